@@ -1,0 +1,138 @@
+#include "engine/core/zeconsole.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "engine/core/zeerror.h"
+#include "platform/paths.h"
+#include "platform/report.h"
+#include "platform/threads.h"
+
+const char* const ZE_CONSOLE_ERROR_CAPTION = "Ze2Api Runtime Error!";
+const char* const ZE_CONSOLE_ERROR_FORMAT =
+    "Important. Do not ignore!\n\n%s\n\n(Your application has generated an error message)\n\n";
+const char* const ZE_CONSOLE_FATAL_CAPTION = "Fatal Error!";
+
+static ZeConsole s_console;
+static ZeConsoleListener s_listener;
+static void* s_listenerUser;
+static unsigned s_echoMask = (1u << ZECON_ERROR) | (1u << ZECON_WARNING) | (1u << ZECON_D3DWARNING) | (1u << ZECON_FATAL);
+
+static CRITICAL_SECTION& ConsoleLock() {
+    static CRITICAL_SECTION lock;
+    return lock;
+}
+
+// Writes one finished line (prefix and line end included) to every output.
+static void Emit(int channel, const char* line) {
+    CRITICAL_SECTION& lock = ConsoleLock();
+    EnterCriticalSection(&lock);
+    if (s_console.log) {
+        fputs(line, s_console.log);
+        fflush(s_console.log);
+    }
+    if (s_echoMask & (1u << channel)) fputs(line, stderr);
+    if (s_listener) s_listener(channel, line, s_listenerUser);
+    LeaveCriticalSection(&lock);
+}
+
+static void EmitFormatted(int channel, const char* prefix, const char* format, va_list args) {
+    char text[2048];
+    vsnprintf(text, sizeof text, format, args);
+    char line[2100];
+    snprintf(line, sizeof line, "%s%s\r\n", prefix, text);
+    Emit(channel, line);
+}
+
+void ZeConsoleCreate(int logging) {
+    ZeConsoleDestroy();
+    s_console.enabled = 1;
+    s_console.left = 100;
+    s_console.top = 100;
+    s_console.width = 600;
+    s_console.height = 500;
+    s_console.text = nullptr;
+    s_console.logging = logging ? 1 : 0;
+    if (!s_console.logging) return;
+    std::string folder = PlatUserRoot();
+    PlatMakeFolders(folder.c_str());
+    std::string path = folder + "/Log.txt";
+    FILE* log = fopen(path.c_str(), "wb");
+    if (!log) {
+        ZeWarningAt(__FILE__, __LINE__)("failed to create log file!!");
+        return;
+    }
+    fputs("-- Log Started --\n\n", log);
+    fflush(log);
+    CRITICAL_SECTION& lock = ConsoleLock();
+    EnterCriticalSection(&lock);
+    s_console.log = log;
+    LeaveCriticalSection(&lock);
+}
+
+void ZeConsoleDestroy() {
+    CRITICAL_SECTION& lock = ConsoleLock();
+    EnterCriticalSection(&lock);
+    if (s_console.log) fclose(s_console.log);
+    s_console.log = nullptr;
+    s_console.enabled = 0;
+    LeaveCriticalSection(&lock);
+}
+
+ZeConsole* ZeConsoleGet() { return &s_console; }
+
+void ZeConsoleError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    EmitFormatted(ZECON_ERROR, "ZEERROR: ", format, args);
+    va_end(args);
+}
+
+void ZeConsoleWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    EmitFormatted(ZECON_WARNING, "ZEWARNING: ", format, args);
+    va_end(args);
+}
+
+void ZeConsoleDebug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    EmitFormatted(ZECON_DEBUG, "ZEDEBUG: ", format, args);
+    va_end(args);
+}
+
+void ZeConsoleD3DWarning(const char* message, const char* resultName, const char* resultDescription) {
+    char line[2100];
+    snprintf(line, sizeof line, "ZED3DWARNING: %s, DirectDescription: %s, %s\r\n", message ? message : "",
+             resultName ? resultName : "", resultDescription ? resultDescription : "");
+    Emit(ZECON_D3DWARNING, line);
+}
+
+void ZeConsoleFatal(const char* message) {
+    char line[2100];
+    snprintf(line, sizeof line, "\n%s\n", message ? message : "");
+    Emit(ZECON_FATAL, line);
+    // pending: the message-box stand-in (the entry point's issue) shows ZE_CONSOLE_FATAL_CAPTION with it
+}
+
+void ZeConsoleListenerSet(ZeConsoleListener listener, void* user) {
+    CRITICAL_SECTION& lock = ConsoleLock();
+    EnterCriticalSection(&lock);
+    s_listener = listener;
+    s_listenerUser = user;
+    LeaveCriticalSection(&lock);
+}
+
+void ZeConsoleEchoSet(unsigned mask) { s_echoMask = mask; }
+
+static void PlatformReport(int level, const char* file, int line, const char* message) {
+    switch (level) {
+        case PLAT_REPORT_ERROR: ZeErrorAt(file, line)("%s", message); break;
+        case PLAT_REPORT_WARNING: ZeWarningAt(file, line)("%s", message); break;
+        default: ZeTraceAt(file, line)("%s", message); break;
+    }
+}
+
+void ZeConsoleInstallPlatformHook() { PlatReportHookSet(PlatformReport); }

@@ -1,0 +1,55 @@
+// The console object: writes every report, with its channel's prefix, to the log file "Log.txt" in the
+// user folder, echoes errors and warnings to stderr (the debugger output of this platform), and passes
+// each line to an optional listener (tests and an on-screen console listen there).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+enum ZeConsoleChannel {
+    ZECON_ERROR = 0,
+    ZECON_WARNING = 1,
+    ZECON_DEBUG = 2,
+    ZECON_D3DWARNING = 3,
+    ZECON_FATAL = 4,
+};
+
+struct ZeConsole {
+    int enabled;
+    int left, top, width, height;  // where an on-screen console would sit: 100, 100, 600, 500
+    char* text;                    // the on-screen console's text area; none on this platform
+    FILE* log;                     // pending: the file layer (the log then goes through a ZeFileHandle)
+    uint8_t logging;
+};
+
+// Builds the console; with logging on it creates "Log.txt" in the user folder and writes
+// "-- Log Started --". A failed create is the warning "failed to create log file!!" and reporting goes on.
+void ZeConsoleCreate(int logging);
+// Closes the log. Reports made afterwards still reach stderr and the listener.
+void ZeConsoleDestroy();
+ZeConsole* ZeConsoleGet();
+
+// The channel outputs. Each formats its line and writes it with the channel's prefix.
+void ZeConsoleError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ZeConsoleWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ZeConsoleDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A failed device call: message, the result code's name and its description.
+void ZeConsoleD3DWarning(const char* message, const char* resultName, const char* resultDescription);
+// An error that ends the program (the device core's fatal path): written as "\n%s\n".
+void ZeConsoleFatal(const char* message);
+
+// The texts the console owns for showing an error or a fatal message to the user.
+extern const char* const ZE_CONSOLE_ERROR_CAPTION;  // "Ze2Api Runtime Error!"
+extern const char* const ZE_CONSOLE_ERROR_FORMAT;   // "Important. Do not ignore!\n\n%s\n\n(...)\n\n"
+extern const char* const ZE_CONSOLE_FATAL_CAPTION;  // "Fatal Error!"
+
+// Receives every line as written to the log (prefix and line end included).
+typedef void (*ZeConsoleListener)(int channel, const char* line, void* user);
+void ZeConsoleListenerSet(ZeConsoleListener listener, void* user);
+
+// Channels echoed to stderr, as a bit mask of (1 << channel). Errors, warnings, Direct3D warnings and
+// fatal messages by default.
+void ZeConsoleEchoSet(unsigned mask);
+
+// Routes the stand-in layer's reports (platform/report.h) to the engine's reporters.
+void ZeConsoleInstallPlatformHook();

@@ -1,0 +1,30 @@
+#include "engine/core/zetimer.h"
+
+#include "platform/threads.h"
+
+static int64_t s_lastCount;
+static bool s_haveLast;
+static float s_fixedStep;
+
+uint32_t ZeTimerMs() { return GetTickCount(); }
+
+uint32_t ZeTimerElapsedMs(uint32_t earlier) { return ZeTimerMs() - earlier; }
+
+float ZeFrameTimeNext(float previousFrameTime, float upperLimit) {
+    if (s_fixedStep > 0.0f) return s_fixedStep;
+    int64_t now = 0, frequency = 1;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    if (!s_haveLast) {
+        s_haveLast = true;
+        s_lastCount = now;
+        return previousFrameTime;
+    }
+    int64_t elapsed = now - s_lastCount;
+    s_lastCount = now;
+    if (elapsed <= 0) return previousFrameTime;
+    float seconds = static_cast<float>(static_cast<double>(elapsed) / static_cast<double>(frequency));
+    return seconds > upperLimit ? upperLimit : seconds;
+}
+
+void ZeFrameTimeFixedSet(float seconds) { s_fixedStep = seconds > 0.0f ? seconds : 0.0f; }

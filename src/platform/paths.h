@@ -1,0 +1,16 @@
+// The two roots every host file lives under: the data folder (installed data, read only) and the user
+// folder (the player's files: log, saves, screenshots, editor files). Reads look in the user folder
+// first, then in the data folder; writes go to the user folder.
+#pragma once
+
+// Sets a root; null or "" restores the default. The text is copied. A trailing "/" is dropped.
+void PlatDataRootSet(const char* folder);
+void PlatUserRootSet(const char* folder);
+
+// The data root defaults to the program's folder (set by the entry point), else the current folder.
+// The user root defaults to $XDG_DATA_HOME/tamoquorvex, else ~/.local/share/tamoquorvex.
+const char* PlatDataRoot();
+const char* PlatUserRoot();
+
+// Creates a folder and its parents; returns 1 when the folder exists afterwards, else 0.
+int PlatMakeFolders(const char* folder);

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/capture.h"
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
+#include "platform/paths.h"
+
+namespace {
+
+// Each test gets its own user folder and a fresh log.
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatUserRootSet(dir.Path().c_str());
+        ZeConsoleEchoSet(0);
+        ZeConsoleCreate(1);
+        ZeTraceFilterSet(nullptr);
+    }
+    void TearDown() override {
+        ZeConsoleDestroy();
+        ZeTraceFilterSet(nullptr);
+        ZeConsoleEchoSet(~0u);
+        PlatUserRootSet(nullptr);
+    }
+    std::string Log() const { return TempDir::Read(dir.File("Log.txt")); }
+    TempDir dir;
+};
+
+TEST_F(ReportTest, LogStartsWithBanner) {
+    EXPECT_EQ(Log(), "-- Log Started --\n\n");
+}
+
+TEST_F(ReportTest, EachChannelWritesItsLineLayout) {
+    ZeTraceAt("zefile", 12)("x %d", 5);
+    ZeWarningAt("zefile", 7)("ZeFileOpen - size seek failed - retrying");
+    ZeErrorAt("zedat", 3)("ZeDatFileOpen - No free dat handles");
+    ZeConsoleD3DWarning("d3dSetTexture", "D3DERR_INVALIDCALL", "Invalid call");
+    EXPECT_EQ(Log(),
+              "-- Log Started --\n\n"
+              "ZEDEBUG: x 5 - File: zefile - Line: 12\r\n"
+              "ZEWARNING: ZeFileOpen - size seek failed - retrying - File: zefile - Line: 7\r\n"
+              "ZEERROR: File: zedat\nLine: 3\n\nDescription: ZeDatFileOpen - No free dat handles\r\n"
+              "ZED3DWARNING: d3dSetTexture, DirectDescription: D3DERR_INVALIDCALL, Invalid call\r\n");
+}
+
+TEST_F(ReportTest, TraceFilterDropsOtherSourcesButNeverErrorsOrWarnings) {
+    ZeTraceFilterSet("zefpar");
+    ReportCapture capture;
+    ZeTraceAt("src/engine/core/zefile.cpp", 1)("dropped");
+    ZeTraceAt("src/engine/core/zefpar.cpp", 2)("kept");
+    ZeWarningAt("src/engine/core/zefile.cpp", 3)("warning kept");
+    ZeErrorAt("src/engine/core/zefile.cpp", 4)("error kept");
+    EXPECT_FALSE(capture.Has("dropped"));
+    EXPECT_TRUE(capture.Has("ZEDEBUG: kept"));
+    EXPECT_TRUE(capture.Has("warning kept"));
+    EXPECT_TRUE(capture.Has("error kept"));
+    // The filter is case-sensitive.
+    ZeTraceFilterSet("ZEFPAR");
+    ZeTraceAt("src/engine/core/zefpar.cpp", 5)("upper");
+    EXPECT_FALSE(capture.Has("upper"));
+}
+
+TEST_F(ReportTest, OverlongMessageIsCutToTheSharedBuffer) {
+    ReportCapture capture;
+    std::string text(5000, 'a');
+    ZeTraceAt("zefile", 1)("%s", text.c_str());
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0], "ZEDEBUG: " + std::string(ZE_REPORT_MESSAGE_SIZE - 1, 'a') +
+                                      " - File: zefile - Line: 1\r\n");
+}
+
+TEST_F(ReportTest, FailedLogCreateWarnsAndReportingGoesOn) {
+    ZeConsoleDestroy();
+    // A file where the folder should be: the log cannot be created there.
+    std::string blocker = dir.Write("blocker", "x");
+    PlatUserRootSet(blocker.c_str());
+    ReportCapture capture;
+    ZeConsoleCreate(1);
+    EXPECT_TRUE(capture.Has("ZEWARNING: failed to create log file!!"));
+    ZeErrorAt("f", 1)("still reported");
+    EXPECT_TRUE(capture.Has("still reported"));
+}
+
+}  // namespace
