@@ -24,7 +24,9 @@ ZePoolHook ZePoolUnlockHook = ZeEngineUnlock;
 // The records follow the pool record, each behind its header, all on 16-byte steps.
 static constexpr int ZEPOOL_RECORDS_OFFSET = (sizeof(ZePool) + 15) & ~15;
 
-static int RecordStride(int recordSize) { return static_cast<int>(sizeof(ZePoolBlockHeader)) + ((recordSize + 15) & ~15); }
+static int RecordStride(int recordSize) {
+    return static_cast<int>(sizeof(ZePoolBlockHeader)) + ((recordSize + 15) & ~15);
+}
 
 static void* RecordOf(ZePoolBlockHeader* header) { return header ? header + 1 : nullptr; }
 

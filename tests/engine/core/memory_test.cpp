@@ -59,7 +59,8 @@ TEST_F(MemoryTest, BlockIsZeroedAndWrappedInHeaderTailAndFileName) {
     EXPECT_EQ(std::string(header->guard, 12), "MEMBLKHEADER");
     EXPECT_EQ(std::string(first, first + 10), std::string(10, '\0'));
     // The tail follows the user bytes with no padding, then the file name with its terminator.
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(first) + 10, 12 + 15), std::string("MEMBLKTAIL01game/first.cpp") + '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(first) + 10, 12 + 15),
+              std::string("MEMBLKTAIL01game/first.cpp") + '\0');
 
     // Newest first: the second block is the newer neighbour of the first and took the next serial.
     EXPECT_EQ(HeaderOf(second)->prev, header);
@@ -120,7 +121,7 @@ TEST_F(MemoryTest, LeakReportNamesDuffLinksAndStopsThere) {
     ASSERT_EQ(lines.size(), 6u) << capture.All();
     EXPECT_NE(lines[0].find("c.cpp(3)"), std::string::npos);
     EXPECT_NE(lines[1].find("b.cpp(2)"), std::string::npos);
-    EXPECT_NE(lines[2].find("ZEERROR: ") , std::string::npos);
+    EXPECT_NE(lines[2].find("ZEERROR: "), std::string::npos);
     EXPECT_NE(lines[2].find("Description: Next but one memlist pointer is duff"), std::string::npos);
     EXPECT_NE(lines[3].find("a.cpp(1)"), std::string::npos);
     EXPECT_NE(lines[4].find("Description: Next memlist pointer is duff"), std::string::npos);
@@ -258,7 +259,8 @@ TEST_F(MemoryTest, ExternalAreaHandsOutSixteenByteAlignedBareMemory) {
     {
         ReportCapture capture;
         EXPECT_EQ(ZeMemAlloc(1, "full.cpp", 3), nullptr);  // the cursor rounds exactly onto the end
-        EXPECT_TRUE(capture.Has("Description: External memory alloc of 1 bytes failed at: full.cpp (3).")) << capture.All();
+        EXPECT_TRUE(capture.Has("Description: External memory alloc of 1 bytes failed at: full.cpp (3)."))
+            << capture.All();
     }
     // A cursor that rounds up past the end: no room, and the cursor is not carried beyond the end.
     cursor = area + 41;
