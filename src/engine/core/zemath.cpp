@@ -1,5 +1,7 @@
 #include "engine/core/zemath.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------------
@@ -224,14 +226,38 @@ void ZeMtxTranslate(ZeMtx* m, const ZeVec3* p) {
     m->m[3][3] = 1.0f;
 }
 
-// The upper 3 by 3 of a x b into r, and a's translation x b3 into r's row 3 (without b's translation).
-static void MulUpperAndTranslation(float r[4][4], const ZeMtx* a, const ZeMtx* b) {
-    for (int i = 0; i < 4; ++i) {
-        const float a0 = a->m[i][0], a1 = a->m[i][1], a2 = a->m[i][2];
-        for (int j = 0; j < 3; ++j) r[i][j] = a0 * b->m[0][j] + a1 * b->m[1][j] + a2 * b->m[2][j];
-        r[i][3] = 0.0f;
+// The affine products run on SSE rows: row i of the result is a[i][0] b0 + a[i][1] b1 + a[i][2] b2,
+// summed in the same order as the scalar formula, and then cut to x, y and z (lane 3 is masked rather
+// than computed, so no infinity in a row can leave a NaN there) before column 3 is set. All rows are
+// computed before the first store, so out may be a or b.
+static inline __m128 XyzOnly(__m128 row) {
+    return _mm_and_ps(row, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+}
+
+static inline __m128 RowTimes3x3(const float* aRow, __m128 b0, __m128 b1, __m128 b2) {
+    const __m128 x = _mm_mul_ps(_mm_set1_ps(aRow[0]), b0);
+    const __m128 y = _mm_mul_ps(_mm_set1_ps(aRow[1]), b1);
+    const __m128 z = _mm_mul_ps(_mm_set1_ps(aRow[2]), b2);
+    return XyzOnly(_mm_add_ps(_mm_add_ps(x, y), z));
+}
+
+static void MulAffine(ZeMtx* out, const ZeMtx* a, const ZeMtx* b, bool keepTranslation) {
+    const __m128 b0 = _mm_loadu_ps(b->m[0]);
+    const __m128 b1 = _mm_loadu_ps(b->m[1]);
+    const __m128 b2 = _mm_loadu_ps(b->m[2]);
+    const __m128 w = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    const __m128 r0 = RowTimes3x3(a->m[0], b0, b1, b2);
+    const __m128 r1 = RowTimes3x3(a->m[1], b0, b1, b2);
+    const __m128 r2 = RowTimes3x3(a->m[2], b0, b1, b2);
+    __m128 r3 = w;
+    if (keepTranslation) {
+        const __m128 moved = _mm_add_ps(RowTimes3x3(a->m[3], b0, b1, b2), XyzOnly(_mm_loadu_ps(b->m[3])));
+        r3 = _mm_or_ps(moved, w);  // lane 3 of moved is +0
     }
-    r[3][3] = 1.0f;
+    _mm_storeu_ps(out->m[0], r0);
+    _mm_storeu_ps(out->m[1], r1);
+    _mm_storeu_ps(out->m[2], r2);
+    _mm_storeu_ps(out->m[3], r3);
 }
 
 static void Store(ZeMtx* out, const float r[4][4]) {
@@ -240,19 +266,11 @@ static void Store(ZeMtx* out, const float r[4][4]) {
 }
 
 void ZeMtxMul(ZeMtx* out, const ZeMtx* a, const ZeMtx* b) {
-    float r[4][4];
-    MulUpperAndTranslation(r, a, b);
-    r[3][0] += b->m[3][0];
-    r[3][1] += b->m[3][1];
-    r[3][2] += b->m[3][2];
-    Store(out, r);
+    MulAffine(out, a, b, true);
 }
 
 void ZeMtxMulRot(ZeMtx* out, const ZeMtx* a, const ZeMtx* b) {
-    float r[4][4];
-    MulUpperAndTranslation(r, a, b);
-    r[3][0] = r[3][1] = r[3][2] = 0.0f;
-    Store(out, r);
+    MulAffine(out, a, b, false);
 }
 
 void ZeMtxScale(ZeMtx* m, const ZeVec3* s) {

@@ -268,10 +268,14 @@ TEST(Matrices, MulIsTheAffineProductAndForcesColumnThree) {
         ZeMtxMul(&out, &a, &b);
         ExpectMtxNear(out, FullProduct(a, b), 1e-3f);
 
-        ZeMtx projective = a;
-        projective.m[0][3] = projective.m[3][3] = 5.0f;
-        ZeMtxMul(&out, &projective, &b);
+        // Whatever column 3 of either input holds, the product's column 3 is (0, 0, 0, 1).
+        ZeMtx projectiveA = a, projectiveB = b;
+        projectiveA.m[0][3] = projectiveA.m[3][3] = 5.0f;
+        projectiveB.m[1][3] = INFINITY;
+        projectiveB.m[3][3] = NAN;
+        ZeMtxMul(&out, &projectiveA, &projectiveB);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(out.m[i][3], i == 3 ? 1.0f : 0.0f);
+        ExpectMtxNear(out, FullProduct(a, b), 1e-3f);
 
         ZeMtxMulRot(&out, &a, &b);
         ZeMtx expected = FullProduct(a, b);
