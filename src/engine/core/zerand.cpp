@@ -34,7 +34,9 @@ uint32_t ZeRandStateGet() {
 
 int ZeRandInt() {
     s_state = Step(s_state);
-    return static_cast<int>(s_state >> 1);
+    // The two halves exchanged: the low bits, which callers test and take modulo small counts, come
+    // from the state's high half, whose bits repeat only after 2^17 steps or more.
+    return static_cast<int>(((s_state >> 16) | (s_state << 16)) & 0x7FFFFFFFu);
 }
 
 int ZeRandomNumber(int unused) {

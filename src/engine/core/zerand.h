@@ -15,9 +15,9 @@ float ZeRandFloatSeeded(uint32_t* state);
 void ZeRandStateSet(uint32_t state);
 uint32_t ZeRandStateGet();
 
-// Advances the module state and returns it shifted right by one: 0 to 0x7FFFFFFF, never negative.
-// As with any power-of-two LCG the low bits repeat soonest (bit k of the state every 2^(k+1) steps);
-// the shift drops the worst of them, bit 0, which only alternates.
+// Advances the module state and returns it with its halves exchanged, top bit cleared: 0 to
+// 0x7FFFFFFF, never negative. As with any power-of-two LCG the state's low bits repeat soonest (bit k
+// every 2^(k+1) steps), so they are moved up and the result's low bits come from the high half.
 int ZeRandInt();
 // ZeRandInt; the argument is ignored.
 int ZeRandomNumber(int unused);

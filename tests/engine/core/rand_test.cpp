@@ -52,14 +52,29 @@ TEST_F(RandTest, FloatRangeEnds) {
     }
 }
 
-TEST_F(RandTest, IntIsTheNextStateHalvedAndNeverNegative) {
+// The next state with its halves exchanged and the top bit cleared.
+static int Swapped(uint32_t state) { return int(((state >> 16) | (state << 16)) & 0x7FFFFFFFu); }
+
+TEST_F(RandTest, IntIsTheNextStateWithHalvesExchangedAndNeverNegative) {
     ZeRandStateSet(0);
-    for (uint32_t expected : kStates) EXPECT_EQ(ZeRandInt(), int(expected >> 1));
+    for (uint32_t expected : kStates) EXPECT_EQ(ZeRandInt(), Swapped(expected));
     ZeRandStateSet(0);
-    EXPECT_EQ(ZeRandomNumber(0), int(kStates[0] >> 1));
-    EXPECT_EQ(ZeRandomNumber(123), int(kStates[1] >> 1));
-    // 3519870697 has its top bit set: the shift keeps the result positive.
-    EXPECT_GT(ZeRandInt(), 0);
+    EXPECT_EQ(ZeRandomNumber(0), Swapped(kStates[0]));
+    EXPECT_EQ(ZeRandomNumber(123), Swapped(kStates[1]));
+}
+
+TEST_F(RandTest, IntLowBitIsNotPeriodic) {
+    // Bit 1 of the raw state repeats every 4 steps (bit 0 every 2); the result's bit 0 must not.
+    ZeRandStateSet(0);
+    int pattern[32];
+    for (int& bit : pattern) bit = ZeRandInt() & 1;
+    bool repeatsEvery4 = true;
+    for (int i = 4; i < 32; ++i) repeatsEvery4 = repeatsEvery4 && pattern[i] == pattern[i - 4];
+    EXPECT_FALSE(repeatsEvery4);
+    int ones = 0;
+    for (int i = 0; i < 4096; ++i) ones += ZeRandInt() & 1;
+    EXPECT_GT(ones, 1800);
+    EXPECT_LT(ones, 2300);
 }
 
 TEST_F(RandTest, ClassicGeneratorSequence) {
