@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/backend.h"
 #include "platform/report.h"
 #include "platform/threads.h"
 #include "platform/video_backend.h"
@@ -21,51 +22,45 @@ struct BinkMovieState {
 // ---------------------------------------------------------------------------------------------------
 // Back ends.
 
-static const PlatVideoBackend s_backends[] = {
+static const PlatBackEnd s_backends[] = {
     {"ffmpeg", PlatVideoFfmpegAvailable, PlatVideoFfmpegCreate},
     {"null", PlatVideoNullAvailable, PlatVideoNullCreate},
-    {nullptr, nullptr, nullptr},
 };
-static const int s_backendCount = sizeof s_backends / sizeof s_backends[0] - 1;
-static int s_chosen = -1;  // index into s_backends; -1 takes the first available one
+static const int s_backendCount = sizeof s_backends / sizeof s_backends[0];
+static const PlatBackEnd* s_chosen = nullptr;
+static const PlatVideoOps* s_ops = nullptr;
 
-static const PlatVideoBackend* ChosenBackend() {
-    if (s_chosen < 0) {
-        for (int i = 0; i < s_backendCount; ++i) {
-            if (s_backends[i].available()) {
-                s_chosen = i;
-                break;
-            }
-        }
-        if (s_chosen < 0) return nullptr;
+static const PlatVideoOps* ChosenOps() {
+    if (!s_ops) {
+        void* ops = nullptr;
+        s_chosen = PlatBackEndChoose("video", s_backends, s_backendCount, &ops);
+        s_ops = static_cast<const PlatVideoOps*>(ops);
     }
-    return &s_backends[s_chosen];
+    return s_ops;
 }
 
 int PlatVideoSelectBackend(const char* name) {
     if (!name || !name[0]) {
-        s_chosen = -1;
-        return ChosenBackend() ? 1 : 0;
+        s_chosen = nullptr;
+        s_ops = nullptr;
+        return 1;
     }
-    for (int i = 0; i < s_backendCount; ++i) {
-        if (strcmp(s_backends[i].name, name) != 0) continue;
-        if (!s_backends[i].available()) {
+    for (const PlatBackEnd& row : s_backends) {
+        if (strcmp(row.name, name) != 0) continue;
+        void* ops = row.available() ? row.create() : nullptr;
+        if (!ops) {
             PLAT_ERROR("video: the %s back end is not available", name);
             return 0;
         }
-        s_chosen = i;
+        s_chosen = &row;
+        s_ops = static_cast<const PlatVideoOps*>(ops);
         return 1;
     }
     PLAT_ERROR("video: no back end is named \"%s\"", name);
     return 0;
 }
 
-const char* PlatVideoBackendName() {
-    const PlatVideoBackend* backend = ChosenBackend();
-    return backend ? backend->name : "";
-}
-
-const PlatVideoBackend* PlatVideoBackends() { return s_backends; }
+const char* PlatVideoBackendName() { return ChosenOps() ? s_chosen->name : ""; }
 
 int PlatVideoCheckInfo(const char* path, const PlatVideoOpenInfo* info) {
     if (info->width < 1 || info->width > PLAT_VIDEO_MAX_SIDE || info->height < 1 ||
@@ -180,7 +175,7 @@ BinkMovie* BinkOpen(const char* path, uint32_t flags) {
         PLAT_ERROR("video: no movie name to open");
         return nullptr;
     }
-    const PlatVideoBackend* backend = ChosenBackend();
+    const PlatVideoOps* backend = ChosenOps();
     if (!backend) {
         PLAT_ERROR("video: no back end can open \"%s\"", path);
         return nullptr;
@@ -188,7 +183,7 @@ BinkMovie* BinkOpen(const char* path, uint32_t flags) {
     PlatVideoOpenInfo info = {};
     info.soundOpen = s_soundOpen;
     info.soundParameter = s_soundParameter;
-    PlatVideoDecoder* decoder = backend->create(path, &info);
+    PlatVideoDecoder* decoder = backend->open(path, &info);
     if (!decoder) return nullptr;
     if (!PlatVideoCheckInfo(path, &info)) {
         delete decoder;

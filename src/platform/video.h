@@ -85,21 +85,19 @@ void BinkNextFrame(BinkMovie* movie);
 // Closes the movie and its sound output. Null is allowed.
 void BinkClose(BinkMovie* movie);
 
-// Back-end choice. Every back end is a row {name, is-available test, create}; the library takes the first
-// available one unless a name was chosen.
+// Back-end choice. The back ends are rows of a platform/backend.h table ("ffmpeg", then "null"); the
+// library takes the one PlatBackEndChoose picks (null when headless or without a display) at the first
+// open, unless a name was chosen.
 class PlatVideoDecoder;
 struct PlatVideoOpenInfo;
-struct PlatVideoBackend {
-    const char* name;
-    int (*available)();
+// A back end's operation table.
+struct PlatVideoOps {
     // Opens the movie at path; fills info; null on failure (reported).
-    PlatVideoDecoder* (*create)(const char* path, PlatVideoOpenInfo* info);
+    PlatVideoDecoder* (*open)(const char* path, PlatVideoOpenInfo* info);
 };
 
-// Chooses a back end by name; null or "" goes back to the first available one. Returns 1 on success;
-// an unknown or unavailable name is reported and leaves the choice as it was (0).
+// Chooses a back end by name ("ffmpeg", "null"); null or "" goes back to the automatic choice. Returns
+// 1 on success; an unknown or unavailable name is reported and leaves the choice as it was (0).
 int PlatVideoSelectBackend(const char* name);
-// The chosen back end's name ("ffmpeg", "null").
+// The chosen back end's name, choosing one when none is chosen yet; "" when none can start.
 const char* PlatVideoBackendName();
-// The table, ended by a row with a null name.
-const PlatVideoBackend* PlatVideoBackends();

@@ -70,8 +70,8 @@ private:
     int dropReported_ = 0;
 };
 
-// The back ends (video_ffmpeg.cpp, video_null.cpp).
+// The back ends' table rows (video_ffmpeg.cpp, video_null.cpp); create gives a const PlatVideoOps*.
 int PlatVideoFfmpegAvailable();
-PlatVideoDecoder* PlatVideoFfmpegCreate(const char* path, PlatVideoOpenInfo* info);
+void* PlatVideoFfmpegCreate();
 int PlatVideoNullAvailable();
-PlatVideoDecoder* PlatVideoNullCreate(const char* path, PlatVideoOpenInfo* info);
+void* PlatVideoNullCreate();

@@ -296,7 +296,7 @@ private:
 
 int PlatVideoFfmpegAvailable() { return 1; }
 
-PlatVideoDecoder* PlatVideoFfmpegCreate(const char* path, PlatVideoOpenInfo* info) {
+static PlatVideoDecoder* FfmpegOpen(const char* path, PlatVideoOpenInfo* info) {
     RouteLogOnce();
     FfmpegDecoder* decoder = new (std::nothrow) FfmpegDecoder();
     if (!decoder) return nullptr;
@@ -306,3 +306,7 @@ PlatVideoDecoder* PlatVideoFfmpegCreate(const char* path, PlatVideoOpenInfo* inf
     }
     return decoder;
 }
+
+static const PlatVideoOps s_ffmpegOps = {FfmpegOpen};
+
+void* PlatVideoFfmpegCreate() { return (void*)&s_ffmpegOps; }

@@ -59,7 +59,7 @@ private:
 
 int PlatVideoNullAvailable() { return 1; }
 
-PlatVideoDecoder* PlatVideoNullCreate(const char* path, PlatVideoOpenInfo* info) {
+static PlatVideoDecoder* NullOpen(const char* path, PlatVideoOpenInfo* info) {
     if (!s_movieSet) {
         PLAT_ERROR("video: cannot open \"%s\" (the null back end opens no movie files)", path);
         return nullptr;
@@ -75,3 +75,7 @@ PlatVideoDecoder* PlatVideoNullCreate(const char* path, PlatVideoOpenInfo* info)
     decoder->OpenSound(info->soundOpen, info->soundParameter);
     return decoder;
 }
+
+static const PlatVideoOps s_nullOps = {NullOpen};
+
+void* PlatVideoNullCreate() { return (void*)&s_nullOps; }

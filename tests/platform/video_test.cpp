@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/zeconsole.h"
+#include "platform/backend.h"
 #include "platform/video.h"
 #include "platform/video_null.h"
 #include "support/capture.h"
@@ -58,7 +59,12 @@ protected:
     ReportCapture reports;
 };
 
-TEST_F(Video, BackEndsAreChosenByNameOrFirstAvailable) {
+TEST_F(Video, BackEndsAreChosenByNameOrByTheSharedChooser) {
+    PlatHeadlessSet(1);
+    PlatVideoSelectBackend(nullptr);
+    EXPECT_STREQ(PlatVideoBackendName(), "null");
+    PlatHeadlessSet(0);
+    EXPECT_TRUE(PlatVideoSelectBackend("ffmpeg"));
     EXPECT_STREQ(PlatVideoBackendName(), "ffmpeg");
     EXPECT_TRUE(PlatVideoSelectBackend("null"));
     EXPECT_STREQ(PlatVideoBackendName(), "null");
@@ -66,7 +72,9 @@ TEST_F(Video, BackEndsAreChosenByNameOrFirstAvailable) {
     EXPECT_TRUE(reports.Has("no back end is named \"quicktime\""));
     EXPECT_STREQ(PlatVideoBackendName(), "null");
     EXPECT_TRUE(PlatVideoSelectBackend(""));
-    EXPECT_STREQ(PlatVideoBackendName(), "ffmpeg");
+    PlatHeadlessSet(1);
+    EXPECT_STREQ(PlatVideoBackendName(), "null");
+    PlatHeadlessSet(0);
 }
 
 TEST_F(Video, NullBackEndOpensNoMovieWithoutASyntheticOne) {
@@ -272,6 +280,10 @@ TEST_F(Video, SoundAnOutputCannotTakeIsHeldAndTheOldestDropped) {
 // Movies written through FFmpeg's encoders and read back through the FFmpeg back end.
 class VideoFfmpeg : public Video {
 protected:
+    void SetUp() override {
+        Video::SetUp();
+        ASSERT_TRUE(PlatVideoSelectBackend("ffmpeg"));
+    }
     TempDir dir;
 };
 
