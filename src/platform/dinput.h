@@ -7,7 +7,8 @@
 //   "sdl"   SDL2 keyboard, mouse, game controllers and joysticks, with hot-plug (needs SDL video);
 //   "null"  no devices of the machine: key, mouse and pad states are scripted by tests or by a pads
 //           file (platform/input_null.h).
-// PlatInputBackEndSelect(name) picks one by name; with no name the first available one is taken.
+// PlatInputBackEndSelect(name) picks one by name; otherwise the stand-in layer's chooser takes "null"
+// when the program is headless or has no display, else the first available one.
 //
 // Rules every back end keeps:
 // - Key codes are PC scan codes (set 1; keys sent with the 0xE0 prefix have bit 7 set): 0x1E is A,
@@ -240,9 +241,10 @@ HRESULT DirectInput8Create(void* instance, DWORD version, IDirectInput8A** out, 
 // ---------------------------------------------------------------------------------------------------
 // Back-end choice.
 
-// Chooses the back end by name ("sdl", "null"), or the first available one for null or "". Returns 1
-// when the named back end exists and is available (the choice is then made), else reports and returns 0
-// and keeps the previous choice. Choose before DirectInput8Create; a created object keeps its back end.
+// Names the back end ("sdl", "null") that DirectInput8Create uses from now on. Returns 1 when it exists
+// and is available, else reports and returns 0 and keeps the previous choice. Null or "" leaves the
+// choice to the stand-in layer's chooser (platform/backend.h) at the next creation, which also happens
+// when nothing was named. A created object keeps its back end.
 int PlatInputBackEndSelect(const char* name);
-// The name of the chosen back end (making the default choice when none was made).
+// The name of the back end in use ("" before the first creation when none was named).
 const char* PlatInputBackEndName();

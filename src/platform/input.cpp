@@ -14,46 +14,45 @@ const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), DI8DEVTYPE_MOUSE, sizeof
 const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT), DI8DEVTYPE_JOYSTICK, sizeof(DIJOYSTATE2)};
 
 // ---------------------------------------------------------------------------------------------------
-// Back-end choice: the first available back end in table order, unless one is named.
+// Back-end choice: the stand-in layer's chooser (null when headless or without a display, else the first
+// available one), unless a back end was named.
 
-static const PlatInputBackEnd* const kBackEnds[] = {&PlatInputSdlBackEnd, &PlatInputNullBackEnd};
-static const PlatInputBackEnd* s_chosen = nullptr;
+static const PlatBackEnd kBackEnds[] = {PlatInputSdlBackEnd, PlatInputNullBackEnd};
+static const int kBackEndCount = (int)(sizeof kBackEnds / sizeof kBackEnds[0]);
+static const PlatBackEnd* s_chosen = nullptr;
 
 int PlatInputBackEndSelect(const char* name) {
     if (!name || !name[0]) {
-        for (const PlatInputBackEnd* backEnd : kBackEnds) {
-            if (backEnd->available()) {
-                s_chosen = backEnd;
-                return 1;
-            }
-        }
-        PLAT_ERROR("PlatInputBackEndSelect - no input back end is available");
-        return 0;
+        s_chosen = nullptr;  // the chooser decides at the next creation
+        return 1;
     }
-    for (const PlatInputBackEnd* backEnd : kBackEnds) {
-        if (strcmp(backEnd->name, name) != 0) continue;
-        if (!backEnd->available()) {
+    for (const PlatBackEnd& backEnd : kBackEnds) {
+        if (strcmp(backEnd.name, name) != 0) continue;
+        if (!backEnd.available()) {
             PLAT_ERROR("PlatInputBackEndSelect - input back end \"%s\" is not available", name);
             return 0;
         }
-        s_chosen = backEnd;
+        s_chosen = &backEnd;
         return 1;
     }
     PLAT_ERROR("PlatInputBackEndSelect - no input back end is called \"%s\"", name);
     return 0;
 }
 
-const char* PlatInputBackEndName() {
-    if (!s_chosen) PlatInputBackEndSelect(nullptr);
-    return s_chosen ? s_chosen->name : "";
-}
+const char* PlatInputBackEndName() { return s_chosen ? s_chosen->name : ""; }
 
 HRESULT DirectInput8Create(void* /*instance*/, DWORD version, IDirectInput8A** out, void* outer) {
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
     if (version != DIRECTINPUT_VERSION || outer) return DIERR_INVALIDPARAM;
-    if (!s_chosen && !PlatInputBackEndSelect(nullptr)) return DIERR_GENERIC;
-    *out = s_chosen->create();
+    void* created = nullptr;
+    if (s_chosen) {
+        created = s_chosen->create();
+        if (!created) PLAT_ERROR("input: the %s back end failed to start", s_chosen->name);
+    } else {
+        s_chosen = PlatBackEndChoose("input", kBackEnds, kBackEndCount, &created);
+    }
+    *out = static_cast<IDirectInput8A*>(created);
     return *out ? DI_OK : DIERR_GENERIC;
 }
 

@@ -3,6 +3,7 @@
 // Not for the engine: the engine sees platform/dinput.h only.
 #pragma once
 
+#include "platform/backend.h"
 #include "platform/dinput.h"
 
 // A pad as a back end lists it.
@@ -80,16 +81,10 @@ private:
     ULONG references_ = 1;
 };
 
-// One back end: its name, whether it can run here, and the creation of its input object (null when it
-// cannot be made).
-struct PlatInputBackEnd {
-    const char* name;
-    int (*available)();
-    IDirectInput8A* (*create)();
-};
-
-extern const PlatInputBackEnd PlatInputSdlBackEnd;
-extern const PlatInputBackEnd PlatInputNullBackEnd;
+// The back ends, rows of the stand-in layer's back-end tables (platform/backend.h); create returns an
+// IDirectInput8A.
+extern const PlatBackEnd PlatInputSdlBackEnd;
+extern const PlatBackEnd PlatInputNullBackEnd;
 
 // Joystick state helpers shared by the back ends.
 void PlatJoyStateCentre(DIJOYSTATE2* state);

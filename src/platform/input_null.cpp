@@ -154,9 +154,9 @@ protected:
 
 int NullAvailable() { return 1; }
 
-IDirectInput8A* NullCreate() {
+void* NullCreate() {
     if (s_null.createFails) return nullptr;
-    return new NullInput;
+    return static_cast<IDirectInput8A*>(new NullInput);
 }
 
 bool SlotValid(int slot, const char* operation) {
@@ -167,7 +167,7 @@ bool SlotValid(int slot, const char* operation) {
 
 }  // namespace
 
-const PlatInputBackEnd PlatInputNullBackEnd = {"null", NullAvailable, NullCreate};
+const PlatBackEnd PlatInputNullBackEnd = {"null", NullAvailable, NullCreate};
 
 void PlatInputNullReset() {
     memset(s_null.keys, 0, sizeof s_null.keys);

@@ -244,13 +244,13 @@ int SdlAvailable() {
     return 1;
 }
 
-IDirectInput8A* SdlCreate() {
+void* SdlCreate() {
     SdlInput* input = new SdlInput;
-    if (input->ok()) return input;
+    if (input->ok()) return static_cast<IDirectInput8A*>(input);
     input->Release();
     return nullptr;
 }
 
 }  // namespace
 
-const PlatInputBackEnd PlatInputSdlBackEnd = {"sdl", SdlAvailable, SdlCreate};
+const PlatBackEnd PlatInputSdlBackEnd = {"sdl", SdlAvailable, SdlCreate};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/zeconsole.h"
+#include "platform/backend.h"
 #include "platform/dinput.h"
 #include "platform/input_null.h"
 #include "support/capture.h"
@@ -168,7 +169,16 @@ TEST(InputBackEnd, ChoiceByNameAndCreationFailures) {
     EXPECT_TRUE(capture.Has("no input back end is called \"nonesuch\""));
     EXPECT_STREQ(PlatInputBackEndName(), "null");
 
+    // With nothing named, a headless program gets the null back end from the layer's chooser.
     IDirectInput8A* input = nullptr;
+    PlatHeadlessSet(1);
+    EXPECT_EQ(PlatInputBackEndSelect(nullptr), 1);
+    EXPECT_STREQ(PlatInputBackEndName(), "");
+    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &input, nullptr), DI_OK);
+    EXPECT_STREQ(PlatInputBackEndName(), "null");
+    input->Release();
+    PlatHeadlessSet(0);
+
     EXPECT_EQ(DirectInput8Create(nullptr, 0x0700, &input, nullptr), DIERR_INVALIDPARAM);
     PlatInputNullCreateFail(1);
     EXPECT_TRUE(FAILED(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &input, nullptr)));
