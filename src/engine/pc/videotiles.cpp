@@ -8,6 +8,12 @@
 #include "engine/pc/dsplay_bink.h"
 #include "platform/video.h"
 
+// pending: the Direct3D stand-in; until its header is on this branch the tiles have no device.
+#if __has_include("platform/d3d9.h")
+#include "platform/d3d9.h"
+#define VIDEO_TILES_DEVICE 1
+#endif
+
 const VideoTileFormat VideoTileFormats[VIDEO_TILE_FORMAT_COUNT] = {
     {22, BINK_SURFACE_32, 4, 0},    // X8R8G8B8
     {20, BINK_SURFACE_24, 3, 0},    // R8G8B8
@@ -77,17 +83,196 @@ void VideoTilesPlace(VideoTileImage* image) {
     }
 }
 
-// pending: the tile textures and draws through the Direct3D device core; until it exists there is no
-// device to make them on, so no tile image opens and movies play without a picture.
+#if VIDEO_TILES_DEVICE
+namespace {
+
+// The vertex of a tile quad: a pre-transformed position in pixels, the diffuse colour, the texture
+// coordinates.
+struct VideoQuadVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+static_assert(sizeof(VideoQuadVertex) == 28, "a quad vertex is 28 bytes");
+
+const D3DVERTEXELEMENT9 kQuadElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+    {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END(),
+};
+
+void ReleaseTextures(VideoTileImage* image) {
+    for (int32_t i = 0; i < image->tileCount; ++i) {
+        if (image->tiles[i].texture) image->tiles[i].texture->Release();
+        image->tiles[i].texture = nullptr;
+    }
+}
+
+}  // namespace
+
+IDirect3DTexture9* VideoTileTextureCreate(IDirect3DDevice9* device, uint32_t format, int32_t width, int32_t height,
+                                          int32_t bytesPerPixel) {
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_DYNAMIC, format, D3DPOOL_DEFAULT, &texture, nullptr)))
+        texture = nullptr;
+    if (!texture &&
+        FAILED(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr)))
+        texture = nullptr;
+    if (!texture) return nullptr;
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
+        for (int32_t row = 0; row < height; ++row)
+            memset((uint8_t*)locked.pBits + (size_t)row * locked.Pitch, 0, (size_t)width * bytesPerPixel);
+        texture->UnlockRect(0);
+    }
+    return texture;
+}
+
+VideoTileImage* VideoTilesOpen(VideoDisplay* display, int32_t width, int32_t height, int32_t tileSize, int alpha) {
+    const VideoTileFormat* format = alpha && display->alphaFormat ? display->alphaFormat : display->opaqueFormat;
+    if (!display->device || !format) {
+        ZE_ERROR("VideoTilesOpen - no texture format for the movie's tiles");
+        return nullptr;
+    }
+    VideoTileImage layout = {};
+    layout.device = display->device;
+    layout.format = format->format;
+    layout.surfaceType = format->surfaceType;
+    layout.alpha = format->alpha;
+    layout.bytesPerPixel = format->bytesPerPixel;
+    if (!VideoTilesLayout(&layout, width, height, tileSize)) return nullptr;
+
+    const int bytes = (int)(sizeof(VideoTileImage) + (size_t)layout.tileCount * sizeof(VideoTile));
+    VideoTileImage* image = (VideoTileImage*)ZE_ALLOC(bytes);
+    if (!image) {
+        ZE_ERROR("VideoTilesOpen - no memory for %d tiles", layout.tileCount);
+        return nullptr;
+    }
+    *image = layout;
+    image->tiles = (VideoTile*)(image + 1);
+    VideoTilesPlace(image);
+    for (int32_t i = 0; i < image->tileCount; ++i) {
+        VideoTile& tile = image->tiles[i];
+        tile.texture = VideoTileTextureCreate(image->device, image->format, tile.textureWidth, tile.textureHeight,
+                                              image->bytesPerPixel);
+        if (!tile.texture) {
+            ZE_ERROR("VideoTilesOpen - cannot create a %d x %d tile texture", tile.textureWidth, tile.textureHeight);
+            ReleaseTextures(image);
+            ZE_FREE(image);
+            return nullptr;
+        }
+    }
+    if (FAILED(image->device->CreateVertexDeclaration(kQuadElements, &image->declaration))) {
+        image->declaration = nullptr;
+        ReleaseTextures(image);
+        ZE_FREE(image);
+        return nullptr;
+    }
+    return image;
+}
+
+void VideoTilesClose(VideoTileImage* image) {
+    if (!image) return;
+    ReleaseTextures(image);
+    if (image->declaration) image->declaration->Release();
+    ZE_FREE(image);
+}
+
+int VideoTilesLockNext(VideoTileImage* image, void** pixels, int32_t* pitch, uint32_t* surfaceType, int32_t* x,
+                       int32_t* y, int32_t* width, int32_t* height) {
+    while (image->iterator < image->tileCount) {
+        const VideoTile& tile = image->tiles[image->iterator++];
+        D3DLOCKED_RECT locked;
+        if (FAILED(tile.texture->LockRect(0, &locked, nullptr, 0))) continue;
+        *pixels = locked.pBits;
+        *pitch = locked.Pitch;
+        *surfaceType = image->surfaceType;
+        *x = tile.x;
+        *y = tile.y;
+        *width = tile.width;
+        *height = tile.height;
+        return 1;
+    }
+    image->iterator = 0;
+    return 0;
+}
+
+void VideoTilesUnlock(VideoTileImage* image) {
+    if (image->iterator > 0) image->tiles[image->iterator - 1].texture->UnlockRect(0);
+}
+
+void VideoTileQuadDraw(IDirect3DDevice9* device, float x, float y, float width, float height, uint32_t colour) {
+    const VideoQuadVertex quad[4] = {
+        {x, y, 0.0f, 1.0f, colour, 0.0f, 0.0f},
+        {x + width, y, 0.0f, 1.0f, colour, 1.0f, 0.0f},
+        {x, y + height, 0.0f, 1.0f, colour, 0.0f, 1.0f},
+        {x + width, y + height, 0.0f, 1.0f, colour, 1.0f, 1.0f},
+    };
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+}
+
+void VideoTileBlendStates(VideoTileImage* image, float alpha) {
+    IDirect3DDevice9* device = image->device;
+    if (alpha >= 0.9999f && !image->alpha) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    } else {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    }
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+}
+
+void VideoTilesBlit(VideoTileImage* image, float x, float y, float scaleX, float scaleY, float alpha) {
+    if (!image) return;
+    IDirect3DDevice9* device = image->device;
+    VideoTileBlendStates(image, alpha);
+    device->SetVertexDeclaration(image->declaration);
+    int alphaByte = (int)(alpha * 255.0f);
+    alphaByte = alphaByte < 0 ? 0 : alphaByte > 255 ? 255 : alphaByte;
+    const D3DCOLOR colour = D3DCOLOR_ARGB((DWORD)alphaByte, 255, 255, 255);
+    const VideoTile* tile = image->tiles;
+    float top = y;
+    for (int32_t row = 0; row < image->tilesDown; ++row) {
+        float left = x;
+        for (int32_t column = 0; column < image->tilesAcross; ++column, ++tile) {
+            device->SetTexture(0, tile->texture);
+            VideoTileQuadDraw(device, left, top, tile->textureWidth * scaleX, tile->textureHeight * scaleY, colour);
+            left += tile->width * scaleX;
+        }
+        top += image->tiles[row * image->tilesAcross].height * scaleY;
+    }
+}
+
+void VideoFrameBegin(IDirect3DDevice9* device) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+}
+
+void VideoFrameEnd(IDirect3DDevice9* device) {
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+#else
 VideoTileImage* VideoTilesOpen(VideoDisplay* display, int32_t width, int32_t height, int32_t tileSize, int alpha) {
     return nullptr;
 }
-
 void VideoTilesClose(VideoTileImage* image) {}
-
 int VideoTilesLockNext(VideoTileImage* image, void** pixels, int32_t* pitch, uint32_t* surfaceType, int32_t* x,
                        int32_t* y, int32_t* width, int32_t* height) {
     return 0;
 }
-
 void VideoTilesUnlock(VideoTileImage* image) {}
+void VideoTilesBlit(VideoTileImage* image, float x, float y, float scaleX, float scaleY, float alpha) {}
+void VideoTileBlendStates(VideoTileImage* image, float alpha) {}
+void VideoFrameBegin(IDirect3DDevice9* device) {}
+void VideoFrameEnd(IDirect3DDevice9* device) {}
+#endif

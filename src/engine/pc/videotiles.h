@@ -8,6 +8,7 @@
 
 class IDirect3DDevice9;
 class IDirect3DTexture9;
+class IDirect3DVertexDeclaration9;
 struct VideoDisplay;
 
 // A row of the format table: a texture format, the video library's surface type for copies into it,
@@ -64,6 +65,7 @@ struct VideoTileImage {
     int32_t tileCount;     // tilesAcross x tilesDown
     int32_t iterator;      // the next tile to lock; the locked tile is iterator - 1
     VideoTile* tiles;      // row by row, left to right
+    IDirect3DVertexDeclaration9* declaration;  // of the tile quads' vertices
 };
 
 // Bounds of a tile image: the tile size is a power of two in this range; the video at most this big.
