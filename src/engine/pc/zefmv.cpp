@@ -8,6 +8,12 @@
 #include "engine/pc/dsplay_bink.h"
 #include "platform/hostpath.h"
 
+// pending: the Direct3D stand-in; until its header is on this branch there is no device to restore.
+#if __has_include("platform/d3d9.h")
+#include "platform/d3d9.h"
+#define FMV_DEVICE 1
+#endif
+
 namespace {
 
 struct FmvRequest {
@@ -73,6 +79,41 @@ IDirect3DDevice9* FmvDevice() { return nullptr; }
 // pending: the sound device owns the DirectSound-shaped interface; until it exists movies play silent.
 void* FmvDirectSound() { return nullptr; }
 
+// The render target and depth-stencil surface in use when the playback starts, set back at its close.
+struct FmvSavedTargets {
+    IDirect3DSurface9* renderTarget;
+    IDirect3DSurface9* depthStencil;
+};
+
+void FmvPlaybackOpen(IDirect3DDevice9* device, FmvSavedTargets* saved) {
+    saved->renderTarget = nullptr;
+    saved->depthStencil = nullptr;
+#if FMV_DEVICE
+    if (!device) return;
+    if (FAILED(device->GetRenderTarget(0, &saved->renderTarget))) saved->renderTarget = nullptr;
+    if (FAILED(device->GetDepthStencilSurface(&saved->depthStencil))) saved->depthStencil = nullptr;
+#endif
+}
+
+// Closes the display, sets back the saved depth-stencil surface and render target (releasing the
+// references kept), clears to opaque black at depth 1.0 and presents.
+void FmvPlaybackClose(IDirect3DDevice9* device, VideoDisplay* display, FmvSavedTargets* saved) {
+    VideoDisplayClose(display);
+#if FMV_DEVICE
+    if (!device) return;
+    if (saved->depthStencil) {
+        device->SetDepthStencilSurface(saved->depthStencil);
+        saved->depthStencil->Release();
+    }
+    if (saved->renderTarget) {
+        device->SetRenderTarget(0, saved->renderTarget);
+        saved->renderTarget->Release();
+    }
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+#endif
+}
+
 // Drains the window's messages. Returns 0 once the window has been closed, which ends the movie.
 // pending: the entry point's message pump and quit flag; until they exist no window can close.
 int FmvPumpMessages() { return 1; }
@@ -104,8 +145,8 @@ int ZeFmvPlayV(int token, ...) {
     char path[4096];
     const int named = request.name && FmvMoviePath(request.name, path, sizeof path);
     IDirect3DDevice9* device = FmvDevice();
-    // pending: the render target and depth-stencil surface in use are kept here and set back at the
-    // close, once the Direct3D device core exists.
+    FmvSavedTargets saved;
+    FmvPlaybackOpen(device, &saved);
     VideoDisplay* display = VideoDisplayOpen(device, FmvDirectSound(), 1, 0);
     const int opened = display && named && VideoDisplayOpenMovie(display, path);
     if (opened) {
@@ -117,6 +158,6 @@ int ZeFmvPlayV(int token, ...) {
             if (answer == ZE_FMV_CALLBACK_SKIPPED) s_movieSkipped = 1;
         }
     }
-    VideoDisplayClose(display);
+    FmvPlaybackClose(device, display, &saved);
     return opened;
 }
