@@ -10,6 +10,12 @@
 #include "platform/threads.h"
 #include "platform/video_backend.h"
 
+// pending: the DirectSound-shaped stand-in; until its header is on this branch movies play silent.
+#if __has_include("platform/dsound.h")
+#include "platform/dsound.h"
+#define VIDEO_DIRECTSOUND 1
+#endif
+
 struct BinkMovieState {
     PlatVideoDecoder* decoder;
     uint32_t* picture;       // width x height BGRA pixels of the last decoded frame
@@ -95,12 +101,53 @@ int BinkSetSoundSystem(BinkSoundSystem open, void* parameter) {
     return 1;
 }
 
+#if VIDEO_DIRECTSOUND
+namespace {
+
+// A movie's sound on a stream ring of the DirectSound-shaped device: a second of sound, fed as decoded.
+class DirectSoundOutput : public BinkSoundOutput {
+public:
+    DirectSoundOutput(PlatPcmStream* stream, int blockAlign) : stream_(stream), blockAlign_(blockAlign) {}
+    ~DirectSoundOutput() override { PlatPcmStreamRelease(stream_); }
+    int Write(const int16_t* samples, int frames) override {
+        return (int)(PlatPcmStreamWrite(stream_, samples, (DWORD)frames * blockAlign_) / blockAlign_);
+    }
+
+private:
+    PlatPcmStream* stream_;
+    int blockAlign_;
+};
+
+}  // namespace
+
 BinkSoundOutput* BinkOpenDirectSound(void* directSound, int rate, int channels) {
-    // pending: the DirectSound-shaped device's stream buffers will play the movie's sound; until they
+    if (!directSound || channels < 1 || channels > 2) return nullptr;
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = (WORD)channels;
+    format.nSamplesPerSec = (DWORD)rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = (WORD)(channels * 2);
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    PlatPcmStream* stream =
+        PlatPcmStreamCreate(static_cast<IDirectSound8*>(directSound), &format, format.nAvgBytesPerSec);
+    if (!stream) {
+        PLAT_WARNING("video: no sound stream for the movie's %d Hz, %d-channel track; it plays silent", rate,
+                     channels);
+        return nullptr;
+    }
+    DirectSoundOutput* output = new (std::nothrow) DirectSoundOutput(stream, format.nBlockAlign);
+    if (!output) PlatPcmStreamRelease(stream);
+    return output;
+}
+#else
+BinkSoundOutput* BinkOpenDirectSound(void* directSound, int rate, int channels) {
+    // pending: the DirectSound-shaped device's stream rings will play the movie's sound; until they
     // exist movies play silent.
     PLAT_TRACE("video: no sound stream for the movie's %d Hz, %d-channel track", rate, channels);
     return nullptr;
 }
+#endif
 
 PlatVideoSoundFeed::~PlatVideoSoundFeed() {
     delete output_;
@@ -145,8 +192,9 @@ void PlatVideoSoundFeed::Commit(int frames) {
     if (frames > 0 && held_ + frames <= capacity_) held_ += frames;
 }
 
+// Offered even when nothing is held, so the output can follow what it has played.
 void PlatVideoSoundFeed::Flush() {
-    if (!output_ || held_ == 0) return;
+    if (!output_) return;
     int taken = output_->Write(hold_, held_);
     if (taken <= 0) return;
     if (taken > held_) taken = held_;

@@ -363,3 +363,33 @@ TEST_F(VideoFfmpeg, MissingDamagedAndTruncatedMoviesAreReportedWithoutACrash) {
 }
 
 }  // namespace
+
+// pending: the DirectSound-shaped stand-in; this test builds once its header is on this branch.
+#if __has_include("platform/dsound.h")
+#include "platform/dsound.h"
+
+namespace {
+
+TEST_F(Video, SoundPlaysThroughTheDirectSoundDevicesMixer) {
+    ASSERT_TRUE(PlatSoundSelectBackend("null"));
+    IDirectSound8* sound = nullptr;
+    ASSERT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DS_OK);
+    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    PlatVideoSyntheticMovie movie = {4, 4, 3, 0, 25, 1, 22050, 2};
+    PlatVideoNullSetMovie(&movie);
+    BinkSetSoundSystem(BinkOpenDirectSound, sound);
+    BinkMovie* bink = BinkOpen("any", 0);  // frame 1's sound goes to the stream
+    ASSERT_NE(bink, nullptr);
+    int16_t mixed[2 * 32];
+    PlatSoundMix(sound, mixed, 32);
+    EXPECT_EQ(mixed[0], PlatVideoSyntheticSample(1));
+    EXPECT_EQ(mixed[63], PlatVideoSyntheticSample(1));
+    BinkClose(bink);
+    PlatSoundMix(sound, mixed, 32);  // the stream is gone with the movie
+    EXPECT_EQ(mixed[0], 0);
+    EXPECT_EQ(sound->Release(), 0u);
+    PlatSoundSelectBackend(nullptr);
+}
+
+}  // namespace
+#endif
