@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/zeconsole.h"
@@ -207,6 +208,31 @@ TEST_F(FilesTest, BufferedFilesShareFourReadBuffersLeastRecentlyTakenFirst) {
     EXPECT_EQ(ZeFileRead(handles[0], chunk, 10), 10);
     EXPECT_EQ(std::string(chunk, 10), Pattern(kSize, 0).substr(100, 10));
     for (ZeFileHandle h : handles) ZeFileClose(h);
+}
+
+TEST_F(FilesTest, TwoThreadsShareTheHandleTablesAndReadBuffers) {
+    ZeFileSetBufferedReads(1);
+    for (int i = 0; i < 6; ++i) data.Write("t" + std::to_string(i), Pattern(3000, i));
+    auto reader = [](int first, int* failures) {
+        for (int round = 0; round < 40; ++round) {
+            int i = first + round % 3;
+            std::string name = "t" + std::to_string(i);
+            ZeFileHandle h = ZeFileOpen(name.c_str(), ZE_FILE_READ);
+            std::string got(3000, 0);
+            for (int at = 0; h && at < 3000; at += 500) ZeFileRead(h, got.data() + at, 500);
+            char bytes[16];
+            ZeFileHandle memory = ZeMemFileOpen(bytes, sizeof bytes);
+            if (!h || !memory || got != Pattern(3000, i)) ++*failures;
+            ZeFileClose(memory);
+            ZeFileClose(h);
+        }
+    };
+    int failures[2] = {0, 0};
+    std::thread other(reader, 3, &failures[1]);
+    reader(0, &failures[0]);
+    other.join();
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
 }
 
 TEST_F(FilesTest, TaggedBlocksNest) {

@@ -46,6 +46,17 @@ void Complete(BgRequest* request) {
 
 void WaitAtGate(BgRequest*) { WaitForSingleObject(s_gate, INFINITE); }
 
+// Copies of the records, taken under their lock (the worker may still be writing).
+std::vector<int> Log() {
+    std::lock_guard<std::mutex> lock(s_logLock);
+    return s_log;
+}
+
+std::vector<std::thread::id> Threads() {
+    std::lock_guard<std::mutex> lock(s_logLock);
+    return s_threads;
+}
+
 bool WaitForFinished(int count) {
     for (int i = 0; i < 5000 && s_finished < count; ++i) Sleep(1);
     return s_finished == count;
@@ -83,9 +94,10 @@ TEST_F(WorkerTest, RequestsPostedWhileOneRunsAllRunOldestFirst) {
     SetEvent(s_gate);
     ASSERT_TRUE(WaitForFinished(6));
     std::vector<int> expected = {0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5};
-    EXPECT_EQ(s_log, expected);
-    for (std::thread::id id : s_threads) EXPECT_EQ(id, s_threads[0]);
-    EXPECT_NE(s_threads[0], std::this_thread::get_id());
+    EXPECT_EQ(Log(), expected);
+    std::vector<std::thread::id> threads = Threads();
+    for (std::thread::id id : threads) EXPECT_EQ(id, threads[0]);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
     EXPECT_FALSE(capture.Has("ZEERROR"));
 }
 
@@ -107,7 +119,7 @@ TEST_F(WorkerTest, ACompletionOnlyRequestRunsItsCompletion) {
     BgRequest* request = bgPostRequest(nullptr, Complete, &value, sizeof value);
     ASSERT_NE(request, nullptr);
     ASSERT_TRUE(WaitForFinished(1));
-    EXPECT_EQ(s_log, std::vector<int>{-7});
+    EXPECT_EQ(Log(), std::vector<int>{-7});
     ASSERT_NE(bgPostRequest(NoOpCallback, NoOpCallback, nullptr, 0), nullptr);
 }
 
@@ -136,8 +148,9 @@ TEST_F(WorkerTest, InitTwiceStartsOneWorker) {
     ASSERT_NE(Post(1), nullptr);
     SetEvent(s_gate);
     ASSERT_TRUE(WaitForFinished(2));
-    ASSERT_EQ(s_threads.size(), 3u);  // the blocker's completion, then the work and completion of 1
-    for (std::thread::id id : s_threads) EXPECT_EQ(id, s_threads[0]);
+    std::vector<std::thread::id> threads = Threads();
+    ASSERT_EQ(threads.size(), 3u);  // the blocker's completion, then the work and completion of 1
+    for (std::thread::id id : threads) EXPECT_EQ(id, threads[0]);
 }
 
 TEST(SharedRoutines, FitAnySignature) {
