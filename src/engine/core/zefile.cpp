@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/zedat.h"
+#include "engine/core/datsys.h"
 #include "engine/core/zeerror.h"
 #include "engine/pc/zefile_pc.h"
 #include "platform/threads.h"

@@ -1,7 +1,7 @@
-#include "engine/core/zedat.h"
+// pending: the data archive (member handles, whole-member loads and the packed loader). Until it lands
+// no archive serves anything: every call fails. Delete this file when the archive's bodies arrive.
+#include "engine/core/datsys.h"
 
-// pending: the data archive (members, whole-member loads and the packed loader). Until it is built no
-// archive serves anything: every call fails.
 ZeFileHandle ZeDatFileOpen(ZeDatArchive*, const char*, int) { return 0; }
 int ZeDatFileRead(ZeFileHandle, void*, int) { return -1; }
 int ZeDatFileSeek(ZeFileHandle, int, int) { return -1; }
