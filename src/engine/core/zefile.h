@@ -1,6 +1,6 @@
 // The file layer: every engine and game file access goes through an integer handle whose range says
 // what it is. Host files live in the user and data folders (through the host-path resolver), memory
-// files are ranges of memory read and written like files, archive members are served by zedat.h, and
+// files are ranges of memory read and written like files, archive members are served by datsys.h, and
 // the device range answers 0 to everything. Whole-file loads, nested tagged blocks and the file
 // device's current directory sit on top.
 //
