@@ -117,29 +117,23 @@ int DataStreamRead(void* destination, int count) {
     return copied;
 }
 
-int DataStreamReadInt() {
-    int32_t value;
-    DataStreamRead(&value, 4);
+// The typed readers take their bytes straight from the block when they are all there.
+template <typename T>
+static T ReadValue() {
+    T value;
+    if (s_stream.filled - s_stream.position >= (int)sizeof value) {
+        memcpy(&value, s_stream.block + s_stream.position, sizeof value);
+        s_stream.position += sizeof value;
+    } else {
+        DataStreamRead(&value, sizeof value);
+    }
     return value;
 }
 
-float DataStreamReadFloat() {
-    float value;
-    DataStreamRead(&value, 4);
-    return value;
-}
-
-int DataStreamReadByte() {
-    uint8_t value;
-    DataStreamRead(&value, 1);
-    return value;
-}
-
-uint16_t DataStreamReadShort() {
-    uint16_t value;
-    DataStreamRead(&value, 2);
-    return value;
-}
+int DataStreamReadInt() { return ReadValue<int32_t>(); }
+float DataStreamReadFloat() { return ReadValue<float>(); }
+int DataStreamReadByte() { return ReadValue<uint8_t>(); }
+uint16_t DataStreamReadShort() { return ReadValue<uint16_t>(); }
 
 void DataStreamWrite(const void* data, int count) {
     if (count < 1 || !data) return;
@@ -159,17 +153,17 @@ void DataStreamWrite(const void* data, int count) {
     }
 }
 
-void DataStreamWriteInt(int value) {
-    int32_t bytes = value;
-    DataStreamWrite(&bytes, 4);
+// The typed writers put their bytes straight into the block while it has room to spare.
+template <typename T>
+static void WriteValue(T value) {
+    if (s_stream.mode == DATASTREAM_WRITING && DATASTREAM_BLOCK_SIZE - s_stream.position > (int)sizeof value) {
+        memcpy(s_stream.block + s_stream.position, &value, sizeof value);
+        s_stream.position += sizeof value;
+    } else {
+        DataStreamWrite(&value, sizeof value);
+    }
 }
 
-void DataStreamWriteShort(int value) {
-    uint16_t bytes = (uint16_t)value;
-    DataStreamWrite(&bytes, 2);
-}
-
-void DataStreamWriteByte(int value) {
-    uint8_t bytes = (uint8_t)value;
-    DataStreamWrite(&bytes, 1);
-}
+void DataStreamWriteInt(int value) { WriteValue<int32_t>(value); }
+void DataStreamWriteShort(int value) { WriteValue<uint16_t>((uint16_t)value); }
+void DataStreamWriteByte(int value) { WriteValue<uint8_t>((uint8_t)value); }

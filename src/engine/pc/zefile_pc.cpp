@@ -78,8 +78,11 @@ void GiveBackSlot(int slot) {
 
 // Opens the temporary file beside the final one that a replacing write goes to.
 FILE* OpenTemporary(HostSlot& slot) {
-    int written = snprintf(slot.tempPath, sizeof slot.tempPath, "%s.XXXXXX", slot.finalPath);
-    if (written < 0 || written >= (int)sizeof slot.tempPath) return nullptr;
+    static const char kSuffix[] = ".XXXXXX";
+    size_t length = strlen(slot.finalPath);
+    if (length + sizeof kSuffix > sizeof slot.tempPath) return nullptr;
+    memcpy(slot.tempPath, slot.finalPath, length);
+    memcpy(slot.tempPath + length, kSuffix, sizeof kSuffix);
     int fd = mkstemp(slot.tempPath);
     if (fd < 0) return nullptr;
     fchmod(fd, 0644);
