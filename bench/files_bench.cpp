@@ -77,8 +77,8 @@ void BM_DataStreamReadInt(benchmark::State& state) {
     TheScratch();
     for (auto _ : state) {
         DataStreamOpen("data.bin", 0);
-        int sum = 0;
-        for (int i = 0; i < kFileSize / 4; ++i) sum += DataStreamReadInt();
+        uint32_t sum = 0;
+        for (int i = 0; i < kFileSize / 4; ++i) sum += (uint32_t)DataStreamReadInt();
         DataStreamClose();
         benchmark::DoNotOptimize(sum);
     }
