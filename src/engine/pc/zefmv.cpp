@@ -14,6 +14,8 @@
 #define FMV_DEVICE 1
 #endif
 
+class IDirect3DSurface9;
+
 namespace {
 
 struct FmvRequest {
