@@ -121,7 +121,11 @@ public:
         info->frameRate = (uint32_t)rate.num;
         info->frameRateDiv = (uint32_t)rate.den;
 
+        // The frame count: stored by the container, or a duration counted in frame times, or else the
+        // track's packets counted through the whole file.
         int64_t frames = stream->nb_frames;
+        if (frames <= 0 && stream->duration > 0 && av_cmp_q(stream->time_base, av_inv_q(rate)) == 0)
+            frames = stream->duration;
         if (frames <= 0) frames = CountPackets(path, videoIndex_, PLAT_VIDEO_MAX_FRAMES);
         info->frames = frames <= 0 ? 0 : frames > PLAT_VIDEO_MAX_FRAMES ? PLAT_VIDEO_MAX_FRAMES + 1 : (uint32_t)frames;
         if (!PlatVideoCheckInfo(path, info)) return 0;
