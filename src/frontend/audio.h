@@ -1,0 +1,23 @@
+// Game audio: the sound tables, sound effects by name and the game's sound steps. The front-end issue
+// builds them.
+#pragma once
+
+#include <cstdint>
+
+struct LevelInfo;
+struct WorldInfo;
+
+// Reads the audio configuration and carves the sound tables; 1 when it was read.
+int AudioInit(uint8_t** cursor, uint8_t* end, const char* configName);
+void AudioStopAll();
+void AudioStopVoices();
+// The audio module's pending request (set at program start), run at a mode start while it is set.
+extern int32_t AudioRequestPending;
+void AudioRequestStep();
+// The per-frame steps of the game audio layer.
+void SfxModuleStep();
+void SfxGameStep();
+void SfxEventStep(LevelInfo* level, int paused);
+int SfxFindByName(const char* name);
+void PlaySfxByName(const char* name, const float* position);
+void LevelSfxListBuild(struct WorldInfo* world);

@@ -1,0 +1,50 @@
+// Bodies of the front end's and the game audio's services that are not built yet: no sound plays, no
+// menu opens, nothing is drawn; loads that read nothing say so and fail.
+#include "engine/pc/zepending.h"
+#include "frontend/audio.h"
+#include "frontend/hud.h"
+#include "frontend/menu.h"
+#include "frontend/music.h"
+
+// pending: sound effects and the audio configuration (the game-audio issue)
+int32_t AudioRequestPending = 1;
+int AudioInit(uint8_t**, uint8_t*, const char* configName) {
+    ZePendingLoadReport("AudioInit", configName);
+    return 0;
+}
+void AudioStopAll() {}
+void AudioStopVoices() {}
+void AudioRequestStep() { AudioRequestPending = 0; }
+void SfxModuleStep() {}
+void SfxGameStep() {}
+void SfxEventStep(LevelInfo*, int) {}
+int SfxFindByName(const char*) { return -1; }
+void PlaySfxByName(const char*, const float*) {}
+void LevelSfxListBuild(struct WorldInfo*) {}
+
+// pending: music tracks (the game-audio issue)
+const StreamedAudioRow* const MusicTrackTable = nullptr;
+void MusicTrackTableSet(const StreamedAudioRow*) {}
+void MusicStart(int) {}
+void MusicUpdate(float) {}
+int DynamicMusicUpdate() { return 0; }
+
+// pending: the menu interface and the game's menus (the front-end issue)
+void GameMenuPush(int, int) {}
+void GameMenuPop() {}
+int GameMenuOpenId() { return -1; }
+void GameMenuReset() {}
+void MenuScene3D() {}
+void MenuSceneStep(float) {}
+
+// pending: the HUD, the overlay, the start-up screens and the status screen (the front-end issue)
+const char* const GameIconList[] = {"icons", nullptr};
+void HudModeStart() {}
+void HudUpdate() {}
+void HudPanelSlotsUpdate() {}
+void HudCountersUpdate() {}
+void IconSetLoad(const char* const*, int, float) {}
+void DrawOverlay() {}
+void StartupScreensRun() {}
+void StatusScreenReset(int, int) {}
+void StatusPartyHook(int, int, int) {}
