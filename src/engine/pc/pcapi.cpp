@@ -139,7 +139,7 @@ void ZeCpuIdentify() {
 
 int ZeCommandLineSplit(char* text, char** list, int capacity) {
     int count = 1;
-    if (!text) return count;
+    if (!text || !text[0]) return count;
     bool warned = false;
     auto add = [&](char* word) {
         if (count < capacity) {
@@ -167,7 +167,7 @@ int ZeCommandLineSplit(char* text, char** list, int capacity) {
             insideWord = true;
         }
     }
-    if (text[0] && !lastWasSpace) add(start);
+    if (!lastWasSpace) add(start);
     return count;
 }
 
