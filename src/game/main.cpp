@@ -14,6 +14,7 @@
 #include "engine/core/zemem.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
+#include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zepending.h"
 #include "frontend/audio.h"
@@ -67,7 +68,7 @@ static int Startup(int count, char** list) {
     if (!ZE_STEP(PcStartup, count, list)) return 0;
     ZE_STEP(bgInit);
     ZE_STEP(RtlInitDynamicLights, &SuperBufferCursor, SuperBufferEnd, 16);
-    if (GamePads[0]) ZE_STEP(ZePadsLinkControls);
+    // The pad records have no device records of their own on this platform: nothing to link.
     // The game module's start-up: every level row learns its area before the first row is read.
     ZE_STEP(LevelTableAreasFill);
     s_tableCursor = SuperBufferCursor;
@@ -309,7 +310,7 @@ static void FrameLoop() {
         const int bothFilled = player1 && player2;
         const int active1 = bothFilled ? PlayerControlled(player1) : player1 != nullptr;
         const int active2 = bothFilled ? PlayerControlled(player2) : player2 != nullptr;
-        ZE_STEP(ZePadsRead, active1, active2, PadOptionWord);
+        ZE_STEP(ZePadRead, active1, active2, PadOptionWord);
         const float cap = ReferenceFrameTime * (CutScenePlaying() ? 20.0f : 5.0f);
         FrameTime = ZeFrameTimeNext(ReferenceFrameTime, cap);
         ZeTimeBarStart(nullptr, 15);

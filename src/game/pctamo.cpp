@@ -7,6 +7,7 @@
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
+#include "platform/input_null.h"
 
 uint8_t* SuperBuffer = nullptr;
 uint8_t* SuperBufferCursor = nullptr;
@@ -43,12 +44,12 @@ int PcStartup(int, char**) {
         27, 1, 65536,
         0,
     };
+    if (options->padsFile && !PlatInputPadsFileLoad(options->padsFile))
+        ZE_WARNING("PcStartup - the pads file \"%s\" was not loaded; the pads stay idle", options->padsFile);
     uint8_t* cursor = s_engineTables;
     ZE_STEP(ZeInitHardware, &cursor, s_engineTables + sizeof s_engineTables, tokens);
     ZeTimeBarInitDefault(nullptr, 0);
     ZeFrameTimeFixedSet(options->step);
-    if (options->padsFile)
-        ZE_WARNING("PcStartup - scripted pad input (-pads %s) is not built yet; the pads stay idle", options->padsFile);
     ZE_STEP(AllocSuperBuffer);
     if (!SuperBuffer) {
         ZE_ERROR("PcStartup - the game cannot run without its %d-byte SuperBuffer", SUPER_BUFFER_SIZE);

@@ -5,8 +5,6 @@
 
 enum { MAX_PATH = 260 };
 
-typedef int32_t HRESULT;
-enum : HRESULT { S_OK = 0 };
 enum : DWORD { COINIT_APARTMENTTHREADED = 0x2 };
 
 // The program's own module (the only one there is).

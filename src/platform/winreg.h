@@ -10,11 +10,10 @@
 
 #include <cstdint>
 
-#include "platform/threads.h"
+#include "platform/wintypes.h"
 
 struct PlatRegKey;
 typedef PlatRegKey* HKEY;
-typedef int32_t LONG;
 typedef uint32_t REGSAM;
 
 // The predefined root keys keep their numbers.

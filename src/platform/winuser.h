@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/threads.h"
+#include "platform/wintypes.h"
 
 struct PlatWindow;
 struct PlatModule;
@@ -22,21 +22,12 @@ typedef void* HICON;
 typedef void* HCURSOR;
 typedef void* HBRUSH;
 typedef void* HMENU;
-typedef uint32_t UINT;
 typedef uint32_t WPARAM;
 typedef int32_t LPARAM;
 typedef int32_t LRESULT;
 typedef uint16_t ATOM;
 
 typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-struct POINT {
-    int32_t x, y;
-};
-
-struct RECT {
-    int32_t left, top, right, bottom;
-};
 
 struct MSG {
     HWND hwnd;

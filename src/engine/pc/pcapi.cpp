@@ -8,6 +8,7 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
+#include "engine/pc/d3dinput.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/pc/zepending.h"
 #include "platform/backend.h"
@@ -330,6 +331,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     CoUninitialize();
     ZE_STEP(ZeD3DShutdown);
     ZE_STEP(ZeRndrRelease);
+    ZE_STEP(ZeInputRelease);
     ze_hwnd = nullptr;
     PlatWindowShutdown();
     return 0;
@@ -441,6 +443,7 @@ int ZeInitHardware(uint8_t** cursor, uint8_t* end, const intptr_t* tokens) {
     if (ZeHardware.streamListGiven && !ZeHardware.streamListCancelled && streams[0] && streams[2] && streams[3])
         ZE_STEP(ZeSoundStreamListSetup, static_cast<int>(streams[2]), static_cast<int>(streams[3]));
     ZE_STEP(ZeSoundUpdate);
+    ZE_STEP(ZeInputCreate, ze_hwnd, ze_hinstance);
     ZeFlowNote("Pads");
     PadStore(ZeHardware.player1PadAddress, ZePadSetup(0, 0), 1);
     PadStore(ZeHardware.player2PadAddress, ZePadSetup(1, 0), 2);

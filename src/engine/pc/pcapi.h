@@ -80,7 +80,7 @@ void ZeFrameLimitStep();
 
 // --- Hardware start-up ---
 
-struct ZePad;
+#include "engine/pc/zepad.h"
 
 // The values the token list left behind (codes as listed in ZeHardwareTokensParse).
 struct ZeHardwareSettings {

@@ -75,10 +75,7 @@ void ZeSoundSetup(float, float, int) {}
 void ZePlatformSetup() {}
 void ZeSoundStreamListSetup(int, int) {}
 void ZeSoundUpdate() {}
-// pending: the input devices (the input issue); without them no pad exists
-ZePad* ZePadSetup(int, int) { return nullptr; }
-void ZePadsLinkControls() {}
-void ZePadsRead(int, int, int) {}
+// pending: the input layer's pad-record step
 void ZePadRecordsStep() {}
 // pending: the background worker (the files issue)
 void bgInit() {}

@@ -8,7 +8,6 @@
 
 struct ZeCamera;
 struct ZeMtl;
-struct ZePad;
 struct RtlLightSet;
 
 // --- Direct3D device core (device object, checked calls, viewport) ---
@@ -79,9 +78,7 @@ void ZeSoundSetup(float a, float b, int c);
 void ZePlatformSetup();
 void ZeSoundStreamListSetup(int first, int second);
 void ZeSoundUpdate();
-ZePad* ZePadSetup(int player, int flags);
-void ZePadsLinkControls();
-void ZePadsRead(int player1Active, int player2Active, int optionWord);
+// The pad-record step of the paused and unpaused frame update.
 void ZePadRecordsStep();
 void bgInit();
 void ZeMemHighWaterReset();

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
+#include "platform/backend.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 
@@ -58,6 +60,7 @@ TEST(HardwareTokens, StreamReservationsStopAtEight) {
 
 std::vector<std::string> InitHardware(std::vector<intptr_t> tokens) {
     tokens.push_back(0);
+    PlatHeadlessSet(1);
     FlowRecorder recorder;
     uint8_t buffer[64];
     uint8_t* cursor = buffer;
@@ -73,12 +76,14 @@ TEST(InitHardware, SetsUpInTheFixedOrder) {
     EXPECT_EQ(steps, (std::vector<std::string>{
                          "ZeSoundSetup", "ZePlatformSetup", "Tokens", "ZeD3DCoreInit", "SetCursor", "ZeRndrNopInit",
                          "ZeRndrStartupStep", "ZeViewportInit", "ZeMtlInit", "ZeTexInit", "ZeRndrInit", "ZeGobjInit",
-                         "ZeFontInit", "ZeJointTableInit", "ZeSoundStreamListSetup", "ZeSoundUpdate", "Pads"}));
+                         "ZeFontInit", "ZeJointTableInit", "ZeSoundStreamListSetup", "ZeSoundUpdate", "ZeInputCreate",
+                         "Pads"}));
     // The pad set-up's records were stored through both addresses.
     EXPECT_EQ(ZeHardware.player1PadAddress, &pads[0]);
     EXPECT_EQ(ZeHardware.player2PadAddress, &pads[1]);
-    EXPECT_EQ(pads[0], nullptr);  // no input devices yet: the records are null, but they were stored
-    EXPECT_EQ(pads[1], nullptr);
+    EXPECT_EQ(pads[0], ZePadSetup(0, 0));
+    EXPECT_EQ(pads[1], ZePadSetup(1, 0));
+    EXPECT_NE(pads[0], pads[1]);
 }
 
 TEST(InitHardware, StreamListNeedsItsValuesAndIsCancelledByCode20) {
