@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "actors/ai/aicharacter.h"
+#include "engine/core/VuMath.h"
 #include "game/sockpos.h"
 
 struct CharacterType;
@@ -52,16 +53,16 @@ struct CharacterControl {
 // The object's light record: three lights, the ambient, and the light set frozen for a disabled
 // character.
 struct GameObjectLight {
-    float direction[3][3];
-    float colour[3][3];
-    float ambient[3];
+    ZeVec3 direction[3];
+    ZeVec3 colour[3];
+    ZeVec3 ambient;
     RtlLightSet* storedSet;
-    float storedAmbient[3];
+    ZeVec3 storedAmbient;
 };
 
 struct GameObjectGround {
-    float position[3];
-    float normal[3];
+    ZeVec3 position;
+    ZeVec3 normal;
     int32_t kind;
 };
 static_assert(sizeof(GameObjectGround) == 28, "the ground contact is seven words");
@@ -72,23 +73,23 @@ struct GameObject {
     CharacterAnimState anim;
     void* model;
     CharacterType* type;
-    float pos[3];
-    float vel[3];
+    ZeVec3 pos;
+    ZeVec3 vel;
     float pairVel[2];
-    float at[3];
-    float lastPos[3];
-    float viewPos[3];
+    ZeVec3 at;
+    ZeVec3 lastPos;
+    ZeVec3 viewPos;
     float size;
     float scale;
     float radius;
     float radiusOuter;
     float height;
-    float matrix[4][4];
-    float matrix2[4][4];
-    float reflectMatrix[4][4];
+    ZeMtx matrix;
+    ZeMtx matrix2;
+    ZeMtx reflectMatrix;
     float lowPoint;
-    float spawnPos[3];
-    float lastSafePos[3];
+    ZeVec3 spawnPos;
+    ZeVec3 lastSafePos;
     float stuckTime;
     float contactRadius;
     float contactHeight;
@@ -96,14 +97,14 @@ struct GameObject {
     uint64_t contactSet;
     uint32_t kindFlags;
     uint32_t stateFlags;
-    float push[3];
+    ZeVec3 push;
     float groundY;          // 2,000,000.0 none
     float surfaceY;         // 2,000,000.0 none
     float reach;
     float alertRadius;
     float heightTop, heightBottom;
     float reachBonus;
-    float dir[3];
+    ZeVec3 dir;
     int16_t pitch, yaw, roll;
     int16_t platformId;     // -1 none
     uint8_t partySlot;      // 0xff outside the party
@@ -128,8 +129,8 @@ struct GameObject {
     GameObjectGround groundRec;
     uint64_t seenMask;
     uint32_t collectSearch[8];
-    float aimPoint[3];
-    float aimPointSaved[3];
+    ZeVec3 aimPoint;
+    ZeVec3 aimPointSaved;
     uint32_t splineFollower[8];
     CharacterControl control;
     CharacterControl* controlPtr;
@@ -146,10 +147,10 @@ struct GameObject {
     uint32_t flagsB;
     int32_t cycleRoute;
     GameObject* groundObject;
-    float groundNormal[3];
-    float facing[3];
+    ZeVec3 groundNormal;
+    ZeVec3 facing;
     uint32_t lifeBlock[26];
-    float wantVelocity[3];
+    ZeVec3 wantVelocity;
     float bottom, top;
     float bottomNow, topNow;
     float lifeScale;

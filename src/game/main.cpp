@@ -90,7 +90,8 @@ static int Startup(int count, char** list) {
     const AreaInfo* area = AreaInfoGet(CurrentArea);
     if (CurrentArea == AREA_HUB || (area && (area->flags & AREAF_NO_FREE_PLAY))) FreePlay = FreePlayNext = 0;
     if (CurrentArea == AREA_HUB) ZE_STEP(HubPartySetup);
-    else if (FreePlay) ZE_STEP(FreePlayPartyChoose, -1, -1, CurrentArea, CurrentLevel);
+    else if (FreePlay) ZeFlowNote("FreePlayPartyChoose", CurrentArea);
+                FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
     ZE_STEP(PartyStartup);
     return 1;
 }
@@ -122,7 +123,7 @@ static void LevelPass() {
     Trace("NewLevel");
     CurrentLevelInfo = LevelInfoGet(CurrentLevel);
     CurrentAreaInfo = AreaInfoGet(CurrentArea);
-    ZE_STEP(ZeMemHighWaterReset);
+    ZE_STEP(ZeMemLevelHighWaterReset);
     if (MemReportOnLevel) ZE_STEP(ZeMemReport, 0);
     const int areaChanged = CurrentArea != -1 && CurrentArea != PreviousArea;
     if (areaChanged || ForcedAreaChange) ZE_STEP(AIBufferReset, AIBuffer);
@@ -147,7 +148,7 @@ static void LevelPass() {
         ZE_STEP(ResetAreaState);
         WorldViewHidden = 0;
     }
-    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) ZE_STEP(MusicStart, CurrentLevelInfo->music[0]);
+    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) ZE_STEP_ARG(MusicStart, CurrentLevelInfo->music[0]);
     SoundService();
     if (CurrentArea == -1) WorldViewHidden = 0;
     ForcedAreaChange = 0;
@@ -191,6 +192,7 @@ static void ModePass() {
         ScreenFadeRate = WipeRequested ? -1.0f : -2.0f;
         if (WipeRequested && !CutScenePlaying()) ZE_STEP(PlaySfxByName, "WipeScreen", nullptr);
     }
+    WipeRequested = 0;
     WorldFadeTarget = WorldFade = 1.0f;
     ZE_STEP(GameDeferredEventsProcess);
     ZE_STEP(CharacterModeStartStep);
@@ -263,7 +265,7 @@ static void DrawScreenFade() {
 static void Frame2D() {
     if (!FrameBegin("Frame2D")) return;
     ZE_STEP(LightingStep);
-    ZE_STEP(ZeRndrClear, 14, 0u, 1.0f);
+    ZE_STEP_ARG(ZeRndrClear, 14, 0u, 1.0f);
     ZE_STEP(DrawOverlay);
     DrawScreenFade();
     ZE_STEP(ZeRndrEndFrame);
@@ -297,13 +299,13 @@ static void Screenshots() {
 static void FrameLoop() {
     for (;;) {
         if (FrameLoopMayEnd()) return;
-        ZeFlowNote("Frame", ModeFrameCount);
         ZE_STEP(CutSceneModuleStep);
         ZeTimeBarStart(nullptr, 2);
         if (!ZE_STEP(ZePumpMessages)) {
             ze_quit_flag = 1;  // WM_QUIT: the window is gone, whoever posted it
             return;
         }
+        ZeFlowNote("Frame", ModeFrameCount);
         ZE_STEP(ZeWin32CheckDevice);
         GameObject* player1 = PlayerSlots[0];
         GameObject* player2 = PlayerSlots[1];
@@ -343,7 +345,6 @@ static int ModeEnd() {
     GamePaused = 0;
     ZE_STEP(ZeAnimModuleReset, 0);
     ZE_STEP(CameraModuleReset, 0, 0);
-    WipeRequested = 0;
     ZE_STEP(ModeEffectsRelease);
     ZE_STEP(CutSceneModeEnd, WorldInfo);
     SoundService();
@@ -379,25 +380,25 @@ void GameLevelEnd() {
     const LevelInfo* previousInfo = LevelInfoGet(PreviousLevel);
 
     if (!SoundDisabled && (areaChanged || enteringStatus || menuRequest)) ZE_STEP(AudioStopAll);
-    if (enteringStatus) ZE_STEP(StatusScreenReset, PreviousArea, 0);
+    if (enteringStatus) ZE_STEP_ARG(StatusScreenReset, PreviousArea, 0);
 
     // Party carry-over.
     if (!areaChanged) {
-        ZE_STEP(PlayerStatusCollect, 8);
+        ZE_STEP_ARG(PlayerStatusCollect, 8);
         PartyMode = menuRequest ? 2 : 1;
     } else if (CurrentLevel == LEVEL_HUB && PreviousLevel != LEVEL_TITLES && PartySizeWord == 2) {
-        ZE_STEP(PlayerStatusCollect, 2);
+        ZE_STEP_ARG(PlayerStatusCollect, 2);
         PartyMode = 1;
     } else {
         if (PartySizeWord > 0) PartyMode = 2;
-        ZE_STEP(PlayerStatusCollect, 8);
+        ZE_STEP_ARG(PlayerStatusCollect, 8);
         PartyMarker = 0;
     }
 
     // A new story chapter that continues the previous one.
     if (area && CurrentArea != AREA_HUB && areaChanged && area->continuation != -1 && previousArea &&
         area->continuation == previousArea->continuation && !(area->flags & (AREAF_NO_FREE_PLAY | AREAF_ENDING)))
-        ZE_STEP(ChapterContinuation, CurrentLevel);
+        ZE_STEP_ARG(ChapterContinuation, CurrentLevel);
 
     // Free play.
     if (area && !(area->flags & AREAF_NO_FREE_PLAY)) {
@@ -405,7 +406,8 @@ void GameLevelEnd() {
             FreePlay = FreePlayNext;
             if (FreePlay) {
                 CharacterIdWords[0] = CharacterIdWords[1] = -1;
-                ZE_STEP(FreePlayPartyChoose, -1, -1, CurrentArea, CurrentLevel);
+                ZeFlowNote("FreePlayPartyChoose", CurrentArea);
+                FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
             }
         }
     } else {
@@ -489,7 +491,9 @@ void GameUpdate() {
     }
     for (int i = 0; i < 8; ++i) {
         const GameObject* character = PlayerSlots[i];
-        for (int k = 0; k < 3; ++k) s_partyPositions[i][k] = character ? character->pos[k] : 0.0f;
+        s_partyPositions[i][0] = character ? character->pos.x : 0.0f;
+        s_partyPositions[i][1] = character ? character->pos.y : 0.0f;
+        s_partyPositions[i][2] = character ? character->pos.z : 0.0f;
     }
     const int cutScene = CutScenePlaying();
     const uint32_t levelFlags = WorldInfo->levelInfo ? WorldInfo->levelInfo->flags : 0;
@@ -500,7 +504,7 @@ void GameUpdate() {
         ZE_STEP(ZePadRecordsStep);
         for (int i = 0; i < 8; ++i)
             if (PlayerControlled(PlayerSlots[i])) ZE_STEP(PickupStep, PlayerSlots[i]);
-        ZE_STEP(DebrisUpdate, 1);
+        ZE_STEP_ARG(DebrisUpdate, 1);
     } else {
         ZE_STEP(ZeRndrPauseStep, 0);
         ZE_STEP(ZeTexAnimTrigger, s_textureTriggerWord);
@@ -545,7 +549,7 @@ void GameUpdate() {
             WorldInfo->levelInfo->lateUpdate();
         }
         ZE_STEP(ZePadRecordsStep);
-        ZE_STEP(DebrisUpdate, 0);
+        ZE_STEP_ARG(DebrisUpdate, 0);
         if (!cutScene) ZE_STEP(KillVolumesCheck);
         ZE_STEP(UpdateFadeNodes, GameFadeNodePool);
         ZE_STEP(ZeMtlAnimateUV, FrameTime, 0xFFFF);
@@ -582,12 +586,12 @@ void GameRender() {
     if (!ownsView) ZE_STEP(CreaturesMatrixUpdate);
 
     if (FrameBegin("Frame1")) {
-        if (ClearColours[0] == ClearColours[1]) ZE_STEP(ZeRndrClear, 15, ClearColours[0], 1.0f);
+        if (ClearColours[0] == ClearColours[1]) ZE_STEP_ARG(ZeRndrClear, 15, ClearColours[0], 1.0f);
         else ZE_STEP(ZeRndrClearTwoColour, 15, ClearColours[0], ClearColours[1], 1.0f);
         if (WorldInfo->sky && (!ownsView || CutSceneAllowsSky())) ZE_STEP(SkyDraw, WorldInfo);
         ZE_STEP(ZeRndrEndFrame);
         FrameBegin("Frame2");
-        ZE_STEP(ZeRndrClear, 2, 0u, 1.0f);
+        ZE_STEP_ARG(ZeRndrClear, 2, 0u, 1.0f);
         ZE_STEP(ZeRndrEndFrame);
         FrameBegin("Frame3");
         ZE_STEP(ForceObjectsDrawPass, WorldInfo);
@@ -617,9 +621,9 @@ void GameRender() {
             ZE_STEP(BoltsDraw);
             ZE_STEP(ZipUpPointsDraw, WorldInfo);
             ZE_STEP(DoorsDraw);
-            for (int kind : {0, 1, 2, 4}) ZE_STEP(PickupListDraw, kind);
+            for (int kind : {0, 1, 2, 4}) ZE_STEP_ARG(PickupListDraw, kind);
             ZE_STEP(LightingStep);
-            ZE_STEP(PickupListDraw, 5);
+            ZE_STEP_ARG(PickupListDraw, 5);
             ZE_STEP(LightingStep);
             ZE_STEP(PickupDropRingDraw);
             ZE_STEP(ForceObjectsLateDraw);
@@ -649,7 +653,7 @@ void GameRender() {
 void GameRenderFaded() {
     ZE_STEP(ZeCameraSetGameMatrix, nullptr);
     if (!FrameBegin("FadedFrame")) return;
-    if (ClearColours[0] == ClearColours[1]) ZE_STEP(ZeRndrClear, 15, ClearColours[0], 1.0f);
+    if (ClearColours[0] == ClearColours[1]) ZE_STEP_ARG(ZeRndrClear, 15, ClearColours[0], 1.0f);
     else ZE_STEP(ZeRndrClearTwoColour, 15, ClearColours[0], ClearColours[1], 1.0f);
     if (WorldFade != 1.0f) ZE_STEP(ZeRndrFadeQuad, 1.0f - WorldFade);
     ZE_STEP(ZeRndrEndFrame);

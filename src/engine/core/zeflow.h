@@ -27,3 +27,6 @@ inline int ZeFlowResult(const char* step, int result) {
 
 // Announces a call by its function's name, then makes it: ZE_STEP(LoadLevel, world);
 #define ZE_STEP(function, ...) (ZeFlowNote(#function), function(__VA_ARGS__))
+// The same, announcing the first argument as the step's value: ZE_STEP_ARG(PlayerStatusCollect, 8);
+#define ZE_STEP_ARG(function, first, ...) \
+    (ZeFlowNote(#function, static_cast<int>(first)), function(first __VA_OPT__(, ) __VA_ARGS__))

@@ -79,8 +79,6 @@ void ZeSoundUpdate() {}
 void ZePadRecordsStep() {}
 // pending: the background worker (the files issue)
 void bgInit() {}
-// pending: the memory module's resettable high-water mark (the memory issue)
-void ZeMemHighWaterReset() {}
 
 // pending: the file layer (ZeFileExists and the host-path resolver, the files issue); until then the
 // name is looked up as written, "\" turned into "/", in the user folder and then the data folder.

@@ -81,7 +81,6 @@ void ZeSoundUpdate();
 // The pad-record step of the paused and unpaused frame update.
 void ZePadRecordsStep();
 void bgInit();
-void ZeMemHighWaterReset();
 
 // --- File layer ---
 // 1 when a file of the system's name exists (the user folder first, then the data folder).
