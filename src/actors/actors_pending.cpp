@@ -60,3 +60,29 @@ int DebrisKillVolumeTest(const float*, int, float) { return -1; }
 int DebrisKillVolumeTest2(const float*, int, float) { return -1; }
 void DebrisPcRelease() {}
 void DebrisDrawGlass() {}
+
+// pending: look-ups and the ends of a character's life (the game objects)
+int32_t GameObjectsLiveCreatures = 0;
+GameObject* GameObjectFindByType(int, int, int) { return nullptr; }
+GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
+int GameObjectFallKill(GameObject*, int, int, int) { return 0; }
+void CharacterKill(int, GameObject*, int) {}
+void PlayerCharacterDown(GameObject*) {}
+void CharacterActionReset(GameObject*) {}
+void PadRumble(int, float) {}
+void PadRumbleAllPlayers(float, float) {}
+
+// pending: bolts, thrown pieces, parts and effects
+int BoltFire(GameObject*, const ZeVec3*, const ZeMtx*, float, float, int, int, int, int) { return -1; }
+void ThrownPieceHitTest(Part*) {}
+int PartTypeFind(const char*, int) { return -1; }
+void PartDebrisSpawn(int, const ZeVec3*, int) {}
+void EffectSpawn(EffectList*, int, const ZeVec3*) {}
+void PartLightHook(RtlLightSet*) {}
+void PickupSparkleEmit(const ZeVec3*, int) {}
+
+// pending: debris emission
+int DebrisTypeFind(const char*) { return -1; }
+void DebrisEmitCount(int, const ZeVec3*, int, const ZeMtx*, const ZeMtx*) {}
+void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
+void DebrisEmitterSetRotation(int, int, int) {}

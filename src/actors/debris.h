@@ -27,3 +27,13 @@ int DebrisKillVolumeTest(const float* position, int typeWord, float radius);
 int DebrisKillVolumeTest2(const float* position, int typeWord, float radius);
 void DebrisPcRelease();
 void DebrisDrawGlass();
+
+struct ZeVec3;
+struct ZeMtx;
+
+// A debris type in use by name, -1 when there is none.
+int DebrisTypeFind(const char* name);
+void DebrisEmitCount(int type, const ZeVec3* point, int count, const ZeMtx* emission, const ZeMtx* identity);
+// Emits a type once at a position; *handle (set to -1 by the caller) receives the emitter.
+void DebrisEmitOnce(int32_t* handle, int type, const ZeVec3* position, int count);
+void DebrisEmitterSetRotation(int emitter, int rotationY, int rotationZ);

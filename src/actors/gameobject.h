@@ -25,3 +25,20 @@ struct GameObjectTableRecord {
 GameObjectTableRecord* GameObjectTableCreate(int recordSize, uint8_t** cursor, uint8_t* end);
 // Releases the records: 0 the level's creatures (a status level), 1 everything (shut-down).
 void GameObjectsRelease(int all);
+
+// Looking objects up, and the ends of a character's life.
+struct AISysLevel;
+// The first used object of a character type; a: it must be alive, b: it must be outside the party.
+GameObject* GameObjectFindByType(int type, int mustBeAlive, int outsideParty);
+GameObject* GameCharacterFind(AISysLevel* level, const char* name, int outsideParty);
+// The fall kill (how 3 or 4) that ends in GameObjectKill.
+int GameObjectFallKill(GameObject* object, int how, int a, int b);
+// Kills a party character that entered a kill volume: (0, character, 1).
+void CharacterKill(int zero, GameObject* character, int flag);
+void PlayerCharacterDown(GameObject* object);
+void CharacterActionReset(GameObject* object);
+// The live creatures of the frame (used, active, alive, creature kind), counted by the update pass.
+extern int32_t GameObjectsLiveCreatures;
+// Rumble requests; they do nothing on this platform.
+void PadRumble(int device, float strength);
+void PadRumbleAllPlayers(float strength, float duration);

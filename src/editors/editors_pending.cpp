@@ -15,3 +15,6 @@ int ParticleListLoad(const char* path, int, ZeGScn*) {
 void ParticleListStart(int) {}
 void ParticlePlacementsRelease(int) {}
 void EmitterSetRelease(int) {}
+// pending: the emitter sets of the PART files and the editor toolkit's windows
+void EmitterSetLoad(int) {}
+void EdUiDraw(EdUiWindow*) {}

@@ -21,3 +21,16 @@ void SfxEventStep(LevelInfo* level, int paused);
 int SfxFindByName(const char* name);
 void PlaySfxByName(const char* name, const float* position);
 void LevelSfxListBuild(struct WorldInfo* world);
+void PlaySfxAt(int sample, const float* position);
+// Volume and pitch scales; above 1.0 they act as 1.0.
+void PlaySfxEx(int sample, const float* position, float volume, float pitch);
+void PlaySfxNamedVolume(const char* name, const float* position, float volume);
+// Keeps a looping sound going while called every frame (value: its pitch scale).
+void PlaySfxLoop(const char* name, const float* position, float value);
+// Tells the level's sound set that the level uses a sound.
+void LevelSfxAdd(struct WorldInfo* world, const float* position, int zero, int sample);
+// Plays "CountdownTimerTick" and "CountdownTimerTock" in turn.
+void CountdownTickSound();
+// The near and far distances of positional sound effects.
+extern float SfxNearDistance;
+extern float SfxFarDistance;

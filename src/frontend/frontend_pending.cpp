@@ -2,6 +2,7 @@
 // menu opens, nothing is drawn; loads that read nothing say so and fail.
 #include "engine/pc/zepending.h"
 #include "frontend/audio.h"
+#include "frontend/hub.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
@@ -48,3 +49,45 @@ void DrawOverlay() {}
 void StartupScreensRun() {}
 void StatusScreenReset(int, int) {}
 void StatusPartyHook(int, int, int) {}
+
+// pending: the rest of the sound effects and the music layer (the game-audio issue)
+float SfxNearDistance = 2.0f;
+float SfxFarDistance = 15.0f;
+void PlaySfxAt(int, const float*) {}
+void PlaySfxEx(int, const float*, float, float) {}
+void PlaySfxNamedVolume(const char*, const float*, float) {}
+void PlaySfxLoop(const char*, const float*, float) {}
+void LevelSfxAdd(struct WorldInfo*, const float*, int, int) {}
+void CountdownTickSound() {}
+void DynamicMusicReset() {}
+int MusicCurrentState() { return 0; }
+void CutSceneMusicStart(int, int, void*) {}
+void CutSceneNoMusicStart(void*, int) {}
+// pending: never ready, so a cut scene that waits for its music would wait; none starts yet
+int CutSceneMusicReady() { return 0; }
+
+// pending: the menu stack's quiet pop and the level request (the front-end issue)
+void GameMenuPopQuiet() {}
+void RequestLevelChange(int) {}
+
+// pending: the HUD's draws and hints, the language text (the front-end issue)
+const char* GameTextTable[1252] = {};
+void HudRacePanelDraw(int, float) {}
+void HudBossHeartsDraw(GameObject*) {}
+void HudIconRowDraw(const int*, const int*, int) {}
+void HudCountdownDraw(int, int, int) {}
+void HudMarkerText(const float*) {}
+void ShowMessageText(int, int) {}
+void HideMessageText() {}
+int HintCurrentId() { return -1; }
+void HintSetComplete(int) {}
+
+// pending: the hub pages, the shop, the status screen, the credits and the save layer
+void CreditsLoad(uint8_t**, uint8_t**) {}
+void StatusSceneObjectsFind(ChapterModel*, uint8_t**) {}
+void BuildHubChapterList(struct WorldInfo*, uint8_t**) {}
+void UpdateHubDoors() {}
+void ShopIconsSetup() {}
+void ShopRender3D() {}
+void ShopDraw2D() {}
+int SaveSlotScan() { return 0; }

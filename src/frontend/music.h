@@ -10,3 +10,10 @@ void MusicStart(int piece);
 void MusicUpdate(float frameTime);
 // 1 when a special level asks to keep the current music.
 int DynamicMusicUpdate();
+void DynamicMusicReset();
+// The music layer's state (4: playing).
+int MusicCurrentState();
+// A cut scene's music: start (mode 11 or 13), start without music, and ready once it plays.
+void CutSceneMusicStart(int music, int mode, void* instance);
+void CutSceneNoMusicStart(void* instance, int mode);
+int CutSceneMusicReady();

@@ -160,6 +160,16 @@ SDL_Window* PlatWindowSdlHandle(HWND window) {
     return static_cast<SDL_Window*>(window->native);
 }
 
+void* PlatWindowSdlOf(void* window) { return PlatWindowSdlHandle(static_cast<HWND>(window)); }
+
+int PlatWindowClientSize(void* window, int* width, int* height) {
+    RECT client;
+    if (!GetClientRect(static_cast<HWND>(window), &client)) return 0;
+    if (width) *width = client.right;
+    if (height) *height = client.bottom;
+    return 1;
+}
+
 int PlatSdlEventListenerAdd(PlatSdlEventListener listener, void* user) {
     for (Listener& slot : s_listeners)
         if (!slot.function) {

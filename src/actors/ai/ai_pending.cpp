@@ -28,3 +28,12 @@ ScriptMessage* ScriptVarSet(void*, const char*, float, ScriptMessage*) { return 
 void GameAIFrameUpdate(AISysLevel*) {}
 AIPathCnxControllerSet* AIPathCnxControllerSetCreate(uint8_t**, uint8_t*, int) { return nullptr; }
 void AIPathCnxControllersUpdate(AIPathCnxControllerSet*) {}
+
+// pending: scripts and steering (the AI issue); no script is found, nothing steers
+AIScript* AIScriptFind(AISysLevel*, const char*) { return nullptr; }
+void AIScriptAssign(AISysLevel*, AICharacter*, AICharacter*, void*, AIScript*, const char*) {}
+float AIScriptParamValue(AICharacter*, const char*) { return 0.0f; }
+void AICharacterSetPath(AICharacter*, void*) {}
+void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
+void AIPathCnxControllerSetReset(AIPathCnxControllerSet*) {}
+void GameAIScriptRegister(AISysLevel*) {}

@@ -25,3 +25,19 @@ void AIHandleRelease(int handle);
 // The level-script variables (one float each); ScriptVarSet creates a variable that is missing.
 ScriptMessage* ScriptVarFind(void* variables, const char* name, int flags);
 ScriptMessage* ScriptVarSet(void* variables, const char* name, float value, ScriptMessage* cached);
+// The same store under the characters code's name.
+inline ScriptMessage* MessageFind(void* table, const char* name, int flags) { return ScriptVarFind(table, name, flags); }
+
+struct AIScript;
+struct AIPathPos;
+// A script the level or the global list holds, or null.
+AIScript* AIScriptFind(AISysLevel* level, const char* name);
+// Switches a character's instance to a script (the placement and state may be null).
+void AIScriptAssign(AISysLevel* level, AICharacter* character, AICharacter* instance, void* placement,
+                    AIScript* script, const char* state);
+// The value of an action argument: a number or a script value.
+float AIScriptParamValue(AICharacter* instance, const char* text);
+void AICharacterSetPath(AICharacter* character, void* path);
+// This frame's steering command toward a target (mode 1: towards).
+void AICharacterSteer(AICharacter* character, const float* target, float radius, AIPathPos* pathPos, int mode,
+                      float range);

@@ -10,3 +10,6 @@ struct AIPathCnxControllerSet;
 void GameAIFrameUpdate(AISysLevel* level);
 AIPathCnxControllerSet* AIPathCnxControllerSetCreate(uint8_t** cursor, uint8_t* end, int count);
 void AIPathCnxControllersUpdate(AIPathCnxControllerSet* set);
+void AIPathCnxControllerSetReset(AIPathCnxControllerSet* set);
+// Registers the game's hooks, conditions and actions with a level's AI system (each level load).
+void GameAIScriptRegister(AISysLevel* level);

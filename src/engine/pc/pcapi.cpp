@@ -311,6 +311,8 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     UpdateWindow(window);
     ze_hinstance = instance;
     ze_hwnd = window;
+    // pending: the Direct3D stand-in takes the window through its window hooks once it lands
+    // (PlatD3DSetWindowHooks with PlatWindowSdlOf and PlatWindowClientSize of platform/window_sdl.h)
 
     ZE_STEP(ZeD3DCoreSetClientSize, ZeClientWidth, ZeClientHeight, 0);
     ZE_STEP(ZeD3DCoreSetWindowed, options->fullscreen ? 0 : 1);
