@@ -254,6 +254,11 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     return IDOK;
 }
 
+void PlatMessageBoxDisplay(const char* text, const char* caption) {
+    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    if (s_ops) s_ops->messageBox(text ? text : "", caption ? caption : "");
+}
+
 HCURSOR SetCursor(HCURSOR cursor) {
     std::lock_guard<std::recursive_mutex> lock(s_lock);
     HCURSOR previous = s_cursor;

@@ -141,6 +141,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Shows the text: stderr and the log (through the layer's reporter), and an SDL message box when the
 // SDL back end runs. Returns IDOK.
 int MessageBoxA(HWND window, const char* text, const char* caption, UINT type);
+// Shows a message box only (no report): for callers that have written the text to the log already.
+void PlatMessageBoxDisplay(const char* text, const char* caption);
 // A null cursor hides the pointer over the window. Returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
 

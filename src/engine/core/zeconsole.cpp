@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/report.h"
 #include "platform/threads.h"
+#include "platform/winuser.h"
 
 const char* const ZE_CONSOLE_ERROR_CAPTION = "Ze2Api Runtime Error!";
 const char* const ZE_CONSOLE_ERROR_FORMAT =
@@ -114,7 +115,7 @@ void ZeConsoleFatal(const char* message) {
     char line[2100];
     snprintf(line, sizeof line, "\n%s\n", message ? message : "");
     Emit(ZECON_FATAL, line);
-    // pending: the message-box stand-in (the entry point's issue) shows ZE_CONSOLE_FATAL_CAPTION with it
+    PlatMessageBoxDisplay(message ? message : "", ZE_CONSOLE_FATAL_CAPTION);
 }
 
 void ZeConsoleListenerSet(ZeConsoleListener listener, void* user) {
