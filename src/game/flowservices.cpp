@@ -105,5 +105,8 @@ void CutSceneItemsDraw() {}
 void CutSceneModeEnd(struct WorldInfo*) {}
 void CutSceneModuleStep() {}
 
+// pending: the scene module's shared scenes (none is loaded yet)
+void SharedScenesRelease() {}
+
 // pending: special objects (the sky draw)
 void SkyDraw(struct WorldInfo*) {}

@@ -92,5 +92,8 @@ void CutSceneItemsDraw();
 void CutSceneModeEnd(struct WorldInfo* world);
 void CutSceneModuleStep();
 
+// Releases the three shared scenes (when loaded) at shut-down.
+void SharedScenesRelease();
+
 // The world's sky (a special object) when it has one.
 void SkyDraw(struct WorldInfo* world);

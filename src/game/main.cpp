@@ -60,8 +60,6 @@ static int FrameBegin(const char* frame) {
     return ZeFlowResult(frame, ZeRndrBeginFrame(1));
 }
 
-static void Trace(const char* text) { ZeTraceAt(__FILE__, __LINE__)("%s", text); }
-
 // --- Start-up ---
 
 static int Startup(int count, char** list) {
@@ -120,7 +118,7 @@ static void LevelMemoryReset() {
 }
 
 static void LevelPass() {
-    Trace("NewLevel");
+    ZE_TRACE("NewLevel");
     CurrentLevelInfo = LevelInfoGet(CurrentLevel);
     CurrentAreaInfo = AreaInfoGet(CurrentArea);
     ZE_STEP(ZeMemLevelHighWaterReset);
@@ -159,7 +157,7 @@ static void LevelPass() {
 // --- Mode pass ---
 
 static void ModePass() {
-    Trace("NewMode");
+    ZE_TRACE("NewMode");
     s_modeStarting = 1;
     if (NextMode == -1) StreamBusy = 1;
     // The game module's mode start: the requested mode has been taken at the last mode end.
@@ -453,6 +451,7 @@ static void Shutdown() {
     for (struct WorldInfo* world : {&WorldA, &WorldB})
         if (world->loaded) WorldReleaseAndFree(world);
     ZE_STEP(GameObjectsRelease, 1);
+    ZE_STEP(SharedScenesRelease);
     ZE_STEP(FreeSuperBuffer);
 }
 
