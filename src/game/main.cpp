@@ -9,7 +9,9 @@
 #include "actors/gameobject.h"
 #include "actors/parts.h"
 #include "editors/editors.h"
+#include "engine/core/bgprocxbx.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zefile.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zetimebar.h"
@@ -453,6 +455,7 @@ static void Shutdown() {
     ZE_STEP(GameObjectsRelease, 1);
     ZE_STEP(SharedScenesRelease);
     ZE_STEP(FreeSuperBuffer);
+    ZE_STEP(bgShutdown);
 }
 
 int GameMain(int count, char** list) {

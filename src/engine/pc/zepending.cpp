@@ -1,7 +1,11 @@
 // Bodies of the engine services whose modules are not built yet (see zepending.h).
 #include "engine/pc/zepending.h"
 
+#include <mutex>
+#include <string>
+
 #include "engine/core/zeerror.h"
+#include "engine/core/zefile.h"
 
 // pending: the Direct3D device core builds the device object, its settings and the cursor test
 void ZeD3DCoreSetClientSize(int, int, int) {}
@@ -77,32 +81,8 @@ void ZeSoundStreamListSetup(int, int) {}
 void ZeSoundUpdate() {}
 // pending: the input layer's pad-record step
 void ZePadRecordsStep() {}
-// pending: the background worker (the files issue)
-void bgInit() {}
 
-// pending: the file layer (ZeFileExists and the host-path resolver, the files issue); until then the
-// name is looked up as written, "\" turned into "/", in the user folder and then the data folder.
-#include <sys/stat.h>
-
-#include <cstring>
-#include <mutex>
-#include <string>
-
-#include "platform/paths.h"
-
-int ZeFileExists(const char* name) {
-    if (!name || !name[0] || name[0] == '\\' || name[0] == '/' || strstr(name, "..")) return 0;
-    std::string relative = name;
-    for (char& c : relative)
-        if (c == '\\') c = '/';
-    struct stat info;
-    for (const char* root : {PlatUserRoot(), PlatDataRoot()}) {
-        const std::string path = std::string(root) + "/" + relative;
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) return 1;
-    }
-    return 0;
-}
-
+// For the loaders that are not built yet: each file they would read is reported once.
 int ZePendingLoadReport(const char* caller, const char* name) {
     enum { REMEMBERED = 64 };
     static std::mutex lock;

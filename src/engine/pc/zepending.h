@@ -73,18 +73,15 @@ void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int types, int models, 
 void APICharacterStoreRewind();
 void ZeSceneryInstUpdate(const float* positions, int count);
 
-// --- Sound, input, worker, memory ---
+// --- Sound and input ---
 void ZeSoundSetup(float a, float b, int c);
 void ZePlatformSetup();
 void ZeSoundStreamListSetup(int first, int second);
 void ZeSoundUpdate();
 // The pad-record step of the paused and unpaused frame update.
 void ZePadRecordsStep();
-void bgInit();
 
-// --- File layer ---
-// 1 when a file of the system's name exists (the user folder first, then the data folder).
-int ZeFileExists(const char* name);
+// --- Loaders not built yet ---
 // For loaders that are not built yet: reports a file once per run, as missing (a warning) or as present
 // but not read (a trace). Returns 1 when the file exists.
 int ZePendingLoadReport(const char* caller, const char* name);
