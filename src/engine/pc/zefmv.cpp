@@ -6,6 +6,7 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/pc/dsplay_bink.h"
+#include "engine/pc/pcapi.h"
 #include "platform/hostpath.h"
 
 // pending: the Direct3D stand-in; until its header is on this branch there is no device to restore.
@@ -116,9 +117,9 @@ void FmvPlaybackClose(IDirect3DDevice9* device, VideoDisplay* display, FmvSavedT
 #endif
 }
 
-// Drains the window's messages. Returns 0 once the window has been closed, which ends the movie.
-// pending: the entry point's message pump and quit flag; until they exist no window can close.
-int FmvPumpMessages() { return 1; }
+// Drains the window's messages. Returns 0 once the window has been closed (the pump took the quit
+// message, or the quit flag is set): the program is quitting, so the movie ends.
+int FmvPumpMessages() { return ZePumpMessages() && !ze_quit_flag; }
 
 }  // namespace
 
@@ -153,7 +154,7 @@ int ZeFmvPlayV(int token, ...) {
     const int opened = display && named && VideoDisplayOpenMovie(display, path);
     if (opened) {
         while (VideoDisplayFrameStep(display)) {
-            if (!FmvPumpMessages()) break;  // the window was closed: the program is quitting
+            if (!FmvPumpMessages()) break;
             if (!request.callback) continue;
             const int answer = request.callback();
             if (answer == ZE_FMV_CALLBACK_STOP) break;

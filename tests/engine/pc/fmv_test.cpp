@@ -5,8 +5,10 @@
 
 #include "engine/core/zeconsole.h"
 #include "engine/pc/dsplay_bink.h"
+#include "engine/pc/pcapi.h"
 #include "engine/pc/videotiles.h"
 #include "engine/pc/zefmv.h"
+#include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/video.h"
 #include "platform/video_null.h"
@@ -205,6 +207,54 @@ TEST_F(FmvPlay, NoMovieEndsTheCallAtOnce) {
     EXPECT_EQ(ZeFmvPlayV(7, CountingCallback, 2, "movies\\intro.pss", 1), 0);
     EXPECT_TRUE(reports.Has("cannot open")) << reports.All();
     EXPECT_EQ(s_calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+HWND s_window = nullptr;
+int ClosingCallback() {
+    if (++s_calls == 2) PostMessageA(s_window, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+// A movie of a second's frames in a headless window that the user closes while it plays.
+class FmvWindow : public FmvPlay {
+protected:
+    void SetUp() override {
+        FmvPlay::SetUp();
+        PlatVideoSyntheticMovie movie = {16, 16, 1000, 0, 1000, 1, 0, 0};
+        PlatVideoNullSetMovie(&movie);
+        PlatHeadlessSet(1);
+        WNDCLASSEXA windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = ZeWndProc;
+        windowClass.lpszClassName = ZE_WINDOW_TITLE;
+        ASSERT_NE(RegisterClassExA(&windowClass), 0);
+        s_window = CreateWindowExA(0, ZE_WINDOW_TITLE, ZE_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, 0, 0, 1040, 807, nullptr,
+                                   nullptr, nullptr, nullptr);
+        ASSERT_NE(s_window, nullptr);
+        ze_quit_flag = 0;
+    }
+    void TearDown() override {
+        PlatWindowShutdown();
+        PlatHeadlessSet(0);
+        ze_quit_flag = 0;
+        FmvPlay::TearDown();
+    }
+};
+
+TEST_F(FmvWindow, ClosingTheWindowEndsTheMovie) {
+    EXPECT_EQ(ZeFmvPlayV(7, ClosingCallback, 2, "movies\\intro.pss", 1), 1);
+    EXPECT_EQ(s_calls, 2);  // the pump after the second call took the close
+    EXPECT_EQ(ze_quit_flag, 1);
+}
+
+TEST_F(FmvWindow, AQuittingProgramEndsTheMovieAtItsFirstPass) {
+    ze_quit_flag = 1;
+    EXPECT_EQ(ZeFmvPlayV(7, CountingCallback, 2, "movies\\intro.pss", 1), 1);
+    EXPECT_EQ(s_calls, 0);  // the first frame is shown, then the loop ends
 }
 
 }  // namespace
