@@ -1,5 +1,4 @@
-// pending: the file layer, the debug allocator and the host-path resolver are being built on their own
-// branches. Until they land on main, these minimal bodies let the archive, pack and parser tests run:
+// pending: the file layer and the host-path resolver are being built on their own branch. Until they land on main, these minimal bodies let the archive, pack and parser tests run:
 // host files under the data root, memory files, and whole-file loads (the data archive first).
 // Delete this file when the real bodies arrive.
 #include <cstdio>
@@ -9,12 +8,8 @@
 
 #include "engine/core/datsys.h"
 #include "engine/core/zefile.h"
-#include "engine/core/zemem.h"
 #include "platform/hostpath.h"
 #include "platform/paths.h"
-
-void* ZeMemAlloc(int size, const char*, int) { return malloc(size_t(size > 0 ? size : 1)); }
-void ZeMemFree(void* pointer, const char*, int) { free(pointer); }
 
 int PlatPathResolve(const char* name, int, char* out, int outSize) {
     if (!name || name[0] == '/' || name[0] == '\\') return 0;

@@ -1,10 +1,10 @@
 #include "engine/core/zefpar.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
+#include "engine/core/zestring.h"
 #include "platform/threads.h"
 
 namespace {
@@ -224,15 +224,6 @@ void ChooseForm(ZeFPar* parser) {
     }
 }
 
-bool SameKeyword(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a >= 'a' && *a <= 'z' ? char(*a - 32) : *a;
-        char y = *b >= 'a' && *b <= 'z' ? char(*b - 32) : *b;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
-
 }  // namespace
 
 ZeFPar* ZeFParCreate() {
@@ -318,16 +309,11 @@ const char* ZeFParWord(ZeFPar* parser) {
 }
 
 int ZeFParGetInt(ZeFPar* parser) {
-    if (!ZeFParGetWord(parser)) return 0;
-    const char* text = ZeFParWord(parser);
-    const char* digits = text + (text[0] == '-' || text[0] == '+');
-    const bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-    return int(strtol(text, nullptr, hex ? 16 : 10));
+    return ZeFParGetWord(parser) ? ZeStrNumber(ZeFParWord(parser)) : 0;
 }
 
 float ZeFParGetFloat(ZeFPar* parser) {
-    if (!ZeFParGetWord(parser)) return 0.0f;
-    return strtof(ZeFParWord(parser), nullptr);
+    return ZeFParGetWord(parser) ? ZeStrToFloat(ZeFParWord(parser)) : 0.0f;
 }
 
 int ZeFParLastWordStart() { return t_lastWordStart; }
@@ -358,7 +344,7 @@ void ZeFParInterpretWord(ZeFPar* parser) {
     }
     if (parser->commandTop >= 0) {
         for (const ZeFParCommand* row = parser->commands[parser->commandTop]; row && row->name; ++row) {
-            if (SameKeyword(row->name, word)) {
+            if (ZeStrICmp(row->name, word) == 0) {
                 if (row->handler) row->handler(parser);
                 return;
             }

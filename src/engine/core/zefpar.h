@@ -88,7 +88,7 @@ int ZeFParGetWord(ZeFPar* parser);
 int ZeFParGetWordWide(ZeFPar* parser);
 // The current word as 8-bit text (16-bit characters above 255 become "?").
 const char* ZeFParWord(ZeFPar* parser);
-// The next word as a number: decimal, or hexadecimal after "0x". 0 at the end of the line.
+// The next word as a number (ZeStrNumber, ZeStrToFloat). 0 at the end of the line.
 int ZeFParGetInt(ZeFPar* parser);
 float ZeFParGetFloat(ZeFPar* parser);
 // Where the last word search started in the line (this thread's last ZeFParGetWord).

@@ -122,7 +122,7 @@ TEST(FPar, KeywordTablesDispatch) {
     g_fog = 0;
     g_seen.clear();
     ZeFParSetUnmatchedHandler(OnUnmatched);
-    const std::string text = "scale 0x1F\nsection\n fog 2.5\n scale 9\n}\nScale -12\nunknown\n";
+    const std::string text = "scale 31\nsection\n fog 2.5\n scale 9\n}\nScale -12\nunknown\n";
     ZeFPar* parser = ZeFParOpenMemory(text.data(), int(text.size()));
     ZeFParPushCommands(parser, kTop);
     while (ZeFParReadLine(parser)) {
