@@ -70,7 +70,7 @@ int ZeFileRead(ZeFileHandle h, void* buffer, int count) {
         Memory& m = s_memory[h - 1024];
         int n = count < m.size - m.at ? count : m.size - m.at;
         if (n < 0) n = 0;
-        memcpy(buffer, m.start + m.at, size_t(n));
+        if (n > 0) memcpy(buffer, m.start + m.at, size_t(n));
         m.at += n;
         return n;
     }

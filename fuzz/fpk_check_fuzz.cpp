@@ -1,0 +1,32 @@
+// ".fpk" packs from the fuzzer's bytes. The first byte chooses which header fields are made consistent
+// (size word, first checksum) and whether a key is given, so that every step of the check is reached.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/zeconsole.h"
+#include "engine/core/zefilepak.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = (ZeConsoleEchoSet(0), true);
+    (void)quiet;
+    if (size < 1) return 0;
+    const uint8_t mode = data[0];
+    std::vector<uint32_t> words((size - 1 + 3) / 4 + 1);
+    uint8_t* pack = reinterpret_cast<uint8_t*>(words.data());
+    const int length = int(size - 1);
+    memcpy(pack, data + 1, size_t(length));
+    if (length >= FPK_HEADER_SIZE) {
+        FpkHeader* header = reinterpret_cast<FpkHeader*>(pack);
+        if (mode & 1) header->size = uint32_t(length);
+        if (mode & 2) header->version = (mode & 4) ? FPK_VERSION_SCRAMBLED : FPK_VERSION_CHECKSUM;
+        if (mode & 8) {
+            header->checksum = 0;
+            header->checksum = FpkChecksum(pack, length);
+        }
+    }
+    int keyLength = 0;
+    const uint8_t* key = (mode & 16) ? FpkCharacterKey(&keyLength) : nullptr;
+    FpkCheckLoaded(pack, length, key, keyLength);
+    return 0;
+}
