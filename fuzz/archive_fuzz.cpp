@@ -12,6 +12,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (ZeConsoleEchoSet(0), true);
     (void)quiet;
+    // The bytes as a bare directory, in a buffer of their exact size so that any overread shows.
+    {
+        uint8_t* directory = static_cast<uint8_t*>(malloc(size ? size : 1));
+        if (size) memcpy(directory, data, size);
+        ZeDatDirectory parsed;
+        if (ZeDatDirectoryParse(&parsed, directory, int(size))) {
+            for (int i = 1; i < parsed.nameCount && i < 64; ++i) ZeDatFindName(&parsed, parsed.nameRefs[i].name);
+            ZeDatDirectoryFree(&parsed);
+        }
+        free(directory);
+    }
     std::vector<uint8_t> file(data, data + size);
     ZeFileHandle handle = ZeMemFileOpen(file.data(), int(file.size()));
     if (!handle) return 0;

@@ -1,8 +1,8 @@
 // ".fpk" packs from the fuzzer's bytes. The first byte chooses which header fields are made consistent
 // (size word, first checksum) and whether a key is given, so that every step of the check is reached.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "engine/core/zeconsole.h"
 #include "engine/core/zefilepak.h"
@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     if (size < 1) return 0;
     const uint8_t mode = data[0];
-    std::vector<uint32_t> words((size - 1 + 3) / 4 + 1);
-    uint8_t* pack = reinterpret_cast<uint8_t*>(words.data());
+    // A buffer of the pack's exact size (malloc aligns it for the header's words), so overreads show.
     const int length = int(size - 1);
+    uint8_t* pack = static_cast<uint8_t*>(malloc(size_t(length) + (length == 0)));
     memcpy(pack, data + 1, size_t(length));
     if (length >= FPK_HEADER_SIZE) {
         FpkHeader* header = reinterpret_cast<FpkHeader*>(pack);
@@ -28,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int keyLength = 0;
     const uint8_t* key = (mode & 16) ? FpkCharacterKey(&keyLength) : nullptr;
     FpkCheckLoaded(pack, length, key, keyLength);
+    free(pack);
     return 0;
 }

@@ -121,14 +121,15 @@ void ZeDatNormaliseName(char* name) {
 
 int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     ClearDirectory(directory);
-    if (!bytes || size < 8) {
+    // The smallest directory: leading word, member count, name count and further word.
+    if (!bytes || size < 16) {
         ZE_ERROR("ZeDatDirectoryParse - directory of %d bytes is too short", size);
         return 0;
     }
     // Counts come from the file: each is checked against the bytes that are there before it is used.
     int32_t entryCount = int32_t(ReadLittle32(bytes + 4));
     int at = 8;
-    if (entryCount < 0 || entryCount > (size - at - 4) / int(sizeof(ZeDatDirEntry))) {
+    if (entryCount < 0 || entryCount > (size - 16) / int(sizeof(ZeDatDirEntry))) {
         ZE_ERROR("ZeDatDirectoryParse - %d entries do not fit a %d-byte directory", entryCount, size);
         return 0;
     }

@@ -199,6 +199,7 @@ TEST_F(ArchiveTest, BadDirectoriesAreRefused) {
         {"directory outside the file", 0, 1 << 30, "lies outside"},
         {"directory size past the file end", 4, dirSize + 1, "lies outside"},
         {"directory overlapping the header", 0, 4, "lies outside"},
+        {"directory too short for its counts", 4, 12, "directory of 12 bytes is too short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
