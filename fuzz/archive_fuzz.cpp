@@ -7,11 +7,17 @@
 
 #include "engine/core/datsys.h"
 #include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 
+// Reports are formatted but not shown; traces are filtered out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (ZeConsoleEchoSet(0), true);
-    (void)quiet;
     // The bytes as a bare directory, in a buffer of their exact size so that any overread shows.
     {
         uint8_t* directory = static_cast<uint8_t*>(malloc(size ? size : 1));

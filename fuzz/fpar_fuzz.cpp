@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
 #include "engine/core/zefpar.h"
 
 namespace {
@@ -17,9 +18,15 @@ void Unmatched(ZeFPar* parser) { ZeFParWord(parser); }
 
 }  // namespace
 
+// Reports are formatted but not shown; traces are filtered out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    ZeFParSetUnmatchedHandler(Unmatched);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (ZeConsoleEchoSet(0), ZeFParSetUnmatchedHandler(Unmatched), true);
-    (void)quiet;
     std::vector<uint8_t> text(data, data + size);
     ZeFPar* parser = ZeFParOpenMemory(text.data(), int(text.size()));
     if (!parser) return 0;

@@ -5,11 +5,17 @@
 #include <cstring>
 
 #include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
 #include "engine/core/zefilepak.h"
 
+// Reports are formatted but not shown; traces are filtered out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (ZeConsoleEchoSet(0), true);
-    (void)quiet;
     if (size < 1) return 0;
     const uint8_t mode = data[0];
     // A buffer of the pack's exact size (malloc aligns it for the header's words), so overreads show.

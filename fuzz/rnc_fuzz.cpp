@@ -7,6 +7,7 @@
 
 #include "engine/core/rnc.h"
 #include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
 
 namespace {
 
@@ -16,9 +17,14 @@ void PutBigEndian(uint8_t* p, uint32_t value, int bytes) {
 
 }  // namespace
 
+// Reports are formatted but not shown; traces are filtered out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (ZeConsoleEchoSet(0), true);
-    (void)quiet;
     if (size < 5) return 0;
     const int form = data[0] % 4;
     if (form == 0) {
