@@ -68,7 +68,7 @@ struct PackedInput {
 };
 
 // The high part of a match offset, then its low byte: offsets 1 to 4,096.
-uint32_t ReadOffset(PackedInput& input) {
+inline __attribute__((always_inline)) uint32_t ReadOffset(PackedInput& input) {
     uint32_t high = 0;
     if (input.Bit()) {
         high = input.Bit();
