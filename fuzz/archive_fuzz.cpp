@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         free(directory);
     }
     std::vector<uint8_t> file(data, data + size);
+    file.reserve(1);  // a memory file over no bytes still gets a real address
     ZeFileHandle handle = ZeMemFileOpen(file.data(), int(file.size()));
     if (!handle) return 0;
     ZeDatArchive archive;

@@ -14,7 +14,7 @@
 namespace {
 
 enum {
-    kRetries = 8,        // tries of a failing seek or read before a load gives up
+    kRetries = ZE_FILE_RETRIES,  // retries of a failing seek or read before a load gives up
     kMaxName = 512,      // longest name looked up, terminator included
     kHostPathMax = 1024,
 };

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-typedef int ZeFileHandle;
+#include "engine/core/zefile.h"
 
 enum {
     ZE_DAT_FIRST_HANDLE = 2048,     // member handle = ZE_DAT_FIRST_HANDLE + record number

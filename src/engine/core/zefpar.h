@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-typedef int ZeFileHandle;
+#include "engine/core/zefile.h"
 
 enum {
     ZE_FPAR_MAX = 3,

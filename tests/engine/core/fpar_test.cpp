@@ -191,7 +191,7 @@ TEST_F(FParFileTest, ReadsFilesAcrossBufferRefills) {
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "value" + std::to_string(i) + " = " + std::to_string(i * 3) + "\r\n";
     dir.Write("Levels/settings.txt", EncodeText(text, TEXT_16BIT_LITTLE));
-    ZeFPar* parser = ZeFParOpen("Levels\\settings.txt");
+    ZeFPar* parser = ZeFParOpen("levels\\settings.txt");
     ASSERT_NE(parser, nullptr);
     int lines = 0;
     while (ZeFParReadLine(parser)) {
