@@ -46,9 +46,9 @@ unsigned NextChar(ZeFPar* parser);
 
 template <>
 inline unsigned NextChar<char>(ZeFPar* parser) {
-    if (parser->pending >= 0) {
-        unsigned c = unsigned(parser->pending);
-        parser->pending = -1;
+    if (parser->readAhead >= 0) {
+        unsigned c = unsigned(parser->readAhead);
+        parser->readAhead = -1;
         return c;
     }
     if (parser->ended) return 0;
@@ -65,9 +65,9 @@ inline unsigned NextChar<char>(ZeFPar* parser) {
 
 template <>
 inline unsigned NextChar<uint16_t>(ZeFPar* parser) {
-    if (parser->pending >= 0) {
-        unsigned c = unsigned(parser->pending);
-        parser->pending = -1;
+    if (parser->readAhead >= 0) {
+        unsigned c = unsigned(parser->readAhead);
+        parser->readAhead = -1;
         return c;
     }
     if (parser->ended) return 0;
@@ -100,7 +100,7 @@ uint16_t* WordOf<uint16_t>(ZeFPar* parser) { return parser->wordWide; }
 template <typename Char>
 void TakeLineFeed(ZeFPar* parser) {
     unsigned c = NextChar<Char>(parser);
-    if (c && c != '\n') parser->pending = int(c);
+    if (c && c != '\n') parser->readAhead = int(c);
 }
 
 template <typename Char>
@@ -235,7 +235,7 @@ ZeFPar* ZeFParCreate() {
         memset(s_buffers[i], 0, sizeof(s_buffers[i]));
         parser->buffer = s_buffers[i];
         parser->commandTop = -1;
-        parser->pending = -1;
+        parser->readAhead = -1;
         LeaveCriticalSection(&s_recordLock);
         return parser;
     }

@@ -60,7 +60,7 @@ struct ZeFPar {
     const uint8_t* memory;  // the rest of an in-memory text
     int memoryLeft;
     int ended;              // the end of the data was reached: every further character is 0
-    int pending;            // a character read ahead (after a carriage return), -1 when none
+    int readAhead;          // a character read ahead (after a carriage return), -1 when none
     char narrowWord[ZE_FPAR_WORD_SIZE / 2];  // the last word of a 16-bit parser as 8-bit text
 };
 
