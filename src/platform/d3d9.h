@@ -6,8 +6,8 @@
 // Two back ends stand behind it, chosen once at start-up the way SDL chooses a video driver:
 //   "gl"    OpenGL 3.3 through an SDL2 window (needs a display);
 //   "null"  no GPU: resources hold real memory, calls are recorded for tests (platform/d3d9_null.h).
-// PlatD3DSelectBackend(name) picks one by name; with no name the first available one is taken, so a
-// machine without a display falls back to "null".
+// The layer's chooser (platform/backend.h) takes the first that starts: "null" when headless or without
+// a display. PlatD3DSelectBackend(name) names one instead.
 //
 // Rules every back end keeps:
 // - Reference counting: a new object has one reference; Release returns the count left and frees the
@@ -753,23 +753,16 @@ public:
 // ---------------------------------------------------------------------------------------------------
 // Creation and back-end choice.
 
-// Creates the Direct3D object of the chosen back end (choosing the first available one when none was
-// chosen yet). Null when no back end is available.
+// Creates the Direct3D object of the chosen back end. Without an explicit choice the layer's chooser
+// (platform/backend.h) takes "gl" when a display is present and the program is not headless, else
+// "null". Null when no back end starts.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
-struct PlatD3DBackend {
-    const char* name;
-    int (*available)();       // 1 when the back end can run on this machine
-    IDirect3D9* (*create)();  // a new Direct3D object, or null
-};
-
-// Chooses a back end by name; null or "" takes the first available one. Returns 1 on success; an
-// unknown or unavailable name is reported and leaves the choice as it was (0).
+// Names the back end the next Direct3DCreate9 uses ("gl" or "null"); null or "" returns to the
+// chooser. Returns 0 (reported) for an unknown name or one that cannot run here.
 int PlatD3DSelectBackend(const char* name);
-// The chosen back end's name ("gl", "null"), choosing the first available one when none was chosen.
+// The name of the back end of the last Direct3D object made, "" before the first.
 const char* PlatD3DBackendName();
-// The table, ended by a row with a null name.
-const PlatD3DBackend* PlatD3DBackends();
 
 // How the back ends see the program's window. The entry point installs these; without them the
 // window handle is taken to be an SDL_Window* ("gl") and the "null" back end keeps a virtual window
