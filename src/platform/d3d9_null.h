@@ -55,6 +55,7 @@ enum NullD3DCall {
     NULLD3D_LOCK,  // every texture, surface and buffer lock
     NULLD3D_SETGAMMARAMP,
     NULLD3D_SHOWCURSOR,
+    NULLD3D_TESTCOOPERATIVELEVEL,  // counted only: its answer is scripted by NullD3DSetCooperativeLevel
     NULLD3D_CALL_COUNT
 };
 

@@ -140,10 +140,14 @@ void ZedxFw_RenderTargetTableInit() {
 const ZeRenderTarget* ZedxFw_RenderTargetTable() { return s_targets; }
 
 int ZedxFw_SetRenderTarget(int tid) {
+    return ZedxFw_SetRenderTargetTexture(tid, tid == ZE_TID_SCREEN ? nullptr : ZeTexGetD3DTexture(tid));
+}
+
+int ZedxFw_SetRenderTargetTexture(int tid, IDirect3DTexture9* texture) {
     int width, height;
     if (tid != ZE_TID_SCREEN) {
         IDirect3DSurface9* surface = nullptr;
-        d3dGetSurfaceLevel(ZeTexGetD3DTexture(tid), 0, &surface);
+        d3dGetSurfaceLevel(texture, 0, &surface);
         if (!surface) {
             ZE_ERROR("ZedxFw_SetRenderTarget - texture %d has no surface to draw into", tid);
             return 0;

@@ -58,6 +58,8 @@ enum { ZE_TID_SCREEN = 1 };
 // target's size becomes ZeScreenWidth / ZeScreenHeight and the viewport. Returns 1, or 0 when the
 // texture has no surface (nothing changes then).
 int ZedxFw_SetRenderTarget(int tid);
+// The same switch with the texture given (tid is remembered as the current target).
+int ZedxFw_SetRenderTargetTexture(int tid, IDirect3DTexture9* texture);
 // The texture id last switched to (1 at start).
 int ZedxFw_GetRenderTarget();
 // 1 while render target 0 is a texture rather than the screen.

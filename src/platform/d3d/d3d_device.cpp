@@ -339,7 +339,10 @@ int StateDevice::TransformSlot(D3DTRANSFORMSTATETYPE state) {
 // ---------------------------------------------------------------------------------------------------
 // Frame.
 
-HRESULT StateDevice::TestCooperativeLevel() { return Cooperative(); }
+HRESULT StateDevice::TestCooperativeLevel() {
+    if (callCounts_) ++callCounts_[NULLD3D_TESTCOOPERATIVELEVEL];
+    return Cooperative();
+}
 
 HRESULT StateDevice::GetDeviceCaps(D3DCAPS9* out) {
     HRESULT hr = Enter(NULLD3D_GETDEVICECAPS);
@@ -911,6 +914,16 @@ HRESULT StateDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer
         if (slot.buffer) slot.buffer->Unbind();
     }
     slot = Stream{next, next ? offset : 0, next ? stride : 0};
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) {
+    if (stream >= D3D_STREAM_COUNT || !buffer || !offset || !stride) return D3DERR_INVALIDCALL;
+    const Stream& slot = streams[stream];
+    *buffer = slot.buffer;
+    if (slot.buffer) slot.buffer->AddRef();
+    *offset = slot.offset;
+    *stride = slot.stride;
     return D3D_OK;
 }
 
