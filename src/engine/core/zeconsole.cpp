@@ -2,12 +2,11 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <string>
 
 #include "engine/core/zeerror.h"
-#include "platform/paths.h"
 #include "platform/report.h"
 #include "platform/threads.h"
+#include "platform/winuser.h"
 
 const char* const ZE_CONSOLE_ERROR_CAPTION = "Ze2Api Runtime Error!";
 const char* const ZE_CONSOLE_ERROR_FORMAT =
@@ -28,10 +27,9 @@ static CRITICAL_SECTION& ConsoleLock() {
 static void Emit(int channel, const char* line) {
     CRITICAL_SECTION& lock = ConsoleLock();
     EnterCriticalSection(&lock);
-    if (s_console.log) {
-        fputs(line, s_console.log);
-        fflush(s_console.log);
-    }
+    // The log is written in place and unbuffered: every line is in the file at once, even if the
+    // program ends abruptly.
+    if (s_console.log) ZeFileWrite(s_console.log, line, (int)strlen(line));
     if (s_echoMask & (1u << channel)) fputs(line, stderr);
     if (s_listener) s_listener(channel, line, s_listenerUser);
     LeaveCriticalSection(&lock);
@@ -55,16 +53,13 @@ void ZeConsoleCreate(int logging) {
     s_console.text = nullptr;
     s_console.logging = logging ? 1 : 0;
     if (!s_console.logging) return;
-    std::string folder = PlatUserRoot();
-    PlatMakeFolders(folder.c_str());
-    std::string path = folder + "/Log.txt";
-    FILE* log = fopen(path.c_str(), "wb");
+    ZeFileHandle log = ZeFileOpenHost("Log.txt", ZE_FILE_WRITE_IN_PLACE);
     if (!log) {
         ZeWarningAt(__FILE__, __LINE__)("failed to create log file!!");
         return;
     }
-    fputs("-- Log Started --\n\n", log);
-    fflush(log);
+    const char banner[] = "-- Log Started --\n\n";
+    ZeFileWrite(log, banner, (int)sizeof banner - 1);
     CRITICAL_SECTION& lock = ConsoleLock();
     EnterCriticalSection(&lock);
     s_console.log = log;
@@ -74,10 +69,12 @@ void ZeConsoleCreate(int logging) {
 void ZeConsoleDestroy() {
     CRITICAL_SECTION& lock = ConsoleLock();
     EnterCriticalSection(&lock);
-    if (s_console.log) fclose(s_console.log);
-    s_console.log = nullptr;
+    ZeFileHandle log = s_console.log;
+    s_console.log = 0;
     s_console.enabled = 0;
     LeaveCriticalSection(&lock);
+    // Closed outside the lock: the close reports, and reports come back here.
+    if (log) ZeFileClose(log);
 }
 
 ZeConsole* ZeConsoleGet() { return &s_console; }
@@ -114,7 +111,7 @@ void ZeConsoleFatal(const char* message) {
     char line[2100];
     snprintf(line, sizeof line, "\n%s\n", message ? message : "");
     Emit(ZECON_FATAL, line);
-    // pending: the message-box stand-in (the entry point's issue) shows ZE_CONSOLE_FATAL_CAPTION with it
+    PlatMessageBoxDisplay(message ? message : "", ZE_CONSOLE_FATAL_CAPTION);
 }
 
 void ZeConsoleListenerSet(ZeConsoleListener listener, void* user) {
