@@ -7,10 +7,10 @@
 
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
 #include "engine/pc/d3dapicalls.h"
 #include "engine/pc/d3dcore.h"
-#include "engine/pc/zeshotfile.h"
 #include "platform/dxerr9.h"
 
 IDirect3DDevice9* ZeD3DDevice = nullptr;
@@ -278,8 +278,20 @@ void WidenRow(const uint8_t* in, D3DFORMAT format, UINT width, uint32_t* out) {
 
 void ZeScreenShotSetSizeHook(ZeScreenShotSizeHook hook) { s_sizeHook = hook; }
 
-int ZeScreenShot(const char* base) {
-    if (!base) return -1;
+namespace {
+
+// The length of a host file, 0 when it does not exist.
+int HostFileLength(const char* name) {
+    ZeFileHandle file = ZeFileOpenHost(name, ZE_FILE_READ);
+    if (!file) return 0;
+    int length = ZeFileSize(file);
+    ZeFileClose(file);
+    return length;
+}
+
+// Writes render target 0 to fileName, or, with base, to the first free "%s_pc%03d.bmp". Returns the
+// number written (0 for a given name), -1 on failure.
+int WriteScreenShot(const char* base, const char* fileName) {
     IDirect3DSurface9* target = nullptr;
     if (FAILED(d3dGetRenderTarget(0, &target))) {
         ZE_ERROR("ZeScreenShot - there is no render target to copy");
@@ -298,9 +310,9 @@ int ZeScreenShot(const char* base) {
 
     IDirect3DTexture9* copy = nullptr;
     IDirect3DSurface9* copySurface = nullptr;
-    int number = -1;
+    int number = fileName ? 0 : -1;
     char name[512];
-    ZeShotFile* file = nullptr;
+    ZeFileHandle file = 0;
     uint32_t* row = nullptr;
     D3DLOCKED_RECT locked{};
     int lockedCopy = 0, written = 0;
@@ -310,16 +322,20 @@ int ZeScreenShot(const char* base) {
         ZE_ERROR("ZeScreenShot - no system-memory copy of %ux%u could be made", desc.Width, desc.Height);
         goto done;
     }
-    for (int n = 0; n <= kMaxShotNumber; ++n) {
-        snprintf(name, sizeof name, "%s_pc%03d.bmp", base, n);
-        if (ZeShotFileLength(name) < 1) {
-            number = n;
-            break;
+    if (fileName) {
+        snprintf(name, sizeof name, "%s", fileName);
+    } else {
+        for (int n = 0; n <= kMaxShotNumber; ++n) {
+            snprintf(name, sizeof name, "%s_pc%03d.bmp", base, n);
+            if (HostFileLength(name) < 1) {
+                number = n;
+                break;
+            }
         }
-    }
-    if (number < 0) {
-        ZE_ERROR("ZeScreenShot - every number up to %d of \"%s\" is taken", (int)kMaxShotNumber, base);
-        goto done;
+        if (number < 0) {
+            ZE_ERROR("ZeScreenShot - every number up to %d of \"%s\" is taken", (int)kMaxShotNumber, base);
+            goto done;
+        }
     }
     if (FAILED(d3dGetRenderTargetData(target, copySurface))) {
         ZE_ERROR("ZeScreenShot - the render target could not be read back");
@@ -327,7 +343,7 @@ int ZeScreenShot(const char* base) {
     }
     if (FAILED(ZedxFw_LockTexture(copy, 0, &locked, nullptr, D3DLOCK_READONLY))) goto done;
     lockedCopy = 1;
-    file = ZeShotFileOpen(name);
+    file = ZeFileOpen(name, ZE_FILE_WRITE);
     if (!file) {
         ZE_ERROR("ZeScreenShot - cannot write \"%s\"", name);
         goto done;
@@ -335,8 +351,9 @@ int ZeScreenShot(const char* base) {
     {
         uint8_t headers[kBmpHeaderBytes];
         BuildBmpHeaders(headers, desc.Width, desc.Height);
-        int ok = ZeShotFileWrite(file, headers, kBmpHeaderBytes);
-        if (narrow) row = (uint32_t*)ZE_ALLOC((int)(desc.Width * 4));
+        const int rowBytes = (int)(desc.Width * 4);
+        int ok = ZeFileWrite(file, headers, kBmpHeaderBytes) == kBmpHeaderBytes;
+        if (narrow) row = (uint32_t*)ZE_ALLOC(rowBytes);
         if (narrow && !row) ok = 0;
         for (int y = (int)desc.Height - 1; ok && y >= 0; --y) {
             const uint8_t* bits = (const uint8_t*)locked.pBits + (size_t)y * locked.Pitch;
@@ -344,10 +361,10 @@ int ZeScreenShot(const char* base) {
                 WidenRow(bits, desc.Format, desc.Width, row);
                 bits = (const uint8_t*)row;
             }
-            ok = ZeShotFileWrite(file, bits, (int)(desc.Width * 4));
+            ok = ZeFileWrite(file, bits, rowBytes) == rowBytes;
         }
-        written = ZeShotFileClose(file, ok);
-        file = nullptr;
+        // A replacing write keeps the old file unless every write and the close succeeded.
+        written = ZeFileClose(file) && ok;
         if (!written) ZE_ERROR("ZeScreenShot - writing \"%s\" failed", name);
     }
 
@@ -359,3 +376,9 @@ done:
     target->Release();
     return written ? number : -1;
 }
+
+}  // namespace
+
+int ZeScreenShot(const char* base) { return base ? WriteScreenShot(base, nullptr) : -1; }
+
+int ZeScreenShotFile(const char* fileName) { return fileName ? WriteScreenShot(nullptr, fileName) : -1; }

@@ -115,3 +115,6 @@ void ZeScreenShotSetSizeHook(ZeScreenShotSizeHook hook);
 // X1R5G5B5, A1R5G5B5) are widened to 32 bits; other formats are refused with a report. Returns the
 // number written, or -1 when a step failed (each failure is reported and nothing is left half written).
 int ZeScreenShot(const char* base);
+// The same picture written to exactly this file (a system name such as "dump\\cub000_1.bmp"); 0 when
+// written, -1 on failure.
+int ZeScreenShotFile(const char* fileName);

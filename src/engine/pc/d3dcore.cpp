@@ -10,13 +10,13 @@
 #include "engine/pc/d3dapicalls.h"
 #include "engine/pc/d3dcalls.h"
 #include "engine/pc/d3dpending.h"
+#include "engine/pc/pcapi.h"
 #include "engine/pc/zeapi.h"
 
 int ZeScreenWidth;
 int ZeScreenHeight;
 int ZeScreenHalfWidth;
 int ZeScreenHalfHeight;
-int ZeApplicationActive = 1;
 
 namespace {
 
@@ -126,15 +126,17 @@ ZeD3DCore* ZeD3DCoreGet() { return &s_core; }
 IDirect3DTexture9* ZeD3DSceneTexture() { return s_sceneTexture; }
 IDirect3DSurface9* ZeD3DSceneSurface() { return s_sceneSurface; }
 
-void ZeD3DCoreSetWindow(ZeD3DCore* core, void* window) { core->window = window; }
+void ZeD3DCoreSetWindow(void* window) { s_core.window = window; }
 
-void ZeD3DCoreSetClientSize(ZeD3DCore* core, int width, int height, int refresh) {
-    core->clientWidth = width;
-    core->clientHeight = height;
-    core->forcedRefresh = refresh;
+void ZeD3DCoreSetClientSize(int width, int height, int refresh) {
+    s_core.clientWidth = width;
+    s_core.clientHeight = height;
+    s_core.forcedRefresh = refresh;
 }
 
-void ZeD3DCoreSetWindowed(ZeD3DCore* core, int windowed) { core->windowed = windowed ? 1 : 0; }
+void ZeD3DCoreSetWindowed(int windowed) { s_core.windowed = windowed ? 1 : 0; }
+
+int ZeD3DCursorTest() { return 0; }
 
 void ZeD3DSetWindowOps(const ZeD3DWindowOps* ops) { s_windowOps = ops ? *ops : ZeD3DWindowOps{}; }
 
@@ -172,7 +174,7 @@ int ZeD3DCoreInit() {
     if (!ZeD3DDevice) return 0;
     d3dSetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     d3dSetRenderState(D3DRS_LIGHTING, 0);
-    if (FAILED(D3DXCreateFontA(ZeD3DDevice, 14, 0, 0, 0, 0, 0, 0, 0, 0, "Arial", &core->debugFont)))
+    if (!core->debugFont && FAILED(D3DXCreateFontA(ZeD3DDevice, 14, 0, 0, 0, 0, 0, 0, 0, 0, "Arial", &core->debugFont)))
         ZE_WARNING("ZeD3DCoreInit - the debug font could not be made");
     ZeD3DCoreGetSurfaces(core);
     ZedxFw_RenderTargetTableInit();
@@ -258,7 +260,7 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
             }
         }
         SetScreenSizeFromBackBuffer(core);
-    } else if (ZeApplicationActive) {
+    } else if (WindowActive) {
         HRESULT level = ZeD3DTestCooperativeLevel();
         if (level == D3DERR_DRIVERINTERNALERROR) {
             ZE_ERROR("Internal driver error. Aplication will now shut down. Please restart");
@@ -291,14 +293,14 @@ void ZeD3DSetResolution(int width, int height, int refresh, int windowed) {
     static const int kFullScreenSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
     ZeD3DCore* core = &s_core;
     if (windowed) {
-        ZeD3DCoreSetWindowed(core, 1);
-        ZeD3DCoreSetClientSize(core, width, height, 0);
+        ZeD3DCoreSetWindowed(1);
+        ZeD3DCoreSetClientSize(width, height, 0);
     } else {
         int accepted = 0;
         for (const auto& size : kFullScreenSizes) accepted |= size[0] == width && size[1] == height;
         if (accepted) {
-            ZeD3DCoreSetClientSize(core, width, height, refresh);
-            ZeD3DCoreSetWindowed(core, 0);
+            ZeD3DCoreSetClientSize(width, height, refresh);
+            ZeD3DCoreSetWindowed(0);
         } else {
             ZE_WARNING("failed to adjust resolution");
         }
@@ -360,6 +362,10 @@ void ZeD3DCoreRelease() {
     ZeWin32ReleaseVertexDeclarations();
     ZeD3DReleaseDevice();
     ZeD3DRelease(&core->d3d);
+}
+
+void ZeD3DShutdown() {
+    if (ZeD3DDevice || s_core.d3d) ZE_WARNING("ZeD3DShutdown - the device layer was not released before shut-down");
 }
 
 HRESULT ZeD3DCoreCheckFormat(D3DFORMAT format, D3DRESOURCETYPE resourceType, DWORD usage) {

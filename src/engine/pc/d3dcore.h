@@ -41,17 +41,18 @@ extern int ZeScreenWidth;
 extern int ZeScreenHeight;
 extern int ZeScreenHalfWidth;
 extern int ZeScreenHalfHeight;
-// Set by the window procedure from WM_ACTIVATE; the device is tested and reset only while it is set.
-extern int ZeApplicationActive;
 
 // The scene texture and its level-0 surface (null while there is no device).
 IDirect3DTexture9* ZeD3DSceneTexture();
 IDirect3DSurface9* ZeD3DSceneSurface();
 
-// Set-up by the entry point before ZeD3DCoreInit.
-void ZeD3DCoreSetWindow(ZeD3DCore* core, void* window);
-void ZeD3DCoreSetClientSize(ZeD3DCore* core, int width, int height, int refresh);
-void ZeD3DCoreSetWindowed(ZeD3DCore* core, int windowed);
+// Set-up by the entry point before ZeD3DCoreInit. The device is tested and reset only while the
+// window procedure's active flag (WindowActive, pcapi.h) is set.
+void ZeD3DCoreSetWindow(void* window);
+void ZeD3DCoreSetClientSize(int width, int height, int refresh);
+void ZeD3DCoreSetWindowed(int windowed);
+// Whether the cursor stays visible over the window: 0, the game draws no system cursor.
+int ZeD3DCursorTest();
 
 // What the core needs of the program's window: fitting the window to a client size at (0, 0), and the
 // close request (the window procedure's WM_CLOSE) after a fatal device state. Installed by the entry
@@ -84,6 +85,8 @@ void ZeD3DReleaseDeviceObjects();
 void ZeD3DRestoreDeviceObjects();
 // Shut-down: mode lists, surfaces, the font, the device and the Direct3D object.
 void ZeD3DCoreRelease();
+// The entry point's second shut-down step of the layer: reports device objects still alive.
+void ZeD3DShutdown();
 // Whether the device supports the format for the resource type and usage (D3D_OK or a failure).
 HRESULT ZeD3DCoreCheckFormat(D3DFORMAT format, D3DRESOURCETYPE resourceType, DWORD usage);
 // Releases the four held surfaces, then takes the back buffer and the depth-stencil surface.

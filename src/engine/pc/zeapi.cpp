@@ -4,6 +4,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/pc/d3dcalls.h"
 #include "engine/pc/d3dcore.h"
+#include "engine/pc/pcapi.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ IDirect3DVertexDeclaration9* ZeWin32GetVertexDeclaration(int type) {
 }
 
 void ZeWin32CheckDevice() {
-    if (!ZeApplicationActive) return;
+    if (!WindowActive) return;
     HRESULT level = ZeD3DTestCooperativeLevel();
     if (level == D3D_OK || level == D3DERR_DEVICELOST) return;
     if (level == D3DERR_DEVICENOTRESET) {

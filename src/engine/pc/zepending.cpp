@@ -7,26 +7,6 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 
-// pending: the Direct3D device core builds the device object, its settings and the cursor test
-void ZeD3DCoreSetClientSize(int, int, int) {}
-void ZeD3DCoreSetWindowed(int) {}
-void ZeD3DCoreInit() {}
-void ZeD3DCoreRelease() {}
-void ZeD3DShutdown() {}
-int ZeD3DCursorTest() { return 0; }
-// pending: the checked device calls build d3dShowCursor and ZeScreenShot
-void d3dShowCursor(int) {}
-void ZeWin32CheckDevice() {}
-// pending: the Direct3D support routines build the viewport
-void ZeViewportInit() {}
-void ZeScreenShot(const char* baseName) {
-    ZE_WARNING("ZeScreenShot - screenshots are not built yet; \"%s\" not written", baseName ? baseName : "");
-}
-
-void ZeScreenShotFile(const char* fileName) {
-    ZE_WARNING("ZeScreenShotFile - screenshots are not built yet; \"%s\" not written", fileName ? fileName : "");
-}
-
 // pending: the render queue, materials, textures, geometry objects and fonts (the render issues)
 void ZeRndrNopInit() {}
 void ZeRndrStartupStep() {}

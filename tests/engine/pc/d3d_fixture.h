@@ -5,6 +5,7 @@
 
 #include "engine/pc/d3dcalls.h"
 #include "engine/pc/d3dcore.h"
+#include "engine/pc/pcapi.h"
 #include "platform/d3d9_null.h"
 #include "support/capture.h"
 
@@ -14,10 +15,9 @@ protected:
         ASSERT_TRUE(PlatD3DSelectBackend("null"));
         NullD3DResetScript();
         NullD3DClearLog();
-        ZeD3DCore* core = ZeD3DCoreGet();
-        ZeD3DCoreSetClientSize(core, 1024, 768, 0);
-        ZeD3DCoreSetWindowed(core, 1);
-        ZeApplicationActive = 1;
+        ZeD3DCoreSetClientSize(1024, 768, 0);
+        ZeD3DCoreSetWindowed(1);
+        WindowActive = 1;
     }
     void TearDown() override {
         ZeD3DCoreRelease();

@@ -178,13 +178,13 @@ TEST_F(LostDevice, EachCooperativeLevelHasItsOwnAnswer) {
 }
 
 TEST_F(LostDevice, NothingIsTestedWhileTheApplicationIsInactive) {
-    ZeApplicationActive = 0;
+    WindowActive = 0;
     NullD3DSetCooperativeLevel(D3DERR_DEVICENOTRESET);
     ZeWin32CheckDevice();
     ZeD3DCoreReset(ZeD3DCoreGet());
     EXPECT_EQ(NullD3DCallCount(NULLD3D_TESTCOOPERATIVELEVEL), 0);
     EXPECT_EQ(NullD3DCallCount(NULLD3D_RESET), 0);
-    ZeApplicationActive = 1;
+    WindowActive = 1;
 }
 
 TEST_F(LostDevice, AReleaseStepThatForgetsADefaultPoolObjectMakesTheResetFail) {
