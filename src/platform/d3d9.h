@@ -24,14 +24,21 @@
 // - A creation that is given a back-buffer width, height or format of 0 fills the presentation
 //   parameters in with the window's client size and the desktop format.
 //
-// Shaders: code handed to CreateVertexShader / CreatePixelShader is GLSL source text (the "gl" back
-// end compiles it; "null" keeps it). Vertex attributes are bound at fixed locations by declaration
-// usage (PlatD3DAttributeLocation); constants arrive as "uniform vec4 ze_vc[256]" (vertex) and
-// "uniform vec4 ze_pc[224]" (pixel); the texture of stage i is the sampler uniform "ze_s<i>" (a D24S8
-// texture is bound with depth comparison, so declare it sampler2DShadow). With no vertex shader set,
-// the device draws with its fixed-function subset: world, view and projection transforms or
-// pre-transformed positions, vertex colour, texture stages 0 and 1 (modulate, select, add), alpha test,
-// alpha blending and linear or exponential fog.
+// Shaders: code handed to CreateVertexShader / CreatePixelShader is GLSL 3.30 without its #version line
+// (the "gl" back end compiles it; "null" keeps it). The layer declares around it:
+//   vertex: the inputs "ze_position", "ze_blendweight", "ze_blendindices", "ze_normal", "ze_colour0",
+//     "ze_colour1", "ze_texcoord0" to "ze_texcoord7", "ze_psize", "ze_tangent" (all vec4, at the
+//     locations of PlatD3DAttributeLocation) and the constants "uniform vec4 ze_vc[256]"; main() writes
+//     gl_Position in this device's clip space (y up, depth from 0 to w) and the layer turns it into GL's;
+//   pixel: the outputs "ze_out0" and "ze_out1" (render targets 0 and 1) and the constants
+//     "uniform vec4 ze_pc[224]"; the alpha test of the render states is applied to ze_out0 after main().
+// Samplers are declared by the shader: the texture of stage i is the uniform "ze_s<i>" (sampler2D,
+// samplerCube, or sampler2DShadow for a D24S8 texture, which is bound with depth comparison). A vertex
+// shader used without a pixel shader writes the fixed-function inputs "ze_vcolour" (vec4), "ze_vtex0",
+// "ze_vtex1" (vec2) and "ze_vfogdepth" (float); a pixel shader used without a vertex shader may read them.
+// With no shader set, the device draws with its fixed-function subset: world, view and projection
+// transforms or pre-transformed positions, vertex colour, texture stages 0 and 1 (select, modulate, add,
+// subtract, blend), alpha test, alpha blending and linear or exponential fog; no lighting.
 #pragma once
 
 #include <cstddef>

@@ -127,9 +127,13 @@ StateDevice::StateDevice(IDirect3D9* creator, const D3DCAPS9& c, DWORD b) : caps
     for (int i = 0; i < kTransformSlots; ++i) memcpy(transforms[i].m, kIdentity, sizeof kIdentity);
 }
 
-StateDevice::~StateDevice() {
+void StateDevice::Shutdown() {
     UnbindAll();
     DropImplicitObjects();
+}
+
+StateDevice::~StateDevice() {
+    Shutdown();
     int left = LiveChildren();
     if (left) PLAT_ERROR("Release - the device goes while %d of its objects are still alive", left);
     creator_->Release();

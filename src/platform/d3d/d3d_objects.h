@@ -101,6 +101,8 @@ public:
     void Describe(char* text, int size) override;
 
     Child* container;  // the texture, or null
+    UINT level = 0;    // its level and cube face in the container
+    UINT face = 0;
     D3DSURFACE_DESC desc;
     UINT pitch;
     UINT rows;
@@ -339,6 +341,8 @@ public:
     // A caller's first reference on a child takes one on the device; its last gives it back.
     void ChildReferenced() { refs_.fetch_add(1); }
     void ChildUnreferenced() { Release(); }
+    // A child is going (any thread): the back end lets go of its own object for it.
+    virtual void ChildDestroyed(Child* child) {}
     // Children the caller still references in the default pool, described into text (may be null).
     int DefaultPoolHeld(char* text, int size);
     int LiveChildren();
@@ -400,6 +404,9 @@ protected:
     virtual HRESULT DoBeginScene() { return D3D_OK; }
     // Called after a successful Reset made the new implicit objects.
     virtual HRESULT DoReset() { return D3D_OK; }
+    // Unbinds everything and drops the implicit objects; a back end's destructor calls it first, so
+    // that the children going meet the back end still standing.
+    void Shutdown();
     // Filled-in presentation parameters: width, height and format 0 are taken from the window.
     virtual void FillPresentation(D3DPRESENT_PARAMETERS* parameters) = 0;
 

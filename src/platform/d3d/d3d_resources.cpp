@@ -46,6 +46,7 @@ Child::Child(StateDevice* owner, D3DPOOL p, DWORD u, int h)
 }
 
 Child::~Child() {
+    if (gpu) device->ChildDestroyed(this);
     if (holding != kPartObject) device->Unregister(this);
 }
 
@@ -248,9 +249,11 @@ MemTexture::MemTexture(StateDevice* owner, UINT width, UINT height, UINT levels,
     if (u & D3DUSAGE_AUTOGENMIPMAP) levels = 1;
     if (levels > kMaxLevels) levels = kMaxLevels;
     levelCount = levels;
-    for (UINT i = 0; i < levelCount; ++i)
+    for (UINT i = 0; i < levelCount; ++i) {
         this->levels[i] = new MemSurface(owner, this, LevelDesc(f, u, p, LevelSize(width, i), LevelSize(height, i)),
                                          kPartObject);
+        this->levels[i]->level = i;
+    }
 }
 
 MemTexture::~MemTexture() {
@@ -309,9 +312,12 @@ MemCubeTexture::MemCubeTexture(StateDevice* owner, UINT edge, UINT levels, DWORD
     if (levels > MemTexture::kMaxLevels) levels = MemTexture::kMaxLevels;
     levelCount = levels;
     for (int face = 0; face < 6; ++face)
-        for (UINT i = 0; i < levelCount; ++i)
+        for (UINT i = 0; i < levelCount; ++i) {
             faces[face][i] = new MemSurface(owner, this, LevelDesc(f, u, p, LevelSize(edge, i), LevelSize(edge, i)),
                                             kPartObject);
+            faces[face][i]->level = i;
+            faces[face][i]->face = (UINT)face;
+        }
 }
 
 MemCubeTexture::~MemCubeTexture() {
