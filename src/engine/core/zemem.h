@@ -29,5 +29,31 @@ void ZeMemReport(int threshold);
 // Copies count bytes; the ranges may overlap.
 void ZeMemMove(void* destination, const void* source, int count);
 
+// The engine heap behind the allocator; null returns to the C runtime's allocator. Blocks are freed
+// through whichever back end is installed at the time of the free, so swap it only with no live blocks.
+void ZeMemHeapSet(ZeHeap* heap);
+
+// External area: while installed, every allocation is taken from *cursor upwards, the cursor rounded up
+// to 16 bytes first, up to end. No header, no live-list entry, and frees are refused.
+void ZeMemExternalSet(uint8_t** cursor, uint8_t* end);
+void ZeMemExternalClear();
+
+// Caller's buffer: while installed (and no external area is), every allocation takes its size rounded
+// up to 16 bytes from the buffer; frees are refused. A buffer of no bytes or no base removes it.
+void ZeMemBufferSet(void* base, int bytes);
+void ZeMemBufferClear();
+
+// The user bytes of all live debug blocks.
+int ZeMemTotal();
+// The highest end address (user pointer + size) any debug block has reached: over the whole run, and
+// since the last level reset (the game's main routine resets it at each level).
+uintptr_t ZeMemHighWater();
+uintptr_t ZeMemLevelHighWater();
+void ZeMemLevelHighWaterReset();
+
+// The memory module's one lock, held by the allocator and the heap for each call. It is recursive.
+void ZeMemLock();
+void ZeMemUnlock();
+
 #define ZE_ALLOC(size) ZeMemAlloc((size), __FILE__, __LINE__)
 #define ZE_FREE(pointer) ZeMemFree((pointer), __FILE__, __LINE__)

@@ -1,0 +1,40 @@
+// The engine heap: a first-fit allocator over one area that its owner hands over. Blocks lie end to end
+// through the area; free blocks are kept in a list and merged with free neighbours when freed, so the
+// area does not break up for good.
+#pragma once
+
+#include <cstdint>
+
+// The 16-byte header in front of every heap block. The user area starts right behind it, so every user
+// area is 16-byte aligned and each block costs its size plus 16.
+struct ZeHeapBlock {
+    uint32_t sizeWord;    // low 31 bits: the user area's bytes (a multiple of 16); top bit: in use
+    ZeHeapBlock* next;    // free list
+    ZeHeapBlock* prev;    // free list
+    ZeHeapBlock* before;  // the block just below this one in the area, null for the first
+};
+static_assert(sizeof(ZeHeapBlock) == 16, "heap block header is 16 bytes");
+
+enum : uint32_t {
+    ZEHEAP_BLOCK_USED = 0x80000000u,
+    ZEHEAP_BLOCK_SIZE_MASK = 0x7FFFFFFFu,
+};
+
+// The heap record sits at the start of its own area.
+struct ZeHeap {
+    uint8_t* area;           // the first block
+    uint8_t* end;            // one past the last block
+    ZeHeapBlock* freeFirst;  // the list allocation searches
+    int32_t usedCount;       // used blocks
+    int32_t usedBytes;       // each used block counts its size plus 16
+};
+
+// Builds a heap over the caller's area (any alignment); null when the area is too small for one block.
+ZeHeap* ZeHeapCreate(void* area, int bytes);
+// A 16-byte aligned block of size bytes, aligned further when alignment (a power of two) asks for more.
+// Null for a size below 1; null after "ZeHeap: Out of memory\n" when no free block fits.
+void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment);
+// Returns a block to the heap, merged with its free neighbours. Null does nothing.
+void ZeHeapFree(ZeHeap* heap, void* block);
+int ZeHeapUsedCount(const ZeHeap* heap);
+int ZeHeapUsedBytes(const ZeHeap* heap);
