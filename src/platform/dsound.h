@@ -232,23 +232,18 @@ protected:
     virtual ~IDirectSound8() = default;
 };
 
-// Creates the device of the chosen back end (choosing the first one that starts when none was chosen).
-// The device guid must be null (the default device). DSERR_NODRIVER when no back end starts.
+// Creates the device of the named back end (PlatSoundSelectBackend), or of the back end that
+// PlatBackEndChoose picks (null when headless). The device guid must be null (the default device).
+// DSERR_NODRIVER when no back end starts.
 HRESULT DirectSoundCreate8(const void* deviceGuid, IDirectSound8** device, void* outer);
 
 // ---------------------------------------------------------------------------------------------------
 // Back-end choice and the stand-in's own operations.
 
-struct PlatSoundBackend {
-    const char* name;
-    int (*available)();  // 1 when the back end may run on this machine
-};
-// Chooses a back end by name for the next DirectSoundCreate8; null or "" restores the automatic choice
-// (the first back end that starts). Returns 1, or 0 for an unknown name (reported; choice unchanged).
+// Names the back end for the next DirectSoundCreate8 ("sdl", "null"); null or "" returns to the
+// automatic choice. Returns 1, or 0 for an unknown name (reported; choice unchanged).
 int PlatSoundSelectBackend(const char* name);
-// The table, ended by a row with a null name.
-const PlatSoundBackend* PlatSoundBackends();
-// The name of a device's back end ("sdl", "null").
+// The name of a device's back end.
 const char* PlatSoundBackendName(IDirectSound8* device);
 
 // The output of the mixer: interleaved signed 16-bit stereo at this rate.

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/report.h"
 #include "platform/sound/sounddriver.h"
 
@@ -530,33 +531,37 @@ bool SoundBuffer::MixInto(float* acc, int frames, int outputRate) {
 
 namespace {
 
-struct BackendRow {
-    PlatSoundBackend row;
-    SoundDriver* (*create)(SoundDevice* device);
-};
-
 int NullAvailable() { return 1; }
 
-const PlatSoundBackend kBackends[] = {
-    {"sdl", SoundDriverSdlAvailable},
-    {"null", NullAvailable},
-    {nullptr, nullptr},
+const PlatBackEnd kBackends[] = {
+    {"sdl", SoundDriverSdlAvailable, SoundDriverSdlCreate},
+    {"null", NullAvailable, SoundDriverNullCreate},
 };
-SoundDriver* (*const kCreates[])(SoundDevice*) = {SoundDriverSdlCreate, SoundDriverNullCreate};
-constexpr int kBackendCount = 2;
+constexpr int kBackendCount = sizeof kBackends / sizeof kBackends[0];
 
-std::atomic<int> s_chosen{-1};  // index into kBackends, -1 the automatic choice
+std::atomic<int> s_named{-1};  // index into kBackends, -1 for the automatic choice
+
+SoundDriver* DriverStart() {
+    void* created = nullptr;
+    const int named = s_named;
+    if (named < 0) {
+        PlatBackEndChoose("sound", kBackends, kBackendCount, &created);
+    } else if (kBackends[named].available()) {
+        created = kBackends[named].create();
+    }
+    return static_cast<SoundDriver*>(created);
+}
 
 }  // namespace
 
 int PlatSoundSelectBackend(const char* name) {
     if (!name || !name[0]) {
-        s_chosen = -1;
+        s_named = -1;
         return 1;
     }
     for (int i = 0; i < kBackendCount; ++i) {
         if (strcmp(kBackends[i].name, name) == 0) {
-            s_chosen = i;
+            s_named = i;
             return 1;
         }
     }
@@ -564,23 +569,19 @@ int PlatSoundSelectBackend(const char* name) {
     return 0;
 }
 
-const PlatSoundBackend* PlatSoundBackends() { return kBackends; }
-
 HRESULT DirectSoundCreate8(const void* deviceGuid, IDirectSound8** device, void* outer) {
     if (!device || deviceGuid || outer) return DSERR_INVALIDPARAM;
     *device = nullptr;
+    SoundDriver* driver = DriverStart();
+    if (!driver) return DSERR_NODRIVER;
     auto* created = new (std::nothrow) SoundDevice;
-    if (!created) return DSERR_OUTOFMEMORY;
-    const int chosen = s_chosen;
-    for (int i = 0; i < kBackendCount && !created->driver; ++i) {
-        if (chosen >= 0 && i != chosen) continue;
-        if (!kBackends[i].available()) continue;
-        created->driver = kCreates[i](created);
+    if (!created) {
+        driver->Close();
+        delete driver;
+        return DSERR_OUTOFMEMORY;
     }
-    if (!created->driver) {
-        created->Release();
-        return DSERR_NODRIVER;
-    }
+    created->driver = driver;
+    driver->Attach(created);
     *device = created;
     return DS_OK;
 }

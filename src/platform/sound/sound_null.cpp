@@ -17,9 +17,9 @@ public:
 
 }  // namespace
 
-SoundDriver* SoundDriverNullCreate(SoundDevice*) {
+void* SoundDriverNullCreate() {
     if (SoundNullFails(PLAT_SOUND_FAIL_CREATE_DEVICE)) return nullptr;
-    return new NullDriver;
+    return static_cast<SoundDriver*>(new NullDriver);
 }
 
 int SoundNullFails(DWORD operation) { return (s_failures.load() & operation) ? 1 : 0; }

@@ -1,6 +1,9 @@
 // The SDL2 sound back end: one audio device in signed 16-bit stereo whose callback runs the mixer.
 #include <SDL.h>
 
+#include <atomic>
+#include <cstring>
+
 #include "platform/report.h"
 #include "platform/sound/sounddriver.h"
 
@@ -10,8 +13,8 @@ constexpr int kCallbackFrames = 1024;  // about 23 ms per callback
 
 class SdlDriver : public SoundDriver {
 public:
-    explicit SdlDriver(SDL_AudioDeviceID id) : id_(id) {}
     const char* Name() const override { return "sdl"; }
+    void Attach(SoundDevice* device) override { device_ = device; }
     void Close() override {
         if (id_ == 0) return;
         SDL_CloseAudioDevice(id_);  // waits for a running callback to return
@@ -20,13 +23,19 @@ public:
     }
     ~SdlDriver() override { Close(); }
 
-private:
-    SDL_AudioDeviceID id_;
-};
+    static void Callback(void* user, Uint8* stream, int length) {
+        SoundDevice* device = static_cast<SdlDriver*>(user)->device_.load();
+        if (device)
+            SoundDeviceMix(device, reinterpret_cast<int16_t*>(stream), length / 4);
+        else
+            memset(stream, 0, length);
+    }
 
-void Callback(void* user, Uint8* stream, int length) {
-    SoundDeviceMix(static_cast<SoundDevice*>(user), reinterpret_cast<int16_t*>(stream), length / 4);
-}
+    SDL_AudioDeviceID id_ = 0;
+
+private:
+    std::atomic<SoundDevice*> device_{nullptr};
+};
 
 }  // namespace
 
@@ -36,26 +45,28 @@ int SoundDriverSdlAvailable() {
     return 1;
 }
 
-SoundDriver* SoundDriverSdlCreate(SoundDevice* device) {
+void* SoundDriverSdlCreate() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         PLAT_WARNING("SDL audio could not start: %s", SDL_GetError());
         return nullptr;
     }
+    auto* driver = new SdlDriver;
     SDL_AudioSpec want = {};
     want.freq = kSoundOutputRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = kCallbackFrames;
-    want.callback = Callback;
-    want.userdata = device;
+    want.callback = SdlDriver::Callback;
+    want.userdata = driver;
     SDL_AudioSpec have = {};
     // No changes allowed: SDL converts to whatever the hardware takes.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0) {
+    driver->id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (driver->id_ == 0) {
         PLAT_WARNING("SDL audio device could not open: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        delete driver;
         return nullptr;
     }
-    SDL_PauseAudioDevice(id, 0);
-    return new SdlDriver(id);
+    SDL_PauseAudioDevice(driver->id_, 0);
+    return static_cast<SoundDriver*>(driver);
 }

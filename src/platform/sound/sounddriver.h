@@ -16,14 +16,17 @@ public:
     virtual const char* Name() const = 0;
     // 1 when the play cursors move with PlatSoundNullAdvance rather than with a device.
     virtual int TestClock() const { return 0; }
+    // The device whose mixer the driver runs from now on.
+    virtual void Attach(SoundDevice* device) { (void)device; }
     // Stops pulling from the mixer; once it returns, the mixer is not called by this driver again.
     virtual void Close() = 0;
 };
 
-// Each returns a started driver feeding from the device's mixer, or null when it cannot start.
-SoundDriver* SoundDriverSdlCreate(SoundDevice* device);
+// The back-end table rows' create: a started driver (as void*), or null when it cannot start. The
+// driver pulls nothing from a mixer until it is attached to its device.
+void* SoundDriverSdlCreate();
 int SoundDriverSdlAvailable();
-SoundDriver* SoundDriverNullCreate(SoundDevice* device);
+void* SoundDriverNullCreate();
 
 // The null back end's failure switches (PLAT_SOUND_FAIL_*).
 int SoundNullFails(DWORD operation);
