@@ -178,7 +178,7 @@ TEST_F(SoundDeviceTest, NullClockMovesCursorsAndSetsStatus) {
     once->GetStatus(&status);
     EXPECT_EQ(status, 0u);
 
-    // Fractions of a frame add up: 441 steps of 1 ms at 22,050 Hz are 9,724.05 frames... exactly.
+    // Parts of a frame carry over: 441 steps of 1 ms at 22,050 Hz are 9,724.05 frames.
     looping->SetFrequency(22050);
     looping->SetCurrentPosition(0);
     for (int i = 0; i < 441; ++i) PlatSoundNullAdvance(device_, 1);

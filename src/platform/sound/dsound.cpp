@@ -123,12 +123,14 @@ public:
     // Mixer side, called with the device's mixLock held.
     // Mixes frames of output into acc (interleaved stereo); false when a one-shot play reached its end.
     bool MixInto(float* acc, int frames, int outputRate);
-    // Moves the cursor by whole frames plus a 32-bit fraction; false when a one-shot play ended.
-    bool AdvanceFrames(uint64_t frames, uint32_t fraction);
+    // Moves the cursor by exactly milliseconds x rate / 1000 frames, carrying the rest to the next
+    // call; false when a one-shot play ended.
+    bool AdvanceClock(DWORD milliseconds);
     void EndPlay() {
         playing_ = false;
         looping_ = false;
         position_ = 0;
+        clockRemainder_ = 0;
     }
     DWORD Rate() const { return frequency_ ? frequency_ : data_->format.nSamplesPerSec; }
 
@@ -153,6 +155,7 @@ private:
     bool playing_ = false;
     bool looping_ = false;
     uint64_t position_ = 0;  // frames, 32.32 fixed point
+    uint32_t clockRemainder_ = 0;  // null clock: milliseconds x rate not yet a whole frame (x 1000)
     LONG volume_ = DSBVOLUME_MAX;
     LONG pan_ = DSBPAN_CENTER;
     DWORD frequency_ = DSBFREQUENCY_ORIGINAL;
@@ -289,11 +292,7 @@ void SoundDevice::Advance(DWORD milliseconds) {
     std::lock_guard<std::mutex> lock(mixLock);
     for (size_t i = playing_.size(); i-- > 0;) {
         SoundBuffer* buffer = playing_[i];
-        // Exactly milliseconds x rate / 1000 frames: the whole frames and the rest as a 32-bit fraction.
-        const uint64_t scaled = static_cast<uint64_t>(milliseconds) * buffer->Rate();
-        const uint64_t whole = scaled / 1000;
-        const uint32_t fraction = static_cast<uint32_t>(((scaled % 1000) << 32) / 1000);
-        if (!buffer->AdvanceFrames(whole, fraction)) {
+        if (!buffer->AdvanceClock(milliseconds)) {
             buffer->EndPlay();
             StopPlaying(buffer);
         }
@@ -355,6 +354,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD offset) {
     if (offset >= data_->size) return DSERR_INVALIDPARAM;
     std::lock_guard<std::mutex> lock(device_->mixLock);
     position_ = static_cast<uint64_t>(offset / data_->format.nBlockAlign) << 32;
+    clockRemainder_ = 0;
     return DS_OK;
 }
 
@@ -465,16 +465,18 @@ HRESULT SoundBuffer::GetListener(IDirectSound3DListener8** listener) {
     return DS_OK;
 }
 
-bool SoundBuffer::AdvanceFrames(uint64_t frames, uint32_t fraction) {
+bool SoundBuffer::AdvanceClock(DWORD milliseconds) {
+    const uint64_t scaled = static_cast<uint64_t>(milliseconds) * Rate() + clockRemainder_;
+    clockRemainder_ = static_cast<uint32_t>(scaled % 1000);
+    uint64_t frames = scaled / 1000;
     const uint64_t total = data_->frames;
     if (!looping_ && frames >= total) return false;
     if (looping_) frames %= total;
     const uint64_t end = total << 32;
-    uint64_t position = position_ + (frames << 32) + fraction;
+    uint64_t position = position_ + (frames << 32);
     if (position >= end) {
         if (!looping_) return false;
         position -= end;
-        if (position >= end) position %= end;
     }
     position_ = position;
     return true;
