@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -315,47 +314,6 @@ TEST_F(SoundDeviceTest, PcmStreamQueuesAheadOfTheCursorAndPlaysSilenceWhenDry) {
     out = Mix(3);
     for (int16_t sample : out) EXPECT_EQ(sample, 0);
     PlatPcmStreamRelease(stream);
-}
-
-// With SDL available: the dummy audio driver pulls the mixer from its own thread. A constant signal
-// makes the check independent of how far the callback has got.
-TEST(SoundSdl, MixesIntoTheDummyDriver) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(PlatSoundSelectBackend("sdl"), 1);
-    IDirectSound8* device = nullptr;
-    HRESULT result = DirectSoundCreate8(nullptr, &device, nullptr);
-    PlatSoundSelectBackend(nullptr);
-    if (result != DS_OK) GTEST_SKIP() << "no SDL audio here";
-    EXPECT_STREQ(PlatSoundBackendName(device), "sdl");
-
-    const WAVEFORMATEX format = Format(1, 22050, 16);
-    DSBUFFERDESC desc = {};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = 0xB2;
-    desc.dwBufferBytes = 22050 * 2;  // one second
-    desc.lpwfxFormat = &format;
-    IDirectSoundBuffer8* buffer = nullptr;
-    ASSERT_EQ(device->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
-    void *a = nullptr, *b = nullptr;
-    DWORD na = 0, nb = 0;
-    buffer->Lock(0, 0, &a, &na, &b, &nb, DSBLOCK_ENTIREBUFFER);
-    for (DWORD i = 0; i < na / 2; ++i) static_cast<int16_t*>(a)[i] = 12000;
-    buffer->Unlock(a, na, b, nb);
-    buffer->SetVolume(-602);
-    buffer->Play(0, 0, DSBPLAY_LOOPING);
-
-    DWORD play = 0;
-    for (int i = 0; i < 200 && play == 0; ++i) {
-        Sleep(5);
-        buffer->GetCurrentPosition(&play, nullptr);
-    }
-    EXPECT_GT(play, 0u) << "the dummy driver's callback consumed nothing";
-
-    std::vector<int16_t> out(512 * 2);
-    PlatSoundMix(device, out.data(), 512);
-    for (int16_t sample : out) ASSERT_NEAR(sample, 6000, 2);
-    buffer->Release();
-    device->Release();
 }
 
 }  // namespace

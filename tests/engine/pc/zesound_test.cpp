@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -518,6 +519,39 @@ TEST_F(SoundTest, WithoutADeviceNothingPlays) {
     ZeSoundStreamStart(0, "one.wav", 0.0f, 0, 1, 0);
     EXPECT_EQ(ZeSoundStreamStatus(0), 0);
     ZeSoundUpdate();
+}
+
+// With SDL available: a generated WAV streams through the mixer into SDL's dummy audio driver, whose
+// callback pulls the mixer from its own thread. A constant signal makes the check of the mixed samples
+// independent of how far the callback has got.
+TEST(SoundSdl, AGeneratedWavPlaysThroughTheMixerIntoTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    PlatDataRootSet(dir.Path().c_str());
+    dir.Write("tone.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050, 12000))));
+    PlatSoundSelectBackend("sdl");
+    ZeSoundInit(0, 0);
+    PlatSoundSelectBackend(nullptr);
+    if (!ZeSoundDevice.dsound) {
+        ZeSoundShutdown();
+        PlatDataRootSet(nullptr);
+        GTEST_SKIP() << "no SDL audio here";
+    }
+    EXPECT_STREQ(PlatSoundBackendName(ZeSoundDevice.dsound), "sdl");
+    ZeSoundStreamStart(0, "tone.wav", 0.0f, 0, 1, ZeSoundVolume(8192));
+    DWORD play = 0;
+    for (int i = 0; i < 400 && play == 0; ++i) {
+        Sleep(5);
+        EnterCriticalSection(&ZeSoundDevice.lock);
+        if (ZeSoundDevice.streams[0].buffer) ZeSoundDevice.streams[0].buffer->GetCurrentPosition(&play, nullptr);
+        LeaveCriticalSection(&ZeSoundDevice.lock);
+    }
+    EXPECT_GT(play, 0u) << "the dummy driver's callback consumed nothing";
+    std::vector<int16_t> out(512 * 2);
+    PlatSoundMix(ZeSoundDevice.dsound, out.data(), 512);
+    for (int16_t sample : out) ASSERT_NEAR(sample, 6000, 2);
+    ZeSoundShutdown();
+    PlatDataRootSet(nullptr);
 }
 
 }  // namespace
