@@ -1,4 +1,5 @@
 // The sound device, its buffers and the mixer behind them.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
