@@ -2,10 +2,8 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <string>
 
 #include "engine/core/zeerror.h"
-#include "platform/paths.h"
 #include "platform/report.h"
 #include "platform/threads.h"
 
@@ -28,10 +26,9 @@ static CRITICAL_SECTION& ConsoleLock() {
 static void Emit(int channel, const char* line) {
     CRITICAL_SECTION& lock = ConsoleLock();
     EnterCriticalSection(&lock);
-    if (s_console.log) {
-        fputs(line, s_console.log);
-        fflush(s_console.log);
-    }
+    // The log is written in place and unbuffered: every line is in the file at once, even if the
+    // program ends abruptly.
+    if (s_console.log) ZeFileWrite(s_console.log, line, (int)strlen(line));
     if (s_echoMask & (1u << channel)) fputs(line, stderr);
     if (s_listener) s_listener(channel, line, s_listenerUser);
     LeaveCriticalSection(&lock);
@@ -55,16 +52,13 @@ void ZeConsoleCreate(int logging) {
     s_console.text = nullptr;
     s_console.logging = logging ? 1 : 0;
     if (!s_console.logging) return;
-    std::string folder = PlatUserRoot();
-    PlatMakeFolders(folder.c_str());
-    std::string path = folder + "/Log.txt";
-    FILE* log = fopen(path.c_str(), "wb");
+    ZeFileHandle log = ZeFileOpenHost("Log.txt", ZE_FILE_WRITE_IN_PLACE);
     if (!log) {
         ZeWarningAt(__FILE__, __LINE__)("failed to create log file!!");
         return;
     }
-    fputs("-- Log Started --\n\n", log);
-    fflush(log);
+    const char banner[] = "-- Log Started --\n\n";
+    ZeFileWrite(log, banner, (int)sizeof banner - 1);
     CRITICAL_SECTION& lock = ConsoleLock();
     EnterCriticalSection(&lock);
     s_console.log = log;
@@ -74,10 +68,12 @@ void ZeConsoleCreate(int logging) {
 void ZeConsoleDestroy() {
     CRITICAL_SECTION& lock = ConsoleLock();
     EnterCriticalSection(&lock);
-    if (s_console.log) fclose(s_console.log);
-    s_console.log = nullptr;
+    ZeFileHandle log = s_console.log;
+    s_console.log = 0;
     s_console.enabled = 0;
     LeaveCriticalSection(&lock);
+    // Closed outside the lock: the close reports, and reports come back here.
+    if (log) ZeFileClose(log);
 }
 
 ZeConsole* ZeConsoleGet() { return &s_console; }

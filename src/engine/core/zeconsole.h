@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "engine/core/zefile.h"
 
 enum ZeConsoleChannel {
     ZECON_ERROR = 0,
@@ -18,7 +19,7 @@ struct ZeConsole {
     int enabled;
     int left, top, width, height;  // where an on-screen console would sit: 100, 100, 600, 500
     char* text;                    // the on-screen console's text area; none on this platform
-    FILE* log;                     // pending: the file layer (the log then goes through a ZeFileHandle)
+    ZeFileHandle log;              // "Log.txt" in the user folder, 0 when not logging
     uint8_t logging;
 };
 

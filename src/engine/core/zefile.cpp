@@ -1,0 +1,606 @@
+#include "engine/core/zefile.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/datsys.h"
+#include "engine/core/zeerror.h"
+#include "engine/pc/zefile_pc.h"
+#include "platform/threads.h"
+
+static_assert((int)ZE_FILE_HOST_RECORDS == (int)ZE_PC_FILE_SLOTS, "one host record per back-end slot");
+
+namespace {
+
+struct ReadBuffer;
+
+// One per back-end slot; handle = slot + 1.
+struct HostRecord {
+    int slot;
+    int position;         // buffered: the file's read position
+    int backendPosition;  // buffered: where the back end's stream stands
+    int size;
+    int windowStart;      // buffered: the file bytes the read buffer holds
+    int windowLength;
+    int buffered;
+    int mode;
+    ReadBuffer* buffer;   // one of the shared read buffers, or null
+    int inUse;
+};
+
+struct ReadBuffer {
+    HostRecord* owner;
+    uint32_t stamp;
+    uint8_t data[ZE_FILE_READ_BUFFER_SIZE];
+};
+
+// The default (and only) file device of this platform: the host file system.
+struct FileDevice {
+    int kind;  // 0 host
+    char separator;
+    const char* prefix;
+    const char* root;
+    char currentDir[ZE_FILE_PATH_MAX];
+    const char* name;
+};
+
+HostRecord s_host[ZE_FILE_HOST_RECORDS];
+ReadBuffer s_buffers[ZE_FILE_READ_BUFFERS];
+uint32_t s_stamp;
+ZeMemFile s_memory[ZE_FILE_MEMORY_RECORDS];
+FileDevice s_device = {0, '\\', "", "", "", "Host pc filesystem"};
+
+std::atomic<ZeDatArchive*> s_archive{nullptr};
+std::atomic<int> s_bufferedReads{0};
+std::atomic<int> s_packedLoads{0};
+
+// Guards the record tables, the shared read buffers and the current directory.
+CRITICAL_SECTION& FileLock() {
+    static CRITICAL_SECTION lock;
+    return lock;
+}
+
+struct Locked {
+    Locked() { EnterCriticalSection(&FileLock()); }
+    ~Locked() { LeaveCriticalSection(&FileLock()); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+enum class Kind { Bad, Host, Memory, Archive, Device };
+
+Kind KindOf(ZeFileHandle handle) {
+    if (handle >= ZE_FILE_DEVICE_FIRST) return Kind::Device;
+    if (handle >= ZE_FILE_ARCHIVE_FIRST) return Kind::Archive;
+    if (handle >= ZE_FILE_MEMORY_FIRST) return handle - ZE_FILE_MEMORY_FIRST < ZE_FILE_MEMORY_RECORDS ? Kind::Memory : Kind::Bad;
+    if (handle >= ZE_FILE_HOST_FIRST) return handle - ZE_FILE_HOST_FIRST < ZE_FILE_HOST_RECORDS ? Kind::Host : Kind::Bad;
+    return Kind::Bad;
+}
+
+HostRecord* HostOf(ZeFileHandle handle, const char* caller) {
+    HostRecord* record = &s_host[handle - ZE_FILE_HOST_FIRST];
+    if (record->inUse) return record;
+    ZeErrorAt(__FILE__, __LINE__)("%s - file %d is not open", caller, handle);
+    return nullptr;
+}
+
+ZeMemFile* MemoryOf(ZeFileHandle handle, const char* caller) {
+    ZeMemFile* file = &s_memory[handle - ZE_FILE_MEMORY_FIRST];
+    if (file->inUse) return file;
+    ZeErrorAt(__FILE__, __LINE__)("%s - memory file %d is not open", caller, handle);
+    return nullptr;
+}
+
+void BadHandle(const char* caller, ZeFileHandle handle) {
+    ZeErrorAt(__FILE__, __LINE__)("%s - bad file handle %d", caller, handle);
+}
+
+// A back-end seek, retried with the given trace while it fails. -> position, or -1 once it keeps failing.
+int SeekRetrying(int slot, int offset, int whence, const char* retryTrace) {
+    for (int attempt = 0;; ++attempt) {
+        int position = ZePcFileSeek(slot, offset, whence);
+        if (position >= 0 || attempt == ZE_FILE_RETRIES) return position;
+        ZeTraceAt(__FILE__, __LINE__)(retryTrace, position);
+    }
+}
+
+// Gives the least recently taken read buffer to record (its previous owner loses it) and refills the
+// record's window if it had one. Called with the file lock held.
+void TakeReadBuffer(HostRecord* record) {
+    ReadBuffer* oldest = &s_buffers[0];
+    for (ReadBuffer& buffer : s_buffers)
+        if (buffer.stamp < oldest->stamp) oldest = &buffer;
+    if (oldest->owner) oldest->owner->buffer = nullptr;
+    oldest->owner = record;
+    oldest->stamp = ++s_stamp;
+    record->buffer = oldest;
+    if (record->windowLength == 0) return;
+    int got = -1;
+    if (ZePcFileSeek(record->slot, record->windowStart, SEEK_SET) >= 0)
+        got = ZePcFileRead(record->slot, oldest->data, record->windowLength);
+    if (got != record->windowLength) ZeErrorAt(__FILE__, __LINE__)("assert");
+    record->windowLength = got > 0 ? got : 0;
+    record->backendPosition = got >= 0 ? record->windowStart + got : -1;
+}
+
+// Reads through the record's window on the shared buffers. -> bytes copied, -1 when the back end failed
+// before anything was copied.
+int BufferedRead(HostRecord* record, uint8_t* destination, int count) {
+    Locked lock;
+    if (!record->buffer) TakeReadBuffer(record);
+    int copied = 0;
+    bool failed = false;
+    while (count > 0 && record->position < record->size) {
+        int windowEnd = record->windowStart + record->windowLength;
+        if (record->position < record->windowStart || record->position >= windowEnd) {
+            if (record->backendPosition != record->position) {
+                if (ZePcFileSeek(record->slot, record->position, SEEK_SET) < 0) {
+                    failed = true;
+                    break;
+                }
+                record->backendPosition = record->position;
+            }
+            int got = ZePcFileRead(record->slot, record->buffer->data, ZE_FILE_READ_BUFFER_SIZE);
+            record->windowStart = record->backendPosition;
+            record->windowLength = got > 0 ? got : 0;
+            if (got <= 0) {
+                // The file ended early or the read failed: stop instead of waiting for bytes forever.
+                record->backendPosition = -1;
+                failed = got < 0 || copied == 0;
+                break;
+            }
+            record->backendPosition += got;
+            windowEnd = record->windowStart + got;
+        }
+        int take = windowEnd - record->position;
+        if (take > count) take = count;
+        memcpy(destination, record->buffer->data + (record->position - record->windowStart), take);
+        destination += take;
+        record->position += take;
+        count -= take;
+        copied += take;
+    }
+    return failed && copied == 0 ? -1 : copied;
+}
+
+// Checks a new position against [0, size]. -> the position, or -1 (reported).
+int CheckedPosition(int64_t target, int size, const char* what) {
+    if (target >= 0 && target <= size) return (int)target;
+    ZeErrorAt(__FILE__, __LINE__)("ZeFileSeek - position %lld is outside the %s (size %d)", (long long)target, what,
+                                  size);
+    return -1;
+}
+
+int64_t SeekTarget(int64_t current, int size, int offset, int whence) {
+    if (whence == SEEK_SET) return offset;
+    if (whence == SEEK_CUR) return current + offset;
+    return (int64_t)size - offset;
+}
+
+// Closes a host file; with discard a replacing write is dropped. -> 1 when closed cleanly.
+int CloseHost(ZeFileHandle handle, int discard) {
+    HostRecord* record = HostOf(handle, "ZeFileClose");
+    if (!record) return 0;
+    int slot = record->slot;
+    {
+        // The record is cleared before the back end frees the slot, so a new open of that slot on
+        // another thread never meets this record's old state.
+        Locked lock;
+        if (record->buffer) record->buffer->owner = nullptr;
+        memset(record, 0, sizeof *record);
+    }
+    int result = ZePcFileClose(slot, discard);
+    for (int retry = 0; result == -1 && retry < ZE_FILE_RETRIES; ++retry) {
+        ZeTraceAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
+        ZeErrorAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
+        result = ZePcFileClose(slot, discard);
+    }
+    if (result == -1) ZePcFileClose(slot, 1);
+    return result == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
+    if (mode < ZE_FILE_READ || mode > ZE_FILE_APPEND) {
+        ZeErrorAt(__FILE__, __LINE__)("assert");
+        return 0;
+    }
+    char path[ZE_FILE_PATH_MAX];
+    if (!name || !ZeFileBuildPath(name, path, sizeof path)) {
+        ZeTraceAt(__FILE__, __LINE__)("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", name ? name : "");
+        return 0;
+    }
+    int slot = ZePcFileOpen(path, mode);
+    if (slot < 0) {
+        ZeTraceAt(__FILE__, __LINE__)("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", path);
+        return 0;
+    }
+    ZeFileHandle handle = slot + ZE_FILE_HOST_FIRST;
+    ZeTraceAt(__FILE__, __LINE__)("opening file %s ok!(%d)", path, handle);
+    HostRecord fresh = {};
+    fresh.slot = slot;
+    fresh.mode = mode;
+    if (mode == ZE_FILE_READ || mode == ZE_FILE_APPEND) {
+        fresh.size = SeekRetrying(slot, 0, SEEK_END, "ZeFileOpen - size seek failed - retrying");
+        if (fresh.size < 0 ||
+            SeekRetrying(slot, 0, SEEK_SET, "ZeFileOpen - size seek restore failed - retrying") < 0) {
+            ZeErrorAt(__FILE__, __LINE__)("ZeFileOpen - cannot measure %s", path);
+            ZePcFileClose(slot, 1);
+            return 0;
+        }
+    }
+    if (mode == ZE_FILE_READ) fresh.buffered = s_bufferedReads;
+    fresh.inUse = 1;
+    Locked lock;
+    s_host[slot] = fresh;
+    return handle;
+}
+
+ZeFileHandle ZeFileOpen(const char* name, int mode) {
+    if (mode < ZE_FILE_READ || mode > ZE_FILE_APPEND) {
+        ZeErrorAt(__FILE__, __LINE__)("assert");
+        return 0;
+    }
+    // Read opens that no device claims go to the data archive first, then to the host.
+    ZeDatArchive* archive = s_archive;
+    if (archive && name && mode != ZE_FILE_WRITE && mode != ZE_FILE_WRITE_IN_PLACE) {
+        ZeFileHandle member = ZeDatFileOpen(archive, name, mode);
+        if (member) return member;
+    }
+    return ZeFileOpenHost(name, mode);
+}
+
+ZeFileHandle ZeMemFileOpen(void* start, int size) {
+    if (size < 0 || (!start && size > 0)) {
+        ZeErrorAt(__FILE__, __LINE__)("ZeMemFileOpen - bad memory range (%d bytes)", size);
+        return 0;
+    }
+    Locked lock;
+    for (int i = 0; i < ZE_FILE_MEMORY_RECORDS; ++i) {
+        ZeMemFile& file = s_memory[i];
+        if (file.inUse) continue;
+        file.start = file.cursor = static_cast<uint8_t*>(start);
+        file.end = file.start + size;
+        file.inUse = 1;
+        file.reserved = 0;
+        return ZE_FILE_MEMORY_FIRST + i;
+    }
+    ZeErrorAt(__FILE__, __LINE__)("ZeMemFileOpen - No free memory files (%d)", (int)ZE_FILE_MEMORY_RECORDS);
+    return 0;
+}
+
+int ZeFileClose(ZeFileHandle handle) {
+    ZeTraceAt(__FILE__, __LINE__)("closing file (%d)", handle);
+    switch (KindOf(handle)) {
+        case Kind::Host: return CloseHost(handle, 0);
+        case Kind::Memory: {
+            Locked lock;
+            ZeMemFile* file = MemoryOf(handle, "ZeFileClose");
+            if (!file) return 0;
+            memset(file, 0, sizeof *file);
+            return 1;
+        }
+        case Kind::Archive: ZeDatFileClose(handle); return 1;
+        case Kind::Device: return 0;
+        case Kind::Bad: break;
+    }
+    BadHandle("ZeFileClose", handle);
+    return 0;
+}
+
+int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
+    if (count <= 0) return 0;
+    if (!buffer) {
+        ZeErrorAt(__FILE__, __LINE__)("ZeFileRead - no buffer");
+        return -1;
+    }
+    switch (KindOf(handle)) {
+        case Kind::Host: {
+            HostRecord* record = HostOf(handle, "ZeFileRead");
+            if (!record) return -1;
+            if (record->buffered) return BufferedRead(record, static_cast<uint8_t*>(buffer), count);
+            return ZePcFileRead(record->slot, buffer, count);
+        }
+        case Kind::Memory: {
+            ZeMemFile* file = MemoryOf(handle, "ZeFileRead");
+            if (!file) return -1;
+            int left = (int)(file->end - file->cursor);
+            if (count > left) count = left;
+            memcpy(buffer, file->cursor, count);
+            file->cursor += count;
+            return count;
+        }
+        case Kind::Archive: return ZeDatFileRead(handle, buffer, count);
+        case Kind::Device: return 0;
+        case Kind::Bad: break;
+    }
+    BadHandle("ZeFileRead", handle);
+    return -1;
+}
+
+int ZeFileReadInt(ZeFileHandle handle) {
+    int32_t value = 0;
+    if (ZeFileRead(handle, &value, 4) != 4) value = 0;
+    return value;
+}
+
+float ZeFileReadFloat(ZeFileHandle handle) {
+    float value = 0.0f;
+    if (ZeFileRead(handle, &value, 4) != 4) value = 0.0f;
+    return value;
+}
+
+int ZeFileWrite(ZeFileHandle handle, const void* buffer, int count) {
+    if (count <= 0) return 0;
+    if (!buffer) {
+        ZeErrorAt(__FILE__, __LINE__)("ZeFileWrite - no buffer");
+        return 0;
+    }
+    switch (KindOf(handle)) {
+        case Kind::Host: {
+            HostRecord* record = HostOf(handle, "ZeFileWrite");
+            return record ? ZePcFileWrite(record->slot, buffer, count) : 0;
+        }
+        case Kind::Memory: {
+            ZeMemFile* file = MemoryOf(handle, "ZeFileWrite");
+            if (!file) return 0;
+            int left = (int)(file->end - file->cursor);
+            if (count > left) count = left;
+            memcpy(file->cursor, buffer, count);
+            file->cursor += count;
+            return count;
+        }
+        case Kind::Archive:
+        case Kind::Device: return 0;
+        case Kind::Bad: break;
+    }
+    BadHandle("ZeFileWrite", handle);
+    return 0;
+}
+
+int ZeFileWriteInt(ZeFileHandle handle, int value) {
+    int32_t bytes = value;
+    return ZeFileWrite(handle, &bytes, 4);
+}
+
+int ZeFileSize(ZeFileHandle handle) {
+    switch (KindOf(handle)) {
+        case Kind::Host: {
+            HostRecord* record = HostOf(handle, "ZeFileSize");
+            return record ? record->size : 0;
+        }
+        case Kind::Memory: {
+            ZeMemFile* file = MemoryOf(handle, "ZeFileSize");
+            return file ? (int)(file->end - file->start) : 0;
+        }
+        case Kind::Archive: return ZeDatFileSize(handle);
+        case Kind::Device: return 0;
+        case Kind::Bad: break;
+    }
+    BadHandle("ZeFileSize", handle);
+    return 0;
+}
+
+int ZeFilePos(ZeFileHandle handle) {
+    switch (KindOf(handle)) {
+        case Kind::Host: {
+            HostRecord* record = HostOf(handle, "ZeFilePos");
+            if (!record) return -1;
+            if (record->buffered) return record->position;
+            return SeekRetrying(record->slot, 0, SEEK_CUR, "ZeFilePos - seek failed %d - retrying");
+        }
+        case Kind::Memory: {
+            ZeMemFile* file = MemoryOf(handle, "ZeFilePos");
+            return file ? (int)(file->cursor - file->start) : -1;
+        }
+        case Kind::Archive: return ZeDatFilePos(handle);
+        case Kind::Device: return 0;
+        case Kind::Bad: break;
+    }
+    BadHandle("ZeFilePos", handle);
+    return -1;
+}
+
+int ZeFileSeek(ZeFileHandle handle, int offset, int whence) {
+    if (whence != SEEK_SET && whence != SEEK_CUR) whence = SEEK_END;
+    switch (KindOf(handle)) {
+        case Kind::Host: {
+            HostRecord* record = HostOf(handle, "ZeFileSeek");
+            if (!record) return -1;
+            if (record->buffered) {
+                int position = CheckedPosition(SeekTarget(record->position, record->size, offset, whence),
+                                               record->size, "file");
+                if (position >= 0) record->position = position;
+                return position;
+            }
+            // Back from the end, as for every other kind of file.
+            if (whence == SEEK_END) {
+                if (offset == INT32_MIN) return -1;
+                offset = -offset;
+            }
+            return ZePcFileSeek(record->slot, offset, whence);
+        }
+        case Kind::Memory: {
+            ZeMemFile* file = MemoryOf(handle, "ZeFileSeek");
+            if (!file) return -1;
+            int size = (int)(file->end - file->start);
+            int position = CheckedPosition(SeekTarget(file->cursor - file->start, size, offset, whence), size,
+                                           "memory file");
+            if (position >= 0) file->cursor = file->start + position;
+            return position;
+        }
+        case Kind::Archive: return ZeDatFileSeek(handle, offset, whence);
+        case Kind::Device: return 0;
+        case Kind::Bad: break;
+    }
+    BadHandle("ZeFileSeek", handle);
+    return -1;
+}
+
+int ZeFileBuildPath(const char* name, char* out, int outSize) {
+    if (!name || !out || outSize <= 0) return 0;
+    const FileDevice& device = s_device;
+    const char separator = device.separator;
+    char path[2 * ZE_FILE_PATH_MAX];
+    int rootLength = (int)strlen(device.root);
+    int length;
+    // A name that starts with the device's prefix followed by a separator is taken as it stands.
+    size_t prefixLength = strlen(device.prefix);
+    bool claimed = strncmp(name, device.prefix, prefixLength) == 0;
+    const char* rest = claimed ? name + prefixLength : name;
+    if (claimed && (rest[0] == '\\' || rest[0] == '/')) {
+        rootLength = 0;
+        length = snprintf(path, sizeof path, "%s", name);
+    } else {
+        Locked lock;
+        length = snprintf(path, sizeof path, "%s%s%s", device.root, device.currentDir, rest);
+    }
+    if (length < 0 || length >= (int)sizeof path) {
+        ZeTraceAt(__FILE__, __LINE__)("ZeFileBuildPath - path too long: %.64s", name);
+        return 0;
+    }
+    for (int i = rootLength; i < length; ++i)
+        if (path[i] == '/' || path[i] == '\\') path[i] = separator;
+
+    // Remove ".." parts: each one drops the component before it. Empty components and a drive ("C:")
+    // cannot be dropped, so a ".." with nothing before it is refused rather than leaving the root.
+    int starts[ZE_FILE_PATH_MAX + 1];
+    int count = 0;
+    int write = rootLength;
+    for (int read = rootLength; read < length;) {
+        int end = read;
+        while (end < length && path[end] != separator) ++end;
+        int size = end - read;
+        int next = end < length ? end + 1 : end;
+        if (size == 2 && path[read] == '.' && path[read + 1] == '.') {
+            if (count == 0) {
+                ZeErrorAt(__FILE__, __LINE__)("\\..\\ without prior \\");
+                return 0;
+            }
+            write = starts[--count];
+        } else {
+            bool droppable = size > 0 && path[end - 1] != ':';
+            if (droppable) starts[count++] = write;
+            memmove(path + write, path + read, next - read);
+            write += next - read;
+        }
+        read = next;
+    }
+    path[write] = 0;
+    if (write >= outSize) {
+        ZeTraceAt(__FILE__, __LINE__)("ZeFileBuildPath - path too long: %.64s", path);
+        return 0;
+    }
+    memcpy(out, path, write + 1);
+    return 1;
+}
+
+void ZeFileSetCurrentDir(const char* directory) {
+    if (!directory) directory = "";
+    size_t length = strlen(directory);
+    bool ended = length == 0 || directory[length - 1] == '\\' || directory[length - 1] == '/';
+    if (length + (ended ? 0 : 1) >= sizeof s_device.currentDir) {
+        ZeErrorAt(__FILE__, __LINE__)("ZeFileSetCurrentDir - directory too long: %.64s", directory);
+        return;
+    }
+    {
+        Locked lock;
+        memcpy(s_device.currentDir, directory, length);
+        if (!ended) s_device.currentDir[length++] = s_device.separator;
+        s_device.currentDir[length] = 0;
+    }
+    ZeTraceAt(__FILE__, __LINE__)("Current directory set to: ");
+    ZeTraceAt(__FILE__, __LINE__)("%s", directory);
+}
+
+void ZeFileGetCurrentDir(char* buffer, int bufferSize) {
+    if (!buffer || bufferSize <= 0) return;
+    Locked lock;
+    snprintf(buffer, bufferSize, "%s", s_device.currentDir);
+}
+
+int ZeFileExists(const char* name) {
+    char path[ZE_FILE_PATH_MAX];
+    if (!name || !ZeFileBuildPath(name, path, sizeof path)) return 0;
+    return ZePcFileExists(path);
+}
+
+int ZeFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
+    if (!name || !buffer || bufferSize < 0) {
+        ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - bad arguments");
+        return 0;
+    }
+    if (ZeDatArchive* archive = s_archive) {
+        int loaded = ZeDatFileLoadBuffer(archive, name, buffer, bufferSize);
+        if (loaded > 0) return loaded;
+    }
+    if (!ZeFileExists(name)) return 0;
+    ZeFileHandle handle = ZeFileOpenHost(name, ZE_FILE_READ);
+    if (!handle) return 0;
+    int loaded = 0;
+    if (s_packedLoads) {
+        loaded = ZePPLoadBuffer(handle, buffer, bufferSize);
+    } else {
+        int size = ZeFileSize(handle);
+        if (size > bufferSize) {
+            ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - buffer (%d) too small for \"%s\" (%d)", bufferSize,
+                                          name, size);
+        } else if (size > 0) {
+            for (int attempt = 0;; ++attempt) {
+                if (ZeFileRead(handle, buffer, size) == size) {
+                    loaded = size;
+                    break;
+                }
+                if (attempt == ZE_FILE_RETRIES) {
+                    ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
+                    break;
+                }
+                ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer - recoverable read failure - retrying");
+                int rewound = -1;
+                for (int seek = 0; rewound < 0 && seek <= ZE_FILE_RETRIES; ++seek) {
+                    rewound = ZeFileSeek(handle, 0, SEEK_SET);
+                    if (rewound < 0 && seek < ZE_FILE_RETRIES)
+                        ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer - recoverable seek failure - retrying");
+                }
+                if (rewound < 0) {
+                    ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
+                    break;
+                }
+            }
+        }
+    }
+    ZeFileClose(handle);
+    if (loaded > 0)
+        ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer \"%s\" to %08x size %08x", name, (unsigned)(uintptr_t)buffer,
+                                      (unsigned)loaded);
+    return loaded;
+}
+
+int ZeFileCopy(const char* src, const char* dst) {
+    ZeFileHandle in = ZeFileOpenHost(src, ZE_FILE_READ);
+    if (!in) return 0;
+    ZeFileHandle out = ZeFileOpenHost(dst, ZE_FILE_WRITE);
+    if (!out) {
+        ZeFileClose(in);
+        return 0;
+    }
+    bool complete = true;
+    uint8_t chunk[4096];
+    for (int left = ZeFileSize(in); left > 0 && complete;) {
+        int want = left < (int)sizeof chunk ? left : (int)sizeof chunk;
+        int got = ZeFileRead(in, chunk, want);
+        complete = got > 0 && ZeFileWrite(out, chunk, got) == got;
+        left -= got;
+    }
+    ZeFileClose(in);
+    complete = CloseHost(out, complete ? 0 : 1) && complete;
+    if (!complete) ZeErrorAt(__FILE__, __LINE__)("ZeFileCopy - cannot copy %s to %s", src, dst);
+    return complete ? 1 : 0;
+}
+
+void ZeFileSetDataArchive(ZeDatArchive* archive) { s_archive = archive; }
+ZeDatArchive* ZeFileDataArchive() { return s_archive; }
+void ZeFileSetBufferedReads(int on) { s_bufferedReads = on ? 1 : 0; }
+void ZeFileSetPackedLoads(int on) { s_packedLoads = on ? 1 : 0; }

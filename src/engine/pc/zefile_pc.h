@@ -1,0 +1,48 @@
+// The host back end of the file layer: 32 slots of C runtime streams and 8 directory-search slots.
+// Paths are the file device's paths ("\" separators, any case); every open goes through the host-path
+// resolver, so it lands inside the user or the data folder.
+#pragma once
+
+enum {
+    ZE_PC_FILE_SLOTS = 32,
+    ZE_PC_DIR_SLOTS = 8,
+};
+
+// Open modes. Mode 1 replaces a file safely: the bytes go to a temporary file beside it, which the
+// close flushes and renames over the old one, so a failed or interrupted write keeps the old file.
+enum ZePcFileMode {
+    ZE_PC_READ = 0,           // an existing file, user folder first, then data folder
+    ZE_PC_WRITE = 1,          // a new or replaced file in the user folder, replaced at the close
+    ZE_PC_WRITE_IN_PLACE = 2,  // created or emptied at once and written straight through (the log)
+    ZE_PC_APPEND = 3,         // bytes added to the end of a file in the user folder
+};
+
+// -> slot (0 to 31), or -1 when the file cannot be opened or every slot is in use.
+int ZePcFileOpen(const char* path, int mode);
+// -> 0 when closed; -1 when the buffered bytes could not be written (the slot stays open, the call may
+// be repeated); -2 when the slot was closed but a replacing write did not complete (the old file is
+// kept). With discard set, a replacing write is dropped and the old file kept.
+int ZePcFileClose(int slot, int discard);
+// fread / fwrite with element size 1: -> bytes moved.
+int ZePcFileRead(int slot, void* buffer, int count);
+int ZePcFileWrite(int slot, const void* buffer, int count);
+// fseek followed by ftell: -> the new position, or -1.
+int ZePcFileSeek(int slot, int offset, int whence);
+// -> 1 when path names an existing regular file, else 0.
+int ZePcFileExists(const char* path);
+
+// Directory search: -> slot, or -1 when the folder does not exist or every slot is in use.
+int ZePcDirOpen(const char* path);
+// -> 0, or -1 when the slot was not open.
+int ZePcDirClose(int slot);
+int ZePcDirOpenCount();
+
+// Failure injection, so that the callers' retry paths can be exercised: the next count calls of the
+// named operations (a mask of ZePcFailOperation) fail; a negative count fails them until cleared with 0.
+enum ZePcFailOperation {
+    ZE_PC_FAIL_READ = 1,
+    ZE_PC_FAIL_SEEK = 2,
+    ZE_PC_FAIL_CLOSE = 4,
+    ZE_PC_FAIL_WRITE = 8,
+};
+void ZePcFileFailSet(int operations, int count);

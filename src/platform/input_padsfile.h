@@ -1,0 +1,31 @@
+// Inside the input stand-in: the reader of pads files (the format is described in platform/input_null.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum PlatPadsChangeKind : uint8_t {
+    PLAT_PADS_KEY,     // index: key code; value: 1 down, 0 up
+    PLAT_PADS_PLUG,    // value: the pad's device type
+    PLAT_PADS_UNPLUG,
+    PLAT_PADS_AXIS,    // index: 0 x, 1 y, 2 z, 3 rx, 4 ry, 5 rz; value: the position
+    PLAT_PADS_POV,     // value: hundredths of a degree, or 0xFFFFFFFF centred
+    PLAT_PADS_BUTTON,  // index: the button; value: 1 down, 0 up
+};
+
+struct PlatPadsChange {
+    int32_t frame;
+    PlatPadsChangeKind kind;
+    uint8_t slot;
+    uint8_t index;
+    uint32_t value;
+};
+
+enum {
+    PLAT_PADS_MAX_LINE = 255,
+    PLAT_PADS_MAX_CHANGES = 65536,
+};
+
+// Reads the file into changes ordered by frame (lines of one frame keep their order). On a bad file it
+// reports the file, the line and the fault, leaves changes empty and returns 0.
+int PlatPadsFileRead(const char* path, std::vector<PlatPadsChange>* changes);

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/bgprocxbx.h"
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeshared.h"
+#include "platform/threads.h"
+#include "support/capture.h"
+
+namespace {
+
+// What the requests did, in the order they did it.
+std::mutex s_logLock;
+std::vector<int> s_log;
+std::vector<std::thread::id> s_threads;
+std::atomic<int> s_finished{0};
+HANDLE s_gate;
+
+int DataOf(BgRequest* request) {
+    int value;
+    memcpy(&value, request->data, sizeof value);
+    return value;
+}
+
+void Record(int value) {
+    std::lock_guard<std::mutex> lock(s_logLock);
+    s_log.push_back(value);
+    s_threads.push_back(std::this_thread::get_id());
+}
+
+void Work(BgRequest* request) {
+    EXPECT_EQ(bgCurrentRequest(), request);
+    EXPECT_EQ(request->flags & BGREQ_TAKEN, BGREQ_TAKEN);
+    Record(DataOf(request));
+}
+
+void Complete(BgRequest* request) {
+    Record(-DataOf(request));
+    ++s_finished;
+}
+
+void WaitAtGate(BgRequest*) { WaitForSingleObject(s_gate, INFINITE); }
+
+// Copies of the records, taken under their lock (the worker may still be writing).
+std::vector<int> Log() {
+    std::lock_guard<std::mutex> lock(s_logLock);
+    return s_log;
+}
+
+std::vector<std::thread::id> Threads() {
+    std::lock_guard<std::mutex> lock(s_logLock);
+    return s_threads;
+}
+
+bool WaitForFinished(int count) {
+    for (int i = 0; i < 5000 && s_finished < count; ++i) Sleep(1);
+    return s_finished == count;
+}
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZeConsoleEchoSet(0);
+        s_log.clear();
+        s_threads.clear();
+        s_finished = 0;
+        s_gate = CreateEventA(nullptr, 1, 0, nullptr);
+        bgInit();
+    }
+    void TearDown() override {
+        SetEvent(s_gate);
+        bgShutdown();
+        CloseHandle(s_gate);
+    }
+    // Posts a request whose work waits until the gate opens, and waits until the worker runs it.
+    void BlockWorker() {
+        ASSERT_NE(bgPostRequest(WaitAtGate, Complete, nullptr, 0), nullptr);
+        for (int i = 0; i < 5000 && !bgCurrentRequest(); ++i) Sleep(1);
+        ASSERT_NE(bgCurrentRequest(), nullptr);
+    }
+    BgRequest* Post(int value) { return bgPostRequest(Work, Complete, &value, sizeof value); }
+    ReportCapture capture;
+};
+
+TEST_F(WorkerTest, RequestsPostedWhileOneRunsAllRunOldestFirst) {
+    EXPECT_EQ(bgCurrentRequest(), nullptr);
+    BlockWorker();
+    for (int i = 1; i <= 5; ++i) ASSERT_NE(Post(i), nullptr);
+    SetEvent(s_gate);
+    ASSERT_TRUE(WaitForFinished(6));
+    std::vector<int> expected = {0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5};
+    EXPECT_EQ(Log(), expected);
+    std::vector<std::thread::id> threads = Threads();
+    for (std::thread::id id : threads) EXPECT_EQ(id, threads[0]);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    EXPECT_FALSE(capture.Has("ZEERROR"));
+}
+
+TEST_F(WorkerTest, SeventeenthPostWhileBlockedGetsNothing) {
+    BlockWorker();
+    for (int i = 1; i < BG_REQUESTS; ++i) ASSERT_NE(Post(i), nullptr) << i;
+    EXPECT_EQ(Post(BG_REQUESTS), nullptr);
+    SetEvent(s_gate);
+    ASSERT_TRUE(WaitForFinished(BG_REQUESTS));
+    for (int i = 0; i < 100 && bgCurrentRequest(); ++i) Sleep(1);
+    // Every posted request ran, and no wake-up found an empty queue.
+    EXPECT_FALSE(capture.Has("signalled but no work"));
+    EXPECT_NE(Post(99), nullptr);
+    ASSERT_TRUE(WaitForFinished(BG_REQUESTS + 1));
+}
+
+TEST_F(WorkerTest, ACompletionOnlyRequestRunsItsCompletion) {
+    int value = 7;
+    BgRequest* request = bgPostRequest(nullptr, Complete, &value, sizeof value);
+    ASSERT_NE(request, nullptr);
+    ASSERT_TRUE(WaitForFinished(1));
+    EXPECT_EQ(Log(), std::vector<int>{-7});
+    ASSERT_NE(bgPostRequest(NoOpCallback, NoOpCallback, nullptr, 0), nullptr);
+}
+
+TEST_F(WorkerTest, DataUpTo1024BytesIsCopiedAndMoreIsRefused) {
+    static uint8_t big[BG_DATA_SIZE + 1];
+    for (int i = 0; i <= BG_DATA_SIZE; ++i) big[i] = (uint8_t)(i * 3 + 1);
+    static std::atomic<bool> same{false};
+    BlockWorker();
+    BgRequest* request = bgPostRequest(
+        [](BgRequest* r) { same = memcmp(r->data, big, BG_DATA_SIZE) == 0 && r->result1 == 0 && r->result2 == 0; },
+        Complete, big, BG_DATA_SIZE);
+    ASSERT_NE(request, nullptr);
+    EXPECT_FALSE(capture.Has("ZEERROR"));
+    EXPECT_EQ(bgPostRequest(Work, Complete, big, BG_DATA_SIZE + 1), nullptr);
+    EXPECT_TRUE(capture.Has("Data size too big for bgPostRequest - max 1024"));
+    EXPECT_EQ(bgPostRequest(Work, Complete, big, -1), nullptr);
+    SetEvent(s_gate);
+    ASSERT_TRUE(WaitForFinished(2));
+    EXPECT_TRUE(same);
+}
+
+TEST_F(WorkerTest, InitTwiceStartsOneWorker) {
+    bgInit();
+    BlockWorker();
+    bgInit();
+    ASSERT_NE(Post(1), nullptr);
+    SetEvent(s_gate);
+    ASSERT_TRUE(WaitForFinished(2));
+    std::vector<std::thread::id> threads = Threads();
+    ASSERT_EQ(threads.size(), 3u);  // the blocker's completion, then the work and completion of 1
+    for (std::thread::id id : threads) EXPECT_EQ(id, threads[0]);
+}
+
+TEST(SharedRoutines, FitAnySignature) {
+    void (*rumble)(void*, float, int, float, float) = NoOpCallback;
+    int (*lookup)(const char*) = ZeReturnMinusOne;
+    int (*parser)(int, char**) = ZeReturnZero;
+    rumble(nullptr, 1.0f, 255, 0.0f, 1.0f);
+    EXPECT_EQ(lookup("any"), -1);
+    EXPECT_EQ(parser(0, nullptr), 0);
+}
+
+}  // namespace

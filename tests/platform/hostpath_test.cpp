@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/hostpath.h"
+#include "platform/paths.h"
+#include "platform/report.h"
+#include "support/capture.h"
+
+namespace {
+
+std::vector<std::string> s_errors;
+
+void CollectErrors(int level, const char*, int, const char* message) {
+    if (level == PLAT_REPORT_ERROR) s_errors.emplace_back(message);
+}
+
+// A data folder and a user folder, both made the roots for the test.
+class HostPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatDataRootSet(data.Path().c_str());
+        PlatUserRootSet(user.Path().c_str());
+        s_errors.clear();
+        PlatReportHookSet(CollectErrors);
+    }
+    void TearDown() override {
+        PlatReportHookSet(nullptr);
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
+    }
+    // -> the resolved path, or "" when refused or missing.
+    std::string Resolve(const char* name, int mode) {
+        char out[1024];
+        return PlatPathResolve(name, mode, out, sizeof out) ? out : "";
+    }
+    TempDir data;
+    TempDir user;
+};
+
+TEST_F(HostPathTest, ReadsMapSeparatorsAndLetterCase) {
+    data.Write("Levels/Hub/Hub.ai2", "x");
+    struct Case {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"Levels/Hub/Hub.ai2", "Levels/Hub/Hub.ai2"},
+        {"Levels\\Hub\\Hub.ai2", "Levels/Hub/Hub.ai2"},
+        {"LEVELS\\HUB\\HUB.AI2", "Levels/Hub/Hub.ai2"},
+        {"levels//hub/./HUB.ai2", "Levels/Hub/Hub.ai2"},
+        {"levels\\other\\..\\hub\\hub.ai2", "Levels/Hub/Hub.ai2"},
+        {"levels\\hub\\missing.ai2", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Resolve(c.name, PLAT_PATH_READ), c.expected[0] ? data.File(c.expected) : "") << c.name;
+    EXPECT_TRUE(s_errors.empty());
+}
+
+TEST_F(HostPathTest, UserFolderIsSearchedBeforeDataFolder) {
+    data.Write("stuff/general.par", "data");
+    data.Write("stuff/only_data.par", "data");
+    user.Write("Stuff/General.par", "user");
+    EXPECT_EQ(Resolve("stuff\\general.par", PLAT_PATH_READ), user.File("Stuff/General.par"));
+    EXPECT_EQ(Resolve("stuff\\only_data.par", PLAT_PATH_READ), data.File("stuff/only_data.par"));
+}
+
+TEST_F(HostPathTest, EscapesAndAbsoluteNamesAreRefusedWithAReport) {
+    data.Write("a/b.txt", "x");
+    const char* refused[] = {"/etc/passwd", "\\etc\\passwd", "C:\\game\\a.txt", "..\\b.txt", "a\\..\\..\\b.txt",
+                             "a/../../../etc/passwd"};
+    for (const char* name : refused) {
+        s_errors.clear();
+        EXPECT_EQ(Resolve(name, PLAT_PATH_READ), "") << name;
+        EXPECT_EQ(Resolve(name, PLAT_PATH_WRITE), "") << name;
+        EXPECT_EQ(s_errors.size(), 2u) << name;
+    }
+}
+
+TEST_F(HostPathTest, WritesGoToTheUserFolderAndMakeItsFolders) {
+    data.Write("saves/tqv.bin", "old");
+    EXPECT_EQ(Resolve("saves\\tqv.bin", PLAT_PATH_WRITE), user.File("saves/tqv.bin"));
+    struct stat info;
+    EXPECT_EQ(stat(user.File("saves").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+
+    EXPECT_EQ(Resolve("dump\\deep\\er\\cub000_0.bmp", PLAT_PATH_WRITE), user.File("dump/deep/er/cub000_0.bmp"));
+    EXPECT_EQ(stat(user.File("dump/deep/er").c_str(), &info), 0);
+
+    // Existing folders and files are matched in any case rather than made twice.
+    user.Write("Editor/Objects.dat", "x");
+    EXPECT_EQ(Resolve("EDITOR\\objects.DAT", PLAT_PATH_WRITE), user.File("Editor/Objects.dat"));
+    EXPECT_EQ(Resolve("editor\\new.dat", PLAT_PATH_WRITE), user.File("Editor/new.dat"));
+}
+
+TEST_F(HostPathTest, SeveralCaseMatchesPickTheFirstInByteOrder) {
+    data.Write("Tex/a.dds", "1");
+    data.Write("TEX/a.dds", "2");
+    EXPECT_EQ(Resolve("tex\\a.dds", PLAT_PATH_READ), data.File("TEX/a.dds"));
+}
+
+TEST_F(HostPathTest, APathLongerThanTheOutputIsRefused) {
+    data.Write("a.txt", "x");
+    char small[8];
+    EXPECT_EQ(PlatPathResolve("a.txt", PLAT_PATH_READ, small, sizeof small), 0);
+    EXPECT_EQ(s_errors.size(), 1u);
+    EXPECT_EQ(PlatPathResolve(nullptr, PLAT_PATH_READ, small, sizeof small), 0);
+    EXPECT_EQ(PlatPathResolve("", PLAT_PATH_READ, small, sizeof small), 0);
+}
+
+}  // namespace
