@@ -43,7 +43,7 @@ TEST_F(WavReaderTest, ReadsFormatAndDataThroughTheSystemsNames) {
     dir_.Write("Audio/_Music/Piece_L.wav",
                WavRiff(WavChunk("fmt ", WavFormatBody(2, 44100, 16)) + WavChunk("LIST", "abc") +
                        WavChunk("data", Pcm16(Ramp(8)))));
-    ASSERT_EQ(ZeWavOpen(&reader_, "Audio\\_Music\\Piece_L.wav"), S_OK);
+    ASSERT_EQ(ZeWavOpen(&reader_, "AUDIO\\_music\\piece_l.WAV"), S_OK);  // any case, "\\" separators
     EXPECT_EQ(reader_.format.nChannels, 2);
     EXPECT_EQ(reader_.format.nAvgBytesPerSec, 176400u);
     EXPECT_EQ(ZeWavDataSize(&reader_), 16u);
