@@ -1,7 +1,8 @@
-# Runs the program with empty data and user folders and checks that it exits 0 and writes its log.
+# Runs the program headless with empty data and user folders for 300 frames and checks that it exits 0,
+# writes its log with the level and mode traces, and reports each missing file once.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
-execute_process(COMMAND ${PROGRAM} -headless -frames 10 -data ${WORK}/data -user ${WORK}/user
+execute_process(COMMAND ${PROGRAM} -headless -frames 300 -step 0.0166667 -data ${WORK}/data -user ${WORK}/user
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "exit code ${result}\n${out}\n${err}")
@@ -10,4 +11,40 @@ file(READ ${WORK}/user/Log.txt log)
 string(FIND "${log}" "-- Log Started --" at)
 if(NOT at EQUAL 0)
   message(FATAL_ERROR "Log.txt does not start with the banner:\n${log}")
+endif()
+
+# Counts the lines of the log that contain text.
+function(count_lines text out)
+  string(REGEX MATCHALL "[^\n]*${text}[^\n]*" found "${log}")
+  list(LENGTH found n)
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
+count_lines("ZEDEBUG: NewLevel" levels)
+count_lines("ZEDEBUG: NewMode" modes)
+if(NOT levels EQUAL 1 OR NOT modes EQUAL 1)
+  message(FATAL_ERROR "expected one NewLevel and one NewMode trace, found ${levels} and ${modes}:\n${log}")
+endif()
+string(FIND "${log}" "ZEDEBUG: NewLevel" level_at)
+string(FIND "${log}" "ZEDEBUG: NewMode" mode_at)
+if(mode_at LESS level_at)
+  message(FATAL_ERROR "NewMode comes before NewLevel:\n${log}")
+endif()
+
+# Each missing file is reported once.
+foreach(name "Audio\\\\Audio.cfg" "stuff\\\\general.ptl" "stuff\\\\char.ptl" "levels\\\\titles\\\\titles.gsc")
+  count_lines("cannot open \"${name}\"" n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "\"${name}\" reported ${n} times, not once:\n${log}")
+  endif()
+endforeach()
+string(FIND "${log}" "ZEERROR" error_at)
+if(NOT error_at EQUAL -1)
+  message(FATAL_ERROR "the run reported an error:\n${log}")
+endif()
+
+# A malformed option is refused before anything runs.
+execute_process(COMMAND ${PROGRAM} -frames ten RESULT_VARIABLE bad OUTPUT_QUIET ERROR_VARIABLE bad_err TIMEOUT 60)
+if(NOT bad EQUAL 2)
+  message(FATAL_ERROR "a malformed option gave exit code ${bad}, not 2\n${bad_err}")
 endif()

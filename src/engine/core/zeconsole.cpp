@@ -6,6 +6,7 @@
 #include "engine/core/zeerror.h"
 #include "platform/report.h"
 #include "platform/threads.h"
+#include "platform/winuser.h"
 
 const char* const ZE_CONSOLE_ERROR_CAPTION = "Ze2Api Runtime Error!";
 const char* const ZE_CONSOLE_ERROR_FORMAT =
@@ -110,7 +111,7 @@ void ZeConsoleFatal(const char* message) {
     char line[2100];
     snprintf(line, sizeof line, "\n%s\n", message ? message : "");
     Emit(ZECON_FATAL, line);
-    // pending: the message-box stand-in (the entry point's issue) shows ZE_CONSOLE_FATAL_CAPTION with it
+    PlatMessageBoxDisplay(message ? message : "", ZE_CONSOLE_FATAL_CAPTION);
 }
 
 void ZeConsoleListenerSet(ZeConsoleListener listener, void* user) {

@@ -1,0 +1,39 @@
+// Bodies of the AI system's services that are not built yet: no level data, no scripts, no variables.
+#include "actors/ai/aisys.h"
+#include "actors/ai/gameai.h"
+#include "engine/pc/zepending.h"
+
+#include <cstdio>
+
+// pending: the AI level data and scripts (the AI issue); a level without AI data has no AI system
+AISysLevel* AISysLoadLevel(uint8_t**, uint8_t**, int, ZeGScn*, const char* folder, const char* file,
+                           const char* aiFolder) {
+    char name[256];
+    snprintf(name, sizeof name, "levels\\%s\\%s\\%s.ai2", folder ? folder : "", file ? file : "",
+             aiFolder ? aiFolder : "");
+    ZePendingLoadReport("AISysLoadLevel", name);
+    return nullptr;
+}
+AILocator* AILocatorFind(AISysLevel*, const char*) { return nullptr; }
+AITriggerArea* AITriggerAreaFind(AISysLevel*, const char*) { return nullptr; }
+void AIScriptsResolveParams(AISysLevel*) {}
+// pending: the AI buffer; no block is carved, so no variables exist
+void* AIBufferCreate(uint8_t**, uint8_t*, int) { return nullptr; }
+void AIBufferReset(void*) {}
+void AIHandleRelease(int) {}
+ScriptMessage* ScriptVarFind(void*, const char*, int) { return nullptr; }
+ScriptMessage* ScriptVarSet(void*, const char*, float, ScriptMessage*) { return nullptr; }
+
+// pending: the game's AI hooks and the path-connection controllers
+void GameAIFrameUpdate(AISysLevel*) {}
+AIPathCnxControllerSet* AIPathCnxControllerSetCreate(uint8_t**, uint8_t*, int) { return nullptr; }
+void AIPathCnxControllersUpdate(AIPathCnxControllerSet*) {}
+
+// pending: scripts and steering (the AI issue); no script is found, nothing steers
+AIScript* AIScriptFind(AISysLevel*, const char*) { return nullptr; }
+void AIScriptAssign(AISysLevel*, AICharacter*, AICharacter*, void*, AIScript*, const char*) {}
+float AIScriptParamValue(AICharacter*, const char*) { return 0.0f; }
+void AICharacterSetPath(AICharacter*, void*) {}
+void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
+void AIPathCnxControllerSetReset(AIPathCnxControllerSet*) {}
+void GameAIScriptRegister(AISysLevel*) {}

@@ -1,0 +1,111 @@
+#include "engine/core/zetimebar.h"
+
+#include <cstring>
+
+#include "engine/core/zemem.h"
+#include "engine/pc/zepending.h"
+#include "platform/threads.h"
+
+const uint32_t ZE_TIMEBAR_DEFAULT_COLOURS[ZE_TIMEBAR_COUNT] = {
+    0x00000040, 0x22222240, 0x00004440, 0x00008840, 0x44000040, 0x88000040, 0x44004440, 0x88008840,
+    0x00440040, 0x00880040, 0x00444440, 0x00888840, 0x44440040, 0x88880040, 0x44444440, 0x88888840,
+};
+
+static ZeTimeBar s_default;
+static float s_timeScale = 1.0f;
+static int s_refreshCountdown = 1;
+static int s_resetPeaks;
+
+static ZeTimeBar* SetOf(ZeTimeBar* set) { return set ? set : &s_default; }
+
+static void Fill(ZeTimeBar* set, const uint32_t* colours, int allocated) {
+    memset(set, 0, sizeof *set);
+    set->allocated = allocated;
+    for (int i = 0; i < ZE_TIMEBAR_COUNT; ++i) set->bars[i].colour = (colours ? colours : ZE_TIMEBAR_DEFAULT_COLOURS)[i];
+}
+
+ZeTimeBar* ZeTimeBarCreate(uint8_t** cursor, const uint32_t* colours) {
+    ZeTimeBar* set = nullptr;
+    if (cursor && *cursor) {
+        set = reinterpret_cast<ZeTimeBar*>(*cursor);
+        *cursor += sizeof(ZeTimeBar);
+        Fill(set, colours, 0);
+    } else {
+        set = static_cast<ZeTimeBar*>(ZE_ALLOC(static_cast<int>(sizeof(ZeTimeBar))));
+        if (set) Fill(set, colours, 1);
+    }
+    return set;
+}
+
+void ZeTimeBarRelease(ZeTimeBar* set) {
+    if (set && set != &s_default && set->allocated) ZE_FREE(set);
+}
+
+void ZeTimeBarInitDefault(uint8_t**, int) {
+    Fill(&s_default, nullptr, 0);
+    s_refreshCountdown = 1;
+    s_resetPeaks = 0;
+    ZeTimeBarSetScale(1.0f);
+}
+
+ZeTimeBar* ZeTimeBarDefault() { return &s_default; }
+
+void ZeTimeBarSetScale(float factor) {
+    int64_t frequency = 0;
+    QueryPerformanceFrequency(&frequency);
+    s_timeScale = frequency > 0 ? factor * 60.0f / static_cast<float>(frequency) : factor;
+}
+
+float ZeTimeBarScale() { return s_timeScale; }
+
+float ZeTimeBarRead(ZeTimeBar* set, int index) { return SetOf(set)->bars[index & 15].half[0]; }
+
+void ZeTimeBarResetPeaks() { s_resetPeaks = 1; }
+
+void ZeTimeBarStart(ZeTimeBar* set, int index) {
+    int64_t now = 0;
+    QueryPerformanceCounter(&now);
+    SetOf(set)->bars[index & 15].started = now ? now : 1;
+}
+
+void ZeTimeBarLabel(ZeTimeBar* set, int index, const char* label) { SetOf(set)->bars[index & 15].label = label; }
+
+void ZeTimeBarStop(ZeTimeBar* set, int index) {
+    ZeTimeBarEntry& bar = SetOf(set)->bars[index & 15];
+    if (!bar.started) return;
+    int64_t now = 0;
+    QueryPerformanceCounter(&now);
+    bar.half[0] += static_cast<float>(now - bar.started);
+    bar.started = 0;
+}
+
+void ZeTimeBarReset(ZeTimeBar* set, int index) {
+    ZeTimeBarEntry& bar = SetOf(set)->bars[index & 15];
+    bar.half[0] = bar.half[1] = 0.0f;
+    bar.started = 0;
+}
+
+void ZeTimeBarDraw(ZeTimeBar* set) {
+    ZeTimeBar* bars = SetOf(set);
+    for (int i = 0; i < ZE_TIMEBAR_COUNT; ++i) {
+        ZeTimeBarEntry& bar = bars->bars[i];
+        const float value = bar.half[0];
+        if (value > bar.peak) bar.peak = value;
+        if (s_refreshCountdown == 0) bar.shown = 0.0f;
+        if (value > bar.shown) bar.shown = value;
+        if (bar.shown != 0.0f) {
+            // One row per bar, 0.075 of the 2D height apart (3584 sixteenths); length from the shown
+            // value times the time scale, a full frame spanning the 2D width.
+            uint32_t colours[4] = {bar.colour, bar.colour, bar.colour, bar.colour};
+            const float length = bar.shown * s_timeScale * 10240.0f;
+            const int width = length > 10240.0f ? 10240 : static_cast<int>(length);
+            ZeRndrRect2d(0, static_cast<int>(i * 0.075f * 3584.0f), width, 128, colours, nullptr);
+            // pending: the debug font prints the shown value (at most 999), the peak and the label
+        }
+        bar.half[1] = bar.half[0];
+        bar.half[0] = 0.0f;
+        if (s_resetPeaks) bar.peak = 0.0f;
+    }
+    if (--s_refreshCountdown < 0) s_refreshCountdown = ZE_TIMEBAR_REFRESH;
+    s_resetPeaks = 0;
+}

@@ -1,0 +1,453 @@
+#include "engine/pc/pcapi.h"
+
+#include <cpuid.h>
+#include <setjmp.h>
+#include <signal.h>
+
+#include <cstring>
+
+#include "engine/core/zeerror.h"
+#include "engine/core/zeflow.h"
+#include "engine/pc/d3dinput.h"
+#include "engine/pc/zeoptions.h"
+#include "engine/pc/zepending.h"
+#include "platform/backend.h"
+#include "platform/paths.h"
+#include "platform/winreg.h"
+
+const char* const ZE_WINDOW_TITLE = "Tamo Quorvex";
+
+int32_t ze_quit_flag = 0;
+int32_t WindowActive = 1;
+int32_t LanguageIndex = 0;
+int32_t ZeClientWidth = 1024;
+int32_t ZeClientHeight = 768;
+HINSTANCE ze_hinstance = nullptr;
+HWND ze_hwnd = nullptr;
+char* ZeArgList[ZE_ARG_LIST_SIZE];
+int ZeArgCount = 0;
+char ZeProgramPath[MAX_PATH];
+char ZeModuleFileName[MAX_PATH];
+ZeCpuInfo ZeCpu;
+
+static MSG s_message;
+static ZeGameMainFunc s_gameMain;
+static int s_framesRun;
+
+void ZeEntryGameMainSet(ZeGameMainFunc gameMain) { s_gameMain = gameMain; }
+
+// --- Processor identification ---
+
+static int CpuidInstructionPresent() {
+#if defined(__i386__)
+    // The instruction exists when the ID bit (21) of the flags register can be flipped.
+    uint32_t before, after;
+    __asm__ volatile(
+        "pushfl\n\t"
+        "pushfl\n\t"
+        "popl %0\n\t"
+        "movl %0, %1\n\t"
+        "xorl $0x200000, %0\n\t"
+        "pushl %0\n\t"
+        "popfl\n\t"
+        "pushfl\n\t"
+        "popl %0\n\t"
+        "popfl\n\t"
+        : "=&r"(after), "=&r"(before)
+        :
+        : "cc");
+    return ((after ^ before) & 0x200000u) != 0;
+#else
+    return 1;
+#endif
+}
+
+static sigjmp_buf s_sseGuard;
+
+static void SseFault(int) { siglongjmp(s_sseGuard, 1); }
+
+// Runs one SSE instruction under a guard: 0 when the system faults on it.
+static int SseRuns() {
+    struct sigaction guard = {}, previous = {};
+    guard.sa_handler = SseFault;
+    sigemptyset(&guard.sa_mask);
+    sigaction(SIGILL, &guard, &previous);
+    int runs = 0;
+    if (sigsetjmp(s_sseGuard, 1) == 0) {
+        __asm__ volatile("xorps %%xmm0, %%xmm0" ::: "xmm0");
+        runs = 1;
+    }
+    sigaction(SIGILL, &previous, nullptr);
+    return runs;
+}
+
+void ZeCpuIdentify() {
+    ZeCpuInfo& cpu = ZeCpu;
+    cpu = ZeCpuInfo{};
+    if (!CpuidInstructionPresent()) {
+        memcpy(cpu.vendor, "__No_CPUID__", 13);
+        cpu.done = 1;
+        return;
+    }
+    cpu.cpuidPresent = 1;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid(0, a, b, c, d);
+    cpu.highestLeaf = static_cast<int32_t>(a);
+    memcpy(cpu.vendor + 0, &b, 4);
+    memcpy(cpu.vendor + 4, &d, 4);
+    memcpy(cpu.vendor + 8, &c, 4);
+    cpu.vendor[12] = 0;
+    if (strcmp(cpu.vendor, "GenuineIntel") == 0) cpu.vendorCode = 1;
+    else if (strcmp(cpu.vendor, "AuthenticAMD") == 0) cpu.vendorCode = 2;
+    else if (strcmp(cpu.vendor, "CyrixInstead") == 0) cpu.vendorCode = 3;
+    if (cpu.highestLeaf != 0) {
+        __cpuid(1, a, b, c, d);
+        cpu.type = static_cast<int32_t>((a >> 12) & 3);
+        cpu.family = static_cast<int32_t>((a >> 8) & 15);
+        cpu.model = static_cast<int32_t>((a >> 4) & 15);
+        cpu.stepping = static_cast<int32_t>(a & 15);
+        cpu.brand = static_cast<int32_t>(b & 0xFF);
+        auto bit = [&](int n) { return static_cast<int32_t>((d >> n) & 1); };
+        cpu.fpu = bit(0), cpu.vme = bit(1), cpu.de = bit(2), cpu.pse = bit(3), cpu.tsc = bit(4);
+        cpu.msr = bit(5), cpu.pae = bit(6), cpu.mce = bit(7), cpu.cx8 = bit(8), cpu.apic = bit(9);
+        cpu.mtrr = bit(12), cpu.pge = bit(13), cpu.mca = bit(14), cpu.cmov = bit(15), cpu.mmx = bit(23);
+        if (cpu.vendorCode == 1) {
+            cpu.sse = bit(25);
+            cpu.sse2 = bit(26);
+        } else if (cpu.vendorCode == 2) {
+            cpu.sse = bit(25);
+            __cpuid(0x80000000u, a, b, c, d);
+            cpu.highestExtendedLeaf = static_cast<int32_t>(a);
+            if (a != 0) {
+                __cpuid(0x80000001u, a, b, c, d);
+                cpu.extendedFeatures = d;
+                cpu.amd3dNow = static_cast<int32_t>((d >> 31) & 1);
+            }
+        } else if (cpu.vendorCode == 3) {
+            __cpuid(0x80000000u, a, b, c, d);
+            cpu.highestExtendedLeaf = static_cast<int32_t>(a);
+            if (a >= 0x80000001u) {
+                __cpuid(0x80000001u, a, b, c, d);
+                cpu.extendedFeatures = d;
+            }
+        }
+    }
+    if (cpu.sse && !SseRuns()) cpu.sse = 0;
+    cpu.done = 1;
+}
+
+// --- Command line and language ---
+
+int ZeCommandLineSplit(char* text, char** list, int capacity) {
+    int count = 1;
+    if (!text || !text[0]) return count;
+    bool warned = false;
+    auto add = [&](char* word) {
+        if (count < capacity) {
+            list[count++] = word;
+        } else if (!warned) {
+            warned = true;
+            ZE_WARNING("ZeCommandLineSplit - more than %d arguments; the rest are ignored", capacity - 1);
+        }
+    };
+    bool insideWord = true;
+    bool lastWasSpace = false;
+    char* start = text;
+    for (char* at = text; *at; ++at) {
+        lastWasSpace = *at == ' ';
+        if (insideWord) {
+            if (*at == ' ') {
+                *at = 0;
+                add(start);
+                insideWord = false;
+                start = at + 1;
+            }
+        } else if (*at == ' ') {
+            start = at + 1;
+        } else {
+            insideWord = true;
+        }
+    }
+    if (!lastWasSpace) add(start);
+    return count;
+}
+
+int ZeLanguageFromId(uint32_t languageId) {
+    switch (languageId) {
+        case 0x409: return 0;
+        case 0x40C: return 1;
+        case 0x407: return 2;
+        case 0x410: return 3;
+        case 0x40A: return 4;
+        case 0x406: return 5;
+        case 0x413: return 6;
+        default: return 0;
+    }
+}
+
+static void LanguageFromRegistry() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TAMOQuorvex", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    uint32_t languageId = 0;
+    DWORD type = 0, size = sizeof languageId;
+    const LONG status = RegQueryValueExA(key, "LanguageVal", nullptr, &type, reinterpret_cast<uint8_t*>(&languageId),
+                                         &size);
+    RegCloseKey(key);
+    // A value that cannot be read as a 32-bit number leaves the language as it is.
+    if (status == ERROR_SUCCESS && type == REG_DWORD && size == 4) LanguageIndex = ZeLanguageFromId(languageId);
+}
+
+// --- Window procedure and pump ---
+
+LRESULT ZeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ACTIVATE: WindowActive = (wParam & 0xFFFF) != 0 ? 1 : 0; return 0;
+        case WM_SIZE: return 0;
+        case WM_SETCURSOR:
+            if (!ZeD3DCursorTest()) {
+                SetCursor(nullptr);
+                d3dShowCursor(0);
+            }
+            return 0;
+        case WM_KEYDOWN: return 0;
+        case WM_SYSKEYDOWN: return 1;  // Alt and F10 open no system menu
+        case WM_CLOSE:
+            ze_quit_flag = 1;
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            ze_quit_flag = 1;
+            PostQuitMessage(0);
+            return 0;
+        default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+int ZePumpMessages() {
+    while (PeekMessageA(&s_message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&s_message);
+        DispatchMessageA(&s_message);
+        if (s_message.message == WM_QUIT) return 0;
+    }
+    return 1;
+}
+
+void ZeFrameLimitStep() {
+    const int limit = ZeOptionsGet()->frames;
+    if (limit <= 0 || ++s_framesRun != limit) return;
+    if (IsWindow(ze_hwnd)) {
+        SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
+    } else {
+        ze_quit_flag = 1;
+        PostQuitMessage(0);
+    }
+}
+
+// --- The entry sequence ---
+
+// arguments: an argument vector (count entries, entry 0 ignored), or null to split commandLine.
+static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine, int count, char** arguments) {
+    const ZeOptions* options = ZeOptionsGet();
+    ze_quit_flag = 0;
+    WindowActive = 1;
+    s_framesRun = 0;
+    ZeClientWidth = options->windowWidth;
+    ZeClientHeight = options->windowHeight;
+    PlatHeadlessSet(options->headless);
+    PlatWindowFullscreenSet(options->fullscreen);
+
+    ZE_STEP(ZeCpuIdentify);
+    ZeFlowNote("CoInitializeEx");
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    s_message = MSG{};
+
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = ZeWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = ZE_WINDOW_TITLE;
+    windowClass.hIconSm = LoadIconA(instance, IDI_APPLICATION);
+    ZeFlowNote("RegisterClassExA");
+    if (!RegisterClassExA(&windowClass)) {
+        MessageBoxA(nullptr, "Window Registration Failed!", "Error!", MB_ICONEXCLAMATION | MB_OK);
+        PlatWindowShutdown();
+        return 0;
+    }
+
+    ZeFlowNote("Language");
+    LanguageFromRegistry();
+    if (options->language >= 0) LanguageIndex = options->language;
+
+    ZeFlowNote("Arguments");
+    ZeArgList[0] = nullptr;
+    if (arguments) {
+        ZeArgCount = 1;
+        for (int i = 1; i < count; ++i) {
+            if (ZeArgCount == ZE_ARG_LIST_SIZE) {
+                ZE_WARNING("ZeEntryRun - more than %d arguments; the rest are ignored", ZE_ARG_MAX);
+                break;
+            }
+            ZeArgList[ZeArgCount++] = arguments[i];
+        }
+    } else {
+        ZeArgCount = ZeCommandLineSplit(commandLine, ZeArgList, ZE_ARG_LIST_SIZE);
+    }
+
+    RECT rect = {0, 0, ZeClientWidth, ZeClientHeight};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
+    ZeFlowNote("CreateWindowExA");
+    HWND window = CreateWindowExA(0, ZE_WINDOW_TITLE, ZE_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, 0, 0,
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    if (!window) {
+        MessageBoxA(nullptr, "Window Creation Failed!", "Error!", MB_ICONEXCLAMATION | MB_OK);
+        PlatWindowShutdown();
+        return 0;
+    }
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    ze_hinstance = instance;
+    ze_hwnd = window;
+    // pending: the Direct3D stand-in takes the window through its window hooks once it lands
+    // (PlatD3DSetWindowHooks with PlatWindowSdlOf and PlatWindowClientSize of platform/window_sdl.h)
+
+    ZE_STEP(ZeD3DCoreSetClientSize, ZeClientWidth, ZeClientHeight, 0);
+    ZE_STEP(ZeD3DCoreSetWindowed, options->fullscreen ? 0 : 1);
+
+    ZeFlowNote("ProgramPath");
+    GetModuleFileNameA(instance, ZeProgramPath, MAX_PATH);
+    ZeArgList[0] = ZeProgramPath;
+    memcpy(ZeModuleFileName, ZeProgramPath, MAX_PATH);
+    PathRemoveFileSpecA(ZeProgramPath);
+    SetCurrentDirectoryA(ZeProgramPath);
+    if (!options->dataFolder) PlatDataRootSet(ZeProgramPath);
+
+    ZeFlowNote("GameMain");
+    if (s_gameMain) s_gameMain(ZeArgCount, ZeArgList);
+    else ZE_ERROR("WinMain - no main routine was handed to the entry point");
+
+    ZE_STEP(ZeD3DCoreRelease);
+    CoUninitialize();
+    ZE_STEP(ZeD3DShutdown);
+    ZE_STEP(ZeRndrRelease);
+    ZE_STEP(ZeInputRelease);
+    ze_hwnd = nullptr;
+    PlatWindowShutdown();
+    return 0;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand) {
+    return EntrySequence(instance, showCommand, commandLine, 0, nullptr);
+}
+
+int ZeEntryRun(int count, char** arguments, int showCommand) {
+    return EntrySequence(GetModuleHandleA(nullptr), showCommand, nullptr, count, arguments);
+}
+
+// --- Hardware start-up: the token list and the fixed set-up order ---
+
+static_assert(sizeof(intptr_t) == 4, "token words are 32-bit");
+
+ZeHardwareSettings ZeHardware;
+
+// The number of values each code takes; -1 marks a code that does not exist.
+static int TokenValueCount(intptr_t code) {
+    static const signed char counts[31] = {
+        0,  // 0 ends the list
+        1, 1, 1, 1, 1, 2, 4, 2,
+        -1,  // 9
+        1, 1, 1, 3, 2, 1, 1, 1, 1, 1, 4,
+        -1,  // 21
+        2, 1, 1, 2, 1, 2, 1, 1, 1,
+    };
+    return code >= 0 && code <= 30 ? counts[code] : -1;
+}
+
+void ZeHardwareTokensParse(const intptr_t* tokens, ZeHardwareSettings* settings) {
+    *settings = ZeHardwareSettings{};
+    settings->screenWidth = 640;
+    settings->screenHeight = 224;
+    if (!tokens) return;
+    for (const intptr_t* at = tokens; *at != 0;) {
+        const intptr_t code = *at++;
+        const int count = TokenValueCount(code);
+        if (count < 0) {
+            ZE_ERROR("Unknown token %d in ZeInitHardware", static_cast<int>(code));
+            ++settings->unknownTokens;
+            continue;
+        }
+        const intptr_t* values = at;
+        at += count;
+        switch (code) {
+            case 7:
+                for (int i = 0; i < 4; ++i) settings->streamList[i] = values[i];
+                settings->streamListGiven = 1;
+                break;
+            case 10: settings->player1PadAddress = reinterpret_cast<ZePad**>(values[0]); break;
+            case 11: settings->player2PadAddress = reinterpret_cast<ZePad**>(values[0]); break;
+            case 12:
+                if (settings->screenHeight == 224 && (values[0] == 2 || values[0] == 4)) settings->screenHeight = 256;
+                break;
+            case 16: settings->platformWord16 = values[0]; break;
+            case 17: settings->platformWord17 = values[0]; break;
+            case 20: settings->streamListCancelled = 1; break;
+            case 25:
+                settings->screenWidth = static_cast<int32_t>(values[0]);
+                settings->screenHeight = static_cast<int32_t>(values[1]);
+                break;
+            case 27:
+                if (settings->streamReservationCount == ZE_HW_MAX_STREAM_RESERVATIONS) {
+                    ZE_ERROR("Too many soundstreams reserved maximum = %d", ZE_HW_MAX_STREAM_RESERVATIONS);
+                    break;
+                }
+                settings->streamReservations[settings->streamReservationCount][0] = values[0];
+                settings->streamReservations[settings->streamReservationCount][1] = values[1];
+                ++settings->streamReservationCount;
+                break;
+            default: break;  // read, not used on this platform
+        }
+    }
+}
+
+// Stores a pad record through the address a token gave. The list must give one; without it the pad
+// is reported and left unstored (the address is never guessed).
+static void PadStore(ZePad** address, ZePad* pad, int player) {
+    if (!address) {
+        ZE_ERROR("ZeInitHardware - no address was given for player %d's pad record (token %d)", player,
+                 player == 1 ? 10 : 11);
+        return;
+    }
+    *address = pad;
+}
+
+int ZeInitHardware(uint8_t** cursor, uint8_t* end, const intptr_t* tokens) {
+    ZE_STEP(ZeSoundSetup, 1.0f, 0.5f, 0);
+    ZE_STEP(ZePlatformSetup);
+    ZeFlowNote("Tokens");
+    ZeHardwareTokensParse(tokens, &ZeHardware);
+    ZE_STEP(ZeD3DCoreInit);
+    ZeFlowNote("SetCursor");
+    SetCursor(nullptr);
+    if (!ZeD3DCursorTest()) d3dShowCursor(0);
+    ZE_STEP(ZeRndrNopInit);
+    ZE_STEP(ZeRndrStartupStep);
+    ZE_STEP(ZeViewportInit);
+    ZE_STEP(ZeMtlInit);
+    ZE_STEP(ZeTexInit);
+    ZE_STEP(ZeRndrInit, 2097152);
+    ZE_STEP(ZeGobjInit);
+    ZE_STEP(ZeFontInit, cursor, end);
+    ZE_STEP(ZeJointTableInit, 128, cursor, end);
+    const intptr_t* streams = ZeHardware.streamList;
+    if (ZeHardware.streamListGiven && !ZeHardware.streamListCancelled && streams[0] && streams[2] && streams[3])
+        ZE_STEP(ZeSoundStreamListSetup, static_cast<int>(streams[2]), static_cast<int>(streams[3]));
+    ZE_STEP(ZeSoundUpdate);
+    ZE_STEP(ZeInputCreate, ze_hwnd, ze_hinstance);
+    ZeFlowNote("Pads");
+    PadStore(ZeHardware.player1PadAddress, ZePadSetup(0, 0), 1);
+    PadStore(ZeHardware.player2PadAddress, ZePadSetup(1, 0), 2);
+    return 0;
+}

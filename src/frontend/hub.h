@@ -1,0 +1,21 @@
+// What the game flow and the hub level call of the hub pages, the shop, the status screen, the credits and
+// the save layer. The front-end issue builds them.
+#pragma once
+
+#include <cstdint>
+
+struct WorldInfo;
+struct ChapterModel;
+
+// Reads the credits text of the current language into the world's memory.
+void CreditsLoad(uint8_t** cursor, uint8_t** end);
+// Fills one chapter model for the status level from the world's memory.
+void StatusSceneObjectsFind(ChapterModel* model, uint8_t** cursor);
+// Builds the hub's chapter list in the world record.
+void BuildHubChapterList(struct WorldInfo* world, uint8_t** cursor);
+void UpdateHubDoors();
+void ShopIconsSetup();
+void ShopRender3D();
+void ShopDraw2D();
+// The number of save slots that hold a save.
+int SaveSlotScan();

@@ -1,0 +1,35 @@
+// The HUD, the 2D overlay, the start-up screens and the status screen. The front-end issue builds them.
+#pragma once
+
+#include <cstdint>
+
+void HudModeStart();
+void HudUpdate();
+void HudPanelSlotsUpdate();
+void HudCountersUpdate();
+void IconSetLoad(const char* const* icons, int flag, float scale);
+extern const char* const GameIconList[];
+// The per-frame 2D overlay: the loading line, prompts, menus, HUD and the level's 2D callback.
+void DrawOverlay();
+// The start-up sequence with its own frame loop; returns when it is over.
+void StartupScreensRun();
+void StatusScreenReset(int area, int value);
+// The credits-return step: (1, player 1's character type, player 2's).
+void StatusPartyHook(int mode, int type1, int type2);
+
+struct GameObject;
+
+void HudRacePanelDraw(int stage, float fade);
+void HudBossHeartsDraw(GameObject* object);
+void HudIconRowDraw(const int* icons, const int* states, int count);
+void HudCountdownDraw(int seconds, int highlight, int reset);
+// A marker text ("#") above a world position.
+void HudMarkerText(const float* position);
+// The HUD's hint box: language text by id (0 to 1251).
+void ShowMessageText(int textId, int force);
+void HideMessageText();
+// The hint on screen, -1 when none; and marking a hint as shown once.
+int HintCurrentId();
+void HintSetComplete(int textId);
+// The language text by id; null where a text is missing.
+extern const char* GameTextTable[1252];

@@ -1,0 +1,99 @@
+// The game's own services that the main routine and its loops call and that later steps of the game
+// build (the loader, the game-wide services, level objects, turrets, pickups, force objects, lights,
+// the camera, the level callbacks, terrain and cut scenes). Their bodies do the least that keeps the
+// loops correct and never claim a success they did not earn; each moves to its own module when built.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+struct WorldInfo;
+struct LevelInfo;
+
+// Level loader and level start
+void LoadLevel(struct WorldInfo* world);
+void StartLevel(struct WorldInfo* world);
+// Undoes what a world's systems registered outside level memory (before it is freed).
+void WorldRelease(struct WorldInfo* world);
+
+// Game-wide services
+void GameTimersTick();
+void GameDeferredEventsProcess();
+void ModeEffectsRelease();
+void KillVolumesCheck();
+void TrailsUpdate(float dt);
+void TrailsDraw();
+void ClearColourDriftUpdate();
+// Turns the clear-colour drift into ClearColours.
+void ClearColoursRefresh();
+
+// Level objects and doors, controllers and turrets, pickups, force objects
+void UpdateDoors();
+void DoorTriggersUpdate();
+void TubesUpdate();
+void DoorsDraw();
+void TurretsUpdate(float frameTime);
+void ObjectControllersUpdate();
+void PickupStep(GameObject* character);
+// The pickup lists of kinds 0, 1, 2, 4 and 5 and the drop ring.
+void PickupListsUpdate();
+void PickupListDraw(int kind);
+void PickupDropRingDraw();
+void ForceObjectsUpdate();
+void ForceObjectsLateStep();
+void ForceObjectsDrawPass(struct WorldInfo* world);
+void ForceObjectsDraw();
+void ForceEffectsDraw();
+void ForceObjectsLateDraw();
+
+// Lights and fade nodes
+void UpdateFadeNodes(void* pool);
+void FadeNodesDraw(void* pool);
+extern void* GameFadeNodePool;
+void CharacterLightingCallback(void* context);
+void LightingStep();
+
+// Game camera
+void GameCameraUpdate(void* camera, GameObject* followed);
+void CameraSnap(void* camera);
+void CameraModuleReset(int a, int b);
+void CameraModuleStep();
+// The pad-configuration step; its result goes to the camera-input step.
+int PadConfigurationStep();
+void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
+extern void* GameCamera;
+// The game camera's current matrix (16 floats), or null before there is one.
+const float* GameCameraMatrix();
+
+// Level callbacks
+void LevelUpdateCall();
+void LevelRenderCall();
+void FadeSpecialsDraw();
+void LevelLeftStep(int area, int value);
+void LevelAfterStep(struct WorldInfo* world);
+void LevelModuleStep();
+void ResetAreaState();
+void AreaExtraDraw();
+
+// Terrain
+void TerrainReset();
+void TerrainUpdate();
+
+// Cut scenes
+int CutScenePlaying();       // 1 while a cut scene plays
+int CutSceneOwnsView();      // 1 while a cut scene owns the view
+int CutSceneAllowsSky();
+int CutSceneWipeFlag();
+int CutScenePlay(int id);    // 1 when it starts
+extern int32_t CutSceneQueued;  // started at the next mode start, -1 none
+void CutScenesUpdate(int paused);
+void CutSceneLetterbox(struct WorldInfo* world);
+void CutSceneItemsDraw();
+void CutSceneModeEnd(struct WorldInfo* world);
+void CutSceneModuleStep();
+
+// Releases the three shared scenes (when loaded) at shut-down.
+void SharedScenesRelease();
+
+// The world's sky (a special object) when it has one.
+void SkyDraw(struct WorldInfo* world);

@@ -1,0 +1,38 @@
+// The game's main routine: the start-up, then three nested loops on the main thread — the level loop
+// (one pass per level, trace "NewLevel"), the mode loop (one pass per game mode, trace "NewMode") and
+// the frame loop (one pass per displayed frame) — and the shut-down. A level or mode change is asked
+// for through NextLevel or NextMode; a frame loop ends once the fade-out covers the screen.
+//
+// Every step the loops make is announced through the flow hooks (engine/core/zeflow.h), and the frame
+// begins the loops branch on pass through its filter, so tests record and drive the loops.
+#pragma once
+
+#include <cstdint>
+
+// The whole game; returns when the quit flag ends the level loop (0), or at once when the PC start-up
+// fails (0, reported).
+int GameMain(int count, char** list);
+// One world step.
+void GameUpdate();
+// The 3D passes of a normal frame, and the frame while the world is faded out.
+void GameRender();
+void GameRenderFaded();
+
+// The frame loop's end test: a mode or level is requested, the screen is covered, nothing holds it.
+int FrameLoopMayEnd();
+// The level end: the next level's numbers, sound stop, status reset, party carry-over, free play and
+// the worlds kept or freed.
+void GameLevelEnd();
+// The fade step of each frame: ScreenFade moves at ScreenFadeRate per second within [-0.1, 1.0].
+void ScreenFadeStep();
+// Starts the fade-out (a level or mode was requested while the screen is clear).
+void ScreenFadeOutStart();
+
+// Three countdowns in seconds that the frame update lowers by FrameTime while above 0 (level logic).
+extern float LevelCountdowns[3];
+// Ticks missed by the last frame, 0 to 2.
+extern int32_t FrameSkipCount;
+// The option word handed to the pad read.
+extern int32_t PadOptionWord;
+// Seconds spent waiting on PendingCharacterModel.
+extern float CharacterModelWait;

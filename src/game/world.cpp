@@ -1,0 +1,88 @@
+// The two world records, their shares of level memory, and the world steps of the level pass.
+#include <cstdio>
+#include <cstring>
+
+#include "game/flowservices.h"
+#include "game/gameflow.h"
+
+struct WorldInfo WorldA;
+struct WorldInfo WorldB;
+struct WorldInfo* WorldInfo = &WorldA;
+struct WorldInfo* WorldInfoNext = &WorldA;
+
+alignas(128) static uint8_t s_levelMemory[LEVEL_MEMORY_SIZE];
+uint8_t* LevelMemory = s_levelMemory;
+uint8_t* LevelMemoryCursor = s_levelMemory;
+
+// The start of each world's share: the lower or the upper half.
+static uint8_t* s_shareStart[2];
+
+static uint8_t* LowerHalf() { return s_levelMemory; }
+static uint8_t* UpperHalf() { return s_levelMemory + LEVEL_MEMORY_SIZE / 2; }
+
+static void WorldShareSet(struct WorldInfo* world, uint8_t* start) {
+    s_shareStart[world == &WorldB] = start;
+    world->memCursor = start;
+    world->memEnd = start + LEVEL_MEMORY_SIZE / 2;
+}
+
+static void WorldClear(struct WorldInfo* world) {
+    memset(world, 0, sizeof *world);
+    world->levelNumber = -1;
+    world->areaNumber = -1;
+    world->particlePlacementSet = world->emitterSet = world->debrisTypeSet = -1;
+    world->lightGroup = -1;
+    for (int32_t& sound : world->defaultSounds) sound = -1;
+}
+
+void LevelMemoryClear() {
+    memset(s_levelMemory, 0, sizeof s_levelMemory);
+    LevelMemoryCursor = s_levelMemory;
+}
+
+void WorldSharesPrepare() {
+    if (!s_shareStart[0]) WorldShareSet(&WorldA, LowerHalf());
+    if (!s_shareStart[1]) WorldShareSet(&WorldB, UpperHalf());
+}
+
+void WorldChoose(int areaChanged) {
+    const AreaInfo* area = AreaInfoGet(CurrentArea);
+    const bool twoWorld = area && (area->flags & AREAF_TWO_WORLD);
+    uint8_t* wanted = twoWorld ? UpperHalf() : LowerHalf();
+    if (s_shareStart[0] != wanted) {
+        // The worlds trade halves; only an area change gets here, and the worlds were freed then.
+        uint8_t* other = s_shareStart[0];
+        WorldShareSet(&WorldA, wanted);
+        WorldShareSet(&WorldB, other);
+    }
+    if (twoWorld && areaChanged) {
+        WorldInfo = &WorldA;
+        WorldInfoNext = &WorldA;
+    }
+}
+
+void WorldSetLevel(struct WorldInfo* world, int level) {
+    LevelInfo* row = LevelInfoGet(level);
+    world->levelNumber = level;
+    world->levelInfo = row;
+    world->areaNumber = row ? row->area : -1;
+    world->areaInfo = AreaInfoGet(world->areaNumber);
+    if (row) snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
+    else world->levelPath[0] = 0;
+}
+
+void WorldFree(struct WorldInfo* world, int) {
+    if (!world) return;
+    uint8_t* start = s_shareStart[world == &WorldB];
+    WorldClear(world);
+    if (start) WorldShareSet(world, start);
+}
+
+void WorldsReset() {
+    s_shareStart[0] = s_shareStart[1] = nullptr;
+    WorldClear(&WorldA);
+    WorldClear(&WorldB);
+    WorldInfo = WorldInfoNext = &WorldA;
+    LevelMemoryCursor = s_levelMemory;
+    WorldSharesPrepare();
+}

@@ -1,0 +1,64 @@
+#include "platform/module.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+struct PlatModule {
+    int unused;
+};
+
+static PlatModule s_module;
+
+HMODULE GetModuleHandleA(const char* moduleName) { return moduleName ? nullptr : &s_module; }
+
+DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size) {
+    if (!buffer || size == 0) return 0;
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        buffer[0] = 0;
+        return 0;
+    }
+    path[length] = 0;
+    if (static_cast<DWORD>(length) >= size) {
+        memcpy(buffer, path, size - 1);
+        buffer[size - 1] = 0;
+        return size;
+    }
+    memcpy(buffer, path, static_cast<size_t>(length) + 1);
+    return static_cast<DWORD>(length);
+}
+
+BOOL PathRemoveFileSpecA(char* path) {
+    if (!path || !path[0]) return 0;
+    char* slash = strrchr(path, '/');
+    char* backslash = strrchr(path, '\\');
+    char* cut = slash > backslash ? slash : backslash;
+    if (!cut) {
+        path[0] = 0;
+        return 1;
+    }
+    if (cut == path) {  // the root folder keeps its separator
+        if (path[1] == 0) return 0;
+        path[1] = 0;
+        return 1;
+    }
+    *cut = 0;
+    return 1;
+}
+
+BOOL SetCurrentDirectoryA(const char* path) { return path && chdir(path) == 0 ? 1 : 0; }
+
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
+    char path[4096];
+    if (!getcwd(path, sizeof path)) return 0;
+    const DWORD length = static_cast<DWORD>(strlen(path));
+    if (!buffer || size <= length) return length + 1;
+    memcpy(buffer, path, length + 1);
+    return length;
+}
+
+HRESULT CoInitializeEx(void*, DWORD) { return S_OK; }
+
+void CoUninitialize() {}

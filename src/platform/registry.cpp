@@ -1,0 +1,155 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <strings.h>
+
+#include "platform/paths.h"
+#include "platform/report.h"
+#include "platform/winreg.h"
+
+struct PlatRegKey {
+    char path[256];  // "HKEY_CLASSES_ROOT\TAMOQuorvex"
+    int open;
+};
+
+namespace {
+
+enum { MAX_OPEN_KEYS = 8, LINE_SIZE = 512 };
+
+std::mutex s_lock;
+PlatRegKey s_keys[MAX_OPEN_KEYS];
+
+const char* RootName(HKEY root) {
+    if (root == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
+    if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
+    return nullptr;
+}
+
+bool KeyValid(HKEY key) { return key >= s_keys && key < s_keys + MAX_OPEN_KEYS && key->open; }
+
+std::string FilePath() { return std::string(PlatUserRoot()) + "/" + PlatRegistryFileName(); }
+
+void TrimEnd(char* text) {
+    size_t length = strlen(text);
+    while (length && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ' ||
+                      text[length - 1] == '\t'))
+        text[--length] = 0;
+}
+
+// Walks the file: calls visit(section, name, value) for each value line; a null name marks a section
+// line. Stops when visit returns true. Returns false when the file cannot be read.
+template <typename Visit>
+bool Walk(Visit visit) {
+    FILE* file = fopen(FilePath().c_str(), "rb");
+    if (!file) return false;
+    char line[LINE_SIZE];
+    char section[LINE_SIZE] = "";
+    while (fgets(line, sizeof line, file)) {
+        TrimEnd(line);
+        const char* text = line;
+        while (*text == ' ' || *text == '\t') ++text;
+        if (*text == 0 || *text == ';' || *text == '#') continue;
+        if (*text == '[') {
+            const char* end = strchr(text, ']');
+            if (!end) continue;
+            snprintf(section, sizeof section, "%.*s", static_cast<int>(end - text - 1), text + 1);
+            if (visit(section, nullptr, nullptr)) break;
+            continue;
+        }
+        const char* equals = strchr(text, '=');
+        if (!equals || equals == text) continue;
+        char name[LINE_SIZE];
+        snprintf(name, sizeof name, "%.*s", static_cast<int>(equals - text), text);
+        TrimEnd(name);
+        if (visit(section, name, equals + 1)) break;
+    }
+    fclose(file);
+    return true;
+}
+
+}  // namespace
+
+const char* PlatRegistryFileName() { return "registry.txt"; }
+
+LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, REGSAM, HKEY* result) {
+    if (!result) return ERROR_INVALID_HANDLE;
+    *result = nullptr;
+    const char* rootName = RootName(root);
+    if (!rootName || !subKey) return ERROR_FILE_NOT_FOUND;
+    char path[256];
+    if (snprintf(path, sizeof path, "%s\\%s", rootName, subKey) >= static_cast<int>(sizeof path))
+        return ERROR_FILE_NOT_FOUND;
+    bool found = false;
+    Walk([&](const char* section, const char* name, const char*) {
+        found = !name && strcasecmp(section, path) == 0;
+        return found;
+    });
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    std::lock_guard<std::mutex> lock(s_lock);
+    for (PlatRegKey& key : s_keys)
+        if (!key.open) {
+            strcpy(key.path, path);
+            key.open = 1;
+            *result = &key;
+            return ERROR_SUCCESS;
+        }
+    PLAT_ERROR("RegOpenKeyExA - no room for more than %d open keys", MAX_OPEN_KEYS);
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, uint8_t* data, DWORD* size) {
+    char path[256];
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        if (!KeyValid(key)) return ERROR_INVALID_HANDLE;
+        strcpy(path, key->path);
+    }
+    if (!valueName) valueName = "";
+    LONG status = ERROR_FILE_NOT_FOUND;
+    Walk([&](const char* section, const char* name, const char* value) {
+        if (!name || strcasecmp(section, path) != 0 || strcasecmp(name, valueName) != 0) return false;
+        uint8_t bytes[LINE_SIZE];
+        DWORD length = 0, valueType = 0;
+        if (strncasecmp(value, "dword:", 6) == 0) {
+            char* end = nullptr;
+            const unsigned long number = strtoul(value + 6, &end, 16);
+            if (end == value + 6 || *end) return false;  // not a hexadecimal number: skipped
+            const uint32_t word = static_cast<uint32_t>(number);
+            memcpy(bytes, &word, 4);
+            length = 4;
+            valueType = REG_DWORD;
+        } else if (value[0] == '"') {
+            const char* end = strrchr(value + 1, '"');
+            if (!end) return false;
+            length = static_cast<DWORD>(end - value - 1);
+            memcpy(bytes, value + 1, length);
+            bytes[length++] = 0;
+            valueType = REG_SZ;
+        } else {
+            return false;
+        }
+        if (type) *type = valueType;
+        if (size) {
+            if (data && *size < length) {
+                status = ERROR_MORE_DATA;
+            } else {
+                if (data) memcpy(data, bytes, length);
+                status = ERROR_SUCCESS;
+            }
+            *size = length;
+        } else {
+            status = data ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
+        }
+        return true;
+    });
+    return status;
+}
+
+LONG RegCloseKey(HKEY key) {
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (!KeyValid(key)) return ERROR_INVALID_HANDLE;
+    key->open = 0;
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,19 @@
+// The null window back end: windows are records only; nothing arrives in the queue unless posted.
+#include "platform/window_backend.h"
+
+namespace {
+
+int Create(PlatWindow*, const char*, int) { return 1; }
+void Hide(PlatWindow*) {}
+void Release(PlatWindow*) {}
+void Show(PlatWindow*, int) {}
+void Pump() {}
+void MessageBox(const char*, const char*) {}
+void CursorShow(int) {}
+void Shutdown() {}
+
+const PlatWindowOps s_ops = {Create, Hide, Release, Show, Pump, MessageBox, CursorShow, Shutdown};
+
+}  // namespace
+
+void* PlatWindowNullCreate() { return const_cast<PlatWindowOps*>(&s_ops); }

@@ -1,0 +1,16 @@
+# Runs the program with its real window on a virtual display for a few frames: it opens the SDL window
+# and quits through the window's close path when the frame count is reached.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
+execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${PROGRAM} -frames 60 -data ${WORK}/data
+                        -user ${WORK}/user
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "exit code ${result}\n${out}\n${err}")
+endif()
+file(READ ${WORK}/user/Log.txt log)
+string(FIND "${log}" "window: using the sdl back end" sdl_at)
+string(FIND "${log}" "ZEDEBUG: NewMode" mode_at)
+if(sdl_at EQUAL -1 OR mode_at EQUAL -1)
+  message(FATAL_ERROR "the window or the loops did not start:\n${log}")
+endif()

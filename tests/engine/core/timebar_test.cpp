@@ -1,0 +1,63 @@
+// The timing bars: carving, the draw's peaks, shown values, refresh and half swap.
+#include <gtest/gtest.h>
+
+#include "engine/core/zetimebar.h"
+
+namespace {
+
+TEST(TimeBar, CarvedSetsAdvanceTheCursorAndTakeTheDefaultColours) {
+    alignas(8) uint8_t buffer[2 * sizeof(ZeTimeBar)];
+    uint8_t* cursor = buffer;
+    ZeTimeBar* set = ZeTimeBarCreate(&cursor, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(set), buffer);
+    EXPECT_EQ(cursor, buffer + 532);
+    EXPECT_EQ(set->bars[1].colour, 0x22222240u);
+    EXPECT_EQ(set->bars[15].colour, 0x88888840u);
+    ZeTimeBarRelease(set);  // carved: nothing to free
+    ZeTimeBar* allocated = ZeTimeBarCreate(nullptr, ZE_TIMEBAR_DEFAULT_COLOURS);
+    ASSERT_NE(allocated, nullptr);
+    EXPECT_EQ(allocated->allocated, 1);
+    ZeTimeBarRelease(allocated);
+}
+
+TEST(TimeBar, DrawKeepsPeaksAndTheLargestValueUntilTheRefresh) {
+    ZeTimeBarInitDefault(nullptr, 0);
+    ZeTimeBar* bars = ZeTimeBarDefault();
+    auto frame = [&](float value) {
+        bars->bars[3].half[0] = value;
+        ZeTimeBarDraw(nullptr);
+    };
+    frame(5.0f);  // the first draw refreshes: countdown 1 -> 0 -> reloaded next time round
+    EXPECT_EQ(bars->bars[3].shown, 5.0f);
+    EXPECT_EQ(bars->bars[3].peak, 5.0f);
+    EXPECT_EQ(bars->bars[3].half[0], 0.0f);  // the halves swapped, the new current half cleared
+    EXPECT_EQ(bars->bars[3].half[1], 5.0f);
+    EXPECT_EQ(ZeTimeBarRead(nullptr, 3 + 16), 0.0f);
+    frame(2.0f);  // countdown 0: the shown value restarts at this frame's value
+    EXPECT_EQ(bars->bars[3].shown, 2.0f);
+    EXPECT_EQ(bars->bars[3].peak, 5.0f);
+    frame(1.0f);
+    EXPECT_EQ(bars->bars[3].shown, 2.0f);  // the largest since the refresh
+    ZeTimeBarResetPeaks();
+    frame(1.5f);
+    EXPECT_EQ(bars->bars[3].peak, 0.0f);
+    frame(1.0f);
+    EXPECT_EQ(bars->bars[3].peak, 1.0f);
+}
+
+TEST(TimeBar, StartAndStopMeasureIntoTheCurrentHalf) {
+    ZeTimeBarInitDefault(nullptr, 0);
+    ZeTimeBarStop(nullptr, 2);  // not started: nothing
+    EXPECT_EQ(ZeTimeBarRead(nullptr, 2), 0.0f);
+    ZeTimeBarStart(nullptr, 2);
+    volatile unsigned spin = 0;
+    for (unsigned i = 0; i < 100000; ++i) spin = spin + i;
+    ZeTimeBarStop(nullptr, 2);
+    EXPECT_GT(ZeTimeBarRead(nullptr, 2), 0.0f);
+    ZeTimeBarLabel(nullptr, 15, "frmtmr");
+    EXPECT_STREQ(ZeTimeBarDefault()->bars[15].label, "frmtmr");
+    ZeTimeBarReset(nullptr, 2);
+    EXPECT_EQ(ZeTimeBarRead(nullptr, 2), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "support/flowrecorder.h"
+
+#include "engine/core/zeflow.h"
+#include "engine/pc/pcapi.h"
+#include "engine/pc/zeoptions.h"
+#include "game/gameflow.h"
+#include "game/main.h"
+
+static void Record(const char* step, int value, void* user) {
+    FlowRecorder* recorder = static_cast<FlowRecorder*>(user);
+    recorder->steps.emplace_back(step, value);
+    if (recorder->onStep) recorder->onStep(step, value);
+}
+
+static int Filter(const char* step, int result, void* user) {
+    FlowRecorder* recorder = static_cast<FlowRecorder*>(user);
+    return recorder->filter ? recorder->filter(step, result) : result;
+}
+
+FlowRecorder::FlowRecorder() { ZeFlowHooksSet(Record, Filter, this); }
+
+FlowRecorder::~FlowRecorder() { ZeFlowHooksSet(nullptr, nullptr, nullptr); }
+
+std::vector<std::string> FlowRecorder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& step : steps) names.push_back(step.first);
+    return names;
+}
+
+int FlowRecorder::Count(const std::string& step) const {
+    int count = 0;
+    for (const auto& entry : steps) count += entry.first == step;
+    return count;
+}
+
+int FlowRecorder::Find(const std::string& step, int from) const {
+    for (int i = from; i < static_cast<int>(steps.size()); ++i)
+        if (steps[i].first == step) return i;
+    return -1;
+}
+
+std::vector<std::string> FlowRecorder::Between(const std::string& first, const std::string& last, int from) const {
+    std::vector<std::string> names;
+    const int start = Find(first, from);
+    if (start < 0) return names;
+    for (int i = start; i < static_cast<int>(steps.size()); ++i) {
+        if (i > start && steps[i].first == last) break;
+        names.push_back(steps[i].first);
+    }
+    return names;
+}
+
+bool FlowRecorder::InOrder(const std::vector<std::string>& names, int from) const {
+    int at = from;
+    for (const std::string& name : names) {
+        at = Find(name, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
+
+int RunGameHeadless(const GameRunOptions& run) {
+    ZeOptions options;
+    ZeOptionsDefaults(&options);
+    options.headless = 1;
+    options.frames = run.frames;
+    options.step = run.step;
+    options.language = run.language;
+    ZeOptionsSet(&options);
+    GameFlowReset();
+    WorldsReset();
+    CurrentLevel = run.currentLevel;
+    ZeEntryGameMainSet(GameMain);
+    char program[] = "tamoquorvex";
+    char* argv[] = {program, nullptr};
+    const int result = ZeEntryRun(1, argv, SW_SHOWDEFAULT);
+    ZeOptionsDefaults(&options);
+    ZeOptionsSet(&options);
+    return result;
+}

@@ -1,0 +1,43 @@
+// Records the steps the program's fixed sequences announce (engine/core/zeflow.h), lets a test act on a
+// step as it is announced, and lets it choose the results the sequences branch on.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FlowRecorder {
+public:
+    FlowRecorder();
+    ~FlowRecorder();
+    FlowRecorder(const FlowRecorder&) = delete;
+    FlowRecorder& operator=(const FlowRecorder&) = delete;
+
+    // Every announced step, with its value, in order.
+    std::vector<std::pair<std::string, int>> steps;
+    // Called at each announced step (after it is recorded).
+    std::function<void(const std::string& step, int value)> onStep;
+    // Chooses a branched-on result; by default the real one.
+    std::function<int(const std::string& step, int result)> filter;
+
+    std::vector<std::string> Names() const;
+    int Count(const std::string& step) const;
+    // The index of the first occurrence at or after from, -1 when none.
+    int Find(const std::string& step, int from = 0) const;
+    // The names from the first occurrence of first up to (not including) the next occurrence of last.
+    std::vector<std::string> Between(const std::string& first, const std::string& last, int from = 0) const;
+    // True when the names occur in this order (not necessarily next to each other) from index from.
+    bool InOrder(const std::vector<std::string>& names, int from = 0) const;
+    void Clear() { steps.clear(); }
+};
+
+// Runs the whole program the way the app does, headless, on a fresh game-flow state: the entry point
+// with the game's main routine and these options (frames, step). Returns the entry point's result.
+struct GameRunOptions {
+    int frames = 10;
+    float step = 1.0f / 60.0f;
+    int language = -1;
+    int currentLevel = 124;
+};
+int RunGameHeadless(const GameRunOptions& options);
