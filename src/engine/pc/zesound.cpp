@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/zeerror.h"
@@ -425,11 +426,21 @@ DWORD ZeSoundThread(void*) {
     return 0;
 }
 
+void ZeSoundSetup(float, float, int) { ZeSoundInit(D.settings[0], D.settings[1]); }
+
+void ZeSoundStreamListSetup(int first, int second) {
+    D.settings[0] = first;
+    D.settings[1] = second;
+}
+
 void ZeSoundInit(int setting0, int setting1) {
     if (D.initialised) {
-        ZE_WARNING("ZeSoundInit - the sound device is already set up");
+        ZE_TRACE("ZeSoundInit - the sound device is already set up");
         return;
     }
+    // A program that ends without the shut-down still stops the sound thread before its statics go.
+    static bool s_exitRegistered = false;
+    if (!s_exitRegistered) s_exitRegistered = atexit(ZeSoundShutdown) == 0;
     InitializeCriticalSection(&D.lock);
     D.settings[0] = setting0;
     D.settings[1] = setting1;

@@ -128,11 +128,16 @@ extern ZeSoundDeviceState ZeSoundDevice;
 
 void ZeSoundHooksSet(const ZeSoundHooks* hooks);
 
+// The hardware start-up's sound steps: its first platform set-up step brings the device up
+// (ZeSoundInit); the stream-list token hands over the two settings the device keeps.
+void ZeSoundSetup(float first, float second, int third);
+void ZeSoundStreamListSetup(int first, int second);
+
 // Start-up: the lock, the volume table, the device with its primary buffer and listener and the sound
 // thread, then the sound bank "Audio\_SoundFX\sfx.dat". The two settings are kept.
 void ZeSoundInit(int setting0, int setting1);
 // Shut-down: stops the sound thread (it finishes its pass and leaves the lock free), releases the
-// voices, samples, tracks, listener, primary buffer and device.
+// voices, samples, tracks, listener, primary buffer and device. Also run at exit when still up.
 void ZeSoundShutdown();
 
 // Samples.
