@@ -3,7 +3,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run test build build-test bench clean
+.PHONY: setup run test build build-test build-fuzz fuzz bench clean
 
 setup:
 	./tools/setup.sh
@@ -19,8 +19,21 @@ build-test: setup
 	cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_SANITIZE=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
 
-test: build-test
+test: build-test build-fuzz
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
+
+# libFuzzer targets over the engine core (clang, -m32, address and undefined-behaviour sanitizers) in
+# their own build. The tests give each target FUZZ_SECONDS; run longer campaigns by hand, for example
+# build/fuzz/fuzz/rnc_fuzz -max_total_time=600 build/fuzz/fuzz/corpus/rnc_fuzz fuzz/seeds/rnc_fuzz
+FUZZ_SECONDS ?= 20
+build-fuzz: setup
+	cmake -S . -B build/fuzz $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZE_FUZZ=ON -DZE_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+
+fuzz: build-fuzz
+	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
 # Benchmarks are measured in an optimised build without sanitizers.
 bench: setup

@@ -308,6 +308,7 @@ int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
             if (!file) return -1;
             int left = (int)(file->end - file->cursor);
             if (count > left) count = left;
+            if (count <= 0) return 0;  // an empty memory file may have no bytes behind it at all
             memcpy(buffer, file->cursor, count);
             file->cursor += count;
             return count;
@@ -348,6 +349,7 @@ int ZeFileWrite(ZeFileHandle handle, const void* buffer, int count) {
             if (!file) return 0;
             int left = (int)(file->end - file->cursor);
             if (count > left) count = left;
+            if (count <= 0) return 0;
             memcpy(file->cursor, buffer, count);
             file->cursor += count;
             return count;

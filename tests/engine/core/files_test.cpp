@@ -120,6 +120,15 @@ TEST_F(FilesTest, CurrentDirectoryRoundTrips) {
     EXPECT_STREQ(text, "");
 }
 
+TEST_F(FilesTest, EmptyMemoryFileWithNoBytesReadsAndWritesNothing) {
+    ZeFileHandle h = ZeMemFileOpen(nullptr, 0);
+    ASSERT_NE(h, 0);
+    char out[4] = {};
+    EXPECT_EQ(ZeFileRead(h, out, 4), 0);
+    EXPECT_EQ(ZeFileWrite(h, out, 4), 0);
+    ZeFileClose(h);
+}
+
 TEST_F(FilesTest, MemoryFileReadsWritesAndSeeks) {
     char bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     ZeFileHandle h = ZeMemFileOpen(bytes, sizeof bytes);

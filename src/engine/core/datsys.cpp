@@ -1,0 +1,549 @@
+#include "engine/core/datsys.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/rnc.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zefile.h"
+#include "engine/core/zemem.h"
+#include "platform/hostpath.h"
+#include "platform/threads.h"
+
+namespace {
+
+enum {
+    kRetries = ZE_FILE_RETRIES,  // retries of a failing seek or read before a load gives up
+    kMaxName = 512,      // longest name looked up, terminator included
+    kHostPathMax = 1024,
+};
+
+// One member record; handle = ZE_DAT_FIRST_HANDLE + record number.
+struct ZeDatMember {
+    ZeDatArchive* archive;
+    int32_t start;         // the member's first byte in the archive file
+    int32_t current;       // absolute offset in the archive file
+    int32_t storedSize;
+    int32_t unpackedSize;
+    int32_t further;
+    int32_t inUse;
+    int32_t packed;
+};
+static_assert(sizeof(ZeDatMember) == 32, "member record is eight words");
+
+// The member records are shared by the main thread and the background worker. The lock covers taking
+// and freeing records and the archives' open-member slots. An open member is used by one thread at a
+// time, and only its archive's open member moves that archive's file, so the reads themselves run
+// outside the lock (and never hold it while calling into the file layer).
+ZeDatMember s_members[ZE_DAT_MAX_MEMBERS];
+CRITICAL_SECTION s_memberLock;
+
+ZeDatDirectory s_bank;
+
+uint32_t ReadLittle32(const uint8_t* p) {
+    uint32_t value;
+    memcpy(&value, p, 4);
+    return value;
+}
+
+uint32_t NameHash(const char* name) {
+    uint32_t hash = 2166136261u;
+    while (*name) hash = (hash ^ uint8_t(*name++)) * 16777619u;
+    return hash;
+}
+
+// A member handle's record, or null when the handle is not an open member.
+ZeDatMember* MemberOf(ZeFileHandle handle) {
+    if (handle < ZE_DAT_FIRST_HANDLE || handle >= ZE_DAT_FIRST_HANDLE + ZE_DAT_MAX_MEMBERS) return nullptr;
+    ZeDatMember* member = &s_members[handle - ZE_DAT_FIRST_HANDLE];
+    return member->inUse ? member : nullptr;
+}
+
+// Moves the archive file, retrying a failing seek with its trace. Returns 1 when it got there.
+int SeekArchive(ZeDatArchive* archive, int offset, const char* retryTrace) {
+    for (int attempt = 0; attempt <= kRetries; ++attempt) {
+        if (ZeFileSeek(archive->file, offset, 0) >= 0) {
+            archive->position = offset;
+            return 1;
+        }
+        if (attempt < kRetries) ZE_TRACE("%s", retryTrace);
+    }
+    return 0;
+}
+
+// How a whole-file load reads and seeks: a member handle or any file-layer handle.
+struct FileOps {
+    int (*read)(ZeFileHandle, void*, int);
+    int (*seek)(ZeFileHandle, int, int);
+};
+const FileOps kMemberOps = {ZeDatFileRead, ZeDatFileSeek};
+const FileOps kFileOps = {ZeFileRead, ZeFileSeek};
+
+// Reads count bytes from the current position. A failed or short read is traced, the file is moved
+// back to from (a seek failure traced too) and the read tried again, a bounded number of times.
+int ReadWhole(const FileOps& ops, ZeFileHandle handle, void* buffer, int count, int from, const char* readTrace,
+              const char* seekTrace) {
+    for (int attempt = 0; attempt <= kRetries; ++attempt) {
+        int got = ops.read(handle, buffer, count);
+        if (got == count) return 1;
+        if (attempt == kRetries) break;
+        ZE_TRACE(readTrace, got);
+        int seeks = 0;
+        while (ops.seek(handle, from, 0) < 0) {
+            if (++seeks > kRetries) return 0;
+            ZE_TRACE("%s", seekTrace);
+        }
+    }
+    return 0;
+}
+
+int SeekWithRetries(ZeFileHandle handle, int offset, const char* retryTrace) {
+    for (int attempt = 0; attempt <= kRetries; ++attempt) {
+        if (ZeFileSeek(handle, offset, 0) >= 0) return 1;
+        if (attempt < kRetries) ZE_TRACE("%s", retryTrace);
+    }
+    return 0;
+}
+
+void ClearDirectory(ZeDatDirectory* directory) { memset(directory, 0, sizeof(*directory)); }
+
+}  // namespace
+
+// --- Directory ---
+
+void ZeDatNormaliseName(char* name) {
+    for (; *name; ++name) {
+        if (*name >= 'a' && *name <= 'z') *name = char(*name - 'a' + 'A');
+        else if (*name == '/') *name = '\\';
+    }
+}
+
+int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
+    ClearDirectory(directory);
+    // The smallest directory: leading word, member count, name count and further word.
+    if (!bytes || size < 16) {
+        ZE_ERROR("ZeDatDirectoryParse - directory of %d bytes is too short", size);
+        return 0;
+    }
+    // Counts come from the file: each is checked against the bytes that are there before it is used.
+    int32_t entryCount = int32_t(ReadLittle32(bytes + 4));
+    int at = 8;
+    if (entryCount < 0 || entryCount > (size - 16) / int(sizeof(ZeDatDirEntry))) {
+        ZE_ERROR("ZeDatDirectoryParse - %d entries do not fit a %d-byte directory", entryCount, size);
+        return 0;
+    }
+    ZeDatDirEntry* entries = reinterpret_cast<ZeDatDirEntry*>(bytes + at);
+    at += entryCount * int(sizeof(ZeDatDirEntry));
+    int32_t nameCount = int32_t(ReadLittle32(bytes + at));
+    at += 4;
+    if (nameCount < 0 || nameCount > (size - at - 4) / 8) {
+        ZE_ERROR("ZeDatDirectoryParse - %d name references do not fit a %d-byte directory", nameCount, size);
+        return 0;
+    }
+    ZeDatNameRef* refs = reinterpret_cast<ZeDatNameRef*>(bytes + at);
+    at += nameCount * 8;
+    int32_t furtherWord = int32_t(ReadLittle32(bytes + at));
+    at += 4;
+    char* names = reinterpret_cast<char*>(bytes + at);
+    const int namesSize = size - at;
+
+    // Check every reference before changing anything, then normalise and point at the names.
+    for (int i = 1; i < nameCount; ++i) {
+        const uint8_t* ref = reinterpret_cast<const uint8_t*>(&refs[i]);
+        int32_t member = int32_t(ReadLittle32(ref));
+        int32_t offset = int32_t(ReadLittle32(ref + 4));
+        if (member < 0 || member >= entryCount) {
+            ZE_ERROR("ZeDatDirectoryParse - name %d names member %d of %d", i, member, entryCount);
+            return 0;
+        }
+        if (offset < 0 || offset >= namesSize || !memchr(names + offset, 0, size_t(namesSize - offset))) {
+            ZE_ERROR("ZeDatDirectoryParse - name %d at %d does not end inside the %d-byte names area", i, offset,
+                     namesSize);
+            return 0;
+        }
+    }
+    int slots = 16;
+    while (slots < nameCount * 2) slots *= 2;
+    int32_t* lookup = static_cast<int32_t*>(ZE_ALLOC(slots * int(sizeof(int32_t))));
+    if (!lookup) {
+        ZE_ERROR("ZeDatDirectoryParse - no memory for the lookup of %d names", nameCount);
+        return 0;
+    }
+    memset(lookup, 0xFF, size_t(slots) * sizeof(int32_t));
+    const int32_t mask = slots - 1;
+    if (nameCount > 0) refs[0].name = nullptr;
+    for (int i = 1; i < nameCount; ++i) {
+        char* name = names + ReadLittle32(reinterpret_cast<uint8_t*>(&refs[i]) + 4);
+        ZeDatNormaliseName(name);
+        refs[i].name = name;
+        // The first of equal names wins, as a scan in directory order would find it.
+        for (uint32_t slot = NameHash(name) & uint32_t(mask);; slot = (slot + 1) & uint32_t(mask)) {
+            if (lookup[slot] < 0) {
+                lookup[slot] = i;
+                break;
+            }
+            if (strcmp(refs[lookup[slot]].name, name) == 0) break;
+        }
+    }
+    directory->leadingWord = int32_t(ReadLittle32(bytes));
+    directory->entryCount = entryCount;
+    directory->entries = entries;
+    directory->nameCount = nameCount;
+    directory->nameRefs = refs;
+    directory->furtherWord = furtherWord;
+    directory->names = names;
+    directory->lookup = lookup;
+    directory->lookupMask = mask;
+    return 1;
+}
+
+int ZeDatFindName(const ZeDatDirectory* directory, const char* name) {
+    if (!directory || !directory->lookup || !name) return -1;
+    char normal[kMaxName];
+    size_t length = strlen(name);
+    if (length >= sizeof(normal)) return -1;
+    memcpy(normal, name, length + 1);
+    ZeDatNormaliseName(normal);
+    const uint32_t mask = uint32_t(directory->lookupMask);
+    for (uint32_t slot = NameHash(normal) & mask;; slot = (slot + 1) & mask) {
+        int32_t ref = directory->lookup[slot];
+        if (ref < 0) return -1;
+        if (strcmp(directory->nameRefs[ref].name, normal) == 0) return directory->nameRefs[ref].member;
+    }
+}
+
+void ZeDatDirectoryFree(ZeDatDirectory* directory) {
+    if (!directory) return;
+    if (directory->lookup) ZE_FREE(directory->lookup);
+    if (directory->buffer) ZE_FREE(directory->buffer);
+    ClearDirectory(directory);
+}
+
+// --- The sound-effect bank ---
+
+int DatFileOpen(const char* path) {
+    ZeDatDirectoryFree(&s_bank);
+    if (!path) return 0;
+    char host[kHostPathMax];
+    FILE* file = PlatPathResolve(path, PLAT_PATH_READ, host, sizeof(host)) ? fopen(host, "rb") : nullptr;
+    if (!file) {
+        ZE_ERROR("Unable to open datfile %s", path);
+        return 0;
+    }
+    uint8_t header[8];
+    long fileSize = -1;
+    if (fseek(file, 0, SEEK_END) == 0) fileSize = ftell(file);
+    const bool headerRead = fseek(file, 0, SEEK_SET) == 0 && fread(header, 1, 8, file) == 8;
+    int32_t offset = int32_t(ReadLittle32(header));
+    int32_t size = int32_t(ReadLittle32(header + 4));
+    if (!headerRead || offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
+        ZE_ERROR("DatFileOpen - %s: the directory (%d bytes at %d) lies outside the %ld-byte file", path,
+                 headerRead ? size : 0, headerRead ? offset : 0, fileSize);
+        fclose(file);
+        return 0;
+    }
+    const int pathLength = int(strlen(path));
+    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(size + pathLength + 1));
+    if (!buffer) {
+        ZE_ERROR("DatFileOpen - %s: no memory for its %d-byte directory", path, size);
+        fclose(file);
+        return 0;
+    }
+    const bool read = fseek(file, offset, SEEK_SET) == 0 && fread(buffer, 1, size_t(size), file) == size_t(size);
+    fclose(file);
+    if (!read || !ZeDatDirectoryParse(&s_bank, buffer, size)) {
+        if (!read) ZE_ERROR("DatFileOpen - %s: reading the directory failed", path);
+        ZE_FREE(buffer);
+        return 0;
+    }
+    s_bank.buffer = buffer;
+    s_bank.path = reinterpret_cast<char*>(buffer + size);
+    memcpy(s_bank.path, path, size_t(pathLength) + 1);
+    return 1;
+}
+
+ZeDatDirectory* DatFileBank() { return &s_bank; }
+
+void DatFileClose() { ZeDatDirectoryFree(&s_bank); }
+
+// --- The main archive ---
+
+int ZeDatArchiveOpen(ZeDatArchive* archive, ZeFileHandle file) {
+    if (!archive) return 0;
+    memset(archive, 0, sizeof(*archive));
+    uint8_t header[8];
+    if (ZeFileSeek(file, 0, 0) < 0 || ZeFileRead(file, header, 8) != 8) {
+        ZE_ERROR("ZeDatArchiveOpen - cannot read the archive header");
+        return 0;
+    }
+    int32_t offset = int32_t(ReadLittle32(header));
+    int32_t size = int32_t(ReadLittle32(header + 4));
+    const int fileSize = ZeFileSize(file);
+    if (offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
+        ZE_ERROR("ZeDatArchiveOpen - the directory (%d bytes at %d) lies outside the %d-byte archive", size, offset,
+                 fileSize);
+        return 0;
+    }
+    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(size > 0 ? size : 1));
+    if (!buffer) {
+        ZE_ERROR("ZeDatArchiveOpen - no memory for the %d-byte directory", size);
+        return 0;
+    }
+    if (ZeFileSeek(file, offset, 0) < 0 || ZeFileRead(file, buffer, size) != size) {
+        ZE_ERROR("ZeDatArchiveOpen - reading the %d-byte directory failed", size);
+        ZE_FREE(buffer);
+        return 0;
+    }
+    if (!ZeDatDirectoryParse(&archive->directory, buffer, size)) {
+        ZE_FREE(buffer);
+        return 0;
+    }
+    archive->directory.buffer = buffer;
+    archive->file = file;
+    archive->position = offset + size;
+    return 1;
+}
+
+int ZeDatArchiveClose(ZeDatArchive* archive) {
+    if (!archive) return 0;
+    EnterCriticalSection(&s_memberLock);
+    const ZeFileHandle open = archive->openMember;
+    LeaveCriticalSection(&s_memberLock);
+    if (open) {
+        ZE_ERROR("ZeDatArchiveClose - member %d is still open", open);
+        return 0;
+    }
+    ZeDatDirectoryFree(&archive->directory);
+    if (archive->file) ZeFileClose(archive->file);
+    memset(archive, 0, sizeof(*archive));
+    return 1;
+}
+
+// --- Members ---
+
+ZeFileHandle ZeDatFileOpen(ZeDatArchive* archive, const char* name, int mode) {
+    if (mode != 0 || !archive || !name) return 0;
+    EnterCriticalSection(&s_memberLock);
+    if (archive->openMember) {
+        // One member per archive: the caller falls back to host files (see the file layer).
+        ZeFileHandle busy = archive->openMember;
+        LeaveCriticalSection(&s_memberLock);
+        ZE_TRACE("ZeDatFileOpen - %s: the archive's member %d is still open", name, busy);
+        return 0;
+    }
+    int record = 0;
+    while (record < ZE_DAT_MAX_MEMBERS && s_members[record].inUse) ++record;
+    if (record == ZE_DAT_MAX_MEMBERS) {
+        LeaveCriticalSection(&s_memberLock);
+        ZE_TRACE("ZeDatFileOpen - No free dat handles");
+        return 0;
+    }
+    int index = ZeDatFindName(&archive->directory, name);
+    if (index < 0) {
+        LeaveCriticalSection(&s_memberLock);
+        ZE_TRACE("ZeDatFileOpen - File %s not found in datfile", name);
+        return 0;
+    }
+    const ZeDatDirEntry& entry = archive->directory.entries[index];
+    if (entry.storedSize == 0) {
+        LeaveCriticalSection(&s_memberLock);
+        return 0;
+    }
+    if (entry.offset < 0 || entry.storedSize < 0 || entry.unpackedSize < 0 ||
+        int64_t(entry.offset) + entry.storedSize > 0x7FFFFFFF) {
+        LeaveCriticalSection(&s_memberLock);
+        ZE_ERROR("ZeDatFileOpen - %s: bad directory entry (offset %d, size %d, unpacked %d)", name, entry.offset,
+                 entry.storedSize, entry.unpackedSize);
+        return 0;
+    }
+    ZeDatMember* member = &s_members[record];
+    memset(member, 0, sizeof(*member));
+    member->archive = archive;
+    member->start = entry.offset;
+    member->current = entry.offset;
+    member->storedSize = entry.storedSize;
+    member->unpackedSize = entry.unpackedSize;
+    member->packed = entry.flags & ZE_DAT_FLAG_PACKED;
+    member->inUse = 1;
+    const ZeFileHandle handle = ZE_DAT_FIRST_HANDLE + record;
+    archive->openMember = handle;
+    LeaveCriticalSection(&s_memberLock);
+
+    if (!SeekArchive(archive, entry.offset, "ZeDatFileOpen - recoverable seek error - retrying")) {
+        ZE_ERROR("ZeDatFileOpen - %s: cannot seek the archive to %d", name, entry.offset);
+        ZeDatFileClose(handle);
+        return 0;
+    }
+    ZE_TRACE("ZeDatFileOpen - opened %s", name);
+    return handle;
+}
+
+int ZeDatFileRead(ZeFileHandle handle, void* buffer, int count) {
+    ZeDatMember* member = MemberOf(handle);
+    if (!member || !buffer) return -1;
+    ZeDatArchive* archive = member->archive;
+    if (member->current != archive->position &&
+        !SeekArchive(archive, member->current, "ZeDatFileRead - recoverable seek error - retrying"))
+        return -1;
+    const int left = member->start + member->storedSize - member->current;
+    if (left <= 0 || count <= 0) return 0;
+    if (count > left) count = left;
+    int got = ZeFileRead(archive->file, buffer, count);
+    if (got < 0) return got;
+    member->current += got;
+    archive->position += got;
+    return got;
+}
+
+int ZeDatFileSeek(ZeFileHandle handle, int offset, int whence) {
+    ZeDatMember* member = MemberOf(handle);
+    if (!member) return -1;
+    int64_t target;
+    if (whence == 0) target = int64_t(member->start) + offset;
+    else if (whence == 1) target = int64_t(member->current) + offset;
+    else target = int64_t(member->start) + member->storedSize - offset;
+    // A member is a window on the archive: moving outside it would read its neighbours.
+    if (target < member->start || target > int64_t(member->start) + member->storedSize) return -1;
+    if (!SeekArchive(member->archive, int(target), "ZeDatFileSeek - recoverable seek error - retrying")) return -1;
+    member->current = int(target);
+    return int(target);
+}
+
+int ZeDatFilePos(ZeFileHandle handle) {
+    ZeDatMember* member = MemberOf(handle);
+    return member ? member->current - member->start : -1;
+}
+
+int ZeDatFileSize(ZeFileHandle handle) {
+    ZeDatMember* member = MemberOf(handle);
+    return member ? member->storedSize : 0;
+}
+
+void ZeDatFileClose(ZeFileHandle handle) {
+    EnterCriticalSection(&s_memberLock);
+    ZeDatMember* member = MemberOf(handle);
+    if (member) {
+        if (member->archive->openMember == handle) member->archive->openMember = 0;
+        memset(member, 0, sizeof(*member));
+    }
+    LeaveCriticalSection(&s_memberLock);
+}
+
+int ZeDatFileLoadBuffer(ZeDatArchive* archive, const char* name, void* buffer, int size) {
+    ZeFileHandle handle = ZeDatFileOpen(archive, name, 0);
+    if (!handle) return 0;
+    const ZeDatMember member = *MemberOf(handle);
+    uint8_t* const bytes = static_cast<uint8_t*>(buffer);
+    const char* const readTrace = "ZeDatFileLoadBuffer - recoverable read error, retrying";
+    const char* const seekTrace = "ZeDatFileLoadBuffer - recoverable seek error, retrying";
+
+    if (member.packed) {
+        const int64_t needed = int64_t(member.unpackedSize) + ZE_DAT_UNPACK_MARGIN;
+        if (!bytes || member.unpackedSize == 0 || size < needed) {
+            ZeDatFileClose(handle);
+            ZE_TRACE("ZeDatFileLoadBuffer - %s needs %lld bytes of buffer, %d given", name, (long long)needed, size);
+            return 0;
+        }
+        // The stored bytes end 256 bytes past the unpacked end and are unpacked in place from there:
+        // stored bytes beyond that margin would start before the buffer.
+        if (member.storedSize > needed) {
+            ZeDatFileClose(handle);
+            ZE_ERROR("ZeDatFileLoadBuffer - %s: packed size %d exceeds its unpacked size %d + %d", name,
+                     member.storedSize, member.unpackedSize, int(ZE_DAT_UNPACK_MARGIN));
+            return 0;
+        }
+        uint8_t* packed = bytes + (needed - member.storedSize);
+        const int read = ReadWhole(kMemberOps, handle, packed, member.storedSize, 0, readTrace, seekTrace);
+        ZeDatFileClose(handle);
+        if (!read) {
+            ZE_ERROR("ZeDatFileLoadBuffer - %s: reading %d bytes failed", name, member.storedSize);
+            return 0;
+        }
+        ZE_TRACE("ZeDatFileLoadBuffer \"%s\" - Unpacking", name);
+        int unpacked = ZeRncUnpack(packed, member.storedSize, bytes, member.unpackedSize);
+        if (unpacked != member.unpackedSize) {
+            ZE_ERROR("ZeDatFileLoadBuffer - %s: bad packed member (unpacked %d bytes, the directory says %d)", name,
+                     unpacked, member.unpackedSize);
+            return 0;
+        }
+        return unpacked;
+    }
+    if (!bytes || size < member.storedSize) {
+        ZeDatFileClose(handle);
+        ZE_TRACE("ZeDatFileLoadBuffer - %s needs %d bytes of buffer, %d given", name, member.storedSize, size);
+        return 0;
+    }
+    const int read = ReadWhole(kMemberOps, handle, bytes, member.storedSize, 0, readTrace, seekTrace);
+    ZeDatFileClose(handle);
+    if (!read) {
+        ZE_ERROR("ZeDatFileLoadBuffer - %s: reading %d bytes failed", name, member.storedSize);
+        return 0;
+    }
+    return member.storedSize;
+}
+
+int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
+    uint8_t* const bytes = static_cast<uint8_t*>(buffer);
+    if (!bytes || size <= 0) return 0;
+    uint8_t header[ZE_RNC_HEADER_SIZE];
+    int got = -1;
+    for (int attempt = 0; attempt <= kRetries && got < 0; ++attempt) {
+        if (attempt) ZE_TRACE("ZePPLoadBuffer2 - recoverable read failure, retrying");
+        if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer1 - recoverable seek failure, retrying")) break;
+        got = ZeFileRead(handle, header, 12);
+    }
+    if (got < 0) {
+        ZE_ERROR("ZePPLoadBuffer - reading the file's start failed");
+        return 0;
+    }
+    const int fileSize = ZeFileSize(handle);
+
+    if (got == 12 && ZeRncIsPacked(header, 12)) {
+        const uint32_t unpacked = uint32_t(header[4]) << 24 | header[5] << 16 | header[6] << 8 | header[7];
+        const uint32_t packed = uint32_t(header[8]) << 24 | header[9] << 16 | header[10] << 8 | header[11];
+        const int64_t total = int64_t(packed) + ZE_RNC_HEADER_SIZE;
+        const int64_t needed = int64_t(unpacked) + ZE_DAT_UNPACK_MARGIN;
+        if (unpacked == 0 || size < needed) {
+            ZE_ERROR("ZePPLoadBuffer - given buffer (%d) too small for (%lld)", size, (long long)needed);
+            return 0;
+        }
+        if (total > needed || total > fileSize) {
+            ZE_ERROR("ZePPLoadBuffer - packed size %lld does not fit the %d-byte file or the unpacked size %u + %d",
+                     (long long)total, fileSize, unpacked, int(ZE_DAT_UNPACK_MARGIN));
+            return 0;
+        }
+        // The whole image, header included, is read to end 256 bytes past the unpacked end.
+        uint8_t* image = bytes + (needed - total);
+        ZE_TRACE("Seeking");
+        if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer3 - recoverable seek failure, retrying")) {
+            ZE_ERROR("ZePPLoadBuffer - seek failed");
+            return 0;
+        }
+        ZE_TRACE("Reading");
+        if (!ReadWhole(kFileOps, handle, image, int(total), 0, "ZePPLoadBuffer4 - recoverable read failure, retrying (err%d)",
+                       "ZePPLoadBuffer3 - recoverable seek failure, retrying")) {
+            ZE_ERROR("ZePPLoadBuffer - reading %lld bytes failed", (long long)total);
+            return 0;
+        }
+        if (ZeRncUnpack(image, int(total), bytes, int(unpacked)) != int(unpacked)) {
+            ZE_ERROR("ZePPLoadBuffer - bad packed file");
+            return 0;
+        }
+        ZE_TRACE("Loaded %d bytes and unpacked to %d bytes in %d ticks", int(total), int(unpacked), 0);
+        return int(unpacked);
+    }
+
+    if (size < fileSize) {
+        ZE_ERROR("given buffer (%d) too small for (%d)", size, fileSize);
+        return 0;
+    }
+    if (fileSize <= 0) return 0;
+    if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer5 - recoverable seek failure, retrying") ||
+        !ReadWhole(kFileOps, handle, bytes, fileSize, 0, "ZePPLoadBuffer6 - recoverable read failure, retrying",
+                   "ZePPLoadBuffer5 - recoverable seek failure, retrying")) {
+        ZE_ERROR("ZePPLoadBuffer - reading %d bytes failed", fileSize);
+        return 0;
+    }
+    return fileSize;
+}

@@ -1,0 +1,13 @@
+#include "support/settings_text.h"
+
+std::string EncodeText(const std::string& text, TextEncoding encoding) {
+    if (encoding == TEXT_8BIT) return text;
+    const bool big = encoding == TEXT_16BIT_BIG;
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        if (big) out += '\0';
+        out += c;
+        if (!big) out += '\0';
+    }
+    return out;
+}
