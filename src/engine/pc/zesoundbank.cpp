@@ -1,43 +1,40 @@
 #include "engine/pc/zesoundbank.h"
 
+#include "engine/core/datsys.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 
 static ZeFileHandle s_bankFile;
 
-// pending: the data archive's bank directory (DatFileOpen, DatFileBank, ZeDatFindName); until it
-// lands no bank directory loads, so the bank never opens and no sample loads.
-static int BankDirectoryOpen(const char* name) {
-    ZE_WARNING("ZeSoundBankOpen - no bank directory reader yet: %s not opened", name);
-    return 0;
-}
-static void BankDirectoryClose() {}
-static int BankDirectoryFind(const char*) { return -1; }
-static int BankDirectoryMember(int, ZeSoundBankMember*) { return 0; }
-
 int ZeSoundBankOpen(const char* name) {
     ZeSoundBankClose();
-    if (!name || !BankDirectoryOpen(name)) return 0;
+    if (!name || !DatFileOpen(name)) return 0;
     // The bank is a host file in the data folder; its members are read at their offsets.
     s_bankFile = ZeFileOpenHost(name, 0);
     if (!s_bankFile) {
         ZE_WARNING("ZeSoundBankOpen - cannot open %s", name);
-        BankDirectoryClose();
+        DatFileClose();
         return 0;
     }
     return 1;
 }
 
 void ZeSoundBankClose() {
-    if (s_bankFile) ZeFileClose(s_bankFile);
+    if (s_bankFile) {
+        ZeFileClose(s_bankFile);
+        DatFileClose();
+    }
     s_bankFile = 0;
-    BankDirectoryClose();
 }
 
-int ZeSoundBankFind(const char* name) { return s_bankFile && name ? BankDirectoryFind(name) : -1; }
+int ZeSoundBankFind(const char* name) { return s_bankFile && name ? ZeDatFindName(DatFileBank(), name) : -1; }
 
 int ZeSoundBankMemberGet(int member, ZeSoundBankMember* out) {
-    return s_bankFile && out ? BankDirectoryMember(member, out) : 0;
+    const ZeDatDirectory* bank = DatFileBank();
+    if (!s_bankFile || !out || !bank || member < 0 || member >= bank->entryCount) return 0;
+    out->offset = bank->entries[member].offset;
+    out->storedSize = bank->entries[member].storedSize;
+    return 1;
 }
 
 int ZeSoundBankRead(int32_t offset, void* buffer, int32_t count) {

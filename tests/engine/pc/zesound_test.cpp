@@ -9,6 +9,7 @@
 #include "engine/pc/zesound.h"
 #include "frontend/audiofilerow.h"
 #include "platform/paths.h"
+#include "support/archive_builder.h"
 #include "support/capture.h"
 #include "support/wav.h"
 
@@ -279,14 +280,69 @@ TEST_F(SoundTest, DroppingALevelStopsItsPositionalLoops) {
     EXPECT_EQ(ZeSoundDevice.voices[0].buffer, nullptr);
 }
 
+// The sound bank: an archive in the data folder whose members are WAV files.
+void WriteBank(const TempDir& dir, std::vector<ArchiveMember> members, void (*damage)(ArchiveImage&) = nullptr) {
+    ArchiveImage bank = BuildArchive(members);
+    if (damage) damage(bank);
+    dir.Write("Audio/_SoundFX/sfx.dat", bank.bytes);
+}
+
+TEST_F(SoundTest, SamplesLoadFromTheBankAndPlay) {
+    ZeSoundShutdown();
+    WriteBank(dir_, {{"Boom.wav", WavImage(1, 22050, 16, Pcm16({1000, 2000, 3000, 4000}))}});
+    ZeSoundInit(0, 0);
+    ASSERT_EQ(ZeSoundDevice.bankOpen, 1);
+    ZeSoundLoadSample("BOOM.WAV", 300);  // found whatever the case
+    const ZeSoundSample& sample = ZeSoundDevice.samples[300];
+    ASSERT_NE(sample.buffer, nullptr);
+    EXPECT_EQ(sample.loaded, 1);
+    EXPECT_EQ(ZeSoundDevice.sampleBytes, 8u);
+
+    ZeSoundPlay(300, 16383, 16383, 1882, 0, 0, 0, 0.0f);
+    std::vector<int16_t> out(4);
+    PlatSoundMix(ZeSoundDevice.dsound, out.data(), 2);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[1], 1000);
+    EXPECT_NEAR(out[2], 1500, 2);  // 22,055 Hz into 44,100: half a sample on
+
+    ZeSoundReleaseSample(300);
+    EXPECT_EQ(ZeSoundDevice.sampleBytes, 0u);
+}
+
 TEST_F(SoundTest, SampleLoadingTrustsNothingItWasNotGiven) {
+    ZeSoundShutdown();
+    const std::string good = WavImage(1, 22050, 16, Pcm16({1, 2, 3, 4}));
+    WriteBank(dir_,
+              {{"Junk.wav", "not a wave at all"},
+               {"Tiny.wav", WavImage(1, 22050, 16, Pcm16({1}))},
+               {"Big.wav", good},
+               {"Past.wav", good}},
+              [](ArchiveImage& bank) {
+                  bank.PutWord(bank.entriesAt + 16 * 2 + 4, ZE_SOUND_BANK_BUFFER_SIZE + 1);  // Big's stored size
+                  bank.PutWord(bank.entriesAt + 16 * 3, 1 << 20);                           // Past's offset
+              });
+    ZeSoundInit(0, 0);
+    ASSERT_EQ(ZeSoundDevice.bankOpen, 1);
+    struct Case {
+        const char* name;
+        const char* report;
+    } cases[] = {
+        {"Nope.wav", "sound failed to load: Nope.wav (not in the sound bank)"},
+        {"Junk.wav", "sound failed to load: Junk.wav"},
+        {"Tiny.wav", "Sound file id<300> is too small."},
+        {"Big.wav", "do not fit the 4194304-byte read buffer"},
+        {"Past.wav", "sound failed to load: Past.wav (the bank could not be read)"},
+    };
+    for (const Case& c : cases) {
+        ReportCapture reports;
+        ZeSoundLoadSample(c.name, 300);
+        EXPECT_TRUE(reports.Has(c.report)) << c.name << ": " << reports.All();
+        EXPECT_EQ(ZeSoundDevice.samples[300].loaded, 0) << c.name;
+        EXPECT_EQ(ZeSoundDevice.samples[300].buffer, nullptr) << c.name;
+    }
     ReportCapture reports;
-    ZeSoundLoadSample("Missing.wav", 300);
-    EXPECT_TRUE(reports.Has("sound failed to load: Missing.wav"));
-    EXPECT_EQ(ZeSoundDevice.samples[300].loaded, 0);
-    EXPECT_EQ(ZeSoundDevice.samples[300].buffer, nullptr);
-    ZeSoundLoadSample("Missing.wav", ZE_SOUND_SAMPLES);
-    ZeSoundLoadSample("Missing.wav", -1);
+    ZeSoundLoadSample("Tiny.wav", ZE_SOUND_SAMPLES);
+    ZeSoundLoadSample("Tiny.wav", -1);
     EXPECT_EQ(reports.Count("is outside 0 to 799"), 2);
 }
 
@@ -305,7 +361,7 @@ TEST_F(SoundTest, SampleSetsLoadWantedRowsAndReleaseTheRest) {
     set[246 / 16] |= 1 << (246 % 16);
     ReportCapture reports;
     ZeSoundLoadSampleSet(set, ZE_SOUND_SAMPLE_SET_WORDS);
-    EXPECT_TRUE(reports.Has("sound failed to load: Wanted.wav"));  // the bank is asked for it
+    EXPECT_TRUE(reports.Has("sound failed to load: Wanted.wav"));  // the bank (absent here) is asked for it
     EXPECT_FALSE(reports.Has("stream.wav"));
     EXPECT_EQ(ZeSoundDevice.samples[247].buffer, nullptr);  // released
     EXPECT_NE(ZeSoundDevice.samples[248].buffer, nullptr);  // a voice still plays it
