@@ -8,7 +8,13 @@ static ZeFileHandle s_bankFile;
 
 int ZeSoundBankOpen(const char* name) {
     ZeSoundBankClose();
-    if (!name || !DatFileOpen(name)) return 0;
+    if (!name) return 0;
+    // A bank that is not there (a run without game data) is a missing file, not a damaged archive.
+    if (!ZeFileExists(name)) {
+        ZE_WARNING("ZeSoundBankOpen - cannot open \"%s\"", name);
+        return 0;
+    }
+    if (!DatFileOpen(name)) return 0;
     // The bank is a host file in the data folder; its members are read at their offsets.
     s_bankFile = ZeFileOpenHost(name, 0);
     if (!s_bankFile) {
