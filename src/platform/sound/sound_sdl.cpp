@@ -14,7 +14,11 @@ constexpr int kCallbackFrames = 1024;  // about 23 ms per callback
 class SdlDriver : public SoundDriver {
 public:
     const char* Name() const override { return "sdl"; }
-    void Attach(SoundDevice* device) override { device_ = device; }
+    // The device starts pulling once it has its mixer.
+    void Attach(SoundDevice* device) override {
+        device_ = device;
+        SDL_PauseAudioDevice(id_, 0);
+    }
     void Close() override {
         if (id_ == 0) return;
         SDL_CloseAudioDevice(id_);  // waits for a running callback to return
@@ -67,6 +71,5 @@ void* SoundDriverSdlCreate() {
         delete driver;
         return nullptr;
     }
-    SDL_PauseAudioDevice(driver->id_, 0);
-    return static_cast<SoundDriver*>(driver);
+    return static_cast<SoundDriver*>(driver);  // paused until attached
 }
