@@ -11,6 +11,7 @@
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/pc/zepending.h"
+#include "engine/pc/zesound.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/winreg.h"
@@ -334,6 +335,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     ZE_STEP(ZeD3DShutdown);
     ZE_STEP(ZeRndrRelease);
     ZE_STEP(ZeInputRelease);
+    ZE_STEP(ZeSoundShutdown);
     ze_hwnd = nullptr;
     PlatWindowShutdown();
     return 0;
