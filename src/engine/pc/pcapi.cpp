@@ -13,6 +13,7 @@
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/pc/zepending.h"
+#include "engine/pc/zesound.h"
 #include "engine/pc/zeviewport.h"
 #include "platform/backend.h"
 #include "platform/d3d9.h"
@@ -346,6 +347,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     ZE_STEP(ZeD3DShutdown);
     ZE_STEP(ZeRndrRelease);
     ZE_STEP(ZeInputRelease);
+    ZE_STEP(ZeSoundShutdown);
     ze_hwnd = nullptr;
     PlatWindowShutdown();
     return 0;

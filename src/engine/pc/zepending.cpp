@@ -62,12 +62,8 @@ void APICharacterSysInit(uint8_t**, uint8_t*, int, int, int, int, void*, ZeChara
 void APICharacterStoreRewind() {}
 void ZeSceneryInstUpdate(const float*, int) {}
 
-// pending: the sound device (the sound issue)
-void ZeSoundSetup(float, float, int) {}
 // pending: the Direct3D device core's platform set-up step
 void ZePlatformSetup() {}
-void ZeSoundStreamListSetup(int, int) {}
-void ZeSoundUpdate() {}
 // pending: the input layer's pad-record step
 void ZePadRecordsStep() {}
 

@@ -60,10 +60,7 @@ void APICharacterStoreRewind();
 void ZeSceneryInstUpdate(const float* positions, int count);
 
 // --- Sound and input ---
-void ZeSoundSetup(float a, float b, int c);
 void ZePlatformSetup();
-void ZeSoundStreamListSetup(int first, int second);
-void ZeSoundUpdate();
 // The pad-record step of the paused and unpaused frame update.
 void ZePadRecordsStep();
 
