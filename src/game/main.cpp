@@ -16,6 +16,8 @@
 #include "engine/core/zemem.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
+#include "engine/pc/d3dcalls.h"
+#include "engine/pc/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zepending.h"
