@@ -16,9 +16,12 @@
 #include "engine/core/zemem.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
+#include "engine/pc/d3dcalls.h"
+#include "engine/pc/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zepending.h"
+#include "engine/pc/zesound.h"
 #include "frontend/audio.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
@@ -64,7 +67,20 @@ static int FrameBegin(const char* frame) {
 
 // --- Start-up ---
 
+// What the sound device reads of the game and the window.
+static const ZeSoundHooks s_soundHooks = {
+    [] { return static_cast<int>(WindowActive); },
+    [] { return FrameTime; },
+    nullptr,  // pending: the camera module's current position; until then the listener is at the origin
+    [] { return static_cast<int>(SoundDisabled); },
+    [](float* nearDistance, float* farDistance) {
+        *nearDistance = SfxNearDistance;
+        *farDistance = SfxFarDistance;
+    },
+};
+
 static int Startup(int count, char** list) {
+    ZeSoundHooksSet(&s_soundHooks);
     if (!ZE_STEP(PcStartup, count, list)) return 0;
     ZE_STEP(bgInit);
     ZE_STEP(RtlInitDynamicLights, &SuperBufferCursor, SuperBufferEnd, 16);
@@ -362,6 +378,8 @@ static int ModeEnd() {
 }
 
 static void WorldReleaseAndFree(struct WorldInfo* world) {
+    // No positional loop of the dropped level plays on.
+    ZeSoundStopPositionalVoices();
     ZE_STEP(WorldRelease, world);
     ZE_STEP(WorldFree, world, -1);
 }

@@ -254,7 +254,10 @@ TEST_F(LoopsTest, ScreenshotAndCubeMapRequests) {
     });
     EXPECT_EQ(recorder.Count("ZeScreenShot"), 2);
     EXPECT_EQ(recorder.Count("ZeScreenShotFile"), 1);
-    EXPECT_TRUE(capture.Has("\"dump\\cub001_2.bmp\"")) << capture.All();
+    // The pictures of the device's render target: two numbered screenshots and the next free cube face.
+    EXPECT_EQ(TempDir::Read(dir.File("dump/dump_pc000.bmp")).substr(0, 2), "BM") << capture.All();
+    EXPECT_EQ(TempDir::Read(dir.File("dump/dump_pc001.bmp")).substr(0, 2), "BM");
+    EXPECT_EQ(TempDir::Read(dir.File("dump/cub001_2.bmp")).substr(0, 2), "BM");
     EXPECT_EQ(pausedAfter, 1);
     EXPECT_EQ(ScreenshotRequest, 0);
 }

@@ -8,11 +8,17 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
+#include "engine/pc/d3dcalls.h"
+#include "engine/pc/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/pc/zepending.h"
+#include "engine/pc/zesound.h"
+#include "engine/pc/zeviewport.h"
 #include "platform/backend.h"
+#include "platform/d3d9.h"
 #include "platform/paths.h"
+#include "platform/window_sdl.h"
 #include "platform/winreg.h"
 
 const char* const ZE_WINDOW_TITLE = "Tamo Quorvex";
@@ -311,8 +317,15 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     UpdateWindow(window);
     ze_hinstance = instance;
     ze_hwnd = window;
-    // pending: the Direct3D stand-in takes the window through its window hooks once it lands
-    // (PlatD3DSetWindowHooks with PlatWindowSdlOf and PlatWindowClientSize of platform/window_sdl.h)
+    // The Direct3D stand-in finds the SDL window and its client size through the window stand-in; the
+    // device core closes the window after a fatal device state.
+    static const PlatD3DWindowHooks kD3DWindowHooks = {PlatWindowSdlOf, PlatWindowClientSize};
+    PlatD3DSetWindowHooks(&kD3DWindowHooks);
+    static const ZeD3DWindowOps kD3DWindowOps = {
+        nullptr,  // pending: the window stand-in has no MoveWindow; the window is made at the client size
+        [](void* handle) { PostMessageA(static_cast<HWND>(handle), WM_CLOSE, 0, 0); }};
+    ZeD3DSetWindowOps(&kD3DWindowOps);
+    ZeD3DCoreSetWindow(window);
 
     ZE_STEP(ZeD3DCoreSetClientSize, ZeClientWidth, ZeClientHeight, 0);
     ZE_STEP(ZeD3DCoreSetWindowed, options->fullscreen ? 0 : 1);
@@ -334,6 +347,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     ZE_STEP(ZeD3DShutdown);
     ZE_STEP(ZeRndrRelease);
     ZE_STEP(ZeInputRelease);
+    ZE_STEP(ZeSoundShutdown);
     ze_hwnd = nullptr;
     PlatWindowShutdown();
     return 0;

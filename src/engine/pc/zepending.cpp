@@ -6,26 +6,8 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
-
-// pending: the Direct3D device core builds the device object, its settings and the cursor test
-void ZeD3DCoreSetClientSize(int, int, int) {}
-void ZeD3DCoreSetWindowed(int) {}
-void ZeD3DCoreInit() {}
-void ZeD3DCoreRelease() {}
-void ZeD3DShutdown() {}
-int ZeD3DCursorTest() { return 0; }
-// pending: the checked device calls build d3dShowCursor and ZeScreenShot
-void d3dShowCursor(int) {}
-void ZeWin32CheckDevice() {}
-// pending: the Direct3D support routines build the viewport
-void ZeViewportInit() {}
-void ZeScreenShot(const char* baseName) {
-    ZE_WARNING("ZeScreenShot - screenshots are not built yet; \"%s\" not written", baseName ? baseName : "");
-}
-
-void ZeScreenShotFile(const char* fileName) {
-    ZE_WARNING("ZeScreenShotFile - screenshots are not built yet; \"%s\" not written", fileName ? fileName : "");
-}
+#include "engine/pc/d3dcalls.h"
+#include "engine/pc/d3dcore.h"
 
 // pending: the render queue, materials, textures, geometry objects and fonts (the render issues)
 void ZeRndrNopInit() {}
@@ -36,13 +18,20 @@ void ZeRndrInit(int) {}
 void ZeGobjInit() {}
 void ZeFontInit(uint8_t**, uint8_t*) {}
 void ZeRndrRelease() {}
-// pending: the render queue; no frame can be begun without it
-int ZeRndrBeginFrame(int) { return 0; }
-void ZeRndrEndFrame() {}
-void ZeRndrEndFrameAlt(int) {}
-void ZeRndrPresentFrame(int) {}
-void ZeRndrClear(int, uint32_t, float) {}
-void ZeRndrClearTwoColour(int, uint32_t, uint32_t, float) {}
+// pending: the render queue (pools, planes, the bloom count); until it lands a frame is the device's
+// scene: begin, clear, end and present, so that what the frame loop clears reaches the screen.
+int ZeRndrBeginFrame(int flag) { return SUCCEEDED(ZedxFw_BeginScene(flag)) ? 1 : 0; }
+void ZeRndrEndFrame() { d3dEndScene(); }
+void ZeRndrEndFrameAlt(int) { d3dEndScene(); }
+void ZeRndrPresentFrame(int flag) { ZedxFw_Present(flag, 1); }
+// Bit 0 clears the colour, bit 1 the depth, bit 2 the stencil.
+void ZeRndrClear(int flags, uint32_t colour, float depth) {
+    DWORD clear = ((flags & 1) ? D3DCLEAR_TARGET : 0) | ((flags & 2) ? D3DCLEAR_ZBUFFER : 0) |
+                  ((flags & 4) ? D3DCLEAR_STENCIL : 0);
+    if (clear) d3dClear(0, nullptr, clear, colour, depth, 0);
+}
+// A two-colour clear clears with the first colour.
+void ZeRndrClearTwoColour(int flags, uint32_t colourA, uint32_t, float depth) { ZeRndrClear(flags, colourA, depth); }
 void ZeRndrNopFrameStep() {}
 void ZeRndrNopAfterOverlay() {}
 void ZeRndrFadingQuads() {}
@@ -73,12 +62,8 @@ void APICharacterSysInit(uint8_t**, uint8_t*, int, int, int, int, void*, ZeChara
 void APICharacterStoreRewind() {}
 void ZeSceneryInstUpdate(const float*, int) {}
 
-// pending: the sound device (the sound issue)
-void ZeSoundSetup(float, float, int) {}
 // pending: the Direct3D device core's platform set-up step
 void ZePlatformSetup() {}
-void ZeSoundStreamListSetup(int, int) {}
-void ZeSoundUpdate() {}
 // pending: the input layer's pad-record step
 void ZePadRecordsStep() {}
 

@@ -10,20 +10,6 @@ struct ZeCamera;
 struct ZeMtl;
 struct RtlLightSet;
 
-// --- Direct3D device core (device object, checked calls, viewport) ---
-void ZeD3DCoreSetClientSize(int width, int height, int refresh);
-void ZeD3DCoreSetWindowed(int windowed);
-void ZeD3DCoreInit();
-void ZeD3DCoreRelease();
-void ZeD3DShutdown();
-int ZeD3DCursorTest();
-void d3dShowCursor(int show);
-void ZeWin32CheckDevice();
-void ZeViewportInit();
-void ZeScreenShot(const char* baseName);
-// Writes the picture to exactly this file (a system name such as "dump\cub000_1.bmp").
-void ZeScreenShotFile(const char* fileName);
-
 // --- Render queue, materials, textures, geometry, fonts, joints ---
 void ZeRndrNopInit();
 void ZeRndrStartupStep();
@@ -74,10 +60,7 @@ void APICharacterStoreRewind();
 void ZeSceneryInstUpdate(const float* positions, int count);
 
 // --- Sound and input ---
-void ZeSoundSetup(float a, float b, int c);
 void ZePlatformSetup();
-void ZeSoundStreamListSetup(int first, int second);
-void ZeSoundUpdate();
 // The pad-record step of the paused and unpaused frame update.
 void ZePadRecordsStep();
 

@@ -1,0 +1,120 @@
+// The checked device calls. No engine code calls the device directly: every call goes through
+// d3d<Call>, which calls the device, keeps the result as the last device result and hands failures
+// to the result checker, which writes one Direct3D warning line naming the call, the result code and
+// its description. Callers go on with the returned result.
+//
+// The same module writes screenshots ("%s_pc%03d.bmp", 32-bit bottom-up BMP) of render target 0.
+#pragma once
+
+#include "platform/d3d9.h"
+
+// The device (made by the device core, d3dcore.h); null until created.
+extern IDirect3DDevice9* ZeD3DDevice;
+
+// The result of the last checked call (any thread).
+HRESULT ZeD3DLastResult();
+// Writes the warning for a failed result: "ZED3DWARNING: <call>, DirectDescription: <name>, <text>".
+// Successful results write nothing.
+void ZeD3DCheckResult(HRESULT result, const char* callName);
+
+// CreateDevice of the Direct3D interface; the new device becomes ZeD3DDevice.
+HRESULT d3dCreateDevice(UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviourFlags,
+                        D3DPRESENT_PARAMETERS* parameters);
+HRESULT d3dBeginScene();
+HRESULT d3dEndScene();
+HRESULT d3dClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
+HRESULT d3dPresent(const RECT* source, const RECT* dest, void* destWindow, const void* dirtyRegion);
+HRESULT d3dReset(D3DPRESENT_PARAMETERS* parameters);
+HRESULT d3dGetDeviceCaps(D3DCAPS9* caps);
+
+HRESULT d3dCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                         IDirect3DTexture9** texture, HANDLE* shared);
+HRESULT d3dCreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                             IDirect3DCubeTexture9** texture, HANDLE* shared);
+HRESULT d3dCreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                              HANDLE* shared);
+HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                             IDirect3DIndexBuffer9** buffer, HANDLE* shared);
+HRESULT d3dCreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration);
+HRESULT d3dCreateVertexShader(const char* source, IDirect3DVertexShader9** shader);
+HRESULT d3dCreatePixelShader(const char* source, IDirect3DPixelShader9** shader);
+
+HRESULT d3dGetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface);
+HRESULT d3dGetSwapChain(UINT index, IDirect3DSwapChain9** swapChain);
+HRESULT d3dGetRenderTarget(DWORD index, IDirect3DSurface9** surface);
+HRESULT d3dSetRenderTarget(DWORD index, IDirect3DSurface9* surface);
+HRESULT d3dGetDepthStencilSurface(IDirect3DSurface9** surface);
+HRESULT d3dSetDepthStencilSurface(IDirect3DSurface9* surface);
+// Render target 0 and the depth-stencil surface together.
+HRESULT d3dSetRenderTargetSurface(IDirect3DSurface9* surface, IDirect3DSurface9* depthStencil);
+HRESULT d3dGetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
+HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                       const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
+
+HRESULT d3dGetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+HRESULT d3dSetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
+HRESULT d3dSetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+HRESULT d3dGetViewport(D3DVIEWPORT9* viewport);
+HRESULT d3dSetViewport(const D3DVIEWPORT9* viewport);
+HRESULT d3dSetMaterial(const D3DMATERIAL9* material);
+HRESULT d3dSetSoftwareVertexProcessing(BOOL software);
+
+HRESULT d3dSetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
+HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer);
+HRESULT d3dSetVertexShader(IDirect3DVertexShader9* shader);
+HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader);
+HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count);
+HRESULT d3dSetPixelShaderConstantF(UINT start, const float* data, UINT count);
+
+HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                UINT startIndex, UINT primitiveCount);
+HRESULT d3dDrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
+
+// Shows or hides the cursor over the device's window; returns the previous visibility (never fails).
+BOOL d3dShowCursor(BOOL show);
+
+// Vertex formats are not set this way: the error "u are not allowed to use SetFVF anymore, use
+// ZeWin32SetVertexDeclaration instead"; returns D3DERR_INVALIDCALL without calling the device.
+HRESULT d3dSetFVF(DWORD fvf);
+
+// --- Calls made without the checker ---
+
+// The cooperative-level test (D3D_OK, D3DERR_DEVICELOST, D3DERR_DEVICENOTRESET, ...); D3DERR_INVALIDDEVICE
+// without a device.
+HRESULT ZeD3DTestCooperativeLevel();
+// Releases the device and sets it to null.
+void ZeD3DReleaseDevice();
+// Hands the ramp to swap chain 0 (flags 0).
+void ZeD3DSetGammaRamp(const D3DGAMMARAMP* ramp);
+// Releases the object held in the variable, if any, and sets the variable to null.
+template <class T>
+inline void ZeD3DRelease(T** variable) {
+    if (*variable) (*variable)->Release();
+    *variable = nullptr;
+}
+// A range of a vertex or index buffer (offset, size in bytes, out pointer, lock flags), and the unlock.
+HRESULT d3dLockVertexBufferRange(IDirect3DVertexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags);
+HRESULT d3dUnlockVertexBuffer(IDirect3DVertexBuffer9* buffer);
+HRESULT d3dLockIndexBufferRange(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags);
+HRESULT d3dUnlockIndexBuffer(IDirect3DIndexBuffer9* buffer);
+
+// --- Screenshots ---
+
+// Called with the render target's size before the screenshot's texture is made (the device layer's
+// size hook); none by default.
+typedef void (*ZeScreenShotSizeHook)(int width, int height);
+void ZeScreenShotSetSizeHook(ZeScreenShotSizeHook hook);
+
+// Writes render target 0 to "<base>_pc<nnn>.bmp" in the user folder, nnn the first number from 000
+// whose file does not exist yet (or is empty), as a 32-bit bottom-up BMP. 16-bit targets (R5G6B5,
+// X1R5G5B5, A1R5G5B5) are widened to 32 bits; other formats are refused with a report. Returns the
+// number written, or -1 when a step failed (each failure is reported and nothing is left half written).
+int ZeScreenShot(const char* base);
+// The same picture written to exactly this file (a system name such as "dump\\cub000_1.bmp"); 0 when
+// written, -1 on failure.
+int ZeScreenShotFile(const char* fileName);

@@ -1,0 +1,1111 @@
+// StateDevice: the device state and call validation every Direct3D back end shares, and the memory
+// versions of clear, copy and read-back that the null back end uses as they are.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/d3d/d3d_objects.h"
+#include "platform/report.h"
+
+namespace platd3d {
+
+namespace {
+
+const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+DWORD FloatBits(float value) {
+    DWORD bits;
+    memcpy(&bits, &value, 4);
+    return bits;
+}
+
+uint16_t HalfFromFloat(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    uint32_t sign = (bits >> 16) & 0x8000;
+    int exponent = (int)((bits >> 23) & 0xFF) - 127 + 15;
+    uint32_t mantissa = bits & 0x7FFFFF;
+    if (exponent <= 0) return (uint16_t)sign;
+    if (exponent >= 31) return (uint16_t)(sign | 0x7C00);
+    return (uint16_t)(sign | (exponent << 10) | (mantissa >> 13));
+}
+
+int Intersect(RECT* a, const RECT& b) {
+    if (b.left > a->left) a->left = b.left;
+    if (b.top > a->top) a->top = b.top;
+    if (b.right < a->right) a->right = b.right;
+    if (b.bottom < a->bottom) a->bottom = b.bottom;
+    return a->left < a->right && a->top < a->bottom;
+}
+
+int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && (UINT)r.right <= desc.Width &&
+           (UINT)r.bottom <= desc.Height;
+}
+
+int SameLayout(D3DFORMAT a, D3DFORMAT b) {
+    if (a == b) return 1;
+    return (a == D3DFMT_A8R8G8B8 || a == D3DFMT_X8R8G8B8) && (b == D3DFMT_A8R8G8B8 || b == D3DFMT_X8R8G8B8);
+}
+
+}  // namespace
+
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
+    switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return 2 * n;
+    case D3DPT_LINESTRIP: return n + 1;
+    case D3DPT_TRIANGLELIST: return 3 * n;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return n + 2;
+    default: return 0;
+    }
+}
+
+int FillPixels(uint8_t* row, D3DFORMAT format, UINT count, D3DCOLOR colour) {
+    DWORD a = colour >> 24, r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: {
+        for (UINT i = 0; i < count; ++i) memcpy(row + 4 * i, &colour, 4);
+        return 1;
+    }
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8: {
+        DWORD swapped = (a << 24) | (b << 16) | (g << 8) | r;
+        for (UINT i = 0; i < count; ++i) memcpy(row + 4 * i, &swapped, 4);
+        return 1;
+    }
+    case D3DFMT_R5G6B5: {
+        uint16_t v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
+        return 1;
+    }
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: {
+        uint16_t v = (uint16_t)(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
+        return 1;
+    }
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4: {
+        uint16_t v = (uint16_t)(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
+        return 1;
+    }
+    case D3DFMT_A8: memset(row, (int)a, count); return 1;
+    case D3DFMT_R32F: {
+        float v = r / 255.0f;
+        for (UINT i = 0; i < count; ++i) memcpy(row + 4 * i, &v, 4);
+        return 1;
+    }
+    case D3DFMT_R16F: {
+        uint16_t v = HalfFromFloat(r / 255.0f);
+        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
+        return 1;
+    }
+    case D3DFMT_A16B16G16R16F: {
+        uint16_t v[4] = {HalfFromFloat(r / 255.0f), HalfFromFloat(g / 255.0f), HalfFromFloat(b / 255.0f),
+                         HalfFromFloat(a / 255.0f)};
+        for (UINT i = 0; i < count; ++i) memcpy(row + 8 * i, v, 8);
+        return 1;
+    }
+    case D3DFMT_A32B32G32R32F: {
+        float v[4] = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        for (UINT i = 0; i < count; ++i) memcpy(row + 16 * i, v, 16);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Life.
+
+StateDevice::StateDevice(IDirect3D9* creator, const D3DCAPS9& c, DWORD b) : caps(c), behaviour(b), creator_(creator) {
+    creator_->AddRef();
+    for (int i = 0; i < kTransformSlots; ++i) memcpy(transforms[i].m, kIdentity, sizeof kIdentity);
+}
+
+void StateDevice::Shutdown() {
+    UnbindAll();
+    DropImplicitObjects();
+}
+
+StateDevice::~StateDevice() {
+    Shutdown();
+    int left = LiveChildren();
+    if (left) PLAT_ERROR("Release - the device goes while %d of its objects are still alive", left);
+    creator_->Release();
+}
+
+HRESULT StateDevice::Start(const D3DPRESENT_PARAMETERS& parameters) {
+    presentation = parameters;
+    HRESULT hr = MakeImplicitObjects();
+    if (FAILED(hr)) return hr;
+    SetDefaultStates();
+    return D3D_OK;
+}
+
+ULONG StateDevice::AddRef() { return (ULONG)(refs_.fetch_add(1) + 1); }
+
+ULONG StateDevice::Release() {
+    int before = refs_.load();
+    do {
+        if (before <= 0) {
+            PLAT_ERROR("Release - the device has no references left to release");
+            return 0;
+        }
+    } while (!refs_.compare_exchange_weak(before, before - 1));
+    if (before == 1) delete this;
+    return (ULONG)(before - 1);
+}
+
+void StateDevice::Register(Child* child) {
+    std::lock_guard<std::mutex> hold(liveLock_);
+    child->nextLive = live_;
+    child->prevLive = nullptr;
+    if (live_) live_->prevLive = child;
+    live_ = child;
+}
+
+void StateDevice::Unregister(Child* child) {
+    std::lock_guard<std::mutex> hold(liveLock_);
+    if (child->prevLive) child->prevLive->nextLive = child->nextLive;
+    else if (live_ == child) live_ = child->nextLive;
+    if (child->nextLive) child->nextLive->prevLive = child->prevLive;
+    child->prevLive = child->nextLive = nullptr;
+}
+
+int StateDevice::DefaultPoolHeld(char* text, int size) {
+    std::lock_guard<std::mutex> hold(liveLock_);
+    int held = 0, used = 0;
+    if (text && size > 0) text[0] = 0;
+    for (Child* child = live_; child; child = child->nextLive) {
+        if (child->pool != D3DPOOL_DEFAULT || child->refs.load() <= 0) continue;
+        ++held;
+        if (text && used < size - 1) {
+            char line[200];
+            child->Describe(line, sizeof line);
+            int n = snprintf(text + used, size - used, "%s%s", used ? "\n" : "", line);
+            used = n < 0 ? used : (used + n < size ? used + n : size - 1);
+        }
+    }
+    return held;
+}
+
+int StateDevice::LiveChildren() {
+    std::lock_guard<std::mutex> hold(liveLock_);
+    int n = 0;
+    for (Child* child = live_; child; child = child->nextLive) ++n;
+    return n;
+}
+
+HRESULT StateDevice::MakeImplicitObjects() {
+    D3DSURFACE_DESC desc{};
+    desc.Format = presentation.BackBufferFormat;
+    desc.Type = D3DRTYPE_SURFACE;
+    desc.Usage = D3DUSAGE_RENDERTARGET;
+    desc.Pool = D3DPOOL_DEFAULT;
+    desc.Width = presentation.BackBufferWidth;
+    desc.Height = presentation.BackBufferHeight;
+    backBuffer = new MemSurface(this, nullptr, desc, Child::kImplicitObject);
+    if (presentation.EnableAutoDepthStencil) {
+        desc.Format = presentation.AutoDepthStencilFormat;
+        desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+        autoDepthStencil = new MemSurface(this, nullptr, desc, Child::kImplicitObject);
+    }
+    swapChain = new MemSwapChain(this);
+    if (!backBuffer->Allocated() || (autoDepthStencil && !autoDepthStencil->Allocated())) {
+        DropImplicitObjects();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    BindSurface(&renderTargets[0], backBuffer);
+    BindSurface(&depthStencil, autoDepthStencil);
+    return D3D_OK;
+}
+
+void StateDevice::DropImplicitObjects() {
+    if (backBuffer) backBuffer->Disown();
+    if (autoDepthStencil) autoDepthStencil->Disown();
+    if (swapChain) swapChain->Disown();
+    backBuffer = nullptr;
+    autoDepthStencil = nullptr;
+    swapChain = nullptr;
+}
+
+void StateDevice::BindSurface(MemSurface** slot, MemSurface* surface) {
+    if (surface) surface->Bind();
+    MemSurface* old = *slot;
+    *slot = surface;
+    if (old) old->Unbind();
+    dirtyTargets = 1;
+}
+
+void StateDevice::UnbindAll() {
+    for (DWORD i = 0; i < D3D_SAMPLER_COUNT; ++i) {
+        if (textures[i]) textures[i]->Unbind();
+        textures[i] = nullptr;
+        textureInterfaces[i] = nullptr;
+    }
+    for (int i = 0; i < kMaxRenderTargets; ++i) BindSurface(&renderTargets[i], nullptr);
+    BindSurface(&depthStencil, nullptr);
+    if (declaration) declaration->Unbind();
+    declaration = nullptr;
+    for (Stream& stream : streams) {
+        if (stream.buffer) stream.buffer->Unbind();
+        stream = Stream{};
+    }
+    if (indices) indices->Unbind();
+    indices = nullptr;
+    if (vertexShader) vertexShader->Unbind();
+    vertexShader = nullptr;
+    if (pixelShader) pixelShader->Unbind();
+    pixelShader = nullptr;
+    dirtyTextures = ~0u;
+}
+
+void StateDevice::SetDefaultStates() {
+    memset(renderStates, 0, sizeof renderStates);
+    DWORD* rs = renderStates;
+    rs[D3DRS_ZENABLE] = presentation.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    rs[D3DRS_ZWRITEENABLE] = 1;
+    rs[D3DRS_LASTPIXEL] = 1;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_FOGEND] = FloatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
+    rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = 0xFFFFFFFF;
+    rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
+    rs[D3DRS_CLIPPING] = 1;
+    rs[D3DRS_LIGHTING] = 1;
+    rs[D3DRS_COLORVERTEX] = 1;
+    rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+    rs[D3DRS_COLORWRITEENABLE] = D3DCOLORWRITEENABLE_ALL;
+    rs[D3DRS_COLORWRITEENABLE1] = D3DCOLORWRITEENABLE_ALL;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFF;
+    rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+    rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+    for (auto& sampler : samplerStates) {
+        memset(sampler, 0, sizeof sampler);
+        sampler[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
+        sampler[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+        sampler[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        sampler[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
+        sampler[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        sampler[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        sampler[D3DSAMP_MAXANISOTROPY] = 1;
+    }
+    for (DWORD s = 0; s < D3D_TEXTURESTAGE_COUNT; ++s) {
+        DWORD* stage = stageStates[s];
+        memset(stage, 0, sizeof stageStates[s]);
+        stage[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        stage[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        stage[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        stage[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        stage[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        stage[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        stage[D3DTSS_TEXCOORDINDEX] = s;
+        stage[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+    }
+    for (int i = 0; i < kTransformSlots; ++i) memcpy(transforms[i].m, kIdentity, sizeof kIdentity);
+    viewport = D3DVIEWPORT9{0, 0, presentation.BackBufferWidth, presentation.BackBufferHeight, 0.0f, 1.0f};
+    material = D3DMATERIAL9{};
+    memset(vertexConstants, 0, sizeof vertexConstants);
+    memset(pixelConstants, 0, sizeof pixelConstants);
+    softwareVertexProcessing = (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? 1 : 0;
+    memset(dirtyRenderStates, 0xFF, sizeof dirtyRenderStates);
+    dirtySamplers = dirtyStages = dirtyTextures = ~0u;
+    dirtyTransforms = dirtyViewport = dirtyTargets = dirtyConstants = 1;
+}
+
+int StateDevice::TransformSlot(D3DTRANSFORMSTATETYPE state) {
+    if (state == D3DTS_VIEW) return 0;
+    if (state == D3DTS_PROJECTION) return 1;
+    if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) return 2 + (int)(state - D3DTS_TEXTURE0);
+    if (state == D3DTS_WORLD) return 10;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame.
+
+HRESULT StateDevice::TestCooperativeLevel() {
+    if (callCounts_) ++callCounts_[NULLD3D_TESTCOOPERATIVELEVEL];
+    return Cooperative();
+}
+
+HRESULT StateDevice::GetDeviceCaps(D3DCAPS9* out) {
+    HRESULT hr = Enter(NULLD3D_GETDEVICECAPS);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = caps;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
+    HRESULT hr = Enter(NULLD3D_RESET);
+    if (FAILED(hr)) return hr;
+    if (!parameters) return D3DERR_INVALIDCALL;
+    if (Cooperative() == D3DERR_DEVICELOST) return D3DERR_DEVICELOST;
+    char held[1024];
+    int count = DefaultPoolHeld(held, sizeof held);
+    if (count) {
+        PLAT_WARNING("Reset - %d default-pool objects are still referenced:\n%s", count, held);
+        SetCooperative(D3DERR_DEVICENOTRESET);
+        return D3DERR_INVALIDCALL;
+    }
+    FillPresentation(parameters);
+    if (!PlatD3DFormatFind(parameters->BackBufferFormat) || parameters->BackBufferWidth == 0 ||
+        parameters->BackBufferHeight == 0) {
+        SetCooperative(D3DERR_DEVICENOTRESET);
+        return D3DERR_INVALIDCALL;
+    }
+    inScene = 0;
+    UnbindAll();
+    DropImplicitObjects();
+    presentation = *parameters;
+    hr = MakeImplicitObjects();
+    if (FAILED(hr)) {
+        SetCooperative(D3DERR_DEVICENOTRESET);
+        return hr;
+    }
+    SetDefaultStates();
+    hr = DoReset();
+    if (FAILED(hr)) {
+        SetCooperative(D3DERR_DEVICENOTRESET);
+        return hr;
+    }
+    SetCooperative(D3D_OK);
+    return D3D_OK;
+}
+
+HRESULT StateDevice::Present(const RECT*, const RECT*, void*, const void*) {
+    HRESULT hr = Enter(NULLD3D_PRESENT);
+    if (FAILED(hr)) return hr;
+    if (Cooperative() != D3D_OK) return D3DERR_DEVICELOST;
+    hr = DoPresent();
+    if (SUCCEEDED(hr)) ++presents;
+    return hr;
+}
+
+HRESULT StateDevice::BeginScene() {
+    HRESULT hr = Enter(NULLD3D_BEGINSCENE);
+    if (FAILED(hr)) return hr;
+    if (inScene) {
+        PLAT_WARNING("BeginScene - a scene is already open");
+        return D3DERR_INVALIDCALL;
+    }
+    hr = DoBeginScene();
+    if (FAILED(hr)) return hr;
+    inScene = 1;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::EndScene() {
+    HRESULT hr = Enter(NULLD3D_ENDSCENE);
+    if (FAILED(hr)) return hr;
+    if (!inScene) {
+        PLAT_WARNING("EndScene - no scene is open");
+        return D3DERR_INVALIDCALL;
+    }
+    inScene = 0;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+    HRESULT hr = Enter(NULLD3D_CLEAR);
+    if (FAILED(hr)) return hr;
+    if ((count && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil) {
+        PLAT_WARNING("Clear - depth or stencil cleared with no depth-stencil surface set");
+        return D3DERR_INVALIDCALL;
+    }
+    if ((flags & D3DCLEAR_STENCIL) && depthStencil->desc.Format != D3DFMT_D24S8) {
+        PLAT_WARNING("Clear - stencil cleared on a depth-stencil surface without stencil");
+        return D3DERR_INVALIDCALL;
+    }
+    return DoClear(count, rects, flags, colour, z, stencil);
+}
+
+HRESULT StateDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+    RECT area = {(LONG)viewport.X, (LONG)viewport.Y, (LONG)(viewport.X + viewport.Width),
+                 (LONG)(viewport.Y + viewport.Height)};
+    DWORD pieces = count ? count : 1;
+    for (DWORD p = 0; p < pieces; ++p) {
+        RECT piece = area;
+        if (count && !Intersect(&piece, RECT{rects[p].x1, rects[p].y1, rects[p].x2, rects[p].y2})) continue;
+        if (flags & D3DCLEAR_TARGET) {
+            for (MemSurface* target : renderTargets) {
+                if (!target) continue;
+                RECT r = piece;
+                if (!Intersect(&r, RECT{0, 0, (LONG)target->desc.Width, (LONG)target->desc.Height})) continue;
+                const PlatD3DFormatInfo* info = PlatD3DFormatFind(target->desc.Format);
+                for (LONG y = r.top; y < r.bottom; ++y)
+                    FillPixels(target->bits + (size_t)y * target->pitch + r.left * info->bytesPerPixel,
+                               target->desc.Format, (UINT)(r.right - r.left), colour);
+                target->Owner()->version.fetch_add(1);
+            }
+        }
+        if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+            MemSurface* depth = depthStencil;
+            RECT r = piece;
+            if (!Intersect(&r, RECT{0, 0, (LONG)depth->desc.Width, (LONG)depth->desc.Height})) continue;
+            float clamped = z < 0 ? 0.0f : (z > 1 ? 1.0f : z);
+            for (LONG y = r.top; y < r.bottom; ++y) {
+                uint8_t* row = depth->bits + (size_t)y * depth->pitch;
+                for (LONG x = r.left; x < r.right; ++x) {
+                    if (depth->desc.Format == D3DFMT_D16) {
+                        if (flags & D3DCLEAR_ZBUFFER) {
+                            uint16_t v = (uint16_t)lrintf(clamped * 65535.0f);
+                            memcpy(row + 2 * x, &v, 2);
+                        }
+                        continue;
+                    }
+                    uint32_t v;
+                    memcpy(&v, row + 4 * x, 4);
+                    if (flags & D3DCLEAR_ZBUFFER) v = ((uint32_t)lrintf(clamped * 16777215.0f) << 8) | (v & 0xFF);
+                    if (flags & D3DCLEAR_STENCIL) v = (v & ~0xFFu) | (stencil & 0xFF);
+                    memcpy(row + 4 * x, &v, 4);
+                }
+            }
+            depth->Owner()->version.fetch_add(1);
+        }
+    }
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Surfaces and targets.
+
+HRESULT StateDevice::GetSwapChain(UINT index, IDirect3DSwapChain9** out) {
+    HRESULT hr = Enter(NULLD3D_GETSWAPCHAIN);
+    if (FAILED(hr)) return hr;
+    if (index != 0 || !out || !swapChain) return D3DERR_INVALIDCALL;
+    swapChain->AddRef();
+    *out = swapChain;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetBackBuffer(UINT chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** out) {
+    HRESULT hr = Enter(NULLD3D_GETBACKBUFFER);
+    if (FAILED(hr)) return hr;
+    if (chain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO || !out || !backBuffer) return D3DERR_INVALIDCALL;
+    backBuffer->AddRef();
+    *out = backBuffer;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
+    HRESULT hr = Enter(NULLD3D_GETRENDERTARGET);
+    if (FAILED(hr)) return hr;
+    if (index >= kMaxRenderTargets || !out) return D3DERR_INVALIDCALL;
+    if (!renderTargets[index]) {
+        *out = nullptr;
+        return D3DERR_NOTFOUND;
+    }
+    renderTargets[index]->AddRef();
+    *out = renderTargets[index];
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+    HRESULT hr = Enter(NULLD3D_SETRENDERTARGET);
+    if (FAILED(hr)) return hr;
+    if (index >= kMaxRenderTargets || (index == 0 && !surface)) return D3DERR_INVALIDCALL;
+    MemSurface* target = AsSurface(surface);
+    if (target && !(target->desc.Usage & D3DUSAGE_RENDERTARGET)) {
+        PLAT_WARNING("SetRenderTarget - the surface was not made as a render target");
+        return D3DERR_INVALIDCALL;
+    }
+    BindSurface(&renderTargets[index], target);
+    if (index == 0) {
+        viewport = D3DVIEWPORT9{0, 0, target->desc.Width, target->desc.Height, 0.0f, 1.0f};
+        dirtyViewport = 1;
+    }
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetDepthStencilSurface(IDirect3DSurface9** out) {
+    HRESULT hr = Enter(NULLD3D_GETDEPTHSTENCILSURFACE);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    if (!depthStencil) {
+        *out = nullptr;
+        return D3DERR_NOTFOUND;
+    }
+    depthStencil->AddRef();
+    *out = depthStencil;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+    HRESULT hr = Enter(NULLD3D_SETDEPTHSTENCILSURFACE);
+    if (FAILED(hr)) return hr;
+    MemSurface* depth = AsSurface(surface);
+    if (depth && !(depth->desc.Usage & D3DUSAGE_DEPTHSTENCIL)) {
+        PLAT_WARNING("SetDepthStencilSurface - the surface was not made as a depth-stencil surface");
+        return D3DERR_INVALIDCALL;
+    }
+    BindSurface(&depthStencil, depth);
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSurface9* destination) {
+    HRESULT hr = Enter(NULLD3D_GETRENDERTARGETDATA);
+    if (FAILED(hr)) return hr;
+    MemSurface* from = AsSurface(source);
+    MemSurface* to = AsSurface(destination);
+    if (!from || !to) return D3DERR_INVALIDCALL;
+    if (!(from->desc.Usage & D3DUSAGE_RENDERTARGET) || to->desc.Pool != D3DPOOL_SYSTEMMEM ||
+        from->desc.Width != to->desc.Width || from->desc.Height != to->desc.Height ||
+        from->desc.Format != to->desc.Format) {
+        PLAT_WARNING("GetRenderTargetData - needs a render target and a system-memory surface of its size and format");
+        return D3DERR_INVALIDCALL;
+    }
+    return DoReadBack(from, to);
+}
+
+HRESULT StateDevice::DoReadBack(MemSurface* from, MemSurface* to) {
+    UINT bytes = PlatD3DRowBytes(from->desc.Format, from->desc.Width);
+    for (UINT y = 0; y < from->rows; ++y)
+        memcpy(to->bits + (size_t)y * to->pitch, from->bits + (size_t)y * from->pitch, bytes);
+    to->Owner()->version.fetch_add(1);
+    return D3D_OK;
+}
+
+HRESULT StateDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                                 const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+    HRESULT hr = Enter(NULLD3D_STRETCHRECT);
+    if (FAILED(hr)) return hr;
+    MemSurface* from = AsSurface(source);
+    MemSurface* to = AsSurface(dest);
+    if (!from || !to || filter > D3DTEXF_LINEAR) return D3DERR_INVALIDCALL;
+    RECT s = sourceRect ? *sourceRect : RECT{0, 0, (LONG)from->desc.Width, (LONG)from->desc.Height};
+    RECT d = destRect ? *destRect : RECT{0, 0, (LONG)to->desc.Width, (LONG)to->desc.Height};
+    const PlatD3DFormatInfo* info = PlatD3DFormatFind(from->desc.Format);
+    if (from->desc.Pool != D3DPOOL_DEFAULT || to->desc.Pool != D3DPOOL_DEFAULT ||
+        !(to->desc.Usage & D3DUSAGE_RENDERTARGET) || !SameLayout(from->desc.Format, to->desc.Format) ||
+        info->blockCompressed || info->isDepth || !RectInside(s, from->desc) || !RectInside(d, to->desc)) {
+        PLAT_WARNING("StretchRect - needs default-pool surfaces of one layout, a render-target destination and "
+                     "rectangles inside them");
+        return D3DERR_INVALIDCALL;
+    }
+    return DoStretchRect(from, s, to, d, filter);
+}
+
+HRESULT StateDevice::DoStretchRect(MemSurface* from, const RECT& s, MemSurface* to, const RECT& d,
+                                   D3DTEXTUREFILTERTYPE) {
+    int bpp = PlatD3DFormatFind(from->desc.Format)->bytesPerPixel;
+    LONG sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+    for (LONG y = 0; y < dh; ++y) {
+        LONG sy = s.top + (LONG)(((int64_t)y * sh) / dh);
+        const uint8_t* in = from->bits + (size_t)sy * from->pitch;
+        uint8_t* out = to->bits + (size_t)(d.top + y) * to->pitch;
+        if (sw == dw) {
+            memcpy(out + d.left * bpp, in + s.left * bpp, (size_t)dw * bpp);
+            continue;
+        }
+        for (LONG x = 0; x < dw; ++x) {
+            LONG sx = s.left + (LONG)(((int64_t)x * sw) / dw);
+            memcpy(out + (d.left + x) * bpp, in + sx * bpp, bpp);
+        }
+    }
+    to->Owner()->version.fetch_add(1);
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Creation.
+
+HRESULT StateDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DTexture9** out, HANDLE*) {
+    HRESULT hr = Enter(NULLD3D_CREATETEXTURE);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    const PlatD3DFormatInfo* info = PlatD3DFormatFind(format);
+    int valid = info && width && height && width <= caps.MaxTextureWidth && height <= caps.MaxTextureHeight &&
+                pool <= D3DPOOL_SCRATCH && levels <= MemTexture::kMaxLevels;
+    if (valid && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))) valid = pool == D3DPOOL_DEFAULT;
+    if (valid && (usage & D3DUSAGE_DEPTHSTENCIL)) valid = info->isDepth;
+    if (valid && (usage & D3DUSAGE_DYNAMIC)) valid = pool != D3DPOOL_MANAGED;
+    if (!valid) {
+        PLAT_WARNING("CreateTexture - %ux%u, %u levels, usage 0x%x, format %u, pool %u cannot be made", width, height,
+                     levels, usage, format, pool);
+        return D3DERR_INVALIDCALL;
+    }
+    MemTexture* texture = new MemTexture(this, width, height, levels, usage, format, pool);
+    if (!texture->Allocated()) {
+        texture->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *out = texture;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                       IDirect3DCubeTexture9** out, HANDLE*) {
+    HRESULT hr = Enter(NULLD3D_CREATECUBETEXTURE);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    const PlatD3DFormatInfo* info = PlatD3DFormatFind(format);
+    int valid = info && !info->isDepth && edge && edge <= caps.MaxTextureWidth && pool <= D3DPOOL_SCRATCH &&
+                levels <= MemTexture::kMaxLevels && !(usage & D3DUSAGE_DEPTHSTENCIL);
+    if (valid && (usage & D3DUSAGE_RENDERTARGET)) valid = pool == D3DPOOL_DEFAULT;
+    if (!valid) {
+        PLAT_WARNING("CreateCubeTexture - edge %u, usage 0x%x, format %u, pool %u cannot be made", edge, usage, format,
+                     pool);
+        return D3DERR_INVALIDCALL;
+    }
+    MemCubeTexture* texture = new MemCubeTexture(this, edge, levels, usage, format, pool);
+    if (!texture->Allocated()) {
+        texture->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *out = texture;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                        IDirect3DVertexBuffer9** out, HANDLE*) {
+    HRESULT hr = Enter(NULLD3D_CREATEVERTEXBUFFER);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (!length || pool > D3DPOOL_SCRATCH || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) ||
+        ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)) {
+        PLAT_WARNING("CreateVertexBuffer - %u bytes, usage 0x%x, pool %u cannot be made", length, usage, pool);
+        return D3DERR_INVALIDCALL;
+    }
+    MemVertexBuffer* buffer = new MemVertexBuffer(this, length, usage, fvf, pool);
+    if (!buffer->store.bytes) {
+        buffer->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *out = buffer;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                       IDirect3DIndexBuffer9** out, HANDLE*) {
+    HRESULT hr = Enter(NULLD3D_CREATEINDEXBUFFER);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (!length || pool > D3DPOOL_SCRATCH || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
+        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) ||
+        ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)) {
+        PLAT_WARNING("CreateIndexBuffer - %u bytes, usage 0x%x, format %u, pool %u cannot be made", length, usage,
+                     format, pool);
+        return D3DERR_INVALIDCALL;
+    }
+    MemIndexBuffer* buffer = new MemIndexBuffer(this, length, usage, format, pool);
+    if (!buffer->store.bytes) {
+        buffer->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *out = buffer;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
+    HRESULT hr = Enter(NULLD3D_CREATEVERTEXDECLARATION);
+    if (FAILED(hr)) return hr;
+    if (!out || !elements) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    UINT n = 0;
+    while (n < MAXD3DDECLLENGTH && elements[n].Stream != 0xFF) {
+        const D3DVERTEXELEMENT9& e = elements[n];
+        if (e.Stream >= D3D_STREAM_COUNT || e.Type >= D3DDECLTYPE_UNUSED || e.Usage > D3DDECLUSAGE_FOG) {
+            PLAT_WARNING("CreateVertexDeclaration - element %u (stream %u, type %u, usage %u) is not valid", n,
+                         e.Stream, e.Type, e.Usage);
+            return D3DERR_INVALIDCALL;
+        }
+        ++n;
+    }
+    if (n == MAXD3DDECLLENGTH) {
+        PLAT_WARNING("CreateVertexDeclaration - no end marker within %d elements", (int)MAXD3DDECLLENGTH);
+        return D3DERR_INVALIDCALL;
+    }
+    *out = new MemVertexDeclaration(this, elements, n);
+    return D3D_OK;
+}
+
+HRESULT StateDevice::CreateVertexShader(const char* source, IDirect3DVertexShader9** out) {
+    HRESULT hr = Enter(NULLD3D_CREATEVERTEXSHADER);
+    if (FAILED(hr)) return hr;
+    if (!out || !source) return D3DERR_INVALIDCALL;
+    *out = new MemVertexShader(this, source, 0);
+    return D3D_OK;
+}
+
+HRESULT StateDevice::CreatePixelShader(const char* source, IDirect3DPixelShader9** out) {
+    HRESULT hr = Enter(NULLD3D_CREATEPIXELSHADER);
+    if (FAILED(hr)) return hr;
+    if (!out || !source) return D3DERR_INVALIDCALL;
+    *out = new MemPixelShader(this, source, 1);
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// States.
+
+HRESULT StateDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    HRESULT hr = Enter(NULLD3D_SETRENDERSTATE);
+    if (FAILED(hr)) return hr;
+    if (state >= D3D_RENDERSTATE_COUNT) return D3DERR_INVALIDCALL;
+    renderStates[state] = value;
+    dirtyRenderStates[state >> 5] |= 1u << (state & 31);
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    HRESULT hr = Enter(NULLD3D_GETRENDERSTATE);
+    if (FAILED(hr)) return hr;
+    if (state >= D3D_RENDERSTATE_COUNT || !value) return D3DERR_INVALIDCALL;
+    *value = renderStates[state];
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    HRESULT hr = Enter(NULLD3D_SETSAMPLERSTATE);
+    if (FAILED(hr)) return hr;
+    if (sampler >= D3D_SAMPLER_COUNT || type >= D3D_SAMPLERSTATE_COUNT) return D3DERR_INVALIDCALL;
+    samplerStates[sampler][type] = value;
+    dirtySamplers |= 1u << sampler;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
+    if (sampler >= D3D_SAMPLER_COUNT || type >= D3D_SAMPLERSTATE_COUNT || !value) return D3DERR_INVALIDCALL;
+    *value = samplerStates[sampler][type];
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    HRESULT hr = Enter(NULLD3D_SETTEXTURESTAGESTATE);
+    if (FAILED(hr)) return hr;
+    if (stage >= D3D_TEXTURESTAGE_COUNT || type >= D3D_TEXTURESTAGESTATE_COUNT) return D3DERR_INVALIDCALL;
+    stageStates[stage][type] = value;
+    dirtyStages |= 1u << stage;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    if (stage >= D3D_TEXTURESTAGE_COUNT || type >= D3D_TEXTURESTAGESTATE_COUNT || !value) return D3DERR_INVALIDCALL;
+    *value = stageStates[stage][type];
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    HRESULT hr = Enter(NULLD3D_SETTEXTURE);
+    if (FAILED(hr)) return hr;
+    if (stage >= D3D_SAMPLER_COUNT) return D3DERR_INVALIDCALL;
+    if (texture == textureInterfaces[stage]) return D3D_OK;
+    Child* child = AsTextureChild(texture);
+    if (child) child->Bind();
+    Child* old = textures[stage];
+    textures[stage] = child;
+    textureInterfaces[stage] = texture;
+    if (old) old->Unbind();
+    dirtyTextures |= 1u << stage;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** out) {
+    if (stage >= D3D_SAMPLER_COUNT || !out) return D3DERR_INVALIDCALL;
+    *out = textureInterfaces[stage];
+    if (*out) (*out)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    HRESULT hr = Enter(NULLD3D_SETTRANSFORM);
+    if (FAILED(hr)) return hr;
+    int slot = TransformSlot(state);
+    if (slot < 0 || !matrix) return D3DERR_INVALIDCALL;
+    transforms[slot] = *matrix;
+    dirtyTransforms = 1;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+    int slot = TransformSlot(state);
+    if (slot < 0 || !matrix) return D3DERR_INVALIDCALL;
+    *matrix = transforms[slot];
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetViewport(const D3DVIEWPORT9* v) {
+    HRESULT hr = Enter(NULLD3D_SETVIEWPORT);
+    if (FAILED(hr)) return hr;
+    if (!v) return D3DERR_INVALIDCALL;
+    MemSurface* target = renderTargets[0];
+    if (!v->Width || !v->Height || (uint64_t)v->X + v->Width > target->desc.Width ||
+        (uint64_t)v->Y + v->Height > target->desc.Height || !(v->MinZ >= 0.0f && v->MinZ <= 1.0f) ||
+        !(v->MaxZ >= 0.0f && v->MaxZ <= 1.0f)) {
+        PLAT_WARNING("SetViewport - (%u, %u, %u, %u, %g, %g) does not fit the %ux%u render target", v->X, v->Y,
+                     v->Width, v->Height, v->MinZ, v->MaxZ, target->desc.Width, target->desc.Height);
+        return D3DERR_INVALIDCALL;
+    }
+    viewport = *v;
+    dirtyViewport = 1;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetViewport(D3DVIEWPORT9* v) {
+    HRESULT hr = Enter(NULLD3D_GETVIEWPORT);
+    if (FAILED(hr)) return hr;
+    if (!v) return D3DERR_INVALIDCALL;
+    *v = viewport;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetMaterial(const D3DMATERIAL9* m) {
+    HRESULT hr = Enter(NULLD3D_SETMATERIAL);
+    if (FAILED(hr)) return hr;
+    if (!m) return D3DERR_INVALIDCALL;
+    material = *m;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetSoftwareVertexProcessing(BOOL software) {
+    HRESULT hr = Enter(NULLD3D_SETSOFTWAREVERTEXPROCESSING);
+    if (FAILED(hr)) return hr;
+    int allowed = (behaviour & D3DCREATE_MIXED_VERTEXPROCESSING) ||
+                  (software ? (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0
+                            : (behaviour & D3DCREATE_HARDWARE_VERTEXPROCESSING) != 0);
+    if (!allowed) return D3DERR_INVALIDCALL;
+    softwareVertexProcessing = software ? 1 : 0;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* d) {
+    HRESULT hr = Enter(NULLD3D_SETVERTEXDECLARATION);
+    if (FAILED(hr)) return hr;
+    MemVertexDeclaration* next = static_cast<MemVertexDeclaration*>(d);
+    if (next == declaration) return D3D_OK;
+    if (next) next->Bind();
+    if (declaration) declaration->Unbind();
+    declaration = next;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+    HRESULT hr = Enter(NULLD3D_SETSTREAMSOURCE);
+    if (FAILED(hr)) return hr;
+    if (stream >= D3D_STREAM_COUNT) return D3DERR_INVALIDCALL;
+    MemVertexBuffer* next = static_cast<MemVertexBuffer*>(buffer);
+    if (next && offset > next->store.size) return D3DERR_INVALIDCALL;
+    Stream& slot = streams[stream];
+    if (next != slot.buffer) {
+        if (next) next->Bind();
+        if (slot.buffer) slot.buffer->Unbind();
+    }
+    slot = Stream{next, next ? offset : 0, next ? stride : 0};
+    return D3D_OK;
+}
+
+HRESULT StateDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) {
+    if (stream >= D3D_STREAM_COUNT || !buffer || !offset || !stride) return D3DERR_INVALIDCALL;
+    const Stream& slot = streams[stream];
+    *buffer = slot.buffer;
+    if (slot.buffer) slot.buffer->AddRef();
+    *offset = slot.offset;
+    *stride = slot.stride;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
+    HRESULT hr = Enter(NULLD3D_SETINDICES);
+    if (FAILED(hr)) return hr;
+    MemIndexBuffer* next = static_cast<MemIndexBuffer*>(buffer);
+    if (next == indices) return D3D_OK;
+    if (next) next->Bind();
+    if (indices) indices->Unbind();
+    indices = next;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
+    HRESULT hr = Enter(NULLD3D_SETVERTEXSHADER);
+    if (FAILED(hr)) return hr;
+    MemVertexShader* next = static_cast<MemVertexShader*>(shader);
+    if (next == vertexShader) return D3D_OK;
+    if (next) next->Bind();
+    if (vertexShader) vertexShader->Unbind();
+    vertexShader = next;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
+    HRESULT hr = Enter(NULLD3D_SETPIXELSHADER);
+    if (FAILED(hr)) return hr;
+    MemPixelShader* next = static_cast<MemPixelShader*>(shader);
+    if (next == pixelShader) return D3D_OK;
+    if (next) next->Bind();
+    if (pixelShader) pixelShader->Unbind();
+    pixelShader = next;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    HRESULT hr = Enter(NULLD3D_SETVERTEXSHADERCONSTANTF);
+    if (FAILED(hr)) return hr;
+    if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
+    memcpy(vertexConstants[start], data, sizeof(float) * 4 * count);
+    dirtyConstants = 1;
+    return D3D_OK;
+}
+
+HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    HRESULT hr = Enter(NULLD3D_SETPIXELSHADERCONSTANTF);
+    if (FAILED(hr)) return hr;
+    if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
+    memcpy(pixelConstants[start], data, sizeof(float) * 4 * count);
+    dirtyConstants = 1;
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Draws.
+
+HRESULT StateDevice::ValidateStreams(const DrawCall& draw) {
+    if (!inScene) {
+        PLAT_WARNING("Draw - called outside BeginScene and EndScene");
+        return D3DERR_INVALIDCALL;
+    }
+    if (!draw.vertexCount || !draw.primitiveCount) {
+        PLAT_WARNING("Draw - primitive type %u with %u primitives draws nothing", draw.type, draw.primitiveCount);
+        return D3DERR_INVALIDCALL;
+    }
+    if (!declaration) {
+        PLAT_WARNING("Draw - no vertex declaration is set");
+        return D3DERR_INVALIDCALL;
+    }
+    if (draw.call == NULLD3D_DRAWPRIMITIVEUP) {
+        if (!draw.upData || !draw.upStride) return D3DERR_INVALIDCALL;
+        return D3D_OK;
+    }
+    uint64_t firstVertex = 0, vertexEnd = 0;
+    if (draw.call == NULLD3D_DRAWPRIMITIVE) {
+        firstVertex = draw.startVertex;
+        vertexEnd = (uint64_t)draw.startVertex + draw.vertexCount;
+    } else {
+        if (!indices) {
+            PLAT_WARNING("DrawIndexedPrimitive - no index buffer is set");
+            return D3DERR_INVALIDCALL;
+        }
+        UINT indexSize = indices->format == D3DFMT_INDEX32 ? 4 : 2;
+        if (((uint64_t)draw.startIndex + draw.vertexCount) * indexSize > indices->store.size) {
+            PLAT_WARNING("DrawIndexedPrimitive - indices %u to %u lie past the end of the %u-byte index buffer",
+                         draw.startIndex, draw.startIndex + draw.vertexCount - 1, indices->store.size);
+            return D3DERR_INVALIDCALL;
+        }
+        int64_t first = (int64_t)draw.baseVertex + draw.minIndex;
+        if (first < 0) {
+            PLAT_WARNING("DrawIndexedPrimitive - base vertex %d and minimum index %u start before the buffer",
+                         draw.baseVertex, draw.minIndex);
+            return D3DERR_INVALIDCALL;
+        }
+        firstVertex = (uint64_t)first;
+        vertexEnd = firstVertex + draw.numVertices;
+    }
+    uint32_t streamsUsed = 0;
+    for (UINT i = 0; i < declaration->count; ++i) streamsUsed |= 1u << declaration->elements[i].Stream;
+    for (UINT s = 0; s < D3D_STREAM_COUNT; ++s) {
+        if (!(streamsUsed & (1u << s))) continue;
+        const Stream& stream = streams[s];
+        if (!stream.buffer || !stream.stride) {
+            PLAT_WARNING("Draw - the declaration reads stream %u, which has no vertex buffer", s);
+            return D3DERR_INVALIDCALL;
+        }
+        if (stream.offset + vertexEnd * stream.stride > stream.buffer->store.size) {
+            PLAT_WARNING("Draw - vertices %u to %u of stride %u at offset %u lie past the end of the %u-byte "
+                         "vertex buffer of stream %u",
+                         (UINT)firstVertex, (UINT)(vertexEnd - 1), stream.stride, stream.offset,
+                         stream.buffer->store.size, s);
+            return D3DERR_INVALIDCALL;
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT StateDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    HRESULT hr = Enter(NULLD3D_DRAWPRIMITIVE);
+    if (FAILED(hr)) return hr;
+    DrawCall draw{};
+    draw.call = NULLD3D_DRAWPRIMITIVE;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.vertexCount = VerticesFor(type, primitiveCount);
+    draw.startVertex = startVertex;
+    hr = ValidateStreams(draw);
+    if (FAILED(hr)) return hr;
+    return DoDraw(draw);
+}
+
+HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                          UINT startIndex, UINT primitiveCount) {
+    HRESULT hr = Enter(NULLD3D_DRAWINDEXEDPRIMITIVE);
+    if (FAILED(hr)) return hr;
+    DrawCall draw{};
+    draw.call = NULLD3D_DRAWINDEXEDPRIMITIVE;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.vertexCount = VerticesFor(type, primitiveCount);
+    draw.baseVertex = baseVertex;
+    draw.minIndex = minIndex;
+    draw.numVertices = vertexCount;
+    draw.startIndex = startIndex;
+    hr = ValidateStreams(draw);
+    if (FAILED(hr)) return hr;
+    return DoDraw(draw);
+}
+
+HRESULT StateDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+    HRESULT hr = Enter(NULLD3D_DRAWPRIMITIVEUP);
+    if (FAILED(hr)) return hr;
+    DrawCall draw{};
+    draw.call = NULLD3D_DRAWPRIMITIVEUP;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.vertexCount = VerticesFor(type, primitiveCount);
+    draw.upData = vertices;
+    draw.upStride = stride;
+    hr = ValidateStreams(draw);
+    if (FAILED(hr)) return hr;
+    hr = DoDraw(draw);
+    if (streams[0].buffer) streams[0].buffer->Unbind();
+    streams[0] = Stream{};
+    return hr;
+}
+
+void StateDevice::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP* ramp) {
+    Enter(NULLD3D_SETGAMMARAMP);
+    if (ramp) gammaRamp = *ramp;
+}
+
+BOOL StateDevice::ShowCursor(BOOL show) {
+    Enter(NULLD3D_SHOWCURSOR);
+    BOOL before = cursorShown;
+    cursorShown = show ? 1 : 0;
+    return before;
+}
+
+}  // namespace platd3d

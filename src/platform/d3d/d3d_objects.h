@@ -1,0 +1,440 @@
+// The parts of the Direct3D stand-in that every back end shares: device children with their two
+// counts (the caller's references and the device's bindings), memory-backed surfaces, textures and
+// buffers with bounds-checked locks, and StateDevice, which keeps all device state and validates every
+// call before handing the work that needs a GPU (clear, draw, present, copies) to its back end.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/d3d9.h"
+#include "platform/d3d9_null.h"
+
+namespace platd3d {
+
+class StateDevice;
+
+// Every object a device creates. `total` is the caller's references plus the device's bindings (plus
+// one for an implicit object the device owns); the object goes when it reaches 0. While the caller
+// holds a reference the object also holds one on its device.
+class Child {
+public:
+    // How an object is held: a caller's object (one reference at creation), an implicit object the
+    // device owns (no reference until the caller asks for it), or a part of another object (a texture
+    // level) that uses its owner's counts.
+    enum Holding { kCallerObject = 0, kImplicitObject = 1, kPartObject = 2 };
+    Child(StateDevice* device, D3DPOOL pool, DWORD usage, int holding);
+    virtual ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    ULONG AddRefChild();
+    ULONG ReleaseChild();
+    // A binding by the device keeps the object alive without counting as a caller's reference.
+    virtual void Bind();
+    virtual void Unbind();
+    // The implicit objects (back buffer, depth-stencil, swap chain): the device's ownership ends.
+    void Disown();
+
+    // One line for leak reports: "texture 256x256 fmt 21 pool 0 refs 1".
+    virtual void Describe(char* text, int size) = 0;
+    // The object that holds the count (a texture for its surfaces).
+    virtual Child* Owner() { return this; }
+
+    StateDevice* device;
+    Child* prevLive = nullptr;  // the device's list of live children
+    Child* nextLive = nullptr;
+    std::atomic<int> refs;
+    std::atomic<int> total;
+    D3DPOOL pool;
+    DWORD usage;
+    int holding;
+    std::atomic<uint32_t> version{1};  // bumped when the CPU copy changes; the GPU back end re-uploads
+    void* gpu = nullptr;               // the back end's object for this child
+};
+
+// A mix-in that answers the interface's counting calls with the child's.
+template <class Interface>
+class Counted : public Interface, public Child {
+public:
+    Counted(StateDevice* device, D3DPOOL pool, DWORD usage, int holding) : Child(device, pool, usage, holding) {}
+    ULONG AddRef() override { return Owner()->AddRefChild(); }
+    ULONG Release() override { return Owner()->ReleaseChild(); }
+};
+
+// Bytes written after each locked range; damage to them at unlock is an overrun.
+enum { kLockGuardBytes = 32 };
+constexpr uint8_t kLockGuardFill = 0xFD;
+
+// A locked range's private copy: the caller writes here, unlock checks the guard and copies back.
+struct Staging {
+    uint8_t* bytes = nullptr;
+    UINT capacity = 0;
+    int Reserve(UINT size);  // 1 on success
+    ~Staging();
+};
+// Fills the guard after size bytes; CheckGuard reports damage (with what) and counts it. 1 when intact.
+void ArmGuard(uint8_t* bytes, UINT size);
+int CheckGuard(const uint8_t* bytes, UINT size, const char* what);
+
+class MemTexture;
+class MemCubeTexture;
+
+// A surface: a level of a texture (then its count is the texture's), an implicit back buffer or
+// depth-stencil surface. Its pixels live in `bits` with `pitch` bytes per row.
+class MemSurface final : public Counted<IDirect3DSurface9> {
+public:
+    MemSurface(StateDevice* device, Child* container, const D3DSURFACE_DESC& desc, int holding);
+    ~MemSurface() override;
+    int Allocated() const { return bits != nullptr; }
+
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    Child* Owner() override { return container ? container : this; }
+    void Bind() override;
+    void Unbind() override;
+    void Describe(char* text, int size) override;
+
+    Child* container;  // the texture, or null
+    UINT level = 0;    // its level and cube face in the container
+    UINT face = 0;
+    D3DSURFACE_DESC desc;
+    UINT pitch;
+    UINT rows;
+    uint8_t* bits;
+    int locked = 0;
+    DWORD lockFlags = 0;
+    Staging staging;
+};
+
+class MemTexture final : public Counted<IDirect3DTexture9> {
+public:
+    MemTexture(StateDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+               D3DPOOL pool);
+    ~MemTexture() override;
+    int Allocated() const;
+
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    DWORD GetLevelCount() override { return levelCount; }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+    void Describe(char* text, int size) override;
+
+    enum { kMaxLevels = 14 };
+    UINT levelCount;
+    D3DFORMAT format;
+    MemSurface* levels[kMaxLevels] = {};
+};
+
+class MemCubeTexture final : public Counted<IDirect3DCubeTexture9> {
+public:
+    MemCubeTexture(StateDevice* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~MemCubeTexture() override;
+    int Allocated() const;
+
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    DWORD GetLevelCount() override { return levelCount; }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                     DWORD flags) override;
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
+    void Describe(char* text, int size) override;
+
+    UINT levelCount;
+    D3DFORMAT format;
+    MemSurface* faces[6][MemTexture::kMaxLevels] = {};
+};
+
+// The bytes of a vertex or index buffer and its nested locks.
+class BufferStore {
+public:
+    int Init(UINT size);
+    ~BufferStore();
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags, const char* what);
+    HRESULT Unlock(const char* what, std::atomic<uint32_t>& version);
+
+    enum { kMaxNestedLocks = 4 };
+    struct LockRecord {
+        UINT offset, size;
+        DWORD flags;
+        Staging* staging;
+    };
+    uint8_t* bytes = nullptr;
+    UINT size = 0;
+    int lockDepth = 0;
+    LockRecord locks[kMaxNestedLocks] = {};
+    Staging staging[kMaxNestedLocks];
+    std::mutex mutex;
+};
+
+class MemVertexBuffer final : public Counted<IDirect3DVertexBuffer9> {
+public:
+    MemVertexBuffer(StateDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    void Describe(char* text, int size) override;
+
+    DWORD fvf;
+    BufferStore store;
+};
+
+class MemIndexBuffer final : public Counted<IDirect3DIndexBuffer9> {
+public:
+    MemIndexBuffer(StateDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+    void Describe(char* text, int size) override;
+
+    D3DFORMAT format;
+    BufferStore store;
+};
+
+class MemVertexDeclaration final : public Counted<IDirect3DVertexDeclaration9> {
+public:
+    MemVertexDeclaration(StateDevice* device, const D3DVERTEXELEMENT9* elements, UINT count);
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+    void Describe(char* text, int size) override;
+
+    D3DVERTEXELEMENT9 elements[MAXD3DDECLLENGTH];
+    UINT count;  // without the end marker
+};
+
+// Vertex and pixel shaders: the GLSL source is kept.
+template <class Interface>
+class MemShader final : public Counted<Interface> {
+public:
+    MemShader(StateDevice* device, const char* text, int pixel);
+    ~MemShader() override;
+    void Describe(char* text, int size) override;
+
+    char* source;
+    int pixel;
+};
+typedef MemShader<IDirect3DVertexShader9> MemVertexShader;
+typedef MemShader<IDirect3DPixelShader9> MemPixelShader;
+
+class MemSwapChain final : public Counted<IDirect3DSwapChain9> {
+public:
+    explicit MemSwapChain(StateDevice* device);
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+    HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) override;
+    void Describe(char* text, int size) override;
+};
+
+// Converts an interface pointer made by a stand-in device into its object.
+MemSurface* AsSurface(IDirect3DSurface9* surface);
+Child* AsTextureChild(IDirect3DBaseTexture9* texture);
+
+// A draw after validation, handed to the back end.
+struct DrawCall {
+    NullD3DCall call;
+    D3DPRIMITIVETYPE type;
+    UINT primitiveCount;
+    UINT vertexCount;     // vertices the primitives use
+    UINT startVertex;     // DrawPrimitive
+    INT baseVertex;       // DrawIndexedPrimitive
+    UINT minIndex;
+    UINT numVertices;
+    UINT startIndex;
+    const void* upData;   // DrawPrimitiveUP
+    UINT upStride;
+};
+
+// The vertices a number of primitives of a type use; 0 for an unknown type.
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
+
+// Writes a colour (0xAARRGGBB) into count pixels of a format; 0 when the format cannot be cleared.
+int FillPixels(uint8_t* row, D3DFORMAT format, UINT count, D3DCOLOR colour);
+
+class StateDevice : public IDirect3DDevice9 {
+public:
+    StateDevice(IDirect3D9* creator, const D3DCAPS9& caps, DWORD behaviour);
+    ~StateDevice() override;
+    // Makes the implicit objects for the presentation parameters (sizes already filled in).
+    HRESULT Start(const D3DPRESENT_PARAMETERS& parameters);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
+    HRESULT Present(const RECT* source, const RECT* dest, void* destWindow, const void* dirtyRegion) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
+
+    HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* shared) override;
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture, HANDLE* shared) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                               HANDLE* shared) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override;
+    HRESULT CreateVertexShader(const char* source, IDirect3DVertexShader9** shader) override;
+    HRESULT CreatePixelShader(const char* source, IDirect3DPixelShader9** shader) override;
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT SetSoftwareVertexProcessing(BOOL software) override;
+
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
+    HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                 UINT startIndex, UINT primitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+
+    void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+    BOOL ShowCursor(BOOL show) override;
+
+    // The live-children list (any thread).
+    void Register(Child* child);
+    void Unregister(Child* child);
+    // A caller's first reference on a child takes one on the device; its last gives it back.
+    void ChildReferenced() { refs_.fetch_add(1); }
+    void ChildUnreferenced() { Release(); }
+    // A child is going (any thread): the back end lets go of its own object for it.
+    virtual void ChildDestroyed(Child* child) {}
+    // Children the caller still references in the default pool, described into text (may be null).
+    int DefaultPoolHeld(char* text, int size);
+    int LiveChildren();
+    // Locks are counted and can be failed by the null back end's script like any call.
+    HRESULT EnterLock() { return Enter(NULLD3D_LOCK); }
+
+    // State the back ends read.
+    enum { kMaxRenderTargets = 2, kVertexConstants = 256, kPixelConstants = 224, kTransformSlots = 2 + 8 + 1 };
+    struct Stream {
+        MemVertexBuffer* buffer;
+        UINT offset, stride;
+    };
+    D3DPRESENT_PARAMETERS presentation{};
+    D3DCAPS9 caps{};
+    DWORD behaviour;
+    DWORD renderStates[D3D_RENDERSTATE_COUNT];
+    DWORD samplerStates[D3D_SAMPLER_COUNT][D3D_SAMPLERSTATE_COUNT];
+    DWORD stageStates[D3D_TEXTURESTAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT];
+    Child* textures[D3D_SAMPLER_COUNT] = {};
+    IDirect3DBaseTexture9* textureInterfaces[D3D_SAMPLER_COUNT] = {};
+    D3DMATRIX transforms[kTransformSlots];  // view, projection, texture 0-7, world
+    D3DVIEWPORT9 viewport{};
+    D3DMATERIAL9 material{};
+    MemSurface* renderTargets[kMaxRenderTargets] = {};
+    MemSurface* depthStencil = nullptr;
+    MemVertexDeclaration* declaration = nullptr;
+    Stream streams[D3D_STREAM_COUNT] = {};
+    MemIndexBuffer* indices = nullptr;
+    MemVertexShader* vertexShader = nullptr;
+    MemPixelShader* pixelShader = nullptr;
+    float vertexConstants[kVertexConstants][4] = {};
+    float pixelConstants[kPixelConstants][4] = {};
+    BOOL softwareVertexProcessing = 0;
+    D3DGAMMARAMP gammaRamp{};
+    BOOL cursorShown = 1;
+    int inScene = 0;
+    int presents = 0;
+    // Bits of what changed since the back end last applied it.
+    uint32_t dirtyRenderStates[D3D_RENDERSTATE_COUNT / 32] = {};
+    uint32_t dirtySamplers = 0;   // bit per sampler
+    uint32_t dirtyStages = 0;     // bit per stage
+    uint32_t dirtyTextures = 0;   // bit per stage
+    int dirtyTransforms = 1, dirtyViewport = 1, dirtyTargets = 1, dirtyConstants = 1;
+
+    MemSurface* backBuffer = nullptr;
+    MemSurface* autoDepthStencil = nullptr;
+    MemSwapChain* swapChain = nullptr;
+
+    static int TransformSlot(D3DTRANSFORMSTATETYPE state);
+
+protected:
+    // Back-end work, called after validation.
+    virtual HRESULT DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil);
+    virtual HRESULT DoDraw(const DrawCall& draw) = 0;
+    virtual HRESULT DoPresent() = 0;
+    virtual HRESULT DoStretchRect(MemSurface* source, const RECT& sourceRect, MemSurface* dest, const RECT& destRect,
+                                  D3DTEXTUREFILTERTYPE filter);
+    virtual HRESULT DoReadBack(MemSurface* renderTarget, MemSurface* destination);
+    virtual HRESULT DoBeginScene() { return D3D_OK; }
+    // Called after a successful Reset made the new implicit objects.
+    virtual HRESULT DoReset() { return D3D_OK; }
+    // Unbinds everything and drops the implicit objects; a back end's destructor calls it first, so
+    // that the children going meet the back end still standing.
+    void Shutdown();
+    // Filled-in presentation parameters: width, height and format 0 are taken from the window.
+    virtual void FillPresentation(D3DPRESENT_PARAMETERS* parameters) = 0;
+
+    // The null back end's recorder and failure script; the GPU back end leaves them null.
+    HRESULT Enter(NullD3DCall call) {
+        if (!callCounts_) return D3D_OK;
+        ++callCounts_[call];
+        return *failArmed_ ? Scripted(call) : D3D_OK;
+    }
+    virtual HRESULT Scripted(NullD3DCall call) { return D3D_OK; }
+    int* callCounts_ = nullptr;
+    const int* failArmed_ = nullptr;
+    // The device's state for TestCooperativeLevel, Present and Reset (the GPU back end never loses it).
+    virtual HRESULT Cooperative() { return D3D_OK; }
+    virtual void SetCooperative(HRESULT result) {}
+
+private:
+    void SetDefaultStates();
+    void UnbindAll();
+    HRESULT MakeImplicitObjects();
+    void DropImplicitObjects();
+    HRESULT ValidateStreams(const DrawCall& draw);
+    void BindSurface(MemSurface** slot, MemSurface* surface);
+
+    IDirect3D9* creator_;
+    std::atomic<int> refs_{1};
+    std::mutex liveLock_;
+    Child* live_ = nullptr;
+};
+
+}  // namespace platd3d

@@ -1,0 +1,324 @@
+// The "null" Direct3D back end: the shared state device over plain memory, with a recorder and a
+// failure script for tests. It never needs a display.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/d3d/d3d_backends.h"
+#include "platform/d3d/d3d_objects.h"
+#include "platform/d3d9_null.h"
+#include "platform/report.h"
+
+using namespace platd3d;
+
+namespace {
+
+enum { kMaxModes = 64, kMaxRefusals = 16, kMaxDraws = 4096 };
+
+struct Refusal {
+    D3DFORMAT format;
+    DWORD usage;
+};
+
+struct Script {
+    int callCounts[NULLD3D_CALL_COUNT];
+    int failArmed;
+    int failTimes[NULLD3D_CALL_COUNT];
+    HRESULT failResults[NULLD3D_CALL_COUNT];
+    HRESULT cooperative;
+    D3DDISPLAYMODE desktop;
+    D3DDISPLAYMODE modes[2][kMaxModes];  // X8R8G8B8, R5G6B5
+    int modeCounts[2];
+    D3DCAPS9 caps;
+    Refusal refusals[kMaxRefusals];
+    int refusalCount;
+    int windowWidth, windowHeight;
+    NullD3DDraw draws[kMaxDraws];
+    int drawCount;
+};
+
+Script g;
+std::mutex g_modesLock;
+
+int ModeList(D3DFORMAT format) {
+    if (format == D3DFMT_X8R8G8B8) return 0;
+    if (format == D3DFMT_R5G6B5) return 1;
+    return -1;
+}
+
+void DefaultScript() {
+    memset(&g, 0, sizeof g);
+    g.cooperative = D3D_OK;
+    g.desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
+    static const UINT kSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
+    static const UINT kRates[] = {60, 75, 85};
+    for (int list = 0; list < 2; ++list) {
+        D3DFORMAT format = list == 0 ? D3DFMT_X8R8G8B8 : D3DFMT_R5G6B5;
+        for (const auto& size : kSizes)
+            for (UINT rate : kRates) g.modes[list][g.modeCounts[list]++] = D3DDISPLAYMODE{size[0], size[1], rate, format};
+    }
+    D3DCAPS9& c = g.caps;
+    c.DeviceType = D3DDEVTYPE_HAL;
+    c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    c.RasterCaps = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGVERTEX;
+    c.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
+    c.MaxTextureWidth = 4096;
+    c.MaxTextureHeight = 4096;
+    c.MaxSimultaneousTextures = 8;
+    c.MaxStreams = D3D_STREAM_COUNT;
+    c.MaxPrimitiveCount = 0xFFFFF;
+    c.MaxVertexIndex = 0xFFFFFF;
+    c.NumSimultaneousRTs = StateDevice::kMaxRenderTargets;
+    c.VertexShaderVersion = D3DVS_VERSION(3, 0);
+    c.MaxVertexShaderConst = StateDevice::kVertexConstants;
+    c.PixelShaderVersion = D3DPS_VERSION(3, 0);
+    g.windowWidth = 1024;
+    g.windowHeight = 768;
+}
+
+struct ScriptStart {
+    ScriptStart() { DefaultScript(); }
+} s_scriptStart;
+
+HRESULT TakeScripted(NullD3DCall call) {
+    if (g.failTimes[call] <= 0) return D3D_OK;
+    HRESULT result = g.failResults[call];
+    if (--g.failTimes[call] == 0) {
+        g.failArmed = 0;
+        for (int t : g.failTimes) g.failArmed |= t > 0;
+    }
+    return result;
+}
+
+void FillFromWindow(D3DPRESENT_PARAMETERS* p) {
+    if (!p->Windowed) return;
+    if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
+        int w = 0, h = 0;
+        const PlatD3DWindowHooks* hooks = PlatD3DGetWindowHooks();
+        if (!p->hDeviceWindow || !hooks->clientSize(p->hDeviceWindow, &w, &h) || w <= 0 || h <= 0) {
+            w = g.windowWidth;
+            h = g.windowHeight;
+        }
+        if (p->BackBufferWidth == 0) p->BackBufferWidth = (UINT)w;
+        if (p->BackBufferHeight == 0) p->BackBufferHeight = (UINT)h;
+    }
+    if (p->BackBufferFormat == D3DFMT_UNKNOWN) p->BackBufferFormat = g.desktop.Format;
+}
+
+class NullDevice final : public StateDevice {
+public:
+    NullDevice(IDirect3D9* creator, DWORD behaviour) : StateDevice(creator, g.caps, behaviour) {
+        callCounts_ = g.callCounts;
+        failArmed_ = &g.failArmed;
+    }
+
+protected:
+    HRESULT DoDraw(const DrawCall& draw) override {
+        if (g.drawCount >= kMaxDraws) return D3D_OK;
+        NullD3DDraw& r = g.draws[g.drawCount++];
+        r.call = draw.call;
+        r.type = draw.type;
+        r.start = draw.call == NULLD3D_DRAWINDEXEDPRIMITIVE ? draw.startIndex : draw.startVertex;
+        r.primitiveCount = draw.primitiveCount;
+        r.baseVertex = draw.baseVertex;
+        r.stride = draw.call == NULLD3D_DRAWPRIMITIVEUP ? draw.upStride : streams[0].stride;
+        r.declaration = declaration;
+        r.stream0 = streams[0].buffer;
+        r.texture0 = textureInterfaces[0];
+        r.renderTarget0 = renderTargets[0];
+        r.vertexShader = vertexShader;
+        return D3D_OK;
+    }
+    HRESULT DoPresent() override { return D3D_OK; }
+    void FillPresentation(D3DPRESENT_PARAMETERS* p) override { FillFromWindow(p); }
+    HRESULT Scripted(NullD3DCall call) override { return TakeScripted(call); }
+    HRESULT Cooperative() override { return g.cooperative; }
+    void SetCooperative(HRESULT result) override { g.cooperative = result; }
+};
+
+class NullDirect3D final : public IDirect3D9 {
+public:
+    ULONG AddRef() override { return (ULONG)++refs_; }
+    ULONG Release() override {
+        int left = --refs_;
+        if (left == 0) delete this;
+        return (ULONG)(left < 0 ? 0 : left);
+    }
+    UINT GetAdapterCount() override { return 1; }
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* id) override {
+        if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
+        memset(id, 0, sizeof *id);
+        snprintf(id->Driver, sizeof id->Driver, "null");
+        snprintf(id->Description, sizeof id->Description, "%s", PlatD3DDisplayDescription());
+        return D3D_OK;
+    }
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
+        if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
+        std::lock_guard<std::mutex> hold(g_modesLock);
+        *mode = g.desktop;
+        return D3D_OK;
+    }
+    UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
+        int list = ModeList(format);
+        if (adapter != 0 || list < 0) return 0;
+        std::lock_guard<std::mutex> hold(g_modesLock);
+        return (UINT)g.modeCounts[list];
+    }
+    HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode) override {
+        int list = ModeList(format);
+        std::lock_guard<std::mutex> hold(g_modesLock);
+        if (adapter != 0 || list < 0 || !mode || index >= (UINT)g.modeCounts[list]) return D3DERR_INVALIDCALL;
+        *mode = g.modes[list][index];
+        return D3D_OK;
+    }
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override {
+        if (adapter != 0 || !caps || (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF)) return D3DERR_INVALIDCALL;
+        *caps = g.caps;
+        caps->DeviceType = type;
+        return D3D_OK;
+    }
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE rtype,
+                              D3DFORMAT format) override {
+        if (adapter != 0) return D3DERR_INVALIDCALL;
+        const PlatD3DFormatInfo* info = PlatD3DFormatFind(format);
+        if (!info) return D3DERR_NOTAVAILABLE;
+        if ((usage & D3DUSAGE_DEPTHSTENCIL) && !info->isDepth) return D3DERR_NOTAVAILABLE;
+        if ((usage & D3DUSAGE_RENDERTARGET) && (info->isDepth || info->blockCompressed)) return D3DERR_NOTAVAILABLE;
+        if (rtype == D3DRTYPE_CUBETEXTURE && info->isDepth) return D3DERR_NOTAVAILABLE;
+        for (int i = 0; i < g.refusalCount; ++i)
+            if (g.refusals[i].format == format && (usage & g.refusals[i].usage) == g.refusals[i].usage)
+                return D3DERR_NOTAVAILABLE;
+        return D3D_OK;
+    }
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviour,
+                         D3DPRESENT_PARAMETERS* p, IDirect3DDevice9** out) override {
+        ++g.callCounts[NULLD3D_CREATEDEVICE];
+        if (!out) return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        HRESULT scripted = TakeScripted(NULLD3D_CREATEDEVICE);
+        if (FAILED(scripted)) return scripted;
+        if (adapter != 0 || !p || (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF)) return D3DERR_INVALIDCALL;
+        if (!(behaviour & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                           D3DCREATE_MIXED_VERTEXPROCESSING))) {
+            PLAT_WARNING("CreateDevice - no vertex processing kind was chosen");
+            return D3DERR_INVALIDCALL;
+        }
+        FillFromWindow(p);
+        if (!p->Windowed && !FullScreenModeOffered(*p)) {
+            PLAT_WARNING("CreateDevice - the adapter offers no full-screen mode %ux%u at %u Hz in format %u",
+                         p->BackBufferWidth, p->BackBufferHeight, p->FullScreen_RefreshRateInHz, p->BackBufferFormat);
+            return D3DERR_INVALIDCALL;
+        }
+        if (!PlatD3DFormatFind(p->BackBufferFormat) || !p->BackBufferWidth || !p->BackBufferHeight ||
+            (p->EnableAutoDepthStencil && !PlatD3DFormatFind(p->AutoDepthStencilFormat)))
+            return D3DERR_INVALIDCALL;
+        if (p->BackBufferCount == 0) p->BackBufferCount = 1;
+        NullDevice* device = new NullDevice(this, behaviour);
+        HRESULT hr = device->Start(*p);
+        if (FAILED(hr)) {
+            device->Release();
+            return hr;
+        }
+        (void)focusWindow;
+        *out = device;
+        return D3D_OK;
+    }
+
+private:
+    static int FullScreenModeOffered(const D3DPRESENT_PARAMETERS& p) {
+        int list = ModeList(p.BackBufferFormat);
+        if (list < 0) return 0;
+        std::lock_guard<std::mutex> hold(g_modesLock);
+        for (int i = 0; i < g.modeCounts[list]; ++i) {
+            const D3DDISPLAYMODE& m = g.modes[list][i];
+            if (m.Width == p.BackBufferWidth && m.Height == p.BackBufferHeight &&
+                (p.FullScreen_RefreshRateInHz == 0 || m.RefreshRate == p.FullScreen_RefreshRateInHz))
+                return 1;
+        }
+        return 0;
+    }
+
+    int refs_ = 1;
+};
+
+StateDevice* AsState(IDirect3DDevice9* device) { return static_cast<StateDevice*>(device); }
+
+}  // namespace
+
+int PlatD3DNullAvailable() { return 1; }
+
+IDirect3D9* PlatD3DNullCreate() {
+    PlatD3DSetDisplayDescription("Null Direct3D device (no GPU)");
+    return new NullDirect3D();
+}
+
+void NullD3DResetScript() {
+    std::lock_guard<std::mutex> hold(g_modesLock);
+    DefaultScript();
+}
+
+void NullD3DFailCall(NullD3DCall call, HRESULT result, int times) {
+    if (call < 0 || call >= NULLD3D_CALL_COUNT) return;
+    g.failTimes[call] = times > 0 ? times : 0;
+    g.failResults[call] = result;
+    g.failArmed = 0;
+    for (int t : g.failTimes) g.failArmed |= t > 0;
+}
+
+void NullD3DSetCooperativeLevel(HRESULT result) { g.cooperative = result; }
+
+void NullD3DSetDesktopMode(const D3DDISPLAYMODE& mode) {
+    std::lock_guard<std::mutex> hold(g_modesLock);
+    g.desktop = mode;
+}
+
+void NullD3DSetModes(D3DFORMAT format, const D3DDISPLAYMODE* modes, int count) {
+    int list = ModeList(format);
+    if (list < 0) return;
+    std::lock_guard<std::mutex> hold(g_modesLock);
+    if (count > kMaxModes) count = kMaxModes;
+    if (count < 0) count = 0;
+    g.modeCounts[list] = count;
+    for (int i = 0; i < count; ++i) {
+        g.modes[list][i] = modes[i];
+        g.modes[list][i].Format = format;
+    }
+}
+
+D3DCAPS9* NullD3DCaps() { return &g.caps; }
+
+void NullD3DRefuseFormat(D3DFORMAT format, DWORD usage) {
+    if (g.refusalCount < kMaxRefusals) g.refusals[g.refusalCount++] = Refusal{format, usage};
+}
+
+void NullD3DSetWindowSize(int width, int height) {
+    g.windowWidth = width;
+    g.windowHeight = height;
+}
+
+void NullD3DClearLog() {
+    memset(g.callCounts, 0, sizeof g.callCounts);
+    g.drawCount = 0;
+}
+
+int NullD3DCallCount(NullD3DCall call) {
+    return call >= 0 && call < NULLD3D_CALL_COUNT ? g.callCounts[call] : 0;
+}
+
+int NullD3DDrawCount() { return g.drawCount; }
+
+const NullD3DDraw* NullD3DDrawAt(int index) { return index >= 0 && index < g.drawCount ? &g.draws[index] : nullptr; }
+
+int NullD3DDefaultPoolHeld(IDirect3DDevice9* device, char* text, int textSize) {
+    return device ? AsState(device)->DefaultPoolHeld(text, textSize) : 0;
+}
+
+int NullD3DLiveObjects(IDirect3DDevice9* device) { return device ? AsState(device)->LiveChildren() : 0; }
+
+const D3DGAMMARAMP* NullD3DGammaRamp(IDirect3DDevice9* device) {
+    return device ? &AsState(device)->gammaRamp : nullptr;
+}
+
+BOOL NullD3DCursorShown(IDirect3DDevice9* device) { return device ? AsState(device)->cursorShown : 0; }
+
+int NullD3DPresentCount(IDirect3DDevice9* device) { return device ? AsState(device)->presents : 0; }

@@ -1,0 +1,332 @@
+// The extension library's debug text font: a built-in 5 x 7 bitmap font in a small texture, scaled
+// to the height asked for and drawn as pre-transformed textured quads through the device.
+#include <cstring>
+
+#include "platform/d3d/d3d_objects.h"
+#include "platform/d3dx9.h"
+#include "platform/report.h"
+
+using platd3d::StateDevice;
+
+namespace {
+
+// Rows of the printable characters 32 to 126, five pixels wide (bit 4 the leftmost), seven high.
+const uint8_t kGlyphs[95][7] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // ' '
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // '!'
+    {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00},  // '"'
+    {0x0A, 0x1F, 0x0A, 0x0A, 0x1F, 0x0A, 0x00},  // '#'
+    {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04},  // '$'
+    {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03},  // '%'
+    {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D},  // '&'
+    {0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00},  // "'"
+    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02},  // '('
+    {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08},  // ')'
+    {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00},  // '*'
+    {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00},  // '+'
+    {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08},  // ','
+    {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00},  // '-'
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C},  // '.'
+    {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00},  // '/'
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},  // '0'
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // '1'
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // '2'
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},  // '3'
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // '4'
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},  // '5'
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},  // '6'
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},  // '7'
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},  // '8'
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // '9'
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00},  // ':'
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08},  // ';'
+    {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02},  // '<'
+    {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00},  // '='
+    {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08},  // '>'
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04},  // '?'
+    {0x0E, 0x11, 0x01, 0x0D, 0x15, 0x15, 0x0E},  // '@'
+    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // 'A'
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // 'B'
+    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},  // 'C'
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C},  // 'D'
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // 'E'
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},  // 'F'
+    {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F},  // 'G'
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // 'H'
+    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 'I'
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C},  // 'J'
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},  // 'K'
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F},  // 'L'
+    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11},  // 'M'
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11},  // 'N'
+    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // 'O'
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},  // 'P'
+    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D},  // 'Q'
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11},  // 'R'
+    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},  // 'S'
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},  // 'T'
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // 'U'
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},  // 'V'
+    {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A},  // 'W'
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},  // 'X'
+    {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04},  // 'Y'
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F},  // 'Z'
+    {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E},  // '['
+    {0x00, 0x10, 0x08, 0x04, 0x02, 0x01, 0x00},  // '\\'
+    {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E},  // ']'
+    {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00},  // '^'
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F},  // '_'
+    {0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00},  // '`'
+    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // 'a'
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E},  // 'b'
+    {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E},  // 'c'
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F},  // 'd'
+    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // 'e'
+    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08},  // 'f'
+    {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // 'g'
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11},  // 'h'
+    {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E},  // 'i'
+    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C},  // 'j'
+    {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12},  // 'k'
+    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 'l'
+    {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11},  // 'm'
+    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11},  // 'n'
+    {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E},  // 'o'
+    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10},  // 'p'
+    {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01},  // 'q'
+    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10},  // 'r'
+    {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E},  // 's'
+    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06},  // 't'
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // 'u'
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04},  // 'v'
+    {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A},  // 'w'
+    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11},  // 'x'
+    {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // 'y'
+    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F},  // 'z'
+    {0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02},  // '{'
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},  // '|'
+    {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},  // '}'
+    {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},  // '~'
+
+};
+
+constexpr int kCell = 8;                       // glyph cell in the atlas, in texels
+constexpr int kAdvance = 6;                    // texels a character advances (five and a gap)
+constexpr int kColumns = 16;
+constexpr int kAtlasWidth = kColumns * kCell;  // 128; six rows of cells fit in a height of 64
+constexpr int kBatch = 128;                    // characters drawn per call
+
+struct FontVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+static_assert(sizeof(FontVertex) == 28, "a pre-transformed textured vertex is 28 bytes");
+
+// The device states the font changes, saved and put back around each draw.
+struct SavedStates {
+    static constexpr D3DRENDERSTATETYPE kStates[] = {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ALPHABLENDENABLE,
+                                                     D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE,
+                                                     D3DRS_CULLMODE, D3DRS_FOGENABLE, D3DRS_STENCILENABLE,
+                                                     D3DRS_COLORWRITEENABLE};
+    static constexpr D3DTEXTURESTAGESTATETYPE kStage[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                                          D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+    DWORD states[sizeof kStates / sizeof kStates[0]];
+    DWORD stage[sizeof kStage / sizeof kStage[0]];
+    DWORD stage1ColourOp;
+    DWORD minFilter, magFilter, mipFilter;
+    IDirect3DBaseTexture9* texture;
+    IDirect3DVertexDeclaration9* declaration;
+    IDirect3DVertexShader9* vertexShader;
+    IDirect3DPixelShader9* pixelShader;
+};
+
+class BitmapFont final : public ID3DXFont {
+public:
+    BitmapFont(IDirect3DDevice9* device, int height, UINT width) : device_(device) {
+        device_->AddRef();
+        scaleY_ = height > 0 ? (float)height / kCell : 1.0f;
+        scaleX_ = width > 0 ? (float)width / kAdvance : scaleY_;
+    }
+    ~BitmapFont() override {
+        if (texture_) texture_->Release();
+        if (declaration_) declaration_->Release();
+        device_->Release();
+    }
+    HRESULT Build() {
+        HRESULT hr = device_->CreateTexture(kAtlasWidth, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
+        if (FAILED(hr)) return hr;
+        D3DLOCKED_RECT locked;
+        hr = texture_->LockRect(0, &locked, nullptr, 0);
+        if (FAILED(hr)) return hr;
+        for (int y = 0; y < 64; ++y) memset((uint8_t*)locked.pBits + y * locked.Pitch, 0, kAtlasWidth * 4);
+        for (int c = 0; c < 95; ++c) {
+            int cellX = (c % kColumns) * kCell, cellY = (c / kColumns) * kCell;
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 5; ++col)
+                    if (kGlyphs[c][row] & (0x10 >> col))
+                        ((uint32_t*)((uint8_t*)locked.pBits + (cellY + row) * locked.Pitch))[cellX + col] = 0xFFFFFFFF;
+        }
+        texture_->UnlockRect(0);
+        static const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+            {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+            D3DDECL_END()};
+        return device_->CreateVertexDeclaration(elements, &declaration_);
+    }
+
+    ULONG AddRef() override { return (ULONG)++refs_; }
+    ULONG Release() override {
+        int left = --refs_;
+        if (left == 0) delete this;
+        return (ULONG)(left < 0 ? 0 : left);
+    }
+    HRESULT OnLostDevice() override { return D3D_OK; }
+    HRESULT OnResetDevice() override { return D3D_OK; }
+
+    INT DrawTextA(ID3DXSprite* sprite, const char* text, INT count, RECT* rect, DWORD format,
+                  D3DCOLOR colour) override {
+        if (!text || !rect || sprite) return 0;
+        int length = count < 0 ? (int)strlen(text) : count;
+        int lines = 1, longest = 0, current = 0;
+        for (int i = 0; i < length; ++i) {
+            if (text[i] == '\n' && !(format & DT_SINGLELINE)) {
+                ++lines;
+                current = 0;
+            } else if (++current > longest) {
+                longest = current;
+            }
+        }
+        float lineHeight = kCell * scaleY_, advance = kAdvance * scaleX_;
+        int height = (int)(lines * lineHeight + 0.5f);
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left + (LONG)(longest * advance + 0.5f);
+            rect->bottom = rect->top + height;
+            return height;
+        }
+        float top = (float)rect->top;
+        if (format & DT_BOTTOM) top = (float)rect->bottom - height;
+        else if (format & DT_VCENTER) top = (float)(rect->top + rect->bottom - height) * 0.5f;
+
+        SavedStates saved;
+        Save(&saved);
+        FontVertex vertices[kBatch * 6];
+        int queued = 0;
+        for (int start = 0, line = 0; start <= length; ++line) {
+            int end = start;
+            while (end < length && !(text[end] == '\n' && !(format & DT_SINGLELINE))) ++end;
+            float lineWidth = (end - start) * advance;
+            float x = (float)rect->left;
+            if (format & DT_RIGHT) x = (float)rect->right - lineWidth;
+            else if (format & DT_CENTER) x = (float)(rect->left + rect->right - lineWidth) * 0.5f;
+            float y = top + line * lineHeight;
+            for (int i = start; i < end; ++i, x += advance) {
+                unsigned char c = (unsigned char)text[i];
+                if (c == ' ') continue;
+                Quad(&vertices[6 * queued], c, x, y, advance, lineHeight, colour);
+                if (++queued == kBatch) {
+                    device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2 * queued, vertices, sizeof(FontVertex));
+                    queued = 0;
+                }
+            }
+            start = end + 1;
+        }
+        if (queued) device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2 * queued, vertices, sizeof(FontVertex));
+        Restore(saved);
+        return height;
+    }
+
+private:
+    static void Quad(FontVertex* v, unsigned char c, float x, float y, float w, float h, D3DCOLOR colour) {
+        int glyph = (c >= 32 && c <= 126) ? c - 32 : '?' - 32;
+        float u0 = (float)((glyph % kColumns) * kCell) / kAtlasWidth, v0 = (float)((glyph / kColumns) * kCell) / 64.0f;
+        float u1 = u0 + (float)kAdvance / kAtlasWidth, v1 = v0 + (float)kCell / 64.0f;
+        float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x0 + w, y1 = y0 + h;
+        v[0] = FontVertex{x0, y0, 0.0f, 1.0f, colour, u0, v0};
+        v[1] = FontVertex{x1, y0, 0.0f, 1.0f, colour, u1, v0};
+        v[2] = FontVertex{x0, y1, 0.0f, 1.0f, colour, u0, v1};
+        v[3] = FontVertex{x1, y0, 0.0f, 1.0f, colour, u1, v0};
+        v[4] = FontVertex{x1, y1, 0.0f, 1.0f, colour, u1, v1};
+        v[5] = FontVertex{x0, y1, 0.0f, 1.0f, colour, u0, v1};
+    }
+
+    void Save(SavedStates* s) {
+        StateDevice* d = static_cast<StateDevice*>(device_);
+        for (size_t i = 0; i < sizeof s->states / sizeof s->states[0]; ++i) s->states[i] = d->renderStates[SavedStates::kStates[i]];
+        for (size_t i = 0; i < sizeof s->stage / sizeof s->stage[0]; ++i) s->stage[i] = d->stageStates[0][SavedStates::kStage[i]];
+        s->stage1ColourOp = d->stageStates[1][D3DTSS_COLOROP];
+        s->minFilter = d->samplerStates[0][D3DSAMP_MINFILTER];
+        s->magFilter = d->samplerStates[0][D3DSAMP_MAGFILTER];
+        s->mipFilter = d->samplerStates[0][D3DSAMP_MIPFILTER];
+        s->texture = d->textureInterfaces[0];
+        s->declaration = d->declaration;
+        s->vertexShader = d->vertexShader;
+        s->pixelShader = d->pixelShader;
+        // Hold what was bound while the font binds its own.
+        if (s->texture) s->texture->AddRef();
+        if (s->declaration) s->declaration->AddRef();
+        if (s->vertexShader) s->vertexShader->AddRef();
+        if (s->pixelShader) s->pixelShader->AddRef();
+
+        static const DWORD kFontStates[][2] = {
+            {D3DRS_ZENABLE, D3DZB_FALSE}, {D3DRS_ZWRITEENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1},
+            {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_ALPHATESTENABLE, 0},
+            {D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_FOGENABLE, 0}, {D3DRS_STENCILENABLE, 0},
+            {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL}};
+        for (const auto& state : kFontStates) device_->SetRenderState(state[0], state[1]);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        device_->SetTexture(0, texture_);
+        device_->SetVertexDeclaration(declaration_);
+        device_->SetVertexShader(nullptr);
+        device_->SetPixelShader(nullptr);
+    }
+
+    void Restore(const SavedStates& s) {
+        for (size_t i = 0; i < sizeof s.states / sizeof s.states[0]; ++i) device_->SetRenderState(SavedStates::kStates[i], s.states[i]);
+        for (size_t i = 0; i < sizeof s.stage / sizeof s.stage[0]; ++i) device_->SetTextureStageState(0, SavedStates::kStage[i], s.stage[i]);
+        device_->SetTextureStageState(1, D3DTSS_COLOROP, s.stage1ColourOp);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, s.minFilter);
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, s.magFilter);
+        device_->SetSamplerState(0, D3DSAMP_MIPFILTER, s.mipFilter);
+        device_->SetTexture(0, s.texture);
+        device_->SetVertexDeclaration(s.declaration);
+        device_->SetVertexShader(s.vertexShader);
+        device_->SetPixelShader(s.pixelShader);
+        if (s.texture) s.texture->Release();
+        if (s.declaration) s.declaration->Release();
+        if (s.vertexShader) s.vertexShader->Release();
+        if (s.pixelShader) s.pixelShader->Release();
+    }
+
+    IDirect3DDevice9* device_;
+    IDirect3DTexture9* texture_ = nullptr;
+    IDirect3DVertexDeclaration9* declaration_ = nullptr;
+    float scaleX_ = 1.0f, scaleY_ = 1.0f;
+    int refs_ = 1;
+};
+
+}  // namespace
+
+HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT, UINT, BOOL, DWORD, DWORD, DWORD, DWORD,
+                        const char*, ID3DXFont** font) {
+    if (!device || !font) return D3DERR_INVALIDCALL;
+    *font = nullptr;
+    BitmapFont* made = new BitmapFont(device, height, width);
+    HRESULT hr = made->Build();
+    if (FAILED(hr)) {
+        made->Release();
+        return hr;
+    }
+    *font = made;
+    return D3D_OK;
+}

@@ -1,0 +1,372 @@
+// Format decoding and encoding for the extension library.
+#include "platform/d3dx/d3dx_pixels.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace platd3dx {
+
+namespace {
+
+float Unorm(uint32_t value, int bits) { return (float)value / (float)((1u << bits) - 1); }
+
+uint32_t ToUnorm(float value, int bits) {
+    float v = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return (uint32_t)lrintf(v * (float)((1u << bits) - 1));
+}
+
+float HalfToFloat(uint16_t h) {
+    uint32_t sign = (uint32_t)(h & 0x8000) << 16, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF, bits;
+    if (exponent == 0) {
+        if (mantissa == 0) bits = sign;
+        else {
+            float v = std::ldexp((float)mantissa, -24);
+            return sign ? -v : v;
+        }
+    } else if (exponent == 31) {
+        bits = sign | 0x7F800000 | (mantissa << 13);
+    } else {
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    }
+    float f;
+    memcpy(&f, &bits, 4);
+    return f;
+}
+
+uint16_t FloatToHalf(float value) {
+    uint32_t bits;
+    memcpy(&bits, &value, 4);
+    uint32_t sign = (bits >> 16) & 0x8000;
+    int exponent = (int)((bits >> 23) & 0xFF) - 127 + 15;
+    uint32_t mantissa = bits & 0x7FFFFF;
+    if (exponent <= 0) return (uint16_t)sign;
+    if (exponent >= 31) return (uint16_t)(sign | 0x7C00);
+    return (uint16_t)(sign | (exponent << 10) | (mantissa >> 13));
+}
+
+uint32_t Read(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    memcpy(&v, p, bytes);
+    return v;
+}
+
+void Write(uint8_t* p, uint32_t v, int bytes) { memcpy(p, &v, bytes); }
+
+int IsBlock(D3DFORMAT f) {
+    return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
+}
+
+// One pixel of an uncompressed format.
+int DecodePixel(const uint8_t* p, D3DFORMAT f, float* o) {
+    uint32_t v;
+    switch (f) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        v = Read(p, 4);
+        o[0] = Unorm((v >> 16) & 0xFF, 8), o[1] = Unorm((v >> 8) & 0xFF, 8), o[2] = Unorm(v & 0xFF, 8);
+        o[3] = f == D3DFMT_A8R8G8B8 ? Unorm(v >> 24, 8) : 1.0f;
+        return 1;
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+        v = Read(p, 4);
+        o[0] = Unorm(v & 0xFF, 8), o[1] = Unorm((v >> 8) & 0xFF, 8), o[2] = Unorm((v >> 16) & 0xFF, 8);
+        o[3] = f == D3DFMT_A8B8G8R8 ? Unorm(v >> 24, 8) : 1.0f;
+        return 1;
+    case D3DFMT_R8G8B8:
+        o[0] = Unorm(p[2], 8), o[1] = Unorm(p[1], 8), o[2] = Unorm(p[0], 8), o[3] = 1.0f;
+        return 1;
+    case D3DFMT_R5G6B5:
+        v = Read(p, 2);
+        o[0] = Unorm(v >> 11, 5), o[1] = Unorm((v >> 5) & 0x3F, 6), o[2] = Unorm(v & 0x1F, 5), o[3] = 1.0f;
+        return 1;
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+        v = Read(p, 2);
+        o[0] = Unorm((v >> 10) & 0x1F, 5), o[1] = Unorm((v >> 5) & 0x1F, 5), o[2] = Unorm(v & 0x1F, 5);
+        o[3] = f == D3DFMT_A1R5G5B5 ? (float)(v >> 15) : 1.0f;
+        return 1;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        v = Read(p, 2);
+        o[0] = Unorm((v >> 8) & 0xF, 4), o[1] = Unorm((v >> 4) & 0xF, 4), o[2] = Unorm(v & 0xF, 4);
+        o[3] = f == D3DFMT_A4R4G4B4 ? Unorm(v >> 12, 4) : 1.0f;
+        return 1;
+    case D3DFMT_A8: o[0] = o[1] = o[2] = 0.0f, o[3] = Unorm(p[0], 8); return 1;
+    case D3DFMT_L8: o[0] = o[1] = o[2] = Unorm(p[0], 8), o[3] = 1.0f; return 1;
+    case D3DFMT_A8L8: o[0] = o[1] = o[2] = Unorm(p[0], 8), o[3] = Unorm(p[1], 8); return 1;
+    case D3DFMT_A16B16G16R16:
+        for (int i = 0; i < 4; ++i) o[i] = Unorm(Read(p + 2 * i, 2), 16);
+        return 1;
+    case D3DFMT_R16F: o[0] = HalfToFloat((uint16_t)Read(p, 2)), o[1] = o[2] = 0.0f, o[3] = 1.0f; return 1;
+    case D3DFMT_G16R16F:
+        o[0] = HalfToFloat((uint16_t)Read(p, 2)), o[1] = HalfToFloat((uint16_t)Read(p + 2, 2)), o[2] = 0.0f;
+        o[3] = 1.0f;
+        return 1;
+    case D3DFMT_A16B16G16R16F:
+        for (int i = 0; i < 4; ++i) o[i] = HalfToFloat((uint16_t)Read(p + 2 * i, 2));
+        return 1;
+    case D3DFMT_R32F: memcpy(o, p, 4), o[1] = o[2] = 0.0f, o[3] = 1.0f; return 1;
+    case D3DFMT_G32R32F: memcpy(o, p, 8), o[2] = 0.0f, o[3] = 1.0f; return 1;
+    case D3DFMT_A32B32G32R32F: memcpy(o, p, 16); return 1;
+    default: return 0;
+    }
+}
+
+int EncodePixel(const float* c, D3DFORMAT f, uint8_t* p) {
+    switch (f) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8: {
+        uint32_t a = f == D3DFMT_A8R8G8B8 ? ToUnorm(c[3], 8) : 0xFF;
+        Write(p, (a << 24) | (ToUnorm(c[0], 8) << 16) | (ToUnorm(c[1], 8) << 8) | ToUnorm(c[2], 8), 4);
+        return 1;
+    }
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8: {
+        uint32_t a = f == D3DFMT_A8B8G8R8 ? ToUnorm(c[3], 8) : 0xFF;
+        Write(p, (a << 24) | (ToUnorm(c[2], 8) << 16) | (ToUnorm(c[1], 8) << 8) | ToUnorm(c[0], 8), 4);
+        return 1;
+    }
+    case D3DFMT_R8G8B8:
+        p[0] = (uint8_t)ToUnorm(c[2], 8), p[1] = (uint8_t)ToUnorm(c[1], 8), p[2] = (uint8_t)ToUnorm(c[0], 8);
+        return 1;
+    case D3DFMT_R5G6B5: Write(p, (ToUnorm(c[0], 5) << 11) | (ToUnorm(c[1], 6) << 5) | ToUnorm(c[2], 5), 2); return 1;
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: {
+        uint32_t a = f == D3DFMT_A1R5G5B5 ? (c[3] >= 0.5f ? 1u : 0u) : 1u;
+        Write(p, (a << 15) | (ToUnorm(c[0], 5) << 10) | (ToUnorm(c[1], 5) << 5) | ToUnorm(c[2], 5), 2);
+        return 1;
+    }
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4: {
+        uint32_t a = f == D3DFMT_A4R4G4B4 ? ToUnorm(c[3], 4) : 0xF;
+        Write(p, (a << 12) | (ToUnorm(c[0], 4) << 8) | (ToUnorm(c[1], 4) << 4) | ToUnorm(c[2], 4), 2);
+        return 1;
+    }
+    case D3DFMT_A8: p[0] = (uint8_t)ToUnorm(c[3], 8); return 1;
+    case D3DFMT_L8: p[0] = (uint8_t)ToUnorm((c[0] + c[1] + c[2]) / 3.0f, 8); return 1;
+    case D3DFMT_A8L8:
+        p[0] = (uint8_t)ToUnorm((c[0] + c[1] + c[2]) / 3.0f, 8), p[1] = (uint8_t)ToUnorm(c[3], 8);
+        return 1;
+    case D3DFMT_A16B16G16R16:
+        for (int i = 0; i < 4; ++i) Write(p + 2 * i, ToUnorm(c[i], 16), 2);
+        return 1;
+    case D3DFMT_R16F: Write(p, FloatToHalf(c[0]), 2); return 1;
+    case D3DFMT_G16R16F: Write(p, FloatToHalf(c[0]), 2), Write(p + 2, FloatToHalf(c[1]), 2); return 1;
+    case D3DFMT_A16B16G16R16F:
+        for (int i = 0; i < 4; ++i) Write(p + 2 * i, FloatToHalf(c[i]), 2);
+        return 1;
+    case D3DFMT_R32F: memcpy(p, c, 4); return 1;
+    case D3DFMT_G32R32F: memcpy(p, c, 8); return 1;
+    case D3DFMT_A32B32G32R32F: memcpy(p, c, 16); return 1;
+    default: return 0;
+    }
+}
+
+void Colour565(uint32_t v, float* o) {
+    o[0] = Unorm(v >> 11, 5), o[1] = Unorm((v >> 5) & 0x3F, 6), o[2] = Unorm(v & 0x1F, 5);
+}
+
+// The four colours of a colour block; three colours and transparent black when c0 <= c1 and allowed.
+void ColourPalette(uint32_t c0, uint32_t c1, int threeAllowed, float palette[4][4]) {
+    Colour565(c0, palette[0]);
+    Colour565(c1, palette[1]);
+    palette[0][3] = palette[1][3] = 1.0f;
+    if (c0 > c1 || !threeAllowed) {
+        for (int i = 0; i < 3; ++i) {
+            palette[2][i] = (2 * palette[0][i] + palette[1][i]) / 3.0f;
+            palette[3][i] = (palette[0][i] + 2 * palette[1][i]) / 3.0f;
+        }
+        palette[2][3] = palette[3][3] = 1.0f;
+    } else {
+        for (int i = 0; i < 3; ++i) palette[2][i] = (palette[0][i] + palette[1][i]) / 2.0f;
+        palette[2][3] = 1.0f;
+        palette[3][0] = palette[3][1] = palette[3][2] = palette[3][3] = 0.0f;
+    }
+}
+
+void AlphaPalette(uint32_t a0, uint32_t a1, float palette[8]) {
+    palette[0] = a0 / 255.0f;
+    palette[1] = a1 / 255.0f;
+    if (a0 > a1) {
+        for (int i = 1; i < 7; ++i) palette[i + 1] = ((7 - i) * a0 + i * a1) / 7.0f / 255.0f;
+    } else {
+        for (int i = 1; i < 5; ++i) palette[i + 1] = ((5 - i) * a0 + i * a1) / 5.0f / 255.0f;
+        palette[6] = 0.0f;
+        palette[7] = 1.0f;
+    }
+}
+
+void DecodeBlock(const uint8_t* block, D3DFORMAT f, float out[16][4]) {
+    const uint8_t* colour = f == D3DFMT_DXT1 ? block : block + 8;
+    float palette[4][4];
+    ColourPalette(Read(colour, 2), Read(colour + 2, 2), f == D3DFMT_DXT1, palette);
+    uint32_t indices = Read(colour + 4, 4);
+    for (int i = 0; i < 16; ++i) memcpy(out[i], palette[(indices >> (2 * i)) & 3], sizeof out[i]);
+    if (f == D3DFMT_DXT2 || f == D3DFMT_DXT3) {
+        for (int i = 0; i < 16; ++i) out[i][3] = Unorm((block[i / 2] >> (4 * (i & 1))) & 0xF, 4);
+    } else if (f == D3DFMT_DXT4 || f == D3DFMT_DXT5) {
+        float alpha[8];
+        AlphaPalette(block[0], block[1], alpha);
+        uint64_t bits = 0;
+        memcpy(&bits, block + 2, 6);
+        for (int i = 0; i < 16; ++i) out[i][3] = alpha[(bits >> (3 * i)) & 7];
+    }
+}
+
+float Distance(const float* a, const float* b) {
+    float d = 0;
+    for (int i = 0; i < 3; ++i) d += (a[i] - b[i]) * (a[i] - b[i]);
+    return d;
+}
+
+// A simple encoder: the block's colour bounding box gives the two end colours.
+void EncodeBlock(const float in[16][4], D3DFORMAT f, uint8_t* block) {
+    float lo[3] = {1, 1, 1}, hi[3] = {0, 0, 0};
+    int transparent = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (f == D3DFMT_DXT1 && in[i][3] < 0.5f) {
+            transparent = 1;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) lo[c] = in[i][c] < lo[c] ? in[i][c] : lo[c], hi[c] = in[i][c] > hi[c] ? in[i][c] : hi[c];
+    }
+    uint32_t c0 = (ToUnorm(hi[0], 5) << 11) | (ToUnorm(hi[1], 6) << 5) | ToUnorm(hi[2], 5);
+    uint32_t c1 = (ToUnorm(lo[0], 5) << 11) | (ToUnorm(lo[1], 6) << 5) | ToUnorm(lo[2], 5);
+    if (transparent ? c0 > c1 : c0 < c1) {
+        uint32_t t = c0;
+        c0 = c1;
+        c1 = t;
+    }
+    float palette[4][4];
+    ColourPalette(c0, c1, f == D3DFMT_DXT1, palette);
+    int usable = (f == D3DFMT_DXT1 && c0 <= c1) ? 3 : 4;
+    uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i) {
+        int best = 0;
+        if (transparent && in[i][3] < 0.5f) best = 3;
+        else {
+            float bestDistance = 1e30f;
+            for (int k = 0; k < usable; ++k) {
+                float d = Distance(in[i], palette[k]);
+                if (d < bestDistance) bestDistance = d, best = k;
+            }
+        }
+        indices |= (uint32_t)best << (2 * i);
+    }
+    uint8_t* colour = f == D3DFMT_DXT1 ? block : block + 8;
+    Write(colour, c0, 2);
+    Write(colour + 2, c1, 2);
+    Write(colour + 4, indices, 4);
+    if (f == D3DFMT_DXT2 || f == D3DFMT_DXT3) {
+        memset(block, 0, 8);
+        for (int i = 0; i < 16; ++i) block[i / 2] |= (uint8_t)(ToUnorm(in[i][3], 4) << (4 * (i & 1)));
+    } else if (f == D3DFMT_DXT4 || f == D3DFMT_DXT5) {
+        float a0 = 0.0f, a1 = 1.0f;
+        for (int i = 0; i < 16; ++i) a0 = in[i][3] > a0 ? in[i][3] : a0, a1 = in[i][3] < a1 ? in[i][3] : a1;
+        uint32_t q0 = ToUnorm(a0, 8), q1 = ToUnorm(a1, 8);
+        if (q0 == q1) {  // keep the eight-value mode, which needs a0 > a1
+            if (q0 < 255) ++q0;
+            else --q1;
+        }
+        float alpha[8];
+        AlphaPalette(q0, q1, alpha);
+        uint64_t bits = 0;
+        for (int i = 0; i < 16; ++i) {
+            int best = 0;
+            float bestDistance = 2.0f;
+            for (int k = 0; k < 8; ++k) {
+                float d = fabsf(in[i][3] - alpha[k]);
+                if (d < bestDistance) bestDistance = d, best = k;
+            }
+            bits |= (uint64_t)best << (3 * i);
+        }
+        block[0] = (uint8_t)q0;
+        block[1] = (uint8_t)q1;
+        memcpy(block + 2, &bits, 6);
+    }
+}
+
+}  // namespace
+
+int Image::Allocate(UINT w, UINT h) {
+    width = w;
+    height = h;
+    rgba.assign((size_t)w * h * 4, 0.0f);
+    return 1;
+}
+
+int CanConvert(D3DFORMAT format) {
+    if (IsBlock(format)) return 1;
+    float c[4];
+    uint8_t scratch[16] = {};
+    return DecodePixel(scratch, format, c);
+}
+
+int Decode(const uint8_t* bits, UINT pitch, D3DFORMAT format, UINT width, UINT height, Image* out) {
+    if (!CanConvert(format)) return 0;
+    out->Allocate(width, height);
+    if (IsBlock(format)) {
+        int blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+        for (UINT by = 0; by < (height + 3) / 4; ++by)
+            for (UINT bx = 0; bx < (width + 3) / 4; ++bx) {
+                float texels[16][4];
+                DecodeBlock(bits + (size_t)by * pitch + (size_t)bx * blockBytes, format, texels);
+                for (int i = 0; i < 16; ++i) {
+                    UINT x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+                    if (x < width && y < height) memcpy(out->At(x, y), texels[i], sizeof texels[i]);
+                }
+            }
+        return 1;
+    }
+    int bpp = PlatD3DFormatFind(format)->bytesPerPixel;
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x) DecodePixel(bits + (size_t)y * pitch + (size_t)x * bpp, format, out->At(x, y));
+    return 1;
+}
+
+int Encode(const Image& image, D3DFORMAT format, uint8_t* bits, UINT pitch) {
+    if (!CanConvert(format)) return 0;
+    if (IsBlock(format)) {
+        int blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+        for (UINT by = 0; by < (image.height + 3) / 4; ++by)
+            for (UINT bx = 0; bx < (image.width + 3) / 4; ++bx) {
+                float texels[16][4];
+                for (int i = 0; i < 16; ++i) {
+                    UINT x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+                    x = x < image.width ? x : image.width - 1;
+                    y = y < image.height ? y : image.height - 1;
+                    memcpy(texels[i], image.At(x, y), sizeof texels[i]);
+                }
+                EncodeBlock(texels, format, bits + (size_t)by * pitch + (size_t)bx * blockBytes);
+            }
+        return 1;
+    }
+    int bpp = PlatD3DFormatFind(format)->bytesPerPixel;
+    for (UINT y = 0; y < image.height; ++y)
+        for (UINT x = 0; x < image.width; ++x) EncodePixel(image.At(x, y), format, bits + (size_t)y * pitch + (size_t)x * bpp);
+    return 1;
+}
+
+void Resample(const Image& source, const RECT& rect, UINT width, UINT height, int average, Image* out) {
+    out->Allocate(width, height);
+    UINT sw = (UINT)(rect.right - rect.left), sh = (UINT)(rect.bottom - rect.top);
+    for (UINT y = 0; y < height; ++y) {
+        UINT y0 = (UINT)(((uint64_t)y * sh) / height), y1 = (UINT)(((uint64_t)(y + 1) * sh + height - 1) / height);
+        if (!average || y1 <= y0) y1 = y0 + 1;
+        for (UINT x = 0; x < width; ++x) {
+            UINT x0 = (UINT)(((uint64_t)x * sw) / width), x1 = (UINT)(((uint64_t)(x + 1) * sw + width - 1) / width);
+            if (!average || x1 <= x0) x1 = x0 + 1;
+            float sum[4] = {0, 0, 0, 0};
+            for (UINT sy = y0; sy < y1; ++sy)
+                for (UINT sx = x0; sx < x1; ++sx) {
+                    const float* p = source.At(rect.left + sx, rect.top + sy);
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+            float n = (float)((y1 - y0) * (x1 - x0));
+            float* o = out->At(x, y);
+            for (int c = 0; c < 4; ++c) o[c] = sum[c] / n;
+        }
+    }
+}
+
+}  // namespace platd3dx

@@ -1,0 +1,32 @@
+// Pixel conversion for the extension library: every format the stand-in knows is decoded to and
+// encoded from a floating-point RGBA image (block-compressed formats included), which the surface copy,
+// the mip filter and the image loaders work on.
+#pragma once
+
+#include <vector>
+
+#include "platform/d3d9.h"
+
+namespace platd3dx {
+
+struct Image {
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<float> rgba;  // width x height x 4, rows top first, 0 to 1 for normalised formats
+
+    int Allocate(UINT w, UINT h);
+    float* At(UINT x, UINT y) { return &rgba[((size_t)y * width + x) * 4]; }
+    const float* At(UINT x, UINT y) const { return &rgba[((size_t)y * width + x) * 4]; }
+};
+
+// 1 when the format can be decoded / encoded.
+int CanConvert(D3DFORMAT format);
+// Reads a whole level (pitch bytes per row, or per row of 4 x 4 blocks).
+int Decode(const uint8_t* bits, UINT pitch, D3DFORMAT format, UINT width, UINT height, Image* out);
+// Writes a whole level of the image's size.
+int Encode(const Image& image, D3DFORMAT format, uint8_t* bits, UINT pitch);
+// Scales a rectangle of source to width x height: point sampling, or the average of the source pixels
+// each destination pixel covers.
+void Resample(const Image& source, const RECT& rect, UINT width, UINT height, int average, Image* out);
+
+}  // namespace platd3dx

@@ -1,0 +1,27 @@
+// The null sound back end: no output device. Play cursors move only when a test advances the clock
+// (PlatSoundNullAdvance), so stream refills happen exactly when a test says.
+#include <atomic>
+
+#include "platform/sound/sounddriver.h"
+
+namespace {
+
+std::atomic<DWORD> s_failures{0};
+
+class NullDriver : public SoundDriver {
+public:
+    const char* Name() const override { return "null"; }
+    int TestClock() const override { return 1; }
+    void Close() override {}
+};
+
+}  // namespace
+
+void* SoundDriverNullCreate() {
+    if (SoundNullFails(PLAT_SOUND_FAIL_CREATE_DEVICE)) return nullptr;
+    return static_cast<SoundDriver*>(new NullDriver);
+}
+
+int SoundNullFails(DWORD operation) { return (s_failures.load() & operation) ? 1 : 0; }
+
+void PlatSoundNullFail(DWORD operations) { s_failures = operations; }

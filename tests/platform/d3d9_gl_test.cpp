@@ -1,0 +1,303 @@
+// The OpenGL back end of the Direct3D stand-in on a real (virtual) display: ctest runs these under Xvfb;
+// without a display or an OpenGL 3.3 context they skip. Pictures are read back through the device and
+// from the window.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/d3d9.h"
+#include "platform/d3dx9.h"
+#include "support/images.h"
+
+namespace {
+
+class GlDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+        PlatHeadlessSet(0);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("d3d gl test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        ASSERT_TRUE(PlatD3DSelectBackend("gl"));
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS p{};
+        p.Windowed = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.hDeviceWindow = window;
+        p.EnableAutoDepthStencil = 1;
+        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device)))
+            GTEST_SKIP() << "no OpenGL 3.3 context";
+        EXPECT_EQ(p.BackBufferWidth, (UINT)kWidth);
+        EXPECT_EQ(p.BackBufferHeight, (UINT)kHeight);
+        EXPECT_STREQ(PlatD3DBackendName(), "gl");
+    }
+    void TearDown() override {
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+        if (d3d) d3d->Release();
+        if (window) SDL_DestroyWindow(window);
+        PlatD3DSelectBackend(nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    IDirect3DTexture9* Target(UINT w, UINT h, D3DFORMAT format = D3DFMT_A8R8G8B8) {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
+        return t;
+    }
+    // Reads a render target back through the device; returns the pixel at (x, y), 32-bit formats.
+    uint32_t ReadPixel(IDirect3DSurface9* target, int x, int y) {
+        D3DSURFACE_DESC desc;
+        target->GetDesc(&desc);
+        IDirect3DTexture9* copy = nullptr;
+        EXPECT_EQ(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+        IDirect3DSurface9* copySurface = nullptr;
+        copy->GetSurfaceLevel(0, &copySurface);
+        EXPECT_EQ(device->GetRenderTargetData(target, copySurface), D3D_OK);
+        D3DLOCKED_RECT locked;
+        copySurface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        uint32_t value;
+        memcpy(&value, (uint8_t*)locked.pBits + y * locked.Pitch + x * 4, 4);
+        copySurface->UnlockRect();
+        copySurface->Release();
+        copy->Release();
+        return value;
+    }
+    // A pre-transformed textured quad over (x0, y0)-(x1, y1) in pixels.
+    void Quad(float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+        struct Vertex {
+            float x, y, z, rhw;
+            D3DCOLOR colour;
+            float u, v;
+        } quad[4] = {{x0, y0, 0.5f, 1, colour, 0, 0}, {x1, y0, 0.5f, 1, colour, 1, 0},
+                     {x0, y1, 0.5f, 1, colour, 0, 1}, {x1, y1, 0.5f, 1, colour, 1, 1}};
+        static const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+            {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+            D3DDECL_END()};
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        device->CreateVertexDeclaration(elements, &declaration);
+        device->SetVertexDeclaration(declaration);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+        device->SetVertexDeclaration(nullptr);
+        declaration->Release();
+    }
+
+    static constexpr int kWidth = 64, kHeight = 48;
+    SDL_Window* window = nullptr;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+};
+
+TEST_F(GlDevice, AClearedTargetReachesTheWindowThroughTheBackBuffer) {
+    IDirect3DTexture9* scene = Target(kWidth, kHeight, D3DFMT_X8R8G8B8);
+    IDirect3DSurface9 *sceneSurface = nullptr, *back = nullptr;
+    scene->GetSurfaceLevel(0, &sceneSurface);
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->SetRenderTarget(0, sceneSurface);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF3366CC, 1.0f, 0), D3D_OK);
+    D3DRECT top = {0, 0, kWidth, 8};
+    ASSERT_EQ(device->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(ReadPixel(sceneSurface, 10, 20) & 0xFFFFFF, 0x3366CCu);
+    EXPECT_EQ(ReadPixel(sceneSurface, 10, 2) & 0xFFFFFF, 0xFF0000u);
+    ASSERT_EQ(device->StretchRect(sceneSurface, nullptr, back, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    // The window's rows run bottom up: its top row holds the red band. (The software rasteriser keeps the
+    // presented picture in the back buffer.)
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    uint8_t pixel[4] = {};
+    glReadPixels(10, kHeight - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 0xFF);
+    EXPECT_EQ(pixel[1], 0x00);
+    glReadPixels(10, kHeight - 21, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 0x33);
+    EXPECT_EQ(pixel[1], 0x66);
+    EXPECT_EQ(pixel[2], 0xCC);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+
+    device->SetRenderTarget(0, back);
+    back->Release();
+    sceneSurface->Release();
+    scene->Release();
+}
+
+TEST_F(GlDevice, FixedFunctionDrawsCompressedTexturesWhereTheDeviceExpects) {
+    // A DXT1 texture of 8x4: the left block red, the right block blue.
+    std::string blocks(16, '\0');
+    const uint16_t red = 0xF800, blue = 0x001F;
+    memcpy(&blocks[0], &red, 2), memcpy(&blocks[2], &red, 2);
+    memcpy(&blocks[8], &blue, 2), memcpy(&blocks[10], &blue, 2);
+    std::string dds = BuildDds(8, 4, 1, "DXT1", false, blocks);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, dds.data(), (UINT)dds.size(), &texture), D3D_OK);
+
+    IDirect3DTexture9* target = Target(32, 16);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(0, surface);
+    device->SetDepthStencilSurface(nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    // Pixel centres sit on whole coordinates: a quad from -0.5 to 15.5 covers pixels 0 to 15 exactly.
+    Quad(-0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(ReadPixel(surface, 0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(ReadPixel(surface, 3, 15) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(ReadPixel(surface, 12, 8) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(ReadPixel(surface, 16, 8) & 0xFFFFFF, 0x00FF00u);  // outside the quad: the clear colour
+
+    device->SetTexture(0, nullptr);
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->SetRenderTarget(0, back);
+    back->Release();
+    surface->Release();
+    target->Release();
+    texture->Release();
+}
+
+TEST_F(GlDevice, ShadersWriteTwoTargetsAndSampleDepthTexturesAsShadowMaps) {
+    IDirect3DTexture9* depth = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth, nullptr), D3D_OK);
+    IDirect3DSurface9* depthSurface = nullptr;
+    depth->GetSurfaceLevel(0, &depthSurface);
+    IDirect3DTexture9 *a = Target(16, 16), *b = Target(16, 16, D3DFMT_A16B16G16R16F);
+    IDirect3DSurface9 *sa = nullptr, *sb = nullptr;
+    a->GetSurfaceLevel(0, &sa);
+    b->GetSurfaceLevel(0, &sb);
+
+    // Depth 0.5 everywhere in the shadow map.
+    device->SetRenderTarget(0, sa);
+    device->SetDepthStencilSurface(depthSurface);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.5f, 0);
+    device->SetDepthStencilSurface(nullptr);
+
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(device->CreateVertexShader("out vec2 uv;\n"
+                                         "void main() { gl_Position = vec4(ze_position.xy, 0.5, 1.0); uv = ze_texcoord0.xy; }\n",
+                                         &vs),
+              D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader("in vec2 uv;\n"
+                                        "uniform sampler2DShadow ze_s0;\n"
+                                        "void main() {\n"
+                                        "    float lit = texture(ze_s0, vec3(uv, uv.x < 0.5 ? 0.3 : 0.7));\n"
+                                        "    ze_out0 = vec4(lit, 0.0, ze_pc[0].x, 1.0);\n"
+                                        "    ze_out1 = vec4(2.5, 0.0, 0.0, 1.0);\n"
+                                        "}\n",
+                                        &ps),
+              D3D_OK);
+    struct Vertex {
+        float x, y, z, u, v;
+    } quad[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};
+    static const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    device->CreateVertexDeclaration(elements, &declaration);
+    device->SetRenderTarget(1, sb);
+    device->SetVertexDeclaration(declaration);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetTexture(0, depth);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const float constant[4] = {1, 0, 0, 0};
+    device->SetPixelShaderConstantF(0, constant, 1);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    device->EndScene();
+
+    EXPECT_EQ(ReadPixel(sa, 2, 8), 0xFFFF00FFu);   // reference 0.3 below the stored 0.5: lit
+    EXPECT_EQ(ReadPixel(sa, 13, 8), 0xFF0000FFu);  // reference 0.7 beyond it: in shadow
+    IDirect3DTexture9* copy = nullptr;
+    device->CreateTexture(16, 16, 1, 0, D3DFMT_A16B16G16R16F, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    IDirect3DSurface9* copySurface = nullptr;
+    copy->GetSurfaceLevel(0, &copySurface);
+    ASSERT_EQ(device->GetRenderTargetData(sb, copySurface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    copySurface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(((uint16_t*)locked.pBits)[0], 0x4100);  // 2.5 as a half float
+    copySurface->UnlockRect();
+
+    copySurface->Release();
+    copy->Release();
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    device->SetRenderTarget(1, nullptr);
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->SetRenderTarget(0, back);
+    back->Release();
+    declaration->Release();
+    vs->Release();
+    ps->Release();
+    sa->Release();
+    sb->Release();
+    a->Release();
+    b->Release();
+    depthSurface->Release();
+    depth->Release();
+}
+
+TEST_F(GlDevice, TexturesFilledOnAnotherThreadAreUploadedAtTheirFirstUse) {
+    IDirect3DTexture9* texture = nullptr;
+    std::thread worker([&] {
+        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+        D3DLOCKED_RECT locked;
+        texture->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) ((uint32_t*)((uint8_t*)locked.pBits + y * locked.Pitch))[x] = 0xFF102030;
+        texture->UnlockRect(0);
+    });
+    worker.join();
+    IDirect3DTexture9* target = Target(8, 8);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(0, surface);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->BeginScene();
+    Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+    device->EndScene();
+    EXPECT_EQ(ReadPixel(surface, 4, 4), 0xFF102030u);
+
+    // A texture that goes on another thread gives its GL object back at the next draw.
+    device->SetTexture(0, nullptr);
+    std::thread([&] { texture->Release(); }).join();
+    device->BeginScene();
+    Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF00FF00);
+    device->EndScene();
+    EXPECT_EQ(ReadPixel(surface, 4, 4), 0xFF00FF00u);
+
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->SetRenderTarget(0, back);
+    back->Release();
+    surface->Release();
+    target->Release();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The extension library subset: matrices, image loading with its bounds checks, surface copy, mip
+// filtering and the debug font.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d9.h"
+#include "platform/d3d9_null.h"
+#include "platform/d3dx9.h"
+#include "support/images.h"
+
+namespace {
+
+void ExpectMatrix(const D3DXMATRIX& m, const float (&expected)[4][4]) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i][j], expected[i][j], 1e-5f) << "row " << i << " column " << j;
+}
+
+TEST(D3DXMath, ProjectionsAndLookAtAreLeftHandedRowVectorMatrices) {
+    D3DXMATRIX m;
+    D3DXMatrixPerspectiveFovLH(&m, (float)M_PI / 2, 2.0f, 1.0f, 11.0f);
+    ExpectMatrix(m, {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1.1f, 1}, {0, 0, -1.1f, 0}});
+
+    D3DXMatrixOrthoLH(&m, 4.0f, 4.0f, 0.2f, 20.0f);
+    ExpectMatrix(m, {{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 1 / 19.8f, 0}, {0, 0, -0.2f / 19.8f, 1}});
+
+    D3DXVECTOR3 eye = {0, 0, -5}, at = {0, 0, 0}, up = {0, 1, 0};
+    D3DXMatrixLookAtLH(&m, &eye, &at, &up);
+    ExpectMatrix(m, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 5, 1}});
+
+    // The bloom quad's matrix: scaling, then the view, then the projection.
+    D3DXMATRIX scaling, view = m, projection, product;
+    D3DXMatrixOrthoLH(&projection, 4.0f, 4.0f, 0.2f, 20.0f);
+    D3DXMatrixScaling(&scaling, 2, 2, 1);
+    D3DXMatrixMultiply(&product, &view, &projection);
+    D3DXMatrixMultiply(&product, &scaling, &product);
+    D3DXVECTOR3 corner = {1, 1, 0}, projected;
+    D3DXVec3TransformCoord(&projected, &corner, &product);
+    EXPECT_NEAR(projected.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(projected.y, 1.0f, 1e-5f);
+
+    D3DXMATRIX rotation, inverse, identity;
+    D3DXMatrixRotationY(&rotation, 0.7f);
+    rotation.m[3][0] = 3.0f;
+    ASSERT_NE(D3DXMatrixInverse(&inverse, nullptr, &rotation), nullptr);
+    D3DXMatrixMultiply(&identity, &rotation, &inverse);
+    ExpectMatrix(identity, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}});
+    D3DXMATRIX singular;
+    D3DXMatrixScaling(&singular, 1, 0, 1);
+    EXPECT_EQ(D3DXMatrixInverse(&inverse, nullptr, &singular), nullptr);
+}
+
+class D3DXImages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PlatD3DSelectBackend("null"));
+        NullD3DResetScript();
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS p{};
+        p.Windowed = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+    }
+    void TearDown() override {
+        EXPECT_EQ(device->Release(), 0u);
+        d3d->Release();
+    }
+    // The pixels of level 0 of a texture, read through a system-memory A8R8G8B8 copy.
+    uint32_t Pixel(IDirect3DTexture9* texture, int x, int y) {
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(0, &desc);
+        IDirect3DTexture9* copy = nullptr;
+        EXPECT_EQ(device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+                  D3D_OK);
+        IDirect3DSurface9 *from = nullptr, *to = nullptr;
+        texture->GetSurfaceLevel(0, &from);
+        copy->GetSurfaceLevel(0, &to);
+        EXPECT_EQ(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+        D3DLOCKED_RECT locked;
+        to->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        uint32_t value = ((uint32_t*)((uint8_t*)locked.pBits + y * locked.Pitch))[x];
+        to->UnlockRect();
+        from->Release();
+        to->Release();
+        copy->Release();
+        return value;
+    }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+};
+
+std::string Words(std::initializer_list<uint32_t> words) {
+    std::string s(words.size() * 4, '\0');
+    size_t i = 0;
+    for (uint32_t w : words) memcpy(&s[4 * i++], &w, 4);
+    return s;
+}
+
+TEST_F(D3DXImages, DdsLevelsLoadAsStoredAndMissingLevelsAreFiltered) {
+    // 2x2 A8R8G8B8 with two levels: the second level is one pixel.
+    std::string dds = BuildDds(2, 2, 2, "A8R8G8B8", false,
+                               Words({0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0x12345678}));
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), (UINT)dds.size(), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  D3DX_FROM_FILE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, &info, nullptr, &texture),
+              D3D_OK);
+    EXPECT_EQ(info.Format, (D3DFORMAT)D3DFMT_A8R8G8B8);
+    EXPECT_EQ(info.MipLevels, 2u);
+    EXPECT_EQ(texture->GetLevelCount(), 2u);
+    EXPECT_EQ(Pixel(texture, 0, 0), 0x80FF0000u);
+    EXPECT_EQ(Pixel(texture, 1, 1), 0xFFFFFFFFu);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(1, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*(uint32_t*)locked.pBits, 0x12345678u);
+    texture->UnlockRect(1);
+
+    // Asking for a full chain of a one-level file: the second level is the box average.
+    std::string single = BuildDds(2, 2, 1, "X8R8G8B8", false, Words({0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF}));
+    IDirect3DTexture9* chained = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, single.data(), (UINT)single.size(), 0, 0, 0, 0,
+                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                  nullptr, nullptr, &chained),
+              D3D_OK);
+    ASSERT_EQ(chained->LockRect(1, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*(uint32_t*)locked.pBits, 0xFF808080u);
+    chained->UnlockRect(1);
+    chained->Release();
+    texture->Release();
+}
+
+TEST_F(D3DXImages, CompressedBlocksDecodeAndCubeMapsLoadEveryFace) {
+    // One DXT1 block: end colours red and blue; the second texel takes the second colour.
+    std::string block = Words({0x001FF800, 0x00000004});
+    std::string dds = BuildDds(4, 4, 1, "DXT1", false, block);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, dds.data(), (UINT)dds.size(), &texture), D3D_OK);
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, (D3DFORMAT)D3DFMT_DXT1);
+    EXPECT_EQ(Pixel(texture, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(texture, 1, 0), 0xFF0000FFu);
+    texture->Release();
+
+    std::string faces;
+    for (uint32_t face = 0; face < 6; ++face) faces += Words({0xFF000000 | face});
+    std::string cubeFile = BuildDds(1, 1, 1, "X8R8G8B8", true, faces);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device, cubeFile.data(), (UINT)cubeFile.size(), &cube), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*(uint32_t*)locked.pBits, 0xFF000005u);
+    cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0);
+    cube->Release();
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemory(device, dds.data(), (UINT)dds.size(), &cube), D3DXERR_INVALIDDATA);
+}
+
+TEST_F(D3DXImages, BitmapsLoadTopRowFirst) {
+    const uint32_t pixels[6] = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+    std::string bmp = BuildBmp(3, 2, 24, pixels);
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, bmp.data(), (UINT)bmp.size(), 0, 0, 1, 0, D3DFMT_A8R8G8B8,
+                                                  D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info, nullptr,
+                                                  &texture),
+              D3D_OK);
+    EXPECT_EQ(info.ImageFileFormat, (DWORD)D3DXIFF_BMP);
+    EXPECT_EQ(Pixel(texture, 0, 0), 0xFF010203u);
+    EXPECT_EQ(Pixel(texture, 2, 1), 0xFF101112u);
+    texture->Release();
+}
+
+TEST_F(D3DXImages, TruncatedOrInconsistentImagesFailWithoutReadingPastTheirEnd) {
+    std::string dds = BuildDds(8, 8, 4, "DXT5", false, std::string(64 + 16 + 16 + 16, '\x11'));
+    const uint32_t pixels[4] = {};
+    std::string bmp = BuildBmp(2, 2, 32, pixels);
+    for (const std::string* image : {&dds, &bmp}) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, image->data(), (UINT)image->size(), &texture), D3D_OK);
+        texture->Release();
+        for (size_t cut = 0; cut < image->size(); ++cut) {
+            // A copy of exactly `cut` bytes, so that any read past it is caught by the address checker.
+            std::string shorter = image->substr(0, cut);
+            std::unique_ptr<char[]> exact(new char[cut ? cut : 1]);
+            memcpy(exact.get(), shorter.data(), cut);
+            EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, exact.get(), (UINT)cut, &texture), D3DXERR_INVALIDDATA)
+                << "cut at " << cut;
+            EXPECT_EQ(texture, nullptr);
+        }
+    }
+    std::string huge = dds;
+    const uint32_t side = 1u << 30;
+    memcpy(&huge[12], &side, 4);
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, huge.data(), (UINT)huge.size(), &texture), D3DXERR_INVALIDDATA);
+    std::string tooManyLevels = dds;
+    const uint32_t levels = 9;
+    memcpy(&tooManyLevels[28], &levels, 4);
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, tooManyLevels.data(), (UINT)tooManyLevels.size(), &texture),
+              D3DXERR_INVALIDDATA);
+}
+
+TEST_F(D3DXImages, FilterTextureAveragesEachLevelFromTheOneAbove) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    ((uint32_t*)locked.pBits)[0] = 0xFF400000;
+    ((uint32_t*)locked.pBits)[1] = 0xFF400000;
+    ((uint32_t*)((uint8_t*)locked.pBits + locked.Pitch))[0] = 0xFF000040;
+    ((uint32_t*)((uint8_t*)locked.pBits + locked.Pitch))[1] = 0xFF000040;
+    texture->UnlockRect(0);
+    ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_DEFAULT), D3D_OK);
+    texture->LockRect(1, &locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(*(uint32_t*)locked.pBits, 0xFF200020u);
+    texture->UnlockRect(1);
+    texture->Release();
+}
+
+TEST_F(D3DXImages, DebugFontMeasuresScaledGlyphsAndDrawsWithoutDisturbingStates) {
+    ID3DXFont* font = nullptr;
+    ASSERT_EQ(D3DXCreateFontA(device, 16, 0, 0, 0, 0, 0, 0, 0, 0, "Arial", &font), D3D_OK);
+    RECT rect = {10, 20, 10, 20};
+    EXPECT_EQ(font->DrawTextA(nullptr, "abc\nde", -1, &rect, DT_CALCRECT, 0xFFFFFFFF), 32);
+    EXPECT_EQ(rect.right, 10 + 3 * 12);
+    EXPECT_EQ(rect.bottom, 20 + 32);
+
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    NullD3DClearLog();
+    device->BeginScene();
+    EXPECT_EQ(font->DrawTextA(nullptr, "a b", -1, &rect, DT_LEFT, 0xFFFFFFFF), 16);
+    device->EndScene();
+    ASSERT_EQ(NullD3DDrawCount(), 1);
+    EXPECT_EQ(NullD3DDrawAt(0)->primitiveCount, 4u);  // two glyphs, the space draws nothing
+    EXPECT_EQ(NullD3DDrawAt(0)->stride, 28u);
+    DWORD z = 0;
+    device->GetRenderState(D3DRS_ZENABLE, &z);
+    EXPECT_EQ(z, (DWORD)D3DZB_TRUE);
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+    font->Release();
+}
+
+}  // namespace
