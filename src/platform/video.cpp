@@ -6,15 +6,10 @@
 #include <new>
 
 #include "platform/backend.h"
+#include "platform/dsound.h"
 #include "platform/report.h"
 #include "platform/threads.h"
 #include "platform/video_backend.h"
-
-// pending: the DirectSound-shaped stand-in; until its header is on this branch movies play silent.
-#if __has_include("platform/dsound.h")
-#include "platform/dsound.h"
-#define VIDEO_DIRECTSOUND 1
-#endif
 
 struct BinkMovieState {
     PlatVideoDecoder* decoder;
@@ -101,7 +96,6 @@ int BinkSetSoundSystem(BinkSoundSystem open, void* parameter) {
     return 1;
 }
 
-#if VIDEO_DIRECTSOUND
 namespace {
 
 // A movie's sound on a stream ring of the DirectSound-shaped device: a second of sound, fed as decoded.
@@ -140,14 +134,6 @@ BinkSoundOutput* BinkOpenDirectSound(void* directSound, int rate, int channels) 
     if (!output) PlatPcmStreamRelease(stream);
     return output;
 }
-#else
-BinkSoundOutput* BinkOpenDirectSound(void* directSound, int rate, int channels) {
-    // pending: the DirectSound-shaped device's stream rings will play the movie's sound; until they
-    // exist movies play silent.
-    PLAT_TRACE("video: no sound stream for the movie's %d Hz, %d-channel track", rate, channels);
-    return nullptr;
-}
-#endif
 
 PlatVideoSoundFeed::~PlatVideoSoundFeed() {
     delete output_;

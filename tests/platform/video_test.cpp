@@ -5,6 +5,7 @@
 
 #include "engine/core/zeconsole.h"
 #include "platform/backend.h"
+#include "platform/dsound.h"
 #include "platform/video.h"
 #include "platform/video_null.h"
 #include "support/capture.h"
@@ -364,10 +365,6 @@ TEST_F(VideoFfmpeg, MissingDamagedAndTruncatedMoviesAreReportedWithoutACrash) {
 
 }  // namespace
 
-// pending: the DirectSound-shaped stand-in; this test builds once its header is on this branch.
-#if __has_include("platform/dsound.h")
-#include "platform/dsound.h"
-
 namespace {
 
 TEST_F(Video, SoundPlaysThroughTheDirectSoundDevicesMixer) {
@@ -392,4 +389,3 @@ TEST_F(Video, SoundPlaysThroughTheDirectSoundDevicesMixer) {
 }
 
 }  // namespace
-#endif

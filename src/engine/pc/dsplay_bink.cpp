@@ -5,19 +5,15 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
+#include "engine/pc/d3dcalls.h"
+#include "engine/pc/d3dcore.h"
 #include "engine/pc/videotiles.h"
+#include "platform/d3d9.h"
 #include "platform/threads.h"
 #include "platform/video.h"
 
-// pending: the Direct3D stand-in; until its header is on this branch the display has no device.
-#if __has_include("platform/d3d9.h")
-#include "platform/d3d9.h"
-#define VIDEO_DISPLAY_DEVICE 1
-#endif
-
 namespace {
 
-#if VIDEO_DISPLAY_DEVICE
 // The orthographic projection of a 2 by 2 view from depth 1 to 10 (left-handed).
 const D3DMATRIX kOrthographic2By2 = {{
     {1.0f, 0.0f, 0.0f, 0.0f},
@@ -25,18 +21,14 @@ const D3DMATRIX kOrthographic2By2 = {{
     {0.0f, 0.0f, 1.0f / 9.0f, 0.0f},
     {0.0f, 0.0f, -1.0f / 9.0f, 1.0f},
 }};
-#endif
 
 // The format of the adapter's display mode, which the tile formats must be usable with.
-// pending: the Direct3D device core's desktop display mode; X8R8G8B8 until it exists.
-uint32_t DisplayAdapterFormat() { return 22; }
+uint32_t DisplayAdapterFormat() { return ZeD3DCoreGet()->desktop.Format; }
 
 // Unbinds texture stage 0 and makes the scene texture's surface render target 0 again.
 void DisplayRestoreSceneTarget(VideoDisplay* display) {
-#if VIDEO_DISPLAY_DEVICE
-    display->device->SetTexture(0, nullptr);
-#endif
-    // pending: the Direct3D device core's scene texture surface becomes render target 0 again.
+    d3dSetTexture(0, nullptr);
+    if (IDirect3DSurface9* scene = ZeD3DSceneSurface()) d3dSetRenderTarget(0, scene);
 }
 
 }  // namespace
@@ -103,54 +95,52 @@ void VideoDisplayDecodeAndCopy(VideoDisplay* display) {
 }
 
 void VideoDisplayDraw(VideoDisplay* display) {
-#if VIDEO_DISPLAY_DEVICE
     IDirect3DDevice9* device = display->device;
     if (!device) return;
     VideoFrameBegin(device);
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    device->SetRenderState(D3DRS_LIGHTING, 0);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    device->SetRenderState(D3DRS_ALPHAREF, 16);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d3dSetVertexShader(nullptr);
+    d3dSetPixelShader(nullptr);
+    d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
+    d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    d3dSetRenderState(D3DRS_LIGHTING, 0);
+    d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    d3dSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d3dSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    d3dSetRenderState(D3DRS_ALPHAREF, 16);
+    d3dSetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    d3dSetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    d3dSetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    d3dSetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    d3dSetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    d3dSetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    d3dSetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d3dSetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d3dSetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d3dSetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     D3DMATRIX identity = {};
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = identity.m[3][3] = 1.0f;
-    device->SetTransform(D3DTS_WORLD, &identity);
-    device->SetTransform(D3DTS_VIEW, &identity);
-    device->SetTransform(D3DTS_PROJECTION, &kOrthographic2By2);
+    d3dSetTransform(D3DTS_WORLD, &identity);
+    d3dSetTransform(D3DTS_VIEW, &identity);
+    d3dSetTransform(D3DTS_PROJECTION, &kOrthographic2By2);
 
     // The back buffer becomes render target 0, and the movie is scaled to cover it.
     float scaleX = 1.0f, scaleY = 1.0f;
     IDirect3DSurface9* backBuffer = nullptr;
-    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
+    if (SUCCEEDED(d3dGetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
         D3DSURFACE_DESC desc;
         if (SUCCEEDED(backBuffer->GetDesc(&desc))) {
             scaleX = (float)desc.Width / (float)display->bink->width;
             scaleY = (float)desc.Height / (float)display->bink->height;
         }
-        device->SetRenderTarget(0, backBuffer);
+        d3dSetRenderTarget(0, backBuffer);
         backBuffer->Release();  // the device holds it while it is bound
     }
     VideoTilesBlit(display->tiles, 0.5f, 0.5f, scaleX, scaleY, 1.0f);
     VideoFrameEnd(device);
-#endif
 }
 
 void VideoDisplayWait(VideoDisplay* display, int32_t microseconds) {

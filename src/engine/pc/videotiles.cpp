@@ -5,14 +5,12 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
+#include "engine/pc/d3dapicalls.h"
+#include "engine/pc/d3dcalls.h"
+#include "engine/pc/d3dcore.h"
 #include "engine/pc/dsplay_bink.h"
-#include "platform/video.h"
-
-// pending: the Direct3D stand-in; until its header is on this branch the tiles have no device.
-#if __has_include("platform/d3d9.h")
 #include "platform/d3d9.h"
-#define VIDEO_TILES_DEVICE 1
-#endif
+#include "platform/video.h"
 
 const VideoTileFormat VideoTileFormats[VIDEO_TILE_FORMAT_COUNT] = {
     {22, BINK_SURFACE_32, 4, 0},    // X8R8G8B8
@@ -34,8 +32,20 @@ int32_t VideoTilePow2(int32_t n) {
 int VideoTilesChooseFormats(IDirect3DDevice9* device, uint32_t adapterFormat, VideoTileFormatChoice* out) {
     out->opaque = nullptr;
     out->alpha = nullptr;
-    // pending: the format test of the Direct3D device core.
-    return 0;
+    const ZeD3DCore* core = ZeD3DCoreGet();
+    if (!device || !core->d3d) return 0;
+    for (const VideoTileFormat& row : VideoTileFormats) {
+        const VideoTileFormat** slot = row.alpha ? &out->alpha : &out->opaque;
+        if (*slot) continue;
+        if (SUCCEEDED(core->d3d->CheckDeviceFormat(core->caps.AdapterOrdinal, core->caps.DeviceType, adapterFormat, 0,
+                                                   D3DRTYPE_TEXTURE, row.format)))
+            *slot = &row;
+    }
+    if (!out->opaque) {
+        out->alpha = nullptr;
+        return 0;
+    }
+    return 1;
 }
 
 int VideoTilesLayout(VideoTileImage* image, int32_t width, int32_t height, int32_t tileSize) {
@@ -83,7 +93,6 @@ void VideoTilesPlace(VideoTileImage* image) {
     }
 }
 
-#if VIDEO_TILES_DEVICE
 namespace {
 
 // The vertex of a tile quad: a pre-transformed position in pixels, the diffuse colour, the texture
@@ -114,17 +123,17 @@ void ReleaseTextures(VideoTileImage* image) {
 IDirect3DTexture9* VideoTileTextureCreate(IDirect3DDevice9* device, uint32_t format, int32_t width, int32_t height,
                                           int32_t bytesPerPixel) {
     IDirect3DTexture9* texture = nullptr;
-    if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_DYNAMIC, format, D3DPOOL_DEFAULT, &texture, nullptr)))
+    if (FAILED(d3dCreateTexture(width, height, 1, D3DUSAGE_DYNAMIC, format, D3DPOOL_DEFAULT, &texture, nullptr)))
         texture = nullptr;
     if (!texture &&
-        FAILED(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr)))
+        FAILED(d3dCreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr)))
         texture = nullptr;
     if (!texture) return nullptr;
     D3DLOCKED_RECT locked;
-    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
+    if (SUCCEEDED(ZedxFw_LockTexture(texture, 0, &locked, nullptr, 0))) {
         for (int32_t row = 0; row < height; ++row)
             memset((uint8_t*)locked.pBits + (size_t)row * locked.Pitch, 0, (size_t)width * bytesPerPixel);
-        texture->UnlockRect(0);
+        ZedxFw_UnlockTexture(texture, 0);
     }
     return texture;
 }
@@ -163,7 +172,7 @@ VideoTileImage* VideoTilesOpen(VideoDisplay* display, int32_t width, int32_t hei
             return nullptr;
         }
     }
-    if (FAILED(image->device->CreateVertexDeclaration(kQuadElements, &image->declaration))) {
+    if (FAILED(d3dCreateVertexDeclaration(kQuadElements, &image->declaration))) {
         image->declaration = nullptr;
         ReleaseTextures(image);
         ZE_FREE(image);
@@ -175,7 +184,10 @@ VideoTileImage* VideoTilesOpen(VideoDisplay* display, int32_t width, int32_t hei
 void VideoTilesClose(VideoTileImage* image) {
     if (!image) return;
     ReleaseTextures(image);
-    if (image->declaration) image->declaration->Release();
+    if (image->declaration) {
+        d3dSetVertexDeclaration(nullptr);  // the device would keep it alive while bound
+        image->declaration->Release();
+    }
     ZE_FREE(image);
 }
 
@@ -184,7 +196,7 @@ int VideoTilesLockNext(VideoTileImage* image, void** pixels, int32_t* pitch, uin
     while (image->iterator < image->tileCount) {
         const VideoTile& tile = image->tiles[image->iterator++];
         D3DLOCKED_RECT locked;
-        if (FAILED(tile.texture->LockRect(0, &locked, nullptr, 0))) continue;
+        if (FAILED(ZedxFw_LockTexture(tile.texture, 0, &locked, nullptr, 0))) continue;
         *pixels = locked.pBits;
         *pitch = locked.Pitch;
         *surfaceType = image->surfaceType;
@@ -199,7 +211,7 @@ int VideoTilesLockNext(VideoTileImage* image, void** pixels, int32_t* pitch, uin
 }
 
 void VideoTilesUnlock(VideoTileImage* image) {
-    if (image->iterator > 0) image->tiles[image->iterator - 1].texture->UnlockRect(0);
+    if (image->iterator > 0) ZedxFw_UnlockTexture(image->tiles[image->iterator - 1].texture, 0);
 }
 
 void VideoTileQuadDraw(IDirect3DDevice9* device, float x, float y, float width, float height, uint32_t colour) {
@@ -209,33 +221,32 @@ void VideoTileQuadDraw(IDirect3DDevice9* device, float x, float y, float width, 
         {x, y + height, 0.0f, 1.0f, colour, 0.0f, 1.0f},
         {x + width, y + height, 0.0f, 1.0f, colour, 1.0f, 1.0f},
     };
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+    d3dDrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
 }
 
 void VideoTileBlendStates(VideoTileImage* image, float alpha) {
-    IDirect3DDevice9* device = image->device;
     if (alpha >= 0.9999f && !image->alpha) {
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     } else {
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        d3dSetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d3dSetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     }
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d3dSetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
 }
 
 void VideoTilesBlit(VideoTileImage* image, float x, float y, float scaleX, float scaleY, float alpha) {
     if (!image) return;
     IDirect3DDevice9* device = image->device;
     VideoTileBlendStates(image, alpha);
-    device->SetVertexDeclaration(image->declaration);
+    d3dSetVertexDeclaration(image->declaration);
     int alphaByte = (int)(alpha * 255.0f);
     alphaByte = alphaByte < 0 ? 0 : alphaByte > 255 ? 255 : alphaByte;
     const D3DCOLOR colour = D3DCOLOR_ARGB((DWORD)alphaByte, 255, 255, 255);
@@ -244,7 +255,7 @@ void VideoTilesBlit(VideoTileImage* image, float x, float y, float scaleX, float
     for (int32_t row = 0; row < image->tilesDown; ++row) {
         float left = x;
         for (int32_t column = 0; column < image->tilesAcross; ++column, ++tile) {
-            device->SetTexture(0, tile->texture);
+            d3dSetTexture(0, tile->texture);
             VideoTileQuadDraw(device, left, top, tile->textureWidth * scaleX, tile->textureHeight * scaleY, colour);
             left += tile->width * scaleX;
         }
@@ -253,26 +264,11 @@ void VideoTilesBlit(VideoTileImage* image, float x, float y, float scaleX, float
 }
 
 void VideoFrameBegin(IDirect3DDevice9* device) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    device->BeginScene();
+    d3dClear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    d3dBeginScene();
 }
 
 void VideoFrameEnd(IDirect3DDevice9* device) {
-    device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    d3dEndScene();
+    d3dPresent(nullptr, nullptr, nullptr, nullptr);
 }
-#else
-VideoTileImage* VideoTilesOpen(VideoDisplay* display, int32_t width, int32_t height, int32_t tileSize, int alpha) {
-    return nullptr;
-}
-void VideoTilesClose(VideoTileImage* image) {}
-int VideoTilesLockNext(VideoTileImage* image, void** pixels, int32_t* pitch, uint32_t* surfaceType, int32_t* x,
-                       int32_t* y, int32_t* width, int32_t* height) {
-    return 0;
-}
-void VideoTilesUnlock(VideoTileImage* image) {}
-void VideoTilesBlit(VideoTileImage* image, float x, float y, float scaleX, float scaleY, float alpha) {}
-void VideoTileBlendStates(VideoTileImage* image, float alpha) {}
-void VideoFrameBegin(IDirect3DDevice9* device) {}
-void VideoFrameEnd(IDirect3DDevice9* device) {}
-#endif

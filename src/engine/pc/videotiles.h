@@ -2,6 +2,9 @@
 // power-of-two textures (full tiles of T x T, a right edge column and a bottom row whose sizes are the
 // remainders rounded up to powers of two), each locked in turn to take its rectangle of the decoded
 // frame, and drawn as screen quads. Also the frame begin and end of the movie's own drawing.
+//
+// Every device call goes through the checked calls of the device layer, so the device these routines
+// take is the device layer's one (ZeD3DDevice).
 #pragma once
 
 #include <cstdint>

@@ -5,17 +5,12 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "engine/pc/d3dcalls.h"
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/pcapi.h"
-#include "platform/hostpath.h"
-
-// pending: the Direct3D stand-in; until its header is on this branch there is no device to restore.
-#if __has_include("platform/d3d9.h")
+#include "engine/pc/zesound.h"
 #include "platform/d3d9.h"
-#define FMV_DEVICE 1
-#endif
-
-class IDirect3DSurface9;
+#include "platform/hostpath.h"
 
 namespace {
 
@@ -76,11 +71,6 @@ int FmvMoviePath(const char* name, char* path, int pathSize) {
     return 1;
 }
 
-// pending: the Direct3D device core owns the device; until it exists movies play without a picture.
-IDirect3DDevice9* FmvDevice() { return nullptr; }
-
-// pending: the sound device owns the DirectSound-shaped interface; until it exists movies play silent.
-void* FmvDirectSound() { return nullptr; }
 
 // The render target and depth-stencil surface in use when the playback starts, set back at its close.
 struct FmvSavedTargets {
@@ -91,30 +81,26 @@ struct FmvSavedTargets {
 void FmvPlaybackOpen(IDirect3DDevice9* device, FmvSavedTargets* saved) {
     saved->renderTarget = nullptr;
     saved->depthStencil = nullptr;
-#if FMV_DEVICE
     if (!device) return;
-    if (FAILED(device->GetRenderTarget(0, &saved->renderTarget))) saved->renderTarget = nullptr;
-    if (FAILED(device->GetDepthStencilSurface(&saved->depthStencil))) saved->depthStencil = nullptr;
-#endif
+    if (FAILED(d3dGetRenderTarget(0, &saved->renderTarget))) saved->renderTarget = nullptr;
+    if (FAILED(d3dGetDepthStencilSurface(&saved->depthStencil))) saved->depthStencil = nullptr;
 }
 
 // Closes the display, sets back the saved depth-stencil surface and render target (releasing the
 // references kept), clears to opaque black at depth 1.0 and presents.
 void FmvPlaybackClose(IDirect3DDevice9* device, VideoDisplay* display, FmvSavedTargets* saved) {
     VideoDisplayClose(display);
-#if FMV_DEVICE
     if (!device) return;
     if (saved->depthStencil) {
-        device->SetDepthStencilSurface(saved->depthStencil);
+        d3dSetDepthStencilSurface(saved->depthStencil);
         saved->depthStencil->Release();
     }
     if (saved->renderTarget) {
-        device->SetRenderTarget(0, saved->renderTarget);
+        d3dSetRenderTarget(0, saved->renderTarget);
         saved->renderTarget->Release();
     }
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-#endif
+    d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    d3dPresent(nullptr, nullptr, nullptr, nullptr);
 }
 
 // Drains the window's messages. Returns 0 once the window has been closed (the pump took the quit
@@ -147,10 +133,12 @@ int ZeFmvPlayV(int token, ...) {
 
     char path[4096];
     const int named = request.name && FmvMoviePath(request.name, path, sizeof path);
-    IDirect3DDevice9* device = FmvDevice();
+    // The device layer's device (null before it is made: no picture) and the sound device's interface
+    // (null without a sound device: no sound).
+    IDirect3DDevice9* device = ZeD3DDevice;
     FmvSavedTargets saved;
     FmvPlaybackOpen(device, &saved);
-    VideoDisplay* display = VideoDisplayOpen(device, FmvDirectSound(), 1, 0);
+    VideoDisplay* display = VideoDisplayOpen(device, ZeSoundDevice.dsound, 1, 0);
     const int opened = display && named && VideoDisplayOpenMovie(display, path);
     if (opened) {
         while (VideoDisplayFrameStep(display)) {

@@ -2,37 +2,26 @@
 // draw states and the draws of one frame.
 #include <gtest/gtest.h>
 
-// pending: the Direct3D stand-in; these tests build once its header is on this branch.
-#if __has_include("platform/d3d9.h")
-
 #include <vector>
 
+#include "d3d_fixture.h"
 #include "engine/core/zeconsole.h"
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/videotiles.h"
-#include "platform/d3d9.h"
-#include "platform/d3d9_null.h"
+#include "engine/pc/zefmv.h"
+#include "platform/paths.h"
 #include "platform/video.h"
 #include "platform/video_null.h"
-#include "support/capture.h"
 
 namespace {
 
-class VideoOnNullDevice : public ::testing::Test {
+class VideoOnNullDevice : public D3DCoreTest {
 protected:
     void SetUp() override {
+        D3DCoreTest::SetUp();
         ZeConsoleInstallPlatformHook();
-        ASSERT_TRUE(PlatD3DSelectBackend("null"));
-        NullD3DResetScript();
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS params = {};
-        params.Windowed = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.EnableAutoDepthStencil = 1;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
-                  D3D_OK);
+        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        device = ZeD3DDevice;
         baseObjects = NullD3DLiveObjects(device);
         ASSERT_TRUE(PlatVideoSelectBackend("null"));
         NullD3DClearLog();
@@ -40,19 +29,14 @@ protected:
     void TearDown() override {
         PlatVideoNullSetMovie(nullptr);
         PlatVideoSelectBackend(nullptr);
-        if (device) {
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) d3d->Release();
-        NullD3DResetScript();
+        D3DCoreTest::TearDown();
     }
-    // A display on the device with the X8R8G8B8 tiles, and a synthetic movie of the size opened on it.
+    // A display on the device and a synthetic movie of the size opened on it.
     VideoDisplay* OpenDisplay(uint32_t width, uint32_t height, uint32_t frames = 2) {
         PlatVideoSyntheticMovie movie = {width, height, frames, 0, 1000, 1, 0, 0};
         PlatVideoNullSetMovie(&movie);
         VideoDisplay* display = VideoDisplayOpen(device, nullptr, 1, 0);
         EXPECT_NE(display, nullptr);
-        display->opaqueFormat = &VideoTileFormats[0];
         EXPECT_TRUE(VideoDisplayOpenMovie(display, "movie.bik"));
         return display;
     }
@@ -67,10 +51,8 @@ protected:
         return value;
     }
 
-    IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     int baseObjects = 0;
-    ReportCapture reports;
 };
 
 TEST_F(VideoOnNullDevice, TilesOf640By480AreTexturesOfPowerOfTwoSizesClearedToZero) {
@@ -111,7 +93,6 @@ TEST_F(VideoOnNullDevice, TileTextureFallsBackToManagedAndAFailedTileReleasesAll
     PlatVideoSyntheticMovie movie = {640, 480, 1, 0, 1000, 1, 0, 0};
     PlatVideoNullSetMovie(&movie);
     VideoDisplay* display = VideoDisplayOpen(device, nullptr, 1, 0);
-    display->opaqueFormat = &VideoTileFormats[0];
     EXPECT_TRUE(VideoDisplayOpenMovie(display, "movie.bik"));
     EXPECT_EQ(display->tiles, nullptr);
     EXPECT_TRUE(reports.Has("VideoTilesOpen - cannot create a 256 x 256 tile texture"));
@@ -213,6 +194,125 @@ TEST_F(VideoOnNullDevice, BlendingIsOnlyEnabledBelowFullAlphaOrForAlphaTiles) {
     EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), 1u);
 }
 
-}  // namespace
+TEST_F(VideoOnNullDevice, FormatsAreTriedInTheirOrder) {
+    struct Case {
+        std::vector<D3DFORMAT> refused;
+        int result;
+        D3DFORMAT opaque;  // 0: none
+        D3DFORMAT alpha;
+    };
+    const Case cases[] = {
+        {{}, 1, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8},
+        {{D3DFMT_X8R8G8B8}, 1, D3DFMT_R8G8B8, D3DFMT_A8R8G8B8},
+        {{D3DFMT_X8R8G8B8, D3DFMT_R8G8B8}, 1, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8},
+        {{D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8}, 1, D3DFMT_X1R5G5B5, D3DFMT_A4R4G4B4},
+        {{D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4}, 1, D3DFMT_X8R8G8B8, D3DFMT_A1R5G5B5},
+        {{D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5}, 1, D3DFMT_X8R8G8B8, 0},
+        {{D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        NullD3DResetScript();
+        for (D3DFORMAT format : c.refused) NullD3DRefuseFormat(format, 0);
+        VideoTileFormatChoice choice;
+        EXPECT_EQ(VideoTilesChooseFormats(device, D3DFMT_X8R8G8B8, &choice), c.result);
+        EXPECT_EQ(choice.opaque ? choice.opaque->format : 0u, c.opaque) << "refused " << c.refused.size();
+        EXPECT_EQ(choice.alpha ? choice.alpha->format : 0u, c.alpha) << "refused " << c.refused.size();
+    }
+    // The surface types and sizes that go with them.
+    const uint32_t types[VIDEO_TILE_FORMAT_COUNT][3] = {{22, 3, 4}, {20, 1, 3}, {23, 10, 2}, {24, 9, 2},
+                                                        {21, 5, 4}, {26, 7, 2}, {25, 8, 2}};
+    for (int i = 0; i < VIDEO_TILE_FORMAT_COUNT; ++i) {
+        EXPECT_EQ(VideoTileFormats[i].format, types[i][0]);
+        EXPECT_EQ(VideoTileFormats[i].surfaceType, types[i][1]);
+        EXPECT_EQ(VideoTileFormats[i].bytesPerPixel, (int)types[i][2]);
+        EXPECT_EQ(BinkSurfaceBytes(VideoTileFormats[i].surfaceType), (int)types[i][2]);
+        EXPECT_EQ(VideoTileFormats[i].alpha, i >= 4 ? 1 : 0);
+    }
+}
 
-#endif
+TEST_F(VideoOnNullDevice, SixteenBitTilesTakeTheCopyInTheirSurfaceType) {
+    NullD3DRefuseFormat(D3DFMT_X8R8G8B8, 0);
+    NullD3DRefuseFormat(D3DFMT_R8G8B8, 0);
+    VideoDisplay* display = OpenDisplay(64, 32);
+    ASSERT_NE(display->tiles, nullptr);
+    EXPECT_EQ(display->tiles->format, (uint32_t)D3DFMT_R5G6B5);
+    VideoDisplayDecodeAndCopy(display);
+    const VideoTile& tile = display->tiles->tiles[0];
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(tile.texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint16_t got = ((uint16_t*)((uint8_t*)locked.pBits + 20 * locked.Pitch))[40];
+    tile.texture->UnlockRect(0);
+    const uint32_t p = PlatVideoSyntheticPixel(1, 40, 20);
+    EXPECT_EQ(got, (uint16_t)((((p >> 16) & 0xFF) >> 3) << 11 | (((p >> 8) & 0xFF) >> 2) << 5 | ((p & 0xFF) >> 3)));
+    VideoDisplayClose(display);
+}
+
+TEST_F(VideoOnNullDevice, DisplayCloseUnbindsTheTileAndMakesTheSceneTextureTarget0Again) {
+    VideoDisplay* display = OpenDisplay(640, 480);
+    VideoDisplayDecodeAndCopy(display);
+    VideoDisplayDraw(display);
+    VideoDisplayClose(display);
+    IDirect3DSurface9* target = Target0();
+    EXPECT_EQ(target, ZeD3DSceneSurface());
+    if (target) target->Release();
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+    if (bound) bound->Release();
+    EXPECT_EQ(NullD3DLiveObjects(device), baseObjects);
+}
+
+// ZeFmvPlayV on the device layer: the playback close sets back what was render target 0 and the
+// depth-stencil surface when it started, releases the references it kept, clears and presents.
+TEST_F(VideoOnNullDevice, PlaybackCloseRestoresRenderTargetAndDepthSurface) {
+    TempDir dir;
+    PlatDataRootSet(dir.Path().c_str());
+    PlatUserRootSet(dir.File("user").c_str());
+    dir.Write("movies/intro.bik", "x");
+    PlatVideoSyntheticMovie movie = {640, 480, 3, 0, 1000, 1, 0, 0};
+    PlatVideoNullSetMovie(&movie);
+
+    // A render target and depth surface of the game's own, in place when the movie starts.
+    IDirect3DTexture9* targetTexture = nullptr;
+    ASSERT_EQ(device->CreateTexture(512, 256, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                    &targetTexture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* target = nullptr;
+    targetTexture->GetSurfaceLevel(0, &target);
+    IDirect3DTexture9* depthTexture = nullptr;
+    ASSERT_EQ(device->CreateTexture(512, 256, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depthTexture,
+                                    nullptr),
+              D3D_OK);
+    IDirect3DSurface9* depth = nullptr;
+    depthTexture->GetSurfaceLevel(0, &depth);
+    device->SetRenderTarget(0, target);
+    device->SetDepthStencilSurface(depth);
+    const int objects = NullD3DLiveObjects(device);
+    NullD3DClearLog();
+    const int presents = NullD3DPresentCount(device);
+
+    EXPECT_EQ(ZeFmvPlayV(2, "movies\\intro.pss", 1), 1) << reports.All();
+
+    IDirect3DSurface9* after = Target0();
+    EXPECT_EQ(after, target);
+    if (after) after->Release();
+    IDirect3DSurface9* afterDepth = nullptr;
+    device->GetDepthStencilSurface(&afterDepth);
+    EXPECT_EQ(afterDepth, depth);
+    if (afterDepth) afterDepth->Release();
+    EXPECT_EQ(NullD3DLiveObjects(device), objects);  // tiles, declaration and kept references all gone
+    EXPECT_EQ(NullD3DDrawCount(), 3 * 6);            // three frames of six tiles
+    EXPECT_EQ(NullD3DPresentCount(device), presents + 3 + 1);
+    EXPECT_EQ(reports.Count("ZED3DWARNING"), 0) << reports.All();
+
+    device->SetRenderTarget(0, ZeD3DSceneSurface());
+    device->SetDepthStencilSurface(ZeD3DCoreGet()->depthStencil);
+    target->Release();
+    targetTexture->Release();
+    depth->Release();
+    depthTexture->Release();
+    PlatDataRootSet(nullptr);
+    PlatUserRootSet(nullptr);
+}
+
+}  // namespace
