@@ -1,14 +1,19 @@
-// One movie frame of 640 x 480: decoded from an MPEG-1 file and copied into the six 256-pixel tiles
-// (two full tiles and a 128-wide edge tile per row, a full row and a 224-high bottom row) in X8R8G8B8.
+// One movie frame of 640 x 480: decoded from an MPEG-1 file and copied into the display's six 256-pixel
+// tile textures (two full tiles and a 128-wide edge tile per row, a full row and a 224-high bottom row)
+// in X8R8G8B8, each locked and unlocked as the player does.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <unistd.h>
 #include <string>
-#include <vector>
 
+#include "engine/pc/d3dcalls.h"
+#include "engine/pc/d3dcore.h"
+#include "engine/pc/dsplay_bink.h"
+#include "engine/pc/videotiles.h"
+#include "platform/d3d9.h"
 #include "platform/video.h"
 #include "support/movie_writer.h"
 
@@ -21,17 +26,12 @@ uint32_t MovingPixel(uint32_t frame, uint32_t x, uint32_t y) {
     return 0xFF000000u | (((u ^ v) & 0xFF) << 16) | (((u * 2 + noise) & 0xFF) << 8) | ((v + noise * 4) & 0xFF);
 }
 
-struct Tile {
-    uint32_t x, y, width, height;  // the video rectangle it holds
-    int textureWidth, textureHeight;
-    std::vector<uint32_t> pixels;
-};
-
 }  // namespace
 
 static void BM_MovieFrameDecodeAndCopyToTiles(benchmark::State& state) {
     const char* tmp = getenv("TMPDIR");
-    const std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/video_bench_" + std::to_string(getpid()) + ".bik";
+    const std::string path =
+        std::string(tmp && tmp[0] ? tmp : "/tmp") + "/video_bench_" + std::to_string(getpid()) + ".bik";
     TestMovie spec;
     spec.width = 640;
     spec.height = 480;
@@ -44,38 +44,35 @@ static void BM_MovieFrameDecodeAndCopyToTiles(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    // The tiles are the display's textures on the null device (memory behind every lock).
+    PlatD3DSelectBackend("null");
+    ZeD3DCoreSetClientSize(640, 480, 0);
+    ZeD3DCoreSetWindowed(1);
+    if (!ZeD3DCoreInit()) {
+        state.SkipWithError("no device");
+        return;
+    }
     PlatVideoSelectBackend("ffmpeg");
-    std::vector<Tile> tiles;
-    for (uint32_t y = 0; y < 480; y += 256)
-        for (uint32_t x = 0; x < 640; x += 256) {
-            Tile tile = {x, y, std::min(256u, 640 - x), std::min(256u, 480 - y), 0, 0, {}};
-            tile.textureWidth = tile.width == 256 ? 256 : 128;
-            tile.textureHeight = 256;
-            tile.pixels.resize((size_t)tile.textureWidth * tile.textureHeight);
-            tiles.push_back(tile);
-        }
-
-    BinkMovie* movie = BinkOpen(path.c_str(), 0);
-    for (auto _ : state) {
-        if (!movie) {
-            state.SkipWithError("the movie did not open");
-            break;
-        }
-        BinkDoFrame(movie);
-        for (Tile& tile : tiles)
-            BinkCopyToBufferRect(movie, tile.pixels.data(), tile.textureWidth * 4, tile.textureHeight, 0, 0, tile.x,
-                                 tile.y, tile.width, tile.height, BINK_SURFACE_32 | BINK_COPY_ALL);
-        benchmark::DoNotOptimize(tiles[0].pixels[0]);
-        if (movie->frameNum == movie->frames) {
-            state.PauseTiming();
-            BinkClose(movie);
-            movie = BinkOpen(path.c_str(), 0);
-            state.ResumeTiming();
-        } else {
-            BinkNextFrame(movie);
+    VideoDisplay* display = VideoDisplayOpen(ZeD3DDevice, nullptr, 1, 0);
+    if (!VideoDisplayOpenMovie(display, path.c_str()) || !display->tiles || display->tiles->tileCount != 6) {
+        state.SkipWithError("the movie or its tiles did not open");
+    } else {
+        for (auto _ : state) {
+            VideoDisplayDecodeAndCopy(display);
+            BinkMovie* movie = display->bink;
+            if (movie->frameNum == movie->frames) {
+                state.PauseTiming();
+                VideoDisplayClose(display);
+                display = VideoDisplayOpen(ZeD3DDevice, nullptr, 1, 0);
+                VideoDisplayOpenMovie(display, path.c_str());
+                state.ResumeTiming();
+            } else {
+                BinkNextFrame(movie);
+            }
         }
     }
-    BinkClose(movie);
+    VideoDisplayClose(display);
+    ZeD3DCoreRelease();
     remove(path.c_str());
 }
 BENCHMARK(BM_MovieFrameDecodeAndCopyToTiles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
