@@ -71,7 +71,6 @@ int FmvMoviePath(const char* name, char* path, int pathSize) {
     return 1;
 }
 
-
 // The render target and depth-stencil surface in use when the playback starts, set back at its close.
 struct FmvSavedTargets {
     IDirect3DSurface9* renderTarget;
