@@ -32,14 +32,14 @@ static void BM_MovieFrameDecodeAndCopyToTiles(benchmark::State& state) {
     const char* tmp = getenv("TMPDIR");
     const std::string path =
         std::string(tmp && tmp[0] ? tmp : "/tmp") + "/video_bench_" + std::to_string(getpid()) + ".bik";
-    TestMovie spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.frames = 60;
-    spec.rate = 30;
-    spec.codec = "mpeg1video";
-    spec.pixel = MovingPixel;
-    const std::string error = WriteTestMovie(path, spec);
+    TestMovie written;
+    written.width = 640;
+    written.height = 480;
+    written.frames = 60;
+    written.rate = 30;
+    written.codec = "mpeg1video";
+    written.pixel = MovingPixel;
+    const std::string error = WriteTestMovie(path, written);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;

@@ -290,14 +290,14 @@ protected:
 
 TEST_F(VideoFfmpeg, ReadsAGeneratedMovieByItsContentWhateverItsName) {
     const std::string path = dir.File("intro.bik");
-    TestMovie spec;
-    spec.width = 48;
-    spec.height = 20;
-    spec.frames = 7;
-    spec.rate = 30;
-    spec.soundRate = 8000;
-    spec.soundChannels = 1;
-    ASSERT_EQ(WriteTestMovie(path, spec), "");
+    TestMovie written;
+    written.width = 48;
+    written.height = 20;
+    written.frames = 7;
+    written.rate = 30;
+    written.soundRate = 8000;
+    written.soundChannels = 1;
+    ASSERT_EQ(WriteTestMovie(path, written), "");
     SoundCapture capture;
     BinkSetSoundSystem(OpenCapture, &capture);
     BinkMovie* movie = BinkOpen(path.c_str(), 0);
@@ -324,10 +324,10 @@ TEST_F(VideoFfmpeg, ReadsAGeneratedMovieByItsContentWhateverItsName) {
 
 TEST_F(VideoFfmpeg, TakesTheFrameCountAContainerStores) {
     const std::string path = dir.File("count.avi");
-    TestMovie spec;
-    spec.frames = 4;
-    spec.container = "avi";
-    ASSERT_EQ(WriteTestMovie(path, spec), "");
+    TestMovie written;
+    written.frames = 4;
+    written.container = "avi";
+    ASSERT_EQ(WriteTestMovie(path, written), "");
     BinkMovie* movie = BinkOpen(path.c_str(), 0);
     ASSERT_NE(movie, nullptr) << reports.All();
     EXPECT_EQ(movie->frames, 4u);
@@ -345,9 +345,9 @@ TEST_F(VideoFfmpeg, MissingDamagedAndTruncatedMoviesAreReportedWithoutACrash) {
 
     // A movie cut in half opens (or is refused) and plays to an end without reading past its data.
     const std::string whole = dir.File("whole.bik");
-    TestMovie spec;
-    spec.frames = 12;
-    ASSERT_EQ(WriteTestMovie(whole, spec), "");
+    TestMovie written;
+    written.frames = 12;
+    ASSERT_EQ(WriteTestMovie(whole, written), "");
     const std::string bytes = TempDir::Read(whole);
     for (size_t cut : {bytes.size() / 2, bytes.size() - 7, (size_t)64}) {
         const std::string truncated = dir.Write("cut.bik", bytes.substr(0, cut));
