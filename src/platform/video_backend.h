@@ -1,0 +1,77 @@
+// What a back end of the video library (platform/video.h) provides: a decoder per open movie that
+// turns the movie's pictures, in file order, into BGRA images of the movie's size, and feeds the
+// movie's sound to the output the sound system opens.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/video.h"
+
+// The bounds every movie's declared sizes must keep (checked before anything is allocated for them).
+enum {
+    PLAT_VIDEO_MAX_SIDE = 4096,          // pixels across or down
+    PLAT_VIDEO_MAX_FRAMES = 1000000,     // frames in one movie
+    PLAT_VIDEO_MAX_RATE = 1000,          // frames per second
+    PLAT_VIDEO_MIN_SOUND_RATE = 1000,    // Hz
+    PLAT_VIDEO_MAX_SOUND_RATE = 192000,  // Hz
+};
+
+struct PlatVideoOpenInfo {
+    // In: where the movie's sound goes (open may be null: no sound).
+    BinkSoundSystem soundOpen;
+    void* soundParameter;
+    // Out: the movie's declared sizes.
+    uint32_t width;
+    uint32_t height;
+    uint32_t frames;
+    uint32_t frameRate;     // frames per frameRateDiv seconds
+    uint32_t frameRateDiv;
+};
+
+// Reports and returns 0 when a size of info is outside the bounds above (path names the movie).
+int PlatVideoCheckInfo(const char* path, const PlatVideoOpenInfo* info);
+
+class PlatVideoDecoder {
+public:
+    virtual ~PlatVideoDecoder() = default;
+    // Decodes the next picture into a width x height image of BGRA pixels (the bytes B, G, R, A; 0xFF
+    // alpha for a movie without alpha), pitch bytes per row, and passes on the sound decoded on the way.
+    // Returns 1 when a picture was decoded, 0 when none is left or none can be decoded.
+    virtual int DecodeNext(uint8_t* bgra, int pitch) = 0;
+};
+
+// Holds a movie's decoded sound until its output takes it. The hold has a fixed size set at the open;
+// when the output falls behind by more than that, the oldest sound is dropped (reported once).
+class PlatVideoSoundFeed {
+public:
+    PlatVideoSoundFeed() = default;
+    ~PlatVideoSoundFeed();
+    PlatVideoSoundFeed(const PlatVideoSoundFeed&) = delete;
+    PlatVideoSoundFeed& operator=(const PlatVideoSoundFeed&) = delete;
+
+    // Opens the output through the sound system with room to hold holdFrames frames. Returns 1 when an
+    // output is open; 0 when there is no sound system, it gave no output, or the hold could not be made.
+    int Open(BinkSoundSystem open, void* parameter, int rate, int channels, int holdFrames);
+    int IsOpen() const { return output_ != nullptr; }
+    int Channels() const { return channels_; }
+    // Room for frames more frames at the end of the hold (the oldest are dropped when needed; frames is
+    // cut to the hold's size). Returns where to write them; Commit then counts those written.
+    int16_t* Reserve(int* frames);
+    void Commit(int frames);
+    // Offers everything held to the output and keeps what it did not take.
+    void Flush();
+
+private:
+    BinkSoundOutput* output_ = nullptr;
+    int16_t* hold_ = nullptr;
+    int channels_ = 0;
+    int capacity_ = 0;  // frames
+    int held_ = 0;      // frames
+    int dropReported_ = 0;
+};
+
+// The back ends' table rows (video_ffmpeg.cpp, video_null.cpp); create gives a const PlatVideoOps*.
+int PlatVideoFfmpegAvailable();
+void* PlatVideoFfmpegCreate();
+int PlatVideoNullAvailable();
+void* PlatVideoNullCreate();
