@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d/d3d_half.h"
 #include "platform/d3d/d3d_objects.h"
 #include "platform/report.h"
 
@@ -17,17 +18,6 @@ DWORD FloatBits(float value) {
     DWORD bits;
     memcpy(&bits, &value, 4);
     return bits;
-}
-
-uint16_t HalfFromFloat(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    uint32_t sign = (bits >> 16) & 0x8000;
-    int exponent = (int)((bits >> 23) & 0xFF) - 127 + 15;
-    uint32_t mantissa = bits & 0x7FFFFF;
-    if (exponent <= 0) return (uint16_t)sign;
-    if (exponent >= 31) return (uint16_t)(sign | 0x7C00);
-    return (uint16_t)(sign | (exponent << 10) | (mantissa >> 13));
 }
 
 int Intersect(RECT* a, const RECT& b) {

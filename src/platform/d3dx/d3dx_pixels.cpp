@@ -1,6 +1,8 @@
 // Format decoding and encoding for the extension library.
 #include "platform/d3dx/d3dx_pixels.h"
 
+#include "platform/d3d/d3d_half.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -13,35 +15,6 @@ float Unorm(uint32_t value, int bits) { return (float)value / (float)((1u << bit
 uint32_t ToUnorm(float value, int bits) {
     float v = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
     return (uint32_t)lrintf(v * (float)((1u << bits) - 1));
-}
-
-float HalfToFloat(uint16_t h) {
-    uint32_t sign = (uint32_t)(h & 0x8000) << 16, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF, bits;
-    if (exponent == 0) {
-        if (mantissa == 0) bits = sign;
-        else {
-            float v = std::ldexp((float)mantissa, -24);
-            return sign ? -v : v;
-        }
-    } else if (exponent == 31) {
-        bits = sign | 0x7F800000 | (mantissa << 13);
-    } else {
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    }
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
-
-uint16_t FloatToHalf(float value) {
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    uint32_t sign = (bits >> 16) & 0x8000;
-    int exponent = (int)((bits >> 23) & 0xFF) - 127 + 15;
-    uint32_t mantissa = bits & 0x7FFFFF;
-    if (exponent <= 0) return (uint16_t)sign;
-    if (exponent >= 31) return (uint16_t)(sign | 0x7C00);
-    return (uint16_t)(sign | (exponent << 10) | (mantissa >> 13));
 }
 
 uint32_t Read(const uint8_t* p, int bytes) {
@@ -97,13 +70,13 @@ int DecodePixel(const uint8_t* p, D3DFORMAT f, float* o) {
     case D3DFMT_A16B16G16R16:
         for (int i = 0; i < 4; ++i) o[i] = Unorm(Read(p + 2 * i, 2), 16);
         return 1;
-    case D3DFMT_R16F: o[0] = HalfToFloat((uint16_t)Read(p, 2)), o[1] = o[2] = 0.0f, o[3] = 1.0f; return 1;
+    case D3DFMT_R16F: o[0] = platd3d::FloatFromHalf((uint16_t)Read(p, 2)), o[1] = o[2] = 0.0f, o[3] = 1.0f; return 1;
     case D3DFMT_G16R16F:
-        o[0] = HalfToFloat((uint16_t)Read(p, 2)), o[1] = HalfToFloat((uint16_t)Read(p + 2, 2)), o[2] = 0.0f;
+        o[0] = platd3d::FloatFromHalf((uint16_t)Read(p, 2)), o[1] = platd3d::FloatFromHalf((uint16_t)Read(p + 2, 2)), o[2] = 0.0f;
         o[3] = 1.0f;
         return 1;
     case D3DFMT_A16B16G16R16F:
-        for (int i = 0; i < 4; ++i) o[i] = HalfToFloat((uint16_t)Read(p + 2 * i, 2));
+        for (int i = 0; i < 4; ++i) o[i] = platd3d::FloatFromHalf((uint16_t)Read(p + 2 * i, 2));
         return 1;
     case D3DFMT_R32F: memcpy(o, p, 4), o[1] = o[2] = 0.0f, o[3] = 1.0f; return 1;
     case D3DFMT_G32R32F: memcpy(o, p, 8), o[2] = 0.0f, o[3] = 1.0f; return 1;
@@ -150,10 +123,10 @@ int EncodePixel(const float* c, D3DFORMAT f, uint8_t* p) {
     case D3DFMT_A16B16G16R16:
         for (int i = 0; i < 4; ++i) Write(p + 2 * i, ToUnorm(c[i], 16), 2);
         return 1;
-    case D3DFMT_R16F: Write(p, FloatToHalf(c[0]), 2); return 1;
-    case D3DFMT_G16R16F: Write(p, FloatToHalf(c[0]), 2), Write(p + 2, FloatToHalf(c[1]), 2); return 1;
+    case D3DFMT_R16F: Write(p, platd3d::HalfFromFloat(c[0]), 2); return 1;
+    case D3DFMT_G16R16F: Write(p, platd3d::HalfFromFloat(c[0]), 2), Write(p + 2, platd3d::HalfFromFloat(c[1]), 2); return 1;
     case D3DFMT_A16B16G16R16F:
-        for (int i = 0; i < 4; ++i) Write(p + 2 * i, FloatToHalf(c[i]), 2);
+        for (int i = 0; i < 4; ++i) Write(p + 2 * i, platd3d::HalfFromFloat(c[i]), 2);
         return 1;
     case D3DFMT_R32F: memcpy(p, c, 4); return 1;
     case D3DFMT_G32R32F: memcpy(p, c, 8); return 1;
