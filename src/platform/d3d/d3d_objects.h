@@ -74,9 +74,10 @@ struct Staging {
     int Reserve(UINT size);  // 1 on success
     ~Staging();
 };
-// Fills the guard after size bytes; CheckGuard reports damage (with what) and counts it. 1 when intact.
+// Fills the guard after size bytes; CheckGuard reports damage (naming the object) and counts it. 1 when
+// intact. Objects are described only when something is reported, so locks cost no formatting.
 void ArmGuard(uint8_t* bytes, UINT size);
-int CheckGuard(const uint8_t* bytes, UINT size, const char* what);
+int CheckGuard(const uint8_t* bytes, UINT size, Child* object);
 
 class MemTexture;
 class MemCubeTexture;
@@ -160,8 +161,8 @@ class BufferStore {
 public:
     int Init(UINT size);
     ~BufferStore();
-    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags, const char* what);
-    HRESULT Unlock(const char* what, std::atomic<uint32_t>& version);
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags, Child* object);
+    HRESULT Unlock(Child* object, std::atomic<uint32_t>& version);
 
     enum { kMaxNestedLocks = 4 };
     struct LockRecord {

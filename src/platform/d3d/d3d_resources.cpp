@@ -97,10 +97,12 @@ Staging::~Staging() { free(bytes); }
 
 void ArmGuard(uint8_t* bytes, UINT size) { memset(bytes + size, kLockGuardFill, kLockGuardBytes); }
 
-int CheckGuard(const uint8_t* bytes, UINT size, const char* what) {
+int CheckGuard(const uint8_t* bytes, UINT size, Child* object) {
     for (UINT i = 0; i < kLockGuardBytes; ++i) {
         if (bytes[size + i] != kLockGuardFill) {
             s_lockOverruns.fetch_add(1);
+            char what[160];
+            object->Describe(what, sizeof what);
             PLAT_ERROR("Unlock - data was written past the end of the locked %u bytes of %s", size, what);
             return 0;
         }
@@ -185,14 +187,14 @@ HRESULT MemSurface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
 }
 
 HRESULT MemSurface::UnlockRect() {
-    char what[160];
-    Describe(what, sizeof what);
     if (!locked) {
+        char what[160];
+        Describe(what, sizeof what);
         PLAT_WARNING("UnlockRect - the surface is not locked (%s)", what);
         return D3DERR_INVALIDCALL;
     }
     UINT bytes = pitch * rows;
-    CheckGuard(staging.bytes, bytes, what);
+    CheckGuard(staging.bytes, bytes, this);
     if (!(lockFlags & D3DLOCK_READONLY)) {
         memcpy(bits, staging.bytes, bytes);
         Owner()->version.fetch_add(1);
@@ -383,15 +385,18 @@ int BufferStore::Init(UINT length) {
 
 BufferStore::~BufferStore() { free(bytes); }
 
-HRESULT BufferStore::Lock(UINT offset, UINT length, void** data, DWORD flags, const char* what) {
+HRESULT BufferStore::Lock(UINT offset, UINT length, void** data, DWORD flags, Child* object) {
     if (!data) return D3DERR_INVALIDCALL;
     std::lock_guard<std::mutex> hold(mutex);
     if (length == 0 && offset <= size) length = size - offset;
+    char what[160];
     if (offset > size || length > size - offset || length == 0) {
+        object->Describe(what, sizeof what);
         PLAT_WARNING("Lock - %u bytes at offset %u lie outside the %u bytes of %s", length, offset, size, what);
         return D3DERR_INVALIDCALL;
     }
     if (lockDepth >= kMaxNestedLocks) {
+        object->Describe(what, sizeof what);
         PLAT_WARNING("Lock - more than %d nested locks of %s", (int)kMaxNestedLocks, what);
         return D3DERR_INVALIDCALL;
     }
@@ -407,14 +412,16 @@ HRESULT BufferStore::Lock(UINT offset, UINT length, void** data, DWORD flags, co
     return D3D_OK;
 }
 
-HRESULT BufferStore::Unlock(const char* what, std::atomic<uint32_t>& version) {
+HRESULT BufferStore::Unlock(Child* object, std::atomic<uint32_t>& version) {
     std::lock_guard<std::mutex> hold(mutex);
     if (lockDepth == 0) {
+        char what[160];
+        object->Describe(what, sizeof what);
         PLAT_WARNING("Unlock - %s is not locked", what);
         return D3DERR_INVALIDCALL;
     }
     LockRecord& record = locks[--lockDepth];
-    CheckGuard(record.staging->bytes, record.size, what);
+    CheckGuard(record.staging->bytes, record.size, object);
     if (!(record.flags & D3DLOCK_READONLY)) {
         memcpy(bytes + record.offset, record.staging->bytes, record.size);
         version.fetch_add(1);
@@ -437,16 +444,10 @@ HRESULT MemVertexBuffer::GetDevice(IDirect3DDevice9** out) {
 HRESULT MemVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     HRESULT scripted = device->EnterLock();
     if (FAILED(scripted)) return scripted;
-    char what[160];
-    Describe(what, sizeof what);
-    return store.Lock(offset, size, data, flags, what);
+    return store.Lock(offset, size, data, flags, this);
 }
 
-HRESULT MemVertexBuffer::Unlock() {
-    char what[160];
-    Describe(what, sizeof what);
-    return store.Unlock(what, version);
-}
+HRESULT MemVertexBuffer::Unlock() { return store.Unlock(this, version); }
 
 HRESULT MemVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
@@ -479,16 +480,10 @@ HRESULT MemIndexBuffer::GetDevice(IDirect3DDevice9** out) {
 HRESULT MemIndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     HRESULT scripted = device->EnterLock();
     if (FAILED(scripted)) return scripted;
-    char what[160];
-    Describe(what, sizeof what);
-    return store.Lock(offset, size, data, flags, what);
+    return store.Lock(offset, size, data, flags, this);
 }
 
-HRESULT MemIndexBuffer::Unlock() {
-    char what[160];
-    Describe(what, sizeof what);
-    return store.Unlock(what, version);
-}
+HRESULT MemIndexBuffer::Unlock() { return store.Unlock(this, version); }
 
 HRESULT MemIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
