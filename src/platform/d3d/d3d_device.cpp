@@ -1,5 +1,6 @@
 // StateDevice: the device state and call validation every Direct3D back end shares, and the memory
 // versions of clear, copy and read-back that the null back end uses as they are.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -57,13 +58,13 @@ int FillPixels(uint8_t* row, D3DFORMAT format, UINT count, D3DCOLOR colour) {
     switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8: {
-        for (UINT i = 0; i < count; ++i) memcpy(row + 4 * i, &colour, 4);
+        std::fill_n(reinterpret_cast<uint32_t*>(row), count, (uint32_t)colour);
         return 1;
     }
     case D3DFMT_A8B8G8R8:
     case D3DFMT_X8B8G8R8: {
         DWORD swapped = (a << 24) | (b << 16) | (g << 8) | r;
-        for (UINT i = 0; i < count; ++i) memcpy(row + 4 * i, &swapped, 4);
+        std::fill_n(reinterpret_cast<uint32_t*>(row), count, (uint32_t)swapped);
         return 1;
     }
     case D3DFMT_R5G6B5: {
@@ -455,21 +456,33 @@ HRESULT StateDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3D
             RECT r = piece;
             if (!Intersect(&r, RECT{0, 0, (LONG)depth->desc.Width, (LONG)depth->desc.Height})) continue;
             float clamped = z < 0 ? 0.0f : (z > 1 ? 1.0f : z);
-            for (LONG y = r.top; y < r.bottom; ++y) {
-                uint8_t* row = depth->bits + (size_t)y * depth->pitch;
-                for (LONG x = r.left; x < r.right; ++x) {
-                    if (depth->desc.Format == D3DFMT_D16) {
-                        if (flags & D3DCLEAR_ZBUFFER) {
-                            uint16_t v = (uint16_t)lrintf(clamped * 65535.0f);
-                            memcpy(row + 2 * x, &v, 2);
-                        }
-                        continue;
+            if (depth->desc.Format == D3DFMT_D16) {
+                if (flags & D3DCLEAR_ZBUFFER) {
+                    uint16_t v = (uint16_t)lrintf(clamped * 65535.0f);
+                    for (LONG y = r.top; y < r.bottom; ++y) {
+                        uint8_t* row = depth->bits + (size_t)y * depth->pitch;
+                        for (LONG x = r.left; x < r.right; ++x) memcpy(row + 2 * x, &v, 2);
                     }
-                    uint32_t v;
-                    memcpy(&v, row + 4 * x, 4);
-                    if (flags & D3DCLEAR_ZBUFFER) v = ((uint32_t)lrintf(clamped * 16777215.0f) << 8) | (v & 0xFF);
-                    if (flags & D3DCLEAR_STENCIL) v = (v & ~0xFFu) | (stencil & 0xFF);
-                    memcpy(row + 4 * x, &v, 4);
+                }
+            } else {
+                // 24 bits of depth above 8 of stencil: the cleared parts are set, the others kept.
+                uint32_t set = 0, keep = 0;
+                if (flags & D3DCLEAR_ZBUFFER)
+                    set |= (uint32_t)lrintf(clamped * 16777215.0f) << 8;
+                else
+                    keep |= 0xFFFFFF00u;
+                if (flags & D3DCLEAR_STENCIL)
+                    set |= stencil & 0xFF;
+                else
+                    keep |= 0xFFu;
+                for (LONG y = r.top; y < r.bottom; ++y) {
+                    uint32_t* row = reinterpret_cast<uint32_t*>(depth->bits + (size_t)y * depth->pitch) + r.left;
+                    LONG width = r.right - r.left;
+                    if (keep == 0) {
+                        std::fill_n(row, width, set);
+                    } else {
+                        for (LONG x = 0; x < width; ++x) row[x] = (row[x] & keep) | set;
+                    }
                 }
             }
             depth->Owner()->version.fetch_add(1);
