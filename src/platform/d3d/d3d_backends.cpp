@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/d3d/d3d_backends.h"
+#include "platform/d3d/d3d_objects.h"
 #include "platform/report.h"
 
 namespace {
@@ -92,3 +93,32 @@ void PlatD3DSetDisplayDescription(const char* text) {
 }
 
 const char* PlatD3DDisplayDescription() { return s_description; }
+
+namespace platd3d {
+
+ULONG AdapterObject::AddRef() { return (ULONG)++refs_; }
+
+ULONG AdapterObject::Release() {
+    int left = --refs_;
+    if (left == 0) delete this;
+    return (ULONG)(left < 0 ? 0 : left);
+}
+
+HRESULT AdapterObject::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* id) {
+    if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
+    memset(id, 0, sizeof *id);
+    snprintf(id->Driver, sizeof id->Driver, "%s", driver_);
+    snprintf(id->Description, sizeof id->Description, "%s", PlatD3DDisplayDescription());
+    return D3D_OK;
+}
+
+HRESULT AdapterObject::CheckFormatRules(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) {
+    const PlatD3DFormatInfo* info = PlatD3DFormatFind(format);
+    if (!info) return D3DERR_NOTAVAILABLE;
+    if ((usage & D3DUSAGE_DEPTHSTENCIL) && !info->isDepth) return D3DERR_NOTAVAILABLE;
+    if ((usage & D3DUSAGE_RENDERTARGET) && (info->isDepth || info->blockCompressed)) return D3DERR_NOTAVAILABLE;
+    if (type == D3DRTYPE_CUBETEXTURE && info->isDepth) return D3DERR_NOTAVAILABLE;
+    return D3D_OK;
+}
+
+}  // namespace platd3d

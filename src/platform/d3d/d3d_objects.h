@@ -438,4 +438,25 @@ private:
     Child* live_ = nullptr;
 };
 
+// The parts of the Direct3D object both back ends share: its reference count, its one adapter, and the
+// format rules every device keeps.
+class AdapterObject : public IDirect3D9 {
+public:
+    explicit AdapterObject(const char* driver) : driver_(driver) {}
+    ULONG AddRef() override;
+    ULONG Release() override;
+    UINT GetAdapterCount() override { return 1; }
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* id) override;
+
+protected:
+    // D3D_OK when the format can serve the usage and resource type at all: a known format, depth formats
+    // only for depth-stencil use and never in cube textures, no render targets of depth or block formats.
+    // Otherwise D3DERR_NOTAVAILABLE. A back end adds its own refusals.
+    static HRESULT CheckFormatRules(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type);
+
+private:
+    const char* driver_;
+    std::atomic<int> refs_{1};
+};
+
 }  // namespace platd3d

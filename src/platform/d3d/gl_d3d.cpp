@@ -1029,28 +1029,14 @@ private:
 
 // --- The Direct3D object ---
 
-class GlDirect3D final : public IDirect3D9 {
+class GlDirect3D final : public AdapterObject {
 public:
-    GlDirect3D() { started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    GlDirect3D() : AdapterObject("gl") { started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
     ~GlDirect3D() override {
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     int Started() const { return started_; }
 
-    ULONG AddRef() override { return (ULONG)++refs_; }
-    ULONG Release() override {
-        int left = --refs_;
-        if (left == 0) delete this;
-        return (ULONG)(left < 0 ? 0 : left);
-    }
-    UINT GetAdapterCount() override { return 1; }
-    HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* id) override {
-        if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
-        memset(id, 0, sizeof *id);
-        snprintf(id->Driver, sizeof id->Driver, "gl");
-        snprintf(id->Description, sizeof id->Description, "%s", PlatD3DDisplayDescription());
-        return D3D_OK;
-    }
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
         SDL_DisplayMode desktop;
         if (adapter != 0 || !mode || SDL_GetDesktopDisplayMode(0, &desktop) != 0) return D3DERR_INVALIDCALL;
@@ -1079,12 +1065,12 @@ public:
     HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE rtype,
                               D3DFORMAT format) override {
         if (adapter != 0) return D3DERR_INVALIDCALL;
-        const PlatD3DFormatInfo* info = PlatD3DFormatFind(format);
-        if (!info || !FindGlFormat(format)) return D3DERR_NOTAVAILABLE;
-        if ((usage & D3DUSAGE_DEPTHSTENCIL) && !info->isDepth) return D3DERR_NOTAVAILABLE;
-        if ((usage & D3DUSAGE_RENDERTARGET) && (info->isDepth || info->blockCompressed || info->bytesPerPixel == 3))
+        if (!FindGlFormat(format)) return D3DERR_NOTAVAILABLE;
+        HRESULT rules = CheckFormatRules(format, usage, rtype);
+        if (FAILED(rules)) return rules;
+        // GL renders into no 3-byte format.
+        if ((usage & D3DUSAGE_RENDERTARGET) && PlatD3DFormatFind(format)->bytesPerPixel == 3)
             return D3DERR_NOTAVAILABLE;
-        if (rtype == D3DRTYPE_CUBETEXTURE && info->isDepth) return D3DERR_NOTAVAILABLE;
         return D3D_OK;
     }
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviour,
@@ -1150,7 +1136,6 @@ private:
         return c;
     }
 
-    int refs_ = 1;
     int started_ = 0;
 };
 

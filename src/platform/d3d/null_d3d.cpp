@@ -136,22 +136,9 @@ protected:
     void SetCooperative(HRESULT result) override { g.cooperative = result; }
 };
 
-class NullDirect3D final : public IDirect3D9 {
+class NullDirect3D final : public AdapterObject {
 public:
-    ULONG AddRef() override { return (ULONG)++refs_; }
-    ULONG Release() override {
-        int left = --refs_;
-        if (left == 0) delete this;
-        return (ULONG)(left < 0 ? 0 : left);
-    }
-    UINT GetAdapterCount() override { return 1; }
-    HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* id) override {
-        if (adapter != 0 || !id) return D3DERR_INVALIDCALL;
-        memset(id, 0, sizeof *id);
-        snprintf(id->Driver, sizeof id->Driver, "null");
-        snprintf(id->Description, sizeof id->Description, "%s", PlatD3DDisplayDescription());
-        return D3D_OK;
-    }
+    NullDirect3D() : AdapterObject("null") {}
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
         if (adapter != 0 || !mode) return D3DERR_INVALIDCALL;
         std::lock_guard<std::mutex> hold(g_modesLock);
@@ -180,11 +167,8 @@ public:
     HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE rtype,
                               D3DFORMAT format) override {
         if (adapter != 0) return D3DERR_INVALIDCALL;
-        const PlatD3DFormatInfo* info = PlatD3DFormatFind(format);
-        if (!info) return D3DERR_NOTAVAILABLE;
-        if ((usage & D3DUSAGE_DEPTHSTENCIL) && !info->isDepth) return D3DERR_NOTAVAILABLE;
-        if ((usage & D3DUSAGE_RENDERTARGET) && (info->isDepth || info->blockCompressed)) return D3DERR_NOTAVAILABLE;
-        if (rtype == D3DRTYPE_CUBETEXTURE && info->isDepth) return D3DERR_NOTAVAILABLE;
+        HRESULT rules = CheckFormatRules(format, usage, rtype);
+        if (FAILED(rules)) return rules;
         for (int i = 0; i < g.refusalCount; ++i)
             if (g.refusals[i].format == format && (usage & g.refusals[i].usage) == g.refusals[i].usage)
                 return D3DERR_NOTAVAILABLE;
@@ -237,8 +221,6 @@ private:
         }
         return 0;
     }
-
-    int refs_ = 1;
 };
 
 StateDevice* AsState(IDirect3DDevice9* device) { return static_cast<StateDevice*>(device); }
