@@ -41,6 +41,8 @@ public:
     virtual void Describe(char* text, int size) = 0;
     // The object that holds the count (a texture for its surfaces).
     virtual Child* Owner() { return this; }
+    // GetDevice for every resource: the device, with a reference for the caller.
+    HRESULT DeviceTo(IDirect3DDevice9** out);
 
     StateDevice* device;
     Child* prevLive = nullptr;  // the device's list of live children
@@ -91,7 +93,7 @@ public:
     int Allocated() const { return bits != nullptr; }
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override { return DeviceTo(out); }
     HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
@@ -121,7 +123,7 @@ public:
     int Allocated() const;
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override { return DeviceTo(out); }
     DWORD GetLevelCount() override { return levelCount; }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
@@ -142,7 +144,7 @@ public:
     int Allocated() const;
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override { return DeviceTo(out); }
     DWORD GetLevelCount() override { return levelCount; }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
@@ -182,7 +184,7 @@ class MemVertexBuffer final : public Counted<IDirect3DVertexBuffer9> {
 public:
     MemVertexBuffer(StateDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override { return DeviceTo(out); }
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
@@ -196,7 +198,7 @@ class MemIndexBuffer final : public Counted<IDirect3DIndexBuffer9> {
 public:
     MemIndexBuffer(StateDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override { return DeviceTo(out); }
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;

@@ -95,6 +95,13 @@ int Staging::Reserve(UINT size) {
 
 Staging::~Staging() { free(bytes); }
 
+HRESULT Child::DeviceTo(IDirect3DDevice9** out) {
+    if (!out) return D3DERR_INVALIDCALL;
+    device->AddRef();
+    *out = device;
+    return D3D_OK;
+}
+
 void ArmGuard(uint8_t* bytes, UINT size) { memset(bytes + size, kLockGuardFill, kLockGuardBytes); }
 
 int CheckGuard(const uint8_t* bytes, UINT size, Child* object) {
@@ -122,13 +129,6 @@ MemSurface::MemSurface(StateDevice* owner, Child* c, const D3DSURFACE_DESC& d, i
 }
 
 MemSurface::~MemSurface() { free(bits); }
-
-HRESULT MemSurface::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
-}
 
 HRESULT MemSurface::GetDesc(D3DSURFACE_DESC* out) {
     if (!out) return D3DERR_INVALIDCALL;
@@ -268,13 +268,6 @@ int MemTexture::Allocated() const {
     return 1;
 }
 
-HRESULT MemTexture::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
-}
-
 HRESULT MemTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     if (level >= levelCount || !desc) return D3DERR_INVALIDCALL;
     *desc = levels[level]->desc;
@@ -332,13 +325,6 @@ int MemCubeTexture::Allocated() const {
         for (UINT i = 0; i < levelCount; ++i)
             if (!faces[face][i]->Allocated()) return 0;
     return 1;
-}
-
-HRESULT MemCubeTexture::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
 }
 
 HRESULT MemCubeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
@@ -434,13 +420,6 @@ MemVertexBuffer::MemVertexBuffer(StateDevice* owner, UINT length, DWORD u, DWORD
     store.Init(length);
 }
 
-HRESULT MemVertexBuffer::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
-}
-
 HRESULT MemVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     HRESULT scripted = device->EnterLock();
     if (FAILED(scripted)) return scripted;
@@ -468,13 +447,6 @@ void MemVertexBuffer::Describe(char* text, int size) {
 MemIndexBuffer::MemIndexBuffer(StateDevice* owner, UINT length, DWORD u, D3DFORMAT f, D3DPOOL p)
     : Counted(owner, p, u, kCallerObject), format(f) {
     store.Init(length);
-}
-
-HRESULT MemIndexBuffer::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    device->AddRef();
-    *out = device;
-    return D3D_OK;
 }
 
 HRESULT MemIndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
