@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`. Both set up the machine first.
-CMAKE_FLAGS := -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
+CMAKE_FLAGS := -G Ninja
 JOBS ?= $(shell nproc)
 ARGS ?=
 
@@ -23,7 +23,7 @@ test: build-test build-fuzz
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 300
 	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
-# libFuzzer targets over the engine core (clang, -m32, address and undefined-behaviour sanitizers) in
+# libFuzzer targets over the engine core (clang, address and undefined-behaviour sanitizers) in
 # their own build. The tests give each target FUZZ_SECONDS; run longer campaigns by hand, for example
 # build/fuzz/fuzz/rnc_fuzz -max_total_time=600 build/fuzz/fuzz/corpus/rnc_fuzz fuzz/seeds/rnc_fuzz
 FUZZ_SECONDS ?= 20

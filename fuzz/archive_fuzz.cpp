@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (size) memcpy(directory, data, size);
         ZeDatDirectory parsed;
         if (ZeDatDirectoryParse(&parsed, directory, int(size))) {
-            for (int i = 1; i < parsed.nameCount && i < 64; ++i) ZeDatFindName(&parsed, parsed.nameRefs[i].name);
+            for (int i = 1; i < parsed.nameCount && i < 64; ++i) ZeDatFindName(&parsed, ZeDatRefName(&parsed, i));
             ZeDatDirectoryFree(&parsed);
         }
         free(directory);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ZeDatDirectory& directory = archive.directory;
     ZeDatFindName(&directory, "levels/hub/hub.gsc");
     for (int i = 1; i < directory.nameCount && i < 64; ++i) {
-        const char* name = directory.nameRefs[i].name;
+        const char* name = ZeDatRefName(&directory, i);
         const ZeDatDirEntry& entry = directory.entries[directory.nameRefs[i].member];
         // A buffer of the size the member asks for (bounded), so that overruns hit its end.
         int64_t want = (entry.flags & ZE_DAT_FLAG_PACKED) ? int64_t(entry.unpackedSize) + ZE_DAT_UNPACK_MARGIN

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs what the build and the tests need on a Debian machine, skipping what is already there.
-# Runs without a terminal: nothing here asks a question.
+# Runs without a terminal: nothing here asks a question. When another install holds the package
+# manager's lock, apt waits for it (up to ten minutes) instead of failing.
 set -eu
 
-PACKAGES="g++-multilib cmake ninja-build pkg-config xvfb clang libclang-rt-14-dev \
-libsdl2-dev:i386 libgl-dev:i386 libgl1-mesa-dri:i386 \
-libavcodec-dev:i386 libavformat-dev:i386 libswscale-dev:i386 \
-libgtest-dev:i386 libbenchmark-dev:i386"
+PACKAGES="g++ cmake ninja-build pkg-config xvfb clang libclang-rt-14-dev \
+libsdl2-dev libgl-dev libgl1-mesa-dri \
+libavcodec-dev libavformat-dev libswscale-dev \
+libgtest-dev libbenchmark-dev"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -27,12 +28,9 @@ if [ -z "$missing" ]; then
     exit 0
 fi
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
-fi
-
 export DEBIAN_FRONTEND=noninteractive
+APT="$SUDO apt-get -q -o DPkg::Lock::Timeout=600"
 echo "setup: installing$missing"
-$SUDO apt-get update -q
+$APT update
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -q --no-install-recommends $missing </dev/null
+$APT install -y --no-install-recommends $missing </dev/null

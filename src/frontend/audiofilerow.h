@@ -13,8 +13,6 @@ struct AudioFileRow {
     int32_t id;        // the row number for streamed rows, 4096 + n for the n-th sound-effect file;
                        // the volume (16383) in the static streamed-audio table; -1 in the end row
 };
-static_assert(sizeof(AudioFileRow) == 16, "an audio file row is four words");
-static_assert(offsetof(AudioFileRow, kind) == 8, "the kind is the third word");
 
 // Rows 0 to 245 are the streamed pieces, in left/right pairs ("_L" then "_R"); sound effects follow.
 enum {

@@ -49,11 +49,6 @@ struct AreaInfo {
     void* cameraSpline;
     uint32_t runTimeReserved[6];
 };
-static_assert(sizeof(AreaInfo) == 104, "an area row is 104 bytes");
-static_assert(offsetof(AreaInfo, textNumber) == 44, "text numbers follow the three texts");
-static_assert(offsetof(AreaInfo, flags) == 50, "flags byte");
-static_assert(offsetof(AreaInfo, lockName) == 52, "lock name");
-static_assert(offsetof(AreaInfo, doorObject) == 60, "the run-time fields take the last 44 bytes");
 
 extern AreaInfo AreaTable[AREA_COUNT];
 

@@ -85,13 +85,6 @@ struct LevelInfo {
     int32_t reserved;
     LevelSettings settings;
 };
-static_assert(sizeof(LevelInfo) == 168, "a level row is 168 bytes");
-static_assert(offsetof(LevelInfo, flags) == 4, "flags follow the leading word");
-static_assert(offsetof(LevelInfo, init) == 24, "the six callbacks start at 24");
-static_assert(offsetof(LevelInfo, cutScenes) == 48, "the cut-scene list follows the callbacks");
-static_assert(offsetof(LevelInfo, music) == 60, "music follows the cast");
-static_assert(offsetof(LevelInfo, area) == 68, "the area byte follows the four option bytes");
-static_assert(offsetof(LevelInfo, settings) == 80, "the settings close the row");
 
 extern LevelInfo LevelTable[LEVEL_COUNT];
 

@@ -48,7 +48,6 @@ struct WorldSpecialSlot {
     int32_t word;
     int32_t terrainLink;  // -1 none
 };
-static_assert(sizeof(WorldSpecialSlot) == 16, "a special slot is 16 bytes");
 
 struct WorldInfo {
     char levelPath[WORLD_PATH_SIZE];  // "levels\" + folder + "\" + file

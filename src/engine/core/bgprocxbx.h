@@ -27,9 +27,7 @@ struct BgRequest {
     int32_t result1;        // 0 at posting; for the functions' own use
     int32_t result2;
 };
-static_assert(sizeof(BgRequest) == 1048, "a background request is 1,048 bytes");
-static_assert(offsetof(BgRequest, data) == 16, "data follows the four words");
-static_assert(offsetof(BgRequest, result1) == 1040, "results follow the data");
+static_assert(offsetof(BgRequest, result1) == offsetof(BgRequest, data) + BG_DATA_SIZE, "results follow the data");
 
 // Starts the worker once; later calls return at once.
 void bgInit();

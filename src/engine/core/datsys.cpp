@@ -30,7 +30,6 @@ struct ZeDatMember {
     int32_t inUse;
     int32_t packed;
 };
-static_assert(sizeof(ZeDatMember) == 32, "member record is eight words");
 
 // The member records are shared by the main thread and the background worker. The lock covers taking
 // and freeing records and the archives' open-member slots. An open member is used by one thread at a
@@ -148,7 +147,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     char* names = reinterpret_cast<char*>(bytes + at);
     const int namesSize = size - at;
 
-    // Check every reference before changing anything, then normalise and point at the names.
+    // Check every reference before changing anything, then normalise the names.
     for (int i = 1; i < nameCount; ++i) {
         const uint8_t* ref = reinterpret_cast<const uint8_t*>(&refs[i]);
         int32_t member = int32_t(ReadLittle32(ref));
@@ -172,18 +171,16 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     }
     memset(lookup, 0xFF, size_t(slots) * sizeof(int32_t));
     const int32_t mask = slots - 1;
-    if (nameCount > 0) refs[0].name = nullptr;
     for (int i = 1; i < nameCount; ++i) {
-        char* name = names + ReadLittle32(reinterpret_cast<uint8_t*>(&refs[i]) + 4);
+        char* name = names + refs[i].nameOffset;
         ZeDatNormaliseName(name);
-        refs[i].name = name;
         // The first of equal names wins, as a scan in directory order would find it.
         for (uint32_t slot = NameHash(name) & uint32_t(mask);; slot = (slot + 1) & uint32_t(mask)) {
             if (lookup[slot] < 0) {
                 lookup[slot] = i;
                 break;
             }
-            if (strcmp(refs[lookup[slot]].name, name) == 0) break;
+            if (strcmp(names + refs[lookup[slot]].nameOffset, name) == 0) break;
         }
     }
     directory->leadingWord = int32_t(ReadLittle32(bytes));
@@ -209,8 +206,13 @@ int ZeDatFindName(const ZeDatDirectory* directory, const char* name) {
     for (uint32_t slot = NameHash(normal) & mask;; slot = (slot + 1) & mask) {
         int32_t ref = directory->lookup[slot];
         if (ref < 0) return -1;
-        if (strcmp(directory->nameRefs[ref].name, normal) == 0) return directory->nameRefs[ref].member;
+        if (strcmp(ZeDatRefName(directory, ref), normal) == 0) return directory->nameRefs[ref].member;
     }
+}
+
+const char* ZeDatRefName(const ZeDatDirectory* directory, int ref) {
+    if (!directory || ref < 1 || ref >= directory->nameCount) return nullptr;
+    return directory->names + directory->nameRefs[ref].nameOffset;
 }
 
 void ZeDatDirectoryFree(ZeDatDirectory* directory) {

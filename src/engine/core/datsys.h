@@ -17,6 +17,7 @@
 // member is still open fails (see ZeDatFileOpen).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/zefile.h"
@@ -37,12 +38,14 @@ struct ZeDatDirEntry {
 };
 static_assert(sizeof(ZeDatDirEntry) == 16, "directory entry is 16 bytes");
 
-// A name reference as loaded: the file's name offset is replaced by the checked, normalised name.
+// A name reference, as in the file. The name offset is checked at load (the name ends inside the names
+// area) and stays an offset; ZeDatRefName turns it into the name.
 struct ZeDatNameRef {
-    int32_t member;    // index of the member this name belongs to
-    const char* name;  // null for reference 0
+    int32_t member;       // index of the member this name belongs to
+    uint32_t nameOffset;  // from the start of the names area
 };
 static_assert(sizeof(ZeDatNameRef) == 8, "name reference is 8 bytes, as in the file");
+static_assert(offsetof(ZeDatNameRef, nameOffset) == 4, "the name offset follows the member index");
 
 // A loaded directory: what the sound-effect bank's record holds, and the directory part of an archive.
 struct ZeDatDirectory {
@@ -78,6 +81,8 @@ void ZeDatNormaliseName(char* name);
 // pointing into bytes (it does not own them). Returns 1, or 0 after reporting what is wrong (the directory
 // is then left empty).
 int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size);
+// The normalised name of name reference ref; null for reference 0 and for a reference out of range.
+const char* ZeDatRefName(const ZeDatDirectory* directory, int ref);
 // Index of the member the name belongs to (any case, either separator), or -1 when absent.
 int ZeDatFindName(const ZeDatDirectory* directory, const char* name);
 // Frees a loaded directory (its buffer and lookup table) and clears it.

@@ -54,7 +54,6 @@ struct ZeMemFile {
     int32_t inUse;
     int32_t reserved;
 };
-static_assert(sizeof(ZeMemFile) == 20, "memory file record is five words");
 
 struct ZeDatArchive;
 

@@ -23,7 +23,7 @@ static uintptr_t RoundUp(uintptr_t value, uintptr_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
-static uint32_t BlockSize(const ZeHeapBlock* block) { return block->sizeWord & ZEHEAP_BLOCK_SIZE_MASK; }
+static uint64_t BlockSize(const ZeHeapBlock* block) { return block->sizeWord & ZEHEAP_BLOCK_SIZE_MASK; }
 
 static bool BlockUsed(const ZeHeapBlock* block) { return (block->sizeWord & ZEHEAP_BLOCK_USED) != 0; }
 
@@ -53,7 +53,7 @@ static void FreeListRemove(ZeHeap* heap, ZeHeapBlock* block) {
 }
 
 // Cuts a new free block of (size - keep - header) bytes off the top of a block that keeps keep bytes.
-static ZeHeapBlock* SplitOff(ZeHeap* heap, ZeHeapBlock* block, uint32_t keep) {
+static ZeHeapBlock* SplitOff(ZeHeap* heap, ZeHeapBlock* block, uint64_t keep) {
     auto* rest = reinterpret_cast<ZeHeapBlock*>(UserArea(block) + keep);
     rest->sizeWord = BlockSize(block) - keep - ZEHEAP_HEADER;
     rest->before = block;
@@ -62,13 +62,13 @@ static ZeHeapBlock* SplitOff(ZeHeap* heap, ZeHeapBlock* block, uint32_t keep) {
     return rest;
 }
 
-ZeHeap* ZeHeapCreate(void* area, int bytes) {
+ZeHeap* ZeHeapCreate(void* area, size_t bytes) {
     uintptr_t start = RoundUp(reinterpret_cast<uintptr_t>(area), ZEHEAP_GRAIN);
-    uintptr_t limit = reinterpret_cast<uintptr_t>(area) + (bytes > 0 ? static_cast<uintptr_t>(bytes) : 0);
+    uintptr_t limit = reinterpret_cast<uintptr_t>(area) + bytes;
     uintptr_t first = start + RoundUp(sizeof(ZeHeap), ZEHEAP_GRAIN);
     uintptr_t end = limit & ~uintptr_t(ZEHEAP_GRAIN - 1);
     if (!area || end < first || end - first < ZEHEAP_MIN_BLOCK) {
-        ZE_ERROR("ZeHeapCreate - an area of %d bytes is too small for a heap", bytes);
+        ZE_ERROR("ZeHeapCreate - an area of %zu bytes is too small for a heap", bytes);
         return nullptr;
     }
     auto* heap = reinterpret_cast<ZeHeap*>(start);
@@ -78,7 +78,7 @@ ZeHeap* ZeHeapCreate(void* area, int bytes) {
     heap->usedBytes = 0;
     heap->freeFirst = nullptr;
     auto* block = reinterpret_cast<ZeHeapBlock*>(first);
-    block->sizeWord = static_cast<uint32_t>(end - first - ZEHEAP_HEADER);
+    block->sizeWord = end - first - ZEHEAP_HEADER;
     block->before = nullptr;
     FreeListPush(heap, block);
     return heap;
@@ -111,14 +111,14 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
     FreeListRemove(heap, block);
     if (gap != 0) {
         ZeHeapBlock* front = block;
-        block = SplitOff(heap, front, static_cast<uint32_t>(gap - ZEHEAP_HEADER));
+        block = SplitOff(heap, front, gap - ZEHEAP_HEADER);
         FreeListPush(heap, front);
     }
     if (BlockSize(block) - need >= ZEHEAP_MIN_BLOCK)
-        FreeListPush(heap, SplitOff(heap, block, static_cast<uint32_t>(need)));
+        FreeListPush(heap, SplitOff(heap, block, need));
     block->sizeWord |= ZEHEAP_BLOCK_USED;
     heap->usedCount += 1;
-    heap->usedBytes += static_cast<int32_t>(BlockSize(block) + ZEHEAP_HEADER);
+    heap->usedBytes += static_cast<int64_t>(BlockSize(block) + ZEHEAP_HEADER);
     return UserArea(block);
 }
 
@@ -134,7 +134,7 @@ void ZeHeapFree(ZeHeap* heap, void* pointer) {
     }
     block->sizeWord &= ZEHEAP_BLOCK_SIZE_MASK;
     heap->usedCount -= 1;
-    heap->usedBytes -= static_cast<int32_t>(BlockSize(block) + ZEHEAP_HEADER);
+    heap->usedBytes -= static_cast<int64_t>(BlockSize(block) + ZEHEAP_HEADER);
 
     ZeHeapBlock* after = BlockAfter(heap, block);
     if (after && !BlockUsed(after)) {
@@ -154,4 +154,4 @@ void ZeHeapFree(ZeHeap* heap, void* pointer) {
 
 int ZeHeapUsedCount(const ZeHeap* heap) { return heap ? heap->usedCount : 0; }
 
-int ZeHeapUsedBytes(const ZeHeap* heap) { return heap ? heap->usedBytes : 0; }
+int64_t ZeHeapUsedBytes(const ZeHeap* heap) { return heap ? heap->usedBytes : 0; }

@@ -3,21 +3,22 @@
 // area does not break up for good.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// The 16-byte header in front of every heap block. The user area starts right behind it, so every user
-// area is 16-byte aligned and each block costs its size plus 16.
+// The header in front of every heap block. The user area starts right behind it, so every user area is
+// 16-byte aligned and each block costs its size plus sizeof(ZeHeapBlock).
 struct ZeHeapBlock {
-    uint32_t sizeWord;    // low 31 bits: the user area's bytes (a multiple of 16); top bit: in use
+    uint64_t sizeWord;    // low 63 bits: the user area's bytes (a multiple of 16); top bit: in use
     ZeHeapBlock* next;    // free list
     ZeHeapBlock* prev;    // free list
     ZeHeapBlock* before;  // the block just below this one in the area, null for the first
 };
-static_assert(sizeof(ZeHeapBlock) == 16, "heap block header is 16 bytes");
+static_assert(sizeof(ZeHeapBlock) % 16 == 0, "user areas stay 16-byte aligned");
 
-enum : uint32_t {
-    ZEHEAP_BLOCK_USED = 0x80000000u,
-    ZEHEAP_BLOCK_SIZE_MASK = 0x7FFFFFFFu,
+enum : uint64_t {
+    ZEHEAP_BLOCK_USED = 0x8000000000000000u,
+    ZEHEAP_BLOCK_SIZE_MASK = 0x7FFFFFFFFFFFFFFFu,
 };
 
 // The heap record sits at the start of its own area.
@@ -26,15 +27,15 @@ struct ZeHeap {
     uint8_t* end;            // one past the last block
     ZeHeapBlock* freeFirst;  // the list allocation searches
     int32_t usedCount;       // used blocks
-    int32_t usedBytes;       // each used block counts its size plus 16
+    int64_t usedBytes;       // each used block counts its size plus its header
 };
 
 // Builds a heap over the caller's area (any alignment); null when the area is too small for one block.
-ZeHeap* ZeHeapCreate(void* area, int bytes);
+ZeHeap* ZeHeapCreate(void* area, size_t bytes);
 // A 16-byte aligned block of size bytes, aligned further when alignment (a power of two) asks for more.
 // Null for a size below 1; null after "ZeHeap: Out of memory\n" when no free block fits.
 void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment);
 // Returns a block to the heap, merged with its free neighbours. Null does nothing.
 void ZeHeapFree(ZeHeap* heap, void* block);
 int ZeHeapUsedCount(const ZeHeap* heap);
-int ZeHeapUsedBytes(const ZeHeap* heap);
+int64_t ZeHeapUsedBytes(const ZeHeap* heap);

@@ -13,7 +13,6 @@ static const char ZE_MEM_TAIL_GUARD[12] = {'M', 'E', 'M', 'B', 'L', 'K', 'T', 'A
 enum { ZE_MEM_GUARD_SIZE = 12 };
 // Header, tail guard and the file name's terminator: a block costs size + this + the file name's length.
 enum { ZE_MEM_BLOCK_OVERHEAD = sizeof(ZeMemBlockHeader) + ZE_MEM_GUARD_SIZE + 1 };
-static_assert(ZE_MEM_BLOCK_OVERHEAD == 45, "a debug block costs its size plus 45 plus the file name");
 
 // The fill pattern of freed memory: a live-list link holding it leads into a freed block. The leak
 // report names it and stops there instead of following it.

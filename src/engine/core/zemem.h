@@ -9,18 +9,21 @@
 
 struct ZeHeap;
 
-// The 32-byte header in front of every debug block. The user bytes follow it, then the tail guard
-// "MEMBLKTAIL01" (no padding) and the caller's source file name with its terminator.
+// The header in front of every debug block. The user bytes follow it, then the tail guard
+// "MEMBLKTAIL01" (no padding) and the caller's source file name with its terminator. The header guard
+// lies directly in front of the user bytes, and the header's size keeps the user bytes on the back end's
+// 16-byte grid.
 struct ZeMemBlockHeader {
     ZeMemBlockHeader* prev;  // the next older live block
     ZeMemBlockHeader* next;  // the next newer live block
     int32_t line;
     int32_t serial;
     int32_t size;
+    int32_t reserved[2];
     char guard[12];  // "MEMBLKHEADER", no terminator
 };
-static_assert(sizeof(ZeMemBlockHeader) == 32, "debug block header is 32 bytes");
-static_assert(offsetof(ZeMemBlockHeader, guard) == 20, "guard follows the size");
+static_assert(sizeof(ZeMemBlockHeader) % 16 == 0, "user bytes stay 16-byte aligned");
+static_assert(offsetof(ZeMemBlockHeader, guard) + 12 == sizeof(ZeMemBlockHeader), "the guard ends the header");
 
 void* ZeMemAlloc(int size, const char* file, int line);
 void ZeMemFree(void* pointer, const char* file, int line);

@@ -7,7 +7,7 @@
 
 struct ZePool;
 
-// The 16-byte header directly in front of every pooled record.
+// The header directly in front of every pooled record.
 struct ZePoolBlockHeader {
     ZePool* pool;
     ZePoolBlockHeader* next;  // in the free or the used list
@@ -16,7 +16,6 @@ struct ZePoolBlockHeader {
     uint8_t flags;            // ZEPOOL_IN_USE
     uint8_t spare;
 };
-static_assert(sizeof(ZePoolBlockHeader) == 16, "pool block header is 16 bytes");
 
 enum : uint8_t { ZEPOOL_IN_USE = 0x01 };
 

@@ -20,14 +20,12 @@ struct ZeTimeBar {
     int32_t reserved[4];
     ZeTimeBarEntry bars[16];
 };
-static_assert(sizeof(ZeTimeBarEntry) == 32, "a bar is 32 bytes");
-static_assert(sizeof(ZeTimeBar) == 532, "a timing bar set is 532 bytes");
 
 enum { ZE_TIMEBAR_COUNT = 16, ZE_TIMEBAR_REFRESH = 30 };
 
 extern const uint32_t ZE_TIMEBAR_DEFAULT_COLOURS[ZE_TIMEBAR_COUNT];
 
-// A new set carved from *cursor (advanced by 532 bytes) or, with a null cursor, allocated. Null colours
+// A new set carved from *cursor (advanced by sizeof(ZeTimeBar)) or, with a null cursor, allocated. Null colours
 // take the default colours.
 ZeTimeBar* ZeTimeBarCreate(uint8_t** cursor, const uint32_t* colours);
 // Frees a set that was allocated; carved sets and the default set are left alone.

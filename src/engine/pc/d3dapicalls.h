@@ -42,7 +42,6 @@ struct ZeRenderTarget {
     IDirect3DSurface9* surface;
     int spare;
 };
-static_assert(sizeof(ZeRenderTarget) == 28, "a render-target record is seven words");
 enum { ZE_RENDER_TARGET_COUNT = 16 };
 
 // Takes swap chain 0 and its back buffer (releasing what was held) and fills the table.

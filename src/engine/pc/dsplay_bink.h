@@ -28,7 +28,6 @@ struct VideoDisplay {
     int32_t waitedMicroseconds;           // wait time accumulated and not yet slept
     int32_t waitCorrection;               // microseconds the last sleep overran
 };
-static_assert(sizeof(VideoDisplay) == 40, "the display record is 40 bytes");
 
 // Opens the display for a device (null: no picture) and sets the video library's sound system to the
 // program's sound device (null: no sound). copyAll and alphaTiles are the two settings. Never null

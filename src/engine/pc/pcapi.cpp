@@ -363,8 +363,6 @@ int ZeEntryRun(int count, char** arguments, int showCommand) {
 
 // --- Hardware start-up: the token list and the fixed set-up order ---
 
-static_assert(sizeof(intptr_t) == 4, "token words are 32-bit");
-
 ZeHardwareSettings ZeHardware;
 
 // The number of values each code takes; -1 marks a code that does not exist.

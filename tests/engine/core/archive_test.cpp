@@ -66,8 +66,8 @@ TEST_F(ArchiveTest, NamesAreFoundInAnyCaseWithEitherSeparator) {
     ZeDatArchive* archive = Open(BuildArchive(members));
     ASSERT_NE(archive, nullptr);
     const ZeDatDirectory& d = archive->directory;
-    EXPECT_STREQ(d.nameRefs[1].name, "LEVELS\\HUB\\HUB.GSC");
-    EXPECT_EQ(d.nameRefs[0].name, nullptr);
+    EXPECT_STREQ(ZeDatRefName(&d, 1), "LEVELS\\HUB\\HUB.GSC");
+    EXPECT_EQ(ZeDatRefName(&d, 0), nullptr);
     struct {
         const char* name;
         int member;

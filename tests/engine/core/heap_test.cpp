@@ -37,10 +37,11 @@ TEST_F(HeapTest, BlocksAreAlignedAndCountedWithTheirHeader) {
     EXPECT_TRUE(Aligned(a, 16));
     EXPECT_TRUE(Aligned(b, 16));
     EXPECT_EQ(ZeHeapUsedCount(heap), 2);
-    EXPECT_EQ(ZeHeapUsedBytes(heap), (16 + 16) + (32 + 16));  // sizes rounded to 16, plus the header
+    const int64_t header = sizeof(ZeHeapBlock);
+    EXPECT_EQ(ZeHeapUsedBytes(heap), (16 + header) + (32 + header));  // sizes rounded to 16, plus the header
     ZeHeapFree(heap, a);
     EXPECT_EQ(ZeHeapUsedCount(heap), 1);
-    EXPECT_EQ(ZeHeapUsedBytes(heap), 32 + 16);
+    EXPECT_EQ(ZeHeapUsedBytes(heap), 32 + header);
     ZeHeapFree(heap, b);
     EXPECT_EQ(ZeHeapUsedBytes(heap), 0);
 }

@@ -10,7 +10,7 @@ TEST(TimeBar, CarvedSetsAdvanceTheCursorAndTakeTheDefaultColours) {
     uint8_t* cursor = buffer;
     ZeTimeBar* set = ZeTimeBarCreate(&cursor, nullptr);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(set), buffer);
-    EXPECT_EQ(cursor, buffer + 532);
+    EXPECT_EQ(cursor, buffer + sizeof(ZeTimeBar));
     EXPECT_EQ(set->bars[1].colour, 0x22222240u);
     EXPECT_EQ(set->bars[15].colour, 0x88888840u);
     ZeTimeBarRelease(set);  // carved: nothing to free
