@@ -2,6 +2,7 @@
 // hands the argument vector to the engine's entry point with the game's main routine.
 #include <cstdio>
 
+#include "engine/core/zearena.h"
 #include "engine/core/zeconsole.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
@@ -9,6 +10,8 @@
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
+    // Before anything allocates: every engine block, and every image used in place, lives in the arena.
+    ZeArenaCreate(ZE_ARENA_PROGRAM_BYTES);
     ZeOptions options;
     ZeOptionsDefaults(&options);
     if (!ZeOptionsParse(argc, argv, &options)) {

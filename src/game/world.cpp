@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/zearena.h"
 #include "game/flowservices.h"
 #include "game/gameflow.h"
 
@@ -10,20 +11,30 @@ struct WorldInfo WorldB;
 struct WorldInfo* WorldInfo = &WorldA;
 struct WorldInfo* WorldInfoNext = &WorldA;
 
-alignas(128) static uint8_t s_levelMemory[LEVEL_MEMORY_SIZE];
-uint8_t* LevelMemory = s_levelMemory;
-uint8_t* LevelMemoryCursor = s_levelMemory;
+uint8_t* LevelMemory = nullptr;
+uint8_t* LevelMemoryCursor = nullptr;
 
 // The start of each world's share: the lower or the upper half.
 static uint8_t* s_shareStart[2];
 
-static uint8_t* LowerHalf() { return s_levelMemory; }
-static uint8_t* UpperHalf() { return s_levelMemory + LEVEL_MEMORY_SIZE / 2; }
+// Level memory lives in the engine arena, so that what the levels carve from it can be referred to by
+// the 4-byte slots of loaded images. It is taken at its first use and kept for the whole run; without
+// it (reported) the worlds have no memory and every carve is refused.
+static uint8_t* LevelMemoryBase() {
+    if (!LevelMemory) {
+        LevelMemory = static_cast<uint8_t*>(ZeArenaAllocPermanent(LEVEL_MEMORY_SIZE, 128, "level memory"));
+        LevelMemoryCursor = LevelMemory;
+    }
+    return LevelMemory;
+}
+
+static uint8_t* LowerHalf() { return LevelMemoryBase(); }
+static uint8_t* UpperHalf() { return LevelMemoryBase() ? LevelMemory + LEVEL_MEMORY_SIZE / 2 : nullptr; }
 
 static void WorldShareSet(struct WorldInfo* world, uint8_t* start) {
     s_shareStart[world == &WorldB] = start;
     world->memCursor = start;
-    world->memEnd = start + LEVEL_MEMORY_SIZE / 2;
+    world->memEnd = start ? start + LEVEL_MEMORY_SIZE / 2 : nullptr;
 }
 
 static void WorldClear(struct WorldInfo* world) {
@@ -36,8 +47,9 @@ static void WorldClear(struct WorldInfo* world) {
 }
 
 void LevelMemoryClear() {
-    memset(s_levelMemory, 0, sizeof s_levelMemory);
-    LevelMemoryCursor = s_levelMemory;
+    if (!LevelMemoryBase()) return;
+    memset(LevelMemory, 0, LEVEL_MEMORY_SIZE);
+    LevelMemoryCursor = LevelMemory;
 }
 
 void WorldSharesPrepare() {
@@ -83,6 +95,6 @@ void WorldsReset() {
     WorldClear(&WorldA);
     WorldClear(&WorldB);
     WorldInfo = WorldInfoNext = &WorldA;
-    LevelMemoryCursor = s_levelMemory;
+    LevelMemoryCursor = LevelMemoryBase();
     WorldSharesPrepare();
 }

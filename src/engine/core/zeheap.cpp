@@ -1,9 +1,11 @@
 #include "engine/core/zeheap.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <cstring>
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
+#include "engine/core/zesanitize.h"
 
 static constexpr uintptr_t ZEHEAP_HEADER = sizeof(ZeHeapBlock);
 static constexpr uintptr_t ZEHEAP_GRAIN = 16;
@@ -35,6 +37,23 @@ static ZeHeapBlock* BlockAfter(const ZeHeap* heap, ZeHeapBlock* block) {
     return after < heap->end ? reinterpret_cast<ZeHeapBlock*>(after) : nullptr;
 }
 
+// Free space is poisoned in a heap that poisons; headers and handed-out bytes are not.
+static void Poison(const ZeHeap* heap, const void* at, uint64_t bytes) {
+    if (heap->poisons) ZeAsanPoison(at, bytes);
+}
+
+static void Unpoison(const ZeHeap* heap, const void* at, uint64_t bytes) {
+    if (heap->poisons) ZeAsanUnpoison(at, bytes);
+}
+
+// Makes the bytes below upTo usable before the heap writes or hands them out.
+static bool Touch(ZeHeap* heap, uint8_t* upTo) {
+    if (upTo <= heap->fresh) return true;
+    if (heap->commit && !heap->commit(upTo)) return false;
+    heap->fresh = upTo;
+    return true;
+}
+
 static void FreeListPush(ZeHeap* heap, ZeHeapBlock* block) {
     block->prev = nullptr;
     block->next = heap->freeFirst;
@@ -55,6 +74,7 @@ static void FreeListRemove(ZeHeap* heap, ZeHeapBlock* block) {
 // Cuts a new free block of (size - keep - header) bytes off the top of a block that keeps keep bytes.
 static ZeHeapBlock* SplitOff(ZeHeap* heap, ZeHeapBlock* block, uint64_t keep) {
     auto* rest = reinterpret_cast<ZeHeapBlock*>(UserArea(block) + keep);
+    Unpoison(heap, rest, ZEHEAP_HEADER);
     rest->sizeWord = BlockSize(block) - keep - ZEHEAP_HEADER;
     rest->before = block;
     if (ZeHeapBlock* after = BlockAfter(heap, rest)) after->before = rest;
@@ -62,7 +82,7 @@ static ZeHeapBlock* SplitOff(ZeHeap* heap, ZeHeapBlock* block, uint64_t keep) {
     return rest;
 }
 
-ZeHeap* ZeHeapCreate(void* area, size_t bytes) {
+static ZeHeap* Build(void* area, size_t bytes, ZeHeapCommit commit) {
     uintptr_t start = RoundUp(reinterpret_cast<uintptr_t>(area), ZEHEAP_GRAIN);
     uintptr_t limit = reinterpret_cast<uintptr_t>(area) + bytes;
     uintptr_t first = start + RoundUp(sizeof(ZeHeap), ZEHEAP_GRAIN);
@@ -71,17 +91,38 @@ ZeHeap* ZeHeapCreate(void* area, size_t bytes) {
         ZE_ERROR("ZeHeapCreate - an area of %zu bytes is too small for a heap", bytes);
         return nullptr;
     }
+    uint8_t* touched = reinterpret_cast<uint8_t*>(first + ZEHEAP_HEADER);
+    if (commit && !commit(touched)) {
+        ZE_ERROR("ZeHeapCreate - the area's first page cannot be committed");
+        return nullptr;
+    }
     auto* heap = reinterpret_cast<ZeHeap*>(start);
+    auto* block = reinterpret_cast<ZeHeapBlock*>(first);
+    if (commit) {
+        ZeAsanUnpoison(heap, sizeof(ZeHeap));
+        ZeAsanUnpoison(block, ZEHEAP_HEADER);
+    }
+    memset(heap, 0, sizeof(ZeHeap));
     heap->area = reinterpret_cast<uint8_t*>(first);
     heap->end = reinterpret_cast<uint8_t*>(end);
-    heap->usedCount = 0;
-    heap->usedBytes = 0;
-    heap->freeFirst = nullptr;
-    auto* block = reinterpret_cast<ZeHeapBlock*>(first);
+    heap->commit = commit;
+    heap->poisons = commit ? 1 : 0;
+    // A caller's area may hold anything: all of it counts as written.
+    heap->fresh = commit ? touched : heap->end;
     block->sizeWord = end - first - ZEHEAP_HEADER;
     block->before = nullptr;
     FreeListPush(heap, block);
     return heap;
+}
+
+ZeHeap* ZeHeapCreate(void* area, size_t bytes) { return Build(area, bytes, nullptr); }
+
+ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit) {
+    if (!commit) {
+        ZE_ERROR("ZeHeapCreateFresh - a fresh area needs a commit routine");
+        return nullptr;
+    }
+    return Build(area, bytes, commit);
 }
 
 void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
@@ -104,7 +145,12 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
         if (gap != 0 && gap < ZEHEAP_MIN_BLOCK) gap += align;
         if (BlockSize(block) >= gap + need) break;
     }
-    if (!block) {
+    // Everything the allocation writes lies below its user area's end, or the split-off header's end.
+    uint8_t* user = block ? UserArea(block) + gap : nullptr;
+    const bool tailSplit = block && BlockSize(block) - gap - need >= ZEHEAP_MIN_BLOCK;
+    uint8_t* const written = user ? user + need + (tailSplit ? ZEHEAP_HEADER : 0) : nullptr;
+    uint8_t* const freshBefore = heap->fresh;
+    if (!block || !Touch(heap, written)) {
         ZE_ERROR("ZeHeap: Out of memory\n");
         return nullptr;
     }
@@ -114,12 +160,14 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
         block = SplitOff(heap, front, gap - ZEHEAP_HEADER);
         FreeListPush(heap, front);
     }
-    if (BlockSize(block) - need >= ZEHEAP_MIN_BLOCK)
-        FreeListPush(heap, SplitOff(heap, block, need));
+    if (tailSplit) FreeListPush(heap, SplitOff(heap, block, need));
     block->sizeWord |= ZEHEAP_BLOCK_USED;
     heap->usedCount += 1;
     heap->usedBytes += static_cast<int64_t>(BlockSize(block) + ZEHEAP_HEADER);
-    return UserArea(block);
+    // Bytes at or above the fresh mark have never been written: they are zero already.
+    Unpoison(heap, user, static_cast<uint64_t>(size));
+    if (user < freshBefore) memset(user, 0, std::min<size_t>(static_cast<size_t>(size), freshBefore - user));
+    return user;
 }
 
 void ZeHeapFree(ZeHeap* heap, void* pointer) {
@@ -135,11 +183,13 @@ void ZeHeapFree(ZeHeap* heap, void* pointer) {
     block->sizeWord &= ZEHEAP_BLOCK_SIZE_MASK;
     heap->usedCount -= 1;
     heap->usedBytes -= static_cast<int64_t>(BlockSize(block) + ZEHEAP_HEADER);
+    Poison(heap, user, BlockSize(block));
 
     ZeHeapBlock* after = BlockAfter(heap, block);
     if (after && !BlockUsed(after)) {
         FreeListRemove(heap, after);
         block->sizeWord += ZEHEAP_HEADER + BlockSize(after);
+        Poison(heap, after, ZEHEAP_HEADER);  // now inside this block's free space
         if (ZeHeapBlock* beyond = BlockAfter(heap, block)) beyond->before = block;
     }
     ZeHeapBlock* before = block->before;
@@ -147,6 +197,7 @@ void ZeHeapFree(ZeHeap* heap, void* pointer) {
         // The lower neighbour is on the free list already; it takes this block in.
         before->sizeWord += ZEHEAP_HEADER + BlockSize(block);
         if (ZeHeapBlock* beyond = BlockAfter(heap, before)) beyond->before = before;
+        Poison(heap, block, ZEHEAP_HEADER);
         return;
     }
     FreeListPush(heap, block);
@@ -155,3 +206,7 @@ void ZeHeapFree(ZeHeap* heap, void* pointer) {
 int ZeHeapUsedCount(const ZeHeap* heap) { return heap ? heap->usedCount : 0; }
 
 int64_t ZeHeapUsedBytes(const ZeHeap* heap) { return heap ? heap->usedBytes : 0; }
+
+uint64_t ZeHeapTouchedBytes(const ZeHeap* heap) {
+    return heap ? static_cast<uint64_t>(heap->fresh - reinterpret_cast<const uint8_t*>(heap)) : 0;
+}

@@ -1,6 +1,11 @@
 // The engine heap: a first-fit allocator over one area that its owner hands over. Blocks lie end to end
 // through the area; free blocks are kept in a list and merged with free neighbours when freed, so the
-// area does not break up for good.
+// area does not break up for good. Blocks come zero-filled.
+//
+// A heap over fresh memory (ZeHeapCreateFresh: the engine arena) knows that everything above the
+// highest byte it has ever written is still zero, so a block carved from there costs no fill; it asks
+// its owner to commit pages before it writes past the committed end, and under AddressSanitizer it
+// keeps its free space and the slack behind each block poisoned.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +26,9 @@ enum : uint64_t {
     ZEHEAP_BLOCK_SIZE_MASK = 0x7FFFFFFFFFFFFFFFu,
 };
 
+// Makes the area's pages up to end usable; false when they cannot be had.
+typedef bool (*ZeHeapCommit)(uint8_t* end);
+
 // The heap record sits at the start of its own area.
 struct ZeHeap {
     uint8_t* area;           // the first block
@@ -28,14 +36,24 @@ struct ZeHeap {
     ZeHeapBlock* freeFirst;  // the list allocation searches
     int32_t usedCount;       // used blocks
     int64_t usedBytes;       // each used block counts its size plus its header
+    uint8_t* fresh;          // every byte from here to end is zero and untouched
+    ZeHeapCommit commit;     // null: the whole area is usable
+    int32_t poisons;         // 1: free space and slack are poisoned for AddressSanitizer
 };
 
-// Builds a heap over the caller's area (any alignment); null when the area is too small for one block.
+// Builds a heap over the caller's area (any alignment, any contents); null when the area is too small
+// for one block.
 ZeHeap* ZeHeapCreate(void* area, size_t bytes);
-// A 16-byte aligned block of size bytes, aligned further when alignment (a power of two) asks for more.
-// Null for a size below 1; null after "ZeHeap: Out of memory\n" when no free block fits.
+// Builds a heap over an area that is all zero, whose pages commit makes usable on demand (the heap
+// record's own page first). The heap poisons what it does not hand out.
+ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit);
+// A zero-filled, 16-byte aligned block of size bytes, aligned further when alignment (a power of two)
+// asks for more. Null for a size below 1; null after "ZeHeap: Out of memory\n" when no free block fits
+// or its pages cannot be committed.
 void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment);
 // Returns a block to the heap, merged with its free neighbours. Null does nothing.
 void ZeHeapFree(ZeHeap* heap, void* block);
 int ZeHeapUsedCount(const ZeHeap* heap);
 int64_t ZeHeapUsedBytes(const ZeHeap* heap);
+// The bytes the heap has written or handed out so far, from the heap record to the fresh mark.
+uint64_t ZeHeapTouchedBytes(const ZeHeap* heap);

@@ -1,11 +1,12 @@
 #include "engine/core/zemem.h"
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zeheap.h"
+#include "engine/core/zesanitize.h"
 #include "platform/threads.h"
 
 static const char ZE_MEM_HEADER_GUARD[12] = {'M', 'E', 'M', 'B', 'L', 'K', 'H', 'E', 'A', 'D', 'E', 'R'};
@@ -14,9 +15,10 @@ enum { ZE_MEM_GUARD_SIZE = 12 };
 // Header, tail guard and the file name's terminator: a block costs size + this + the file name's length.
 enum { ZE_MEM_BLOCK_OVERHEAD = sizeof(ZeMemBlockHeader) + ZE_MEM_GUARD_SIZE + 1 };
 
-// The fill pattern of freed memory: a live-list link holding it leads into a freed block. The leak
-// report names it and stops there instead of following it.
-static ZeMemBlockHeader* const ZE_MEM_DUFF_LINK = reinterpret_cast<ZeMemBlockHeader*>(0xFEFEFEFEu);
+// The fill pattern of freed memory (every byte 0xFE): a live-list link holding it leads into a freed
+// block. The leak report names it and stops there instead of following it.
+static ZeMemBlockHeader* const ZE_MEM_DUFF_LINK =
+    reinterpret_cast<ZeMemBlockHeader*>(~uintptr_t(0) / 0xFF * 0xFE);
 
 // The external area: allocations advance the caller's cursor word up to end.
 struct ZeMemExternalArea {
@@ -83,17 +85,27 @@ static void* BufferAlloc(int size) {
     return result;
 }
 
+static ZeHeap* BackEnd() { return s_heap ? s_heap : ZeArenaHeap(); }
+
+// Heap blocks come zero-filled.
 static void* BackEndAlloc(int64_t bytes) {
-    if (bytes > INT_MAX) return nullptr;
-    if (s_heap) return ZeHeapAlloc(s_heap, static_cast<int>(bytes), 4);
-    return malloc(static_cast<size_t>(bytes));
+    ZeHeap* heap = BackEnd();
+    if (bytes > INT_MAX || !heap) return nullptr;
+    return ZeHeapAlloc(heap, static_cast<int>(bytes), 16);
 }
 
-static void BackEndFree(void* block) {
-    if (s_heap)
-        ZeHeapFree(s_heap, block);
-    else
-        free(block);
+// The two guards, and the file name behind the tail, are poisoned in the arena: the block's owner may
+// touch only its own bytes.
+static void GuardsPoison(ZeMemBlockHeader* header) {
+    uint8_t* user = reinterpret_cast<uint8_t*>(header + 1);
+    ZeAsanPoison(header->guard, ZE_MEM_GUARD_SIZE);
+    ZeAsanPoison(user + header->size, ZE_MEM_GUARD_SIZE + static_cast<size_t>(header->fileBytes));
+}
+
+static void GuardsUnpoison(ZeMemBlockHeader* header) {
+    uint8_t* user = reinterpret_cast<uint8_t*>(header + 1);
+    ZeAsanUnpoison(header->guard, ZE_MEM_GUARD_SIZE);
+    ZeAsanUnpoison(user + header->size, ZE_MEM_GUARD_SIZE + static_cast<size_t>(header->fileBytes));
 }
 
 static void RaiseHighWater(uintptr_t end) {
@@ -119,11 +131,10 @@ void* ZeMemAlloc(int size, const char* file, int line) {
         ZE_ERROR("Alloc failed %d requested at : %s (%d)", size, file, line);
         return nullptr;
     }
-    memset(block, 0, static_cast<size_t>(blockBytes));
-
     auto* header = reinterpret_cast<ZeMemBlockHeader*>(block);
     uint8_t* user = block + sizeof(ZeMemBlockHeader);
     header->size = size;
+    header->fileBytes = static_cast<int32_t>(fileBytes);
     s_total += size;
     memcpy(header->guard, ZE_MEM_HEADER_GUARD, ZE_MEM_GUARD_SIZE);
     memcpy(user + size, ZE_MEM_TAIL_GUARD, ZE_MEM_GUARD_SIZE);
@@ -134,6 +145,7 @@ void* ZeMemAlloc(int size, const char* file, int line) {
     header->next = nullptr;
     if (s_newest) s_newest->next = header;
     s_newest = header;
+    if (ZeArenaContains(header, sizeof *header)) GuardsPoison(header);
 
     RaiseHighWater(reinterpret_cast<uintptr_t>(user + size));
     return user;
@@ -158,6 +170,7 @@ void ZeMemFree(void* pointer, const char* file, int line) {
 
     auto* user = static_cast<uint8_t*>(pointer);
     auto* header = reinterpret_cast<ZeMemBlockHeader*>(user - sizeof(ZeMemBlockHeader));
+    GuardsUnpoison(header);
     if (memcmp(user + header->size, ZE_MEM_TAIL_GUARD, ZE_MEM_GUARD_SIZE) != 0)
         ZE_TRACE("Mem Block tail overwritten %s (%d)", file, line);
     if (memcmp(header->guard, ZE_MEM_HEADER_GUARD, ZE_MEM_GUARD_SIZE) != 0)
@@ -178,7 +191,7 @@ void ZeMemFree(void* pointer, const char* file, int line) {
     header->prev = nullptr;
     header->next = nullptr;
     s_total -= header->size;
-    BackEndFree(header);
+    if (ZeHeap* heap = BackEnd()) ZeHeapFree(heap, header);
 }
 
 void ZeMemReport(int threshold) {
@@ -186,8 +199,10 @@ void ZeMemReport(int threshold) {
     for (ZeMemBlockHeader* block = s_newest; block; block = block->prev) {
         if (block->size >= threshold) {
             const char* blockFile = reinterpret_cast<const char*>(block + 1) + block->size + ZE_MEM_GUARD_SIZE;
+            ZeAsanUnpoison(blockFile, static_cast<size_t>(block->fileBytes));
             ZE_TRACE("Mem block not released %s(%d)[CNT:%d] ->%d bytes", blockFile, block->line, block->serial,
                      block->size);
+            if (ZeArenaContains(blockFile, 1)) ZeAsanPoison(blockFile, static_cast<size_t>(block->fileBytes));
         }
         // A poisoned link is reported and the walk ends there rather than following it.
         if (block->prev == ZE_MEM_DUFF_LINK) {

@@ -1,6 +1,8 @@
 // The debug allocator: every engine allocation of a variable size goes through ZeMemAlloc with the
 // caller's source file and line. Each block carries a guarded header and tail and sits in one live
-// list that ZeMemReport walks. Behind it stands the installed engine heap (zeheap.h) or the C runtime.
+// list that ZeMemReport walks. Behind it stands an installed heap (zeheap.h) or, by default, the heap
+// over the engine arena (zearena.h). In the arena the guards are poisoned for AddressSanitizer, so an
+// overrun fails at once under the sanitizer as well as being traced at the free.
 // Two bump modes can take over all allocation for a while: an external area and a caller's buffer.
 #pragma once
 
@@ -19,8 +21,9 @@ struct ZeMemBlockHeader {
     int32_t line;
     int32_t serial;
     int32_t size;
-    int32_t reserved[2];
-    char guard[12];  // "MEMBLKHEADER", no terminator
+    int32_t fileBytes;  // the file name behind the tail guard, terminator included
+    int32_t reserved;
+    char guard[12];     // "MEMBLKHEADER", no terminator
 };
 static_assert(sizeof(ZeMemBlockHeader) % 16 == 0, "user bytes stay 16-byte aligned");
 static_assert(offsetof(ZeMemBlockHeader, guard) + 12 == sizeof(ZeMemBlockHeader), "the guard ends the header");
@@ -32,8 +35,8 @@ void ZeMemReport(int threshold);
 // Copies count bytes; the ranges may overlap.
 void ZeMemMove(void* destination, const void* source, int count);
 
-// The engine heap behind the allocator; null returns to the C runtime's allocator. Blocks are freed
-// through whichever back end is installed at the time of the free, so swap it only with no live blocks.
+// The heap behind the allocator; null returns to the engine arena's heap. Blocks are freed through
+// whichever heap is installed at the time of the free, so swap it only with no live blocks.
 void ZeMemHeapSet(ZeHeap* heap);
 
 // External area: while installed, every allocation is taken from *cursor upwards, the cursor rounded up

@@ -34,7 +34,8 @@ protected:
     int startTotal = 0;
 };
 
-// A heap over a test-owned area keeps freed blocks readable, so a second free can be examined safely.
+// A heap over a test-owned area keeps freed blocks and guards readable (the arena poisons them), so
+// a block's layout and a second free can be examined.
 class HeapBackedMemoryTest : public MemoryTest {
 protected:
     void SetUp() override {
@@ -47,7 +48,7 @@ protected:
     ZeHeap* heap = nullptr;
 };
 
-TEST_F(MemoryTest, BlockIsZeroedAndWrappedInHeaderTailAndFileName) {
+TEST_F(HeapBackedMemoryTest, BlockIsZeroedAndWrappedInHeaderTailAndFileName) {
     auto* first = static_cast<uint8_t*>(ZeMemAlloc(10, "game/first.cpp", 7));
     auto* second = static_cast<uint8_t*>(ZeMemAlloc(3, "b.cpp", 9));
     ASSERT_NE(first, nullptr);
@@ -113,7 +114,7 @@ TEST_F(MemoryTest, LeakReportNamesDuffLinksAndStopsThere) {
     void* b = ZeMemAlloc(4, "b.cpp", 2);
     void* c = ZeMemAlloc(4, "c.cpp", 3);
     ZeMemBlockHeader* saved = HeaderOf(a)->prev;
-    HeaderOf(a)->prev = reinterpret_cast<ZeMemBlockHeader*>(0xFEFEFEFEu);
+    memset(&HeaderOf(a)->prev, 0xFE, sizeof(ZeMemBlockHeader*));  // the fill of freed memory
     ReportCapture capture;
     ZeMemReport(0);
     HeaderOf(a)->prev = saved;

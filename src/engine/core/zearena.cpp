@@ -1,0 +1,132 @@
+#include "engine/core/zearena.h"
+
+#include <sys/mman.h>
+
+#include "engine/core/zeerror.h"
+#include "engine/core/zeheap.h"
+#include "engine/core/zemem.h"
+#include "engine/core/zesanitize.h"
+
+uint8_t* ze_arenaBase = nullptr;
+
+static constexpr uint64_t ZE_ARENA_MIN_BYTES = uint64_t(64) << 20;
+
+static uint64_t s_bytes;
+static uint64_t s_committed;
+static ZeHeap* s_heap;
+// Set while the default arena is being reserved and after that failed: reports made on the way may
+// allocate, and a host that refused once is not asked at every allocation.
+static bool s_defaultRefused;
+
+namespace {
+struct ArenaLockScope {
+    ArenaLockScope() { ZeMemLock(); }
+    ~ArenaLockScope() { ZeMemUnlock(); }
+    ArenaLockScope(const ArenaLockScope&) = delete;
+    ArenaLockScope& operator=(const ArenaLockScope&) = delete;
+};
+}  // namespace
+
+// The heap's commit routine: pages up to end become readable and writable, a step at a time. New
+// pages are free space until the heap hands them out, so they are poisoned, and the leak checker is
+// told to look for pointers in them.
+static bool ArenaCommit(uint8_t* end) {
+    const uint64_t wanted = static_cast<uint64_t>(end - ze_arenaBase);
+    if (wanted > s_bytes) return false;
+    if (wanted <= s_committed) return true;
+    uint64_t target = (wanted + ZE_ARENA_COMMIT_STEP - 1) / ZE_ARENA_COMMIT_STEP * ZE_ARENA_COMMIT_STEP;
+    if (target > s_bytes) target = s_bytes;
+    uint8_t* from = ze_arenaBase + s_committed;
+    const size_t length = static_cast<size_t>(target - s_committed);
+    if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0) {
+        ZE_ERROR("ZeArena - cannot commit %zu bytes at offset %llu", length,
+                 static_cast<unsigned long long>(s_committed));
+        return false;
+    }
+    ZeAsanPoison(from, length);
+    ZeLeakRootAdd(from, length);
+    s_committed = target;
+    return true;
+}
+
+static uint8_t* Reserve(uint64_t* bytes) {
+    for (uint64_t size = *bytes; size >= ZE_ARENA_MIN_BYTES; size /= 2) {
+        void* at = mmap(nullptr, static_cast<size_t>(size), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+        if (at == MAP_FAILED) continue;
+        if (size != *bytes)
+            ZE_WARNING("ZeArena - %llu bytes of address space refused, using %llu",
+                       static_cast<unsigned long long>(*bytes), static_cast<unsigned long long>(size));
+        *bytes = size;
+        return static_cast<uint8_t*>(at);
+    }
+    return nullptr;
+}
+
+int ZeArenaCreate(uint64_t bytes) {
+    ArenaLockScope scope;
+    if (ze_arenaBase) {
+        ZE_ERROR("ZeArenaCreate - the arena is reserved already (%llu bytes)", static_cast<unsigned long long>(s_bytes));
+        return 0;
+    }
+    if (bytes > ZE_ARENA_MAX_BYTES) bytes = ZE_ARENA_MAX_BYTES;
+    if (bytes < ZE_ARENA_MIN_BYTES) bytes = ZE_ARENA_MIN_BYTES;
+    bytes = (bytes + ZE_ARENA_COMMIT_STEP - 1) / ZE_ARENA_COMMIT_STEP * ZE_ARENA_COMMIT_STEP;
+    if (bytes > ZE_ARENA_MAX_BYTES) bytes = ZE_ARENA_MAX_BYTES;
+    uint8_t* base = Reserve(&bytes);
+    if (!base) {
+        ZE_ERROR("ZeArenaCreate - cannot reserve %llu bytes of address space", static_cast<unsigned long long>(bytes));
+        return 0;
+    }
+    ze_arenaBase = base;
+    s_bytes = bytes;
+    s_committed = 0;
+    s_heap = ZeHeapCreateFresh(base, static_cast<size_t>(bytes), ArenaCommit);
+    if (!s_heap) {
+        munmap(base, static_cast<size_t>(bytes));
+        ze_arenaBase = nullptr;
+        s_bytes = 0;
+        return 0;
+    }
+    return 1;
+}
+
+ZeHeap* ZeArenaHeap() {
+    ArenaLockScope scope;
+    if (!ze_arenaBase && !s_defaultRefused) {
+        s_defaultRefused = true;
+        if (ZeArenaCreate(ZE_ARENA_DEFAULT_BYTES)) s_defaultRefused = false;
+    }
+    return s_heap;
+}
+
+void* ZeArenaAllocPermanent(int bytes, int alignment, const char* what) {
+    ZeHeap* heap = ZeArenaHeap();
+    void* block = heap ? ZeHeapAlloc(heap, bytes, alignment) : nullptr;
+    if (!block) ZE_ERROR("ZeArena - no room for %s (%d bytes)", what, bytes);
+    return block;
+}
+
+uint64_t ZeArenaBytes() { return s_bytes; }
+
+uint64_t ZeArenaCommittedBytes() {
+    ArenaLockScope scope;
+    return s_committed;
+}
+
+int ZeArenaContains(const void* address, size_t bytes) {
+    const auto* at = static_cast<const uint8_t*>(address);
+    if (!ze_arenaBase || at < ze_arenaBase) return 0;
+    const uint64_t offset = static_cast<uint64_t>(at - ze_arenaBase);
+    return offset < s_bytes && bytes <= s_bytes - offset;
+}
+
+uint32_t ZeArenaOffsetOf(const void* address) {
+    if (!address) return 0;
+    // Offset 0 is the heap record: no allocation starts there, so it cannot be named either.
+    if (!ZeArenaContains(address, 1) || address == ze_arenaBase) {
+        ZE_ERROR("address %p lies outside the engine arena", address);
+        return 0;
+    }
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(address) - ze_arenaBase);
+}
