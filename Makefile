@@ -3,7 +3,7 @@ CMAKE_FLAGS := -G Ninja
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run test build build-test build-fuzz fuzz bench clean
+.PHONY: setup run test build build-test build-fuzz fuzz bench tsan clean
 
 setup:
 	./tools/setup.sh
@@ -40,6 +40,23 @@ bench: setup
 	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/*_bench; do $$b; done
+
+# The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
+# background worker and the allocator it shares, the platform's thread primitives, the file layer and
+# archives, the sound device and its mixer thread, and the movie player. Only their three test programs are
+# built. A report fails its test at once.
+TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform
+TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest \
+	SoundTest SoundSdl SoundDeviceTest \
+	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice
+empty :=
+space := $(empty) $(empty)
+TSAN_TESTS := ^($(subst $(space),|,$(strip $(TSAN_SUITES))))\.|^MemoryTest\.ThreadsShareTheAllocatorSafely$$
+tsan: setup
+	cmake -S . -B build/tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_TSAN=ON >/dev/null
+	cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		ctest -j $(JOBS) --output-on-failure --timeout 300 -R '$(TSAN_TESTS)'
 
 clean:
 	rm -rf build
