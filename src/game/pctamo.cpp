@@ -1,5 +1,6 @@
 #include "game/pctamo.h"
 
+#include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemem.h"
@@ -14,8 +15,9 @@ uint8_t* SuperBufferCursor = nullptr;
 uint8_t* SuperBufferEnd = nullptr;
 ZePad* GamePads[2] = {nullptr, nullptr};
 
-// The engine's long-lived tables of the hardware start-up (fonts, joint tables) come from here.
-alignas(64) static uint8_t s_engineTables[ENGINE_TABLE_BUFFER_SIZE];
+// The engine's long-lived tables of the hardware start-up (fonts, joint tables) come from here. They
+// live in the arena: fonts are images used in place.
+static uint8_t* s_engineTables;
 
 void AllocSuperBuffer() {
     SuperBuffer = static_cast<uint8_t*>(ZE_ALLOC(SUPER_BUFFER_SIZE));
@@ -46,8 +48,10 @@ int PcStartup(int, char**) {
     };
     if (options->padsFile && !PlatInputPadsFileLoad(options->padsFile))
         ZE_WARNING("PcStartup - the pads file \"%s\" was not loaded; the pads stay idle", options->padsFile);
+    if (!s_engineTables)
+        s_engineTables = static_cast<uint8_t*>(ZeArenaAllocPermanent(ENGINE_TABLE_BUFFER_SIZE, 64, "the engine tables"));
     uint8_t* cursor = s_engineTables;
-    ZE_STEP(ZeInitHardware, &cursor, s_engineTables + sizeof s_engineTables, tokens);
+    ZE_STEP(ZeInitHardware, &cursor, s_engineTables ? s_engineTables + ENGINE_TABLE_BUFFER_SIZE : nullptr, tokens);
     ZeTimeBarInitDefault(nullptr, 0);
     ZeFrameTimeFixedSet(options->step);
     ZE_STEP(AllocSuperBuffer);

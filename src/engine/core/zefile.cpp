@@ -575,7 +575,7 @@ int ZeFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
     }
     ZeFileClose(handle);
     if (loaded > 0)
-        ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer \"%s\" to %08x size %08x", name, (unsigned)(uintptr_t)buffer,
+        ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer \"%s\" to %p size %08x", name, buffer,
                                       (unsigned)loaded);
     return loaded;
 }

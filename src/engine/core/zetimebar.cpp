@@ -27,8 +27,11 @@ static void Fill(ZeTimeBar* set, const uint32_t* colours, int allocated) {
 ZeTimeBar* ZeTimeBarCreate(uint8_t** cursor, const uint32_t* colours) {
     ZeTimeBar* set = nullptr;
     if (cursor && *cursor) {
-        set = reinterpret_cast<ZeTimeBar*>(*cursor);
-        *cursor += sizeof(ZeTimeBar);
+        // The set holds pointers and 64-bit counters: the carve keeps their alignment.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(*cursor);
+        const uintptr_t aligned = (at + alignof(ZeTimeBar) - 1) & ~uintptr_t(alignof(ZeTimeBar) - 1);
+        set = reinterpret_cast<ZeTimeBar*>(aligned);
+        *cursor = reinterpret_cast<uint8_t*>(aligned + sizeof(ZeTimeBar));
         Fill(set, colours, 0);
     } else {
         set = static_cast<ZeTimeBar*>(ZE_ALLOC(static_cast<int>(sizeof(ZeTimeBar))));

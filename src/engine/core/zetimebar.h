@@ -25,7 +25,7 @@ enum { ZE_TIMEBAR_COUNT = 16, ZE_TIMEBAR_REFRESH = 30 };
 
 extern const uint32_t ZE_TIMEBAR_DEFAULT_COLOURS[ZE_TIMEBAR_COUNT];
 
-// A new set carved from *cursor (advanced by sizeof(ZeTimeBar)) or, with a null cursor, allocated. Null colours
+// A new set carved from *cursor (aligned for the set, then advanced past it) or, with a null cursor, allocated. Null colours
 // take the default colours.
 ZeTimeBar* ZeTimeBarCreate(uint8_t** cursor, const uint32_t* colours);
 // Frees a set that was allocated; carved sets and the default set are left alone.

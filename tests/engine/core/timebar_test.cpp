@@ -6,11 +6,16 @@
 namespace {
 
 TEST(TimeBar, CarvedSetsAdvanceTheCursorAndTakeTheDefaultColours) {
-    alignas(8) uint8_t buffer[2 * sizeof(ZeTimeBar)];
+    alignas(16) uint8_t buffer[2 * sizeof(ZeTimeBar) + 16];
     uint8_t* cursor = buffer;
     ZeTimeBar* set = ZeTimeBarCreate(&cursor, nullptr);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(set), buffer);
     EXPECT_EQ(cursor, buffer + sizeof(ZeTimeBar));
+    cursor += 1;  // a cursor left off the grid by an earlier carve
+    ZeTimeBar* next = ZeTimeBarCreate(&cursor, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(next) % alignof(ZeTimeBar), 0u);
+    EXPECT_GT(reinterpret_cast<uint8_t*>(next), buffer + sizeof(ZeTimeBar));
+    EXPECT_EQ(cursor, reinterpret_cast<uint8_t*>(next) + sizeof(ZeTimeBar));
     EXPECT_EQ(set->bars[1].colour, 0x22222240u);
     EXPECT_EQ(set->bars[15].colour, 0x88888840u);
     ZeTimeBarRelease(set);  // carved: nothing to free
