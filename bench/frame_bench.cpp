@@ -43,12 +43,14 @@ void RunProgram() {
 int IsStep(const char* step, const char* name) { return step[0] == name[0] && strcmp(step, name) == 0; }
 
 // What the frame loop did while it was timed: console lines written (a quiet frame writes none), frame
-// begins that failed (each skips a pass), and mode starts (the loop left the level's frames).
+// begins (six a frame when every pass runs: five world passes and the 2D pass) and those that failed
+// (each skips a pass), and mode starts (the loop left the level's frames).
 struct FrameRun {
     benchmark::State* state;
     int timing;
     int done;
     long lines;
+    long begins;
     long failedBegins;
     long modeStarts;
 };
@@ -72,21 +74,24 @@ void FrameStart(const char* step, int, void* user) {
     SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
 }
 
-int CountFailedBegin(const char* step, int result, void* user) {
+int CountBegins(const char* step, int result, void* user) {
     FrameRun* run = static_cast<FrameRun*>(user);
-    if (run->timing && !result && strncmp(step, "Frame", 5) == 0) ++run->failedBegins;
+    if (!run->timing || strncmp(step, "Frame", 5) != 0) return result;
+    ++run->begins;
+    if (!result) ++run->failedBegins;
     return result;
 }
 
 void BM_HeadlessFrame(benchmark::State& state) {
     SetHeadlessOptions();
-    FrameRun run{&state, 0, 0, 0, 0, 0};
+    FrameRun run{&state, 0, 0, 0, 0, 0, 0};
     ZeConsoleListenerSet(CountLine, &run);
-    ZeFlowHooksSet(FrameStart, CountFailedBegin, &run);
+    ZeFlowHooksSet(FrameStart, CountBegins, &run);
     RunProgram();
     ZeFlowHooksSet(nullptr, nullptr, nullptr);
     ZeConsoleListenerSet(nullptr, nullptr);
     state.counters["log_lines"] = (double)run.lines;
+    state.counters["begins_per_frame"] = benchmark::Counter((double)run.begins, benchmark::Counter::kAvgIterations);
     state.counters["failed_begins"] = (double)run.failedBegins;
     state.counters["mode_starts"] = (double)run.modeStarts;
     if (!run.done) {
