@@ -35,9 +35,9 @@ build-fuzz: setup
 fuzz: build-fuzz
 	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
-# Benchmarks are measured in an optimised build without sanitizers.
+# Benchmarks measure what ships: the configuration `make run` builds (RelWithDebInfo), without sanitizers.
 bench: setup
-	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/*_bench; do $$b; done
 

@@ -1,5 +1,6 @@
 // Per-call cost of the device layer on the null Direct3D back end, so the renderer can budget a frame:
-// a checked render-state set and a checked, validated and recorded draw.
+// a checked render-state set, a checked, validated and recorded draw, the device work of an empty frame
+// (its clears and the present copy), and what reading a presented frame back costs.
 #include <benchmark/benchmark.h>
 
 #include "engine/pc/d3dcalls.h"
@@ -50,6 +51,49 @@ void BM_CheckedRecordedDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CheckedRecordedDraw);
+
+// The device calls of an empty level's frame: the world pass clears colour, depth and stencil, the
+// second pass depth, the 2D pass depth and stencil, and the present copies the scene texture into the
+// back buffer. Nothing reads the result, so no bytes need writing.
+void BM_EmptyFrameClearsAndPresent(benchmark::State& state) {
+    NullFrame frame;
+    d3dEndScene();
+    for (auto _ : state) {
+        d3dBeginScene();
+        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+        d3dClear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        d3dClear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+        d3dEndScene();
+        ZedxFw_Present(1, 1);
+        benchmark::ClobberMemory();
+    }
+    d3dBeginScene();
+}
+BENCHMARK(BM_EmptyFrameClearsAndPresent);
+
+// The same frame read back afterwards (a screenshot's copy of the 1024 x 768 back buffer): the clear is
+// written when the read-back needs it.
+void BM_EmptyFramePresentAndReadBack(benchmark::State& state) {
+    NullFrame frame;
+    d3dEndScene();
+    IDirect3DTexture9* copy = nullptr;
+    IDirect3DSurface9* copySurface = nullptr;
+    d3dCreateTexture(1024, 768, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    copy->GetSurfaceLevel(0, &copySurface);
+    DWORD colour = 0;
+    for (auto _ : state) {
+        d3dBeginScene();
+        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000 | colour++, 1.0f, 0);
+        d3dEndScene();
+        ZedxFw_Present(1, 1);
+        d3dGetRenderTargetData(ZeD3DCoreGet()->backBuffer, copySurface);
+        benchmark::ClobberMemory();
+    }
+    ZeD3DRelease(&copySurface);
+    ZeD3DRelease(&copy);
+    d3dBeginScene();
+}
+BENCHMARK(BM_EmptyFramePresentAndReadBack);
 
 }  // namespace
 

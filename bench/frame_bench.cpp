@@ -1,84 +1,135 @@
-// The game's frame and start-up: one headless frame of an empty level (the whole GameUpdate and
-// GameRender path with the services that are not built yet), and the time from the entry point to the
-// first frame of the titles level.
+// The game's frame and start-up, run as `tamoquorvex -headless` runs them: the entry point, the hardware
+// start-up and the device created on the null Direct3D back end, the titles level with no data (an empty
+// level), then the frame loop. One iteration of BM_HeadlessFrame is one pass of the program's frame loop
+// (messages, device check, world step, the five world passes, the 2D pass and the present), timed from
+// one frame's start to the next. BM_StartupToFirstFrame is the time from the entry point to the first
+// frame of the titles level.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
+#include "engine/core/zeconsole.h"
 #include "engine/core/zeflow.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "game/gameflow.h"
 #include "game/main.h"
-#include "platform/backend.h"
 
-static void EmptyTitlesLevel() {
-    GameFlowReset();
-    WorldsReset();
-    LevelTableAreasFill();
-    CurrentLevel = LEVEL_TITLES;
-    CurrentLevelInfo = LevelInfoGet(LEVEL_TITLES);
-    WorldSetLevel(WorldInfo, LEVEL_TITLES);
-    ScreenFade = -0.1f;
-}
+namespace {
 
-static int AllBeginsSucceed(const char*, int, void*) { return 1; }
-
-// As the program runs today: the render queue cannot begin a frame yet, so the passes that depend on
-// a frame are skipped.
-static void BM_HeadlessFrame(benchmark::State& state) {
-    EmptyTitlesLevel();
-    for (auto _ : state) {
-        GameUpdate();
-        GameRender();
-    }
-}
-BENCHMARK(BM_HeadlessFrame);
-
-// Every frame begin succeeding: all five render frames run their steps.
-static void BM_HeadlessFrameAllPasses(benchmark::State& state) {
-    EmptyTitlesLevel();
-    ZeFlowHooksSet(nullptr, AllBeginsSucceed, nullptr);
-    for (auto _ : state) {
-        GameUpdate();
-        GameRender();
-    }
-    ZeFlowHooksSet(nullptr, nullptr, nullptr);
-}
-BENCHMARK(BM_HeadlessFrameAllPasses);
-
-// From the entry point to the first frame of the titles level (start-up, window, SuperBuffer, the
-// level and mode passes), then a quick quit.
-static std::chrono::steady_clock::time_point s_firstFrame;
-static int s_seenFrame;
-
-static void StopAtFirstFrame(const char* step, int, void*) {
-    if (s_seenFrame || step[0] != 'F' || std::string_view(step) != "Frame") return;
-    s_seenFrame = 1;
-    s_firstFrame = std::chrono::steady_clock::now();
-    SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
-}
-
-static void BM_StartupToFirstFrame(benchmark::State& state) {
+// The options of a headless run with a fixed frame time; no frame limit (the benchmark closes the window).
+void SetHeadlessOptions() {
     ZeOptions options;
     ZeOptionsDefaults(&options);
     options.headless = 1;
     options.step = 1.0f / 60.0f;
     ZeOptionsSet(&options);
     ZeEntryGameMainSet(GameMain);
+    // Reports of the stand-in layer reach the console as they do in the program, so the line count below
+    // sees them too.
+    ZeConsoleInstallPlatformHook();
+}
+
+void RunProgram() {
+    GameFlowReset();
+    WorldsReset();
     char program[] = "tamoquorvex";
     char* argv[] = {program, nullptr};
+    ZeEntryRun(1, argv, SW_SHOWDEFAULT);
+}
+
+int IsStep(const char* step, const char* name) { return step[0] == name[0] && strcmp(step, name) == 0; }
+
+// What the frame loop did while it was timed: console lines written (a quiet frame writes none), frame
+// begins (six a frame when every pass runs: five world passes and the 2D pass) and those that failed
+// (each skips a pass), and mode starts (the loop left the level's frames).
+struct FrameRun {
+    benchmark::State* state;
+    int timing;
+    int done;
+    long lines;
+    long begins;
+    long failedBegins;
+    long modeStarts;
+};
+
+void CountLine(int, const char*, void* user) {
+    FrameRun* run = static_cast<FrameRun*>(user);
+    if (run->timing) ++run->lines;
+}
+
+// Each frame of the loop announces "Frame" before its work: one benchmark iteration per frame, and the
+// window is closed once the benchmark has its iterations.
+void FrameStart(const char* step, int, void* user) {
+    FrameRun* run = static_cast<FrameRun*>(user);
+    if (run->done) return;
+    if (IsStep(step, "ModeStart") && run->timing) ++run->modeStarts;
+    if (!IsStep(step, "Frame")) return;
+    run->timing = 1;
+    if (run->state->KeepRunning()) return;
+    run->done = 1;
+    run->timing = 0;
+    SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
+}
+
+int CountBegins(const char* step, int result, void* user) {
+    FrameRun* run = static_cast<FrameRun*>(user);
+    if (!run->timing || strncmp(step, "Frame", 5) != 0) return result;
+    ++run->begins;
+    if (!result) ++run->failedBegins;
+    return result;
+}
+
+void BM_HeadlessFrame(benchmark::State& state) {
+    SetHeadlessOptions();
+    FrameRun run{&state, 0, 0, 0, 0, 0, 0};
+    ZeConsoleListenerSet(CountLine, &run);
+    ZeFlowHooksSet(FrameStart, CountBegins, &run);
+    RunProgram();
+    ZeFlowHooksSet(nullptr, nullptr, nullptr);
+    ZeConsoleListenerSet(nullptr, nullptr);
+    state.counters["log_lines"] = (double)run.lines;
+    state.counters["begins_per_frame"] = benchmark::Counter((double)run.begins, benchmark::Counter::kAvgIterations);
+    state.counters["failed_begins"] = (double)run.failedBegins;
+    state.counters["mode_starts"] = (double)run.modeStarts;
+    if (!run.done) {
+        state.SkipWithError("the program's frame loop ended before the benchmark had its frames");
+    } else if (run.lines || run.failedBegins || run.modeStarts) {
+        char why[160];
+        snprintf(why, sizeof why, "not the quiet frame of one level: %ld log lines, %ld failed begins, %ld mode starts",
+                 run.lines, run.failedBegins, run.modeStarts);
+        state.SkipWithError(why);
+    }
+}
+BENCHMARK(BM_HeadlessFrame);
+
+// From the entry point to the first frame of the titles level (start-up, window, device, SuperBuffer,
+// the level and mode passes), then a quick quit.
+std::chrono::steady_clock::time_point s_firstFrame;
+int s_seenFrame;
+
+void StopAtFirstFrame(const char* step, int, void*) {
+    if (s_seenFrame || !IsStep(step, "Frame")) return;
+    s_seenFrame = 1;
+    s_firstFrame = std::chrono::steady_clock::now();
+    SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    SetHeadlessOptions();
     for (auto _ : state) {
-        GameFlowReset();
-        WorldsReset();
         s_seenFrame = 0;
         ZeFlowHooksSet(StopAtFirstFrame, nullptr, nullptr);
         const auto start = std::chrono::steady_clock::now();
-        ZeEntryRun(1, argv, SW_SHOWDEFAULT);
+        RunProgram();
         ZeFlowHooksSet(nullptr, nullptr, nullptr);
         state.SetIterationTime(std::chrono::duration<double>(s_firstFrame - start).count());
     }
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 // The "null" back end of the Direct3D stand-in: no GPU and no window. Resources keep real memory
-// (locks, clears, StretchRect and render-target read-back work on it), state is kept so every Get
-// returns what was Set, and the device records its calls for tests. Tests can script failures: the
-// cooperative level, a failing CreateDevice, BeginScene or any other call.
+// (locks, clears, StretchRect and render-target read-back work on it; clears are written when the bytes
+// are read), state is kept so every Get returns what was Set, and the device records its calls for
+// tests. Tests can script failures: the cooperative level, a failing CreateDevice, BeginScene or any
+// other call.
 //
 // Everything here is for tests and tools; the engine never calls it.
 #pragma once
@@ -116,3 +117,9 @@ const D3DGAMMARAMP* NullD3DGammaRamp(IDirect3DDevice9* device);
 BOOL NullD3DCursorShown(IDirect3DDevice9* device);
 // The number of successful presents of the device.
 int NullD3DPresentCount(IDirect3DDevice9* device);
+
+// Clears are kept on the surface and written into its bytes when something reads them. The bytes of any
+// surface of the device (depth-stencil surfaces and render targets too) as a lock would see them, with
+// the bytes per row in pitch; and the clears the surface holds unwritten.
+const uint8_t* NullD3DSurfaceBytes(IDirect3DSurface9* surface, UINT* pitch);
+int NullD3DPendingClears(IDirect3DSurface9* surface);

@@ -2,11 +2,13 @@
 // scripted failures and the draw recorder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/d3d9.h"
 #include "platform/d3d9_null.h"
+#include "platform/d3dx9.h"
 
 namespace {
 
@@ -43,10 +45,75 @@ protected:
         return declaration;
     }
 
+    // Level 0 of a new render-target texture; the texture goes with the surface's last reference.
+    IDirect3DSurface9* RenderTarget(UINT width, UINT height, D3DFORMAT format) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
+                                        nullptr),
+                  D3D_OK);
+        if (!texture) return nullptr;
+        IDirect3DSurface9* surface = nullptr;
+        texture->GetSurfaceLevel(0, &surface);
+        texture->Release();
+        return surface;
+    }
+    IDirect3DSurface9* BackBuffer() {
+        IDirect3DSurface9* back = nullptr;
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        return back;
+    }
+    // Render target 0 back on the back buffer (so a test's target can go).
+    void TargetBackBuffer() {
+        IDirect3DSurface9* back = BackBuffer();
+        device->SetRenderTarget(0, back);
+        back->Release();
+    }
+    // A render target's pixels as the program reads them: GetRenderTargetData into system memory, then a
+    // lock; the rows packed tightly.
+    std::vector<uint8_t> ReadBack(IDirect3DSurface9* target) {
+        D3DSURFACE_DESC desc;
+        target->GetDesc(&desc);
+        IDirect3DTexture9* copy = nullptr;
+        EXPECT_EQ(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+                  D3D_OK);
+        IDirect3DSurface9* copySurface = nullptr;
+        copy->GetSurfaceLevel(0, &copySurface);
+        EXPECT_EQ(device->GetRenderTargetData(target, copySurface), D3D_OK);
+        UINT rowBytes = PlatD3DRowBytes(desc.Format, desc.Width);
+        std::vector<uint8_t> pixels((size_t)rowBytes * desc.Height);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(copySurface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (UINT y = 0; y < desc.Height; ++y)
+            memcpy(&pixels[(size_t)y * rowBytes], (uint8_t*)locked.pBits + (size_t)y * locked.Pitch, rowBytes);
+        copySurface->UnlockRect();
+        copySurface->Release();
+        copy->Release();
+        return pixels;
+    }
+
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     D3DPRESENT_PARAMETERS params{};
 };
+
+uint32_t Word(const std::vector<uint8_t>& pixels, size_t index) {
+    uint32_t word;
+    memcpy(&word, &pixels[index * 4], 4);
+    return word;
+}
+
+// How many 32-bit pixels of a packed read-back differ from the expected ones (the first is named).
+testing::AssertionResult SameWords(const std::vector<uint8_t>& pixels, const std::vector<uint32_t>& expected) {
+    if (pixels.size() != expected.size() * 4) return testing::AssertionFailure() << "size " << pixels.size();
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (Word(pixels, i) != expected[i] && wrong++ == 0) first = i;
+    if (!wrong) return testing::AssertionSuccess();
+    char text[120];
+    snprintf(text, sizeof text, "%zu pixels differ; the first is %zu: 0x%08X instead of 0x%08X", wrong, first,
+             Word(pixels, first), expected[first]);
+    return testing::AssertionFailure() << text;
+}
 
 TEST_F(NullDevice, CreationFillsTheBackBufferFromTheWindowAndDesktop) {
     EXPECT_EQ(params.BackBufferWidth, 1024u);
@@ -147,6 +214,222 @@ TEST_F(NullDevice, ClearedTargetReadsBackThroughSystemMemoryAndStretchRectCopies
     back->Release();
     surface->Release();
     target->Release();
+}
+
+// Clears are kept until something reads the bytes; every read must see what clearing at once would
+// have written. In each format the program renders to: a full clear, then a clear of a rectangle.
+TEST_F(NullDevice, AClearAndARectangleClearReadBackInEveryTargetFormat) {
+    struct Case {
+        D3DFORMAT format;
+        std::vector<uint8_t> first, second;  // one pixel of 0xFF336699, then of 0x80FF0000
+    };
+    auto floatBytes = [](float v) {
+        std::vector<uint8_t> bytes(4);
+        memcpy(bytes.data(), &v, 4);
+        return bytes;
+    };
+    const Case cases[] = {
+        {D3DFMT_X8R8G8B8, {0x99, 0x66, 0x33, 0xFF}, {0x00, 0x00, 0xFF, 0x80}},
+        {D3DFMT_A8R8G8B8, {0x99, 0x66, 0x33, 0xFF}, {0x00, 0x00, 0xFF, 0x80}},
+        {D3DFMT_R5G6B5, {0x33, 0x33}, {0x00, 0xF8}},
+        {D3DFMT_A8, {0xFF}, {0x80}},
+        {D3DFMT_R32F, floatBytes(0x33 / 255.0f), floatBytes(1.0f)},
+    };
+    const RECT rect = {1, 1, 4, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        IDirect3DSurface9* target = RenderTarget(6, 4, c.format);
+        ASSERT_NE(target, nullptr);
+        ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+        D3DRECT inner = {rect.left, rect.top, rect.right, rect.bottom};
+        ASSERT_EQ(device->Clear(1, &inner, D3DCLEAR_TARGET, 0x80FF0000, 1.0f, 0), D3D_OK);
+
+        std::vector<uint8_t> expected;
+        for (LONG y = 0; y < 4; ++y)
+            for (LONG x = 0; x < 6; ++x) {
+                int in = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                const std::vector<uint8_t>& pixel = in ? c.second : c.first;
+                expected.insert(expected.end(), pixel.begin(), pixel.end());
+            }
+        EXPECT_EQ(ReadBack(target), expected);
+        // A second read finds the same bytes (the clears were written once, not again over them).
+        EXPECT_EQ(ReadBack(target), expected);
+        TargetBackBuffer();
+        target->Release();
+    }
+}
+
+// A sequence of clears (overlapping rectangles, a viewport, a draw between two clears, more clears than
+// the surface keeps unwritten) reads back as the same clears made one after the other.
+TEST_F(NullDevice, ClearsLayOverEachOtherInOrderAcrossViewportsAndDraws) {
+    const int w = 16, h = 8;
+    IDirect3DSurface9* target = RenderTarget(w, h, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+    std::vector<uint32_t> expected(w * h, 0);
+    auto clear = [&](const RECT* rect, D3DCOLOR colour) {
+        D3DVIEWPORT9 v;
+        device->GetViewport(&v);
+        D3DRECT r = rect ? D3DRECT{rect->left, rect->top, rect->right, rect->bottom} : D3DRECT{0, 0, w, h};
+        ASSERT_EQ(device->Clear(rect ? 1 : 0, rect ? &r : nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x)
+                if (x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2 && x >= (LONG)v.X && x < (LONG)(v.X + v.Width) &&
+                    y >= (LONG)v.Y && y < (LONG)(v.Y + v.Height))
+                    expected[y * w + x] = colour;
+    };
+    clear(nullptr, 0xFF0000FF);
+    RECT green = {2, 1, 10, 5}, blue = {8, 3, 16, 8};
+    clear(&green, 0xFF00FF00);
+    clear(&blue, 0xFFFF0000);
+
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(12 * 3, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    IDirect3DVertexDeclaration9* declaration = PositionDeclaration();
+    device->SetVertexDeclaration(declaration);
+    device->SetStreamSource(0, buffer, 0, 12);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    RECT afterDraw = {0, 6, 5, 8};
+    clear(&afterDraw, 0xFFFFFF00);
+    device->EndScene();
+
+    D3DVIEWPORT9 narrow = {4, 0, 4, 8, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&narrow), D3D_OK);
+    clear(nullptr, 0xFF00FFFF);
+    D3DVIEWPORT9 all = {0, 0, w, h, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&all), D3D_OK);
+    for (LONG i = 0; i < 12; ++i) {
+        RECT dot = {i, i % h, i + 1, i % h + 1};
+        clear(&dot, 0xFF000000 | (DWORD)(i + 1));
+    }
+    EXPECT_TRUE(SameWords(ReadBack(target), expected));
+
+    // Full clears replace what is pending rather than piling up.
+    for (int i = 0; i < 3; ++i) clear(nullptr, 0xFF202020 + (DWORD)i);
+    EXPECT_EQ(NullD3DPendingClears(target), 1);
+    EXPECT_TRUE(SameWords(ReadBack(target), expected));
+
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetVertexDeclaration(nullptr);
+    declaration->Release();
+    buffer->Release();
+    TargetBackBuffer();
+    target->Release();
+}
+
+// The present step copies the frame into the back buffer; reading the back buffer back gives the frame
+// as it was presented, whatever the frame's surface holds afterwards.
+TEST_F(NullDevice, APresentedFrameReadsBackFromTheBackBuffer) {
+    IDirect3DSurface9* back = BackBuffer();
+    IDirect3DSurface9* scene = RenderTarget(1024, 768, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(device->SetRenderTarget(0, scene), D3D_OK);
+    const size_t pixels = 1024 * 768;
+
+    // One colour: the copy carries the clear, no bytes.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->StretchRect(scene, nullptr, back, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(NullD3DPendingClears(back), 1);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0), D3D_OK);
+    EXPECT_TRUE(SameWords(ReadBack(back), std::vector<uint32_t>(pixels, 0xFF102030)));
+    EXPECT_TRUE(SameWords(ReadBack(scene), std::vector<uint32_t>(pixels, 0xFF405060)));
+
+    // A clear and a rectangle clear: the whole frame copies as both.
+    D3DRECT corner = {0, 0, 3, 2};
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000011, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF000022, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->StretchRect(scene, nullptr, back, nullptr, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF000033, 1.0f, 0), D3D_OK);
+    std::vector<uint32_t> expected(pixels, 0xFF000011);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) expected[y * 1024 + x] = 0xFF000022;
+    EXPECT_TRUE(SameWords(ReadBack(back), expected));
+
+    // One colour stretched into part of a back buffer that holds bytes (the read-back above wrote them).
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000044, 1.0f, 0), D3D_OK);
+    RECT from = {0, 0, 10, 10}, into = {500, 300, 520, 305};
+    ASSERT_EQ(device->StretchRect(scene, &from, back, &into, D3DTEXF_LINEAR), D3D_OK);
+    for (LONG y = into.top; y < into.bottom; ++y)
+        for (LONG x = into.left; x < into.right; ++x) expected[y * 1024 + x] = 0xFF000044;
+    EXPECT_TRUE(SameWords(ReadBack(back), expected));
+
+    // A frame whose bytes were read, then partly cleared, is copied as bytes.
+    ReadBack(scene);
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF000055, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->StretchRect(scene, nullptr, back, nullptr, D3DTEXF_NONE), D3D_OK);
+    expected.assign(pixels, 0xFF000044);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) expected[y * 1024 + x] = 0xFF000055;
+    EXPECT_TRUE(SameWords(ReadBack(back), expected));
+
+    // What a cleared target holds can be loaded into a lockable texture.
+    IDirect3DTexture9* managed = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
+    IDirect3DSurface9* small = RenderTarget(4, 4, D3DFMT_A8R8G8B8);
+    device->SetRenderTarget(0, small);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010, 1.0f, 0), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    managed->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, small, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(managed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(((uint32_t*)((uint8_t*)locked.pBits + 3 * locked.Pitch))[3], 0x80402010u);
+    managed->UnlockRect(0);
+    level->Release();
+    managed->Release();
+
+    device->SetRenderTarget(0, back);
+    small->Release();
+    scene->Release();
+    back->Release();
+}
+
+// Depth and stencil clears read as the words a depth test would compare: 16 bits of depth, or 24 bits of
+// depth above 8 of stencil where a clear of one part keeps the other.
+TEST_F(NullDevice, DepthAndStencilClearsReadAsTheirWords) {
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    UINT pitch = 0;
+    auto word = [&](IDirect3DSurface9* surface, int x, int y, int size) {
+        const uint8_t* bytes = NullD3DSurfaceBytes(surface, &pitch);
+        uint32_t value = 0;
+        memcpy(&value, bytes + (size_t)y * pitch + (size_t)x * size, size);
+        return value;
+    };
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+    EXPECT_EQ(NullD3DPendingClears(depth), 1);  // one record sets both parts
+    D3DRECT left = {0, 0, 10, 10}, overlap = {5, 5, 20, 20};
+    ASSERT_EQ(device->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(1, &overlap, D3DCLEAR_STENCIL, 0, 0.0f, 0x11), D3D_OK);
+    EXPECT_EQ(word(depth, 0, 0, 4), 0xFFFFFF5Au);
+    EXPECT_EQ(word(depth, 7, 7, 4), 0xFFFFFF11u);
+    EXPECT_EQ(word(depth, 15, 15, 4), 0x00000011u);
+    EXPECT_EQ(word(depth, 1023, 767, 4), 0x0000005Au);
+    EXPECT_EQ(NullD3DPendingClears(depth), 0);
+    // Written bytes stay under later clears of parts of the pixel.
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 0.0f, 0x22), D3D_OK);
+    EXPECT_EQ(word(depth, 7, 7, 4), 0xFFFFFF22u);
+    EXPECT_EQ(word(depth, 15, 15, 4), 0x00000022u);
+
+    IDirect3DTexture9* texture16 = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D16, D3DPOOL_DEFAULT, &texture16, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* depth16 = nullptr;
+    texture16->GetSurfaceLevel(0, &depth16);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth16), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    D3DRECT half = {0, 0, 32, 32};
+    ASSERT_EQ(device->Clear(1, &half, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+    EXPECT_EQ(word(depth16, 31, 31, 2), 0u);
+    EXPECT_EQ(word(depth16, 32, 0, 2), 0xFFFFu);
+
+    device->SetDepthStencilSurface(depth);
+    depth16->Release();
+    texture16->Release();
+    depth->Release();
 }
 
 TEST_F(NullDevice, ResetFailsWhileADefaultPoolObjectIsStillReferenced) {

@@ -1,11 +1,9 @@
 // StateDevice: the device state and call validation every Direct3D back end shares, and the memory
-// versions of clear, copy and read-back that the null back end uses as they are.
-#include <algorithm>
-#include <cmath>
+// versions of clear, copy and read-back that the null back end uses as they are (clears are recorded on
+// the surfaces and written when the bytes are needed: d3d_clears.cpp).
 #include <cstdio>
 #include <cstring>
 
-#include "platform/d3d/d3d_half.h"
 #include "platform/d3d/d3d_objects.h"
 #include "platform/report.h"
 
@@ -49,63 +47,6 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
     case D3DPT_TRIANGLELIST: return 3 * n;
     case D3DPT_TRIANGLESTRIP:
     case D3DPT_TRIANGLEFAN: return n + 2;
-    default: return 0;
-    }
-}
-
-int FillPixels(uint8_t* row, D3DFORMAT format, UINT count, D3DCOLOR colour) {
-    DWORD a = colour >> 24, r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
-    switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: {
-        std::fill_n(reinterpret_cast<uint32_t*>(row), count, (uint32_t)colour);
-        return 1;
-    }
-    case D3DFMT_A8B8G8R8:
-    case D3DFMT_X8B8G8R8: {
-        DWORD swapped = (a << 24) | (b << 16) | (g << 8) | r;
-        std::fill_n(reinterpret_cast<uint32_t*>(row), count, (uint32_t)swapped);
-        return 1;
-    }
-    case D3DFMT_R5G6B5: {
-        uint16_t v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
-        return 1;
-    }
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5: {
-        uint16_t v = (uint16_t)(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
-        return 1;
-    }
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4: {
-        uint16_t v = (uint16_t)(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
-        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
-        return 1;
-    }
-    case D3DFMT_A8: memset(row, (int)a, count); return 1;
-    case D3DFMT_R32F: {
-        float v = r / 255.0f;
-        for (UINT i = 0; i < count; ++i) memcpy(row + 4 * i, &v, 4);
-        return 1;
-    }
-    case D3DFMT_R16F: {
-        uint16_t v = HalfFromFloat(r / 255.0f);
-        for (UINT i = 0; i < count; ++i) memcpy(row + 2 * i, &v, 2);
-        return 1;
-    }
-    case D3DFMT_A16B16G16R16F: {
-        uint16_t v[4] = {HalfFromFloat(r / 255.0f), HalfFromFloat(g / 255.0f), HalfFromFloat(b / 255.0f),
-                         HalfFromFloat(a / 255.0f)};
-        for (UINT i = 0; i < count; ++i) memcpy(row + 8 * i, v, 8);
-        return 1;
-    }
-    case D3DFMT_A32B32G32R32F: {
-        float v[4] = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
-        for (UINT i = 0; i < count; ++i) memcpy(row + 16 * i, v, 16);
-        return 1;
-    }
     default: return 0;
     }
 }
@@ -435,6 +376,8 @@ HRESULT StateDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
 HRESULT StateDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
     RECT area = {(LONG)viewport.X, (LONG)viewport.Y, (LONG)(viewport.X + viewport.Width),
                  (LONG)(viewport.Y + viewport.Height)};
+    float clamped = z < 0 ? 0.0f : (z > 1 ? 1.0f : z);
+    DWORD depthFlags = flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     DWORD pieces = count ? count : 1;
     for (DWORD p = 0; p < pieces; ++p) {
         RECT piece = area;
@@ -444,47 +387,15 @@ HRESULT StateDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3D
                 if (!target) continue;
                 RECT r = piece;
                 if (!Intersect(&r, RECT{0, 0, (LONG)target->desc.Width, (LONG)target->desc.Height})) continue;
-                const PlatD3DFormatInfo* info = PlatD3DFormatFind(target->desc.Format);
-                for (LONG y = r.top; y < r.bottom; ++y)
-                    FillPixels(target->bits + (size_t)y * target->pitch + r.left * info->bytesPerPixel,
-                               target->desc.Format, (UINT)(r.right - r.left), colour);
+                target->ClearLater(PendingClear{r, D3DCLEAR_TARGET, colour, 0.0f, 0});
                 target->Owner()->version.fetch_add(1);
             }
         }
-        if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+        if (depthFlags) {
             MemSurface* depth = depthStencil;
             RECT r = piece;
             if (!Intersect(&r, RECT{0, 0, (LONG)depth->desc.Width, (LONG)depth->desc.Height})) continue;
-            float clamped = z < 0 ? 0.0f : (z > 1 ? 1.0f : z);
-            if (depth->desc.Format == D3DFMT_D16) {
-                if (flags & D3DCLEAR_ZBUFFER) {
-                    uint16_t v = (uint16_t)lrintf(clamped * 65535.0f);
-                    for (LONG y = r.top; y < r.bottom; ++y) {
-                        uint8_t* row = depth->bits + (size_t)y * depth->pitch;
-                        for (LONG x = r.left; x < r.right; ++x) memcpy(row + 2 * x, &v, 2);
-                    }
-                }
-            } else {
-                // 24 bits of depth above 8 of stencil: the cleared parts are set, the others kept.
-                uint32_t set = 0, keep = 0;
-                if (flags & D3DCLEAR_ZBUFFER)
-                    set |= (uint32_t)lrintf(clamped * 16777215.0f) << 8;
-                else
-                    keep |= 0xFFFFFF00u;
-                if (flags & D3DCLEAR_STENCIL)
-                    set |= stencil & 0xFF;
-                else
-                    keep |= 0xFFu;
-                for (LONG y = r.top; y < r.bottom; ++y) {
-                    uint32_t* row = reinterpret_cast<uint32_t*>(depth->bits + (size_t)y * depth->pitch) + r.left;
-                    LONG width = r.right - r.left;
-                    if (keep == 0) {
-                        std::fill_n(row, width, set);
-                    } else {
-                        for (LONG x = 0; x < width; ++x) row[x] = (row[x] & keep) | set;
-                    }
-                }
-            }
+            depth->ClearLater(PendingClear{r, depthFlags, 0, clamped, stencil});
             depth->Owner()->version.fetch_add(1);
         }
     }
@@ -584,8 +495,9 @@ HRESULT StateDevice::GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSur
 
 HRESULT StateDevice::DoReadBack(MemSurface* from, MemSurface* to) {
     UINT bytes = PlatD3DRowBytes(from->desc.Format, from->desc.Width);
-    for (UINT y = 0; y < from->rows; ++y)
-        memcpy(to->bits + (size_t)y * to->pitch, from->bits + (size_t)y * from->pitch, bytes);
+    const uint8_t* in = from->Pixels();
+    uint8_t* out = to->PixelsToOverwrite();
+    for (UINT y = 0; y < from->rows; ++y) memcpy(out + (size_t)y * to->pitch, in + (size_t)y * from->pitch, bytes);
     to->Owner()->version.fetch_add(1);
     return D3D_OK;
 }
@@ -612,12 +524,20 @@ HRESULT StateDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRe
 
 HRESULT StateDevice::DoStretchRect(MemSurface* from, const RECT& s, MemSurface* to, const RECT& d,
                                    D3DTEXTUREFILTERTYPE) {
+    // The present copy of a frame that holds only its clears moves no bytes.
+    if (to->CopyClearsFrom(from, s, d)) {
+        to->Owner()->version.fetch_add(1);
+        return D3D_OK;
+    }
     int bpp = PlatD3DFormatFind(from->desc.Format)->bytesPerPixel;
     LONG sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+    const uint8_t* source = from->Pixels();
+    int wholeDest = d.left == 0 && d.top == 0 && (UINT)dw == to->desc.Width && (UINT)dh == to->desc.Height;
+    uint8_t* dest = wholeDest ? to->PixelsToOverwrite() : to->Pixels();
     for (LONG y = 0; y < dh; ++y) {
         LONG sy = s.top + (LONG)(((int64_t)y * sh) / dh);
-        const uint8_t* in = from->bits + (size_t)sy * from->pitch;
-        uint8_t* out = to->bits + (size_t)(d.top + y) * to->pitch;
+        const uint8_t* in = source + (size_t)sy * from->pitch;
+        uint8_t* out = dest + (size_t)(d.top + y) * to->pitch;
         if (sw == dw) {
             memcpy(out + d.left * bpp, in + s.left * bpp, (size_t)dw * bpp);
             continue;

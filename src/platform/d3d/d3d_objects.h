@@ -84,13 +84,43 @@ int CheckGuard(const uint8_t* bytes, UINT size, Child* object);
 class MemTexture;
 class MemCubeTexture;
 
+// A clear of a surface that is not written into its bytes yet. On a colour surface flags is
+// D3DCLEAR_TARGET and colour applies; on a depth-stencil surface flags holds D3DCLEAR_ZBUFFER and/or
+// D3DCLEAR_STENCIL, and z (0 to 1) and stencil apply.
+struct PendingClear {
+    RECT rect;  // inside the surface, not empty
+    DWORD flags;
+    D3DCOLOR colour;
+    float z;
+    DWORD stencil;
+};
+
 // A surface: a level of a texture (then its count is the texture's), an implicit back buffer or
-// depth-stencil surface. Its pixels live in `bits` with `pitch` bytes per row.
+// depth-stencil surface. Its pixels live in memory with `pitch` bytes per row. Clears on the memory back
+// end are only recorded; they are written when something needs the bytes, and everything that reads or
+// writes the pixels goes through Pixels() (or PixelsToOverwrite()), so it sees exactly what clearing at
+// once would have left. Nothing reads a frame that no one locks, copies or reads back, so its clears
+// cost no memory traffic.
 class MemSurface final : public Counted<IDirect3DSurface9> {
 public:
     MemSurface(StateDevice* device, Child* container, const D3DSURFACE_DESC& desc, int holding);
     ~MemSurface() override;
-    int Allocated() const { return bits != nullptr; }
+    int Allocated() const { return bits_ != nullptr; }
+
+    // The bytes with every pending clear written: for reading, or for writing part of the pixels.
+    uint8_t* Pixels();
+    // The bytes for a writer that replaces every pixel (not the row padding): pending clears are dropped.
+    uint8_t* PixelsToOverwrite();
+    // Records a clear; a later clear that covers an earlier one and sets the same parts of the pixel
+    // replaces it, so a frame's repeated full clears keep one record. When the records are full they are
+    // written first.
+    void ClearLater(const PendingClear& clear);
+    // A copy from source rectangle s of `from` to rectangle d of this surface (same layout) made as clears
+    // when the source's pixels are still only clears: one colour copies as a clear of d, and a whole
+    // surface whose first clear set every byte copies as its list of clears. 1 when done so, else 0 (the
+    // caller copies bytes).
+    int CopyClearsFrom(MemSurface* from, const RECT& s, const RECT& d);
+    int PendingClearCount() const { return pendingCount_; }
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
     HRESULT GetDevice(IDirect3DDevice9** out) override { return DeviceTo(out); }
@@ -109,10 +139,21 @@ public:
     D3DSURFACE_DESC desc;
     UINT pitch;
     UINT rows;
-    uint8_t* bits;
     int locked = 0;
     DWORD lockFlags = 0;
     Staging staging;
+
+private:
+    enum { kMaxPendingClears = 8 };
+    int CoversSurface(const RECT& r) const;
+    // Whether a clear sets every byte of the pixels it covers (then what lay under it does not matter).
+    int SetsWholePixels(const PendingClear& clear) const;
+    void WritePendingClears();
+    void WriteClear(const PendingClear& clear);
+
+    uint8_t* bits_;
+    PendingClear pending_[kMaxPendingClears];
+    int pendingCount_ = 0;
 };
 
 class MemTexture final : public Counted<IDirect3DTexture9> {

@@ -125,10 +125,10 @@ MemSurface::MemSurface(StateDevice* owner, Child* c, const D3DSURFACE_DESC& d, i
     UINT rowBytes = PlatD3DRowBytes(desc.Format, desc.Width);
     rows = PlatD3DRowCount(desc.Format, desc.Height);
     pitch = PaddedPitch(rowBytes);
-    bits = rowBytes ? (uint8_t*)calloc((size_t)pitch * rows, 1) : nullptr;
+    bits_ = rowBytes ? (uint8_t*)calloc((size_t)pitch * rows, 1) : nullptr;
 }
 
-MemSurface::~MemSurface() { free(bits); }
+MemSurface::~MemSurface() { free(bits_); }
 
 HRESULT MemSurface::GetDesc(D3DSURFACE_DESC* out) {
     if (!out) return D3DERR_INVALIDCALL;
@@ -175,7 +175,7 @@ HRESULT MemSurface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
     }
     UINT bytes = pitch * rows;
     if (!staging.Reserve(bytes + kLockGuardBytes)) return E_OUTOFMEMORY;
-    memcpy(staging.bytes, bits, bytes);
+    memcpy(staging.bytes, Pixels(), bytes);
     ArmGuard(staging.bytes, bytes);
     UINT rowOffset = PlatD3DRowCount(desc.Format, top + 1) - 1;
     UINT columnOffset = info->blockCompressed ? (left / 4) * info->bytesPerPixel : left * info->bytesPerPixel;
@@ -196,7 +196,7 @@ HRESULT MemSurface::UnlockRect() {
     UINT bytes = pitch * rows;
     CheckGuard(staging.bytes, bytes, this);
     if (!(lockFlags & D3DLOCK_READONLY)) {
-        memcpy(bits, staging.bytes, bytes);
+        memcpy(PixelsToOverwrite(), staging.bytes, bytes);
         Owner()->version.fetch_add(1);
     }
     locked = 0;

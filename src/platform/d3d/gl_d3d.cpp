@@ -581,7 +581,8 @@ protected:
         int bpp = PlatD3DFormatFind(from->desc.Format)->bytesPerPixel;
         glPixelStorei(GL_PACK_ROW_LENGTH, (GLint)(to->pitch / bpp));
         GLenum readFormat = format->format, readType = format->type;
-        glReadPixels(0, 0, (GLsizei)from->desc.Width, (GLsizei)from->desc.Height, readFormat, readType, to->bits);
+        glReadPixels(0, 0, (GLsizei)from->desc.Width, (GLsizei)from->desc.Height, readFormat, readType,
+                     to->PixelsToOverwrite());
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         to->Owner()->version.fetch_add(1);
@@ -633,14 +634,15 @@ private:
     }
 
     // Uploads one level of a surface from its processor copy.
-    void UploadLevel(GLenum target, const MemSurface* s, const GlFormat* f, int allocateOnly) {
+    void UploadLevel(GLenum target, MemSurface* s, const GlFormat* f, int allocateOnly) {
+        const uint8_t* pixels = s->Pixels();
         GLint level = (GLint)s->level;
         GLsizei w = (GLsizei)s->desc.Width, h = (GLsizei)s->desc.Height;
         const PlatD3DFormatInfo* info = PlatD3DFormatFind(s->desc.Format);
         if (f->compressed) {
             UINT rowBytes = PlatD3DRowBytes(s->desc.Format, s->desc.Width);
             scratch_.resize((size_t)rowBytes * s->rows);
-            for (UINT r = 0; r < s->rows; ++r) memcpy(&scratch_[(size_t)r * rowBytes], s->bits + (size_t)r * s->pitch, rowBytes);
+            for (UINT r = 0; r < s->rows; ++r) memcpy(&scratch_[(size_t)r * rowBytes], pixels + (size_t)r * s->pitch, rowBytes);
             glCompressedTexImage2D(target, level, (GLenum)f->internal, w, h, 0, (GLsizei)scratch_.size(), scratch_.data());
             return;
         }
@@ -650,12 +652,12 @@ private:
         }
         if (s->pitch % info->bytesPerPixel == 0) {
             glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(s->pitch / info->bytesPerPixel));
-            glTexImage2D(target, level, f->internal, w, h, 0, f->format, f->type, s->bits);
+            glTexImage2D(target, level, f->internal, w, h, 0, f->format, f->type, pixels);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         } else {
             UINT rowBytes = PlatD3DRowBytes(s->desc.Format, s->desc.Width);
             scratch_.resize((size_t)rowBytes * s->rows);
-            for (UINT r = 0; r < s->rows; ++r) memcpy(&scratch_[(size_t)r * rowBytes], s->bits + (size_t)r * s->pitch, rowBytes);
+            for (UINT r = 0; r < s->rows; ++r) memcpy(&scratch_[(size_t)r * rowBytes], pixels + (size_t)r * s->pitch, rowBytes);
             glTexImage2D(target, level, f->internal, w, h, 0, f->format, f->type, scratch_.data());
         }
     }
@@ -689,7 +691,7 @@ private:
         int allocateOnly = drawnInto && fresh;
         for (int face = 0; face < (cube ? 6 : 1); ++face)
             for (UINT level = 0; level < levels; ++level) {
-                const MemSurface* s = cube ? cubeTexture->faces[face][level] : plain->levels[level];
+                MemSurface* s = cube ? cubeTexture->faces[face][level] : plain->levels[level];
                 UploadLevel(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, s, f, allocateOnly);
             }
         object->uploaded = version;

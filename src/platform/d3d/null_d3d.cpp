@@ -304,3 +304,14 @@ const D3DGAMMARAMP* NullD3DGammaRamp(IDirect3DDevice9* device) {
 BOOL NullD3DCursorShown(IDirect3DDevice9* device) { return device ? AsState(device)->cursorShown : 0; }
 
 int NullD3DPresentCount(IDirect3DDevice9* device) { return device ? AsState(device)->presents : 0; }
+
+const uint8_t* NullD3DSurfaceBytes(IDirect3DSurface9* surface, UINT* pitch) {
+    if (!surface) return nullptr;
+    MemSurface* s = AsSurface(surface);
+    if (pitch) *pitch = s->pitch;
+    return s->Pixels();
+}
+
+int NullD3DPendingClears(IDirect3DSurface9* surface) {
+    return surface ? AsSurface(surface)->PendingClearCount() : 0;
+}

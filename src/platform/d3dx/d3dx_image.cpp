@@ -252,7 +252,8 @@ HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT fo
                     int average) {
     if (format == s->desc.Format && width == s->desc.Width && height == s->desc.Height) {
         UINT rowBytes = PlatD3DRowBytes(format, width);
-        for (UINT r = 0; r < s->rows; ++r) memcpy(s->bits + (size_t)r * s->pitch, data + (size_t)r * pitch, rowBytes);
+        uint8_t* pixels = s->Pixels();
+        for (UINT r = 0; r < s->rows; ++r) memcpy(pixels + (size_t)r * s->pitch, data + (size_t)r * pitch, rowBytes);
         return D3D_OK;
     }
     Image decoded, scaled;
@@ -266,7 +267,7 @@ HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT fo
                            &scaled);
         source = &scaled;
     }
-    platd3dx::Encode(*source, s->desc.Format, s->bits, s->pitch);
+    platd3dx::Encode(*source, s->desc.Format, s->Pixels(), s->pitch);
     return D3D_OK;
 }
 
@@ -282,7 +283,7 @@ HRESULT FillChain(MemSurface* const* levels, UINT count, const Parsed& p, UINT f
         else if (i == 0)
             hr = FillSurface(s, p.data[face][0], p.pitch[face][0], p.format, p.width, p.height, average);
         else
-            hr = FillSurface(s, levels[i - 1]->bits, levels[i - 1]->pitch, levels[i - 1]->desc.Format,
+            hr = FillSurface(s, levels[i - 1]->Pixels(), levels[i - 1]->pitch, levels[i - 1]->desc.Format,
                              levels[i - 1]->desc.Width, levels[i - 1]->desc.Height, 1);
         if (FAILED(hr)) return hr;
     }
@@ -412,9 +413,9 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dest, const void*, const R
         return D3DERR_INVALIDCALL;
     }
     Image source_image, scaled, target;
-    if (!platd3dx::Decode(from->bits, from->pitch, from->desc.Format, from->desc.Width, from->desc.Height,
+    if (!platd3dx::Decode(from->Pixels(), from->pitch, from->desc.Format, from->desc.Width, from->desc.Height,
                           &source_image) ||
-        !platd3dx::Decode(to->bits, to->pitch, to->desc.Format, to->desc.Width, to->desc.Height, &target)) {
+        !platd3dx::Decode(to->Pixels(), to->pitch, to->desc.Format, to->desc.Width, to->desc.Height, &target)) {
         PLAT_WARNING("D3DXLoadSurfaceFromSurface - format %u to format %u cannot be converted", from->desc.Format,
                      to->desc.Format);
         return D3DERR_NOTAVAILABLE;
@@ -423,7 +424,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dest, const void*, const R
     UINT dw = (UINT)(d.right - d.left), dh = (UINT)(d.bottom - d.top);
     platd3dx::Resample(source_image, s, dw, dh, average, &scaled);
     for (UINT y = 0; y < dh; ++y) memcpy(target.At(d.left, d.top + y), scaled.At(0, y), sizeof(float) * 4 * dw);
-    platd3dx::Encode(target, to->desc.Format, to->bits, to->pitch);
+    platd3dx::Encode(target, to->desc.Format, to->Pixels(), to->pitch);
     to->Owner()->version.fetch_add(1);
     return D3D_OK;
 }
@@ -438,7 +439,7 @@ HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const void*, UINT sour
     for (int c = 0; c < count; ++c) {
         for (UINT i = sourceLevel + 1; i < levels; ++i) {
             MemSurface* above = chains[c][i - 1];
-            HRESULT hr = FillSurface(chains[c][i], above->bits, above->pitch, above->desc.Format, above->desc.Width,
+            HRESULT hr = FillSurface(chains[c][i], above->Pixels(), above->pitch, above->desc.Format, above->desc.Width,
                                      above->desc.Height, 1);
             if (FAILED(hr)) return hr;
         }
