@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
+
 #include "engine/core/zeerror.h"
 #include "engine/core/zeheap.h"
 #include "engine/core/zemem.h"
@@ -13,7 +15,8 @@ static constexpr uint64_t ZE_ARENA_MIN_BYTES = uint64_t(64) << 20;
 
 static uint64_t s_bytes;
 static uint64_t s_committed;
-static ZeHeap* s_heap;
+// Read without the lock once set: the allocator asks for it at every allocation.
+static std::atomic<ZeHeap*> s_heap;
 // Set while the default arena is being reserved and after that failed: reports made on the way may
 // allocate, and a host that refused once is not asked at every allocation.
 static bool s_defaultRefused;
@@ -81,8 +84,9 @@ int ZeArenaCreate(uint64_t bytes) {
     ze_arenaBase = base;
     s_bytes = bytes;
     s_committed = 0;
-    s_heap = ZeHeapCreateFresh(base, static_cast<size_t>(bytes), ArenaCommit);
-    if (!s_heap) {
+    ZeHeap* heap = ZeHeapCreateFresh(base, static_cast<size_t>(bytes), ArenaCommit);
+    s_heap.store(heap, std::memory_order_release);
+    if (!heap) {
         munmap(base, static_cast<size_t>(bytes));
         ze_arenaBase = nullptr;
         s_bytes = 0;
@@ -92,15 +96,17 @@ int ZeArenaCreate(uint64_t bytes) {
 }
 
 ZeHeap* ZeArenaHeap() {
+    if (ZeHeap* heap = s_heap.load(std::memory_order_acquire)) return heap;
     ArenaLockScope scope;
     if (!ze_arenaBase && !s_defaultRefused) {
         s_defaultRefused = true;
         if (ZeArenaCreate(ZE_ARENA_DEFAULT_BYTES)) s_defaultRefused = false;
     }
-    return s_heap;
+    return s_heap.load(std::memory_order_relaxed);
 }
 
 void* ZeArenaAllocPermanent(int bytes, int alignment, const char* what) {
+    ArenaLockScope scope;
     ZeHeap* heap = ZeArenaHeap();
     void* block = heap ? ZeHeapAlloc(heap, bytes, alignment) : nullptr;
     if (!block) ZE_ERROR("ZeArena - no room for %s (%d bytes)", what, bytes);

@@ -4,22 +4,12 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
-#include "engine/core/zemem.h"
 #include "engine/core/zesanitize.h"
 
 static constexpr uintptr_t ZEHEAP_HEADER = sizeof(ZeHeapBlock);
 static constexpr uintptr_t ZEHEAP_GRAIN = 16;
 // The smallest block worth splitting off: a header and one grain of user area.
 static constexpr uintptr_t ZEHEAP_MIN_BLOCK = ZEHEAP_HEADER + ZEHEAP_GRAIN;
-
-namespace {
-struct HeapLockScope {
-    HeapLockScope() { ZeMemLock(); }
-    ~HeapLockScope() { ZeMemUnlock(); }
-    HeapLockScope(const HeapLockScope&) = delete;
-    HeapLockScope& operator=(const HeapLockScope&) = delete;
-};
-}  // namespace
 
 static uintptr_t RoundUp(uintptr_t value, uintptr_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
@@ -135,7 +125,6 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
     }
     uint64_t need = (static_cast<uint64_t>(size) + ZEHEAP_GRAIN - 1) & ~uint64_t(ZEHEAP_GRAIN - 1);
 
-    HeapLockScope scope;
     ZeHeapBlock* block = heap->freeFirst;
     uintptr_t gap = 0;  // bytes cut off the block's front to reach the alignment
     for (; block; block = block->next) {
@@ -172,7 +161,6 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
 
 void ZeHeapFree(ZeHeap* heap, void* pointer) {
     if (!pointer) return;
-    HeapLockScope scope;
     auto* user = static_cast<uint8_t*>(pointer);
     auto* block = reinterpret_cast<ZeHeapBlock*>(user - ZEHEAP_HEADER);
     // Merging a block that is not in use would link it into the free list twice.

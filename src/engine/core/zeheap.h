@@ -1,6 +1,7 @@
 // The engine heap: a first-fit allocator over one area that its owner hands over. Blocks lie end to end
 // through the area; free blocks are kept in a list and merged with free neighbours when freed, so the
-// area does not break up for good. Blocks come zero-filled.
+// area does not break up for good. Blocks come zero-filled. A heap takes no lock: its user serialises the
+// calls (the debug allocator and the arena hold the memory lock).
 //
 // A heap over fresh memory (ZeHeapCreateFresh: the engine arena) knows that everything above the
 // highest byte it has ever written is still zero, so a block carved from there costs no fill; it asks

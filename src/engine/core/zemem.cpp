@@ -145,7 +145,7 @@ void* ZeMemAlloc(int size, const char* file, int line) {
     header->next = nullptr;
     if (s_newest) s_newest->next = header;
     s_newest = header;
-    if (ZeArenaContains(header, sizeof *header)) GuardsPoison(header);
+    if (ZE_ASAN_ON && ZeArenaContains(header, sizeof *header)) GuardsPoison(header);
 
     RaiseHighWater(reinterpret_cast<uintptr_t>(user + size));
     return user;

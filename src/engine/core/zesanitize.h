@@ -15,6 +15,12 @@
 #endif
 
 #if defined(ZE_ASAN)
+constexpr bool ZE_ASAN_ON = true;
+#else
+constexpr bool ZE_ASAN_ON = false;
+#endif
+
+#if defined(ZE_ASAN)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 
