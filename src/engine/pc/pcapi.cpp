@@ -337,6 +337,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     PathRemoveFileSpecA(ZeProgramPath);
     SetCurrentDirectoryA(ZeProgramPath);
     if (!options->dataFolder) PlatDataRootSet(ZeProgramPath);
+    PlatRootsReport();
 
     ZeFlowNote("GameMain");
     if (s_gameMain) s_gameMain(ZeArgCount, ZeArgList);
