@@ -47,7 +47,8 @@ int PcStartup(int, char**) {
     if (options->padsFile && !PlatInputPadsFileLoad(options->padsFile))
         ZE_WARNING("PcStartup - the pads file \"%s\" was not loaded; the pads stay idle", options->padsFile);
     uint8_t* cursor = s_engineTables;
-    ZE_STEP(ZeInitHardware, &cursor, s_engineTables + sizeof s_engineTables, tokens);
+    // Without a device the game cannot run: the device layer has shown why.
+    if (ZE_STEP(ZeInitHardware, &cursor, s_engineTables + sizeof s_engineTables, tokens) != 0) return 0;
     ZeTimeBarInitDefault(nullptr, 0);
     ZeFrameTimeFixedSet(options->step);
     ZE_STEP(AllocSuperBuffer);
