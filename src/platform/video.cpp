@@ -133,7 +133,8 @@ BinkSoundOutput* BinkOpenDirectSound(void* directSound, int rate, int channels) 
                      channels);
         return nullptr;
     }
-    DirectSoundOutput* output = new (std::nothrow) DirectSoundOutput(stream, format.nAvgBytesPerSec, format.nBlockAlign);
+    DirectSoundOutput* output =
+        new (std::nothrow) DirectSoundOutput(stream, format.nAvgBytesPerSec, format.nBlockAlign);
     if (!output) PlatPcmStreamRelease(stream);
     return output;
 }
