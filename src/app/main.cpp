@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
         ZeOptionsPrintHelp(stdout);
         return 0;
     }
+    // Relative names are taken from the folder the program was started in, before the entry point makes
+    // the program's folder current.
+    if (!ZeOptionsAnchorPaths(&options)) return 2;
     ZeOptionsSet(&options);
     if (options.dataFolder) PlatDataRootSet(options.dataFolder);
     if (options.userFolder) PlatUserRootSet(options.userFolder);

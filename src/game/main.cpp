@@ -479,7 +479,7 @@ static void Shutdown() {
 int GameMain(int count, char** list) {
     if (!Startup(count, list)) {
         ZE_ERROR("GameMain - the game could not start");
-        return 0;
+        return 1;
     }
     while (!ze_quit_flag) {
         LevelPass();

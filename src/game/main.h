@@ -10,7 +10,7 @@
 #include <cstdint>
 
 // The whole game; returns when the quit flag ends the level loop (0), or at once when the PC start-up
-// fails (0, reported).
+// fails (1, reported): the program's exit status.
 int GameMain(int count, char** list);
 // One world step.
 void GameUpdate();

@@ -51,7 +51,9 @@ int PcStartup(int, char**) {
     if (!s_engineTables)
         s_engineTables = static_cast<uint8_t*>(ZeArenaAllocPermanent(ENGINE_TABLE_BUFFER_SIZE, 64, "the engine tables"));
     uint8_t* cursor = s_engineTables;
-    ZE_STEP(ZeInitHardware, &cursor, s_engineTables ? s_engineTables + ENGINE_TABLE_BUFFER_SIZE : nullptr, tokens);
+    // Without a device the game cannot run: the device layer has shown why.
+    uint8_t* tablesEnd = s_engineTables ? s_engineTables + ENGINE_TABLE_BUFFER_SIZE : nullptr;
+    if (ZE_STEP(ZeInitHardware, &cursor, tablesEnd, tokens) != 0) return 0;
     ZeTimeBarInitDefault(nullptr, 0);
     ZeFrameTimeFixedSet(options->step);
     ZE_STEP(AllocSuperBuffer);

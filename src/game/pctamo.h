@@ -21,5 +21,6 @@ void AllocSuperBuffer();
 // Frees the SuperBuffer (shut-down and tests).
 void FreeSuperBuffer();
 // Sets up the hardware layer, the frame-time option and the SuperBuffer. Returns 1 when the game can
-// run, 0 when it cannot (the SuperBuffer could not be had); the failure is reported.
+// run, 0 when it cannot (no graphics device could be made, or the SuperBuffer could not be had); the
+// failure is reported.
 int PcStartup(int count, char** list);

@@ -1,12 +1,15 @@
 #include "platform/paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include "platform/report.h"
 
 namespace {
 
@@ -64,4 +67,38 @@ int PlatMakeFolders(const char* folder) {
     }
     struct stat info;
     return stat(folder, &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
+}
+
+int PlatPathAbsolute(const char* name, char* out, int outSize) {
+    if (!name || !name[0] || !out || outSize <= 0) return 0;
+    int used = 0;
+    if (name[0] != '/') {
+        if (!getcwd(out, (size_t)outSize)) {
+            if (errno != ERANGE) {
+                PLAT_ERROR("PlatPathAbsolute - the current folder cannot be read for \"%s\" (%s)", name,
+                           strerror(errno));
+                return 0;
+            }
+            used = outSize;  // the folder alone is too long
+        } else {
+            used = (int)strlen(out);
+            if (used > 1) out[used++] = '/';  // "/" itself ends in one
+        }
+    }
+    const int length = (int)strlen(name);
+    if (used + length >= outSize) {
+        PLAT_ERROR("PlatPathAbsolute - the path of \"%s\" is longer than %d bytes", name, outSize - 1);
+        return 0;
+    }
+    memcpy(out + used, name, (size_t)length + 1);
+    return 1;
+}
+
+void PlatRootsReport() {
+    const std::string data = PlatDataRoot();
+    PLAT_TRACE("data folder: %s", data.c_str());
+    PLAT_TRACE("user folder: %s", PlatUserRoot());
+    struct stat info;
+    if (stat(data.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        PLAT_WARNING("the data folder %s does not exist - no game data can be read from it", data.c_str());
 }

@@ -14,3 +14,11 @@ const char* PlatUserRoot();
 
 // Creates a folder and its parents; returns 1 when the folder exists afterwards, else 0.
 int PlatMakeFolders(const char* folder);
+
+// Writes name made absolute against the current folder into out (an absolute name is copied as it is).
+// Returns 0 when the current folder cannot be read or the result does not fit (reported).
+int PlatPathAbsolute(const char* name, char* out, int outSize);
+
+// Writes both roots to the log, and reports a data folder that does not exist (the run goes on, and
+// each file then read from it is reported missing). The entry point calls it once the roots are set.
+void PlatRootsReport();

@@ -1,9 +1,14 @@
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <strings.h>
 
 #include "platform/paths.h"
 #include "platform/report.h"
@@ -16,7 +21,7 @@ struct PlatRegKey {
 
 namespace {
 
-enum { MAX_OPEN_KEYS = 8, LINE_SIZE = 512 };
+enum { MAX_OPEN_KEYS = 8, LINE_SIZE = 512, MAX_FILE_SIZE = 64 * 1024 };
 
 std::mutex s_lock;
 PlatRegKey s_keys[MAX_OPEN_KEYS];
@@ -38,15 +43,69 @@ void TrimEnd(char* text) {
         text[--length] = 0;
 }
 
+// Reads the file whole into text. Only a regular file of at most MAX_FILE_SIZE bytes is read: a FIFO,
+// a device or a link to one could hold start-up for ever or never end. A missing file is silent; one
+// that is refused or fails to read is reported when report is set.
+bool ReadWhole(const std::string& path, std::string& text, bool report) {
+    // Non-blocking, so that opening a FIFO without a writer returns at once.
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat info;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_FILE_SIZE) {
+        close(file);
+        if (report) PLAT_WARNING("registry: %s is not a regular file of at most %d bytes; it is not read", path.c_str(),
+                                 (int)MAX_FILE_SIZE);
+        return false;
+    }
+    // One byte more than allowed tells a file that grew since the look.
+    text.resize(MAX_FILE_SIZE + 1);
+    size_t used = 0;
+    bool failed = false;
+    while (used < text.size()) {
+        const ssize_t got = read(file, &text[used], text.size() - used);
+        if (got > 0) {
+            used += (size_t)got;
+        } else if (got == 0 || errno != EINTR) {
+            failed = got < 0;
+            break;
+        }
+    }
+    close(file);
+    if (failed || used > MAX_FILE_SIZE) {
+        if (report) PLAT_WARNING("registry: %s could not be read whole; it is not read", path.c_str());
+        return false;
+    }
+    text.resize(used);
+    return true;
+}
+
 // Walks the file: calls visit(section, name, value) for each value line; a null name marks a section
-// line. Stops when visit returns true. Returns false when the file cannot be read.
+// line. Stops when visit returns true. Returns false when the file cannot be read. A line too long for
+// the line buffer is skipped whole, never read in pieces: its tail could read as a value of its own.
 template <typename Visit>
-bool Walk(Visit visit) {
-    FILE* file = fopen(FilePath().c_str(), "rb");
-    if (!file) return false;
+bool Walk(Visit visit, bool report) {
+    const std::string path = FilePath();
+    std::string text;
+    if (!ReadWhole(path, text, report)) return false;
     char line[LINE_SIZE];
     char section[LINE_SIZE] = "";
-    while (fgets(line, sizeof line, file)) {
+    int lineNumber = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t newline = text.find('\n', start);
+        const size_t end = newline == std::string::npos ? text.size() : newline;
+        const size_t length = end - start;
+        const size_t next = end + 1;
+        ++lineNumber;
+        if (length >= sizeof line) {
+            if (report)
+                PLAT_WARNING("registry: line %d of %s is longer than %d characters; it is skipped", lineNumber,
+                             path.c_str(), (int)sizeof line - 1);
+            start = next;
+            continue;
+        }
+        memcpy(line, text.data() + start, length);
+        line[length] = 0;
+        start = next;
         TrimEnd(line);
         const char* text = line;
         while (*text == ' ' || *text == '\t') ++text;
@@ -65,7 +124,6 @@ bool Walk(Visit visit) {
         TrimEnd(name);
         if (visit(section, name, equals + 1)) break;
     }
-    fclose(file);
     return true;
 }
 
@@ -82,10 +140,14 @@ LONG RegOpenKeyExA(HKEY root, const char* subKey, DWORD, REGSAM, HKEY* result) {
     if (snprintf(path, sizeof path, "%s\\%s", rootName, subKey) >= static_cast<int>(sizeof path))
         return ERROR_FILE_NOT_FOUND;
     bool found = false;
-    Walk([&](const char* section, const char* name, const char*) {
-        found = !name && strcasecmp(section, path) == 0;
-        return found;
-    });
+    // The open walks the whole file and reports what is wrong with it; the look-ups in the key that follow
+    // do not repeat it.
+    Walk(
+        [&](const char* section, const char* name, const char*) {
+            if (!name && strcasecmp(section, path) == 0) found = true;
+            return false;
+        },
+        true);
     if (!found) return ERROR_FILE_NOT_FOUND;
     std::lock_guard<std::mutex> lock(s_lock);
     for (PlatRegKey& key : s_keys)
@@ -143,7 +205,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, uint
             status = data ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
         }
         return true;
-    });
+    }, false);
     return status;
 }
 

@@ -101,14 +101,17 @@ namespace {
 // A movie's sound on a stream ring of the DirectSound-shaped device: a second of sound, fed as decoded.
 class DirectSoundOutput : public BinkSoundOutput {
 public:
-    DirectSoundOutput(PlatPcmStream* stream, int blockAlign) : stream_(stream), blockAlign_(blockAlign) {}
+    DirectSoundOutput(PlatPcmStream* stream, DWORD ringBytes, int blockAlign)
+        : stream_(stream), ringBytes_(ringBytes), blockAlign_(blockAlign) {}
     ~DirectSoundOutput() override { PlatPcmStreamRelease(stream_); }
     int Write(const int16_t* samples, int frames) override {
         return (int)(PlatPcmStreamWrite(stream_, samples, (DWORD)frames * blockAlign_) / blockAlign_);
     }
+    int Queued() override { return (int)((ringBytes_ - PlatPcmStreamWritable(stream_)) / blockAlign_); }
 
 private:
     PlatPcmStream* stream_;
+    DWORD ringBytes_;
     int blockAlign_;
 };
 
@@ -130,7 +133,8 @@ BinkSoundOutput* BinkOpenDirectSound(void* directSound, int rate, int channels) 
                      channels);
         return nullptr;
     }
-    DirectSoundOutput* output = new (std::nothrow) DirectSoundOutput(stream, format.nBlockAlign);
+    DirectSoundOutput* output =
+        new (std::nothrow) DirectSoundOutput(stream, format.nAvgBytesPerSec, format.nBlockAlign);
     if (!output) PlatPcmStreamRelease(stream);
     return output;
 }
@@ -186,6 +190,30 @@ void PlatVideoSoundFeed::Flush() {
     if (taken > held_) taken = held_;
     memmove(hold_, hold_ + (size_t)taken * channels_, (size_t)(held_ - taken) * channels_ * sizeof *hold_);
     held_ -= taken;
+    taken_ += taken;
+}
+
+int PlatVideoSoundFeed::Playing(int moreToCome) {
+    if (!output_ || stalled_) return 0;
+    Flush();
+    const int queued = output_->Queued();
+    if (!moreToCome && held_ == 0 && queued <= 0) return 0;
+    // The output is playing while what it has played (taken less queued) keeps changing.
+    const int64_t played = taken_ - queued;
+    int64_t now = 0;
+    QueryPerformanceCounter(&now);
+    if (played != lastPlayed_) {
+        lastPlayed_ = played;
+        lastChange_ = now;
+        return 1;
+    }
+    int64_t frequency = 1;
+    QueryPerformanceFrequency(&frequency);
+    if ((now - lastChange_) * 1000 < (int64_t)kStallMilliseconds * frequency) return 1;
+    PLAT_WARNING("video: the sound output played nothing for %d ms; the rest of the movie's sound is dropped",
+                 (int)kStallMilliseconds);
+    stalled_ = 1;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -287,6 +315,11 @@ int BinkDoFrame(BinkMovie* movie) {
 
 void BinkNextFrame(BinkMovie* movie) {
     if (movie && movie->frameNum < movie->frames) ++movie->frameNum;
+}
+
+int BinkSoundPlaying(BinkMovie* movie) {
+    if (!movie || !movie->state) return 0;
+    return movie->state->decoder->FeedSound();
 }
 
 void BinkClose(BinkMovie* movie) {

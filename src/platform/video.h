@@ -52,6 +52,8 @@ public:
     // Queues interleaved signed 16-bit frames (channels samples each) for playing; returns how many
     // frames were taken, fewer when the output's queue is full (the movie offers the rest again later).
     virtual int Write(const int16_t* samples, int frames) = 0;
+    // Frames written and not yet played; 0 for an output that cannot tell.
+    virtual int Queued() { return 0; }
 };
 
 // A sound system: opens the output of one movie's sound track (rate in Hz, 1 or 2 channels), or gives
@@ -82,6 +84,11 @@ int BinkCopyToBufferRect(BinkMovie* movie, void* dest, int destPitch, uint32_t d
                          uint32_t surfaceType);
 // Steps to the next frame; at the last frame it stays there.
 void BinkNextFrame(BinkMovie* movie);
+// Non-zero while the movie's sound has not all played. Called after the last picture, each call reads
+// more of the sound that follows it in the file and offers what is held to the output; the sound is done
+// once all of it has been taken and played, or once the output has played nothing for half a second
+// (reported). 0 for a movie without sound.
+int BinkSoundPlaying(BinkMovie* movie);
 // Closes the movie and its sound output. Null is allowed.
 void BinkClose(BinkMovie* movie);
 

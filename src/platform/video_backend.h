@@ -38,6 +38,9 @@ public:
     // alpha for a movie without alpha), pitch bytes per row, and passes on the sound decoded on the way.
     // Returns 1 when a picture was decoded, 0 when none is left or none can be decoded.
     virtual int DecodeNext(uint8_t* bgra, int pitch) = 0;
+    // After the last picture: reads the sound that follows it and offers what is held to the output.
+    // Returns 1 while sound is left to read, held, or still playing in the output (BinkSoundPlaying).
+    virtual int FeedSound() { return 0; }
 };
 
 // Holds a movie's decoded sound until its output takes it. The hold has a fixed size set at the open;
@@ -54,12 +57,19 @@ public:
     int Open(BinkSoundSystem open, void* parameter, int rate, int channels, int holdFrames);
     int IsOpen() const { return output_ != nullptr; }
     int Channels() const { return channels_; }
+    int Capacity() const { return capacity_; }
+    int Room() const { return capacity_ - held_; }
     // Room for frames more frames at the end of the hold (the oldest are dropped when needed; frames is
     // cut to the hold's size). Returns where to write them; Commit then counts those written.
     int16_t* Reserve(int* frames);
     void Commit(int frames);
     // Offers everything held to the output and keeps what it did not take.
     void Flush();
+    // Flushes, then tells whether the sound goes on: 1 while moreToCome is set, sound is held, or the
+    // output still has sound queued. An output that plays nothing for kStallMilliseconds has stopped
+    // (reported once): the rest is dropped and the sound is done.
+    int Playing(int moreToCome);
+    enum { kStallMilliseconds = 500 };
 
 private:
     BinkSoundOutput* output_ = nullptr;
@@ -68,6 +78,10 @@ private:
     int capacity_ = 0;  // frames
     int held_ = 0;      // frames
     int dropReported_ = 0;
+    int64_t taken_ = 0;        // frames the output has taken
+    int64_t lastPlayed_ = -1;  // taken less queued at the last change seen by Playing
+    int64_t lastChange_ = 0;   // performance count of that change
+    int stalled_ = 0;
 };
 
 // The back ends' table rows (video_ffmpeg.cpp, video_null.cpp); create gives a const PlatVideoOps*.

@@ -164,6 +164,14 @@ public:
         }
     }
 
+    // The sound track may run on past the last picture's packet: it is read on, half a hold at a time so
+    // nothing is dropped, until the end of the file, where the sound decoder gives what it still holds.
+    int FeedSound() override {
+        if (!audio_) return 0;
+        while (!soundEnded_ && sound_.Room() >= sound_.Capacity() / 2) ReadSoundPacket();
+        return sound_.Playing(!soundEnded_);
+    }
+
 private:
     AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* stream) {
         AVCodecContext* context = avcodec_alloc_context3(codec);
@@ -233,13 +241,31 @@ private:
                 av_packet_unref(packet_);
                 return 1;
             }
-            if (packet_->stream_index == audioIndex_) DecodeSound();
+            if (packet_->stream_index == audioIndex_) DecodeSound(packet_);
             av_packet_unref(packet_);
         }
     }
 
-    void DecodeSound() {
-        if (avcodec_send_packet(audio_, packet_) < 0) return;
+    // Reads the next packet after the last picture: sound is decoded, pictures are passed over. At the end
+    // of the file the sound decoder is drained and the sound has ended.
+    void ReadSoundPacket() {
+        if (!ended_) {
+            const int result = av_read_frame(format_, packet_);
+            if (result >= 0) {
+                if (packet_->stream_index == audioIndex_) DecodeSound(packet_);
+                av_packet_unref(packet_);
+                return;
+            }
+            if (result != AVERROR_EOF) ReportOnce(&readFailReported_, "the file could not be read on", result);
+            ended_ = 1;
+        }
+        DecodeSound(nullptr);
+        soundEnded_ = 1;
+    }
+
+    // Decodes a sound packet (null drains the decoder) into the hold.
+    void DecodeSound(const AVPacket* packet) {
+        if (avcodec_send_packet(audio_, packet) < 0) return;
         while (avcodec_receive_frame(audio_, frame_) == 0) {
             int frames = swr_get_out_samples(resampler_, frame_->nb_samples);
             int16_t* out = sound_.Reserve(&frames);
@@ -290,7 +316,8 @@ private:
     int audioIndex_ = -1;
     int width_ = 0;
     int height_ = 0;
-    int ended_ = 0;
+    int ended_ = 0;       // the file has been read to its end
+    int soundEnded_ = 0;  // and the sound decoder drained
     int decodeFailReported_ = 0;
     int readFailReported_ = 0;
     int convertFailReported_ = 0;

@@ -39,6 +39,9 @@ public:
         return 1;
     }
 
+    // The synthetic sound comes with the pictures: after the last one only what is held is left.
+    int FeedSound() override { return sound_.Playing(0); }
+
 private:
     // The sound of frames 1..n is n frame times long; this frame adds the difference to frame n - 1.
     void WriteSound(uint32_t frame) {

@@ -5,7 +5,8 @@
 //   LanguageVal=dword:0000040c
 //   SomeText="a string value"
 //
-// A key opens when the file has its section. Lines that do not parse are skipped.
+// A key opens when the file has its section. Lines that do not parse are skipped. Only a regular file of
+// at most 64 KiB is read, and a line of more than 511 characters is skipped whole (both reported).
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "engine/pc/pcapi.h"
 #include "game/gameflow.h"
 #include "game/main.h"
+#include "platform/d3d9_null.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
@@ -269,12 +270,28 @@ TEST_F(LoopsTest, WithoutItsSuperBufferTheGameStopsCleanly) {
         if (step == "AllocSuperBuffer") ZeMemBufferSet(small, sizeof small);
     };
     GameRunOptions options;
-    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(RunGameHeadless(options), 1);
     ZeMemBufferClear();
     EXPECT_TRUE(capture.Has("Cannot allocate SuperBuffer!"));
     EXPECT_TRUE(capture.Has("GameMain - the game could not start"));
     EXPECT_EQ(recorder.Count("bgInit"), 0);
     EXPECT_EQ(capture.Count("NewLevel"), 0);
+}
+
+// Without a graphics device the program ends after the fatal message with a failure status: nothing is
+// set up on the missing device and the loops never start.
+TEST_F(LoopsTest, WithoutAGraphicsDeviceTheProgramEndsBeforeItsLoops) {
+    ReportCapture capture;
+    NullD3DFailCall(NULLD3D_CREATEDEVICE, D3DERR_NOTAVAILABLE, 2);
+    GameRunOptions options;
+    EXPECT_EQ(RunGameHeadless(options), 1);
+    NullD3DFailCall(NULLD3D_CREATEDEVICE, D3D_OK, 0);
+    EXPECT_EQ(capture.Count("Failed to create d3d device. Application will now exit"), 1);
+    EXPECT_TRUE(capture.Has("GameMain - the game could not start"));
+    EXPECT_EQ(recorder.Count("ZeRndrInit"), 0);
+    EXPECT_EQ(recorder.Count("AllocSuperBuffer"), 0);
+    EXPECT_EQ(capture.Count("NewLevel"), 0);
+    EXPECT_EQ(capture.Count("D3DERR_INVALIDDEVICE"), 0) << capture.All();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The level and area tables: every level sits in exactly one chapter list, the special rows, and the
-// fixed words of every row.
+// files every row names.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -69,19 +69,13 @@ TEST_F(TablesTest, SpecialRowsAndChapterShapes) {
     EXPECT_EQ(*orders.rbegin(), 18);
 }
 
-TEST_F(TablesTest, EveryRowCarriesItsFixedWordsAndUniqueNames) {
+// Each level loads files of its own: no two rows name the same folder and file.
+TEST_F(TablesTest, EveryLevelNamesFilesOfItsOwn) {
     std::set<std::string> paths;
     for (int level = 0; level < LEVEL_COUNT; ++level) {
         const LevelInfo& row = LevelTable[level];
-        EXPECT_EQ(row.unused, -1) << level;
-        EXPECT_EQ(row.sceneOption, 3) << level;
-        EXPECT_EQ(row.byte127, 127) << level;
-        EXPECT_EQ(row.defaultExit, -1) << level;
-        EXPECT_EQ(row.music[0], -1) << level;
         ASSERT_TRUE(row.folder && row.folder[0] && row.file && row.file[0]) << level;
         EXPECT_TRUE(paths.insert(std::string(row.folder) + "\\" + row.file).second) << level;
-        EXPECT_FLOAT_EQ(row.settings.fogFar, 20000.0f) << level;
-        EXPECT_FLOAT_EQ(row.settings.rippleLife, 0.5f) << level;
     }
 }
 

@@ -1,6 +1,6 @@
 // The OpenGL back end of the Direct3D stand-in on a real (virtual) display: ctest runs these under Xvfb;
-// without a display or an OpenGL 3.3 context they skip. Pictures are read back through the device and
-// from the window.
+// without a display they skip, and with one they fail when no OpenGL 3.3 context can be made. Pictures
+// are read back through the device and from the window.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <SDL.h>
@@ -34,8 +34,9 @@ protected:
         p.EnableAutoDepthStencil = 1;
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device)))
-            GTEST_SKIP() << "no OpenGL 3.3 context";
+        const HRESULT created =
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
+        ASSERT_EQ(created, D3D_OK) << "a display is there but no OpenGL 3.3 context could be made";
         EXPECT_EQ(p.BackBufferWidth, (UINT)kWidth);
         EXPECT_EQ(p.BackBufferHeight, (UINT)kHeight);
         EXPECT_STREQ(PlatD3DBackendName(), "gl");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -108,6 +109,30 @@ TEST_F(HostPathTest, APathLongerThanTheOutputIsRefused) {
     EXPECT_EQ(s_errors.size(), 1u);
     EXPECT_EQ(PlatPathResolve(nullptr, PLAT_PATH_READ, small, sizeof small), 0);
     EXPECT_EQ(PlatPathResolve("", PLAT_PATH_READ, small, sizeof small), 0);
+}
+
+// Names from the command line are made absolute against the current folder before anything changes it.
+TEST_F(HostPathTest, RelativeNamesAreMadeAbsoluteAgainstTheCurrentFolder) {
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = cwd;
+    const struct {
+        const char* name;
+        std::string absolute;
+    } cases[] = {
+        {"mydata", here + "/mydata"},
+        {"../up/pads.txt", here + "/../up/pads.txt"},
+        {"/already/absolute", "/already/absolute"},
+    };
+    for (const auto& c : cases) {
+        char out[1024];
+        ASSERT_EQ(PlatPathAbsolute(c.name, out, sizeof out), 1) << c.name;
+        EXPECT_EQ(out, c.absolute);
+    }
+    char small[8];
+    EXPECT_EQ(PlatPathAbsolute("mydata", small, sizeof small), 0);
+    EXPECT_EQ(PlatPathAbsolute("/already/absolute", small, sizeof small), 0);
+    EXPECT_EQ(s_errors.size(), 2u);
 }
 
 }  // namespace

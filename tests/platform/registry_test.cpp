@@ -1,6 +1,15 @@
 // The registry stand-in: a key/value file in the user folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "engine/core/zeconsole.h"
 #include "platform/paths.h"
 #include "platform/winreg.h"
 #include "support/capture.h"
@@ -9,11 +18,42 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { PlatUserRootSet(dir.Path().c_str()); }
+    void SetUp() override {
+        ZeConsoleInstallPlatformHook();
+        PlatUserRootSet(dir.Path().c_str());
+    }
     void TearDown() override { PlatUserRootSet(nullptr); }
     void Write(const std::string& text) { dir.Write(PlatRegistryFileName(), text); }
+    std::string FilePath() const { return dir.File(PlatRegistryFileName()); }
     TempDir dir;
 };
+
+// Opens the game's key on another thread: its result, or -1 when the open has not returned within five
+// seconds (a reader stuck on the file).
+LONG OpenGameKeyWithin5Seconds() {
+    auto result = std::make_shared<std::promise<LONG>>();
+    std::future<LONG> done = result->get_future();
+    std::thread([result] {
+        HKEY key = nullptr;
+        const LONG status = RegOpenKeyExA(HKEY_CLASSES_ROOT, "TAMOQuorvex", 0, KEY_READ, &key);
+        if (key) RegCloseKey(key);
+        result->set_value(status);
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return -1;
+    return done.get();
+}
+
+// Reads the game's language value, or 0 when it cannot be read.
+uint32_t LanguageValue() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TAMOQuorvex", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+    uint32_t number = 0;
+    DWORD type = 0, size = sizeof number;
+    const LONG status =
+        RegQueryValueExA(key, "LanguageVal", nullptr, &type, reinterpret_cast<uint8_t*>(&number), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? number : 0;
+}
 
 TEST_F(RegistryTest, ReadsNumbersAndTextsOfAnOpenKey) {
     Write("; the game's keys\n[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:0000040c\n"
@@ -51,6 +91,60 @@ TEST_F(RegistryTest, MissingFileKeyOrMalformedValueIsNotFound) {
     EXPECT_EQ(RegQueryValueExA(key, "LanguageVal", nullptr, &type, reinterpret_cast<uint8_t*>(&number), &size),
               ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
+}
+
+// Only a regular file of bounded size is read: a FIFO or a device would hold start-up for ever.
+TEST_F(RegistryTest, FilesThatAreNotSmallRegularFilesAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+        {"a file over 64 KiB",
+         [](const std::string& path) {
+             FILE* file = fopen(path.c_str(), "wb");
+             ASSERT_NE(file, nullptr);
+             const std::string text = "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\n" + std::string(64 * 1024, '\n');
+             fwrite(text.data(), 1, text.size(), file);
+             fclose(file);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(FilePath().c_str());
+        c.make(FilePath());
+        ReportCapture capture;
+        EXPECT_EQ(OpenGameKeyWithin5Seconds(), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(capture.Count("is not a regular file of at most 65536 bytes"), 1) << capture.All();
+    }
+    unlink(FilePath().c_str());
+}
+
+// A line longer than the reader takes is skipped whole: its tail is never read as a line of its own.
+TEST_F(RegistryTest, LongLinesAreReadWholeOrNotAtAll) {
+    const std::string section = "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\n";
+    const std::string value = "LanguageVal=dword:00000407";
+    struct Case {
+        const char* what;
+        std::string text;
+        uint32_t language;
+        int reports;
+    };
+    const Case cases[] = {
+        {"a comment whose tail past 511 characters looks like a value", "; " + std::string(509, 'x') + value, 0, 1},
+        {"a value line of 512 characters", value + std::string(512 - value.size(), '0'), 0, 1},
+        {"a value line of 511 characters", "LanguageVal=dword:" + std::string(511 - 18 - 3, '0') + "407", 0x407, 0},
+        {"a long line before a good one", std::string(2000, ';') + "\n" + value, 0x407, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(section + c.text + "\n");
+        ReportCapture capture;
+        EXPECT_EQ(LanguageValue(), c.language);
+        EXPECT_EQ(capture.Count("is longer than 511 characters; it is skipped"), c.reports) << capture.All();
+    }
 }
 
 }  // namespace

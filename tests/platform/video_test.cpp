@@ -6,6 +6,7 @@
 #include "engine/core/zeconsole.h"
 #include "platform/backend.h"
 #include "platform/dsound.h"
+#include "platform/threads.h"
 #include "platform/video.h"
 #include "platform/video_null.h"
 #include "support/capture.h"
@@ -278,6 +279,54 @@ TEST_F(Video, SoundAnOutputCannotTakeIsHeldAndTheOldestDropped) {
     BinkClose(bink);
 }
 
+TEST_F(Video, SoundHeldAtTheLastPictureIsOfferedUntilTheOutputHasTakenIt) {
+    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    PlatVideoSyntheticMovie movie = {4, 4, 2, 0, 2, 1, 1000, 1};  // 500 sound frames per picture
+    PlatVideoNullSetMovie(&movie);
+    SoundCapture capture;
+    capture.accept = 0;
+    BinkSetSoundSystem(OpenCapture, &capture);
+    BinkMovie* bink = BinkOpen("any", 0);
+    ASSERT_NE(bink, nullptr);
+    BinkNextFrame(bink);
+    BinkDoFrame(bink);  // the last picture: its sound and frame 1's are held
+    EXPECT_EQ(BinkSoundPlaying(bink), 1);
+    EXPECT_TRUE(capture.samples.empty());
+    capture.accept = 600;
+    EXPECT_EQ(BinkSoundPlaying(bink), 1);
+    capture.accept = -1;
+    EXPECT_EQ(BinkSoundPlaying(bink), 0);
+    ASSERT_EQ(capture.samples.size(), 1000u);
+    EXPECT_EQ(capture.samples.back(), PlatVideoSyntheticSample(2));
+    BinkClose(bink);
+
+    // Without a sound track there is nothing to wait for.
+    BinkSetSoundSystem(nullptr, nullptr);
+    bink = BinkOpen("any", 0);
+    EXPECT_EQ(BinkSoundPlaying(bink), 0);
+    BinkClose(bink);
+}
+
+TEST_F(Video, AnOutputThatPlaysNothingEndsTheSoundWithOneReport) {
+    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    PlatVideoSyntheticMovie movie = {4, 4, 1, 0, 2, 1, 1000, 1};
+    PlatVideoNullSetMovie(&movie);
+    SoundCapture capture;
+    capture.accept = 0;
+    BinkSetSoundSystem(OpenCapture, &capture);
+    BinkMovie* bink = BinkOpen("any", 0);
+    ASSERT_NE(bink, nullptr);
+    int passes = 0;
+    while (BinkSoundPlaying(bink) && passes < 1000) {
+        Sleep(5);
+        ++passes;
+    }
+    EXPECT_LT(passes, 1000);  // about 100 passes of 5 ms: the output has stopped
+    EXPECT_EQ(BinkSoundPlaying(bink), 0);
+    EXPECT_EQ(reports.Count("the sound output played nothing"), 1);
+    BinkClose(bink);
+}
+
 // Movies written through FFmpeg's encoders and read back through the FFmpeg back end.
 class VideoFfmpeg : public Video {
 protected:
@@ -319,6 +368,35 @@ TEST_F(VideoFfmpeg, ReadsAGeneratedMovieByItsContentWhateverItsName) {
     EXPECT_EQ(capture.channels, 1);
     ASSERT_FALSE(capture.samples.empty());
     EXPECT_EQ(capture.samples.front(), PlatVideoSyntheticSample(1));
+    BinkClose(movie);
+}
+
+// The sound of a movie runs on past its last picture's packet in the file: a two-second movie's sound is
+// played whole once the pictures are done.
+TEST_F(VideoFfmpeg, SoundIsPlayedToItsEndAfterTheLastPicture) {
+    const std::string path = dir.File("two_seconds.mkv");
+    TestMovie written;
+    written.frames = 40;
+    written.rate = 20;
+    written.soundRate = 8000;
+    written.soundChannels = 1;
+    ASSERT_EQ(WriteTestMovie(path, written), "");
+    SoundCapture capture;
+    BinkSetSoundSystem(OpenCapture, &capture);
+    BinkMovie* movie = BinkOpen(path.c_str(), 0);
+    ASSERT_NE(movie, nullptr) << reports.All();
+    ASSERT_EQ(movie->frames, 40u);
+    for (;;) {
+        ASSERT_TRUE(BinkDoFrame(movie));
+        if (movie->frameNum == movie->frames) break;
+        BinkNextFrame(movie);
+    }
+    int passes = 0;
+    while (BinkSoundPlaying(movie) && passes < 100) ++passes;
+    EXPECT_LT(passes, 100);
+    ASSERT_EQ(capture.samples.size(), 16000u);  // 2 s at 8000 Hz
+    EXPECT_EQ(capture.samples.back(), PlatVideoSyntheticSample(40));
+    EXPECT_EQ(reports.Count("video:"), 0) << reports.All();
     BinkClose(movie);
 }
 

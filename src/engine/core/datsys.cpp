@@ -501,6 +501,13 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
     }
     const int fileSize = ZeFileSize(handle);
 
+    // A file that starts with the packed-data signature is packed data, however short: one cut before the
+    // end of its header is a damaged packed file, not a plain one.
+    if (ZeRncIsPacked(header, got) && (got < 12 || fileSize < ZE_RNC_HEADER_SIZE)) {
+        ZE_ERROR("ZePPLoadBuffer - packed file of %d bytes is shorter than its %d-byte header", fileSize,
+                 int(ZE_RNC_HEADER_SIZE));
+        return 0;
+    }
     if (got == 12 && ZeRncIsPacked(header, 12)) {
         const uint32_t unpacked = uint32_t(header[4]) << 24 | header[5] << 16 | header[6] << 8 | header[7];
         const uint32_t packed = uint32_t(header[8]) << 24 | header[9] << 16 | header[10] << 8 | header[11];

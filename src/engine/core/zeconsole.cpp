@@ -17,10 +17,21 @@ static ZeConsole s_console;
 static ZeConsoleListener s_listener;
 static void* s_listenerUser;
 static unsigned s_echoMask = (1u << ZECON_ERROR) | (1u << ZECON_WARNING) | (1u << ZECON_D3DWARNING) | (1u << ZECON_FATAL);
+static int s_logWriteFailed;
 
 static CRITICAL_SECTION& ConsoleLock() {
     static CRITICAL_SECTION lock;
     return lock;
+}
+
+// Writes text to the log. A write that fails (a full disk) is said once on standard error: the log
+// cannot carry the news itself, and reporting it through the console would come back here.
+static void LogWrite(ZeFileHandle log, const char* text, int length) {
+    if (ZeFileWrite(log, text, length) == length || s_logWriteFailed) return;
+    s_logWriteFailed = 1;
+    fputs("ZEERROR: the log file Log.txt cannot be written (is the disk full?); lines from here on may be missing "
+          "from it\n",
+          stderr);
 }
 
 // Writes one finished line (prefix and line end included) to every output.
@@ -29,7 +40,7 @@ static void Emit(int channel, const char* line) {
     EnterCriticalSection(&lock);
     // The log is written in place and unbuffered: every line is in the file at once, even if the
     // program ends abruptly.
-    if (s_console.log) ZeFileWrite(s_console.log, line, (int)strlen(line));
+    if (s_console.log) LogWrite(s_console.log, line, (int)strlen(line));
     if (s_echoMask & (1u << channel)) fputs(line, stderr);
     if (s_listener) s_listener(channel, line, s_listenerUser);
     LeaveCriticalSection(&lock);
@@ -59,9 +70,10 @@ void ZeConsoleCreate(int logging) {
         return;
     }
     const char banner[] = "-- Log Started --\n\n";
-    ZeFileWrite(log, banner, (int)sizeof banner - 1);
     CRITICAL_SECTION& lock = ConsoleLock();
     EnterCriticalSection(&lock);
+    s_logWriteFailed = 0;
+    LogWrite(log, banner, (int)sizeof banner - 1);
     s_console.log = log;
     LeaveCriticalSection(&lock);
 }

@@ -67,13 +67,21 @@ int VideoDisplayOpenMovie(VideoDisplay* display, const char* path) {
 
 int VideoDisplayFrameStep(VideoDisplay* display) {
     BinkMovie* bink = display->bink;
+    if (display->lastPictureShown) {
+        if (!BinkSoundPlaying(bink)) return 0;
+        VideoDisplayWait(display, 500);
+        return 1;
+    }
     if (BinkWait(bink)) {
         VideoDisplayWait(display, 500);
         return 1;
     }
     VideoDisplayDecodeAndCopy(display);
     VideoDisplayDraw(display);
-    if (bink->frameNum == bink->frames) return 0;
+    if (bink->frameNum == bink->frames) {
+        display->lastPictureShown = 1;
+        return BinkSoundPlaying(bink);
+    }
     BinkNextFrame(bink);
     return 1;
 }

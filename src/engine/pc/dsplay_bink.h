@@ -27,6 +27,7 @@ struct VideoDisplay {
     int64_t counterFrequency;             // read at the first wait
     int32_t waitedMicroseconds;           // wait time accumulated and not yet slept
     int32_t waitCorrection;               // microseconds the last sleep overran
+    int32_t lastPictureShown;             // the pictures are done; the end of the sound may still play
 };
 
 // Opens the display for a device (null: no picture) and sets the video library's sound system to the
@@ -36,7 +37,8 @@ VideoDisplay* VideoDisplayOpen(IDirect3DDevice9* device, void* directSound, int 
 // Opens the movie at a host path and the tile image of its size. Returns 1 when the movie opened (the
 // tile image may still be missing: the movie then plays without a picture).
 int VideoDisplayOpenMovie(VideoDisplay* display, const char* path);
-// One pass of the player's loop. Returns 1 while the movie goes on, 0 once its last frame is drawn.
+// One pass of the player's loop. Returns 1 while the movie goes on, 0 once its last frame is drawn and
+// its sound has played to the end (the last picture stays on screen until then).
 int VideoDisplayFrameStep(VideoDisplay* display);
 // Decodes the current frame and copies it into the tiles.
 void VideoDisplayDecodeAndCopy(VideoDisplay* display);

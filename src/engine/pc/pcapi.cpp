@@ -281,7 +281,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     if (!RegisterClassExA(&windowClass)) {
         MessageBoxA(nullptr, "Window Registration Failed!", "Error!", MB_ICONEXCLAMATION | MB_OK);
         PlatWindowShutdown();
-        return 0;
+        return 1;
     }
 
     ZeFlowNote("Language");
@@ -311,7 +311,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     if (!window) {
         MessageBoxA(nullptr, "Window Creation Failed!", "Error!", MB_ICONEXCLAMATION | MB_OK);
         PlatWindowShutdown();
-        return 0;
+        return 1;
     }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
@@ -337,9 +337,11 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     PathRemoveFileSpecA(ZeProgramPath);
     SetCurrentDirectoryA(ZeProgramPath);
     if (!options->dataFolder) PlatDataRootSet(ZeProgramPath);
+    PlatRootsReport();
 
     ZeFlowNote("GameMain");
-    if (s_gameMain) s_gameMain(ZeArgCount, ZeArgList);
+    int status = 1;
+    if (s_gameMain) status = s_gameMain(ZeArgCount, ZeArgList);
     else ZE_ERROR("WinMain - no main routine was handed to the entry point");
 
     ZE_STEP(ZeD3DCoreRelease);
@@ -350,7 +352,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     ZE_STEP(ZeSoundShutdown);
     ze_hwnd = nullptr;
     PlatWindowShutdown();
-    return 0;
+    return status;
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int showCommand) {
@@ -440,7 +442,7 @@ int ZeInitHardware(uint8_t** cursor, uint8_t* end, const intptr_t* tokens) {
     ZE_STEP(ZePlatformSetup);
     ZeFlowNote("Tokens");
     ZeHardwareTokensParse(tokens, &ZeHardware);
-    ZE_STEP(ZeD3DCoreInit);
+    if (!ZE_STEP(ZeD3DCoreInit)) return -1;
     ZeFlowNote("SetCursor");
     SetCursor(nullptr);
     if (!ZeD3DCursorTest()) d3dShowCursor(0);

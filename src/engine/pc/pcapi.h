@@ -58,7 +58,9 @@ typedef int (*ZeGameMainFunc)(int count, char** list);
 // The game's main routine, called once by the entry sequence.
 void ZeEntryGameMainSet(ZeGameMainFunc gameMain);
 
-// The original entry: the command line is one text, split in place at spaces.
+// The original entry: the command line is one text, split in place at spaces. Returns the main
+// routine's result (the program's exit status), or 1 when the window could not be made or no main
+// routine was handed in.
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
 // The same sequence with an argument vector that is already split (the program's argv; entry 0 is
 // replaced by the program's folder).
@@ -106,5 +108,6 @@ enum { ZE_HW_MAX_STREAM_RESERVATIONS = 8 };
 void ZeHardwareTokensParse(const intptr_t* tokens, ZeHardwareSettings* settings);
 // The engine's one start-up call for the platform: brings up the device, renderer, materials,
 // textures, fonts, joint tables, sound streams and the two players' pads in a fixed order, carving
-// long-lived tables from {cursor, end}. The tokens are a zero-ended list of codes and values. Returns 0.
+// long-lived tables from {cursor, end}. The tokens are a zero-ended list of codes and values. Returns 0,
+// or -1 when the graphics device could not be made (reported as fatal): nothing after it is set up.
 int ZeInitHardware(uint8_t** cursor, uint8_t* end, const intptr_t* tokens);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -76,14 +77,70 @@ void GiveBackSlot(int slot) {
     LeaveCriticalSection(&SlotLock());
 }
 
-// Opens the temporary file beside the final one that a replacing write goes to.
+// A replacing write's temporary file is named after the final one: its name, this mark and the six
+// letters or digits mkstemp picks.
+const char kTemporaryMark[] = ".tmp-";
+enum { TEMPORARY_UNIQUE_CHARS = 6 };
+
+bool IsTemporaryOf(const char* name, const char* base, size_t baseLength) {
+    const size_t markLength = sizeof kTemporaryMark - 1;
+    if (strncmp(name, base, baseLength) != 0 || strncmp(name + baseLength, kTemporaryMark, markLength) != 0)
+        return false;
+    const char* unique = name + baseLength + markLength;
+    for (int i = 0; i < TEMPORARY_UNIQUE_CHARS; ++i)
+        if (!isalnum((unsigned char)unique[i])) return false;
+    return unique[TEMPORARY_UNIQUE_CHARS] == 0;
+}
+
+// True when a replacing write in progress holds the temporary at path. Called with the slot lock held.
+bool TemporaryInUse(const char* path) {
+    for (const HostSlot& slot : s_slots)
+        if (slot.inUse && slot.mode == ZE_PC_WRITE && strcmp(slot.tempPath, path) == 0) return true;
+    return false;
+}
+
+// Removes the temporaries of finalPath that earlier replacing writes left behind when they never reached
+// their close (the program was stopped while writing); without this they would stay beside the file for
+// good. Called with the slot lock held, so no write in progress can start or lose its temporary meanwhile.
+void RemoveStaleTemporaries(const char* finalPath) {
+    char folder[HOST_PATH_SIZE];
+    const char* slash = strrchr(finalPath, '/');
+    const char* base = slash ? slash + 1 : finalPath;
+    const size_t folderLength = slash ? (size_t)(slash - finalPath) : 0;
+    if (slash) {
+        memcpy(folder, finalPath, folderLength);
+        folder[folderLength] = 0;
+    } else {
+        strcpy(folder, ".");
+    }
+    DIR* search = opendir(slash && folderLength == 0 ? "/" : folder);
+    if (!search) return;
+    const size_t baseLength = strlen(base);
+    while (const dirent* entry = readdir(search)) {
+        if (!IsTemporaryOf(entry->d_name, base, baseLength)) continue;
+        char path[HOST_PATH_SIZE];
+        if (snprintf(path, sizeof path, "%s/%s", folder, entry->d_name) >= (int)sizeof path) continue;
+        struct stat info;
+        if (TemporaryInUse(path) || lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (unlink(path) == 0)
+            ZeTraceAt(__FILE__, __LINE__)("ZePcFileOpen - removed %s, left by an unfinished write", path);
+    }
+    closedir(search);
+}
+
+// Opens the temporary file beside the final one that a replacing write goes to, first removing those that
+// unfinished writes of the same file left.
 FILE* OpenTemporary(HostSlot& slot) {
-    static const char kSuffix[] = ".XXXXXX";
     size_t length = strlen(slot.finalPath);
-    if (length + sizeof kSuffix > sizeof slot.tempPath) return nullptr;
+    if (length + sizeof kTemporaryMark + TEMPORARY_UNIQUE_CHARS > sizeof slot.tempPath) return nullptr;
+    EnterCriticalSection(&SlotLock());
+    RemoveStaleTemporaries(slot.finalPath);
     memcpy(slot.tempPath, slot.finalPath, length);
-    memcpy(slot.tempPath + length, kSuffix, sizeof kSuffix);
+    memcpy(slot.tempPath + length, kTemporaryMark, sizeof kTemporaryMark - 1);
+    memset(slot.tempPath + length + sizeof kTemporaryMark - 1, 'X', TEMPORARY_UNIQUE_CHARS);
+    slot.tempPath[length + sizeof kTemporaryMark - 1 + TEMPORARY_UNIQUE_CHARS] = 0;
     int fd = mkstemp(slot.tempPath);
+    LeaveCriticalSection(&SlotLock());
     if (fd < 0) return nullptr;
     fchmod(fd, 0644);
     FILE* stream = fdopen(fd, "wb");
@@ -100,15 +157,18 @@ int ZePcFileOpen(const char* path, int mode) {
     if (!path || mode < ZE_PC_READ || mode > ZE_PC_APPEND) return -1;
     EnterCriticalSection(&SlotLock());
     int index = TakeSlot();
+    if (index >= 0) {
+        // Other threads look at the mode and temporary of slots in use (TemporaryInUse).
+        s_slots[index].mode = mode;
+        s_slots[index].tempPath[0] = 0;
+    }
     LeaveCriticalSection(&SlotLock());
     if (index < 0) {
         ZeErrorAt(__FILE__, __LINE__)("ZePcFileOpen - No free file slots (%d)", (int)ZE_PC_FILE_SLOTS);
         return -1;
     }
     HostSlot& slot = s_slots[index];
-    slot.mode = mode;
     slot.writeFailed = 0;
-    slot.tempPath[0] = 0;
     slot.stream = nullptr;
     int resolve = mode == ZE_PC_READ ? PLAT_PATH_READ : PLAT_PATH_WRITE;
     if (PlatPathResolve(path, resolve, slot.finalPath, sizeof slot.finalPath)) {

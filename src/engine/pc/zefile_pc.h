@@ -8,8 +8,10 @@ enum {
     ZE_PC_DIR_SLOTS = 8,
 };
 
-// Open modes. Mode 1 replaces a file safely: the bytes go to a temporary file beside it, which the
-// close flushes and renames over the old one, so a failed or interrupted write keeps the old file.
+// Open modes. Mode 1 replaces a file safely: the bytes go to a temporary file beside it (the file's name
+// + ".tmp-" + six letters or digits), which the close flushes and renames over the old one, so a failed
+// or interrupted write keeps the old file. The open removes the temporaries that interrupted writes of
+// the same file left behind.
 enum ZePcFileMode {
     ZE_PC_READ = 0,           // an existing file, user folder first, then data folder
     ZE_PC_WRITE = 1,          // a new or replaced file in the user folder, replaced at the close

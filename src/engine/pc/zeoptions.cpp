@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/zeerror.h"
+#include "platform/paths.h"
 
 static ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0};
 
@@ -81,6 +83,22 @@ int ZeOptionsParse(int count, char** list, ZeOptions* options) {
         } else {
             ZE_WARNING("ZeOptionsParse - unknown option \"%s\" ignored", word);
         }
+    }
+    return 1;
+}
+
+int ZeOptionsAnchorPaths(ZeOptions* options) {
+    enum { PATH_SIZE = 4096 };
+    static char s_data[PATH_SIZE], s_user[PATH_SIZE], s_pads[PATH_SIZE];
+    struct Name {
+        const char** text;
+        char* kept;
+    };
+    for (const Name& name : {Name{&options->dataFolder, s_data}, Name{&options->userFolder, s_user},
+                             Name{&options->padsFile, s_pads}}) {
+        if (!*name.text) continue;
+        if (!PlatPathAbsolute(*name.text, name.kept, PATH_SIZE)) return 0;
+        *name.text = name.kept;
     }
     return 1;
 }

@@ -24,6 +24,11 @@ void ZeOptionsDefaults(ZeOptions* options);
 // Parses an argument list whose entry 0 is the program's folder. A malformed value is an error and
 // gives 0; an unknown word is a warning and is skipped. Returns 1 otherwise. The texts stay in the list.
 int ZeOptionsParse(int count, char** list, ZeOptions* options);
+// Makes relative -data, -user and -pads names absolute against the current folder, so that they name
+// what they named in the folder the program was started in: call it before anything changes the current
+// folder (the entry point makes the program's folder current). The texts are kept in this module.
+// Returns 0 when a name cannot be made absolute (reported).
+int ZeOptionsAnchorPaths(ZeOptions* options);
 // The options the program runs with (defaults until set).
 const ZeOptions* ZeOptionsGet();
 void ZeOptionsSet(const ZeOptions* options);

@@ -315,6 +315,9 @@ TEST_F(ArchiveTest, PackedHostFilesLoadInPlace) {
         {"plain file", data, 1000, 1000, nullptr},
         {"plain file, buffer too small", data, 999, 0, "given buffer (999) too small for (1000)"},
         {"plain file shorter than a header", "RNC", 10, 3, nullptr},
+        {"packed file cut to its signature", image.substr(0, 4), 1256, 0, "shorter than its 18-byte header"},
+        {"packed file cut inside the sizes", image.substr(0, 11), 1256, 0, "shorter than its 18-byte header"},
+        {"packed file cut before the chunk count", image.substr(0, 17), 1256, 0, "shorter than its 18-byte header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

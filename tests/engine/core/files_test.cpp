@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -392,6 +396,43 @@ TEST_F(FilesTest, WritesReplaceTheOldFileOnlyWhenComplete) {
     int entries = 0;
     for (auto& entry : std::filesystem::directory_iterator(user.File("saves"))) entries += entry.exists();
     EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+// A replacing write whose program is stopped before the close leaves its temporary file; the next write
+// of the same file removes it, and leaves other files and the temporaries of writes in progress alone.
+TEST_F(FilesTest, TemporariesOfUnfinishedWritesAreRemovedAtTheNextWrite) {
+    user.Write("saves/tqv.bin", "old");
+    user.Write("saves/tqv.bin.backup", "a file of the player's");
+    user.Write("saves/other.bin.tmp-Ab12Cd", "another file's temporary");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ZeFileHandle h = ZeFileOpen("saves\\tqv.bin", ZE_FILE_WRITE);
+        ZeFileWrite(h, "unfinished", 10);
+        _exit(h ? 0 : 1);  // stopped before the close
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (auto& entry : std::filesystem::directory_iterator(user.File("saves")))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    ASSERT_EQ(names().size(), 4u);  // the unfinished write's temporary is there
+    EXPECT_EQ(TempDir::Read(user.File("saves/tqv.bin")), "old");
+
+    ZeFileHandle first = ZeFileOpen("saves\\tqv.bin", ZE_FILE_WRITE);
+    ASSERT_NE(first, 0);
+    ZeFileHandle second = ZeFileOpen("saves\\tqv.bin", ZE_FILE_WRITE);  // keeps the first one's temporary
+    ASSERT_NE(second, 0);
+    EXPECT_EQ(ZeFileWrite(first, "new", 3), 3);
+    EXPECT_EQ(ZeFileClose(first), 1);
+    EXPECT_EQ(ZeFileClose(second), 1);
+    EXPECT_EQ(TempDir::Read(user.File("saves/tqv.bin")), "");  // the second write replaced the first
+    EXPECT_EQ(names(), (std::vector<std::string>{"other.bin.tmp-Ab12Cd", "tqv.bin", "tqv.bin.backup"}));
 }
 
 TEST_F(FilesTest, InPlaceAndAppendModes) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "support/capture.h"
@@ -81,6 +83,24 @@ TEST_F(ReportTest, FailedLogCreateWarnsAndReportingGoesOn) {
     EXPECT_TRUE(capture.Has("ZEWARNING: failed to create log file!!"));
     ZeErrorAt("f", 1)("still reported");
     EXPECT_TRUE(capture.Has("still reported"));
+}
+
+// A log on a full disk: the failure is said once on standard error, and reporting goes on.
+TEST_F(ReportTest, ALogThatCannotBeWrittenSaysSoOnceOnStandardError) {
+    ZeConsoleDestroy();
+    unlink(dir.File("Log.txt").c_str());
+    ASSERT_EQ(symlink("/dev/full", dir.File("Log.txt").c_str()), 0);
+    ReportCapture capture;
+    testing::internal::CaptureStderr();
+    ZeConsoleCreate(1);
+    for (int i = 0; i < 3; ++i) ZeErrorAt("f", i)("line %d", i);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string news = "cannot be written";
+    size_t count = 0;
+    for (size_t at = said.find(news); at != std::string::npos; at = said.find(news, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << said;
+    EXPECT_TRUE(said.find("the log file Log.txt cannot be written (is the disk full?)") != std::string::npos) << said;
+    EXPECT_EQ(capture.Count("line "), 3);
 }
 
 }  // namespace

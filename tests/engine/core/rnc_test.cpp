@@ -158,17 +158,29 @@ TEST(Rnc, CorruptImagesAreRefused) {
     }
 }
 
-// Whatever the packed bytes say, the unpacker stays inside its input and output (the sanitizers watch).
+// Whatever the packed bytes say, the unpacker stays inside its input and output: each stream unpacks to
+// its declared size or fails with one report, and the bytes past the output are never written (reads past
+// the input are the sanitizers' to catch).
 TEST(Rnc, RandomStreamsStayInBounds) {
-    std::string header = RncPack("x").substr(0, ZE_RNC_HEADER_SIZE);
-    ReportCapture quiet;
+    const std::string header = RncPack("x").substr(0, ZE_RNC_HEADER_SIZE);
+    const std::string guard(16, '\x5A');
     for (unsigned seed = 0; seed < 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const int size = int(seed * 7 % 500);
         std::string image = header + RandomBytes(1 + seed % 200, seed);
-        RncPutBigEndian32(image, RNC_AT_UNPACKED_SIZE, seed * 7 % 500);
+        RncPutBigEndian32(image, RNC_AT_UNPACKED_SIZE, unsigned(size));
         RncPutBigEndian32(image, RNC_AT_PACKED_SIZE, unsigned(image.size()) - ZE_RNC_HEADER_SIZE);
         RncFixPackedCrc(image);
-        std::vector<char> out(seed * 7 % 500);
-        ZeRncUnpack(image.data(), int(image.size()), out.data(), int(out.size()));
+        std::string out = std::string(size_t(size), '\0') + guard;
+        ReportCapture capture;
+        const int result = ZeRncUnpack(image.data(), int(image.size()), out.data(), size);
+        if (result == -1) {
+            EXPECT_EQ(capture.Count("ZeRncUnpack - "), 1) << capture.All();
+        } else {
+            EXPECT_EQ(result, size);
+            EXPECT_TRUE(capture.Lines().empty()) << capture.All();
+        }
+        EXPECT_EQ(out.substr(size_t(size)), guard);
     }
 }
 

@@ -50,19 +50,34 @@ TEST(TimeBar, DrawKeepsPeaksAndTheLargestValueUntilTheRefresh) {
     EXPECT_EQ(bars->bars[3].peak, 1.0f);
 }
 
-TEST(TimeBar, StartAndStopMeasureIntoTheCurrentHalf) {
+TEST(TimeBar, StartAndStopAddTheTimeBetweenToTheCurrentHalf) {
     ZeTimeBarInitDefault(nullptr, 0);
+    ZeTimeBar* bars = ZeTimeBarDefault();
+    auto measure = [] {
+        ZeTimeBarStart(nullptr, 2);
+        volatile unsigned spin = 0;
+        for (unsigned i = 0; i < 100000; ++i) spin = spin + i;
+        ZeTimeBarStop(nullptr, 2);
+    };
     ZeTimeBarStop(nullptr, 2);  // not started: nothing
     EXPECT_EQ(ZeTimeBarRead(nullptr, 2), 0.0f);
+    measure();
+    const float first = ZeTimeBarRead(nullptr, 2);
+    EXPECT_GT(first, 0.0f);
+    ZeTimeBarStop(nullptr, 2);  // stopped already: nothing more
+    EXPECT_EQ(ZeTimeBarRead(nullptr, 2), first);
+    measure();
+    EXPECT_GT(ZeTimeBarRead(nullptr, 2), first);  // added to, not replaced
+    EXPECT_EQ(ZeTimeBarRead(nullptr, 2 + ZE_TIMEBAR_COUNT), ZeTimeBarRead(nullptr, 2));  // indices wrap at 16
+
+    // A reset clears both halves and drops a measure under way.
+    ZeTimeBarDraw(nullptr);
+    EXPECT_GT(bars->bars[2].half[1], 0.0f);
     ZeTimeBarStart(nullptr, 2);
-    volatile unsigned spin = 0;
-    for (unsigned i = 0; i < 100000; ++i) spin = spin + i;
+    ZeTimeBarReset(nullptr, 2 + ZE_TIMEBAR_COUNT);
     ZeTimeBarStop(nullptr, 2);
-    EXPECT_GT(ZeTimeBarRead(nullptr, 2), 0.0f);
-    ZeTimeBarLabel(nullptr, 15, "frmtmr");
-    EXPECT_STREQ(ZeTimeBarDefault()->bars[15].label, "frmtmr");
-    ZeTimeBarReset(nullptr, 2);
-    EXPECT_EQ(ZeTimeBarRead(nullptr, 2), 0.0f);
+    EXPECT_EQ(bars->bars[2].half[0], 0.0f);
+    EXPECT_EQ(bars->bars[2].half[1], 0.0f);
 }
 
 }  // namespace

@@ -153,13 +153,26 @@ TEST_F(WorkerTest, InitTwiceStartsOneWorker) {
     for (std::thread::id id : threads) EXPECT_EQ(id, threads[0]);
 }
 
-TEST(SharedRoutines, FitAnySignature) {
-    void (*rumble)(void*, float, int, float, float) = NoOpCallback;
-    int (*lookup)(const char*) = ZeReturnMinusOne;
-    int (*parser)(int, char**) = ZeReturnZero;
-    rumble(nullptr, 1.0f, 255, 0.0f, 1.0f);
-    EXPECT_EQ(lookup("any"), -1);
-    EXPECT_EQ(parser(0, nullptr), 0);
+// Posts a request, waiting for a free record while every one is taken.
+BgRequest* PostWhenFree(BgFunction work, BgFunction completion, int* value) {
+    BgRequest* request = nullptr;
+    for (int i = 0; i < 5000 && !request; ++i) {
+        request = bgPostRequest(work, completion, value, value ? (int)sizeof *value : 0);
+        if (!request) Sleep(1);
+    }
+    return request;
+}
+
+// Requests whose work and completion are the shared do-nothing routine take their turn and give their
+// records back: three pools' worth of them go through, and the worker goes on serving requests after them.
+TEST_F(WorkerTest, DoNothingRequestsTakeTheirTurnAndGiveTheirRecordsBack) {
+    for (int i = 0; i < 3 * BG_REQUESTS; ++i)
+        ASSERT_NE(PostWhenFree(NoOpCallback, NoOpCallback, nullptr), nullptr) << i;
+    int value = 1;
+    ASSERT_NE(PostWhenFree(Work, Complete, &value), nullptr);
+    ASSERT_TRUE(WaitForFinished(1));
+    EXPECT_EQ(Log(), (std::vector<int>{1, -1}));
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The device layer on the OpenGL back end and the program's SDL window (run under Xvfb by ctest;
-// skipped without a display or OpenGL): what the frame draws into the scene texture reaches the window.
+// skipped without a display, failed when a display is there but no OpenGL 3.3 device can be made): what
+// the frame draws into the scene texture reaches the window.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
     WindowActive = 1;
     if (!ZeD3DCoreInit()) {
         PlatWindowShutdown();
-        GTEST_SKIP() << "no OpenGL 3.3 device";
+        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
     }
     EXPECT_STREQ(PlatD3DBackendName(), "gl");
     EXPECT_EQ(ZeScreenWidth, 320);

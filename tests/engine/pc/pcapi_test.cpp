@@ -135,6 +135,7 @@ struct EntryObservation {
     std::string folder;
     int clientWidth = 0, clientHeight = 0;
     int language = -1;
+    int status = 0;  // what the main routine returns
 };
 EntryObservation g_entry;
 
@@ -149,7 +150,7 @@ int ObservingMain(int count, char** list) {
     g_entry.clientWidth = client.right;
     g_entry.clientHeight = client.bottom;
     g_entry.language = LanguageIndex;
-    return 0;
+    return g_entry.status;
 }
 
 class EntryTest : public ::testing::Test {
@@ -195,6 +196,20 @@ TEST_F(EntryTest, HandsTheArgumentsWithTheProgramFolderFirst) {
     EXPECT_EQ(ze_hwnd, nullptr);     // the window is gone after the clean-up
 }
 
+TEST_F(EntryTest, TheMainRoutinesResultIsTheProgramsStatus) {
+    ZeOptionsSet(&options);
+    char program[] = "prog";
+    char* argv[] = {program};
+    for (int status : {0, 1, 3}) {
+        g_entry.status = status;
+        EXPECT_EQ(ZeEntryRun(1, argv, SW_SHOWDEFAULT), status);
+    }
+    ReportCapture capture;
+    ZeEntryGameMainSet(nullptr);
+    EXPECT_EQ(ZeEntryRun(1, argv, SW_SHOWDEFAULT), 1);
+    EXPECT_TRUE(capture.Has("no main routine was handed to the entry point"));
+}
+
 TEST_F(EntryTest, LanguageOptionOverridesTheRegistry) {
     dir.Write(PlatRegistryFileName(), "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:00000407\n");
     options.language = 6;
@@ -218,7 +233,7 @@ TEST_F(EntryTest, RegistrationAndCreationFailuresShowTheirBoxAndSkipTheGame) {
         PlatWindowShutdown();
         PlatWindowFailNext(c.failure);
         char commandLine[] = "";
-        EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, SW_SHOWDEFAULT), 0);
+        EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, SW_SHOWDEFAULT), 1);  // the program failed
         EXPECT_EQ(g_entry.calls, 0);
         EXPECT_TRUE(capture.Has(std::string("Error! - ") + c.text)) << capture.All();
     }

@@ -9,6 +9,7 @@
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/videotiles.h"
 #include "engine/pc/zefmv.h"
+#include "platform/dsound.h"
 #include "platform/paths.h"
 #include "platform/video.h"
 #include "platform/video_null.h"
@@ -260,6 +261,33 @@ TEST_F(VideoOnNullDevice, DisplayCloseUnbindsTheTileAndMakesTheSceneTextureTarge
     EXPECT_EQ(bound, nullptr);
     if (bound) bound->Release();
     EXPECT_EQ(NullD3DLiveObjects(device), baseObjects);
+}
+
+// The movie goes on after its last picture until the sound device has played the end of its sound.
+TEST_F(VideoOnNullDevice, MovieEndsWhenItsSoundHasPlayedToo) {
+    ASSERT_TRUE(PlatSoundSelectBackend("null"));
+    IDirectSound8* sound = nullptr;
+    ASSERT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DS_OK);
+    PlatVideoSyntheticMovie movie = {64, 32, 2, 0, 100, 1, 8000, 1};  // 80 sound frames per picture
+    PlatVideoNullSetMovie(&movie);
+    VideoDisplay* display = VideoDisplayOpen(device, sound, 1, 0);
+    ASSERT_TRUE(VideoDisplayOpenMovie(display, "movie.bik"));
+    int passes = 0;
+    while (!display->lastPictureShown && passes < 100000) {
+        EXPECT_EQ(VideoDisplayFrameStep(display), 1);
+        ++passes;
+    }
+    ASSERT_EQ(display->bink->frameNum, 2u);
+    const int presents = NullD3DPresentCount(device);
+    EXPECT_EQ(VideoDisplayFrameStep(display), 1);  // the sound device has played none of the 160 frames
+    PlatSoundNullAdvance(sound, 10);
+    EXPECT_EQ(VideoDisplayFrameStep(display), 1);  // 80 played, 80 to go
+    PlatSoundNullAdvance(sound, 10);
+    EXPECT_EQ(VideoDisplayFrameStep(display), 0);
+    EXPECT_EQ(NullD3DPresentCount(device), presents);  // the last picture is not drawn again
+    VideoDisplayClose(display);
+    EXPECT_EQ(sound->Release(), 0u);
+    PlatSoundSelectBackend(nullptr);
 }
 
 // ZeFmvPlayV on the device layer: the playback close sets back what was render target 0 and the
