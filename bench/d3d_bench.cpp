@@ -3,9 +3,9 @@
 // (its clears and the present copy), and what reading a presented frame back costs.
 #include <benchmark/benchmark.h>
 
-#include "engine/pc/d3dcalls.h"
-#include "engine/pc/d3dcore.h"
-#include "engine/pc/zeapi.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/zeapi.h"
 #include "platform/d3d9_null.h"
 
 namespace {

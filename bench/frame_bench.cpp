@@ -15,7 +15,7 @@
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "game/gameflow.h"
-#include "game/main.h"
+#include "game/loop/main.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/pc/d3dcalls.h"
-#include "engine/pc/d3dcore.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/videotiles.h"
 #include "platform/d3d9.h"

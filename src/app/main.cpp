@@ -6,7 +6,7 @@
 #include "engine/core/zeconsole.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
-#include "game/main.h"
+#include "game/loop/main.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {

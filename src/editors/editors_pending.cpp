@@ -1,6 +1,6 @@
 // Bodies of the editors' services that are not built yet: no edited objects, no particle lists.
 #include "editors/editors.h"
-#include "engine/pc/zepending.h"
+#include "engine/core/zepending.h"
 
 // pending: the editable animated objects and the animated scenery attachments (the editor issues)
 void ObjectEditorObjectsUpdate(float) {}

@@ -1,11 +1,11 @@
 // Bodies of the front end's and the game audio's services that are not built yet: no sound plays, no
 // menu opens, nothing is drawn; loads that read nothing say so and fail.
-#include "engine/pc/zepending.h"
 #include "frontend/audio.h"
 #include "frontend/hub.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
+#include "engine/core/zepending.h"
 
 // pending: sound effects and the audio configuration (the game-audio issue)
 int32_t AudioRequestPending = 1;

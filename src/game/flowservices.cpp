@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "engine/pc/zepending.h"
 #include "game/gameflow.h"
+#include "engine/core/zepending.h"
 
 // pending: the level loader; the scene is reported once when it is missing, nothing is loaded, so the
 // world's loaded flag stays 0

@@ -1,10 +1,6 @@
 #include "support/flowrecorder.h"
 
 #include "engine/core/zeflow.h"
-#include "engine/pc/pcapi.h"
-#include "engine/pc/zeoptions.h"
-#include "game/gameflow.h"
-#include "game/main.h"
 
 static void Record(const char* step, int value, void* user) {
     FlowRecorder* recorder = static_cast<FlowRecorder*>(user);
@@ -58,24 +54,4 @@ bool FlowRecorder::InOrder(const std::vector<std::string>& names, int from) cons
         ++at;
     }
     return true;
-}
-
-int RunGameHeadless(const GameRunOptions& run) {
-    ZeOptions options;
-    ZeOptionsDefaults(&options);
-    options.headless = 1;
-    options.frames = run.frames;
-    options.step = run.step;
-    options.language = run.language;
-    ZeOptionsSet(&options);
-    GameFlowReset();
-    WorldsReset();
-    CurrentLevel = run.currentLevel;
-    ZeEntryGameMainSet(GameMain);
-    char program[] = "tamoquorvex";
-    char* argv[] = {program, nullptr};
-    const int result = ZeEntryRun(1, argv, SW_SHOWDEFAULT);
-    ZeOptionsDefaults(&options);
-    ZeOptionsSet(&options);
-    return result;
 }

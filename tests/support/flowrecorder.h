@@ -31,13 +31,3 @@ public:
     bool InOrder(const std::vector<std::string>& names, int from = 0) const;
     void Clear() { steps.clear(); }
 };
-
-// Runs the whole program the way the app does, headless, on a fresh game-flow state: the entry point
-// with the game's main routine and these options (frames, step). Returns the entry point's result.
-struct GameRunOptions {
-    int frames = 10;
-    float step = 1.0f / 60.0f;
-    int language = -1;
-    int currentLevel = 124;
-};
-int RunGameHeadless(const GameRunOptions& options);

@@ -1,7 +1,7 @@
 // Bodies of the AI system's services that are not built yet: no level data, no scripts, no variables.
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
-#include "engine/pc/zepending.h"
+#include "engine/core/zepending.h"
 
 #include <cstdio>
 

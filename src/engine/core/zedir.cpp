@@ -2,7 +2,7 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
-#include "engine/pc/zefile_pc.h"
+#include "engine/core/zefile_pc.h"
 
 int ZeFileOpenDir(const char* path) {
     char built[ZE_FILE_PATH_MAX];

@@ -6,7 +6,7 @@
 
 #include "engine/core/datsys.h"
 #include "engine/core/zeerror.h"
-#include "engine/pc/zefile_pc.h"
+#include "engine/core/zefile_pc.h"
 #include "platform/threads.h"
 
 static_assert((int)ZE_FILE_HOST_RECORDS == (int)ZE_PC_FILE_SLOTS, "one host record per back-end slot");

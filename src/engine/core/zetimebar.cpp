@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/core/zemem.h"
-#include "engine/pc/zepending.h"
 #include "platform/threads.h"
 
 const uint32_t ZE_TIMEBAR_DEFAULT_COLOURS[ZE_TIMEBAR_COUNT] = {
@@ -88,8 +87,9 @@ void ZeTimeBarReset(ZeTimeBar* set, int index) {
     bar.started = 0;
 }
 
-void ZeTimeBarDraw(ZeTimeBar* set) {
+int ZeTimeBarAdvance(ZeTimeBar* set, ZeTimeBarRow* rows) {
     ZeTimeBar* bars = SetOf(set);
+    int shown = 0;
     for (int i = 0; i < ZE_TIMEBAR_COUNT; ++i) {
         ZeTimeBarEntry& bar = bars->bars[i];
         const float value = bar.half[0];
@@ -97,13 +97,10 @@ void ZeTimeBarDraw(ZeTimeBar* set) {
         if (s_refreshCountdown == 0) bar.shown = 0.0f;
         if (value > bar.shown) bar.shown = value;
         if (bar.shown != 0.0f) {
-            // One row per bar, 0.075 of the 2D height apart (3584 sixteenths); length from the shown
-            // value times the time scale, a full frame spanning the 2D width.
-            uint32_t colours[4] = {bar.colour, bar.colour, bar.colour, bar.colour};
-            const float length = bar.shown * s_timeScale * 10240.0f;
-            const int width = length > 10240.0f ? 10240 : static_cast<int>(length);
-            ZeRndrRect2d(0, static_cast<int>(i * 0.075f * 3584.0f), width, 128, colours, nullptr);
-            // pending: the debug font prints the shown value (at most 999), the peak and the label
+            // The length from the shown value times the time scale, a full frame spanning the width.
+            const float length = bar.shown * s_timeScale * float(ZE_TIMEBAR_FULL_WIDTH);
+            const int width = length > float(ZE_TIMEBAR_FULL_WIDTH) ? int(ZE_TIMEBAR_FULL_WIDTH) : static_cast<int>(length);
+            rows[shown++] = ZeTimeBarRow{i, bar.colour, width};
         }
         bar.half[1] = bar.half[0];
         bar.half[0] = 0.0f;
@@ -111,4 +108,5 @@ void ZeTimeBarDraw(ZeTimeBar* set) {
     }
     if (--s_refreshCountdown < 0) s_refreshCountdown = ZE_TIMEBAR_REFRESH;
     s_resetPeaks = 0;
+    return shown;
 }

@@ -48,5 +48,16 @@ void ZeTimeBarLabel(ZeTimeBar* set, int index, const char* label);
 void ZeTimeBarStop(ZeTimeBar* set, int index);
 void ZeTimeBarReset(ZeTimeBar* set, int index);
 
-// Draws the bars and advances them: peaks, shown values, the refresh countdown and the half swap.
-void ZeTimeBarDraw(ZeTimeBar* set);
+// A bar with something to show: its row (0 to 15), colour and length in 2D units (sixteenths of the
+// virtual screen, a full frame spanning the width of 10,240).
+struct ZeTimeBarRow {
+    int index;
+    uint32_t colour;
+    int width;
+};
+enum { ZE_TIMEBAR_FULL_WIDTH = 10240 };
+
+// Advances the bars after a frame: peaks, shown values, the refresh countdown and the half swap. Fills
+// rows (room for ZE_TIMEBAR_COUNT) with the bars to show and returns how many; the renderer draws them
+// (ZeTimeBarDraw, engine/render/zetimebardraw.h).
+int ZeTimeBarAdvance(ZeTimeBar* set, ZeTimeBarRow* rows);

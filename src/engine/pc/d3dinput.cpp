@@ -450,3 +450,6 @@ void ZePadRead(int player1Active, int player2Active, int /*option*/) {
     PadMapRead(&s_pads[0], 0);
     PadMapRead(&s_pads[1], 1);
 }
+
+// pending: the input layer's pad-record step
+void ZePadRecordsStep() {}

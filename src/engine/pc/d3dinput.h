@@ -137,3 +137,6 @@ ZePad* ZePadSetup(int player, int option);
 // keyboard-player flags); polls the keyboard once and fills both pads. The option is not used on this
 // platform.
 void ZePadRead(int player1Active, int player2Active, int option);
+
+// The pad-record step of the paused and unpaused frame update.
+void ZePadRecordsStep();

@@ -5,8 +5,8 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
-#include "engine/pc/d3dcalls.h"
-#include "engine/pc/d3dcore.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
 #include "engine/pc/videotiles.h"
 #include "platform/d3d9.h"
 #include "platform/threads.h"

@@ -8,18 +8,22 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
-#include "engine/pc/d3dcalls.h"
-#include "engine/pc/d3dcore.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/zeoptions.h"
-#include "engine/pc/zepending.h"
 #include "engine/pc/zesound.h"
-#include "engine/pc/zeviewport.h"
+#include "engine/render/zeviewport.h"
 #include "platform/backend.h"
 #include "platform/d3d9.h"
 #include "platform/paths.h"
 #include "platform/window_sdl.h"
 #include "platform/winreg.h"
+#include "engine/render/ze2d.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
+#include "engine/scene/zepose.h"
 
 const char* const ZE_WINDOW_TITLE = "Tamo Quorvex";
 
@@ -207,7 +211,10 @@ static void LanguageFromRegistry() {
 
 LRESULT ZeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ACTIVATE: WindowActive = (wParam & 0xFFFF) != 0 ? 1 : 0; return 0;
+        case WM_ACTIVATE:
+            WindowActive = (wParam & 0xFFFF) != 0 ? 1 : 0;
+            ZeD3DCoreSetWindowActive(WindowActive);
+            return 0;
         case WM_SIZE: return 0;
         case WM_SETCURSOR:
             if (!ZeD3DCursorTest()) {
@@ -256,6 +263,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     const ZeOptions* options = ZeOptionsGet();
     ze_quit_flag = 0;
     WindowActive = 1;
+    ZeD3DCoreSetWindowActive(1);
     s_framesRun = 0;
     ZeClientWidth = options->windowWidth;
     ZeClientHeight = options->windowHeight;

@@ -5,9 +5,9 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
-#include "engine/pc/d3dapicalls.h"
-#include "engine/pc/d3dcalls.h"
-#include "engine/pc/d3dcore.h"
+#include "engine/render/d3dapicalls.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
 #include "engine/pc/dsplay_bink.h"
 #include "platform/d3d9.h"
 #include "platform/video.h"

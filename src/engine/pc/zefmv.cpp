@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
-#include "engine/pc/d3dcalls.h"
+#include "engine/render/d3dcalls.h"
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zesound.h"

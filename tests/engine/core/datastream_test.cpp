@@ -5,7 +5,7 @@
 
 #include "engine/core/datastream.h"
 #include "engine/core/zeconsole.h"
-#include "engine/pc/zefile_pc.h"
+#include "engine/core/zefile_pc.h"
 #include "platform/paths.h"
 #include "platform/report.h"
 #include "support/capture.h"

@@ -14,7 +14,7 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zedir.h"
 #include "engine/core/zefile.h"
-#include "engine/pc/zefile_pc.h"
+#include "engine/core/zefile_pc.h"
 #include "platform/paths.h"
 #include "platform/report.h"
 #include "support/blocks.h"

@@ -28,12 +28,19 @@ TEST(TimeBar, CarvedSetsAdvanceTheCursorAndTakeTheDefaultColours) {
 TEST(TimeBar, DrawKeepsPeaksAndTheLargestValueUntilTheRefresh) {
     ZeTimeBarInitDefault(nullptr, 0);
     ZeTimeBar* bars = ZeTimeBarDefault();
+    ZeTimeBarRow rows[ZE_TIMEBAR_COUNT];
+    int shownRows = 0;
     auto frame = [&](float value) {
         bars->bars[3].half[0] = value;
-        ZeTimeBarDraw(nullptr);
+        shownRows = ZeTimeBarAdvance(nullptr, rows);
     };
     frame(5.0f);  // the first draw refreshes: countdown 1 -> 0 -> reloaded next time round
     EXPECT_EQ(bars->bars[3].shown, 5.0f);
+    ASSERT_EQ(shownRows, 1);  // only the bar with a value is shown, at its row, in its colour
+    EXPECT_EQ(rows[0].index, 3);
+    EXPECT_EQ(rows[0].colour, bars->bars[3].colour);
+    const float length = 5.0f * ZeTimeBarScale() * ZE_TIMEBAR_FULL_WIDTH;  // cut to the full width
+    EXPECT_EQ(rows[0].width, length > ZE_TIMEBAR_FULL_WIDTH ? int(ZE_TIMEBAR_FULL_WIDTH) : int(length));
     EXPECT_EQ(bars->bars[3].peak, 5.0f);
     EXPECT_EQ(bars->bars[3].half[0], 0.0f);  // the halves swapped, the new current half cleared
     EXPECT_EQ(bars->bars[3].half[1], 5.0f);
@@ -71,7 +78,8 @@ TEST(TimeBar, StartAndStopAddTheTimeBetweenToTheCurrentHalf) {
     EXPECT_EQ(ZeTimeBarRead(nullptr, 2 + ZE_TIMEBAR_COUNT), ZeTimeBarRead(nullptr, 2));  // indices wrap at 16
 
     // A reset clears both halves and drops a measure under way.
-    ZeTimeBarDraw(nullptr);
+    ZeTimeBarRow rows[ZE_TIMEBAR_COUNT];
+    ZeTimeBarAdvance(nullptr, rows);
     EXPECT_GT(bars->bars[2].half[1], 0.0f);
     ZeTimeBarStart(nullptr, 2);
     ZeTimeBarReset(nullptr, 2 + ZE_TIMEBAR_COUNT);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "d3d_fixture.h"
+#include "support/d3d_fixture.h"
 #include "engine/core/zeconsole.h"
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/videotiles.h"

@@ -1,0 +1,5 @@
+#include "engine/render/zehdr.h"
+
+// pending: HDR and bloom
+void ZeHdrStep(float) {}
+void ZeEffectsPostProcess() {}

@@ -1,0 +1,5 @@
+// HDR tone mapping and bloom: the frame's post-processing.
+#pragma once
+
+void ZeHdrStep(float frameTime);
+void ZeEffectsPostProcess();

@@ -1,0 +1,5 @@
+// Materials and render planes.
+#pragma once
+
+void ZeMtlInit();
+void ZeMtlAnimateUV(float frameTime, int mask);

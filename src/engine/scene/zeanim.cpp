@@ -1,0 +1,4 @@
+#include "engine/scene/zeanim.h"
+
+// pending: the animation module
+void ZeAnimModuleReset(int) {}

@@ -1,0 +1,4 @@
+// Animation curves and clips.
+#pragma once
+
+void ZeAnimModuleReset(int value);

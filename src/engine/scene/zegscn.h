@@ -1,0 +1,5 @@
+// Scene files and scene loading.
+#pragma once
+
+void ZeGScnModuleReset(int value);
+void ZeGScnAnimate(float frames);

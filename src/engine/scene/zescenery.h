@@ -1,0 +1,4 @@
+// Scenery instances.
+#pragma once
+
+void ZeSceneryInstUpdate(const float* positions, int count);

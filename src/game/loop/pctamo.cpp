@@ -1,0 +1,65 @@
+#include "game/loop/pctamo.h"
+
+#include "engine/core/zearena.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zeflow.h"
+#include "engine/core/zemem.h"
+#include "engine/core/zetimebar.h"
+#include "engine/core/zetimer.h"
+#include "engine/pc/pcapi.h"
+#include "engine/pc/zeoptions.h"
+#include "platform/input_null.h"
+
+uint8_t* SuperBuffer = nullptr;
+uint8_t* SuperBufferCursor = nullptr;
+uint8_t* SuperBufferEnd = nullptr;
+ZePad* GamePads[2] = {nullptr, nullptr};
+
+// The engine's long-lived tables of the hardware start-up (fonts, joint tables) come from here. They
+// live in the arena: fonts are images used in place.
+static uint8_t* s_engineTables;
+
+void AllocSuperBuffer() {
+    SuperBuffer = static_cast<uint8_t*>(ZE_ALLOC(SUPER_BUFFER_SIZE));
+    if (!SuperBuffer) {
+        ZE_ERROR("Cannot allocate SuperBuffer!");
+        SuperBufferCursor = SuperBufferEnd = nullptr;
+        return;
+    }
+    SuperBufferCursor = SuperBuffer;
+    SuperBufferEnd = SuperBuffer + SUPER_BUFFER_SIZE;
+}
+
+void FreeSuperBuffer() {
+    if (SuperBuffer) ZE_FREE(SuperBuffer);
+    SuperBuffer = SuperBufferCursor = SuperBufferEnd = nullptr;
+}
+
+int PcStartup(int, char**) {
+    const ZeOptions* options = ZeOptionsGet();
+    // The screen values, the two players' pad addresses and the two stream tracks' reservations.
+    const intptr_t tokens[] = {
+        25, 640, 224,
+        10, reinterpret_cast<intptr_t>(&GamePads[0]),
+        11, reinterpret_cast<intptr_t>(&GamePads[1]),
+        27, 0, 65536,
+        27, 1, 65536,
+        0,
+    };
+    if (options->padsFile && !PlatInputPadsFileLoad(options->padsFile))
+        ZE_WARNING("PcStartup - the pads file \"%s\" was not loaded; the pads stay idle", options->padsFile);
+    if (!s_engineTables)
+        s_engineTables = static_cast<uint8_t*>(ZeArenaAllocPermanent(ENGINE_TABLE_BUFFER_SIZE, 64, "the engine tables"));
+    uint8_t* cursor = s_engineTables;
+    // Without a device the game cannot run: the device layer has shown why.
+    uint8_t* tablesEnd = s_engineTables ? s_engineTables + ENGINE_TABLE_BUFFER_SIZE : nullptr;
+    if (ZE_STEP(ZeInitHardware, &cursor, tablesEnd, tokens) != 0) return 0;
+    ZeTimeBarInitDefault(nullptr, 0);
+    ZeFrameTimeFixedSet(options->step);
+    ZE_STEP(AllocSuperBuffer);
+    if (!SuperBuffer) {
+        ZE_ERROR("PcStartup - the game cannot run without its %d-byte SuperBuffer", SUPER_BUFFER_SIZE);
+        return 0;
+    }
+    return 1;
+}

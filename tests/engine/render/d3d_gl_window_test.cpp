@@ -1,0 +1,73 @@
+// The device layer on the OpenGL back end and the program's SDL window (run under Xvfb by ctest;
+// skipped without a display, failed when a display is there but no OpenGL 3.3 device can be made): what
+// the frame draws into the scene texture reaches the window.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/pc/pcapi.h"
+#include "platform/backend.h"
+#include "platform/d3d9.h"
+#include "platform/window_sdl.h"
+#include "platform/winuser.h"
+
+namespace {
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    PlatHeadlessSet(0);
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpszClassName = "Tamo Quorvex";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    RECT rect = {0, 0, 320, 240};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
+    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+
+    static const PlatD3DWindowHooks hooks = {PlatWindowSdlOf, PlatWindowClientSize};
+    PlatD3DSetWindowHooks(&hooks);
+    ZeD3DCoreSetWindow(window);
+    ZeD3DCoreSetClientSize(320, 240, 0);
+    ZeD3DCoreSetWindowed(1);
+    ZeD3DCoreSetWindowActive(1);
+    if (!ZeD3DCoreInit()) {
+        PlatWindowShutdown();
+        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+    }
+    EXPECT_STREQ(PlatD3DBackendName(), "gl");
+    EXPECT_EQ(ZeScreenWidth, 320);
+    EXPECT_EQ(ZeScreenHeight, 240);
+
+    // One frame: begin, clear the scene texture, end, present (the scene texture copied to the window).
+    ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+    ASSERT_EQ(d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF2080C0, 1.0f, 0), D3D_OK);
+    d3dEndScene();
+    ASSERT_EQ(ZedxFw_Present(1, 1), D3D_OK);
+
+    // The software rasteriser keeps the presented picture in the window's back buffer.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    for (const int* at : {(const int[2]){1, 1}, (const int[2]){160, 120}, (const int[2]){318, 238}}) {
+        uint8_t pixel[4] = {};
+        glReadPixels(at[0], at[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 0x20) << at[0] << "," << at[1];
+        EXPECT_EQ(pixel[1], 0x80);
+        EXPECT_EQ(pixel[2], 0xC0);
+    }
+    EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+    ZeD3DCoreRelease();
+    PlatD3DSetWindowHooks(nullptr);
+    PlatWindowShutdown();
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// Runs the game the way the program does, headless, for the tests of the main routine and its loops.
+#pragma once
+
+// Runs the whole program the way the app does, headless, on a fresh game-flow state: the entry point
+// with the game's main routine and these options (frames, step). Returns the entry point's result.
+struct GameRunOptions {
+    int frames = 10;
+    float step = 1.0f / 60.0f;
+    int language = -1;
+    int currentLevel = 124;
+};
+int RunGameHeadless(const GameRunOptions& options);
