@@ -26,7 +26,7 @@ void SetHeadlessOptions() {
     options.headless = 1;
     options.step = 1.0f / 60.0f;
     ZeOptionsSet(&options);
-    ZeEntryGameMainSet(GameMain);
+    GameHooksInstall();
     // Reports of the stand-in layer reach the console as they do in the program, so the line count below
     // sees them too.
     ZeConsoleInstallPlatformHook();

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     if (options.userFolder) PlatUserRootSet(options.userFolder);
     ZeConsoleCreate(1);
     ZeConsoleInstallPlatformHook();
-    ZeEntryGameMainSet(GameMain);
+    GameHooksInstall();
     const int result = ZeEntryRun(argc, argv, SW_SHOWDEFAULT);
     ZeConsoleDestroy();
     return result;

@@ -22,7 +22,7 @@ protected:
     void TearDown() override {
         ZeD3DCoreRelease();
         EXPECT_EQ(ZeD3DDevice, nullptr);
-        ZeD3DSetWindowOps(nullptr);
+        ZeHooksReset();
         NullD3DResetScript();
     }
     // The device's render target 0 (a reference the caller releases).

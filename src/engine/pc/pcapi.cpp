@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "engine/core/zehooks.h"
 #include "engine/core/zeflow.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
@@ -41,10 +42,8 @@ char ZeModuleFileName[MAX_PATH];
 ZeCpuInfo ZeCpu;
 
 static MSG s_message;
-static ZeGameMainFunc s_gameMain;
 static int s_framesRun;
 
-void ZeEntryGameMainSet(ZeGameMainFunc gameMain) { s_gameMain = gameMain; }
 
 // --- Processor identification ---
 
@@ -329,10 +328,10 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     // device core closes the window after a fatal device state.
     static const PlatD3DWindowHooks kD3DWindowHooks = {PlatWindowSdlOf, PlatWindowClientSize};
     PlatD3DSetWindowHooks(&kD3DWindowHooks);
-    static const ZeD3DWindowOps kD3DWindowOps = {
-        nullptr,  // pending: the window stand-in has no MoveWindow; the window is made at the client size
-        [](void* handle) { PostMessageA(static_cast<HWND>(handle), WM_CLOSE, 0, 0); }};
-    ZeD3DSetWindowOps(&kD3DWindowOps);
+    ZeHookIndex windowHooks{};
+    // pending: the window stand-in has no MoveWindow; the window is made at the client size (no fitClient)
+    windowHooks.window.postClose = [](void* handle) { PostMessageA(static_cast<HWND>(handle), WM_CLOSE, 0, 0); };
+    ZeHooksInstall(windowHooks);
     ZeD3DCoreSetWindow(window);
 
     ZE_STEP(ZeD3DCoreSetClientSize, ZeClientWidth, ZeClientHeight, 0);
@@ -349,7 +348,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
 
     ZeFlowNote("GameMain");
     int status = 1;
-    if (s_gameMain) status = s_gameMain(ZeArgCount, ZeArgList);
+    if (ZeHooks.entry.gameMain) status = ZeHooks.entry.gameMain(ZeArgCount, ZeArgList);
     else ZE_ERROR("WinMain - no main routine was handed to the entry point");
 
     ZE_STEP(ZeD3DCoreRelease);

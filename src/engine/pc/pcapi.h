@@ -54,9 +54,8 @@ extern ZeCpuInfo ZeCpu;
 // Fills ZeCpu. A processor without the identification instruction runs on with every flag 0.
 void ZeCpuIdentify();
 
-typedef int (*ZeGameMainFunc)(int count, char** list);
-// The game's main routine, called once by the entry sequence.
-void ZeEntryGameMainSet(ZeGameMainFunc gameMain);
+// The game's main routine, which the entry sequence calls once, is in the hook index
+// (ZeHooks.entry.gameMain, engine/core/zehooks.h).
 
 // The original entry: the command line is one text, split in place at spaces. Returns the main
 // routine's result (the program's exit status), or 1 when the window could not be made or no main

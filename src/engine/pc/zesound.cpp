@@ -6,17 +6,16 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "engine/core/zehooks.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zetimer.h"
 #include "engine/pc/zesoundbank.h"
-#include "frontend/audiofilerow.h"
 
 ZeSoundDeviceState ZeSoundDevice;
 
 namespace {
 
 ZeSoundDeviceState& D = ZeSoundDevice;
-ZeSoundHooks s_hooks;
 uint32_t s_lastVoiceUpdateMs;
 bool s_haveLastVoiceUpdate;
 int s_fileRowCount;  // rows of the file table before its end row
@@ -35,12 +34,12 @@ const char* const kBankName = "Audio\\_SoundFX\\sfx.dat";
 // ---------------------------------------------------------------------------------------------------
 // What the layers above provide.
 
-int ApplicationActive() { return s_hooks.applicationActive ? s_hooks.applicationActive() : 1; }
+int ApplicationActive() { return ZeHooks.sound.applicationActive ? ZeHooks.sound.applicationActive() : 1; }
 
-int SoundOff() { return s_hooks.soundOff ? s_hooks.soundOff() : 0; }
+int SoundOff() { return ZeHooks.sound.soundOff ? ZeHooks.sound.soundOff() : 0; }
 
 float FrameTime() {
-    if (s_hooks.frameTime) return s_hooks.frameTime();
+    if (ZeHooks.sound.frameTime) return ZeHooks.sound.frameTime();
     const uint32_t now = ZeTimerMs();
     float seconds = s_haveLastVoiceUpdate ? static_cast<float>(now - s_lastVoiceUpdateMs) / 1000.0f : 0.0f;
     s_lastVoiceUpdateMs = now;
@@ -50,14 +49,14 @@ float FrameTime() {
 
 ZeVec3 ListenerPosition() {
     ZeVec3 position = {0.0f, 0.0f, 0.0f};
-    if (s_hooks.listenerPosition) s_hooks.listenerPosition(&position);
+    if (ZeHooks.sound.listenerPosition) ZeHooks.sound.listenerPosition(&position);
     return position;
 }
 
 void PositionalDistances(float* nearDistance, float* farDistance) {
     *nearDistance = 2.0f;
     *farDistance = 15.0f;
-    if (s_hooks.positionalDistances) s_hooks.positionalDistances(nearDistance, farDistance);
+    if (ZeHooks.sound.positionalDistances) ZeHooks.sound.positionalDistances(nearDistance, farDistance);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -409,14 +408,6 @@ void StreamUpdate(int track) {
 
 // -------------------------------------------------------------------------------------------------------
 // Start-up and shut-down.
-
-void ZeSoundHooksSet(const ZeSoundHooks* hooks) {
-    if (hooks)
-        s_hooks = *hooks;
-    else
-        s_hooks = ZeSoundHooks{};
-    s_haveLastVoiceUpdate = false;
-}
 
 DWORD ZeSoundThread(void*) {
     while (!D.threadStop.load()) {

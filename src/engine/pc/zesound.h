@@ -18,7 +18,22 @@
 #include "platform/dsound.h"
 #include "platform/threads.h"
 
-struct AudioFileRow;
+// A row of the audio file table: the sound device plays files by their row. The game's audio module
+// fills the table from the audio configuration and hands it over (ZeSoundSetFileTable); the static
+// table of streamed pieces uses the same layout.
+struct AudioFileRow {
+    const char* name;  // the file's name with ".wav" appended; null in the end row
+    int32_t rate;      // playback rate in pitch units: 4096 plays at 48,000 Hz, 3763 at 44,100 Hz
+    int32_t kind;      // streamed rows: 0 music (loops), 1 cut-scene audio (plays once)
+    int32_t id;        // the row number for streamed rows, 4096 + n for the n-th sound-effect file;
+                       // the volume (16383) in the static streamed-audio table; -1 in the end row
+};
+
+// Rows 0 to 245 are the streamed pieces, in left/right pairs ("_L" then "_R"); sound effects follow.
+enum {
+    AUDIO_FILE_ROWS = 800,
+    AUDIO_STREAMED_ROWS = 246,
+};
 
 enum {
     ZE_SOUND_VOICES = 200,
@@ -90,16 +105,6 @@ struct ZeSoundStream {
     uint8_t exhausted;            // a one-shot track has read its last byte
 };
 
-// What the sound device reads of the layers above it. The game installs these at start-up; an entry
-// left null takes the default given.
-struct ZeSoundHooks {
-    int (*applicationActive)();                 // the window's active flag; default: active
-    float (*frameTime)();                       // the engine's frame time in seconds; default: the real
-                                                // time since the previous voice update
-    void (*listenerPosition)(ZeVec3* out);      // the current camera's position; default: the origin
-    int (*soundOff)();                          // the game's sound-off flag; default: sound on
-    void (*positionalDistances)(float* nearDistance, float* farDistance);  // default: 2.0 and 15.0
-};
 
 struct ZeSoundDeviceState {
     IDirectSound8* dsound;
@@ -126,7 +131,6 @@ struct ZeSoundDeviceState {
 // The one sound device.
 extern ZeSoundDeviceState ZeSoundDevice;
 
-void ZeSoundHooksSet(const ZeSoundHooks* hooks);
 
 // The hardware start-up's sound steps: its first platform set-up step brings the device up
 // (ZeSoundInit); the stream-list token hands over the two settings the device keeps.

@@ -31,13 +31,6 @@ ZeD3DCore s_core = [] {
 IDirect3DTexture9* s_sceneTexture;
 IDirect3DSurface9* s_sceneSurface;
 
-struct DeviceHooks {
-    ZeD3DDeviceStep release;
-    ZeD3DDeviceStep restore;
-};
-DeviceHooks s_hooks[ZED3D_HOOK_SLOT_COUNT];
-
-ZeD3DWindowOps s_windowOps;
 // Whether the program's window is active; the entry point says when it changes.
 int s_windowActive = 1;
 int s_closeRequests;
@@ -56,7 +49,7 @@ void SetScreenSizeFromBackBuffer(const ZeD3DCore* core) {
 }
 
 void RunRelease(ZeD3DDeviceHookSlot slot) {
-    if (s_hooks[slot].release) s_hooks[slot].release();
+    if (ZeHooks.deviceObjects.release[slot]) ZeHooks.deviceObjects.release[slot]();
 }
 
 // Reads an adapter's modes of one format into a new list.
@@ -139,11 +132,9 @@ void ZeD3DCoreSetWindowed(int windowed) { s_core.windowed = windowed ? 1 : 0; }
 
 int ZeD3DCursorTest() { return 0; }
 
-void ZeD3DSetWindowOps(const ZeD3DWindowOps* ops) { s_windowOps = ops ? *ops : ZeD3DWindowOps{}; }
-
 void ZeD3DCoreRequestClose() {
     ++s_closeRequests;
-    if (s_windowOps.postClose) s_windowOps.postClose(s_core.window);
+    if (ZeHooks.window.postClose) ZeHooks.window.postClose(s_core.window);
 }
 
 int ZeD3DCloseRequests() { return s_closeRequests; }
@@ -153,9 +144,11 @@ void ZeD3DRegisterDeviceHooks(ZeD3DDeviceHookSlot slot, ZeD3DDeviceStep release,
         ZE_ERROR("ZeD3DRegisterDeviceHooks - no slot %d", (int)slot);
         return;
     }
-    if (s_hooks[slot].release || s_hooks[slot].restore)
+    ZeDeviceObjectHooks& hooks = ZeHooks.deviceObjects;
+    if (hooks.release[slot] || hooks.restore[slot])
         ZE_WARNING("ZeD3DRegisterDeviceHooks - slot %d registered again; the new steps replace the old", (int)slot);
-    s_hooks[slot] = DeviceHooks{release, restore};
+    hooks.release[slot] = release;
+    hooks.restore[slot] = restore;
 }
 
 int ZeD3DCoreInit() {
@@ -216,7 +209,7 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
     p.MultiSampleType = D3DMULTISAMPLE_NONE;
     p.MultiSampleQuality = 0;
     if (core->windowed) {
-        if (s_windowOps.fitClient) s_windowOps.fitClient(core->window, core->clientWidth, core->clientHeight);
+        if (ZeHooks.window.fitClient) ZeHooks.window.fitClient(core->window, core->clientWidth, core->clientHeight);
         p.BackBufferWidth = p.BackBufferHeight = 0;
         p.BackBufferFormat = D3DFMT_UNKNOWN;
         p.FullScreen_RefreshRateInHz = 0;
@@ -341,8 +334,8 @@ void ZeD3DRestoreDeviceObjects() {
     ZeWin32CreateVertexDeclarations();
     if (!core->debugFont && FAILED(D3DXCreateFontA(ZeD3DDevice, 14, 0, 0, 0, 0, 0, 0, 0, 0, "Arial", &core->debugFont)))
         ZE_WARNING("ZeD3DRestoreDeviceObjects - the debug font could not be made");
-    for (const DeviceHooks& hooks : s_hooks)
-        if (hooks.restore) hooks.restore();
+    for (ZeD3DDeviceStep restore : ZeHooks.deviceObjects.restore)
+        if (restore) restore();
 }
 
 void ZeD3DCoreRelease() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/core/zehooks.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 
@@ -57,14 +58,8 @@ void ZeD3DCoreSetWindowed(int windowed);
 // Whether the cursor stays visible over the window: 0, the game draws no system cursor.
 int ZeD3DCursorTest();
 
-// What the core needs of the program's window: fitting the window to a client size at (0, 0), and the
-// close request (the window procedure's WM_CLOSE) after a fatal device state. Installed by the entry
-// point; null members do nothing.
-struct ZeD3DWindowOps {
-    void (*fitClient)(void* window, int width, int height);
-    void (*postClose)(void* window);
-};
-void ZeD3DSetWindowOps(const ZeD3DWindowOps* ops);
+// What the core needs of the program's window (fitting it to a client size, the close request after a
+// fatal device state) is in the hook index (engine/core/zehooks.h), installed by the entry point.
 // Asks the window to close (after a fatal device state); counted, also when no operation is installed.
 void ZeD3DCoreRequestClose();
 int ZeD3DCloseRequests();
@@ -95,23 +90,8 @@ HRESULT ZeD3DCoreCheckFormat(D3DFORMAT format, D3DRESOURCETYPE resourceType, DWO
 // Releases the four held surfaces, then takes the back buffer and the depth-stencil surface.
 void ZeD3DCoreGetSurfaces(ZeD3DCore* core);
 
-// The release and restore steps of the modules that own default-pool objects, in the order the release
-// runs them. Restore runs after the core has its surfaces, render-target table, declarations and font
-// back, in the same order.
-enum ZeD3DDeviceHookSlot {
-    ZED3D_HOOK_EFFECT_POOL,      // the effect pool's objects
-    ZED3D_HOOK_TEXTURES,         // textures kept in the default pool
-    ZED3D_HOOK_2D,               // the 2D drawing layer
-    ZED3D_HOOK_EFFECTS,          // the effect layer's resources
-    ZED3D_HOOK_BLOOM,
-    ZED3D_HOOK_RENDER_QUEUE,
-    ZED3D_HOOK_SHADOW_MAP,
-    ZED3D_HOOK_DEBRIS,
-    ZED3D_HOOK_DEBRIS_PC,
-    ZED3D_HOOK_SCENES,           // scene-dependent vertex buffers (restore only, by convention)
-    ZED3D_HOOK_SLOT_COUNT
-};
-typedef void (*ZeD3DDeviceStep)();
+// The release and restore steps of the modules that own default-pool objects live in the hook index
+// (ZeHooks.deviceObjects, slots in engine/core/zehooks.h), run in slot order.
 // Installs a slot's steps (either may be null); a second registration replaces the first (reported).
 void ZeD3DRegisterDeviceHooks(ZeD3DDeviceHookSlot slot, ZeD3DDeviceStep release, ZeD3DDeviceStep restore);
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-typedef void (*ZeCharacterLightingCallback)(void* context);
+// The lighting of each character drawn is the hook index's character.lighting (engine/core/zehooks.h).
 void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int types, int models, int slots, int joints,
-                         void* typeTable, ZeCharacterLightingCallback lighting);
+                         void* typeTable);
 void APICharacterStoreRewind();

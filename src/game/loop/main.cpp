@@ -13,6 +13,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zeflow.h"
+#include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
@@ -78,20 +79,25 @@ static int FrameBegin(const char* frame) {
 
 // --- Start-up ---
 
-// What the sound device reads of the game and the window.
-static const ZeSoundHooks s_soundHooks = {
-    [] { return static_cast<int>(WindowActive); },
-    [] { return FrameTime; },
-    nullptr,  // pending: the camera module's current position; until then the listener is at the origin
-    [] { return static_cast<int>(SoundDisabled); },
-    [](float* nearDistance, float* farDistance) {
+void GameHooksInstall() {
+    ZeHookIndex hooks{};
+    hooks.entry.gameMain = GameMain;
+    // What the sound device reads of the game and the window.
+    hooks.sound.applicationActive = [] { return static_cast<int>(WindowActive); };
+    hooks.sound.frameTime = [] { return FrameTime; };
+    // pending: the camera module's current position; until then the listener is at the origin
+    hooks.sound.soundOff = [] { return static_cast<int>(SoundDisabled); };
+    hooks.sound.positionalDistances = [](float* nearDistance, float* farDistance) {
         *nearDistance = SfxNearDistance;
         *farDistance = SfxFarDistance;
-    },
-};
+    };
+    hooks.character.lighting = CharacterLightingCallback;
+    // pending: the editors' overlay draw, the debris device objects and the root-motion step come with
+    // their modules
+    ZeHooksInstall(hooks);
+}
 
 static int Startup(int count, char** list) {
-    ZeSoundHooksSet(&s_soundHooks);
     if (!ZE_STEP(PcStartup, count, list)) return 0;
     ZE_STEP(bgInit);
     ZE_STEP(RtlInitDynamicLights, &SuperBufferCursor, SuperBufferEnd, 16);
@@ -103,7 +109,7 @@ static int Startup(int count, char** list) {
     ZE_STEP(MusicTrackTableSet, MusicTrackTable);
     ZE_STEP(AudioInit, &s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     // pending: the character configuration builds CharacterTypeTable, handed over here
-    ZE_STEP(APICharacterSysInit, &s_tableCursor, s_tableEnd, 133, 32, 96, 896, nullptr, CharacterLightingCallback);
+    ZE_STEP(APICharacterSysInit, &s_tableCursor, s_tableEnd, 133, 32, 96, 896, nullptr);
     AIBuffer = ZE_STEP(AIBufferCreate, &s_tableCursor, s_tableEnd, 64);
     ZE_STEP(DebrisSetupBuffers, &s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ZE_STEP(ParticleListsReset);

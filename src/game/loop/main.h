@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+// Installs the game's members of the engine's hook index (engine/core/zehooks.h): the main routine the
+// entry point runs, what the sound device reads, the character lighting. Before the entry point runs.
+void GameHooksInstall();
 // The whole game; returns when the quit flag ends the level loop (0), or at once when the PC start-up
 // fails (1, reported): the program's exit status.
 int GameMain(int count, char** list);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/zeconsole.h"
+#include "engine/core/zehooks.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "platform/backend.h"
@@ -162,7 +163,9 @@ protected:
         GetCurrentDirectoryA(MAX_PATH, startFolder);
         ZeOptionsDefaults(&options);
         options.headless = 1;
-        ZeEntryGameMainSet(ObservingMain);
+        ZeHookIndex hooks{};
+        hooks.entry.gameMain = ObservingMain;
+        ZeHooksInstall(hooks);
         LanguageIndex = 0;
     }
     void TearDown() override {
@@ -171,7 +174,7 @@ protected:
         PlatDataRootSet(nullptr);
         ZeOptionsDefaults(&options);
         ZeOptionsSet(&options);
-        ZeEntryGameMainSet(nullptr);
+        ZeHooksReset();
         LanguageIndex = 0;
     }
     TempDir dir;
@@ -205,7 +208,7 @@ TEST_F(EntryTest, TheMainRoutinesResultIsTheProgramsStatus) {
         EXPECT_EQ(ZeEntryRun(1, argv, SW_SHOWDEFAULT), status);
     }
     ReportCapture capture;
-    ZeEntryGameMainSet(nullptr);
+    ZeHooksReset();
     EXPECT_EQ(ZeEntryRun(1, argv, SW_SHOWDEFAULT), 1);
     EXPECT_TRUE(capture.Has("no main routine was handed to the entry point"));
 }

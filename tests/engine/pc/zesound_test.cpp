@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/zehooks.h"
 #include "engine/pc/zesound.h"
-#include "frontend/audiofilerow.h"
 #include "platform/paths.h"
 #include "support/archive_builder.h"
 #include "support/capture.h"
@@ -52,14 +52,14 @@ protected:
         s_active = 1;
         s_soundOff = 0;
         s_listener = {0.0f, 0.0f, 0.0f};
-        ZeSoundHooksSet(&kHooks);
+        ZeHooksInstall(ZeHookIndex{.sound = kHooks});
         ZeSoundInit(0, 0);
         ASSERT_NE(ZeSoundDevice.dsound, nullptr);
     }
     void TearDown() override {
         ZeSoundShutdown();
         ZeSoundSetFileTable(nullptr);
-        ZeSoundHooksSet(nullptr);
+        ZeHooksReset();
         PlatSoundSelectBackend(nullptr);
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);

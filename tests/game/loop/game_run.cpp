@@ -16,7 +16,7 @@ int RunGameHeadless(const GameRunOptions& run) {
     GameFlowReset();
     WorldsReset();
     CurrentLevel = run.currentLevel;
-    ZeEntryGameMainSet(GameMain);
+    GameHooksInstall();
     char program[] = "tamoquorvex";
     char* argv[] = {program, nullptr};
     const int result = ZeEntryRun(1, argv, SW_SHOWDEFAULT);
