@@ -111,13 +111,6 @@ IDirect3DSwapChain9* s_swapChain;
 IDirect3DSurface9* s_swapBackBuffer;
 int s_currentTarget = ZE_TID_SCREEN;
 
-void SetScreenSize(int width, int height) {
-    ZeScreenWidth = width;
-    ZeScreenHeight = height;
-    ZeScreenHalfWidth = width / 2;
-    ZeScreenHalfHeight = height / 2;
-}
-
 }  // namespace
 
 void ZedxFw_RenderTargetTableRelease() {
@@ -168,7 +161,7 @@ int ZedxFw_SetRenderTargetTexture(int tid, IDirect3DTexture9* texture) {
         width = (int)ZeD3DCoreGet()->presentation.BackBufferWidth;
         height = (int)ZeD3DCoreGet()->presentation.BackBufferHeight;
     }
-    SetScreenSize(width, height);
+    ZeScreenSizeSet(width, height);
     D3DVIEWPORT9 viewport = {0, 0, (DWORD)width, (DWORD)height, 0.0f, 1.0f};
     d3dSetViewport(&viewport);
     ZeViewportSetSize(width, height);

@@ -18,7 +18,7 @@ HRESULT ZeD3DLastResult();
 void ZeD3DCheckResult(HRESULT result, const char* callName);
 
 // CreateDevice of the Direct3D interface; the new device becomes ZeD3DDevice.
-HRESULT d3dCreateDevice(UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviourFlags,
+HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviourFlags,
                         D3DPRESENT_PARAMETERS* parameters);
 HRESULT d3dBeginScene();
 HRESULT d3dEndScene();
@@ -102,19 +102,3 @@ HRESULT d3dLockVertexBufferRange(IDirect3DVertexBuffer9* buffer, UINT offset, UI
 HRESULT d3dUnlockVertexBuffer(IDirect3DVertexBuffer9* buffer);
 HRESULT d3dLockIndexBufferRange(IDirect3DIndexBuffer9* buffer, UINT offset, UINT size, void** data, DWORD flags);
 HRESULT d3dUnlockIndexBuffer(IDirect3DIndexBuffer9* buffer);
-
-// --- Screenshots ---
-
-// Called with the render target's size before the screenshot's texture is made (the device layer's
-// size hook); none by default.
-typedef void (*ZeScreenShotSizeHook)(int width, int height);
-void ZeScreenShotSetSizeHook(ZeScreenShotSizeHook hook);
-
-// Writes render target 0 to "<base>_pc<nnn>.bmp" in the user folder, nnn the first number from 000
-// whose file does not exist yet (or is empty), as a 32-bit bottom-up BMP. 16-bit targets (R5G6B5,
-// X1R5G5B5, A1R5G5B5) are widened to 32 bits; other formats are refused with a report. Returns the
-// number written, or -1 when a step failed (each failure is reported and nothing is left half written).
-int ZeScreenShot(const char* base);
-// The same picture written to exactly this file (a system name such as "dump\\cub000_1.bmp"); 0 when
-// written, -1 on failure.
-int ZeScreenShotFile(const char* fileName);

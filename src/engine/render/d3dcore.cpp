@@ -17,6 +17,13 @@ int ZeScreenHeight;
 int ZeScreenHalfWidth;
 int ZeScreenHalfHeight;
 
+void ZeScreenSizeSet(int width, int height) {
+    ZeScreenWidth = width;
+    ZeScreenHeight = height;
+    ZeScreenHalfWidth = width / 2;
+    ZeScreenHalfHeight = height / 2;
+}
+
 namespace {
 
 ZeD3DCore s_core = [] {
@@ -37,15 +44,8 @@ int s_closeRequests;
 
 const char* const kCreateFailed = "Failed to create d3d device. Application will now exit";
 
-void SetScreenSize(int width, int height) {
-    ZeScreenWidth = width;
-    ZeScreenHeight = height;
-    ZeScreenHalfWidth = width / 2;
-    ZeScreenHalfHeight = height / 2;
-}
-
 void SetScreenSizeFromBackBuffer(const ZeD3DCore* core) {
-    SetScreenSize((int)core->presentation.BackBufferWidth, (int)core->presentation.BackBufferHeight);
+    ZeScreenSizeSet((int)core->presentation.BackBufferWidth, (int)core->presentation.BackBufferHeight);
 }
 
 void RunRelease(ZeD3DDeviceHookSlot slot) {
@@ -242,12 +242,12 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
     D3DDEVTYPE type = core->useReferenceRasteriser ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
 
     if (!ZeD3DDevice) {
-        if (FAILED(d3dCreateDevice(D3DADAPTER_DEFAULT, type, core->window, behaviour, &p))) {
+        if (FAILED(d3dCreateDevice(core->d3d, D3DADAPTER_DEFAULT, type, core->window, behaviour, &p))) {
             p.BackBufferWidth = 640;
             p.BackBufferHeight = 480;
             // A windowed device takes no refresh rate; 60 Hz is for the full-screen mode.
             p.FullScreen_RefreshRateInHz = core->windowed ? 0 : 60;
-            if (FAILED(d3dCreateDevice(D3DADAPTER_DEFAULT, type, core->window, behaviour, &p))) {
+            if (FAILED(d3dCreateDevice(core->d3d, D3DADAPTER_DEFAULT, type, core->window, behaviour, &p))) {
                 ZeConsoleFatal(kCreateFailed);
                 ZeD3DCoreRequestClose();
                 return 0;

@@ -42,6 +42,8 @@ extern int ZeScreenWidth;
 extern int ZeScreenHeight;
 extern int ZeScreenHalfWidth;
 extern int ZeScreenHalfHeight;
+// Sets the four (the device create and reset, the render-target switch).
+void ZeScreenSizeSet(int width, int height);
 
 // The scene texture and its level-0 surface (null while there is no device).
 IDirect3DTexture9* ZeD3DSceneTexture();

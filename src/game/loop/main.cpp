@@ -18,6 +18,7 @@
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
 #include "engine/render/d3dcalls.h"
+#include "engine/render/zescreenshot.h"
 #include "engine/render/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"

@@ -9,6 +9,7 @@
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/glutils.h"
 #include "engine/render/zeapi.h"
+#include "engine/render/zescreenshot.h"
 #include "engine/render/zeviewport.h"
 #include "platform/paths.h"
 
