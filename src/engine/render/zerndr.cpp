@@ -15,8 +15,8 @@ void ZeRndrEndFrame() { d3dEndScene(); }
 void ZeRndrEndFrameAlt(int) { d3dEndScene(); }
 void ZeRndrPresentFrame(int flag) { ZedxFw_Present(flag, 1); }
 void ZeRndrClear(int flags, uint32_t colour, float depth) {
-    DWORD clear = ((flags & 1) ? D3DCLEAR_TARGET : 0) | ((flags & 2) ? D3DCLEAR_ZBUFFER : 0) |
-                  ((flags & 4) ? D3DCLEAR_STENCIL : 0);
+    const DWORD clear = ((flags & 1) ? DWORD(D3DCLEAR_TARGET) : 0) | ((flags & 2) ? DWORD(D3DCLEAR_ZBUFFER) : 0) |
+                        ((flags & 4) ? DWORD(D3DCLEAR_STENCIL) : 0);
     if (clear) d3dClear(0, nullptr, clear, colour, depth, 0);
 }
 // pending: the render queue; a two-colour clear clears with the first colour.

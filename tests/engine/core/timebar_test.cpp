@@ -39,8 +39,9 @@ TEST(TimeBar, DrawKeepsPeaksAndTheLargestValueUntilTheRefresh) {
     ASSERT_EQ(shownRows, 1);  // only the bar with a value is shown, at its row, in its colour
     EXPECT_EQ(rows[0].index, 3);
     EXPECT_EQ(rows[0].colour, bars->bars[3].colour);
-    const float length = 5.0f * ZeTimeBarScale() * ZE_TIMEBAR_FULL_WIDTH;  // cut to the full width
-    EXPECT_EQ(rows[0].width, length > ZE_TIMEBAR_FULL_WIDTH ? int(ZE_TIMEBAR_FULL_WIDTH) : int(length));
+    const float full = float(ZE_TIMEBAR_FULL_WIDTH);
+    const float length = 5.0f * ZeTimeBarScale() * full;  // cut to the full width
+    EXPECT_EQ(rows[0].width, length > full ? int(ZE_TIMEBAR_FULL_WIDTH) : int(length));
     EXPECT_EQ(bars->bars[3].peak, 5.0f);
     EXPECT_EQ(bars->bars[3].half[0], 0.0f);  // the halves swapped, the new current half cleared
     EXPECT_EQ(bars->bars[3].half[1], 5.0f);

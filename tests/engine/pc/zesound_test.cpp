@@ -52,7 +52,9 @@ protected:
         s_active = 1;
         s_soundOff = 0;
         s_listener = {0.0f, 0.0f, 0.0f};
-        ZeHooksInstall(ZeHookIndex{.sound = kHooks});
+        ZeHookIndex hooks{};
+        hooks.sound = kHooks;
+        ZeHooksInstall(hooks);
         ZeSoundInit(0, 0);
         ASSERT_NE(ZeSoundDevice.dsound, nullptr);
     }
