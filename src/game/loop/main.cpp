@@ -125,7 +125,7 @@ static int Startup(int count, char** list) {
     const AreaInfo* area = AreaInfoGet(CurrentArea);
     if (CurrentArea == AREA_HUB || (area && (area->flags & AREAF_NO_FREE_PLAY))) FreePlay = FreePlayNext = 0;
     if (CurrentArea == AREA_HUB) HubPartySetup();
-    FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
+    else if (FreePlay) FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
     PartyStartup();
     return 1;
 }

@@ -1,6 +1,6 @@
 // The main routine's loops, run headless: the order of their phases, what the world step does paused,
 // unpaused and without sound, the render's skip rules when a frame begin fails, the fades, mode and level
-// requests, the window closing, screenshots and a failed start-up.
+// requests, the window closing, screenshots, the start-up's party and a failed start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -308,6 +308,32 @@ TEST_F(LoopsTest, ScreenshotAndCubeMapRequests) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("dump/cub002_2.bmp")));
     EXPECT_EQ(pausedAfter, 1);
     EXPECT_EQ(ScreenshotRequest, 0);
+}
+
+// The start-up's party: the hub sets up its own; elsewhere free play chooses one when it is on.
+TEST_F(LoopsTest, StartupSetsUpThePartyOfItsLevel) {
+    struct Case {
+        int level, freePlay;
+        int hubSetups, freePlayChoices;
+    };
+    const Case cases[] = {
+        {LEVEL_HUB, 1, 1, 0},  // the hub has no free play
+        {8, 1, 0, 1},
+        {8, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        recorder.Clear();
+        recorder.onStep = [&c](const std::string& step, int) {
+            if (step == "Startup") FreePlay = c.freePlay;
+        };
+        GameRunOptions options;
+        options.frames = 1;
+        options.currentLevel = c.level;
+        EXPECT_EQ(RunGameHeadless(options), 0);
+        const std::string label = std::to_string(c.level) + ", free play " + std::to_string(c.freePlay);
+        EXPECT_EQ(recorder.Count("HubPartySetup"), c.hubSetups) << label;
+        EXPECT_EQ(Values("FreePlayPartyChoose"), std::vector<int>(c.freePlayChoices, LevelArea(c.level))) << label;
+    }
 }
 
 TEST_F(LoopsTest, WithoutItsSuperBufferTheGameStopsCleanly) {
