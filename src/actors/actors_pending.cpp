@@ -1,9 +1,11 @@
 // Bodies of the characters code's services that are not built yet: each does the least that keeps the
-// game flow correct (nothing happens, nothing is found) and claims nothing it did not do.
+// game flow correct (nothing happens, nothing is found) and claims nothing it did not do. The party steps
+// the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
 #include "actors/creature.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
 #include "actors/parts.h"
+#include "engine/core/zeflow.h"
 
 // pending: the game objects (the game-object table, respawn and update passes)
 GameObject* GameObjectTable = nullptr;
@@ -21,7 +23,10 @@ void CreaturesMatrixUpdate() {}
 void CreatureShadowProbesUpdate() {}
 void GameObjectsDraw() {}
 void CreatureTypeFlagsApply(GameObject*) {}
-int PlayerStatusCollect(int) { return 0; }
+int PlayerStatusCollect(int count) {
+    ZeFlowNote("PlayerStatusCollect", count);
+    return 0;
+}
 void PlayerLightsAttach() {}
 int LevelVehicleModelDraw(struct WorldInfo*, int, const float*, const float*) { return 0; }
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }
@@ -34,9 +39,9 @@ void CharacterCutScenePadsStep() {}
 void CharacterDrawStep() {}
 void CharactersDraw() {}
 void PartyStartup() {}
-void HubPartySetup() {}
-void FreePlayPartyChoose(int, int, int, int) {}
-void ChapterContinuation(int) {}
+void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
+void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
+void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }
 
 // pending: physical parts, bolts, thrown pieces and combat
 void PartUpdate(float) {}

@@ -1,11 +1,13 @@
 // Bodies of the front end's and the game audio's services that are not built yet: no sound plays, no
-// menu opens, nothing is drawn; loads that read nothing say so and fail.
+// menu opens, nothing is drawn; loads that read nothing say so and fail. The sound and status steps the
+// loops' tests watch announce themselves (engine/core/zeflow.h).
 #include "frontend/audio.h"
 #include "frontend/hub.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
 #include "engine/core/zepending.h"
+#include "engine/core/zeflow.h"
 
 // pending: sound effects and the audio configuration (the game-audio issue)
 int32_t AudioRequestPending = 1;
@@ -13,21 +15,21 @@ int AudioInit(uint8_t**, uint8_t*, const char* configName) {
     ZePendingLoadReport("AudioInit", configName);
     return 0;
 }
-void AudioStopAll() {}
+void AudioStopAll() { ZeFlowNote("AudioStopAll"); }
 void AudioStopVoices() {}
 void AudioRequestStep() { AudioRequestPending = 0; }
 void SfxModuleStep() {}
 void SfxGameStep() {}
 void SfxEventStep(LevelInfo*, int) {}
 int SfxFindByName(const char*) { return -1; }
-void PlaySfxByName(const char*, const float*) {}
+void PlaySfxByName(const char*, const float*) { ZeFlowNote("PlaySfxByName"); }
 void LevelSfxListBuild(struct WorldInfo*) {}
 
 // pending: music tracks (the game-audio issue)
 const StreamedAudioRow* const MusicTrackTable = nullptr;
 void MusicTrackTableSet(const StreamedAudioRow*) {}
 void MusicStart(int) {}
-void MusicUpdate(float) {}
+void MusicUpdate(float) { ZeFlowNote("MusicUpdate"); }
 int DynamicMusicUpdate() { return 0; }
 
 // pending: the menu interface and the game's menus (the front-end issue)
@@ -47,8 +49,8 @@ void HudCountersUpdate() {}
 void IconSetLoad(const char* const*, int, float) {}
 void DrawOverlay() {}
 void StartupScreensRun() {}
-void StatusScreenReset(int, int) {}
-void StatusPartyHook(int, int, int) {}
+void StatusScreenReset(int area, int) { ZeFlowNote("StatusScreenReset", area); }
+void StatusPartyHook(int, int, int) { ZeFlowNote("StatusPartyHook"); }
 
 // pending: the rest of the sound effects and the music layer (the game-audio issue)
 float SfxNearDistance = 2.0f;

@@ -5,10 +5,12 @@
 
 #include "game/gameflow.h"
 #include "engine/core/zepending.h"
+#include "engine/core/zeflow.h"
 
 // pending: the level loader; the scene is reported once when it is missing, nothing is loaded, so the
-// world's loaded flag stays 0
+// world's loaded flag stays 0. It announces the level it was asked for, so tests see each load.
 void LoadLevel(struct WorldInfo* world) {
+    ZeFlowNote("LoadLevel", world ? world->levelNumber : -1);
     if (!world || !world->levelInfo || !(world->levelInfo->flags & LEVELF_SCENE)) return;
     char name[WORLD_PATH_SIZE + 8];
     snprintf(name, sizeof name, "%s.gsc", world->levelPath);

@@ -1,5 +1,7 @@
 #include "support/flowrecorder.h"
 
+#include <algorithm>
+
 #include "engine/core/zeflow.h"
 
 static void Record(const char* step, int value, void* user) {
@@ -20,6 +22,13 @@ FlowRecorder::~FlowRecorder() { ZeFlowHooksSet(nullptr, nullptr, nullptr); }
 std::vector<std::string> FlowRecorder::Names() const {
     std::vector<std::string> names;
     for (const auto& step : steps) names.push_back(step.first);
+    return names;
+}
+
+std::vector<std::string> FlowRecorder::Only(const std::vector<std::string>& kept) const {
+    std::vector<std::string> names;
+    for (const auto& step : steps)
+        if (std::find(kept.begin(), kept.end(), step.first) != kept.end()) names.push_back(step.first);
     return names;
 }
 

@@ -22,6 +22,8 @@ public:
     std::function<int(const std::string& step, int result)> filter;
 
     std::vector<std::string> Names() const;
+    // The announced names that are among kept, in order (the phases of a run, say).
+    std::vector<std::string> Only(const std::vector<std::string>& kept) const;
     int Count(const std::string& step) const;
     // The index of the first occurrence at or after from, -1 when none.
     int Find(const std::string& step, int from = 0) const;

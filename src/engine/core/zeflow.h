@@ -1,7 +1,8 @@
-// Hook points of the program's fixed sequences (entry, hardware start-up, the game's loops): each step
-// is announced by name before it runs, and a result the sequence branches on may be passed through a
-// filter. With nothing installed both cost one test of a pointer. Tests install a recorder to check the
-// order of the steps and a filter to drive the branches (a failed frame begin, for one).
+// Hook points of the program's fixed sequences: a sequence announces its phases by name (the game's loops:
+// start-up, level start, mode start, frame, mode end, level end, shut-down), and a result it branches on
+// may be passed through a filter (a frame begin, for one). A service whose real body is not built yet may
+// announce itself from its own body, so that the loops stay plain calls. With nothing installed each costs
+// one test of a pointer. Tests install a recorder to check the order and a filter to drive the branches.
 #pragma once
 
 typedef void (*ZeFlowRecorder)(const char* step, int value, void* user);
@@ -25,8 +26,6 @@ inline int ZeFlowResult(const char* step, int result) {
     return ZeFlow.filter ? ZeFlow.filter(step, result, ZeFlow.user) : result;
 }
 
-// Announces a call by its function's name, then makes it: ZE_STEP(LoadLevel, world);
+// Announces a call by its function's name, then makes it: ZE_STEP(ZeMtlInit). For the entry point and the
+// hardware start-up, whose fixed order of steps (built modules among them) is checked step by step.
 #define ZE_STEP(function, ...) (ZeFlowNote(#function), function(__VA_ARGS__))
-// The same, announcing the first argument as the step's value: ZE_STEP_ARG(PlayerStatusCollect, 8);
-#define ZE_STEP_ARG(function, first, ...) \
-    (ZeFlowNote(#function, static_cast<int>(first)), function(first __VA_OPT__(, ) __VA_ARGS__))

@@ -65,14 +65,15 @@ static int MenuSceneLevel(int level) {
 }
 
 static void SoundService() {
-    if (!SoundDisabled) ZE_STEP(ZeSoundUpdate);
+    if (!SoundDisabled) ZeSoundUpdate();
 }
 
 static int PlayerControlled(const GameObject* character) {
     return character && (character->stateFlags & GOS_PLAYER) ? 1 : 0;
 }
 
-// A frame begin the loops branch on, passed through the flow filter.
+// A frame begin the loops branch on: announced by its pass's name and passed through the flow filter, so
+// tests can make any pass fail.
 static int FrameBegin(const char* frame) {
     ZeFlowNote(frame);
     return ZeFlowResult(frame, ZeRndrBeginFrame(1));
@@ -99,34 +100,34 @@ void GameHooksInstall() {
 }
 
 static int Startup(int count, char** list) {
-    if (!ZE_STEP(PcStartup, count, list)) return 0;
-    ZE_STEP(bgInit);
-    ZE_STEP(RtlInitDynamicLights, &SuperBufferCursor, SuperBufferEnd, 16);
+    ZeFlowNote("Startup");
+    if (!PcStartup(count, list)) return 0;
+    bgInit();
+    RtlInitDynamicLights(&SuperBufferCursor, SuperBufferEnd, 16);
     // The pad records have no device records of their own on this platform: nothing to link.
     // The game module's start-up: every level row learns its area before the first row is read.
-    ZE_STEP(LevelTableAreasFill);
+    LevelTableAreasFill();
     s_tableCursor = SuperBufferCursor;
     s_tableEnd = SuperBufferEnd;
-    ZE_STEP(MusicTrackTableSet, MusicTrackTable);
-    ZE_STEP(AudioInit, &s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
+    MusicTrackTableSet(MusicTrackTable);
+    AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     // pending: the character configuration builds CharacterTypeTable, handed over here
-    ZE_STEP(APICharacterSysInit, &s_tableCursor, s_tableEnd, 133, 32, 96, 896, nullptr);
-    AIBuffer = ZE_STEP(AIBufferCreate, &s_tableCursor, s_tableEnd, 64);
-    ZE_STEP(DebrisSetupBuffers, &s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
-    ZE_STEP(ParticleListsReset);
-    ZE_STEP(ParticleListLoad, "stuff\\general.ptl", 0, nullptr);
-    ZE_STEP(ParticleListLoad, "stuff\\char.ptl", 5, nullptr);
-    ZE_STEP(StartupScreensRun);
-    ZE_STEP(IconSetLoad, GameIconList, 1, 0.3f);
+    APICharacterSysInit(&s_tableCursor, s_tableEnd, 133, 32, 96, 896, nullptr);
+    AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
+    DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
+    ParticleListsReset();
+    ParticleListLoad("stuff\\general.ptl", 0, nullptr);
+    ParticleListLoad("stuff\\char.ptl", 5, nullptr);
+    StartupScreensRun();
+    IconSetLoad(GameIconList, 1, 0.3f);
     if (CurrentLevel == -1) CurrentLevel = LEVEL_TITLES;
     CurrentArea = LevelArea(CurrentLevel);
     PreviousArea = -1;
     const AreaInfo* area = AreaInfoGet(CurrentArea);
     if (CurrentArea == AREA_HUB || (area && (area->flags & AREAF_NO_FREE_PLAY))) FreePlay = FreePlayNext = 0;
-    if (CurrentArea == AREA_HUB) ZE_STEP(HubPartySetup);
-    else if (FreePlay) ZeFlowNote("FreePlayPartyChoose", CurrentArea);
-                FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
-    ZE_STEP(PartyStartup);
+    if (CurrentArea == AREA_HUB) HubPartySetup();
+    else if (FreePlay) FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
+    PartyStartup();
     return 1;
 }
 
@@ -135,88 +136,86 @@ static int Startup(int count, char** list) {
 // Loads the current level into a world, freeing what the world held before.
 static void LevelLoadDriver(struct WorldInfo* world) {
     if (world->loaded || world->levelNumber != -1) {
-        ZE_STEP(WorldRelease, world);
-        ZE_STEP(WorldFree, world, -1);
+        WorldRelease(world);
+        WorldFree(world, -1);
     }
     WorldSetLevel(world, CurrentLevel);
-    ZE_STEP(LoadLevel, world);
+    LoadLevel(world);
 }
 
 // The level memory is zeroed: no world can still hold a level in it.
 static void LevelMemoryReset() {
     for (struct WorldInfo* world : {&WorldA, &WorldB})
         if (world->loaded || world->levelNumber != -1) {
-            ZE_STEP(WorldRelease, world);
-            ZE_STEP(WorldFree, world, -1);
+            WorldRelease(world);
+            WorldFree(world, -1);
         }
     NextWorldLoaded = 0;
-    ZE_STEP(LevelMemoryClear);
+    LevelMemoryClear();
 }
 
 static void LevelPass() {
     ZE_TRACE("NewLevel");
+    ZeFlowNote("LevelStart", CurrentLevel);
     CurrentLevelInfo = LevelInfoGet(CurrentLevel);
     CurrentAreaInfo = AreaInfoGet(CurrentArea);
-    ZE_STEP(ZeMemLevelHighWaterReset);
-    if (MemReportOnLevel) ZE_STEP(ZeMemReport, 0);
+    ZeMemLevelHighWaterReset();
+    if (MemReportOnLevel) ZeMemReport(0);
     const int areaChanged = CurrentArea != -1 && CurrentArea != PreviousArea;
-    if (areaChanged || ForcedAreaChange) ZE_STEP(AIBufferReset, AIBuffer);
+    if (areaChanged || ForcedAreaChange) AIBufferReset(AIBuffer);
     if (areaChanged || CurrentArea == -1) {
         LevelMemoryReset();
-        ZE_STEP(APICharacterStoreRewind);
+        APICharacterStoreRewind();
     }
-    ZE_STEP(WorldSharesPrepare);
-    ZE_STEP(WorldChoose, areaChanged);
+    WorldSharesPrepare();
+    WorldChoose(areaChanged);
     if (!NextWorldLoaded) {
         LevelLoadAbort = 0;
         LevelLoadDriver(WorldInfoNext);
     }
     NextWorldLoaded = 0;
     WorldInfo = WorldInfoNext;
-    ZE_STEP(StartLevel, WorldInfo);
-    ZE_STEP(DebrisLevelReset);
+    StartLevel(WorldInfo);
+    DebrisLevelReset();
     LevelChangeRequested = 0;
-    ZE_STEP(ZeGScnModuleReset, 0);
+    ZeGScnModuleReset(0);
     CurrentMode = 0;
     if (areaChanged || ForcedAreaChange) {
-        ZE_STEP(ResetAreaState);
+        ResetAreaState();
         WorldViewHidden = 0;
     }
-    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) ZE_STEP_ARG(MusicStart, CurrentLevelInfo->music[0]);
+    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) MusicStart(CurrentLevelInfo->music[0]);
     SoundService();
     if (CurrentArea == -1) WorldViewHidden = 0;
     ForcedAreaChange = 0;
     LevelAbortMarked = 0;
-    ZE_STEP(CharacterLevelPassStep);
+    CharacterLevelPassStep();
 }
 
 // --- Mode pass ---
 
 static void ModePass() {
     ZE_TRACE("NewMode");
+    // The requested mode has been taken at the last mode end.
+    ZeFlowNote("ModeStart", CurrentMode);
     s_modeStarting = 1;
     if (NextMode == -1) StreamBusy = 1;
-    // The game module's mode start: the requested mode has been taken at the last mode end.
-    ZeFlowNote("ModeStart", CurrentMode);
     NextMode = -1;
     s_textureTriggerWord = 0;
-    ZE_STEP(ZeTexAnimTrigger, 0);
-    ZE_STEP(ZeTexAnimTrigger, s_textureTriggerWord);
-    ZE_STEP(CutSceneModuleStep);
-    if (CurrentLevelInfo && CurrentLevelInfo->modeStart) {
-        ZeFlowNote("LevelModeCallback");
-        CurrentLevelInfo->modeStart();
-    }
+    ZeTexAnimTrigger(0);
+    ZeTexAnimTrigger(s_textureTriggerWord);
+    CutSceneModuleStep();
+    if (CurrentLevelInfo && CurrentLevelInfo->modeStart) CurrentLevelInfo->modeStart();
     GamePaused = 0;
-    ZE_STEP(ZeAnimModuleReset, 0);
-    ZE_STEP(CameraSnap, GameCamera);
+    ZeAnimModuleReset(0);
+    CameraSnap(GameCamera);
     if (CutSceneQueued != -1) {
-        ZE_STEP(CutScenePlay, CutSceneQueued);
+        CutScenePlay(CutSceneQueued);
         CutSceneQueued = -1;
     }
     s_modeStarting = 0;
     ModeFrameCount = 0;
-    ZE_STEP(HudModeStart);
+    HudModeStart();
     if (ModeStartUncovered) {
         ScreenFade = -0.1f;
         ScreenFadeRate = 0.0f;
@@ -224,14 +223,14 @@ static void ModePass() {
     } else {
         ScreenFade = 1.0f;
         ScreenFadeRate = WipeRequested ? -1.0f : -2.0f;
-        if (WipeRequested && !CutScenePlaying()) ZE_STEP(PlaySfxByName, "WipeScreen", nullptr);
+        if (WipeRequested && !CutScenePlaying()) PlaySfxByName("WipeScreen", nullptr);
     }
     WipeRequested = 0;
     WorldFadeTarget = WorldFade = 1.0f;
-    ZE_STEP(GameDeferredEventsProcess);
-    ZE_STEP(CharacterModeStartStep);
+    GameDeferredEventsProcess();
+    CharacterModeStartStep();
     if (AudioRequestPending) {
-        ZE_STEP(AudioRequestStep);
+        AudioRequestStep();
         SoundService();
         AudioRequestPending = 0;
     }
@@ -245,9 +244,9 @@ static void ModePass() {
     }
     StreamBusy = 1;
     for (int i = 0; i < 2; ++i) {
-        ZE_STEP(ZeRndrBeginFrame, 1);
-        ZE_STEP(ZeRndrEndFrame);
-        ZE_STEP(ZeRndrPresentFrame, 1);
+        ZeRndrBeginFrame(1);
+        ZeRndrEndFrame();
+        ZeRndrPresentFrame(1);
     }
     for (int i = 0; i < 2; ++i) {
         ZeTimeBarReset(nullptr, 0);
@@ -293,16 +292,16 @@ static void DrawScreenFade() {
         colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(cover * 255.0f) << 24);
     }
     uint32_t colours[4] = {colour, colour, colour, colour};
-    ZE_STEP(ZeRndrRect2d, 0, 0, 10240, 3584, colours, nullptr);
+    ZeRndrRect2d(0, 0, 10240, 3584, colours, nullptr);
 }
 
 static void Frame2D() {
     if (!FrameBegin("Frame2D")) return;
-    ZE_STEP(LightingStep);
-    ZE_STEP_ARG(ZeRndrClear, 14, 0u, 1.0f);
-    ZE_STEP(DrawOverlay);
+    LightingStep();
+    ZeRndrClear(14, 0u, 1.0f);
+    DrawOverlay();
     DrawScreenFade();
-    ZE_STEP(ZeRndrEndFrame);
+    ZeRndrEndFrame();
 }
 
 static void CubeMapDump(int face) {
@@ -310,7 +309,7 @@ static void CubeMapDump(int face) {
     for (int i = 0; i <= 999; ++i) {
         snprintf(name, sizeof name, "dump\\cub%03d_%d.bmp", i, face);
         if (!ZeFileExists(name)) {
-            ZE_STEP(ZeScreenShotFile, name);
+            ZeScreenShotFile(name);
             return;
         }
     }
@@ -319,7 +318,7 @@ static void CubeMapDump(int face) {
 
 static void Screenshots() {
     if (ScreenshotRequest == 1 || ScreenshotRequest > 10) {
-        if (ScreenshotRequest == 1) ZE_STEP(ZeScreenShot, "dump\\dump");
+        if (ScreenshotRequest == 1) ZeScreenShot("dump\\dump");
         else CubeMapDump(ScreenshotRequest - 10);
         GamePaused = ScreenshotSavedPause;
         ScreenshotRequest = 0;
@@ -333,20 +332,20 @@ static void Screenshots() {
 static void FrameLoop() {
     for (;;) {
         if (FrameLoopMayEnd()) return;
-        ZE_STEP(CutSceneModuleStep);
+        CutSceneModuleStep();
         ZeTimeBarStart(nullptr, 2);
-        if (!ZE_STEP(ZePumpMessages)) {
+        if (!ZePumpMessages()) {
             ze_quit_flag = 1;  // WM_QUIT: the window is gone, whoever posted it
             return;
         }
         ZeFlowNote("Frame", ModeFrameCount);
-        ZE_STEP(ZeWin32CheckDevice);
+        ZeWin32CheckDevice();
         GameObject* player1 = PlayerSlots[0];
         GameObject* player2 = PlayerSlots[1];
         const int bothFilled = player1 && player2;
         const int active1 = bothFilled ? PlayerControlled(player1) : player1 != nullptr;
         const int active2 = bothFilled ? PlayerControlled(player2) : player2 != nullptr;
-        ZE_STEP(ZePadRead, active1, active2, PadOptionWord);
+        ZePadRead(active1, active2, PadOptionWord);
         const float cap = ReferenceFrameTime * (CutScenePlaying() ? 20.0f : 5.0f);
         FrameTime = ZeFrameTimeNext(ReferenceFrameTime, cap);
         ZeTimeBarStart(nullptr, 15);
@@ -358,16 +357,16 @@ static void FrameLoop() {
             if (WorldFade > 0.0f) GameRender();
             else GameRenderFaded();
         }
-        ZE_STEP(CutSceneLetterbox, WorldInfo);
+        CutSceneLetterbox(WorldInfo);
         if (WindowActive) Frame2D();
-        ZE_STEP(CutSceneModuleStep);
+        CutSceneModuleStep();
         ++ModeFrameCount;
         const uint32_t now = ZeTimerMs();
         const int ticks = static_cast<int>((now - s_lastFrameMs) * 60u / 1000u) - 1;
         FrameSkipCount = ticks < 0 ? 0 : ticks > 2 ? 2 : ticks;
         s_lastFrameMs = now;
         ZeTimeBarStop(nullptr, 2);
-        if (WindowActive) ZE_STEP(ZeRndrPresentFrame, 1);
+        if (WindowActive) ZeRndrPresentFrame(1);
         Screenshots();
         ZeFrameLimitStep();
     }
@@ -376,11 +375,12 @@ static void FrameLoop() {
 // --- Mode end and level end ---
 
 static int ModeEnd() {
+    ZeFlowNote("ModeEnd", NextMode);
     GamePaused = 0;
-    ZE_STEP(ZeAnimModuleReset, 0);
-    ZE_STEP(CameraModuleReset, 0, 0);
-    ZE_STEP(ModeEffectsRelease);
-    ZE_STEP(CutSceneModeEnd, WorldInfo);
+    ZeAnimModuleReset(0);
+    CameraModuleReset(0, 0);
+    ModeEffectsRelease();
+    CutSceneModeEnd(WorldInfo);
     SoundService();
     if (NextMode != -1) {
         CurrentMode = NextMode;
@@ -390,19 +390,20 @@ static int ModeEnd() {
         }
     }
     StreamBusy = 1;
-    if (LevelChangeRequested) ZE_STEP(LevelLeftStep, CurrentArea, 1);
-    ZE_STEP(LevelAfterStep, WorldInfo);
+    if (LevelChangeRequested) LevelLeftStep(CurrentArea, 1);
+    LevelAfterStep(WorldInfo);
     return MODE_LEVEL_ENDS;
 }
 
 static void WorldReleaseAndFree(struct WorldInfo* world) {
     // No positional loop of the dropped level plays on.
     ZeSoundStopPositionalVoices();
-    ZE_STEP(WorldRelease, world);
-    ZE_STEP(WorldFree, world, -1);
+    WorldRelease(world);
+    WorldFree(world, -1);
 }
 
 void GameLevelEnd() {
+    ZeFlowNote("LevelEnd", NextLevel);
     const int menuRequest = LevelChangeRequested;
     PreviousLevel = CurrentLevel;
     CurrentLevel = NextLevel;
@@ -415,26 +416,26 @@ void GameLevelEnd() {
     const AreaInfo* previousArea = AreaInfoGet(PreviousArea);
     const LevelInfo* previousInfo = LevelInfoGet(PreviousLevel);
 
-    if (!SoundDisabled && (areaChanged || enteringStatus || menuRequest)) ZE_STEP(AudioStopAll);
-    if (enteringStatus) ZE_STEP_ARG(StatusScreenReset, PreviousArea, 0);
+    if (!SoundDisabled && (areaChanged || enteringStatus || menuRequest)) AudioStopAll();
+    if (enteringStatus) StatusScreenReset(PreviousArea, 0);
 
     // Party carry-over.
     if (!areaChanged) {
-        ZE_STEP_ARG(PlayerStatusCollect, 8);
+        PlayerStatusCollect(8);
         PartyMode = menuRequest ? 2 : 1;
     } else if (CurrentLevel == LEVEL_HUB && PreviousLevel != LEVEL_TITLES && PartySizeWord == 2) {
-        ZE_STEP_ARG(PlayerStatusCollect, 2);
+        PlayerStatusCollect(2);
         PartyMode = 1;
     } else {
         if (PartySizeWord > 0) PartyMode = 2;
-        ZE_STEP_ARG(PlayerStatusCollect, 8);
+        PlayerStatusCollect(8);
         PartyMarker = 0;
     }
 
     // A new story chapter that continues the previous one.
     if (area && CurrentArea != AREA_HUB && areaChanged && area->continuation != -1 && previousArea &&
         area->continuation == previousArea->continuation && !(area->flags & (AREAF_NO_FREE_PLAY | AREAF_ENDING)))
-        ZE_STEP_ARG(ChapterContinuation, CurrentLevel);
+        ChapterContinuation(CurrentLevel);
 
     // Free play.
     if (area && !(area->flags & AREAF_NO_FREE_PLAY)) {
@@ -442,7 +443,6 @@ void GameLevelEnd() {
             FreePlay = FreePlayNext;
             if (FreePlay) {
                 CharacterIdWords[0] = CharacterIdWords[1] = -1;
-                ZeFlowNote("FreePlayPartyChoose", CurrentArea);
                 FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
             }
         }
@@ -461,17 +461,15 @@ void GameLevelEnd() {
     }
 
     if (CurrentArea == AREA_HUB && PreviousArea != AREA_HUB) {
-        if (PreviousLevel == LEVEL_CREDITS && StatusCarry)
-            ZE_STEP(StatusPartyHook, 1, StatusChoices[0], StatusChoices[1]);
-        ZE_STEP(HubPartySetup);
+        if (PreviousLevel == LEVEL_CREDITS && StatusCarry) StatusPartyHook(1, StatusChoices[0], StatusChoices[1]);
+        HubPartySetup();
     }
 
-    if (MemReportOnLevel) ZE_STEP(ZeMemReport, 0);
-    ZE_STEP(GameMenuReset);
+    if (MemReportOnLevel) ZeMemReport(0);
+    GameMenuReset();
 
     const int keepWorlds = KeepWorldsInArea && PreviousLevel != LEVEL_TITLES && !menuRequest &&
                            !(previousInfo && (previousInfo->flags & LEVELF_STATUS)) && !areaChanged;
-    ZeFlowNote(keepWorlds ? "WorldsKept" : "WorldsFreed");
     if (!keepWorlds) {
         WorldReleaseAndFree(&WorldA);
         if (!(previousArea && (previousArea->flags & AREAF_TWO_WORLD))) WorldReleaseAndFree(&WorldB);
@@ -482,16 +480,17 @@ void GameLevelEnd() {
 // --- Shut-down ---
 
 static void Shutdown() {
+    ZeFlowNote("Shutdown");
     for (int i = 0; i < 2; ++i) {
         const GameObject* player = PlayerSlots[i];
-        if (player && player->ai.handle != -1) ZE_STEP(AIHandleRelease, player->ai.handle);
+        if (player && player->ai.handle != -1) AIHandleRelease(player->ai.handle);
     }
     for (struct WorldInfo* world : {&WorldA, &WorldB})
         if (world->loaded) WorldReleaseAndFree(world);
-    ZE_STEP(GameObjectsRelease, 1);
-    ZE_STEP(SharedScenesRelease);
-    ZE_STEP(FreeSuperBuffer);
-    ZE_STEP(bgShutdown);
+    GameObjectsRelease(1);
+    SharedScenesRelease();
+    FreeSuperBuffer();
+    bgShutdown();
 }
 
 int GameMain(int count, char** list) {
@@ -517,15 +516,14 @@ int GameMain(int count, char** list) {
 // --- One world step ---
 
 void GameUpdate() {
-    ZeFlowNote("GameUpdate", GamePaused);
-    if (!GamePaused) ZE_STEP(GameAIFrameUpdate, WorldInfo->ai);
-    const int padResult = ZE_STEP(PadConfigurationStep);
-    ZE_STEP(CameraInputStep, padResult, CurrentLevel, GamePaused, 0, 0, 0);
+    if (!GamePaused) GameAIFrameUpdate(WorldInfo->ai);
+    const int padResult = PadConfigurationStep();
+    CameraInputStep(padResult, CurrentLevel, GamePaused, 0, 0, 0);
     if (!SoundDisabled) {
-        ZE_STEP(ZeSoundUpdate);
-        ZE_STEP(SfxModuleStep);
-        ZE_STEP(MusicUpdate, FrameTime);
-        ZE_STEP(DynamicMusicUpdate);
+        ZeSoundUpdate();
+        SfxModuleStep();
+        MusicUpdate(FrameTime);
+        DynamicMusicUpdate();
     }
     for (int i = 0; i < 8; ++i) {
         const GameObject* character = PlayerSlots[i];
@@ -536,82 +534,78 @@ void GameUpdate() {
     const int cutScene = CutScenePlaying();
     const uint32_t levelFlags = WorldInfo->levelInfo ? WorldInfo->levelInfo->flags : 0;
     if (GamePaused) {
-        ZE_STEP(ZeTexAnimStep, FrameTime, 2);
-        ZE_STEP(ZeRndrPauseStep, 1);
-        ZE_STEP(ZeCameraSetGameMatrix, GameCameraMatrix());
-        ZE_STEP(ZePadRecordsStep);
+        ZeTexAnimStep(FrameTime, 2);
+        ZeRndrPauseStep(1);
+        ZeCameraSetGameMatrix(GameCameraMatrix());
+        ZePadRecordsStep();
         for (int i = 0; i < 8; ++i)
-            if (PlayerControlled(PlayerSlots[i])) ZE_STEP(PickupStep, PlayerSlots[i]);
-        ZE_STEP_ARG(DebrisUpdate, 1);
+            if (PlayerControlled(PlayerSlots[i])) PickupStep(PlayerSlots[i]);
+        DebrisUpdate(1);
     } else {
-        ZE_STEP(ZeRndrPauseStep, 0);
-        ZE_STEP(ZeTexAnimTrigger, s_textureTriggerWord);
-        ZE_STEP(ZeTexAnimStep, FrameTime, 0xFFFF);
-        ZE_STEP(CutSceneModuleStep);
-        ZE_STEP(CutScenesUpdate, GamePaused);
-        if (levelFlags & LEVELF_TERRAIN) ZE_STEP(TerrainReset);
-        if (!cutScene) ZE_STEP(ForceObjectsUpdate);
-        ZE_STEP(TurretsUpdate, FrameTime);
-        if (WorldInfo->pathControllers) ZE_STEP(AIPathCnxControllersUpdate, WorldInfo->pathControllers);
-        ZE_STEP(ObjectControllersUpdate);
-        ZE_STEP(ZeGScnAnimate, FrameTime * 60.0f);
-        ZE_STEP(ObjectEditorObjectsUpdate, 1.0f);
-        ZE_STEP(AnimObjectsAttachmentsUpdate, 1.0f);
-        ZE_STEP(ZeSceneryInstUpdate, &s_partyPositions[0][0], 8);
-        ZE_STEP(RtlAnimateLights, WorldInfo->lights, FrameTime);
-        if (levelFlags & LEVELF_TERRAIN) ZE_STEP(TerrainUpdate);
+        ZeRndrPauseStep(0);
+        ZeTexAnimTrigger(s_textureTriggerWord);
+        ZeTexAnimStep(FrameTime, 0xFFFF);
+        CutSceneModuleStep();
+        CutScenesUpdate(GamePaused);
+        if (levelFlags & LEVELF_TERRAIN) TerrainReset();
+        if (!cutScene) ForceObjectsUpdate();
+        TurretsUpdate(FrameTime);
+        if (WorldInfo->pathControllers) AIPathCnxControllersUpdate(WorldInfo->pathControllers);
+        ObjectControllersUpdate();
+        ZeGScnAnimate(FrameTime * 60.0f);
+        ObjectEditorObjectsUpdate(1.0f);
+        AnimObjectsAttachmentsUpdate(1.0f);
+        ZeSceneryInstUpdate(&s_partyPositions[0][0], 8);
+        RtlAnimateLights(WorldInfo->lights, FrameTime);
+        if (levelFlags & LEVELF_TERRAIN) TerrainUpdate();
         if (!cutScene) {
-            ZE_STEP(GameObjectsRespawnUpdate);
-            ZE_STEP(GameObjectsUpdate);
+            GameObjectsRespawnUpdate();
+            GameObjectsUpdate();
         } else {
-            ZE_STEP(CharacterCutScenePadsStep);
+            CharacterCutScenePadsStep();
         }
-        ZE_STEP(CharacterTypesUpdate);
+        CharacterTypesUpdate();
         if (!cutScene) {
-            ZE_STEP(UpdateDoors);
-            ZE_STEP(DoorTriggersUpdate);
-            ZE_STEP(TubesUpdate);
-            ZE_STEP(ZipUpsUpdate);
-            ZE_STEP(LevelUpdateCall);
-            ZE_STEP(CombatUpdate);
-            ZE_STEP(PartUpdate, FrameTime);
-            ZeFlowNote("LevelCountdowns");
+            UpdateDoors();
+            DoorTriggersUpdate();
+            TubesUpdate();
+            ZipUpsUpdate();
+            LevelUpdateCall();
+            CombatUpdate();
+            PartUpdate(FrameTime);
             for (float& countdown : LevelCountdowns)
                 if (countdown > 0.0f) countdown -= FrameTime;
-            ZE_STEP(TimedRampSlotsUpdate);
-            ZE_STEP(HudUpdate);
-            ZE_STEP(SfxGameStep);
+            TimedRampSlotsUpdate();
+            HudUpdate();
+            SfxGameStep();
         }
-        if (WorldInfo->levelInfo && WorldInfo->levelInfo->lateUpdate) {
-            ZeFlowNote("LevelLateUpdateCallback");
-            WorldInfo->levelInfo->lateUpdate();
-        }
-        ZE_STEP(ZePadRecordsStep);
-        ZE_STEP_ARG(DebrisUpdate, 0);
-        if (!cutScene) ZE_STEP(KillVolumesCheck);
-        ZE_STEP(UpdateFadeNodes, GameFadeNodePool);
-        ZE_STEP(ZeMtlAnimateUV, FrameTime, 0xFFFF);
+        if (WorldInfo->levelInfo && WorldInfo->levelInfo->lateUpdate) WorldInfo->levelInfo->lateUpdate();
+        ZePadRecordsStep();
+        DebrisUpdate(0);
+        if (!cutScene) KillVolumesCheck();
+        UpdateFadeNodes(GameFadeNodePool);
+        ZeMtlAnimateUV(FrameTime, 0xFFFF);
         GameObject* followed = PlayerControlled(PlayerSlots[1]) && !PlayerControlled(PlayerSlots[0]) ? PlayerSlots[1]
                                                                                                    : PlayerSlots[0];
-        ZE_STEP(GameCameraUpdate, GameCamera, followed);
-        ZE_STEP(CameraModuleStep);
+        GameCameraUpdate(GameCamera, followed);
+        CameraModuleStep();
         if (!cutScene) {
-            ZE_STEP(TrailsUpdate, FrameTime);
-            ZE_STEP(PickupListsUpdate);
-            ZE_STEP(ForceObjectsLateStep);
+            TrailsUpdate(FrameTime);
+            PickupListsUpdate();
+            ForceObjectsLateStep();
         }
-        if (MenuSceneLevel(CurrentLevel)) ZE_STEP(MenuSceneStep, FrameTime);
+        if (MenuSceneLevel(CurrentLevel)) MenuSceneStep(FrameTime);
     }
-    ZE_STEP(LevelModuleStep);
-    ZE_STEP(SfxEventStep, CurrentLevelInfo, GamePaused);
-    ZE_STEP(CutSceneModuleStep);
-    ZE_STEP(ZeTexAnimClock, GamePaused && !EditorOpen ? 0.0f : FrameTime * 60.0f);
-    ZE_STEP(ZeRndrClockStep, FrameTime);
-    ZE_STEP(GameTimersTick);
-    ZE_STEP(ScreenFadeStep);
-    ZE_STEP(ClearColourDriftUpdate);
-    ZE_STEP(ClearColoursRefresh);
-    if ((NextMode != -1 || NextLevel != -1) && ScreenFade == -0.1f) ZE_STEP(ScreenFadeOutStart);
+    LevelModuleStep();
+    SfxEventStep(CurrentLevelInfo, GamePaused);
+    CutSceneModuleStep();
+    ZeTexAnimClock(GamePaused && !EditorOpen ? 0.0f : FrameTime * 60.0f);
+    ZeRndrClockStep(FrameTime);
+    GameTimersTick();
+    ScreenFadeStep();
+    ClearColourDriftUpdate();
+    ClearColoursRefresh();
+    if ((NextMode != -1 || NextLevel != -1) && ScreenFade == -0.1f) ScreenFadeOutStart();
 }
 
 // --- Rendering ---
@@ -619,80 +613,80 @@ void GameUpdate() {
 void GameRender() {
     const int paused = ScreenshotRequest != 0 ? ScreenshotSavedPause : GamePaused;
     const int ownsView = CutSceneOwnsView();
-    ZE_STEP(LightingStep);
-    ZE_STEP(ZeCameraSetGameMatrix, GameCameraMatrix());
-    if (!ownsView) ZE_STEP(CreaturesMatrixUpdate);
+    LightingStep();
+    ZeCameraSetGameMatrix(GameCameraMatrix());
+    if (!ownsView) CreaturesMatrixUpdate();
 
     if (FrameBegin("Frame1")) {
-        if (ClearColours[0] == ClearColours[1]) ZE_STEP_ARG(ZeRndrClear, 15, ClearColours[0], 1.0f);
-        else ZE_STEP(ZeRndrClearTwoColour, 15, ClearColours[0], ClearColours[1], 1.0f);
-        if (WorldInfo->sky && (!ownsView || CutSceneAllowsSky())) ZE_STEP(SkyDraw, WorldInfo);
-        ZE_STEP(ZeRndrEndFrame);
+        if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
+        else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
+        if (WorldInfo->sky && (!ownsView || CutSceneAllowsSky())) SkyDraw(WorldInfo);
+        ZeRndrEndFrame();
         FrameBegin("Frame2");
-        ZE_STEP_ARG(ZeRndrClear, 2, 0u, 1.0f);
-        ZE_STEP(ZeRndrEndFrame);
+        ZeRndrClear(2, 0u, 1.0f);
+        ZeRndrEndFrame();
         FrameBegin("Frame3");
-        ZE_STEP(ForceObjectsDrawPass, WorldInfo);
-        ZE_STEP(ZeRndrEndFrame);
+        ForceObjectsDrawPass(WorldInfo);
+        ZeRndrEndFrame();
     }
 
     const int mainPass = FrameBegin("Frame4");
     if (!ownsView) {
-        ZE_STEP(PartDraw, paused);
-        ZE_STEP(GameObjectsDraw);
+        PartDraw(paused);
+        GameObjectsDraw();
     }
-    ZE_STEP(LightingStep);
+    LightingStep();
     if (!EditorOpen && !paused && !CutScenePlaying() && !ownsView) {
-        ZE_STEP(CreatureShadowProbesUpdate);
-        ZE_STEP(CharacterDrawStep);
+        CreatureShadowProbesUpdate();
+        CharacterDrawStep();
     }
-    if (!ownsView) ZE_STEP(CharactersDraw);
-    if (CurrentArea == 3 && !ownsView) ZE_STEP(AreaExtraDraw);
+    if (!ownsView) CharactersDraw();
+    if (CurrentArea == 3 && !ownsView) AreaExtraDraw();
     if (mainPass) {
         if (!ownsView) {
-            ZE_STEP(MenuScene3D);
-            ZE_STEP(ForceObjectsDraw);
-            ZE_STEP(LevelRenderCall);
-            ZE_STEP(FadeSpecialsDraw);
-            ZE_STEP(ForceEffectsDraw);
-            ZE_STEP(TrailsDraw);
-            ZE_STEP(BoltsDraw);
-            ZE_STEP(ZipUpPointsDraw, WorldInfo);
-            ZE_STEP(DoorsDraw);
-            for (int kind : {0, 1, 2, 4}) ZE_STEP_ARG(PickupListDraw, kind);
-            ZE_STEP(LightingStep);
-            ZE_STEP_ARG(PickupListDraw, 5);
-            ZE_STEP(LightingStep);
-            ZE_STEP(PickupDropRingDraw);
-            ZE_STEP(ForceObjectsLateDraw);
-            ZE_STEP(ZeRndrFadingQuads);
+            MenuScene3D();
+            ForceObjectsDraw();
+            LevelRenderCall();
+            FadeSpecialsDraw();
+            ForceEffectsDraw();
+            TrailsDraw();
+            BoltsDraw();
+            ZipUpPointsDraw(WorldInfo);
+            DoorsDraw();
+            for (int kind : {0, 1, 2, 4}) PickupListDraw(kind);
+            LightingStep();
+            PickupListDraw(5);
+            LightingStep();
+            PickupDropRingDraw();
+            ForceObjectsLateDraw();
+            ZeRndrFadingQuads();
         }
-        ZE_STEP(CutSceneItemsDraw);
-        ZE_STEP(ZeRndrFogStep, WorldInfo->levelInfo ? WorldInfo->levelInfo->settings.fogFar : 0.0f);
-        ZE_STEP(ZeRndrNopFrameStep);
+        CutSceneItemsDraw();
+        ZeRndrFogStep(WorldInfo->levelInfo ? WorldInfo->levelInfo->settings.fogFar : 0.0f);
+        ZeRndrNopFrameStep();
         if (CurrentLevel == LEVEL_TITLES || CurrentLevel == LEVEL_CREDITS ||
             (CurrentLevelInfo && (CurrentLevelInfo->flags & LEVELF_STATUS)))
-            ZE_STEP(ZeRndrFadeQuad, 1.0f);
-        if (WorldFade != 1.0f) ZE_STEP(ZeRndrFadeQuad, 1.0f - WorldFade);
-        if (EditorOpen) ZE_STEP(ZeEditorOverlayDraw);
-        ZE_STEP(ZeRndrNopAfterOverlay);
-        ZE_STEP(DebrisDrawList, nullptr, 1);
-        ZE_STEP(FadeNodesDraw, GameFadeNodePool);
-        ZE_STEP(ZeRndrEndFrame);
-        ZE_STEP(ZeHdrStep, FrameTime);
+            ZeRndrFadeQuad(1.0f);
+        if (WorldFade != 1.0f) ZeRndrFadeQuad(1.0f - WorldFade);
+        if (EditorOpen) ZeEditorOverlayDraw();
+        ZeRndrNopAfterOverlay();
+        DebrisDrawList(nullptr, 1);
+        FadeNodesDraw(GameFadeNodePool);
+        ZeRndrEndFrame();
+        ZeHdrStep(FrameTime);
         FrameBegin("Frame5");
-        ZE_STEP(DebrisDrawList, nullptr, 0);
-        ZE_STEP(ZeRndrEndFrameAlt, 0);
-        ZE_STEP(DebrisRender);
+        DebrisDrawList(nullptr, 0);
+        ZeRndrEndFrameAlt(0);
+        DebrisRender();
     }
-    ZE_STEP(ZeEffectsPostProcess);
+    ZeEffectsPostProcess();
 }
 
 void GameRenderFaded() {
-    ZE_STEP(ZeCameraSetGameMatrix, nullptr);
+    ZeCameraSetGameMatrix(nullptr);
     if (!FrameBegin("FadedFrame")) return;
-    if (ClearColours[0] == ClearColours[1]) ZE_STEP_ARG(ZeRndrClear, 15, ClearColours[0], 1.0f);
-    else ZE_STEP(ZeRndrClearTwoColour, 15, ClearColours[0], ClearColours[1], 1.0f);
-    if (WorldFade != 1.0f) ZE_STEP(ZeRndrFadeQuad, 1.0f - WorldFade);
-    ZE_STEP(ZeRndrEndFrame);
+    if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
+    else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
+    if (WorldFade != 1.0f) ZeRndrFadeQuad(1.0f - WorldFade);
+    ZeRndrEndFrame();
 }

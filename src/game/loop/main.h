@@ -3,8 +3,11 @@
 // the frame loop (one pass per displayed frame) — and the shut-down. A level or mode change is asked
 // for through NextLevel or NextMode; a frame loop ends once the fade-out covers the screen.
 //
-// Every step the loops make is announced through the flow hooks (engine/core/zeflow.h), and the frame
-// begins the loops branch on pass through its filter, so tests record and drive the loops.
+// The phases announce themselves through the flow hooks (engine/core/zeflow.h): "Startup", "LevelStart"
+// (the level number), "ModeStart" (the mode), "Frame" (the frame of the mode), "ModeEnd" (the requested
+// mode, -1 none), "LevelEnd" (the next level) and "Shutdown". Each frame begin the loops branch on is
+// announced by its pass's name ("Frame1" to "Frame5", "Frame2D", "FadedFrame") and passes through the
+// filter, so tests can see the phases in order and make a pass fail.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
-#include "engine/core/zeflow.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
@@ -53,10 +52,10 @@ int PcStartup(int, char**) {
     uint8_t* cursor = s_engineTables;
     // Without a device the game cannot run: the device layer has shown why.
     uint8_t* tablesEnd = s_engineTables ? s_engineTables + ENGINE_TABLE_BUFFER_SIZE : nullptr;
-    if (ZE_STEP(ZeInitHardware, &cursor, tablesEnd, tokens) != 0) return 0;
+    if (ZeInitHardware(&cursor, tablesEnd, tokens) != 0) return 0;
     ZeTimeBarInitDefault(nullptr, 0);
     ZeFrameTimeFixedSet(options->step);
-    ZE_STEP(AllocSuperBuffer);
+    AllocSuperBuffer();
     if (!SuperBuffer) {
         ZE_ERROR("PcStartup - the game cannot run without its %d-byte SuperBuffer", SUPER_BUFFER_SIZE);
         return 0;

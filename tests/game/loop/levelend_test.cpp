@@ -18,7 +18,7 @@ protected:
         WorldsReset();
         ASSERT_EQ(LevelTableAreasFill(), 1);
     }
-    // Ends level from with next requested; both worlds hold a level beforehand.
+    // Ends level from with next requested; both worlds hold a level beforehand, and the next one is loaded.
     void End(int from, int next, int menuRequest = 0) {
         CurrentLevel = from;
         CurrentArea = LevelArea(from);
@@ -28,6 +28,7 @@ protected:
         WorldA.loaded = 1;
         WorldSetLevel(&WorldB, next);
         WorldB.loaded = 1;
+        NextWorldLoaded = 1;
         recorder.Clear();
         GameLevelEnd();
     }
@@ -45,6 +46,7 @@ TEST_F(LevelEndTest, NextLevelBecomesCurrentAndTheRequestIsTaken) {
     EXPECT_EQ(NextLevel, -1);
     EXPECT_EQ(PreviousArea, 1);
     EXPECT_EQ(CurrentArea, 1);
+    EXPECT_EQ(Value("LevelEnd"), 9);
 }
 
 TEST_F(LevelEndTest, SoundStopStatusResetAndWorldsByTheRules) {
@@ -78,7 +80,8 @@ TEST_F(LevelEndTest, SoundStopStatusResetAndWorldsByTheRules) {
         if (!c.keepA) {
             EXPECT_EQ(WorldA.levelNumber, -1) << label;
         }
-        EXPECT_EQ(recorder.Count(c.keepA ? "WorldsKept" : "WorldsFreed"), 1) << label;
+        // Freed worlds leave no next world loaded.
+        EXPECT_EQ(NextWorldLoaded, c.keepA) << label;
     }
 }
 

@@ -1,16 +1,20 @@
-// The main routine's loops, run headless and recorded: the start-up order, GameUpdate's order paused and
-// unpaused, the render's skip rules when a frame begin fails, the fades, mode and level requests, the
-// window closing, screenshots and a failed SuperBuffer.
+// The main routine's loops, run headless: the order of their phases, what the world step does paused,
+// unpaused and without sound, the render's skip rules when a frame begin fails, the fades, mode and level
+// requests, the window closing, screenshots, the start-up's party and a failed start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/zeconsole.h"
+#include "engine/core/zeflow.h"
 #include "engine/core/zemem.h"
 #include "engine/pc/pcapi.h"
 #include "game/gameflow.h"
 #include "game/loop/main.h"
+#include "game/loop/pctamo.h"
 #include "platform/d3d9_null.h"
 #include "platform/paths.h"
 #include "support/capture.h"
@@ -21,6 +25,14 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+const Names kPhases = {"Startup", "LevelStart", "ModeStart", "Frame", "ModeEnd", "LevelEnd", "Shutdown"};
+const Names kBegins = {"Frame1", "Frame2", "Frame3", "Frame4", "Frame5", "Frame2D", "FadedFrame"};
+
+// What the device was asked for during one frame.
+struct DeviceCalls {
+    int begins = -1, ends = -1, presents = -1;
+};
+
 class LoopsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,22 +40,36 @@ protected:
         PlatUserRootSet(dir.Path().c_str());
         PlatDataRootSet(dir.Path().c_str());
         GetCurrentDirectoryA(MAX_PATH, startFolder);
+        // The titles level's callbacks announce themselves, so a test sees which of them a frame ran.
+        LevelInfo& titles = LevelTable[LEVEL_TITLES];
+        savedTitles = titles;
+        titles.modeStart = [] { ZeFlowNote("TitlesModeStart"); };
+        titles.update = [] { ZeFlowNote("TitlesUpdate"); };
+        titles.lateUpdate = [] { ZeFlowNote("TitlesLateUpdate"); };
+        titles.render3D = [] { ZeFlowNote("TitlesRender3D"); };
     }
     void TearDown() override {
+        LevelTable[LEVEL_TITLES] = savedTitles;
         SetCurrentDirectoryA(startFolder);
         PlatUserRootSet(nullptr);
         PlatDataRootSet(nullptr);
     }
-    // Runs frames frames; action(frame) runs at the start of each frame (frame = frames of the mode).
+    // Runs frames frames; action(frame) runs at the start of each frame (frame = frames of the mode). The
+    // device's calls during frame watchFrame land in watched.
     int Run(int frames, std::function<void(int frame)> action = nullptr) {
-        recorder.onStep = [action](const std::string& step, int value) {
-            if (step == "Frame" && action) action(value);
+        recorder.onStep = [this, action](const std::string& step, int value) {
+            if (step != "Frame") return;
+            if (watchFrame >= 0 && value == watchFrame + 1)
+                watched = {NullD3DCallCount(NULLD3D_BEGINSCENE), NullD3DCallCount(NULLD3D_ENDSCENE),
+                           NullD3DCallCount(NULLD3D_PRESENT)};
+            if (value == watchFrame) NullD3DClearLog();
+            if (action) action(value);
         };
         GameRunOptions options;
         options.frames = frames;
         return RunGameHeadless(options);
     }
-    // Every frame begin succeeds (the render queue is not built, so by default each one fails).
+    // Every frame begin succeeds except the named pass's.
     void BeginsSucceedExcept(const std::string& failing) {
         recorder.filter = [failing](const std::string& step, int) { return step == failing ? 0 : 1; };
     }
@@ -53,114 +79,122 @@ protected:
         for (int i = 0; i <= n; ++i) at = recorder.Find("Frame", at + 1);
         return recorder.Between("Frame", "Frame", at);
     }
-    static bool Has(const Names& names, const std::string& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
+    std::vector<int> Values(const std::string& step) const {
+        std::vector<int> values;
+        for (const auto& entry : recorder.steps)
+            if (entry.first == step) values.push_back(entry.second);
+        return values;
     }
-    static Names Slice(const Names& names, const std::string& first, const std::string& last) {
-        Names out;
-        bool on = false;
-        for (const std::string& name : names) {
-            if (name == first) on = true;
-            if (on) out.push_back(name);
-            if (on && name == last) break;
-        }
-        return out;
+    static int Count(const Names& names, const std::string& name) {
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
+    static Names BeginsOf(const Names& names) {
+        Names begins;
+        for (const std::string& name : names)
+            if (Count(kBegins, name)) begins.push_back(name);
+        return begins;
     }
 
     TempDir dir;
     char startFolder[MAX_PATH];
+    LevelInfo savedTitles;
     FlowRecorder recorder;
+    int watchFrame = -1;
+    DeviceCalls watched;
 };
 
-TEST_F(LoopsTest, TitlesRunStartsUpPassesOnceAndQuitsOnTheFrameCount) {
+TEST_F(LoopsTest, TitlesRunPassesThroughItsPhasesAndQuitsOnTheFrameCount) {
     ReportCapture capture;
-    EXPECT_EQ(Run(5), 0);
-    EXPECT_TRUE(recorder.InOrder({"PcStartup", "bgInit", "RtlInitDynamicLights", "LevelTableAreasFill",
-                                  "MusicTrackTableSet", "AudioInit", "APICharacterSysInit", "AIBufferCreate",
-                                  "DebrisSetupBuffers", "ParticleListsReset", "ParticleListLoad", "ParticleListLoad",
-                                  "StartupScreensRun", "IconSetLoad", "PartyStartup"}));
-    EXPECT_TRUE(recorder.InOrder({"LevelMemoryClear", "WorldSharesPrepare", "WorldChoose", "LoadLevel", "StartLevel",
-                                  "DebrisLevelReset", "MusicStart", "CharacterLevelPassStep", "ModeStart",
-                                  "GameDeferredEventsProcess", "Frame"}));
-    EXPECT_EQ(recorder.Count("Frame"), 5);
-    EXPECT_EQ(recorder.Count("LoadLevel"), 1);
+    const uint8_t* superBufferInFrames = nullptr;
+    EXPECT_EQ(Run(5, [&](int) { superBufferInFrames = SuperBuffer; }), 0);
+    // Closing at the frame count ends the mode and goes through no level end.
+    EXPECT_EQ(recorder.Only(kPhases), (Names{"Startup", "LevelStart", "ModeStart", "Frame", "Frame", "Frame", "Frame",
+                                             "Frame", "ModeEnd", "Shutdown"}));
+    EXPECT_EQ(Values("LevelStart"), std::vector<int>{LEVEL_TITLES});
+    EXPECT_EQ(Values("LoadLevel"), std::vector<int>{LEVEL_TITLES});
+    EXPECT_TRUE(recorder.InOrder({"LevelStart", "LoadLevel", "ModeStart", "TitlesModeStart", "Frame"}));
     EXPECT_EQ(capture.Count("ZEDEBUG: NewLevel"), 1);
     EXPECT_EQ(capture.Count("ZEDEBUG: NewMode"), 1);
     EXPECT_LT(capture.All().find("NewLevel"), capture.All().find("NewMode"));
-    // Closing at the frame count goes through no level end.
-    EXPECT_EQ(recorder.Count("PlayerStatusCollect"), 0);
-    EXPECT_TRUE(recorder.InOrder({"GameObjectsRelease", "FreeSuperBuffer"}));
     EXPECT_EQ(CurrentLevel, LEVEL_TITLES);
+    EXPECT_EQ(CurrentArea, LevelArea(LEVEL_TITLES));
+    EXPECT_EQ(WorldInfo->levelNumber, LEVEL_TITLES);
+    // The SuperBuffer is there for the frames and given back at the shut-down.
+    EXPECT_NE(superBufferInFrames, nullptr);
+    EXPECT_EQ(SuperBuffer, nullptr);
     EXPECT_EQ(ze_quit_flag, 1);
 }
 
-const Names kUnpausedUpdate = {
-    "GameUpdate", "GameAIFrameUpdate", "PadConfigurationStep", "CameraInputStep", "ZeSoundUpdate", "SfxModuleStep",
-    "MusicUpdate", "DynamicMusicUpdate", "ZeRndrPauseStep", "ZeTexAnimTrigger", "ZeTexAnimStep",
-    "CutSceneModuleStep", "CutScenesUpdate", "ForceObjectsUpdate", "TurretsUpdate", "ObjectControllersUpdate",
-    "ZeGScnAnimate", "ObjectEditorObjectsUpdate", "AnimObjectsAttachmentsUpdate", "ZeSceneryInstUpdate",
-    "RtlAnimateLights", "GameObjectsRespawnUpdate", "GameObjectsUpdate", "CharacterTypesUpdate", "UpdateDoors",
-    "DoorTriggersUpdate", "TubesUpdate", "ZipUpsUpdate", "LevelUpdateCall", "CombatUpdate", "PartUpdate",
-    "LevelCountdowns", "TimedRampSlotsUpdate", "HudUpdate", "SfxGameStep", "ZePadRecordsStep", "DebrisUpdate",
-    "KillVolumesCheck", "UpdateFadeNodes", "ZeMtlAnimateUV", "GameCameraUpdate", "CameraModuleStep", "TrailsUpdate",
-    "PickupListsUpdate", "ForceObjectsLateStep", "MenuSceneStep", "LevelModuleStep", "SfxEventStep",
-    "CutSceneModuleStep", "ZeTexAnimClock", "ZeRndrClockStep", "GameTimersTick", "ScreenFadeStep",
-    "ClearColourDriftUpdate", "ClearColoursRefresh"};
-
-const Names kPausedUpdate = {
-    "GameUpdate", "PadConfigurationStep", "CameraInputStep", "ZeSoundUpdate", "SfxModuleStep", "MusicUpdate",
-    "DynamicMusicUpdate", "ZeTexAnimStep", "ZeRndrPauseStep", "ZeCameraSetGameMatrix", "ZePadRecordsStep",
-    "DebrisUpdate", "LevelModuleStep", "SfxEventStep", "CutSceneModuleStep", "ZeTexAnimClock", "ZeRndrClockStep",
-    "GameTimersTick", "ScreenFadeStep", "ClearColourDriftUpdate", "ClearColoursRefresh"};
-
-TEST_F(LoopsTest, GameUpdateRunsItsStepsInOrderPausedAndUnpaused) {
-    Run(4, [](int frame) {
+// Frame 0 and 1 run unpaused, frame 2 paused, frame 3 with the sound off.
+TEST_F(LoopsTest, TheWorldStepPausedUnpausedAndWithoutSound) {
+    std::vector<float> countdowns, fades;
+    Run(5, [&](int frame) {
+        if (frame == 0) {
+            LevelCountdowns[0] = 1.0f;
+            LevelCountdowns[1] = 0.0f;
+            LevelCountdowns[2] = -0.5f;
+        }
+        countdowns.push_back(LevelCountdowns[0]);
+        fades.push_back(ScreenFade);
         GamePaused = frame == 2;
         SoundDisabled = frame == 3;
     });
-    EXPECT_EQ(Slice(FrameSteps(1), "GameUpdate", "ClearColoursRefresh"), kUnpausedUpdate);
-    EXPECT_EQ(Slice(FrameSteps(2), "GameUpdate", "ClearColoursRefresh"), kPausedUpdate);
-    const Names quiet = FrameSteps(3);
-    EXPECT_FALSE(Has(quiet, "MusicUpdate"));
-    EXPECT_FALSE(Has(quiet, "ZeSoundUpdate"));
-    EXPECT_TRUE(Has(quiet, "GameTimersTick"));
+    ASSERT_EQ(countdowns.size(), 5u);
+    const float step = 1.0f / 60.0f;
+    for (int frame = 0; frame < 4; ++frame) {
+        const Names steps = FrameSteps(frame);
+        const int unpaused = frame != 2;
+        // The level's updates and countdowns run only unpaused; the screen fade runs on while paused.
+        EXPECT_EQ(Count(steps, "TitlesUpdate"), unpaused) << frame;
+        EXPECT_EQ(Count(steps, "TitlesLateUpdate"), unpaused) << frame;
+        EXPECT_NEAR(countdowns[frame] - countdowns[frame + 1], unpaused ? step : 0.0f, 1e-5f) << frame;
+        EXPECT_NEAR(fades[frame] - fades[frame + 1], 2.0f * step, 1e-5f) << frame;
+        // The music is served every frame the sound is on, paused or not.
+        EXPECT_EQ(Count(steps, "MusicUpdate"), frame != 3) << frame;
+    }
+    // Countdowns at or below 0 stay where they are.
+    EXPECT_EQ(LevelCountdowns[1], 0.0f);
+    EXPECT_EQ(LevelCountdowns[2], -0.5f);
 }
 
+// Every pass that began is ended and none that failed is; the frame is presented whatever failed.
 TEST_F(LoopsTest, AFailedFrameBeginSkipsWhatDependsOnIt) {
     struct Case {
         const char* failing;
-        Names present;
-        Names absent;
+        Names begins;  // the passes the frame tries
+        int levelRender;
     };
     const Case cases[] = {
-        {"none",
-         {"Frame1", "Frame2", "Frame3", "ForceObjectsDrawPass", "Frame4", "MenuScene3D", "BoltsDraw", "ZeHdrStep",
-          "Frame5", "DebrisRender", "ZeEffectsPostProcess", "Frame2D", "DrawOverlay", "ZeRndrPresentFrame"},
-         {}},
-        {"Frame1", {"Frame1", "Frame4", "MenuScene3D", "ZeEffectsPostProcess"}, {"Frame2", "Frame3", "ForceObjectsDrawPass"}},
-        {"Frame4",
-         {"Frame2", "Frame4", "PartDraw", "GameObjectsDraw", "CharactersDraw", "ZeEffectsPostProcess", "DrawOverlay"},
-         {"MenuScene3D", "BoltsDraw", "LevelRenderCall", "ZeHdrStep", "Frame5", "DebrisRender"}},
-        {"Frame2D", {"Frame2D", "ZeEffectsPostProcess", "ZeRndrPresentFrame"}, {"DrawOverlay", "ZeRndrRect2d"}},
+        {"none", {"Frame1", "Frame2", "Frame3", "Frame4", "Frame5", "Frame2D"}, 1},
+        {"Frame1", {"Frame1", "Frame4", "Frame5", "Frame2D"}, 1},  // no sky or clear passes; the main pass runs
+        {"Frame4", {"Frame1", "Frame2", "Frame3", "Frame4", "Frame2D"}, 0},  // no main pass, no Frame5
+        {"Frame2D", {"Frame1", "Frame2", "Frame3", "Frame4", "Frame5", "Frame2D"}, 1},
     };
     for (const Case& c : cases) {
         recorder.Clear();
         BeginsSucceedExcept(c.failing);
-        Run(2);
+        watchFrame = 1;
+        Run(3);
         const Names frame = FrameSteps(1);
-        for (const std::string& name : c.present) EXPECT_TRUE(Has(frame, name)) << c.failing << ": " << name;
-        for (const std::string& name : c.absent) EXPECT_FALSE(Has(frame, name)) << c.failing << ": " << name;
+        EXPECT_EQ(BeginsOf(frame), c.begins) << c.failing;
+        EXPECT_EQ(Count(frame, "TitlesRender3D"), c.levelRender) << c.failing;
+        EXPECT_EQ(watched.begins, static_cast<int>(c.begins.size())) << c.failing;
+        EXPECT_EQ(watched.ends, static_cast<int>(c.begins.size()) - Count(c.begins, c.failing)) << c.failing;
+        EXPECT_EQ(watched.presents, 1) << c.failing;
     }
 }
 
 TEST_F(LoopsTest, InactiveWindowUpdatesTheWorldButDrawsNothing) {
     BeginsSucceedExcept("none");
+    watchFrame = 1;
     Run(3, [](int frame) {
         if (frame == 1) WindowActive = 0;
     });
     const Names frame = FrameSteps(1);
-    EXPECT_TRUE(Has(frame, "GameUpdate"));
-    for (const char* name : {"Frame1", "Frame2D", "ZeRndrPresentFrame"}) EXPECT_FALSE(Has(frame, name)) << name;
+    EXPECT_EQ(Count(frame, "TitlesUpdate"), 1);
+    EXPECT_EQ(BeginsOf(frame), Names{});
+    EXPECT_EQ(watched.begins, 0);
+    EXPECT_EQ(watched.presents, 0);
 }
 
 TEST_F(LoopsTest, ScreenFadeClearsThenALevelRequestFadesOutBeforeTheLevelChanges) {
@@ -183,29 +217,35 @@ TEST_F(LoopsTest, ScreenFadeClearsThenALevelRequestFadesOutBeforeTheLevelChanges
             cleared = i;
             break;
         }
-    EXPECT_EQ(cleared, 33);
+    ASSERT_EQ(cleared, 33);
     for (int i = 1; i <= cleared; ++i) EXPECT_LT(fades[i], fades[i - 1]);
-    EXPECT_EQ(recorder.Count("ScreenFadeOutStart"), 1);
+    // The fade-out starts on the frame the screen cleared and rises without a stop until it covers.
+    for (int i = cleared + 2; i < static_cast<int>(fades.size()); ++i) EXPECT_GT(fades[i], fades[i - 1]) << i;
     EXPECT_NEAR(fades.back(), 1.0f - 2.0f / 60.0f, 1e-4f);  // the last frame before the screen is covered
     EXPECT_NEAR(static_cast<int>(fades.size()), cleared + 34, 1);
     EXPECT_EQ(requestedAt, 10);
+    EXPECT_EQ(Values("LevelEnd"), std::vector<int>{2});
+    EXPECT_EQ(PreviousLevel, LEVEL_TITLES);
     EXPECT_EQ(CurrentLevel, 2);
-    EXPECT_EQ(recorder.Count("LoadLevel"), 2);
+    EXPECT_EQ(Values("LoadLevel"), (std::vector<int>{LEVEL_TITLES, 2}));
+    EXPECT_TRUE(recorder.InOrder({"ModeEnd", "LevelEnd", "LevelStart", "LoadLevel", "ModeStart", "Frame"}));
 }
 
 TEST_F(LoopsTest, WorldFadedOutDrawsOnlyTheClearedScreen) {
     BeginsSucceedExcept("none");
+    watchFrame = 2;
     Run(4, [](int frame) {
         if (frame == 1) {
             WorldFade = 0.02f;  // above 0 after this frame's update, at 0 after the next
             WorldFadeTarget = 0.0f;
         }
     });
-    EXPECT_TRUE(Has(FrameSteps(1), "Frame1"));
+    EXPECT_EQ(Count(FrameSteps(1), "Frame1"), 1);
     const Names faded = FrameSteps(2);
-    EXPECT_TRUE(Has(faded, "FadedFrame"));
-    EXPECT_FALSE(Has(faded, "Frame1"));
-    EXPECT_FALSE(Has(faded, "PartDraw"));
+    EXPECT_EQ(BeginsOf(faded), (Names{"FadedFrame", "Frame2D"}));
+    EXPECT_EQ(Count(faded, "TitlesRender3D"), 0);
+    EXPECT_EQ(watched.ends, 2);
+    EXPECT_EQ(watched.presents, 1);
 }
 
 TEST_F(LoopsTest, ModeRequestStartsTheNextModeWithoutReloading) {
@@ -220,7 +260,11 @@ TEST_F(LoopsTest, ModeRequestStartsTheNextModeWithoutReloading) {
     });
     EXPECT_EQ(capture.Count("NewMode"), 2);
     EXPECT_EQ(capture.Count("NewLevel"), 1);
+    EXPECT_EQ(Values("ModeEnd"), (std::vector<int>{2, -1}));
+    EXPECT_EQ(Values("ModeStart"), (std::vector<int>{0, 2}));
+    EXPECT_EQ(recorder.Count("TitlesModeStart"), 2);  // the level's mode start runs in each mode pass
     EXPECT_EQ(recorder.Count("LoadLevel"), 1);
+    EXPECT_EQ(recorder.Count("LevelEnd"), 0);
     EXPECT_EQ(CurrentMode, 2);
     ASSERT_EQ(rates.size(), 2u);
     EXPECT_FLOAT_EQ(rates[0], -2.0f);
@@ -233,8 +277,9 @@ TEST_F(LoopsTest, ClosingTheWindowEndsTheLoopsWithoutALevelEnd) {
         if (frame == 3) SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(recorder.Count("Frame"), 4);  // the pump of the next frame found the quit
-    EXPECT_EQ(recorder.Count("PlayerStatusCollect"), 0);
-    EXPECT_EQ(recorder.Count("GameObjectsRelease"), 1);
+    const Names phases = recorder.Only(kPhases);
+    EXPECT_EQ(Names(phases.end() - 3, phases.end()), (Names{"Frame", "ModeEnd", "Shutdown"}));
+    EXPECT_EQ(recorder.Count("LevelEnd"), 0);
     EXPECT_EQ(CurrentLevel, LEVEL_TITLES);
 }
 
@@ -254,28 +299,57 @@ TEST_F(LoopsTest, ScreenshotAndCubeMapRequests) {
             ScreenshotRequest = 3;  // counts down to 1, then a screenshot
         }
     });
-    EXPECT_EQ(recorder.Count("ZeScreenShot"), 2);
-    EXPECT_EQ(recorder.Count("ZeScreenShotFile"), 1);
     // The pictures of the device's render target: two numbered screenshots and the next free cube face.
     EXPECT_EQ(TempDir::Read(dir.File("dump/dump_pc000.bmp")).substr(0, 2), "BM") << capture.All();
     EXPECT_EQ(TempDir::Read(dir.File("dump/dump_pc001.bmp")).substr(0, 2), "BM");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("dump/dump_pc002.bmp")));
+    EXPECT_EQ(TempDir::Read(dir.File("dump/cub000_2.bmp")), "BM");  // taken numbers are left alone
     EXPECT_EQ(TempDir::Read(dir.File("dump/cub001_2.bmp")).substr(0, 2), "BM");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("dump/cub002_2.bmp")));
     EXPECT_EQ(pausedAfter, 1);
     EXPECT_EQ(ScreenshotRequest, 0);
+}
+
+// The start-up's party: the hub sets up its own; elsewhere free play chooses one when it is on.
+TEST_F(LoopsTest, StartupSetsUpThePartyOfItsLevel) {
+    struct Case {
+        int level, freePlay;
+        int hubSetups, freePlayChoices;
+    };
+    const Case cases[] = {
+        {LEVEL_HUB, 1, 1, 0},  // the hub has no free play
+        {8, 1, 0, 1},
+        {8, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        recorder.Clear();
+        recorder.onStep = [&c](const std::string& step, int) {
+            if (step == "Startup") FreePlay = c.freePlay;
+        };
+        GameRunOptions options;
+        options.frames = 1;
+        options.currentLevel = c.level;
+        EXPECT_EQ(RunGameHeadless(options), 0);
+        const std::string label = std::to_string(c.level) + ", free play " + std::to_string(c.freePlay);
+        EXPECT_EQ(recorder.Count("HubPartySetup"), c.hubSetups) << label;
+        EXPECT_EQ(Values("FreePlayPartyChoose"), std::vector<int>(c.freePlayChoices, LevelArea(c.level))) << label;
+    }
 }
 
 TEST_F(LoopsTest, WithoutItsSuperBufferTheGameStopsCleanly) {
     ReportCapture capture;
     static uint8_t small[256];
+    // The hardware start-up's last step: the SuperBuffer is the next allocation.
     recorder.onStep = [](const std::string& step, int) {
-        if (step == "AllocSuperBuffer") ZeMemBufferSet(small, sizeof small);
+        if (step == "Pads") ZeMemBufferSet(small, sizeof small);
     };
     GameRunOptions options;
     EXPECT_EQ(RunGameHeadless(options), 1);
     ZeMemBufferClear();
     EXPECT_TRUE(capture.Has("Cannot allocate SuperBuffer!"));
     EXPECT_TRUE(capture.Has("GameMain - the game could not start"));
-    EXPECT_EQ(recorder.Count("bgInit"), 0);
+    EXPECT_EQ(SuperBuffer, nullptr);
+    EXPECT_EQ(recorder.Count("LevelStart"), 0);
     EXPECT_EQ(capture.Count("NewLevel"), 0);
 }
 
@@ -290,7 +364,8 @@ TEST_F(LoopsTest, WithoutAGraphicsDeviceTheProgramEndsBeforeItsLoops) {
     EXPECT_EQ(capture.Count("Failed to create d3d device. Application will now exit"), 1);
     EXPECT_TRUE(capture.Has("GameMain - the game could not start"));
     EXPECT_EQ(recorder.Count("ZeRndrInit"), 0);
-    EXPECT_EQ(recorder.Count("AllocSuperBuffer"), 0);
+    EXPECT_EQ(SuperBuffer, nullptr);
+    EXPECT_EQ(recorder.Count("LevelStart"), 0);
     EXPECT_EQ(capture.Count("NewLevel"), 0);
     EXPECT_EQ(capture.Count("D3DERR_INVALIDDEVICE"), 0) << capture.All();
 }
