@@ -8,6 +8,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
+#include "platform/byteorder.h"
 #include "platform/hostpath.h"
 #include "platform/threads.h"
 
@@ -39,12 +40,6 @@ ZeDatMember s_members[ZE_DAT_MAX_MEMBERS];
 CRITICAL_SECTION s_memberLock;
 
 ZeDatDirectory s_bank;
-
-uint32_t ReadLittle32(const uint8_t* p) {
-    uint32_t value;
-    memcpy(&value, p, 4);
-    return value;
-}
 
 uint32_t NameHash(const char* name) {
     uint32_t hash = 2166136261u;
@@ -126,7 +121,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
         return 0;
     }
     // Counts come from the file: each is checked against the bytes that are there before it is used.
-    int32_t entryCount = int32_t(ReadLittle32(bytes + 4));
+    int32_t entryCount = int32_t(PlatReadLe32(bytes + 4));
     int at = 8;
     if (entryCount < 0 || entryCount > (size - 16) / int(sizeof(ZeDatDirEntry))) {
         ZE_ERROR("ZeDatDirectoryParse - %d entries do not fit a %d-byte directory", entryCount, size);
@@ -134,7 +129,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     }
     ZeDatDirEntry* entries = reinterpret_cast<ZeDatDirEntry*>(bytes + at);
     at += entryCount * int(sizeof(ZeDatDirEntry));
-    int32_t nameCount = int32_t(ReadLittle32(bytes + at));
+    int32_t nameCount = int32_t(PlatReadLe32(bytes + at));
     at += 4;
     if (nameCount < 0 || nameCount > (size - at - 4) / 8) {
         ZE_ERROR("ZeDatDirectoryParse - %d name references do not fit a %d-byte directory", nameCount, size);
@@ -142,7 +137,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     }
     ZeDatNameRef* refs = reinterpret_cast<ZeDatNameRef*>(bytes + at);
     at += nameCount * 8;
-    int32_t furtherWord = int32_t(ReadLittle32(bytes + at));
+    int32_t furtherWord = int32_t(PlatReadLe32(bytes + at));
     at += 4;
     char* names = reinterpret_cast<char*>(bytes + at);
     const int namesSize = size - at;
@@ -150,8 +145,8 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     // Check every reference before changing anything, then normalise the names.
     for (int i = 1; i < nameCount; ++i) {
         const uint8_t* ref = reinterpret_cast<const uint8_t*>(&refs[i]);
-        int32_t member = int32_t(ReadLittle32(ref));
-        int32_t offset = int32_t(ReadLittle32(ref + 4));
+        int32_t member = int32_t(PlatReadLe32(ref));
+        int32_t offset = int32_t(PlatReadLe32(ref + 4));
         if (member < 0 || member >= entryCount) {
             ZE_ERROR("ZeDatDirectoryParse - name %d names member %d of %d", i, member, entryCount);
             return 0;
@@ -183,7 +178,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
             if (strcmp(names + refs[lookup[slot]].nameOffset, name) == 0) break;
         }
     }
-    directory->leadingWord = int32_t(ReadLittle32(bytes));
+    directory->leadingWord = int32_t(PlatReadLe32(bytes));
     directory->entryCount = entryCount;
     directory->entries = entries;
     directory->nameCount = nameCount;
@@ -237,8 +232,8 @@ int DatFileOpen(const char* path) {
     long fileSize = -1;
     if (fseek(file, 0, SEEK_END) == 0) fileSize = ftell(file);
     const bool headerRead = fseek(file, 0, SEEK_SET) == 0 && fread(header, 1, 8, file) == 8;
-    int32_t offset = int32_t(ReadLittle32(header));
-    int32_t size = int32_t(ReadLittle32(header + 4));
+    int32_t offset = int32_t(PlatReadLe32(header));
+    int32_t size = int32_t(PlatReadLe32(header + 4));
     if (!headerRead || offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
         ZE_ERROR("DatFileOpen - %s: the directory (%d bytes at %d) lies outside the %ld-byte file", path,
                  headerRead ? size : 0, headerRead ? offset : 0, fileSize);
@@ -279,8 +274,8 @@ int ZeDatArchiveOpen(ZeDatArchive* archive, ZeFileHandle file) {
         ZE_ERROR("ZeDatArchiveOpen - cannot read the archive header");
         return 0;
     }
-    int32_t offset = int32_t(ReadLittle32(header));
-    int32_t size = int32_t(ReadLittle32(header + 4));
+    int32_t offset = int32_t(PlatReadLe32(header));
+    int32_t size = int32_t(PlatReadLe32(header + 4));
     const int fileSize = ZeFileSize(file);
     if (offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
         ZE_ERROR("ZeDatArchiveOpen - the directory (%d bytes at %d) lies outside the %d-byte archive", size, offset,
@@ -509,8 +504,8 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
         return 0;
     }
     if (got == 12 && ZeRncIsPacked(header, 12)) {
-        const uint32_t unpacked = uint32_t(header[4]) << 24 | header[5] << 16 | header[6] << 8 | header[7];
-        const uint32_t packed = uint32_t(header[8]) << 24 | header[9] << 16 | header[10] << 8 | header[11];
+        const uint32_t unpacked = PlatReadBe32(header + 4);
+        const uint32_t packed = PlatReadBe32(header + 8);
         const int64_t total = int64_t(packed) + ZE_RNC_HEADER_SIZE;
         const int64_t needed = int64_t(unpacked) + ZE_DAT_UNPACK_MARGIN;
         if (unpacked == 0 || size < needed) {

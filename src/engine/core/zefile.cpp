@@ -7,6 +7,7 @@
 #include "engine/core/datsys.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile_pc.h"
+#include "platform/byteorder.h"
 #include "platform/threads.h"
 
 static_assert((int)ZE_FILE_HOST_RECORDS == (int)ZE_PC_FILE_SLOTS, "one host record per back-end slot");
@@ -322,14 +323,16 @@ int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
 }
 
 int ZeFileReadInt(ZeFileHandle handle) {
-    int32_t value = 0;
-    if (ZeFileRead(handle, &value, 4) != 4) value = 0;
-    return value;
+    uint8_t bytes[4];
+    return ZeFileRead(handle, bytes, 4) == 4 ? (int32_t)PlatReadLe32(bytes) : 0;
 }
 
 float ZeFileReadFloat(ZeFileHandle handle) {
-    float value = 0.0f;
-    if (ZeFileRead(handle, &value, 4) != 4) value = 0.0f;
+    uint8_t bytes[4];
+    if (ZeFileRead(handle, bytes, 4) != 4) return 0.0f;
+    const uint32_t bits = PlatReadLe32(bytes);
+    float value;
+    memcpy(&value, &bits, sizeof value);
     return value;
 }
 
@@ -363,8 +366,9 @@ int ZeFileWrite(ZeFileHandle handle, const void* buffer, int count) {
 }
 
 int ZeFileWriteInt(ZeFileHandle handle, int value) {
-    int32_t bytes = value;
-    return ZeFileWrite(handle, &bytes, 4);
+    uint8_t bytes[4];
+    PlatWriteLe32(bytes, (uint32_t)value);
+    return ZeFileWrite(handle, bytes, 4);
 }
 
 int ZeFileSize(ZeFileHandle handle) {
