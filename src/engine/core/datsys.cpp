@@ -7,6 +7,7 @@
 #include "engine/core/rnc.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
+#include "engine/core/zefileretry.h"
 #include "engine/core/zemem.h"
 #include "platform/byteorder.h"
 #include "platform/hostpath.h"
@@ -15,7 +16,6 @@
 namespace {
 
 enum {
-    kRetries = ZE_FILE_RETRIES,  // retries of a failing seek or read before a load gives up
     kMaxName = 512,      // longest name looked up, terminator included
     kHostPathMax = 1024,
 };
@@ -54,16 +54,17 @@ ZeDatMember* MemberOf(ZeFileHandle handle) {
     return member->inUse ? member : nullptr;
 }
 
+// Moves a file to offset, retrying a failing seek with its trace. Returns 1 when it got there.
+int SeekRetried(ZeFileHandle file, int offset, const char* retryTrace) {
+    return ZeFileSeekReached(
+        ZeFileRetried(__FILE__, __LINE__, retryTrace, [&] { return ZeFileSeek(file, offset, 0); }, ZeFileSeekReached));
+}
+
 // Moves the archive file, retrying a failing seek with its trace. Returns 1 when it got there.
 int SeekArchive(ZeDatArchive* archive, int offset, const char* retryTrace) {
-    for (int attempt = 0; attempt <= kRetries; ++attempt) {
-        if (ZeFileSeek(archive->file, offset, 0) >= 0) {
-            archive->position = offset;
-            return 1;
-        }
-        if (attempt < kRetries) ZE_TRACE("%s", retryTrace);
-    }
-    return 0;
+    if (!SeekRetried(archive->file, offset, retryTrace)) return 0;
+    archive->position = offset;
+    return 1;
 }
 
 // How a whole-file load reads and seeks: a member handle or any file-layer handle.
@@ -78,26 +79,10 @@ const FileOps kFileOps = {ZeFileRead, ZeFileSeek};
 // back to from (a seek failure traced too) and the read tried again, a bounded number of times.
 int ReadWhole(const FileOps& ops, ZeFileHandle handle, void* buffer, int count, int from, const char* readTrace,
               const char* seekTrace) {
-    for (int attempt = 0; attempt <= kRetries; ++attempt) {
-        int got = ops.read(handle, buffer, count);
-        if (got == count) return 1;
-        if (attempt == kRetries) break;
-        ZE_TRACE(readTrace, got);
-        int seeks = 0;
-        while (ops.seek(handle, from, 0) < 0) {
-            if (++seeks > kRetries) return 0;
-            ZE_TRACE("%s", seekTrace);
-        }
-    }
-    return 0;
-}
-
-int SeekWithRetries(ZeFileHandle handle, int offset, const char* retryTrace) {
-    for (int attempt = 0; attempt <= kRetries; ++attempt) {
-        if (ZeFileSeek(handle, offset, 0) >= 0) return 1;
-        if (attempt < kRetries) ZE_TRACE("%s", retryTrace);
-    }
-    return 0;
+    const int got = ZeFileReadRetried(
+        __FILE__, __LINE__, readTrace, seekTrace, [&] { return ops.read(handle, buffer, count); },
+        [&] { return ops.seek(handle, from, 0); }, [&](int read) { return read == count; });
+    return got == count ? 1 : 0;
 }
 
 void ClearDirectory(ZeDatDirectory* directory) { memset(directory, 0, sizeof(*directory)); }
@@ -484,12 +469,14 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
     uint8_t* const bytes = static_cast<uint8_t*>(buffer);
     if (!bytes || size <= 0) return 0;
     uint8_t header[ZE_RNC_HEADER_SIZE];
+    // A short read is no failure here: the file may be shorter than a header.
+    const char* const headerSeekTrace = "ZePPLoadBuffer1 - recoverable seek failure, retrying";
     int got = -1;
-    for (int attempt = 0; attempt <= kRetries && got < 0; ++attempt) {
-        if (attempt) ZE_TRACE("ZePPLoadBuffer2 - recoverable read failure, retrying");
-        if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer1 - recoverable seek failure, retrying")) break;
-        got = ZeFileRead(handle, header, 12);
-    }
+    if (SeekRetried(handle, 0, headerSeekTrace))
+        got = ZeFileReadRetried(
+            __FILE__, __LINE__, "ZePPLoadBuffer2 - recoverable read failure, retrying", headerSeekTrace,
+            [&] { return ZeFileRead(handle, header, 12); }, [&] { return ZeFileSeek(handle, 0, 0); },
+            [](int read) { return read >= 0; });
     if (got < 0) {
         ZE_ERROR("ZePPLoadBuffer - reading the file's start failed");
         return 0;
@@ -520,7 +507,7 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
         // The whole image, header included, is read to end 256 bytes past the unpacked end.
         uint8_t* image = bytes + (needed - total);
         ZE_TRACE("Seeking");
-        if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer3 - recoverable seek failure, retrying")) {
+        if (!SeekRetried(handle, 0, "ZePPLoadBuffer3 - recoverable seek failure, retrying")) {
             ZE_ERROR("ZePPLoadBuffer - seek failed");
             return 0;
         }
@@ -543,7 +530,7 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
         return 0;
     }
     if (fileSize <= 0) return 0;
-    if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer5 - recoverable seek failure, retrying") ||
+    if (!SeekRetried(handle, 0, "ZePPLoadBuffer5 - recoverable seek failure, retrying") ||
         !ReadWhole(kFileOps, handle, bytes, fileSize, 0, "ZePPLoadBuffer6 - recoverable read failure, retrying",
                    "ZePPLoadBuffer5 - recoverable seek failure, retrying")) {
         ZE_ERROR("ZePPLoadBuffer - reading %d bytes failed", fileSize);

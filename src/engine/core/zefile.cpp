@@ -7,6 +7,7 @@
 #include "engine/core/datsys.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile_pc.h"
+#include "engine/core/zefileretry.h"
 #include "platform/byteorder.h"
 #include "platform/threads.h"
 
@@ -98,12 +99,9 @@ void BadHandle(const char* caller, ZeFileHandle handle) {
 }
 
 // A back-end seek, retried with the given trace while it fails. -> position, or -1 once it keeps failing.
-int SeekRetrying(int slot, int offset, int whence, const char* retryTrace) {
-    for (int attempt = 0;; ++attempt) {
-        int position = ZePcFileSeek(slot, offset, whence);
-        if (position >= 0 || attempt == ZE_FILE_RETRIES) return position;
-        ZeTraceAt(__FILE__, __LINE__)(retryTrace, position);
-    }
+int SeekRetried(int slot, int offset, int whence, const char* retryTrace) {
+    return ZeFileRetried(__FILE__, __LINE__, retryTrace, [&] { return ZePcFileSeek(slot, offset, whence); },
+                         ZeFileSeekReached);
 }
 
 // Gives the least recently taken read buffer to record (its previous owner loses it) and refills the
@@ -191,12 +189,16 @@ int CloseHost(ZeFileHandle handle, int discard) {
         if (record->buffer) record->buffer->owner = nullptr;
         memset(record, 0, sizeof *record);
     }
-    int result = ZePcFileClose(slot, discard);
-    for (int retry = 0; result == -1 && retry < ZE_FILE_RETRIES; ++retry) {
-        ZeTraceAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
-        ZeErrorAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
-        result = ZePcFileClose(slot, discard);
-    }
+    // -1 leaves the slot open with its bytes unwritten, so the close may be repeated; each retry is also
+    // an error, since bytes of the file may be lost.
+    int tries = 0;
+    int result = ZeFileRetried(
+        __FILE__, __LINE__, "ZeFileClose - close failed, retrying",
+        [&] {
+            if (tries++) ZeErrorAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
+            return ZePcFileClose(slot, discard);
+        },
+        [](int closed) { return closed != -1; });
     if (result == -1) ZePcFileClose(slot, 1);
     return result == 0 ? 1 : 0;
 }
@@ -224,9 +226,9 @@ ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
     fresh.slot = slot;
     fresh.mode = mode;
     if (mode == ZE_FILE_READ || mode == ZE_FILE_APPEND) {
-        fresh.size = SeekRetrying(slot, 0, SEEK_END, "ZeFileOpen - size seek failed - retrying");
+        fresh.size = SeekRetried(slot, 0, SEEK_END, "ZeFileOpen - size seek failed - retrying");
         if (fresh.size < 0 ||
-            SeekRetrying(slot, 0, SEEK_SET, "ZeFileOpen - size seek restore failed - retrying") < 0) {
+            SeekRetried(slot, 0, SEEK_SET, "ZeFileOpen - size seek restore failed - retrying") < 0) {
             ZeErrorAt(__FILE__, __LINE__)("ZeFileOpen - cannot measure %s", path);
             ZePcFileClose(slot, 1);
             return 0;
@@ -395,7 +397,7 @@ int ZeFilePos(ZeFileHandle handle) {
             HostRecord* record = HostOf(handle, "ZeFilePos");
             if (!record) return -1;
             if (record->buffered) return record->position;
-            return SeekRetrying(record->slot, 0, SEEK_CUR, "ZeFilePos - seek failed %d - retrying");
+            return SeekRetried(record->slot, 0, SEEK_CUR, "ZeFilePos - seek failed %d - retrying");
         }
         case Kind::Memory: {
             ZeMemFile* file = MemoryOf(handle, "ZeFilePos");
@@ -554,27 +556,13 @@ int ZeFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
             ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - buffer (%d) too small for \"%s\" (%d)", bufferSize,
                                           name, size);
         } else if (size > 0) {
-            for (int attempt = 0;; ++attempt) {
-                if (ZeFileRead(handle, buffer, size) == size) {
-                    loaded = size;
-                    break;
-                }
-                if (attempt == ZE_FILE_RETRIES) {
-                    ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
-                    break;
-                }
-                ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer - recoverable read failure - retrying");
-                int rewound = -1;
-                for (int seek = 0; rewound < 0 && seek <= ZE_FILE_RETRIES; ++seek) {
-                    rewound = ZeFileSeek(handle, 0, SEEK_SET);
-                    if (rewound < 0 && seek < ZE_FILE_RETRIES)
-                        ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer - recoverable seek failure - retrying");
-                }
-                if (rewound < 0) {
-                    ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
-                    break;
-                }
-            }
+            const int got = ZeFileReadRetried(
+                __FILE__, __LINE__, "ZeFileLoadBuffer - recoverable read failure - retrying",
+                "ZeFileLoadBuffer - recoverable seek failure - retrying",
+                [&] { return ZeFileRead(handle, buffer, size); }, [&] { return ZeFileSeek(handle, 0, SEEK_SET); },
+                [&](int read) { return read == size; });
+            if (got == size) loaded = size;
+            else ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
         }
     }
     ZeFileClose(handle);
