@@ -10,14 +10,12 @@
 #include "engine/core/zefileretry.h"
 #include "engine/core/zemem.h"
 #include "platform/byteorder.h"
-#include "platform/hostpath.h"
 #include "platform/threads.h"
 
 namespace {
 
 enum {
     kMaxName = 512,      // longest name looked up, terminator included
-    kHostPathMax = 1024,
 };
 
 // One member record; handle = ZE_DAT_FIRST_HANDLE + record number.
@@ -40,6 +38,7 @@ ZeDatMember s_members[ZE_DAT_MAX_MEMBERS];
 CRITICAL_SECTION s_memberLock;
 
 ZeDatDirectory s_bank;
+ZeFileHandle s_bankFile;  // the bank file, open while its directory is loaded
 
 uint32_t NameHash(const char* name) {
     uint32_t hash = 2166136261u;
@@ -86,6 +85,58 @@ int ReadWhole(const FileOps& ops, ZeFileHandle handle, void* buffer, int count, 
 }
 
 void ClearDirectory(ZeDatDirectory* directory) { memset(directory, 0, sizeof(*directory)); }
+
+// What a directory load reports, in its caller's words. Each text starts with "%s" for lead and takes the
+// further arguments listed.
+struct DirectoryReports {
+    const char* lead;
+    const char* header;      // (file size): the 8-byte header cannot be read
+    const char* outside;     // (directory size, directory offset, file size)
+    const char* noMemory;    // (directory size)
+    const char* readFailed;  // (directory size)
+};
+
+// The one directory loader of the main archive and the sound bank: reads the header and the directory
+// through an open file-layer handle and parses it into directory, which then owns the bytes. With a path,
+// a copy of it follows the directory bytes (directory->path). Returns the file offset just past the
+// directory, or 0 after reporting why the directory cannot be loaded (directory left empty).
+int LoadDirectory(ZeDatDirectory* directory, ZeFileHandle file, const char* path, const DirectoryReports& reports) {
+    ClearDirectory(directory);
+    const int fileSize = ZeFileSize(file);
+    uint8_t header[8];
+    if (ZeFileSeek(file, 0, 0) < 0 || ZeFileRead(file, header, 8) != 8) {
+        ZE_ERROR(reports.header, reports.lead, fileSize);
+        return 0;
+    }
+    const int32_t offset = int32_t(PlatReadLe32(header));
+    const int32_t size = int32_t(PlatReadLe32(header + 4));
+    if (offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
+        ZE_ERROR(reports.outside, reports.lead, size, offset, fileSize);
+        return 0;
+    }
+    const size_t pathBytes = path ? strlen(path) + 1 : 0;
+    const size_t bufferSize = size_t(size) + pathBytes;
+    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(bufferSize > 0 ? bufferSize : 1));
+    if (!buffer) {
+        ZE_ERROR(reports.noMemory, reports.lead, size);
+        return 0;
+    }
+    if (ZeFileSeek(file, offset, 0) < 0 || ZeFileRead(file, buffer, size) != size) {
+        ZE_ERROR(reports.readFailed, reports.lead, size);
+        ZE_FREE(buffer);
+        return 0;
+    }
+    if (!ZeDatDirectoryParse(directory, buffer, size)) {
+        ZE_FREE(buffer);
+        return 0;
+    }
+    directory->buffer = buffer;
+    if (path) {
+        directory->path = reinterpret_cast<char*>(buffer + size);
+        memcpy(directory->path, path, pathBytes);
+    }
+    return offset + size;
+}
 
 }  // namespace
 
@@ -205,85 +256,56 @@ void ZeDatDirectoryFree(ZeDatDirectory* directory) {
 // --- The sound-effect bank ---
 
 int DatFileOpen(const char* path) {
-    ZeDatDirectoryFree(&s_bank);
+    DatFileClose();
     if (!path) return 0;
-    char host[kHostPathMax];
-    FILE* file = PlatPathResolve(path, PLAT_PATH_READ, host, sizeof(host)) ? fopen(host, "rb") : nullptr;
+    ZeFileHandle file = ZeFileOpenHost(path, ZE_FILE_READ);
     if (!file) {
         ZE_ERROR("Unable to open datfile %s", path);
         return 0;
     }
-    uint8_t header[8];
-    long fileSize = -1;
-    if (fseek(file, 0, SEEK_END) == 0) fileSize = ftell(file);
-    const bool headerRead = fseek(file, 0, SEEK_SET) == 0 && fread(header, 1, 8, file) == 8;
-    int32_t offset = int32_t(PlatReadLe32(header));
-    int32_t size = int32_t(PlatReadLe32(header + 4));
-    if (!headerRead || offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
-        ZE_ERROR("DatFileOpen - %s: the directory (%d bytes at %d) lies outside the %ld-byte file", path,
-                 headerRead ? size : 0, headerRead ? offset : 0, fileSize);
-        fclose(file);
+    char lead[ZE_FILE_PATH_MAX + 32];
+    snprintf(lead, sizeof(lead), "DatFileOpen - %s: ", path);
+    const DirectoryReports reports = {
+        lead,
+        "%sthe directory (0 bytes at 0) lies outside the %d-byte file",
+        "%sthe directory (%d bytes at %d) lies outside the %d-byte file",
+        "%sno memory for its %d-byte directory",
+        "%sreading the directory failed",
+    };
+    if (!LoadDirectory(&s_bank, file, path, reports)) {
+        ZeFileClose(file);
         return 0;
     }
-    const int pathLength = int(strlen(path));
-    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(size + pathLength + 1));
-    if (!buffer) {
-        ZE_ERROR("DatFileOpen - %s: no memory for its %d-byte directory", path, size);
-        fclose(file);
-        return 0;
-    }
-    const bool read = fseek(file, offset, SEEK_SET) == 0 && fread(buffer, 1, size_t(size), file) == size_t(size);
-    fclose(file);
-    if (!read || !ZeDatDirectoryParse(&s_bank, buffer, size)) {
-        if (!read) ZE_ERROR("DatFileOpen - %s: reading the directory failed", path);
-        ZE_FREE(buffer);
-        return 0;
-    }
-    s_bank.buffer = buffer;
-    s_bank.path = reinterpret_cast<char*>(buffer + size);
-    memcpy(s_bank.path, path, size_t(pathLength) + 1);
+    s_bankFile = file;
     return 1;
 }
 
 ZeDatDirectory* DatFileBank() { return &s_bank; }
 
-void DatFileClose() { ZeDatDirectoryFree(&s_bank); }
+ZeFileHandle DatFileBankFile() { return s_bankFile; }
+
+void DatFileClose() {
+    ZeDatDirectoryFree(&s_bank);
+    if (s_bankFile) ZeFileClose(s_bankFile);
+    s_bankFile = 0;
+}
 
 // --- The main archive ---
 
 int ZeDatArchiveOpen(ZeDatArchive* archive, ZeFileHandle file) {
     if (!archive) return 0;
     memset(archive, 0, sizeof(*archive));
-    uint8_t header[8];
-    if (ZeFileSeek(file, 0, 0) < 0 || ZeFileRead(file, header, 8) != 8) {
-        ZE_ERROR("ZeDatArchiveOpen - cannot read the archive header");
-        return 0;
-    }
-    int32_t offset = int32_t(PlatReadLe32(header));
-    int32_t size = int32_t(PlatReadLe32(header + 4));
-    const int fileSize = ZeFileSize(file);
-    if (offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
-        ZE_ERROR("ZeDatArchiveOpen - the directory (%d bytes at %d) lies outside the %d-byte archive", size, offset,
-                 fileSize);
-        return 0;
-    }
-    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(size > 0 ? size : 1));
-    if (!buffer) {
-        ZE_ERROR("ZeDatArchiveOpen - no memory for the %d-byte directory", size);
-        return 0;
-    }
-    if (ZeFileSeek(file, offset, 0) < 0 || ZeFileRead(file, buffer, size) != size) {
-        ZE_ERROR("ZeDatArchiveOpen - reading the %d-byte directory failed", size);
-        ZE_FREE(buffer);
-        return 0;
-    }
-    if (!ZeDatDirectoryParse(&archive->directory, buffer, size)) {
-        ZE_FREE(buffer);
-        return 0;
-    }
-    archive->directory.buffer = buffer;
+    static const DirectoryReports kReports = {
+        "ZeDatArchiveOpen - ",
+        "%scannot read the archive header",
+        "%sthe directory (%d bytes at %d) lies outside the %d-byte archive",
+        "%sno memory for the %d-byte directory",
+        "%sreading the %d-byte directory failed",
+    };
+    const int end = LoadDirectory(&archive->directory, file, nullptr, kReports);
+    if (!end) return 0;
     archive->file = file;
-    archive->position = offset + size;
+    archive->position = end;
     return 1;
 }
 
