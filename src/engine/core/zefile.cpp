@@ -70,16 +70,6 @@ struct Locked {
     Locked& operator=(const Locked&) = delete;
 };
 
-enum class Kind { Bad, Host, Memory, Archive, Device };
-
-Kind KindOf(ZeFileHandle handle) {
-    if (handle >= ZE_FILE_DEVICE_FIRST) return Kind::Device;
-    if (handle >= ZE_FILE_ARCHIVE_FIRST) return Kind::Archive;
-    if (handle >= ZE_FILE_MEMORY_FIRST) return handle - ZE_FILE_MEMORY_FIRST < ZE_FILE_MEMORY_RECORDS ? Kind::Memory : Kind::Bad;
-    if (handle >= ZE_FILE_HOST_FIRST) return handle - ZE_FILE_HOST_FIRST < ZE_FILE_HOST_RECORDS ? Kind::Host : Kind::Bad;
-    return Kind::Bad;
-}
-
 HostRecord* HostOf(ZeFileHandle handle, const char* caller) {
     HostRecord* record = &s_host[handle - ZE_FILE_HOST_FIRST];
     if (record->inUse) return record;
@@ -203,6 +193,169 @@ int CloseHost(ZeFileHandle handle, int discard) {
     return result == 0 ? 1 : 0;
 }
 
+// --- The operations of each kind of handle ---
+
+int HostClose(ZeFileHandle handle) { return CloseHost(handle, 0); }
+
+int HostRead(ZeFileHandle handle, void* buffer, int count) {
+    HostRecord* record = HostOf(handle, "ZeFileRead");
+    if (!record) return -1;
+    if (record->buffered) return BufferedRead(record, static_cast<uint8_t*>(buffer), count);
+    return ZePcFileRead(record->slot, buffer, count);
+}
+
+int HostWrite(ZeFileHandle handle, const void* buffer, int count) {
+    HostRecord* record = HostOf(handle, "ZeFileWrite");
+    return record ? ZePcFileWrite(record->slot, buffer, count) : 0;
+}
+
+int HostSize(ZeFileHandle handle) {
+    HostRecord* record = HostOf(handle, "ZeFileSize");
+    return record ? record->size : 0;
+}
+
+int HostPosition(ZeFileHandle handle) {
+    HostRecord* record = HostOf(handle, "ZeFilePos");
+    if (!record) return -1;
+    if (record->buffered) return record->position;
+    return SeekRetried(record->slot, 0, SEEK_CUR, "ZeFilePos - seek failed %d - retrying");
+}
+
+int HostSeek(ZeFileHandle handle, int offset, int whence) {
+    HostRecord* record = HostOf(handle, "ZeFileSeek");
+    if (!record) return -1;
+    if (record->buffered) {
+        int position =
+            CheckedPosition(SeekTarget(record->position, record->size, offset, whence), record->size, "file");
+        if (position >= 0) record->position = position;
+        return position;
+    }
+    // Back from the end, as for every other kind of file.
+    if (whence == SEEK_END) {
+        if (offset == INT32_MIN) return -1;
+        offset = -offset;
+    }
+    return ZePcFileSeek(record->slot, offset, whence);
+}
+
+int MemoryClose(ZeFileHandle handle) {
+    Locked lock;
+    ZeMemFile* file = MemoryOf(handle, "ZeFileClose");
+    if (!file) return 0;
+    memset(file, 0, sizeof *file);
+    return 1;
+}
+
+int MemoryRead(ZeFileHandle handle, void* buffer, int count) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileRead");
+    if (!file) return -1;
+    int left = (int)(file->end - file->cursor);
+    if (count > left) count = left;
+    if (count <= 0) return 0;  // an empty memory file may have no bytes behind it at all
+    memcpy(buffer, file->cursor, count);
+    file->cursor += count;
+    return count;
+}
+
+int MemoryWrite(ZeFileHandle handle, const void* buffer, int count) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileWrite");
+    if (!file) return 0;
+    int left = (int)(file->end - file->cursor);
+    if (count > left) count = left;
+    if (count <= 0) return 0;
+    memcpy(file->cursor, buffer, count);
+    file->cursor += count;
+    return count;
+}
+
+int MemorySize(ZeFileHandle handle) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileSize");
+    return file ? (int)(file->end - file->start) : 0;
+}
+
+int MemoryPosition(ZeFileHandle handle) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFilePos");
+    return file ? (int)(file->cursor - file->start) : -1;
+}
+
+int MemorySeek(ZeFileHandle handle, int offset, int whence) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileSeek");
+    if (!file) return -1;
+    int size = (int)(file->end - file->start);
+    int position = CheckedPosition(SeekTarget(file->cursor - file->start, size, offset, whence), size, "memory file");
+    if (position >= 0) file->cursor = file->start + position;
+    return position;
+}
+
+int ArchiveClose(ZeFileHandle handle) {
+    ZeDatFileClose(handle);
+    return 1;
+}
+
+// One row of operations per kind of handle; a public call picks its row once (OpsOf) and calls through it.
+// Seeks get whence already made 0, 1 or 2.
+struct KindOps {
+    int (*close)(ZeFileHandle handle);
+    int (*read)(ZeFileHandle handle, void* buffer, int count);
+    int (*write)(ZeFileHandle handle, const void* buffer, int count);
+    int (*size)(ZeFileHandle handle);
+    int (*position)(ZeFileHandle handle);
+    int (*seek)(ZeFileHandle handle, int offset, int whence);
+};
+
+const KindOps kHostOps = {HostClose, HostRead, HostWrite, HostSize, HostPosition, HostSeek};
+const KindOps kMemoryOps = {MemoryClose, MemoryRead, MemoryWrite, MemorySize, MemoryPosition, MemorySeek};
+// Archive members are read only.
+const KindOps kArchiveOps = {
+    ArchiveClose, ZeDatFileRead, [](ZeFileHandle, const void*, int) { return 0; },
+    ZeDatFileSize, ZeDatFilePos, ZeDatFileSeek,
+};
+// The inert device range answers 0 to everything.
+const KindOps kDeviceOps = {
+    [](ZeFileHandle) { return 0; },
+    [](ZeFileHandle, void*, int) { return 0; },
+    [](ZeFileHandle, const void*, int) { return 0; },
+    [](ZeFileHandle) { return 0; },
+    [](ZeFileHandle) { return 0; },
+    [](ZeFileHandle, int, int) { return 0; },
+};
+// A handle of no kind is reported with the call's name and fails.
+const KindOps kBadOps = {
+    [](ZeFileHandle handle) {
+        BadHandle("ZeFileClose", handle);
+        return 0;
+    },
+    [](ZeFileHandle handle, void*, int) {
+        BadHandle("ZeFileRead", handle);
+        return -1;
+    },
+    [](ZeFileHandle handle, const void*, int) {
+        BadHandle("ZeFileWrite", handle);
+        return 0;
+    },
+    [](ZeFileHandle handle) {
+        BadHandle("ZeFileSize", handle);
+        return 0;
+    },
+    [](ZeFileHandle handle) {
+        BadHandle("ZeFilePos", handle);
+        return -1;
+    },
+    [](ZeFileHandle handle, int, int) {
+        BadHandle("ZeFileSeek", handle);
+        return -1;
+    },
+};
+
+const KindOps& OpsOf(ZeFileHandle handle) {
+    if (handle >= ZE_FILE_DEVICE_FIRST) return kDeviceOps;
+    if (handle >= ZE_FILE_ARCHIVE_FIRST) return kArchiveOps;
+    if (handle >= ZE_FILE_MEMORY_FIRST)
+        return handle - ZE_FILE_MEMORY_FIRST < ZE_FILE_MEMORY_RECORDS ? kMemoryOps : kBadOps;
+    if (handle >= ZE_FILE_HOST_FIRST) return handle - ZE_FILE_HOST_FIRST < ZE_FILE_HOST_RECORDS ? kHostOps : kBadOps;
+    return kBadOps;
+}
+
 }  // namespace
 
 ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
@@ -276,21 +429,7 @@ ZeFileHandle ZeMemFileOpen(void* start, int size) {
 
 int ZeFileClose(ZeFileHandle handle) {
     ZeTraceAt(__FILE__, __LINE__)("closing file (%d)", handle);
-    switch (KindOf(handle)) {
-        case Kind::Host: return CloseHost(handle, 0);
-        case Kind::Memory: {
-            Locked lock;
-            ZeMemFile* file = MemoryOf(handle, "ZeFileClose");
-            if (!file) return 0;
-            memset(file, 0, sizeof *file);
-            return 1;
-        }
-        case Kind::Archive: ZeDatFileClose(handle); return 1;
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileClose", handle);
-    return 0;
+    return OpsOf(handle).close(handle);
 }
 
 int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
@@ -299,29 +438,7 @@ int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
         ZeErrorAt(__FILE__, __LINE__)("ZeFileRead - no buffer");
         return -1;
     }
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileRead");
-            if (!record) return -1;
-            if (record->buffered) return BufferedRead(record, static_cast<uint8_t*>(buffer), count);
-            return ZePcFileRead(record->slot, buffer, count);
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileRead");
-            if (!file) return -1;
-            int left = (int)(file->end - file->cursor);
-            if (count > left) count = left;
-            if (count <= 0) return 0;  // an empty memory file may have no bytes behind it at all
-            memcpy(buffer, file->cursor, count);
-            file->cursor += count;
-            return count;
-        }
-        case Kind::Archive: return ZeDatFileRead(handle, buffer, count);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileRead", handle);
-    return -1;
+    return OpsOf(handle).read(handle, buffer, count);
 }
 
 int ZeFileReadInt(ZeFileHandle handle) {
@@ -344,27 +461,7 @@ int ZeFileWrite(ZeFileHandle handle, const void* buffer, int count) {
         ZeErrorAt(__FILE__, __LINE__)("ZeFileWrite - no buffer");
         return 0;
     }
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileWrite");
-            return record ? ZePcFileWrite(record->slot, buffer, count) : 0;
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileWrite");
-            if (!file) return 0;
-            int left = (int)(file->end - file->cursor);
-            if (count > left) count = left;
-            if (count <= 0) return 0;
-            memcpy(file->cursor, buffer, count);
-            file->cursor += count;
-            return count;
-        }
-        case Kind::Archive:
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileWrite", handle);
-    return 0;
+    return OpsOf(handle).write(handle, buffer, count);
 }
 
 int ZeFileWriteInt(ZeFileHandle handle, int value) {
@@ -373,78 +470,13 @@ int ZeFileWriteInt(ZeFileHandle handle, int value) {
     return ZeFileWrite(handle, bytes, 4);
 }
 
-int ZeFileSize(ZeFileHandle handle) {
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileSize");
-            return record ? record->size : 0;
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileSize");
-            return file ? (int)(file->end - file->start) : 0;
-        }
-        case Kind::Archive: return ZeDatFileSize(handle);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileSize", handle);
-    return 0;
-}
+int ZeFileSize(ZeFileHandle handle) { return OpsOf(handle).size(handle); }
 
-int ZeFilePos(ZeFileHandle handle) {
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFilePos");
-            if (!record) return -1;
-            if (record->buffered) return record->position;
-            return SeekRetried(record->slot, 0, SEEK_CUR, "ZeFilePos - seek failed %d - retrying");
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFilePos");
-            return file ? (int)(file->cursor - file->start) : -1;
-        }
-        case Kind::Archive: return ZeDatFilePos(handle);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFilePos", handle);
-    return -1;
-}
+int ZeFilePos(ZeFileHandle handle) { return OpsOf(handle).position(handle); }
 
 int ZeFileSeek(ZeFileHandle handle, int offset, int whence) {
     if (whence != SEEK_SET && whence != SEEK_CUR) whence = SEEK_END;
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileSeek");
-            if (!record) return -1;
-            if (record->buffered) {
-                int position = CheckedPosition(SeekTarget(record->position, record->size, offset, whence),
-                                               record->size, "file");
-                if (position >= 0) record->position = position;
-                return position;
-            }
-            // Back from the end, as for every other kind of file.
-            if (whence == SEEK_END) {
-                if (offset == INT32_MIN) return -1;
-                offset = -offset;
-            }
-            return ZePcFileSeek(record->slot, offset, whence);
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileSeek");
-            if (!file) return -1;
-            int size = (int)(file->end - file->start);
-            int position = CheckedPosition(SeekTarget(file->cursor - file->start, size, offset, whence), size,
-                                           "memory file");
-            if (position >= 0) file->cursor = file->start + position;
-            return position;
-        }
-        case Kind::Archive: return ZeDatFileSeek(handle, offset, whence);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileSeek", handle);
-    return -1;
+    return OpsOf(handle).seek(handle, offset, whence);
 }
 
 int ZeFileBuildPath(const char* name, char* out, int outSize) {

@@ -296,8 +296,8 @@ TEST_F(ArchiveTest, FailingReadsAndSeeksAreRetriedABoundedNumberOfTimes) {
         int traces;
     };
     const Case cases[] = {
-        {"member read recovers", member, ZE_PC_FAIL_READ, 2, 300, "ZeDatFileLoadBuffer - recoverable read error, retrying",
-         2},
+        {"member read recovers", member, ZE_PC_FAIL_READ, 2, 300,
+         "ZeDatFileLoadBuffer - recoverable read error, retrying", 2},
         {"member read never recovers", member, ZE_PC_FAIL_READ, -1, 0,
          "ZeDatFileLoadBuffer - recoverable read error, retrying", ZE_FILE_RETRIES},
         {"member seek never recovers", member, ZE_PC_FAIL_SEEK, -1, 0,
