@@ -1,6 +1,7 @@
 #include "engine/core/datsys.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -116,7 +117,10 @@ int LoadDirectory(ZeDatDirectory* directory, ZeFileHandle file, const char* path
     }
     const size_t pathBytes = path ? strlen(path) + 1 : 0;
     const size_t bufferSize = size_t(size) + pathBytes;
-    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(bufferSize > 0 ? bufferSize : 1));
+    // A directory near 2 GiB with the path after it would not fit the allocator's int size.
+    uint8_t* buffer = bufferSize <= size_t(INT32_MAX)
+                          ? static_cast<uint8_t*>(ZE_ALLOC(int(bufferSize > 0 ? bufferSize : 1)))
+                          : nullptr;
     if (!buffer) {
         ZE_ERROR(reports.noMemory, reports.lead, size);
         return 0;
