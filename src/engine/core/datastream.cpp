@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "platform/byteorder.h"
 #include "platform/threads.h"
 
 namespace {
@@ -117,23 +118,40 @@ int DataStreamRead(void* destination, int count) {
     return copied;
 }
 
-// The typed readers take their bytes straight from the block when they are all there.
-template <typename T>
-static T ReadValue() {
-    T value;
-    if (s_stream.filled - s_stream.position >= (int)sizeof value) {
-        memcpy(&value, s_stream.block + s_stream.position, sizeof value);
-        s_stream.position += sizeof value;
-    } else {
-        DataStreamRead(&value, sizeof value);
+// The typed readers decode their bytes straight from the block when they are all there, else from spare
+// (filled by DataStreamRead, zeros past the end of the data).
+static const uint8_t* ValueBytes(uint8_t* spare, int size) {
+    if (s_stream.filled - s_stream.position >= size) {
+        const uint8_t* bytes = s_stream.block + s_stream.position;
+        s_stream.position += size;
+        return bytes;
     }
+    DataStreamRead(spare, size);
+    return spare;
+}
+
+int DataStreamReadInt() {
+    uint8_t spare[4];
+    return (int32_t)PlatReadLe32(ValueBytes(spare, 4));
+}
+
+float DataStreamReadFloat() {
+    uint8_t spare[4];
+    const uint32_t bits = PlatReadLe32(ValueBytes(spare, 4));
+    float value;
+    memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-int DataStreamReadInt() { return ReadValue<int32_t>(); }
-float DataStreamReadFloat() { return ReadValue<float>(); }
-int DataStreamReadByte() { return ReadValue<uint8_t>(); }
-uint16_t DataStreamReadShort() { return ReadValue<uint16_t>(); }
+int DataStreamReadByte() {
+    uint8_t spare[1];
+    return *ValueBytes(spare, 1);
+}
+
+uint16_t DataStreamReadShort() {
+    uint8_t spare[2];
+    return PlatReadLe16(ValueBytes(spare, 2));
+}
 
 void DataStreamWrite(const void* data, int count) {
     if (count < 1 || !data) return;
@@ -154,16 +172,28 @@ void DataStreamWrite(const void* data, int count) {
 }
 
 // The typed writers put their bytes straight into the block while it has room to spare.
-template <typename T>
-static void WriteValue(T value) {
-    if (s_stream.mode == DATASTREAM_WRITING && DATASTREAM_BLOCK_SIZE - s_stream.position > (int)sizeof value) {
-        memcpy(s_stream.block + s_stream.position, &value, sizeof value);
-        s_stream.position += sizeof value;
+static void WriteValueBytes(const uint8_t* bytes, int size) {
+    if (s_stream.mode == DATASTREAM_WRITING && DATASTREAM_BLOCK_SIZE - s_stream.position > size) {
+        memcpy(s_stream.block + s_stream.position, bytes, size);
+        s_stream.position += size;
     } else {
-        DataStreamWrite(&value, sizeof value);
+        DataStreamWrite(bytes, size);
     }
 }
 
-void DataStreamWriteInt(int value) { WriteValue<int32_t>(value); }
-void DataStreamWriteShort(int value) { WriteValue<uint16_t>((uint16_t)value); }
-void DataStreamWriteByte(int value) { WriteValue<uint8_t>((uint8_t)value); }
+void DataStreamWriteInt(int value) {
+    uint8_t bytes[4];
+    PlatWriteLe32(bytes, (uint32_t)value);
+    WriteValueBytes(bytes, 4);
+}
+
+void DataStreamWriteShort(int value) {
+    uint8_t bytes[2];
+    PlatWriteLe16(bytes, (uint16_t)value);
+    WriteValueBytes(bytes, 2);
+}
+
+void DataStreamWriteByte(int value) {
+    const uint8_t byte = (uint8_t)value;
+    WriteValueBytes(&byte, 1);
+}

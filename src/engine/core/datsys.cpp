@@ -1,22 +1,22 @@
 #include "engine/core/datsys.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/rnc.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
+#include "engine/core/zefileretry.h"
 #include "engine/core/zemem.h"
-#include "platform/hostpath.h"
+#include "platform/byteorder.h"
 #include "platform/threads.h"
 
 namespace {
 
 enum {
-    kRetries = ZE_FILE_RETRIES,  // retries of a failing seek or read before a load gives up
     kMaxName = 512,      // longest name looked up, terminator included
-    kHostPathMax = 1024,
 };
 
 // One member record; handle = ZE_DAT_FIRST_HANDLE + record number.
@@ -39,12 +39,7 @@ ZeDatMember s_members[ZE_DAT_MAX_MEMBERS];
 CRITICAL_SECTION s_memberLock;
 
 ZeDatDirectory s_bank;
-
-uint32_t ReadLittle32(const uint8_t* p) {
-    uint32_t value;
-    memcpy(&value, p, 4);
-    return value;
-}
+ZeFileHandle s_bankFile;  // the bank file, open while its directory is loaded
 
 uint32_t NameHash(const char* name) {
     uint32_t hash = 2166136261u;
@@ -59,16 +54,17 @@ ZeDatMember* MemberOf(ZeFileHandle handle) {
     return member->inUse ? member : nullptr;
 }
 
+// Moves a file to offset, retrying a failing seek with its trace. Returns 1 when it got there.
+int SeekRetried(ZeFileHandle file, int offset, const char* retryTrace) {
+    return ZeFileSeekReached(
+        ZeFileRetried(__FILE__, __LINE__, retryTrace, [&] { return ZeFileSeek(file, offset, 0); }, ZeFileSeekReached));
+}
+
 // Moves the archive file, retrying a failing seek with its trace. Returns 1 when it got there.
 int SeekArchive(ZeDatArchive* archive, int offset, const char* retryTrace) {
-    for (int attempt = 0; attempt <= kRetries; ++attempt) {
-        if (ZeFileSeek(archive->file, offset, 0) >= 0) {
-            archive->position = offset;
-            return 1;
-        }
-        if (attempt < kRetries) ZE_TRACE("%s", retryTrace);
-    }
-    return 0;
+    if (!SeekRetried(archive->file, offset, retryTrace)) return 0;
+    archive->position = offset;
+    return 1;
 }
 
 // How a whole-file load reads and seeks: a member handle or any file-layer handle.
@@ -83,29 +79,68 @@ const FileOps kFileOps = {ZeFileRead, ZeFileSeek};
 // back to from (a seek failure traced too) and the read tried again, a bounded number of times.
 int ReadWhole(const FileOps& ops, ZeFileHandle handle, void* buffer, int count, int from, const char* readTrace,
               const char* seekTrace) {
-    for (int attempt = 0; attempt <= kRetries; ++attempt) {
-        int got = ops.read(handle, buffer, count);
-        if (got == count) return 1;
-        if (attempt == kRetries) break;
-        ZE_TRACE(readTrace, got);
-        int seeks = 0;
-        while (ops.seek(handle, from, 0) < 0) {
-            if (++seeks > kRetries) return 0;
-            ZE_TRACE("%s", seekTrace);
-        }
-    }
-    return 0;
-}
-
-int SeekWithRetries(ZeFileHandle handle, int offset, const char* retryTrace) {
-    for (int attempt = 0; attempt <= kRetries; ++attempt) {
-        if (ZeFileSeek(handle, offset, 0) >= 0) return 1;
-        if (attempt < kRetries) ZE_TRACE("%s", retryTrace);
-    }
-    return 0;
+    const int got = ZeFileReadRetried(
+        __FILE__, __LINE__, readTrace, seekTrace, [&] { return ops.read(handle, buffer, count); },
+        [&] { return ops.seek(handle, from, 0); }, [&](int read) { return read == count; });
+    return got == count ? 1 : 0;
 }
 
 void ClearDirectory(ZeDatDirectory* directory) { memset(directory, 0, sizeof(*directory)); }
+
+// What a directory load reports, in its caller's words. Each text starts with "%s" for lead and takes the
+// further arguments listed.
+struct DirectoryReports {
+    const char* lead;
+    const char* header;      // (file size): the 8-byte header cannot be read
+    const char* outside;     // (directory size, directory offset, file size)
+    const char* noMemory;    // (directory size)
+    const char* readFailed;  // (directory size)
+};
+
+// The one directory loader of the main archive and the sound bank: reads the header and the directory
+// through an open file-layer handle and parses it into directory, which then owns the bytes. With a path,
+// a copy of it follows the directory bytes (directory->path). Returns the file offset just past the
+// directory, or 0 after reporting why the directory cannot be loaded (directory left empty).
+int LoadDirectory(ZeDatDirectory* directory, ZeFileHandle file, const char* path, const DirectoryReports& reports) {
+    ClearDirectory(directory);
+    const int fileSize = ZeFileSize(file);
+    uint8_t header[8];
+    if (ZeFileSeek(file, 0, 0) < 0 || ZeFileRead(file, header, 8) != 8) {
+        ZE_ERROR(reports.header, reports.lead, fileSize);
+        return 0;
+    }
+    const int32_t offset = int32_t(PlatReadLe32(header));
+    const int32_t size = int32_t(PlatReadLe32(header + 4));
+    if (offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
+        ZE_ERROR(reports.outside, reports.lead, size, offset, fileSize);
+        return 0;
+    }
+    const size_t pathBytes = path ? strlen(path) + 1 : 0;
+    const size_t bufferSize = size_t(size) + pathBytes;
+    // A directory near 2 GiB with the path after it would not fit the allocator's int size.
+    uint8_t* buffer = bufferSize <= size_t(INT32_MAX)
+                          ? static_cast<uint8_t*>(ZE_ALLOC(int(bufferSize > 0 ? bufferSize : 1)))
+                          : nullptr;
+    if (!buffer) {
+        ZE_ERROR(reports.noMemory, reports.lead, size);
+        return 0;
+    }
+    if (ZeFileSeek(file, offset, 0) < 0 || ZeFileRead(file, buffer, size) != size) {
+        ZE_ERROR(reports.readFailed, reports.lead, size);
+        ZE_FREE(buffer);
+        return 0;
+    }
+    if (!ZeDatDirectoryParse(directory, buffer, size)) {
+        ZE_FREE(buffer);
+        return 0;
+    }
+    directory->buffer = buffer;
+    if (path) {
+        directory->path = reinterpret_cast<char*>(buffer + size);
+        memcpy(directory->path, path, pathBytes);
+    }
+    return offset + size;
+}
 
 }  // namespace
 
@@ -126,7 +161,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
         return 0;
     }
     // Counts come from the file: each is checked against the bytes that are there before it is used.
-    int32_t entryCount = int32_t(ReadLittle32(bytes + 4));
+    int32_t entryCount = int32_t(PlatReadLe32(bytes + 4));
     int at = 8;
     if (entryCount < 0 || entryCount > (size - 16) / int(sizeof(ZeDatDirEntry))) {
         ZE_ERROR("ZeDatDirectoryParse - %d entries do not fit a %d-byte directory", entryCount, size);
@@ -134,7 +169,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     }
     ZeDatDirEntry* entries = reinterpret_cast<ZeDatDirEntry*>(bytes + at);
     at += entryCount * int(sizeof(ZeDatDirEntry));
-    int32_t nameCount = int32_t(ReadLittle32(bytes + at));
+    int32_t nameCount = int32_t(PlatReadLe32(bytes + at));
     at += 4;
     if (nameCount < 0 || nameCount > (size - at - 4) / 8) {
         ZE_ERROR("ZeDatDirectoryParse - %d name references do not fit a %d-byte directory", nameCount, size);
@@ -142,7 +177,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     }
     ZeDatNameRef* refs = reinterpret_cast<ZeDatNameRef*>(bytes + at);
     at += nameCount * 8;
-    int32_t furtherWord = int32_t(ReadLittle32(bytes + at));
+    int32_t furtherWord = int32_t(PlatReadLe32(bytes + at));
     at += 4;
     char* names = reinterpret_cast<char*>(bytes + at);
     const int namesSize = size - at;
@@ -150,8 +185,8 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
     // Check every reference before changing anything, then normalise the names.
     for (int i = 1; i < nameCount; ++i) {
         const uint8_t* ref = reinterpret_cast<const uint8_t*>(&refs[i]);
-        int32_t member = int32_t(ReadLittle32(ref));
-        int32_t offset = int32_t(ReadLittle32(ref + 4));
+        int32_t member = int32_t(PlatReadLe32(ref));
+        int32_t offset = int32_t(PlatReadLe32(ref + 4));
         if (member < 0 || member >= entryCount) {
             ZE_ERROR("ZeDatDirectoryParse - name %d names member %d of %d", i, member, entryCount);
             return 0;
@@ -183,7 +218,7 @@ int ZeDatDirectoryParse(ZeDatDirectory* directory, uint8_t* bytes, int size) {
             if (strcmp(names + refs[lookup[slot]].nameOffset, name) == 0) break;
         }
     }
-    directory->leadingWord = int32_t(ReadLittle32(bytes));
+    directory->leadingWord = int32_t(PlatReadLe32(bytes));
     directory->entryCount = entryCount;
     directory->entries = entries;
     directory->nameCount = nameCount;
@@ -225,85 +260,56 @@ void ZeDatDirectoryFree(ZeDatDirectory* directory) {
 // --- The sound-effect bank ---
 
 int DatFileOpen(const char* path) {
-    ZeDatDirectoryFree(&s_bank);
+    DatFileClose();
     if (!path) return 0;
-    char host[kHostPathMax];
-    FILE* file = PlatPathResolve(path, PLAT_PATH_READ, host, sizeof(host)) ? fopen(host, "rb") : nullptr;
+    ZeFileHandle file = ZeFileOpenHost(path, ZE_FILE_READ);
     if (!file) {
         ZE_ERROR("Unable to open datfile %s", path);
         return 0;
     }
-    uint8_t header[8];
-    long fileSize = -1;
-    if (fseek(file, 0, SEEK_END) == 0) fileSize = ftell(file);
-    const bool headerRead = fseek(file, 0, SEEK_SET) == 0 && fread(header, 1, 8, file) == 8;
-    int32_t offset = int32_t(ReadLittle32(header));
-    int32_t size = int32_t(ReadLittle32(header + 4));
-    if (!headerRead || offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
-        ZE_ERROR("DatFileOpen - %s: the directory (%d bytes at %d) lies outside the %ld-byte file", path,
-                 headerRead ? size : 0, headerRead ? offset : 0, fileSize);
-        fclose(file);
+    char lead[ZE_FILE_PATH_MAX + 32];
+    snprintf(lead, sizeof(lead), "DatFileOpen - %s: ", path);
+    const DirectoryReports reports = {
+        lead,
+        "%sthe directory (0 bytes at 0) lies outside the %d-byte file",
+        "%sthe directory (%d bytes at %d) lies outside the %d-byte file",
+        "%sno memory for its %d-byte directory",
+        "%sreading the directory failed",
+    };
+    if (!LoadDirectory(&s_bank, file, path, reports)) {
+        ZeFileClose(file);
         return 0;
     }
-    const int pathLength = int(strlen(path));
-    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(size + pathLength + 1));
-    if (!buffer) {
-        ZE_ERROR("DatFileOpen - %s: no memory for its %d-byte directory", path, size);
-        fclose(file);
-        return 0;
-    }
-    const bool read = fseek(file, offset, SEEK_SET) == 0 && fread(buffer, 1, size_t(size), file) == size_t(size);
-    fclose(file);
-    if (!read || !ZeDatDirectoryParse(&s_bank, buffer, size)) {
-        if (!read) ZE_ERROR("DatFileOpen - %s: reading the directory failed", path);
-        ZE_FREE(buffer);
-        return 0;
-    }
-    s_bank.buffer = buffer;
-    s_bank.path = reinterpret_cast<char*>(buffer + size);
-    memcpy(s_bank.path, path, size_t(pathLength) + 1);
+    s_bankFile = file;
     return 1;
 }
 
 ZeDatDirectory* DatFileBank() { return &s_bank; }
 
-void DatFileClose() { ZeDatDirectoryFree(&s_bank); }
+ZeFileHandle DatFileBankFile() { return s_bankFile; }
+
+void DatFileClose() {
+    ZeDatDirectoryFree(&s_bank);
+    if (s_bankFile) ZeFileClose(s_bankFile);
+    s_bankFile = 0;
+}
 
 // --- The main archive ---
 
 int ZeDatArchiveOpen(ZeDatArchive* archive, ZeFileHandle file) {
     if (!archive) return 0;
     memset(archive, 0, sizeof(*archive));
-    uint8_t header[8];
-    if (ZeFileSeek(file, 0, 0) < 0 || ZeFileRead(file, header, 8) != 8) {
-        ZE_ERROR("ZeDatArchiveOpen - cannot read the archive header");
-        return 0;
-    }
-    int32_t offset = int32_t(ReadLittle32(header));
-    int32_t size = int32_t(ReadLittle32(header + 4));
-    const int fileSize = ZeFileSize(file);
-    if (offset < 8 || size < 0 || int64_t(offset) + size > fileSize) {
-        ZE_ERROR("ZeDatArchiveOpen - the directory (%d bytes at %d) lies outside the %d-byte archive", size, offset,
-                 fileSize);
-        return 0;
-    }
-    uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(size > 0 ? size : 1));
-    if (!buffer) {
-        ZE_ERROR("ZeDatArchiveOpen - no memory for the %d-byte directory", size);
-        return 0;
-    }
-    if (ZeFileSeek(file, offset, 0) < 0 || ZeFileRead(file, buffer, size) != size) {
-        ZE_ERROR("ZeDatArchiveOpen - reading the %d-byte directory failed", size);
-        ZE_FREE(buffer);
-        return 0;
-    }
-    if (!ZeDatDirectoryParse(&archive->directory, buffer, size)) {
-        ZE_FREE(buffer);
-        return 0;
-    }
-    archive->directory.buffer = buffer;
+    static const DirectoryReports kReports = {
+        "ZeDatArchiveOpen - ",
+        "%scannot read the archive header",
+        "%sthe directory (%d bytes at %d) lies outside the %d-byte archive",
+        "%sno memory for the %d-byte directory",
+        "%sreading the %d-byte directory failed",
+    };
+    const int end = LoadDirectory(&archive->directory, file, nullptr, kReports);
+    if (!end) return 0;
     archive->file = file;
-    archive->position = offset + size;
+    archive->position = end;
     return 1;
 }
 
@@ -489,12 +495,14 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
     uint8_t* const bytes = static_cast<uint8_t*>(buffer);
     if (!bytes || size <= 0) return 0;
     uint8_t header[ZE_RNC_HEADER_SIZE];
+    // A short read is no failure here: the file may be shorter than a header.
+    const char* const headerSeekTrace = "ZePPLoadBuffer1 - recoverable seek failure, retrying";
     int got = -1;
-    for (int attempt = 0; attempt <= kRetries && got < 0; ++attempt) {
-        if (attempt) ZE_TRACE("ZePPLoadBuffer2 - recoverable read failure, retrying");
-        if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer1 - recoverable seek failure, retrying")) break;
-        got = ZeFileRead(handle, header, 12);
-    }
+    if (SeekRetried(handle, 0, headerSeekTrace))
+        got = ZeFileReadRetried(
+            __FILE__, __LINE__, "ZePPLoadBuffer2 - recoverable read failure, retrying", headerSeekTrace,
+            [&] { return ZeFileRead(handle, header, 12); }, [&] { return ZeFileSeek(handle, 0, 0); },
+            [](int read) { return read >= 0; });
     if (got < 0) {
         ZE_ERROR("ZePPLoadBuffer - reading the file's start failed");
         return 0;
@@ -509,8 +517,8 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
         return 0;
     }
     if (got == 12 && ZeRncIsPacked(header, 12)) {
-        const uint32_t unpacked = uint32_t(header[4]) << 24 | header[5] << 16 | header[6] << 8 | header[7];
-        const uint32_t packed = uint32_t(header[8]) << 24 | header[9] << 16 | header[10] << 8 | header[11];
+        const uint32_t unpacked = PlatReadBe32(header + 4);
+        const uint32_t packed = PlatReadBe32(header + 8);
         const int64_t total = int64_t(packed) + ZE_RNC_HEADER_SIZE;
         const int64_t needed = int64_t(unpacked) + ZE_DAT_UNPACK_MARGIN;
         if (unpacked == 0 || size < needed) {
@@ -525,7 +533,7 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
         // The whole image, header included, is read to end 256 bytes past the unpacked end.
         uint8_t* image = bytes + (needed - total);
         ZE_TRACE("Seeking");
-        if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer3 - recoverable seek failure, retrying")) {
+        if (!SeekRetried(handle, 0, "ZePPLoadBuffer3 - recoverable seek failure, retrying")) {
             ZE_ERROR("ZePPLoadBuffer - seek failed");
             return 0;
         }
@@ -548,7 +556,7 @@ int ZePPLoadBuffer(ZeFileHandle handle, void* buffer, int size) {
         return 0;
     }
     if (fileSize <= 0) return 0;
-    if (!SeekWithRetries(handle, 0, "ZePPLoadBuffer5 - recoverable seek failure, retrying") ||
+    if (!SeekRetried(handle, 0, "ZePPLoadBuffer5 - recoverable seek failure, retrying") ||
         !ReadWhole(kFileOps, handle, bytes, fileSize, 0, "ZePPLoadBuffer6 - recoverable read failure, retrying",
                    "ZePPLoadBuffer5 - recoverable seek failure, retrying")) {
         ZE_ERROR("ZePPLoadBuffer - reading %d bytes failed", fileSize);

@@ -90,12 +90,16 @@ void ZeDatDirectoryFree(ZeDatDirectory* directory);
 
 // --- The sound-effect bank ---
 
-// Loads the bank's directory from the data-relative path (through the host-path resolver). Returns 1
-// when loaded, 0 when the file cannot be opened or its directory is bad (reported).
+// Opens the bank file named relative to the data folder (a host file of the file layer, opened once) and
+// loads its directory with the main archive's loader; the file stays open for reading the members at
+// their offsets. Returns 1 when loaded, 0 when the file cannot be opened or its directory is bad
+// (reported; nothing is left open). An open bank is closed first.
 int DatFileOpen(const char* path);
 // The bank's directory record (empty until DatFileOpen succeeds).
 ZeDatDirectory* DatFileBank();
-// Frees the bank's directory.
+// The open bank file's handle, 0 when no bank is open.
+ZeFileHandle DatFileBankFile();
+// Frees the bank's directory and closes its file.
 void DatFileClose();
 
 // --- The main archive ---

@@ -4,14 +4,9 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "platform/byteorder.h"
 
 namespace {
-
-uint32_t ReadBigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-uint16_t ReadBigEndian16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 // Slicing-by-8 tables: kCrcTables[k][b] is the CRC of byte b followed by k zero bytes.
 constexpr std::array<std::array<uint16_t, 256>, 8> BuildCrcTables() {
@@ -28,12 +23,6 @@ constexpr std::array<std::array<uint16_t, 256>, 8> BuildCrcTables() {
 }
 
 constexpr std::array<std::array<uint16_t, 256>, 8> kCrcTables = BuildCrcTables();
-
-uint32_t LoadLittle32(const uint8_t* p) {
-    uint32_t value;
-    memcpy(&value, p, 4);
-    return value;  // the host is little-endian
-}
 
 // The bit stream of the packed data. Bits come most significant first from one byte at a time; the
 // bytes carrying bits and the raw bytes share the input, each taken when the decoder needs it.
@@ -106,8 +95,8 @@ uint16_t ZeRncCrc16Update(uint16_t crc, const void* data, int size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t c = crc;
     while (size >= 8) {
-        uint32_t low = LoadLittle32(p) ^ c;
-        uint32_t high = LoadLittle32(p + 4);
+        uint32_t low = PlatReadLe32(p) ^ c;
+        uint32_t high = PlatReadLe32(p + 4);
         c = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][(low >> 8) & 0xFF] ^ kCrcTables[5][(low >> 16) & 0xFF] ^
             kCrcTables[4][low >> 24] ^ kCrcTables[3][high & 0xFF] ^ kCrcTables[2][(high >> 8) & 0xFF] ^
             kCrcTables[1][(high >> 16) & 0xFF] ^ kCrcTables[0][high >> 24];
@@ -128,10 +117,10 @@ int ZeRncIsPacked(const void* data, int size) {
 int ZeRncReadHeader(const void* data, int size, ZeRncHeader* header) {
     if (size < ZE_RNC_HEADER_SIZE || !ZeRncIsPacked(data, size)) return 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    header->unpackedSize = ReadBigEndian32(p + 4);
-    header->packedSize = ReadBigEndian32(p + 8);
-    header->unpackedCrc = ReadBigEndian16(p + 12);
-    header->packedCrc = ReadBigEndian16(p + 14);
+    header->unpackedSize = PlatReadBe32(p + 4);
+    header->packedSize = PlatReadBe32(p + 8);
+    header->unpackedCrc = PlatReadBe16(p + 12);
+    header->packedCrc = PlatReadBe16(p + 14);
     header->leeway = p[16];
     header->chunks = p[17];
     return 1;

@@ -19,13 +19,25 @@ static void* s_listenerUser;
 static unsigned s_echoMask = (1u << ZECON_ERROR) | (1u << ZECON_WARNING) | (1u << ZECON_D3DWARNING) | (1u << ZECON_FATAL);
 static int s_logWriteFailed;
 
-static CRITICAL_SECTION& ConsoleLock() {
+// Set while this thread writes a line to the outputs (the log, standard error, the listener).
+static thread_local int t_writing;
+
+CRITICAL_SECTION& ZeConsoleLock() {
     static CRITICAL_SECTION lock;
     return lock;
 }
 
+// Marks this thread as writing the outputs for as long as it lives.
+struct WritingScope {
+    WritingScope() { t_writing = 1; }
+    ~WritingScope() { t_writing = 0; }
+    WritingScope(const WritingScope&) = delete;
+    WritingScope& operator=(const WritingScope&) = delete;
+};
+
 // Writes text to the log. A write that fails (a full disk) is said once on standard error: the log
-// cannot carry the news itself, and reporting it through the console would come back here.
+// cannot carry the news itself, and reporting it through the console would come back here. Called with
+// the lock held and this thread marked as writing.
 static void LogWrite(ZeFileHandle log, const char* text, int length) {
     if (ZeFileWrite(log, text, length) == length || s_logWriteFailed) return;
     s_logWriteFailed = 1;
@@ -36,13 +48,22 @@ static void LogWrite(ZeFileHandle log, const char* text, int length) {
 
 // Writes one finished line (prefix and line end included) to every output.
 static void Emit(int channel, const char* line) {
-    CRITICAL_SECTION& lock = ConsoleLock();
+    // A line made while this thread writes the outputs (a log write or a listener that reports) would come
+    // back into the same write without end: it goes to standard error alone.
+    if (t_writing) {
+        fputs(line, stderr);
+        return;
+    }
+    CRITICAL_SECTION& lock = ZeConsoleLock();
     EnterCriticalSection(&lock);
-    // The log is written in place and unbuffered: every line is in the file at once, even if the
-    // program ends abruptly.
-    if (s_console.log) LogWrite(s_console.log, line, (int)strlen(line));
-    if (s_echoMask & (1u << channel)) fputs(line, stderr);
-    if (s_listener) s_listener(channel, line, s_listenerUser);
+    {
+        WritingScope writing;
+        // The log is written in place and unbuffered: every line is in the file at once, even if the
+        // program ends abruptly.
+        if (s_console.log) LogWrite(s_console.log, line, (int)strlen(line));
+        if (s_echoMask & (1u << channel)) fputs(line, stderr);
+        if (s_listener) s_listener(channel, line, s_listenerUser);
+    }
     LeaveCriticalSection(&lock);
 }
 
@@ -70,16 +91,19 @@ void ZeConsoleCreate(int logging) {
         return;
     }
     const char banner[] = "-- Log Started --\n\n";
-    CRITICAL_SECTION& lock = ConsoleLock();
+    CRITICAL_SECTION& lock = ZeConsoleLock();
     EnterCriticalSection(&lock);
     s_logWriteFailed = 0;
-    LogWrite(log, banner, (int)sizeof banner - 1);
+    {
+        WritingScope writing;
+        LogWrite(log, banner, (int)sizeof banner - 1);
+    }
     s_console.log = log;
     LeaveCriticalSection(&lock);
 }
 
 void ZeConsoleDestroy() {
-    CRITICAL_SECTION& lock = ConsoleLock();
+    CRITICAL_SECTION& lock = ZeConsoleLock();
     EnterCriticalSection(&lock);
     ZeFileHandle log = s_console.log;
     s_console.log = 0;
@@ -127,7 +151,7 @@ void ZeConsoleFatal(const char* message) {
 }
 
 void ZeConsoleListenerSet(ZeConsoleListener listener, void* user) {
-    CRITICAL_SECTION& lock = ConsoleLock();
+    CRITICAL_SECTION& lock = ZeConsoleLock();
     EnterCriticalSection(&lock);
     s_listener = listener;
     s_listenerUser = user;

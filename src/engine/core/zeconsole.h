@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/zefile.h"
+#include "platform/threads.h"
 
 enum ZeConsoleChannel {
     ZECON_ERROR = 0,
@@ -51,6 +52,13 @@ void ZeConsoleListenerSet(ZeConsoleListener listener, void* user);
 // Channels echoed to stderr, as a bit mask of (1 << channel). Errors, warnings, Direct3D warnings and
 // fatal messages by default.
 void ZeConsoleEchoSet(unsigned mask);
+
+// The one lock of the reporters (zeerror.h) and the console, held from a report's formatting to its last
+// output, so that a report and a direct console line never wait on each other's lock. Recursive: a report
+// made on the way out (a log write that fails and reports) takes it again on the same thread. Such a
+// report does not come back into the outputs it was made from: each thread notes when it is writing them,
+// and a line made meanwhile goes to standard error alone.
+CRITICAL_SECTION& ZeConsoleLock();
 
 // Routes the stand-in layer's reports (platform/report.h) to the engine's reporters.
 void ZeConsoleInstallPlatformHook();

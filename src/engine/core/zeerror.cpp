@@ -8,17 +8,16 @@
 #include "platform/threads.h"
 
 // The stored source path and line belong to the calling thread, so a report from the worker or sound
-// thread cannot take another thread's location. The message buffer is shared and guarded by one lock
-// held from formatting to output.
+// thread cannot take another thread's location. The message buffer is shared and guarded by the console's
+// lock, held from formatting to output (one lock, so a report and a direct console line cannot wait on
+// each other). A report made while its thread writes the console's outputs formats into the buffer again:
+// the report that was being written has no further use for it.
 static thread_local const char* s_file = "";
 static thread_local int s_line = 0;
 static char s_message[ZE_REPORT_MESSAGE_SIZE];
 static char s_traceFilter[ZE_REPORT_MESSAGE_SIZE];
 
-static CRITICAL_SECTION& ReportLock() {
-    static CRITICAL_SECTION lock;
-    return lock;
-}
+static CRITICAL_SECTION& ReportLock() { return ZeConsoleLock(); }
 
 static void FormatMessage(const char* format, va_list args) {
     if (!format) format = "";

@@ -7,6 +7,8 @@
 #include "engine/core/datsys.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile_pc.h"
+#include "engine/core/zefileretry.h"
+#include "platform/byteorder.h"
 #include "platform/threads.h"
 
 static_assert((int)ZE_FILE_HOST_RECORDS == (int)ZE_PC_FILE_SLOTS, "one host record per back-end slot");
@@ -68,16 +70,6 @@ struct Locked {
     Locked& operator=(const Locked&) = delete;
 };
 
-enum class Kind { Bad, Host, Memory, Archive, Device };
-
-Kind KindOf(ZeFileHandle handle) {
-    if (handle >= ZE_FILE_DEVICE_FIRST) return Kind::Device;
-    if (handle >= ZE_FILE_ARCHIVE_FIRST) return Kind::Archive;
-    if (handle >= ZE_FILE_MEMORY_FIRST) return handle - ZE_FILE_MEMORY_FIRST < ZE_FILE_MEMORY_RECORDS ? Kind::Memory : Kind::Bad;
-    if (handle >= ZE_FILE_HOST_FIRST) return handle - ZE_FILE_HOST_FIRST < ZE_FILE_HOST_RECORDS ? Kind::Host : Kind::Bad;
-    return Kind::Bad;
-}
-
 HostRecord* HostOf(ZeFileHandle handle, const char* caller) {
     HostRecord* record = &s_host[handle - ZE_FILE_HOST_FIRST];
     if (record->inUse) return record;
@@ -97,12 +89,9 @@ void BadHandle(const char* caller, ZeFileHandle handle) {
 }
 
 // A back-end seek, retried with the given trace while it fails. -> position, or -1 once it keeps failing.
-int SeekRetrying(int slot, int offset, int whence, const char* retryTrace) {
-    for (int attempt = 0;; ++attempt) {
-        int position = ZePcFileSeek(slot, offset, whence);
-        if (position >= 0 || attempt == ZE_FILE_RETRIES) return position;
-        ZeTraceAt(__FILE__, __LINE__)(retryTrace, position);
-    }
+int SeekRetried(int slot, int offset, int whence, const char* retryTrace) {
+    return ZeFileRetried(__FILE__, __LINE__, retryTrace, [&] { return ZePcFileSeek(slot, offset, whence); },
+                         ZeFileSeekReached);
 }
 
 // Gives the least recently taken read buffer to record (its previous owner loses it) and refills the
@@ -190,14 +179,181 @@ int CloseHost(ZeFileHandle handle, int discard) {
         if (record->buffer) record->buffer->owner = nullptr;
         memset(record, 0, sizeof *record);
     }
-    int result = ZePcFileClose(slot, discard);
-    for (int retry = 0; result == -1 && retry < ZE_FILE_RETRIES; ++retry) {
-        ZeTraceAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
-        ZeErrorAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
-        result = ZePcFileClose(slot, discard);
-    }
+    // -1 leaves the slot open with its bytes unwritten, so the close may be repeated; each retry is also
+    // an error, since bytes of the file may be lost.
+    int tries = 0;
+    int result = ZeFileRetried(
+        __FILE__, __LINE__, "ZeFileClose - close failed, retrying",
+        [&] {
+            if (tries++) ZeErrorAt(__FILE__, __LINE__)("ZeFileClose - close failed, retrying");
+            return ZePcFileClose(slot, discard);
+        },
+        [](int closed) { return closed != -1; });
     if (result == -1) ZePcFileClose(slot, 1);
     return result == 0 ? 1 : 0;
+}
+
+// --- The operations of each kind of handle ---
+
+int HostClose(ZeFileHandle handle) { return CloseHost(handle, 0); }
+
+int HostRead(ZeFileHandle handle, void* buffer, int count) {
+    HostRecord* record = HostOf(handle, "ZeFileRead");
+    if (!record) return -1;
+    if (record->buffered) return BufferedRead(record, static_cast<uint8_t*>(buffer), count);
+    return ZePcFileRead(record->slot, buffer, count);
+}
+
+int HostWrite(ZeFileHandle handle, const void* buffer, int count) {
+    HostRecord* record = HostOf(handle, "ZeFileWrite");
+    return record ? ZePcFileWrite(record->slot, buffer, count) : 0;
+}
+
+int HostSize(ZeFileHandle handle) {
+    HostRecord* record = HostOf(handle, "ZeFileSize");
+    return record ? record->size : 0;
+}
+
+int HostPosition(ZeFileHandle handle) {
+    HostRecord* record = HostOf(handle, "ZeFilePos");
+    if (!record) return -1;
+    if (record->buffered) return record->position;
+    return SeekRetried(record->slot, 0, SEEK_CUR, "ZeFilePos - seek failed %d - retrying");
+}
+
+int HostSeek(ZeFileHandle handle, int offset, int whence) {
+    HostRecord* record = HostOf(handle, "ZeFileSeek");
+    if (!record) return -1;
+    if (record->buffered) {
+        int position =
+            CheckedPosition(SeekTarget(record->position, record->size, offset, whence), record->size, "file");
+        if (position >= 0) record->position = position;
+        return position;
+    }
+    // Back from the end, as for every other kind of file.
+    if (whence == SEEK_END) {
+        if (offset == INT32_MIN) return -1;
+        offset = -offset;
+    }
+    return ZePcFileSeek(record->slot, offset, whence);
+}
+
+int MemoryClose(ZeFileHandle handle) {
+    Locked lock;
+    ZeMemFile* file = MemoryOf(handle, "ZeFileClose");
+    if (!file) return 0;
+    memset(file, 0, sizeof *file);
+    return 1;
+}
+
+int MemoryRead(ZeFileHandle handle, void* buffer, int count) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileRead");
+    if (!file) return -1;
+    int left = (int)(file->end - file->cursor);
+    if (count > left) count = left;
+    if (count <= 0) return 0;  // an empty memory file may have no bytes behind it at all
+    memcpy(buffer, file->cursor, count);
+    file->cursor += count;
+    return count;
+}
+
+int MemoryWrite(ZeFileHandle handle, const void* buffer, int count) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileWrite");
+    if (!file) return 0;
+    int left = (int)(file->end - file->cursor);
+    if (count > left) count = left;
+    if (count <= 0) return 0;
+    memcpy(file->cursor, buffer, count);
+    file->cursor += count;
+    return count;
+}
+
+int MemorySize(ZeFileHandle handle) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileSize");
+    return file ? (int)(file->end - file->start) : 0;
+}
+
+int MemoryPosition(ZeFileHandle handle) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFilePos");
+    return file ? (int)(file->cursor - file->start) : -1;
+}
+
+int MemorySeek(ZeFileHandle handle, int offset, int whence) {
+    ZeMemFile* file = MemoryOf(handle, "ZeFileSeek");
+    if (!file) return -1;
+    int size = (int)(file->end - file->start);
+    int position = CheckedPosition(SeekTarget(file->cursor - file->start, size, offset, whence), size, "memory file");
+    if (position >= 0) file->cursor = file->start + position;
+    return position;
+}
+
+int ArchiveClose(ZeFileHandle handle) {
+    ZeDatFileClose(handle);
+    return 1;
+}
+
+// One row of operations per kind of handle; a public call picks its row once (OpsOf) and calls through it.
+// Seeks get whence already made 0, 1 or 2.
+struct KindOps {
+    int (*close)(ZeFileHandle handle);
+    int (*read)(ZeFileHandle handle, void* buffer, int count);
+    int (*write)(ZeFileHandle handle, const void* buffer, int count);
+    int (*size)(ZeFileHandle handle);
+    int (*position)(ZeFileHandle handle);
+    int (*seek)(ZeFileHandle handle, int offset, int whence);
+};
+
+const KindOps kHostOps = {HostClose, HostRead, HostWrite, HostSize, HostPosition, HostSeek};
+const KindOps kMemoryOps = {MemoryClose, MemoryRead, MemoryWrite, MemorySize, MemoryPosition, MemorySeek};
+// Archive members are read only.
+const KindOps kArchiveOps = {
+    ArchiveClose, ZeDatFileRead, [](ZeFileHandle, const void*, int) { return 0; },
+    ZeDatFileSize, ZeDatFilePos, ZeDatFileSeek,
+};
+// The inert device range answers 0 to everything.
+const KindOps kDeviceOps = {
+    [](ZeFileHandle) { return 0; },
+    [](ZeFileHandle, void*, int) { return 0; },
+    [](ZeFileHandle, const void*, int) { return 0; },
+    [](ZeFileHandle) { return 0; },
+    [](ZeFileHandle) { return 0; },
+    [](ZeFileHandle, int, int) { return 0; },
+};
+// A handle of no kind is reported with the call's name and fails.
+const KindOps kBadOps = {
+    [](ZeFileHandle handle) {
+        BadHandle("ZeFileClose", handle);
+        return 0;
+    },
+    [](ZeFileHandle handle, void*, int) {
+        BadHandle("ZeFileRead", handle);
+        return -1;
+    },
+    [](ZeFileHandle handle, const void*, int) {
+        BadHandle("ZeFileWrite", handle);
+        return 0;
+    },
+    [](ZeFileHandle handle) {
+        BadHandle("ZeFileSize", handle);
+        return 0;
+    },
+    [](ZeFileHandle handle) {
+        BadHandle("ZeFilePos", handle);
+        return -1;
+    },
+    [](ZeFileHandle handle, int, int) {
+        BadHandle("ZeFileSeek", handle);
+        return -1;
+    },
+};
+
+const KindOps& OpsOf(ZeFileHandle handle) {
+    if (handle >= ZE_FILE_DEVICE_FIRST) return kDeviceOps;
+    if (handle >= ZE_FILE_ARCHIVE_FIRST) return kArchiveOps;
+    if (handle >= ZE_FILE_MEMORY_FIRST)
+        return handle - ZE_FILE_MEMORY_FIRST < ZE_FILE_MEMORY_RECORDS ? kMemoryOps : kBadOps;
+    if (handle >= ZE_FILE_HOST_FIRST) return handle - ZE_FILE_HOST_FIRST < ZE_FILE_HOST_RECORDS ? kHostOps : kBadOps;
+    return kBadOps;
 }
 
 }  // namespace
@@ -223,9 +379,9 @@ ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
     fresh.slot = slot;
     fresh.mode = mode;
     if (mode == ZE_FILE_READ || mode == ZE_FILE_APPEND) {
-        fresh.size = SeekRetrying(slot, 0, SEEK_END, "ZeFileOpen - size seek failed - retrying");
+        fresh.size = SeekRetried(slot, 0, SEEK_END, "ZeFileOpen - size seek failed - retrying");
         if (fresh.size < 0 ||
-            SeekRetrying(slot, 0, SEEK_SET, "ZeFileOpen - size seek restore failed - retrying") < 0) {
+            SeekRetried(slot, 0, SEEK_SET, "ZeFileOpen - size seek restore failed - retrying") < 0) {
             ZeErrorAt(__FILE__, __LINE__)("ZeFileOpen - cannot measure %s", path);
             ZePcFileClose(slot, 1);
             return 0;
@@ -273,21 +429,7 @@ ZeFileHandle ZeMemFileOpen(void* start, int size) {
 
 int ZeFileClose(ZeFileHandle handle) {
     ZeTraceAt(__FILE__, __LINE__)("closing file (%d)", handle);
-    switch (KindOf(handle)) {
-        case Kind::Host: return CloseHost(handle, 0);
-        case Kind::Memory: {
-            Locked lock;
-            ZeMemFile* file = MemoryOf(handle, "ZeFileClose");
-            if (!file) return 0;
-            memset(file, 0, sizeof *file);
-            return 1;
-        }
-        case Kind::Archive: ZeDatFileClose(handle); return 1;
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileClose", handle);
-    return 0;
+    return OpsOf(handle).close(handle);
 }
 
 int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
@@ -296,40 +438,20 @@ int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
         ZeErrorAt(__FILE__, __LINE__)("ZeFileRead - no buffer");
         return -1;
     }
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileRead");
-            if (!record) return -1;
-            if (record->buffered) return BufferedRead(record, static_cast<uint8_t*>(buffer), count);
-            return ZePcFileRead(record->slot, buffer, count);
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileRead");
-            if (!file) return -1;
-            int left = (int)(file->end - file->cursor);
-            if (count > left) count = left;
-            if (count <= 0) return 0;  // an empty memory file may have no bytes behind it at all
-            memcpy(buffer, file->cursor, count);
-            file->cursor += count;
-            return count;
-        }
-        case Kind::Archive: return ZeDatFileRead(handle, buffer, count);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileRead", handle);
-    return -1;
+    return OpsOf(handle).read(handle, buffer, count);
 }
 
 int ZeFileReadInt(ZeFileHandle handle) {
-    int32_t value = 0;
-    if (ZeFileRead(handle, &value, 4) != 4) value = 0;
-    return value;
+    uint8_t bytes[4];
+    return ZeFileRead(handle, bytes, 4) == 4 ? (int32_t)PlatReadLe32(bytes) : 0;
 }
 
 float ZeFileReadFloat(ZeFileHandle handle) {
-    float value = 0.0f;
-    if (ZeFileRead(handle, &value, 4) != 4) value = 0.0f;
+    uint8_t bytes[4];
+    if (ZeFileRead(handle, bytes, 4) != 4) return 0.0f;
+    const uint32_t bits = PlatReadLe32(bytes);
+    float value;
+    memcpy(&value, &bits, sizeof value);
     return value;
 }
 
@@ -339,106 +461,22 @@ int ZeFileWrite(ZeFileHandle handle, const void* buffer, int count) {
         ZeErrorAt(__FILE__, __LINE__)("ZeFileWrite - no buffer");
         return 0;
     }
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileWrite");
-            return record ? ZePcFileWrite(record->slot, buffer, count) : 0;
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileWrite");
-            if (!file) return 0;
-            int left = (int)(file->end - file->cursor);
-            if (count > left) count = left;
-            if (count <= 0) return 0;
-            memcpy(file->cursor, buffer, count);
-            file->cursor += count;
-            return count;
-        }
-        case Kind::Archive:
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileWrite", handle);
-    return 0;
+    return OpsOf(handle).write(handle, buffer, count);
 }
 
 int ZeFileWriteInt(ZeFileHandle handle, int value) {
-    int32_t bytes = value;
-    return ZeFileWrite(handle, &bytes, 4);
+    uint8_t bytes[4];
+    PlatWriteLe32(bytes, (uint32_t)value);
+    return ZeFileWrite(handle, bytes, 4);
 }
 
-int ZeFileSize(ZeFileHandle handle) {
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileSize");
-            return record ? record->size : 0;
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileSize");
-            return file ? (int)(file->end - file->start) : 0;
-        }
-        case Kind::Archive: return ZeDatFileSize(handle);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileSize", handle);
-    return 0;
-}
+int ZeFileSize(ZeFileHandle handle) { return OpsOf(handle).size(handle); }
 
-int ZeFilePos(ZeFileHandle handle) {
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFilePos");
-            if (!record) return -1;
-            if (record->buffered) return record->position;
-            return SeekRetrying(record->slot, 0, SEEK_CUR, "ZeFilePos - seek failed %d - retrying");
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFilePos");
-            return file ? (int)(file->cursor - file->start) : -1;
-        }
-        case Kind::Archive: return ZeDatFilePos(handle);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFilePos", handle);
-    return -1;
-}
+int ZeFilePos(ZeFileHandle handle) { return OpsOf(handle).position(handle); }
 
 int ZeFileSeek(ZeFileHandle handle, int offset, int whence) {
     if (whence != SEEK_SET && whence != SEEK_CUR) whence = SEEK_END;
-    switch (KindOf(handle)) {
-        case Kind::Host: {
-            HostRecord* record = HostOf(handle, "ZeFileSeek");
-            if (!record) return -1;
-            if (record->buffered) {
-                int position = CheckedPosition(SeekTarget(record->position, record->size, offset, whence),
-                                               record->size, "file");
-                if (position >= 0) record->position = position;
-                return position;
-            }
-            // Back from the end, as for every other kind of file.
-            if (whence == SEEK_END) {
-                if (offset == INT32_MIN) return -1;
-                offset = -offset;
-            }
-            return ZePcFileSeek(record->slot, offset, whence);
-        }
-        case Kind::Memory: {
-            ZeMemFile* file = MemoryOf(handle, "ZeFileSeek");
-            if (!file) return -1;
-            int size = (int)(file->end - file->start);
-            int position = CheckedPosition(SeekTarget(file->cursor - file->start, size, offset, whence), size,
-                                           "memory file");
-            if (position >= 0) file->cursor = file->start + position;
-            return position;
-        }
-        case Kind::Archive: return ZeDatFileSeek(handle, offset, whence);
-        case Kind::Device: return 0;
-        case Kind::Bad: break;
-    }
-    BadHandle("ZeFileSeek", handle);
-    return -1;
+    return OpsOf(handle).seek(handle, offset, whence);
 }
 
 int ZeFileBuildPath(const char* name, char* out, int outSize) {
@@ -550,27 +588,13 @@ int ZeFileLoadBuffer(const char* name, void* buffer, int bufferSize) {
             ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - buffer (%d) too small for \"%s\" (%d)", bufferSize,
                                           name, size);
         } else if (size > 0) {
-            for (int attempt = 0;; ++attempt) {
-                if (ZeFileRead(handle, buffer, size) == size) {
-                    loaded = size;
-                    break;
-                }
-                if (attempt == ZE_FILE_RETRIES) {
-                    ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
-                    break;
-                }
-                ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer - recoverable read failure - retrying");
-                int rewound = -1;
-                for (int seek = 0; rewound < 0 && seek <= ZE_FILE_RETRIES; ++seek) {
-                    rewound = ZeFileSeek(handle, 0, SEEK_SET);
-                    if (rewound < 0 && seek < ZE_FILE_RETRIES)
-                        ZeTraceAt(__FILE__, __LINE__)("ZeFileLoadBuffer - recoverable seek failure - retrying");
-                }
-                if (rewound < 0) {
-                    ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
-                    break;
-                }
-            }
+            const int got = ZeFileReadRetried(
+                __FILE__, __LINE__, "ZeFileLoadBuffer - recoverable read failure - retrying",
+                "ZeFileLoadBuffer - recoverable seek failure - retrying",
+                [&] { return ZeFileRead(handle, buffer, size); }, [&] { return ZeFileSeek(handle, 0, SEEK_SET); },
+                [&](int read) { return read == size; });
+            if (got == size) loaded = size;
+            else ZeErrorAt(__FILE__, __LINE__)("ZeFileLoadBuffer - cannot read \"%s\"", name);
         }
     }
     ZeFileClose(handle);

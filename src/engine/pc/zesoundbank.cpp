@@ -4,8 +4,6 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 
-static ZeFileHandle s_bankFile;
-
 int ZeSoundBankOpen(const char* name) {
     ZeSoundBankClose();
     if (!name) return 0;
@@ -14,37 +12,25 @@ int ZeSoundBankOpen(const char* name) {
         ZE_WARNING("ZeSoundBankOpen - cannot open \"%s\"", name);
         return 0;
     }
-    if (!DatFileOpen(name)) return 0;
-    // The bank is a host file in the data folder; its members are read at their offsets.
-    s_bankFile = ZeFileOpenHost(name, 0);
-    if (!s_bankFile) {
-        ZE_WARNING("ZeSoundBankOpen - cannot open %s", name);
-        DatFileClose();
-        return 0;
-    }
-    return 1;
+    // One open of the bank file: its directory is loaded through the handle that then serves the reads.
+    return DatFileOpen(name);
 }
 
-void ZeSoundBankClose() {
-    if (s_bankFile) {
-        ZeFileClose(s_bankFile);
-        DatFileClose();
-    }
-    s_bankFile = 0;
-}
+void ZeSoundBankClose() { DatFileClose(); }
 
-int ZeSoundBankFind(const char* name) { return s_bankFile && name ? ZeDatFindName(DatFileBank(), name) : -1; }
+int ZeSoundBankFind(const char* name) { return DatFileBankFile() && name ? ZeDatFindName(DatFileBank(), name) : -1; }
 
 int ZeSoundBankMemberGet(int member, ZeSoundBankMember* out) {
     const ZeDatDirectory* bank = DatFileBank();
-    if (!s_bankFile || !out || !bank || member < 0 || member >= bank->entryCount) return 0;
+    if (!DatFileBankFile() || !out || !bank || member < 0 || member >= bank->entryCount) return 0;
     out->offset = bank->entries[member].offset;
     out->storedSize = bank->entries[member].storedSize;
     return 1;
 }
 
 int ZeSoundBankRead(int32_t offset, void* buffer, int32_t count) {
-    if (!s_bankFile || !buffer || offset < 0 || count < 0) return -1;
-    if (ZeFileSeek(s_bankFile, offset, 0) != offset) return -1;
-    return ZeFileRead(s_bankFile, buffer, count);
+    const ZeFileHandle file = DatFileBankFile();
+    if (!file || !buffer || offset < 0 || count < 0) return -1;
+    if (ZeFileSeek(file, offset, 0) != offset) return -1;
+    return ZeFileRead(file, buffer, count);
 }

@@ -9,8 +9,8 @@ struct ZeSoundBankMember {
     int32_t storedSize;  // bytes stored
 };
 
-// Loads the directory of the bank named relative to the data folder and opens the bank file.
-// 1 on success; 0 when either fails (reported).
+// Opens the bank named relative to the data folder, once, and loads its directory through that handle.
+// 1 on success; 0 when the bank is missing or cannot be loaded (reported).
 int ZeSoundBankOpen(const char* name);
 void ZeSoundBankClose();
 // The member index of a name (any case, either separator), -1 when absent or no bank is open.

@@ -3,13 +3,10 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "platform/byteorder.h"
 #include "platform/mmio.h"
 
 namespace {
-
-uint32_t U32(const uint8_t* bytes) {
-    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 int FormatAccepted(const WAVEFORMATEX& format) {
     if (format.wFormatTag != WAVE_FORMAT_PCM) return 0;
@@ -30,7 +27,7 @@ int ParseRiff(ZeWavReader* reader, const char* name) {
         ZE_WARNING("ZeWavOpen - %s is not a RIFF WAVE file", name);
         return 0;
     }
-    const uint32_t riffSize = U32(header + 4);
+    const uint32_t riffSize = PlatReadLe32(header + 4);
     if (riffSize < 4 || riffSize > static_cast<uint32_t>(fileSize) - 8) {
         ZE_WARNING("ZeWavOpen - %s: RIFF size %u does not fit the file's %d bytes", name, riffSize, fileSize);
         return 0;
@@ -44,7 +41,7 @@ int ParseRiff(ZeWavReader* reader, const char* name) {
             ZE_WARNING("ZeWavOpen - %s: cannot read the chunk at %u", name, at);
             return 0;
         }
-        const uint32_t size = U32(chunk + 4);
+        const uint32_t size = PlatReadLe32(chunk + 4);
         const uint32_t body = at + 8;
         if (size > end - body) {
             ZE_WARNING("ZeWavOpen - %s: chunk '%.4s' of %u bytes runs past the end of the file", name,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byteorder.h"
 #include "platform/d3d/d3d_objects.h"
 #include "platform/d3dx/d3dx_pixels.h"
 #include "platform/d3dx9.h"
@@ -16,18 +17,6 @@ using platd3dx::Image;
 namespace {
 
 enum { kMaxSide = 16384, kMaxLevels = MemTexture::kMaxLevels };
-
-uint32_t U32(const uint8_t* p) {
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
-uint16_t U16(const uint8_t* p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
 
 UINT FullChain(UINT w, UINT h) {
     UINT n = 1;
@@ -73,8 +62,8 @@ enum : uint32_t {
 };
 
 D3DFORMAT DdsFormat(const uint8_t* pf) {
-    uint32_t flags = U32(pf + 4), fourCC = U32(pf + 8), bits = U32(pf + 12);
-    uint32_t r = U32(pf + 16), g = U32(pf + 20), b = U32(pf + 24), a = U32(pf + 28);
+    uint32_t flags = PlatReadLe32(pf + 4), fourCC = PlatReadLe32(pf + 8), bits = PlatReadLe32(pf + 12);
+    uint32_t r = PlatReadLe32(pf + 16), g = PlatReadLe32(pf + 20), b = PlatReadLe32(pf + 24), a = PlatReadLe32(pf + 28);
     int alpha = (flags & kDdpfAlphaPixels) != 0;
     if (flags & kDdpfFourCC) {
         const PlatD3DFormatInfo* info = PlatD3DFormatFind(fourCC);
@@ -99,13 +88,13 @@ D3DFORMAT DdsFormat(const uint8_t* pf) {
 }
 
 HRESULT ParseDds(const uint8_t* d, UINT size, Parsed* out) {
-    if (size < kDdsHeaderEnd || U32(d + 4) != 124 || U32(d + kDdsPixelFormat) != 32) {
+    if (size < kDdsHeaderEnd || PlatReadLe32(d + 4) != 124 || PlatReadLe32(d + kDdsPixelFormat) != 32) {
         PLAT_ERROR("D3DX - the DDS image of %u bytes has no valid header", size);
         return D3DXERR_INVALIDDATA;
     }
-    UINT width = U32(d + kDdsWidth), height = U32(d + kDdsHeight);
-    UINT levels = (U32(d + kDdsFlags) & kDdsdMipCount) ? U32(d + kDdsMipCount) : 1;
-    uint32_t caps2 = U32(d + kDdsCaps2);
+    UINT width = PlatReadLe32(d + kDdsWidth), height = PlatReadLe32(d + kDdsHeight);
+    UINT levels = (PlatReadLe32(d + kDdsFlags) & kDdsdMipCount) ? PlatReadLe32(d + kDdsMipCount) : 1;
+    uint32_t caps2 = PlatReadLe32(d + kDdsCaps2);
     if (levels == 0) levels = 1;
     if (!width || !height || width > kMaxSide || height > kMaxSide || levels > FullChain(width, height) ||
         levels > kMaxLevels) {
@@ -158,16 +147,16 @@ HRESULT ParseDds(const uint8_t* d, UINT size, Parsed* out) {
 // Bitmaps become tightly packed X8R8G8B8 rows, top row first.
 HRESULT ParseBmp(const uint8_t* d, UINT size, Parsed* out) {
     enum { kFileHeader = 14, kInfoHeader = 40 };
-    if (size < kFileHeader + kInfoHeader || U32(d + 14) < kInfoHeader) {
+    if (size < kFileHeader + kInfoHeader || PlatReadLe32(d + 14) < kInfoHeader) {
         PLAT_ERROR("D3DX - the bitmap of %u bytes has no valid header", size);
         return D3DXERR_INVALIDDATA;
     }
-    uint32_t pixelOffset = U32(d + 10), headerSize = U32(d + 14);
-    int32_t width = (int32_t)U32(d + 18), height = (int32_t)U32(d + 22);
-    uint32_t bits = U16(d + 28), compression = U32(d + 30), coloursUsed = U32(d + 46);
+    uint32_t pixelOffset = PlatReadLe32(d + 10), headerSize = PlatReadLe32(d + 14);
+    int32_t width = (int32_t)PlatReadLe32(d + 18), height = (int32_t)PlatReadLe32(d + 22);
+    uint32_t bits = PlatReadLe16(d + 28), compression = PlatReadLe32(d + 30), coloursUsed = PlatReadLe32(d + 46);
     int topDown = height < 0;
     uint32_t rows = topDown ? (uint32_t)(-(int64_t)height) : (uint32_t)height;
-    if (width <= 0 || rows == 0 || width > kMaxSide || rows > kMaxSide || U16(d + 26) != 1 ||
+    if (width <= 0 || rows == 0 || width > kMaxSide || rows > kMaxSide || PlatReadLe16(d + 26) != 1 ||
         !(bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) ||
         !(compression == 0 || (compression == 3 && (bits == 16 || bits == 32)))) {
         PLAT_ERROR("D3DX - the bitmap (%dx%d, %u bits, compression %u) is not supported", (int)width, (int)height, bits,
@@ -194,7 +183,7 @@ HRESULT ParseBmp(const uint8_t* d, UINT size, Parsed* out) {
     uint32_t redMask = 0x7C00, greenMask = 0x3E0, blueMask = 0x1F;
     if (compression == 3) {
         if ((uint64_t)kFileHeader + kInfoHeader + 12 > size) return D3DXERR_INVALIDDATA;
-        redMask = U32(d + 54), greenMask = U32(d + 58), blueMask = U32(d + 62);
+        redMask = PlatReadLe32(d + 54), greenMask = PlatReadLe32(d + 58), blueMask = PlatReadLe32(d + 62);
     }
     out->converted.assign((size_t)width * rows * 4, 0);
     for (uint32_t y = 0; y < rows; ++y) {
@@ -211,7 +200,7 @@ HRESULT ParseBmp(const uint8_t* d, UINT size, Parsed* out) {
             } else if (bits == 32 && compression == 0) {
                 b = row[4 * x], g = row[4 * x + 1], r = row[4 * x + 2];
             } else {
-                uint32_t v = bits == 16 ? U16(row + 2 * x) : U32(row + 4 * x);
+                uint32_t v = bits == 16 ? PlatReadLe16(row + 2 * x) : PlatReadLe32(row + 4 * x);
                 auto channel = [v](uint32_t mask) -> uint32_t {
                     if (!mask) return 0;
                     int shift = __builtin_ctz(mask);

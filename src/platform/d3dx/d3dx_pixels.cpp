@@ -1,6 +1,7 @@
 // Format decoding and encoding for the extension library.
 #include "platform/d3dx/d3dx_pixels.h"
 
+#include "platform/byteorder.h"
 #include "platform/d3d/d3d_half.h"
 
 #include <cmath>
@@ -17,13 +18,13 @@ uint32_t ToUnorm(float value, int bits) {
     return (uint32_t)lrintf(v * (float)((1u << bits) - 1));
 }
 
-uint32_t Read(const uint8_t* p, int bytes) {
-    uint32_t v = 0;
-    memcpy(&v, p, bytes);
-    return v;
-}
+// A little-endian pixel word of 2 or 4 bytes.
+uint32_t Read(const uint8_t* p, int bytes) { return bytes == 4 ? PlatReadLe32(p) : PlatReadLe16(p); }
 
-void Write(uint8_t* p, uint32_t v, int bytes) { memcpy(p, &v, bytes); }
+void Write(uint8_t* p, uint32_t v, int bytes) {
+    if (bytes == 4) PlatWriteLe32(p, v);
+    else PlatWriteLe16(p, (uint16_t)v);
+}
 
 int IsBlock(D3DFORMAT f) {
     return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/core/datsys.h"
 #include "engine/core/rnc.h"
 #include "engine/core/zefile.h"
+#include "engine/core/zefile_pc.h"
 #include "platform/paths.h"
 #include "support/archive_builder.h"
 #include "support/capture.h"
@@ -28,6 +30,7 @@ protected:
         PlatUserRootSet(dir.Path().c_str());
     }
     void TearDown() override {
+        ZePcFileFailSet(ZE_PC_FAIL_READ | ZE_PC_FAIL_SEEK, 0);
         for (ZeDatArchive& archive : archives)
             if (archive.file) ZeDatArchiveClose(&archive);
         PlatDataRootSet(nullptr);
@@ -265,6 +268,55 @@ TEST_F(ArchiveTest, BadMembersFailTheirLoad) {
         ReportCapture capture;
         EXPECT_EQ(ZeDatFileLoadBuffer(archive, "chars/charstxt.fpk", buffer.data(), 8000), 0);
         EXPECT_TRUE(capture.Has("packed data checksum failed"));
+    }
+}
+
+// Failing host reads and seeks under the loaders are retried a bounded number of times, each retry traced.
+TEST_F(ArchiveTest, FailingReadsAndSeeksAreRetriedABoundedNumberOfTimes) {
+    ZeDatArchive* archive = Open(BuildArchive(members));
+    ASSERT_NE(archive, nullptr);
+    dir.Write("plain.bin", members[1].data);
+    std::vector<char> buffer(8000);
+    const std::function<int()> member = [&] {
+        return ZeDatFileLoadBuffer(archive, "stuff/general.par", buffer.data(), 8000);
+    };
+    const std::function<int()> hostFile = [&] {
+        ZeFileHandle h = ZeFileOpen("plain.bin", 0);
+        int loaded = ZePPLoadBuffer(h, buffer.data(), 8000);
+        ZeFileClose(h);
+        return loaded;
+    };
+    struct Case {
+        const char* what;
+        const std::function<int()>& load;
+        int operation;
+        int failures;
+        int result;
+        const char* trace;
+        int traces;
+    };
+    const Case cases[] = {
+        {"member read recovers", member, ZE_PC_FAIL_READ, 2, 300,
+         "ZeDatFileLoadBuffer - recoverable read error, retrying", 2},
+        {"member read never recovers", member, ZE_PC_FAIL_READ, -1, 0,
+         "ZeDatFileLoadBuffer - recoverable read error, retrying", ZE_FILE_RETRIES},
+        {"member seek never recovers", member, ZE_PC_FAIL_SEEK, -1, 0,
+         "ZeDatFileOpen - recoverable seek error - retrying", ZE_FILE_RETRIES},
+        // The header read is cut short without failing; the whole-file read is retried.
+        {"host file read never recovers", hostFile, ZE_PC_FAIL_READ, -1, 0,
+         "ZePPLoadBuffer6 - recoverable read failure, retrying", ZE_FILE_RETRIES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportCapture capture;
+        ZePcFileFailSet(c.operation, c.failures);
+        EXPECT_EQ(c.load(), c.result);
+        ZePcFileFailSet(c.operation, 0);
+        EXPECT_EQ(capture.Count(c.trace), c.traces) << capture.All();
+        if (c.result) {
+            EXPECT_EQ(std::string(buffer.data(), size_t(c.result)), members[1].data);
+        }
+        EXPECT_EQ(archive->openMember, 0);
     }
 }
 

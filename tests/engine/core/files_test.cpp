@@ -475,10 +475,28 @@ TEST_F(FilesTest, DeviceRangeDoesNothingAndBadHandlesAreReported) {
     EXPECT_EQ(ZeFilePos(device), 0);
     EXPECT_EQ(ZeFileClose(device), 0);
     EXPECT_FALSE(capture.Has("ZEERROR"));
+    // Every operation on a handle that is out of range or not open fails with its own failure value and
+    // an error that names the call.
+    struct Operation {
+        const char* name;
+        int (*call)(ZeFileHandle handle);
+        int failure;
+    };
+    const Operation operations[] = {
+        {"ZeFileRead", [](ZeFileHandle h) { char c; return ZeFileRead(h, &c, 1); }, -1},
+        {"ZeFileWrite", [](ZeFileHandle h) { return ZeFileWrite(h, "c", 1); }, 0},
+        {"ZeFileSize", ZeFileSize, 0},
+        {"ZeFilePos", ZeFilePos, -1},
+        {"ZeFileSeek", [](ZeFileHandle h) { return ZeFileSeek(h, 0, 0); }, -1},
+        {"ZeFileClose", ZeFileClose, 0},
+    };
     for (ZeFileHandle bad : {0, -3, 7, ZE_FILE_MEMORY_FIRST + 3, ZE_FILE_MEMORY_FIRST + ZE_FILE_MEMORY_RECORDS}) {
-        capture.Clear();
-        EXPECT_EQ(ZeFileRead(bad, &byte, 1), -1) << bad;
-        EXPECT_TRUE(capture.Has("ZEERROR")) << bad;
+        for (const Operation& operation : operations) {
+            capture.Clear();
+            SCOPED_TRACE(std::string(operation.name) + " " + std::to_string(bad));
+            EXPECT_EQ(operation.call(bad), operation.failure);
+            EXPECT_TRUE(capture.Has(std::string("Description: ") + operation.name + " - "));
+        }
     }
     EXPECT_EQ(ZeFileOpen("x", 4), 0);
     EXPECT_TRUE(capture.Has("Description: assert"));

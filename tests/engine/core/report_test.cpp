@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "support/capture.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zefile.h"
 #include "platform/paths.h"
 
 namespace {
@@ -101,6 +103,52 @@ TEST_F(ReportTest, ALogThatCannotBeWrittenSaysSoOnceOnStandardError) {
     EXPECT_EQ(count, 1u) << said;
     EXPECT_TRUE(said.find("the log file Log.txt cannot be written (is the disk full?)") != std::string::npos) << said;
     EXPECT_EQ(capture.Count("line "), 3);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A log write that fails and reports (the log's handle is no longer open): the report is not written back
+// into the log, which would recurse without end; it goes to standard error, and every line still reaches
+// the listener.
+TEST_F(ReportTest, AReportFromAFailingLogWriteDoesNotComeBackIntoTheLog) {
+    ZeFileClose(ZeConsoleGet()->log);  // behind the console's back
+    const std::string logBefore = Log();
+    ReportCapture capture;
+    testing::internal::CaptureStderr();
+    ZeErrorAt("f", 1)("first line");
+    ZeConsoleD3DWarning("d3dSetTexture", "D3DERR_INVALIDCALL", "Invalid call");
+    ZeTraceAt("f", 3)("third line");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(capture.Count("first line"), 1);
+    EXPECT_EQ(capture.Count("d3dSetTexture"), 1);
+    EXPECT_EQ(capture.Count("third line"), 1);
+    EXPECT_FALSE(capture.Has("is not open")) << capture.All();
+    EXPECT_EQ(Occurrences(said, "ZeFileWrite - file "), 3u) << said;
+    EXPECT_EQ(Occurrences(said, "cannot be written"), 1u) << said;
+    EXPECT_EQ(Log(), logBefore);
+}
+
+// The same while another thread reports: a direct console line whose log write reports takes the
+// reporters' lock from inside the console's output, the other thread's report takes them the other way
+// round. With one lock neither waits on the other.
+TEST_F(ReportTest, ReportsFromAFailingLogWriteOnTwoThreadsDoNotDeadlock) {
+    ZeFileClose(ZeConsoleGet()->log);
+    ReportCapture capture;
+    testing::internal::CaptureStderr();
+    enum { kLines = 300 };
+    std::thread reporter([] {
+        for (int i = 0; i < kLines; ++i) ZeErrorAt("worker", i)("worker line %d", i);
+    });
+    for (int i = 0; i < kLines; ++i) ZeConsoleD3DWarning("main line", "D3DERR_INVALIDCALL", "Invalid call");
+    reporter.join();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(capture.Count("worker line"), kLines);
+    EXPECT_EQ(capture.Count("main line"), kLines);
+    EXPECT_EQ(Occurrences(said, "ZeFileWrite - file "), size_t(2 * kLines));
 }
 
 }  // namespace
