@@ -46,7 +46,7 @@ bench: setup
 # archives, the sound device and its mixer thread, and the movie player. Only their three test programs are
 # built. A report fails its test at once.
 TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform
-TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest \
+TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice
 empty :=
