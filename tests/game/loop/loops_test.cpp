@@ -11,7 +11,7 @@
 #include "engine/pc/pcapi.h"
 #include "game/gameflow.h"
 #include "game/loop/main.h"
-#include "platform/d3d9_null.h"
+#include "platform/d3d/d3d_null.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "game/loop/game_run.h"
