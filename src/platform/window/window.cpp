@@ -18,6 +18,7 @@ const PlatBackEnd kRows[] = {
 
 std::recursive_mutex s_lock;
 const PlatWindowOps* s_ops;
+bool s_startTried;
 PlatWindowClass s_classes[MAX_CLASSES];
 int s_classCount;
 PlatWindow s_windows[MAX_WINDOWS];
@@ -28,9 +29,13 @@ int s_failNext;
 int s_fullscreen;
 HCURSOR s_cursor;
 
-// Starts the back end on first use; it runs until PlatWindowShutdown.
+// Starts the back end on first use; it runs until PlatWindowShutdown. A start that failed (reported) is
+// not tried again before then.
 const PlatWindowOps* Ops() {
-    if (!s_ops) s_ops = static_cast<const PlatWindowOps*>(PlatBackEndStart(PLAT_WINDOW));
+    if (!s_startTried) {
+        s_startTried = true;
+        s_ops = static_cast<const PlatWindowOps*>(PlatBackEndStart(PLAT_WINDOW));
+    }
     return s_ops;
 }
 
@@ -279,6 +284,7 @@ void PlatWindowShutdown() {
     }
     if (s_ops) s_ops->shutdown();
     s_ops = nullptr;
+    s_startTried = false;
     s_classCount = 0;
     s_queueHead = s_queueCount = 0;
     s_quitPending = s_quitCode = 0;
