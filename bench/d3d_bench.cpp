@@ -6,7 +6,8 @@
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/zeapi.h"
-#include "platform/d3d9_null.h"
+#include "platform/backend.h"
+#include "platform/d3d/d3d_null.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ namespace {
 struct NullFrame {
     IDirect3DVertexBuffer9* buffer = nullptr;
     NullFrame() {
-        PlatD3DSelectBackend("null");
+        PlatBackEndSelect(PLAT_D3D, "null");
         NullD3DResetScript();
         ZeD3DCoreInit();
         d3dCreateVertexBuffer(36 * 300, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer, nullptr);

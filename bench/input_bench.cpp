@@ -3,10 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/pc/d3dinput.h"
-#include "platform/input_null.h"
+#include "platform/backend.h"
+#include "platform/input/input_null.h"
 
 static void BM_PadReadPerFrame(benchmark::State& state) {
-    PlatInputBackEndSelect("null");
+    PlatBackEndSelect(PLAT_INPUT, "null");
     PlatInputNullReset();
     PlatInputNullPadPlug(0, DI8DEVTYPE_GAMEPAD);
     ZeInputCreate(nullptr, nullptr);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dsound.h"
 
 namespace {
@@ -33,7 +34,7 @@ IDirectSoundBuffer8* MakeSample(IDirectSound8* device, int channels, int rate) {
 }
 
 void BM_Mix200VoicesOneSecond(benchmark::State& state) {
-    PlatSoundSelectBackend("null");
+    PlatBackEndSelect(PLAT_SOUND, "null");
     IDirectSound8* device = nullptr;
     if (DirectSoundCreate8(nullptr, &device, nullptr) != DS_OK) {
         state.SkipWithError("no sound device");
@@ -59,7 +60,7 @@ void BM_Mix200VoicesOneSecond(benchmark::State& state) {
     for (IDirectSoundBuffer8* voice : voices) voice->Release();
     for (IDirectSoundBuffer8* sample : samples) sample->Release();
     device->Release();
-    PlatSoundSelectBackend(nullptr);
+    PlatBackEndSelect(PLAT_SOUND, nullptr);
 }
 BENCHMARK(BM_Mix200VoicesOneSecond)->Unit(benchmark::kMillisecond);
 

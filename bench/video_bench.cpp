@@ -13,6 +13,7 @@
 #include "engine/render/d3dcore.h"
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/videotiles.h"
+#include "platform/backend.h"
 #include "platform/d3d9.h"
 #include "platform/video.h"
 #include "support/movie_writer.h"
@@ -45,14 +46,14 @@ static void BM_MovieFrameDecodeAndCopyToTiles(benchmark::State& state) {
         return;
     }
     // The tiles are the display's textures on the null device (memory behind every lock).
-    PlatD3DSelectBackend("null");
+    PlatBackEndSelect(PLAT_D3D, "null");
     ZeD3DCoreSetClientSize(640, 480, 0);
     ZeD3DCoreSetWindowed(1);
     if (!ZeD3DCoreInit()) {
         state.SkipWithError("no device");
         return;
     }
-    PlatVideoSelectBackend("ffmpeg");
+    PlatBackEndSelect(PLAT_VIDEO, "ffmpeg");
     VideoDisplay* display = VideoDisplayOpen(ZeD3DDevice, nullptr, 1, 0);
     if (!VideoDisplayOpenMovie(display, path.c_str()) || !display->tiles || display->tiles->tileCount != 6) {
         state.SkipWithError("the movie or its tiles did not open");

@@ -3,11 +3,10 @@
 // swap chain) and the numeric constants the engine passes. Every value the engine passes as a number
 // (formats, pools, usages, render states, result codes) keeps that number here.
 //
-// Two back ends stand behind it, chosen once at start-up the way SDL chooses a video driver:
-//   "gl"    OpenGL 3.3 through an SDL2 window (needs a display);
-//   "null"  no GPU: resources hold real memory, calls are recorded for tests (platform/d3d9_null.h).
-// The layer's chooser (platform/backend.h) takes the first that starts: "null" when headless or without
-// a display. PlatD3DSelectBackend(name) names one instead.
+// Two back ends stand behind it, chosen by the layer's chooser (platform/backend.h, PLAT_D3D,
+// ZE_D3D_DRIVER) when the Direct3D object is made:
+//   "gl"    OpenGL 3.3 on the program's window (needs a display);
+//   "null"  no GPU: resources hold real memory, calls are recorded for tests (platform/d3d/d3d_null.h).
 //
 // Rules every back end keeps:
 // - Reference counting: a new object has one reference; Release returns the count left and frees the
@@ -469,7 +468,7 @@ struct D3DPRESENT_PARAMETERS {
     D3DMULTISAMPLE_TYPE MultiSampleType;
     DWORD MultiSampleQuality;
     D3DSWAPEFFECT SwapEffect;
-    void* hDeviceWindow;  // the platform window handle (see PlatD3DWindowHooks)
+    void* hDeviceWindow;  // a window of the window stand-in (an HWND)
     BOOL Windowed;
     BOOL EnableAutoDepthStencil;
     D3DFORMAT AutoDepthStencilFormat;
@@ -762,26 +761,12 @@ public:
 // ---------------------------------------------------------------------------------------------------
 // Creation and back-end choice.
 
-// Creates the Direct3D object of the chosen back end. Without an explicit choice the layer's chooser
-// (platform/backend.h) takes "gl" when a display is present and the program is not headless, else
-// "null". Null when no back end starts.
+// Creates the Direct3D object of the back end the layer's chooser takes (platform/backend.h): "gl" when
+// a display is present and the program is not headless, else "null". Null when no back end starts.
+// The device window handed to CreateDevice is a window of the window stand-in (platform/winuser.h): the
+// "gl" back end draws on its SDL window, and both back ends take its client size for a back-buffer size
+// of 0 (the "null" back end keeps a virtual window of 1024 x 768 for any other handle).
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
-
-// Names the back end the next Direct3DCreate9 uses ("gl" or "null"); null or "" returns to the
-// chooser. Returns 0 (reported) for an unknown name or one that cannot run here.
-int PlatD3DSelectBackend(const char* name);
-// The name of the back end of the last Direct3D object made, "" before the first.
-const char* PlatD3DBackendName();
-
-// How the back ends see the program's window. The entry point installs these; without them the
-// window handle is taken to be an SDL_Window* ("gl") and the "null" back end keeps a virtual window
-// of 1024 x 768 (platform/d3d9_null.h can change it).
-struct PlatD3DWindowHooks {
-    void* (*sdlWindow)(void* window);                             // the SDL_Window* behind a handle
-    int (*clientSize)(void* window, int* width, int* height);     // 1 when the size was read
-};
-void PlatD3DSetWindowHooks(const PlatD3DWindowHooks* hooks);  // null restores the defaults
-const PlatD3DWindowHooks* PlatD3DGetWindowHooks();
 
 // Writes past the end of a locked range found at unlock since start-up (each is also reported).
 int PlatD3DLockOverruns();

@@ -3,12 +3,11 @@
 // engine passes. Every value the engine passes as a number (device types, cooperative levels, result
 // codes, key codes) keeps that number here.
 //
-// Two back ends stand behind it, chosen once at start-up the way SDL chooses a video driver:
+// Two back ends stand behind it, chosen by the layer's chooser (platform/backend.h, PLAT_INPUT,
+// ZE_INPUT_DRIVER) each time an input object is made; an object keeps its back end:
 //   "sdl"   SDL2 keyboard, mouse, game controllers and joysticks, with hot-plug (needs SDL video);
-//   "null"  no devices of the machine: key, mouse and pad states are scripted by tests or by a pads
-//           file (platform/input_null.h).
-// PlatInputBackEndSelect(name) picks one by name; otherwise the stand-in layer's chooser takes "null"
-// when the program is headless or has no display, else the first available one.
+//   "null"  no devices of the machine: key, mouse and pad states are scripted by tests
+//           (platform/input/input_null.h) or by a pads file (PlatInputPadsFileLoad below).
 //
 // Rules every back end keeps:
 // - Key codes are PC scan codes (set 1; keys sent with the 0xE0 prefix have bit 7 set): 0x1E is A,
@@ -239,12 +238,20 @@ protected:
 HRESULT DirectInput8Create(void* instance, DWORD version, IDirectInput8A** out, void* outer);
 
 // ---------------------------------------------------------------------------------------------------
-// Back-end choice.
+// Scripted input.
 
-// Names the back end ("sdl", "null") that DirectInput8Create uses from now on. Returns 1 when it exists
-// and is available, else reports and returns 0 and keeps the previous choice. Null or "" leaves the
-// choice to the stand-in layer's chooser (platform/backend.h) at the next creation, which also happens
-// when nothing was named. A created object keeps its back end.
-int PlatInputBackEndSelect(const char* name);
-// The name of the back end in use ("" before the first creation when none was named).
-const char* PlatInputBackEndName();
+// The pads file (-pads FILE): a text script of key and pad changes by frame. One change per line, words
+// separated by blanks, "#" starts a comment; numbers are decimal or 0x hexadecimal:
+//   FRAME key CODE down|up                 a key by its PC scan code (0 to 255)
+//   FRAME pad SLOT plug [gamepad|joystick] a pad comes (slot 0 to 3; a game pad unless named)
+//   FRAME pad SLOT unplug                  the pad goes
+//   FRAME pad SLOT axis x|y|z|rx|ry|rz V   an axis position, 0 to 65535 (32768 is the centre)
+//   FRAME pad SLOT pov centre|HUNDREDTHS   the point of view, 0 to 35999 hundredths of a degree
+//   FRAME pad SLOT button B down|up        button 0 to 127
+// A change holds until another changes it. Frame 0 is the first keyboard read; the changes of frame 0
+// are made when the file is loaded. Lines need not be in frame order. Loading chooses the null input
+// back end (platform/backend.h) and resets its state, so the script drives the devices made from then
+// on. A bad file (unreadable, a bad line, a line over 255 characters, more than 65,536 changes) is
+// reported with its line and ignored, leaving the state as it was: returns 0. Returns 1 when the script
+// was loaded.
+int PlatInputPadsFileLoad(const char* path);

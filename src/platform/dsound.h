@@ -4,12 +4,13 @@
 //
 // Behind it stands our own mixer. Every playing secondary buffer is mixed into the device's stereo
 // output at the buffer's frequency (linear resampling), volume and pan; its play cursor advances by
-// the frames the mixer consumed. Two back ends, chosen once the way SDL chooses a driver:
+// the frames the mixer consumed. Two back ends, chosen by the layer's chooser when a device is made
+// (platform/backend.h):
 //   "sdl"   an SDL2 audio device whose callback runs the mixer;
-//   "null"  no device: play cursors move only when PlatSoundNullAdvance is called, so tests decide
-//           when a stream is due for a refill; it can be told to fail creations (PlatSoundNullFail).
-// PlatSoundSelectBackend(name) picks one; with no name the first available one that starts is taken,
-// so a machine without an audio device falls back to "null".
+//   "null"  no device: play cursors move only when a test advances them, and creations can be made to
+//           fail (platform/sound/sound_null.h).
+// Without a name the first available one that starts is taken, so a machine without an audio device
+// falls back to "null".
 //
 // Rules:
 // - Reference counting: a new object has one reference; Release returns the count left and frees the
@@ -232,37 +233,19 @@ protected:
     virtual ~IDirectSound8() = default;
 };
 
-// Creates the device of the named back end (PlatSoundSelectBackend), or of the back end that
-// PlatBackEndChoose picks (null when headless). The device guid must be null (the default device).
-// DSERR_NODRIVER when no back end starts.
+// Creates the device of the back end the layer's chooser takes (platform/backend.h, PLAT_SOUND,
+// ZE_SOUND_DRIVER: "sdl", or "null" when headless or without a display). The device guid must be null
+// (the default device). DSERR_NODRIVER when no back end starts.
 HRESULT DirectSoundCreate8(const void* deviceGuid, IDirectSound8** device, void* outer);
 
 // ---------------------------------------------------------------------------------------------------
-// Back-end choice and the stand-in's own operations.
-
-// Names the back end for the next DirectSoundCreate8 ("sdl", "null"); null or "" returns to the
-// automatic choice. Returns 1, or 0 for an unknown name (reported; choice unchanged).
-int PlatSoundSelectBackend(const char* name);
-// The name of a device's back end.
-const char* PlatSoundBackendName(IDirectSound8* device);
+// The stand-in's own operations.
 
 // The output of the mixer: interleaved signed 16-bit stereo at this rate.
 int PlatSoundOutputRate(IDirectSound8* device);
 // The mixer's fill, as the audio callback runs it: mixes every playing buffer into frames of stereo
 // output and advances their play cursors by what it consumed. Callable directly (tests, benchmarks).
 void PlatSoundMix(IDirectSound8* device, int16_t* out, int frames);
-
-// Null back end: moves every playing buffer's play cursor as if milliseconds of sound had played
-// (exactly, at each buffer's frequency; looping buffers wrap, others stop at their end). Does nothing
-// on a device of another back end.
-void PlatSoundNullAdvance(IDirectSound8* device, DWORD milliseconds);
-// Null back end: makes the named operations fail until cleared with 0 (for failure paths in tests).
-enum : DWORD {
-    PLAT_SOUND_FAIL_CREATE_DEVICE = 1,     // DirectSoundCreate8 -> DSERR_NODRIVER
-    PLAT_SOUND_FAIL_CREATE_BUFFER = 2,     // CreateSoundBuffer -> DSERR_OUTOFMEMORY
-    PLAT_SOUND_FAIL_DUPLICATE = 4,         // DuplicateSoundBuffer -> DSERR_OUTOFMEMORY
-};
-void PlatSoundNullFail(DWORD operations);
 
 // ---------------------------------------------------------------------------------------------------
 // A stream of PCM fed from elsewhere (the movie player's sound): a looping ring buffer that the producer

@@ -3,11 +3,12 @@
 // it, copy rectangles of it into locked pixel buffers in a surface type, and step to the next frame;
 // last, close.
 //
-// Two back ends stand behind it, chosen once the way SDL chooses a video driver:
+// Two back ends stand behind it; each open takes the one the layer's chooser takes (platform/backend.h,
+// PLAT_VIDEO, ZE_VIDEO_DRIVER):
 //   "ffmpeg"  decodes movie files through FFmpeg, recognising the format by the file's content (the
 //             ".bik" files the game names, and any other container FFmpeg reads);
 //   "null"    opens no file: every open fails (the player's "no movie" path), unless a test has set a
-//             synthetic movie (platform/video_null.h), which every open then plays.
+//             synthetic movie (platform/video/video_null.h), which every open then plays.
 // Every size a movie declares is bounded before anything is allocated for it: a bad movie is a report
 // and a failed open, never a crash.
 #pragma once
@@ -91,20 +92,3 @@ void BinkNextFrame(BinkMovie* movie);
 int BinkSoundPlaying(BinkMovie* movie);
 // Closes the movie and its sound output. Null is allowed.
 void BinkClose(BinkMovie* movie);
-
-// Back-end choice. The back ends are rows of a platform/backend.h table ("ffmpeg", then "null"); the
-// library takes the one PlatBackEndChoose picks (null when headless or without a display) at the first
-// open, unless a name was chosen.
-class PlatVideoDecoder;
-struct PlatVideoOpenInfo;
-// A back end's operation table.
-struct PlatVideoOps {
-    // Opens the movie at path; fills info; null on failure (reported).
-    PlatVideoDecoder* (*open)(const char* path, PlatVideoOpenInfo* info);
-};
-
-// Chooses a back end by name ("ffmpeg", "null"); null or "" goes back to the automatic choice. Returns
-// 1 on success; an unknown or unavailable name is reported and leaves the choice as it was (0).
-int PlatVideoSelectBackend(const char* name);
-// The chosen back end's name, choosing one when none is chosen yet; "" when none can start.
-const char* PlatVideoBackendName();

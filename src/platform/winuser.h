@@ -2,7 +2,8 @@
 // window procedure, message boxes and the cursor, in the shape the entry point calls them. Numbers the
 // engine passes (messages, styles, flags) keep the original platform's values.
 //
-// Two back ends (platform/backend.h): "sdl" makes a real SDL2 window and turns its events into the
+// Two back ends, chosen at the first class registration (platform/backend.h, PLAT_WINDOW, ZE_WINDOW_DRIVER)
+// and kept until PlatWindowShutdown: "sdl" makes a real SDL2 window and turns its events into the
 // messages below (activate, close, set-cursor, key-down; destroy follows DestroyWindow); "null" makes no
 // window at all: its windows are records only and its queue is filled by PostMessageA, so tests script
 // it. Either can be told to fail the next registration or creation (PlatWindowFailNext).
@@ -150,8 +151,6 @@ HCURSOR SetCursor(HCURSOR cursor);
 
 // Window options read when a window is created: full screen instead of a framed window.
 void PlatWindowFullscreenSet(int fullscreen);
-// The name of the back end in use ("sdl" or "null"); chosen at the first class registration.
-const char* PlatWindowBackEndName();
 
 enum PlatWindowFailure {
     PLAT_WINDOW_FAIL_REGISTER = 1,

@@ -3,7 +3,6 @@
 // are read back through the device and from the window.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
+#include "platform/winuser.h"
 #include "support/images.h"
 
 namespace {
@@ -21,10 +21,18 @@ protected:
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("d3d gl test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        ASSERT_TRUE(PlatD3DSelectBackend("gl"));
+        // The device draws on a window of the window stand-in's SDL back end, as the program's does.
+        WNDCLASSEXA windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpszClassName = "d3d gl test";
+        ASSERT_NE(RegisterClassExA(&windowClass), 0);
+        ASSERT_STREQ(PlatBackEndName(PLAT_WINDOW), "sdl");
+        window = CreateWindowExA(0, "d3d gl test", "d3d gl test", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
+                                 nullptr);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOWDEFAULT);
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "gl"));
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
         D3DPRESENT_PARAMETERS p{};
@@ -39,16 +47,15 @@ protected:
         ASSERT_EQ(created, D3D_OK) << "a display is there but no OpenGL 3.3 context could be made";
         EXPECT_EQ(p.BackBufferWidth, (UINT)kWidth);
         EXPECT_EQ(p.BackBufferHeight, (UINT)kHeight);
-        EXPECT_STREQ(PlatD3DBackendName(), "gl");
+        EXPECT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
     }
     void TearDown() override {
         if (device) {
             EXPECT_EQ(device->Release(), 0u);
         }
         if (d3d) d3d->Release();
-        if (window) SDL_DestroyWindow(window);
-        PlatD3DSelectBackend(nullptr);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        PlatWindowShutdown();
+        PlatBackEndSelect(PLAT_D3D, nullptr);
     }
 
     IDirect3DTexture9* Target(UINT w, UINT h, D3DFORMAT format = D3DFMT_A8R8G8B8) {
@@ -96,7 +103,7 @@ protected:
     }
 
     static constexpr int kWidth = 64, kHeight = 48;
-    SDL_Window* window = nullptr;
+    HWND window = nullptr;
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
 };

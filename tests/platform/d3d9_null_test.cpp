@@ -6,16 +6,18 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/d3d9.h"
-#include "platform/d3d9_null.h"
+#include "platform/d3d/d3d_null.h"
 #include "platform/d3dx9.h"
+#include "platform/winuser.h"
 
 namespace {
 
 class NullDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(PlatD3DSelectBackend("null"));
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "null"));
         NullD3DResetScript();
         NullD3DClearLog();
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -126,6 +128,37 @@ TEST_F(NullDevice, CreationFillsTheBackBufferFromTheWindowAndDesktop) {
     EXPECT_EQ(desc.Width, 1024u);
     EXPECT_EQ(desc.Height, 768u);
     back->Release();
+}
+
+// A device window of the window stand-in gives its client size; any other handle gets the virtual window's.
+TEST_F(NullDevice, CreationTakesTheClientSizeOfTheStandInWindow) {
+    PlatHeadlessSet(1);
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "null device window";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    HWND window = CreateWindowExA(0, "null device window", "", 0, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    int notAWindow = 0;
+    const struct {
+        void* handle;
+        UINT width, height;
+    } cases[] = {{window, 320, 200}, {nullptr, 1024, 768}, {&notAWindow, 1024, 768}};
+    for (const auto& c : cases) {
+        D3DPRESENT_PARAMETERS p{};
+        p.Windowed = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.hDeviceWindow = c.handle;
+        IDirect3DDevice9* other = nullptr;
+        const DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behaviour, &p, &other), D3D_OK);
+        EXPECT_EQ(p.BackBufferWidth, c.width);
+        EXPECT_EQ(p.BackBufferHeight, c.height);
+        other->Release();
+    }
+    PlatWindowShutdown();
+    PlatHeadlessSet(0);
 }
 
 TEST_F(NullDevice, TextureLocksKeepWhatWasWrittenAndStepRowsByAPitchWiderThanTheRow) {

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/d3d9.h"
-#include "platform/d3d9_null.h"
+#include "platform/d3d/d3d_null.h"
 #include "platform/d3dx9.h"
 #include "support/images.h"
 
@@ -54,7 +55,7 @@ TEST(D3DXMath, ProjectionsAndLookAtAreLeftHandedRowVectorMatrices) {
 class D3DXImages : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(PlatD3DSelectBackend("null"));
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "null"));
         NullD3DResetScript();
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS p{};

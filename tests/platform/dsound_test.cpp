@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/dsound.h"
+#include "platform/sound/sound_null.h"
 
 namespace {
 
@@ -22,15 +24,15 @@ WAVEFORMATEX Format(int channels, int rate, int bits) {
 class SoundDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlatSoundSelectBackend("null");
+        PlatBackEndSelect(PLAT_SOUND, "null");
         ASSERT_EQ(DirectSoundCreate8(nullptr, &device_, nullptr), DS_OK);
-        ASSERT_STREQ(PlatSoundBackendName(device_), "null");
+        ASSERT_STREQ(PlatBackEndName(PLAT_SOUND), "null");
     }
     void TearDown() override {
         for (IDirectSoundBuffer8* buffer : buffers_) buffer->Release();
         device_->Release();
         PlatSoundNullFail(0);
-        PlatSoundSelectBackend(nullptr);
+        PlatBackEndSelect(PLAT_SOUND, nullptr);
     }
 
     HRESULT Create(const WAVEFORMATEX& format, DWORD bytes, IDirectSoundBuffer8** out, DWORD flags = 0xB2) {

@@ -5,9 +5,10 @@
 #include <set>
 
 #include "engine/core/zeconsole.h"
+#include "platform/backend.h"
 #include "platform/dinput.h"
-#include "platform/input_null.h"
-#include "platform/input_sdlkeys.h"
+#include "platform/input/input_null.h"
+#include "platform/input/input_sdl_keys.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(SdlKeys, CommonKeysHaveTheirScanCodes) {
 TEST(SdlInput, RunsAloneAndBesideAnotherUserOfSdl) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ZeConsoleInstallPlatformHook();
-    if (!PlatInputBackEndSelect("sdl")) GTEST_SKIP() << "SDL video is not available here";
+    if (!PlatBackEndSelect(PLAT_INPUT, "sdl")) GTEST_SKIP() << "SDL video is not available here";
     for (int othersFirst = 0; othersFirst < 2; ++othersFirst) {
         SCOPED_TRACE(othersFirst ? "SDL video started by someone else" : "SDL started by the input layer");
         if (othersFirst) {
@@ -89,7 +90,7 @@ TEST(SdlInput, RunsAloneAndBesideAnotherUserOfSdl) {
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, othersFirst != 0);
         if (othersFirst) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    PlatInputBackEndSelect("null");
+    PlatBackEndSelect(PLAT_INPUT, "null");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/core/zeconsole.h"
 #include "platform/backend.h"
 #include "platform/dinput.h"
-#include "platform/input_null.h"
+#include "platform/input/input_null.h"
 #include "support/capture.h"
 
 namespace {
@@ -16,7 +16,7 @@ class NullInput : public ::testing::Test {
 protected:
     void SetUp() override {
         ZeConsoleInstallPlatformHook();
-        ASSERT_EQ(PlatInputBackEndSelect("null"), 1);
+        ASSERT_EQ(PlatBackEndSelect(PLAT_INPUT, "null"), 1);
         PlatInputNullReset();
         ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &input_, nullptr), DI_OK);
     }
@@ -163,21 +163,22 @@ TEST_F(NullInput, DeviceKeepsItsInputObjectAlive) {
 TEST(InputBackEnd, ChoiceByNameAndCreationFailures) {
     ReportCapture capture;
     ZeConsoleInstallPlatformHook();
-    EXPECT_EQ(PlatInputBackEndSelect("null"), 1);
-    EXPECT_STREQ(PlatInputBackEndName(), "null");
-    EXPECT_EQ(PlatInputBackEndSelect("nonesuch"), 0);
-    EXPECT_TRUE(capture.Has("no input back end is called \"nonesuch\""));
-    EXPECT_STREQ(PlatInputBackEndName(), "null");
+    IDirectInput8A* input = nullptr;
+    EXPECT_EQ(PlatBackEndSelect(PLAT_INPUT, "null"), 1);
+    EXPECT_EQ(PlatBackEndSelect(PLAT_INPUT, "nonesuch"), 0);
+    EXPECT_TRUE(capture.Has("input: there is no back end named \"nonesuch\""));
+    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &input, nullptr), DI_OK);
+    EXPECT_STREQ(PlatBackEndName(PLAT_INPUT), "null");  // the choice stayed
+    input->Release();
 
     // With nothing named, a headless program gets the null back end from the layer's chooser.
-    IDirectInput8A* input = nullptr;
     PlatHeadlessSet(1);
-    EXPECT_EQ(PlatInputBackEndSelect(nullptr), 1);
-    EXPECT_STREQ(PlatInputBackEndName(), "");
+    EXPECT_EQ(PlatBackEndSelect(PLAT_INPUT, nullptr), 1);
     ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &input, nullptr), DI_OK);
-    EXPECT_STREQ(PlatInputBackEndName(), "null");
+    EXPECT_STREQ(PlatBackEndName(PLAT_INPUT), "null");
     input->Release();
     PlatHeadlessSet(0);
+    EXPECT_EQ(PlatBackEndSelect(PLAT_INPUT, "null"), 1);
 
     EXPECT_EQ(DirectInput8Create(nullptr, 0x0700, &input, nullptr), DIERR_INVALIDPARAM);
     PlatInputNullCreateFail(1);
@@ -214,7 +215,7 @@ TEST_F(PadsFile, ChangesApplyAtTheirFrames) {
                                   "6 pad 1 unplug\n"
                                   "6 pad 0 plug joystick");
     ASSERT_EQ(PlatInputPadsFileLoad(path.c_str()), 1);
-    EXPECT_STREQ(PlatInputBackEndName(), "null");
+    EXPECT_STREQ(PlatBackEndName(PLAT_INPUT), "null");
     std::vector<DIDEVICEINSTANCEA> found = Enumerate(DIEDFL_ALLDEVICES);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(GET_DIDEVICE_TYPE(found[0].dwDevType), DI8DEVTYPE_GAMEPAD);

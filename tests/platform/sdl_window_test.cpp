@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/window_sdl.h"
+#include "platform/window/window_sdl.h"
 #include "platform/winuser.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(SdlWindow, RealWindowTurnsEventsIntoMessages) {
     windowClass.lpfnWndProc = RecordProc;
     windowClass.lpszClassName = "Tamo Quorvex";
     ASSERT_NE(RegisterClassExA(&windowClass), 0);
-    ASSERT_STREQ(PlatWindowBackEndName(), "sdl");
+    ASSERT_STREQ(PlatBackEndName(PLAT_WINDOW), "sdl");
     RECT rect = {0, 0, 1024, 768};
     AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
     HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0,

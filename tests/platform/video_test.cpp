@@ -8,7 +8,7 @@
 #include "platform/dsound.h"
 #include "platform/threads.h"
 #include "platform/video.h"
-#include "platform/video_null.h"
+#include "platform/video/video_null.h"
 #include "support/capture.h"
 #include "support/movie_writer.h"
 
@@ -50,11 +50,11 @@ protected:
     }
     void TearDown() override {
         PlatVideoNullSetMovie(nullptr);
-        PlatVideoSelectBackend(nullptr);
+        PlatBackEndSelect(PLAT_VIDEO, nullptr);
         BinkSetSoundSystem(nullptr, nullptr);
     }
     static void UseSynthetic(uint32_t width, uint32_t height, uint32_t frames, uint32_t declared = 0) {
-        ASSERT_TRUE(PlatVideoSelectBackend("null"));
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
         PlatVideoSyntheticMovie movie = {width, height, frames, declared, 1000, 1, 0, 0};
         PlatVideoNullSetMovie(&movie);
     }
@@ -62,25 +62,22 @@ protected:
 };
 
 TEST_F(Video, BackEndsAreChosenByNameOrByTheSharedChooser) {
+    // Every open starts the chosen back end: headless with nothing named, the null one.
     PlatHeadlessSet(1);
-    PlatVideoSelectBackend(nullptr);
-    EXPECT_STREQ(PlatVideoBackendName(), "null");
-    PlatHeadlessSet(0);
-    EXPECT_TRUE(PlatVideoSelectBackend("ffmpeg"));
-    EXPECT_STREQ(PlatVideoBackendName(), "ffmpeg");
-    EXPECT_TRUE(PlatVideoSelectBackend("null"));
-    EXPECT_STREQ(PlatVideoBackendName(), "null");
-    EXPECT_FALSE(PlatVideoSelectBackend("quicktime"));
-    EXPECT_TRUE(reports.Has("no back end is named \"quicktime\""));
-    EXPECT_STREQ(PlatVideoBackendName(), "null");
-    EXPECT_TRUE(PlatVideoSelectBackend(""));
-    PlatHeadlessSet(1);
-    EXPECT_STREQ(PlatVideoBackendName(), "null");
+    PlatBackEndSelect(PLAT_VIDEO, nullptr);
+    EXPECT_EQ(BinkOpen("missing.bik", 0), nullptr);
+    EXPECT_STREQ(PlatBackEndName(PLAT_VIDEO), "null");
+    // A name given by call is taken even headless, and stays when a wrong name follows.
+    EXPECT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "ffmpeg"));
+    EXPECT_FALSE(PlatBackEndSelect(PLAT_VIDEO, "quicktime"));
+    EXPECT_TRUE(reports.Has("video: there is no back end named \"quicktime\""));
+    EXPECT_EQ(BinkOpen("missing.bik", 0), nullptr);
+    EXPECT_STREQ(PlatBackEndName(PLAT_VIDEO), "ffmpeg");
     PlatHeadlessSet(0);
 }
 
 TEST_F(Video, NullBackEndOpensNoMovieWithoutASyntheticOne) {
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     EXPECT_EQ(BinkOpen("movies/intro.bik", 0), nullptr);
     EXPECT_TRUE(reports.Has("cannot open \"movies/intro.bik\""));
     BinkClose(nullptr);
@@ -133,7 +130,7 @@ TEST_F(Video, DeclaredSizesOutOfBoundsFailTheOpen) {
         {{16, 16, 1, 0, 0, 1, 0, 0}, "declares a frame rate of 0/1"},
         {{16, 16, 1, 0, 5000, 1, 0, 0}, "declares a frame rate of 5000/1"},
     };
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     for (const Case& c : cases) {
         reports.Clear();
         PlatVideoNullSetMovie(&c.movie);
@@ -222,7 +219,7 @@ TEST_F(Video, CopyClipsToTheFrameAndRefusesRectanglesTheBufferCannotHold) {
 }
 
 TEST_F(Video, FirstFrameIsDueAtOnceAndTheNextOneAFrameTimeLater) {
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     PlatVideoSyntheticMovie slow = {4, 4, 2, 0, 1, 1, 0, 0};  // one frame a second
     PlatVideoNullSetMovie(&slow);
     BinkMovie* movie = BinkOpen("any", 0);
@@ -234,7 +231,7 @@ TEST_F(Video, FirstFrameIsDueAtOnceAndTheNextOneAFrameTimeLater) {
 }
 
 TEST_F(Video, SoundGoesToTheSoundSystemsOutput) {
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     PlatVideoSyntheticMovie movie = {4, 4, 4, 0, 25, 1, 22050, 2};
     PlatVideoNullSetMovie(&movie);
     SoundCapture capture;
@@ -255,7 +252,7 @@ TEST_F(Video, SoundGoesToTheSoundSystemsOutput) {
 }
 
 TEST_F(Video, SoundAnOutputCannotTakeIsHeldAndTheOldestDropped) {
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     // 1000 Hz mono at 2 frames per second: 500 sound frames per picture; the hold keeps a second (1000).
     PlatVideoSyntheticMovie movie = {4, 4, 4, 0, 2, 1, 1000, 1};
     PlatVideoNullSetMovie(&movie);
@@ -280,7 +277,7 @@ TEST_F(Video, SoundAnOutputCannotTakeIsHeldAndTheOldestDropped) {
 }
 
 TEST_F(Video, SoundHeldAtTheLastPictureIsOfferedUntilTheOutputHasTakenIt) {
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     PlatVideoSyntheticMovie movie = {4, 4, 2, 0, 2, 1, 1000, 1};  // 500 sound frames per picture
     PlatVideoNullSetMovie(&movie);
     SoundCapture capture;
@@ -308,7 +305,7 @@ TEST_F(Video, SoundHeldAtTheLastPictureIsOfferedUntilTheOutputHasTakenIt) {
 }
 
 TEST_F(Video, AnOutputThatPlaysNothingEndsTheSoundWithOneReport) {
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     PlatVideoSyntheticMovie movie = {4, 4, 1, 0, 2, 1, 1000, 1};
     PlatVideoNullSetMovie(&movie);
     SoundCapture capture;
@@ -332,7 +329,7 @@ class VideoFfmpeg : public Video {
 protected:
     void SetUp() override {
         Video::SetUp();
-        ASSERT_TRUE(PlatVideoSelectBackend("ffmpeg"));
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "ffmpeg"));
     }
     TempDir dir;
 };
@@ -396,7 +393,7 @@ TEST_F(VideoFfmpeg, SoundIsPlayedToItsEndAfterTheLastPicture) {
     EXPECT_LT(passes, 100);
     ASSERT_EQ(capture.samples.size(), 16000u);  // 2 s at 8000 Hz
     EXPECT_EQ(capture.samples.back(), PlatVideoSyntheticSample(40));
-    EXPECT_EQ(reports.Count("video:"), 0) << reports.All();
+    EXPECT_EQ(reports.Count("ZEERROR: video:") + reports.Count("ZEWARNING: video:"), 0) << reports.All();
     BinkClose(movie);
 }
 
@@ -446,10 +443,10 @@ TEST_F(VideoFfmpeg, MissingDamagedAndTruncatedMoviesAreReportedWithoutACrash) {
 namespace {
 
 TEST_F(Video, SoundPlaysThroughTheDirectSoundDevicesMixer) {
-    ASSERT_TRUE(PlatSoundSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_SOUND, "null"));
     IDirectSound8* sound = nullptr;
     ASSERT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DS_OK);
-    ASSERT_TRUE(PlatVideoSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
     PlatVideoSyntheticMovie movie = {4, 4, 3, 0, 25, 1, 22050, 2};
     PlatVideoNullSetMovie(&movie);
     BinkSetSoundSystem(BinkOpenDirectSound, sound);
@@ -463,7 +460,7 @@ TEST_F(Video, SoundPlaysThroughTheDirectSoundDevicesMixer) {
     PlatSoundMix(sound, mixed, 32);  // the stream is gone with the movie
     EXPECT_EQ(mixed[0], 0);
     EXPECT_EQ(sound->Release(), 0u);
-    PlatSoundSelectBackend(nullptr);
+    PlatBackEndSelect(PLAT_SOUND, nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/window_sdl.h"
+#include "platform/window/window_sdl.h"
 #include "platform/winuser.h"
 
 namespace {
@@ -60,18 +60,13 @@ TEST_F(WindowTest, FramedWindowKeepsTheClientSizeItWasGrownFrom) {
     ASSERT_NE(Register(), 0);
     HWND window = Create(1024, 768);
     ASSERT_NE(window, nullptr);
-    EXPECT_STREQ(PlatWindowBackEndName(), "null");
+    EXPECT_STREQ(PlatBackEndName(PLAT_WINDOW), "null");
     RECT client;
     ASSERT_TRUE(GetClientRect(window, &client));
     EXPECT_EQ(client.right, 1024);
     EXPECT_EQ(client.bottom, 768);
-    // The same through the untyped window hooks of the Direct3D stand-in.
-    int width = 0, height = 0;
-    EXPECT_EQ(PlatWindowClientSize(window, &width, &height), 1);
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
-    EXPECT_EQ(PlatWindowSdlOf(window), nullptr);  // the null back end has no SDL window
-    EXPECT_EQ(PlatWindowClientSize(nullptr, &width, &height), 0);
+    EXPECT_EQ(PlatWindowSdlHandle(window), nullptr);  // the null back end has no SDL window
+    EXPECT_FALSE(GetClientRect(nullptr, &client));
 }
 
 TEST_F(WindowTest, RegistrationRefusesDuplicatesAndBadRecords) {

@@ -6,13 +6,14 @@
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
 #include "engine/pc/pcapi.h"
-#include "platform/d3d9_null.h"
+#include "platform/backend.h"
+#include "platform/d3d/d3d_null.h"
 #include "support/capture.h"
 
 class D3DCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(PlatD3DSelectBackend("null"));
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "null"));
         NullD3DResetScript();
         NullD3DClearLog();
         ZeD3DCoreSetClientSize(1024, 768, 0);

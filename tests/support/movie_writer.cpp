@@ -1,6 +1,6 @@
 #include "support/movie_writer.h"
 
-#include "platform/video_null.h"
+#include "platform/video/video_null.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

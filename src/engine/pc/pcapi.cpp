@@ -17,8 +17,8 @@
 #include "engine/render/zeviewport.h"
 #include "platform/backend.h"
 #include "platform/d3d9.h"
+#include "platform/dinput.h"
 #include "platform/paths.h"
-#include "platform/window_sdl.h"
 #include "platform/winreg.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zemtl.h"
@@ -268,6 +268,9 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     ZeClientHeight = options->windowHeight;
     PlatHeadlessSet(options->headless);
     PlatWindowFullscreenSet(options->fullscreen);
+    // Scripted input replaces the machine's devices; it is loaded before the input devices are made.
+    if (options->padsFile && !PlatInputPadsFileLoad(options->padsFile))
+        ZE_WARNING("WinMain - the pads file \"%s\" was not loaded; the pads stay idle", options->padsFile);
 
     ZE_STEP(ZeCpuIdentify);
     ZeFlowNote("CoInitializeEx");
@@ -324,10 +327,7 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     UpdateWindow(window);
     ze_hinstance = instance;
     ze_hwnd = window;
-    // The Direct3D stand-in finds the SDL window and its client size through the window stand-in; the
-    // device core closes the window after a fatal device state.
-    static const PlatD3DWindowHooks kD3DWindowHooks = {PlatWindowSdlOf, PlatWindowClientSize};
-    PlatD3DSetWindowHooks(&kD3DWindowHooks);
+    // The device core closes the window after a fatal device state.
     ZeHookIndex windowHooks{};
     // pending: the window stand-in has no MoveWindow; the window is made at the client size (no fitClient)
     windowHooks.window.postClose = [](void* handle) { PostMessageA(static_cast<HWND>(handle), WM_CLOSE, 0, 0); };

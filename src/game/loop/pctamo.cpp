@@ -7,7 +7,6 @@
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
-#include "platform/input_null.h"
 
 uint8_t* SuperBuffer = nullptr;
 uint8_t* SuperBufferCursor = nullptr;
@@ -45,8 +44,6 @@ int PcStartup(int, char**) {
         27, 1, 65536,
         0,
     };
-    if (options->padsFile && !PlatInputPadsFileLoad(options->padsFile))
-        ZE_WARNING("PcStartup - the pads file \"%s\" was not loaded; the pads stay idle", options->padsFile);
     if (!s_engineTables)
         s_engineTables = static_cast<uint8_t*>(ZeArenaAllocPermanent(ENGINE_TABLE_BUFFER_SIZE, 64, "the engine tables"));
     uint8_t* cursor = s_engineTables;

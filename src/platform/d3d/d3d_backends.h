@@ -1,9 +1,8 @@
-// The back ends' entry points, for the table in d3d_backends.cpp.
+// The back ends' entry points, for the Direct3D back-end table in d3d_backends.cpp.
 #pragma once
 
 #include "platform/d3d9.h"
 
-int PlatD3DNullAvailable();
 IDirect3D9* PlatD3DNullCreate();
 int PlatD3DGlAvailable();
 IDirect3D9* PlatD3DGlCreate();

@@ -51,6 +51,22 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
     }
 }
 
+D3DCAPS9 BaseCaps() {
+    D3DCAPS9 c{};
+    c.DeviceType = D3DDEVTYPE_HAL;
+    c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    c.RasterCaps = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGVERTEX;
+    c.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
+    c.MaxSimultaneousTextures = 8;
+    c.MaxStreams = D3D_STREAM_COUNT;
+    c.MaxVertexIndex = 0xFFFFFF;
+    c.NumSimultaneousRTs = StateDevice::kMaxRenderTargets;
+    c.VertexShaderVersion = D3DVS_VERSION(3, 0);
+    c.MaxVertexShaderConst = StateDevice::kVertexConstants;
+    c.PixelShaderVersion = D3DPS_VERSION(3, 0);
+    return c;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Life.
 

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "platform/d3d9.h"
-#include "platform/d3d9_null.h"
+#include "platform/d3d/d3d_null.h"
 
 namespace platd3d {
 
@@ -305,6 +305,11 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
 // Writes a colour (0xAARRGGBB) into count pixels of a format; 0 when the format cannot be cleared.
 int FillPixels(uint8_t* row, D3DFORMAT format, UINT count, D3DCOLOR colour);
+
+// The capabilities every back end starts from: hardware transform, table and vertex fog, cube maps, eight
+// texture stages, every stream, this device's render targets and constants, shader model 3. A back end
+// sets its own texture size and primitive limits on top.
+D3DCAPS9 BaseCaps();
 
 class StateDevice : public IDirect3DDevice9 {
 public:

@@ -7,9 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/report.h"
-#include "platform/sound/sounddriver.h"
+#include "platform/sound/sound_backend.h"
+#include "platform/sound/sound_null.h"
+#include "platform/sys/backend_table.h"
 
 namespace {
 
@@ -534,48 +535,19 @@ bool SoundBuffer::MixInto(float* acc, int frames, int outputRate) {
 
 namespace {
 
-int NullAvailable() { return 1; }
-
-const PlatBackEnd kBackends[] = {
+const PlatBackEnd kRows[] = {
     {"sdl", SoundDriverSdlAvailable, SoundDriverSdlCreate},
-    {"null", NullAvailable, SoundDriverNullCreate},
+    {"null", nullptr, SoundDriverNullCreate},
 };
-constexpr int kBackendCount = sizeof kBackends / sizeof kBackends[0];
-
-std::atomic<int> s_named{-1};  // index into kBackends, -1 for the automatic choice
-
-SoundDriver* DriverStart() {
-    void* created = nullptr;
-    const int named = s_named;
-    if (named < 0) {
-        PlatBackEndChoose("sound", kBackends, kBackendCount, &created);
-    } else if (kBackends[named].available()) {
-        created = kBackends[named].create();
-    }
-    return static_cast<SoundDriver*>(created);
-}
 
 }  // namespace
 
-int PlatSoundSelectBackend(const char* name) {
-    if (!name || !name[0]) {
-        s_named = -1;
-        return 1;
-    }
-    for (int i = 0; i < kBackendCount; ++i) {
-        if (strcmp(kBackends[i].name, name) == 0) {
-            s_named = i;
-            return 1;
-        }
-    }
-    PLAT_WARNING("Unknown sound back end %s", name);
-    return 0;
-}
+const PlatBackEndTable PlatSoundBackEnds = {"sound", "ZE_SOUND_DRIVER", kRows, sizeof kRows / sizeof kRows[0]};
 
 HRESULT DirectSoundCreate8(const void* deviceGuid, IDirectSound8** device, void* outer) {
     if (!device || deviceGuid || outer) return DSERR_INVALIDPARAM;
     *device = nullptr;
-    SoundDriver* driver = DriverStart();
+    auto* driver = static_cast<SoundDriver*>(PlatBackEndStart(PLAT_SOUND));
     if (!driver) return DSERR_NODRIVER;
     auto* created = new (std::nothrow) SoundDevice;
     if (!created) {
@@ -587,10 +559,6 @@ HRESULT DirectSoundCreate8(const void* deviceGuid, IDirectSound8** device, void*
     driver->Attach(created);
     *device = created;
     return DS_OK;
-}
-
-const char* PlatSoundBackendName(IDirectSound8* device) {
-    return device ? static_cast<SoundDevice*>(device)->driver->Name() : "";
 }
 
 int PlatSoundOutputRate(IDirectSound8* device) { return device ? kSoundOutputRate : 0; }

@@ -2,7 +2,8 @@
 // (PlatSoundNullAdvance), so stream refills happen exactly when a test says.
 #include <atomic>
 
-#include "platform/sound/sounddriver.h"
+#include "platform/sound/sound_backend.h"
+#include "platform/sound/sound_null.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ std::atomic<DWORD> s_failures{0};
 
 class NullDriver : public SoundDriver {
 public:
-    const char* Name() const override { return "null"; }
     int TestClock() const override { return 1; }
     void Close() override {}
 };

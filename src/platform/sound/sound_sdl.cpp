@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/report.h"
-#include "platform/sound/sounddriver.h"
+#include "platform/sound/sound_backend.h"
 
 namespace {
 
@@ -13,7 +13,6 @@ constexpr int kCallbackFrames = 1024;  // about 23 ms per callback
 
 class SdlDriver : public SoundDriver {
 public:
-    const char* Name() const override { return "sdl"; }
     // The device starts pulling once it has its mixer.
     void Attach(SoundDevice* device) override {
         device_ = device;

@@ -5,7 +5,8 @@
 
 #include "engine/core/zeconsole.h"
 #include "engine/pc/d3dinput.h"
-#include "platform/input_null.h"
+#include "platform/backend.h"
+#include "platform/input/input_null.h"
 #include "support/capture.h"
 
 namespace {
@@ -18,7 +19,7 @@ class Input : public ::testing::Test {
 protected:
     void SetUp() override {
         ZeConsoleInstallPlatformHook();
-        ASSERT_EQ(PlatInputBackEndSelect("null"), 1);
+        ASSERT_EQ(PlatBackEndSelect(PLAT_INPUT, "null"), 1);
         PlatInputNullReset();
         ZeControlMaps[0] = ZeControlMapDefaults[0];
         ZeControlMaps[1] = ZeControlMapDefaults[1];

@@ -11,7 +11,7 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/video.h"
-#include "platform/video_null.h"
+#include "platform/video/video_null.h"
 #include "support/capture.h"
 
 namespace {
@@ -144,7 +144,7 @@ protected:
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.File("user").c_str());
         dir.Write("movies/intro.bik", "any bytes: the synthetic movie plays whatever the file");
-        ASSERT_TRUE(PlatVideoSelectBackend("null"));
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
         PlatVideoSyntheticMovie movie = {16, 16, 4, 0, 1000, 1, 0, 0};
         PlatVideoNullSetMovie(&movie);
         s_calls = 0;
@@ -152,7 +152,7 @@ protected:
     }
     void TearDown() override {
         PlatVideoNullSetMovie(nullptr);
-        PlatVideoSelectBackend(nullptr);
+        PlatBackEndSelect(PLAT_VIDEO, nullptr);
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
     }

@@ -9,10 +9,12 @@
 #include "engine/pc/dsplay_bink.h"
 #include "engine/pc/videotiles.h"
 #include "engine/pc/zefmv.h"
+#include "platform/backend.h"
 #include "platform/dsound.h"
 #include "platform/paths.h"
+#include "platform/sound/sound_null.h"
 #include "platform/video.h"
-#include "platform/video_null.h"
+#include "platform/video/video_null.h"
 
 namespace {
 
@@ -24,12 +26,12 @@ protected:
         ASSERT_EQ(ZeD3DCoreInit(), 1);
         device = ZeD3DDevice;
         baseObjects = NullD3DLiveObjects(device);
-        ASSERT_TRUE(PlatVideoSelectBackend("null"));
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "null"));
         NullD3DClearLog();
     }
     void TearDown() override {
         PlatVideoNullSetMovie(nullptr);
-        PlatVideoSelectBackend(nullptr);
+        PlatBackEndSelect(PLAT_VIDEO, nullptr);
         D3DCoreTest::TearDown();
     }
     // A display on the device and a synthetic movie of the size opened on it.
@@ -265,7 +267,7 @@ TEST_F(VideoOnNullDevice, DisplayCloseUnbindsTheTileAndMakesTheSceneTextureTarge
 
 // The movie goes on after its last picture until the sound device has played the end of its sound.
 TEST_F(VideoOnNullDevice, MovieEndsWhenItsSoundHasPlayedToo) {
-    ASSERT_TRUE(PlatSoundSelectBackend("null"));
+    ASSERT_TRUE(PlatBackEndSelect(PLAT_SOUND, "null"));
     IDirectSound8* sound = nullptr;
     ASSERT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DS_OK);
     PlatVideoSyntheticMovie movie = {64, 32, 2, 0, 100, 1, 8000, 1};  // 80 sound frames per picture
@@ -287,7 +289,7 @@ TEST_F(VideoOnNullDevice, MovieEndsWhenItsSoundHasPlayedToo) {
     EXPECT_EQ(NullD3DPresentCount(device), presents);  // the last picture is not drawn again
     VideoDisplayClose(display);
     EXPECT_EQ(sound->Release(), 0u);
-    PlatSoundSelectBackend(nullptr);
+    PlatBackEndSelect(PLAT_SOUND, nullptr);
 }
 
 // ZeFmvPlayV on the device layer: the playback close sets back what was render target 0 and the

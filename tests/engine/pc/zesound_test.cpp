@@ -8,7 +8,9 @@
 
 #include "engine/core/zehooks.h"
 #include "engine/pc/zesound.h"
+#include "platform/backend.h"
 #include "platform/paths.h"
+#include "platform/sound/sound_null.h"
 #include "support/archive_builder.h"
 #include "support/capture.h"
 #include "support/wav.h"
@@ -45,7 +47,7 @@ WAVEFORMATEX MonoFormat(int rate) {
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlatSoundSelectBackend("null");
+        PlatBackEndSelect(PLAT_SOUND, "null");
         PlatDataRootSet(dir_.Path().c_str());
         PlatUserRootSet(dir_.File("user").c_str());
         s_frameTime = 0.05f;
@@ -62,7 +64,7 @@ protected:
         ZeSoundShutdown();
         ZeSoundSetFileTable(nullptr);
         ZeHooksReset();
-        PlatSoundSelectBackend(nullptr);
+        PlatBackEndSelect(PLAT_SOUND, nullptr);
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
     }
@@ -587,15 +589,18 @@ TEST(SoundSdl, AGeneratedWavPlaysThroughTheMixerIntoTheDummyDriver) {
     TempDir dir;
     PlatDataRootSet(dir.Path().c_str());
     dir.Write("tone.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050, 12000))));
-    PlatSoundSelectBackend("sdl");
+    if (!PlatBackEndSelect(PLAT_SOUND, "sdl")) {
+        PlatDataRootSet(nullptr);
+        GTEST_SKIP() << "no SDL audio here";
+    }
     ZeSoundInit(0, 0);
-    PlatSoundSelectBackend(nullptr);
+    PlatBackEndSelect(PLAT_SOUND, nullptr);
     if (!ZeSoundDevice.dsound) {
         ZeSoundShutdown();
         PlatDataRootSet(nullptr);
         GTEST_SKIP() << "no SDL audio here";
     }
-    EXPECT_STREQ(PlatSoundBackendName(ZeSoundDevice.dsound), "sdl");
+    EXPECT_STREQ(PlatBackEndName(PLAT_SOUND), "sdl");
     ZeSoundStreamStart(0, "tone.wav", 0.0f, 0, 1, ZeSoundVolume(8192));
     DWORD play = 0;
     for (int i = 0; i < 400 && play == 0; ++i) {

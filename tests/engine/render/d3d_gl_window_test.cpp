@@ -10,7 +10,6 @@
 #include "engine/pc/pcapi.h"
 #include "platform/backend.h"
 #include "platform/d3d9.h"
-#include "platform/window_sdl.h"
 #include "platform/winuser.h"
 
 namespace {
@@ -34,8 +33,6 @@ TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWDEFAULT);
 
-    static const PlatD3DWindowHooks hooks = {PlatWindowSdlOf, PlatWindowClientSize};
-    PlatD3DSetWindowHooks(&hooks);
     ZeD3DCoreSetWindow(window);
     ZeD3DCoreSetClientSize(320, 240, 0);
     ZeD3DCoreSetWindowed(1);
@@ -44,7 +41,7 @@ TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
         PlatWindowShutdown();
         FAIL() << "a display is there but no OpenGL 3.3 device could be made";
     }
-    EXPECT_STREQ(PlatD3DBackendName(), "gl");
+    EXPECT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
     EXPECT_EQ(ZeScreenWidth, 320);
     EXPECT_EQ(ZeScreenHeight, 240);
 
@@ -66,7 +63,6 @@ TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
     }
     EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     ZeD3DCoreRelease();
-    PlatD3DSetWindowHooks(nullptr);
     PlatWindowShutdown();
 }
 

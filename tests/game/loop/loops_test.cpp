@@ -15,7 +15,7 @@
 #include "game/gameflow.h"
 #include "game/loop/main.h"
 #include "game/loop/pctamo.h"
-#include "platform/d3d9_null.h"
+#include "platform/d3d/d3d_null.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "game/loop/game_run.h"

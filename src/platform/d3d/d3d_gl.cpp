@@ -24,6 +24,7 @@
 #include "platform/d3d/d3d_objects.h"
 #include "platform/d3dx/d3dx_pixels.h"
 #include "platform/report.h"
+#include "platform/window/window_sdl.h"
 
 using namespace platd3d;
 
@@ -1081,9 +1082,9 @@ public:
         *out = nullptr;
         if (adapter != 0 || !p) return D3DERR_INVALIDCALL;
         void* handle = p->hDeviceWindow ? p->hDeviceWindow : focusWindow;
-        SDL_Window* window = handle ? static_cast<SDL_Window*>(PlatD3DGetWindowHooks()->sdlWindow(handle)) : nullptr;
+        SDL_Window* window = PlatWindowSdlHandle(static_cast<HWND>(handle));
         if (!window) {
-            PLAT_ERROR("gl - CreateDevice needs the program's SDL window");
+            PLAT_ERROR("gl - CreateDevice needs a window of the window stand-in's sdl back end");
             return D3DERR_INVALIDCALL;
         }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -1121,20 +1122,9 @@ public:
 
 private:
     static D3DCAPS9 Caps() {
-        D3DCAPS9 c{};
-        c.DeviceType = D3DDEVTYPE_HAL;
-        c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-        c.RasterCaps = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGVERTEX;
-        c.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
+        D3DCAPS9 c = BaseCaps();
         c.MaxTextureWidth = c.MaxTextureHeight = 8192;
-        c.MaxSimultaneousTextures = 8;
-        c.MaxStreams = D3D_STREAM_COUNT;
         c.MaxPrimitiveCount = 0xFFFFFF;
-        c.MaxVertexIndex = 0xFFFFFF;
-        c.NumSimultaneousRTs = StateDevice::kMaxRenderTargets;
-        c.VertexShaderVersion = D3DVS_VERSION(3, 0);
-        c.MaxVertexShaderConst = StateDevice::kVertexConstants;
-        c.PixelShaderVersion = D3DPS_VERSION(3, 0);
         return c;
     }
 

@@ -13,7 +13,6 @@ constexpr int kSoundOutputRate = 44100;
 class SoundDriver {
 public:
     virtual ~SoundDriver() = default;
-    virtual const char* Name() const = 0;
     // 1 when the play cursors move with PlatSoundNullAdvance rather than with a device.
     virtual int TestClock() const { return 0; }
     // The device whose mixer the driver runs from now on.

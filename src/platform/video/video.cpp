@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "platform/backend.h"
 #include "platform/dsound.h"
 #include "platform/report.h"
+#include "platform/sys/backend_table.h"
 #include "platform/threads.h"
-#include "platform/video_backend.h"
+#include "platform/video/video_backend.h"
 
 struct BinkMovieState {
     PlatVideoDecoder* decoder;
@@ -21,47 +21,14 @@ struct BinkMovieState {
 };
 
 // ---------------------------------------------------------------------------------------------------
-// Back ends.
+// Back ends: each open starts the one the layer's chooser takes.
 
-static const PlatBackEnd s_backends[] = {
-    {"ffmpeg", PlatVideoFfmpegAvailable, PlatVideoFfmpegCreate},
-    {"null", PlatVideoNullAvailable, PlatVideoNullCreate},
+static const PlatBackEnd kRows[] = {
+    {"ffmpeg", nullptr, PlatVideoFfmpegCreate},
+    {"null", nullptr, PlatVideoNullCreate},
 };
-static const int s_backendCount = sizeof s_backends / sizeof s_backends[0];
-static const PlatBackEnd* s_chosen = nullptr;
-static const PlatVideoOps* s_ops = nullptr;
 
-static const PlatVideoOps* ChosenOps() {
-    if (!s_ops) {
-        void* ops = nullptr;
-        s_chosen = PlatBackEndChoose("video", s_backends, s_backendCount, &ops);
-        s_ops = static_cast<const PlatVideoOps*>(ops);
-    }
-    return s_ops;
-}
-
-int PlatVideoSelectBackend(const char* name) {
-    if (!name || !name[0]) {
-        s_chosen = nullptr;
-        s_ops = nullptr;
-        return 1;
-    }
-    for (const PlatBackEnd& row : s_backends) {
-        if (strcmp(row.name, name) != 0) continue;
-        void* ops = row.available() ? row.create() : nullptr;
-        if (!ops) {
-            PLAT_ERROR("video: the %s back end is not available", name);
-            return 0;
-        }
-        s_chosen = &row;
-        s_ops = static_cast<const PlatVideoOps*>(ops);
-        return 1;
-    }
-    PLAT_ERROR("video: no back end is named \"%s\"", name);
-    return 0;
-}
-
-const char* PlatVideoBackendName() { return ChosenOps() ? s_chosen->name : ""; }
+const PlatBackEndTable PlatVideoBackEnds = {"video", "ZE_VIDEO_DRIVER", kRows, sizeof kRows / sizeof kRows[0]};
 
 int PlatVideoCheckInfo(const char* path, const PlatVideoOpenInfo* info) {
     if (info->width < 1 || info->width > PLAT_VIDEO_MAX_SIDE || info->height < 1 ||
@@ -237,7 +204,7 @@ BinkMovie* BinkOpen(const char* path, uint32_t flags) {
         PLAT_ERROR("video: no movie name to open");
         return nullptr;
     }
-    const PlatVideoOps* backend = ChosenOps();
+    const auto* backend = static_cast<const PlatVideoOps*>(PlatBackEndStart(PLAT_VIDEO));
     if (!backend) {
         PLAT_ERROR("video: no back end can open \"%s\"", path);
         return nullptr;

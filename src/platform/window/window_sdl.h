@@ -1,5 +1,5 @@
 // What the other SDL back ends of the layer need of the SDL window back end: the SDL window behind an
-// HWND (the OpenGL device creates its context on it), and every SDL event the message pump takes from
+// HWND (the OpenGL Direct3D back end creates its context on it), and every SDL event the message pump takes from
 // SDL's queue (input devices read keys, mouse and controllers from them).
 #pragma once
 
@@ -8,13 +8,9 @@
 struct SDL_Window;
 union SDL_Event;
 
-// The SDL window of a window made by the "sdl" back end; null for the null back end or a bad handle.
+// The SDL window of a live window made by the "sdl" back end; null for the null back end or for a handle
+// that is not a live window.
 SDL_Window* PlatWindowSdlHandle(HWND window);
-
-// The same two facts in the untyped shape the Direct3D stand-in's window hooks take (a void* handle):
-// the SDL window behind a window handle, and its client size (1 when the handle is a live window).
-void* PlatWindowSdlOf(void* window);
-int PlatWindowClientSize(void* window, int* width, int* height);
 
 // Listeners see each SDL event as the pump takes it, before it is turned into a message. At most 8.
 typedef void (*PlatSdlEventListener)(const SDL_Event* event, void* user);

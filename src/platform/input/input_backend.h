@@ -3,7 +3,6 @@
 // Not for the engine: the engine sees platform/dinput.h only.
 #pragma once
 
-#include "platform/backend.h"
 #include "platform/dinput.h"
 
 // A pad as a back end lists it.
@@ -81,10 +80,10 @@ private:
     ULONG references_ = 1;
 };
 
-// The back ends, rows of the stand-in layer's back-end tables (platform/backend.h); create returns an
-// IDirectInput8A.
-extern const PlatBackEnd PlatInputSdlBackEnd;
-extern const PlatBackEnd PlatInputNullBackEnd;
+// The back ends' rows of the input back-end table (input.cpp); create returns an IDirectInput8A.
+int PlatInputSdlAvailable();
+void* PlatInputSdlCreate();
+void* PlatInputNullCreate();
 
 // Joystick state helpers shared by the back ends.
 void PlatJoyStateCentre(DIJOYSTATE2* state);

@@ -1,4 +1,4 @@
-// Inside the input stand-in: the reader of pads files (the format is described in platform/input_null.h).
+// Inside the input stand-in: the reader of pads files (the format is described in platform/input/input_null.h).
 #pragma once
 
 #include <cstdint>

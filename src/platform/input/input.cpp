@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/input_backend.h"
+#include "platform/input/input_backend.h"
 #include "platform/report.h"
+#include "platform/sys/backend_table.h"
 
 const GUID GUID_SysKeyboard = {0x6B657962, 0x6F61, 0x7264, {'s', 'y', 's', 't', 'e', 'm', 'k', 'b'}};
 const GUID GUID_SysMouse = {0x6D6F7573, 0x6573, 0x7973, {'s', 'y', 's', 't', 'e', 'm', 'm', 's'}};
@@ -14,45 +15,20 @@ const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), DI8DEVTYPE_MOUSE, sizeof
 const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT), DI8DEVTYPE_JOYSTICK, sizeof(DIJOYSTATE2)};
 
 // ---------------------------------------------------------------------------------------------------
-// Back-end choice: the stand-in layer's chooser (null when headless or without a display, else the first
-// available one), unless a back end was named.
+// Back-end choice: the layer's chooser at every creation; a created object keeps its back end.
 
-static const PlatBackEnd kBackEnds[] = {PlatInputSdlBackEnd, PlatInputNullBackEnd};
-static const int kBackEndCount = (int)(sizeof kBackEnds / sizeof kBackEnds[0]);
-static const PlatBackEnd* s_chosen = nullptr;
+static const PlatBackEnd kRows[] = {
+    {"sdl", PlatInputSdlAvailable, PlatInputSdlCreate},
+    {"null", nullptr, PlatInputNullCreate},
+};
 
-int PlatInputBackEndSelect(const char* name) {
-    if (!name || !name[0]) {
-        s_chosen = nullptr;  // the chooser decides at the next creation
-        return 1;
-    }
-    for (const PlatBackEnd& backEnd : kBackEnds) {
-        if (strcmp(backEnd.name, name) != 0) continue;
-        if (!backEnd.available()) {
-            PLAT_ERROR("PlatInputBackEndSelect - input back end \"%s\" is not available", name);
-            return 0;
-        }
-        s_chosen = &backEnd;
-        return 1;
-    }
-    PLAT_ERROR("PlatInputBackEndSelect - no input back end is called \"%s\"", name);
-    return 0;
-}
-
-const char* PlatInputBackEndName() { return s_chosen ? s_chosen->name : ""; }
+const PlatBackEndTable PlatInputBackEnds = {"input", "ZE_INPUT_DRIVER", kRows, sizeof kRows / sizeof kRows[0]};
 
 HRESULT DirectInput8Create(void* /*instance*/, DWORD version, IDirectInput8A** out, void* outer) {
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
     if (version != DIRECTINPUT_VERSION || outer) return DIERR_INVALIDPARAM;
-    void* created = nullptr;
-    if (s_chosen) {
-        created = s_chosen->create();
-        if (!created) PLAT_ERROR("input: the %s back end failed to start", s_chosen->name);
-    } else {
-        s_chosen = PlatBackEndChoose("input", kBackEnds, kBackEndCount, &created);
-    }
-    *out = static_cast<IDirectInput8A*>(created);
+    *out = static_cast<IDirectInput8A*>(PlatBackEndStart(PLAT_INPUT));
     return *out ? DI_OK : DIERR_GENERIC;
 }
 

@@ -83,7 +83,7 @@ void NullD3DSetModes(D3DFORMAT format, const D3DDISPLAYMODE* modes, int count);
 D3DCAPS9* NullD3DCaps();
 void NullD3DRefuseFormat(D3DFORMAT format, DWORD usage);
 
-// The client size of the virtual window used when no window hook answers.
+// The client size of the virtual window used when the device window is not a window of the window stand-in.
 void NullD3DSetWindowSize(int width, int height);
 
 // The recorder. Counts are per call since the last NullD3DClearLog (failed calls included).

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/report.h"
-#include "platform/video_backend.h"
+#include "platform/video/video_backend.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -324,8 +324,6 @@ private:
 };
 
 }  // namespace
-
-int PlatVideoFfmpegAvailable() { return 1; }
 
 static PlatVideoDecoder* FfmpegOpen(const char* path, PlatVideoOpenInfo* info) {
     RouteLogOnce();

@@ -1,5 +1,5 @@
 // The pads file reader: one change per line, checked word by word; any fault rejects the whole file.
-#include "platform/input_padsfile.h"
+#include "platform/input/input_padsfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/dinput.h"
-#include "platform/input_null.h"
+#include "platform/input/input_null.h"
 #include "platform/report.h"
 
 namespace {

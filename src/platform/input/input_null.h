@@ -1,5 +1,6 @@
 // The null input back end: no device of the machine is read. What its keyboard, mouse and pads report
-// is set here, by tests or by a pads file, so that headless runs are driven and repeatable.
+// is set here by tests, or by a pads file (PlatInputPadsFileLoad, platform/dinput.h), so that headless
+// runs are driven and repeatable.
 //
 // The state is one set for the whole program; devices created from it read it live. Its clock is the
 // keyboard: every keyboard GetDeviceState is one frame (the engine reads the keyboard once per frame),
@@ -36,18 +37,3 @@ void PlatInputNullCreateFail(int fail);
 // What happened: enumerations since the reset, and frames (keyboard reads) since the reset.
 int PlatInputNullEnumerations();
 int PlatInputNullFrame();
-
-// The pads file (-pads FILE): a text script of key and pad changes by frame. One change per line, words
-// separated by blanks, "#" starts a comment; numbers are decimal or 0x hexadecimal:
-//   FRAME key CODE down|up                 a key by its PC scan code (0 to 255)
-//   FRAME pad SLOT plug [gamepad|joystick] a pad comes (slot 0 to 3; a game pad unless named)
-//   FRAME pad SLOT unplug                  the pad goes
-//   FRAME pad SLOT axis x|y|z|rx|ry|rz V   an axis position, 0 to 65535 (32768 is the centre)
-//   FRAME pad SLOT pov centre|HUNDREDTHS   the point of view, 0 to 35999 hundredths of a degree
-//   FRAME pad SLOT button B down|up        button 0 to 127
-// A change holds until another changes it. Frame 0 is the first keyboard read; the changes of frame 0
-// are made when the file is loaded. Lines need not be in frame order. Loading resets the null state
-// and chooses the null back end. A bad file (unreadable, a bad line, a line over 255 characters, more
-// than 65,536 changes) is reported with its line and ignored, leaving the state as it was: returns 0.
-// Returns 1 when the script was loaded.
-int PlatInputPadsFileLoad(const char* path);

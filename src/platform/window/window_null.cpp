@@ -1,5 +1,5 @@
 // The null window back end: windows are records only; nothing arrives in the queue unless posted.
-#include "platform/window_backend.h"
+#include "platform/window/window_backend.h"
 
 namespace {
 

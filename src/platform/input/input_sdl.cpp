@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/input_backend.h"
-#include "platform/input_sdlkeys.h"
+#include "platform/input/input_backend.h"
+#include "platform/input/input_sdl_keys.h"
 #include "platform/report.h"
 
 namespace {
@@ -236,21 +236,19 @@ private:
     int pads_ = 0;
 };
 
+}  // namespace
+
 // Available when SDL's video runs already (the entry point made a window) or can be started here.
-int SdlAvailable() {
+int PlatInputSdlAvailable() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 1;
 }
 
-void* SdlCreate() {
+void* PlatInputSdlCreate() {
     SdlInput* input = new SdlInput;
     if (input->ok()) return static_cast<IDirectInput8A*>(input);
     input->Release();
     return nullptr;
 }
-
-}  // namespace
-
-const PlatBackEnd PlatInputSdlBackEnd = {"sdl", SdlAvailable, SdlCreate};

@@ -1,7 +1,7 @@
 // SDL scancodes to PC scan codes: every key of SDL's list that a PC keyboard sends a set-1 code for.
 // Keys without one (the extra editing keys of some terminals, the keypad's hexadecimal keys, the
 // application-control keys beyond those listed) read as no key.
-#include "platform/input_sdlkeys.h"
+#include "platform/input/input_sdl_keys.h"
 
 #include <SDL2/SDL_scancode.h>
 

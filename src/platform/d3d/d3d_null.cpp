@@ -6,8 +6,9 @@
 
 #include "platform/d3d/d3d_backends.h"
 #include "platform/d3d/d3d_objects.h"
-#include "platform/d3d9_null.h"
+#include "platform/d3d/d3d_null.h"
 #include "platform/report.h"
+#include "platform/winuser.h"
 
 using namespace platd3d;
 
@@ -57,21 +58,9 @@ void DefaultScript() {
         for (const auto& size : kSizes)
             for (UINT rate : kRates) g.modes[list][g.modeCounts[list]++] = D3DDISPLAYMODE{size[0], size[1], rate, format};
     }
-    D3DCAPS9& c = g.caps;
-    c.DeviceType = D3DDEVTYPE_HAL;
-    c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-    c.RasterCaps = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGVERTEX;
-    c.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
-    c.MaxTextureWidth = 4096;
-    c.MaxTextureHeight = 4096;
-    c.MaxSimultaneousTextures = 8;
-    c.MaxStreams = D3D_STREAM_COUNT;
-    c.MaxPrimitiveCount = 0xFFFFF;
-    c.MaxVertexIndex = 0xFFFFFF;
-    c.NumSimultaneousRTs = StateDevice::kMaxRenderTargets;
-    c.VertexShaderVersion = D3DVS_VERSION(3, 0);
-    c.MaxVertexShaderConst = StateDevice::kVertexConstants;
-    c.PixelShaderVersion = D3DPS_VERSION(3, 0);
+    g.caps = BaseCaps();
+    g.caps.MaxTextureWidth = g.caps.MaxTextureHeight = 4096;
+    g.caps.MaxPrimitiveCount = 0xFFFFF;
     g.windowWidth = 1024;
     g.windowHeight = 768;
 }
@@ -93,11 +82,12 @@ HRESULT TakeScripted(NullD3DCall call) {
 void FillFromWindow(D3DPRESENT_PARAMETERS* p) {
     if (!p->Windowed) return;
     if (p->BackBufferWidth == 0 || p->BackBufferHeight == 0) {
-        int w = 0, h = 0;
-        const PlatD3DWindowHooks* hooks = PlatD3DGetWindowHooks();
-        if (!p->hDeviceWindow || !hooks->clientSize(p->hDeviceWindow, &w, &h) || w <= 0 || h <= 0) {
-            w = g.windowWidth;
-            h = g.windowHeight;
+        // The window stand-in's window, or the virtual window for any other handle.
+        RECT client;
+        int w = g.windowWidth, h = g.windowHeight;
+        if (GetClientRect(static_cast<HWND>(p->hDeviceWindow), &client) && client.right > 0 && client.bottom > 0) {
+            w = client.right;
+            h = client.bottom;
         }
         if (p->BackBufferWidth == 0) p->BackBufferWidth = (UINT)w;
         if (p->BackBufferHeight == 0) p->BackBufferHeight = (UINT)h;
@@ -226,8 +216,6 @@ private:
 StateDevice* AsState(IDirect3DDevice9* device) { return static_cast<StateDevice*>(device); }
 
 }  // namespace
-
-int PlatD3DNullAvailable() { return 1; }
 
 IDirect3D9* PlatD3DNullCreate() {
     PlatD3DSetDisplayDescription("Null Direct3D device (no GPU)");

@@ -3,8 +3,8 @@
 
 #include "platform/backend.h"
 #include "platform/report.h"
-#include "platform/window_backend.h"
-#include "platform/window_sdl.h"
+#include "platform/window/window_backend.h"
+#include "platform/window/window_sdl.h"
 
 namespace {
 
@@ -156,18 +156,8 @@ int PlatWindowSdlAvailable() {
 void* PlatWindowSdlCreate() { return const_cast<PlatWindowOps*>(&s_ops); }
 
 SDL_Window* PlatWindowSdlHandle(HWND window) {
-    if (!window) return nullptr;
+    if (!IsWindow(window)) return nullptr;
     return static_cast<SDL_Window*>(window->native);
-}
-
-void* PlatWindowSdlOf(void* window) { return PlatWindowSdlHandle(static_cast<HWND>(window)); }
-
-int PlatWindowClientSize(void* window, int* width, int* height) {
-    RECT client;
-    if (!GetClientRect(static_cast<HWND>(window), &client)) return 0;
-    if (width) *width = client.right;
-    if (height) *height = client.bottom;
-    return 1;
 }
 
 int PlatSdlEventListenerAdd(PlatSdlEventListener listener, void* user) {

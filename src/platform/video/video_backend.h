@@ -84,8 +84,12 @@ private:
     int stalled_ = 0;
 };
 
-// The back ends' table rows (video_ffmpeg.cpp, video_null.cpp); create gives a const PlatVideoOps*.
-int PlatVideoFfmpegAvailable();
+// A back end's operation table.
+struct PlatVideoOps {
+    // Opens the movie at path; fills info; null on failure (reported).
+    PlatVideoDecoder* (*open)(const char* path, PlatVideoOpenInfo* info);
+};
+
+// The back ends' rows of the video back-end table (video.cpp); create gives a const PlatVideoOps*.
 void* PlatVideoFfmpegCreate();
-int PlatVideoNullAvailable();
 void* PlatVideoNullCreate();

@@ -1,12 +1,13 @@
-// The null input back end: devices that read one scripted state (see platform/input_null.h).
-#include "platform/input_null.h"
+// The null input back end: devices that read one scripted state (see platform/input/input_null.h).
+#include "platform/input/input_null.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "platform/input_backend.h"
-#include "platform/input_padsfile.h"
+#include "platform/backend.h"
+#include "platform/input/input_backend.h"
+#include "platform/input/input_padsfile.h"
 #include "platform/report.h"
 
 namespace {
@@ -152,13 +153,6 @@ protected:
     }
 };
 
-int NullAvailable() { return 1; }
-
-void* NullCreate() {
-    if (s_null.createFails) return nullptr;
-    return static_cast<IDirectInput8A*>(new NullInput);
-}
-
 bool SlotValid(int slot, const char* operation) {
     if (slot >= 0 && slot < PLAT_NULL_PAD_SLOTS) return true;
     PLAT_ERROR("%s - pad slot %d is not 0 to %d", operation, slot, PLAT_NULL_PAD_SLOTS - 1);
@@ -167,7 +161,10 @@ bool SlotValid(int slot, const char* operation) {
 
 }  // namespace
 
-const PlatBackEnd PlatInputNullBackEnd = {"null", NullAvailable, NullCreate};
+void* PlatInputNullCreate() {
+    if (s_null.createFails) return nullptr;
+    return static_cast<IDirectInput8A*>(new NullInput);
+}
 
 void PlatInputNullReset() {
     memset(s_null.keys, 0, sizeof s_null.keys);
@@ -237,7 +234,7 @@ int PlatInputPadsFileLoad(const char* path) {
     PlatInputNullReset();
     s_null.script.swap(script);
     ApplyScript();
-    PlatInputBackEndSelect("null");
+    PlatBackEndSelect(PLAT_INPUT, "null");
     PLAT_TRACE("pads file \"%s\": %d changes", path, (int)s_null.script.size());
     return 1;
 }

@@ -3,22 +3,22 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/backend.h"
 #include "platform/report.h"
-#include "platform/window_backend.h"
+#include "platform/sys/backend_table.h"
+#include "platform/window/window_backend.h"
 
 namespace {
 
 enum { MAX_CLASSES = 8, MAX_WINDOWS = 8, QUEUE_CAPACITY = 256 };
 
-const PlatBackEnd s_backEnds[] = {
+const PlatBackEnd kRows[] = {
     {"sdl", PlatWindowSdlAvailable, PlatWindowSdlCreate},
     {"null", nullptr, PlatWindowNullCreate},
 };
 
 std::recursive_mutex s_lock;
-const PlatBackEnd* s_backEnd;
 const PlatWindowOps* s_ops;
+bool s_startTried;
 PlatWindowClass s_classes[MAX_CLASSES];
 int s_classCount;
 PlatWindow s_windows[MAX_WINDOWS];
@@ -29,12 +29,12 @@ int s_failNext;
 int s_fullscreen;
 HCURSOR s_cursor;
 
-// Chooses the back end on first use.
+// Starts the back end on first use; it runs until PlatWindowShutdown. A start that failed (reported) is
+// not tried again before then.
 const PlatWindowOps* Ops() {
-    if (!s_ops) {
-        void* ops = nullptr;
-        s_backEnd = PlatBackEndChoose("window", s_backEnds, 2, &ops);
-        s_ops = static_cast<const PlatWindowOps*>(ops);
+    if (!s_startTried) {
+        s_startTried = true;
+        s_ops = static_cast<const PlatWindowOps*>(PlatBackEndStart(PLAT_WINDOW));
     }
     return s_ops;
 }
@@ -68,6 +68,8 @@ BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+const PlatBackEndTable PlatWindowBackEnds = {"window", "ZE_WINDOW_DRIVER", kRows, sizeof kRows / sizeof kRows[0]};
 
 void PlatWindowPostFromSystem(PlatWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     Post(window, message, wParam, lParam);
@@ -269,8 +271,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 void PlatWindowFullscreenSet(int fullscreen) { s_fullscreen = fullscreen ? 1 : 0; }
 
-const char* PlatWindowBackEndName() { return s_backEnd ? s_backEnd->name : "none"; }
-
 void PlatWindowFailNext(int failure) {
     std::lock_guard<std::recursive_mutex> lock(s_lock);
     s_failNext = failure;
@@ -284,7 +284,7 @@ void PlatWindowShutdown() {
     }
     if (s_ops) s_ops->shutdown();
     s_ops = nullptr;
-    s_backEnd = nullptr;
+    s_startTried = false;
     s_classCount = 0;
     s_queueHead = s_queueCount = 0;
     s_quitPending = s_quitCode = 0;

@@ -1,11 +1,11 @@
 // The null back end: no movie opens, or the synthetic movie a test has set.
-#include "platform/video_null.h"
+#include "platform/video/video_null.h"
 
 #include <cstddef>
 #include <new>
 
 #include "platform/report.h"
-#include "platform/video_backend.h"
+#include "platform/video/video_backend.h"
 
 static PlatVideoSyntheticMovie s_movie;
 static int s_movieSet = 0;
@@ -59,8 +59,6 @@ private:
 };
 
 }  // namespace
-
-int PlatVideoNullAvailable() { return 1; }
 
 static PlatVideoDecoder* NullOpen(const char* path, PlatVideoOpenInfo* info) {
     if (!s_movieSet) {
