@@ -86,7 +86,7 @@ void GameHooksInstall() {
     // What the sound device reads of the game and the window.
     hooks.sound.applicationActive = [] { return static_cast<int>(WindowActive); };
     hooks.sound.frameTime = [] { return FrameTime; };
-    // pending: the camera module's current position; until then the listener is at the origin
+    hooks.sound.listenerPosition = ZeCameraGetPos;
     hooks.sound.soundOff = [] { return static_cast<int>(SoundDisabled); };
     hooks.sound.positionalDistances = [](float* nearDistance, float* farDistance) {
         *nearDistance = SfxNearDistance;
@@ -538,7 +538,7 @@ void GameUpdate() {
     if (GamePaused) {
         ZE_STEP(ZeTexAnimStep, FrameTime, 2);
         ZE_STEP(ZeRndrPauseStep, 1);
-        ZE_STEP(ZeCameraSetGameMatrix, GameCameraMatrix());
+        ZE_STEP(ZeCameraSetMatrix, GameCameraMatrix());
         ZE_STEP(ZePadRecordsStep);
         for (int i = 0; i < 8; ++i)
             if (PlayerControlled(PlayerSlots[i])) ZE_STEP(PickupStep, PlayerSlots[i]);
@@ -620,7 +620,7 @@ void GameRender() {
     const int paused = ScreenshotRequest != 0 ? ScreenshotSavedPause : GamePaused;
     const int ownsView = CutSceneOwnsView();
     ZE_STEP(LightingStep);
-    ZE_STEP(ZeCameraSetGameMatrix, GameCameraMatrix());
+    ZE_STEP(ZeCameraSetMatrix, GameCameraMatrix());
     if (!ownsView) ZE_STEP(CreaturesMatrixUpdate);
 
     if (FrameBegin("Frame1")) {
@@ -689,7 +689,7 @@ void GameRender() {
 }
 
 void GameRenderFaded() {
-    ZE_STEP(ZeCameraSetGameMatrix, nullptr);
+    ZE_STEP(ZeCameraSetMatrix, nullptr);
     if (!FrameBegin("FadedFrame")) return;
     if (ClearColours[0] == ClearColours[1]) ZE_STEP_ARG(ZeRndrClear, 15, ClearColours[0], 1.0f);
     else ZE_STEP(ZeRndrClearTwoColour, 15, ClearColours[0], ClearColours[1], 1.0f);

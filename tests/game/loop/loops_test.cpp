@@ -109,7 +109,7 @@ const Names kUnpausedUpdate = {
 
 const Names kPausedUpdate = {
     "GameUpdate", "PadConfigurationStep", "CameraInputStep", "ZeSoundUpdate", "SfxModuleStep", "MusicUpdate",
-    "DynamicMusicUpdate", "ZeTexAnimStep", "ZeRndrPauseStep", "ZeCameraSetGameMatrix", "ZePadRecordsStep",
+    "DynamicMusicUpdate", "ZeTexAnimStep", "ZeRndrPauseStep", "ZeCameraSetMatrix", "ZePadRecordsStep",
     "DebrisUpdate", "LevelModuleStep", "SfxEventStep", "CutSceneModuleStep", "ZeTexAnimClock", "ZeRndrClockStep",
     "GameTimersTick", "ScreenFadeStep", "ClearColourDriftUpdate", "ClearColoursRefresh"};
 
