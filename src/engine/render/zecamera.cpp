@@ -288,36 +288,44 @@ void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPla
 // ---------------------------------------------------------------------------------------------------
 // Culling.
 
+// Each clip code is one plane function of view space going negative: z - near, far - z, x + kx z,
+// kx z - x, y + ky z, ky z - y. Over the eight corners a function is its value at the minimum corner plus
+// any of its values on the three edge vectors, so its least and greatest values over the box come from
+// the signs of those three: every corner has a code of a plane whose greatest value is negative, and no
+// corner has any code when every least value is at least 0.
 int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int reserved) {
     if (!s_clipping) return 1;
     if (reserved) ZE_ERROR("Not yet implemented");
     const CameraState& s = s_current;
     if (farPlane == 0.0f) farPlane = s.record.farPlane;
     const ZeMtx m = ObjectView(matrix);
-    // The corners are the minimum corner's view point plus any of the three edge vectors.
     ZeVec3 base;
     ZeVec3MtxTransform(&base, min, &m);
-    const float dx = max->x - min->x, dy = max->y - min->y, dz = max->z - min->z;
-    const float edges[3][3] = {
-        {dx * m.m[0][0], dx * m.m[0][1], dx * m.m[0][2]},
-        {dy * m.m[1][0], dy * m.m[1][1], dy * m.m[1][2]},
-        {dz * m.m[2][0], dz * m.m[2][1], dz * m.m[2][2]},
-    };
-    int all = ~0, any = 0;
-    for (int corner = 0; corner < 8; ++corner) {
-        float x = base.x, y = base.y, z = base.z;
-        for (int e = 0; e < 3; ++e)
-            if (corner & (1 << e)) {
-                x += edges[e][0];
-                y += edges[e][1];
-                z += edges[e][2];
-            }
-        const int code = ViewCodes(x, y, z, s.record.nearPlane, farPlane, s.kx, s.ky);
-        all &= code;
-        any |= code;
+    const float size[3] = {max->x - min->x, max->y - min->y, max->z - min->z};
+    float ex[3], ey[3], ez[3];
+    for (int e = 0; e < 3; ++e) {
+        ex[e] = size[e] * m.m[e][0];
+        ey[e] = size[e] * m.m[e][1];
+        ez[e] = size[e] * m.m[e][2];
     }
-    if (all) return 0;
-    return any ? 2 : 1;
+    // (x, y, z, constant) coefficients of the six plane functions.
+    const float nearPlane = s.record.nearPlane, kx = s.kx, ky = s.ky;
+    const float planes[6][4] = {
+        {0.0f, 0.0f, 1.0f, -nearPlane}, {0.0f, 0.0f, -1.0f, farPlane}, {1.0f, 0.0f, kx, 0.0f},
+        {-1.0f, 0.0f, kx, 0.0f},        {0.0f, 1.0f, ky, 0.0f},         {0.0f, -1.0f, ky, 0.0f},
+    };
+    bool partly = false;
+    for (const float* f : planes) {
+        float least = f[0] * base.x + f[1] * base.y + f[2] * base.z + f[3], greatest = least;
+        for (int e = 0; e < 3; ++e) {
+            const float along = f[0] * ex[e] + f[1] * ey[e] + f[2] * ez[e];
+            least += along < 0.0f ? along : 0.0f;
+            greatest += along > 0.0f ? along : 0.0f;
+        }
+        if (greatest < 0.0f) return 0;
+        partly |= least < 0.0f;
+    }
+    return partly ? 2 : 1;
 }
 
 int ZeCameraClipCodes(const ZeVec3* points, int count, const ZeMtx* matrix) {

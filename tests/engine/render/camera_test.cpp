@@ -216,7 +216,7 @@ TEST_F(CameraTest, ClipBoxAnswersOutsideInsideAndPartly) {
 // The box test's corners, built from one corner and three edges, agree with the codes of the eight
 // corners transformed one by one.
 TEST_F(CameraTest, ClipBoxAgreesWithTheCodesOfItsEightCorners) {
-    const ZeCamera camera = MakeCamera({3, -2, 1}, 0x0400, 0x3000);
+    const ZeCamera camera = MakeCamera({3, -2, 1}, 0x0400, 0x3000, 1.0f, 0.75f, 0.5f, 60.0f);
     ZeCameraSet(&camera);
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f), size(0.1f, 30.0f);
