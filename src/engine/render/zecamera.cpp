@@ -16,8 +16,8 @@ namespace {
 
 // Everything a set derives; a push saves it whole.
 struct CameraState {
-    ZeCamera record;        // copy of the last record set
-    ZeMtx view;             // world to view
+    ZeCamera record;  // copy of the last record set
+    ZeMtx view;       // world to view
     ZeMtx projection;
     ZeMtx viewProj;         // view x projection
     ZeMtx screenA;          // the viewport matrix: clip space to pixels
@@ -27,9 +27,9 @@ struct CameraState {
     ZeMtx screenAB;         // A x B
     ZeMtx screenABInverse;  // pixels to clip space
     ZeMtx fullInverse;
-    float kx, ky;           // clip slopes: tan(fov / 2) / aspect and tan(fov / 2)
+    float kx, ky;  // clip slopes: tan(fov / 2) / aspect and tan(fov / 2)
     ZeVec3 position, forward, up;
-    int32_t mode;           // the view mode the matrices were built with
+    int32_t mode;  // the view mode the matrices were built with
     ZeVec4 frustum[ZECAMERA_PLANE_COUNT];
 };
 
@@ -126,8 +126,7 @@ ZeVec4 PlaneOf(const ZeVec4& a, float sign, const ZeVec4& b) {
 
 // The world-space planes of the clip volume -w <= x, y <= w, 0 <= z <= w.
 void BuildFrustum(ZeVec4 planes[ZECAMERA_PLANE_COUNT], const ZeMtx& viewProj) {
-    const ZeVec4 x = Column(viewProj, 0), y = Column(viewProj, 1), z = Column(viewProj, 2),
-                 w = Column(viewProj, 3);
+    const ZeVec4 x = Column(viewProj, 0), y = Column(viewProj, 1), z = Column(viewProj, 2), w = Column(viewProj, 3);
     planes[ZECAMERA_PLANE_LEFT] = PlaneOf(w, 1.0f, x);
     planes[ZECAMERA_PLANE_RIGHT] = PlaneOf(w, -1.0f, x);
     planes[ZECAMERA_PLANE_BOTTOM] = PlaneOf(w, 1.0f, y);
@@ -242,8 +241,10 @@ void ZeCameraSetCurrent(ZeCamera* camera) {
 }
 
 void ZeCameraSetMatrix(const float* matrix) {
-    if (matrix) memcpy(&s_selected->matrix, matrix, sizeof s_selected->matrix);
-    else ZeMtxIdentity(&s_selected->matrix);
+    if (matrix)
+        memcpy(&s_selected->matrix, matrix, sizeof s_selected->matrix);
+    else
+        ZeMtxIdentity(&s_selected->matrix);
     ZeCameraSet(s_selected);
 }
 
@@ -312,7 +313,7 @@ int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, f
     const float nearPlane = s.record.nearPlane, kx = s.kx, ky = s.ky;
     const float planes[6][4] = {
         {0.0f, 0.0f, 1.0f, -nearPlane}, {0.0f, 0.0f, -1.0f, farPlane}, {1.0f, 0.0f, kx, 0.0f},
-        {-1.0f, 0.0f, kx, 0.0f},        {0.0f, 1.0f, ky, 0.0f},         {0.0f, -1.0f, ky, 0.0f},
+        {-1.0f, 0.0f, kx, 0.0f},        {0.0f, 1.0f, ky, 0.0f},        {0.0f, -1.0f, ky, 0.0f},
     };
     bool partly = false;
     for (const float* f : planes) {

@@ -17,10 +17,10 @@
 // The camera record. Its layout is kept to the byte (the game camera and cut scenes hold it in their own
 // records).
 struct ZeCamera {
-    ZeMtx matrix;       // camera to world: row 0 right, row 1 up, row 2 forward, row 3 position
-    float fov;          // vertical field of view in radians
-    float aspect;       // multiplies the projection's horizontal scale (0.75 for a 4:3 screen)
-    float nearPlane;    // near and far plane distances
+    ZeMtx matrix;     // camera to world: row 0 right, row 1 up, row 2 forward, row 3 position
+    float fov;        // vertical field of view in radians
+    float aspect;     // multiplies the projection's horizontal scale (0.75 for a 4:3 screen)
+    float nearPlane;  // near and far plane distances
     float farPlane;
     uint32_t words[3];  // the owner's; not read by the camera
     ZeVec3 viewScale;   // the view matrix is scaled by it; (1, 1, 1) for a plain camera

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <random>
 
-#include "support/d3d_fixture.h"
 #include "engine/core/zemath.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zeviewport.h"
+#include "support/d3d_fixture.h"
 
 namespace {
 
@@ -123,7 +123,10 @@ TEST_F(CameraTest, PerspectiveOfTheWorkedExampleAndItsTableTwin) {
 }
 
 TEST_F(CameraTest, DegenerateProjectionsReportAssertAndStillComputeTheMatrix) {
-    struct Case { float fov, nearPlane, farPlane; int asserts; };
+    struct Case {
+        float fov, nearPlane, farPlane;
+        int asserts;
+    };
     const Case cases[] = {
         {1.0f, 5.0f, 5.005f, 1},  // planes 0.005 apart
         {0.01f, 1.0f, 10.0f, 1},  // sin(fov / 2) = 0.005
@@ -189,7 +192,13 @@ TEST_F(CameraTest, ClipBoxAnswersOutsideInsideAndPartly) {
     ZeMtx moved = Identity();
     const ZeVec3 aside = {50, 0, 0};
     ZeMtxTranslate(&moved, &aside);
-    struct Case { const char* name; ZeVec3 min, max; const ZeMtx* matrix; float farPlane; int expected; };
+    struct Case {
+        const char* name;
+        ZeVec3 min, max;
+        const ZeMtx* matrix;
+        float farPlane;
+        int expected;
+    };
     const Case cases[] = {
         {"inside", {-1, -1, 9}, {1, 1, 11}, nullptr, 0.0f, 1},
         {"wholly behind the near plane", {-1, -1, -5}, {1, 1, 0.5f}, nullptr, 0.0f, 0},
@@ -202,8 +211,8 @@ TEST_F(CameraTest, ClipBoxAnswersOutsideInsideAndPartly) {
         {"moved out by its matrix", {-1, -1, 9}, {1, 1, 11}, &moved, 0.0f, 0},
         {"each corner outside another plane", {-30, -30, 9}, {30, 30, 11}, nullptr, 0.0f, 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(ZeCameraClipBox(&c.min, &c.max, c.matrix, c.farPlane, 0), c.expected)
-        << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ZeCameraClipBox(&c.min, &c.max, c.matrix, c.farPlane, 0), c.expected) << c.name;
 
     ZeCameraSetClipping(0);
     for (const Case& c : cases) EXPECT_EQ(ZeCameraClipBox(&c.min, &c.max, c.matrix, c.farPlane, 0), 1) << c.name;
@@ -250,7 +259,11 @@ TEST_F(CameraTest, ClipCodesAndTheirAnd) {
     const ZeCamera camera = MakeCamera({0, 0, 0});
     ZeCameraSet(&camera);
     EXPECT_EQ(ZeCameraClipCodes(nullptr, 0, nullptr), -1);
-    struct Case { const char* name; ZeVec3 points[2]; int expected; };
+    struct Case {
+        const char* name;
+        ZeVec3 points[2];
+        int expected;
+    };
     const Case cases[] = {
         {"inside", {{0, 0, 10}, {1, 1, 5}}, 0},
         {"both left", {{-20, 0, 10}, {-9, 0, 5}}, ZECLIP_LEFT},
@@ -411,7 +424,12 @@ TEST_F(CameraTest, FaceOnAndFacingMatricesUseTheCameraAxes) {
 TEST_F(CameraTest, SphereVisibilityAgainstAGivenRecord) {
     const ZeCamera camera = MakeCamera({0, 0, 0});
     const float side = 10.0f / std::sqrt(2.0f);  // distance of (-10 - d, 0, 10) from the left plane per d
-    struct Case { const char* name; ZeVec3 centre; float radius; int visible; };
+    struct Case {
+        const char* name;
+        ZeVec3 centre;
+        float radius;
+        int visible;
+    };
     const Case cases[] = {
         {"ahead", {0, 0, 10}, 1.0f, 1},
         {"behind", {0, 0, -5}, 1.0f, 0},
