@@ -26,8 +26,7 @@ struct CameraState {
     ZeMtx full;             // viewProjA x B: world to pixels
     ZeMtx screenAB;         // A x B
     ZeMtx screenABInverse;  // pixels to clip space
-    ZeMtx fullInverse;
-    float kx, ky;  // clip slopes: tan(fov / 2) / aspect and tan(fov / 2)
+    float kx, ky;           // clip slopes: tan(fov / 2) / aspect and tan(fov / 2)
     ZeVec3 position, forward, up;
     int32_t mode;  // the view mode the matrices were built with
     ZeVec4 frustum[ZECAMERA_PLANE_COUNT];
@@ -148,7 +147,6 @@ void Derive(CameraState* s, const ZeCamera& camera, int mode, const ZeMtx& mirro
     ZeMtxMulFull(&s->full, &s->viewProjA, &s->screenB);
     ZeMtxMulFull(&s->screenAB, &s->screenA, &s->screenB);
     s->screenABInverse = InverseOrIdentity(s->screenAB);
-    s->fullInverse = InverseOrIdentity(s->full);
     const float slope = std::tan(camera.fov * 0.5f);
     s->ky = slope;
     s->kx = slope / camera.aspect;
@@ -556,7 +554,7 @@ void ZeCameraSetSecondary(const ZeCamera* camera, int keepViewport) {
     s_current.record = *camera;
     if (!keepViewport) ZeViewportReset();
     // Nothing selects a mirror for the secondary view: it is always the plain one.
-    BuildView(&s_secondary.view, *camera, 0, s_mirror.mirror);
+    BuildView(&s_secondary.view, *camera, 0, Identity());
     if (!keepViewport)
         ZeCameraPerspectiveTable(&s_secondary.projection, camera->fov, camera->aspect, camera->nearPlane,
                                  camera->farPlane);
