@@ -210,6 +210,23 @@ void ZeVec4MtxTransform(ZeVec4* out, const ZeVec4* v, const ZeMtx* m) {
     out->w = r[3];
 }
 
+void ZeVec3MtxProject(ZeVec3* out, const ZeVec3* v, const ZeMtx* m) {
+    const float vx = v->x, vy = v->y, vz = v->z;
+    float x = vx * m->m[0][0] + vy * m->m[1][0] + vz * m->m[2][0] + m->m[3][0];
+    float y = vx * m->m[0][1] + vy * m->m[1][1] + vz * m->m[2][1] + m->m[3][1];
+    float z = vx * m->m[0][2] + vy * m->m[1][2] + vz * m->m[2][2] + m->m[3][2];
+    const float w = vx * m->m[0][3] + vy * m->m[1][3] + vz * m->m[2][3] + m->m[3][3];
+    if (w != 0.0f) {
+        const float inverse = 1.0f / w;
+        x *= inverse;
+        y *= inverse;
+        z *= inverse;
+    }
+    out->x = x;
+    out->y = y;
+    out->z = z;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Matrices.
 
@@ -271,6 +288,23 @@ void ZeMtxMul(ZeMtx* out, const ZeMtx* a, const ZeMtx* b) {
 
 void ZeMtxMulRot(ZeMtx* out, const ZeMtx* a, const ZeMtx* b) {
     MulAffine(out, a, b, false);
+}
+
+// Row i of the product is a[i][0] b0 + a[i][1] b1 + a[i][2] b2 + a[i][3] b3; all four rows are computed
+// before the first store, so out may be a or b.
+void ZeMtxMulFull(ZeMtx* out, const ZeMtx* a, const ZeMtx* b) {
+    const __m128 b0 = _mm_loadu_ps(b->m[0]);
+    const __m128 b1 = _mm_loadu_ps(b->m[1]);
+    const __m128 b2 = _mm_loadu_ps(b->m[2]);
+    const __m128 b3 = _mm_loadu_ps(b->m[3]);
+    __m128 rows[4];
+    for (int i = 0; i < 4; ++i) {
+        const float* r = a->m[i];
+        const __m128 xy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[0]), b0), _mm_mul_ps(_mm_set1_ps(r[1]), b1));
+        const __m128 zw = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[2]), b2), _mm_mul_ps(_mm_set1_ps(r[3]), b3));
+        rows[i] = _mm_add_ps(xy, zw);
+    }
+    for (int i = 0; i < 4; ++i) _mm_storeu_ps(out->m[i], rows[i]);
 }
 
 void ZeMtxScale(ZeMtx* m, const ZeVec3* s) {

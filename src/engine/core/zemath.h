@@ -104,6 +104,9 @@ void ZeVec3MtxTransform(ZeVec3* out, const ZeVec3* v, const ZeMtx* m);
 void ZeVec3MtxRotate(ZeVec3* out, const ZeVec3* v, const ZeMtx* m);
 // out = v x m, all four components.
 void ZeVec4MtxTransform(ZeVec4* out, const ZeVec4* v, const ZeMtx* m);
+// The projecting transform: (x, y, z, w) = (v, 1) x m, out = (x, y, z) / w. A w of 0 (a point in the
+// plane of the eye) has no projection; x, y and z are then stored undivided.
+void ZeVec3MtxProject(ZeVec3* out, const ZeVec3* v, const ZeMtx* m);
 
 // ---------------------------------------------------------------------------------------------------
 // Matrices. The rotations are those of the row-vector convention, with c and s from the sine table:
@@ -116,6 +119,8 @@ void ZeMtxTranslate(ZeMtx* m, const ZeVec3* p);
 // Affine product a x b: upper 3 by 3 = a3 x b3, translation = a's translation x b3 + b's translation,
 // column 3 = (0, 0, 0, 1). Projective terms are dropped: not for projection matrices.
 void ZeMtxMul(ZeMtx* out, const ZeMtx* a, const ZeMtx* b);
+// The full 4 by 4 product a x b, column 3 included: for products with a projection matrix.
+void ZeMtxMulFull(ZeMtx* out, const ZeMtx* a, const ZeMtx* b);
 // Upper 3 by 3 = a3 x b3, translation 0, column 3 = (0, 0, 0, 1).
 void ZeMtxMulRot(ZeMtx* out, const ZeMtx* a, const ZeMtx* b);
 // m = m x S: the x, y and z columns of every row (translation included) times s.x, s.y and s.z.

@@ -1,6 +1,578 @@
+// The renderer's current camera.
 #include "engine/render/zecamera.h"
 
-// pending: the camera keeps no current record yet
-void ZeCameraSet(ZeCamera*) {}
-void ZeCameraSetGameMatrix(const float*) {}
-void ZeCameraSetCurrentAspect(float) {}
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/zeerror.h"
+#include "engine/core/zemath.h"
+#include "engine/core/zemaths.h"
+#include "engine/core/zemem.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/zeviewport.h"
+
+namespace {
+
+// Everything a set derives; a push saves it whole.
+struct CameraState {
+    ZeCamera record;  // copy of the last record set
+    ZeMtx view;       // world to view
+    ZeMtx projection;
+    ZeMtx viewProj;         // view x projection
+    ZeMtx screenA;          // the viewport matrix: clip space to pixels
+    ZeMtx screenB;          // the identity
+    ZeMtx viewProjA;        // viewProj x A
+    ZeMtx full;             // viewProjA x B: world to pixels
+    ZeMtx screenAB;         // A x B
+    ZeMtx screenABInverse;  // pixels to clip space
+    float kx, ky;           // clip slopes: tan(fov / 2) / aspect and tan(fov / 2)
+    ZeVec3 position, forward, up;
+    int32_t mode;  // the view mode the matrices were built with
+    ZeVec4 frustum[ZECAMERA_PLANE_COUNT];
+};
+
+// The secondary view of ZeCameraSetSecondary, tested by ZeCameraClipBoxAlt.
+struct SecondaryView {
+    ZeMtx view;
+    ZeMtx projection;
+    ZeMtx viewProj;
+};
+
+ZeMtx Identity() {
+    ZeMtx m;
+    ZeMtxIdentity(&m);
+    return m;
+}
+
+ZeCamera DefaultRecord() {
+    ZeCamera camera{};
+    ZeMtxIdentity(&camera.matrix);
+    camera.fov = 1.0f;
+    camera.aspect = 0.75f;
+    camera.nearPlane = 0.1f;
+    camera.farPlane = 1000.0f;
+    camera.viewScale = {1.0f, 1.0f, 1.0f};
+    return camera;
+}
+
+ZeVec3 Row(const ZeMtx& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
+
+void SetRow(ZeMtx* m, int row, const ZeVec3& v, float w) {
+    m->m[row][0] = v.x;
+    m->m[row][1] = v.y;
+    m->m[row][2] = v.z;
+    m->m[row][3] = w;
+}
+
+ZeVec3 Cross(const ZeVec3& a, const ZeVec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// m's inverse, or the identity when m is singular.
+ZeMtx InverseOrIdentity(const ZeMtx& m) {
+    ZeMtx inverse = Identity();
+    ZeMtxInvert(&inverse, &m);
+    return inverse;
+}
+
+void FillPerspective(ZeMtx* out, float sinHalf, float cosHalf, float aspect, float nearPlane, float farPlane) {
+    if (std::fabs(farPlane - nearPlane) <= 0.01f) ZE_ERROR("assert");
+    if (std::fabs(sinHalf) <= 0.01f) ZE_ERROR("assert");
+    const float c = cosHalf / sinHalf;
+    const float depth = farPlane / (farPlane - nearPlane);
+    memset(out, 0, sizeof *out);
+    out->m[0][0] = c * aspect;
+    out->m[1][1] = c;
+    out->m[2][2] = depth;
+    out->m[2][3] = 1.0f;
+    out->m[3][2] = -nearPlane * depth;
+}
+
+// The view of a record. Plain mode: the inverse of the camera matrix, scaled by the view scale. Other
+// modes take a point into the mirror's space, flip its y there (mode 1 only), take it back to the world
+// and then into view space: mode 1 sees the world reflected in the mirror's XZ plane.
+void BuildView(ZeMtx* view, const ZeCamera& camera, int mode, const ZeMtx& mirror) {
+    const ZeMtx inverse = InverseOrIdentity(camera.matrix);
+    if (mode == 0) {
+        *view = inverse;
+        ZeMtxScale(view, &camera.viewScale);
+        return;
+    }
+    *view = InverseOrIdentity(mirror);
+    if (mode == 1) {
+        ZeMtx flip = Identity();
+        flip.m[1][1] = -1.0f;
+        ZeMtxMul(view, view, &flip);
+    }
+    ZeMtxMul(view, view, &mirror);
+    ZeMtxMul(view, view, &inverse);
+}
+
+// Column j of m as a plane (the clip coordinate j of a world point p is p . column + m[3][j]).
+ZeVec4 Column(const ZeMtx& m, int j) { return {m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]}; }
+
+// The plane a + sign b, scaled to a unit normal.
+ZeVec4 PlaneOf(const ZeVec4& a, float sign, const ZeVec4& b) {
+    ZeVec4 plane = {a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z, a.w + sign * b.w};
+    const float length = std::sqrt(plane.x * plane.x + plane.y * plane.y + plane.z * plane.z);
+    if (length > 0.0f) {
+        const float inverse = 1.0f / length;
+        plane = {plane.x * inverse, plane.y * inverse, plane.z * inverse, plane.w * inverse};
+    }
+    return plane;
+}
+
+// The world-space planes of the clip volume -w <= x, y <= w, 0 <= z <= w.
+void BuildFrustum(ZeVec4 planes[ZECAMERA_PLANE_COUNT], const ZeMtx& viewProj) {
+    const ZeVec4 x = Column(viewProj, 0), y = Column(viewProj, 1), z = Column(viewProj, 2), w = Column(viewProj, 3);
+    planes[ZECAMERA_PLANE_LEFT] = PlaneOf(w, 1.0f, x);
+    planes[ZECAMERA_PLANE_RIGHT] = PlaneOf(w, -1.0f, x);
+    planes[ZECAMERA_PLANE_BOTTOM] = PlaneOf(w, 1.0f, y);
+    planes[ZECAMERA_PLANE_TOP] = PlaneOf(w, -1.0f, y);
+    planes[ZECAMERA_PLANE_NEAR] = PlaneOf(z, 0.0f, w);
+    planes[ZECAMERA_PLANE_FAR] = PlaneOf(w, -1.0f, z);
+}
+
+// Everything but the device transforms.
+void Derive(CameraState* s, const ZeCamera& camera, int mode, const ZeMtx& mirror, const ZeMtx& screenA) {
+    s->record = camera;
+    s->mode = mode;
+    BuildView(&s->view, camera, mode, mirror);
+    ZeCameraPerspective(&s->projection, camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+    s->screenA = screenA;
+    s->screenB = Identity();
+    ZeMtxMulFull(&s->viewProj, &s->view, &s->projection);
+    ZeMtxMulFull(&s->viewProjA, &s->viewProj, &s->screenA);
+    ZeMtxMulFull(&s->full, &s->viewProjA, &s->screenB);
+    ZeMtxMulFull(&s->screenAB, &s->screenA, &s->screenB);
+    s->screenABInverse = InverseOrIdentity(s->screenAB);
+    const float slope = std::tan(camera.fov * 0.5f);
+    s->ky = slope;
+    s->kx = slope / camera.aspect;
+    BuildFrustum(s->frustum, s->viewProj);
+    s->position = Row(camera.matrix, 3);
+    s->forward = Row(camera.matrix, 2);
+    s->up = Row(camera.matrix, 1);
+}
+
+CameraState InitialState() {
+    CameraState s{};
+    Derive(&s, DefaultRecord(), 0, Identity(), Identity());
+    return s;
+}
+
+SecondaryView InitialSecondary(const CameraState& s) { return {s.view, s.projection, s.viewProj}; }
+
+CameraState s_current = InitialState();
+ZeCameraMirror s_mirror = {0, Identity(), Identity()};
+ZeCamera s_default = DefaultRecord();
+ZeCamera* s_selected = &s_default;
+int s_clipping = 1;
+ZeCamera s_altSaved, s_altRecord;
+int s_altOn;
+SecondaryView s_secondary = InitialSecondary(s_current);
+CameraState s_stack[ZECAMERA_STACK_SIZE];
+int s_depth;
+ZeVec3 s_refPoint;
+
+void Apply(const ZeCamera& camera, int mode, const ZeMtx& mirror) {
+    // The record needs no validation here: every value is used as given.
+    Derive(&s_current, camera, mode, mirror, *ZeViewportMatrix());
+    D3DMATRIX transform;
+    memcpy(&transform, &s_current.view, sizeof transform);
+    d3dSetTransform(D3DTS_VIEW, &transform);
+    memcpy(&transform, &s_current.projection, sizeof transform);
+    d3dSetTransform(D3DTS_PROJECTION, &transform);
+    s_mirror.viewProjViewport = s_current.viewProjA;
+}
+
+// The clip codes of a view-space point against the current slopes and planes.
+inline int ViewCodes(float x, float y, float z, float nearPlane, float farPlane, float kx, float ky) {
+    int code = 0;
+    if (z < nearPlane) code |= ZECLIP_NEAR;
+    if (z > farPlane) code |= ZECLIP_FAR;
+    const float xLimit = kx * z, yLimit = ky * z;
+    if (x < -xLimit) code |= ZECLIP_LEFT;
+    if (x > xLimit) code |= ZECLIP_RIGHT;
+    if (y < -yLimit) code |= ZECLIP_BOTTOM;
+    if (y > yLimit) code |= ZECLIP_TOP;
+    return code;
+}
+
+// The object-to-view matrix: matrix x view, or the view.
+ZeMtx ObjectView(const ZeMtx* matrix) {
+    if (!matrix) return s_current.view;
+    ZeMtx m;
+    ZeMtxMul(&m, matrix, &s_current.view);
+    return m;
+}
+
+// matrix x m as a full product, or m.
+ZeMtx ObjectThen(const ZeMtx* matrix, const ZeMtx& m) {
+    if (!matrix) return m;
+    ZeMtx out;
+    ZeMtxMulFull(&out, matrix, &m);
+    return out;
+}
+
+void ProjectAll(ZeVec3* out, const ZeVec3* points, int count, const ZeMtx& m) {
+    for (int i = 0; i < count; ++i) ZeVec3MtxProject(&out[i], &points[i], &m);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Making a camera current.
+
+void ZeCameraSet(const ZeCamera* camera) {
+    if (!camera) {
+        ZE_ERROR("ZeCameraSet - no camera record");
+        return;
+    }
+    Apply(*camera, 0, s_mirror.mirror);
+}
+
+void ZeCameraSetCurrent(ZeCamera* camera) {
+    s_selected = camera ? camera : &s_default;
+    ZeCameraSet(s_selected);
+}
+
+void ZeCameraSetMatrix(const float* matrix) {
+    if (matrix)
+        memcpy(&s_selected->matrix, matrix, sizeof s_selected->matrix);
+    else
+        ZeMtxIdentity(&s_selected->matrix);
+    ZeCameraSet(s_selected);
+}
+
+void ZeCameraSetCurrentAspect(float aspect) { s_selected->aspect = aspect; }
+
+void ZeCameraSetWithMirror(const ZeCamera* camera, ZeCameraMirror* block) {
+    if (!camera || !block) {
+        ZE_ERROR("ZeCameraSetWithMirror - no camera record or mirror block");
+        return;
+    }
+    s_mirror = *block;
+    Apply(*camera, s_mirror.mode, s_mirror.mirror);
+    *block = s_mirror;
+}
+
+ZeCamera* ZeCameraNew() {
+    ZeCamera* camera = static_cast<ZeCamera*>(ZE_ALLOC(sizeof(ZeCamera)));
+    if (camera) *camera = DefaultRecord();
+    return camera;
+}
+
+void ZeCameraFree(ZeCamera* camera) {
+    if (camera) ZE_FREE(camera);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Projections.
+
+void ZeCameraPerspective(ZeMtx* out, float fov, float aspect, float nearPlane, float farPlane) {
+    FillPerspective(out, std::sin(fov * 0.5f), std::cos(fov * 0.5f), aspect, nearPlane, farPlane);
+}
+
+void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPlane, float farPlane) {
+    // The binary angle of fov / 2, truncated. Only its low 16 bits count, so the value is reduced first:
+    // a float beyond the range of int (or a NaN) has no conversion.
+    double units = static_cast<double>(fov) * 0.5 * 10430.378;
+    units = std::isfinite(units) ? std::fmod(units, 65536.0) : 0.0;
+    const ZeAngle angle = static_cast<ZeAngle>(units);
+    FillPerspective(out, ZeSin(angle), ZeCos(angle), aspect, nearPlane, farPlane);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Culling.
+
+// Each clip code is one plane function of view space going negative: z - near, far - z, x + kx z,
+// kx z - x, y + ky z, ky z - y. Over the eight corners a function is its value at the minimum corner plus
+// any of its values on the three edge vectors, so its least and greatest values over the box come from
+// the signs of those three: every corner has a code of a plane whose greatest value is negative, and no
+// corner has any code when every least value is at least 0.
+int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int reserved) {
+    if (!s_clipping) return 1;
+    if (reserved) ZE_ERROR("Not yet implemented");
+    const CameraState& s = s_current;
+    if (farPlane == 0.0f) farPlane = s.record.farPlane;
+    const ZeMtx m = ObjectView(matrix);
+    ZeVec3 base;
+    ZeVec3MtxTransform(&base, min, &m);
+    const float size[3] = {max->x - min->x, max->y - min->y, max->z - min->z};
+    float ex[3], ey[3], ez[3];
+    for (int e = 0; e < 3; ++e) {
+        ex[e] = size[e] * m.m[e][0];
+        ey[e] = size[e] * m.m[e][1];
+        ez[e] = size[e] * m.m[e][2];
+    }
+    // (x, y, z, constant) coefficients of the six plane functions.
+    const float nearPlane = s.record.nearPlane, kx = s.kx, ky = s.ky;
+    const float planes[6][4] = {
+        {0.0f, 0.0f, 1.0f, -nearPlane}, {0.0f, 0.0f, -1.0f, farPlane}, {1.0f, 0.0f, kx, 0.0f},
+        {-1.0f, 0.0f, kx, 0.0f},        {0.0f, 1.0f, ky, 0.0f},        {0.0f, -1.0f, ky, 0.0f},
+    };
+    bool partly = false;
+    for (const float* f : planes) {
+        float least = f[0] * base.x + f[1] * base.y + f[2] * base.z + f[3], greatest = least;
+        for (int e = 0; e < 3; ++e) {
+            const float along = f[0] * ex[e] + f[1] * ey[e] + f[2] * ez[e];
+            least += along < 0.0f ? along : 0.0f;
+            greatest += along > 0.0f ? along : 0.0f;
+        }
+        if (greatest < 0.0f) return 0;
+        partly |= least < 0.0f;
+    }
+    return partly ? 2 : 1;
+}
+
+int ZeCameraClipCodes(const ZeVec3* points, int count, const ZeMtx* matrix) {
+    const CameraState& s = s_current;
+    const ZeMtx m = ObjectView(matrix);
+    int16_t all = -1;
+    for (int i = 0; i < count; ++i) {
+        ZeVec3 v;
+        ZeVec3MtxTransform(&v, &points[i], &m);
+        all &= static_cast<int16_t>(ViewCodes(v.x, v.y, v.z, s.record.nearPlane, s.record.farPlane, s.kx, s.ky));
+    }
+    return all;
+}
+
+int ZeCameraClipBoxAlt(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int flags,
+                       float* nearest) {
+    const ZeCamera& record = s_current.record;
+    farPlane = farPlane < record.farPlane ? farPlane : record.farPlane;
+    // In the secondary clip space w is the view-space depth: the near and far codes test it, the sides
+    // compare x and y with it.
+    const ZeMtx m = ObjectThen(matrix, s_secondary.viewProj);
+    const ZeVec4 minimum = {min->x, min->y, min->z, 1.0f};
+    ZeVec4 base;
+    ZeVec4MtxTransform(&base, &minimum, &m);
+    const float size[3] = {max->x - min->x, max->y - min->y, max->z - min->z};
+    int all = ~0, any = 0;
+    float depth = FLT_MAX;
+    for (int corner = 0; corner < 8; ++corner) {
+        float c[4] = {base.x, base.y, base.z, base.w};
+        for (int e = 0; e < 3; ++e)
+            if (corner & (1 << e))
+                for (int j = 0; j < 4; ++j) c[j] += size[e] * m.m[e][j];
+        const float w = c[3];
+        int code = 0;
+        if (!(flags & ZECAMERA_ALT_NO_NEAR) && w < record.nearPlane) code |= ZECLIP_NEAR;
+        if (w > farPlane) code |= ZECLIP_FAR;
+        if (c[0] < -w) code |= ZECLIP_LEFT;
+        if (c[0] > w) code |= ZECLIP_RIGHT;
+        if (c[1] < -w) code |= ZECLIP_BOTTOM;
+        if (c[1] > w) code |= ZECLIP_TOP;
+        all &= code;
+        any |= code;
+        if (w < depth) depth = w;
+    }
+    if (nearest) *nearest = depth;
+    if (all) return 0;
+    return any ? 2 : 1;
+}
+
+int ZeCameraSphereVisible(const ZeVec3* centre, float radius, const ZeCamera* camera) {
+    const ZeCamera& record = camera ? *camera : s_current.record;
+    const ZeMtx inverse = InverseOrIdentity(record.matrix);
+    ZeVec3 v;
+    ZeVec3MtxTransform(&v, centre, &inverse);
+    // The view scale stretches the view; the radius grows by its largest factor, so the test stays
+    // on the safe side.
+    const ZeVec3& scale = record.viewScale;
+    v = {v.x * scale.x, v.y * scale.y, v.z * scale.z};
+    const float stretch = std::fmax(std::fabs(scale.x), std::fmax(std::fabs(scale.y), std::fabs(scale.z)));
+    const float r = radius * stretch;
+    if (v.z < record.nearPlane - r || v.z > record.farPlane + r) return 0;
+    // Signed distances from the four side planes through the eye (x = +-kx z, y = +-ky z).
+    const float ky = std::tan(record.fov * 0.5f), kx = ky / record.aspect;
+    const float xNorm = std::sqrt(1.0f + kx * kx), yNorm = std::sqrt(1.0f + ky * ky);
+    if ((kx * v.z + v.x) < -r * xNorm || (kx * v.z - v.x) < -r * xNorm) return 0;
+    if ((ky * v.z + v.y) < -r * yNorm || (ky * v.z - v.y) < -r * yNorm) return 0;
+    return 1;
+}
+
+int ZeCameraPointVisible(const ZeVec3* point) {
+    ZeVecClipTestPoint(point, &s_current.viewProj);
+    return 1;
+}
+
+void ZeCameraSetClipping(int on) { s_clipping = on; }
+
+// ---------------------------------------------------------------------------------------------------
+// The current camera.
+
+void ZeCameraGetCurrent(ZeCamera* out) { *out = s_current.record; }
+void ZeCameraGetPos(ZeVec3* out) { *out = s_current.position; }
+void ZeCameraGetForward(ZeVec3* out) { *out = s_current.forward; }
+void ZeCameraGetUp(ZeVec3* out) { *out = s_current.up; }
+const ZeVec3* ZeCameraPosPtr() { return &s_current.position; }
+void ZeCameraGetMtx(ZeMtx* out) { *out = s_current.record.matrix; }
+void ZeCameraGetViewMtx(ZeMtx* out) { *out = s_current.view; }
+void ZeCameraGetProjMtx(ZeMtx* out) { *out = s_current.projection; }
+void ZeCameraGetViewProjMtx(ZeMtx* out) { *out = s_current.viewProj; }
+const ZeMtx* ZeCameraGetScreenMtxA() { return &s_current.screenA; }
+const ZeMtx* ZeCameraGetScreenMtxB() { return &s_current.screenB; }
+const ZeVec4* ZeCameraGetFrustum() { return s_current.frustum; }
+
+float ZeCameraDistSqr(const ZeVec3* point) { return ZeVec3DistSqr(point, &s_current.position, nullptr); }
+float ZeCameraDist(const ZeVec3* point) { return ZeVec3Dist(point, &s_current.position, nullptr); }
+
+void ZeCameraFaceOnAxes(const ZeVec3* point, ZeVec3* right, ZeVec3* up, ZeVec3* centre) {
+    const ZeVec3 r = Row(s_current.record.matrix, 0), u = Row(s_current.record.matrix, 1);
+    *centre = *point;
+    ZeVec3Normalise(right, &r);
+    ZeVec3Normalise(up, &u);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transforms.
+
+void ZeCameraToView(ZeVec3* out, const ZeVec3* points, int count, const ZeMtx* matrix) {
+    ProjectAll(out, points, count, ObjectThen(matrix, s_current.view));
+}
+
+void ZeCameraToClip(ZeVec3* out, const ZeVec3* points, int count, const ZeMtx* matrix) {
+    ProjectAll(out, points, count, ObjectThen(matrix, s_current.viewProj));
+}
+
+void ZeCameraToViewport(ZeVec3* out, const ZeVec3* points, int count, const ZeMtx* matrix) {
+    ProjectAll(out, points, count, ObjectThen(matrix, s_current.viewProjA));
+}
+
+void ZeCameraToScreen(ZeVec3* out, const ZeVec3* points, int count, const ZeMtx* matrix) {
+    ProjectAll(out, points, count, ObjectThen(matrix, s_current.full));
+}
+
+void ZeCameraToScreen4(ZeVec4* out, const ZeVec3* points, int count, const ZeMtx* matrix) {
+    const ZeMtx m = ObjectThen(matrix, s_current.full);
+    for (int i = 0; i < count; ++i) {
+        const ZeVec4 point = {points[i].x, points[i].y, points[i].z, 1.0f};
+        ZeVec4MtxTransform(&out[i], &point, &m);
+    }
+}
+
+void ZeCameraToScreenV4(ZeVec4* out, const ZeVec4* points, int count, const ZeMtx* matrix) {
+    const ZeMtx m = ObjectThen(matrix, s_current.full);
+    for (int i = 0; i < count; ++i) ZeVec4MtxTransform(&out[i], &points[i], &m);
+}
+
+void ZeCameraScreenToWorld(ZeVec3* out, const ZeVec3* points, int count) {
+    const CameraState& s = s_current;
+    const ZeMtx& p = s.projection;
+    for (int i = 0; i < count; ++i) {
+        ZeVec3 clip;
+        ZeVec3MtxProject(&clip, &points[i], &s.screenABInverse);
+        // The projection leaves depth z / w = P[2][2] + P[3][2] / z after the divide, so
+        // z = P[3][2] / (depth - P[2][2]); only a point at infinity has depth P[2][2].
+        const float denominator = clip.z - p.m[2][2];
+        const float z = denominator != 0.0f ? p.m[3][2] / denominator : s.record.farPlane;
+        const ZeVec3 view = {z * clip.x / p.m[0][0], z * clip.y / p.m[1][1], z};
+        ZeVec3MtxTransform(&out[i], &view, &s.record.matrix);
+    }
+}
+
+void ZeCameraScreenRay(ZeVec3* out, float sx, float sy) {
+    const ZeVec3 direction = {s_current.kx * sx, s_current.ky * sy, 1.0f};
+    ZeVec3MtxRotate(out, &direction, &s_current.record.matrix);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Camera matrices.
+
+void ZeCameraLookAt(ZeMtx* out, const ZeVec3* eye, const ZeVec3* target) {
+    ZeVec3 forward;
+    ZeVec3Sub(&forward, target, eye);
+    if (ZeVec3Normalise(&forward, &forward) <= 0.0f) forward = {0.0f, 0.0f, 1.0f};
+    const ZeVec3 worldUp = {0.0f, 1.0f, 0.0f};
+    ZeVec3 right = Cross(worldUp, forward);
+    if (ZeVec3Normalise(&right, &right) <= 0.0f) right = {1.0f, 0.0f, 0.0f};
+    const ZeVec3 up = Cross(forward, right);
+    SetRow(out, 0, right, 0.0f);
+    SetRow(out, 1, up, 0.0f);
+    SetRow(out, 2, forward, 0.0f);
+    SetRow(out, 3, *eye, 1.0f);
+}
+
+void ZeCameraFacingMtx(ZeMtx* out, const ZeVec3* position) {
+    const ZeMtx& camera = s_current.record.matrix;
+    ZeVec3 up = Row(camera, 1), forward = Row(camera, 2);
+    ZeVec3Normalise(&up, &up);
+    ZeVec3 right = Cross(up, forward);
+    ZeVec3Normalise(&right, &right);
+    forward = Cross(right, up);
+    SetRow(out, 0, right, 0.0f);
+    SetRow(out, 1, up, 0.0f);
+    SetRow(out, 2, forward, 0.0f);
+    SetRow(out, 3, *position, 1.0f);
+}
+
+void ZeCameraFacingPointMtx(ZeMtx* out, const ZeVec3* position) {
+    ZeVec3 up = Row(s_current.record.matrix, 1);
+    ZeVec3Normalise(&up, &up);
+    ZeVec3 forward;
+    ZeVec3Sub(&forward, &s_current.position, position);
+    ZeVec3 along;
+    ZeVec3Scale(&along, &up, ZeVec3Dot(&forward, &up));
+    ZeVec3Sub(&forward, &forward, &along);
+    if (ZeVec3Normalise(&forward, &forward) <= 0.0f) {
+        // Straight above or below the camera: face back along its view.
+        ZeVec3Scale(&forward, &s_current.forward, -1.0f);
+        ZeVec3Normalise(&forward, &forward);
+    }
+    ZeVec3 right = Cross(up, forward);
+    ZeVec3Normalise(&right, &right);
+    SetRow(out, 0, right, 0.0f);
+    SetRow(out, 1, up, 0.0f);
+    SetRow(out, 2, forward, 0.0f);
+    SetRow(out, 3, *position, 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Other cameras.
+
+void ZeCameraAltEnable(int on) {
+    if (on && !s_altOn) s_altSaved = s_current.record;
+    if (on) {
+        s_altRecord = s_current.record;
+        ZeCameraSet(&s_altSaved);
+    }
+    s_altOn = on;
+}
+
+void ZeCameraAltReapply(const ZeCamera*) {
+    if (s_altOn) ZeCameraSet(&s_altRecord);
+}
+
+void ZeCameraSetSecondary(const ZeCamera* camera, int keepViewport) {
+    if (!camera) {
+        ZE_ERROR("ZeCameraSetSecondary - no camera record");
+        return;
+    }
+    s_current.record = *camera;
+    if (!keepViewport) ZeViewportReset();
+    // Nothing selects a mirror for the secondary view: it is always the plain one.
+    BuildView(&s_secondary.view, *camera, 0, Identity());
+    if (!keepViewport)
+        ZeCameraPerspectiveTable(&s_secondary.projection, camera->fov, camera->aspect, camera->nearPlane,
+                                 camera->farPlane);
+    ZeMtxMulFull(&s_secondary.viewProj, &s_secondary.view, &s_secondary.projection);
+}
+
+void ZeCameraStackReset() { s_depth = 0; }
+
+int ZeCameraPush() {
+    if (s_depth >= ZECAMERA_STACK_SIZE) return -1;
+    s_stack[s_depth++] = s_current;
+    return s_depth;
+}
+
+void ZeCameraRestore(int entry) {
+    if (entry < 1 || entry > s_depth) return;
+    s_current = s_stack[entry - 1];
+}
+
+void ZeCameraSetRefPoint(const ZeVec3* point) { s_refPoint = *point; }
+void ZeCameraGetRefPoint(ZeVec3* out) { *out = s_refPoint; }

@@ -87,7 +87,7 @@ void GameHooksInstall() {
     // What the sound device reads of the game and the window.
     hooks.sound.applicationActive = [] { return static_cast<int>(WindowActive); };
     hooks.sound.frameTime = [] { return FrameTime; };
-    // pending: the camera module's current position; until then the listener is at the origin
+    hooks.sound.listenerPosition = ZeCameraGetPos;
     hooks.sound.soundOff = [] { return static_cast<int>(SoundDisabled); };
     hooks.sound.positionalDistances = [](float* nearDistance, float* farDistance) {
         *nearDistance = SfxNearDistance;
@@ -536,7 +536,7 @@ void GameUpdate() {
     if (GamePaused) {
         ZeTexAnimStep(FrameTime, 2);
         ZeRndrPauseStep(1);
-        ZeCameraSetGameMatrix(GameCameraMatrix());
+        ZeCameraSetMatrix(GameCameraMatrix());
         ZePadRecordsStep();
         for (int i = 0; i < 8; ++i)
             if (PlayerControlled(PlayerSlots[i])) PickupStep(PlayerSlots[i]);
@@ -614,7 +614,7 @@ void GameRender() {
     const int paused = ScreenshotRequest != 0 ? ScreenshotSavedPause : GamePaused;
     const int ownsView = CutSceneOwnsView();
     LightingStep();
-    ZeCameraSetGameMatrix(GameCameraMatrix());
+    ZeCameraSetMatrix(GameCameraMatrix());
     if (!ownsView) CreaturesMatrixUpdate();
 
     if (FrameBegin("Frame1")) {
@@ -683,7 +683,7 @@ void GameRender() {
 }
 
 void GameRenderFaded() {
-    ZeCameraSetGameMatrix(nullptr);
+    ZeCameraSetMatrix(nullptr);
     if (!FrameBegin("FadedFrame")) return;
     if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
     else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);

@@ -284,6 +284,29 @@ TEST(Matrices, MulIsTheAffineProductAndForcesColumnThree) {
     }
 }
 
+TEST(Matrices, MulFullKeepsTheProjectiveColumn) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 10; ++trial) {
+        const ZeMtx a = RandomGeneral(rng), b = RandomGeneral(rng);
+        ZeMtx out;
+        ZeMtxMulFull(&out, &a, &b);
+        ExpectMtxNear(out, FullProduct(a, b), 1e-3f);
+    }
+}
+
+TEST(Vectors, ProjectDividesByWAndLeavesAZeroWUndivided) {
+    ZeMtx m = Identity();
+    m.m[2][3] = 1.0f;  // w = z, as a perspective projection gives
+    m.m[3][3] = 0.0f;
+    ZeVec3 out;
+    const ZeVec3 ahead = {2, 4, 8};
+    ZeVec3MtxProject(&out, &ahead, &m);
+    ExpectVecNear(out, {0.25f, 0.5f, 1.0f});
+    const ZeVec3 inEyePlane = {2, 4, 0};
+    ZeVec3MtxProject(&out, &inEyePlane, &m);
+    ExpectVecNear(out, {2, 4, 0});
+}
+
 TEST(Matrices, ScaleAfterAndBefore) {
     ZeMtx m;
     for (int i = 0; i < 4; ++i)
@@ -347,6 +370,7 @@ TEST(Aliasing, VectorRoutines) {
         {"RotateZ", [&](ZeVec3* o, const ZeVec3* v) { ZeVec3RotateZ(o, v, 0x5678); }},
         {"MtxTransform", [&](ZeVec3* o, const ZeVec3* v) { ZeVec3MtxTransform(o, v, &m); }},
         {"MtxRotate", [&](ZeVec3* o, const ZeVec3* v) { ZeVec3MtxRotate(o, v, &m); }},
+        {"MtxProject", [&](ZeVec3* o, const ZeVec3* v) { ZeVec3MtxProject(o, v, &m); }},
         {"DistSqr diff", [&](ZeVec3* o, const ZeVec3* v) { ZeVec3DistSqr(v, &other, o); }},
         {"DistXZ diff", [&](ZeVec3* o, const ZeVec3* v) { ZeVec3DistXZ(v, &other, o); }},
     };
@@ -371,6 +395,7 @@ TEST(Aliasing, MatrixRoutines) {
     const Case cases[] = {
         {"Mul", [](ZeMtx* o, const ZeMtx* x, const ZeMtx* y) { ZeMtxMul(o, x, y); }},
         {"MulRot", [](ZeMtx* o, const ZeMtx* x, const ZeMtx* y) { ZeMtxMulRot(o, x, y); }},
+        {"MulFull", [](ZeMtx* o, const ZeMtx* x, const ZeMtx* y) { ZeMtxMulFull(o, x, y); }},
         {"MulPc", [](ZeMtx* o, const ZeMtx* x, const ZeMtx* y) { ZeMtxMulPc(o, x, y); }},
         {"Invert", [](ZeMtx* o, const ZeMtx* x, const ZeMtx*) { ZeMtxInvert(o, x); }},
     };

@@ -7,7 +7,6 @@
 
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
-#include "engine/pc/pcapi.h"
 #include "platform/backend.h"
 #include "platform/d3d9.h"
 #include "platform/winuser.h"
