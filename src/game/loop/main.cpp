@@ -27,6 +27,7 @@
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
+#include "game/chartype.h"
 #include "game/flowservices.h"
 #include "game/gameflow.h"
 #include "game/loop/pctamo.h"
@@ -109,8 +110,8 @@ static int Startup(int count, char** list) {
     s_tableEnd = SuperBufferEnd;
     ZE_STEP(MusicTrackTableSet, MusicTrackTable);
     ZE_STEP(AudioInit, &s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
-    // pending: the character configuration builds CharacterTypeTable, handed over here
-    ZE_STEP(APICharacterSysInit, &s_tableCursor, s_tableEnd, 133, 32, 96, 896, nullptr);
+    ZE_STEP(CharacterTypeTableInit);
+    ZE_STEP(APICharacterSysInit, &s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
     AIBuffer = ZE_STEP(AIBufferCreate, &s_tableCursor, s_tableEnd, 64);
     ZE_STEP(DebrisSetupBuffers, &s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ZE_STEP(ParticleListsReset);
