@@ -76,7 +76,8 @@ TEST_F(LoopsTest, TitlesRunStartsUpPassesOnceAndQuitsOnTheFrameCount) {
     ReportCapture capture;
     EXPECT_EQ(Run(5), 0);
     EXPECT_TRUE(recorder.InOrder({"PcStartup", "bgInit", "RtlInitDynamicLights", "LevelTableAreasFill",
-                                  "MusicTrackTableSet", "AudioInit", "APICharacterSysInit", "AIBufferCreate",
+                                  "MusicTrackTableSet", "AudioInit", "CharacterTypeTableInit", "APICharacterSysInit",
+                                  "AIBufferCreate",
                                   "DebrisSetupBuffers", "ParticleListsReset", "ParticleListLoad", "ParticleListLoad",
                                   "StartupScreensRun", "IconSetLoad", "PartyStartup"}));
     EXPECT_TRUE(recorder.InOrder({"LevelMemoryClear", "WorldSharesPrepare", "WorldChoose", "LoadLevel", "StartLevel",
