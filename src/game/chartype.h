@@ -18,8 +18,8 @@ struct GameObject;
 
 enum {
     CHARACTER_TYPE_COUNT = 133,
-    CHARACTER_EFFECTS_MAX = 32,       // effect records per type, besides the terminating record
-    CHARACTER_EFFECT_END = 0xFFFF,    // the first word of the record that ends an effect list
+    CHARACTER_EFFECTS_MAX = 32,     // effect records per type, besides the terminating record
+    CHARACTER_EFFECT_END = 0xFFFF,  // the first word of the record that ends an effect list
 };
 
 // CharacterType flags. Multi-bit values are masks a type matches only with all their bits.
@@ -100,21 +100,21 @@ enum { CHARACTER_LOCATOR_NONE = 255 };
 // The parameter block (208 bytes). Angles are radians; locators and joints 255 for none.
 struct CharacterParams {
     float stopSpeed;
-    float value04;                // 0.375
+    float value04;  // 0.375
     float minSpeed, maxSpeed;
     float tiptoeSpeed, walkSpeed, runSpeed;
     float backwardsFactor;
     float airGravity, waterGravity, lungeGravity, slamGravity;
-    float value48;                // -1.0
-    float jumpSpeed, jumpTime, jumpHeight;        // time and height derived from the speed
+    float value48;                          // -1.0
+    float jumpSpeed, jumpTime, jumpHeight;  // time and height derived from the speed
     float jump2Speed, jump2Time, jump2Height;
     float acceleration;
-    float value80;                // 0
+    float value80;  // 0
     float lungeSpeed, lungeJumpSpeed, slamJumpSpeed;
     float doubleJumpSpeed;
     float hoverTime;
     float streakTime;
-    float value108;               // 0.3375
+    float value108;  // 0.3375
     float maxHeadTurn, maxHeadTilt, headTurnRate;
     float cloakUpAngle, cloakDownAngle;
     float viewRange, hearingDistance, maxViewHeight, minViewHeight;
@@ -127,7 +127,7 @@ struct CharacterParams {
     uint8_t hitPoints;
     uint8_t shieldHitPoints;
     uint8_t blobShadowAlpha;
-    uint8_t streakColour[4];      // r, g, b, a
+    uint8_t streakColour[4];  // r, g, b, a
     uint8_t headJoint, cloakJoint, cloakJoint2;
     uint8_t weaponLocators[4];
     uint8_t weaponShootLocators[2];
@@ -135,8 +135,8 @@ struct CharacterParams {
     uint8_t rocketLocators[2];
     uint8_t shieldLocator, plasmaBoltLocator, headLocator, tagLocator, collisionLocator, thingyLocator;
     uint8_t podEngineDamage[2];
-    uint8_t byte200;              // 255
-    uint8_t variant;              // 0 to 9, 255 none
+    uint8_t byte200;  // 255
+    uint8_t variant;  // 0 to 9, 255 none
     uint8_t closing[6];
 };
 static_assert(sizeof(CharacterParams) == 208, "a parameter block is 208 bytes");
@@ -150,15 +150,15 @@ static_assert(offsetof(CharacterParams, weaponLocators) == 176 && offsetof(Chara
 // One row of a type's animation list (64 bytes); a row with a null name ends the list.
 struct CharacterAnimEntry {
     ZePtr32<const char> name;
-    uint16_t slot;                // the animation slot
-    uint16_t flags;               // ANIMF_*
+    uint16_t slot;   // the animation slot
+    uint16_t flags;  // ANIMF_*
     uint8_t minRepeats, maxRepeats, priority, byte11;
-    float blendIn, blendOut;      // 0.2 each
-    float framesPerSecond;        // 30.0
+    float blendIn, blendOut;  // 0.2 each
+    float framesPerSecond;    // 30.0
     float speedMulSpeed, speedMulMaxFps;
     float speed;
     float frames[4];
-    float rootOffset[3];          // the offset values the character model interface blends in root motion
+    float rootOffset[3];  // the offset values the character model interface blends in root motion
 };
 static_assert(sizeof(CharacterAnimEntry) == 64, "an animation row is 64 bytes");
 static_assert(offsetof(CharacterAnimEntry, slot) == 4 && offsetof(CharacterAnimEntry, blendIn) == 12,
@@ -168,20 +168,20 @@ static_assert(offsetof(CharacterAnimEntry, frames) == 36 && offsetof(CharacterAn
 
 // One animation effect (52 bytes): the event record the character model interface walks.
 struct CharacterAnimEffect {
-    uint16_t type;                // the character type; CHARACTER_EFFECT_END ends a list
-    int16_t debrisType;           // -1 none
-    uint16_t slot;                // the animation slot
-    uint8_t bitsOn, bitsOff;      // state bits set and cleared on the character
+    uint16_t type;            // the character type; CHARACTER_EFFECT_END ends a list
+    int16_t debrisType;       // -1 none
+    uint16_t slot;            // the animation slot
+    uint8_t bitsOn, bitsOff;  // state bits set and cleared on the character
     float frame, frame2;
     float particleRate;
-    uint32_t flags;               // EFFECTF_*
-    uint16_t locators;            // bit n: locator n
-    uint8_t random;               // probability x 255
+    uint32_t flags;     // EFFECTF_*
+    uint16_t locators;  // bit n: locator n
+    uint8_t random;     // probability x 255
     uint8_t particleCount;
     float rumble, buzz, judder;
-    int16_t sound;                // -1 none
-    uint16_t surfaces;            // surface mask
-    float minValue;               // also the volume
+    int16_t sound;      // -1 none
+    uint16_t surfaces;  // surface mask
+    float minValue;     // also the volume
     float maxValue;
 };
 static_assert(sizeof(CharacterAnimEffect) == 52, "an effect record is 52 bytes");
@@ -192,20 +192,20 @@ static_assert(offsetof(CharacterAnimEffect, sound) == 40 && offsetof(CharacterAn
 
 // One row of CharacterTypeTable (96 bytes).
 struct CharacterType {
-    int32_t number;               // -1: the row holds no type
-    uint32_t flags;               // CHARF_*
+    int32_t number;                 // -1: the row holds no type
+    uint32_t flags;                 // CHARF_*
     ZePtr32<const char> directory;  // the folder under "chars\"
     ZePtr32<const char> name;
     ZePtr32<CharacterAnimEntry> animations;
-    uint32_t controlCallback;     // routine handles of the characters code; 0 none
+    uint32_t controlCallback;  // routine handles of the characters code; 0 none
     uint32_t animationCallback;
     uint32_t drawCallback;
-    ZePtr32<CharacterParams> params;          // the type's own block or CharacterParamsShared
-    ZePtr32<CharacterAnimEffect> effects;     // ended by a CHARACTER_EFFECT_END record; null none
-    uint32_t layers[5];           // special, high, medium, low, dead
+    ZePtr32<CharacterParams> params;       // the type's own block or CharacterParamsShared
+    ZePtr32<CharacterAnimEffect> effects;  // ended by a CHARACTER_EFFECT_END record; null none
+    uint32_t layers[5];                    // special, high, medium, low, dead
     float mediumSwapDistance, lowSwapDistance;
     float mass, radius, minY, maxY, scale;
-    uint32_t typeWord;            // the per-type word handed to the model draw
+    uint32_t typeWord;  // the per-type word handed to the model draw
     uint32_t word2;
 };
 static_assert(sizeof(CharacterType) == 96, "a type row is 96 bytes");
@@ -214,7 +214,13 @@ static_assert(offsetof(CharacterType, params) == 32 && offsetof(CharacterType, l
 static_assert(offsetof(CharacterType, mediumSwapDistance) == 60 && offsetof(CharacterType, typeWord) == 88,
               "the distances and sizes follow the layers");
 
-enum { CHARACTER_LAYER_SPECIAL, CHARACTER_LAYER_HIGH, CHARACTER_LAYER_MEDIUM, CHARACTER_LAYER_LOW, CHARACTER_LAYER_DEAD };
+enum {
+    CHARACTER_LAYER_SPECIAL,
+    CHARACTER_LAYER_HIGH,
+    CHARACTER_LAYER_MEDIUM,
+    CHARACTER_LAYER_LOW,
+    CHARACTER_LAYER_DEAD
+};
 
 extern CharacterType CharacterTypeTable[CHARACTER_TYPE_COUNT];
 // The shared default parameter block (in the arena); null until CharacterTypeTableInit.

@@ -52,13 +52,32 @@ ConfigRange ConfigTextRange(const char* text, int length) {
 const char* ConfigFind(ConfigRange range, const char* key) {
     const size_t keyLength = strlen(key);
     if (keyLength == 0 || !range.begin || range.end - range.begin < static_cast<ptrdiff_t>(keyLength)) return nullptr;
-    const unsigned char first = Fold(key[0]);
     const char* last = range.end - keyLength;  // the last position where the whole key fits
-    for (const char* p = range.begin; p <= last; ++p) {
-        if (Fold(*p) != first) continue;
+    const unsigned char first = static_cast<unsigned char>(key[0]);
+    auto matchesAt = [&](const char* p) {
         size_t i = 1;
         while (i < keyLength && Fold(p[i]) == Fold(key[i])) ++i;
-        if (i == keyLength) return p;
+        return i == keyLength;
+    };
+    if (first >= 0x80) {
+        for (const char* p = range.begin; p <= last; ++p)
+            if (Fold(*p) == Fold(key[0]) && matchesAt(p)) return p;
+        return nullptr;
+    }
+    // An ASCII first character matches itself and, for a letter, its other case only: the candidates are
+    // found with memchr, which is many times faster than a byte loop over a long text.
+    const bool letter = (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
+    const char cases[2] = {static_cast<char>(letter ? first | 0x20 : first),
+                           static_cast<char>(letter ? first & ~0x20 : first)};
+    const size_t span = static_cast<size_t>(last - range.begin) + 1;
+    const char* next[2];
+    for (int c = 0; c < (letter ? 2 : 1); ++c) next[c] = static_cast<const char*>(memchr(range.begin, cases[c], span));
+    if (!letter) next[1] = nullptr;
+    while (next[0] || next[1]) {
+        const int c = !next[0] ? 1 : !next[1] ? 0 : next[1] < next[0];
+        const char* p = next[c];
+        if (matchesAt(p)) return p;
+        next[c] = p < last ? static_cast<const char*>(memchr(p + 1, cases[c], static_cast<size_t>(last - p))) : nullptr;
     }
     return nullptr;
 }
@@ -110,8 +129,10 @@ int ConfigReadFloat(const char* position, const char* end, float* out) {
     if (digits == 0) return 0;
     double value = static_cast<double>(mantissa);
     // Powers of ten up to 1e22 are exact doubles, so the usual scale rounds once.
-    if (exponent > 0) value *= std::pow(10.0, exponent);
-    else if (exponent < 0) value /= std::pow(10.0, -exponent);
+    if (exponent > 0)
+        value *= std::pow(10.0, exponent);
+    else if (exponent < 0)
+        value /= std::pow(10.0, -exponent);
     if (value > FLT_MAX) value = FLT_MAX;
     *out = static_cast<float>(negative ? -value : value);
     return static_cast<int>(p - position);
@@ -205,7 +226,8 @@ void ConfigApplyKeys(ConfigRange text, const ConfigKey* table, const ConfigBlock
         ConfigLastKey = found;
         bool inBlock = false;
         if (listed) {
-            for (int i = 0; i < blockCount && !inBlock; ++i) inBlock = found >= blocks[i].begin && found < blocks[i].end;
+            for (int i = 0; i < blockCount && !inBlock; ++i)
+                inBlock = found >= blocks[i].begin && found < blocks[i].end;
         } else {
             for (int kind = 0; kind < excludedCount && !inBlock; ++kind)
                 inBlock = ConfigInBlock(text, excluded[kind].start, excluded[kind].end);

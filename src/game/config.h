@@ -46,7 +46,7 @@ typedef void (*ConfigKeyHandler)(intptr_t value, float number);
 struct ConfigKey {
     const char* key;  // null ends the table
     ConfigKeyHandler handler;
-    uint32_t type;    // CONFIG_*
+    uint32_t type;  // CONFIG_*
 };
 
 // A block kind by its two markers ("sock_start", "sock_end").
@@ -148,7 +148,8 @@ inline auto& ConfigFieldOf(ConfigRecordOf<Field>* record) {
 // Runs body(field) on the row's field when there is a record.
 template <auto Field, int Index, class Body>
 inline void ConfigWrite(Body body) {
-    if (ConfigRecordOf<Field>* record = ConfigTarget<ConfigRecordOf<Field>>()) body(ConfigFieldOf<Field, Index>(record));
+    if (ConfigRecordOf<Field>* record = ConfigTarget<ConfigRecordOf<Field>>())
+        body(ConfigFieldOf<Field, Index>(record));
 }
 
 // Set flag: ORs Bits into the flags word.
@@ -194,11 +195,6 @@ void ConfigStorePositive(intptr_t, float number) {
     ConfigWrite<Field, Index>([&](auto& field) {
         if (number > 0) field = number;
     });
-}
-// Clamp a float into [Low, High].
-template <auto Field, float Low, float High>
-void ConfigClampFloat(intptr_t, float number) {
-    ConfigWrite<Field, -1>([&](auto& field) { field = number < Low ? Low : number > High ? High : number; });
 }
 // Clamp byte: the integer clamped into [Low, High], stored as a byte.
 template <auto Field, int Low, int High, int Index = -1>

@@ -72,8 +72,10 @@ void CoinValue(intptr_t value, float) {
 template <bool On>
 void BsaDefault(intptr_t, float) {
     for (CharacterAnimEntry* row = ConfigAnimList; row && row->name; ++row) {
-        if (On) row->flags |= ANIMF_LOAD_BLEND_SHAPES;
-        else row->flags &= static_cast<uint16_t>(~ANIMF_LOAD_BLEND_SHAPES);
+        if (On)
+            row->flags |= ANIMF_LOAD_BLEND_SHAPES;
+        else
+            row->flags &= static_cast<uint16_t>(~ANIMF_LOAD_BLEND_SHAPES);
     }
 }
 
@@ -268,23 +270,32 @@ void ReadAnimationKeys(ConfigRange block, CharacterAnimEntry* entry) {
     if (ConfigBlockFloat(block, "speedmul_maxfps=", &f)) entry->speedMulMaxFps = f;
     if (ConfigFind(block, "cycle=on")) entry->flags |= ANIMF_CYCLE;
     if (ConfigFind(block, "cycle=off")) entry->flags &= static_cast<uint16_t>(~ANIMF_CYCLE);
-    if (ConfigFind(block, "type=normal")) entry->flags &= static_cast<uint16_t>(~ANIMF_IDLE);
-    else if (ConfigFind(block, "type=idle")) entry->flags |= ANIMF_IDLE;
-    else if (ConfigFind(block, "translate")) entry->flags |= ANIMF_TRANSLATE;
+    if (ConfigFind(block, "type=normal"))
+        entry->flags &= static_cast<uint16_t>(~ANIMF_IDLE);
+    else if (ConfigFind(block, "type=idle"))
+        entry->flags |= ANIMF_IDLE;
+    else if (ConfigFind(block, "translate"))
+        entry->flags |= ANIMF_TRANSLATE;
     if (ConfigFind(block, "can_play_backwards")) entry->flags |= ANIMF_CAN_PLAY_BACKWARDS;
     if (ConfigFind(block, "footsteps")) entry->flags |= ANIMF_FOOTSTEPS;
     if (ConfigFind(block, "no_headturn") || ConfigFind(block, "headturn_off")) entry->flags |= ANIMF_NO_HEAD_TURN;
     if (ConfigBlockInt(block, "minreps=", &v) && v > 0) entry->minRepeats = ByteAtMost255(v);
     if (ConfigBlockInt(block, "maxreps=", &v) && v > 0) entry->maxRepeats = ByteAtMost255(v);
     const char* speed = ConfigFind(block, "speed=");
-    if (speed && speedMul && speed == speedMul + strlen("speedmul_")) speed = ConfigFind({speed + 1, block.end}, "speed=");
+    if (speed && speedMul && speed == speedMul + strlen("speedmul_"))
+        speed = ConfigFind({speed + 1, block.end}, "speed=");
     if (speed && ConfigReadFloat(speed + strlen("speed="), block.end, &f)) entry->speed = f;
     // The first frame: "frame=" (any value), else "frame1=", else "frame_hit=" (1 or more).
-    if (FrameKey(block, "frame=", &f)) entry->frames[0] = f;
-    else if (FrameKey(block, "frame1=", &f)) entry->frames[0] = f >= 1 ? f : entry->frames[0];
-    else if (FrameKey(block, "frame_hit=", &f)) entry->frames[0] = f >= 1 ? f : entry->frames[0];
-    if (FrameKey(block, "frame2=", &f)) entry->frames[1] = f >= 1 ? f : entry->frames[1];
-    else if (FrameKey(block, "frame_end=", &f)) entry->frames[1] = f >= 1 ? f : entry->frames[1];
+    if (FrameKey(block, "frame=", &f))
+        entry->frames[0] = f;
+    else if (FrameKey(block, "frame1=", &f))
+        entry->frames[0] = f >= 1 ? f : entry->frames[0];
+    else if (FrameKey(block, "frame_hit=", &f))
+        entry->frames[0] = f >= 1 ? f : entry->frames[0];
+    if (FrameKey(block, "frame2=", &f))
+        entry->frames[1] = f >= 1 ? f : entry->frames[1];
+    else if (FrameKey(block, "frame_end=", &f))
+        entry->frames[1] = f >= 1 ? f : entry->frames[1];
     if (FrameKey(block, "frame3=", &f) && f >= 1) entry->frames[2] = f;
     if (FrameKey(block, "frame4=", &f) && f >= 1) entry->frames[3] = f;
     if (ConfigBlockInt(block, "priority=", &v)) entry->priority = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -436,7 +447,8 @@ void ConfigureCharacter(int typeNumber, const char* fileName, uint8_t** cursor, 
         ConfigApplyKeys(range, CharacterSettingsKeys, &ANIM_BLOCK, 1);
         uint32_t* layers = type->layers;
         if (ConfigReadLayers(range, "layers_special=", &layers[CHARACTER_LAYER_SPECIAL])) {
-            for (int i = CHARACTER_LAYER_HIGH; i <= CHARACTER_LAYER_DEAD; ++i) layers[i] = layers[CHARACTER_LAYER_SPECIAL];
+            for (int i = CHARACTER_LAYER_HIGH; i <= CHARACTER_LAYER_DEAD; ++i)
+                layers[i] = layers[CHARACTER_LAYER_SPECIAL];
         }
         if (ConfigReadLayers(range, "layers_high=", &layers[CHARACTER_LAYER_HIGH]))
             layers[CHARACTER_LAYER_MEDIUM] = layers[CHARACTER_LAYER_LOW] = layers[CHARACTER_LAYER_HIGH];
@@ -522,7 +534,8 @@ void ConfigureCharacterType(int typeNumber, uint8_t** cursor, uint8_t* end, int 
     char file[CHARACTER_PACK_NAME_SIZE * 2 + 8];
     if (snprintf(member, sizeof member, "%s\\%s.txt", directory, name) >= static_cast<int>(sizeof member) ||
         snprintf(file, sizeof file, "chars\\%s\\%s.txt", directory, name) >= static_cast<int>(sizeof file)) {
-        ZE_WARNING("ConfigureCharacterType - type %d: the text name \"%s\\%s\" is too long", typeNumber, directory, name);
+        ZE_WARNING("ConfigureCharacterType - type %d: the text name \"%s\\%s\" is too long", typeNumber, directory,
+                   name);
         return;
     }
     int length = 0;
@@ -532,6 +545,5 @@ void ConfigureCharacterType(int typeNumber, uint8_t** cursor, uint8_t* end, int 
                    CHARACTER_PACK_NAME, CHARACTER_TEXT_SIZE);
         return;
     }
-    ConfigureCharacter(typeNumber, file, cursor, end, type->animations.get(), collectEffects, text,
-                       text ? length : 0);
+    ConfigureCharacter(typeNumber, file, cursor, end, type->animations.get(), collectEffects, text, text ? length : 0);
 }

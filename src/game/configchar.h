@@ -12,7 +12,7 @@ struct CharacterAnimEntry;
 struct CharacterAnimEffect;
 
 enum {
-    CHARACTER_TEXT_SIZE = 32768,   // the longest character text
+    CHARACTER_TEXT_SIZE = 32768,  // the longest character text
     CHARACTER_SETTINGS_KEY_COUNT = 107,
 };
 

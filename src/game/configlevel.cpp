@@ -31,6 +31,11 @@ void Broadcast(intptr_t value, float number) {
     if (record && ConfigWorld) SockSysLevelValueSet(ConfigWorld->rails, Sock, static_cast<float>(record->*Field));
 }
 
+// A play-type row: the level's play type, broadcast to the socks.
+template <int Type>
+constexpr ConfigKeyHandler PlayType =
+    Broadcast<ConfigEnumerated<&LevelInfo::playType, Type>, &LevelInfo::playType, SOCK_LEVEL_PLAY_TYPE>;
+
 // "other_level=": the first level whose file name equals the quoted name becomes the exit level.
 void OtherLevel(intptr_t value, float) {
     const ConfigRange* text = reinterpret_cast<const ConfigRange*>(value);
@@ -46,11 +51,18 @@ void OtherLevel(intptr_t value, float) {
 
 using S = LevelSettings;
 
+// "farclip_hack=": clamped to 0.1 .. 50.
+void FarClipFactor(intptr_t, float number) {
+    if (ConfigLevel) ConfigLevel->settings.farClipFactor = number < 0.1f ? 0.1f : number > 50.0f ? 50.0f : number;
+}
+
 // The block kinds whose keys the top-level pass ignores, in the order they are tested.
 constexpr ConfigBlockKind LEVEL_BLOCKS[] = {
-    {"sock_start", "sock_end"},         {"obstacle_start", "obstacle_end"}, {"door_start", "door_end"},
-    {"doortrigger_start", "doortrigger_end"}, {"teleport_start", "teleport_end"}, {"zipup_start", "zipup_end"},
-    {"turret_start", "turret_end"},     {"blowup_start", "blowup_end"},     {"settings_start", "settings_end"},
+    {"sock_start", "sock_end"},         {"obstacle_start", "obstacle_end"},
+    {"door_start", "door_end"},         {"doortrigger_start", "doortrigger_end"},
+    {"teleport_start", "teleport_end"}, {"zipup_start", "zipup_end"},
+    {"turret_start", "turret_end"},     {"blowup_start", "blowup_end"},
+    {"settings_start", "settings_end"},
 };
 
 // The settings block: only the first "settings_start=", which must be followed by a number and closed
@@ -117,24 +129,19 @@ const ConfigKey LevelSettingsKeys[LEVEL_SETTINGS_KEY_COUNT + 1] = {
     {"fog=old", ConfigSetFlag<&LevelInfo::flags, LEVELF_OLD_FOG>, CONFIG_FLAG},
     {"current_speed=", Broadcast<ConfigStore<&S::currentSpeed>, &S::currentSpeed, SOCK_LEVEL_CURRENT_SPEED>,
      CONFIG_FLOAT},
-    {"playtype=default", Broadcast<ConfigEnumerated<&LevelInfo::playType, 0>, &LevelInfo::playType, SOCK_LEVEL_PLAY_TYPE>,
-     CONFIG_FLAG},
-    {"playtype=in", Broadcast<ConfigEnumerated<&LevelInfo::playType, 1>, &LevelInfo::playType, SOCK_LEVEL_PLAY_TYPE>,
-     CONFIG_FLAG},
-    {"playtype=pivot", Broadcast<ConfigEnumerated<&LevelInfo::playType, 2>, &LevelInfo::playType, SOCK_LEVEL_PLAY_TYPE>,
-     CONFIG_FLAG},
-    {"playtype=circle", Broadcast<ConfigEnumerated<&LevelInfo::playType, 3>, &LevelInfo::playType, SOCK_LEVEL_PLAY_TYPE>,
-     CONFIG_FLAG},
-    {"playtype=twist", Broadcast<ConfigEnumerated<&LevelInfo::playType, 4>, &LevelInfo::playType, SOCK_LEVEL_PLAY_TYPE>,
-     CONFIG_FLAG},
+    {"playtype=default", PlayType<0>, CONFIG_FLAG},
+    {"playtype=in", PlayType<1>, CONFIG_FLAG},
+    {"playtype=pivot", PlayType<2>, CONFIG_FLAG},
+    {"playtype=circle", PlayType<3>, CONFIG_FLAG},
+    {"playtype=twist", PlayType<4>, CONFIG_FLAG},
     {"start_x=", ConfigStore<&S::start, 0>, CONFIG_FLOAT},
     {"start_y=", ConfigStore<&S::start, 1>, CONFIG_FLOAT},
     {"start_z=", ConfigStore<&S::start, 2>, CONFIG_FLOAT},
-    {"campos_seek=", Broadcast<ConfigStoreAbs<&S::cameraPositionSeek>, &S::cameraPositionSeek, SOCK_LEVEL_POSITION_SEEK>,
-     CONFIG_FLOAT},
+    {"campos_seek=",
+     Broadcast<ConfigStoreAbs<&S::cameraPositionSeek>, &S::cameraPositionSeek, SOCK_LEVEL_POSITION_SEEK>, CONFIG_FLOAT},
     {"camang_seek=", Broadcast<ConfigStoreAbs<&S::cameraAngleSeek>, &S::cameraAngleSeek, SOCK_LEVEL_ANGLE_SEEK>,
      CONFIG_FLOAT},
-    {"farclip_hack=", ConfigClampFloat<&S::farClipFactor, 0.1f, 50.0f>, CONFIG_FLOAT},
+    {"farclip_hack=", FarClipFactor, CONFIG_FLOAT},
     {"blobshadow_alpha=", ConfigClampByte<&LevelInfo::blobShadowAlpha, 0, 255>, CONFIG_INT},
     {"blobshadow_fadenear=", ConfigStoreNonNegative<&S::blobShadowFadeNear>, CONFIG_FLOAT},
     {"blobshadow_fadefar=", ConfigStoreNonNegative<&S::blobShadowFadeFar>, CONFIG_FLOAT},
@@ -143,9 +150,11 @@ const ConfigKey LevelSettingsKeys[LEVEL_SETTINGS_KEY_COUNT + 1] = {
     {"metal", ConfigSetFlag<&LevelInfo::flags, LEVELF_METAL>, CONFIG_FLAG},
     {"flat_terrain", ConfigSetFlag<&LevelInfo::flags, LEVELF_FLAT_TERRAIN>, CONFIG_FLAG},
     {"burnout_threshold=",
-     Broadcast<ConfigStoreAbs<&S::burnOutThreshold>, &S::burnOutThreshold, SOCK_LEVEL_BURN_OUT_THRESHOLD>, CONFIG_FLOAT},
+     Broadcast<ConfigStoreAbs<&S::burnOutThreshold>, &S::burnOutThreshold, SOCK_LEVEL_BURN_OUT_THRESHOLD>,
+     CONFIG_FLOAT},
     {"burnout_intensity=",
-     Broadcast<ConfigStoreAbs<&S::burnOutIntensity>, &S::burnOutIntensity, SOCK_LEVEL_BURN_OUT_INTENSITY>, CONFIG_FLOAT},
+     Broadcast<ConfigStoreAbs<&S::burnOutIntensity>, &S::burnOutIntensity, SOCK_LEVEL_BURN_OUT_INTENSITY>,
+     CONFIG_FLOAT},
     {"burnout_flare=", Broadcast<ConfigStoreAbs<&S::burnOutFlare>, &S::burnOutFlare, SOCK_LEVEL_BURN_OUT_FLARE>,
      CONFIG_FLOAT},
     {"cam_tilt=", ConfigStore<&S::cameraTilt>, CONFIG_FLOAT},
@@ -186,7 +195,8 @@ void LevelSetNearClip(float distance) {
 
 void ConfigCutSceneBackFill(LevelInfo* level, uint8_t* alpha, float* fadeNear, float* fadeFar, float* reflectRange) {
     LevelSettings& settings = level->settings;
-    if (settings.blobShadowFadeNear > settings.blobShadowFadeFar) settings.blobShadowFadeNear = settings.blobShadowFadeFar;
+    if (settings.blobShadowFadeNear > settings.blobShadowFadeFar)
+        settings.blobShadowFadeNear = settings.blobShadowFadeFar;
     if (*alpha == 255) *alpha = level->blobShadowAlpha;
     if (*fadeNear < 0) *fadeNear = settings.blobShadowFadeNear;
     if (*fadeFar < 0) *fadeFar = settings.blobShadowFadeFar;

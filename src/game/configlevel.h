@@ -10,7 +10,7 @@ struct WorldInfo;
 struct LevelInfo;
 
 enum {
-    LEVEL_TEXT_SIZE = 65536,       // the longest level text; each world has a buffer of this size
+    LEVEL_TEXT_SIZE = 65536,  // the longest level text; each world has a buffer of this size
     LEVEL_SETTINGS_KEY_COUNT = 38,
 };
 

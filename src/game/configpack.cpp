@@ -13,8 +13,8 @@ namespace {
 
 std::mutex s_lock;
 bool s_tried;
-uint8_t* s_block;            // the allocation holding the pack
-const uint8_t* s_payload;    // null when there is no usable pack
+uint8_t* s_block;          // the allocation holding the pack
+const uint8_t* s_payload;  // null when there is no usable pack
 uint32_t s_payloadSize;
 
 uint32_t ReadWord(const uint8_t* at) {

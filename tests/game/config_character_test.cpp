@@ -49,8 +49,8 @@ TEST_F(ConfigureCharacterTest, TypeAndParameterKeysTable) {
          }},
         {"baddie vantor heavy_robot no_offpath_respawn",
          [](auto& t, auto&) {
-             EXPECT_EQ(t.flags, CHARF_CONFIGURED | CHARF_BADDIE | CHARF_VANTOR | CHARF_HEAVY_ROBOT |
-                                    CHARF_NO_OFFPATH_RESPAWN);
+             EXPECT_EQ(t.flags,
+                       CHARF_CONFIGURED | CHARF_BADDIE | CHARF_VANTOR | CHARF_HEAVY_ROBOT | CHARF_NO_OFFPATH_RESPAWN);
          }},
         {"hit_points=300 shield_hit_points=0 streak_r=-5 blobshadow_alpha=7",
          [](auto&, auto& p) {
@@ -198,7 +198,7 @@ TEST_F(ConfigureCharacterTest, AnimationBlocks) {
     EXPECT_EQ(run.flags, ANIMF_STATIC_DEFAULT | ANIMF_LOAD_BLEND_SHAPES | ANIMF_TRANSLATE);
     const CharacterAnimEntry& attack = Anim(2);
     EXPECT_FLOAT_EQ(attack.speedMulSpeed, 0.0f);
-    EXPECT_FLOAT_EQ(attack.speed, 0.0f);  // the multiplier's tail is not "speed="
+    EXPECT_FLOAT_EQ(attack.speed, 0.0f);                                      // the multiplier's tail is not "speed="
     EXPECT_EQ(attack.flags, ANIMF_STATIC_DEFAULT | ANIMF_LOAD_BLEND_SHAPES);  // "type=normal" wins over "translate"
     EXPECT_FLOAT_EQ(attack.frames[0], 0.25f);
     EXPECT_FLOAT_EQ(attack.frames[1], 6.0f);
@@ -373,7 +373,7 @@ TEST_F(ConfigureCharacterTest, CategoriesNeedEveryBitOfTheirMask) {
         int expected;
     };
     const Case cases[] = {
-        {CHARF_VANTOR, 0, 1}, {CHARF_VANTOR, 1, 0}, {CHARF_VANTOR | CHARF_BADDIE, 1, 1},
+        {CHARF_VANTOR, 0, 1}, {CHARF_VANTOR, 1, 0},   {CHARF_VANTOR | CHARF_BADDIE, 1, 1},
         {CHARF_COGWEN, 6, 0}, {CHARF_GEARLING, 6, 1}, {CHARF_PROTOCOL, 7, 1},
         {CHARF_ZIPUP, 3, 1},  {CHARF_ZIPUP, 8, 0},    {CHARF_ZIPUP, -1, 0},
     };

@@ -100,8 +100,8 @@ TEST_F(CharacterSourcesTest, PackDirectoriesAreCheckedAgainstTheirPayload) {
     };
     for (const Case& c : cases) {
         TextAtEnd bytes(c.payload);
-        EXPECT_EQ(CharacterPackCheck(reinterpret_cast<const uint8_t*>(bytes.Data()), static_cast<uint32_t>(bytes.Length()),
-                                     "test.fpk"),
+        EXPECT_EQ(CharacterPackCheck(reinterpret_cast<const uint8_t*>(bytes.Data()),
+                                     static_cast<uint32_t>(bytes.Length()), "test.fpk"),
                   c.accepted);
     }
     TextAtEnd bytes(good);
