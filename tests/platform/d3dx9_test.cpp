@@ -173,6 +173,31 @@ TEST_F(D3DXImages, BitmapsLoadTopRowFirst) {
     texture->Release();
 }
 
+// A 64 x 64 32-bit bitmap with a version-5 header and an alpha mask, as common image tools write it, keeps
+// its transparency: it loads as A8R8G8B8 with the alpha of every pixel.
+TEST_F(D3DXImages, BitmapsWithAnAlphaMaskKeepTheirAlpha) {
+    BitmapSpec spec;
+    spec.width = spec.height = 64;
+    spec.bits = 32;
+    spec.version5Alpha = true;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) spec.pixels.push_back(uint32_t(x * 4) << 24 | 0x00336699u);
+    const std::string bmp = BuildBitmap(spec);
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bmp.data(), (UINT)bmp.size(), &info), D3D_OK);
+    EXPECT_EQ(info.Format, (D3DFORMAT)D3DFMT_A8R8G8B8);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, bmp.data(), (UINT)bmp.size(), &texture), D3D_OK);
+    EXPECT_EQ(Pixel(texture, 0, 0), 0x00336699u);
+    EXPECT_EQ(Pixel(texture, 63, 10), 0xFC336699u);
+    texture->Release();
+    // Without the alpha mask (a 40-byte header) the picture is opaque.
+    const uint32_t pixels[1] = {0x12345678};
+    std::string plain = BuildBmp(1, 1, 32, pixels);
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(plain.data(), (UINT)plain.size(), &info), D3D_OK);
+    EXPECT_EQ(info.Format, (D3DFORMAT)D3DFMT_X8R8G8B8);
+}
+
 TEST_F(D3DXImages, TruncatedOrInconsistentImagesFailWithoutReadingPastTheirEnd) {
     std::string dds = BuildDds(8, 8, 4, "DXT5", false, std::string(64 + 16 + 16 + 16, '\x11'));
     const uint32_t pixels[4] = {};

@@ -489,6 +489,8 @@ ZeMtl* ZeTexLoadPntMaterial(int, const char* name, int, int blend, int sortId, i
     desc.cellsDown = 0;
     const int tid = ZeTexAddD3D(&desc, texture);
     if (!tid) return nullptr;
+    // The material is linked as it is taken: its fields are set under the lock the frame's walks take.
+    EngineLockGuard lock;
     ZeMtl* material = ZeMtlNew(1);
     if (!material) {
         ZeTexDelete(tid);
