@@ -202,7 +202,13 @@ TEST_F(D3DXImages, TruncatedOrInconsistentImagesFailWithoutReadingPastTheirEnd) 
     std::string dds = BuildDds(8, 8, 4, "DXT5", false, std::string(64 + 16 + 16 + 16, '\x11'));
     const uint32_t pixels[4] = {};
     std::string bmp = BuildBmp(2, 2, 32, pixels);
-    for (const std::string* image : {&dds, &bmp}) {
+    BitmapSpec withAlpha;
+    withAlpha.width = 2;
+    withAlpha.bits = 32;
+    withAlpha.version5Alpha = true;
+    withAlpha.pixels = {0x80FFFFFFu, 0x40000000u};
+    std::string alpha = BuildBitmap(withAlpha);  // its header alone runs to byte 138
+    for (const std::string* image : {&dds, &bmp, &alpha}) {
         IDirect3DTexture9* texture = nullptr;
         ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, image->data(), (UINT)image->size(), &texture), D3D_OK);
         texture->Release();

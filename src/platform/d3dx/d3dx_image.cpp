@@ -158,7 +158,7 @@ HRESULT ParseDds(const uint8_t* d, UINT size, Parsed* out) {
 // Bitmaps become tightly packed X8R8G8B8 rows, top row first; A8R8G8B8 when the header gives an alpha mask.
 HRESULT ParseBmp(const uint8_t* d, UINT size, Parsed* out) {
     enum { kFileHeader = 14, kInfoHeader = 40 };
-    if (size < kFileHeader + kInfoHeader || U32(d + 14) < kInfoHeader) {
+    if (size < kFileHeader + kInfoHeader || U32(d + 14) < kInfoHeader || kFileHeader + (uint64_t)U32(d + 14) > size) {
         PLAT_ERROR("D3DX - the bitmap of %u bytes has no valid header", size);
         return D3DXERR_INVALIDDATA;
     }
