@@ -104,8 +104,10 @@ void BM_TexAnimUpdate1000Instances(benchmark::State& state) {
         ZeTexAnimSet* tail = nullptr;
         for (int i = list; i < 1000; i += 16) {
             ZeTexAnimSet* set = ZeTexAnimSetNew(nullptr, nullptr, material, program, ids, 8);
-            if (tail) tail->next = set;
-            else head = set;
+            if (tail)
+                tail->next = set;
+            else
+                head = set;
             tail = set;
             sets.push_back(set);
         }

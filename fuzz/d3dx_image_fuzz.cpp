@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     parameters.Windowed = 1;
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     if (!s_d3d || FAILED(s_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &s_device)))
+                                             D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &s_device)))
         __builtin_trap();  // the textures could not be made: the target would test the parser only
     return 0;
 }

@@ -43,8 +43,8 @@ constexpr uint32_t kReaderClearedWord2 = 0x78u;  // bits 3-6
 // --- The pool and the planes (engine lock) ---
 ZeMtl* s_pool;  // ZE_MTL_POOL_SIZE records in the arena, so plane links can name them
 ZeMtl* s_heads[ZE_MTL_PLANES];
-uint8_t s_planeAt[ZE_MTL_PLANES];        // draw position -> plane
-uint8_t s_positionOf[ZE_MTL_PLANES];     // plane -> draw position
+uint8_t s_planeAt[ZE_MTL_PLANES];     // draw position -> plane
+uint8_t s_positionOf[ZE_MTL_PLANES];  // plane -> draw position
 int s_live;
 int s_taken;
 int s_highest;
@@ -206,8 +206,10 @@ void Link(ZeMtl* material, int plane) {
     material->next = next;
     material->prev = after;
     if (next) next->prev = material;
-    if (after) after->next = material;
-    else s_heads[plane] = material;
+    if (after)
+        after->next = material;
+    else
+        s_heads[plane] = material;
 }
 
 int FindFreeLocked() {
@@ -277,8 +279,10 @@ void AddTransparent(ZeMtl* material, ZeRndrGeomItem* item, int plane) {
     entry->depth = s_calls.depth(item);
     entry->material = material;
     entry->order = ZE_MTL_TRANSPARENT_ENTRIES - s_sortedFree;
-    if (s_sortedLast[plane]) s_sortedLast[plane]->link = entry;
-    else s_sortedFirst[plane] = entry;
+    if (s_sortedLast[plane])
+        s_sortedLast[plane]->link = entry;
+    else
+        s_sortedFirst[plane] = entry;
     s_sortedLast[plane] = entry;
 }
 
@@ -374,27 +378,27 @@ void FaceOnAndTransparentPass(int plane) {
 
 void AnimateAxis(uint8_t mode, float* value, float speed, float* offset, float frameTime, float clock) {
     switch (mode) {
-    case 1: *offset = *value; break;
-    case 2:
-        *value += frameTime * speed;
-        *value -= std::floor(*value);
-        *offset = *value;
-        break;
-    case 3:
-    case 4: {
-        // The angle is wrapped to one turn before its conversion: clock x speed x 65,536 passes the
-        // range of an int within an hour.
-        const double turns = static_cast<double>(clock) * speed;
-        double fraction = turns - std::floor(turns);
-        if (!std::isfinite(fraction)) fraction = 0.0;
-        const ZeAngle angle = static_cast<ZeAngle>(fraction * 65536.0) & 0xFFFF;
-        *offset = *value * (mode == 3 ? ZeSin(angle) : ZeCos(angle));
-        break;
-    }
-    default:
-        *value = 0.0f;
-        *offset = 0.0f;
-        break;
+        case 1: *offset = *value; break;
+        case 2:
+            *value += frameTime * speed;
+            *value -= std::floor(*value);
+            *offset = *value;
+            break;
+        case 3:
+        case 4: {
+            // The angle is wrapped to one turn before its conversion: clock x speed x 65,536 passes the
+            // range of an int within an hour.
+            const double turns = static_cast<double>(clock) * speed;
+            double fraction = turns - std::floor(turns);
+            if (!std::isfinite(fraction)) fraction = 0.0;
+            const ZeAngle angle = static_cast<ZeAngle>(fraction * 65536.0) & 0xFFFF;
+            *offset = *value * (mode == 3 ? ZeSin(angle) : ZeCos(angle));
+            break;
+        }
+        default:
+            *value = 0.0f;
+            *offset = 0.0f;
+            break;
     }
 }
 
@@ -604,13 +608,13 @@ int32_t ZeMtlSortKey(const ZeMtl* material) {
 
 void ZeMtlConvertV1(ZeMtl* material, const ZeMtlV1* record) {
     const uint32_t packed = record->packedAttrib;
-    uint32_t word1 = packed & 0x3u;            // blend mode (its bits 2-3 zero)
-    word1 |= (packed & 0xFFFCu) << 2;          // bits 2-15 become 4-17
-    word1 |= ((packed >> 16) & 0x1u) << 18;    // bit 16 becomes 18
-    word1 |= ((packed >> 18) & 0x7u) << 20;    // atst
-    word1 |= ((packed >> 21) & 0xFFu) << 23;   // alpha reference
+    uint32_t word1 = packed & 0x3u;           // blend mode (its bits 2-3 zero)
+    word1 |= (packed & 0xFFFCu) << 2;         // bits 2-15 become 4-17
+    word1 |= ((packed >> 16) & 0x1u) << 18;   // bit 16 becomes 18
+    word1 |= ((packed >> 18) & 0x7u) << 20;   // atst
+    word1 |= ((packed >> 21) & 0xFFu) << 23;  // alpha reference
     uint32_t word2 = material->attrib.word2 & ~(0x7u | kReaderClearedWord2);
-    word2 |= (packed >> 29) & 0x3u;            // afail
+    word2 |= (packed >> 29) & 0x3u;  // afail
     word2 |= ((packed >> 31) & 0x1u) << 2;
     material->attrib.word1 = word1;
     material->attrib.word2 = word2;
@@ -798,19 +802,19 @@ void ZeMtlSetRenderState(const ZeMtl* material) {
         d3dSetRenderState(D3DRS_DESTBLEND, blend.destination);
     };
     switch (attrib.alpha()) {
-    case 0:
-    case 10:
-        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-        d3dSetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-        d3dSetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-        break;
-    case 1: setBlend({D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}); break;
-    case 2:
-    case 4: setBlend({D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_ONE}); break;
-    case 3: setBlend({D3DBLENDOP_REVSUBTRACT, D3DBLEND_SRCALPHA, D3DBLEND_ONE}); break;
-    case 5: setBlend({D3DBLENDOP_REVSUBTRACT, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA}); break;
-    case 6: setBlend({D3DBLENDOP_ADD, D3DBLEND_DESTCOLOR, D3DBLEND_SRCALPHA}); break;
-    default: ZE_WARNING("Unhandled material state found"); break;
+        case 0:
+        case 10:
+            d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+            d3dSetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+            d3dSetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+            break;
+        case 1: setBlend({D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}); break;
+        case 2:
+        case 4: setBlend({D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_ONE}); break;
+        case 3: setBlend({D3DBLENDOP_REVSUBTRACT, D3DBLEND_SRCALPHA, D3DBLEND_ONE}); break;
+        case 5: setBlend({D3DBLENDOP_REVSUBTRACT, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA}); break;
+        case 6: setBlend({D3DBLENDOP_ADD, D3DBLEND_DESTCOLOR, D3DBLEND_SRCALPHA}); break;
+        default: ZE_WARNING("Unhandled material state found"); break;
     }
     d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
     static const DWORD kCull[4] = {D3DCULL_CCW, D3DCULL_CW, D3DCULL_NONE, D3DCULL_NONE};
@@ -858,26 +862,26 @@ void ZeMtlSetAlphaTest(const ZeMtl* material) {
 void ZeMtlSetAlphaFail(const ZeMtl* material) {
     if (!material || material->attrib.atst() == 1) return;
     // The complement of the first pass's function.
-    static const DWORD kComplement[8] = {D3DCMP_ALWAYS,   D3DCMP_NEVER,      D3DCMP_GREATEREQUAL, D3DCMP_GREATER,
-                                         D3DCMP_NOTEQUAL, D3DCMP_LESS,       D3DCMP_LESSEQUAL,    D3DCMP_EQUAL};
+    static const DWORD kComplement[8] = {D3DCMP_ALWAYS,   D3DCMP_NEVER, D3DCMP_GREATEREQUAL, D3DCMP_GREATER,
+                                         D3DCMP_NOTEQUAL, D3DCMP_LESS,  D3DCMP_LESSEQUAL,    D3DCMP_EQUAL};
     d3dSetRenderState(D3DRS_ALPHATESTENABLE, 1);
     d3dSetRenderState(D3DRS_ALPHAFUNC, kComplement[material->attrib.atst()]);
     d3dSetRenderState(D3DRS_ALPHAREF, AlphaReference(material));
     switch (material->attrib.afail()) {
-    case 0:
-        d3dSetRenderState(D3DRS_COLORWRITEENABLE, 0);
-        d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
-        break;
-    case 1: d3dSetRenderState(D3DRS_ZWRITEENABLE, 0); break;
-    case 2:
-        d3dSetRenderState(D3DRS_COLORWRITEENABLE, 0);
-        d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
-        break;
-    default:
-        d3dSetRenderState(D3DRS_COLORWRITEENABLE,
-                          D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
-        d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
-        break;
+        case 0:
+            d3dSetRenderState(D3DRS_COLORWRITEENABLE, 0);
+            d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
+            break;
+        case 1: d3dSetRenderState(D3DRS_ZWRITEENABLE, 0); break;
+        case 2:
+            d3dSetRenderState(D3DRS_COLORWRITEENABLE, 0);
+            d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
+            break;
+        default:
+            d3dSetRenderState(D3DRS_COLORWRITEENABLE,
+                              D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+            d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
+            break;
     }
 }
 
@@ -992,8 +996,10 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
     }
     OverflowEntry* entry = &s_overflow[--s_overflowFree];
     *entry = OverflowEntry{nullptr, item, material};
-    if (s_overflowLast[plane]) s_overflowLast[plane]->next = entry;
-    else s_overflowFirst[plane] = entry;
+    if (s_overflowLast[plane])
+        s_overflowLast[plane]->next = entry;
+    else
+        s_overflowFirst[plane] = entry;
     s_overflowLast[plane] = entry;
 }
 

@@ -24,10 +24,10 @@ enum {
     ZE_MTL_RECORD_SIZE = 180,
     ZE_MTL_V1_RECORD_SIZE = 84,
     ZE_MTL_PLANES = 24,
-    ZE_MTL_DRAWN_PLANES = 16,         // positions 0 to 15 of the draw order are drawn
-    ZE_MTL_BUCKET_SLOTS = 257,        // per plane: 256 hashed slots and the overflow slot
-    ZE_MTL_FACEON_SLOTS = 50,         // material slots of a plane's face-on row
-    ZE_MTL_FACEON_ENTRIES = 1024,     // face-on entries per frame
+    ZE_MTL_DRAWN_PLANES = 16,      // positions 0 to 15 of the draw order are drawn
+    ZE_MTL_BUCKET_SLOTS = 257,     // per plane: 256 hashed slots and the overflow slot
+    ZE_MTL_FACEON_SLOTS = 50,      // material slots of a plane's face-on row
+    ZE_MTL_FACEON_ENTRIES = 1024,  // face-on entries per frame
     ZE_MTL_TRANSPARENT_ENTRIES = 1800,
     ZE_MTL_BLOOM_ITEMS = 1000,
 };
@@ -94,8 +94,8 @@ struct ZeMtl {
     uint8_t cellsAcross;  // face-on cells
     uint8_t cellsDown;
     uint8_t notInterpreted2[2];
-    ZePtr32<ZeMtl> next;  // render-plane list
-    ZePtr32<ZeMtl> prev;  // null at the list head
+    ZePtr32<ZeMtl> next;   // render-plane list
+    ZePtr32<ZeMtl> prev;   // null at the list head
     ZePtr32<ZeMtl> layer;  // the next material of a multi-layer material
     uint8_t notInterpreted3[12];
     ZeMtlAttrib attrib;
@@ -129,20 +129,22 @@ struct ZeMtl {
 };
 static_assert(sizeof(ZeMtl) == ZE_MTL_RECORD_SIZE, "a material is 180 bytes");
 static_assert(offsetof(ZeMtl, attachment1) == 8 && offsetof(ZeMtl, attachment2) == 12 &&
-              offsetof(ZeMtl, attachments) == 16 && offsetof(ZeMtl, cellsAcross) == 36,
+                  offsetof(ZeMtl, attachments) == 16 && offsetof(ZeMtl, cellsAcross) == 36,
               "attachments and cells");
-static_assert(offsetof(ZeMtl, next) == 40 && offsetof(ZeMtl, prev) == 44 && offsetof(ZeMtl, layer) == 48,
-              "links");
+static_assert(offsetof(ZeMtl, next) == 40 && offsetof(ZeMtl, prev) == 44 && offsetof(ZeMtl, layer) == 48, "links");
 static_assert(offsetof(ZeMtl, attrib) == 64 && offsetof(ZeMtl, colour2) == 72 && offsetof(ZeMtl, diffuse) == 84 &&
-              offsetof(ZeMtl, strength) == 96 && offsetof(ZeMtl, fileValues) == 100, "attributes and colours");
+                  offsetof(ZeMtl, strength) == 96 && offsetof(ZeMtl, fileValues) == 100,
+              "attributes and colours");
 static_assert(offsetof(ZeMtl, sceneTextures) == 112 && offsetof(ZeMtl, alpha) == 116 && offsetof(ZeMtl, tid) == 120 &&
-              offsetof(ZeMtl, sortId) == 122 && offsetof(ZeMtl, priority) == 124, "texture and sort");
+                  offsetof(ZeMtl, sortId) == 122 && offsetof(ZeMtl, priority) == 124,
+              "texture and sort");
 static_assert(offsetof(ZeMtl, uMode) == 127 && offsetof(ZeMtl, vMode) == 128 && offsetof(ZeMtl, uValue) == 132 &&
-              offsetof(ZeMtl, vValue) == 136 && offsetof(ZeMtl, uSpeed) == 140 && offsetof(ZeMtl, vSpeed) == 144,
+                  offsetof(ZeMtl, vValue) == 136 && offsetof(ZeMtl, uSpeed) == 140 && offsetof(ZeMtl, vSpeed) == 144,
               "UV animation");
 static_assert(offsetof(ZeMtl, fxKind) == 157 && offsetof(ZeMtl, objectIndex) == 158 &&
-              offsetof(ZeMtl, vertexColourMask) == 160 && offsetof(ZeMtl, uOffset) == 172 &&
-              offsetof(ZeMtl, vOffset) == 176, "effect and offsets");
+                  offsetof(ZeMtl, vertexColourMask) == 160 && offsetof(ZeMtl, uOffset) == 172 &&
+                  offsetof(ZeMtl, vOffset) == 176,
+              "effect and offsets");
 
 // The 84-byte record of earlier scene files.
 struct ZeMtlV1 {
@@ -168,8 +170,9 @@ struct ZeMtlV1 {
 };
 static_assert(sizeof(ZeMtlV1) == ZE_MTL_V1_RECORD_SIZE, "the older material record is 84 bytes");
 static_assert(offsetof(ZeMtlV1, alpha) == 52 && offsetof(ZeMtlV1, tid) == 56 && offsetof(ZeMtlV1, sortId) == 60 &&
-              offsetof(ZeMtlV1, fxKind) == 62 && offsetof(ZeMtlV1, priority) == 64 &&
-              offsetof(ZeMtlV1, animModes) == 67 && offsetof(ZeMtlV1, uValue) == 68 && offsetof(ZeMtlV1, vSpeed) == 80,
+                  offsetof(ZeMtlV1, fxKind) == 62 && offsetof(ZeMtlV1, priority) == 64 &&
+                  offsetof(ZeMtlV1, animModes) == 67 && offsetof(ZeMtlV1, uValue) == 68 &&
+                  offsetof(ZeMtlV1, vSpeed) == 80,
               "older record offsets");
 
 // A {next, material} node of the material lists kept by model parts.

@@ -28,7 +28,7 @@ struct EngineLockGuard {
 };
 
 enum {
-    kMaxImageBytes = 64 << 20,     // an image file larger than this is refused
+    kMaxImageBytes = 64 << 20,  // an image file larger than this is refused
     kMaxBitmapSide = 16384,
     kMaxPixelBytes = 256 << 20,
     kMaxBitmapLevels = 15,
@@ -223,7 +223,10 @@ void LoadReferences() {
         bool missing = false;
         s_reference[i] = LoadImageFile(ref.file, ref.format, &missing);
         if (s_reference[i]) continue;
-        if (!s_referenceReported[i]) {
+        // A file two references share is reported once.
+        bool reported = s_referenceReported[i];
+        for (int j = 0; j < i; ++j) reported |= s_referenceReported[j] && !strcmp(kReferences[j].file, ref.file);
+        if (!reported) {
             s_referenceReported[i] = true;
             ZE_WARNING("ZeTexInit - cannot open \"%s\"; a 1 x 1 %s texture stands in", ref.file, ref.colourName);
         }
@@ -315,7 +318,8 @@ void ZeTexCreateBackBuffer() {
     } else if (s_backBufferTid == 1) {
         ZeTexInfo& entry = s_table[0];
         ReleaseTexture(&entry);
-        if (IDirect3DTexture9* texture = CreateDeviceTexture(width, height, 1, 2)) entry.texture = s_textures.Add(texture);
+        if (IDirect3DTexture9* texture = CreateDeviceTexture(width, height, 1, 2))
+            entry.texture = s_textures.Add(texture);
         entry.desc.type = 28;
         entry.desc.pixels = nullptr;
         entry.desc.secondObject = 0;
@@ -344,15 +348,13 @@ int ZeTexCreate(const ZeTexDesc* desc) {
     EngineLockGuard lock;
     IDirect3DTexture9* texture = nullptr;
     switch (desc->type) {
-    case 2:
-        ZE_WARNING("ZedxTx_CreateTextureFromRGBA24(tex, &tinfo[tid].dds);");
-        return 0;
-    case 3: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 1); break;
-    case 11:
-    case 14:
-    case 15: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 2); break;
-    case 28: texture = CreateDeviceTexture(desc->width, desc->height, 1, 2); break;
-    default: break;  // no device texture for the other types
+        case 2: ZE_WARNING("ZedxTx_CreateTextureFromRGBA24(tex, &tinfo[tid].dds);"); return 0;
+        case 3: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 1); break;
+        case 11:
+        case 14:
+        case 15: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 2); break;
+        case 28: texture = CreateDeviceTexture(desc->width, desc->height, 1, 2); break;
+        default: break;  // no device texture for the other types
     }
     const bool needsTexture = desc->type == 3 || IsDefaultPoolType(desc->type);
     if (needsTexture && !texture) return 0;
@@ -377,13 +379,13 @@ int ZeTexCreateAt(int tid, const ZeTexDesc* desc) {
     }
     IDirect3DTexture9* texture = nullptr;
     switch (desc->type) {
-    case 2: ZE_WARNING("ZedxTx_CreateTextureFromRGBA24(tex, &tinfo[tid].dds);"); return 0;
-    case 3: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 1); break;
-    case 11:
-    case 14:
-    case 15: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 2); break;
-    case 28: texture = CreateDeviceTexture(desc->width, desc->height, 1, 2); break;
-    default: break;
+        case 2: ZE_WARNING("ZedxTx_CreateTextureFromRGBA24(tex, &tinfo[tid].dds);"); return 0;
+        case 3: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 1); break;
+        case 11:
+        case 14:
+        case 15: texture = CreateDeviceTexture(desc->width, desc->height, desc->mipLevels, 2); break;
+        case 28: texture = CreateDeviceTexture(desc->width, desc->height, 1, 2); break;
+        default: break;
     }
     if (texture) {
         entry->texture = s_textures.Add(texture);
@@ -538,8 +540,8 @@ struct BitmapLayout {
     bool topDown;
     int compression;
     uint64_t pixelOffset;
-    uint64_t stride;     // bytes per row in the file (a multiple of 4)
-    uint64_t rowBytes;   // bytes per row in memory: (width x bits + 7) / 8
+    uint64_t stride;    // bytes per row in the file (a multiple of 4)
+    uint64_t rowBytes;  // bytes per row in memory: (width x bits + 7) / 8
     const uint8_t* palette;
     int paletteEntries;  // entries the file holds (the others are zero)
     uint32_t masks[4];   // red, green, blue, alpha of a 32-bit bitfield image
@@ -564,8 +566,10 @@ bool ParseBitmap(const uint8_t* d, uint64_t size, const char* name, BitmapForm f
         return false;
     }
     if (bits != 4 && bits != 8 && bits != 24 && bits != 32) {
-        if (form == kFromFile) ZE_ERROR("ZeTexLoadBitmap:Bad BitCount <%d> on loading bitmap <%s>", bits, name);
-        else ZE_ERROR("ZeTexLoadBitmap:Bad BitCount <%d> on loading memory bitmap", bits);
+        if (form == kFromFile)
+            ZE_ERROR("ZeTexLoadBitmap:Bad BitCount <%d> on loading bitmap <%s>", bits, name);
+        else
+            ZE_ERROR("ZeTexLoadBitmap:Bad BitCount <%d> on loading memory bitmap", bits);
         return false;
     }
     if (!(compression == 0 || (compression == 3 && bits == 32))) {
@@ -912,14 +916,14 @@ struct TypeInfo {
 
 TypeInfo TypeOf(int type) {
     switch (type) {
-    case 0: return {16, 0, 0};
-    case 1: return {16, 4, 0};
-    case 2: return {24, 0, 0};
-    case 3: return {32, 8, 0};
-    case 4: return {4, 0, 64};
-    case 5: return {8, 0, 1024};
-    case 20: return {8, 0, 1024};
-    default: return {0, 0, 0};
+        case 0: return {16, 0, 0};
+        case 1: return {16, 4, 0};
+        case 2: return {24, 0, 0};
+        case 3: return {32, 8, 0};
+        case 4: return {4, 0, 64};
+        case 5: return {8, 0, 1024};
+        case 20: return {8, 0, 1024};
+        default: return {0, 0, 0};
     }
 }
 

@@ -36,7 +36,7 @@ struct ZeTexDesc {
     uint16_t cellsAcross;
     uint16_t cellsDown;
     uint32_t spare;
-    uint32_t secondObject;     // a second device object released with the entry
+    uint32_t secondObject;  // a second device object released with the entry
 };
 static_assert(sizeof(ZeTexDesc) == 36, "a texture description is 36 bytes");
 
@@ -50,9 +50,11 @@ struct ZeTexInfo {
 };
 static_assert(sizeof(ZeTexInfo) == ZE_TEX_INFO_SIZE, "a texture entry is 48 bytes");
 static_assert(offsetof(ZeTexInfo, texture) == 36 && offsetof(ZeTexInfo, refCount) == 40 &&
-              offsetof(ZeTexInfo, inUse) == 44, "entry fields after the description");
+                  offsetof(ZeTexInfo, inUse) == 44,
+              "entry fields after the description");
 static_assert(offsetof(ZeTexDesc, pixels) == 16 && offsetof(ZeTexDesc, cellsAcross) == 24 &&
-              offsetof(ZeTexDesc, secondObject) == 32, "description fields");
+                  offsetof(ZeTexDesc, secondObject) == 32,
+              "description fields");
 
 // --- Set-up ---
 

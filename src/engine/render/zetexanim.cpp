@@ -57,20 +57,20 @@ float s_clockFrames;
 // Instruction lengths in words by opcode; 0 for no instruction.
 int InstructionLength(int op) {
     switch (op) {
-    case ZE_TEXANIM_TEX: return 2;
-    case ZE_TEXANIM_TEXADJ: return 4;
-    case ZE_TEXANIM_WAIT: return 3;
-    case ZE_TEXANIM_RATE: return 3;
-    case ZE_TEXANIM_GOTO: return 2;
-    case ZE_TEXANIM_GOSUB: return 2;
-    case ZE_TEXANIM_BTEX: return 4;
-    case ZE_TEXANIM_RET: return 1;
-    case ZE_TEXANIM_REPEAT: return 3;
-    case ZE_TEXANIM_REPEND: return 1;
-    case ZE_TEXANIM_UNTILTEX: return 3;
-    case ZE_TEXANIM_END: return 1;
-    case ZE_TEXANIM_XREF: return 2;
-    default: return 0;
+        case ZE_TEXANIM_TEX: return 2;
+        case ZE_TEXANIM_TEXADJ: return 4;
+        case ZE_TEXANIM_WAIT: return 3;
+        case ZE_TEXANIM_RATE: return 3;
+        case ZE_TEXANIM_GOTO: return 2;
+        case ZE_TEXANIM_GOSUB: return 2;
+        case ZE_TEXANIM_BTEX: return 4;
+        case ZE_TEXANIM_RET: return 1;
+        case ZE_TEXANIM_REPEAT: return 3;
+        case ZE_TEXANIM_REPEND: return 1;
+        case ZE_TEXANIM_UNTILTEX: return 3;
+        case ZE_TEXANIM_END: return 1;
+        case ZE_TEXANIM_XREF: return 2;
+        default: return 0;
     }
 }
 
@@ -226,7 +226,10 @@ struct Keyword {
 
 const Keyword kKeywords[] = {
     {"scriptmask", [](Assembly& a, ZeFPar* p) { a.program->scriptMask = static_cast<uint16_t>(ZeFParGetInt(p)); }},
-    {"tex", [](Assembly& a, ZeFPar* p) { Emit(a, {ZE_TEXANIM_TEX, ZeFParGetInt(p)}); }},
+    {"tex",
+     [](Assembly& a, ZeFPar* p) {
+         Emit(a, {ZE_TEXANIM_TEX, ZeFParGetInt(p)});
+     }},
     {"texadj",
      [](Assembly& a, ZeFPar* p) {
          const int step = ZeFParGetInt(p), low = ZeFParGetInt(p), high = ZeFParGetInt(p);
@@ -257,13 +260,19 @@ const Keyword kKeywords[] = {
          a.program->offMask |= 1u << event;
      }},
     {"label", [](Assembly& a, ZeFPar* p) { DefineLocal(a, NextWord(p)); }},
-    {"goto", [](Assembly& a, ZeFPar* p) { Emit(a, {ZE_TEXANIM_GOTO, LocalLabel(a, NextWord(p))}); }},
+    {"goto",
+     [](Assembly& a, ZeFPar* p) {
+         Emit(a, {ZE_TEXANIM_GOTO, LocalLabel(a, NextWord(p))});
+     }},
     {"btex",
      [](Assembly& a, ZeFPar* p) {
          const int condition = Condition(a, p), value = ZeFParGetInt(p);
          Emit(a, {ZE_TEXANIM_BTEX, condition, value, LocalLabel(a, NextWord(p))});
      }},
-    {"gosub", [](Assembly& a, ZeFPar* p) { Emit(a, {ZE_TEXANIM_GOSUB, LocalLabel(a, NextWord(p))}); }},
+    {"gosub",
+     [](Assembly& a, ZeFPar* p) {
+         Emit(a, {ZE_TEXANIM_GOSUB, LocalLabel(a, NextWord(p))});
+     }},
     {"ret", [](Assembly& a, ZeFPar*) { Emit(a, {ZE_TEXANIM_RET}); }},
     {"repeat",
      [](Assembly& a, ZeFPar* p) {
@@ -320,8 +329,7 @@ bool FixUp(Assembly& a) {
                 return false;
             }
             if (a.local[label].position < 0) {
-                ZE_ERROR("Tex Anim Assembler - label '%s' is used in %s but not defined", a.local[label].name,
-                         a.name);
+                ZE_ERROR("Tex Anim Assembler - label '%s' is used in %s but not defined", a.local[label].name, a.name);
                 return false;
             }
             program->code[at + operand] = static_cast<int16_t>(a.local[label].position);
@@ -391,18 +399,18 @@ ZeTexAnimProgram* AssembleParser(ZeFPar* parser, const char* name, uint8_t** cur
 bool ConditionHolds(ZeTexAnimInstance* instance, int code, int value) {
     const int frame = instance->frame;
     switch (code) {
-    case 0: return frame == value;
-    case 1: return frame < value;
-    case 2: return frame > value;
-    case 3: return frame <= value;
-    case 4: return frame >= value;
-    case 5: return frame != value;
-    default:
-        if (!(instance->flags & ZE_TEXANIM_REPORTED)) {
-            instance->flags |= ZE_TEXANIM_REPORTED;
-            ZE_ERROR("unknown condition code %d", code);
-        }
-        return false;
+        case 0: return frame == value;
+        case 1: return frame < value;
+        case 2: return frame > value;
+        case 3: return frame <= value;
+        case 4: return frame >= value;
+        case 5: return frame != value;
+        default:
+            if (!(instance->flags & ZE_TEXANIM_REPORTED)) {
+                instance->flags |= ZE_TEXANIM_REPORTED;
+                ZE_ERROR("unknown condition code %d", code);
+            }
+            return false;
     }
 }
 
@@ -466,8 +474,7 @@ ZeTexAnimProgram* ZeTexAnimAssemble(const char* fileName, uint8_t** cursor, uint
     return program;
 }
 
-ZeTexAnimProgram* ZeTexAnimAssembleText(const char* name, const void* text, int size, uint8_t** cursor,
-                                        uint8_t* end) {
+ZeTexAnimProgram* ZeTexAnimAssembleText(const char* name, const void* text, int size, uint8_t** cursor, uint8_t* end) {
     if (!text || size < 0) return nullptr;
     ZeFPar* parser = ZeFParOpenMemory(text, size);
     if (!parser) return nullptr;
@@ -546,8 +553,10 @@ ZeTexAnimProgram* ZeTexAnimProgramLoad(uint8_t** cursor, uint8_t* end, const cha
     const int got = data ? ZeFileRead(file, data, size) : -1;
     ZeFileClose(file);
     ZeTexAnimProgram* program = nullptr;
-    if (got == size) program = ZeTexAnimProgramFromBytes(cursor, end, data, size, fileName);
-    else ZE_ERROR("TexAnim - the program file %s could not be read", fileName);
+    if (got == size)
+        program = ZeTexAnimProgramFromBytes(cursor, end, data, size, fileName);
+    else
+        ZE_ERROR("TexAnim - the program file %s could not be read", fileName);
     if (data) ZE_FREE(data);
     return program;
 }
@@ -624,8 +633,8 @@ void ZeTexAnimInstanceReset(ZeTexAnimInstance* instance) {
     instance->flags &= ~(ZE_TEXANIM_HALTED | ZE_TEXANIM_REPORTED);
 }
 
-ZeTexAnimInstance* ZeTexAnimInstanceNew(uint8_t** cursor, uint8_t* end, ZeTexAnimProgram* program,
-                                        const int16_t* ids, int count, ZeMtl* material) {
+ZeTexAnimInstance* ZeTexAnimInstanceNew(uint8_t** cursor, uint8_t* end, ZeTexAnimProgram* program, const int16_t* ids,
+                                        int count, ZeMtl* material) {
     if (count < 0 || count > 0xFFFF) {
         ZE_ERROR("ZeTexAnimInstanceNew - %d texture ids; a set holds 0 to 65,535", count);
         return nullptr;
@@ -662,8 +671,10 @@ ZeTexAnimSet* ZeTexAnimSetNew(uint8_t** cursor, uint8_t* end, ZeMtl* material, Z
     set->programOrMaterial = program;
     ZeTexAnimInstance* instance = ZeTexAnimInstanceNew(cursor, end, program, copied, count, material);
     if (!instance) {
-        if (heap) ZE_FREE(set);
-        else *cursor = start;
+        if (heap)
+            ZE_FREE(set);
+        else
+            *cursor = start;
         return nullptr;
     }
     set->instance = instance;
@@ -726,8 +737,10 @@ void ZeTexAnimUnregister(ZeTexAnimSet* list) {
     NodesReady();
     for (Node* node = s_registered; node; node = node->next) {
         if (node->list != list) continue;
-        if (node->prev) node->prev->next = node->next;
-        else s_registered = node->next;
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            s_registered = node->next;
         if (node->next) node->next->prev = node->prev;
         *node = Node{nullptr, s_freeNodes, nullptr};
         s_freeNodes = node;
@@ -794,105 +807,105 @@ int ZeTexAnimRun(ZeTexAnimInstance* instance) {
         }
         bool yield = false;
         switch (op) {
-        case ZE_TEXANIM_TEX:
-            instance->position = at + 2;
-            yield = ShowFrame(instance, code[at + 1], at);
-            break;
-        case ZE_TEXANIM_TEXADJ: {
-            int frame = instance->frame + code[at + 1];
-            if (frame < code[at + 2]) frame = code[at + 2];
-            if (frame > code[at + 3]) frame = code[at + 3];
-            instance->position = at + 4;
-            yield = ShowFrame(instance, frame, at);
-            break;
-        }
-        case ZE_TEXANIM_WAIT:
-            instance->wait += code[at + 1] + RandomUpTo(code[at + 2]);
-            instance->position = at + 3;
-            yield = true;
-            break;
-        case ZE_TEXANIM_RATE:
-            instance->rate = code[at + 1];
-            instance->rateRange = code[at + 2];
-            instance->position = at + 3;
-            break;
-        case ZE_TEXANIM_GOTO: instance->position = code[at + 1]; break;
-        case ZE_TEXANIM_GOSUB:
-            if (instance->callDepth >= ZE_TEXANIM_STACK) {
-                Halt(instance, "TexAnim Processor Alert: Call Stack Overflow at (%d)", at);
-                return op;
+            case ZE_TEXANIM_TEX:
+                instance->position = at + 2;
+                yield = ShowFrame(instance, code[at + 1], at);
+                break;
+            case ZE_TEXANIM_TEXADJ: {
+                int frame = instance->frame + code[at + 1];
+                if (frame < code[at + 2]) frame = code[at + 2];
+                if (frame > code[at + 3]) frame = code[at + 3];
+                instance->position = at + 4;
+                yield = ShowFrame(instance, frame, at);
+                break;
             }
-            instance->returnStack[instance->callDepth++] = at + 2;
-            instance->position = code[at + 1];
-            break;
-        case ZE_TEXANIM_BTEX:
-            instance->position = ConditionHolds(instance, code[at + 1], code[at + 2]) ? code[at + 3] : at + 4;
-            break;
-        case ZE_TEXANIM_RET: {
-            if (instance->callDepth == 0) {
-                Halt(instance, "TexAnim Processor Alert: Call Stack Underflow at (%d)", at);
-                return op;
+            case ZE_TEXANIM_WAIT:
+                instance->wait += code[at + 1] + RandomUpTo(code[at + 2]);
+                instance->position = at + 3;
+                yield = true;
+                break;
+            case ZE_TEXANIM_RATE:
+                instance->rate = code[at + 1];
+                instance->rateRange = code[at + 2];
+                instance->position = at + 3;
+                break;
+            case ZE_TEXANIM_GOTO: instance->position = code[at + 1]; break;
+            case ZE_TEXANIM_GOSUB:
+                if (instance->callDepth >= ZE_TEXANIM_STACK) {
+                    Halt(instance, "TexAnim Processor Alert: Call Stack Overflow at (%d)", at);
+                    return op;
+                }
+                instance->returnStack[instance->callDepth++] = at + 2;
+                instance->position = code[at + 1];
+                break;
+            case ZE_TEXANIM_BTEX:
+                instance->position = ConditionHolds(instance, code[at + 1], code[at + 2]) ? code[at + 3] : at + 4;
+                break;
+            case ZE_TEXANIM_RET: {
+                if (instance->callDepth == 0) {
+                    Halt(instance, "TexAnim Processor Alert: Call Stack Underflow at (%d)", at);
+                    return op;
+                }
+                const int32_t top = instance->returnStack[--instance->callDepth];
+                if ((top & ZE_TEXANIM_XREF_FRAME) && instance->callDepth > 0) {
+                    const uint32_t caller = static_cast<uint32_t>(instance->returnStack[--instance->callDepth]);
+                    instance->program = ZePtr32<ZeTexAnimProgram>::FromOffset(caller);
+                }
+                instance->position = top & ~ZE_TEXANIM_XREF_FRAME;
+                break;
             }
-            const int32_t top = instance->returnStack[--instance->callDepth];
-            if ((top & ZE_TEXANIM_XREF_FRAME) && instance->callDepth > 0) {
-                const uint32_t caller = static_cast<uint32_t>(instance->returnStack[--instance->callDepth]);
-                instance->program = ZePtr32<ZeTexAnimProgram>::FromOffset(caller);
+            case ZE_TEXANIM_REPEAT:
+                if (instance->repeatDepth >= ZE_TEXANIM_STACK) {
+                    Halt(instance, "TexAnim Processor Alert: Too Many Nested Repeat Loops at (%d)", at);
+                    return op;
+                }
+                instance->repeatCount[instance->repeatDepth] = code[at + 1] + RandomUpTo(code[at + 2]);
+                instance->repeatStart[instance->repeatDepth] = at + 3;
+                ++instance->repeatDepth;
+                instance->position = at + 3;
+                break;
+            case ZE_TEXANIM_REPEND:
+            case ZE_TEXANIM_UNTILTEX: {
+                if (instance->repeatDepth == 0) {
+                    Halt(instance,
+                         op == ZE_TEXANIM_REPEND ? "TexAnim Processor Alert: REPEND without REPEAT at (%d)"
+                                                 : "TexAnim Processor Alert: UNTILTEX without REPEAT at (%d)",
+                         at);
+                    return op;
+                }
+                int32_t& counter = instance->repeatCount[instance->repeatDepth - 1];
+                const bool again =
+                    counter != 0 && (op == ZE_TEXANIM_REPEND || !ConditionHolds(instance, code[at + 1], code[at + 2]));
+                if (again) {
+                    if (counter > 0) --counter;  // a negative count loops for ever
+                    instance->position = instance->repeatStart[instance->repeatDepth - 1];
+                } else {
+                    --instance->repeatDepth;
+                    instance->position = at + words;
+                }
+                break;
             }
-            instance->position = top & ~ZE_TEXANIM_XREF_FRAME;
-            break;
-        }
-        case ZE_TEXANIM_REPEAT:
-            if (instance->repeatDepth >= ZE_TEXANIM_STACK) {
-                Halt(instance, "TexAnim Processor Alert: Too Many Nested Repeat Loops at (%d)", at);
-                return op;
+            case ZE_TEXANIM_END: yield = true; break;
+            case ZE_TEXANIM_XREF: {
+                if (instance->callDepth + 2 > ZE_TEXANIM_STACK) {
+                    Halt(instance, "TexAnim Processor Alert: Call Stack Overflow at (%d)", at);
+                    return op;
+                }
+                int target = 0;
+                ZeTexAnimProgram* exporter = ZeTexAnimFindExport(code[at + 1], &target);
+                if (!exporter) {
+                    ZE_ERROR("TexAnim Processor Alert: label %d is exported by no program at (%d)", code[at + 1], at);
+                    instance->flags |= ZE_TEXANIM_HALTED;
+                    return op;
+                }
+                // The return frame: the calling program, then the position two words on.
+                instance->returnStack[instance->callDepth++] = static_cast<int32_t>(instance->program.offset());
+                instance->returnStack[instance->callDepth++] = (at + 2) | ZE_TEXANIM_XREF_FRAME;
+                instance->program = exporter;
+                instance->position = target;
+                break;
             }
-            instance->repeatCount[instance->repeatDepth] = code[at + 1] + RandomUpTo(code[at + 2]);
-            instance->repeatStart[instance->repeatDepth] = at + 3;
-            ++instance->repeatDepth;
-            instance->position = at + 3;
-            break;
-        case ZE_TEXANIM_REPEND:
-        case ZE_TEXANIM_UNTILTEX: {
-            if (instance->repeatDepth == 0) {
-                Halt(instance,
-                     op == ZE_TEXANIM_REPEND ? "TexAnim Processor Alert: REPEND without REPEAT at (%d)"
-                                             : "TexAnim Processor Alert: UNTILTEX without REPEAT at (%d)",
-                     at);
-                return op;
-            }
-            int32_t& counter = instance->repeatCount[instance->repeatDepth - 1];
-            const bool again = counter != 0 &&
-                               (op == ZE_TEXANIM_REPEND || !ConditionHolds(instance, code[at + 1], code[at + 2]));
-            if (again) {
-                if (counter > 0) --counter;  // a negative count loops for ever
-                instance->position = instance->repeatStart[instance->repeatDepth - 1];
-            } else {
-                --instance->repeatDepth;
-                instance->position = at + words;
-            }
-            break;
-        }
-        case ZE_TEXANIM_END: yield = true; break;
-        case ZE_TEXANIM_XREF: {
-            if (instance->callDepth + 2 > ZE_TEXANIM_STACK) {
-                Halt(instance, "TexAnim Processor Alert: Call Stack Overflow at (%d)", at);
-                return op;
-            }
-            int target = 0;
-            ZeTexAnimProgram* exporter = ZeTexAnimFindExport(code[at + 1], &target);
-            if (!exporter) {
-                ZE_ERROR("TexAnim Processor Alert: label %d is exported by no program at (%d)", code[at + 1], at);
-                instance->flags |= ZE_TEXANIM_HALTED;
-                return op;
-            }
-            // The return frame: the calling program, then the position two words on.
-            instance->returnStack[instance->callDepth++] = static_cast<int32_t>(instance->program.offset());
-            instance->returnStack[instance->callDepth++] = (at + 2) | ZE_TEXANIM_XREF_FRAME;
-            instance->program = exporter;
-            instance->position = target;
-            break;
-        }
-        default: break;
+            default: break;
         }
         if (yield) break;
     }

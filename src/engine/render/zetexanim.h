@@ -17,18 +17,18 @@
 struct ZeMtl;
 
 enum {
-    ZE_TEXANIM_PROGRAM_HEADER = 442,   // the code follows the header
-    ZE_TEXANIM_PROGRAM_SIZE = 444,     // a program with one word of code; a program file is 444 + 2 x length
-    ZE_TEXANIM_HEAP_BLOCK = 1024,      // the block an assembly without a buffer gets
+    ZE_TEXANIM_PROGRAM_HEADER = 442,  // the code follows the header
+    ZE_TEXANIM_PROGRAM_SIZE = 444,    // a program with one word of code; a program file is 444 + 2 x length
+    ZE_TEXANIM_HEAP_BLOCK = 1024,     // the block an assembly without a buffer gets
     ZE_TEXANIM_NAME_SIZE = 32,
     ZE_TEXANIM_EVENTS = 32,
     ZE_TEXANIM_EXPORTS = 32,
-    ZE_TEXANIM_STACK = 16,             // call and repeat levels of an instance
+    ZE_TEXANIM_STACK = 16,  // call and repeat levels of an instance
     ZE_TEXANIM_LOCAL_LABELS = 64,
     ZE_TEXANIM_GLOBAL_LABELS = 256,
     ZE_TEXANIM_LABEL_NAME = 20,
-    ZE_TEXANIM_NODES = 64,             // registration nodes
-    ZE_TEXANIM_RUN_LIMIT = 1024,       // instructions an instance runs in one frame without a yield
+    ZE_TEXANIM_NODES = 64,        // registration nodes
+    ZE_TEXANIM_RUN_LIMIT = 1024,  // instructions an instance runs in one frame without a yield
 };
 
 // Opcodes.
@@ -51,8 +51,8 @@ enum ZeTexAnimOp {
 struct ZeTexAnimProgram {
     ZePtr32<ZeTexAnimProgram> next;  // the global program list
     ZePtr32<ZeTexAnimProgram> prev;
-    char name[ZE_TEXANIM_NAME_SIZE];  // zero-padded; a name of 32 characters has no terminator
-    int32_t onEntry[ZE_TEXANIM_EVENTS];   // code position of each "on" handler, -1 none
+    char name[ZE_TEXANIM_NAME_SIZE];     // zero-padded; a name of 32 characters has no terminator
+    int32_t onEntry[ZE_TEXANIM_EVENTS];  // code position of each "on" handler, -1 none
     int32_t offEntry[ZE_TEXANIM_EVENTS];
     uint32_t onMask;
     uint32_t offMask;
@@ -63,15 +63,15 @@ struct ZeTexAnimProgram {
     uint8_t flags;       // bit 0 allocated by the engine
     uint8_t spare;
     uint16_t scriptMask;
-    int16_t code[1];     // codeLength words (and one word to spare)
+    int16_t code[1];  // codeLength words (and one word to spare)
 };
 static_assert(sizeof(ZeTexAnimProgram) == ZE_TEXANIM_PROGRAM_SIZE, "a program record is 444 bytes");
 static_assert(offsetof(ZeTexAnimProgram, name) == 8 && offsetof(ZeTexAnimProgram, onEntry) == 40 &&
-              offsetof(ZeTexAnimProgram, offEntry) == 168 && offsetof(ZeTexAnimProgram, onMask) == 296 &&
-              offsetof(ZeTexAnimProgram, exportLabel) == 304 && offsetof(ZeTexAnimProgram, exportPosition) == 368 &&
-              offsetof(ZeTexAnimProgram, exportCount) == 432 && offsetof(ZeTexAnimProgram, codeLength) == 436 &&
-              offsetof(ZeTexAnimProgram, flags) == 438 && offsetof(ZeTexAnimProgram, scriptMask) == 440 &&
-              offsetof(ZeTexAnimProgram, code) == ZE_TEXANIM_PROGRAM_HEADER,
+                  offsetof(ZeTexAnimProgram, offEntry) == 168 && offsetof(ZeTexAnimProgram, onMask) == 296 &&
+                  offsetof(ZeTexAnimProgram, exportLabel) == 304 && offsetof(ZeTexAnimProgram, exportPosition) == 368 &&
+                  offsetof(ZeTexAnimProgram, exportCount) == 432 && offsetof(ZeTexAnimProgram, codeLength) == 436 &&
+                  offsetof(ZeTexAnimProgram, flags) == 438 && offsetof(ZeTexAnimProgram, scriptMask) == 440 &&
+                  offsetof(ZeTexAnimProgram, code) == ZE_TEXANIM_PROGRAM_HEADER,
               "program header offsets");
 
 // An instance: the running state of a program for one set. Times are in 1/4,096 second.
@@ -95,7 +95,7 @@ struct ZeTexAnimInstance {
 };
 static_assert(sizeof(ZeTexAnimInstance) == 236, "an instance is 236 bytes");
 static_assert(offsetof(ZeTexAnimInstance, repeatDepth) == 136 && offsetof(ZeTexAnimInstance, callDepth) == 204 &&
-              offsetof(ZeTexAnimInstance, material) == 220 && offsetof(ZeTexAnimInstance, flags) == 232,
+                  offsetof(ZeTexAnimInstance, material) == 220 && offsetof(ZeTexAnimInstance, flags) == 232,
               "instance offsets");
 constexpr int32_t ZE_TEXANIM_XREF_FRAME = INT32_MIN;
 enum : uint32_t { ZE_TEXANIM_ALLOCATED = 0x1, ZE_TEXANIM_HALTED = 0x2, ZE_TEXANIM_REPORTED = 0x4 };
@@ -117,8 +117,8 @@ struct ZeTexAnimSet {
 };
 static_assert(sizeof(ZeTexAnimSet) == 32, "a set record is 32 bytes");
 static_assert(offsetof(ZeTexAnimSet, count) == 12 && offsetof(ZeTexAnimSet, flags) == 14 &&
-              offsetof(ZeTexAnimSet, programOrMaterial) == 16 && offsetof(ZeTexAnimSet, instance) == 20 &&
-              offsetof(ZeTexAnimSet, name) == 24 && offsetof(ZeTexAnimSet, scriptNameOrSpare) == 28,
+                  offsetof(ZeTexAnimSet, programOrMaterial) == 16 && offsetof(ZeTexAnimSet, instance) == 20 &&
+                  offsetof(ZeTexAnimSet, name) == 24 && offsetof(ZeTexAnimSet, scriptNameOrSpare) == 28,
               "set offsets");
 
 // --- Programs ---
@@ -151,8 +151,8 @@ ZeTexAnimProgram* ZeTexAnimFindExport(int globalLabel, int* position);
 
 // An instance of the program for the material's frames (at the cursor or in engine memory), as after
 // ZeTexAnimInstanceReset. Null after a report when the cursor would pass end or count passes 65,535.
-ZeTexAnimInstance* ZeTexAnimInstanceNew(uint8_t** cursor, uint8_t* end, ZeTexAnimProgram* program,
-                                        const int16_t* ids, int count, ZeMtl* material);
+ZeTexAnimInstance* ZeTexAnimInstanceNew(uint8_t** cursor, uint8_t* end, ZeTexAnimProgram* program, const int16_t* ids,
+                                        int count, ZeMtl* material);
 void ZeTexAnimInstanceReset(ZeTexAnimInstance* instance);
 // 32 + 2 x count bytes with the ids copied behind the record, and the set's instance.
 ZeTexAnimSet* ZeTexAnimSetNew(uint8_t** cursor, uint8_t* end, ZeMtl* material, ZeTexAnimProgram* program,

@@ -175,8 +175,8 @@ TEST_F(MaterialsGl, TexturesFromTheTableShowTheirCornersColours) {
         const std::vector<uint32_t> pixels = ReadBack();
         const int at[4][2] = {{2, 2}, {kWidth - 3, 2}, {2, kHeight - 3}, {kWidth - 3, kHeight - 3}};
         for (int k = 0; k < 4; ++k)
-            ExpectColour(pixels[at[k][1] * kWidth + at[k][0]], c.corners[k], std::string(c.file) + " corner " +
-                                                                                  std::to_string(k));
+            ExpectColour(pixels[at[k][1] * kWidth + at[k][0]], c.corners[k],
+                         std::string(c.file) + " corner " + std::to_string(k));
     }
 }
 
@@ -215,7 +215,8 @@ TEST_F(MaterialsGl, BlendModesGiveTheirEquationsColours) {
 TEST_F(MaterialsGl, AlphaTestAndFailPassWriteWhereAtstAndAfailSay) {
     // A 2 x 2 white texture: left column alpha 0xE0 (passes >= 128), right column 0x20 (fails).
     std::string texels;
-    for (uint32_t p : {0xE0FFFFFFu, 0x20FFFFFFu, 0xE0FFFFFFu, 0x20FFFFFFu}) texels.append(reinterpret_cast<char*>(&p), 4);
+    for (uint32_t p : {0xE0FFFFFFu, 0x20FFFFFFu, 0xE0FFFFFFu, 0x20FFFFFFu})
+        texels.append(reinterpret_cast<char*>(&p), 4);
     dir.Write("alpha.dds", BuildDds(2, 2, 1, "A8R8G8B8", false, texels));
     material->tid = static_cast<int16_t>(ZeTexLoadDDS("alpha.dds"));
     ZeMtlRefresh(material);

@@ -217,7 +217,10 @@ TEST_F(Materials, DepthCullAndOverridesSetTheirDeviceStates) {
     struct Case {
         int zmode;
         DWORD enable, write, function;
-    } depths[] = {{0, 1, 1, D3DCMP_LESSEQUAL}, {1, 1, 0, D3DCMP_LESSEQUAL}, {2, 1, 1, D3DCMP_ALWAYS}, {3, 0, 0, D3DCMP_LESSEQUAL}};
+    } depths[] = {{0, 1, 1, D3DCMP_LESSEQUAL},
+                  {1, 1, 0, D3DCMP_LESSEQUAL},
+                  {2, 1, 1, D3DCMP_ALWAYS},
+                  {3, 0, 0, D3DCMP_LESSEQUAL}};
     ZeMtl* material = ZeMtlCreate(1, 0);
     for (const Case& c : depths) {
         material->attrib.setZmode(static_cast<uint32_t>(c.zmode));
@@ -255,10 +258,11 @@ TEST_F(Materials, DepthCullAndOverridesSetTheirDeviceStates) {
 }
 
 TEST_F(Materials, AlphaTestAndItsComplementByAtstAndAfail) {
-    const DWORD first[8] = {D3DCMP_NEVER, 0, D3DCMP_LESS, D3DCMP_LESSEQUAL, D3DCMP_EQUAL, D3DCMP_GREATEREQUAL,
-                            D3DCMP_GREATER, D3DCMP_NOTEQUAL};
-    const DWORD second[8] = {D3DCMP_ALWAYS, 0, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_NOTEQUAL, D3DCMP_LESS,
-                             D3DCMP_LESSEQUAL, D3DCMP_EQUAL};
+    const DWORD first[8] = {
+        D3DCMP_NEVER,   0, D3DCMP_LESS, D3DCMP_LESSEQUAL, D3DCMP_EQUAL, D3DCMP_GREATEREQUAL, D3DCMP_GREATER,
+        D3DCMP_NOTEQUAL};
+    const DWORD second[8] = {D3DCMP_ALWAYS,   0,           D3DCMP_GREATEREQUAL, D3DCMP_GREATER,
+                             D3DCMP_NOTEQUAL, D3DCMP_LESS, D3DCMP_LESSEQUAL,    D3DCMP_EQUAL};
     ZeMtl* material = ZeMtlCreate(1, 0);
     material->attrib.setAlphaRef(100);
     for (int atst = 0; atst < 8; ++atst) {
@@ -351,11 +355,11 @@ TEST_F(Materials, UvModesFromFixedToWaves) {
         uint8_t mode;
         float value, speed, expectedValue, expectedOffset;
     } cases[] = {
-        {1, 0.3f, 9.0f, 0.3f, 0.3f},     // fixed offset
-        {2, 0.9f, 0.5f, 0.1f, 0.1f},     // scroll: 0.9 + 0.4 x 0.5 wraps to 0.1
-        {3, 0.5f, 0.625f, 0.5f, 0.5f},   // sine: clock 0.4 x 0.625 = a quarter turn
-        {4, 0.5f, 0.625f, 0.5f, 0.0f},   // cosine of a quarter turn
-        {0, 0.7f, 1.0f, 0.0f, 0.0f},     // none
+        {1, 0.3f, 9.0f, 0.3f, 0.3f},    // fixed offset
+        {2, 0.9f, 0.5f, 0.1f, 0.1f},    // scroll: 0.9 + 0.4 x 0.5 wraps to 0.1
+        {3, 0.5f, 0.625f, 0.5f, 0.5f},  // sine: clock 0.4 x 0.625 = a quarter turn
+        {4, 0.5f, 0.625f, 0.5f, 0.0f},  // cosine of a quarter turn
+        {0, 0.7f, 1.0f, 0.0f, 0.0f},    // none
         {9, 0.7f, 1.0f, 0.0f, 0.0f},
     };
     std::vector<ZeMtl*> materials;
@@ -605,8 +609,8 @@ TEST_F(Materials, AFlushDrawsEveryItemOnceInPlaneAndKeyOrder) {
     hooks.debris.drawGlass = [] { s_debris->push_back("glass"); };
     ZeHooksInstall(hooks);
     EXPECT_EQ(ZeMtlFlushPlanes(), 0);
-    const std::vector<ZeRndrGeomItem*> expected = {&items[4], &items[2], &items[0], &items[5],
-                                                   &items[9], &items[7], &items[8], &items[6], &items[1]};
+    const std::vector<ZeRndrGeomItem*> expected = {&items[4], &items[2], &items[0], &items[5], &items[9],
+                                                   &items[7], &items[8], &items[6], &items[1]};
     EXPECT_EQ(Drawn(), expected);
     EXPECT_EQ(debris, (std::vector<std::string>{"end of frame", "glass"}));
     EXPECT_EQ(items[9].cellsAcross, 0);
@@ -717,6 +721,10 @@ TEST_F(Materials, PoolAndPerFrameLimitsAreReportedAndNothingOverruns) {
     ZeMtlDrawBloomItems(0);
     EXPECT_EQ(Drawn().size(), 1000u);
     ZeMtlFlushPlanes();
+    EXPECT_EQ(ZeMtlBloomItemCount(), 0);
+    // ... and by every present.
+    ZeMtlAddBloomItem(materials[0], &items[0]);
+    ZeRndrPresentFrame(1);
     EXPECT_EQ(ZeMtlBloomItemCount(), 0);
 }
 

@@ -99,7 +99,8 @@ TEST_F(TexAnim, EachKeywordHasItsEncoding) {
         EXPECT_EQ(program->code[1], i < 5 ? i : 5) << words[i];
     }
     // The header's keywords.
-    ZeTexAnimProgram* program = Assemble("scriptmask 6\nscriptname Blinker\ntex 0\non 3\ntex 1\noff 31\nend\nxdef Out\nret");
+    ZeTexAnimProgram* program =
+        Assemble("scriptmask 6\nscriptname Blinker\ntex 0\non 3\ntex 1\noff 31\nend\nxdef Out\nret");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->scriptMask, 6);
     EXPECT_STREQ(program->name, "Blinker");
@@ -131,7 +132,8 @@ TEST_F(TexAnim, LoopsCallsAndConditions) {
         const char* text;
         std::vector<int> frames;
     } cases[] = {
-        {"repeat 3 runs its body three more times", "repeat 3 0\ntex 1\ntex 2\nrepend\ntex 5\nend",
+        {"repeat 3 runs its body three more times",
+         "repeat 3 0\ntex 1\ntex 2\nrepend\ntex 5\nend",
          {1, 2, 1, 2, 1, 2, 1, 2, 5, 5}},
         {"repeat 0 loops for ever", "repeat 0 0\ntex 1\ntex 2\nrepend\ntex 5", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2}},
         {"gosub and ret", "gosub sub\ntex 3\nend\nsub:\ntex 1\nret", {1, 3, 3, 3}},
@@ -332,7 +334,8 @@ TEST_F(TexAnim, NothingIsWrittenPastTheOutputsEnd) {
     // Without a buffer the program gets a 1,024-byte block: 290 words of code.
     std::string fits, overflows;
     for (int i = 0; i < 145; ++i) fits += "tex 1\n";
-    ZeTexAnimProgram* heap = ZeTexAnimAssembleText("heap.ats", fits.data(), static_cast<int>(fits.size()), nullptr, nullptr);
+    ZeTexAnimProgram* heap =
+        ZeTexAnimAssembleText("heap.ats", fits.data(), static_cast<int>(fits.size()), nullptr, nullptr);
     ASSERT_NE(heap, nullptr);
     EXPECT_EQ(heap->flags & 1, 1);
     ZeTexAnimProgramFree(heap);

@@ -126,7 +126,8 @@ TEST_F(Textures, BitmapsReadRowsAtTheirStrideTopRowFirst) {
     EXPECT_EQ(desc.type, 2);
     EXPECT_EQ(desc.width, 3);
     EXPECT_EQ(desc.height, 2);
-    EXPECT_EQ(Bytes(desc, 18), std::string("\x03\x02\x01\x06\x05\x04\x09\x08\x07\x0C\x0B\x0A\x0F\x0E\x0D\x12\x11\x10", 18));
+    EXPECT_EQ(Bytes(desc, 18),
+              std::string("\x03\x02\x01\x06\x05\x04\x09\x08\x07\x0C\x0B\x0A\x0F\x0E\x0D\x12\x11\x10", 18));
     ZE_FREE(desc.pixels.get());
 
     // Odd width at 4 bits: rows of 2 bytes; a palette of three colours in red-green-blue order, the
@@ -350,8 +351,8 @@ TEST_F(Textures, AResetRemakesTheRenderTargetTextures) {
     // The last release step sees what is still held when the device is reset.
     static int s_heldAtReset;
     s_heldAtReset = -1;
-    ZeD3DRegisterDeviceHooks(ZED3D_HOOK_SCENES, [] { s_heldAtReset = NullD3DDefaultPoolHeld(ZeD3DDevice, nullptr, 0); },
-                             nullptr);
+    ZeD3DRegisterDeviceHooks(
+        ZED3D_HOOK_SCENES, [] { s_heldAtReset = NullD3DDefaultPoolHeld(ZeD3DDevice, nullptr, 0); }, nullptr);
     NullD3DSetCooperativeLevel(D3DERR_DEVICENOTRESET);
     NullD3DClearLog();
     ZeWin32CheckDevice();
