@@ -191,6 +191,17 @@ TEST_F(D3DXImages, BitmapsWithAnAlphaMaskKeepTheirAlpha) {
     EXPECT_EQ(Pixel(texture, 0, 0), 0x00336699u);
     EXPECT_EQ(Pixel(texture, 63, 10), 0xFC336699u);
     texture->Release();
+    // A mask of all 32 bits scales its channel without overflowing: full red stays full red.
+    BitmapSpec wide;
+    wide.bits = 32;
+    wide.version5Alpha = true;
+    wide.pixels = {0xFFFFFFFFu};
+    std::string wideBmp = BuildBitmap(wide);
+    const uint32_t masks[4] = {0xFFFFFFFFu, 0, 0, 0};
+    memcpy(&wideBmp[54], masks, sizeof masks);
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, wideBmp.data(), (UINT)wideBmp.size(), &texture), D3D_OK);
+    EXPECT_EQ(Pixel(texture, 0, 0), 0xFFFF0000u);  // no alpha mask here: opaque
+    texture->Release();
     // Without the alpha mask (a 40-byte header) the picture is opaque.
     const uint32_t pixels[1] = {0x12345678};
     std::string plain = BuildBmp(1, 1, 32, pixels);
