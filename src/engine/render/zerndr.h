@@ -5,6 +5,40 @@
 
 #include <cstdint>
 
+struct ZeGeom;
+struct ZeMtx;
+struct ZeRndrStateBlock;
+
+// One queued geometry item: taken from the queue's per-frame pool, valid until the next frame begin.
+struct ZeRndrGeomItem {
+    ZeRndrGeomItem* link;  // the material system's bucket lists (zemtl)
+    int32_t type;          // 0 rigid, 2 skinned, 3 skinned with a blend value, 4 attached part, 5 burst,
+                           // 6 attached part of a burst, 7 dynamic geometry
+    uint32_t flags;        // bit 0 wholly inside the view, bit 1 depth-sorted (transparent list), bit 8 caller flag
+    uint32_t wordA;
+    uint32_t wordB;
+    uint16_t fixedWord;
+    uint16_t cellsAcross;  // written by the material system (face-on cells)
+    uint16_t cellsDown;
+    const ZeMtx* matrix;
+    ZeGeom* geometry;      // null for attached parts
+    void* attachedPart;
+    uint32_t itemValue;
+    int32_t effectId;
+    uint16_t instanceCount;
+    ZeRndrStateBlock* stateBlock;
+};
+enum { ZE_RNDR_ITEM_DEPTH_SORTED = 0x2 };
+
+// Draws one item with its material already applied; returns the draw routine's result.
+int ZeRndrItem(ZeRndrGeomItem* item);
+// The item's depth for the transparent list: larger is farther.
+float ZeRndrItemDepth(const ZeRndrGeomItem* item);
+// Readies the frame's dynamic geometry before the material system's plane passes.
+void ZeRndrFlushPrepare();
+// Releases what a geometry holds outside its record (its system-memory copy and device objects).
+void ZeGeomRelease(ZeGeom* geometry);
+
 void ZeRndrNopInit();
 void ZeRndrStartupStep();
 void ZeRndrInit(int itemBytes);

@@ -95,8 +95,10 @@ void GameHooksInstall() {
         *farDistance = SfxFarDistance;
     };
     hooks.character.lighting = CharacterLightingCallback;
-    // pending: the editors' overlay draw, the debris device objects and the root-motion step come with
-    // their modules
+    // The material system's frame draw ends with the glass debris.
+    hooks.debris.drawGlass = DebrisDrawGlass;
+    // pending: the editors' overlay draw, the debris device objects, the debris system's other
+    // end-of-frame draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
 }
 
