@@ -2,7 +2,9 @@
 // gathered faces (one or two triangles each, double-sided) and the path segments (vertical walls in x
 // and z). The first contact wins; a sphere that already overlaps a surface it is not moving away from
 // reports that overlap (kinds 17-20, the deepest first) ahead of any contact met during the step.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/core/zemath.h"
 #include "game/terrainmodule.h"
@@ -35,7 +37,8 @@ inline ZeVec3 Cross(const ZeVec3& a, const ZeVec3& b) {
 // value is falling, none (-1) when it holds at the start but rises.
 float FirstRoot(float a, float b, float c) {
     if (c <= 0.0f) return b < 0.0f ? 0.0f : -1.0f;
-    if (a <= 0.0f) return -1.0f;
+    if (b >= 0.0f || a <= 0.0f) return -1.0f;               // rising from a positive start
+    if (a + b + c > 0.0f && -b >= 2.0f * a) return -1.0f;   // still falling at 1 and positive there
     const float discriminant = b * b - 4.0f * a * c;
     if (discriminant < 0.0f) return -1.0f;
     const float t = (-b - sqrtf(discriminant)) / (2.0f * a);
@@ -116,23 +119,22 @@ bool Overlap(const ZeVec3& p, const ZeVec3& q, float radius, const ZeVec3& step,
 }
 
 // The sphere swept against one segment a-b (an edge, or a wall in x and z): the time it first touches
-// the segment's inside. -> t, or -1. The terms are taken from the line's point nearest the centre, so
-// that long edges far from the origin keep their precision.
+// the segment's inside. -> t, or -1. The terms are taken from the line's point nearest the centre and
+// divided by the segment's squared length, so that long edges far from the origin keep their precision.
 float SweepSegment(const ZeVec3& p, const ZeVec3& d, float radius, const ZeVec3& a, const ZeVec3& b) {
     const ZeVec3 e = Sub(b, a);
-    const float lengthSq = Dot(e, e);
-    if (lengthSq <= 0.0f) return -1.0f;
-    const float length = sqrtf(lengthSq);
-    const ZeVec3 u = Mul(e, 1.0f / length);
-    const float nearest = Dot(Sub(p, a), u);
-    const ZeVec3 m = Sub(p, Add(a, Mul(u, nearest)));
-    const float ud = Dot(u, d), um = Dot(u, m);
-    const float qa = Dot(d, d) - ud * ud;
-    const float qb = 2.0f * (Dot(m, d) - um * ud);
-    const float qc = Dot(m, m) - um * um - radius * radius;
+    const float ee = Dot(e, e);
+    if (ee <= 0.0f) return -1.0f;
+    const float inverse = 1.0f / ee;
+    const float nearest = Dot(Sub(p, a), e);
+    const ZeVec3 m = Sub(p, Add(a, Mul(e, nearest * inverse)));
+    const float ed = Dot(e, d), em = Dot(e, m);
+    const float qa = Dot(d, d) - ed * ed * inverse;
+    const float qb = 2.0f * (Dot(m, d) - em * ed * inverse);
+    const float qc = Dot(m, m) - em * em * inverse - radius * radius;
     const float t = FirstRoot(qa, qb, qc);
     if (t < 0.0f) return -1.0f;
-    const float along = (nearest + t * ud) / length;
+    const float along = (nearest + t * ed) * inverse;
     return along >= 0.0f && along <= 1.0f ? t : -1.0f;
 }
 float SweepPoint(const ZeVec3& p, const ZeVec3& d, float radius, const ZeVec3& v) {
@@ -140,49 +142,67 @@ float SweepPoint(const ZeVec3& p, const ZeVec3& d, float radius, const ZeVec3& v
     return FirstRoot(Dot(d, d), 2.0f * Dot(m, d), Dot(m, m) - radius * radius);
 }
 
-// One triangle (world squashed coordinates).
-void TestTriangle(const ZeVec3& p, const ZeVec3& d, float r, const ZeVec3& a, const ZeVec3& b, const ZeVec3& c,
-                  Contact& best, int instance, const TerrainFace* face) {
+// Whether the centre moving along d never comes nearer to a triangle whose nearest point is q: the
+// distance from a point moving on a line to a convex set is convex in time, so it never falls once
+// it does not fall at the start.
+bool Receding(const ZeVec3& p, const ZeVec3& d, const ZeVec3& q) { return Dot(d, Sub(p, q)) >= 0.0f; }
+
+// The plane of one triangle (world squashed coordinates): a contact with its inside, or an overlap.
+// -> true when the triangle's edges and corners need no test (nothing of it is in reach, or its plane
+// gave its first contact). normal receives its unit normal toward the centre.
+bool TestPlane(const ZeVec3& p, const ZeVec3& d, float r, const ZeVec3& a, const ZeVec3& b, const ZeVec3& c,
+               Contact& best, int instance, const TerrainFace* face, ZeVec3* normal) {
     ZeVec3 n = Cross(Sub(b, a), Sub(c, a));
     const float nn = Dot(n, n);
-    if (nn <= 1e-20f) return;
+    if (nn <= 1e-20f) return true;
     n = Mul(n, 1.0f / sqrtf(nn));
     float gap = Dot(Sub(p, a), n);
     if (gap < 0.0f) {
         n = Mul(n, -1.0f);
         gap = -gap;
     }
+    *normal = n;
     const float approach = Dot(d, n);
-    if (gap >= r - TOUCH && (approach >= 0.0f || gap + approach >= r)) return;  // never within reach
+    if (gap >= r - TOUCH && (approach >= 0.0f || gap + approach >= r)) return true;  // never within reach
 
     Contact candidate;
     candidate.instance = instance;
     candidate.face = face;
+    int feature;
     if (gap < r - TOUCH) {
-        int feature;
         const ZeVec3 q = ClosestOnTriangle(p, a, b, c, &feature);
         if (Overlap(p, q, r, d, n, feature, &candidate)) {
             Offer(best, candidate);
-            return;
+            return true;
         }
-    } else {
-        const float t = gap > r ? (gap - r) / -approach : 0.0f;
-        const ZeVec3 touch = Sub(Add(p, Mul(d, t)), Mul(n, r));
-        if (TouchInside(touch, a, b, c, n)) {
-            candidate.kind = TERRAIN_HIT_FACE;
-            candidate.fraction = t;
-            candidate.skim = gap - r;
-            candidate.normal = n;
-            Offer(best, candidate);
-            return;
-        }
+        return Receding(p, d, q);
     }
-    // The boundary: each edge's inside, then each corner.
-    const ZeVec3* corners[3] = {&a, &b, &c};
-    for (int i = 0; i < 6; ++i) {
-        const ZeVec3& from = *corners[i % 3];
-        const ZeVec3& to = *corners[(i + 1) % 3];
-        const bool edge = i < 3;
+    const float t = gap > r ? (gap - r) / -approach : 0.0f;
+    const ZeVec3 touch = Sub(Add(p, Mul(d, t)), Mul(n, r));
+    if (!TouchInside(touch, a, b, c, n)) return Receding(p, d, ClosestOnTriangle(p, a, b, c, &feature));
+    candidate.kind = TERRAIN_HIT_FACE;
+    candidate.fraction = t;
+    candidate.skim = gap - r;
+    candidate.normal = n;
+    Offer(best, candidate);
+    return true;
+}
+
+// The edges (each's inside) and corners of the triangles of a face left open, each once: open bit 0 the
+// triangle 0-1-2, bit 1 the triangle 0-2-3 (which shares the diagonal 0-2 and corners 0 and 2).
+void TestBoundary(const ZeVec3& p, const ZeVec3& d, float r, const ZeVec3* corners, int open,
+                  const ZeVec3& fallback, Contact& best, int instance, const TerrainFace* face) {
+    // {from, to, triangles}: corners have from == to.
+    static const uint8_t ELEMENTS[9][3] = {{0, 1, 1}, {1, 2, 1}, {0, 2, 3}, {2, 3, 2}, {3, 0, 2},
+                                           {0, 0, 3}, {1, 1, 1}, {2, 2, 3}, {3, 3, 2}};
+    Contact candidate;
+    candidate.instance = instance;
+    candidate.face = face;
+    for (const uint8_t* element : ELEMENTS) {
+        if (!(element[2] & open)) continue;
+        const ZeVec3& from = corners[element[0]];
+        const ZeVec3& to = corners[element[1]];
+        const bool edge = element[0] != element[1];
         const float t = edge ? SweepSegment(p, d, r, from, to) : SweepPoint(p, d, r, from);
         if (t < 0.0f || (best.kind != TERRAIN_HIT_NONE && t >= best.fraction)) continue;
         const ZeVec3 centre = Add(p, Mul(d, t));
@@ -191,11 +211,21 @@ void TestTriangle(const ZeVec3& p, const ZeVec3& d, float r, const ZeVec3& a, co
         const float length = sqrtf(Dot(away, away));
         candidate.kind = edge ? TERRAIN_HIT_EDGE : TERRAIN_HIT_CORNER;
         candidate.fraction = t;
-        candidate.normal = length > 1e-6f ? Mul(away, 1.0f / length) : n;
+        candidate.normal = length > 1e-6f ? Mul(away, 1.0f / length) : fallback;
         const ZeVec3 start = Sub(p, edge ? ClosestOnSegment(p, from, to, nullptr) : from);
         candidate.skim = sqrtf(Dot(start, start)) - r;
         Offer(best, candidate);
     }
+}
+
+// One face: the planes of its triangles, then the boundary of those a plane left open. A single
+// triangle is its triangle 0-1-2 alone.
+void TestFace(const ZeVec3& p, const ZeVec3& d, float r, const ZeVec3* corners, bool single, Contact& best,
+              int instance, const TerrainFace* face) {
+    ZeVec3 normal{0, 1, 0};
+    int open = TestPlane(p, d, r, corners[0], corners[1], corners[2], best, instance, face, &normal) ? 0 : 1;
+    if (!single && !TestPlane(p, d, r, corners[0], corners[2], corners[3], best, instance, face, &normal)) open |= 2;
+    if (open) TestBoundary(p, d, r, corners, open, normal, best, instance, face);
 }
 
 // A path segment: a vertical wall, so the test runs in x and z only.
@@ -237,6 +267,30 @@ void TestWall(const ZeVec3& p3, const ZeVec3& d3, float r, const TerrainSegment&
     Offer(best, candidate);
 }
 
+// Whether a face lies beyond the reach of the swept sphere: its box (relative to origin) misses the box
+// the sphere sweeps, or its bounding sphere (about the corners' mean) is farther from the path of the
+// centre than the two radii together.
+bool BoxOutOfReach(const TerrainFace* face, const ZeVec3& origin, const float* pathBox) {
+    return face->box[0] + origin.x > pathBox[3] || face->box[1] + origin.x < pathBox[0] ||
+           face->box[2] + origin.y > pathBox[4] || face->box[3] + origin.y < pathBox[1] ||
+           face->box[4] + origin.z > pathBox[5] || face->box[5] + origin.z < pathBox[2];
+}
+bool SphereOutOfReach(const ZeVec3& p, const ZeVec3& d, float r, const ZeVec3* corners) {
+    const ZeVec3 centre = Mul(Add(Add(corners[0], corners[1]), Add(corners[2], corners[3])), 0.25f);
+    float reachSq = 0.0f;
+    for (int c = 0; c < 4; ++c) {
+        const ZeVec3 out = Sub(corners[c], centre);
+        const float distanceSq = Dot(out, out);
+        if (distanceSq > reachSq) reachSq = distanceSq;
+    }
+    const float dd = Dot(d, d);
+    float u = dd > 0.0f ? Dot(Sub(centre, p), d) / dd : 0.0f;
+    u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+    const ZeVec3 gap = Sub(centre, Add(p, Mul(d, u)));
+    const float reach = r + sqrtf(reachSq);
+    return Dot(gap, gap) > reach * reach;
+}
+
 }  // namespace
 
 int TerrainContactTest() {
@@ -246,6 +300,9 @@ int TerrainContactTest() {
     const ZeVec3 p = mover.position, d = mover.step;
     const float r = mover.radius;
     if (block) {
+        const float pathBox[6] = {std::min(p.x, p.x + d.x) - r, std::min(p.y, p.y + d.y) - r,
+                                  std::min(p.z, p.z + d.z) - r, std::max(p.x, p.x + d.x) + r,
+                                  std::max(p.y, p.y + d.y) + r, std::max(p.z, p.z + d.z) + r};
         const TerrainFaceListEntry* entry = mover.faces;
         while (entry->header.count != 0) {
             const int count = entry->header.count;
@@ -256,11 +313,13 @@ int TerrainContactTest() {
             const ZeVec3 origin = block->instances[index].position;
             for (int f = 0; f < count; ++f) {
                 const TerrainFace* face = faces[f].face.get();
-                const ZeVec3 c0 = Add(TerrainCorner(face, 0), origin);
-                const ZeVec3 c1 = Add(TerrainCorner(face, 1), origin);
-                const ZeVec3 c2 = Add(TerrainCorner(face, 2), origin);
-                TestTriangle(p, d, r, c0, c1, c2, best, index, face);
-                if (!TerrainFaceSingle(face)) TestTriangle(p, d, r, c0, c2, Add(TerrainCorner(face, 3), origin), best, index, face);
+                if (BoxOutOfReach(face, origin, pathBox)) continue;
+                const bool single = TerrainFaceSingle(face);
+                ZeVec3 corners[4];
+                for (int c = 0; c < 3; ++c) corners[c] = Add(TerrainCorner(face, c), origin);
+                corners[3] = single ? corners[2] : Add(TerrainCorner(face, 3), origin);
+                if (SphereOutOfReach(p, d, r, corners)) continue;
+                TestFace(p, d, r, corners, single, best, index, face);
             }
         }
     }

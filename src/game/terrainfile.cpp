@@ -9,6 +9,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemath.h"
+#include "engine/core/zesanitize.h"
 #include "game/terrainmodule.h"
 
 namespace {
@@ -130,7 +131,7 @@ void MeasurePiece(TerrainData* block, TerrainInstance* piece) {
             const int corners = TerrainFaceSingle(face) ? 3 : 4;
             for (int c = 0; c < corners; ++c) {
                 const ZeVec3 p = TerrainCorner(face, c);
-                const float floorY = truncf(p.y + piece->position.y);
+                const float floorY = fmaxf(truncf(p.y + piece->position.y), float(INT32_MIN));
                 if (floorY < float(block->lowestFloor)) block->lowestFloor = int32_t(floorY);
                 radiusSq = fmaxf(radiusSq, p.x * p.x + p.y * p.y + p.z * p.z);
             }
@@ -308,6 +309,14 @@ int TerrainLoad(const char* baseName, int firstInstance, uint8_t** fill, Terrain
         }
         return -1;
     }
+    // Under the address sanitizer the room past the file is off limits while the file is read, so a read
+    // past its end shows.
+    struct RoomGuard {
+        uint8_t* from;
+        size_t bytes;
+        RoomGuard(uint8_t* at, size_t length) : from(at), bytes(length) { ZeAsanPoison(from, bytes); }
+        ~RoomGuard() { ZeAsanUnpoison(from, bytes); }
+    } guard(image + size, size_t(room - size));
     if (size < 8) {
         ZE_ERROR("TerrainLoad - %s is truncated (%d bytes)", name, size);
         return -1;

@@ -3,6 +3,7 @@
 //
 // Box tests keep their original asymmetry: a fine test takes an instance when min x <= x + 0.1,
 // min z <= z + 0.1, max x >= x - 0.1 and max z > z - 0.1, and a face when min <= high and max > low.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -138,6 +139,18 @@ TerrainFace* TerrainScratchFace(const TerrainFace* source, const ZeVec3 corners[
     face->mask = source->mask;
     face->flags = source->flags;
     face->derived = source->derived;
+    // The box too, so that the contact test can pass over faces out of reach without their corners.
+    face->box[0] = face->box[1] = corners[0].x;
+    face->box[2] = face->box[3] = corners[0].y;
+    face->box[4] = face->box[5] = corners[0].z;
+    for (int c = 1; c < 4; ++c) {
+        face->box[0] = std::min(face->box[0], corners[c].x);
+        face->box[1] = std::max(face->box[1], corners[c].x);
+        face->box[2] = std::min(face->box[2], corners[c].y);
+        face->box[3] = std::max(face->box[3], corners[c].y);
+        face->box[4] = std::min(face->box[4], corners[c].z);
+        face->box[5] = std::max(face->box[5], corners[c].z);
+    }
     return face;
 }
 
@@ -150,6 +163,7 @@ TerrainFace* ScratchFaceSquashed(const TerrainFace* source, float instanceY, con
     memcpy(face, source, sizeof *face);
     for (int c = 0; c < 4; ++c)
         face->corners[c][1] = (source->corners[c][1] + instanceY) * mover.vertexYFactor - instanceY;
+    for (int b = 2; b < 4; ++b) face->box[b] = (source->box[b] + instanceY) * mover.vertexYFactor - instanceY;
     const bool single = TerrainFaceSingle(source);
     float* normals[2] = {face->normal0, face->normal1};
     for (int n = 0; n < (single ? 1 : 2); ++n) {

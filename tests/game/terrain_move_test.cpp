@@ -1,6 +1,7 @@
 // Properties of whole moves, over seeded random cases (a failure prints its seed): spheres stay inside a
 // closed box, walls keep the tangential part of a step, the contact fraction matches a brute-force
 // search, and an ellipsoid lands with its lowest point on the floor.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -175,6 +176,10 @@ TEST_F(TerrainTest, TheContactFractionMatchesABruteForceSearch) {
             corners[c] = V3{unit(random) * 2 - 1, unit(random) * 2 - 1, unit(random) * 2 - 1};
             for (int i = 0; i < 3; ++i) face->corners[c][i] = float(corners[c][i]);
             for (int i = 0; i < 3; ++i) corners[c][i] = face->corners[c][i];
+        }
+        for (int i = 0; i < 3; ++i) {  // the box follows the corners
+            face->box[2 * i] = float(std::min({corners[0][i], corners[1][i], corners[2][i]}));
+            face->box[2 * i + 1] = float(std::max({corners[0][i], corners[1][i], corners[2][i]}));
         }
         const float radius = float(0.1 + unit(random) * 0.5);
         V3 start;
