@@ -88,10 +88,15 @@ ZeVec3 ClosestOnTriangle(const ZeVec3& p, const ZeVec3& a, const ZeVec3& b, cons
 bool TouchInside(const ZeVec3& touch, const ZeVec3& a, const ZeVec3& b, const ZeVec3& c, const ZeVec3& n) {
     const ZeVec3 ta = Sub(a, touch), tb = Sub(b, touch), tc = Sub(c, touch);
     const float ab = Dot(Cross(ta, tb), n), bc = Dot(Cross(tb, tc), n), ca = Dot(Cross(tc, ta), n);
+    // Each value is the edge's length times the point's distance from it: a negative one within TOUCH
+    // of the edge still counts as on it (compared squared, without the lengths' square roots).
     const ZeVec3 eab = Sub(b, a), ebc = Sub(c, b), eca = Sub(a, c);
-    const float lab = TOUCH * sqrtf(Dot(eab, eab)), lbc = TOUCH * sqrtf(Dot(ebc, ebc));
-    const float lca = TOUCH * sqrtf(Dot(eca, eca));
-    return (ab >= -lab && bc >= -lbc && ca >= -lca) || (ab <= lab && bc <= lbc && ca <= lca);
+    const float sab = TOUCH * TOUCH * Dot(eab, eab), sbc = TOUCH * TOUCH * Dot(ebc, ebc);
+    const float sca = TOUCH * TOUCH * Dot(eca, eca);
+    auto atLeast = [](float v, float slackSq) { return v >= 0.0f || v * v <= slackSq; };
+    auto atMost = [](float v, float slackSq) { return v <= 0.0f || v * v <= slackSq; };
+    return (atLeast(ab, sab) && atLeast(bc, sbc) && atLeast(ca, sca)) ||
+           (atMost(ab, sab) && atMost(bc, sbc) && atMost(ca, sca));
 }
 
 // Keeps the better of two contacts: overlaps first (the deepest), then the earliest.
