@@ -4,7 +4,6 @@
 // reports that overlap (kinds 17-20, the deepest first) ahead of any contact met during the step.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "engine/core/zemath.h"
 #include "game/terrainmodule.h"
@@ -272,27 +271,23 @@ void TestWall(const ZeVec3& p3, const ZeVec3& d3, float r, const TerrainSegment&
     Offer(best, candidate);
 }
 
-// Whether a face lies beyond the reach of the swept sphere: its box (relative to origin) misses the box
-// the sphere sweeps, or its bounding sphere (about the corners' mean) is farther from the path of the
-// centre than the two radii together.
-bool BoxOutOfReach(const TerrainFace* face, const ZeVec3& origin, const float* pathBox) {
-    return face->box[0] + origin.x > pathBox[3] || face->box[1] + origin.x < pathBox[0] ||
-           face->box[2] + origin.y > pathBox[4] || face->box[3] + origin.y < pathBox[1] ||
-           face->box[4] + origin.z > pathBox[5] || face->box[5] + origin.z < pathBox[2];
+// Whether a face lies beyond the reach of the swept sphere: its box misses the box the sphere sweeps (taken
+// relative to the face's instance), or the sphere around that box is farther from the path of the centre
+// than the two radii together.
+bool BoxOutOfReach(const TerrainFace* face, const float* localBox) {
+    return face->box[0] > localBox[3] || face->box[1] < localBox[0] || face->box[2] > localBox[4] ||
+           face->box[3] < localBox[1] || face->box[4] > localBox[5] || face->box[5] < localBox[2];
 }
-bool SphereOutOfReach(const ZeVec3& p, const ZeVec3& d, float r, const ZeVec3* corners) {
-    const ZeVec3 centre = Mul(Add(Add(corners[0], corners[1]), Add(corners[2], corners[3])), 0.25f);
-    float reachSq = 0.0f;
-    for (int c = 0; c < 4; ++c) {
-        const ZeVec3 out = Sub(corners[c], centre);
-        const float distanceSq = Dot(out, out);
-        if (distanceSq > reachSq) reachSq = distanceSq;
-    }
+bool SphereOutOfReach(const ZeVec3& p, const ZeVec3& d, float r, const TerrainFace* face, const ZeVec3& origin) {
+    const ZeVec3 half{(face->box[1] - face->box[0]) * 0.5f, (face->box[3] - face->box[2]) * 0.5f,
+                      (face->box[5] - face->box[4]) * 0.5f};
+    const ZeVec3 centre{face->box[0] + half.x + origin.x, face->box[2] + half.y + origin.y,
+                        face->box[4] + half.z + origin.z};
     const float dd = Dot(d, d);
     float u = dd > 0.0f ? Dot(Sub(centre, p), d) / dd : 0.0f;
     u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
     const ZeVec3 gap = Sub(centre, Add(p, Mul(d, u)));
-    const float reach = r + sqrtf(reachSq);
+    const float reach = r + sqrtf(Dot(half, half));
     return Dot(gap, gap) > reach * reach;
 }
 
@@ -316,14 +311,15 @@ int TerrainContactTest() {
             entry = faces + (count < 0 ? -count : count);
             if (count < 0) continue;  // switched off
             const ZeVec3 origin = block->instances[index].position;
+            const float localBox[6] = {pathBox[0] - origin.x, pathBox[1] - origin.y, pathBox[2] - origin.z,
+                                       pathBox[3] - origin.x, pathBox[4] - origin.y, pathBox[5] - origin.z};
             for (int f = 0; f < count; ++f) {
                 const TerrainFace* face = faces[f].face.get();
-                if (BoxOutOfReach(face, origin, pathBox)) continue;
+                if (BoxOutOfReach(face, localBox) || SphereOutOfReach(p, d, r, face, origin)) continue;
                 const bool single = TerrainFaceSingle(face);
                 ZeVec3 corners[4];
                 for (int c = 0; c < 3; ++c) corners[c] = Add(TerrainCorner(face, c), origin);
                 corners[3] = single ? corners[2] : Add(TerrainCorner(face, 3), origin);
-                if (SphereOutOfReach(p, d, r, corners)) continue;
                 TestFace(p, d, r, corners, single, best, index, face);
             }
         }
