@@ -216,6 +216,38 @@ TEST_F(TerrainTest, PlatformsBindToSceneInstancesOrAreRefusedWithTheirTraces) {
     }
 }
 
+TEST_F(TerrainTest, AFloorBelowTheIntRangeIsClampedToIt) {
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_FIXED, ZeVec3{0, -3e10f, 0}, {{TerFloor(0, 0, 1, 1, 0)}});
+    TerrainData* block = Load(builder);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->lowestFloor, INT32_MIN);
+}
+
+// More platforms in view than the near list holds: queries inside the view box walk every platform
+// rather than miss those left out.
+TEST_F(TerrainTest, AFullNearListSendsQueriesToEveryPlatform) {
+    const int count = TERRAIN_NEAR_PLATFORMS + 8;
+    TerFileBuilder builder;
+    for (int i = 0; i < count; ++i)
+        builder.Piece(TERRAIN_PLATFORM, ZeVec3{0, 0, 0}, {{TerFloor(-0.05f, -0.05f, 0.05f, 0.05f, 0)}}, i);
+    TerrainData* block = Load(builder.Build(), Scene(), count, count, count);
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < count; ++i) {
+        sceneStore.matrices[i].m[3][0] = float(i % 10) * 0.4f - 2.0f;
+        sceneStore.matrices[i].m[3][2] = float(i / 10) * 0.4f;
+    }
+    ZeMtx camera;
+    ZeMtxIdentity(&camera);
+    CameraSet(&camera);
+    TerrainUpdate();
+    EXPECT_EQ(block->nearCount, TERRAIN_NEAR_PLATFORMS);
+    EXPECT_EQ(block->nearComplete, 0);
+    const ZeVec3 last{float((count - 1) % 10) * 0.4f - 2.0f, 1.0f, float((count - 1) / 10) * 0.4f};
+    EXPECT_EQ(GroundProbe(&last, nullptr, 5.0f, -1), 0.0f);
+    CameraSet(nullptr);
+}
+
 TEST_F(TerrainTest, MoreThanMaxterPiecesIsReportedAndTheFirstAreKept) {
     TerFileBuilder builder;
     for (int i = 0; i < 3; ++i) builder.Piece(TERRAIN_FIXED, ZeVec3{float(i), 0, 0}, {{TerFloor(0, 0, 1, 1, 0)}});
