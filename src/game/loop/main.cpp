@@ -31,6 +31,7 @@
 #include "game/flowservices.h"
 #include "game/gameflow.h"
 #include "game/loop/pctamo.h"
+#include "game/terrain.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
