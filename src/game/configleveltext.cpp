@@ -7,7 +7,9 @@
 #include "game/worldinfo.h"
 
 // One buffer per world, one byte longer than the longest text so that a longer file shows itself.
-static char s_levelTexts[2][LEVEL_TEXT_SIZE + 1];
+namespace {
+char s_levelTexts[2][LEVEL_TEXT_SIZE + 1];
+}  // namespace
 
 int ConfigLevelTextLoad(struct WorldInfo* world) {
     if (!world) return 0;

@@ -16,7 +16,9 @@ uint8_t* LevelMemory = nullptr;
 uint8_t* LevelMemoryCursor = nullptr;
 
 // The start of each world's share: the lower or the upper half.
-static uint8_t* s_shareStart[2];
+namespace {
+uint8_t* s_shareStart[2];
+}  // namespace
 
 // Level memory lives in the engine arena, so that what the levels carve from it can be referred to by
 // the 4-byte slots of loaded images. It is taken at its first use and kept for the whole run; without

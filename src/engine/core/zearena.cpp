@@ -11,17 +11,17 @@
 
 uint8_t* ze_arenaBase = nullptr;
 
-static constexpr uint64_t ZE_ARENA_MIN_BYTES = uint64_t(64) << 20;
+namespace {
+constexpr uint64_t ZE_ARENA_MIN_BYTES = uint64_t(64) << 20;
 
-static uint64_t s_bytes;
-static uint64_t s_committed;
+uint64_t s_bytes;
+uint64_t s_committed;
 // Read without the lock once set: the allocator asks for it at every allocation.
-static std::atomic<ZeHeap*> s_heap;
+std::atomic<ZeHeap*> s_heap;
 // Set while the default arena is being reserved and after that failed: reports made on the way may
 // allocate, and a host that refused once is not asked at every allocation.
-static bool s_defaultRefused;
+bool s_defaultRefused;
 
-namespace {
 struct ArenaLockScope {
     ArenaLockScope() { ZeMemLock(); }
     ~ArenaLockScope() { ZeMemUnlock(); }

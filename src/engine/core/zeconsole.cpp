@@ -13,14 +13,16 @@ const char* const ZE_CONSOLE_ERROR_FORMAT =
     "Important. Do not ignore!\n\n%s\n\n(Your application has generated an error message)\n\n";
 const char* const ZE_CONSOLE_FATAL_CAPTION = "Fatal Error!";
 
-static ZeConsole s_console;
-static ZeConsoleListener s_listener;
-static void* s_listenerUser;
-static unsigned s_echoMask = (1u << ZECON_ERROR) | (1u << ZECON_WARNING) | (1u << ZECON_D3DWARNING) | (1u << ZECON_FATAL);
-static int s_logWriteFailed;
+namespace {
+ZeConsole s_console;
+ZeConsoleListener s_listener;
+void* s_listenerUser;
+unsigned s_echoMask = (1u << ZECON_ERROR) | (1u << ZECON_WARNING) | (1u << ZECON_D3DWARNING) | (1u << ZECON_FATAL);
+int s_logWriteFailed;
 
 // Set while this thread writes a line to the outputs (the log, standard error, the listener).
-static thread_local int t_writing;
+thread_local int t_writing;
+}  // namespace
 
 CRITICAL_SECTION& ZeConsoleLock() {
     static CRITICAL_SECTION lock;

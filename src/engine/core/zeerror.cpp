@@ -12,10 +12,12 @@
 // lock, held from formatting to output (one lock, so a report and a direct console line cannot wait on
 // each other). A report made while its thread writes the console's outputs formats into the buffer again:
 // the report that was being written has no further use for it.
-static thread_local const char* s_file = "";
-static thread_local int s_line = 0;
-static char s_message[ZE_REPORT_MESSAGE_SIZE];
-static char s_traceFilter[ZE_REPORT_MESSAGE_SIZE];
+namespace {
+thread_local const char* s_file = "";
+thread_local int s_line = 0;
+char s_message[ZE_REPORT_MESSAGE_SIZE];
+char s_traceFilter[ZE_REPORT_MESSAGE_SIZE];
+}  // namespace
 
 static CRITICAL_SECTION& ReportLock() { return ZeConsoleLock(); }
 

@@ -6,10 +6,12 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zesanitize.h"
 
-static constexpr uintptr_t ZEHEAP_HEADER = sizeof(ZeHeapBlock);
-static constexpr uintptr_t ZEHEAP_GRAIN = 16;
+namespace {
+constexpr uintptr_t ZEHEAP_HEADER = sizeof(ZeHeapBlock);
+constexpr uintptr_t ZEHEAP_GRAIN = 16;
 // The smallest block worth splitting off: a header and one grain of user area.
-static constexpr uintptr_t ZEHEAP_MIN_BLOCK = ZEHEAP_HEADER + ZEHEAP_GRAIN;
+constexpr uintptr_t ZEHEAP_MIN_BLOCK = ZEHEAP_HEADER + ZEHEAP_GRAIN;
+}  // namespace
 
 static uintptr_t RoundUp(uintptr_t value, uintptr_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);

@@ -9,16 +9,20 @@
 #include "engine/core/zesanitize.h"
 #include "platform/threads.h"
 
-static const char ZE_MEM_HEADER_GUARD[12] = {'M', 'E', 'M', 'B', 'L', 'K', 'H', 'E', 'A', 'D', 'E', 'R'};
-static const char ZE_MEM_TAIL_GUARD[12] = {'M', 'E', 'M', 'B', 'L', 'K', 'T', 'A', 'I', 'L', '0', '1'};
+namespace {
+const char ZE_MEM_HEADER_GUARD[12] = {'M', 'E', 'M', 'B', 'L', 'K', 'H', 'E', 'A', 'D', 'E', 'R'};
+const char ZE_MEM_TAIL_GUARD[12] = {'M', 'E', 'M', 'B', 'L', 'K', 'T', 'A', 'I', 'L', '0', '1'};
+}  // namespace
 enum { ZE_MEM_GUARD_SIZE = 12 };
 // Header, tail guard and the file name's terminator: a block costs size + this + the file name's length.
 enum { ZE_MEM_BLOCK_OVERHEAD = sizeof(ZeMemBlockHeader) + ZE_MEM_GUARD_SIZE + 1 };
 
 // The fill pattern of freed memory (every byte 0xFE): a live-list link holding it leads into a freed
 // block. The leak report names it and stops there instead of following it.
-static ZeMemBlockHeader* const ZE_MEM_DUFF_LINK =
+namespace {
+ZeMemBlockHeader* const ZE_MEM_DUFF_LINK =
     reinterpret_cast<ZeMemBlockHeader*>(~uintptr_t(0) / 0xFF * 0xFE);
+}  // namespace
 
 // The external area: allocations advance the caller's cursor word up to end.
 struct ZeMemExternalArea {
@@ -33,14 +37,16 @@ struct ZeMemBuffer {
     uint8_t* cursor;
 };
 
-static ZeMemBlockHeader* s_newest;  // the newest live block; prev links lead to the older ones
-static int s_total;
-static int s_serial;
-static uintptr_t s_highWater;
-static uintptr_t s_levelHighWater;
-static ZeHeap* s_heap;
-static ZeMemExternalArea s_external;
-static ZeMemBuffer s_buffer;
+namespace {
+ZeMemBlockHeader* s_newest;  // the newest live block; prev links lead to the older ones
+int s_total;
+int s_serial;
+uintptr_t s_highWater;
+uintptr_t s_levelHighWater;
+ZeHeap* s_heap;
+ZeMemExternalArea s_external;
+ZeMemBuffer s_buffer;
+}  // namespace
 
 // The allocator and the heap are reached from the main, worker and sound threads.
 static CRITICAL_SECTION& MemLock() {

@@ -22,7 +22,9 @@ ZePoolHook ZePoolLockHook = ZeEngineLock;
 ZePoolHook ZePoolUnlockHook = ZeEngineUnlock;
 
 // The records follow the pool record, each behind its header, all on 16-byte steps.
-static constexpr int ZEPOOL_RECORDS_OFFSET = (sizeof(ZePool) + 15) & ~15;
+namespace {
+constexpr int ZEPOOL_RECORDS_OFFSET = (sizeof(ZePool) + 15) & ~15;
+}  // namespace
 
 static int RecordStride(int recordSize) {
     return static_cast<int>(sizeof(ZePoolBlockHeader)) + ((recordSize + 15) & ~15);

@@ -2,8 +2,10 @@
 
 #include <bit>
 
-static uint32_t s_state = 0;
-static uint32_t s_crandState = 1;
+namespace {
+uint32_t s_state = 0;
+uint32_t s_crandState = 1;
+}  // namespace
 
 static inline uint32_t Step(uint32_t state) {
     return state * 1664525u + 1013904223u;

@@ -10,10 +10,12 @@ const uint32_t ZE_TIMEBAR_DEFAULT_COLOURS[ZE_TIMEBAR_COUNT] = {
     0x00440040, 0x00880040, 0x00444440, 0x00888840, 0x44440040, 0x88880040, 0x44444440, 0x88888840,
 };
 
-static ZeTimeBar s_default;
-static float s_timeScale = 1.0f;
-static int s_refreshCountdown = 1;
-static int s_resetPeaks;
+namespace {
+ZeTimeBar s_default;
+float s_timeScale = 1.0f;
+int s_refreshCountdown = 1;
+int s_resetPeaks;
+}  // namespace
 
 static ZeTimeBar* SetOf(ZeTimeBar* set) { return set ? set : &s_default; }
 

@@ -2,9 +2,11 @@
 
 #include "platform/threads.h"
 
-static int64_t s_lastCount;
-static bool s_haveLast;
-static float s_fixedStep;
+namespace {
+int64_t s_lastCount;
+bool s_haveLast;
+float s_fixedStep;
+}  // namespace
 
 uint32_t ZeTimerMs() { return GetTickCount(); }
 

@@ -41,8 +41,10 @@ char ZeProgramPath[MAX_PATH];
 char ZeModuleFileName[MAX_PATH];
 ZeCpuInfo ZeCpu;
 
-static MSG s_message;
-static int s_framesRun;
+namespace {
+MSG s_message;
+int s_framesRun;
+}  // namespace
 
 
 // --- Processor identification ---
@@ -71,7 +73,9 @@ static int CpuidInstructionPresent() {
 #endif
 }
 
-static sigjmp_buf s_sseGuard;
+namespace {
+sigjmp_buf s_sseGuard;
+}  // namespace
 
 static void SseFault(int) { siglongjmp(s_sseGuard, 1); }
 

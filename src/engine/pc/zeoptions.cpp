@@ -8,7 +8,9 @@
 #include "engine/core/zeerror.h"
 #include "platform/paths.h"
 
-static ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0};
+namespace {
+ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0};
+}  // namespace
 
 void ZeOptionsDefaults(ZeOptions* options) {
     *options = ZeOptions{nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0};

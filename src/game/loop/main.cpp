@@ -51,12 +51,14 @@ int32_t PadOptionWord;
 float CharacterModelWait;
 
 // The SuperBuffer's second cursor pair, from which the game's long-lived tables are carved.
-static uint8_t* s_tableCursor;
-static uint8_t* s_tableEnd;
-static uint32_t s_lastFrameMs;
-static float s_partyPositions[8][3];
-static int32_t s_modeStarting;
-static int32_t s_textureTriggerWord;
+namespace {
+uint8_t* s_tableCursor;
+uint8_t* s_tableEnd;
+uint32_t s_lastFrameMs;
+float s_partyPositions[8][3];
+int32_t s_modeStarting;
+int32_t s_textureTriggerWord;
+}  // namespace
 
 enum { MODE_NEXT = 0, MODE_LEVEL_ENDS = 1 };
 

@@ -15,7 +15,9 @@ ZePad* GamePads[2] = {nullptr, nullptr};
 
 // The engine's long-lived tables of the hardware start-up (fonts, joint tables) come from here. They
 // live in the arena: fonts are images used in place.
-static uint8_t* s_engineTables;
+namespace {
+uint8_t* s_engineTables;
+}  // namespace
 
 void AllocSuperBuffer() {
     SuperBuffer = static_cast<uint8_t*>(ZE_ALLOC(SUPER_BUFFER_SIZE));

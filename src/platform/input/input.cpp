@@ -17,10 +17,12 @@ const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT), DI8DEVTYPE_JOYSTICK,
 // ---------------------------------------------------------------------------------------------------
 // Back-end choice: the layer's chooser at every creation; a created object keeps its back end.
 
-static const PlatBackEnd kRows[] = {
+namespace {
+const PlatBackEnd kRows[] = {
     {"sdl", PlatInputSdlAvailable, PlatInputSdlCreate},
     {"null", nullptr, PlatInputNullCreate},
 };
+}  // namespace
 
 const PlatBackEndTable PlatInputBackEnds = {"input", "ZE_INPUT_DRIVER", kRows, sizeof kRows / sizeof kRows[0]};
 

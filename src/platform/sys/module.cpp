@@ -8,7 +8,9 @@ struct PlatModule {
     int unused;
 };
 
-static PlatModule s_module;
+namespace {
+PlatModule s_module;
+}  // namespace
 
 HMODULE GetModuleHandleA(const char* moduleName) { return moduleName ? nullptr : &s_module; }
 

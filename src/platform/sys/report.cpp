@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-static std::atomic<PlatReportHook> s_hook{nullptr};
+namespace {
+std::atomic<PlatReportHook> s_hook{nullptr};
+}  // namespace
 
 void PlatReportHookSet(PlatReportHook hook) { s_hook = hook; }
 

@@ -23,10 +23,12 @@ struct BinkMovieState {
 // ---------------------------------------------------------------------------------------------------
 // Back ends: each open starts the one the layer's chooser takes.
 
-static const PlatBackEnd kRows[] = {
+namespace {
+const PlatBackEnd kRows[] = {
     {"ffmpeg", nullptr, PlatVideoFfmpegCreate},
     {"null", nullptr, PlatVideoNullCreate},
 };
+}  // namespace
 
 const PlatBackEndTable PlatVideoBackEnds = {"video", "ZE_VIDEO_DRIVER", kRows, sizeof kRows / sizeof kRows[0]};
 
@@ -54,8 +56,10 @@ int PlatVideoCheckInfo(const char* path, const PlatVideoOpenInfo* info) {
 // ---------------------------------------------------------------------------------------------------
 // Sound.
 
-static BinkSoundSystem s_soundOpen = nullptr;
-static void* s_soundParameter = nullptr;
+namespace {
+BinkSoundSystem s_soundOpen = nullptr;
+void* s_soundParameter = nullptr;
+}  // namespace
 
 int BinkSetSoundSystem(BinkSoundSystem open, void* parameter) {
     s_soundOpen = open;

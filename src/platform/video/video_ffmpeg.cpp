@@ -336,6 +336,8 @@ static PlatVideoDecoder* FfmpegOpen(const char* path, PlatVideoOpenInfo* info) {
     return decoder;
 }
 
-static const PlatVideoOps s_ffmpegOps = {FfmpegOpen};
+namespace {
+const PlatVideoOps s_ffmpegOps = {FfmpegOpen};
+}  // namespace
 
 void* PlatVideoFfmpegCreate() { return (void*)&s_ffmpegOps; }

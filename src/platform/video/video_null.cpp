@@ -7,8 +7,10 @@
 #include "platform/report.h"
 #include "platform/video/video_backend.h"
 
-static PlatVideoSyntheticMovie s_movie;
-static int s_movieSet = 0;
+namespace {
+PlatVideoSyntheticMovie s_movie;
+int s_movieSet = 0;
+}  // namespace
 
 void PlatVideoNullSetMovie(const PlatVideoSyntheticMovie* movie) {
     s_movieSet = movie ? 1 : 0;
@@ -77,6 +79,8 @@ static PlatVideoDecoder* NullOpen(const char* path, PlatVideoOpenInfo* info) {
     return decoder;
 }
 
-static const PlatVideoOps s_nullOps = {NullOpen};
+namespace {
+const PlatVideoOps s_nullOps = {NullOpen};
+}  // namespace
 
 void* PlatVideoNullCreate() { return (void*)&s_nullOps; }
