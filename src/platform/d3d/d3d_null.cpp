@@ -117,6 +117,7 @@ protected:
         r.texture0 = textureInterfaces[0];
         r.renderTarget0 = renderTargets[0];
         r.vertexShader = vertexShader;
+        r.world = transforms[kWorldTransformSlot];
         return D3D_OK;
     }
     HRESULT DoPresent() override { return D3D_OK; }

@@ -102,6 +102,7 @@ struct NullD3DDraw {
     IDirect3DBaseTexture9* texture0;
     IDirect3DSurface9* renderTarget0;
     IDirect3DVertexShader9* vertexShader;
+    D3DMATRIX world;      // the world transform in force
 };
 // The draws recorded since the last NullD3DClearLog, oldest first; the log keeps the first 4,096.
 int NullD3DDrawCount();
