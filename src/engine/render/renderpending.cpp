@@ -85,6 +85,10 @@ int ZeMtlFlushPlanes() {
 
 void ZeMtlClearBuckets() { s_frameCount = 0; }
 int ZeMtlPendingItemCount() { return s_frameCount; }
+ZeRndrGeomItem* ZeMtlPendingItem(int index) { return index >= 0 && index < s_frameCount ? s_frameList[index].item : nullptr; }
+ZeMtl* ZeMtlPendingMaterial(int index) {
+    return index >= 0 && index < s_frameCount ? s_frameList[index].material : nullptr;
+}
 
 void ZeMtlApply(const ZeMtl* material) {
     ZeMtlSetTextureStages(material);

@@ -112,8 +112,10 @@ void ZeMtlClearBuckets();
 ZeGeom* ZeMtlImmediateGeom(ZeMtl* material);
 // Items drawn with the screen-copy effects (5 and 12) since the last plane flush.
 extern int ZeMtlScreenCopyCount;
-// The items waiting in the stand-in's frame list.
+// The items waiting in the stand-in's frame list, and the material of each.
 int ZeMtlPendingItemCount();
+ZeRndrGeomItem* ZeMtlPendingItem(int index);
+ZeMtl* ZeMtlPendingMaterial(int index);
 
 // pending: the effects module. The effect object of an effect id, its per-item set-up and tear-down,
 // its pass loop and the parameters the item drawing sets by name.

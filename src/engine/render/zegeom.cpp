@@ -145,8 +145,9 @@ ZePrim* ZePrimListDuplicate(ZePrim* block) {
         if (!copy) break;
         copy->next = nullptr;
         if (source->indices) {
-            // Blocks read from files hold a marker, not an array: only a real array is copied.
-            copy->indices = CopyBlock(source->indices.get(), source->indexCapacity * 2);
+            // Blocks read from files hold the marker 1, not an array: the copy keeps the marker.
+            if (source->indices.offset() != ZE_PRIM_INDEX_MARKER)
+                copy->indices = CopyBlock(source->indices.get(), source->indexCapacity * 2);
             source->indices = nullptr;
         }
         if (link) *link = copy;

@@ -58,8 +58,10 @@ struct ZeVtxTLTC1 {
 };
 static_assert(sizeof(ZeVtxTLTC1) == 28, "ZEVT_TLTC1 is 28 bytes");
 
-// Primitive kinds of a block and the device's types for indexed drawing.
+// Primitive kinds of a block.
 enum { ZEPRIM_LIST = 2, ZEPRIM_STRIP = 3 };
+// The index-array word of blocks read from files: the block is drawn indexed from the index buffer.
+enum { ZE_PRIM_INDEX_MARKER = 1 };
 
 // A primitive block (80 bytes).
 struct ZePrim {

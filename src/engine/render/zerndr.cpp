@@ -286,11 +286,8 @@ void ZeRndrInit(int) {
     s_auxiliary = s_identity;
     ZeRndrDynBufferCreate();
     ZeRndrQuadVBCreate();
-    static int registered;
-    if (!registered) {
+    if (ZeHooks.deviceObjects.release[ZED3D_HOOK_RENDER_QUEUE] != ReleaseDeviceObjects)
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_RENDER_QUEUE, ReleaseDeviceObjects, RestoreDeviceObjects);
-        registered = 1;
-    }
     s_shadowDirection = {0.0f, -0.75f, -0.75f};
     s_shadowColour = 0x101010;
     s_shadowNear = 4.0f;
@@ -310,9 +307,10 @@ void ZeRndrRelease() { ReleaseDeviceObjects(); }
 int ZeRndrBeginFrame(int flag) {
     if (s_inFrame) {
         // The open frame's items are still in the buckets and their slots are about to be handed out
-        // again: drop them before refilling.
+        // again: the open frame is dropped (its items and its device scene) before the new one begins.
         ZE_ERROR("assert");
         ZeMtlClearBuckets();
+        d3dEndScene();
     }
     s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
     s_itemsFree = ZE_RNDR_ITEMS;

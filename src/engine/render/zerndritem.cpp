@@ -221,6 +221,7 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
 }
 
 void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
+const ZeVtxLC1* ZeRndrFaceOnVertices() { return s_faceOnVertices; }
 
 int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
     ZeGeom* geometry = item->geometry;

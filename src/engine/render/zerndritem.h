@@ -24,6 +24,8 @@ void ZeRndrScreenCopyOnceReset();
 
 // The face-on vertex array: six vertices per quad, this many quads per draw call.
 enum { ZE_RNDR_FACEON_QUADS = 1024 };
+// The array as the last face-on draw left it.
+const ZeVtxLC1* ZeRndrFaceOnVertices();
 
 // The full-screen quad buffer (four pre-transformed vertices, colour 0x28000000): made at start-up and
 // after a device reset. Returns the unlock's result (or the failed lock's, or the failed create's).

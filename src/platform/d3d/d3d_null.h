@@ -99,6 +99,7 @@ struct NullD3DDraw {
     UINT stride;          // stream 0's stride (the caller's stride for DrawPrimitiveUP)
     IDirect3DVertexDeclaration9* declaration;
     IDirect3DVertexBuffer9* stream0;
+    UINT offset0;         // stream 0's byte offset
     IDirect3DBaseTexture9* texture0;
     IDirect3DSurface9* renderTarget0;
     IDirect3DVertexShader9* vertexShader;
