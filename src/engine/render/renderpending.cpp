@@ -43,8 +43,8 @@ void Append(ZeMtl* material, ZeRndrGeomItem* item) {
 }
 
 DWORD AlphaFunction(uint32_t atst) {
-    static const DWORD kFunctions[8] = {D3DCMP_NEVER,     D3DCMP_ALWAYS,       D3DCMP_LESS,    D3DCMP_LESSEQUAL,
-                                        D3DCMP_EQUAL,     D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_NOTEQUAL};
+    static const DWORD kFunctions[8] = {D3DCMP_NEVER, D3DCMP_ALWAYS,       D3DCMP_LESS,    D3DCMP_LESSEQUAL,
+                                        D3DCMP_EQUAL, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_NOTEQUAL};
     return kFunctions[atst & 7];
 }
 
@@ -85,7 +85,9 @@ int ZeMtlFlushPlanes() {
 
 void ZeMtlClearBuckets() { s_frameCount = 0; }
 int ZeMtlPendingItemCount() { return s_frameCount; }
-ZeRndrGeomItem* ZeMtlPendingItem(int index) { return index >= 0 && index < s_frameCount ? s_frameList[index].item : nullptr; }
+ZeRndrGeomItem* ZeMtlPendingItem(int index) {
+    return index >= 0 && index < s_frameCount ? s_frameList[index].item : nullptr;
+}
 ZeMtl* ZeMtlPendingMaterial(int index) {
     return index >= 0 && index < s_frameCount ? s_frameList[index].material : nullptr;
 }
@@ -126,8 +128,8 @@ void ZeMtlSetAlphaTest(const ZeMtl* material) {
 
 void ZeMtlSetAlphaFail(const ZeMtl* material) {
     const uint32_t atst = material ? material->attrib.atst() : 1;
-    static const DWORD kInverse[8] = {D3DCMP_ALWAYS,  D3DCMP_NEVER,   D3DCMP_GREATEREQUAL, D3DCMP_GREATER,
-                                      D3DCMP_NOTEQUAL, D3DCMP_LESS,   D3DCMP_LESSEQUAL,    D3DCMP_EQUAL};
+    static const DWORD kInverse[8] = {D3DCMP_ALWAYS,   D3DCMP_NEVER, D3DCMP_GREATEREQUAL, D3DCMP_GREATER,
+                                      D3DCMP_NOTEQUAL, D3DCMP_LESS,  D3DCMP_LESSEQUAL,    D3DCMP_EQUAL};
     d3dSetRenderState(D3DRS_ALPHAFUNC, kInverse[atst & 7]);
     const uint32_t afail = material ? material->attrib.afail() : 0;
     d3dSetRenderState(D3DRS_COLORWRITEENABLE, afail == 1   ? DWORD(D3DCOLORWRITEENABLE_ALL)

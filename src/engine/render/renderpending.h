@@ -89,8 +89,9 @@ struct ZeMtl {
 };
 static_assert(sizeof(ZeMtl) == 180, "a material is 180 bytes");
 static_assert(offsetof(ZeMtl, next) == 40 && offsetof(ZeMtl, attrib) == 64 && offsetof(ZeMtl, strength) == 96 &&
-              offsetof(ZeMtl, sceneTextures) == 112 && offsetof(ZeMtl, tid) == 120 && offsetof(ZeMtl, fxKind) == 157 &&
-              offsetof(ZeMtl, objectIndex) == 158 && offsetof(ZeMtl, vOffset) == 176,
+                  offsetof(ZeMtl, sceneTextures) == 112 && offsetof(ZeMtl, tid) == 120 &&
+                  offsetof(ZeMtl, fxKind) == 157 && offsetof(ZeMtl, objectIndex) == 158 &&
+                  offsetof(ZeMtl, vOffset) == 176,
               "material fields");
 
 void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item);

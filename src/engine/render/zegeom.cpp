@@ -43,18 +43,18 @@ T* CopyBlock(const T* source, int bytes) {
 
 int ZeVtxStride(int type) {
     switch (type) {
-    case ZEVT_NONE: return 0;
-    case ZEVT_OFFSET: return 12;
-    case ZEVT_BLENDOFFSETS: return 160;
-    case ZEVT_PS: return 16;
-    case ZEVT_DEBRIS: return 36;
-    case ZEVT_LC1: return 24;
-    case ZEVT_TLTC1: return 28;
-    case ZEVT_TC1: return 36;
-    case ZEVT_SK3TC1: return 56;
-    case ZEVT_TC2: return 44;
-    case ZEVT_SK3TC2: return 64;
-    default: ZE_ERROR("ZeVtxStride: Unknown vertex type!"); return 0;
+        case ZEVT_NONE: return 0;
+        case ZEVT_OFFSET: return 12;
+        case ZEVT_BLENDOFFSETS: return 160;
+        case ZEVT_PS: return 16;
+        case ZEVT_DEBRIS: return 36;
+        case ZEVT_LC1: return 24;
+        case ZEVT_TLTC1: return 28;
+        case ZEVT_TC1: return 36;
+        case ZEVT_SK3TC1: return 56;
+        case ZEVT_TC2: return 44;
+        case ZEVT_SK3TC2: return 64;
+        default: ZE_ERROR("ZeVtxStride: Unknown vertex type!"); return 0;
     }
 }
 
@@ -89,8 +89,7 @@ IDirect3DVertexBuffer9* ZeGeomVertexBufferOf(uint32_t handle) {
 
 IDirect3DIndexBuffer9* ZeGeomIndexBufferOf(uint32_t handle) {
     const DeviceObject* entry = s_objects.Get(handle);
-    return entry && entry->type == D3DRTYPE_INDEXBUFFER ? static_cast<IDirect3DIndexBuffer9*>(entry->object)
-                                                        : nullptr;
+    return entry && entry->type == D3DRTYPE_INDEXBUFFER ? static_cast<IDirect3DIndexBuffer9*>(entry->object) : nullptr;
 }
 
 int ZeGeomDeviceObjectCount() { return static_cast<int>(s_objects.Count()); }
@@ -150,8 +149,10 @@ ZePrim* ZePrimListDuplicate(ZePrim* block) {
                 copy->indices = CopyBlock(source->indices.get(), source->indexCapacity * 2);
             source->indices = nullptr;
         }
-        if (link) *link = copy;
-        else first = copy;
+        if (link)
+            *link = copy;
+        else
+            first = copy;
         link = &copy->next;
     }
     return first;
@@ -226,8 +227,8 @@ void ZeGeomUnlockVB(ZeGeom* geometry, int copyBack) {
         const int stride = ZeVtxStride(geometry->vertexType);
         const UINT bytes = static_cast<UINT>(stride * geometry->vertexCount);
         void* data = nullptr;
-        if (FAILED(d3dLockVertexBufferRange(buffer, static_cast<UINT>(stride * geometry->firstVertex), bytes, &data,
-                                            0)) ||
+        if (FAILED(
+                d3dLockVertexBufferRange(buffer, static_cast<UINT>(stride * geometry->firstVertex), bytes, &data, 0)) ||
             !data) {
             ZE_ERROR("ZeGeomUnlockVB : Failed to lock vertex buffer!");
         } else {

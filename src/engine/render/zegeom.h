@@ -73,7 +73,7 @@ struct ZePrim {
     uint8_t unused16[4];
     int32_t made;  // 255 when made
     uint8_t unused24[32];
-    int32_t d3dType;  // D3DPT_TRIANGLELIST (4) or D3DPT_TRIANGLESTRIP (5)
+    int32_t d3dType;      // D3DPT_TRIANGLELIST (4) or D3DPT_TRIANGLESTRIP (5)
     int32_t firstVertex;  // the stream offset is stride x this
     int32_t minIndex;
     int32_t vertexCount;
@@ -129,9 +129,9 @@ struct ZeGeom {
 };
 static_assert(sizeof(ZeGeom) == 72, "a geometry part is 72 bytes");
 static_assert(offsetof(ZeGeom, vertexBuffer) == 28 && offsetof(ZeGeom, firstVertex) == 32 &&
-              offsetof(ZeGeom, locked) == 36 && offsetof(ZeGeom, sysCopy) == 40 && offsetof(ZeGeom, prims) == 48 &&
-              offsetof(ZeGeom, blendShapes) == 60 && offsetof(ZeGeom, indexBuffer) == 64 &&
-              offsetof(ZeGeom, deviceObject) == 68,
+                  offsetof(ZeGeom, locked) == 36 && offsetof(ZeGeom, sysCopy) == 40 && offsetof(ZeGeom, prims) == 48 &&
+                  offsetof(ZeGeom, blendShapes) == 60 && offsetof(ZeGeom, indexBuffer) == 64 &&
+                  offsetof(ZeGeom, deviceObject) == 68,
               "geometry fields");
 
 // A face-on item (24 bytes): a camera-facing quad at a point of object space.
@@ -182,9 +182,9 @@ struct ZeGobj {
 };
 static_assert(sizeof(ZeGobj) == 112, "a scene object is 112 bytes");
 static_assert(offsetof(ZeGobj, geoms) == 12 && offsetof(ZeGobj, faceOns) == 16 && offsetof(ZeGobj, boxMin) == 28 &&
-              offsetof(ZeGobj, boxMax) == 40 && offsetof(ZeGobj, centre) == 52 && offsetof(ZeGobj, flags) == 72 &&
-              offsetof(ZeGobj, nextLod) == 76 && offsetof(ZeGobj, lodDistance) == 80 &&
-              offsetof(ZeGobj, centreFlags) == 88,
+                  offsetof(ZeGobj, boxMax) == 40 && offsetof(ZeGobj, centre) == 52 && offsetof(ZeGobj, flags) == 72 &&
+                  offsetof(ZeGobj, nextLod) == 76 && offsetof(ZeGobj, lodDistance) == 80 &&
+                  offsetof(ZeGobj, centreFlags) == 88,
               "scene object fields");
 
 // ---------------------------------------------------------------------------------------------------

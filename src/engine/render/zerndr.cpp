@@ -104,8 +104,10 @@ void MovedBox(const ZeGobj* object, ZeVec3* min, ZeVec3* max) {
 const ZeGobj* WalkLod(const ZeGobj* object, const ZeMtx* matrix) {
     if (!(object->flags & ZEGOBJ_LOD_MEMBER) || s_lodOff) return object;
     ZeVec3 centre, camera;
-    if (object->centreFlags & ZEGOBJ_CENTRE_AT_ORIGIN) centre = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
-    else ZeVec3MtxTransform(&centre, &object->centre, matrix);
+    if (object->centreFlags & ZEGOBJ_CENTRE_AT_ORIGIN)
+        centre = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+    else
+        ZeVec3MtxTransform(&centre, &object->centre, matrix);
     ZeCameraGetPos(&camera);
     const float distanceSqr = ZeVec3DistSqr(&camera, &centre, nullptr);
     // A chain whose last member still has bit 1 set ends there.
@@ -286,6 +288,7 @@ void ZeRndrInit(int) {
     s_auxiliary = s_identity;
     ZeRndrDynBufferCreate();
     ZeRndrQuadVBCreate();
+    // pending: the shadows module sets up its shadow-map light here
     if (ZeHooks.deviceObjects.release[ZED3D_HOOK_RENDER_QUEUE] != ReleaseDeviceObjects)
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_RENDER_QUEUE, ReleaseDeviceObjects, RestoreDeviceObjects);
     s_shadowDirection = {0.0f, -0.75f, -0.75f};
@@ -444,7 +447,8 @@ int ZeRndrGobjNear(ZeGobj* object, const ZeMtx* matrix, uint32_t value) {
 }
 
 ZeMtx* ZeRndrGobjSkin(ZeGobj* object, int count, const ZeMtx* cullMatrix, int* cullResult) {
-    const int result = s_cullOff ? 1 : (object ? ZeCameraClipBox(&object->boxMin, &object->boxMax, cullMatrix, 0.0f, 0) : 0);
+    const int result =
+        s_cullOff ? 1 : (object ? ZeCameraClipBox(&object->boxMin, &object->boxMax, cullMatrix, 0.0f, 0) : 0);
     if (cullResult) *cullResult = result;
     if (result == 0) return nullptr;
     ZeMtx* slots = ZeRndrTakeMatrices(count);
@@ -454,16 +458,15 @@ ZeMtx* ZeRndrGobjSkin(ZeGobj* object, int count, const ZeMtx* cullMatrix, int* c
 
 int ZeRndrGobjSkinItems(ZeGobj* object, int, const void*, const ZeMtx* matrices, int cullResult) {
     if (!object || !matrices) return 0;
-    ZeRndrQueueParts(object, ZE_RNDR_SKINNED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, 0, 0,
-               0, kNoSkinItem);
+    ZeRndrQueueParts(object, ZE_RNDR_SKINNED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, 0, 0, 0,
+                     kNoSkinItem);
     return cullResult;
 }
 
-int ZeRndrGobjBlendItems(ZeGobj* object, int, const void*, uint32_t blendValue, const ZeMtx* matrices,
-                         int cullResult) {
+int ZeRndrGobjBlendItems(ZeGobj* object, int, const void*, uint32_t blendValue, const ZeMtx* matrices, int cullResult) {
     if (!object || !matrices) return 0;
-    ZeRndrQueueParts(object, ZE_RNDR_BLENDED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, blendValue, 0,
-               0, kNoSkinItem);
+    ZeRndrQueueParts(object, ZE_RNDR_BLENDED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, blendValue, 0, 0,
+                     kNoSkinItem);
     return cullResult;
 }
 
@@ -480,8 +483,7 @@ static ZeMtx* CopySkinMatrices(int count, const ZeMtx* matrices) {
 int ZeRndrGobjSkinMtx(ZeGobj* object, int count, const ZeMtx* matrices) {
     if (!object || !matrices || count < 1) return 2;
     ZeMtx* slots = CopySkinMatrices(count, matrices);
-    if (slots)
-        ZeRndrQueueParts(object, ZE_RNDR_SKINNED, 0, slots, 0, 0, 0, kNoSkinItem);
+    if (slots) ZeRndrQueueParts(object, ZE_RNDR_SKINNED, 0, slots, 0, 0, 0, kNoSkinItem);
     return 2;
 }
 
@@ -491,8 +493,8 @@ int ZeRndrGobjBlendMtx(ZeGobj* object, int count, const ZeMtx* matrices, uint32_
     if (result == 0) return 0;
     ZeMtx* slots = CopySkinMatrices(count, matrices);
     if (slots)
-        ZeRndrQueueParts(object, ZE_RNDR_BLENDED, result == 1 ? ZE_RNDR_ITEM_INSIDE : 0, slots, blendValue, 0,
-                   0, kNoSkinItem);
+        ZeRndrQueueParts(object, ZE_RNDR_BLENDED, result == 1 ? ZE_RNDR_ITEM_INSIDE : 0, slots, blendValue, 0, 0,
+                         kNoSkinItem);
     return result;
 }
 
@@ -500,22 +502,22 @@ int ZeRndrGobjTree(const ZeHNode* node, const ZeMtx* parent) {
     if (!node) return 1;
     const ZeMtx* chosen = parent;
     switch (node->kind) {
-    case 1: chosen = &node->local; break;
-    case 2: chosen = &node->world; break;
-    case 3:
-        if (node->jointCount >= 256) {
-            ZE_ERROR("assert");
+        case 1: chosen = &node->local; break;
+        case 2: chosen = &node->world; break;
+        case 3:
+            if (node->jointCount >= 256) {
+                ZE_ERROR("assert");
+                break;
+            }
+            if (!node->jointNodes || !node->bindMatrices) break;
+            for (int j = 0; j < node->jointCount; ++j)
+                ZeMtxMul(&s_skinScratch[j], &node->bindMatrices[j], &node->jointNodes[j]->world);
+            ZeRndrGobjSkinMtx(node->object, node->jointCount, s_skinScratch);
             break;
-        }
-        if (!node->jointNodes || !node->bindMatrices) break;
-        for (int j = 0; j < node->jointCount; ++j)
-            ZeMtxMul(&s_skinScratch[j], &node->bindMatrices[j], &node->jointNodes[j]->world);
-        ZeRndrGobjSkinMtx(node->object, node->jointCount, s_skinScratch);
-        break;
-    case 4:
-        if (node->object) ZeRndrGobj(node->object, parent, 0);
-        break;
-    default: break;
+        case 4:
+            if (node->object) ZeRndrGobj(node->object, parent, 0);
+            break;
+        default: break;
     }
     for (const ZeHNode* child = node->firstChild; child; child = child->nextSibling) ZeRndrGobjTree(child, chosen);
     return 1;
@@ -527,8 +529,8 @@ int ZeRndrGobjTreeRoot(const ZeHNode* node) {
     return ZeRndrGobjTree(node, &identity);
 }
 
-int ZeRndrHGobj(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers,
-                const ZeMtx* joints, const uint32_t* layerValues) {
+int ZeRndrHGobj(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers, const ZeMtx* joints,
+                const uint32_t* layerValues) {
     if (!s_modelDraw) return 1;
     if (!model || !matrix || !joints) {
         ZE_ERROR("ZeRndrHGobj - no model, matrix or joint matrices");
@@ -616,6 +618,7 @@ int ZeRndrHGobjLayer(const ZeHGobj* model, const ZeMtx* matrix, int layerNumber)
 
 int ZeSpecialDrawAlpha(void* special, const ZeMtx* matrix, float alpha) {
     s_itemAlpha = alpha;
+    // pending: the specials module installs its draw in the scene hooks
     if (ZeHooks.scene.specialDraw) ZeHooks.scene.specialDraw(special, matrix);
     s_itemAlpha = -1.0f;
     return 0;
@@ -641,7 +644,8 @@ float ZeRndrItemDepth(const ZeRndrGeomItem* item) {
 
 void ZeRndrSetMtlOverride(ZeMtl* material) { s_override = material; }
 void ZeRndrSetDepthSort(int on, uint32_t wordA, uint32_t wordB) {
-    s_flagsTemplate = on ? (s_flagsTemplate | ZE_RNDR_ITEM_DEPTH_SORTED) : (s_flagsTemplate & ~ZE_RNDR_ITEM_DEPTH_SORTED);
+    s_flagsTemplate =
+        on ? (s_flagsTemplate | ZE_RNDR_ITEM_DEPTH_SORTED) : (s_flagsTemplate & ~ZE_RNDR_ITEM_DEPTH_SORTED);
     s_wordA = wordA;
     s_wordB = wordB;
 }
@@ -657,8 +661,10 @@ void ZeRndrSetModelDraw(int on) { s_modelDraw = on; }
 void ZeRndrSetLocatorEmit(int on) { s_locatorEmit = on; }
 void ZeRndrSetItemAlpha(float alpha) { s_itemAlpha = alpha; }
 void ZeRndrSetAuxMatrix(const ZeMtx* matrix) {
-    if (matrix) s_auxiliary = *matrix;
-    else ZeMtxIdentity(&s_auxiliary);
+    if (matrix)
+        s_auxiliary = *matrix;
+    else
+        ZeMtxIdentity(&s_auxiliary);
 }
 void ZeRndrSetLights(const ZeVec3 directions[3], const float colours[4][4]) {
     if (directions) std::memcpy(s_lightDirections, directions, sizeof s_lightDirections);

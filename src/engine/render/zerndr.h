@@ -63,7 +63,7 @@ struct ZeRndrGeomItem {
     uint32_t flags;
     uint32_t wordA;
     uint32_t wordB;
-    uint16_t fixedWord;  // 1 when queued, 0 when built by ZeRndrGobjDrawNow
+    uint16_t fixedWord;    // 1 when queued, 0 when built by ZeRndrGobjDrawNow
     uint16_t cellsAcross;  // written by the material system (face-on cells)
     uint16_t cellsDown;
     const ZeMtx* matrix;         // the first matrix (bursts: instanceCount consecutive matrices)
@@ -140,8 +140,8 @@ int ZeRndrGobjSkinMtx(ZeGobj* object, int count, const ZeMtx* matrices);
 int ZeRndrGobjBlendMtx(ZeGobj* object, int count, const ZeMtx* matrices, uint32_t blendValue);
 int ZeRndrGobjTree(const ZeHNode* node, const ZeMtx* parent);
 int ZeRndrGobjTreeRoot(const ZeHNode* node);
-int ZeRndrHGobj(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers,
-                const ZeMtx* joints, const uint32_t* layerValues);
+int ZeRndrHGobj(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers, const ZeMtx* joints,
+                const uint32_t* layerValues);
 int ZeRndrHGobjSimple(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers,
                       const ZeMtx* joints);
 int ZeRndrHGobjLayer(const ZeHGobj* model, const ZeMtx* matrix, int layer);

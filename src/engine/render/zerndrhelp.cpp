@@ -49,8 +49,8 @@ int ZeDrawWireBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, uin
     return DrawBox(*min, *max, matrix, colour, nullptr);
 }
 
-int ZeDrawMarker3d(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float, float, float, float,
-                   float, uint32_t colour, ZeMtl* material) {
+int ZeDrawMarker3d(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float, float, float, float, float,
+                   uint32_t colour, ZeMtl* material) {
     const ZeVec3 lo{x - sizeX * 0.5f, y - sizeY * 0.5f, z - sizeZ * 0.5f};
     const ZeVec3 hi{x + sizeX * 0.5f, y + sizeY * 0.5f, z + sizeZ * 0.5f};
     return DrawBox(lo, hi, nullptr, colour, material);
@@ -93,12 +93,18 @@ int ZeBoxOutcode(const ZeVec3* p, const ZeVec3* high, const ZeVec3* low) {
         return 0;
     }
     int code = 0;
-    if (p->x >= high->x) code |= 0x01;
-    else if (p->x <= low->x) code |= 0x08;
-    if (p->y >= high->y) code |= 0x02;
-    else if (p->y <= low->y) code |= 0x10;
-    if (p->z >= high->z) code |= 0x04;
-    else if (p->z <= low->z) code |= 0x20;
+    if (p->x >= high->x)
+        code |= 0x01;
+    else if (p->x <= low->x)
+        code |= 0x08;
+    if (p->y >= high->y)
+        code |= 0x02;
+    else if (p->y <= low->y)
+        code |= 0x10;
+    if (p->z >= high->z)
+        code |= 0x04;
+    else if (p->z <= low->z)
+        code |= 0x20;
     return code;
 }
 

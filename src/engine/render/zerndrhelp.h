@@ -12,8 +12,8 @@ struct ZeMtl;
 // material. Returns the last line's result.
 int ZeDrawWireBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, uint32_t colour);
 // The box centre +- size / 2 with the material; the five values after the size are not used.
-int ZeDrawMarker3d(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float, float, float, float,
-                   float, uint32_t colour, ZeMtl* material);
+int ZeDrawMarker3d(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float, float, float, float, float,
+                   uint32_t colour, ZeMtl* material);
 
 // The camera marker: the eight points of a small square behind the origin and a larger one ahead of it,
 // scaled by size and placed by the marker matrix (the camera's, unless frozen); the marker size becomes

@@ -53,7 +53,11 @@ void DrawIndexed(const ZePrim* block) {
         ZE_ERROR("unknwon vertex type");
         return;
     }
-    if (block->primitiveCount <= 0 || block->vertexCount <= 0) return;
+    if (block->primitiveCount <= 0 || block->vertexCount <= 0) {
+        ZE_ERROR("ZeRndrDrawGeomItem - a block of %d primitives over %d vertices is not drawn", block->primitiveCount,
+                 block->vertexCount);
+        return;
+    }
     d3dDrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(block->d3dType), 0, static_cast<UINT>(block->minIndex),
                             static_cast<UINT>(block->vertexCount), static_cast<UINT>(block->startIndex),
                             static_cast<UINT>(block->primitiveCount));
@@ -90,8 +94,10 @@ void DrawFaceOnVertices(const ZeMtl* material, int count) {
     if (count <= 0) return;
     const UINT triangles = static_cast<UINT>(count / 3);
     const uint32_t atst = material ? material->attrib.atst() : 1;
-    if (atst == 1) d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    else ZeMtlSetAlphaTest(material);
+    if (atst == 1)
+        d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    else
+        ZeMtlSetAlphaTest(material);
     if (!material || material->attrib.alpha() != 10) {
         d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, s_faceOnVertices, sizeof(ZeVtxLC1));
         if (atst != 1) {
@@ -120,7 +126,10 @@ void DrawFaceOnVertices(const ZeMtl* material, int count) {
 // Expands and draws one part's quads at the matrix (rotation and scale of its axes, its translation).
 void DrawFaceOnPart(const ZeFaceOnPart* part, const ZeMtx* m) {
     const ZeFaceOnItem* items = part->items.get();
-    if (!items || part->itemCount <= 0) return;
+    if (!items || part->itemCount <= 0) {
+        ZE_ERROR("ZeRndrDrawFaceOnItem - a face-on part without items is not drawn");
+        return;
+    }
     const float l0 = m->m[0][0] * m->m[0][0] + m->m[0][1] * m->m[0][1] + m->m[0][2] * m->m[0][2];
     const float l1 = m->m[1][0] * m->m[1][0] + m->m[1][1] * m->m[1][1] + m->m[1][2] * m->m[1][2];
     const float l2 = m->m[2][0] * m->m[2][0] + m->m[2][1] * m->m[2][1] + m->m[2][2] * m->m[2][2];
@@ -209,14 +218,14 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
         s_screenCopyOnce = 1;
     }
     switch (item->type) {
-    case ZE_RNDR_RIGID:
-    case ZE_RNDR_SKINNED:
-    case ZE_RNDR_BLENDED: return ZeRndrDrawGeomItem(item);
-    case ZE_RNDR_ATTACHED:
-    case ZE_RNDR_BURST_ATTACHED: return ZeRndrDrawFaceOnItem(item);
-    case ZE_RNDR_BURST: return ZeRndrDrawInstancedItem(item);
-    case ZE_RNDR_DYNAMIC: return ZeRndrDrawDynItem(item);
-    default: ZE_ERROR("ZeRndrItem : Unknown render item type!"); return 0;
+        case ZE_RNDR_RIGID:
+        case ZE_RNDR_SKINNED:
+        case ZE_RNDR_BLENDED: return ZeRndrDrawGeomItem(item);
+        case ZE_RNDR_ATTACHED:
+        case ZE_RNDR_BURST_ATTACHED: return ZeRndrDrawFaceOnItem(item);
+        case ZE_RNDR_BURST: return ZeRndrDrawInstancedItem(item);
+        case ZE_RNDR_DYNAMIC: return ZeRndrDrawDynItem(item);
+        default: ZE_ERROR("ZeRndrItem : Unknown render item type!"); return 0;
     }
 }
 
@@ -240,12 +249,14 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
     }
     return RunEffect(item, [&](ZeShader*) {
         const int count = geometry->vertexCount;
-        if (!indexed && block->kind == ZEPRIM_STRIP) {
-            if (count >= 3) d3dDrawPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(count - 2));
-        } else if (!indexed) {
-            if (count >= 3) d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count / 3));
-        } else {
+        if (indexed) {
             DrawIndexed(block);
+        } else if (count < 3) {
+            ZE_ERROR("ZeRndrDrawGeomItem - a geometry of %d vertices is not drawn", count);
+        } else if (block->kind == ZEPRIM_STRIP) {
+            d3dDrawPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(count - 2));
+        } else {
+            d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count / 3));
         }
     });
 }
@@ -287,7 +298,8 @@ int ZeRndrDrawDynItem(ZeRndrGeomItem* item) {
     if (wrap) d3dSetRenderState(D3DRS_WRAP0, D3DWRAP_U | D3DWRAP_V);
     const int result = RunEffect(item, [&](ZeShader*) {
         if (block->primitiveCount > 0)
-            d3dDrawPrimitive(static_cast<D3DPRIMITIVETYPE>(block->d3dType), 0, static_cast<UINT>(block->primitiveCount));
+            d3dDrawPrimitive(static_cast<D3DPRIMITIVETYPE>(block->d3dType), 0,
+                             static_cast<UINT>(block->primitiveCount));
     });
     if (wrap) d3dSetRenderState(D3DRS_WRAP0, 0);
     return result;

@@ -223,8 +223,10 @@ void ZeRndrDynBufferCreate() {
 }
 
 void ZeRndrDynBufferRelease() {
-    if (s_dynHandle) ZeGeomDeviceObjectRelease(s_dynHandle);
-    else ZeD3DRelease(&s_dynBuffer);
+    if (s_dynHandle)
+        ZeGeomDeviceObjectRelease(s_dynHandle);
+    else
+        ZeD3DRelease(&s_dynBuffer);
     s_dynHandle = 0;
     s_dynBuffer = nullptr;
 }
@@ -281,7 +283,10 @@ void ZeRndrFadingQuads(ZeMtl* material, const float* uTable, const float* vTable
         const uint32_t colour = ((static_cast<uint32_t>(quad.countdown) * quad.strength) & ~7u) << 20 | 0x80808080u;
         ZeVtxTC1 vertices[4];
         for (int k = 0; k < 4; ++k) {
-            vertices[k] = ZeVtxTC1{quad.corners[k], {0.0f, 1.0f, 0.0f}, colour, uTable ? uTable[quad.uvSet + k] : 0.0f,
+            vertices[k] = ZeVtxTC1{quad.corners[k],
+                                   {0.0f, 1.0f, 0.0f},
+                                   colour,
+                                   uTable ? uTable[quad.uvSet + k] : 0.0f,
                                    vTable ? vTable[quad.uvSet + k] : 0.0f};
         }
         ZeRndrDynGeom(vertices, material, nullptr, 4);
@@ -422,12 +427,12 @@ void ZeRndrGobjInstances(ZeRndrInstanceSet* set, float frameTime) {
             anim->clock += frameTime * anim->speed * static_cast<float>(anim->direction);
             if (anim->clock > anim->length || anim->clock < 1.0f) {
                 switch (anim->endMode) {
-                case ZE_INSTANIM_LOOP: anim->clock = 1.0f; break;
-                case ZE_INSTANIM_PINGPONG:
-                    anim->direction = -anim->direction;
-                    anim->clock = anim->clock > anim->length ? anim->length : 1.0f;
-                    break;
-                default: anim->clock = anim->clock > anim->length ? anim->length : 1.0f; break;
+                    case ZE_INSTANIM_LOOP: anim->clock = 1.0f; break;
+                    case ZE_INSTANIM_PINGPONG:
+                        anim->direction = -anim->direction;
+                        anim->clock = anim->clock > anim->length ? anim->length : 1.0f;
+                        break;
+                    default: anim->clock = anim->clock > anim->length ? anim->length : 1.0f; break;
                 }
             }
         }
@@ -438,8 +443,7 @@ void ZeRndrGobjInstances(ZeRndrInstanceSet* set, float frameTime) {
     }
 }
 
-int ZeRndrStripBuild(const ZeRndrTrailPoint* ring, int ringSize, int first, int count, ZeVtxTC1* out,
-                     int maxQuads) {
+int ZeRndrStripBuild(const ZeRndrTrailPoint* ring, int ringSize, int first, int count, ZeVtxTC1* out, int maxQuads) {
     if (!ring || !out || ringSize <= 0 || count < 2) return 0;
     int quads = 0;
     for (int k = 0; k + 1 < count && quads < maxQuads; ++k) {

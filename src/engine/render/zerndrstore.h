@@ -84,8 +84,7 @@ const ZeVtxTC1* ZeRndrDynFirstVertex(const ZeGeom* geometry);
 // ---------------------------------------------------------------------------------------------------
 // Fading ground quads and timed sprites.
 
-void ZeRndrFadingQuadAdd(const ZeMtx* matrix, float halfWidth, float halfDepth, int strength, int uvSet,
-                         uint32_t word);
+void ZeRndrFadingQuadAdd(const ZeMtx* matrix, float halfWidth, float halfDepth, int strength, int uvSet, uint32_t word);
 // Ages the ring and, with a material, queues each live quad as dynamic geometry with its texture
 // coordinates from the tables (indexed by the quad's UV value plus the corner).
 void ZeRndrFadingQuads(ZeMtl* material, const float* uTable, const float* vTable);
@@ -147,8 +146,7 @@ struct ZeRndrTrailPoint {
 };
 // Turns count ring points (from first, wrapping) into quads (4 vertices each, ends pulled a quarter of
 // the way towards the neighbours) in out, at most maxQuads; returns the quads written.
-int ZeRndrStripBuild(const ZeRndrTrailPoint* ring, int ringSize, int first, int count, ZeVtxTC1* out,
-                     int maxQuads);
+int ZeRndrStripBuild(const ZeRndrTrailPoint* ring, int ringSize, int first, int count, ZeVtxTC1* out, int maxQuads);
 // A pre-transformed textured rectangle with the material's texture (reports its error once per run).
 void ZeRndrRectTex2d(float x, float y, float width, float height, const ZeMtl* material);
 // Darkens the stencilled shadow pixels with a screen quad.

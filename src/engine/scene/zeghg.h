@@ -75,13 +75,13 @@ struct ZeHGobj {
     uint8_t unused118[2];
     ZePtr32<uint32_t> vertexBuffers;
     uint32_t indexBuffer;
-    int32_t locatorCount;  // the 16-byte records before the terminator
+    int32_t locatorCount;     // the 16-byte records before the terminator
     uint8_t imageFields[48];  // texture array, vertex-buffer and texture counts of model images
 };
 static_assert(sizeof(ZeHGobj) == 180, "a model record is 180 bytes");
 static_assert(offsetof(ZeHGobj, locators) == 52 && offsetof(ZeHGobj, jointCount) == 112 &&
-              offsetof(ZeHGobj, layerCount) == 114 && offsetof(ZeHGobj, locatorsOff) == 117 &&
-              offsetof(ZeHGobj, locatorCount) == 128,
+                  offsetof(ZeHGobj, layerCount) == 114 && offsetof(ZeHGobj, locatorsOff) == 117 &&
+                  offsetof(ZeHGobj, locatorCount) == 128,
               "model record fields the renderer reads");
 
 // A node of a scene-object hierarchy, walked by ZeRndrGobjTree. In memory only.
@@ -90,7 +90,7 @@ struct ZeHNode {
     ZeMtx local;
     ZeMtx world;
     ZeGobj* object;
-    int jointCount;          // kind 3
+    int jointCount;                    // kind 3
     const ZeHNode* const* jointNodes;  // kind 3: the node of each joint
     const ZeMtx* bindMatrices;         // kind 3: one per joint
     const ZeHNode* firstChild;

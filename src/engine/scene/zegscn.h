@@ -25,5 +25,5 @@ struct ZeGScnInst {
 };
 static_assert(sizeof(ZeGScnInst) == 80, "a scene instance is 80 bytes");
 static_assert(offsetof(ZeGScnInst, object) == 64 && offsetof(ZeGScnInst, flags) == 68 &&
-              offsetof(ZeGScnInst, overrideMatrix) == 72 && offsetof(ZeGScnInst, transformMode) == 76,
+                  offsetof(ZeGScnInst, overrideMatrix) == 72 && offsetof(ZeGScnInst, transformMode) == 76,
               "scene instance fields");

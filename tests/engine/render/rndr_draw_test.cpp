@@ -52,9 +52,14 @@ TEST_F(RndrDrawTest, ItemsAreDrawnByTheirType) {
         int indexedDraws, upDraws, plainDraws;
         bool unknown;
     } cases[] = {
-        {ZE_RNDR_RIGID, 1, 0, 0, false},   {ZE_RNDR_SKINNED, 0, 0, 0, false}, {ZE_RNDR_BLENDED, 0, 0, 0, false},
-        {ZE_RNDR_ATTACHED, 0, 1, 0, false}, {ZE_RNDR_BURST, 2, 0, 0, false},  {ZE_RNDR_BURST_ATTACHED, 0, 2, 0, false},
-        {1, 0, 0, 0, true},                 {8, 0, 0, 0, true},
+        {ZE_RNDR_RIGID, 1, 0, 0, false},
+        {ZE_RNDR_SKINNED, 0, 0, 0, false},
+        {ZE_RNDR_BLENDED, 0, 0, 0, false},
+        {ZE_RNDR_ATTACHED, 0, 1, 0, false},
+        {ZE_RNDR_BURST, 2, 0, 0, false},
+        {ZE_RNDR_BURST_ATTACHED, 0, 2, 0, false},
+        {1, 0, 0, 0, true},
+        {8, 0, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type);
@@ -131,6 +136,7 @@ TEST_F(RndrDrawTest, RecordsWithMissingPartsAreReportedAndNotDrawn) {
         const char* name;
         void (*spoil)(ZeGeom*);
         const char* report;
+        bool rigidOnly = false;  // bursts always draw indexed
     } cases[] = {
         {"no primitive block", [](ZeGeom* g) { g->prims = nullptr; }, "has no primitive block"},
         {"no vertex buffer", [](ZeGeom* g) { g->vertexBuffer = 0; }, "i don't have a vb"},
@@ -138,12 +144,20 @@ TEST_F(RndrDrawTest, RecordsWithMissingPartsAreReportedAndNotDrawn) {
         {"no index buffer", [](ZeGeom* g) { g->indexBuffer = 0; }, "i don't have an ib"},
         {"an unknown draw type", [](ZeGeom* g) { g->prims->d3dType = 7; }, "unknwon vertex type"},
         {"an unknown vertex type", [](ZeGeom* g) { g->vertexType = 2; }, "ZeVtxStride: Unknown vertex type!"},
+        {"no primitives", [](ZeGeom* g) { g->prims->primitiveCount = 0; }, "is not drawn"},
+        {"too few vertices",
+         [](ZeGeom* g) {
+             g->prims->indices = nullptr;
+             g->vertexCount = 2;
+         },
+         "is not drawn", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZeGeom* geometry = Triangle(material);
         c.spoil(geometry);
         for (int type : {ZE_RNDR_RIGID, ZE_RNDR_BURST}) {
+            if (c.rigidOnly && type == ZE_RNDR_BURST) continue;
             ZeRndrGeomItem item = MakeItem(type, geometry, nullptr, &at, 1);
             NullD3DClearLog();
             reports.Clear();
@@ -263,11 +277,10 @@ TEST_F(RndrDrawTest, FaceOnPassesFollowTheMaterialsAlphaTestAndBlendMode) {
         int draws;
         DWORD alphaTest;
     } cases[] = {
-        {0, 1, 1, 1, 0},        // no test: one draw
-        {0, 5, 1, 2, 1},        // tested: a second draw for the pixels that failed
-        {10, 1, 1, 1, 1},       // blend 10: the test turned on at greater-or-equal 128
-        {10, 5, 1, 1, 1},
-        {0, 1, 1500, 2, 0},     // more quads than the array holds: two calls
+        {0, 1, 1, 1, 0},                       // no test: one draw
+        {0, 5, 1, 2, 1},                       // tested: a second draw for the pixels that failed
+        {10, 1, 1, 1, 1},                      // blend 10: the test turned on at greater-or-equal 128
+        {10, 5, 1, 1, 1}, {0, 1, 1500, 2, 0},  // more quads than the array holds: two calls
     };
     const ZeMtx at = At(0, 0, 10);
     for (const Case& c : cases) {
@@ -525,8 +538,8 @@ TEST_F(RndrDrawTest, ADuplicatedGeometryOwnsEveryPartOfItself) {
 }
 
 TEST_F(RndrDrawTest, VertexStrides) {
-    const int strides[][2] = {{0, 0},    {1, 12},  {3, 160}, {17, 16}, {75, 36},  {81, 24},
-                              {83, 28},  {89, 36}, {93, 56}, {217, 44}, {221, 64}, {2, 0}};
+    const int strides[][2] = {{0, 0},   {1, 12},  {3, 160}, {17, 16},  {75, 36},  {81, 24},
+                              {83, 28}, {89, 36}, {93, 56}, {217, 44}, {221, 64}, {2, 0}};
     for (const auto& s : strides) {
         reports.Clear();
         EXPECT_EQ(ZeVtxStride(s[0]), s[1]) << s[0];
@@ -534,7 +547,7 @@ TEST_F(RndrDrawTest, VertexStrides) {
     }
 }
 
-TEST_F(RndrDrawTest, LinesDrawAtOnceWithoutChangingTheCallersVertices) {
+TEST_F(RndrDrawTest, LinesAndStripsDrawAtOnceWithoutChangingTheCallersVertices) {
     Open();
     ZeVtxTC1 line[2] = {{{0, 0, 0}, {0, 0, 1}, 0xFF00FF00u, 0, 0}, {{1, 0, 0}, {0, 0, 1}, 0xFF00FF00u, 0, 0}};
     const ZeMtx moved = At(0, 0, 10);
@@ -547,6 +560,15 @@ TEST_F(RndrDrawTest, LinesDrawAtOnceWithoutChangingTheCallersVertices) {
     ZeMtx identity;
     ZeMtxIdentity(&identity);
     EXPECT_TRUE(SameMatrix(NullD3DDrawAt(0)->world, identity));
+
+    ZeVtxTLTC1 strip[4] = {};
+    for (int i = 0; i < 4; ++i) strip[i] = ZeVtxTLTC1{float(i % 2) * 10, float(i / 2) * 10, 0.5f, 1.0f, 0, 0, 0};
+    NullD3DClearLog();
+    ZeRndrTriStrip3d(strip, 4, &moved, nullptr);
+    EXPECT_EQ(strip[3].z, 0.5f) << "the strip is transformed in a copy";
+    ASSERT_EQ(NullD3DDrawCount(), 1);
+    EXPECT_EQ(NullD3DDrawAt(0)->stride, 28u);
+    EXPECT_EQ(NullD3DDrawAt(0)->primitiveCount, 2u);
 }
 
 TEST_F(RndrDrawTest, SmallHelpers) {
@@ -564,8 +586,8 @@ TEST_F(RndrDrawTest, SmallHelpers) {
     struct Outcode {
         ZeVec3 p;
         int code;
-    } outcodes[] = {{{0.5f, 1, 1}, 0},     {{2, 3, 4}, 7},        {{-1, -1, -1}, 0x38}, {{1, 1, 1}, 1},
-                    {{0, 0.5f, 5}, 0x0C}, {{0.5f, 2, 0}, 0x22}};
+    } outcodes[] = {{{0.5f, 1, 1}, 0}, {{2, 3, 4}, 7},       {{-1, -1, -1}, 0x38},
+                    {{1, 1, 1}, 1},    {{0, 0.5f, 5}, 0x0C}, {{0.5f, 2, 0}, 0x22}};
     for (const Outcode& o : outcodes) EXPECT_EQ(ZeBoxOutcode(&o.p, &hi, &lo), o.code) << o.p.x << o.p.y << o.p.z;
     reports.Clear();
     EXPECT_EQ(ZeBoxOutcode(nullptr, &hi, &lo), 0);

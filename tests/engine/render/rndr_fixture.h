@@ -115,8 +115,7 @@ public:
 
     uint32_t IndexBuffer(const uint16_t* indices, int count) {
         IDirect3DIndexBuffer9* buffer = nullptr;
-        EXPECT_TRUE(
-            SUCCEEDED(d3dCreateIndexBuffer(count * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr)));
+        EXPECT_TRUE(SUCCEEDED(d3dCreateIndexBuffer(count * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr)));
         void* locked = nullptr;
         if (SUCCEEDED(buffer->Lock(0, 0, &locked, 0))) {
             std::memcpy(locked, indices, static_cast<size_t>(count) * 2);

@@ -34,11 +34,9 @@ TEST_F(RndrQueueTest, PoolsGiveItemsAndSlotsUntilTheyRunOutAndReportEachPartLeft
         int noItemReports;  // "No free geom item slots!"
         int noSlotReports;  // "No free matrix slots!"
     } cases[] = {
-        {1, 3, 3, 0, 0},
-        {4096, 1, 4096, 0, 0},
-        {4097, 1, 4096, 1, 0},   // the 4,097th part
-        {1, 4099, 4096, 3, 0},   // the parts after it are tried and skipped too
-        {6145, 0, 0, 0, 1},      // one matrix slot per object
+        {1, 3, 3, 0, 0},          {4096, 1, 4096, 0, 0}, {4097, 1, 4096, 1, 0},  // the 4,097th part
+        {1, 4099, 4096, 3, 0},  // the parts after it are tried and skipped too
+        {6145, 0, 0, 0, 1},     // one matrix slot per object
         {4000, 2, 4096, 3904, 0},
     };
     ZeMtl* material = Material();
@@ -276,7 +274,8 @@ Model MakeModel(RndrTest* test, int joints, int layers, int locators) {
     if (locators > 0) {
         ZeHGobjLocator* list = test->New<ZeHGobjLocator>(locators + 1);
         for (int i = 0; i < locators; ++i) {
-            list[i] = ZeHGobjLocator{{1u, 2u, 3u}, {1, 1, static_cast<uint8_t>(i & 1)}, static_cast<uint8_t>(i % joints)};
+            list[i] =
+                ZeHGobjLocator{{1u, 2u, 3u}, {1, 1, static_cast<uint8_t>(i & 1)}, static_cast<uint8_t>(i % joints)};
         }
         list[locators].joint = 255;
         record->locators = list;
