@@ -36,6 +36,10 @@ enum : uint32_t {
     LEVELF_GRA_MODELS = 0x10000,
     LEVELF_HARD_FLOORS = 0x20000, // "metal": hard landing sounds
     LEVELF_USE_FOG = 0x40000,
+    // The level text's names for three of these bits.
+    LEVELF_SPACE_BASED = LEVELF_FLAT,
+    LEVELF_FLAT_TERRAIN = LEVELF_NO_COLLISION_MOVE,
+    LEVELF_METAL = LEVELF_HARD_FLOORS,
 };
 
 // The level settings that the level text fills (defaults in every row: see LEVEL_SETTINGS_DEFAULT).
@@ -87,6 +91,14 @@ struct LevelInfo {
 };
 
 extern LevelInfo LevelTable[LEVEL_COUNT];
+
+// Each level's clip distances from its settings text (the settings block runs at the level's first load
+// only, so they stay with the level); 0 means the camera's default.
+struct LevelClip {
+    float farClip;
+    float nearClip;
+};
+extern LevelClip LevelClips[LEVEL_COUNT];
 
 // The level row of a level number, or null outside 0 to 126.
 LevelInfo* LevelInfoGet(int level);

@@ -273,6 +273,8 @@ AreaInfo AreaTable[AREA_COUNT] = {
     /* 21 */ Other(LEVELS_HUB, "hub", "H", AREAF_TWO_WORLD),
 };
 
+LevelClip LevelClips[LEVEL_COUNT];
+
 LevelInfo* LevelInfoGet(int level) { return level >= 0 && level < LEVEL_COUNT ? &LevelTable[level] : nullptr; }
 
 AreaInfo* AreaInfoGet(int area) { return area >= 0 && area < AREA_COUNT ? &AreaTable[area] : nullptr; }

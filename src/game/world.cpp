@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/zearena.h"
+#include "game/chartype.h"
 #include "game/flowservices.h"
 #include "game/gameflow.h"
 
@@ -48,6 +49,7 @@ static void WorldClear(struct WorldInfo* world) {
 
 void LevelMemoryClear() {
     if (!LevelMemoryBase()) return;
+    CharacterEffectsDrop(LevelMemory, LevelMemory + LEVEL_MEMORY_SIZE);
     memset(LevelMemory, 0, LEVEL_MEMORY_SIZE);
     LevelMemoryCursor = LevelMemory;
 }
@@ -86,6 +88,8 @@ void WorldSetLevel(struct WorldInfo* world, int level) {
 void WorldFree(struct WorldInfo* world, int) {
     if (!world) return;
     uint8_t* start = s_shareStart[world == &WorldB];
+    // The character types' effect lists carved from this share go with it.
+    if (start) CharacterEffectsDrop(start, start + LEVEL_MEMORY_SIZE / 2);
     WorldClear(world);
     if (start) WorldShareSet(world, start);
 }

@@ -54,6 +54,7 @@ struct WorldInfo {
     void* backgroundLoad;             // used only by the platform's load hook
     uint8_t* memCursor;               // this world's share of level memory
     uint8_t* memEnd;
+    const char* settingsText;         // the level's settings text (this world's buffer), settingsSize long
     int32_t settingsSize;             // length of the level's settings text
     int32_t loaded;                   // set when LoadLevel finishes
     int32_t started;                  // set by StartLevel

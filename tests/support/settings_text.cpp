@@ -11,3 +11,9 @@ std::string EncodeText(const std::string& text, TextEncoding encoding) {
     }
     return out;
 }
+
+TextAtEnd::TextAtEnd(const std::string& text) : original_(text), data_(new char[text.size() ? text.size() : 1]) {
+    text.copy(data_, text.size());
+}
+
+TextAtEnd::~TextAtEnd() { delete[] data_; }

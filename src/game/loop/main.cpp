@@ -27,6 +27,7 @@
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
+#include "game/chartype.h"
 #include "game/flowservices.h"
 #include "game/gameflow.h"
 #include "game/loop/pctamo.h"
@@ -112,8 +113,8 @@ static int Startup(int count, char** list) {
     s_tableEnd = SuperBufferEnd;
     MusicTrackTableSet(MusicTrackTable);
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
-    // pending: the character configuration builds CharacterTypeTable, handed over here
-    APICharacterSysInit(&s_tableCursor, s_tableEnd, 133, 32, 96, 896, nullptr);
+    CharacterTypeTableInit();
+    APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ParticleListsReset();

@@ -1,0 +1,75 @@
+// Level and character settings texts from the fuzzer's bytes. The first byte chooses the reader (bit 0:
+// character, else level) and whether the level or type counts as configured before (bit 1); the rest is
+// the text, in an allocation of its exact size so that a read past its end shows.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zemem.h"
+#include "game/chartype.h"
+#include "game/configchar.h"
+#include "game/configlevel.h"
+#include "game/worldinfo.h"
+
+namespace {
+
+constexpr int LEVEL = 9;
+constexpr int TYPE = 5;
+constexpr int LEVEL_MEMORY = 1 << 16;
+
+LevelInfo s_pristineLevel;
+CharacterParams* s_params;
+CharacterAnimEntry* s_animations;
+uint8_t* s_levelMemory;
+
+const char* ArenaText(const char* text) {
+    char* copy = static_cast<char*>(ZE_ALLOC(static_cast<int>(strlen(text)) + 1));
+    strcpy(copy, text);
+    return copy;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    s_pristineLevel = LevelTable[LEVEL];
+    CharacterTypeTableInit();
+    s_params = static_cast<CharacterParams*>(ZE_ALLOC(sizeof(CharacterParams)));
+    s_animations = static_cast<CharacterAnimEntry*>(ZE_ALLOC(3 * sizeof(CharacterAnimEntry)));
+    memset(s_animations, 0, 3 * sizeof(CharacterAnimEntry));
+    s_animations[0].name = ArenaText("walk");
+    s_animations[1].name = ArenaText("run");
+    s_levelMemory = static_cast<uint8_t*>(ZE_ALLOC(LEVEL_MEMORY));
+    CharacterTypeTable[TYPE].params = s_params;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t mode = data[0];
+    const int length = static_cast<int>(size - 1);
+    char* text = static_cast<char*>(malloc(size_t(length) + (length == 0)));
+    memcpy(text, data + 1, size_t(length));
+    if (mode & 1) {
+        CharacterType& type = CharacterTypeTable[TYPE];
+        type.flags = (mode & 2) ? CHARF_CONFIGURED : 0;
+        *s_params = CHARACTER_PARAMS_DEFAULT;
+        uint8_t* cursor = s_levelMemory;
+        ConfigureCharacter(TYPE, nullptr, &cursor, s_levelMemory + LEVEL_MEMORY, s_animations, 1, text, length);
+        type.effects = nullptr;
+    } else {
+        LevelTable[LEVEL] = s_pristineLevel;
+        if (mode & 2) LevelTable[LEVEL].flags |= LEVELF_CONFIGURED;
+        struct WorldInfo world {};
+        world.levelInfo = &LevelTable[LEVEL];
+        for (int32_t& sound : world.defaultSounds) sound = -1;
+        world.settingsText = text;
+        world.settingsSize = length;
+        ConfigureLevel(&world);
+    }
+    free(text);
+    return 0;
+}

@@ -1,0 +1,19 @@
+// The camera rails (socks) of a level. The rails module builds them; the level text's level-wide rail
+// values reach every sock through SockSysLevelValueSet.
+#pragma once
+
+struct SockSys;
+
+// The Sock fields that take the level text's level-wide values.
+enum SockLevelField {
+    SOCK_LEVEL_CURRENT_SPEED,
+    SOCK_LEVEL_PLAY_TYPE,
+    SOCK_LEVEL_POSITION_SEEK,
+    SOCK_LEVEL_ANGLE_SEEK,
+    SOCK_LEVEL_BURN_OUT_THRESHOLD,
+    SOCK_LEVEL_BURN_OUT_INTENSITY,
+    SOCK_LEVEL_BURN_OUT_FLARE,
+};
+
+// Copies a level-wide value into that field of every one of the 32 socks (nothing for null rails).
+void SockSysLevelValueSet(SockSys* rails, SockLevelField field, float value);
