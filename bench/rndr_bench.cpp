@@ -11,9 +11,9 @@
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
-#include "engine/render/renderpending.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndrstore.h"
 #include "engine/render/zeviewport.h"
@@ -120,7 +120,7 @@ void BM_RndrSubmit4096Objects(benchmark::State& state) {
         ZeRndrBeginFrame(1);
         scene.Submit();
         state.PauseTiming();
-        if (ZeMtlPendingItemCount() != kObjects) state.SkipWithError("not every object was queued");
+        if (ZeMtlQueuedItems(nullptr, nullptr) != kObjects) state.SkipWithError("not every object was queued");
         ZeMtlClearBuckets();
         ZeRndrEndFrame();
         NullD3DClearLog();

@@ -90,10 +90,6 @@ void LevelModuleStep() {}
 void ResetAreaState() {}
 void AreaExtraDraw() {}
 
-// pending: terrain
-void TerrainReset() {}
-void TerrainUpdate() {}
-
 // pending: cut scenes; none plays, none starts
 int32_t CutSceneQueued = -1;
 int CutScenePlaying() { return 0; }

@@ -1,6 +1,6 @@
 // The game's own services that the main routine and its loops call and that later steps of the game
 // build (the loader, the game-wide services, level objects, turrets, pickups, force objects, lights,
-// the camera, the level callbacks, terrain and cut scenes). Their bodies do the least that keeps the
+// the camera, the level callbacks and cut scenes). Their bodies do the least that keeps the
 // loops correct and never claim a success they did not earn; each moves to its own module when built.
 #pragma once
 
@@ -74,10 +74,6 @@ void LevelAfterStep(struct WorldInfo* world);
 void LevelModuleStep();
 void ResetAreaState();
 void AreaExtraDraw();
-
-// Terrain
-void TerrainReset();
-void TerrainUpdate();
 
 // Cut scenes
 int CutScenePlaying();       // 1 while a cut scene plays

@@ -174,11 +174,53 @@ TEST_F(D3DXImages, BitmapsLoadTopRowFirst) {
     texture->Release();
 }
 
+// A 64 x 64 32-bit bitmap with a version-5 header and an alpha mask, as common image tools write it, keeps
+// its transparency: it loads as A8R8G8B8 with the alpha of every pixel.
+TEST_F(D3DXImages, BitmapsWithAnAlphaMaskKeepTheirAlpha) {
+    BitmapSpec spec;
+    spec.width = spec.height = 64;
+    spec.bits = 32;
+    spec.version5Alpha = true;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) spec.pixels.push_back(uint32_t(x * 4) << 24 | 0x00336699u);
+    const std::string bmp = BuildBitmap(spec);
+    D3DXIMAGE_INFO info;
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(bmp.data(), (UINT)bmp.size(), &info), D3D_OK);
+    EXPECT_EQ(info.Format, (D3DFORMAT)D3DFMT_A8R8G8B8);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, bmp.data(), (UINT)bmp.size(), &texture), D3D_OK);
+    EXPECT_EQ(Pixel(texture, 0, 0), 0x00336699u);
+    EXPECT_EQ(Pixel(texture, 63, 10), 0xFC336699u);
+    texture->Release();
+    // A mask of all 32 bits scales its channel without overflowing: full red stays full red.
+    BitmapSpec wide;
+    wide.bits = 32;
+    wide.version5Alpha = true;
+    wide.pixels = {0xFFFFFFFFu};
+    std::string wideBmp = BuildBitmap(wide);
+    const uint32_t masks[4] = {0xFFFFFFFFu, 0, 0, 0};
+    memcpy(&wideBmp[54], masks, sizeof masks);
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, wideBmp.data(), (UINT)wideBmp.size(), &texture), D3D_OK);
+    EXPECT_EQ(Pixel(texture, 0, 0), 0xFFFF0000u);  // no alpha mask here: opaque
+    texture->Release();
+    // Without the alpha mask (a 40-byte header) the picture is opaque.
+    const uint32_t pixels[1] = {0x12345678};
+    std::string plain = BuildBmp(1, 1, 32, pixels);
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(plain.data(), (UINT)plain.size(), &info), D3D_OK);
+    EXPECT_EQ(info.Format, (D3DFORMAT)D3DFMT_X8R8G8B8);
+}
+
 TEST_F(D3DXImages, TruncatedOrInconsistentImagesFailWithoutReadingPastTheirEnd) {
     std::string dds = BuildDds(8, 8, 4, "DXT5", false, std::string(64 + 16 + 16 + 16, '\x11'));
     const uint32_t pixels[4] = {};
     std::string bmp = BuildBmp(2, 2, 32, pixels);
-    for (const std::string* image : {&dds, &bmp}) {
+    BitmapSpec withAlpha;
+    withAlpha.width = 2;
+    withAlpha.bits = 32;
+    withAlpha.version5Alpha = true;
+    withAlpha.pixels = {0x80FFFFFFu, 0x40000000u};
+    std::string alpha = BuildBitmap(withAlpha);  // its header alone runs to byte 138
+    for (const std::string* image : {&dds, &bmp, &alpha}) {
         IDirect3DTexture9* texture = nullptr;
         ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, image->data(), (UINT)image->size(), &texture), D3D_OK);
         texture->Release();

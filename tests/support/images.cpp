@@ -66,3 +66,55 @@ std::string BuildBmp(int width, int height, int bits, const uint32_t* pixels) {
     }
     return s;
 }
+
+std::string BuildBitmap(const BitmapSpec& spec) {
+    const uint32_t headerSize = spec.version5Alpha ? 124 : 40;
+    const uint32_t paletteBytes = 4 * static_cast<uint32_t>(spec.palette.size());
+    const uint32_t pixelOffset = 14 + headerSize + paletteBytes;
+    const size_t stride = ((static_cast<size_t>(spec.width) * spec.bits + 31) / 32) * 4;
+    std::string s(pixelOffset + stride * spec.height, '\0');
+    s[0] = 'B';
+    s[1] = 'M';
+    Put32(&s, 2, static_cast<uint32_t>(s.size()));
+    Put32(&s, 10, pixelOffset);
+    Put32(&s, 14, headerSize);
+    Put32(&s, 18, static_cast<uint32_t>(spec.width));
+    Put32(&s, 22, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
+    Put16(&s, 26, 1);
+    Put16(&s, 28, static_cast<uint16_t>(spec.bits));
+    Put32(&s, 46, static_cast<uint32_t>(spec.palette.size()));
+    if (spec.version5Alpha) {
+        Put32(&s, 30, 3);
+        Put32(&s, 54, 0xFF0000);
+        Put32(&s, 58, 0xFF00);
+        Put32(&s, 62, 0xFF);
+        Put32(&s, 66, 0xFF000000u);
+        memcpy(&s[70], "BGRs", 4);
+    }
+    for (size_t i = 0; i < spec.palette.size(); ++i) Put32(&s, 14 + headerSize + 4 * i, spec.palette[i] & 0xFFFFFF);
+    for (int y = 0; y < spec.height && !spec.pixels.empty(); ++y) {
+        const size_t row = pixelOffset + static_cast<size_t>(spec.topDown ? y : spec.height - 1 - y) * stride;
+        for (int x = 0; x < spec.width; ++x) {
+            const uint32_t p = spec.pixels[static_cast<size_t>(y) * spec.width + x];
+            if (spec.bits == 4) {
+                s[row + x / 2] = static_cast<char>(s[row + x / 2] | ((p & 0xF) << ((x & 1) ? 0 : 4)));
+            } else if (spec.bits == 8) {
+                s[row + x] = static_cast<char>(p);
+            } else {
+                const int bytes = spec.bits / 8;
+                for (int k = 0; k < bytes && k < 4; ++k) s[row + x * bytes + k] = static_cast<char>(p >> (8 * k));
+            }
+        }
+    }
+    return s;
+}
+
+std::string BuildDxt1Block(uint16_t colour0, uint16_t colour1, const int indices[16]) {
+    std::string s(8, '\0');
+    Put16(&s, 0, colour0);
+    Put16(&s, 2, colour1);
+    uint32_t bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= static_cast<uint32_t>(indices[i] & 3) << (2 * i);
+    Put32(&s, 4, bits);
+    return s;
+}

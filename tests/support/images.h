@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A DDS image: the 128-byte header, then for each face (six for a cube) every level's bytes as given
 // by levelBytes (the caller lays the data out, face by face, level by level).
@@ -12,3 +13,23 @@ std::string BuildDds(uint32_t width, uint32_t height, uint32_t levels, const std
 
 // A bitmap of 24 or 32 bits: pixels are 0x00RRGGBB, rows given top first, stored bottom-up.
 std::string BuildBmp(int width, int height, int bits, const uint32_t* pixels);
+
+// A bitmap of any layout the readers meet. Rows are given top first and written bottom-up, or top-down
+// when topDown is set (a negative height in the header); each file row is padded to 4 bytes.
+struct BitmapSpec {
+    int width = 1;
+    int height = 1;
+    int bits = 24;                  // 4 and 8 index the palette; 24 and 32 take 0xAARRGGBB pixels; any
+                                    // other count is written as given (rows of width x bits / 8 bytes)
+    std::vector<uint32_t> pixels;   // width x height values, top row first
+    std::vector<uint32_t> palette;  // 0x00RRGGBB entries; their count is written as the colours used
+    bool topDown = false;
+    // 32-bit only: a version-5 header (124 bytes) with bitfield masks red 0xFF0000, green 0xFF00, blue
+    // 0xFF and alpha 0xFF000000, as common image tools write them.
+    bool version5Alpha = false;
+};
+std::string BuildBitmap(const BitmapSpec& spec);
+
+// One DXT1 block of two 5:6:5 end colours (colour0 above colour1: four-colour mode) and the 2-bit
+// index of each of the 16 texels, row by row.
+std::string BuildDxt1Block(uint16_t colour0, uint16_t colour1, const int indices[16]);

@@ -66,6 +66,13 @@ struct ZeCharacterHooks {
     void (*rootMotion)(const ZeMtx* root, const ZeVec3* translation, void* character, int flag);
 };
 
+// --- The material system's frame draw (engine/render/zemtl): the debris system's end-of-frame draws, run
+// after the render planes and before the 2D flush ---
+struct ZeDebrisHooks {
+    void (*endOfFrameDraw)();  // the debris system's first end-of-frame draw; default: nothing
+    void (*drawGlass)();       // the glass debris (DebrisDrawGlass); default: nothing
+};
+
 // --- The effect pool's overlay step (engine/render/zeapieffects): the in-game editors ---
 struct ZeEditorHooks {
     void (*overlayDraw)();  // the current editor mode's draw, or the open editor windows; default: nothing
@@ -87,6 +94,7 @@ struct ZeHookIndex {
     ZeCharacterHooks character;
     ZeEditorHooks editor;
     ZeSceneHooks scene;
+    ZeDebrisHooks debris;
 };
 
 // The installed hooks. Read by the modules above; written only through the two calls below.

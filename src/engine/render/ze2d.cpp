@@ -4,3 +4,4 @@
 void ZeFontInit(uint8_t**, uint8_t*) {}
 void ZeRndrRect2d(int, int, int, int, uint32_t*, ZeMtl*) {}
 void ZeRndrFadeQuad(float) {}
+void ZeRndr2DFlush() {}

@@ -8,7 +8,7 @@
 #include "engine/core/zehandle.h"
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
-#include "engine/render/renderpending.h"
+#include "engine/render/zemtl.h"
 
 namespace {
 

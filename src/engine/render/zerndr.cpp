@@ -10,6 +10,7 @@
 #include "engine/render/renderpending.h"
 #include "engine/render/zeapi.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zerndritem.h"
 #include "engine/render/zerndrstore.h"
 #include "engine/scene/zeghg.h"

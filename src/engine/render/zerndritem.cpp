@@ -10,8 +10,10 @@
 #include "engine/render/renderpending.h"
 #include "engine/render/zeapi.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zetex.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include "engine/core/zemath.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
-#include "engine/render/renderpending.h"
 #include "engine/render/zeapi.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
 #include "engine/scene/zegscn.h"
 
 namespace {

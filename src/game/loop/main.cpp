@@ -31,6 +31,7 @@
 #include "game/flowservices.h"
 #include "game/gameflow.h"
 #include "game/loop/pctamo.h"
+#include "game/terrain.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
@@ -96,8 +97,10 @@ void GameHooksInstall() {
         *farDistance = SfxFarDistance;
     };
     hooks.character.lighting = CharacterLightingCallback;
-    // pending: the editors' overlay draw, the debris device objects and the root-motion step come with
-    // their modules
+    // The material system's frame draw ends with the glass debris.
+    hooks.debris.drawGlass = DebrisDrawGlass;
+    // pending: the editors' overlay draw, the debris device objects, the debris system's other
+    // end-of-frame draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
 }
 

@@ -144,10 +144,10 @@ HRESULT ParseDds(const uint8_t* d, UINT size, Parsed* out) {
     return D3D_OK;
 }
 
-// Bitmaps become tightly packed X8R8G8B8 rows, top row first.
+// Bitmaps become tightly packed X8R8G8B8 rows, top row first; A8R8G8B8 when the header gives an alpha mask.
 HRESULT ParseBmp(const uint8_t* d, UINT size, Parsed* out) {
     enum { kFileHeader = 14, kInfoHeader = 40 };
-    if (size < kFileHeader + kInfoHeader || PlatReadLe32(d + 14) < kInfoHeader) {
+    if (size < kFileHeader + kInfoHeader || PlatReadLe32(d + 14) < kInfoHeader || kFileHeader + (uint64_t)PlatReadLe32(d + 14) > size) {
         PLAT_ERROR("D3DX - the bitmap of %u bytes has no valid header", size);
         return D3DXERR_INVALIDDATA;
     }
@@ -180,17 +180,22 @@ HRESULT ParseBmp(const uint8_t* d, UINT size, Parsed* out) {
         }
         palette = d + paletteStart;
     }
-    uint32_t redMask = 0x7C00, greenMask = 0x3E0, blueMask = 0x1F;
+    uint32_t redMask = 0x7C00, greenMask = 0x3E0, blueMask = 0x1F, alphaMask = 0;
     if (compression == 3) {
-        if ((uint64_t)kFileHeader + kInfoHeader + 12 > size) return D3DXERR_INVALIDDATA;
+        if ((uint64_t)kFileHeader + kInfoHeader + 12 > size) {
+            PLAT_ERROR("D3DX - the bitmap's colour masks lie outside the file");
+            return D3DXERR_INVALIDDATA;
+        }
         redMask = PlatReadLe32(d + 54), greenMask = PlatReadLe32(d + 58), blueMask = PlatReadLe32(d + 62);
+        // Headers of 56 bytes and more (versions 4 and 5 among them) also give an alpha mask.
+        if (headerSize >= 56) alphaMask = PlatReadLe32(d + 66);
     }
     out->converted.assign((size_t)width * rows * 4, 0);
     for (uint32_t y = 0; y < rows; ++y) {
         const uint8_t* row = d + pixelOffset + stride * (topDown ? y : rows - 1 - y);
         uint8_t* o = &out->converted[(size_t)y * width * 4];
         for (int32_t x = 0; x < width; ++x, o += 4) {
-            uint32_t r = 0, g = 0, b = 0;
+            uint32_t r = 0, g = 0, b = 0, a = 0xFF;
             if (bits <= 8) {
                 uint32_t index = bits == 8 ? row[x] : ((row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF);
                 if (index >= paletteCount) index = 0;
@@ -204,15 +209,16 @@ HRESULT ParseBmp(const uint8_t* d, UINT size, Parsed* out) {
                 auto channel = [v](uint32_t mask) -> uint32_t {
                     if (!mask) return 0;
                     int shift = __builtin_ctz(mask);
-                    uint32_t max = mask >> shift;
-                    return ((v & mask) >> shift) * 255 / max;
+                    uint64_t max = mask >> shift;
+                    return (uint32_t)(((uint64_t)(v & mask) >> shift) * 255 / max);
                 };
                 r = channel(redMask), g = channel(greenMask), b = channel(blueMask);
+                if (alphaMask) a = channel(alphaMask);
             }
-            o[0] = (uint8_t)b, o[1] = (uint8_t)g, o[2] = (uint8_t)r, o[3] = 0xFF;
+            o[0] = (uint8_t)b, o[1] = (uint8_t)g, o[2] = (uint8_t)r, o[3] = (uint8_t)a;
         }
     }
-    out->format = D3DFMT_X8R8G8B8;
+    out->format = alphaMask ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     out->width = (UINT)width;
     out->height = rows;
     out->levels = 1;

@@ -3,6 +3,7 @@
 // copies and the small helpers.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/zerndrhelp.h"
 #include "rndr_fixture.h"
@@ -180,8 +181,8 @@ TEST_F(RndrDrawTest, ABurstIsOneItemPerPartDrawnOncePerInstanceAtItsMatrix) {
     ZeRndrBurstObjAdd(&instances[2]);
     ZeRndrBurstObjEndNoClip();
     EXPECT_FALSE(ZeRndrBurstOpen());
-    ASSERT_EQ(ZeMtlPendingItemCount(), 1);
-    const ZeRndrGeomItem* item = ZeMtlPendingItem(0);
+    ASSERT_EQ(QueuedCount(), 1);
+    const ZeRndrGeomItem* item = QueuedItem(0);
     EXPECT_EQ(item->type, ZE_RNDR_BURST);
     EXPECT_EQ(item->instanceCount, 3);
     EXPECT_EQ(item->flags & ZE_RNDR_ITEM_INSIDE, ZE_RNDR_ITEM_INSIDE);
@@ -191,22 +192,59 @@ TEST_F(RndrDrawTest, ABurstIsOneItemPerPartDrawnOncePerInstanceAtItsMatrix) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameMatrix(NullD3DDrawAt(i)->world, instances[i])) << "instance " << i;
 }
 
+// The frame end draws the queue through the material system's plane passes: opaque items by their
+// material's key whatever order they came in, an alpha-tested material's items once more for the pixels
+// that failed, then the depth-sorted items far to near. A face-on item of an alpha-tested material runs
+// its own two passes and is not drawn again by the material's fail pass.
+TEST_F(RndrDrawTest, AQueuedFrameIsDrawnInThePlanePassesOrder) {
+    ZeMtl* late = Material();
+    late->sortId = 9;
+    ZeMtl* early = Material();
+    early->sortId = 2;
+    early->attrib.setAtst(5);
+    ZeGobj* lateObject = Object({Triangle(late)});
+    ZeGobj* earlyObject = Object({Triangle(early)});
+    ZeGobj* faceOnObject = Object({});
+    faceOnObject->faceOns = FaceOns(early, 1);
+    const ZeMtx at[5] = {At(-2, 0, 10), At(2, 0, 10), At(0, 0, 10), At(0, 0, 30), At(0, 2, 10)};
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrGobj(lateObject, &at[0], 0);
+    ZeRndrGobj(earlyObject, &at[1], 0);
+    ZeRndrGobj(faceOnObject, &at[4], 0);
+    ZeRndrSetDepthSort(1, 0, 0);
+    ZeRndrGobj(lateObject, &at[2], 0);  // near
+    ZeRndrGobj(lateObject, &at[3], 0);  // far
+    ZeRndrSetDepthSort(0, 0, 0);
+    ASSERT_EQ(QueuedCount(), 5);
+    NullD3DClearLog();
+    ZeRndrEndFrame();
+    std::vector<const ZeMtx*> order;
+    for (int i = 0; i < NullD3DDrawCount(); ++i) {
+        if (NullD3DDrawAt(i)->call != NULLD3D_DRAWINDEXEDPRIMITIVE) continue;
+        for (const ZeMtx& m : at)
+            if (SameMatrix(NullD3DDrawAt(i)->world, m)) order.push_back(&m);
+    }
+    EXPECT_EQ(order, (std::vector<const ZeMtx*>{&at[1], &at[1], &at[0], &at[3], &at[2]}));
+    EXPECT_EQ(DrawsOf(NULLD3D_DRAWPRIMITIVEUP), 2) << "the face-on quad's test and fail passes, once each";
+    EXPECT_EQ(QueuedCount(), 0) << "the frame's lists are emptied";
+}
+
 TEST_F(RndrDrawTest, TheBurstFlushesAt128AndAnEmptyBurstTakesNothing) {
     ZeGobj* object = Object({Triangle(Material())});
     const ZeMtx at = At(0, 0, 10);
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     ZeRndrBurstObjBegin(object, nullptr);
     for (int i = 0; i < 127; ++i) ZeRndrBurstObjAdd(&at);
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0);
+    EXPECT_EQ(QueuedCount(), 0);
     ZeRndrBurstObjAdd(&at);  // the 128th
-    ASSERT_EQ(ZeMtlPendingItemCount(), 1);
-    EXPECT_EQ(ZeMtlPendingItem(0)->instanceCount, 128);
+    ASSERT_EQ(QueuedCount(), 1);
+    EXPECT_EQ(QueuedItem(0)->instanceCount, 128);
     EXPECT_TRUE(ZeRndrBurstOpen()) << "reopened";
     EXPECT_EQ(ZeRndrBurstCount(), 0);
     ZeRndrBurstObjAdd(&at);
     EXPECT_EQ(ZeRndrBurstCount(), 1) << "the 129th is the first of the new stream";
     ZeRndrBurstObjEndNoClip();
-    EXPECT_EQ(ZeMtlPendingItemCount(), 2);
+    EXPECT_EQ(QueuedCount(), 2);
 
     const int slots = ZeRndrMatrixSlotsFree();
     const int items = ZeRndrItemsFree();
@@ -233,8 +271,8 @@ TEST_F(RndrDrawTest, ABurstsFaceOnPartsAreDrawnAtEachInstance) {
     ZeRndrBurstObjAdd(&instances[0]);
     ZeRndrBurstObjAdd(&instances[1]);
     ZeRndrBurstObjEndNoClip();
-    ASSERT_EQ(ZeMtlPendingItemCount(), 1);
-    EXPECT_EQ(ZeMtlPendingItem(0)->type, ZE_RNDR_BURST_ATTACHED);
+    ASSERT_EQ(QueuedCount(), 1);
+    EXPECT_EQ(QueuedItem(0)->type, ZE_RNDR_BURST_ATTACHED);
     NullD3DClearLog();
     reports.Clear();
     ZeRndrEndFrame();
@@ -318,14 +356,14 @@ TEST_F(RndrDrawTest, DynamicGeometryIsCopiedRedBlueSwappedAndDrawnFromTheSharedB
         strip[i] = ZeVtxTC1{{float(i % 2), float(i / 2), 5.0f}, {0, 0, -1}, 0xFF0000FFu, 0.0f, 0.0f};
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrDynGeom(strip, material, nullptr, 2), 1);
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0) << "fewer than 3 vertices";
+    EXPECT_EQ(QueuedCount(), 0) << "fewer than 3 vertices";
     const ZeMtx moved = At(0, 0, 5);
     EXPECT_EQ(ZeRndrDynGeom(strip, material, nullptr, 4), 1);
     EXPECT_EQ(ZeRndrDynGeom(strip, material, &moved, 4), 1);
     EXPECT_EQ(strip[0].colour, 0xFF0000FFu) << "the caller's vertices are not changed";
-    ASSERT_EQ(ZeMtlPendingItemCount(), 2);
-    const ZeRndrGeomItem* first = ZeMtlPendingItem(0);
-    const ZeRndrGeomItem* second = ZeMtlPendingItem(1);
+    ASSERT_EQ(QueuedCount(), 2);
+    const ZeRndrGeomItem* first = QueuedItem(0);
+    const ZeRndrGeomItem* second = QueuedItem(1);
     EXPECT_EQ(first->type, ZE_RNDR_DYNAMIC);
     EXPECT_EQ(first->effectId, 10);
     EXPECT_EQ(first->matrix, ZeRndrIdentity());
@@ -354,11 +392,11 @@ TEST_F(RndrDrawTest, DynamicGeometryStopsAtItsLimitsAndStartsAgainEachFrame) {
     static ZeVtxTC1 many[6000];
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     for (int i = 0; i < MAX_DYNAMICGEOMS; ++i) ZeRndrDynGeom(many, material, nullptr, 3);
-    EXPECT_EQ(ZeMtlPendingItemCount(), MAX_DYNAMICGEOMS);
+    EXPECT_EQ(QueuedCount(), MAX_DYNAMICGEOMS);
     reports.Clear();
     EXPECT_EQ(ZeRndrDynGeom(many, material, nullptr, 3), 1);
     EXPECT_TRUE(reports.Has("MAX_DYNAMICGEOMS limit reached"));
-    EXPECT_EQ(ZeMtlPendingItemCount(), MAX_DYNAMICGEOMS) << "nothing is queued after the report";
+    EXPECT_EQ(QueuedCount(), MAX_DYNAMICGEOMS) << "nothing is queued after the report";
     ZeRndrEndFrame();
 
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
@@ -370,7 +408,7 @@ TEST_F(RndrDrawTest, DynamicGeometryStopsAtItsLimitsAndStartsAgainEachFrame) {
     reports.Clear();
     ZeRndrDynGeom(many, material, nullptr, 3);
     EXPECT_TRUE(reports.Has("10000 limit vertex reached"));
-    EXPECT_EQ(ZeMtlPendingItemCount(), 2);
+    EXPECT_EQ(QueuedCount(), 2);
     ZeMtlClearBuckets();
     ZeRndrEndFrame();
 }
@@ -389,13 +427,13 @@ TEST_F(RndrDrawTest, TheFadingRingOverwritesItsOldestQuadsAfterFadingThem) {
 
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     ZeRndrFadingQuads(nullptr, nullptr, nullptr);
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0) << "without a material the ring only ages";
+    EXPECT_EQ(QueuedCount(), 0) << "without a material the ring only ages";
     EXPECT_EQ(ring[1].countdown, 14);
     EXPECT_EQ(ring[9].countdown, 16);
     const float u[8] = {0, 0, 0, 0, 0.1f, 0.2f, 0.3f, 0.4f};
     const float v[8] = {0, 0, 0, 0, 0.5f, 0.6f, 0.7f, 0.8f};
     ZeRndrFadingQuads(Material(), u, v);
-    EXPECT_EQ(ZeMtlPendingItemCount(), 64);
+    EXPECT_EQ(QueuedCount(), 64);
     ZeMtlClearBuckets();
     ZeRndrEndFrame();
 }

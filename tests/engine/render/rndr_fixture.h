@@ -1,6 +1,7 @@
-// The render queue on a device core: a camera at the origin looking along +z, the queue started, its
-// settings at their defaults, and geometry records made in engine memory (as scene images hold them),
-// with vertex and index buffers of the device.
+// The render queue on a device core with the material system and texture table set up: a camera at the
+// origin looking along +z, the queue started, its settings at their defaults, and geometry records made
+// in engine memory (as scene images hold them), with vertex and index buffers of the device. What a
+// frame queued is read from the material system's per-frame lists (ZeMtlQueuedItems).
 #pragma once
 
 #include <cstring>
@@ -8,20 +9,26 @@
 
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
-#include "engine/render/renderpending.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndritem.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zetex.h"
 #include "engine/render/zeviewport.h"
+#include "platform/paths.h"
 #include "support/d3d_fixture.h"
 
 class RndrTest : public D3DCoreTest {
 public:
     void SetUp() override {
         D3DCoreTest::SetUp();
+        PlatDataRootSet(dir_.Path().c_str());
+        PlatUserRootSet(dir_.Path().c_str());
         ASSERT_EQ(ZeD3DCoreInit(), 1);
+        ZeMtlInit();
+        ZeTexInit();
         StartQueue();
     }
 
@@ -58,7 +65,36 @@ public:
         for (uint32_t handle : handles_) ZeGeomDeviceObjectRelease(handle);
         ZeRndrRelease();
         for (void* block : blocks_) ZE_FREE(block);
+        ZeMtlInit();
+        ZeTexReleaseAll();
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
         D3DCoreTest::TearDown();
+    }
+
+    // The items waiting in the material system's lists, each with the material it was queued under (for
+    // items of one material and plane, in queue order).
+    struct Queued {
+        ZeRndrGeomItem* item;
+        ZeMtl* material;
+    };
+    static std::vector<Queued> QueuedItems() {
+        std::vector<Queued> queued;
+        ZeMtlQueuedItems(
+            [](void* context, ZeRndrGeomItem* item, ZeMtl* material) {
+                static_cast<std::vector<Queued>*>(context)->push_back({item, material});
+            },
+            &queued);
+        return queued;
+    }
+    static int QueuedCount() { return ZeMtlQueuedItems(nullptr, nullptr); }
+    static ZeRndrGeomItem* QueuedItem(int index) {
+        const std::vector<Queued> queued = QueuedItems();
+        return index >= 0 && index < static_cast<int>(queued.size()) ? queued[index].item : nullptr;
+    }
+    static ZeMtl* QueuedMaterial(int index) {
+        const std::vector<Queued> queued = QueuedItems();
+        return index >= 0 && index < static_cast<int>(queued.size()) ? queued[index].material : nullptr;
     }
 
     // A camera at the position looking along +z: 90 degrees, square, near 1, far 1000.
@@ -186,6 +222,7 @@ public:
         return count;
     }
 
+    TempDir dir_;
     std::vector<void*> blocks_;
     std::vector<uint32_t> handles_;
 };

@@ -1,8 +1,9 @@
-// A queued frame drawn through the OpenGL back end into the program's SDL window (run under Xvfb by
-// ctest; skipped without a display, failed when a display is there but no OpenGL 3.3 device can be
-// made): a red triangle object, a green dynamic strip, a blue two-instance burst and a white face-on
-// quad each show their colour at their projected centre, and the clear colour shows between them; with
-// the triangle behind the camera only the clear colour shows.
+// A queued frame drawn through the material system's plane passes and the OpenGL back end into the
+// program's SDL window (run under Xvfb by ctest; skipped without a display, failed when a display is
+// there but no OpenGL 3.3 device can be made): a red triangle object, a green dynamic strip, a blue
+// two-instance burst and a white face-on quad each show their colour at their projected centre, a face-on
+// quad of an alpha-blended material shows the clear colour through it, and the clear colour shows
+// between them; with the triangle behind the camera only the clear colour shows.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -15,14 +16,17 @@
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
-#include "engine/render/renderpending.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zetex.h"
 #include "engine/render/zeviewport.h"
 #include "platform/backend.h"
+#include "platform/paths.h"
 #include "platform/winuser.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -155,7 +159,12 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         PlatWindowShutdown();
         FAIL() << "a display is there but no OpenGL 3.3 device could be made";
     }
+    TempDir dir;
+    PlatDataRootSet(dir.Path().c_str());
+    PlatUserRootSet(dir.Path().c_str());
     ZeViewportInit();
+    ZeMtlInit();
+    ZeTexInit();
     ZeRndrInit(0);
     {
         Records records;
@@ -168,24 +177,39 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         camera.viewScale = {1, 1, 1};
         ZeCameraSet(&camera);
 
-        ZeMtl* material = records.New<ZeMtl>();
-        material->attrib.setAtst(1);
+        // Pool materials with their defaults (counter-clockwise faces culled, alpha tested at 254, which
+        // vertex alpha 255 passes); the strip's and the quads' faces run counter-clockwise on screen, so
+        // their materials cull nothing. The blended quad's vertex alpha 0x40 is doubled by the material's
+        // stage (alpha = diffuse x 2), so half of it covers the clear colour.
+        ZeMtl* material = ZeMtlCreate(1, 0);
+        ZeMtl* twoSided = ZeMtlCreate(1, 0);
+        twoSided->attrib.setCull(2);
+        ZeMtl* blended = ZeMtlCreate(1, 0);
+        blended->attrib.setCull(2);
+        blended->attrib.setAlpha(1);
+        blended->attrib.setAtst(1);
         ZeGobj* red = records.Triangle(material, 0xFFFF0000u, false);
         ZeGobj* blue = records.Triangle(material, 0xFF0000FFu, true);
-        ZeGobj* quad = records.New<ZeGobj>();
-        ZeFaceOnItem* faceOn = records.New<ZeFaceOnItem>();
-        *faceOn = ZeFaceOnItem{{0, 0, 0}, 2.0f, 2.0f, 0xFFFFFFFFu};
-        ZeFaceOnPart* part = records.New<ZeFaceOnPart>();
-        part->material = material;
-        part->items = faceOn;
-        part->itemCount = 1;
-        quad->faceOns = part;
-        quad->boxMin = {-1, -1, -1};
-        quad->boxMax = {1, 1, 1};
+        auto faceOnQuad = [&records](ZeMtl* quadMaterial, uint32_t colour) {
+            ZeGobj* quad = records.New<ZeGobj>();
+            ZeFaceOnItem* faceOn = records.New<ZeFaceOnItem>();
+            *faceOn = ZeFaceOnItem{{0, 0, 0}, 2.0f, 2.0f, colour};
+            ZeFaceOnPart* part = records.New<ZeFaceOnPart>();
+            part->material = quadMaterial;
+            part->items = faceOn;
+            part->itemCount = 1;
+            quad->faceOns = part;
+            quad->boxMin = {-1, -1, -1};
+            quad->boxMax = {1, 1, 1};
+            return quad;
+        };
+        ZeGobj* quad = faceOnQuad(twoSided, 0xFFFFFFFFu);
+        ZeGobj* halfQuad = faceOnQuad(blended, 0x40FFFFFFu);
 
         const ZeMtx redAt = At(-4.0f, 3.0f, 10.0f);
         const ZeMtx blueAt[2] = {At(-4.0f, -3.0f, 10.0f), At(0.0f, -3.0f, 10.0f)};
         const ZeMtx quadAt = At(4.0f, -3.0f, 10.0f);
+        const ZeMtx halfQuadAt = At(0.0f, 0.0f, 10.0f);
         ZeVtxTC1 strip[4];
         const float corners[4][2] = {{3, 2}, {5, 2}, {3, 4}, {5, 4}};
         for (int i = 0; i < 4; ++i)
@@ -194,12 +218,13 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         ASSERT_EQ(ZeRndrBeginFrame(1), 1);
         ZeRndrClear(3, kClear, 1.0f);
         EXPECT_NE(ZeRndrGobj(red, &redAt, 0), 0);
-        ZeRndrDynGeom(strip, material, nullptr, 4);
+        ZeRndrDynGeom(strip, twoSided, nullptr, 4);
         ZeRndrBurstObjBegin(blue, nullptr);
         ZeRndrBurstObjAdd(&blueAt[0]);
         ZeRndrBurstObjAdd(&blueAt[1]);
         ZeRndrBurstObjEndNoClip();
         ZeRndrGobj(quad, &quadAt, 0);
+        ZeRndrGobj(halfQuad, &halfQuadAt, 0);
         ZeRndrEndFrame();
         ASSERT_EQ(ZeRndrPresentFrame(1), 1);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -210,6 +235,7 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         EXPECT_TRUE(ShowsAt({-4.0f, -3.0f - 1.0f / 3.0f, 10.0f}, 0, 0, 255)) << "first burst instance";
         EXPECT_TRUE(ShowsAt({0.0f, -3.0f - 1.0f / 3.0f, 10.0f}, 0, 0, 255)) << "second burst instance";
         EXPECT_TRUE(ShowsAt({4.0f, -3.0f, 10.0f}, 255, 255, 255)) << "white face-on quad";
+        EXPECT_TRUE(ShowsAt({0.0f, 0.0f, 10.0f}, 160, 160, 160)) << "half of white over the clear colour";
         EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "between them";
         EXPECT_TRUE(ShowsAt({-2.0f, -3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "between the instances";
 
@@ -227,8 +253,12 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
     ZeRndrRelease();
+    ZeMtlInit();
+    ZeTexReleaseAll();
     ZeD3DCoreRelease();
     PlatWindowShutdown();
+    PlatDataRootSet(nullptr);
+    PlatUserRootSet(nullptr);
 }
 
 }  // namespace

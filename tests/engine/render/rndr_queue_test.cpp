@@ -24,7 +24,7 @@ int QueueObjects(RndrTest* test, int objects, int partsEach, ZeMtl* material) {
     }
     const ZeMtx at = RndrTest::At(0.0f, 0.0f, 10.0f);
     for (ZeGobj* object : made) ZeRndrGobj(object, &at, 0);
-    return ZeMtlPendingItemCount();
+    return RndrTest::QueuedCount();
 }
 
 TEST_F(RndrQueueTest, PoolsGiveItemsAndSlotsUntilTheyRunOutAndReportEachPartLeftOut) {
@@ -59,17 +59,17 @@ TEST_F(RndrQueueTest, EveryBeginRefillsThePoolsAndASecondBeginDropsTheOpenFrames
     EXPECT_EQ(ZeRndrItemsFree(), 0);
     EXPECT_EQ(ZeRndrMatrixSlotsFree(), ZE_RNDR_MATRIX_SLOTS - 5000);
     ZeRndrEndFrame();
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0) << "the end draws and empties the list";
+    EXPECT_EQ(QueuedCount(), 0) << "the end draws and empties the list";
 
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS);
     EXPECT_EQ(ZeRndrMatrixSlotsFree(), ZE_RNDR_MATRIX_SLOTS);
     QueueObjects(this, 3, 1, material);
-    ASSERT_EQ(ZeMtlPendingItemCount(), 3);
+    ASSERT_EQ(QueuedCount(), 3);
     reports.Clear();
     ASSERT_EQ(ZeRndrBeginFrame(1), 1) << "a second begin without an end";
     EXPECT_TRUE(reports.Has("assert"));
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0) << "the open frame's items are dropped, not re-linked";
+    EXPECT_EQ(QueuedCount(), 0) << "the open frame's items are dropped, not re-linked";
     EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS);
     ZeRndrEndFrame();
 }
@@ -90,15 +90,15 @@ TEST_F(RndrQueueTest, CullOffQueuesAHiddenObjectAsWhollyVisibleAndStillReturnsIt
     const ZeMtx partly = At(0.0f, 0.0f, 1.0f);  // across the near plane
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrGobj(object, &behind, 7), 0);
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0);
+    EXPECT_EQ(QueuedCount(), 0);
     EXPECT_EQ(ZeRndrGobj(object, &partly, 7), 2);
-    ASSERT_EQ(ZeMtlPendingItemCount(), 1);
-    EXPECT_EQ(ZeMtlPendingItem(0)->flags & ZE_RNDR_ITEM_INSIDE, 0u) << "partly visible: clipping needed";
+    ASSERT_EQ(QueuedCount(), 1);
+    EXPECT_EQ(QueuedItem(0)->flags & ZE_RNDR_ITEM_INSIDE, 0u) << "partly visible: clipping needed";
 
     ZeRndrSetCullOff(1);
     EXPECT_EQ(ZeRndrGobj(object, &behind, 7), 0);
-    ASSERT_EQ(ZeMtlPendingItemCount(), 2);
-    const ZeRndrGeomItem* item = ZeMtlPendingItem(1);
+    ASSERT_EQ(QueuedCount(), 2);
+    const ZeRndrGeomItem* item = QueuedItem(1);
     EXPECT_EQ(item->flags & ZE_RNDR_ITEM_INSIDE, ZE_RNDR_ITEM_INSIDE);
     EXPECT_EQ(item->type, ZE_RNDR_RIGID);
     EXPECT_EQ(item->itemValue, 7u);
@@ -120,7 +120,7 @@ TEST_F(RndrQueueTest, ItemsKeepTheCameraAndSettingsTheyWereQueuedUnder) {
     ZeCameraGetViewMtx(&firstView);
     SetCamera({0.0f, 0.0f, -5.0f});
     ZeRndrSetItemAlpha(-1.0f);
-    const ZeRndrGeomItem* item = ZeMtlPendingItem(0);
+    const ZeRndrGeomItem* item = QueuedItem(0);
     EXPECT_EQ(item->flags, uint32_t(ZE_RNDR_ITEM_INSIDE | ZE_RNDR_ITEM_DEPTH_SORTED | ZE_RNDR_ITEM_FLAG8));
     EXPECT_EQ(item->wordA, 11u);
     EXPECT_EQ(item->wordB, 22u);
@@ -130,7 +130,7 @@ TEST_F(RndrQueueTest, ItemsKeepTheCameraAndSettingsTheyWereQueuedUnder) {
     ZeRndrEndFrame();
     ZeRndrBeginFrame(1);
     ZeRndrGobj(object, &at, 0);
-    EXPECT_EQ(ZeMtlPendingItem(0)->flags, uint32_t(ZE_RNDR_ITEM_INSIDE)) << "the begin clears the flags template";
+    EXPECT_EQ(QueuedItem(0)->flags, uint32_t(ZE_RNDR_ITEM_INSIDE)) << "the begin clears the flags template";
     ZeRndrEndFrame();
 }
 
@@ -168,10 +168,10 @@ TEST_F(RndrQueueTest, TheBucketIsTheOverrideTheObjectTableTheDefaultOrTheOwnMate
         ZeRndrGobj(object, &at, 0);
         EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS - 1) << "the item is taken either way";
         if (c.expected) {
-            ASSERT_EQ(ZeMtlPendingItemCount(), 1);
-            EXPECT_EQ(ZeMtlPendingMaterial(0), c.expected);
+            ASSERT_EQ(QueuedCount(), 1);
+            EXPECT_EQ(QueuedMaterial(0), c.expected);
         } else {
-            EXPECT_EQ(ZeMtlPendingItemCount(), 0);
+            EXPECT_EQ(QueuedCount(), 0);
         }
         ZeMtlClearBuckets();
         ZeRndrEndFrame();
@@ -186,7 +186,7 @@ TEST_F(RndrQueueTest, AGeometryWithoutAMaterialIsReportedAndDropped) {
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     reports.Clear();
     ZeRndrGobj(object, &at, 0);
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0);
+    EXPECT_EQ(QueuedCount(), 0);
     EXPECT_TRUE(reports.Has("has no material"));
     ZeRndrEndFrame();
     ZE_FREE(copy);
@@ -217,8 +217,8 @@ TEST_F(RndrQueueTest, TheLodWalkTakesTheChainMemberForTheDistance) {
         const ZeMtx at = At(0.0f, 0.0f, c.distance);
         ASSERT_EQ(ZeRndrBeginFrame(1), 1);
         EXPECT_NE(ZeRndrGobj(fine, &at, 0), 0);
-        ASSERT_EQ(ZeMtlPendingItemCount(), 1);
-        EXPECT_EQ(ZeMtlPendingItem(0)->geometry, parts[c.expected]);
+        ASSERT_EQ(QueuedCount(), 1);
+        EXPECT_EQ(QueuedItem(0)->geometry, parts[c.expected]);
         ZeMtlClearBuckets();
         ZeRndrEndFrame();
     }
@@ -305,7 +305,7 @@ TEST_F(RndrQueueTest, AModelQueuesItsRequestedLayersRigidAndSkinned) {
         const int result = ZeRndrHGobj(model.record, &at, static_cast<int>(c.layers.size()),
                                        c.nullList ? nullptr : c.layers.data(), model.joints, nullptr);
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(ZeMtlPendingItemCount(), c.items);
+        EXPECT_EQ(QueuedCount(), c.items);
         EXPECT_EQ(ZE_RNDR_MATRIX_SLOTS - ZeRndrMatrixSlotsFree(), c.slots);
         ZeMtlClearBuckets();
         ZeRndrEndFrame();
@@ -315,13 +315,13 @@ TEST_F(RndrQueueTest, AModelQueuesItsRequestedLayersRigidAndSkinned) {
     const uint32_t values[2] = {0, 99};
     const int16_t layer1 = 1;
     ZeRndrHGobj(model.record, &at, 1, &layer1, model.joints, values);
-    ASSERT_EQ(ZeMtlPendingItemCount(), 7);
-    const ZeRndrGeomItem* rigid = ZeMtlPendingItem(2);
+    ASSERT_EQ(QueuedCount(), 7);
+    const ZeRndrGeomItem* rigid = QueuedItem(2);
     EXPECT_EQ(rigid->type, ZE_RNDR_RIGID);
     EXPECT_FLOAT_EQ(rigid->matrix->m[3][0], 2.0f);
     EXPECT_FLOAT_EQ(rigid->matrix->m[3][2], 20.0f);
-    const ZeRndrGeomItem* skinned = ZeMtlPendingItem(4);
-    const ZeRndrGeomItem* blended = ZeMtlPendingItem(6);
+    const ZeRndrGeomItem* skinned = QueuedItem(4);
+    const ZeRndrGeomItem* blended = QueuedItem(6);
     EXPECT_EQ(skinned->type, ZE_RNDR_SKINNED);
     EXPECT_EQ(blended->type, ZE_RNDR_BLENDED);
     EXPECT_EQ(blended->itemValue, 99u) << "the layer's value";
@@ -332,7 +332,7 @@ TEST_F(RndrQueueTest, AModelQueuesItsRequestedLayersRigidAndSkinned) {
     ZeRndrSetModelDraw(0);
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrHGobj(model.record, &at, 0, nullptr, model.joints, nullptr), 1);
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0) << "the model-draw switch is off";
+    EXPECT_EQ(QueuedCount(), 0) << "the model-draw switch is off";
     ZeRndrEndFrame();
 }
 
@@ -377,9 +377,9 @@ TEST_F(RndrQueueTest, ALayerBuildsJointWorldMatricesAndRefusesWhatItCannotWalk) 
     const ZeMtx at = At(0.0f, 0.0f, 20.0f);
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrHGobjLayer(model.record, &at, 2), 1);
-    ASSERT_EQ(ZeMtlPendingItemCount(), 6);  // three rigid, then 1 + 2 skinned
-    EXPECT_FLOAT_EQ(ZeMtlPendingItem(2)->matrix->m[3][0], 3.0f) << "joint 2 sits three steps along x";
-    EXPECT_EQ(ZeMtlPendingItem(3)->type, ZE_RNDR_BLENDED);
+    ASSERT_EQ(QueuedCount(), 6);  // three rigid, then 1 + 2 skinned
+    EXPECT_FLOAT_EQ(QueuedItem(2)->matrix->m[3][0], 3.0f) << "joint 2 sits three steps along x";
+    EXPECT_EQ(QueuedItem(3)->type, ZE_RNDR_BLENDED);
     struct Case {
         int layer;
         int badParent;
@@ -390,7 +390,7 @@ TEST_F(RndrQueueTest, ALayerBuildsJointWorldMatricesAndRefusesWhatItCannotWalk) 
         ZeMtlClearBuckets();
         reports.Clear();
         EXPECT_EQ(ZeRndrHGobjLayer(model.record, &at, c.layer), 0);
-        EXPECT_EQ(ZeMtlPendingItemCount(), 0);
+        EXPECT_EQ(QueuedCount(), 0);
         EXPECT_EQ(reports.Lines().size(), 1u);
     }
     ZeRndrEndFrame();
@@ -419,16 +419,16 @@ TEST_F(RndrQueueTest, AHierarchyQueuesEachKindAndRefusesSkinsOf256Joints) {
     skinned.bindMatrices = bind;
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrGobjTreeRoot(&root), 1);
-    ASSERT_EQ(ZeMtlPendingItemCount(), 3);
-    EXPECT_FLOAT_EQ(ZeMtlPendingItem(0)->matrix->m[3][2], 10.0f) << "kind 4 at its parent's local matrix";
-    EXPECT_FLOAT_EQ(ZeMtlPendingItem(1)->matrix->m[3][2], 10.0f) << "and its children at the same";
-    EXPECT_EQ(ZeMtlPendingItem(2)->type, ZE_RNDR_SKINNED);
+    ASSERT_EQ(QueuedCount(), 3);
+    EXPECT_FLOAT_EQ(QueuedItem(0)->matrix->m[3][2], 10.0f) << "kind 4 at its parent's local matrix";
+    EXPECT_FLOAT_EQ(QueuedItem(1)->matrix->m[3][2], 10.0f) << "and its children at the same";
+    EXPECT_EQ(QueuedItem(2)->type, ZE_RNDR_SKINNED);
     ZeMtlClearBuckets();
     skinned.jointCount = 256;
     reports.Clear();
     ZeRndrGobjTree(&skinned, ZeRndrIdentity());
     EXPECT_TRUE(reports.Has("assert"));
-    EXPECT_EQ(ZeMtlPendingItemCount(), 0);
+    EXPECT_EQ(QueuedCount(), 0);
     ZeRndrEndFrame();
 }
 
