@@ -78,6 +78,14 @@ struct ZeEditorHooks {
     void (*overlayDraw)();  // the current editor mode's draw, or the open editor windows; default: nothing
 };
 
+// --- The render queue (engine/render/zerndr, zerndrstore): the scene layer's specials and animation ---
+struct ZeSceneHooks {
+    void (*specialDraw)(void* special, const ZeMtx* matrix);  // ZeSpecialDraw; default: nothing drawn
+    // Poses an animated scene instance: the animation at the clock (frames) into the instance matrix;
+    // default: the matrix stays as it is.
+    void (*animEvaluate)(const void* anim, float clock, ZeMtx* out);
+};
+
 struct ZeHookIndex {
     ZeEntryHooks entry;
     ZeWindowHooks window;
@@ -85,6 +93,7 @@ struct ZeHookIndex {
     ZeDeviceObjectHooks deviceObjects;
     ZeCharacterHooks character;
     ZeEditorHooks editor;
+    ZeSceneHooks scene;
     ZeDebrisHooks debris;
 };
 

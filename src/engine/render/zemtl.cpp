@@ -15,6 +15,7 @@
 #include "engine/render/d3dcalls.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zerndritem.h"
 #include "engine/render/zeshadow.h"
 #include "engine/render/zetex.h"
 
@@ -302,20 +303,28 @@ int QueuePlane(const ZeMtl* material) {
 
 // --- Drawing (engine lock held) ---
 
+// Draws an item of a run. Face-on items (types 4 and 6) run their own alpha-test and fail passes when
+// they are drawn, so the run's fail pass leaves them out rather than drawing their quads again.
+void DrawItem(ZeRndrGeomItem* item, bool failPass) {
+    if (failPass && (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED)) return;
+    s_calls.draw(item);
+}
+
 // Draws a run of items of one material: applied once, then the alpha-test pass and, when the material
 // tests alpha, the pass of the pixels that failed it, with the colour write mask and depth write restored.
+// forEachItem(failPass) draws every item of the run through DrawItem.
 template <class ForEachItem>
 void DrawRun(const ZeMtl* material, ForEachItem forEachItem) {
     ZeMtlApply(material);
     ZeMtlSetAlphaTest(material);
-    forEachItem();
+    forEachItem(false);
     if (!material || material->attrib.atst() == 1 || s_skipAlphaFail) return;
     DWORD colourWrite = D3DCOLORWRITEENABLE_ALL;
     DWORD depthWrite = 1;
     d3dGetRenderState(D3DRS_COLORWRITEENABLE, &colourWrite);
     d3dGetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
     ZeMtlSetAlphaFail(material);
-    forEachItem();
+    forEachItem(true);
     d3dSetRenderState(D3DRS_COLORWRITEENABLE, colourWrite);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
 }
@@ -334,15 +343,15 @@ void BucketPass(int plane) {
     std::sort(s_bucketScratch, s_bucketScratch + count);
     for (int i = 0; i < count; ++i) {
         const Bucket& bucket = base[s_filled[plane][s_bucketScratch[i] & 0xFFFF]];
-        DrawRun(bucket.material, [&bucket] {
-            for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) s_calls.draw(item);
+        DrawRun(bucket.material, [&bucket](bool failPass) {
+            for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) DrawItem(item, failPass);
         });
     }
     for (OverflowEntry* run = s_overflowFirst[plane]; run;) {
         OverflowEntry* end = run;
         while (end && end->material == run->material) end = end->next;
-        DrawRun(run->material, [run, end] {
-            for (OverflowEntry* e = run; e != end; e = e->next) s_calls.draw(e->item);
+        DrawRun(run->material, [run, end](bool failPass) {
+            for (OverflowEntry* e = run; e != end; e = e->next) DrawItem(e->item, failPass);
         });
         run = end;
     }
@@ -352,8 +361,8 @@ void FaceOnAndTransparentPass(int plane) {
     if (!s_skipFaceOns) {
         for (int slot = 0; slot < s_faceOnCount[plane]; ++slot) {
             FaceOnEntry* first = s_faceOnRows[plane][slot];
-            DrawRun(first->material, [first] {
-                for (FaceOnEntry* e = first; e; e = e->next) s_calls.draw(e->item);
+            DrawRun(first->material, [first](bool failPass) {
+                for (FaceOnEntry* e = first; e; e = e->next) DrawItem(e->item, failPass);
             });
         }
     }
@@ -367,8 +376,8 @@ void FaceOnAndTransparentPass(int plane) {
     for (int i = 0; i < count;) {
         int end = i;
         while (end < count && s_sortScratch[end]->material == s_sortScratch[i]->material) ++end;
-        DrawRun(s_sortScratch[i]->material, [i, end] {
-            for (int k = i; k < end; ++k) s_calls.draw(s_sortScratch[k]->item);
+        DrawRun(s_sortScratch[i]->material, [i, end](bool failPass) {
+            for (int k = i; k < end; ++k) DrawItem(s_sortScratch[k]->item, failPass);
         });
         i = end;
     }
@@ -1078,6 +1087,26 @@ int ZeMtlFlushPlanes() {
 }
 
 void ZeMtlClearBuckets() { ClearFrameLists(); }
+
+int ZeMtlQueuedItems(ZeMtlQueuedVisit visit, void* context) {
+    int count = 0;
+    auto take = [&](ZeRndrGeomItem* item, ZeMtl* material) {
+        if (visit) visit(context, item, material);
+        ++count;
+    };
+    for (int plane = 0; plane < ZE_MTL_PLANES; ++plane) {
+        const Bucket* base = &s_buckets[plane * ZE_MTL_BUCKET_SLOTS];
+        for (int i = 0; i < s_filledCount[plane]; ++i) {
+            const Bucket& bucket = base[s_filled[plane][i]];
+            for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) take(item, bucket.material);
+        }
+        for (OverflowEntry* e = s_overflowFirst[plane]; e; e = e->next) take(e->item, e->material);
+        for (int slot = 0; slot < s_faceOnCount[plane]; ++slot)
+            for (FaceOnEntry* e = s_faceOnRows[plane][slot]; e; e = e->next) take(e->item, e->material);
+        for (SortEntry* e = s_sortedFirst[plane]; e; e = e->link) take(e->item, e->material);
+    }
+    return count;
+}
 
 void ZeMtlClearBucketRange(int first, int end) {
     first = std::max(first, 0);

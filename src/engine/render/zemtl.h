@@ -306,6 +306,14 @@ void ZeMtlClearBuckets();
 void ZeMtlClearBucketRange(int first, int end);
 // Items drawn this frame with the screen-copy effects; counted by the item drawing, reset by the frame draw.
 extern int ZeMtlScreenCopyCount;
+// What was queued since the last frame draw (or clear), for tests and tools; reads only. Calls visit for
+// every item waiting in the per-frame lists, with the material it was queued under, plane by plane
+// (plane number order, all 24): the plane's buckets in the order they were first filled, each with its
+// items in queue order; its overflow slot; its face-on rows by slot (each row newest first, the order
+// it is drawn in); its transparent entries in queue order. Items dropped at a limit are not there.
+// Returns the number visited; visit may be null to count.
+typedef void (*ZeMtlQueuedVisit)(void* context, ZeRndrGeomItem* item, ZeMtl* material);
+int ZeMtlQueuedItems(ZeMtlQueuedVisit visit, void* context);
 
 // The item calls of the passes, the render queue's by default. A benchmark leaves the drawing out, a
 // test records it; null restores the defaults.

@@ -1,43 +1,720 @@
 #include "engine/render/zerndr.h"
 
+#include <cstring>
+
+#include "engine/core/zeerror.h"
+#include "engine/core/zehooks.h"
+#include "engine/core/zemath.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
+#include "engine/render/renderpending.h"
+#include "engine/render/zeapi.h"
+#include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
+#include "engine/render/zerndritem.h"
+#include "engine/render/zerndrstore.h"
+#include "engine/scene/zeghg.h"
 
-// pending: the render queue and the geometry objects (pools, planes, items, the bloom count)
+namespace {
+
+const char* const kNoItem = "ZeRndrGobj : No free geom item slots!";
+const char* const kNoSkinItem = "ZeRndrGobjSkin : No free geom item slots!";
+
+// The per-frame pools: counters that run down; an item and its state block share an index.
+ZeMtx s_matrices[ZE_RNDR_MATRIX_SLOTS];
+ZeRndrGeomItem s_items[ZE_RNDR_ITEMS];
+ZeRndrStateBlock s_blocks[ZE_RNDR_ITEMS];
+int s_matricesFree;
+int s_itemsFree;
+int s_deformerUnits;
+int s_blendWeights;
+ZeRndrJointLocator s_locators[ZE_RNDR_JOINT_LOCATORS];
+int s_locatorCount;
+uint8_t s_locatorGroup;
+
+int s_inFrame;
+uint32_t s_frameNumber;
+uint32_t s_flagsTemplate;
+uint32_t s_wordA, s_wordB;
+ZeMtl* s_override;
+ZeMtl* s_defaultMtl;
+ZeMtl* const* s_objectTable;
+int s_lodOff;
+int s_cullOff;
+int s_modelDraw = 1;
+int s_locatorEmit = 1;
+int s_locatorRecording;
+int s_floorReflectionPass;
+int s_fogSupported;
+int s_fogEnabled;
+float s_fogStart;
+int s_paused;
+
+float s_itemAlpha = -1.0f;
+ZeVec3 s_lightDirections[3];
+float s_lightColours[4][4];
+ZeMtx s_identity;
+ZeMtx s_auxiliary;
+uint32_t s_itemWord;
+
+ZeVec3 s_shadowDirection;
+uint32_t s_shadowColour;
+float s_shadowNear, s_shadowFar;
+
+// Scratch tables of ZeRndrHGobjLayer and ZeRndrGobjTree (a joint index is a byte).
+ZeMtx s_jointWorld[256];
+ZeMtx s_skinScratch[256];
+
+// Models whose locators name joints they do not have, reported once each.
+const ZeHGobj* s_reportedModels[64];
+int s_reportedModelCount;
+
+uint32_t SwapRedBlue(uint32_t colour) {
+    return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+}
+
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The box test of an object at a matrix; with a next-LOD link and flag bit 1 clear, the box is tested at
+// the matrix preceded by a translation by the three words after the link.
+int CullObject(const ZeGobj* object, const ZeMtx* matrix) {
+    if (!object->nextLod || (object->flags & ZEGOBJ_LOD_MEMBER))
+        return ZeCameraClipBox(&object->boxMin, &object->boxMax, matrix, 0.0f, 0);
+    ZeMtx offset, moved;
+    ZeMtxIdentity(&offset);
+    offset.m[3][0] = object->lodDistance;
+    offset.m[3][1] = object->lodDistanceSqr;
+    std::memcpy(&offset.m[3][2], &object->centreFlags, sizeof(float));
+    ZeMtxMul(&moved, &offset, matrix);
+    return ZeCameraClipBox(&object->boxMin, &object->boxMax, &moved, 0.0f, 0);
+}
+
+// The box moved by the three words after the next-LOD link.
+void MovedBox(const ZeGobj* object, ZeVec3* min, ZeVec3* max) {
+    ZeVec3 offset{object->lodDistance, object->lodDistanceSqr, 0.0f};
+    std::memcpy(&offset.z, &object->centreFlags, sizeof(float));
+    ZeVec3Add(min, &object->boxMin, &offset);
+    ZeVec3Add(max, &object->boxMax, &offset);
+}
+
+// The LOD chain member to draw at this distance.
+const ZeGobj* WalkLod(const ZeGobj* object, const ZeMtx* matrix) {
+    if (!(object->flags & ZEGOBJ_LOD_MEMBER) || s_lodOff) return object;
+    ZeVec3 centre, camera;
+    if (object->centreFlags & ZEGOBJ_CENTRE_AT_ORIGIN)
+        centre = {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+    else
+        ZeVec3MtxTransform(&centre, &object->centre, matrix);
+    ZeCameraGetPos(&camera);
+    const float distanceSqr = ZeVec3DistSqr(&camera, &centre, nullptr);
+    // A chain whose last member still has bit 1 set ends there.
+    while ((object->flags & ZEGOBJ_LOD_MEMBER) && distanceSqr < object->lodDistanceSqr && object->nextLod)
+        object = object->nextLod.get();
+    return object;
+}
+
+int ReportLocatorJoints(const ZeHGobj* model) {
+    for (int i = 0; i < s_reportedModelCount; ++i)
+        if (s_reportedModels[i] == model) return 0;
+    if (s_reportedModelCount < 64) s_reportedModels[s_reportedModelCount++] = model;
+    ZE_ERROR("ZeRndrHGobj - a locator of model %p names a joint beyond its %d joints", static_cast<const void*>(model),
+             model->jointCount);
+    return 1;
+}
+
+void RecordLocators(const ZeHGobj* model, const ZeMtx* matrix, const ZeMtx* joints) {
+    if (!s_locatorRecording || !model->locators || model->locatorsOff || model->locatorCount < 1 || !joints) return;
+    const ZeHGobjLocator* locators = model->locators.get();
+    for (int i = 0; i < model->locatorCount; ++i) {
+        if (s_locatorCount >= ZE_RNDR_JOINT_LOCATORS || !s_locatorEmit) return;
+        const ZeHGobjLocator& locator = locators[i];
+        if (locator.joint >= model->jointCount) {
+            ReportLocatorJoints(model);
+            continue;
+        }
+        ZeRndrJointLocator& record = s_locators[s_locatorCount++];
+        ZeMtxMul(&record.world, &joints[locator.joint], matrix);
+        for (int w = 0; w < 3; ++w) record.words[w] = locator.words[w];
+        if (locator.counts[2] == 0) record.words[2] = 0;
+        record.direction = s_shadowDirection;
+        record.colourByte = static_cast<int8_t>(s_shadowColour >> 24);
+        record.nearValue = s_shadowNear;
+        record.farValue = s_shadowFar;
+        for (int c = 0; c < 3; ++c) record.counts[c] = locator.counts[c];
+        record.group = s_locatorGroup++;
+    }
+}
+
+int Visible(int result) { return result >= 2 ? 1 : result; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Pools and item filling.
+
+ZeMtx* ZeRndrTakeMatrices(int count) {
+    if (count < 1 || count > s_matricesFree) return nullptr;
+    s_matricesFree -= count;
+    return &s_matrices[s_matricesFree];
+}
+
+ZeRndrGeomItem* ZeRndrTakeItem() {
+    if (s_itemsFree <= 0) return nullptr;
+    --s_itemsFree;
+    ZeRndrGeomItem* item = &s_items[s_itemsFree];
+    item->stateBlock = &s_blocks[s_itemsFree];
+    ZeRndrFillStateBlock(item->stateBlock);
+    return item;
+}
+
+void ZeRndrFillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const ZeMtx* matrix, ZeGeom* geometry,
+                    ZeFaceOnPart* part, uint32_t value) {
+    item->link = nullptr;
+    item->type = type;
+    item->flags = s_flagsTemplate | extraFlags;
+    item->wordA = s_wordA;
+    item->wordB = s_wordB;
+    item->fixedWord = 1;
+    item->cellsAcross = 0;
+    item->cellsDown = 0;
+    item->matrix = matrix;
+    item->geometry = geometry;
+    item->attachedPart = part;
+    item->itemValue = value;
+    item->effectId = 0;
+    item->instanceCount = 0;
+}
+
+void ZeRndrFillStateBlock(ZeRndrStateBlock* block) {
+    ZeCameraGetViewMtx(&block->view);
+    ZeCameraGetProjMtx(&block->projection);
+    ZeCameraGetViewProjMtx(&block->viewProjection);
+    block->itemAlpha = s_itemAlpha;
+    std::memcpy(block->lightDirections, s_lightDirections, sizeof s_lightDirections);
+    std::memcpy(block->lightColours, s_lightColours, sizeof s_lightColours);
+    block->auxiliary = s_auxiliary;
+    block->itemWord = s_itemWord;
+}
+
+int ZeRndrQueueParts(const ZeGobj* object, int type, uint32_t flags, const ZeMtx* matrix, uint32_t value,
+                     uint16_t instances, int ownMaterial, const char* noItemText) {
+    int queued = 0;
+    for (ZeGeom* geometry = object->geoms.get(); geometry; geometry = geometry->next.get()) {
+        ZeRndrGeomItem* item = ZeRndrTakeItem();
+        if (!item) {
+            ZE_ERROR("%s", noItemText);
+            continue;
+        }
+        ZeRndrFillItem(item, type, flags, matrix, geometry, nullptr, value);
+        item->instanceCount = instances;
+        item->effectId = ZeEffectSelect(item);
+        ZeMtl* material = geometry->material.get();
+        if (!ownMaterial) {
+            if (s_override) {
+                material = s_override;
+            } else if (s_objectTable && material && material->objectIndex) {
+                material = s_objectTable[material->objectIndex];
+                if (!material) continue;  // the per-object table has no material for it: not drawn
+            } else if (s_defaultMtl) {
+                material = s_defaultMtl;
+            }
+        }
+        ZeRndrQueueItem(material, item);
+        ++queued;
+    }
+    return queued;
+}
+
+void ZeRndrQueueFaceOnPart(ZeFaceOnPart* part, int type, uint32_t flags, const ZeMtx* matrix, uint32_t value,
+                           uint16_t instances, int ownMaterial, const char* noItemText) {
+    if (!part) return;
+    ZeRndrGeomItem* item = ZeRndrTakeItem();
+    if (!item) {
+        ZE_ERROR("%s", noItemText);
+        return;
+    }
+    ZeRndrFillItem(item, type, flags, matrix, nullptr, part, value);
+    item->instanceCount = instances;
+    item->effectId = ZeEffectSelect(item);
+    ZeMtl* material = !ownMaterial && s_override ? s_override : part->material.get();
+    if (!material) {
+        ZE_ERROR("ZeRndr - a face-on part has no material; it is not drawn");
+        return;
+    }
+    ZeMtlAddFaceOn(material, item);
+}
+
+void ZeRndrQueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
+    if (!material) {
+        ZE_ERROR("ZeRndr - an item's geometry has no material (moved to a copy?); it is not drawn");
+        return;
+    }
+    ZeMtlAddItem(material, item);
+}
+
+const ZeMtx* ZeRndrIdentity() { return &s_identity; }
+int ZeRndrMatrixSlotsFree() { return s_matricesFree; }
+int ZeRndrItemsFree() { return s_itemsFree; }
+int ZeRndrJointLocatorCount() { return s_locatorCount; }
+const ZeRndrJointLocator* ZeRndrJointLocators() { return s_locators; }
+int* ZeRndrDeformerUnits() { return &s_deformerUnits; }
+int* ZeRndrBlendWeightsLeft() { return &s_blendWeights; }
+uint32_t ZeRndrFrameNumber() { return s_frameNumber; }
+int ZeRndrInFrame() { return s_inFrame; }
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up and the frame.
+
 void ZeRndrNopInit() {}
 void ZeRndrStartupStep() {}
-void ZeRndrInit(int) {}
-void ZeGobjInit() {}
-void ZeRndrRelease() {}
-// pending: the render queue's frame protocol; until then a frame is the device's scene.
-int ZeRndrBeginFrame(int flag) { return SUCCEEDED(ZedxFw_BeginScene(flag)) ? 1 : 0; }
-void ZeRndrEndFrame() { d3dEndScene(); }
-void ZeRndrEndFrameAlt(int) { d3dEndScene(); }
-void ZeRndrPresentFrame(int flag) {
-    ZeMtlBloomItemsReset();
-    ZedxFw_Present(flag, 1);
+
+static void ReleaseDeviceObjects() {
+    ZeRndrDynBufferRelease();
+    ZeRndrQuadVBRelease();
 }
+
+static void RestoreDeviceObjects() {
+    ZeRndrDynBufferCreate();
+    ZeRndrQuadVBCreate();
+}
+
+void ZeRndrInit(int) {
+    D3DCAPS9 caps{};
+    s_fogSupported = SUCCEEDED(d3dGetDeviceCaps(&caps)) && (caps.RasterCaps & D3DPRASTERCAPS_FOGTABLE) ? 1 : 0;
+    ZeMtxIdentity(&s_identity);
+    s_auxiliary = s_identity;
+    ZeRndrDynBufferCreate();
+    ZeRndrQuadVBCreate();
+    // pending: the shadows module sets up its shadow-map light here
+    if (ZeHooks.deviceObjects.release[ZED3D_HOOK_RENDER_QUEUE] != ReleaseDeviceObjects)
+        ZeD3DRegisterDeviceHooks(ZED3D_HOOK_RENDER_QUEUE, ReleaseDeviceObjects, RestoreDeviceObjects);
+    s_shadowDirection = {0.0f, -0.75f, -0.75f};
+    s_shadowColour = 0x101010;
+    s_shadowNear = 4.0f;
+    s_shadowFar = 6.0f;
+    s_locatorCount = 0;
+    ZeRndrSpritesClear();
+    s_itemAlpha = -1.0f;
+    s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
+    s_itemsFree = ZE_RNDR_ITEMS;
+    s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
+    s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
+    s_inFrame = 0;
+}
+
+void ZeRndrRelease() { ReleaseDeviceObjects(); }
+
+int ZeRndrBeginFrame(int flag) {
+    if (s_inFrame) {
+        // The open frame's items are still in the buckets and their slots are about to be handed out
+        // again: the open frame is dropped (its items and its device scene) before the new one begins.
+        ZE_ERROR("assert");
+        ZeMtlClearBuckets();
+        d3dEndScene();
+    }
+    s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
+    s_itemsFree = ZE_RNDR_ITEMS;
+    s_flagsTemplate = 0;
+    s_inFrame = 1;
+    s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
+    s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
+    ZeRndrDynFrameReset();
+    ++s_frameNumber;
+    if (SUCCEEDED(ZedxFw_BeginScene(flag))) return 1;
+    s_inFrame = 0;  // no frame began: the next begin is not a second one
+    return 0;
+}
+
+int ZeRndrPassBegin(int flag, int, int) { return ZeRndrBeginFrame(flag); }
+
+void ZeRndrEndFrame() {
+    s_inFrame = 0;
+    ZeMtlFlushPlanes();
+    d3dEndScene();
+}
+
+void ZeRndrEndFrameAlt(int) { ZeRndrEndFrame(); }
+
+int ZeRndrFlush(int) {
+    ZeMtlFlushPlanes();
+    return 0;
+}
+
+int ZeRndrPresentFrame(int flag) {
+    ZeMtlBloomItemsReset();
+    s_locatorCount = 0;
+    ZeRndrScreenCopyOnceReset();
+    ZedxFw_Present(flag, 1);
+    return 1;
+}
+
 void ZeRndrClear(int flags, uint32_t colour, float depth) {
     const DWORD clear = ((flags & 1) ? DWORD(D3DCLEAR_TARGET) : 0) | ((flags & 2) ? DWORD(D3DCLEAR_ZBUFFER) : 0) |
-                        ((flags & 4) ? DWORD(D3DCLEAR_STENCIL) : 0);
-    if (clear) d3dClear(0, nullptr, clear, colour, depth, 0);
+                        ((flags & 0xC) ? DWORD(D3DCLEAR_STENCIL) : 0);
+    if (clear) d3dClear(0, nullptr, clear, SwapRedBlue(colour), depth, 0);
 }
-// pending: the render queue; a two-colour clear clears with the first colour.
-void ZeRndrClearTwoColour(int flags, uint32_t colourA, uint32_t, float depth) { ZeRndrClear(flags, colourA, depth); }
-// pending: the render queue's frame steps and transient stores
+
+void ZeRndrClearTwoColour(int flags, uint32_t colourA, uint32_t colourB, float depth) {
+    if (flags & 1) {
+        const float w = static_cast<float>(ZeScreenWidth), h = static_cast<float>(ZeScreenHeight);
+        const uint32_t top = SwapRedBlue(colourA), bottom = SwapRedBlue(colourB);
+        const ZeVtxTLTC1 quad[4] = {{0.0f, 0.0f, 0.5f, 1.0f, top, 0.0f, 0.0f},
+                                    {w, 0.0f, 0.5f, 1.0f, top, 1.0f, 0.0f},
+                                    {0.0f, h, 0.5f, 1.0f, bottom, 0.0f, 1.0f},
+                                    {w, h, 0.5f, 1.0f, bottom, 1.0f, 1.0f}};
+        d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+        d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        d3dSetRenderState(D3DRS_FOGENABLE, 0);
+        d3dSetTexture(0, nullptr);
+        d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
+        d3dDrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ZeVtxTLTC1));
+        d3dSetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
+        d3dSetRenderState(D3DRS_FOGENABLE, s_fogEnabled ? 1 : 0);
+    }
+    ZeRndrClear(flags & ~1, colourA, depth);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Submits.
+
+int ZeRndrGobj(ZeGobj* gobj, const ZeMtx* matrix, uint32_t value) {
+    if (!gobj || !matrix) {
+        ZE_ERROR("ZeRndrGobj - no object or matrix");
+        return 0;
+    }
+    const int result = CullObject(gobj, matrix);
+    if (!s_cullOff && result == 0) return 0;
+    const uint32_t inside = (s_cullOff || result == 1) ? ZE_RNDR_ITEM_INSIDE : 0;
+    const ZeGobj* object = WalkLod(gobj, matrix);
+    ZeMtx* slot = ZeRndrTakeMatrices(1);
+    if (!slot) {
+        ZE_ERROR("ZeRndrGobj : No free matrix slots!");
+        return 0;
+    }
+    *slot = *matrix;
+    ZeRndrQueueParts(object, ZE_RNDR_RIGID, inside, slot, value, 0, 0, kNoItem);
+    ZeRndrQueueFaceOnPart(object->faceOns.get(), ZE_RNDR_ATTACHED, inside, slot, value, 0, 0, kNoItem);
+    return result;
+}
+
+int ZeRndrGobjVisible(ZeGobj* object, const ZeMtx* matrix) { return Visible(ZeRndrGobj(object, matrix, 0)); }
+int ZeObjectDrawMtx(ZeGobj* object, const ZeMtx* matrix) { return ZeRndrGobjVisible(object, matrix); }
+
+// The variants queue the geometry parts only, at one matrix slot.
+static int QueueVariant(ZeGobj* object, const ZeMtx* matrix, uint32_t value, int result) {
+    if (!s_cullOff && result == 0) return 0;
+    ZeMtx* slot = ZeRndrTakeMatrices(1);
+    if (!slot) {
+        ZE_ERROR("ZeRndrGobj : No free matrix slots!");
+        return 0;
+    }
+    *slot = *matrix;
+    const uint32_t inside = (s_cullOff || result == 1) ? ZE_RNDR_ITEM_INSIDE : 0;
+    ZeRndrQueueParts(object, ZE_RNDR_RIGID, inside, slot, value, 0, 0, kNoItem);
+    return result;
+}
+
+int ZeRndrGobjOffset(ZeGobj* object, const ZeMtx* matrix, uint32_t value) {
+    if (!object || !matrix) return 0;
+    ZeVec3 min, max;
+    MovedBox(object, &min, &max);
+    return QueueVariant(object, matrix, value, ZeCameraClipBox(&min, &max, matrix, 0.0f, 0));
+}
+
+int ZeRndrGobjNear(ZeGobj* object, const ZeMtx* matrix, uint32_t value) {
+    if (!object || !matrix) return 0;
+    ZeVec3 min, max;
+    MovedBox(object, &min, &max);
+    const ZeVec3 translation{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+    int result = 0;
+    if (ZeVec3DistSqr(&min, &translation, nullptr) <= 100.0f) {
+        ZeVec3 after{object->centreRadius, object->centreRadiusSqr, 0.0f};
+        std::memcpy(&after.z, &object->flags, sizeof(float));
+        result = ZeCameraClipBoxAlt(&object->centre, &after, matrix, 0.0f, 0, nullptr);
+    }
+    return QueueVariant(object, matrix, value, result);
+}
+
+ZeMtx* ZeRndrGobjSkin(ZeGobj* object, int count, const ZeMtx* cullMatrix, int* cullResult) {
+    const int result =
+        s_cullOff ? 1 : (object ? ZeCameraClipBox(&object->boxMin, &object->boxMax, cullMatrix, 0.0f, 0) : 0);
+    if (cullResult) *cullResult = result;
+    if (result == 0) return nullptr;
+    ZeMtx* slots = ZeRndrTakeMatrices(count);
+    if (!slots) ZE_ERROR("ZeRndrGobjSkin : No free matrix slots!");
+    return slots;
+}
+
+int ZeRndrGobjSkinItems(ZeGobj* object, int, const void*, const ZeMtx* matrices, int cullResult) {
+    if (!object || !matrices) return 0;
+    ZeRndrQueueParts(object, ZE_RNDR_SKINNED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, 0, 0, 0,
+                     kNoSkinItem);
+    return cullResult;
+}
+
+int ZeRndrGobjBlendItems(ZeGobj* object, int, const void*, uint32_t blendValue, const ZeMtx* matrices, int cullResult) {
+    if (!object || !matrices) return 0;
+    ZeRndrQueueParts(object, ZE_RNDR_BLENDED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, blendValue, 0, 0,
+                     kNoSkinItem);
+    return cullResult;
+}
+
+static ZeMtx* CopySkinMatrices(int count, const ZeMtx* matrices) {
+    ZeMtx* slots = ZeRndrTakeMatrices(count);
+    if (!slots) {
+        ZE_ERROR("ZeRndrGobjSkin : No free matrix slots!");
+        return nullptr;
+    }
+    std::memcpy(slots, matrices, sizeof(ZeMtx) * static_cast<size_t>(count));
+    return slots;
+}
+
+int ZeRndrGobjSkinMtx(ZeGobj* object, int count, const ZeMtx* matrices) {
+    if (!object || !matrices || count < 1) return 2;
+    ZeMtx* slots = CopySkinMatrices(count, matrices);
+    if (slots) ZeRndrQueueParts(object, ZE_RNDR_SKINNED, 0, slots, 0, 0, 0, kNoSkinItem);
+    return 2;
+}
+
+int ZeRndrGobjBlendMtx(ZeGobj* object, int count, const ZeMtx* matrices, uint32_t blendValue) {
+    if (!object || !matrices || count < 1) return 0;
+    const int result = s_cullOff ? 1 : ZeCameraClipBox(&object->boxMin, &object->boxMax, &matrices[0], 0.0f, 0);
+    if (result == 0) return 0;
+    ZeMtx* slots = CopySkinMatrices(count, matrices);
+    if (slots)
+        ZeRndrQueueParts(object, ZE_RNDR_BLENDED, result == 1 ? ZE_RNDR_ITEM_INSIDE : 0, slots, blendValue, 0, 0,
+                         kNoSkinItem);
+    return result;
+}
+
+int ZeRndrGobjTree(const ZeHNode* node, const ZeMtx* parent) {
+    if (!node) return 1;
+    const ZeMtx* chosen = parent;
+    switch (node->kind) {
+        case 1: chosen = &node->local; break;
+        case 2: chosen = &node->world; break;
+        case 3:
+            if (node->jointCount >= 256) {
+                ZE_ERROR("assert");
+                break;
+            }
+            if (!node->jointNodes || !node->bindMatrices) break;
+            for (int j = 0; j < node->jointCount; ++j)
+                ZeMtxMul(&s_skinScratch[j], &node->bindMatrices[j], &node->jointNodes[j]->world);
+            ZeRndrGobjSkinMtx(node->object, node->jointCount, s_skinScratch);
+            break;
+        case 4:
+            if (node->object) ZeRndrGobj(node->object, parent, 0);
+            break;
+        default: break;
+    }
+    for (const ZeHNode* child = node->firstChild; child; child = child->nextSibling) ZeRndrGobjTree(child, chosen);
+    return 1;
+}
+
+int ZeRndrGobjTreeRoot(const ZeHNode* node) {
+    ZeMtx identity;
+    ZeMtxIdentity(&identity);
+    return ZeRndrGobjTree(node, &identity);
+}
+
+int ZeRndrHGobj(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers, const ZeMtx* joints,
+                const uint32_t* layerValues) {
+    if (!s_modelDraw) return 1;
+    if (!model || !matrix || !joints) {
+        ZE_ERROR("ZeRndrHGobj - no model, matrix or joint matrices");
+        return 0;
+    }
+    RecordLocators(model, matrix, joints);
+    int result = 0;
+    const int passes = layers ? layerCount : 1;
+    for (int e = 0; e < passes; ++e) {
+        const int number = layers ? layers[e] : 0;
+        if (number < 0 || number >= model->layerCount || !model->layers) continue;
+        const ZeHGobjLayer& layer = model->layers.get()[number];
+        ZeMtx world;
+        for (const ZePtr32<ZeGobj>* table : {layer.rigid1.get(), layer.rigid2.get()}) {
+            if (!table) continue;
+            for (int j = 0; j < model->jointCount; ++j) {
+                if (!table[j]) continue;
+                ZeMtxMul(&world, &joints[j], matrix);
+                result |= Visible(ZeRndrGobj(table[j].get(), &world, 0));
+            }
+        }
+        ZeGobj* skinned1 = layer.skinned1.get();
+        ZeGobj* skinned2 = layer.skinned2.get();
+        if ((!skinned1 && !skinned2) || model->jointCount < 1 || !model->bindMatrices) continue;
+        const ZeMtx* bind = model->bindMatrices.get();
+        ZeMtx step, cullMatrix;
+        ZeMtxMul(&step, &bind[0], &joints[0]);
+        ZeMtxMul(&cullMatrix, &step, matrix);
+        int cull = 0;
+        ZeMtx* slots = ZeRndrGobjSkin(skinned1 ? skinned1 : skinned2, model->jointCount, &cullMatrix, &cull);
+        if (!slots) continue;
+        for (int j = 0; j < model->jointCount; ++j) {
+            ZeMtxMul(&step, &bind[j], &joints[j]);
+            ZeMtxMul(&slots[j], &step, matrix);
+        }
+        if (skinned1) result |= ZeRndrGobjSkinItems(skinned1, model->jointCount, nullptr, slots, cull);
+        if (skinned2)
+            result |= ZeRndrGobjBlendItems(skinned2, model->jointCount, nullptr, layerValues ? layerValues[number] : 0,
+                                           slots, cull);
+    }
+    return result;
+}
+
+int ZeRndrHGobjSimple(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers,
+                      const ZeMtx* joints) {
+    return ZeRndrHGobj(model, matrix, layerCount, layers, joints, nullptr);
+}
+
+int ZeRndrHGobjLayer(const ZeHGobj* model, const ZeMtx* matrix, int layerNumber) {
+    if (!model || !matrix || !model->layers || layerNumber < 1 || layerNumber > model->layerCount) {
+        ZE_ERROR("assert");
+        return 0;
+    }
+    const ZeJoint* joints = model->joints.get();
+    const int count = model->jointCount;
+    if (count > 0 && !joints) {
+        ZE_ERROR("assert");
+        return 0;
+    }
+    for (int j = 0; j < count; ++j) {
+        const int parent = joints[j].parent;
+        if (parent == 255) {
+            ZeMtxMul(&s_jointWorld[j], &joints[j].local, matrix);
+        } else if (parent < j) {
+            ZeMtxMul(&s_jointWorld[j], &joints[j].local, &s_jointWorld[parent]);
+        } else {
+            ZE_ERROR("ZeRndrHGobjLayer - joint %d names parent %d, not an earlier joint", j, parent);
+            return 0;
+        }
+    }
+    const ZeHGobjLayer& layer = model->layers.get()[layerNumber - 1];
+    for (const ZePtr32<ZeGobj>* table : {layer.rigid1.get(), layer.rigid2.get()}) {
+        if (!table) continue;
+        for (int j = 0; j < count; ++j)
+            if (table[j]) ZeRndrGobj(table[j].get(), &s_jointWorld[j], 0);
+    }
+    if (count > 0 && model->bindMatrices) {
+        const ZeMtx* bind = model->bindMatrices.get();
+        for (int j = 0; j < count; ++j) ZeMtxMul(&s_skinScratch[j], &bind[j], &s_jointWorld[j]);
+        if (layer.skinned1) ZeRndrGobjBlendMtx(layer.skinned1.get(), count, s_skinScratch, 0);
+        if (layer.skinned2) ZeRndrGobjBlendMtx(layer.skinned2.get(), count, s_skinScratch, 0);
+    }
+    return 1;
+}
+
+int ZeSpecialDrawAlpha(void* special, const ZeMtx* matrix, float alpha) {
+    s_itemAlpha = alpha;
+    // pending: the specials module installs its draw in the scene hooks
+    if (ZeHooks.scene.specialDraw) ZeHooks.scene.specialDraw(special, matrix);
+    s_itemAlpha = -1.0f;
+    return 0;
+}
+
+float ZeRndrItemDepth(const ZeRndrGeomItem* item) {
+    if (!item || !item->stateBlock) return 0.0f;
+    ZeVec3 point{0.0f, 0.0f, 0.0f};
+    if (item->type == ZE_RNDR_DYNAMIC) {
+        const ZeVtxTC1* first = ZeRndrDynFirstVertex(item->geometry);
+        if (first) point = first->position;
+        if (item->matrix) ZeVec3MtxTransform(&point, &point, item->matrix);
+    } else if (item->matrix) {
+        point = {item->matrix->m[3][0], item->matrix->m[3][1], item->matrix->m[3][2]};
+    }
+    ZeVec3 view;
+    ZeVec3MtxTransform(&view, &point, &item->stateBlock->view);
+    return view.z;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Settings.
+
+void ZeRndrSetMtlOverride(ZeMtl* material) { s_override = material; }
+void ZeRndrSetDepthSort(int on, uint32_t wordA, uint32_t wordB) {
+    s_flagsTemplate =
+        on ? (s_flagsTemplate | ZE_RNDR_ITEM_DEPTH_SORTED) : (s_flagsTemplate & ~ZE_RNDR_ITEM_DEPTH_SORTED);
+    s_wordA = wordA;
+    s_wordB = wordB;
+}
+void ZeRndrSetItemFlag8(int on) {
+    s_flagsTemplate = on ? (s_flagsTemplate | ZE_RNDR_ITEM_FLAG8) : (s_flagsTemplate & ~ZE_RNDR_ITEM_FLAG8);
+}
+void ZeRndrSetCullOff(int on) { s_cullOff = on; }
+void ZeRndrSetLodOff(int on) { s_lodOff = on; }
+void ZeRndrSetDefaultMtl(ZeMtl* material) { s_defaultMtl = material; }
+void ZeRndrSetObjectMtlTable(ZeMtl* const* table) { s_objectTable = table; }
+void ZeRndrSetLocatorRecording(int on) { s_locatorRecording = on; }
+void ZeRndrSetModelDraw(int on) { s_modelDraw = on; }
+void ZeRndrSetLocatorEmit(int on) { s_locatorEmit = on; }
+void ZeRndrSetItemAlpha(float alpha) { s_itemAlpha = alpha; }
+void ZeRndrSetAuxMatrix(const ZeMtx* matrix) {
+    if (matrix)
+        s_auxiliary = *matrix;
+    else
+        ZeMtxIdentity(&s_auxiliary);
+}
+void ZeRndrSetLights(const ZeVec3 directions[3], const float colours[4][4]) {
+    if (directions) std::memcpy(s_lightDirections, directions, sizeof s_lightDirections);
+    if (colours) std::memcpy(s_lightColours, colours, sizeof s_lightColours);
+}
+void ZeRndrSetShadowProjection(const ZeVec3* direction, uint32_t colour, float nearValue, float farValue) {
+    if (direction) s_shadowDirection = *direction;
+    s_shadowColour = colour;
+    s_shadowNear = nearValue;
+    s_shadowFar = farValue;
+}
+void ZeRndrSetItemWord(uint32_t word) { s_itemWord = word; }
+void ZeRndrSetFloorReflectionPass(int on) { s_floorReflectionPass = on; }
+int ZeRndrFloorReflectionPass() { return s_floorReflectionPass; }
+ZeMtl* ZeRndrMtlOverride() { return s_override; }
+ZeMtl* const* ZeRndrObjectMtlTable() { return s_objectTable; }
+
+void ZeRndrSetFog(int enable, int mode) {
+    if (!s_fogSupported) return;
+    d3dSetRenderState(D3DRS_FOGENABLE, enable ? 1 : 0);
+    d3dSetRenderState(D3DRS_FOGTABLEMODE, !enable ? D3DFOG_NONE : (mode == 1 ? D3DFOG_EXP : D3DFOG_LINEAR));
+    s_fogEnabled = enable;
+}
+
+void ZeRndrSetFogRange(float start, float end) {
+    s_fogStart = start;
+    d3dSetRenderState(D3DRS_FOGSTART, FloatBits(start));
+    d3dSetRenderState(D3DRS_FOGEND, FloatBits(end));
+}
+
+int ZeRndrFogSupported() { return s_fogSupported; }
+
+// ---------------------------------------------------------------------------------------------------
+// Frame steps.
+
 void ZeRndrNopFrameStep() {}
 void ZeRndrNopAfterOverlay() {}
-void ZeRndrFadingQuads() {}
-void ZeRndrPauseStep(int) {}
-void ZeRndrClockStep(float) {}
-void ZeRndrFogStep(float) {}
-// pending: the render item drawing; until it lands an item draws nothing
-int ZeRndrItem(ZeRndrGeomItem*) { return 0; }
-// pending: the render queue's item depth; until it lands every item is at depth 0, so the transparent
-// list keeps queue order
-float ZeRndrItemDepth(const ZeRndrGeomItem*) { return 0.0f; }
-// pending: the transient render stores' dynamic geometry
-void ZeRndrFlushPrepare() {}
-// pending: the geometry objects
-void ZeGeomRelease(ZeGeom*) {}
+
+void ZeRndrFogStep(float fog) {
+    if (fog > 0.0f) {
+        d3dSetRenderState(D3DRS_FOGEND, FloatBits(fog));
+        ZeRndrSetFog(1, 0);
+    } else {
+        ZeRndrSetFog(0, 0);
+    }
+}
+
+void ZeRndrPauseStep(int paused) { s_paused = paused; }
+
+void ZeRndrClockStep(float frameTime) {
+    if (!s_paused) ZeRndrSpritesUpdate(static_cast<int>(frameTime * 60.0f + 0.5f));
+}

@@ -1,60 +1,228 @@
-// The render queue: the frame protocol (begin, clear, end, present), the per-frame pools and the
-// queue's start-up. Until the queue lands a frame is the device's scene: begin, clear, end and present
-// reach the window, so that what the frame loop clears is seen.
+// The render queue. Submit calls cull an object against the current camera, copy its matrix into a
+// per-frame matrix slot, take one geometry item per geometry part with a render-state block that
+// snapshots the camera matrices and lighting, choose the item's effect and hand the item to its
+// material's bucket. Nothing is drawn at submit time: the frame end (or a mid-frame flush) runs the
+// material system's plane passes, which draw every queued item through ZeRndrItem (zerndritem.h).
+//
+// The pools are static arrays with counters that run downward and are refilled at every frame begin;
+// items, matrix slots and state blocks live until the next begin. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-struct ZeGeom;
-struct ZeMtx;
-struct ZeRndrStateBlock;
+#include "engine/core/VuMath.h"
+#include "engine/render/zegeom.h"
 
-// One queued geometry item: taken from the queue's per-frame pool, valid until the next frame begin.
+struct ZeMtl;
+struct ZeHGobj;
+struct ZeHNode;
+
+// Pool capacities.
+enum {
+    ZE_RNDR_MATRIX_SLOTS = 6144,
+    ZE_RNDR_ITEMS = 4096,
+    ZE_RNDR_DEFORMER_UNITS = 61184,
+    ZE_RNDR_BLEND_WEIGHTS = 2048,
+    ZE_RNDR_JOINT_LOCATORS = 280,
+};
+
+// Item types.
+enum {
+    ZE_RNDR_RIGID = 0,
+    ZE_RNDR_SKINNED = 2,
+    ZE_RNDR_BLENDED = 3,
+    ZE_RNDR_ATTACHED = 4,
+    ZE_RNDR_BURST = 5,
+    ZE_RNDR_BURST_ATTACHED = 6,
+    ZE_RNDR_DYNAMIC = 7,
+};
+// Item flags: bit 0 wholly inside the view, bit 1 depth-sorted (the transparent list), bit 8 the caller's.
+enum { ZE_RNDR_ITEM_INSIDE = 0x1, ZE_RNDR_ITEM_DEPTH_SORTED = 0x2, ZE_RNDR_ITEM_FLAG8 = 0x100 };
+
+// What the item was queued under: the camera matrices, the item alpha, the lights and the auxiliary
+// matrix. Filled at submit time so an item keeps them after another camera or light is set.
+struct ZeRndrStateBlock {
+    ZeMtx view;
+    ZeMtx projection;
+    ZeMtx viewProjection;
+    float itemAlpha;  // -1.0 none
+    ZeVec3 lightDirections[3];
+    float lightColours[4][4];  // three lights and the ambient
+    ZeMtx auxiliary;
+    uint32_t itemWord;  // the lighting set-up's per-item word
+};
+static_assert(sizeof(ZeRndrStateBlock) == 364, "a render-state block is 364 bytes");
+static_assert(offsetof(ZeRndrStateBlock, itemAlpha) == 192 && offsetof(ZeRndrStateBlock, auxiliary) == 296,
+              "state block fields");
+
+// One queued geometry item. It lives only in memory, so its layout is the compiler's.
 struct ZeRndrGeomItem {
-    ZeRndrGeomItem* link;  // the material system's bucket lists (zemtl)
-    int32_t type;          // 0 rigid, 2 skinned, 3 skinned with a blend value, 4 attached part, 5 burst,
-                           // 6 attached part of a burst, 7 dynamic geometry
-    uint32_t flags;        // bit 0 wholly inside the view, bit 1 depth-sorted (transparent list), bit 8 caller flag
+    ZeRndrGeomItem* link;  // the material system's bucket lists
+    int32_t type;          // ZE_RNDR_RIGID ... ZE_RNDR_DYNAMIC
+    uint32_t flags;
     uint32_t wordA;
     uint32_t wordB;
-    uint16_t fixedWord;
+    uint16_t fixedWord;    // 1 when queued, 0 when built by ZeRndrGobjDrawNow
     uint16_t cellsAcross;  // written by the material system (face-on cells)
     uint16_t cellsDown;
-    const ZeMtx* matrix;
-    ZeGeom* geometry;      // null for attached parts
-    void* attachedPart;
+    const ZeMtx* matrix;         // the first matrix (bursts: instanceCount consecutive matrices)
+    ZeGeom* geometry;            // null for attached parts
+    ZeFaceOnPart* attachedPart;  // types 4 and 6
     uint32_t itemValue;
     int32_t effectId;
     uint16_t instanceCount;
     ZeRndrStateBlock* stateBlock;
 };
-enum { ZE_RNDR_ITEM_DEPTH_SORTED = 0x2 };
 
-// Draws one item with its material already applied; returns the draw routine's result.
-int ZeRndrItem(ZeRndrGeomItem* item);
-// The item's depth for the transparent list: larger is farther.
-float ZeRndrItemDepth(const ZeRndrGeomItem* item);
-// Readies the frame's dynamic geometry before the material system's plane passes.
-void ZeRndrFlushPrepare();
-// Releases what a geometry holds outside its record (its system-memory copy and device objects).
-void ZeGeomRelease(ZeGeom* geometry);
+// A joint locator record, written by ZeRndrHGobj for the locator pass.
+struct ZeRndrJointLocator {
+    ZeMtx world;  // the joint's matrix times the object matrix
+    uint32_t words[3];
+    ZeVec3 direction;
+    int32_t colourByte;  // the colour word's top byte, sign-extended
+    float nearValue;
+    float farValue;
+    uint8_t counts[3];
+    uint8_t group;  // advanced for every record written, never reset
+};
+static_assert(sizeof(ZeRndrJointLocator) == 104, "a joint locator record is 104 bytes");
+static_assert(offsetof(ZeRndrJointLocator, counts) == 100, "counts at 100");
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up and the frame.
 
 void ZeRndrNopInit();
 void ZeRndrStartupStep();
-void ZeRndrInit(int itemBytes);
-void ZeGobjInit();
+// Start-up (the size hint is not used): fog support, the identity and auxiliary matrices, the dynamic
+// vertex buffer, the full-screen quad buffer, the shadow-projection defaults, the sprites, the alpha.
+void ZeRndrInit(int sizeHint);
+// Shut-down: the queue's device buffers.
 void ZeRndrRelease();
-// 1 when a frame was begun, 0 when the device could not begin one.
+// Refills the pools and opens the device frame; 1 when it began, else 0 (the frame is not open then).
+// A begin while a frame is open reports "assert" and drops what that frame queued.
 int ZeRndrBeginFrame(int flag);
+// The debris pass's begin: ZeRndrBeginFrame(flag); a and b are not used.
+int ZeRndrPassBegin(int flag, int a, int b);
+// Clears the in-frame flag, draws the queue (ZeMtlFlushPlanes) and ends the device scene.
 void ZeRndrEndFrame();
-void ZeRndrEndFrameAlt(int flag);
-void ZeRndrPresentFrame(int flag);
-// Bit 0 clears the colour, bit 1 the depth, bit 2 the stencil.
+void ZeRndrEndFrameAlt(int flag = 0);
+// Draws what is queued and keeps the frame open; returns 0.
+int ZeRndrFlush(int unused = 0);
+// Once per displayed frame: resets the bloom count, the joint-locator count and the once-only
+// screen-copy flag, then presents. Returns 1.
+int ZeRndrPresentFrame(int flag);
+// Readies the frame's dynamic geometry for drawing (called by the material system's flush).
+void ZeRndrFlushPrepare();
+// Bit 0 clears the colour, bit 1 the depth, bits 2 and 3 the stencil. Colours are 0xAABBGGRR.
 void ZeRndrClear(int flags, uint32_t colour, float depth);
+// As ZeRndrClear, but bit 0 fills the target with a vertical gradient from colour A at the top to colour
+// B at the bottom.
 void ZeRndrClearTwoColour(int flags, uint32_t colourA, uint32_t colourB, float depth);
+int ZeRndrInFrame();
+
+// ---------------------------------------------------------------------------------------------------
+// Submits.
+
+// Queues a scene object; returns the cull result (0 culled, 1 inside, 2 partly inside).
+int ZeRndrGobj(ZeGobj* object, const ZeMtx* matrix, uint32_t value);
+// ZeRndrGobj with value 0; 0 or 1.
+int ZeRndrGobjVisible(ZeGobj* object, const ZeMtx* matrix);
+int ZeObjectDrawMtx(ZeGobj* object, const ZeMtx* matrix);
+int ZeRndrGobjOffset(ZeGobj* object, const ZeMtx* matrix, uint32_t value);
+int ZeRndrGobjNear(ZeGobj* object, const ZeMtx* matrix, uint32_t value);
+// Culls (or takes 1 with culling off) into *cullResult; null when culled; else n reserved slots.
+ZeMtx* ZeRndrGobjSkin(ZeGobj* object, int count, const ZeMtx* cullMatrix, int* cullResult);
+int ZeRndrGobjSkinItems(ZeGobj* object, int count, const void* unused, const ZeMtx* matrices, int cullResult);
+int ZeRndrGobjBlendItems(ZeGobj* object, int count, const void* unused, uint32_t blendValue, const ZeMtx* matrices,
+                         int cullResult);
+int ZeRndrGobjSkinMtx(ZeGobj* object, int count, const ZeMtx* matrices);
+int ZeRndrGobjBlendMtx(ZeGobj* object, int count, const ZeMtx* matrices, uint32_t blendValue);
+int ZeRndrGobjTree(const ZeHNode* node, const ZeMtx* parent);
+int ZeRndrGobjTreeRoot(const ZeHNode* node);
+int ZeRndrHGobj(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers, const ZeMtx* joints,
+                const uint32_t* layerValues);
+int ZeRndrHGobjSimple(const ZeHGobj* model, const ZeMtx* matrix, int layerCount, const int16_t* layers,
+                      const ZeMtx* joints);
+int ZeRndrHGobjLayer(const ZeHGobj* model, const ZeMtx* matrix, int layer);
+int ZeSpecialDrawAlpha(void* special, const ZeMtx* matrix, float alpha);
+// The item's view-space depth under its state block's view: of its matrix translation, or of the first
+// vertex for dynamic geometry. Larger is farther.
+float ZeRndrItemDepth(const ZeRndrGeomItem* item);
+
+// ---------------------------------------------------------------------------------------------------
+// Settings.
+
+void ZeRndrSetMtlOverride(ZeMtl* material);
+void ZeRndrSetDepthSort(int on, uint32_t wordA, uint32_t wordB);
+void ZeRndrSetItemFlag8(int on);
+void ZeRndrSetCullOff(int on);
+void ZeRndrSetLodOff(int on);
+void ZeRndrSetDefaultMtl(ZeMtl* material);
+// The table indexed by a material's per-object index (entry 0 unused); null for none.
+void ZeRndrSetObjectMtlTable(ZeMtl* const* table);
+void ZeRndrSetLocatorRecording(int on);
+void ZeRndrSetModelDraw(int on);
+void ZeRndrSetLocatorEmit(int on);
+void ZeRndrSetItemAlpha(float alpha);
+void ZeRndrSetAuxMatrix(const ZeMtx* matrix);
+// The lighting layer's values: three light directions, four colours (three lights, then the ambient).
+void ZeRndrSetLights(const ZeVec3 directions[3], const float colours[4][4]);
+void ZeRndrSetShadowProjection(const ZeVec3* direction, uint32_t colour, float nearValue, float farValue);
+void ZeRndrSetItemWord(uint32_t word);
+// While set, the floor-reflection pass is being drawn (read by effect selection).
+void ZeRndrSetFloorReflectionPass(int on);
+int ZeRndrFloorReflectionPass();
+void ZeRndrSetFog(int enable, int mode);
+void ZeRndrSetFogRange(float start, float end);
+int ZeRndrFogSupported();
+
+// What effect selection reads of the queue's settings.
+ZeMtl* ZeRndrMtlOverride();
+ZeMtl* const* ZeRndrObjectMtlTable();
+
+// ---------------------------------------------------------------------------------------------------
+// Frame steps of the game render and the game's clocks.
+
 void ZeRndrNopFrameStep();
 void ZeRndrNopAfterOverlay();
-void ZeRndrFadingQuads();
-void ZeRndrPauseStep(int paused);
-void ZeRndrClockStep(float frameTime);
+// Sets the fog end and enables fog while the value is above 0.
 void ZeRndrFogStep(float fog);
+void ZeRndrPauseStep(int paused);
+// Advances the timed sprites by frame time x 60 ticks unless paused.
+void ZeRndrClockStep(float frameTime);
+
+// ---------------------------------------------------------------------------------------------------
+// For the queue's other modules (bursts, dynamic geometry): the pools and the item filling.
+
+// n consecutive matrix slots, or null (nothing taken) when fewer are left.
+ZeMtx* ZeRndrTakeMatrices(int count);
+// An item with its state block filled from the current camera and lighting, or null when none is left.
+ZeRndrGeomItem* ZeRndrTakeItem();
+// Fills type, flags (template OR extraFlags), the item words, the fixed word, matrix, geometry,
+// attached part and value.
+void ZeRndrFillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const ZeMtx* matrix, ZeGeom* geometry,
+                    ZeFaceOnPart* part, uint32_t value);
+// Fills a state block from the current camera and the queue's lighting values.
+void ZeRndrFillStateBlock(ZeRndrStateBlock* block);
+// Queues one item per geometry part of the object (each with its effect and state block) and returns
+// how many were queued. The bucket is the queue's choice (the override, the per-object table, whose null
+// entry drops the item, the default material, the part's own) or, with ownMaterial, the part's own. A
+// missing item reports noItemText and skips that part.
+int ZeRndrQueueParts(const ZeGobj* object, int type, uint32_t flags, const ZeMtx* matrix, uint32_t value,
+                     uint16_t instances, int ownMaterial, const char* noItemText);
+// One item for a face-on part (type 4: the object's part list; type 6: that part alone).
+void ZeRndrQueueFaceOnPart(ZeFaceOnPart* part, int type, uint32_t flags, const ZeMtx* matrix, uint32_t value,
+                           uint16_t instances, int ownMaterial, const char* noItemText);
+// Hands the item to the material's bucket; a null material is reported and drops the item.
+void ZeRndrQueueItem(ZeMtl* material, ZeRndrGeomItem* item);
+const ZeMtx* ZeRndrIdentity();
+int ZeRndrMatrixSlotsFree();
+int ZeRndrItemsFree();
+int ZeRndrJointLocatorCount();
+const ZeRndrJointLocator* ZeRndrJointLocators();
+// The deformer units and blend weights left.
+int* ZeRndrDeformerUnits();
+int* ZeRndrBlendWeightsLeft();
+// The frame's identity: a number advanced by every begin.
+uint32_t ZeRndrFrameNumber();

@@ -38,6 +38,7 @@
 #include "engine/render/zehdr.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zerndrstore.h"
 #include "engine/render/zetexanim.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
@@ -665,7 +666,7 @@ void GameRender() {
             LightingStep();
             PickupDropRingDraw();
             ForceObjectsLateDraw();
-            ZeRndrFadingQuads();
+            ZeRndrFadingQuads(nullptr, nullptr, nullptr);  // the ground quads have no owner yet
         }
         CutSceneItemsDraw();
         ZeRndrFogStep(WorldInfo->levelInfo ? WorldInfo->levelInfo->settings.fogFar : 0.0f);

@@ -893,7 +893,7 @@ private:
         const DWORD* rs = renderStates;
         if (p.pixel >= 0) glUniform2f(p.pixel, 1.0f / (float)viewport.Width, 1.0f / (float)viewport.Height);
         if (p.world >= 0) {
-            glUniformMatrix4fv(p.world, 1, GL_FALSE, &transforms[10].m[0][0]);
+            glUniformMatrix4fv(p.world, 1, GL_FALSE, &transforms[kWorldTransformSlot].m[0][0]);
             glUniformMatrix4fv(p.view, 1, GL_FALSE, &transforms[0].m[0][0]);
             glUniformMatrix4fv(p.projection, 1, GL_FALSE, &transforms[1].m[0][0]);
         }

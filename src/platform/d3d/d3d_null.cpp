@@ -114,9 +114,11 @@ protected:
         r.stride = draw.call == NULLD3D_DRAWPRIMITIVEUP ? draw.upStride : streams[0].stride;
         r.declaration = declaration;
         r.stream0 = streams[0].buffer;
+        r.offset0 = streams[0].offset;
         r.texture0 = textureInterfaces[0];
         r.renderTarget0 = renderTargets[0];
         r.vertexShader = vertexShader;
+        r.world = transforms[kWorldTransformSlot];
         return D3D_OK;
     }
     HRESULT DoPresent() override { return D3D_OK; }

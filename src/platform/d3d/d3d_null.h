@@ -99,9 +99,11 @@ struct NullD3DDraw {
     UINT stride;          // stream 0's stride (the caller's stride for DrawPrimitiveUP)
     IDirect3DVertexDeclaration9* declaration;
     IDirect3DVertexBuffer9* stream0;
+    UINT offset0;         // stream 0's byte offset
     IDirect3DBaseTexture9* texture0;
     IDirect3DSurface9* renderTarget0;
     IDirect3DVertexShader9* vertexShader;
+    D3DMATRIX world;      // the world transform in force
 };
 // The draws recorded since the last NullD3DClearLog, oldest first; the log keeps the first 4,096.
 int NullD3DDrawCount();

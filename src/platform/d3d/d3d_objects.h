@@ -400,6 +400,7 @@ public:
 
     // State the back ends read.
     enum { kMaxRenderTargets = 2, kVertexConstants = 256, kPixelConstants = 224, kTransformSlots = 2 + 8 + 1 };
+    enum { kWorldTransformSlot = kTransformSlots - 1 };
     struct Stream {
         MemVertexBuffer* buffer;
         UINT offset, stride;

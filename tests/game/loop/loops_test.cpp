@@ -179,7 +179,9 @@ TEST_F(LoopsTest, AFailedFrameBeginSkipsWhatDependsOnIt) {
         EXPECT_EQ(BeginsOf(frame), c.begins) << c.failing;
         EXPECT_EQ(Count(frame, "TitlesRender3D"), c.levelRender) << c.failing;
         EXPECT_EQ(watched.begins, static_cast<int>(c.begins.size())) << c.failing;
-        EXPECT_EQ(watched.ends, static_cast<int>(c.begins.size()) - Count(c.begins, c.failing)) << c.failing;
+        // The filter fails a begin the device made: the game does not end that frame, and the renderer's
+        // next begin drops it and ends its device scene, so every device begin is ended.
+        EXPECT_EQ(watched.ends, static_cast<int>(c.begins.size())) << c.failing;
         EXPECT_EQ(watched.presents, 1) << c.failing;
     }
 }

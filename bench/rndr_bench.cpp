@@ -1,0 +1,177 @@
+// The render queue's per-frame costs on the null Direct3D back end. Goals: 4,096 single-part objects
+// submitted under 1 ms (a sixteenth of a 60 Hz frame); the same drawn through ZeRndrItem under 4 ms;
+// 10,000 dynamic vertices as 4-vertex strips queued and prepared under 0.3 ms; an empty begin, end and
+// present under 5 microseconds.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/zemath.h"
+#include "engine/core/zemem.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zerndrstore.h"
+#include "engine/render/zeviewport.h"
+#include "platform/backend.h"
+#include "platform/d3d/d3d_null.h"
+
+namespace {
+
+constexpr int kObjects = 4096;
+
+// A null device, a camera looking along +z and 4,096 single-part objects spread in front of it, each
+// part an indexed triangle in one shared vertex and index buffer.
+struct Scene {
+    Scene() {
+        PlatBackEndSelect(PLAT_D3D, "null");
+        NullD3DResetScript();
+        ZeD3DCoreInit();
+        ZeViewportInit();
+        ZeRndrInit(0);
+        ZeCamera camera{};
+        ZeMtxIdentity(&camera.matrix);
+        camera.fov = 1.2f;
+        camera.aspect = 0.75f;
+        camera.nearPlane = 0.5f;
+        camera.farPlane = 500.0f;
+        camera.viewScale = {1, 1, 1};
+        ZeCameraSet(&camera);
+
+        material = Zeroed<ZeMtl>();
+        material->attrib.setAtst(1);
+        const ZeVtxTC1 vertices[3] = {{{-1, -1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
+                                      {{0, 1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
+                                      {{1, -1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0}};
+        const uint16_t indices[3] = {0, 1, 2};
+        IDirect3DVertexBuffer9* vb = nullptr;
+        IDirect3DIndexBuffer9* ib = nullptr;
+        void* data = nullptr;
+        d3dCreateVertexBuffer(sizeof vertices, 0, 0, D3DPOOL_MANAGED, &vb, nullptr);
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, vertices, sizeof vertices);
+        vb->Unlock();
+        d3dCreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr);
+        ib->Lock(0, 0, &data, 0);
+        std::memcpy(data, indices, sizeof indices);
+        ib->Unlock();
+        vertexBuffer = ZeGeomDeviceObjectAdd(vb);
+        indexBuffer = ZeGeomDeviceObjectAdd(ib);
+        for (int i = 0; i < kObjects; ++i) {
+            ZePrim* block = Zeroed<ZePrim>();
+            block->kind = ZEPRIM_LIST;
+            block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
+            block->d3dType = D3DPT_TRIANGLELIST;
+            block->vertexCount = 3;
+            block->primitiveCount = 1;
+            ZeGeom* geometry = Zeroed<ZeGeom>();
+            geometry->material = material;
+            geometry->vertexType = ZEVT_TC1;
+            geometry->vertexCount = 3;
+            geometry->vertexBuffer = vertexBuffer;
+            geometry->indexBuffer = indexBuffer;
+            geometry->prims = block;
+            ZeGobj* object = Zeroed<ZeGobj>();
+            object->geoms = geometry;
+            object->boxMin = {-1, -1, -1};
+            object->boxMax = {1, 1, 1};
+            objects.push_back(object);
+            ZeMtx at;
+            ZeMtxIdentity(&at);
+            at.m[3][0] = static_cast<float>(i % 64) - 32.0f;
+            at.m[3][1] = static_cast<float>(i / 64 % 8) - 4.0f;
+            at.m[3][2] = 40.0f + static_cast<float>(i / 512) * 4.0f;
+            matrices.push_back(at);
+        }
+    }
+    ~Scene() {
+        ZeMtlClearBuckets();
+        ZeGeomDeviceObjectRelease(vertexBuffer);
+        ZeGeomDeviceObjectRelease(indexBuffer);
+        ZeRndrRelease();
+        for (void* block : blocks) ZE_FREE(block);
+        ZeD3DCoreRelease();
+    }
+    template <class T>
+    T* Zeroed() {
+        void* block = ZE_ALLOC(sizeof(T));
+        std::memset(block, 0, sizeof(T));
+        blocks.push_back(block);
+        return static_cast<T*>(block);
+    }
+    void Submit() {
+        for (int i = 0; i < kObjects; ++i) ZeRndrGobj(objects[i], &matrices[i], 0);
+    }
+
+    ZeMtl* material = nullptr;
+    uint32_t vertexBuffer = 0, indexBuffer = 0;
+    std::vector<ZeGobj*> objects;
+    std::vector<ZeMtx> matrices;
+    std::vector<void*> blocks;
+};
+
+void BM_RndrSubmit4096Objects(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        ZeRndrBeginFrame(1);
+        scene.Submit();
+        state.PauseTiming();
+        if (ZeMtlQueuedItems(nullptr, nullptr) != kObjects) state.SkipWithError("not every object was queued");
+        ZeMtlClearBuckets();
+        ZeRndrEndFrame();
+        NullD3DClearLog();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_RndrSubmit4096Objects)->Unit(benchmark::kMicrosecond);
+
+void BM_RndrFlush4096Items(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NullD3DClearLog();
+        ZeRndrBeginFrame(1);
+        scene.Submit();
+        state.ResumeTiming();
+        ZeRndrEndFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_RndrFlush4096Items)->Unit(benchmark::kMicrosecond);
+
+// 10,000 vertices as 4-vertex strips: a frame holds 100 dynamic geometries, so 25 frames of 100 strips
+// each queue and prepare them.
+void BM_RndrDynamic10000Vertices(benchmark::State& state) {
+    Scene scene;
+    ZeVtxTC1 strip[4];
+    for (int i = 0; i < 4; ++i) strip[i] = ZeVtxTC1{{float(i % 2), float(i / 2), 10.0f}, {0, 0, -1}, 0xFF00FF00u, 0, 0};
+    for (auto _ : state) {
+        for (int frame = 0; frame < 25; ++frame) {
+            ZeRndrBeginFrame(1);
+            for (int s = 0; s < MAX_DYNAMICGEOMS; ++s) ZeRndrDynGeom(strip, scene.material, nullptr, 4);
+            ZeRndrFlushPrepare();
+            ZeMtlClearBuckets();
+            ZeRndrEndFrame();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_RndrDynamic10000Vertices)->Unit(benchmark::kMicrosecond);
+
+void BM_RndrEmptyFrame(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        ZeRndrBeginFrame(1);
+        ZeRndrEndFrame();
+        ZeRndrPresentFrame(1);
+    }
+}
+BENCHMARK(BM_RndrEmptyFrame);
+
+}  // namespace
+BENCHMARK_MAIN();

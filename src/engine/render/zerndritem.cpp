@@ -1,0 +1,458 @@
+#include "engine/render/zerndritem.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/zeerror.h"
+#include "engine/core/zemath.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/renderpending.h"
+#include "engine/render/zeapi.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zerndrstore.h"
+#include "engine/render/zetex.h"
+
+namespace {
+
+ZeRndrStats s_stats;
+int s_screenCopyOnce;
+IDirect3DVertexBuffer9* s_quadVB;
+// The face-on vertex array: six vertices per quad.
+ZeVtxLC1 s_faceOnVertices[6 * ZE_RNDR_FACEON_QUADS];
+// Transformed copies of the immediate calls' vertices.
+enum { kImmediateVertices = 1024 };
+ZeVtxTLTC1 s_stripCopy[kImmediateVertices];
+// The state block of objects drawn at once.
+ZeRndrStateBlock s_drawNowBlock;
+
+uint32_t SwapRedBlue(uint32_t colour) {
+    return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+}
+
+// Runs the item's effect around draw(shader): set-up (2 skips the item), the passes, the tear-down.
+template <class Draw>
+int RunEffect(ZeRndrGeomItem* item, Draw draw) {
+    ZeShader* shader = ZeShaderGet(item->effectId);
+    if (ZeShaderSetup(shader, item) == 2) return 0;
+    const int passes = ZeShaderBegin(shader, 1);
+    for (int pass = 0; pass < passes; ++pass) {
+        ZeShaderBeginPass(shader, pass);
+        draw(shader);
+        ZeShaderEndPass(shader);
+    }
+    ZeShaderEnd(shader);
+    ZeShaderTeardown(shader, item);
+    ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
+    return 1;
+}
+
+// The block's indexed draw.
+void DrawIndexed(const ZePrim* block) {
+    if (block->d3dType != D3DPT_TRIANGLELIST && block->d3dType != D3DPT_TRIANGLESTRIP) {
+        ZE_ERROR("unknwon vertex type");
+        return;
+    }
+    if (block->primitiveCount <= 0 || block->vertexCount <= 0) {
+        ZE_ERROR("ZeRndrDrawGeomItem - a block of %d primitives over %d vertices is not drawn", block->primitiveCount,
+                 block->vertexCount);
+        return;
+    }
+    d3dDrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(block->d3dType), 0, static_cast<UINT>(block->minIndex),
+                            static_cast<UINT>(block->vertexCount), static_cast<UINT>(block->startIndex),
+                            static_cast<UINT>(block->primitiveCount));
+}
+
+// Binds the geometry's vertex buffer at the block's first vertex; 0 (reported) without one.
+int BindVertices(const ZeGeom* geometry, const ZePrim* block) {
+    IDirect3DVertexBuffer9* buffer = ZeGeomVertexBufferOf(geometry->vertexBuffer);
+    const int stride = ZeVtxStride(geometry->vertexType);
+    if (!buffer || stride <= 0 || block->firstVertex < 0) {
+        ZE_ERROR("i don't have a vb");
+        return 0;
+    }
+    d3dSetStreamSource(0, buffer, static_cast<UINT>(stride * block->firstVertex), static_cast<UINT>(stride));
+    return 1;
+}
+
+// The texture a face-on part's material binds: its table texture, its scene's for ids with bit 15, the
+// back-buffer texture for -1, the effect layer's white texture for none.
+IDirect3DBaseTexture9* MaterialTexture(const ZeMtl* material) {
+    if (!material || material->tid == 0) return ZeEffectsWhiteTexture();
+    if (material->tid == -1) return ZeTexGetD3DTexture(1);
+    if (material->tid & 0x8000) {
+        const int32_t* table = material->sceneTextures.get();
+        return table ? ZeTexGetD3DTexture(table[material->tid & 0x7FFF]) : nullptr;
+    }
+    return ZeTexGetD3DTexture(material->tid);
+}
+
+// Draws count face-on vertices by the material's alpha settings: blend mode 10 once with depth write on
+// (alpha test greater-or-equal 128 when the test is off); any other mode once, and again for the pixels
+// that failed the alpha test when it is on.
+void DrawFaceOnVertices(const ZeMtl* material, int count) {
+    if (count <= 0) return;
+    const UINT triangles = static_cast<UINT>(count / 3);
+    const uint32_t atst = material ? material->attrib.atst() : 1;
+    if (atst == 1)
+        d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    else
+        ZeMtlSetAlphaTest(material);
+    if (!material || material->attrib.alpha() != 10) {
+        d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, s_faceOnVertices, sizeof(ZeVtxLC1));
+        if (atst != 1) {
+            DWORD colourWrite = D3DCOLORWRITEENABLE_ALL, depthWrite = 1;
+            d3dGetRenderState(D3DRS_COLORWRITEENABLE, &colourWrite);
+            d3dGetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
+            ZeMtlSetAlphaFail(material);
+            d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, s_faceOnVertices, sizeof(ZeVtxLC1));
+            d3dSetRenderState(D3DRS_COLORWRITEENABLE, colourWrite);
+            d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
+        }
+        return;
+    }
+    if (atst == 1) {
+        d3dSetRenderState(D3DRS_ALPHATESTENABLE, 1);
+        d3dSetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        d3dSetRenderState(D3DRS_ALPHAREF, 128);
+    }
+    DWORD depthWrite = 1;
+    d3dGetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
+    d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
+    d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, s_faceOnVertices, sizeof(ZeVtxLC1));
+    d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
+}
+
+// Expands and draws one part's quads at the matrix (rotation and scale of its axes, its translation).
+void DrawFaceOnPart(const ZeFaceOnPart* part, const ZeMtx* m) {
+    const ZeFaceOnItem* items = part->items.get();
+    if (!items || part->itemCount <= 0) {
+        ZE_ERROR("ZeRndrDrawFaceOnItem - a face-on part without items is not drawn");
+        return;
+    }
+    const float l0 = m->m[0][0] * m->m[0][0] + m->m[0][1] * m->m[0][1] + m->m[0][2] * m->m[0][2];
+    const float l1 = m->m[1][0] * m->m[1][0] + m->m[1][1] * m->m[1][1] + m->m[1][2] * m->m[1][2];
+    const float l2 = m->m[2][0] * m->m[2][0] + m->m[2][1] * m->m[2][1] + m->m[2][2] * m->m[2][2];
+    const float s = 0.5f * std::sqrt((l0 + l1 + l2) * 0.333333f);
+    const ZeMtl* material = part->material.get();
+    int written = 0;
+    for (int i = 0; i < part->itemCount; ++i) {
+        const ZeFaceOnItem& quad = items[i];
+        const float w = s * quad.width, h = s * quad.height;
+        ZeVec3 world, right, up, c;
+        ZeVec3MtxTransform(&world, &quad.position, m);
+        ZeCameraFaceOnAxes(&world, &right, &up, &c);
+        ZeVec3 wr, hu;
+        ZeVec3Scale(&wr, &right, w);
+        ZeVec3Scale(&hu, &up, h);
+        auto corner = [&](float sr, float su) {
+            return ZeVec3{c.x + sr * wr.x + su * hu.x, c.y + sr * wr.y + su * hu.y, c.z + sr * wr.z + su * hu.z};
+        };
+        ZeVtxLC1* v = &s_faceOnVertices[6 * written];
+        v[0] = {corner(-1, 1), quad.colour, 1.0f, 0.0f};
+        v[1] = {corner(1, -1), quad.colour, 0.0f, 1.0f};
+        v[2] = {corner(1, 1), quad.colour, 0.0f, 0.0f};
+        v[3] = {corner(-1, 1), quad.colour, 1.0f, 0.0f};
+        v[4] = {corner(-1, -1), quad.colour, 1.0f, 1.0f};
+        v[5] = {corner(1, -1), quad.colour, 0.0f, 1.0f};
+        if (++written == ZE_RNDR_FACEON_QUADS) {
+            DrawFaceOnVertices(material, 6 * written);
+            written = 0;
+        }
+    }
+    DrawFaceOnVertices(material, 6 * written);
+}
+
+// A face-on item: the part list from the item's part (type 4) or its part alone at every instance
+// matrix (type 6).
+int DrawFaceOns(ZeRndrGeomItem* item) {
+    const ZeFaceOnPart* first = item->attachedPart;
+    if (!first || !item->matrix) {
+        ZE_ERROR("ZeRndrDrawFaceOnItem - the item has no part or matrix");
+        return 0;
+    }
+    ZeWin32SetVertexDeclaration(VTXDCL_LC1);
+    ZeShader* shader = ZeShaderGet(item->effectId);
+    ZeShaderSetup(shader, item);
+    const int passes = ZeShaderBegin(shader, 1);
+    const bool bindTexture = item->effectId != 22;
+    if (bindTexture) ZeShaderSetDiffuseTexture(shader, MaterialTexture(first->material.get()));
+    const bool burst = item->type == ZE_RNDR_BURST_ATTACHED;
+    const int instances = burst ? item->instanceCount : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        ZeShaderBeginPass(shader, pass);
+        const ZeMtl* last = nullptr;
+        for (int instance = 0; instance < instances; ++instance) {
+            for (const ZeFaceOnPart* part = first; part; part = burst ? nullptr : part->next.get()) {
+                const ZeMtl* material = part->material.get();
+                if (material != last || !last) {
+                    ZeMtlApply(material);
+                    if (bindTexture) ZeShaderSetDiffuseTexture(shader, MaterialTexture(material));
+                    ZeShaderCommitChanges(shader);
+                    last = material;
+                }
+                DrawFaceOnPart(part, &item->matrix[instance]);
+            }
+        }
+        ZeShaderEndPass(shader);
+    }
+    ZeShaderEnd(shader);
+    ZeShaderTeardown(shader, item);
+    ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
+    return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Items.
+
+int ZeRndrItem(ZeRndrGeomItem* item) {
+    if (!item) return 0;
+    if (item->effectId == 12 || item->effectId == 5) {
+        if (ZeMtlScreenCopyCount == 0) ZeEffectsScreenCopy(0);
+        ++ZeMtlScreenCopyCount;
+    }
+    if ((item->effectId == 25 || item->effectId == 26) && !s_screenCopyOnce) {
+        ZeEffectsScreenCopy(1);
+        s_screenCopyOnce = 1;
+    }
+    switch (item->type) {
+        case ZE_RNDR_RIGID:
+        case ZE_RNDR_SKINNED:
+        case ZE_RNDR_BLENDED: return ZeRndrDrawGeomItem(item);
+        case ZE_RNDR_ATTACHED:
+        case ZE_RNDR_BURST_ATTACHED: return ZeRndrDrawFaceOnItem(item);
+        case ZE_RNDR_BURST: return ZeRndrDrawInstancedItem(item);
+        case ZE_RNDR_DYNAMIC: return ZeRndrDrawDynItem(item);
+        default: ZE_ERROR("ZeRndrItem : Unknown render item type!"); return 0;
+    }
+}
+
+void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
+const ZeVtxLC1* ZeRndrFaceOnVertices() { return s_faceOnVertices; }
+
+int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
+    ZeGeom* geometry = item->geometry;
+    const ZePrim* block = geometry ? geometry->prims.get() : nullptr;
+    if (!block) {
+        ZE_ERROR("ZeRndrDrawGeomItem - the geometry has no primitive block");
+        return 0;
+    }
+    if (!BindVertices(geometry, block)) return 0;
+    const bool indexed = block->indices || (block->kind != ZEPRIM_LIST && block->kind != ZEPRIM_STRIP);
+    IDirect3DIndexBuffer9* indices = ZeGeomIndexBufferOf(geometry->indexBuffer);
+    if (indices) d3dSetIndices(indices);
+    if (indexed && !indices) {
+        ZE_ERROR("i don't have an ib");
+        return 0;
+    }
+    return RunEffect(item, [&](ZeShader*) {
+        const int count = geometry->vertexCount;
+        if (indexed) {
+            DrawIndexed(block);
+        } else if (count < 3) {
+            ZE_ERROR("ZeRndrDrawGeomItem - a geometry of %d vertices is not drawn", count);
+        } else if (block->kind == ZEPRIM_STRIP) {
+            d3dDrawPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(count - 2));
+        } else {
+            d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count / 3));
+        }
+    });
+}
+
+int ZeRndrDrawInstancedItem(ZeRndrGeomItem* item) {
+    ZeGeom* geometry = item->geometry;
+    const ZePrim* block = geometry ? geometry->prims.get() : nullptr;
+    if (!block || !item->matrix) {
+        ZE_ERROR("ZeRndrDrawInstancedItem - the geometry has no primitive block");
+        return 0;
+    }
+    IDirect3DIndexBuffer9* indices = ZeGeomIndexBufferOf(geometry->indexBuffer);
+    if (!BindVertices(geometry, block)) return 0;
+    if (!indices) {
+        ZE_ERROR("i don't have an ib");
+        return 0;
+    }
+    d3dSetIndices(indices);
+    return RunEffect(item, [&](ZeShader* shader) {
+        if (geometry->vertexCount <= 0) return;
+        for (int i = 0; i < item->instanceCount; ++i) {
+            ZeShaderSetWorld(shader, &item->matrix[i]);
+            ZeShaderCommitChanges(shader);
+            DrawIndexed(block);
+        }
+    });
+}
+
+int ZeRndrDrawDynItem(ZeRndrGeomItem* item) {
+    ZeGeom* geometry = item->geometry;
+    const ZePrim* block = geometry ? geometry->prims.get() : nullptr;
+    if (!block) {
+        ZE_ERROR("ZeRndrDrawDynItem - the geometry has no primitive block");
+        return 0;
+    }
+    const ZeMtl* material = geometry->material.get();
+    const bool wrap = material && material->objectIndex == 255;
+    if (!BindVertices(geometry, block)) return 0;
+    if (wrap) d3dSetRenderState(D3DRS_WRAP0, D3DWRAP_U | D3DWRAP_V);
+    const int result = RunEffect(item, [&](ZeShader*) {
+        if (block->primitiveCount > 0)
+            d3dDrawPrimitive(static_cast<D3DPRIMITIVETYPE>(block->d3dType), 0,
+                             static_cast<UINT>(block->primitiveCount));
+    });
+    if (wrap) d3dSetRenderState(D3DRS_WRAP0, 0);
+    return result;
+}
+
+int ZeRndrDrawFaceOnItem(ZeRndrGeomItem* item) { return DrawFaceOns(item); }
+
+// ---------------------------------------------------------------------------------------------------
+// The full-screen quad buffer.
+
+HRESULT ZeRndrQuadVBCreate() {
+    ZeD3DRelease(&s_quadVB);
+    HRESULT result = d3dCreateVertexBuffer(4 * sizeof(ZeVtxTLTC1), 0, 0, D3DPOOL_MANAGED, &s_quadVB, nullptr);
+    if (FAILED(result) || !s_quadVB) return FAILED(result) ? result : E_FAIL;
+    void* data = nullptr;
+    result = d3dLockVertexBufferRange(s_quadVB, 0, 0, &data, 0);
+    if (FAILED(result) || !data) return FAILED(result) ? result : E_FAIL;
+    const float w = static_cast<float>(ZeScreenWidth), h = static_cast<float>(ZeScreenHeight);
+    const ZeVtxTLTC1 quad[4] = {{0.0f, 0.0f, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f},
+                                {w, 0.0f, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f},
+                                {w, h, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f},
+                                {0.0f, h, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f}};
+    std::memcpy(data, quad, sizeof quad);
+    return d3dUnlockVertexBuffer(s_quadVB);
+}
+
+void ZeRndrQuadVBRelease() { ZeD3DRelease(&s_quadVB); }
+IDirect3DVertexBuffer9* ZeRndrQuadVB() { return s_quadVB; }
+
+// ---------------------------------------------------------------------------------------------------
+// Statistics.
+
+ZeRndrStats* ZeRndrStatsGet(ZeRndrStats* out) {
+    if (!out) return nullptr;
+    *out = s_stats;
+    out->counters[13] = 0;
+    out->counters[77] = 0;
+    return out;
+}
+int ZeRndrStatsReset() {
+    s_stats = ZeRndrStats{};
+    return 0;
+}
+int ZeRndrStatsClear() { return ZeRndrStatsReset(); }
+void ZeRndrStatsCount(int counter) {
+    if (counter >= 0 && counter < ZE_RNDR_STATS_COUNTERS) ++s_stats.counters[counter];
+}
+void ZeRndrStatsBegin() { ZE_ERROR("Not yet implemented."); }
+void ZeRndrStatsEnd() { ZE_ERROR("Not yet implemented."); }
+void ZeRndrStatsNop() {}
+
+// ---------------------------------------------------------------------------------------------------
+// Immediate drawing.
+
+int ZeRndrLine3d(const ZeVtxTC1 vertices[2], const ZeMtl* material, const ZeMtx* matrix) {
+    if (!vertices) return 1;
+    ZeVtxTC1 line[2] = {vertices[0], vertices[1]};
+    for (ZeVtxTC1& v : line) {
+        if (matrix) ZeVec3MtxTransform(&v.position, &v.position, matrix);
+        v.colour = SwapRedBlue(v.colour);
+    }
+    ZeMtx identity, view, projection;
+    ZeMtxIdentity(&identity);
+    ZeCameraGetViewMtx(&view);
+    ZeCameraGetProjMtx(&projection);
+    d3dSetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(&identity));
+    d3dSetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(&view));
+    d3dSetTransform(D3DTS_PROJECTION, reinterpret_cast<const D3DMATRIX*>(&projection));
+    if (material) {
+        ZeMtlSetTextureStages(material);
+        ZeMtlSetRenderState(material);
+    } else {
+        d3dSetTexture(0, nullptr);
+        d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d3dSetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        d3dSetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    }
+    d3dSetRenderState(D3DRS_LIGHTING, 0);
+    ZeWin32SetVertexDeclaration(VTXDCL_TC1);
+    d3dDrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ZeVtxTC1));
+    return 1;
+}
+
+void ZeRndrCross3d(float x, float y, float z, float halfLength) {
+    for (int axis = 0; axis < 3; ++axis) {
+        ZeVtxTC1 line[2] = {};
+        line[0].position = line[1].position = {x, y, z};
+        (&line[0].position.x)[axis] -= halfLength;
+        (&line[1].position.x)[axis] += halfLength;
+        line[0].colour = line[1].colour = 0xFFFFFFFFu;
+        ZeRndrLine3d(line, nullptr, nullptr);
+    }
+}
+
+void ZeRndrTriStrip3d(const ZeVtxTLTC1* vertices, int count, const ZeMtx* matrix, const ZeMtl* material) {
+    if (!vertices || count < 3) return;
+    if (count > kImmediateVertices) {
+        ZE_ERROR("ZeRndrTriStrip3d - %d vertices; at most %d are drawn", count, kImmediateVertices);
+        count = kImmediateVertices;
+    }
+    for (int i = 0; i < count; ++i) {
+        s_stripCopy[i] = vertices[i];
+        ZeVec3 p{vertices[i].x, vertices[i].y, vertices[i].z};
+        if (matrix) ZeVec3MtxTransform(&p, &p, matrix);
+        s_stripCopy[i].x = p.x;
+        s_stripCopy[i].y = p.y;
+        s_stripCopy[i].z = p.z;
+        s_stripCopy[i].colour = SwapRedBlue(vertices[i].colour);
+    }
+    if (material) {
+        ZeMtlSetTextureStages(material);
+        ZeMtlSetRenderState(material);
+    }
+    d3dSetTexture(0, material ? MaterialTexture(material) : nullptr);
+    d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
+    d3dDrawPrimitiveUP(D3DPT_TRIANGLESTRIP, static_cast<UINT>(count - 2), s_stripCopy, sizeof(ZeVtxTLTC1));
+}
+
+// The material system supplies no immediate geometry on this platform, so there is never room: 0.
+int ZeRndrTri3d(const ZeVtxTC1*, ZeMtl* material, const ZeMtx*) {
+    ZeMtlImmediateGeom(material);
+    return 0;
+}
+int ZeRndrRect(float, float, float, float, float, float, float, float, float, ZeMtl* material) {
+    ZeMtlImmediateGeom(material);
+    return 0;
+}
+int ZeRndrQuad3d(const ZeVtxTC1*, ZeMtl* material, const ZeMtx*) {
+    ZeMtlImmediateGeom(material);
+    return 0;
+}
+
+int ZeRndrGobjDrawNow(ZeGobj* object, const ZeMtx* matrix, int keepMaterial) {
+    if (!object || !matrix) return 0;
+    ZeRndrFillStateBlock(&s_drawNowBlock);
+    for (ZeGeom* geometry = object->geoms.get(); geometry; geometry = geometry->next.get()) {
+        ZeRndrGeomItem item{};
+        ZeRndrFillItem(&item, ZE_RNDR_RIGID, 0, matrix, geometry, nullptr, 0);
+        item.fixedWord = 0;
+        item.stateBlock = &s_drawNowBlock;
+        item.effectId = ZeEffectSelect(&item);
+        if (!keepMaterial) {
+            ZeMtlSetTextureStages(geometry->material.get());
+            ZeMtlSetRenderState(geometry->material.get());
+        }
+        ZeRndrItem(&item);
+    }
+    return 0;
+}

@@ -1,0 +1,264 @@
+// A queued frame drawn through the material system's plane passes and the OpenGL back end into the
+// program's SDL window (run under Xvfb by ctest; skipped without a display, failed when a display is
+// there but no OpenGL 3.3 device can be made): a red triangle object, a green dynamic strip, a blue
+// two-instance burst and a white face-on quad each show their colour at their projected centre, a face-on
+// quad of an alpha-blended material shows the clear colour through it, and the clear colour shows
+// between them; with the triangle behind the camera only the clear colour shows.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/zemath.h"
+#include "engine/core/zemem.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zerndrstore.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zeviewport.h"
+#include "platform/backend.h"
+#include "platform/paths.h"
+#include "platform/winuser.h"
+#include "support/capture.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr uint32_t kClear = 0xFF404040u;
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel ReadPixel(int x, int y) {
+    uint8_t pixel[4] = {};
+    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+bool Near(Pixel p, int r, int g, int b) {
+    return std::abs(p.r - r) < 24 && std::abs(p.g - g) < 24 && std::abs(p.b - b) < 24;
+}
+
+::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
+    ZeVec3 screen;
+    ZeCameraToScreen(&screen, &world, 1, nullptr);
+    const int x = static_cast<int>(std::floor(screen.x)), y = static_cast<int>(std::floor(screen.y));
+    const Pixel p = ReadPixel(x, y);
+    if (Near(p, r, g, b)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
+}
+
+class Records {
+public:
+    ~Records() {
+        for (uint32_t handle : handles_) ZeGeomDeviceObjectRelease(handle);
+        for (void* block : blocks_) ZE_FREE(block);
+    }
+    template <class T>
+    T* New(int count = 1) {
+        void* block = ZE_ALLOC(static_cast<int>(sizeof(T)) * count);
+        std::memset(block, 0, sizeof(T) * static_cast<size_t>(count));
+        blocks_.push_back(block);
+        return static_cast<T*>(block);
+    }
+    uint32_t Buffer(const void* data, int bytes, bool indices) {
+        IDirect3DResource9* resource = nullptr;
+        void* locked = nullptr;
+        if (indices) {
+            IDirect3DIndexBuffer9* buffer = nullptr;
+            d3dCreateIndexBuffer(bytes, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr);
+            buffer->Lock(0, 0, &locked, 0);
+            std::memcpy(locked, data, static_cast<size_t>(bytes));
+            buffer->Unlock();
+            resource = buffer;
+        } else {
+            IDirect3DVertexBuffer9* buffer = nullptr;
+            d3dCreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr);
+            buffer->Lock(0, 0, &locked, 0);
+            std::memcpy(locked, data, static_cast<size_t>(bytes));
+            buffer->Unlock();
+            resource = buffer;
+        }
+        handles_.push_back(ZeGeomDeviceObjectAdd(resource));
+        return handles_.back();
+    }
+    // A triangle of ZEVT_TC1 vertices (device colour word) about the origin in a buffer of its own; a
+    // kind-2 block without indices, or an indexed one.
+    ZeGobj* Triangle(ZeMtl* material, uint32_t deviceColour, bool indexed) {
+        const ZeVtxTC1 vertices[3] = {{{-1.0f, -1.0f, 0.0f}, {0, 0, -1}, deviceColour, 0, 0},
+                                      {{0.0f, 1.0f, 0.0f}, {0, 0, -1}, deviceColour, 0, 0},
+                                      {{1.0f, -1.0f, 0.0f}, {0, 0, -1}, deviceColour, 0, 0}};
+        ZeGeom* geometry = New<ZeGeom>();
+        geometry->material = material;
+        geometry->vertexType = ZEVT_TC1;
+        geometry->vertexCount = 3;
+        geometry->vertexBuffer = Buffer(vertices, sizeof vertices, false);
+        ZePrim* block = New<ZePrim>();
+        block->kind = ZEPRIM_LIST;
+        if (indexed) {
+            const uint16_t indices[3] = {0, 1, 2};
+            geometry->indexBuffer = Buffer(indices, sizeof indices, true);
+            block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
+            block->d3dType = D3DPT_TRIANGLELIST;
+            block->vertexCount = 3;
+            block->primitiveCount = 1;
+        }
+        geometry->prims = block;
+        ZeGobj* object = New<ZeGobj>();
+        object->geoms = geometry;
+        object->boxMin = {-1.0f, -1.0f, -0.1f};
+        object->boxMax = {1.0f, 1.0f, 0.1f};
+        return object;
+    }
+
+private:
+    std::vector<void*> blocks_;
+    std::vector<uint32_t> handles_;
+};
+
+ZeMtx At(float x, float y, float z) {
+    ZeMtx m;
+    ZeMtxIdentity(&m);
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    PlatHeadlessSet(0);
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpszClassName = "Tamo Quorvex";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    RECT rect = {0, 0, kWidth, kHeight};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
+    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    ZeD3DCoreSetWindow(window);
+    ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
+    ZeD3DCoreSetWindowed(1);
+    ZeD3DCoreSetWindowActive(1);
+    if (!ZeD3DCoreInit()) {
+        PlatWindowShutdown();
+        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+    }
+    TempDir dir;
+    PlatDataRootSet(dir.Path().c_str());
+    PlatUserRootSet(dir.Path().c_str());
+    ZeViewportInit();
+    ZeMtlInit();
+    ZeTexInit();
+    ZeRndrInit(0);
+    {
+        Records records;
+        ZeCamera camera{};
+        ZeMtxIdentity(&camera.matrix);
+        camera.fov = 1.5707964f;
+        camera.aspect = 0.75f;
+        camera.nearPlane = 1.0f;
+        camera.farPlane = 100.0f;
+        camera.viewScale = {1, 1, 1};
+        ZeCameraSet(&camera);
+
+        // Pool materials with their defaults (counter-clockwise faces culled, alpha tested at 254, which
+        // vertex alpha 255 passes); the strip's and the quads' faces run counter-clockwise on screen, so
+        // their materials cull nothing. The blended quad's vertex alpha 0x40 is doubled by the material's
+        // stage (alpha = diffuse x 2), so half of it covers the clear colour.
+        ZeMtl* material = ZeMtlCreate(1, 0);
+        ZeMtl* twoSided = ZeMtlCreate(1, 0);
+        twoSided->attrib.setCull(2);
+        ZeMtl* blended = ZeMtlCreate(1, 0);
+        blended->attrib.setCull(2);
+        blended->attrib.setAlpha(1);
+        blended->attrib.setAtst(1);
+        ZeGobj* red = records.Triangle(material, 0xFFFF0000u, false);
+        ZeGobj* blue = records.Triangle(material, 0xFF0000FFu, true);
+        auto faceOnQuad = [&records](ZeMtl* quadMaterial, uint32_t colour) {
+            ZeGobj* quad = records.New<ZeGobj>();
+            ZeFaceOnItem* faceOn = records.New<ZeFaceOnItem>();
+            *faceOn = ZeFaceOnItem{{0, 0, 0}, 2.0f, 2.0f, colour};
+            ZeFaceOnPart* part = records.New<ZeFaceOnPart>();
+            part->material = quadMaterial;
+            part->items = faceOn;
+            part->itemCount = 1;
+            quad->faceOns = part;
+            quad->boxMin = {-1, -1, -1};
+            quad->boxMax = {1, 1, 1};
+            return quad;
+        };
+        ZeGobj* quad = faceOnQuad(twoSided, 0xFFFFFFFFu);
+        ZeGobj* halfQuad = faceOnQuad(blended, 0x40FFFFFFu);
+
+        const ZeMtx redAt = At(-4.0f, 3.0f, 10.0f);
+        const ZeMtx blueAt[2] = {At(-4.0f, -3.0f, 10.0f), At(0.0f, -3.0f, 10.0f)};
+        const ZeMtx quadAt = At(4.0f, -3.0f, 10.0f);
+        const ZeMtx halfQuadAt = At(0.0f, 0.0f, 10.0f);
+        ZeVtxTC1 strip[4];
+        const float corners[4][2] = {{3, 2}, {5, 2}, {3, 4}, {5, 4}};
+        for (int i = 0; i < 4; ++i)
+            strip[i] = ZeVtxTC1{{corners[i][0], corners[i][1], 10.0f}, {0, 0, -1}, 0xFF00FF00u, 0, 0};
+
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeRndrClear(3, kClear, 1.0f);
+        EXPECT_NE(ZeRndrGobj(red, &redAt, 0), 0);
+        ZeRndrDynGeom(strip, twoSided, nullptr, 4);
+        ZeRndrBurstObjBegin(blue, nullptr);
+        ZeRndrBurstObjAdd(&blueAt[0]);
+        ZeRndrBurstObjAdd(&blueAt[1]);
+        ZeRndrBurstObjEndNoClip();
+        ZeRndrGobj(quad, &quadAt, 0);
+        ZeRndrGobj(halfQuad, &halfQuadAt, 0);
+        ZeRndrEndFrame();
+        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        // Each fixture's centre (the triangles' centroid is a third of the way up).
+        EXPECT_TRUE(ShowsAt({-4.0f, 3.0f - 1.0f / 3.0f, 10.0f}, 255, 0, 0)) << "red triangle";
+        EXPECT_TRUE(ShowsAt({4.0f, 3.0f, 10.0f}, 0, 255, 0)) << "green strip";
+        EXPECT_TRUE(ShowsAt({-4.0f, -3.0f - 1.0f / 3.0f, 10.0f}, 0, 0, 255)) << "first burst instance";
+        EXPECT_TRUE(ShowsAt({0.0f, -3.0f - 1.0f / 3.0f, 10.0f}, 0, 0, 255)) << "second burst instance";
+        EXPECT_TRUE(ShowsAt({4.0f, -3.0f, 10.0f}, 255, 255, 255)) << "white face-on quad";
+        EXPECT_TRUE(ShowsAt({0.0f, 0.0f, 10.0f}, 160, 160, 160)) << "half of white over the clear colour";
+        EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "between them";
+        EXPECT_TRUE(ShowsAt({-2.0f, -3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "between the instances";
+
+        // The triangle behind the camera: nothing but the clear colour.
+        const ZeMtx behind = At(0.0f, 0.0f, -10.0f);
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeRndrClear(3, kClear, 1.0f);
+        EXPECT_EQ(ZeRndrGobj(red, &behind, 0), 0);
+        ZeRndrEndFrame();
+        ZeRndrPresentFrame(1);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        for (int y = 10; y < kHeight; y += 20)
+            for (int x = 10; x < kWidth; x += 20) ASSERT_TRUE(Near(ReadPixel(x, y), 0x40, 0x40, 0x40)) << x << "," << y;
+        EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+    }
+    ZeRndrRelease();
+    ZeMtlInit();
+    ZeTexReleaseAll();
+    ZeD3DCoreRelease();
+    PlatWindowShutdown();
+    PlatDataRootSet(nullptr);
+    PlatUserRootSet(nullptr);
+}
+
+}  // namespace
