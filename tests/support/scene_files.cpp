@@ -1,0 +1,530 @@
+#include "support/scene_files.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "support/blocks.h"
+#include "support/images.h"
+
+namespace {
+
+struct Out {
+    std::string s;
+    std::map<std::string, size_t>* fields = nullptr;
+    size_t origin = 0;  // field offsets are recorded from the file's start: origin + position
+
+    size_t Size() const { return s.size(); }
+    void Mark(const std::string& name) {
+        if (fields) (*fields)[name] = origin + s.size();
+    }
+    void Raw(const void* p, size_t n) { s.append(static_cast<const char*>(p), n); }
+    void I(int32_t v, const char* name = nullptr) {
+        if (name) Mark(name);
+        Raw(&v, 4);
+    }
+    void F(float v) { Raw(&v, 4); }
+    void U16(uint16_t v) { Raw(&v, 2); }
+    void Zero(size_t n) { s.append(n, '\0'); }
+    void Pad4() {
+        while (s.size() & 3) s.push_back('\0');
+    }
+    void Put32(size_t at, int32_t v) { memcpy(&s[at], &v, 4); }
+};
+
+std::string N(const std::string& prefix, int i, const char* field) {
+    return prefix + "[" + std::to_string(i) + "]." + field;
+}
+
+// The name table: "" at offset 0, then every name once.
+struct Names {
+    std::string table = std::string(1, '\0');
+    std::map<std::string, int32_t> at;
+    int32_t Of(const std::string& name) {
+        if (name.empty()) return 0;
+        auto found = at.find(name);
+        if (found != at.end()) return found->second;
+        const int32_t offset = int32_t(table.size());
+        table += name;
+        table.push_back('\0');
+        at[name] = offset;
+        return offset;
+    }
+};
+
+void Material(Out& out, const FixtureMaterial& m, int i) {
+    uint8_t record[180] = {};
+    const uint32_t word1 = m.blend | (1u << 20);
+    const float alpha = 1.0f;
+    memcpy(record + 48, &m.link, 4);
+    memcpy(record + 64, &word1, 4);
+    memcpy(record + 116, &alpha, 4);
+    memcpy(record + 120, &m.tid, 2);
+    record[157] = m.fxKind;
+    out.Mark(N("MTL", i, "record"));
+    if (out.fields) {
+        (*out.fields)[N("MTL", i, "link")] = out.origin + out.Size() + 48;
+        (*out.fields)[N("MTL", i, "tid")] = out.origin + out.Size() + 120;
+    }
+    out.Raw(record, 180);
+}
+
+std::string TextureBlock(const std::vector<uint32_t>& colours) {
+    std::string data;
+    Out out;
+    const int n = int(colours.size());
+    out.I(12 + 20 * n);
+    std::vector<std::string> images;
+    for (uint32_t c : colours) images.push_back(FixtureDds(c));
+    int32_t total = 0;
+    for (auto& image : images) total += int32_t(image.size());
+    out.I(total);
+    out.I(n);
+    int32_t at = 0;
+    for (auto& image : images) {
+        out.Zero(16);
+        out.I(at);
+        at += int32_t(image.size());
+    }
+    for (auto& image : images) out.s += image;
+    out.Pad4();
+    return out.s;
+}
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void Matrix(Out& out, const float* translate) {
+    float m[16];
+    memcpy(m, kIdentity, sizeof m);
+    if (translate) m[12] = translate[0], m[13] = translate[1], m[14] = translate[2];
+    out.Raw(m, 64);
+}
+
+// The scene's geometry laid out in the shared buffers: per mesh geometry its first vertex and index.
+struct Layout {
+    std::string vertices;
+    std::vector<uint16_t> indices;
+    std::vector<int> firstVertex, firstIndex;
+};
+
+Layout LayOut(const FixtureScene& scene) {
+    Layout l;
+    for (auto& o : scene.objects)
+        for (auto& g : o.geometries) {
+            l.firstVertex.push_back(int(l.vertices.size() / 36));
+            l.firstIndex.push_back(int(l.indices.size()));
+            l.vertices.append(reinterpret_cast<const char*>(g.vertices.data()), g.vertices.size() * 36);
+            l.indices.insert(l.indices.end(), g.indices.begin(), g.indices.end());
+        }
+    return l;
+}
+
+void Prim(Out& out, const FixtureGeometry& g, int firstVertex, int firstIndex, uint32_t nextWord, uint32_t indicesWord,
+          const std::string& name) {
+    out.Mark(name + ".record");
+    out.I(int32_t(nextWord));
+    out.I(g.kind, (name + ".kind").c_str());
+    out.Mark(name + ".count");
+    out.U16(uint16_t(g.indices.size()));
+    out.U16(uint16_t(g.indices.size()));
+    out.I(int32_t(indicesWord));
+    out.Zero(4);
+    out.I(255);
+    out.Zero(32);
+    out.I(0);
+    out.I(firstVertex, (name + ".firstVertex").c_str());
+    out.I(0, (name + ".minIndex").c_str());
+    out.I(int32_t(g.vertices.size()), (name + ".vertexCount").c_str());
+    out.I(firstIndex, (name + ".startIndex").c_str());
+    out.I(0);
+}
+
+void Geometry(Out& out, const FixtureGeometry& g, uint32_t nextWord, uint32_t entry, uint32_t primsWord,
+              const std::string& name) {
+    out.Mark(name + ".record");
+    out.I(int32_t(nextWord));
+    out.I(0);
+    out.I(g.material, (name + ".material").c_str());
+    out.I(89, (name + ".vertexType").c_str());
+    out.I(0);
+    out.I(int32_t(g.vertices.size()), (name + ".vertexCount").c_str());
+    out.I(int32_t(g.vertices.size()));
+    out.I(int32_t(entry), (name + ".entry").c_str());
+    out.Zero(16);
+    out.I(int32_t(primsWord), (name + ".prims").c_str());
+    out.Zero(8);
+    out.I(0, (name + ".blend").c_str());
+    out.Zero(8);
+}
+
+}  // namespace
+
+std::string FixtureDds(uint32_t colour) { return BuildDds(1, 1, 1, "A8R8G8B8", false, std::string(reinterpret_cast<const char*>(&colour), 4)); }
+
+FixtureScene FixtureSampleScene() {
+    FixtureScene s;
+    s.textureColours = {0xFFFF0000, 0xFF00FF00};
+    s.materials = {{-1, int16_t(0x8000), 0, 0}, {1, int16_t(0x8001), 0, 0}, {-1, 0, 0, 0}};
+    auto quad = [](int material, float x) {
+        FixtureGeometry g;
+        g.material = material;
+        g.kind = 3;
+        g.vertices = {{x - 1, -1, 0, 0, 0, 1, 0xFFFFFFFF, 0, 1},
+                      {x - 1, 1, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                      {x + 1, -1, 0, 0, 0, 1, 0xFFFFFFFF, 1, 1},
+                      {x + 1, 1, 0, 0, 0, 1, 0xFFFFFFFF, 1, 0}};
+        g.indices = {0, 1, 2, 3};
+        return g;
+    };
+    FixtureObject red, green, faceOn;
+    red.geometries = {quad(0, 0.0f)};
+    green.geometries = {quad(1, 0.0f)};
+    red.boxMin[2] = green.boxMin[2] = 0.0f;
+    red.boxMax[2] = green.boxMax[2] = 0.0f;
+    faceOn.kind = 1;
+    faceOn.faceOns = {{2, 2}};
+    s.objects = {red, green, faceOn};
+    s.instances = {{{-2.0f, 0.0f, 0.0f}, 0, 0x5, "red_quad"}, {{2.0f, 0.0f, 0.0f}, 1, 0x5, "green_quad"},
+                   {{0.0f, 5.0f, 0.0f}, 2, 0x1, "sprites"}};
+    s.specials = {{0, "Door_A"}, {1, "backdoor"}};
+    s.splines = {{"path_one", {0, 0, 0, 1, 0, 0, 2, 0, 0}}};
+    s.texAnims = {{0, {0, 1}, "flicker", "flicker_script"}};
+    s.clips = 1;
+    s.instanceAnims = {{1, 0, 0x9, 0.5f, 2.0f}};
+    s.portals.present = true;
+    s.portals.roomInstances[0] = {0};
+    s.portals.roomInstances[1] = {1, 2};
+    s.bounds = 3;
+    s.prelight = true;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ".gsc"
+
+FixtureFile WriteGsc(const FixtureScene& scene) {
+    FixtureFile file;
+    Names names;
+    for (auto& i : scene.instances) names.Of(i.name);
+    for (auto& s : scene.specials) names.Of(s.name);
+    for (auto& s : scene.splines) names.Of(s.name);
+    for (auto& t : scene.texAnims) names.Of(t.name), names.Of(t.script);
+    const Layout layout = LayOut(scene);
+    std::map<std::string, std::string> payloads;
+    std::map<std::string, std::map<std::string, size_t>> blockFields;  // field offsets within the payload
+    auto begin = [&](const char* tag) {
+        Out out;
+        out.fields = &blockFields[tag];
+        return out;
+    };
+    {
+        Out out = begin("NTBL");
+        std::string table = names.table;
+        while (table.size() & 3) table.push_back('\0');
+        out.I(int32_t(table.size()), "NTBL.count");
+        out.s += table;
+        payloads["NTBL"] = out.s;
+    }
+    if (!scene.materials.empty()) {
+        Out out = begin("MS00");
+        out.I(int32_t(scene.materials.size()), "MS00.count");
+        out.I(0);
+        for (size_t i = 0; i < scene.materials.size(); ++i) Material(out, scene.materials[i], int(i));
+        payloads["MS00"] = out.s;
+    }
+    if (!scene.textureColours.empty()) {
+        Out out = begin("TST0");
+        out.Mark("TST0.dataOffset");
+        out.s += TextureBlock(scene.textureColours);
+        (*out.fields)["TST0.count"] = 8;
+        payloads["TST0"] = out.s;
+    }
+    if (!layout.vertices.empty()) {
+        Out out = begin("VBIB");
+        const int32_t vbytes = int32_t(layout.vertices.size()), ibytes = int32_t(layout.indices.size() * 2);
+        out.I(1, "VBIB.vertexEntries");
+        out.I(1, "VBIB.indexEntries");
+        out.I(24 + vbytes + ibytes);
+        out.I(36, "VBIB.vertexTable");
+        out.I(60, "VBIB.vertexData");
+        out.I(0);
+        out.I(48, "VBIB.indexTable");
+        out.I(60 + vbytes, "VBIB.indexData");
+        out.I(0);
+        out.I(vbytes, "VBIB.vertexSize");
+        out.I(0);
+        out.I(0, "VBIB.vertexOffset");
+        out.I(ibytes, "VBIB.indexSize");
+        out.I(0);
+        out.I(0, "VBIB.indexOffset");
+        out.s += layout.vertices;
+        out.Raw(layout.indices.data(), layout.indices.size() * 2);
+        out.Pad4();
+        payloads["VBIB"] = out.s;
+    }
+    if (!scene.objects.empty()) {
+        Out out = begin("OBJ0");
+        out.I(int32_t(scene.objects.size()), "OBJ0.count");
+        out.I(0);
+        int g = 0;
+        for (size_t i = 0; i < scene.objects.size(); ++i) {
+            const FixtureObject& o = scene.objects[i];
+            const std::string name = "OBJ0[" + std::to_string(i) + "]";
+            out.I(int32_t(o.flags), (name + ".flags").c_str());
+            out.Zero(12);
+            out.I(o.kind, (name + ".kind").c_str());
+            if (o.kind == 0) {
+                out.I(int32_t(o.geometries.size()), (name + ".geometries").c_str());
+                out.F(o.lodDistance);
+                out.Zero(8 + 12);
+                for (size_t k = 0; k < o.geometries.size(); ++k, ++g) {
+                    const std::string gname = name + ".geom[" + std::to_string(k) + "]";
+                    Geometry(out, o.geometries[k], 0, 1, 1, gname);
+                    Prim(out, o.geometries[k], layout.firstVertex[g], layout.firstIndex[g], 0, 0, gname + ".prim");
+                }
+            } else {
+                out.I(int32_t(o.faceOns.size()), (name + ".parts").c_str());
+                out.F(o.lodDistance);
+                out.F(0.0f);
+                for (size_t k = 0; k < o.faceOns.size(); ++k) {
+                    const std::string pname = name + ".part[" + std::to_string(k) + "]";
+                    out.I(0);
+                    out.I(0);
+                    out.I(o.faceOns[k].material, (pname + ".material").c_str());
+                    out.I(0);
+                    out.I(0);
+                    out.I(o.faceOns[k].items, (pname + ".items").c_str());
+                    out.I(0);
+                    for (int it = 0; it < o.faceOns[k].items; ++it) {
+                        out.F(float(it));
+                        out.F(0.0f);
+                        out.F(0.0f);
+                        out.F(1.0f);
+                        out.F(1.0f);
+                        out.I(-1);
+                    }
+                }
+            }
+            out.Raw(o.boxMin, 12);
+            out.Raw(o.boxMax, 12);
+            out.Zero(8);
+        }
+        payloads["OBJ0"] = out.s;
+    }
+    if (!scene.instances.empty()) {
+        Out out = begin("INST");
+        out.I(int32_t(scene.instances.size()), "INST.count");
+        out.I(0);
+        for (size_t i = 0; i < scene.instances.size(); ++i) {
+            const FixtureInstance& inst = scene.instances[i];
+            Matrix(out, inst.translate);
+            out.Mark(N("INST", int(i), "object"));
+            out.U16(uint16_t(inst.object));
+            out.U16(0);
+            out.I(int32_t(inst.flags), N("INST", int(i), "flags").c_str());
+            out.I(0, N("INST", int(i), "override").c_str());
+            out.I(0);
+        }
+        payloads["INST"] = out.s;
+        bool named = false;
+        for (auto& i : scene.instances) named = named || !i.name.empty();
+        if (named) {
+            Out ids = begin("INID");
+            ids.I(int32_t(scene.instances.size()), "INID.count");
+            for (size_t i = 0; i < scene.instances.size(); ++i)
+                ids.I(names.Of(scene.instances[i].name), N("INID", int(i), "name").c_str());
+            payloads["INID"] = ids.s;
+        }
+    }
+    if (!scene.specials.empty()) {
+        Out out = begin("SPEC");
+        out.I(int32_t(scene.specials.size()), "SPEC.count");
+        out.I(0);
+        for (size_t i = 0; i < scene.specials.size(); ++i) {
+            Matrix(out, nullptr);
+            out.I(scene.specials[i].instance, N("SPEC", int(i), "instance").c_str());
+            out.I(names.Of(scene.specials[i].name), N("SPEC", int(i), "name").c_str());
+            out.Zero(8);
+        }
+        payloads["SPEC"] = out.s;
+    }
+    if (!scene.splines.empty()) {
+        Out out = begin("SST0");
+        Out data;
+        for (auto& s : scene.splines) {
+            data.I(int32_t(s.points.size() / 3));
+            data.I(names.Of(s.name));
+            data.Raw(s.points.data(), s.points.size() * 4);
+        }
+        out.I(int32_t(scene.splines.size()), "SST0.count");
+        out.I(int32_t(data.Size()), "SST0.size");
+        out.Mark("SST0[0].count");
+        out.s += data.s;
+        payloads["SST0"] = out.s;
+    }
+    if (!scene.texAnims.empty()) {
+        Out out = begin("TAS0");
+        out.I(int32_t(scene.texAnims.size()), "TAS0.count");
+        out.I(0);
+        int start = 0;
+        for (size_t i = 0; i < scene.texAnims.size(); ++i) {
+            const FixtureTexAnim& t = scene.texAnims[i];
+            out.I(0);
+            out.I(0);
+            out.I(start, N("TAS0", int(i), "start").c_str());
+            out.Mark(N("TAS0", int(i), "count"));
+            out.U16(uint16_t(t.ids.size()));
+            out.U16(1);
+            out.I(t.material, N("TAS0", int(i), "material").c_str());
+            out.I(0);
+            out.I(names.Of(t.name), N("TAS0", int(i), "name").c_str());
+            out.I(names.Of(t.script), N("TAS0", int(i), "script").c_str());
+            start += int(t.ids.size());
+        }
+        out.I(0);
+        for (auto& t : scene.texAnims) out.Raw(t.ids.data(), t.ids.size() * 2);
+        out.Pad4();
+        payloads["TAS0"] = out.s;
+    }
+    if (scene.clips > 0) {
+        Out out = begin("ALIB");
+        const int n = scene.clips;
+        out.I(n, "ALIB.count");
+        const size_t table = out.Size();
+        out.Zero(4 * size_t(n));
+        for (int c = 0; c < n; ++c) {
+            const int32_t clip = int32_t(out.Size());
+            out.Put32(table + 4 * c, clip);
+            (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
+            // clip 16 | node table 4 | node 20 | set table 4 | set 16 | value 4 | curve slot 4 | keys 32 | header 16
+            out.F(10.0f);
+            out.I(0);
+            out.I(1, N("ALIB", c, "nodes").c_str());
+            out.I(clip + 16, N("ALIB", c, "nodeTable").c_str());
+            out.I(clip + 20);
+            out.I(1, N("ALIB", c, "sets").c_str());
+            out.I(0);
+            out.I(clip + 40);
+            out.I(clip + 68, N("ALIB", c, "keys").c_str());
+            out.I(clip + 100, N("ALIB", c, "curves").c_str());
+            out.I(clip + 44);
+            out.I(1);
+            out.I(clip + 60);
+            out.I(clip + 64);
+            out.I(1, N("ALIB", c, "channels").c_str());
+            out.F(FLT_MAX);
+            out.I(0);
+            for (int k = 0; k < 2; ++k) {
+                out.F(1.0f + 4.0f * k);
+                out.F(k ? 0.0f : 0.25f);
+                out.F(0.0f);
+                out.F(float(k));
+            }
+            out.I(0x11);
+            out.I(0);
+            out.I(2, N("ALIB", c, "keyCount").c_str());
+            out.I(0);
+        }
+        payloads["ALIB"] = out.s;
+    }
+    if (!scene.instanceAnims.empty()) {
+        Out out = begin("IABL");
+        out.I(int32_t(scene.instanceAnims.size()), "IABL.count");
+        for (size_t i = 0; i < scene.instanceAnims.size(); ++i) {
+            const FixtureInstanceAnim& a = scene.instanceAnims[i];
+            out.I(a.instance, N("IABL", int(i), "instance").c_str());
+            out.I(a.clip, N("IABL", int(i), "clip").c_str());
+            out.I(int32_t(a.flags));
+            out.F(a.speed);
+            out.F(a.delay);
+        }
+        payloads["IABL"] = out.s;
+    }
+    if (scene.portals.present) {
+        Out out = begin("PORT");
+        const auto& r = scene.portals.roomInstances;
+        const int16_t c = int16_t(r[0].size() + r[1].size());
+        out.I(1, "PORT.version");
+        const int16_t counts[6] = {1, 2, c, 2, 4, 2};
+        out.Mark("PORT.counts");
+        out.Raw(counts, 12);
+        out.Mark("PORT.C");
+        for (auto& list : r) out.Raw(list.data(), list.size() * 2);
+        out.Zero(32);
+        out.U16(0);
+        out.U16(0);
+        const float square[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
+        out.Raw(square, sizeof square);
+        for (int room = 0; room < 2; ++room) {
+            out.I(room ? int32_t(r[0].size()) : 0, N("PORT.room", room, "instances").c_str());
+            out.I(room, N("PORT.room", room, "record").c_str());
+            out.I(room, N("PORT.room", room, "portals").c_str());
+            out.U16(uint16_t(r[room].size()));
+            out.s.push_back('\0');
+            out.s.push_back('\1');
+            out.I(0);
+            out.I(0);
+        }
+        out.F(0.0f);
+        out.F(0.0f);
+        out.F(1.0f);
+        out.F(0.0f);
+        out.I(0, "PORT.portal.vertices");
+        out.U16(4);
+        out.U16(0);
+        out.U16(1);
+        out.Zero(6);
+        payloads["PORT"] = out.s;
+    }
+    if (scene.bounds > 0) {
+        Out out = begin("BNDS");
+        out.I(0);
+        out.I(scene.bounds, "BNDS.count");
+        out.Zero(8 + 48 * size_t(scene.bounds));
+        payloads["BNDS"] = out.s;
+    }
+    if (scene.prelight) {
+        Out out = begin("PLGT");
+        out.I(1, "PLGT.lights");
+        out.I(2, "PLGT.indices");
+        out.Zero(8 + 32 + 8 + 4);
+        out.I(1, "PLGT.groups");
+        out.Zero(8);
+        out.I(1, "PLGT.group0");
+        out.Zero(12 + 48);
+        out.I(1, "PLGT.records");
+        out.Zero(12 + 112);
+        out.F(1.0f);
+        out.F(2.0f);
+        out.F(3.0f);
+        payloads["PLGT"] = out.s;
+    }
+    std::vector<std::string> order = scene.order;
+    if (order.empty())
+        order = {"NTBL", "MS00", "TST0", "VBIB", "OBJ0", "INST", "INID", "SPEC",
+                 "SST0", "TAS0", "ALIB", "IABL", "PORT", "BNDS", "PLGT"};
+    std::string children;
+    for (auto& tag : order) {
+        auto found = payloads.find(tag);
+        if (found == payloads.end()) continue;
+        file.blockStarts.push_back(16 + children.size());
+        for (auto& [name, offset] : blockFields[tag]) file.fields[name] = 16 + children.size() + 8 + offset;
+        file.fields[tag + ".size"] = 16 + children.size() + 4;
+        std::string payload = found->second;
+        while (payload.size() & 3) payload.push_back('\0');
+        children += Block(tag.c_str(), payload);
+    }
+    for (auto& [tag, payload] : scene.extraBlocks) {
+        file.blockStarts.push_back(16 + children.size());
+        children += Block(tag.c_str(), payload);
+    }
+    std::string root;
+    Out head;
+    head.I(scene.version);
+    head.I(0);
+    file.bytes = Block("ZE20", head.s + children);
+    file.fields["ROOT.size"] = 4;
+    file.fields["ROOT.version"] = 8;
+    file.blockStarts.push_back(file.bytes.size());
+    return file;
+}
