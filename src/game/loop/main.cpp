@@ -647,6 +647,7 @@ void GameRender() {
         CreatureShadowProbesUpdate();
         CharacterDrawStep();
     }
+    if (mainPass && !ownsView && WorldInfo->scene) ZeGScnDrawInstances(WorldInfo->scene);
     if (!ownsView) CharactersDraw();
     if (CurrentArea == 3 && !ownsView) AreaExtraDraw();
     if (mainPass) {
