@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
+#include "engine/scene/zeghg.h"
 #include "support/blocks.h"
 #include "support/images.h"
 
@@ -526,5 +528,312 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
     file.fields["ROOT.size"] = 4;
     file.fields["ROOT.version"] = 8;
     file.blockStarts.push_back(file.bytes.size());
+    return file;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Models: ".ghg" (offsets from the image start, primitive blocks behind their geometry, one vertex/index
+// block) and ".hgp" (a 48-byte header, offsets from the data start, linked primitive blocks with their
+// own index arrays, a vertex block, a texture block and the 180-byte model record).
+
+FixtureModel FixtureSampleModel() {
+    FixtureModel m;
+    m.materials = {{-1, 0, 0, 0}, {1, 0, 0, 0}};
+    auto strip = [](int material, float x) {
+        FixtureGeometry g;
+        g.material = material;
+        g.kind = 3;
+        g.vertices = {{x, 0, 0, 0, 0, 1, 0xFFFFFFFF, 0, 1},
+                      {x, 1, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                      {x + 1, 0, 0, 0, 0, 1, 0xFFFFFFFF, 1, 1},
+                      {x + 1, 1, 0, 0, 0, 1, 0xFFFFFFFF, 1, 0}};
+        g.indices = {0, 1, 2, 3};
+        return g;
+    };
+    m.rigidGeometry = strip(0, 0.0f);
+    m.skinnedGeometry = strip(1, 2.0f);
+    m.skinnedGeometry.kind = 2;
+    m.skinnedGeometry.indices = {0, 1, 2, 2, 1, 3};
+    m.locatorJoints = {255, 3};
+    m.records = 2;
+    m.texAnims = {{0, {0, 0}, "glow", "flicker_script"}};
+    m.textureColours = {0xFFFF0000};
+    return m;
+}
+
+namespace {
+
+struct ModelOffsets {
+    uint32_t materials = 0, joints = 0, bind = 0, table2 = 0, locators = 0, layers = 0, records = 0;
+    uint32_t texAnims = 0, vertexBlock = 0, textures = 0, names = 0;
+};
+
+// The model's records at the end of out; every offset counts from out's start. ghg: the ".ghg" forms.
+ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
+    ModelOffsets at;
+    auto here = [&] { return uint32_t(out.Size()); };
+    Names names;
+    for (auto& t : m.texAnims) names.Of(t.name), names.Of(t.script);
+    names.Of("body");
+    // Names first (non-zero offsets); ".ghg" names count from the image start too.
+    at.names = here();
+    std::map<std::string, uint32_t> name;
+    for (auto& [text, offset] : names.at) name[text] = at.names + uint32_t(offset);
+    out.s += names.table;
+    out.Pad4();
+    if (!ghg && !m.textureColours.empty()) {
+        at.textures = here();
+        out.s += TextureBlock(m.textureColours);
+    }
+    // Materials, then their table ({count, offsets} in images).
+    std::vector<uint32_t> materials;
+    for (size_t i = 0; i < m.materials.size(); ++i) {
+        materials.push_back(here());
+        Material(out, m.materials[i], int(i));
+    }
+    if (!m.materials.empty()) {
+        at.materials = here();
+        if (!ghg) out.I(int32_t(materials.size()), "MTL.count");
+        for (size_t i = 0; i < materials.size(); ++i) out.I(int32_t(materials[i]), N("MTL", int(i), "offset").c_str());
+    }
+    // Joints, their two per-joint tables and the locators.
+    at.joints = here();
+    for (int j = 0; j < m.joints; ++j) {
+        float t[3] = {0.0f, float(j), 0.0f};
+        Matrix(out, t);
+        out.Zero(16);
+        const int parent = j < int(m.parents.size()) ? m.parents[j] : (j == 0 ? 255 : j - 1);
+        out.Mark(N("JOINT", j, "parent"));
+        out.s.push_back(char(parent));
+        out.Zero(15);
+    }
+    at.bind = here();
+    for (int j = 0; j < m.joints; ++j) Matrix(out, nullptr);
+    at.table2 = here();
+    for (int j = 0; j < m.joints; ++j) Matrix(out, nullptr);
+    if (!m.locatorJoints.empty()) {
+        at.locators = here();
+        for (size_t l = 0; l < m.locatorJoints.size(); ++l) {
+            float t[3] = {float(l + 1), 0.0f, 0.0f};
+            Matrix(out, t);
+            out.I(0);
+            out.Mark(N("LOC", int(l), "joint"));
+            out.s.push_back(char(m.locatorJoints[l]));
+            out.Zero(11);
+        }
+    }
+    // Geometry: one vertex entry per geometry, the indices of all in one index entry (".ghg").
+    std::vector<const FixtureGeometry*> geometries;
+    if (!m.rigidGeometry.vertices.empty()) geometries.push_back(&m.rigidGeometry);
+    if (!m.skinnedGeometry.vertices.empty()) geometries.push_back(&m.skinnedGeometry);
+    std::vector<uint32_t> objects;
+    std::vector<uint16_t> allIndices;
+    for (size_t k = 0; k < geometries.size(); ++k) {
+        const FixtureGeometry& g = *geometries[k];
+        const std::string gname = k == 0 && !m.rigidGeometry.vertices.empty() ? "RIGID" : "SKINNED";
+        const uint32_t object = here();
+        objects.push_back(object);
+        out.Zero(8);
+        out.I(0);
+        out.I(int32_t(object + 112), (gname + ".geoms").c_str());
+        out.I(0);
+        out.F(2.0f);
+        out.F(4.0f);
+        const float box[6] = {-1, -1, -1, 1, 1, 1};
+        out.Raw(box, 24);
+        out.Zero(20);
+        out.I(0, (gname + ".flags").c_str());
+        out.I(0, (gname + ".nextLod").c_str());
+        out.Zero(32);
+        const uint32_t geometry = here();
+        const uint32_t block = geometry + 72;
+        Geometry(out, g, 0, uint32_t(k + 1), ghg ? 1 : block, gname + ".geom");
+        const uint32_t indices = block + 80;
+        Prim(out, g, 0, int(allIndices.size()), 0, ghg ? 0 : indices, gname + ".prim");
+        if (!ghg) {
+            out.Raw(g.indices.data(), g.indices.size() * 2);
+            out.Pad4();
+        }
+        allIndices.insert(allIndices.end(), g.indices.begin(), g.indices.end());
+    }
+    // One layer: the rigid object on joint 0, the skinned object.
+    uint32_t rigidTable = 0;
+    if (!m.rigidGeometry.vertices.empty()) {
+        rigidTable = here();
+        for (int j = 0; j < m.joints; ++j) out.I(j == 0 ? int32_t(objects[0]) : 0, N("RIGIDTABLE", j, "object").c_str());
+    }
+    at.layers = here();
+    out.I(int32_t(name["body"]), "LAYER.name");
+    out.I(int32_t(rigidTable), "LAYER.rigid1");
+    out.I(m.skinnedGeometry.vertices.empty() ? 0 : int32_t(objects.back()), "LAYER.skinned1");
+    out.I(0, "LAYER.rigid2");
+    out.I(0, "LAYER.skinned2");
+    // The 16-byte record list and its terminator.
+    at.records = here();
+    for (int r = 0; r <= m.records; ++r) {
+        out.Zero(12);
+        out.Zero(3);
+        out.s.push_back(r == m.records ? char(255) : char(r % (m.joints ? m.joints : 1)));
+    }
+    // Texture-animation sets and their ids.
+    std::vector<uint32_t> ids;
+    for (auto& t : m.texAnims) {
+        ids.push_back(here());
+        out.Raw(t.ids.data(), t.ids.size() * 2);
+        out.Pad4();
+    }
+    if (!m.texAnims.empty()) {
+        at.texAnims = here();
+        for (size_t i = 0; i < m.texAnims.size(); ++i) {
+            const FixtureTexAnim& t = m.texAnims[i];
+            out.Zero(8);
+            out.I(int32_t(ids[i]), N("TAS", int(i), "ids").c_str());
+            out.Mark(N("TAS", int(i), "count"));
+            out.U16(uint16_t(t.ids.size()));
+            out.U16(0);
+            out.I(t.material, N("TAS", int(i), "material").c_str());
+            out.I(0);
+            out.I(int32_t(name[t.name]), N("TAS", int(i), "name").c_str());
+            out.I(int32_t(name[t.script]), N("TAS", int(i), "script").c_str());
+        }
+    }
+    // Vertex data.
+    if (ghg) {
+        std::string vertices;
+        std::vector<int32_t> sizes;
+        for (auto* g : geometries) {
+            sizes.push_back(int32_t(g->vertices.size() * 36));
+            vertices.append(reinterpret_cast<const char*>(g->vertices.data()), g->vertices.size() * 36);
+        }
+        const int32_t n = int32_t(sizes.size());
+        const int32_t ibytes = int32_t(allIndices.size() * 2);
+        at.vertexBlock = here();
+        out.I(0);
+        out.I(int32_t(at.vertexBlock + 8), "PAIR.buffers");
+        const int32_t vtable = 36, itable = 36 + 12 * n, vdata = itable + 12;
+        out.I(n, "VBIB.vertexEntries");
+        out.I(1, "VBIB.indexEntries");
+        out.I(0);
+        out.I(vtable, "VBIB.vertexTable");
+        out.I(vdata, "VBIB.vertexData");
+        out.I(0);
+        out.I(itable, "VBIB.indexTable");
+        out.I(vdata + int32_t(vertices.size()), "VBIB.indexData");
+        out.I(0);
+        int32_t offset = 0;
+        for (int e = 0; e < n; ++e) {
+            out.I(sizes[e], N("VBIB", e, "size").c_str());
+            out.I(0);
+            out.I(offset, N("VBIB", e, "offset").c_str());
+            offset += sizes[e];
+        }
+        out.I(ibytes, "VBIB.indexSize");
+        out.I(0);
+        out.I(0, "VBIB.indexOffset");
+        out.s += vertices;
+        out.Raw(allIndices.data(), allIndices.size() * 2);
+        out.Pad4();
+    } else {
+        at.vertexBlock = here();
+        out.I(int32_t(geometries.size()), "VTX.count");
+        out.Zero(12);
+        uint32_t data = here() + 12 * uint32_t(geometries.size());
+        for (size_t e = 0; e < geometries.size(); ++e) {
+            const int32_t size = int32_t(geometries[e]->vertices.size() * 36);
+            out.I(size, N("VTX", int(e), "size").c_str());
+            out.I(0);
+            out.I(int32_t(data), N("VTX", int(e), "offset").c_str());
+            data += uint32_t(size);
+        }
+        for (auto* g : geometries) out.Raw(g->vertices.data(), g->vertices.size() * 36);
+    }
+    return at;
+}
+
+void ModelValues(Out& out) {
+    out.I(0);
+    out.I(0);
+    const float box[6] = {-1, -1, -1, 3, 1, 1};
+    out.Raw(box, 24);
+    out.Zero(12);
+}
+
+}  // namespace
+
+FixtureFile WriteGhg(const FixtureModel& m) {
+    FixtureFile file;
+    Out out;
+    out.fields = &file.fields;
+    out.Zero(144);
+    const ModelOffsets at = ModelBody(out, m, true);
+    Out head;
+    head.fields = &file.fields;
+    head.I(int32_t(out.Size()), "HDR.length");
+    head.I(m.version, "HDR.version");
+    head.I(0);
+    head.I(int32_t(at.vertexBlock), "HDR.buffers");
+    head.I(int32_t(m.materials.size()), "HDR.materialCount");
+    head.I(int32_t(at.materials), "HDR.materials");
+    head.I(m.joints, "HDR.jointCount");
+    head.I(int32_t(at.joints), "HDR.joints");
+    head.I(int32_t(at.bind), "HDR.bind");
+    head.I(int32_t(at.table2), "HDR.table2");
+    head.Zero(24);
+    head.I(int32_t(m.locatorJoints.size()), "HDR.locatorCount");
+    head.I(int32_t(at.locators), "HDR.locators");
+    head.I(1, "HDR.layerCount");
+    head.I(int32_t(at.layers), "HDR.layers");
+    head.I(int32_t(at.records), "HDR.records");
+    ModelValues(head);
+    head.I(0, "HDR.entryTable");
+    head.I(0);
+    head.I(int32_t(m.texAnims.size()), "HDR.texAnimCount");
+    head.I(int32_t(at.texAnims), "HDR.texAnims");
+    memcpy(&out.s[0], head.s.data(), 144);
+    file.bytes = out.s;
+    return file;
+}
+
+FixtureFile WriteHgp(const FixtureModel& m) {
+    FixtureFile file;
+    Out out;
+    out.fields = &file.fields;
+    out.origin = 48;
+    out.Zero(4);  // offset 0 is null
+    const ModelOffsets at = ModelBody(out, m, false);
+    const uint32_t record = uint32_t(out.Size());
+    uint8_t r[180] = {};
+    auto put = [&](size_t field, uint32_t value, const char* fieldName) {
+        memcpy(r + field, &value, 4);
+        file.fields[fieldName] = 48 + record + field;
+    };
+    put(offsetof(ZeHGobj, joints), at.joints, "REC.joints");
+    put(offsetof(ZeHGobj, bindMatrices), at.bind, "REC.bind");
+    put(offsetof(ZeHGobj, jointTable2), at.table2, "REC.table2");
+    put(offsetof(ZeHGobj, layers), at.layers, "REC.layers");
+    put(offsetof(ZeHGobj, locators80), at.locators, "REC.locators");
+    put(offsetof(ZeHGobj, locators), at.records, "REC.records");
+    put(offsetof(ZeHGobj, texAnimCount), uint32_t(m.texAnims.size()), "REC.texAnimCount");
+    put(offsetof(ZeHGobj, texAnimRecords), at.texAnims, "REC.texAnims");
+    put(offsetof(ZeHGobj, one), 1, "REC.one");
+    r[offsetof(ZeHGobj, jointCount)] = uint8_t(m.joints);
+    r[offsetof(ZeHGobj, layerCount)] = 1;
+    r[offsetof(ZeHGobj, locatorCount80)] = uint8_t(m.locatorJoints.size());
+    file.fields["REC.counts"] = 48 + record + offsetof(ZeHGobj, jointCount);
+    Out values;
+    ModelValues(values);
+    memcpy(r + offsetof(ZeHGobj, copiedValues), values.s.data(), 44);
+    out.Raw(r, 180);
+    Out head;
+    head.fields = &file.fields;
+    head.I(0);
+    head.I(int32_t(at.names), "HGP.names");
+    head.I(int32_t(at.textures), "HGP.textures");
+    head.I(int32_t(at.materials), "HGP.materials");
+    head.I(0);
+    head.I(int32_t(at.vertexBlock), "HGP.vertices");
+    head.I(int32_t(record), "HGP.record");
+    head.Zero(20);
+    file.bytes = head.s + out.s;
     return file;
 }

@@ -130,6 +130,7 @@ FixtureModel FixtureSampleModel();
 
 FixtureFile WriteGsc(const FixtureScene& scene);
 FixtureFile WriteGhg(const FixtureModel& model);
+FixtureFile WriteHgp(const FixtureModel& model);
 
 // A 1x1 A8R8G8B8 ".dds" image of the colour (0xAARRGGBB).
 std::string FixtureDds(uint32_t colour);

@@ -403,8 +403,11 @@ ZeHGobj* ZeGHGReadEx(uint8_t* image, uint8_t* imageEnd, uint8_t** cursor, uint8_
     const int32_t materials = h[4];
     if (h[5]) {
         const uint32_t* offsets = reinterpret_cast<uint32_t*>(ZeImageAt(&span, uint32_t(h[5]), uint64_t(materials < 0 ? 0 : materials) * 4, "material table"));
-        if (materials < 0 || !offsets || int64_t(materials) * 4 > end - work) {
-            ZeImageFail(&span, "ZeGHGReadEx - %d materials do not fit", materials);
+        if (materials < 0 || !offsets) {
+            ZeImageFail(&span, "ZeGHGReadEx - a material table of %d entries", materials);
+        } else if (int64_t(materials) * 4 > end - work) {
+            ZeImageFail(&span, "ZeGHGReadEx - buffer overflow by %lld bytes",
+                        static_cast<long long>(int64_t(materials) * 4 - (end - work)));
         } else {
             auto* table = reinterpret_cast<ZePtr32<ZeMtl>*>(work);
             work = Align16(work + 4 * materials);
