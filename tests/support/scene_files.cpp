@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/scene/zeghg.h"
+#include "engine/scene/zegscn.h"
 #include "support/blocks.h"
 #include "support/images.h"
 
@@ -157,6 +158,81 @@ void Geometry(Out& out, const FixtureGeometry& g, uint32_t nextWord, uint32_t en
     out.Zero(8);
     out.I(0, (name + ".blend").c_str());
     out.Zero(8);
+}
+
+// One animation clip at the end of out, laid out as scene images lay it out: one node, one channel set
+// with one animated channel, two keys. Offsets count from out's start (clip is the clip's own).
+void AnimClip(Out& out, int32_t clip, int c) {
+    // clip 16 | node table 4 | node 20 | set table 4 | set 16 | value 4 | curve slot 4 | keys 32 | header 16
+    out.F(10.0f);
+    out.I(0);
+    out.I(1, N("ALIB", c, "nodes").c_str());
+    out.I(clip + 16, N("ALIB", c, "nodeTable").c_str());
+    out.I(clip + 20);
+    out.I(1, N("ALIB", c, "sets").c_str());
+    out.I(0);
+    out.I(clip + 40);
+    out.I(clip + 68, N("ALIB", c, "keys").c_str());
+    out.I(clip + 100, N("ALIB", c, "curves").c_str());
+    out.I(clip + 44);
+    out.I(1);
+    out.I(clip + 60);
+    out.I(clip + 64);
+    out.I(1, N("ALIB", c, "channels").c_str());
+    out.F(FLT_MAX);
+    out.I(0);
+    for (int k = 0; k < 2; ++k) {
+        out.F(1.0f + 4.0f * k);
+        out.F(k ? 0.0f : 0.25f);
+        out.F(0.0f);
+        out.F(float(k));
+    }
+    out.I(0x11);
+    out.I(0);
+    out.I(2, N("ALIB", c, "keyCount").c_str());
+    out.I(0);
+}
+
+// The portal arrays of two rooms joined by one square portal, in the order C, D, F, E, B, A; at[i] is
+// where array i (A to F) starts in out. pad: each array starts at a multiple of 4.
+void PortalArrays(Out& out, const FixturePortals& portals, bool pad, uint32_t at[6]) {
+    const auto& r = portals.roomInstances;
+    auto next = [&](int array) {
+        if (pad) out.Pad4();
+        at[array] = uint32_t(out.Size());
+    };
+    next(2);
+    out.Mark("PORT.C");
+    for (auto& list : r) out.Raw(list.data(), list.size() * 2);
+    next(3);
+    out.Zero(32);
+    next(5);
+    out.U16(0);
+    out.U16(0);
+    next(4);
+    const float square[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
+    out.Raw(square, sizeof square);
+    next(1);
+    for (int room = 0; room < 2; ++room) {
+        out.I(room ? int32_t(r[0].size()) : 0, N("PORT.room", room, "instances").c_str());
+        out.I(room, N("PORT.room", room, "record").c_str());
+        out.I(room, N("PORT.room", room, "portals").c_str());
+        out.U16(uint16_t(r[room].size()));
+        out.s.push_back('\0');
+        out.s.push_back('\1');
+        out.I(0);
+        out.I(0);
+    }
+    next(0);
+    out.F(0.0f);
+    out.F(0.0f);
+    out.F(1.0f);
+    out.F(0.0f);
+    out.I(0, "PORT.portal.vertices");
+    out.U16(4);
+    out.U16(0);
+    out.U16(1);
+    out.Zero(6);
 }
 
 }  // namespace
@@ -398,34 +474,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
             const int32_t clip = int32_t(out.Size());
             out.Put32(table + 4 * c, clip);
             (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
-            // clip 16 | node table 4 | node 20 | set table 4 | set 16 | value 4 | curve slot 4 | keys 32 | header 16
-            out.F(10.0f);
-            out.I(0);
-            out.I(1, N("ALIB", c, "nodes").c_str());
-            out.I(clip + 16, N("ALIB", c, "nodeTable").c_str());
-            out.I(clip + 20);
-            out.I(1, N("ALIB", c, "sets").c_str());
-            out.I(0);
-            out.I(clip + 40);
-            out.I(clip + 68, N("ALIB", c, "keys").c_str());
-            out.I(clip + 100, N("ALIB", c, "curves").c_str());
-            out.I(clip + 44);
-            out.I(1);
-            out.I(clip + 60);
-            out.I(clip + 64);
-            out.I(1, N("ALIB", c, "channels").c_str());
-            out.F(FLT_MAX);
-            out.I(0);
-            for (int k = 0; k < 2; ++k) {
-                out.F(1.0f + 4.0f * k);
-                out.F(k ? 0.0f : 0.25f);
-                out.F(0.0f);
-                out.F(float(k));
-            }
-            out.I(0x11);
-            out.I(0);
-            out.I(2, N("ALIB", c, "keyCount").c_str());
-            out.I(0);
+            AnimClip(out, clip, c);
         }
         payloads["ALIB"] = out.s;
     }
@@ -450,32 +499,8 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         const int16_t counts[6] = {1, 2, c, 2, 4, 2};
         out.Mark("PORT.counts");
         out.Raw(counts, 12);
-        out.Mark("PORT.C");
-        for (auto& list : r) out.Raw(list.data(), list.size() * 2);
-        out.Zero(32);
-        out.U16(0);
-        out.U16(0);
-        const float square[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
-        out.Raw(square, sizeof square);
-        for (int room = 0; room < 2; ++room) {
-            out.I(room ? int32_t(r[0].size()) : 0, N("PORT.room", room, "instances").c_str());
-            out.I(room, N("PORT.room", room, "record").c_str());
-            out.I(room, N("PORT.room", room, "portals").c_str());
-            out.U16(uint16_t(r[room].size()));
-            out.s.push_back('\0');
-            out.s.push_back('\1');
-            out.I(0);
-            out.I(0);
-        }
-        out.F(0.0f);
-        out.F(0.0f);
-        out.F(1.0f);
-        out.F(0.0f);
-        out.I(0, "PORT.portal.vertices");
-        out.U16(4);
-        out.U16(0);
-        out.U16(1);
-        out.Zero(6);
+        uint32_t at[6];
+        PortalArrays(out, scene.portals, false, at);
         payloads["PORT"] = out.s;
     }
     if (scene.bounds > 0) {
@@ -835,5 +860,254 @@ FixtureFile WriteHgp(const FixtureModel& m) {
     head.I(int32_t(record), "HGP.record");
     head.Zero(20);
     file.bytes = head.s + out.s;
+    return file;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ".zep": a 64-byte header of offsets, then the records with every reference an offset from the data
+// start (the byte after the header); one vertex entry per mesh geometry, each primitive block with its
+// own index array.
+
+FixtureFile WriteZep(const FixtureScene& scene) {
+    FixtureFile file;
+    Out out;
+    out.fields = &file.fields;
+    out.origin = 64;
+    out.Zero(4);  // offset 0 is null
+    auto here = [&] { return uint32_t(out.Size()); };
+    int32_t h[16] = {};
+    uint8_t record[480] = {};
+    auto put = [&](size_t field, uint32_t value, const std::string& name) {
+        memcpy(record + field, &value, 4);
+        if (!name.empty()) file.fields[name] = size_t(-1) - field;  // placed once the record is written
+    };
+    Names names;
+    for (auto& t : scene.texAnims) names.Of(t.name), names.Of(t.script);
+    for (auto& s : scene.specials) names.Of(s.name);
+    for (auto& s : scene.splines) names.Of(s.name);
+    h[1] = int32_t(here());
+    const uint32_t nameBase = here();
+    out.s += names.table;
+    out.Pad4();
+    if (!scene.textureColours.empty()) {
+        h[2] = int32_t(here());
+        out.Mark("ZEP.textures");
+        out.s += TextureBlock(scene.textureColours);
+    }
+    std::vector<uint32_t> materials;
+    for (size_t i = 0; i < scene.materials.size(); ++i) {
+        materials.push_back(here());
+        Material(out, scene.materials[i], int(i));
+    }
+    if (!materials.empty()) {
+        h[3] = int32_t(here());
+        out.I(int32_t(materials.size()), "MTL.count");
+        for (size_t i = 0; i < materials.size(); ++i) out.I(int32_t(materials[i]), N("MTL", int(i), "offset").c_str());
+    }
+    // The vertex block: an entry per mesh geometry.
+    std::vector<const FixtureGeometry*> geometries;
+    for (auto& o : scene.objects)
+        if (o.kind == 0)
+            for (auto& g : o.geometries) geometries.push_back(&g);
+    if (!geometries.empty()) {
+        h[5] = int32_t(here());
+        out.I(int32_t(geometries.size()), "VTX.count");
+        out.Zero(12);
+        uint32_t data = here() + 12 * uint32_t(geometries.size());
+        for (size_t e = 0; e < geometries.size(); ++e) {
+            const int32_t size = int32_t(geometries[e]->vertices.size() * 36);
+            out.I(size, N("VTX", int(e), "size").c_str());
+            out.I(0);
+            out.I(int32_t(data), N("VTX", int(e), "offset").c_str());
+            data += uint32_t(size);
+        }
+        for (auto* g : geometries) out.Raw(g->vertices.data(), g->vertices.size() * 36);
+    }
+    // Objects: the record, then its geometries (each with its block and indices) or face-on parts.
+    std::vector<uint32_t> objects;
+    std::vector<size_t> lodSlots;
+    int entry = 0;
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        const FixtureObject& o = scene.objects[i];
+        const std::string name = "OBJ[" + std::to_string(i) + "]";
+        const uint32_t object = here();
+        objects.push_back(object);
+        out.Zero(8);
+        out.I(o.kind, (name + ".kind").c_str());
+        const uint32_t first = object + 112;
+        out.I(o.kind == 0 && !o.geometries.empty() ? int32_t(first) : 0, (name + ".geoms").c_str());
+        out.I(o.kind != 0 && !o.faceOns.empty() ? int32_t(first) : 0, (name + ".faceOns").c_str());
+        float centre[3], radius = 0.0f;
+        for (int a = 0; a < 3; ++a) {
+            centre[a] = 0.5f * (o.boxMin[a] + o.boxMax[a]);
+            const float half = 0.5f * (o.boxMax[a] - o.boxMin[a]);
+            radius += half * half;
+        }
+        out.F(std::sqrt(radius));
+        out.F(radius);
+        out.Raw(o.boxMin, 12);
+        out.Raw(o.boxMax, 12);
+        out.Raw(centre, 12);
+        out.F(std::sqrt(radius));
+        out.F(radius);
+        out.I(int32_t(o.flags), (name + ".flags").c_str());
+        lodSlots.push_back(out.Size());
+        out.I(0, (name + ".nextLod").c_str());
+        out.F(o.lodDistance);
+        out.F(o.lodDistance * o.lodDistance);
+        out.Zero(24);
+        if (o.kind == 0) {
+            for (size_t k = 0; k < o.geometries.size(); ++k) {
+                const FixtureGeometry& g = o.geometries[k];
+                const std::string gname = name + ".geom[" + std::to_string(k) + "]";
+                const uint32_t geometry = here();
+                const uint32_t indexBytes = uint32_t((g.indices.size() * 2 + 3) & ~size_t(3));
+                const uint32_t next = k + 1 < o.geometries.size() ? geometry + 72 + 80 + indexBytes : 0;
+                Geometry(out, g, next, uint32_t(++entry), geometry + 72, gname);
+                Prim(out, g, 0, 0, 0, geometry + 152, gname + ".prim");
+                out.Raw(g.indices.data(), g.indices.size() * 2);
+                out.Pad4();
+            }
+        } else {
+            for (size_t k = 0; k < o.faceOns.size(); ++k) {
+                const std::string pname = name + ".part[" + std::to_string(k) + "]";
+                const uint32_t part = here();
+                const uint32_t next = k + 1 < o.faceOns.size() ? part + 28 + 24 * uint32_t(o.faceOns[k].items) : 0;
+                out.I(int32_t(next));
+                out.I(0);
+                out.I(o.faceOns[k].material, (pname + ".material").c_str());
+                out.I(0);
+                out.I(int32_t(part + 28), (pname + ".itemsAt").c_str());
+                out.I(o.faceOns[k].items, (pname + ".items").c_str());
+                out.I(0);
+                for (int it = 0; it < o.faceOns[k].items; ++it) {
+                    out.F(float(it));
+                    out.F(0.0f);
+                    out.F(0.0f);
+                    out.F(1.0f);
+                    out.F(1.0f);
+                    out.I(-1);
+                }
+            }
+        }
+    }
+    // A level-of-detail member leads to the object after it.
+    for (size_t i = 0; i + 1 < scene.objects.size(); ++i)
+        if (scene.objects[i].flags & 2) out.Put32(lodSlots[i], int32_t(objects[i + 1]));
+    if (!objects.empty()) {
+        put(offsetof(ZeGScn, objects), here(), "REC.objects");
+        for (size_t i = 0; i < objects.size(); ++i) out.I(int32_t(objects[i]), N("OBJTABLE", int(i), "offset").c_str());
+    }
+    put(offsetof(ZeGScn, objectCount), uint32_t(objects.size()), "REC.objectCount");
+    // Instances and specials.
+    const uint32_t instances = here();
+    if (!scene.instances.empty()) {
+        h[7] = int32_t(instances);
+        for (size_t i = 0; i < scene.instances.size(); ++i) {
+            Matrix(out, scene.instances[i].translate);
+            out.Mark(N("INST", int(i), "object"));
+            out.U16(uint16_t(scene.instances[i].object));
+            out.U16(0);
+            out.I(int32_t(scene.instances[i].flags), N("INST", int(i), "flags").c_str());
+            out.I(0, N("INST", int(i), "override").c_str());
+            out.I(0);
+        }
+    }
+    put(offsetof(ZeGScn, instanceCount), uint32_t(scene.instances.size()), "REC.instanceCount");
+    if (!scene.specials.empty()) {
+        h[9] = int32_t(here());
+        for (size_t i = 0; i < scene.specials.size(); ++i) {
+            Matrix(out, nullptr);
+            out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)), N("SPEC", int(i), "instance").c_str());
+            out.I(int32_t(nameBase + uint32_t(names.Of(scene.specials[i].name))), N("SPEC", int(i), "name").c_str());
+            out.Zero(8);
+        }
+    }
+    put(offsetof(ZeGScn, specialCount), uint32_t(scene.specials.size()), "REC.specialCount");
+    // Splines: the records, then each one's points.
+    if (!scene.splines.empty()) {
+        const uint32_t splines = here();
+        put(offsetof(ZeGScn, splines), splines, "REC.splines");
+        uint32_t points = splines + 12 * uint32_t(scene.splines.size());
+        for (size_t i = 0; i < scene.splines.size(); ++i) {
+            const FixtureSpline& s = scene.splines[i];
+            out.Mark(N("SPL", int(i), "count"));
+            out.U16(uint16_t(s.points.size() / 3));
+            out.U16(12);
+            out.I(int32_t(nameBase + uint32_t(names.Of(s.name))), N("SPL", int(i), "name").c_str());
+            out.I(int32_t(points), N("SPL", int(i), "points").c_str());
+            points += uint32_t(s.points.size() * 4);
+        }
+        for (auto& s : scene.splines) out.Raw(s.points.data(), s.points.size() * 4);
+    }
+    put(offsetof(ZeGScn, splineCount), uint32_t(scene.splines.size()), "REC.splineCount");
+    // The animation library: a table of clip offsets, then the clips.
+    if (scene.clips > 0) {
+        const uint32_t table = here();
+        put(offsetof(ZeGScn, animLibrary), table, "REC.animLibrary");
+        out.Zero(4 * size_t(scene.clips));
+        for (int c = 0; c < scene.clips; ++c) {
+            const int32_t clip = int32_t(here());
+            out.Put32(table + 4 * c, clip);
+            file.fields[N("ALIB", c, "offset")] = 64 + table + 4 * c;
+            AnimClip(out, clip, c);
+        }
+    }
+    put(offsetof(ZeGScn, animCount), uint32_t(scene.clips > 0 ? scene.clips : 0), "REC.animCount");
+    // Bounds, portals, texture-animation sets.
+    if (scene.bounds > 0) {
+        const size_t bounds = offsetof(ZeGScn, bounds);
+        put(bounds, uint32_t(scene.bounds), "REC.boundCount");
+        put(bounds + 8, here(), "REC.spheres");
+        out.Zero(16 * size_t(scene.bounds));
+        put(bounds + 12, here(), "REC.boxes");
+        out.Zero(32 * size_t(scene.bounds));
+    }
+    if (scene.portals.present) {
+        uint32_t at[6];
+        PortalArrays(out, scene.portals, true, at);
+        const auto& r = scene.portals.roomInstances;
+        const int32_t counts[6] = {1, 2, int32_t(r[0].size() + r[1].size()), 2, 4, 2};
+        const size_t set = offsetof(ZeGScn, portals);
+        for (int i = 0; i < 6; ++i) {
+            put(set + 8 * i, uint32_t(counts[i]), "REC.portalCount" + std::to_string(i));
+            put(set + 8 * i + 4, at[i], "REC.portalArray" + std::to_string(i));
+        }
+        put(set + offsetof(ZeGScnPortalSet, constant256), 256, "");
+        put(set + offsetof(ZeGScnPortalSet, version), 1, "REC.portalVersion");
+    }
+    if (!scene.texAnims.empty()) {
+        put(offsetof(ZeGScn, texAnimCount), uint32_t(scene.texAnims.size()), "REC.texAnimCount");
+        put(offsetof(ZeGScn, texAnims), here(), "REC.texAnims");
+        int start = 0;
+        for (size_t i = 0; i < scene.texAnims.size(); ++i) {
+            const FixtureTexAnim& t = scene.texAnims[i];
+            out.Zero(8);
+            out.I(start, N("TAS", int(i), "start").c_str());
+            out.Mark(N("TAS", int(i), "count"));
+            out.U16(uint16_t(t.ids.size()));
+            out.U16(0);
+            out.I(t.material, N("TAS", int(i), "material").c_str());
+            out.I(0);
+            out.I(names.Of(t.name), N("TAS", int(i), "name").c_str());
+            out.I(names.Of(t.script), N("TAS", int(i), "script").c_str());
+            start += int(t.ids.size());
+        }
+        put(offsetof(ZeGScn, texAnimIds), here(), "REC.texAnimIds");
+        for (auto& t : scene.texAnims) out.Raw(t.ids.data(), t.ids.size() * 2);
+        out.Pad4();
+    }
+    // The scene record, then the header.
+    h[6] = int32_t(here());
+    for (auto& [name, at] : file.fields)
+        if (name.rfind("REC.", 0) == 0 && at > size_t(-1) - 480) at = 64 + here() + (size_t(-1) - at);
+    out.Raw(record, 480);
+    std::string head(64, '\0');
+    memcpy(&head[0], h, 64);
+    const char* headerNames[] = {"HDR.record0", "HDR.names", "HDR.textures", "HDR.materials", nullptr, "HDR.vertices",
+                                 "HDR.scene", "HDR.instances", nullptr, "HDR.specials"};
+    for (int i = 0; i < 10; ++i)
+        if (headerNames[i]) file.fields[headerNames[i]] = size_t(4 * i);
+    file.bytes = head + out.s;
     return file;
 }

@@ -129,6 +129,7 @@ FixtureScene FixtureSampleScene();
 FixtureModel FixtureSampleModel();
 
 FixtureFile WriteGsc(const FixtureScene& scene);
+FixtureFile WriteZep(const FixtureScene& scene);
 FixtureFile WriteGhg(const FixtureModel& model);
 FixtureFile WriteHgp(const FixtureModel& model);
 
