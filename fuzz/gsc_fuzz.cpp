@@ -1,5 +1,4 @@
-// A ".gsc" scene file from the fuzzer's bytes, loaded through ZeGScnLoad into a 4 MiB buffer, drawn once
-// as instances and freed.
+// A ".gsc" scene file from the fuzzer's bytes, loaded through ZeGScnLoad into a 4 MiB buffer and freed.
 #include "engine/scene/zegscn.h"
 #include "scene_fuzz_common.h"
 
