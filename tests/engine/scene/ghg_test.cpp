@@ -335,3 +335,25 @@ TEST_F(ModelTest, CorruptFieldsAndTruncationsAreRefused) {
         }
     }
 }
+
+// An object reached from two slots is fixed up once; a level-of-detail chain that loops is refused.
+TEST_F(ModelTest, SharedObjectsAndLoopingChains) {
+    FixtureModel m = FixtureSampleModel();
+    FixtureFile file = WriteGhg(m);
+    std::string shared = file.bytes;
+    Put32(shared, file.fields.at("LAYER.skinned2"), Get32(shared, file.fields.at("LAYER.skinned1")));
+    ZeHGobj* model = LoadGhg(shared);
+    ASSERT_NE(model, nullptr) << reports.All();
+    const ZeHGobjLayer& layer = model->layers.get()[0];
+    EXPECT_EQ(layer.skinned2.get(), layer.skinned1.get());
+    EXPECT_EQ(layer.skinned1->geoms->material.get(), model->materials.get()[1].get());
+    EXPECT_EQ(layer.skinned1->geoms->prims->primitiveCount, 2);
+    ZeHGobjRelease(model);
+    std::string looping = file.bytes;
+    Put32(looping, file.fields.at("SKINNED.nextLod"), Get32(looping, file.fields.at("LAYER.skinned1")));
+    reports.Clear();
+    EXPECT_EQ(LoadGhg(looping), nullptr);
+    EXPECT_TRUE(reports.Has("loops")) << reports.All();
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
+}

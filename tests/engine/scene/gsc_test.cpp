@@ -349,3 +349,35 @@ TEST_F(SceneTest, WorkerLoadBesideMainThreadLoad) {
     ZE_FREE(other);
     EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
 }
+
+// A file that fills the room up to the temporary top leaves no room for the scene ("GSC File too
+// large"); one larger than the room does not load. Neither gives a scene or moves the top.
+TEST_F(SceneTest, FileTooLargeForTheBufferGivesNoScene) {
+    const std::string bytes = WriteGsc(FixtureSampleScene()).bytes;
+    dir.Write("big.gsc", bytes);
+    uint8_t* load = reinterpret_cast<uint8_t*>((uintptr_t(buffer) + 127) & ~uintptr_t(127));
+    for (size_t room : {bytes.size(), bytes.size() / 2}) {
+        SCOPED_TRACE(room);
+        reports.Clear();
+        uint8_t* cursor = buffer;
+        EXPECT_EQ(ZeGScnLoad(&cursor, load + room, "big.gsc"), nullptr);
+        EXPECT_EQ(cursor, buffer);
+        EXPECT_EQ(reports.Has("GSC File too large"), room == bytes.size()) << reports.All();
+        EXPECT_EQ(ZeGScnLiveCount(), 0);
+    }
+}
+
+TEST_F(SceneTest, MaterialLinksNameOneBasedMaterials) {
+    FixtureScene s = FixtureSampleScene();
+    s.materials[0].link = 3;
+    s.materials[1].link = -1;
+    s.materials[2].link = 4;  // names no material: reported, null
+    reports.Clear();
+    ZeGScn* scene = LoadGsc(WriteGsc(s).bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    ZePtr32<ZeMtl>* materials = scene->materials.get();
+    EXPECT_EQ(materials[0]->layer.get(), materials[2].get());
+    EXPECT_EQ(materials[1]->layer.get(), nullptr);
+    EXPECT_EQ(materials[2]->layer.get(), nullptr);
+    EXPECT_TRUE(reports.Has("names no material")) << reports.All();
+}
