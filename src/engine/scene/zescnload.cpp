@@ -250,6 +250,11 @@ int ZeImageCheckPortals(ZeGScnPortalSet* set, int instanceCount, const char* wha
     ZePortalRoom* rooms = set->rooms.get();
     int16_t* instances = set->instanceIndices.get();
     int16_t* portalIndices = set->portalIndices.get();
+    if ((a && !portals) || (b && !rooms) || (c && !instances) || (d && !set->records) || (e && !set->vertices) ||
+        (f && !portalIndices)) {
+        ZE_ERROR("%s - portal data: an array of a positive count is missing", what);
+        return 0;
+    }
     for (int i = 0; i < c; ++i) {
         if (instances[i] < 0 || instances[i] >= instanceCount) {
             ZE_ERROR("%s - portal data: instance index %d of %d instances", what, instances[i], instanceCount);

@@ -306,7 +306,7 @@ TEST_F(ModelTest, DeviceFailuresFailTheLoad) {
 // model (or a model, for fields whose values are free), never a fault or an access outside the file.
 TEST_F(ModelTest, CorruptFieldsAndTruncationsAreRefused) {
     const FixtureFile files[] = {WriteGhg(FixtureSampleModel()), WriteHgp(FixtureSampleModel())};
-    const int32_t values[] = {-1, 0x7FFFFFFF, 0x10000, 3, 0xFF};
+    const int32_t values[] = {-1, 0x7FFFFFFF, 0x10000, 3, 0xFF, 0};
     for (int kind = 0; kind < 2; ++kind) {
         const FixtureFile& file = files[kind];
         auto load = [&](const std::string& bytes) { return kind ? LoadHgp(bytes) : LoadGhg(bytes); };

@@ -228,7 +228,7 @@ TEST_F(SceneTest, LevelOfDetailChainsShareTheHeadsBox) {
 // gives a report and no scene (or a scene, for fields whose values are free), never a fault.
 TEST_F(SceneTest, CorruptFieldsAndTruncationsAreRefused) {
     const FixtureFile file = WriteGsc(FixtureSampleScene());
-    const int32_t values[] = {-1, 0x7FFFFFFF, 0x10000, 3};
+    const int32_t values[] = {-1, 0x7FFFFFFF, 0x10000, 3, 0};
     for (const auto& [name, offset] : file.fields) {
         for (int32_t value : values) {
             SCOPED_TRACE(name + " = " + std::to_string(value));

@@ -191,7 +191,7 @@ TEST_F(ImageTest, ReadRefusesNamesAndBadImages) {
 // fields whose values are free), never a fault or a read past the image.
 TEST_F(ImageTest, CorruptFieldsAndTruncationsAreRefused) {
     const FixtureFile file = WriteZep(FixtureSampleScene());
-    const int32_t values[] = {-1, 0x7FFFFFFF, 0x10000, 3, 2};
+    const int32_t values[] = {-1, 0x7FFFFFFF, 0x10000, 3, 2, 0};
     for (const auto& [name, offset] : file.fields) {
         for (int32_t value : values) {
             SCOPED_TRACE(name + " = " + std::to_string(value));
