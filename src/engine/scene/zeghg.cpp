@@ -415,6 +415,7 @@ ZeHGobj* ZeGHGReadEx(uint8_t* image, uint8_t* imageEnd, uint8_t** cursor, uint8_
                 table[i] = reinterpret_cast<ZeMtl*>(ZeImageAt(&span, offsets[i], sizeof(ZeMtl), "material"));
             model->materials = table;
             model->materialCount = materials;
+            if (span.ok && !ZeLoadMaterialsApart(table, materials, "ZeGHGReadEx")) span.ok = false;
             for (int i = 0; i < materials && span.ok; ++i) {
                 ZeMtl* material = table[i].get();
                 material->layer = ZeLoadMaterialLink(material->layer.offset(), table, materials, "ZeGHGReadEx");

@@ -1,9 +1,11 @@
 #include "engine/scene/zescnload.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
@@ -396,6 +398,20 @@ void ZeLoadDeleteTextures(int32_t* ids, int count) {
 
 // ---------------------------------------------------------------------------------------------------
 // Materials.
+
+int ZeLoadMaterialsApart(const ZePtr32<ZeMtl>* table, int count, const char* what) {
+    std::vector<uintptr_t> starts;
+    for (int i = 0; table && i < count; ++i)
+        if (table[i]) starts.push_back(reinterpret_cast<uintptr_t>(table[i].get()));
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 1; i < starts.size(); ++i) {
+        if (starts[i] - starts[i - 1] < sizeof(ZeMtl)) {
+            ZE_ERROR("%s - two material records share bytes", what);
+            return 0;
+        }
+    }
+    return 1;
+}
 
 ZeMtl* ZeLoadMaterialLink(uint32_t link, ZePtr32<ZeMtl>* table, int count, const char* what) {
     const int32_t value = static_cast<int32_t>(link);

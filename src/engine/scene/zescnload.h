@@ -84,6 +84,9 @@ void ZeLoadDeleteTextures(int32_t* ids, int count);
 // word kept. 0 (reported, nothing linked) when a texture id is out of range.
 int ZeLoadLinkMaterials(ZePtr32<ZeMtl>* table, int count, int32_t* textures, int textureCount, const char* what);
 void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count);
+// 1 when no two material records of the table share a byte; else 0 (reported): linking a record twice,
+// or one that lies inside another, would corrupt the render plane's list.
+int ZeLoadMaterialsApart(const ZePtr32<ZeMtl>* table, int count, const char* what);
 // A 32-bit material link: -1 and 0 null, 1 to count the material, anything else reported and null.
 ZeMtl* ZeLoadMaterialLink(uint32_t link, ZePtr32<ZeMtl>* table, int count, const char* what);
 

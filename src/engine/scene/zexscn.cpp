@@ -126,6 +126,7 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
         return nullptr;
     }
     for (int i = 0; i < n && image->ok; ++i) ZeImageFix(image, &table[i], sizeof(ZeMtl), "material");
+    if (image->ok && !ZeLoadMaterialsApart(table, n, image->what)) image->ok = false;
     for (int i = 0; i < n && image->ok; ++i) {
         if (!table[i]) {
             ZeImageFail(image, "%s - material %d has no record", image->what, i);

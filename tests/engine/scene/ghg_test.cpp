@@ -357,3 +357,27 @@ TEST_F(ModelTest, SharedObjectsAndLoopingChains) {
     EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
     EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
 }
+
+// Two material table entries naming one record (or overlapping records): linking both would corrupt the
+// render plane's list, so the model is refused.
+TEST_F(ModelTest, MaterialRecordsSharingBytesAreRefused) {
+    auto planeLength = [] {
+        int length = 0;
+        for (const ZeMtl* m = ZeMtlGetPlaneHeads()[0]; m && length < 1000; m = m->next.get()) ++length;
+        return length;
+    };
+    const int before = planeLength();
+    for (int kind = 0; kind < 2; ++kind) {
+        const FixtureFile file = kind ? WriteHgp(FixtureSampleModel()) : WriteGhg(FixtureSampleModel());
+        for (int32_t shift : {0, 4}) {
+            SCOPED_TRACE(testing::Message() << (kind ? "hgp" : "ghg") << " shift " << shift);
+            std::string bytes = file.bytes;
+            Put32(bytes, file.fields.at("MTL[1].offset"), Get32(bytes, file.fields.at("MTL[0].offset")) + shift);
+            reports.Clear();
+            EXPECT_EQ(kind ? LoadHgp(bytes) : LoadGhg(bytes), nullptr);
+            EXPECT_TRUE(reports.Has("two material records share bytes")) << reports.All();
+            EXPECT_EQ(planeLength(), before);
+            EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+        }
+    }
+}
