@@ -73,6 +73,7 @@ void FixGeometry(ZeImageSpan* image, ZeHGobj* model, ZeGeom* geometry, ZeModelLa
                     ZeImageFail(image, "%s - primitive blocks run past the image", image->what);
                     return;
                 }
+                if (!ZeImageClaim(image, block, sizeof(ZePrim), "primitive block")) return;
                 const bool more = block->next.offset() != 0;
                 block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
                 block->next = nullptr;
@@ -413,6 +414,8 @@ ZeHGobj* ZeGHGReadEx(uint8_t* image, uint8_t* imageEnd, uint8_t** cursor, uint8_
             work = Align16(work + 4 * materials);
             for (int i = 0; i < materials && span.ok; ++i)
                 table[i] = reinterpret_cast<ZeMtl*>(ZeImageAt(&span, offsets[i], sizeof(ZeMtl), "material"));
+            for (int i = 0; i < materials && span.ok; ++i)
+                if (!ZeImageClaim(&span, table[i].get(), sizeof(ZeMtl), "material")) break;
             model->materials = table;
             model->materialCount = materials;
             if (span.ok && !ZeLoadMaterialsApart(table, materials, "ZeGHGReadEx")) span.ok = false;

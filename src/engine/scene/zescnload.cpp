@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/zearena.h"
@@ -70,11 +71,13 @@ uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align,
 // Images.
 
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what) {
-    *image = ZeImageSpan{base, start, end, what, nullptr, nullptr, true};
+    *image = ZeImageSpan{base, start, end, what, nullptr, nullptr, true, nullptr, nullptr, true};
     if (end < start) end = image->end = start;
     image->fixedBits = NewBitmap(image);
     image->visitedBits = NewBitmap(image);
-    if (!image->fixedBits || !image->visitedBits) {
+    image->claimedBits = NewBitmap(image);
+    image->claimSizes = new std::unordered_map<uintptr_t, uint64_t>();
+    if (!image->fixedBits || !image->visitedBits || !image->claimedBits) {
         ZE_ERROR("%s - no memory to check an image of %lld bytes", what, static_cast<long long>(end - start));
         ZeImageClose(image);
         image->ok = false;
@@ -86,7 +89,10 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
 void ZeImageClose(ZeImageSpan* image) {
     if (image->fixedBits) ZE_FREE(image->fixedBits);
     if (image->visitedBits) ZE_FREE(image->visitedBits);
-    image->fixedBits = image->visitedBits = nullptr;
+    if (image->claimedBits) ZE_FREE(image->claimedBits);
+    delete static_cast<std::unordered_map<uintptr_t, uint64_t>*>(image->claimSizes);
+    image->fixedBits = image->visitedBits = image->claimedBits = nullptr;
+    image->claimSizes = nullptr;
 }
 
 void ZeImageFail(ZeImageSpan* image, const char* format, ...) {
@@ -120,6 +126,7 @@ namespace {
 
 uint8_t* FixTo(ZeImageSpan* image, uint32_t* slot, uint8_t* target, uint64_t bytes, int align, const char* field) {
     uint8_t* checked = Checked(image, target, bytes, align, field);
+    if (checked && align == 4 && !ZeImageClaim(image, checked, bytes, field)) checked = nullptr;
     *slot = checked ? ZeArenaOffsetOf(checked) : 0;
     return checked;
 }
@@ -128,10 +135,23 @@ int AlignOfBytes(uint64_t bytes) { return bytes == 0 || bytes >= 4 ? 4 : bytes >
 
 }  // namespace
 
+// A slot fixed before (reached again, possibly as another kind of field): its reference is kept, but
+// what this use reads there must lie inside the image too.
+static uint8_t* FixedBefore(ZeImageSpan* image, const uint32_t* slot, uint64_t bytes, const char* field) {
+    uint8_t* target = ZePtr32<uint8_t>::FromOffset(*slot).get();
+    if (target && (!ZeImageHas(image, target, bytes) ||
+                   (reinterpret_cast<uintptr_t>(target) & uintptr_t(AlignOfBytes(bytes) - 1)))) {
+        ZeImageFail(image, "%s - %s: a reference fixed before does not hold %llu bytes", image->what, field,
+                    static_cast<unsigned long long>(bytes));
+        return nullptr;
+    }
+    return target;
+}
+
 uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field) {
     if (!image->ok) return nullptr;
     const int64_t bit = WordBit(image, slot);
-    if (bit >= 0 && TestAndSet(image->fixedBits, bit)) return ZePtr32<uint8_t>::FromOffset(*slot).get();
+    if (bit >= 0 && TestAndSet(image->fixedBits, bit)) return FixedBefore(image, slot, bytes, field);
     const uint32_t offset = *slot;
     if (offset == 0) return nullptr;
     if (static_cast<uint64_t>(offset) > static_cast<uint64_t>(image->end - image->base) || image->base > image->end) {
@@ -145,7 +165,7 @@ uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, cons
 uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field) {
     if (!image->ok) return nullptr;
     const int64_t bit = WordBit(image, slot);
-    if (bit >= 0 && TestAndSet(image->fixedBits, bit)) return ZePtr32<uint8_t>::FromOffset(*slot).get();
+    if (bit >= 0 && TestAndSet(image->fixedBits, bit)) return FixedBefore(image, slot, bytes, field);
     const int32_t value = static_cast<int32_t>(*slot);
     if (value == 0) return nullptr;
     const intptr_t target = reinterpret_cast<intptr_t>(slot) + value;
@@ -155,6 +175,27 @@ uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, 
         return nullptr;
     }
     return FixTo(image, slot, reinterpret_cast<uint8_t*>(target), bytes, 4, field);
+}
+
+int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field) {
+    if (!image->ok) return 0;
+    if (!image->claiming || bytes < 4 || !ZeImageHas(image, record, bytes)) return 1;
+    auto* sizes = static_cast<std::unordered_map<uintptr_t, uint64_t>*>(image->claimSizes);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+    const auto found = sizes->find(at);
+    if (found != sizes->end() && found->second == bytes) return 1;
+    const auto* p = static_cast<const uint8_t*>(record);
+    const int64_t first = (p - image->start) / 4, last = (p + bytes - 1 - image->start) / 4;
+    for (int64_t w = first; w <= last; ++w) {
+        if (image->claimedBits[w / 32] & (1u << (w % 32))) {
+            ZeImageFail(image, "%s - %s at offset %lld shares bytes with another record", image->what, field,
+                        static_cast<long long>(p - image->start));
+            return 0;
+        }
+    }
+    for (int64_t w = first; w <= last; ++w) image->claimedBits[w / 32] |= 1u << (w % 32);
+    sizes->emplace(at, bytes);
+    return 1;
 }
 
 int ZeImageFirstVisit(ZeImageSpan* image, const void* record) {
@@ -181,8 +222,11 @@ int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry) {
         ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&record->shapes), count * 4, "blend shape table"));
     ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&record->shapeWords), count * 4, "blend shape words");
     ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&record->deltas), count * vertices * 12, "blend deltas");
+    // The shapes lie inside the deltas just claimed.
+    image->claiming = false;
     for (int64_t i = 0; table && i < count && image->ok; ++i)
         ZeImageFixRelative(image, &table[i], vertices * 12, "blend shape");
+    image->claiming = true;
     record->deviceObject = 0;
     return image->ok;
 }

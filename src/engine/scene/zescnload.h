@@ -26,6 +26,9 @@ struct ZeImageSpan {
     uint32_t* fixedBits;
     uint32_t* visitedBits;
     bool ok;
+    uint32_t* claimedBits;  // words of the records reached so far
+    void* claimSizes;       // each claimed record's start and size
+    bool claiming;          // off while fixing references that point inside a claimed record on purpose
 };
 
 // Both bitmaps come from the engine allocator; 0 (reported) when there is no room.
@@ -46,6 +49,11 @@ T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* 
 }
 // The same for a self-relative offset (the slot's own address + its value).
 uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
+// Claims [record, + bytes) as one record (every 4-byte aligned reference a fix-up makes claims its
+// target): 1 when no other record holds those bytes, or it is the same record again (same start and
+// size); 0 (reported) when records share bytes, since the loader's writes into one would change the
+// references of the other.
+int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field);
 // 1 the first time a record is walked, 0 after (records outside the image: always 1).
 int ZeImageFirstVisit(ZeImageSpan* image, const void* record);
 // The most records of a size that fit the image: the bound of a chain walk.

@@ -375,9 +375,22 @@ TEST_F(ModelTest, MaterialRecordsSharingBytesAreRefused) {
             Put32(bytes, file.fields.at("MTL[1].offset"), Get32(bytes, file.fields.at("MTL[0].offset")) + shift);
             reports.Clear();
             EXPECT_EQ(kind ? LoadHgp(bytes) : LoadGhg(bytes), nullptr);
-            EXPECT_TRUE(reports.Has("two material records share bytes")) << reports.All();
+            EXPECT_TRUE(reports.Has("share")) << reports.All();
             EXPECT_EQ(planeLength(), before);
             EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
         }
     }
+}
+
+// Records reached through references may not share bytes: an object 8 bytes into another would have
+// the loader's writes into one change the references of the other.
+TEST_F(ModelTest, OverlappingRecordsAreRefused) {
+    const FixtureFile file = WriteGhg(FixtureSampleModel());
+    std::string bytes = file.bytes;
+    Put32(bytes, file.fields.at("LAYER.skinned2"), Get32(bytes, file.fields.at("LAYER.skinned1")) + 8);
+    reports.Clear();
+    EXPECT_EQ(LoadGhg(bytes), nullptr);
+    EXPECT_TRUE(reports.Has("shares bytes with another record")) << reports.All();
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
 }
