@@ -248,6 +248,7 @@ int ZeModelSetupTexAnims(ZeImageSpan* image, ZeHGobj* model, uint8_t** cursor, u
     for (int i = 0; records && i < count && image->ok; ++i) {
         ZeTexAnimSet& set = records[i];
         int16_t* ids = reinterpret_cast<int16_t*>(ZeImageFix(image, &set.ids, uint64_t(set.count) * 2, "texture ids"));
+        if (ids) ZeImageClaim(image, ids, uint64_t(set.count) * 2, "texture ids");
         ZeMtl* material = ModelMaterial(image, model, static_cast<int32_t>(set.programOrMaterial.offset()));
         char* name = ImageName(image, &set.name);
         char* script = ImageName(image, &set.scriptNameOrSpare);
@@ -316,6 +317,7 @@ bool MakeBuffers(ZeImageSpan* image, ZeHGobj* model, uint8_t* block, std::vector
             return false;
         }
         auto* entries = reinterpret_cast<int32_t*>(block + table);
+        if (kind == 0 && !ZeImageClaim(image, entries, uint64_t(count) * 12, "vertex entries")) return false;
         if (kind == 0) {
             sizes->assign(size_t(count), 0);
             model->vertexBuffers = reinterpret_cast<uint32_t*>(entries);

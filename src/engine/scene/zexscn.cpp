@@ -49,6 +49,13 @@ uint8_t* ReadImage(const char* name, uint8_t** block, int* size) {
     return image;
 }
 
+// The texture block's header and entry table, which the texture ids are laid over, as one record.
+bool ClaimTextureTable(ZeImageSpan* image, uint8_t* block) {
+    int32_t count;
+    memcpy(&count, block + 8, 4);
+    return count < 0 || ZeImageClaim(image, block, 12 + uint64_t(count) * 20, "texture block");
+}
+
 struct VertexEntries {
     std::vector<int64_t> first;  // first vertex of each entry
     int64_t totalBytes = 0;
@@ -352,7 +359,8 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     if (h[2]) {
         uint8_t* block = ZeImageAt(image, uint32_t(h[2]), 12, "texture block");
         int count = 0;
-        int32_t* ids = block ? ZeLoadTextureBlock(block, image->end, &count, image->what) : nullptr;
+        int32_t* ids = block && ClaimTextureTable(image, block) ? ZeLoadTextureBlock(block, image->end, &count, image->what)
+                                                                : nullptr;
         if (!ids) {
             ZeImageFail(image, "%s - the texture block is bad", image->what);
             return false;
@@ -360,9 +368,6 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
         scene->textures = ids;
         scene->textureCount = count;
     }
-    if (!ZeLoadLinkMaterials(materials, materialCount, scene->textures.get(), scene->textureCount, image->what))
-        return false;
-    scene->release |= ZE_GSCN_MATERIALS_LINKED;
     // Objects, their draw fields and the index buffer.
     ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, 0};
     for (int i = 0; objectTable && i < objects && image->ok; ++i) FixZepObject(pass, objectTable[i].get());
@@ -410,6 +415,7 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
             char* name = ZeLoadName(scene->names.get(), scene->namesSize, set.name.offset(), image->what);
             char* script = ZeLoadName(scene->names.get(), scene->namesSize, set.scriptNameOrSpare.offset(), image->what);
             if (start > idCount || set.count > idCount - start || !image->ok || !name || !script ||
+                !ZeImageClaim(image, texAnimIds + start, uint64_t(set.count) * 2, "texture ids") ||
                 !ZeLoadTexAnimSet(&set, texAnimIds + start, material, name, script,
                                   scene->textures ? scene->textureCount : -1, nullptr, nullptr, image->what)) {
                 ZeLoadTexAnimRelease(texAnims, i, 0);
@@ -423,6 +429,10 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
         scene->texAnimCount = count;
         scene->release |= ZE_GSCN_TEXANIM_REGISTERED;
     }
+    // The materials join the render plane last, once nothing more is written into the image.
+    if (!ZeLoadLinkMaterials(materials, materialCount, scene->textures.get(), scene->textureCount, image->what))
+        return false;
+    scene->release |= ZE_GSCN_MATERIALS_LINKED;
     for (int i = 0; i < scene->objectCount; ++i) ZeLoadObjectTangents(scene->objects.get()[i].get(), 1);
     return true;
 }
@@ -593,7 +603,9 @@ int ZeXScnReadHgp(const char* imageName, ZeHGobj* model) {
         if (span.ok && h[2]) {
             uint8_t* textureBlock = ZeImageAt(&span, uint32_t(h[2]), 12, "texture block");
             int count = 0;
-            int32_t* ids = textureBlock ? ZeLoadTextureBlock(textureBlock, span.end, &count, span.what) : nullptr;
+            int32_t* ids = textureBlock && ClaimTextureTable(&span, textureBlock)
+                               ? ZeLoadTextureBlock(textureBlock, span.end, &count, span.what)
+                               : nullptr;
             if (!ids) ZeImageFail(&span, "%s - the texture block is bad", span.what);
             model->textures = ids;
             model->textureCount = ids ? count : 0;
@@ -605,6 +617,7 @@ int ZeXScnReadHgp(const char* imageName, ZeHGobj* model) {
             auto* table = reinterpret_cast<int32_t*>(
                 ZeImageAt(&span, uint64_t(uint32_t(h[5])) + 16, uint64_t(count < 0 ? 0 : count) * 12, "vertex entries"));
             if (count < 0 || !table) ZeImageFail(&span, "%s - a vertex block of %d entries", span.what, count);
+            if (table && !ZeImageClaim(&span, table, uint64_t(count) * 12, "vertex entries")) table = nullptr;
             for (int e = 0; table && e < count && span.ok; ++e) {
                 const int32_t bytes = table[3 * e], offset = table[3 * e + 2];
                 sizes.push_back(bytes);
@@ -648,12 +661,13 @@ int ZeXScnReadHgp(const char* imageName, ZeHGobj* model) {
                 material->cellsAcross = material->cellsDown = 0;
             }
         }
+        if (span.ok) ZeModelSetupTexAnims(&span, model, nullptr, nullptr);
+        // The materials join the render plane last, once nothing more is written into the image.
         if (span.ok && ZeLoadLinkMaterials(model->materials.get(), model->materialCount, model->textures.get(),
                                            model->textureCount, span.what))
             model->release |= ZE_HGOBJ_MATERIALS_LINKED;
         else
             ZeImageFail(&span, "%s - materials", span.what);
-        if (span.ok) ZeModelSetupTexAnims(&span, model, nullptr, nullptr);
         if (span.ok) ZeModelVisitObjects(model, [](ZeGobj* object, void*) { ZeLoadObjectTangents(object, 0); }, nullptr);
     }
     ok = ok && stored && span.ok;
