@@ -393,4 +393,13 @@ TEST_F(ModelTest, OverlappingRecordsAreRefused) {
     EXPECT_TRUE(reports.Has("shares bytes with another record")) << reports.All();
     EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
     EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
+    // A texture-id array inside a material: marking the ids would write into the linked record.
+    const FixtureFile image = WriteHgp(FixtureSampleModel());
+    bytes = image.bytes;
+    Put32(bytes, image.fields.at("TAS[0].ids"), Get32(bytes, image.fields.at("MTL[0].offset")) + 4);
+    reports.Clear();
+    EXPECT_EQ(LoadHgp(bytes), nullptr);
+    EXPECT_TRUE(reports.Has("shares bytes with another record")) << reports.All();
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
 }
