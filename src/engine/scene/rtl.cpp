@@ -192,6 +192,15 @@ RtlLight* PoolLight(int id, const char* caller) {
     return &s_pool[id];
 }
 
+// Frees the one-frame lights, as the next animation step would.
+void FreeFrameLights() {
+    for (int i = 0; s_pool && i < s_poolCount; ++i)
+        if (s_pool[i].poolFlags & RTL_POOL_ONE_FRAME) {
+            s_pool[i].kind = RTL_NONE;
+            s_pool[i].poolFlags = 0;
+        }
+}
+
 }  // namespace
 
 void RtlCharacterLightsClear(RtlCharacterLights* record) {
@@ -219,9 +228,7 @@ int RtlInitDynamicLights(uint8_t** cursor, uint8_t* end, int count) {
     return count;
 }
 
-void RtlModuleReset() {
-    for (int i = 0; s_pool && i < s_poolCount; ++i) s_pool[i].kind = RTL_NONE;
-}
+void RtlModuleReset() { FreeFrameLights(); }
 
 RtlLightSet* RtlLoadLightSet(const char* name, uint8_t** cursor, uint8_t* end) {
     uint8_t* at = cursor && *cursor ? reinterpret_cast<uint8_t*>((uintptr_t(*cursor) + 15) & ~uintptr_t(15)) : nullptr;
@@ -242,11 +249,7 @@ RtlLightSet* RtlLoadLightSet(const char* name, uint8_t** cursor, uint8_t* end) {
 }
 
 void RtlAnimateLights(RtlLightSet* set, float frameTime) {
-    for (int i = 0; s_pool && i < s_poolCount; ++i)
-        if (s_pool[i].poolFlags & 1) {
-            s_pool[i].kind = RTL_NONE;
-            s_pool[i].poolFlags = 0;
-        }
+    FreeFrameLights();
     s_frameTime = frameTime;
     for (int i = 0; s_pool && i < s_poolCount; ++i)
         if (InUse(s_pool[i])) AnimateOne(s_pool[i], frameTime);
@@ -389,7 +392,7 @@ int RtlFrameLightAdd(const ZeVec3* position, const ZeVec3* colour, float inner, 
     light.colourA = light.colour = *colour;
     light.inner = inner;
     light.outer = outer;
-    light.poolFlags = 1;
+    light.poolFlags = RTL_POOL_ONE_FRAME;
     return id;
 }
 

@@ -36,6 +36,10 @@ enum {
     RTL_FLAG_SHADOW = 2,   // casts the character's shadow
 };
 
+enum {
+    RTL_POOL_ONE_FRAME = 1,  // poolFlags: freed by the next animation step or the module reset
+};
+
 // A light (140 bytes), in sets and in the dynamic pool.
 struct RtlLight {
     ZeVec3 position;
@@ -134,8 +138,8 @@ void RtlCharacterLightsClear(RtlCharacterLights* record);
 // Carves count zeroed lights (16-byte aligned) from the buffer as the dynamic pool. No room: the error
 // "Buffer not big enough for %d dynamic lights", no pool and the cursor unchanged. -> count.
 int RtlInitDynamicLights(uint8_t** cursor, uint8_t* end, int count);
-// The level start's reset: frees every dynamic light, one-frame or not (level start attaches the
-// characters' lights anew).
+// The module reset (at a mode's end): frees the one-frame lights; the other dynamic lights stay with
+// the game code that took them.
 void RtlModuleReset();
 // Loads the ".rtl" file at the 16-aligned cursor into a zero-filled set and upgrades it to version 4,
 // numbering its lights; advances the cursor by the set's size. A missing file, one longer than a set

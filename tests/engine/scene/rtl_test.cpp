@@ -517,13 +517,17 @@ TEST_F(Rtl, DynamicLightsOneFrameLightsAndTheReset) {
     EXPECT_EQ(RtlFrameLightAdd(&blade, &colour, 0, 1), -1);
     EXPECT_EQ(reports.Count("RtlFrameLightAdd - all 4 dynamic lights are in use"), 1);
 
-    // Bad ids are reported; the level start's reset frees every light.
+    // Bad ids are reported; the module reset frees the one-frame lights and keeps the others.
     RtlDynamicLightSetType(4, RTL_POINT);
     EXPECT_EQ(RtlDynamicLight(-1), nullptr);
     EXPECT_EQ(reports.Count("no dynamic light"), 2);
+    RtlDynamicLightSetType(2, RTL_NONE);
+    EXPECT_EQ(RtlFrameLightAdd(&blade, &colour, 0, 1), 2);
     RtlModuleReset();
-    EXPECT_EQ(RtlDynamicLightsInUse(), 0);
-    EXPECT_EQ(RtlDynamicLightNew(), 0);
+    EXPECT_EQ(RtlDynamicLightsInUse(), 3);
+    EXPECT_EQ(RtlDynamicLight(2)->kind, RTL_NONE);
+    EXPECT_EQ(RtlDynamicLightNew(), 2);
+    EXPECT_EQ(RtlDynamicLight(2)->poolFlags, 0);  // taken again, it is no longer a one-frame light
 }
 
 // --- Light groups ---
