@@ -108,7 +108,8 @@ void ZeAnimTimeContextSet(ZeAnimTimeContext* context, float time);
 // ---------------------------------------------------------------------------------------------------
 // Animation data buffers, in this layout. Every offset is from the record's start; every reference
 // word is 4 bytes. In the file a reference holds (target's offset in the file + the relocation word);
-// 0 is null, allowed only for an array of no entries. After loading a reference is a ZePtr32.
+// 0 is null, allowed only for an array of no entries; every other reference points past the header.
+// After loading a reference is a ZePtr32.
 //
 //   header (12 bytes, at the buffer's start): format word (1 older form, 2 newer), relocation word,
 //     reference to the root.

@@ -52,6 +52,10 @@ bool Fits(const Buffer& b, int64_t offset, uint64_t bytes, uint32_t align) {
     return offset >= 0 && offset % align == 0 && uint64_t(offset) <= b.size && bytes <= b.size - uint64_t(offset);
 }
 
+// A reference's target lies in the buffer past its header: the loads rewrite the header's words after
+// relocating, so nothing may be read from there.
+bool Inside(const Buffer& b, uint32_t target) { return target >= sizeof(ZeAnimDataHeader) && target < b.size; }
+
 bool Fail(Buffer& b, const char* fault) {
     b.fault = fault;
     return false;
@@ -64,7 +68,7 @@ int64_t Move(Buffer& b, uint32_t at) {
     if (word == 0) return kNull;
     uint8_t& mark = b.marks[at / 4];
     const uint32_t target = word - ((mark & kMoved) ? b.to : b.from);
-    if (target >= b.size) return kOutside;
+    if (!Inside(b, target)) return kOutside;
     if (!(mark & kMoved)) {
         const uint32_t moved = b.to + target;
         memcpy(b.base + at, &moved, 4);
@@ -126,7 +130,7 @@ int64_t Resolve(const Buffer& b, uint32_t at) {
     const uint32_t word = Word(b, at);
     if (word == 0) return kNull;
     const uint32_t target = word - b.to;
-    return target < b.size ? int64_t(target) : kOutside;
+    return Inside(b, target) ? int64_t(target) : kOutside;
 }
 
 // A reference to an array of bytes bytes: null only for an empty array.

@@ -254,6 +254,9 @@ TEST_F(AnimData, BadBuffersAreRefusedWithTheCursorUnchanged) {
         {"shorter than a header", 1, [](std::string* b) { b->resize(8); }, "is shorter than its header"},
         {"the root outside", 1, word(8, 0x00FFFFF0), "the root lies outside"},
         {"a null root", 1, word(8, 0), "the root lies outside"},
+        // The loads rewrite the header after relocating: nothing may be read from it.
+        {"the root in the header", 1, word(8, 4), "the root lies outside"},
+        {"a record over the relocation word", 1, word(16, 4), "a root entry refers outside"},
         {"too many records", 1, word(12, 1000000), "the root's records run past"},
         {"a null record", 1, word(16, 0), "a root entry refers outside"},
         {"slots outside", 1, word(rec + 12, 0x7FFFFFF0), "a record refers outside"},
