@@ -34,13 +34,6 @@ float Hermite(float u, float y0, float y1, float m0, float m1) {
     return y0 + u * (m0 + u * (u * (2.0f * dy + m0 + m1) - 3.0f * dy - 2.0f * m0 - m1));
 }
 
-// Radians to a binary angle, reduced to one turn first so that any float converts.
-ZeAngle RadiansToAngle(float radians) {
-    float units = radians * 10430.378f;
-    if (!(std::fabs(units) < 1.0e9f)) units = std::isfinite(units) ? std::fmod(units, 65536.0f) : 0.0f;
-    return static_cast<ZeAngle>(units);
-}
-
 template <class T>
 T Load(const uint8_t* at) {
     T value;
@@ -353,9 +346,17 @@ int ZeAnimNodeEvaluate(const ZeAnim* clip, float time, float* out) {
     return written;
 }
 
+// Rx x Ry x Rz from the float angles themselves (the editors' values keep their precision), laid out as
+// ZeMtxFromAngles lays out the same turn.
 void ZeAnimChannelsToMatrix(const float* values, ZeMtx* out) {
-    const int angles[3] = {RadiansToAngle(values[3]), RadiansToAngle(values[4]), RadiansToAngle(values[5])};
-    ZeMtxFromAngles(out, angles);
-    const ZeVec3 translation{values[0], values[1], values[2]};
-    ZeMtxTranslate(out, &translation);
+    const float cx = std::cos(values[3]), sx = std::sin(values[3]);
+    const float cy = std::cos(values[4]), sy = std::sin(values[4]);
+    const float cz = std::cos(values[5]), sz = std::sin(values[5]);
+    const float m[4][4] = {
+        {cy * cz, cy * sz, -sy, 0.0f},
+        {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0.0f},
+        {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0.0f},
+        {values[0], values[1], values[2], 1.0f},
+    };
+    memcpy(out->m, m, sizeof m);
 }

@@ -347,11 +347,16 @@ TEST(AnimCurveSet, EvaluatesConstantsAndCurvesAndMakesTheMatrix) {
     ZeAnimChannelsToMatrix(out, &m);
     const float expected[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {5, 2, 3, 1}};
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], expected[r][c], 2e-4f) << r << c;
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-6f) << r << c;
     // Rotations about x, then y, then z: z alone turns x toward y.
     const float turned[9] = {0, 0, 0, 0, 0, kPi / 2, 1, 1, 1};
     ZeAnimChannelsToMatrix(turned, &m);
-    EXPECT_NEAR(m.m[0][1], 1.0f, 2e-4f);
+    EXPECT_NEAR(m.m[0][1], 1.0f, 1e-6f);
+    // Small angles keep their precision (no rounding to a binary angle).
+    const float slight[9] = {0, 0, 0, 0, 0.001f, 0, 1, 1, 1};
+    ZeAnimChannelsToMatrix(slight, &m);
+    EXPECT_NEAR(m.m[0][2], -std::sin(0.001f), 1e-8f);
+    EXPECT_NEAR(m.m[2][0], std::sin(0.001f), 1e-8f);
     // Any float converts.
     const float wild[9] = {0, 0, 0, 1e30f, NAN, -INFINITY, 1, 1, 1};
     ZeAnimChannelsToMatrix(wild, &m);
