@@ -385,6 +385,7 @@ static int ModeEnd() {
     ZeFlowNote("ModeEnd", NextMode);
     GamePaused = 0;
     ZeAnimModuleReset(0);
+    RtlModuleReset();
     CameraModuleReset(0, 0);
     ModeEffectsRelease();
     CutSceneModeEnd(WorldInfo);
