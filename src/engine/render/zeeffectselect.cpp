@@ -113,7 +113,8 @@ int PlainMRT(const Inputs& in) {
 int ZeEffectSelect(const ZeRndrGeomItem* item) {
     if (!item) return 0;
     if (item->stateBlock && ZeRndrFloorReflectionPass() && FloorPathOn()) return ZeEffectSelectMRT(item);
-    if (item->type == ZE_RNDR_ATTACHED) return 14;
+    // A burst's face-on part (type 6) is drawn as a face-on part too: it has no geometry to select by.
+    if (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED) return 14;
     const Inputs in = Read(item);
     const int option3 = ZeWin32GetRenderOption(3);
     if (option3 && in.kind == 145) return in.skinned ? (in.morph ? 48 : 44) : (in.lit ? 35 : 36);
@@ -145,7 +146,7 @@ int ZeEffectSelect(const ZeRndrGeomItem* item) {
 
 int ZeEffectSelectMRT(const ZeRndrGeomItem* item) {
     if (!item) return 0;
-    if (item->type == ZE_RNDR_ATTACHED) return 64;
+    if (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED) return 64;
     const Inputs in = Read(item);
     const int option3 = ZeWin32GetRenderOption(3);
     if (option3 && in.kind == 145) return in.skinned ? (in.morph ? 97 : 93) : (in.lit ? 85 : 86);

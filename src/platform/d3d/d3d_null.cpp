@@ -119,6 +119,7 @@ protected:
         r.renderTarget0 = renderTargets[0];
         r.vertexShader = vertexShader;
         r.world = transforms[kWorldTransformSlot];
+        memcpy(r.vertexConstants, vertexConstants, sizeof r.vertexConstants);
         return D3D_OK;
     }
     HRESULT DoPresent() override { return D3D_OK; }

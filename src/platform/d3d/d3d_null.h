@@ -104,6 +104,7 @@ struct NullD3DDraw {
     IDirect3DSurface9* renderTarget0;
     IDirect3DVertexShader9* vertexShader;
     D3DMATRIX world;      // the world transform in force
+    float vertexConstants[4][4];  // vertex shader constant registers 0-3 in force
 };
 // The draws recorded since the last NullD3DClearLog, oldest first; the log keeps the first 4,096.
 int NullD3DDrawCount();
