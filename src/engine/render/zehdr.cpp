@@ -322,7 +322,9 @@ void ZeHdrQuadPass(int, int pass, int width, int height) {
         d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
         d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
         d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-        d3dSetTextureStageState(sampler, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        // The plain copy (pass 0) is stage 0's texel alone: stage 1 has no texture to take a colour from.
+        d3dSetTextureStageState(sampler, D3DTSS_COLOROP,
+                                pass == 0 && sampler == 1 ? D3DTOP_DISABLE : D3DTOP_SELECTARG1);
         d3dSetTextureStageState(sampler, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         d3dSetTextureStageState(sampler, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     }

@@ -322,7 +322,6 @@ public:
         if (texture) texture->AddRef();
         if (slot) slot->Release();
         slot = texture;
-        texturesChanged_ = 1;
         return D3D_OK;
     }
 
@@ -353,9 +352,11 @@ public:
 
     HRESULT CommitChanges() override {
         if (!pass_) return D3DERR_INVALIDCALL;
+        // Parameter-bound states and textures are applied again: the caller may have set the device's
+        // stages directly between passes (material set-up), and the pass's bindings win.
         for (const State& s : pass_->states)
             if (s.param) ApplyState(s);
-        if (texturesChanged_) BindTextures();
+        BindTextures();
         Upload(0);
         return D3D_OK;
     }
@@ -623,7 +624,6 @@ private:
     }
 
     void BindTextures() {
-        texturesChanged_ = 0;
         if (!pass_ || !pass_->pixelShader) return;
         for (Param& p : params_)
             if (p.stage >= 0) device_->SetTexture((DWORD)p.stage, p.TextureSlot());
@@ -660,7 +660,6 @@ private:
     int hasShared_ = 0;
     uint32_t sharedSeen_ = 0;
     int dirty_ = 1;
-    int texturesChanged_ = 1;
     Technique* current_ = nullptr;
     Pass* pass_ = nullptr;
 };
