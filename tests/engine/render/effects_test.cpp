@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/render/d3dapicalls.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/zeapi.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zeapishader.h"
 #include "engine/core/zearena.h"
@@ -246,6 +248,146 @@ TEST_F(EffectObjects, EachEffectDeclaresItsSemanticsAndTechniques) {
                              "textureGlassFallOff"})
         EXPECT_NE(glass->GetParameterByName(nullptr, name), nullptr) << name;
     for (const char* name : {"Textured", "Glass_Textured"}) EXPECT_NE(glass->GetTechniqueByName(name), nullptr) << name;
+}
+
+static D3DXVECTOR4 Vector(ZeShader* shader, int semantic) {
+    D3DXVECTOR4 v{-9, -9, -9, -9};
+    shader->effect->GetVector(shader->semantics[semantic].handle, &v);
+    return v;
+}
+
+TEST_F(EffectObjects, UploadsTakeTheMaterialAndStateBlockValues) {
+    ZeShader* lit = ZeShaderGet(9);
+    ZeMtl* material = Material(2);  // textured
+    material->diffuse[0] = 1.0f;
+    material->diffuse[1] = 0.5f;
+    material->diffuse[2] = 0.0f;
+    material->uOffset = 0.125f;
+    ZeRndrGeomItem item = Item(Triangle(material));
+    struct Case {
+        float itemAlpha, w;
+    } alphas[] = {{-1.0f, 1.0f}, {0.25f, 0.25f}};
+    for (const Case& c : alphas) {
+        block_.itemAlpha = c.itemAlpha;
+        ZeShaderUpload(lit, &item);
+        const D3DXVECTOR4 uv = Vector(lit, ZE_SEM_ALPHAANIMUV);
+        EXPECT_EQ(uv.x, 0.125f);
+        EXPECT_EQ(uv.w, c.w) << "item alpha " << c.itemAlpha;
+    }
+    const D3DXVECTOR4 colour = Vector(lit, ZE_SEM_MATERIALCOLOR);
+    EXPECT_EQ(colour.x, 0.5f);
+    EXPECT_EQ(colour.y, 0.25f);
+    EXPECT_EQ(colour.z, 0.0f);
+    EXPECT_EQ(colour.w, 1.0f);
+    EXPECT_EQ(Vector(lit, ZE_SEM_DIRLIGHT2).w, 1.0f);
+    D3DXMATRIX world;
+    lit->effect->GetMatrix(lit->semantics[ZE_SEM_MTXWORLD].handle, &world);
+    EXPECT_EQ(world.m[3][2], 10.0f) << "the item's first matrix";
+
+    ZeShader* glow = ZeShaderGet(22);
+    material->fileValues[0] = 2.0f;
+    ZeShaderUpload(glow, &item);
+    float intensity = 0;
+    glow->effect->GetFloat(glow->semantics[ZE_SEM_BLOOMINTENSITY].handle, &intensity);
+    EXPECT_FLOAT_EQ(intensity, 0.8f);
+}
+
+TEST_F(EffectObjects, TheSetUpChoosesTechniqueDeclarationAndMirroredCull) {
+    ZeMtl* material = Material();
+    material->attrib.setCull(0);
+    ZeGeom* geometry = Triangle(material);
+    struct Case {
+        const char* name;
+        int effect, vertexType;
+        bool secondStream, mirrored;
+        int declaration;
+        DWORD cull;
+    } cases[] = {
+        {"plain", 10, ZEVT_TC1, false, false, VTXDCL_TC1, D3DCULL_NONE},
+        {"second stream", 10, ZEVT_TC1, true, false, VTXDCL_TC1_STREAM2, D3DCULL_NONE},
+        {"water", 6, ZEVT_TC1, true, false, VTXDCL_TC1_WATER, D3DCULL_NONE},
+        {"skinned", 15, ZEVT_SK3TC1, false, false, VTXDCL_SK3TC1, D3DCULL_NONE},
+        {"skinned, second stream", 15, ZEVT_SK3TC1, true, false, VTXDCL_SK3TC1_STREAM2, D3DCULL_NONE},
+        {"mirrored", 10, ZEVT_TC1, false, true, VTXDCL_TC1, D3DCULL_CW},
+    };
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    IDirect3DVertexBuffer9* stream = nullptr;
+    d3dCreateVertexBuffer(36, 0, 0, D3DPOOL_MANAGED, &stream, nullptr);
+    const uint32_t streamHandle = ZeGeomDeviceObjectAdd(stream);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        geometry->vertexType = c.vertexType;
+        geometry->deviceObject = c.secondStream ? streamHandle : 0;
+        ZeRndrGeomItem item = Item(geometry);
+        block_.itemWord = c.mirrored ? 1 : 0;
+        d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        ZeShader* shader = ZeShaderGet(c.effect);
+        ASSERT_EQ(ZeShaderSetup(shader, &item), 1);
+        EXPECT_EQ(shader->effect->GetCurrentTechnique(), shader->techniques[ZE_TECH_TEXTURE]);
+        NullD3DClearLog();
+        const float vertices[27] = {};
+        d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 36);
+        ASSERT_EQ(NullD3DDrawCount(), 1);
+        EXPECT_EQ(NullD3DDrawAt(0)->declaration, ZeWin32GetVertexDeclaration(c.declaration));
+        DWORD cull = 0;
+        ZeD3DDevice->GetRenderState(D3DRS_CULLMODE, &cull);
+        EXPECT_EQ(cull, c.cull);
+        ZeShaderTeardown(shader, &item);
+    }
+    geometry->deviceObject = 0;
+    block_.itemWord = 0;
+    EXPECT_EQ(ZeShaderSetup(ZeShaderGet(64), nullptr), 2) << "an effect that was not created draws nothing";
+    ZeGeomDeviceObjectRelease(streamHandle);
+}
+
+TEST_F(EffectObjects, MissingTexturesAreReportedOnceAndStandInsKeepColours) {
+    // The fixture's data folder has none of the layer's four textures.
+    ASSERT_NE(ZeEffectsWhiteTexture(), nullptr);
+    ASSERT_NE(ZeEffectsCubeTexture(), nullptr);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(ZeEffectsWhiteTexture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t texel = 0;
+    std::memcpy(&texel, locked.pBits, 4);
+    ZeEffectsWhiteTexture()->UnlockRect(0);
+    EXPECT_EQ(texel, 0xFFFFFFFFu) << "untextured items keep their colour";
+    reports.Clear();
+    ZeEffectsCreateResources();
+    EXPECT_FALSE(reports.Has("cannot load")) << "each missing file is reported once";
+    EXPECT_NE(ZeEffectsWhiteTexture(), nullptr);
+}
+
+TEST_F(EffectObjects, AtLevelZeroTheFixedEffectsGetTransposedMatricesAndThePrograms) {
+    ZeEffectsShutdown();
+    ZeGpuLevel = 0;
+    ZeEffectsInit();
+    ZeMtl* material = Material();
+    material->attrib.setLighting(2);
+    ZeRndrGeomItem item = Item(Triangle(material));
+    ZeShader* fixed = ZeShaderGet(10);
+    ASSERT_NE(fixed->effect, nullptr);
+    EXPECT_NE(fixed->effect->GetParameterByName(nullptr, "mtxWorld"), nullptr);
+    ASSERT_EQ(ZeShaderSetup(fixed, &item), 1);
+    D3DXMATRIX sent;
+    fixed->effect->GetMatrix(fixed->semantics[ZE_SEM_MTXWORLD].handle, &sent);
+    EXPECT_EQ(sent.m[2][3], 10.0f) << "sent transposed";
+    UINT passes = 0;
+    fixed->effect->Begin(&passes, 0);
+    fixed->effect->BeginPass(0);
+    D3DMATRIX world;
+    ZeD3DDevice->GetTransform(D3DTS_WORLD, &world);
+    EXPECT_EQ(world.m[3][2], 10.0f) << "the pass's transform takes the transpose back";
+    EXPECT_EQ(NullD3DVertexShader(ZeD3DDevice), nullptr) << "fixed function";
+    fixed->effect->EndPass();
+    fixed->effect->End();
+
+    ZeShader* program = ZeShaderGet(9);
+    ASSERT_NE(program->effect, nullptr);
+    EXPECT_NE(program->effect->GetParameterByName(nullptr, "mtxViewProjection"), nullptr);
+    ASSERT_EQ(ZeShaderSetup(program, &item), 1);
+    program->effect->GetMatrix(program->semantics[ZE_SEM_MTXWORLD].handle, &sent);
+    EXPECT_EQ(sent.m[3][2], 10.0f);
+    ZeEffectsShutdown();
+    ZeGpuLevel = 3;
 }
 
 TEST_F(EffectObjects, TheSkinPaletteIsATransposedCopyCutAtSixteenBones) {
