@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zemath.h"
+#include "engine/core/zemem.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
@@ -18,6 +20,7 @@
 #include "engine/render/zeapishader.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zehdr.h"
+#include "engine/render/zerndr.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/report.h"
@@ -270,6 +273,64 @@ TEST_F(EffectsGl, LinearFogHalfwayGivesTheMiddleColourAfterTheShader) {
     fx->End();
     d3dSetRenderState(D3DRS_FOGENABLE, 0);
     EXPECT_TRUE(Near(SceneAt(160, 120), {128, 128, 255}, 4)) << "white and blue, half each";
+    d3dEndScene();
+}
+
+TEST_F(EffectsGl, ATriangleIsMovedByItsOneBone) {
+    struct SkinnedVertex {
+        float position[3], weights[3];
+        uint8_t indices[4];
+        float normal[3];
+        uint32_t colour;
+        float u, v;
+    };
+    static_assert(sizeof(SkinnedVertex) == 52, "ZEVT_SK3TC1 is 52 bytes");
+    ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+    DrawIntoSceneTexture(0xFF000000u);
+    ZeShader* shader = ZeShaderGet(15);
+    ASSERT_NE(shader->effect, nullptr);
+    ID3DXEffect* fx = shader->effect;
+    // The bone moves the triangle from the left half of the screen to the right.
+    ZeMtx bone;
+    ZeMtxIdentity(&bone);
+    bone.m[3][0] = 1.0f;
+    uint8_t skinBytes[4] = {1, 0, 0, 0};
+    ZeGeom geometry{};
+    ZeRndrGeomItem item{};
+    item.geometry = &geometry;
+    item.matrix = &bone;
+    item.instanceCount = 1;
+    void* skin = ZE_ALLOC(4);
+    std::memcpy(skin, skinBytes, 4);
+    geometry.skin = static_cast<ZeGeomSkin*>(skin);
+    ZeShaderSetSkinMatrices(shader, &item);
+    fx->SetTexture(shader->semantics[ZE_SEM_TEXTUREDIFFUSE].handle, Solid(0xFFFFFFFFu));
+    const D3DXVECTOR4 half = {0.5f, 0.5f, 0.5f, 1.0f}, none = {0, 0, 0, 0};
+    fx->SetVector(shader->semantics[ZE_SEM_MATERIALCOLOR].handle, &half);
+    fx->SetVector(shader->semantics[ZE_SEM_AMBIENTCOLOR].handle, &half);
+    for (int semantic : {ZE_SEM_COLORLIGHT0, ZE_SEM_COLORLIGHT1, ZE_SEM_COLORLIGHT2})
+        fx->SetVector(shader->semantics[semantic].handle, &none);
+    const D3DXVECTOR4 animation = {0, 0, 0, 1};
+    fx->SetVector(shader->semantics[ZE_SEM_ALPHAANIMUV].handle, &animation);
+    fx->SetMatrix(shader->semantics[ZE_SEM_MTXVIEWPROJECTION].handle, &kIdentity);
+    const SkinnedVertex triangle[3] = {
+        {{-0.9f, -0.5f, 0.5f}, {1, 0, 0}, {0, 0, 0, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
+        {{-0.5f, 0.5f, 0.5f}, {1, 0, 0}, {0, 0, 0, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
+        {{-0.1f, -0.5f, 0.5f}, {1, 0, 0}, {0, 0, 0, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
+    };
+    d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    ZeWin32SetVertexDeclaration(VTXDCL_SK3TC1);
+    UINT passes = 0;
+    fx->Begin(&passes, 0);
+    fx->BeginPass(0);
+    d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(SkinnedVertex));
+    fx->EndPass();
+    fx->End();
+    // The triangle's centre (-0.5, -1/6) moved by 1 in x: pixel (240, 140).
+    EXPECT_TRUE(Near(SceneAt(240, 140), {255, 255, 255}, 3)) << "at the bone's place";
+    EXPECT_TRUE(Near(SceneAt(80, 140), {0, 0, 0}, 3)) << "not where the vertices were";
+    ZE_FREE(skin);
     d3dEndScene();
 }
 
