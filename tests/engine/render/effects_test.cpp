@@ -440,6 +440,37 @@ TEST_F(EffectObjects, ABlendGeometryOverTheBufferIsDrawnWithoutItsShapes) {
     EXPECT_TRUE(reports.Has("is drawn without its blend shapes")) << reports.All();
 }
 
+TEST_F(EffectObjects, BlendPositionsSumTheWeightedTargetsAndAWeightOutsideTheListCountsZero) {
+    ZeShader* shader = ZeShaderGet(19);
+    ZeGeom* geometry = Triangle(Material());
+    ZeVec3* deltas = New<ZeVec3>(6);
+    for (int i = 0; i < 6; ++i) deltas[i] = ZeVec3{1.0f + i, 2.0f, -4.0f};
+    uint32_t* words = New<uint32_t>(2);
+    words[0] = 1;
+    words[1] = 7;  // the item's list has two weights: this target counts 0
+    ZeGeomBlendShapes* set = New<ZeGeomBlendShapes>();
+    set->shapeCount = 2;
+    set->shapeWords = words;
+    set->deltas = deltas;
+    geometry->blendShapes = set;
+    uint8_t* record = New<uint8_t>(16);
+    reinterpret_cast<ZeBlendWeights*>(record)->count = 2;
+    const float weights[2] = {0.75f, 0.5f};
+    std::memcpy(record + 8, weights, sizeof weights);
+    ZeRndrGeomItem item = Item(geometry, ZE_RNDR_BLENDED);
+    item.itemValue = ZeArenaOffsetOf(record);
+    ASSERT_EQ(ZeShaderBlendPositions(shader, &item), 1);
+    void* data = nullptr;
+    ASSERT_EQ(ZeEffectsBlendBuffer()->Lock(0, 36, &data, D3DLOCK_READONLY), D3D_OK);
+    const float* out = static_cast<const float*>(data);
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_FLOAT_EQ(out[v * 3], (1.0f + v) * 0.5f) << "vertex " << v;
+        EXPECT_FLOAT_EQ(out[v * 3 + 1], 1.0f);
+        EXPECT_FLOAT_EQ(out[v * 3 + 2], -2.0f);
+    }
+    ZeEffectsBlendBuffer()->Unlock();
+}
+
 TEST_F(EffectObjects, AResetReleasesAndRemakesTheLayersObjects) {
     ASSERT_NE(ZeEffectsHalfCopy(1), nullptr);
     ASSERT_NE(ZeHdrSceneImage(), nullptr);
