@@ -334,6 +334,64 @@ TEST_F(EffectsGl, ATriangleIsMovedByItsOneBone) {
     d3dEndScene();
 }
 
+TEST_F(EffectsGl, AReceiverIsDarkOnlyWhereTheDepthTextureIsNearer) {
+    // A depth texture of the screen's size: near on the left half, cleared far on the right.
+    IDirect3DTexture9* depth = nullptr;
+    ASSERT_EQ(d3dCreateTexture(kWidth, kHeight, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth, nullptr),
+              D3D_OK);
+    textures.push_back(depth);
+    IDirect3DSurface9* depthSurface = nullptr;
+    depth->GetSurfaceLevel(0, &depthSurface);
+    ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+    DrawIntoSceneTexture(0xFF000000u);
+    d3dSetDepthStencilSurface(depthSurface);
+    d3dClear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ZeShader* unlit = ZeShaderGet(10);
+    ZeVtxTC1 left[4];
+    Quad(left, -1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu);
+    unlit->effect->SetTexture(unlit->semantics[ZE_SEM_TEXTUREDIFFUSE].handle, Solid(0xFFFFFFFFu));
+    Draw(unlit, left);
+    d3dSetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
+    d3dSetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    // Draw set the depth test off: draw the near half again with depth writes.
+    ID3DXEffect* ufx = unlit->effect;
+    UINT passes = 0;
+    ufx->Begin(&passes, 0);
+    ufx->BeginPass(0);
+    d3dDrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, left, sizeof(ZeVtxTC1));
+    ufx->EndPass();
+    ufx->End();
+    d3dSetDepthStencilSurface(ZeD3DCoreGet()->depthStencil);
+    d3dSetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+
+    ZeShader* receiver = ZeShaderGet(23);
+    ASSERT_NE(receiver->effect, nullptr);
+    ID3DXEffect* fx = receiver->effect;
+    fx->SetTexture(receiver->semantics[ZE_SEM_TEXTUREDIFFUSE].handle, Solid(0xFFFFFFFFu));
+    fx->SetTexture(receiver->semantics[ZE_SEM_SHADOWMAP].handle, depth);
+    fx->SetTexture(receiver->semantics[ZE_SEM_SHADOWATTENMAP].handle, Solid(0xFFFFFFFFu));
+    // Screen x to the shadow map's u, a fixed row, and a compared depth of 0.9.
+    const D3DXMATRIX toShadowMap = {0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.9f, 1};
+    fx->SetMatrix(receiver->semantics[ZE_SEM_MTXSHADOWMAPTRANSFORM1].handle, &toShadowMap);
+    fx->SetMatrix(receiver->semantics[ZE_SEM_MTXSHADOWLIGHTWORLD1].handle, &kIdentity);
+    const D3DXVECTOR4 half = {0.5f, 0.5f, 0.5f, 1.0f}, none = {0, 0, 0, 0}, toward = {0, 0, -1, 0};
+    fx->SetVector(receiver->semantics[ZE_SEM_MATERIALCOLOR].handle, &half);
+    fx->SetVector(receiver->semantics[ZE_SEM_AMBIENTCOLOR].handle, &none);
+    fx->SetVector(receiver->semantics[ZE_SEM_DIRLIGHT0].handle, &toward);
+    fx->SetVector(receiver->semantics[ZE_SEM_COLORLIGHT0].handle, &half);
+    for (int semantic : {ZE_SEM_COLORLIGHT1, ZE_SEM_COLORLIGHT2}) fx->SetVector(receiver->semantics[semantic].handle, &none);
+    ZeVtxTC1 whole[4];
+    Quad(whole, -1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0xFFFFFFFFu);
+    Draw(receiver, whole);
+    fx->SetTexture(receiver->semantics[ZE_SEM_SHADOWMAP].handle, nullptr);
+    EXPECT_TRUE(Near(SceneAt(60, 120), {0, 0, 0}, 3)) << "in shadow";
+    EXPECT_TRUE(Near(SceneAt(260, 120), {255, 255, 255}, 3)) << "lit";
+    depthSurface->Release();
+    d3dEndScene();
+}
+
 TEST_F(EffectsGl, ASecondTargetEffectWritesRenderTarget1) {
     ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
     DrawIntoSceneTexture(0xFF000000u);
