@@ -409,7 +409,6 @@ void ZeHdrStep(float frameTime) {
     ZeHdrQuadPass(0, 2, static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight));
     d3dSetTexture(0, nullptr);
     d3dSetTexture(1, nullptr);
-    ZeD3DUseFrameImage(0);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
 }
 
