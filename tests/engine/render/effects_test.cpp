@@ -188,6 +188,7 @@ TEST_F(EffectObjects, SelectionFollowsTheDecisionList) {
         {"kind 130", 130, 2, ZEVT_TC1, false, false, 0, true, false, ZE_RNDR_RIGID, 12, {}},
         {"kind 134", 134, 2, ZEVT_TC1, false, false, 0, true, false, ZE_RNDR_RIGID, 5, {}},
         {"face-on part", 0, 2, ZEVT_TC1, false, false, 0, true, false, ZE_RNDR_ATTACHED, 14, {}},
+        {"a burst's face-on part", 0, 2, ZEVT_TC1, false, false, 0, true, false, ZE_RNDR_BURST_ATTACHED, 14, {}},
         {"lit second uv set", 0, 0, ZEVT_TC2, false, false, 0, true, false, ZE_RNDR_RIGID, 0,
          {"Dynamic Lighting is only supported on ZEVT_TC1", "Vertex Type <ZEVT_TC2> not supported",
           "ZeEffectSelect - no effect for vertex type 217"}},
@@ -217,6 +218,40 @@ TEST_F(EffectObjects, SelectionFollowsTheDecisionList) {
             EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
         }
     }
+}
+
+TEST_F(EffectObjects, TheFloorReflectionPassSelectsTheSecondTargetList) {
+    struct Case {
+        const char* name;
+        int kind, lighting, type;
+        bool floorOn;
+        int expected;
+        const char* report;
+    } cases[] = {
+        {"unlit", 0, 2, ZE_RNDR_RIGID, true, 60, nullptr},
+        {"lit", 0, 0, ZE_RNDR_RIGID, true, 59, nullptr},
+        {"kind 131", 131, 2, ZE_RNDR_RIGID, true, 52, nullptr},
+        {"kind 133", 133, 2, ZE_RNDR_RIGID, true, 0, "MRT VERSION NOT SUPPORTED <ZEMTL_FX_WATER_SPECULAR>"},
+        {"face-on part", 0, 2, ZE_RNDR_ATTACHED, true, 64, nullptr},
+        {"floor switches off", 0, 2, ZE_RNDR_RIGID, false, 10, nullptr},
+    };
+    ZeRndrSetFloorReflectionPass(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZeEffectsSetFloorSwitches(c.floorOn, 1);
+        ZeMtl* material = Material();
+        material->fxKind = static_cast<uint8_t>(c.kind);
+        material->attrib.setLighting(static_cast<uint32_t>(c.lighting));
+        ZeRndrGeomItem item = Item(Triangle(material));
+        item.type = c.type;
+        reports.Clear();
+        EXPECT_EQ(ZeEffectSelect(&item), c.expected);
+        if (c.report) {
+            EXPECT_EQ(reports.Count(c.report), 1) << reports.All();
+        }
+    }
+    ZeRndrSetFloorReflectionPass(0);
+    ZeEffectsSetFloorSwitches(0, 0);
 }
 
 TEST_F(EffectObjects, EachEffectDeclaresItsSemanticsAndTechniques) {
