@@ -85,8 +85,8 @@ IDirect3DTexture9* ZeEffectsHalfCopy(int which);
 IDirect3DTexture9* ZeEffectsFloorCopy();
 IDirect3DTexture9* ZeEffectsSecondTargetTexture();
 IDirect3DVertexBuffer9* ZeEffectsBlendBuffer();
-// The screen copy of the item drawing: the scene texture stretched into the first (0) or second (1)
-// half-size copy.
+// The screen copies of the item drawing: the frame stretched into the glass/water half-size copy (0,
+// ZeSurfaceCopy) or into the floor copy (1).
 void ZeEffectsScreenCopy(int which);
 // The scene texture stretched into the glass/water half-size copy.
 void ZeSurfaceCopy();

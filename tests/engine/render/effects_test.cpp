@@ -506,6 +506,31 @@ TEST_F(EffectObjects, BlendPositionsSumTheWeightedTargetsAndAWeightOutsideTheLis
     ZeEffectsBlendBuffer()->Unlock();
 }
 
+TEST_F(EffectObjects, ScreenCopiesStretchTheFrameIntoTheGlassAndFloorCopies) {
+    ZeD3DUseFrameImage(0);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrClear(3, 0xFF0000FFu, 1.0f);  // red
+    struct Case {
+        int which;
+        IDirect3DTexture9* copy;
+    } cases[] = {{0, ZeEffectsHalfCopy(1)}, {1, ZeEffectsFloorCopy()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.which);
+        ASSERT_NE(c.copy, nullptr);
+        IDirect3DSurface9* surface = nullptr;
+        c.copy->GetSurfaceLevel(0, &surface);
+        NullD3DClearLog();
+        ZeEffectsScreenCopy(c.which);
+        EXPECT_EQ(NullD3DCallCount(NULLD3D_STRETCHRECT), 1);
+        UINT pitch = 0;
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, NullD3DSurfaceBytes(surface, &pitch), 4);
+        EXPECT_EQ(pixel & 0xFFFFFFu, 0xFF0000u);
+        surface->Release();
+    }
+    ZeRndrEndFrame();
+}
+
 TEST_F(EffectObjects, AResetReleasesAndRemakesTheLayersObjects) {
     ASSERT_NE(ZeEffectsHalfCopy(1), nullptr);
     ASSERT_NE(ZeHdrSceneImage(), nullptr);
