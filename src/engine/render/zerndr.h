@@ -71,7 +71,7 @@ struct ZeRndrGeomItem {
     ZeFaceOnPart* attachedPart;  // types 4 and 6
     uint32_t itemValue;
     int32_t effectId;
-    uint16_t instanceCount;
+    uint16_t instanceCount;  // bursts: the instances; skinned and blend items: the matrices (bones may name)
     ZeRndrStateBlock* stateBlock;
 };
 
