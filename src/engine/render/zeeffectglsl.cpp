@@ -14,12 +14,9 @@
 //   then      alpha times the item alpha; the texture coordinates moved by the animated offset.
 #include "engine/render/zeeffectdesc.h"
 
-const char* const ZeFxFamilyVertex = R"(
-out vec4 fx_colour;
-out vec2 fx_uv;
-out vec3 fx_world;
-out vec3 fx_normal;
-out vec4 fx_clip;
+// The skinning blend both skinned vertex programs use: four bones from the palette, the fourth weight
+// making the sum one.
+#define ZE_FX_SKIN_FUNCTION R"(
 #ifdef FX_SKINNED
 vec3 fx_skin(vec4 v) {
     ivec4 i = clamp(ivec4(ze_blendindices + 0.5), ivec4(0), ivec4(15));
@@ -28,7 +25,15 @@ vec3 fx_skin(vec4 v) {
            (v * mtxSkin(i.z)) * ze_blendweight.z + (v * mtxSkin(i.w)) * w3;
 }
 #endif
-void main() {
+)"
+
+const char* const ZeFxFamilyVertex = R"(
+out vec4 fx_colour;
+out vec2 fx_uv;
+out vec3 fx_world;
+out vec3 fx_normal;
+out vec4 fx_clip;
+)" ZE_FX_SKIN_FUNCTION R"(void main() {
     vec3 p = ze_position.xyz;
 #ifdef FX_BLEND
     p += ze_texcoord1.xyz;
@@ -147,15 +152,7 @@ out vec4 ze_vcolour;
 out vec2 ze_vtex0;
 out vec2 ze_vtex1;
 out float ze_vfogdepth;
-#ifdef FX_SKINNED
-vec3 fx_skin(vec4 v) {
-    ivec4 i = clamp(ivec4(ze_blendindices + 0.5), ivec4(0), ivec4(15));
-    float w3 = 1.0 - ze_blendweight.x - ze_blendweight.y - ze_blendweight.z;
-    return (v * mtxSkin(i.x)) * ze_blendweight.x + (v * mtxSkin(i.y)) * ze_blendweight.y +
-           (v * mtxSkin(i.z)) * ze_blendweight.z + (v * mtxSkin(i.w)) * w3;
-}
-#endif
-void main() {
+)" ZE_FX_SKIN_FUNCTION R"(void main() {
 #ifdef FX_SKINNED
     vec3 world = fx_skin(vec4(ze_position.xyz, 1.0));
     vec3 normal = fx_skin(vec4(ze_normal.xyz, 0.0));
