@@ -361,7 +361,9 @@ int16_t ZePortalFindRoom(const ZePortalSet* set, const ZeVec3* point) {
         if (p < 0 || p >= set->portalCount || !RoomListsPortal(rooms[held[1]], p)) continue;
         const ZePortal& portal = portals[p];
         float s = ZeVec3Dot(&portal.normal, point) + portal.distance;
-        return s < 0.0f ? portal.rooms[1] : portal.rooms[0];
+        int16_t room = s < 0.0f ? portal.rooms[1] : portal.rooms[0];
+        // A portal naming a room the set does not have decides nothing.
+        if (room >= 0 && room < set->roomCount) return room;
     }
     return -1;
 }

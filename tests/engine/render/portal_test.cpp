@@ -354,6 +354,7 @@ TEST_F(PortalTest, RoomOfAPointWithOverlaps) {
         uint32_t flags0;
         ZeVec3 point;
         int room;
+        int16_t portalFirstRoom = 1;
     };
     const Case cases[] = {
         {"overlap allowed, +z side", ZE_PORTAL_ROOM_MAY_OVERLAP, {0, 0, 9.5f}, 1},
@@ -361,6 +362,7 @@ TEST_F(PortalTest, RoomOfAPointWithOverlaps) {
         {"first hit ends the search", 0, {0, 0, 9.5f}, 0},
         {"one room only", ZE_PORTAL_ROOM_MAY_OVERLAP, {0, 0, 5}, 0},
         {"no room", ZE_PORTAL_ROOM_MAY_OVERLAP, {0, 0, 50}, -1},
+        {"shared portal names a room the set lacks", ZE_PORTAL_ROOM_MAY_OVERLAP, {0, 0, 9.5f}, -1, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,7 +372,7 @@ TEST_F(PortalTest, RoomOfAPointWithOverlaps) {
         rooms[0].flags = c.flags0;
         rooms[1].planes = PortalBoxPlanes({-5, -5, 8}, {5, 5, 20});
         rooms[1].portals = {0};
-        ASSERT_TRUE(Load(PortalBlockWrite(rooms, {PortalSquareZ(9, -1, -1, 1, 1, 1, 0)})));
+        ASSERT_TRUE(Load(PortalBlockWrite(rooms, {PortalSquareZ(9, -1, -1, 1, 1, c.portalFirstRoom, 0)})));
         EXPECT_EQ(ZePortalFindRoom(&set, &c.point), c.room);
         ZE_FREE(block);
         ZE_FREE(instances);
