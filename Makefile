@@ -51,12 +51,13 @@ TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStrea
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads
 empty :=
 space := $(empty) $(empty)
-TSAN_TESTS := ^($(subst $(space),|,$(strip $(TSAN_SUITES))))\.|^MemoryTest\.ThreadsShareTheAllocatorSafely$$
+TSAN_FILTER := $(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES)))):MemoryTest.ThreadsShareTheAllocatorSafely
 tsan: setup
 	cmake -S . -B build/tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_TSAN=ON >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
-	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-		ctest -j $(JOBS) --output-on-failure --timeout 300 -R '$(TSAN_TESTS)'
+	cd build/tsan && for p in $(TSAN_PROGRAMS); do \
+		ZE_TEST_TMP=$$PWD/test-tmp TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		$$(find tests -name $$p -type f) --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; done
 
 clean:
 	rm -rf build

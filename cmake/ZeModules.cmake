@@ -40,7 +40,9 @@ function(ze_game_tier)
   target_link_libraries(ze_game_tier INTERFACE "$<LINK_GROUP:RESCAN,${grouped}>" ${members})
 endfunction()
 
-# A test folder's program links its own tier (LIBS) and the test support; nothing above.
+# A test folder's program links its own tier (LIBS) and the test support; nothing above. The program is
+# one test: its cases run in one process (each case in a process of its own cost a sanitizer start-up
+# per case, most of the test time), and a failure prints the cases that failed.
 function(ze_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -50,8 +52,8 @@ function(ze_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ze_test_support GTest::gtest GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ZE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
 function(ze_benchmark name)
