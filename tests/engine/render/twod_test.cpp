@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
+#include "engine/render/d3dcalls.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zefont.h"
 #include "engine/render/zetext.h"
@@ -22,6 +24,7 @@ protected:
         RenderTest::SetUp();
         PlatGlyphForceBuiltin(1);
         ZeFontInit(nullptr, nullptr);
+        ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
         ZeRndr2DFlush();
         Ze2DVirtualWidth = 640;
         Ze2DVirtualHeight = 224;
@@ -32,6 +35,7 @@ protected:
     }
     void TearDown() override {
         ZeRndr2DFlush();
+        d3dEndScene();
         ZeFontResetPrintState();
         ZeTextFontRelease();
         ZeRndr2DReleaseBuffer();
@@ -41,11 +45,11 @@ protected:
     static ZeVtx2D Vertex(int i) { return ZeRndr2DVertices()[i]; }
     static ZeRndr2DBatch Batch(int i) { return ZeRndr2DBatches()[i]; }
 
-    // A two-glyph font ("A" and "Q" on a 64 x 64 page; "q" has no glyph of its own) written to the data
+    // A two-glyph font ("A" and "#" share one, "Q" on a 64 x 64 page; "q" has no glyph of its own) written to the data
     // folder as name.fnt and name.dds.
     void WriteFont(const std::string& name, const std::string& fnt = "") {
         std::string image = fnt.empty() ? BuildFnt(16, 12, 2, {{0, 0, 8, 16, 8, 16}, {8, 0, 18, 16, 10, 16}},
-                                                   {{'A', 0}, {'Q', 1}})
+                                                   {{'A', 0}, {'Q', 1}, {'#', 0}})
                                         : fnt;
         dir.Write(name + ".fnt", image);
         dir.Write(name + ".dds", BuildDds(64, 64, 1, "A8R8G8B8", false, std::string(64 * 64 * 4, '\xFF')));
@@ -200,7 +204,7 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
 
     // Culled: entirely right of the screen, or below it; suppressed text is silent, plain text is not.
     ZeTextPrint("far", 1.01f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
-    ZeTextPrint("low", 0.0f, -0.99f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_BOTTOM, 255, 255, 255, 128);
+    ZeTextPrint("low", 0.0f, -1.01f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_BOTTOM, 255, 255, 255, 128);
     ZeTextSetSuppressed(1);
     ZeTextPrint("quiet", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0, 255, 255, 255, 128);
     EXPECT_EQ(ZeRndr2DBatchCount(), 0);
@@ -236,9 +240,9 @@ TEST_F(TwoD, FontPrintfEscapesAndLines) {
         {"#0x80FF0000#A", 1, 0x800000FFu},   // bytes 128, 255, 0, 0 from the top: components (0, 0, 255, 128)
         {"#h0x80FF0000#A", 1, 0x4000007Fu},  // halved
         {"#d0x10203040#A", 1, 0x20806040u},  // doubled
-        {"#5#A", 1, 0x00000005u},            // no palette: the number's own bytes
+        {"#5#A", 1, 0x00050000u},            // no palette: the number's own bytes, lowest first
         {"#-1#A", 1, 0xFFFFFFFFu},           // a negative number selects no palette entry
-        {"#12A", 4, white},                  // not closed: printed as characters ("1" and "2" have no glyph)
+        {"#12A", 2, white},                  // not closed: printed as characters ("1" and "2" have no glyph)
         {"\tA#", 2, white},
     };
     for (const Case& c : cases) {
@@ -246,12 +250,8 @@ TEST_F(TwoD, FontPrintfEscapesAndLines) {
         ZeFontSetColour(0x80808080u);
         ZeFontSetPos(0, 0);
         ZeFontPrintf("%s", c.text);
-        int quads = ZeRndr2DBatchCount();
-        // Characters without a glyph draw nothing.
-        int expected = 0;
-        for (const char* p = c.text; *p; ++p) expected += (*p == 'A' || *p == '#') ? 1 : 0;
-        (void)expected;
-        ASSERT_GE(quads, 1);
+        // One quad per character with a glyph ("1" and "2" have none).
+        ASSERT_EQ(ZeRndr2DBatchCount(), c.quads);
         EXPECT_EQ(Vertex(ZeRndr2DVertexCount() - 1).colour, c.colour);
         ZeRndr2DFlush();
     }
@@ -278,7 +278,7 @@ TEST_F(TwoD, FontPrintfEscapesAndLines) {
     NullD3DClearLog();
     ZeRndr2DFlush();
     EXPECT_EQ(ZeFontQueuedCount(), 0);
-    EXPECT_EQ(NullD3DDrawCount(), 1);
+    EXPECT_EQ(NullD3DDrawCount(), 2);  // the page material's alpha test and its fail pass
     ZeFontResetPrintState();
     ZE_FREE(buffer);
 }
@@ -333,18 +333,22 @@ TEST_F(TwoD, FontDescriptionRoundTripAndRefusals) {
     EXPECT_EQ(font, nullptr);  // no page
     std::vector<uint8_t> source(image.begin(), image.end()), copy(image.size(), 0);
     ZeFont* original = reinterpret_cast<ZeFont*>(source.data());
-    ASSERT_EQ(ZeFontWriteDesc(original, dir.File("font.txt").c_str()), 1);
+    ASSERT_EQ(ZeFontWriteDesc(original, "font.txt"), 1);
     ZeFont* target = reinterpret_cast<ZeFont*>(copy.data());
     target->glyphCount = 2;
-    ASSERT_EQ(ZeFontReadDesc(target, dir.File("font.txt").c_str()), 1) << reports.All();
-    EXPECT_EQ(memcmp(copy.data() + 8, source.data() + 8, 16), 0);
+    ASSERT_EQ(ZeFontReadDesc(target, "font.txt"), 1) << reports.All();
+    // The text keeps six decimals of the normalised sizes and every other field exactly.
+    EXPECT_NEAR(target->normHeight, original->normHeight, 1e-6f);
+    EXPECT_NEAR(target->normBaseline, original->normBaseline, 1e-6f);
+    EXPECT_EQ(memcmp(copy.data() + 12, source.data() + 12, 4), 0);
+    EXPECT_EQ(memcmp(copy.data() + 20, source.data() + 20, 4), 0);
     EXPECT_EQ(memcmp(target->map, original->map, 256), 0);
     EXPECT_EQ(memcmp(target->glyphs(), original->glyphs(), 40), 0);
 
     // Edited descriptions: a code outside 0 to 255, a glyph beyond the record, a broken line.
     std::string text;
     {
-        ZeFileHandle file = ZeFileOpen(dir.File("font.txt").c_str(), ZE_FILE_READ);
+        ZeFileHandle file = ZeFileOpen("font.txt", ZE_FILE_READ);
         text.resize(size_t(ZeFileSize(file)));
         ZeFileRead(file, &text[0], int(text.size()));
         ZeFileClose(file);
@@ -367,7 +371,7 @@ TEST_F(TwoD, FontDescriptionRoundTripAndRefusals) {
         dir.Write("edited.txt", edited);
         std::vector<uint8_t> before = copy;
         reports.Clear();
-        EXPECT_EQ(ZeFontReadDesc(target, dir.File("edited.txt").c_str()), 0);
+        EXPECT_EQ(ZeFontReadDesc(target, "edited.txt"), 0);
         EXPECT_TRUE(reports.Has("Font description"));
         EXPECT_EQ(copy, before);
     }
