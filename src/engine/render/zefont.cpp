@@ -379,6 +379,14 @@ int ZeFontReadDesc(ZeFont* font, const char* fileName) {
         ZE_ERROR("Font description %s: unreadable", fileName);
         return 0;
     }
+    int result = ZeFontReadDescText(font, text, size, fileName);
+    ZE_FREE(text);
+    return result;
+}
+
+int ZeFontReadDescText(ZeFont* font, const char* text, int size, const char* fileName) {
+    if (!font || !text || size < 0) return 0;
+    if (!fileName) fileName = "(memory)";
     DescReader in{text, text + size};
     int height = 0, version = 0, alloced = 0, baseline = 0, gap = 0, count = 0;
     float normHeight = 0, normBaseline = 0;
@@ -432,16 +440,12 @@ int ZeFontReadDesc(ZeFont* font, const char* fileName) {
         ZE_ERROR("Font description %s: %s; nothing read", fileName, problem);
     }
     if (glyphs) ZE_FREE(glyphs);
-    ZE_FREE(text);
     return problem ? 0 : 1;
 }
 
-int ZeFontLoadPalette(const char* name) {
-    if (!name) return 0;
-    char file[ZE_FILE_PATH_MAX];
-    snprintf(file, sizeof file, "%s.col", name);
-    ZeFPar* parser = ZeFParOpen(file);
-    if (!parser) return 0;
+namespace {
+
+void ReadPalette(ZeFPar* parser) {
     gPaletteCount = 0;
     bool reported = false;
     while (ZeFParReadLine(parser)) {
@@ -457,6 +461,24 @@ int ZeFontLoadPalette(const char* name) {
                                     uint32_t(r & 0xFF);
     }
     ZeFParClose(parser);
+}
+
+}  // namespace
+
+int ZeFontLoadPalette(const char* name) {
+    if (!name) return 0;
+    char file[ZE_FILE_PATH_MAX];
+    snprintf(file, sizeof file, "%s.col", name);
+    ZeFPar* parser = ZeFParOpen(file);
+    if (!parser) return 0;
+    ReadPalette(parser);
+    return 1;
+}
+
+int ZeFontLoadPaletteText(const void* text, int size) {
+    ZeFPar* parser = text && size >= 0 ? ZeFParOpenMemory(text, size) : nullptr;
+    if (!parser) return 0;
+    ReadPalette(parser);
     return 1;
 }
 

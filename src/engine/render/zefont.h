@@ -80,8 +80,12 @@ int ZeFontSave(const ZeFont* font, const char* fileName, int size);
 // 255 and glyph indices outside the font's glyphs with a report, and stops at the first malformed line.
 int ZeFontWriteDesc(const ZeFont* font, const char* fileName);
 int ZeFontReadDesc(ZeFont* font, const char* fileName);
+// The same from a text of size bytes in memory (the name is for reports).
+int ZeFontReadDescText(ZeFont* font, const char* text, int size, const char* fileName);
 // Reads "%s.col" into the palette; 1 when the file opened, else 0.
 int ZeFontLoadPalette(const char* name);
+// The same from a text of size bytes in memory.
+int ZeFontLoadPaletteText(const void* text, int size);
 int ZeFontPaletteCount();
 uint32_t ZeFontPaletteEntry(int index);
 
