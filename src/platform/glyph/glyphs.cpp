@@ -129,13 +129,18 @@ bool LibraryReady() {
 
 // The file of the best match for the family, or an empty result.
 bool FindFaceFile(const char* family, char* path, size_t size, int* index) {
-    if (!FcInit()) return false;
+    // A configuration of our own, destroyed after the match: the library's global one is never freed.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    if (!pattern) return false;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    if (!pattern) {
+        FcConfigDestroy(config);
+        return false;
+    }
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     bool found = false;
     FcChar8* file = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
@@ -145,6 +150,7 @@ bool FindFaceFile(const char* family, char* path, size_t size, int* index) {
     }
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return found;
 }
 
