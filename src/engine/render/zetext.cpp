@@ -178,12 +178,22 @@ float MeasurePixels(const char* text, int length, int pixelHeight, float stretch
     return width;
 }
 
+// Text colours are on the 0 to 128 scale (128 full): each of the four components doubled, at most 255.
+uint32_t DoubledColour(uint32_t colour) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t component = ((colour >> shift) & 0xFF) * 2;
+        out |= (component > 255 ? 255 : component) << shift;
+    }
+    return out;
+}
+
 // One 2D batch for the segment: glyph quads in one strip joined by degenerate triangles.
 void DrawSegment(const Segment& segment, float x, float top, float h, float depth, int pixelHeight, float stretch) {
     const float screenW = float(ZeScreenWidth), screenH = float(ZeScreenHeight);
     float penX = (x + 1.0f) * 0.5f * screenW;
     const float lineTop = (1.0f - (top + h)) * 0.5f * screenH;
-    const uint32_t argb = Ze2DSwapRedBlue(segment.colour);
+    const uint32_t argb = Ze2DSwapRedBlue(DoubledColour(segment.colour));
     const float scale = 1.0f / float(ZE_TEXT_ATLAS_SIZE);
     int count = 0;
     for (int i = 0; i < segment.length; ++i) {

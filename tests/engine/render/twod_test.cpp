@@ -180,12 +180,13 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
     ZeRndr2DFlush();
 
     // A word, escape 1 and a number, two tildes and a word: three segments in the call's, escape 1's and the
-    // call's colour again (0 to 128 scale, red in the low byte, swapped for the device).
-    ZeTextPrint("ab~112~~cd", -0.5f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 200, 100, 50, 128);
+    // call's colour again (halved to the 0 to 128 scale, then doubled for the device with alpha 128 opaque,
+    // swapped to ARGB).
+    ZeTextPrint("ab~112~~cd", -0.5f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 201, 100, 50, 128);
     ASSERT_EQ(ZeRndr2DBatchCount(), 3);
-    EXPECT_EQ(Vertex(Batch(0).firstVertex).colour, 0x80643219u);
-    EXPECT_EQ(Vertex(Batch(1).firstVertex).colour, 0x80800000u);
-    EXPECT_EQ(Vertex(Batch(2).firstVertex).colour, 0x80643219u);
+    EXPECT_EQ(Vertex(Batch(0).firstVertex).colour, 0xFFC86432u);
+    EXPECT_EQ(Vertex(Batch(1).firstVertex).colour, 0xFFFF0000u);
+    EXPECT_EQ(Vertex(Batch(2).firstVertex).colour, 0xFFC86432u);
     ZeRndr2DFlush();
 
     // A tilde before anything but a digit or a tilde is text; segments past 8 and characters past 127 are
