@@ -11,6 +11,8 @@
 #include "engine/render/ze2d.h"
 #include "engine/render/zefont.h"
 #include "engine/render/zetext.h"
+#include "engine/render/zetimebardraw.h"
+#include "engine/core/zetimebar.h"
 #include "platform/glyphs.h"
 #include "support/font_file.h"
 #include "support/images.h"
@@ -392,6 +394,34 @@ TEST_F(TwoD, PaletteReadsColLinesInAnyCase) {
     ASSERT_EQ(ZeFontLoadPalette("many"), 1);
     EXPECT_EQ(ZeFontPaletteCount(), ZE_FONT_PALETTE_SIZE);
     EXPECT_EQ(reports.Count("assert"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TwoD, TimingBarsPrintTheirFiguresAndLabelWithAFont) {
+    ZeTimeBar* set = ZeTimeBarCreate(nullptr, nullptr);
+    ASSERT_NE(set, nullptr);
+    ZeTimeBarSetScale(1.0f);
+    set->bars[0].half[0] = ZeTimeBarScale() > 0.0f ? 0.5f / ZeTimeBarScale() : 0.5f;
+    ZeTimeBarLabel(set, 0, "AQ");
+    ZeTimeBarDraw(set);
+    EXPECT_EQ(ZeRndr2DBatchCount(), 1) << "no font: the bar alone";
+    ZeRndr2DFlush();
+
+    WriteFont("font");
+    ZeFont* font = nullptr;
+    ZeMtl* page = nullptr;
+    ASSERT_EQ(ZeFontLoad("font", &font, &page), 1);
+    ZeFontSet(font);
+    set->bars[0].half[0] = 0.5f / ZeTimeBarScale();
+    ZeTimeBarDraw(set);
+    // The bar, then "50 50 AQ": the digits have no glyph in this font, the label's two letters do.
+    EXPECT_EQ(ZeRndr2DBatchCount(), 3);
+    ZeRndr2DFlush();
+    ZeFontFree(font);
+    ZeTimeBarRelease(set);
 }
 
 }  // namespace
