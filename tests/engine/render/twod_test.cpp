@@ -232,18 +232,18 @@ TEST_F(TwoD, FontPrintfEscapesAndLines) {
     ZeFont* font = ZeFontLoad("font", &cursor, buffer + 8192);
     ASSERT_NE(font, nullptr);
     ZeFontSet(font);
-    const uint32_t white = 0x80808080u;  // ARGB of the four components at 128
+    const uint32_t white = 0xFFFFFFFFu;  // the four components at 128, full strength
     struct Case {
         const char* text;
         int quads;
-        uint32_t colour;  // of the last quad
+        uint32_t colour;  // of the last quad, ARGB, the 0 to 128 components doubled (at most 255)
     };
     ASSERT_TRUE(ZeFontLoadPalette("missing") == 0);
     const Case cases[] = {
-        {"#0x80FF0000#A", 1, 0x800000FFu},   // bytes 128, 255, 0, 0 from the top: components (0, 0, 255, 128)
-        {"#h0x80FF0000#A", 1, 0x4000007Fu},  // halved
-        {"#d0x10203040#A", 1, 0x20806040u},  // doubled
-        {"#5#A", 1, 0x00050000u},            // no palette: the number's own bytes, lowest first
+        {"#0x80FF0000#A", 1, 0xFF0000FFu},   // bytes 128, 255, 0, 0 from the top: components (0, 0, 255, 128)
+        {"#h0x80FF0000#A", 1, 0x800000FEu},  // halved: (0, 0, 127, 64)
+        {"#d0x10203040#A", 1, 0x40FFC080u},  // doubled: (0x80, 0x60, 0x40, 0x20)
+        {"#5#A", 1, 0x000A0000u},            // no palette: the number's own bytes, lowest first
         {"#-1#A", 1, 0xFFFFFFFFu},           // a negative number selects no palette entry
         {"#12A", 2, white},                  // not closed: printed as characters ("1" and "2" have no glyph)
         {"\tA#", 2, white},
