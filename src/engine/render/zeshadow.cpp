@@ -85,6 +85,28 @@ const char kDarkenPixel[] =
 
 ZeMtl* gLocatorMaterial = nullptr;
 
+// The pass's shadow vertex store: its octagons joined into one strip by degenerate triangles, queued as
+// one dynamic geometry when the pass ends or the store is full.
+constexpr int kStoreVertices = 4000;
+ZeVtxTC1 gStore[kStoreVertices];
+int gStoreCount = 0;
+
+void QueueStore() {
+    if (gStoreCount >= 3) ZeRndrDynGeom(gStore, gLocatorMaterial, nullptr, gStoreCount);
+    gStoreCount = 0;
+}
+
+void StoreOctagon(const ZeVtxTC1 (&octagon)[8]) {
+    if (gStoreCount + 10 > kStoreVertices) QueueStore();
+    if (gStoreCount > 0) {
+        gStore[gStoreCount] = gStore[gStoreCount - 1];
+        gStore[gStoreCount + 1] = octagon[0];
+        gStoreCount += 2;
+    }
+    memcpy(gStore + gStoreCount, octagon, sizeof octagon);
+    gStoreCount += 8;
+}
+
 void MakeLocatorMaterial() {
     gLocatorMaterial = ZeMtlNew(1);
     if (!gLocatorMaterial) return;
@@ -165,7 +187,8 @@ int DrawShape(const ZeVec3& origin, const ZeVec3 axes[3], const ZeMtx& world, co
                        0.0f,
                        0.0f};
     }
-    return ZeRndrDynGeom(vertices, gLocatorMaterial, nullptr, 8) ? 1 : 0;
+    StoreOctagon(vertices);
+    return 1;
 }
 
 // The third list's entries: the block at an entry's second offset holds m 16-byte points (m the int at
@@ -549,6 +572,7 @@ void ZeRndrLocatorShadows(int mask, int value) {
 
 int ZeShadowsDrawLocators(const ZeRndrJointLocator* records, int count, int mask, int value) {
     if (!records || count <= 0 || !gLocatorMaterial) return 0;
+    gStoreCount = 0;
     ZeVec3 eye;
     ZeCameraGetPos(&eye);
     const uint32_t baseColour = gColourSet ? gColourWord : uint32_t(ZE_SHADOW_DEFAULT_ALPHA) << 24;
@@ -585,5 +609,6 @@ int ZeShadowsDrawLocators(const ZeRndrJointLocator* records, int count, int mask
         }
         if (drawGroup) drawn += DrawRecord(record, group);
     }
+    QueueStore();
     return drawn;
 }

@@ -2,6 +2,7 @@
 // and camera, the light's texture matrix, the colour components, the stencil state sequence, and the
 // joint-locator pass's group filtering and strength.
 #include <cstring>
+#include <vector>
 
 #include "engine/core/zeptr32.h"
 #include "engine/render/d3dcalls.h"
@@ -205,10 +206,11 @@ TEST_F(ShadowTest, LocatorGroupsAreFilteredByColourByteAndCameraDistance) {
     };
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeShadowsDrawLocators(records, 5, 0x10, 0), 2);
-    ASSERT_EQ(QueuedCount(), 2);
+    // One strip: the first octagon, two joining vertices, the second octagon.
+    ASSERT_EQ(QueuedCount(), 1);
     const ZeVtxTC1* full = ZeRndrDynFirstVertex(QueuedItem(0)->geometry);
-    const ZeVtxTC1* half = ZeRndrDynFirstVertex(QueuedItem(1)->geometry);
-    ASSERT_TRUE(full && half);
+    ASSERT_NE(full, nullptr);
+    const ZeVtxTC1* half = full + 10;
     EXPECT_EQ(full->colour >> 24, uint32_t(ZE_SHADOW_DEFAULT_ALPHA));
     EXPECT_EQ(half->colour >> 24, uint32_t(ZE_SHADOW_DEFAULT_ALPHA / 2));
     EXPECT_EQ(full->colour & 0xFFFFFFu, 0u) << "black without a set colour";
@@ -225,6 +227,15 @@ TEST_F(ShadowTest, LocatorGroupsAreFilteredByColourByteAndCameraDistance) {
     ZeMtlClearBuckets();
     EXPECT_EQ(ZeShadowsDrawLocators(records, 5, 0x10, 0x10), 2) << "group 1's first record decides for both";
     EXPECT_EQ(ZeShadowsDrawLocators(records + 1, 2, 0xFF, 0), 2);
+
+    // A full frame of records (more than the frame's dynamic geometries) goes out in a few strips.
+    ZeRndrEndFrame();
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    std::vector<ZeRndrJointLocator> many;
+    for (int i = 0; i < ZE_RNDR_JOINT_LOCATORS; ++i) many.push_back(record(uint8_t(i), 0, 20));
+    EXPECT_EQ(ZeShadowsDrawLocators(many.data(), int(many.size()), 0, 0), ZE_RNDR_JOINT_LOCATORS);
+    EXPECT_EQ(QueuedCount(), 1);
+    EXPECT_FALSE(reports.Has("limit"));
 }
 
 }  // namespace
