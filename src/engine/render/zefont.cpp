@@ -10,6 +10,8 @@
 #include "engine/core/zefpar.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zestring.h"
+#include "engine/render/d3dapicalls.h"
+#include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zemtl.h"
@@ -322,10 +324,153 @@ ZeFont* ZeFontFromMemory(const void* data, int size, const void* pageImage, int 
     return font;
 }
 
+namespace {
+
+// The page scan of ZeFontBuild. A column of a cell row is a marker column when its cell-height pixels
+// all hold the marker value (the image's first pixel).
+struct PageScan {
+    const uint8_t* pixels;
+    int width, height, cell;
+    uint8_t marker;
+    bool MarkerColumn(int x, int y) const {
+        for (int row = y; row < y + cell; ++row)
+            if (pixels[size_t(row) * size_t(width) + size_t(x)] != marker) return false;
+        return true;
+    }
+    // The next column from x that differs from the marker (width when none).
+    int NextDiffering(int x, int y) const {
+        while (x < width && MarkerColumn(x, y)) ++x;
+        return x;
+    }
+    // The next column from x that matches the marker (width when none).
+    int NextMatching(int x, int y) const {
+        while (x < width && !MarkerColumn(x, y)) ++x;
+        return x;
+    }
+};
+
+int PowerOfTwoAtLeast(int value) {
+    int size = 1;
+    while (size < value) size <<= 1;
+    return size;
+}
+
+// The page texture: palette colours (the marker transparent) in an A8R8G8B8 texture of power-of-two
+// size; its table id, or 0.
+int BuildPageTexture(const ZeTexDesc* image, uint8_t marker) {
+    const int width = PowerOfTwoAtLeast(image->width), height = PowerOfTwoAtLeast(image->height);
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(d3dCreateTexture(UINT(width), UINT(height), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                nullptr)) ||
+        !texture)
+        return 0;
+    D3DLOCKED_RECT locked;
+    if (FAILED(ZedxFw_LockTexture(texture, 0, &locked, nullptr, 0))) {
+        texture->Release();
+        return 0;
+    }
+    const uint8_t* pixels = image->pixels.get();
+    const uint8_t* palette = image->palette.get();
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
+        for (int x = 0; x < width; ++x) {
+            uint32_t colour = 0;
+            if (x < image->width && y < image->height) {
+                const uint8_t index = pixels[size_t(y) * size_t(image->width) + size_t(x)];
+                const uint8_t* entry = palette + 4 * index;  // red, green, blue, alpha
+                if (index != marker) colour = 0xFF000000u | uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2];
+            }
+            row[x] = colour;
+        }
+    }
+    ZedxFw_UnlockTexture(texture, 0);
+    ZeTexDesc desc{};
+    desc.type = 3;
+    desc.width = width;
+    desc.height = height;
+    desc.mipLevels = 1;
+    const int tid = ZeTexAddD3D(&desc, texture);
+    return tid > 0 ? tid : 0;
+}
+
+}  // namespace
+
+ZeFont* ZeFontBuild(const ZeTexDesc* image, const char* characters, int cellHeight) {
+    if (!image || image->type != 5 || !image->pixels || !image->palette) {
+        ZE_ERROR("Can only create fonts from 8 bit palettized");
+        return nullptr;
+    }
+    const int count = characters ? int(strnlen(characters, ZE_FONT_MAX_GLYPHS + 1)) : 0;
+    if (image->width < 1 || image->height < 1 || image->width > 4096 || image->height > 4096 || cellHeight < 1 ||
+        cellHeight > image->height || cellHeight > 255 || count < 1 || count > ZE_FONT_MAX_GLYPHS) {
+        ZE_ERROR("ZeFontBuild - a page of %d x %d, cells %d high and %d characters cannot make a font", image->width,
+                 image->height, cellHeight, count);
+        return nullptr;
+    }
+    const PageScan scan{image->pixels.get(), image->width, image->height, cellHeight, image->pixels.get()[0]};
+    ZeFontGlyph glyphs[ZE_FONT_MAX_GLYPHS];
+    int x = 0, y = 0;
+    for (int i = 0; i < count; ++i) {
+        int start = scan.NextDiffering(x, y);
+        while (start >= scan.width) {
+            // The row is used up: the next row of cells, which must fit the page.
+            y += cellHeight;
+            x = 0;
+            if (y + cellHeight > scan.height) {
+                ZE_ERROR("Off end of map guvnor");
+                return nullptr;
+            }
+            start = scan.NextDiffering(x, y);
+        }
+        const int end = scan.NextMatching(start, y);
+        const int width = end - start > 255 ? 255 : end - start;
+        glyphs[i] = {start / 256.0f, y / 256.0f, (start + width) / 256.0f, (y + cellHeight) / 256.0f, uint8_t(width),
+                     uint8_t(cellHeight), {0, 0}};
+        x = end;
+    }
+    const int size = ZE_FONT_HEADER_SIZE + count * int(sizeof(ZeFontGlyph));
+    uint8_t* memory = static_cast<uint8_t*>(ZE_ALLOC(size));
+    if (!memory) {
+        ZE_ERROR("could not allocate font");
+        return nullptr;
+    }
+    memset(memory, 0, size_t(size));
+    ZeFont* font = reinterpret_cast<ZeFont*>(memory);
+    font->height = int16_t(cellHeight);
+    font->baseline = int16_t(cellHeight);
+    font->normHeight = cellHeight / 480.0f;
+    font->normBaseline = cellHeight / 480.0f;
+    font->gap = 1;
+    font->allocated = 1;
+    font->glyphCount = count;
+    memset(font->map, 255, sizeof font->map);
+    for (int i = 0; i < count; ++i) font->map[static_cast<unsigned char>(characters[i])] = uint8_t(i);
+    memcpy(font->glyphs(), glyphs, sizeof(ZeFontGlyph) * size_t(count));
+    const int tid = BuildPageTexture(image, scan.marker);
+    if (!tid) {
+        ZE_ERROR("could not create font texture");
+        ZE_FREE(memory);
+        return nullptr;
+    }
+    ZeMtl* material = PageMaterial(tid);
+    if (!material) {
+        ZE_ERROR("could not create font material");
+        ZeTexDelete(tid);
+        ZE_FREE(memory);
+        return nullptr;
+    }
+    font->material = material;
+    FixLowerCase(font);
+    return font;
+}
+
 void ZeFontFree(ZeFont* font) {
     if (!font || !font->allocated) return;
     if (gFont == font) gFont = nullptr;
-    if (ZeMtl* material = font->material.get()) ZeMtlDelete(material);
+    if (ZeMtl* material = font->material.get()) {
+        if (material->tid > 0) ZeTexRelease(material->tid);
+        ZeMtlDelete(material);
+    }
     ZE_FREE(font);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/zeptr32.h"
 
 struct ZeMtl;
+struct ZeTexDesc;
 
 // A glyph (20 bytes): its page rectangle in pixels divided by 256, and its size in pixels.
 struct ZeFontGlyph {
@@ -72,7 +73,13 @@ int ZeFontLoad(const char* name, ZeFont** font, ZeMtl** page);
 ZeFont* ZeFontLoadFile(const char* name);
 // A checked copy of the image in a new allocation, with its page made from a ".dds" image in memory.
 ZeFont* ZeFontFromMemory(const void* data, int size, const void* pageImage, int pageSize);
-// Releases what ZeFontLoad(name, font, page), ZeFontLoadFile or ZeFontFromMemory made.
+// Cuts an 8-bit palettised page (texture type 5) into glyphs for the characters in order: rows of cells
+// cellHeight high from the top, in each a glyph is a run of columns between marker columns (columns whose
+// pixels in the row all hold the value of the image's first pixel). A page that runs out of rows reports
+// "Off end of map guvnor". The page becomes an A8R8G8B8 texture (the marker transparent) with a material.
+// Null after a report on failure; ZeFontFree releases the font.
+ZeFont* ZeFontBuild(const ZeTexDesc* image, const char* characters, int cellHeight);
+// Releases what ZeFontLoad(name, font, page), ZeFontLoadFile, ZeFontFromMemory or ZeFontBuild made.
 void ZeFontFree(ZeFont* font);
 // Writes the header and glyphs (size bytes, at most the image) to the file. Returns 1 or 0.
 int ZeFontSave(const ZeFont* font, const char* fileName, int size);

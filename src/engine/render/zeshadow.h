@@ -10,8 +10,8 @@
 
 #include "engine/core/zemath.h"
 
-struct IDirect3DTexture9;
-struct IDirect3DSurface9;
+class IDirect3DTexture9;
+class IDirect3DSurface9;
 struct ZeCamera;
 struct ZeRndrJointLocator;
 

@@ -10,6 +10,7 @@
 #include "engine/render/d3dcalls.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zefont.h"
+#include "engine/render/zetex.h"
 #include "engine/render/zetext.h"
 #include "engine/render/zetimebardraw.h"
 #include "engine/core/zetimebar.h"
@@ -422,6 +423,78 @@ TEST_F(TwoD, TimingBarsPrintTheirFiguresAndLabelWithAFont) {
     ZeRndr2DFlush();
     ZeFontFree(font);
     ZeTimeBarRelease(set);
+}
+
+}  // namespace
+
+namespace {
+
+// An 8-bit page of 32 x 16 (marker 0): row one holds "A" (columns 2 to 4, colour 1) and "B" (7 to 10,
+// colour 2), row two "C" (1 to 5).
+ZeTexDesc* BuildPage(int type = 5) {
+    const int width = 32, height = 16;
+    auto* desc = static_cast<ZeTexDesc*>(ZE_ALLOC(sizeof(ZeTexDesc)));
+    *desc = ZeTexDesc{};
+    desc->type = type;
+    desc->width = width;
+    desc->height = height;
+    auto* pixels = static_cast<uint8_t*>(ZE_ALLOC(width * height));
+    auto* palette = static_cast<uint8_t*>(ZE_ALLOC(256 * 4));
+    memset(pixels, 0, width * height);
+    memset(palette, 0xFF, 256 * 4);
+    auto fill = [&](int x0, int x1, int y0, uint8_t value) {
+        for (int y = y0; y < y0 + 8; ++y)
+            for (int x = x0; x <= x1; ++x) pixels[y * width + x] = value;
+    };
+    fill(2, 4, 0, 1);
+    fill(7, 10, 0, 2);
+    fill(1, 5, 8, 1);
+    desc->pixels = pixels;
+    desc->palette = palette;
+    return desc;
+}
+
+void FreePage(ZeTexDesc* desc) {
+    ZE_FREE(desc->pixels.get());
+    ZE_FREE(desc->palette.get());
+    ZE_FREE(desc);
+}
+
+TEST_F(TwoD, FontBuildCutsAPalettisedPageIntoGlyphs) {
+    ZeTexDesc* page = BuildPage();
+    ZeFont* font = ZeFontBuild(page, "ABC", 8);
+    ASSERT_NE(font, nullptr) << reports.All();
+    ASSERT_EQ(font->glyphCount, 3);
+    const ZeFontGlyph* g = font->glyphs();
+    EXPECT_EQ(g[0].width, 3);
+    EXPECT_FLOAT_EQ(g[0].u0 * 256.0f, 2.0f);
+    EXPECT_EQ(g[1].width, 4);
+    EXPECT_FLOAT_EQ(g[1].u0 * 256.0f, 7.0f);
+    EXPECT_EQ(g[2].width, 5);
+    EXPECT_FLOAT_EQ(g[2].u0 * 256.0f, 1.0f);
+    EXPECT_FLOAT_EQ(g[2].v0 * 256.0f, 8.0f);
+    EXPECT_EQ(font->map['c'], 2) << "lower case falls back to upper";
+    ASSERT_NE(font->material.get(), nullptr);
+    EXPECT_EQ(ZeTexGetWidth(font->material->tid), 32);
+    ZeFontFree(font);
+
+    struct Case {
+        const char* name;
+        int type;
+        const char* characters;
+        const char* report;
+    };
+    const Case cases[] = {{"a fourth glyph past the last row", 5, "ABCD", "Off end of map guvnor"},
+                          {"a 32-bit page", 3, "AB", "Can only create fonts from 8 bit palettized"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZeTexDesc* other = BuildPage(c.type);
+        reports.Clear();
+        EXPECT_EQ(ZeFontBuild(other, c.characters, 8), nullptr);
+        EXPECT_TRUE(reports.Has(c.report));
+        FreePage(other);
+    }
+    FreePage(page);
 }
 
 }  // namespace
