@@ -112,9 +112,9 @@ void ZeFontSetUpperCase(int on);
 void ZeFontSetFixedDigits(int value);
 // The pen in pixels.
 void ZeFontSetPos(float x, float y);
-// Moves the pen by 2D units (sixteenths of the virtual screen).
+// Moves the pen by virtual-screen units (Ze2DVirtualWidth x Ze2DVirtualHeight; not sixteenths).
 void ZeFontMovePos(float dx, float dy);
-// The pen in 2D units.
+// The pen in virtual-screen units: the inverse of ZeFontMovePos.
 void ZeFontGetPos(float* x, float* y);
 // Prints at the pen; returns the widest line in pixels.
 float ZeFontPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
