@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "engine/core/zehooks.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
@@ -99,7 +100,8 @@ void DrawBatch(const ZeRndr2DBatch& batch) {
 
 void ZeFontInit(uint8_t**, uint8_t*) {
     ZeRndr2DCreateBuffer();
-    ZeD3DRegisterDeviceHooks(ZED3D_HOOK_2D, ZeRndr2DReleaseBuffer, ZeRndr2DCreateBuffer);
+    if (ZeHooks.deviceObjects.release[ZED3D_HOOK_2D] != ZeRndr2DReleaseBuffer)
+        ZeD3DRegisterDeviceHooks(ZED3D_HOOK_2D, ZeRndr2DReleaseBuffer, ZeRndr2DCreateBuffer);
     ZeFontResetPrintState();
 }
 

@@ -11,6 +11,8 @@
 #include "engine/render/d3dcore.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zeapi.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zecamera.h"
 #include "engine/render/zefont.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
@@ -191,6 +193,74 @@ TEST_F(TwoDGl, AStencilShadowedTriangleIsDarkenedAndItsSurroundingsKept) {
     EXPECT_EQ(Pixel(130, 150), 0xFFFFFFu) << "beyond its diagonal";
     EXPECT_EQ(Pixel(250, 120), 0xFFFFFFu);
     EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
+}
+
+TEST_F(TwoDGl, TheShadowMapHoldsTheLightsDepthAndIsSampledWithComparison) {
+    ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
+    ZeShadowMapInit();
+    ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 0);
+    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
+    ZeShadowMap* record = ZeShadowMapRecord(0);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->depthTexture, nullptr);
+
+    // The pass: a triangle 2.1 below the light (which shines down) written into the map's depth.
+    ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+    ASSERT_EQ(ZeShadowMapBegin(0), 0);
+    const ZeVec3 light = ZeShadowMapLight(0)->position;
+    const ZeVtxLC1 triangle[3] = {{{light.x - 0.6f, 0.0f, light.z - 0.4f}, 0xFFFFFFFFu, 0, 0},
+                                  {{light.x + 0.6f, 0.0f, light.z - 0.4f}, 0xFFFFFFFFu, 0, 0},
+                                  {{light.x, 0.0f, light.z + 0.7f}, 0xFFFFFFFFu, 0, 0}};
+    D3DMATRIX world = {};
+    for (int i = 0; i < 4; ++i) world.m[i][i] = 1.0f;
+    d3dSetTransform(D3DTS_WORLD, &world);
+    d3dSetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    d3dSetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3dSetTexture(0, nullptr);
+    ZeWin32SetVertexDeclaration(VTXDCL_LC1);
+    ASSERT_EQ(d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ZeVtxLC1)), D3D_OK);
+    ASSERT_EQ(ZeShadowMapEnd(nullptr, 0), 0);
+    const ZeVec3 centre = {light.x, 0.0f, light.z};
+    ZeVec3 texel;
+    ZeVec3MtxProject(&texel, &centre, &record->textureMatrix);
+    ASSERT_GT(texel.z, 0.5f);
+    ASSERT_LT(texel.z, 0.99f);
+
+    // The map on screen through a shader that compares a depth between the triangle's and the cleared 1.0.
+    static const char kVertex[] =
+        "out vec2 v_uv;\n"
+        "void main() { gl_Position = vec4(ze_position.xyz, 1.0); v_uv = ze_texcoord0.xy; }\n";
+    static const char kPixel[] =
+        "uniform sampler2DShadow ze_s0;\n"
+        "in vec2 v_uv;\n"
+        "void main() { float lit = texture(ze_s0, vec3(v_uv, 0.98)); ze_out0 = vec4(lit, lit, lit, 1.0); }\n";
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    IDirect3DPixelShader9* pixelShader = nullptr;
+    ASSERT_EQ(d3dCreateVertexShader(kVertex, &vertexShader), D3D_OK);
+    ASSERT_EQ(d3dCreatePixelShader(kPixel, &pixelShader), D3D_OK);
+    ASSERT_EQ(d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+    d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    d3dSetVertexShader(vertexShader);
+    d3dSetPixelShader(pixelShader);
+    d3dSetTexture(0, record->depthTexture);
+    const ZeVtxLC1 quad[4] = {{{-1, 1, 0.5f}, 0xFFFFFFFFu, 0, 0},
+                              {{1, 1, 0.5f}, 0xFFFFFFFFu, 1, 0},
+                              {{-1, -1, 0.5f}, 0xFFFFFFFFu, 0, 1},
+                              {{1, -1, 0.5f}, 0xFFFFFFFFu, 1, 1}};
+    ASSERT_EQ(d3dDrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ZeVtxLC1)), D3D_OK);
+    d3dSetTexture(0, nullptr);
+    d3dSetVertexShader(nullptr);
+    d3dSetPixelShader(nullptr);
+    Present();
+    vertexShader->Release();
+    pixelShader->Release();
+    // Where the texture matrix puts the triangle's centre the stored depth fails the comparison; the
+    // corners, cleared to 1.0, pass it.
+    const int x = int(texel.x * kWidth), y = int(texel.y * kHeight);
+    EXPECT_EQ(Pixel(x, y), 0x000000u) << x << "," << y;
+    EXPECT_EQ(Pixel(3, 3), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(kWidth - 3, kHeight - 3), 0xFFFFFFu);
 }
 
 }  // namespace
