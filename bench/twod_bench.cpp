@@ -40,7 +40,8 @@ void BM_2DFullStoreAddAndFlush(benchmark::State& state) {
     NullRender render;
     const uint32_t colours[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80FFFFFFu};
     for (auto _ : state) {
-        for (int i = 0; i < ZE_2D_VERTICES / 4; ++i) ZeRndrRect2d((i & 63) * 160, (i >> 6) * 90, 160, 90, colours, nullptr);
+        for (int i = 0; i < ZE_2D_VERTICES / 4; ++i)
+            ZeRndrRect2d((i & 63) * 160, (i >> 6) * 90, 160, 90, colours, nullptr);
         ZeRndr2DFlush();
         NullD3DClearLog();
     }

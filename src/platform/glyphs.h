@@ -29,8 +29,8 @@ int PlatGlyphLineHeight(PlatGlyphFace* face, int pixelHeight);
 // Renders the glyph of the character code at the pixel height: metrics into *metrics and, when coverage
 // is not null, the coverage into it (at most capacity bytes; a larger glyph is clipped to its first
 // rows). Returns 1, or 0 when the face has no such glyph (the metrics then are those of a space).
-int PlatGlyphRender(PlatGlyphFace* face, uint32_t code, int pixelHeight, PlatGlyphMetrics* metrics,
-                    uint8_t* coverage, int capacity);
+int PlatGlyphRender(PlatGlyphFace* face, uint32_t code, int pixelHeight, PlatGlyphMetrics* metrics, uint8_t* coverage,
+                    int capacity);
 
 // While on, every face opened is the built-in one (tests choose it for fixed metrics).
 void PlatGlyphForceBuiltin(int on);

@@ -52,29 +52,23 @@ bool Room(int count) {
 }
 
 void AddBatchRecord(ZeMtl* material, int primitiveCount, int primitiveType, int count) {
-    gBatches[gBatchCount++] = {material ? material : &gDefaultMaterial, gVertexCount, primitiveCount,
-                               primitiveType};
+    gBatches[gBatchCount++] = {material ? material : &gDefaultMaterial, gVertexCount, primitiveCount, primitiveType};
     gVertexCount += count;
 }
 
 // Integer conversion of the strips: (value >> 4) x screen size / virtual size.
 float StripX(int value) { return float((value >> 4) * ZeScreenWidth / (Ze2DVirtualWidth ? Ze2DVirtualWidth : 1)); }
-float StripY(int value) {
-    return float((value >> 4) * ZeScreenHeight / (Ze2DVirtualHeight ? Ze2DVirtualHeight : 1));
-}
+float StripY(int value) { return float((value >> 4) * ZeScreenHeight / (Ze2DVirtualHeight ? Ze2DVirtualHeight : 1)); }
 float RectX(int value) { return value * 0.0625f * ZeScreenWidth / float(Ze2DVirtualWidth ? Ze2DVirtualWidth : 1); }
-float RectY(int value) {
-    return value * 0.0625f * ZeScreenHeight / float(Ze2DVirtualHeight ? Ze2DVirtualHeight : 1);
-}
+float RectY(int value) { return value * 0.0625f * ZeScreenHeight / float(Ze2DVirtualHeight ? Ze2DVirtualHeight : 1); }
 
-void Strip(const int* xy, const float* uv, int count, uint32_t colour, ZeMtl* material, int primitiveCount,
-           int type) {
+void Strip(const int* xy, const float* uv, int count, uint32_t colour, ZeMtl* material, int primitiveCount, int type) {
     if (!xy || primitiveCount < 1 || !Room(count)) return;
     const uint32_t argb = Ze2DSwapRedBlue(colour);
     ZeVtx2D* out = gVertices + gVertexCount;
     for (int i = 0; i < count; ++i)
-        out[i] = {StripX(xy[2 * i]), StripY(xy[2 * i + 1]), float(Ze2DDepth), 1.0f, argb, uv ? uv[2 * i] : 0.0f,
-                  uv ? uv[2 * i + 1] : 0.0f};
+        out[i] = {StripX(xy[2 * i]),     StripY(xy[2 * i + 1]),    float(Ze2DDepth), 1.0f, argb,
+                  uv ? uv[2 * i] : 0.0f, uv ? uv[2 * i + 1] : 0.0f};
     AddBatchRecord(material, primitiveCount, type, count);
 }
 
@@ -107,8 +101,8 @@ void ZeFontInit(uint8_t**, uint8_t*) {
 
 void ZeRndr2DCreateBuffer() {
     ZeRndr2DReleaseBuffer();
-    d3dCreateVertexBuffer(ZE_2D_VERTICES * sizeof(ZeVtx2D), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                          D3DPOOL_DEFAULT, &gBuffer, nullptr);
+    d3dCreateVertexBuffer(ZE_2D_VERTICES * sizeof(ZeVtx2D), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                          &gBuffer, nullptr);
 }
 
 void ZeRndr2DReleaseBuffer() { ZeD3DRelease(&gBuffer); }
@@ -171,8 +165,9 @@ void ZeRndr2DFlush() {
     d3dSetVertexShader(nullptr);
     d3dSetPixelShader(nullptr);
     void* locked = nullptr;
-    if (gBuffer && SUCCEEDED(d3dLockVertexBufferRange(gBuffer, 0, UINT(gVertexCount * sizeof(ZeVtx2D)), &locked,
-                                                      D3DLOCK_DISCARD)) &&
+    if (gBuffer &&
+        SUCCEEDED(
+            d3dLockVertexBufferRange(gBuffer, 0, UINT(gVertexCount * sizeof(ZeVtx2D)), &locked, D3DLOCK_DISCARD)) &&
         locked) {
         memcpy(locked, gVertices, sizeof(ZeVtx2D) * size_t(gVertexCount));
         d3dUnlockVertexBuffer(gBuffer);

@@ -95,8 +95,10 @@ int ColourEscape(const char* text) {
         p += 2;
         for (int i = 0; i < 8; ++i, ++p) {
             char c = *p;
-            int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int digit = c >= '0' && c <= '9'     ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
             if (digit < 0) return 0;
             value = value << 4 | uint32_t(digit);
         }
@@ -360,8 +362,8 @@ int PowerOfTwoAtLeast(int value) {
 int BuildPageTexture(const ZeTexDesc* image, uint8_t marker) {
     const int width = PowerOfTwoAtLeast(image->width), height = PowerOfTwoAtLeast(image->height);
     IDirect3DTexture9* texture = nullptr;
-    if (FAILED(d3dCreateTexture(UINT(width), UINT(height), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
-                                nullptr)) ||
+    if (FAILED(
+            d3dCreateTexture(UINT(width), UINT(height), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)) ||
         !texture)
         return 0;
     D3DLOCKED_RECT locked;
@@ -378,7 +380,8 @@ int BuildPageTexture(const ZeTexDesc* image, uint8_t marker) {
             if (x < image->width && y < image->height) {
                 const uint8_t index = pixels[size_t(y) * size_t(image->width) + size_t(x)];
                 const uint8_t* entry = palette + 4 * index;  // red, green, blue, alpha
-                if (index != marker) colour = 0xFF000000u | uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2];
+                if (index != marker)
+                    colour = 0xFF000000u | uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2];
             }
             row[x] = colour;
         }
@@ -424,8 +427,9 @@ ZeFont* ZeFontBuild(const ZeTexDesc* image, const char* characters, int cellHeig
         }
         const int end = scan.NextMatching(start, y);
         const int width = end - start > 255 ? 255 : end - start;
-        glyphs[i] = {start / 256.0f, y / 256.0f, (start + width) / 256.0f, (y + cellHeight) / 256.0f, uint8_t(width),
-                     uint8_t(cellHeight), {0, 0}};
+        glyphs[i] = {
+            start / 256.0f,      y / 256.0f, (start + width) / 256.0f, (y + cellHeight) / 256.0f, uint8_t(width),
+            uint8_t(cellHeight), {0, 0}};
         x = end;
     }
     const int size = ZE_FONT_HEADER_SIZE + count * int(sizeof(ZeFontGlyph));
@@ -604,8 +608,8 @@ void ReadPalette(ZeFPar* parser) {
             reported = true;
             continue;
         }
-        gPalette[gPaletteCount++] = uint32_t(a & 0xFF) << 24 | uint32_t(b & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 |
-                                    uint32_t(r & 0xFF);
+        gPalette[gPaletteCount++] =
+            uint32_t(a & 0xFF) << 24 | uint32_t(b & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 | uint32_t(r & 0xFF);
     }
     ZeFParClose(parser);
 }
@@ -726,8 +730,10 @@ float ZeFontPrintfAligned(float x, float y, int alignment, const char* format, .
     va_end(arguments);
     const float width = UnitsToPixelsX(ZeFontTextWidth(text));
     float penX = UnitsToPixelsX(x);
-    if (alignment == 1) penX -= width;
-    else if (alignment == 2) penX -= width / 2.0f;
+    if (alignment == 1)
+        penX -= width;
+    else if (alignment == 2)
+        penX -= width / 2.0f;
     ZeFontSetPos(penX, UnitsToPixelsY(y));
     return ZeFontPrintf("%s", text);
 }
@@ -769,8 +775,8 @@ float ZeFontTextWidth(const char* text, float* height) {
 float ZeFontHeight2D(const ZeFont* font) { return font ? PixelsToUnitsY(font->height * gScale) : 0.0f; }
 float ZeFontBaseline2D(const ZeFont* font) { return font ? PixelsToUnitsY(font->baseline * gScale) : 0.0f; }
 
-void ZeFontObjectPrint(ZeFont* font, const char* text, float x, float y, float, float scaleX, float scaleY,
-                       float width, float, uint32_t colour, int) {
+void ZeFontObjectPrint(ZeFont* font, const char* text, float x, float y, float, float scaleX, float scaleY, float width,
+                       float, uint32_t colour, int) {
     if (!font || !text) return;
     ZeFont* savedFont = gFont;
     const float savedScale = gScale;
@@ -792,8 +798,10 @@ void ZeFontObjectPrint(ZeFont* font, const char* text, float x, float y, float, 
             ++length;
             line[length] = 0;
             if (p[length] == ' ' || p[length] == 0 || p[length] == '\n') {
-                if (UnitsToPixelsX(ZeFontTextWidth(line)) <= limit || fit == 0) fit = length;
-                else break;
+                if (UnitsToPixelsX(ZeFontTextWidth(line)) <= limit || fit == 0)
+                    fit = length;
+                else
+                    break;
             }
         }
         if (fit == 0) fit = length;
@@ -823,8 +831,8 @@ void ZeFontQueueText(const char* text, float x, float y, int value) {
     record.value = value;
     record.penX = gPenX;
     record.penY = gPenY;
-    record.colour = uint32_t(gColour[0]) | uint32_t(gColour[1]) << 8 | uint32_t(gColour[2]) << 16 |
-                    uint32_t(gColour[3]) << 24;
+    record.colour =
+        uint32_t(gColour[0]) | uint32_t(gColour[1]) << 8 | uint32_t(gColour[2]) << 16 | uint32_t(gColour[3]) << 24;
     record.font = gFont;
     snprintf(record.text, sizeof record.text, "%s", text);
 }

@@ -165,13 +165,13 @@ int DrawShape(const ZeVec3& origin, const ZeVec3 axes[3], const ZeMtx& world, co
         radiusU += ZeFSqrt(du * du);
         radiusV += ZeFSqrt(dv * dv);
     }
-    if (group.mode == 5) radiusU = radiusV = group.parameters[0];
+    if (group.mode == 5)
+        radiusU = radiusV = group.parameters[0];
     else if (group.parameters[0] > 0.0f && group.parameters[1] > 0.0f) {
         radiusU *= group.parameters[0];
         radiusV *= group.parameters[1];
     }
-    const ZeVec3 centre = {centre4.x + group.direction.x, centre4.y + group.direction.y,
-                           centre4.z + group.direction.z};
+    const ZeVec3 centre = {centre4.x + group.direction.x, centre4.y + group.direction.y, centre4.z + group.direction.z};
     const float s45 = ZeSin(ZeAngle(0x2000)), s135 = ZeSin(ZeAngle(0x6000)), s225 = ZeSin(ZeAngle(0xA000));
     // The eight corners counter-clockwise: (cos, sin) of 0, 45, ..., 315 degrees.
     const float cosines[8] = {1, s45, 0, -s135, -1, s225, 0, -s225};
@@ -211,8 +211,8 @@ int DrawPointBlock(uint32_t blockOffset, const ZeMtx& world, const GroupSetUp& g
         high = {p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y, p.z > high.z ? p.z : high.z};
     }
     const ZeVec3 origin = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
-    const ZeVec3 axes[3] = {{(high.x - low.x) * 0.5f, 0, 0}, {0, (high.y - low.y) * 0.5f, 0},
-                            {0, 0, (high.z - low.z) * 0.5f}};
+    const ZeVec3 axes[3] = {
+        {(high.x - low.x) * 0.5f, 0, 0}, {0, (high.y - low.y) * 0.5f, 0}, {0, 0, (high.z - low.z) * 0.5f}};
     return DrawShape(origin, axes, world, group);
 }
 
@@ -292,8 +292,9 @@ void ZeShadowMapRecordCreateTextures(ZeShadowMap* record) {
 void ZeShadowMapCreateTextures() {
     if (!On()) return;
     ZeShadowMapRecordCreateTextures(&gRecord);
-    if (!gTarget && SUCCEEDED(d3dCreateTexture(UINT(gRecord.width), UINT(gRecord.height), 1, D3DUSAGE_RENDERTARGET,
-                                               D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &gTarget, nullptr)) &&
+    if (!gTarget &&
+        SUCCEEDED(d3dCreateTexture(UINT(gRecord.width), UINT(gRecord.height), 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                   D3DPOOL_DEFAULT, &gTarget, nullptr)) &&
         gTarget)
         gTarget->GetSurfaceLevel(0, &gTargetSurface);
 }
@@ -364,8 +365,9 @@ int ZeShadowMapBegin(int index) {
     d3dGetRenderState(D3DRS_ZWRITEENABLE, &gSavedDepthWrite);
     d3dSetRenderTarget(0, gTargetSurface);
     d3dSetDepthStencilSurface(gRecord.depthSurface);
-    const D3DVIEWPORT9 viewport = {DWORD(gRecord.viewportX), DWORD(gRecord.viewportY), DWORD(gRecord.viewportWidth),
-                                   DWORD(gRecord.viewportHeight), gRecord.minDepth, gRecord.maxDepth};
+    const D3DVIEWPORT9 viewport = {
+        DWORD(gRecord.viewportX),      DWORD(gRecord.viewportY), DWORD(gRecord.viewportWidth),
+        DWORD(gRecord.viewportHeight), gRecord.minDepth,         gRecord.maxDepth};
     d3dSetViewport(&viewport);
     d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);

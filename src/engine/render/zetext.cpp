@@ -54,7 +54,7 @@ uint8_t gCoverage[kMaxGlyphPixels * kMaxGlyphPixels];
 ZeVtx2D gVertices[kSegmentVertices];
 
 // The escape colours as the first, second and third components (0 to 128).
-const uint8_t kEscapeColours[10][3] = {{128, 128, 128}, {128, 0, 0},  {0, 128, 0}, {0, 0, 128}, {0, 128, 128},
+const uint8_t kEscapeColours[10][3] = {{128, 128, 128}, {128, 0, 0},   {0, 128, 0},  {0, 0, 128}, {0, 128, 128},
                                        {128, 0, 128},   {128, 128, 0}, {128, 96, 0}, {0, 0, 0},   {0, 0, 0}};
 
 void ClearCache() {
@@ -107,7 +107,8 @@ PlatGlyphFace* Face() {
 }
 
 int PixelHeight(float scaleY) {
-    float pixels = float(ZE_TEXT_LINE_PIXELS) * scaleY * gScale * float(ZeScreenHeight > 0 ? ZeScreenHeight : 480) / 480.0f;
+    float pixels =
+        float(ZE_TEXT_LINE_PIXELS) * scaleY * gScale * float(ZeScreenHeight > 0 ? ZeScreenHeight : 480) / 480.0f;
     int height = int(std::lround(pixels));
     return height < 1 ? 1 : (height > kMaxGlyphPixels ? kMaxGlyphPixels : height);
 }
@@ -266,16 +267,22 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
     Segment segments[ZE_TEXT_SEGMENTS];
     const int count = CutSegments(text, callColour, alpha, segments);
     float w = 0.0f;
-    for (int i = 0; i < count; ++i) w += PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
+    for (int i = 0; i < count; ++i)
+        w += PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
     gLastWidth = w;
     gLastHeight = h;
     float top = y - h / 2.0f;
-    if ((flags & 5) == 4) top = y - h;
-    else if ((flags & 5) == 1) top = y;
-    if ((flags & 10) == 8) x -= w;
-    else if ((flags & 10) != 2) x -= w / 2.0f;
+    if ((flags & 5) == 4)
+        top = y - h;
+    else if ((flags & 5) == 1)
+        top = y;
+    if ((flags & 10) == 8)
+        x -= w;
+    else if ((flags & 10) != 2)
+        x -= w / 2.0f;
     for (int i = 0; i < count; ++i) {
-        const float segmentWidth = PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
+        const float segmentWidth =
+            PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
         if (x <= 1.0f && x + segmentWidth >= -1.0f && top >= -1.0f && top <= 1.0f - h)
             DrawSegment(segments[i], x, top, h, depth, pixelHeight, stretch);
         x += segmentWidth;
@@ -284,8 +291,8 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
 
 }  // namespace
 
-void ZeTextPrint(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags,
-                 int red, int green, int blue, int alpha) {
+void ZeTextPrint(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags, int red,
+                 int green, int blue, int alpha) {
     if (gSuppressed) return;
     Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
 }
@@ -309,8 +316,10 @@ void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float sca
         while (p[length] && p[length] != '\n' && length < int(sizeof line) - 1) {
             ++length;
             if (p[length] == ' ' || p[length] == 0 || p[length] == '\n') {
-                if (PixelsToUnitsX(MeasurePixels(p, length, pixelHeight, stretch)) <= boxWidth || fit == 0) fit = length;
-                else break;
+                if (PixelsToUnitsX(MeasurePixels(p, length, pixelHeight, stretch)) <= boxWidth || fit == 0)
+                    fit = length;
+                else
+                    break;
             }
         }
         if (fit == 0) fit = length;

@@ -112,7 +112,6 @@ const uint8_t kGlyphs[95][7] = {
 
 };
 
-
 // The built-in face: an 8-pixel cell (seven rows and a gap) six pixels wide, scaled to the pixel height.
 constexpr int kBuiltinCell = 8;
 constexpr int kBuiltinAdvance = 6;
@@ -163,9 +162,7 @@ struct PlatGlyphFace {
     int pixelHeight = 0;     // the size the FreeType face is set to
 };
 
-const uint8_t* PlatGlyphBuiltinRows(uint32_t code) {
-    return code >= 32 && code <= 126 ? kGlyphs[code - 32] : nullptr;
-}
+const uint8_t* PlatGlyphBuiltinRows(uint32_t code) { return code >= 32 && code <= 126 ? kGlyphs[code - 32] : nullptr; }
 
 void PlatGlyphForceBuiltin(int on) { gForceBuiltin = on ? 1 : 0; }
 

@@ -25,9 +25,9 @@
 #include "platform/glyphs.h"
 #include "platform/paths.h"
 #include "platform/winuser.h"
+#include "support/capture.h"
 #include "support/font_file.h"
 #include "support/images.h"
-#include "support/capture.h"
 
 namespace {
 
@@ -56,8 +56,9 @@ protected:
         ASSERT_NE(RegisterClassExA(&windowClass), 0);
         RECT rect = {0, 0, kWidth, kHeight};
         AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-        HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0,
-                                      rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+        HWND window =
+            CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                            rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWDEFAULT);
         ZeD3DCoreSetWindow(window);

@@ -7,13 +7,13 @@
 
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
+#include "engine/core/zetimebar.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zefont.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zetext.h"
 #include "engine/render/zetimebardraw.h"
-#include "engine/core/zetimebar.h"
 #include "platform/glyphs.h"
 #include "support/font_file.h"
 #include "support/images.h"
@@ -101,8 +101,12 @@ TEST_F(TwoD, FlushDrawsEachBatchAndTheAlphaFailPassByAtstAndAfail) {
     };
     const Case cases[] = {
         {1, 0, 1, 0},  // test off: one pass
-        {0, 0, 2, D3DCMP_ALWAYS},  {2, 1, 2, D3DCMP_GREATEREQUAL}, {3, 2, 2, D3DCMP_GREATER},
-        {4, 3, 2, D3DCMP_NOTEQUAL}, {5, 0, 2, D3DCMP_LESS},        {6, 1, 2, D3DCMP_LESSEQUAL},
+        {0, 0, 2, D3DCMP_ALWAYS},
+        {2, 1, 2, D3DCMP_GREATEREQUAL},
+        {3, 2, 2, D3DCMP_GREATER},
+        {4, 3, 2, D3DCMP_NOTEQUAL},
+        {5, 0, 2, D3DCMP_LESS},
+        {6, 1, 2, D3DCMP_LESSEQUAL},
         {7, 2, 2, D3DCMP_EQUAL},
     };
     for (const Case& c : cases) {
@@ -164,8 +168,8 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
         int flags;
         float left, right;  // expected edges in pixels around x = 512
     };
-    const Case cases[] = {{ZE_TEXT_LEFT, 512, 512 + 17 + 14}, {ZE_TEXT_RIGHT, 512 - 34, 512 - 34 + 17 + 14},
-                          {0, 512 - 17, 512 + 14}};
+    const Case cases[] = {
+        {ZE_TEXT_LEFT, 512, 512 + 17 + 14}, {ZE_TEXT_RIGHT, 512 - 34, 512 - 34 + 17 + 14}, {0, 512 - 17, 512 + 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         ZeTextPrint("AB", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, c.flags, 255, 255, 255, 128);
@@ -197,12 +201,10 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
     ZeTextPrint("a~xb", -0.5f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
     EXPECT_EQ(ZeRndr2DVertexCount(), 4 * 4 + 2 * 3);
     ZeRndr2DFlush();
-    ZeTextPrint("a~1b~2c~3d~4e~5f~6g~7h~8i~9j", -1.0f, 0.0f, 0.0f, 0.1f, 0.1f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255,
-                128);
+    ZeTextPrint("a~1b~2c~3d~4e~5f~6g~7h~8i~9j", -1.0f, 0.0f, 0.0f, 0.1f, 0.1f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
     EXPECT_EQ(ZeRndr2DBatchCount(), 8);
     ZeRndr2DFlush();
-    ZeTextPrint(std::string(200, 'W').c_str(), -1.0f, 0.0f, 0.0f, 0.05f, 0.05f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255,
-                128);
+    ZeTextPrint(std::string(200, 'W').c_str(), -1.0f, 0.0f, 0.0f, 0.05f, 0.05f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
     EXPECT_EQ(ZeRndr2DVertexCount(), 127 * 4 + 126 * 2);
     ZeRndr2DFlush();
 
@@ -331,8 +333,8 @@ TEST_F(TwoD, FontLoadRefusesBadImagesAndRestoresTheCursor) {
 }
 
 TEST_F(TwoD, FontDescriptionRoundTripAndRefusals) {
-    const std::string image = BuildFnt(16, 12, 3, {{0, 0, 8, 16, 8, 16}, {8, 4, 18, 20, 10, 16}},
-                                       {{'A', 0}, {'Q', 1}, {0, 1}, {'\n', 0}});
+    const std::string image =
+        BuildFnt(16, 12, 3, {{0, 0, 8, 16, 8, 16}, {8, 4, 18, 20, 10, 16}}, {{'A', 0}, {'Q', 1}, {0, 1}, {'\n', 0}});
     ZeFont* font = ZeFontFromMemory(image.data(), int(image.size()), nullptr, 0);
     EXPECT_EQ(font, nullptr);  // no page
     std::vector<uint8_t> source(image.begin(), image.end()), copy(image.size(), 0);
