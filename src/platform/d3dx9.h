@@ -151,8 +151,9 @@ public:
     virtual HRESULT OnResetDevice() = 0;
 };
 
-// Height in pixels; width 0 keeps the glyphs' proportions. Weight, mip levels, italic, character set,
-// precision, quality and pitch are accepted and ignored; the face name is kept for reports only.
+// Height in pixels; width (built-in glyphs only) 0 keeps their proportions. Weight, mip levels, italic, character set,
+// precision, quality and pitch are accepted and ignored; the face name picks the face the glyph source
+// rasterises (the built-in glyphs without it).
 HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT mipLevels, BOOL italic,
                         DWORD charSet, DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily,
                         const char* faceName, ID3DXFont** font);

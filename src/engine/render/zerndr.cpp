@@ -14,6 +14,7 @@
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndritem.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/zeghg.h"
 
 namespace {
@@ -290,7 +291,7 @@ void ZeRndrInit(int) {
     s_auxiliary = s_identity;
     ZeRndrDynBufferCreate();
     ZeRndrQuadVBCreate();
-    // pending: the shadows module sets up its shadow-map light here
+    ZeShadowMapInit();
     if (ZeHooks.deviceObjects.release[ZED3D_HOOK_RENDER_QUEUE] != ReleaseDeviceObjects)
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_RENDER_QUEUE, ReleaseDeviceObjects, RestoreDeviceObjects);
     s_shadowDirection = {0.0f, -0.75f, -0.75f};
@@ -307,7 +308,10 @@ void ZeRndrInit(int) {
     s_inFrame = 0;
 }
 
-void ZeRndrRelease() { ReleaseDeviceObjects(); }
+void ZeRndrRelease() {
+    ReleaseDeviceObjects();
+    ZeShadowMapRelease();
+}
 
 int ZeRndrBeginFrame(int flag) {
     if (s_inFrame) {
