@@ -35,7 +35,6 @@ int s_hdrLightOn;
 ZeVec3 s_hdrLight;
 float s_hdrFalloff;
 float s_valueA;
-int s_fixedDigits;
 
 // --- The pool and the resources ---
 ID3DXEffectPool* s_pool;
@@ -332,8 +331,6 @@ void ZeEditorOverlayDraw() {
     if (ZeHooks.editor.overlayDraw) ZeHooks.editor.overlayDraw();
 }
 
-void ZeFontSetFixedDigits(int value) { s_fixedDigits = value; }
-int ZeFontFixedDigits() { return s_fixedDigits; }
 
 int ZeCharToUpper(int c) {
     if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;

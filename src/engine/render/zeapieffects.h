@@ -100,8 +100,6 @@ void ZeEffectsPostProcess();
 
 // The current editor mode's draw, or the open editor windows (the editors' hook); nothing without one.
 void ZeEditorOverlayDraw();
-void ZeFontSetFixedDigits(int value);
-int ZeFontFixedDigits();
 // Latin-1: a-z and 0xE0-0xFE lose 0x20, A-Z and 0xC0-0xDE gain 0x20; the signs 0xD7 and 0xF7 and the
 // letters 0xDF and 0xFF (which have no partner of the other case) and every other code stay.
 int ZeCharToUpper(int character);

@@ -16,16 +16,15 @@
 
 // The skinning blend both skinned vertex programs use: four bones from the palette, the fourth weight
 // making the sum one.
-#define ZE_FX_SKIN_FUNCTION R"(
-#ifdef FX_SKINNED
-vec3 fx_skin(vec4 v) {
-    ivec4 i = clamp(ivec4(ze_blendindices + 0.5), ivec4(0), ivec4(15));
-    float w3 = 1.0 - ze_blendweight.x - ze_blendweight.y - ze_blendweight.z;
-    return (v * mtxSkin(i.x)) * ze_blendweight.x + (v * mtxSkin(i.y)) * ze_blendweight.y +
-           (v * mtxSkin(i.z)) * ze_blendweight.z + (v * mtxSkin(i.w)) * w3;
-}
-#endif
-)"
+#define ZE_FX_SKIN_FUNCTION \
+    "#ifdef FX_SKINNED\n" \
+    "vec3 fx_skin(vec4 v) {\n" \
+    "    ivec4 i = clamp(ivec4(ze_blendindices + 0.5), ivec4(0), ivec4(15));\n" \
+    "    float w3 = 1.0 - ze_blendweight.x - ze_blendweight.y - ze_blendweight.z;\n" \
+    "    return (v * mtxSkin(i.x)) * ze_blendweight.x + (v * mtxSkin(i.y)) * ze_blendweight.y +\n" \
+    "           (v * mtxSkin(i.z)) * ze_blendweight.z + (v * mtxSkin(i.w)) * w3;\n" \
+    "}\n" \
+    "#endif\n"
 
 const char* const ZeFxFamilyVertex = R"(
 out vec4 fx_colour;
