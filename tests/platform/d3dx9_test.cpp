@@ -9,6 +9,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3d/d3d_null.h"
 #include "platform/d3dx9.h"
+#include "platform/glyphs.h"
 #include "support/images.h"
 
 namespace {
@@ -264,8 +265,11 @@ TEST_F(D3DXImages, FilterTextureAveragesEachLevelFromTheOneAbove) {
 }
 
 TEST_F(D3DXImages, DebugFontMeasuresScaledGlyphsAndDrawsWithoutDisturbingStates) {
+    // The built-in glyphs, for fixed metrics.
+    PlatGlyphForceBuiltin(1);
     ID3DXFont* font = nullptr;
     ASSERT_EQ(D3DXCreateFontA(device, 16, 0, 0, 0, 0, 0, 0, 0, 0, "Arial", &font), D3D_OK);
+    PlatGlyphForceBuiltin(0);
     RECT rect = {10, 20, 10, 20};
     EXPECT_EQ(font->DrawTextA(nullptr, "abc\nde", -1, &rect, DT_CALCRECT, 0xFFFFFFFF), 32);
     EXPECT_EQ(rect.right, 10 + 3 * 12);
@@ -285,6 +289,15 @@ TEST_F(D3DXImages, DebugFontMeasuresScaledGlyphsAndDrawsWithoutDisturbingStates)
     IDirect3DBaseTexture9* bound = nullptr;
     device->GetTexture(0, &bound);
     EXPECT_EQ(bound, nullptr);
+    font->Release();
+
+    // The named face, rasterised: its glyphs are as wide as the face makes them.
+    ASSERT_EQ(D3DXCreateFontA(device, 16, 0, 0, 0, 0, 0, 0, 0, 0, "Arial", &font), D3D_OK);
+    RECT narrow = {0, 0, 0, 0}, wide = {0, 0, 0, 0};
+    font->DrawTextA(nullptr, "iiii", -1, &narrow, DT_CALCRECT, 0xFFFFFFFF);
+    font->DrawTextA(nullptr, "WWWW", -1, &wide, DT_CALCRECT, 0xFFFFFFFF);
+    EXPECT_GT(narrow.right, 0);
+    EXPECT_GT(wide.right, 2 * narrow.right);
     font->Release();
 }
 

@@ -89,6 +89,14 @@ void ZeTimeBarReset(ZeTimeBar* set, int index) {
     bar.started = 0;
 }
 
+namespace {
+// A measured value as hundredths of a frame for the printed figures, at most 999.
+int Hundredths(float value) {
+    const float hundredths = value * s_timeScale * 100.0f;
+    return hundredths >= 999.0f ? 999 : (hundredths > 0.0f ? static_cast<int>(hundredths) : 0);
+}
+}  // namespace
+
 int ZeTimeBarAdvance(ZeTimeBar* set, ZeTimeBarRow* rows) {
     ZeTimeBar* bars = SetOf(set);
     int shown = 0;
@@ -102,7 +110,7 @@ int ZeTimeBarAdvance(ZeTimeBar* set, ZeTimeBarRow* rows) {
             // The length from the shown value times the time scale, a full frame spanning the width.
             const float length = bar.shown * s_timeScale * float(ZE_TIMEBAR_FULL_WIDTH);
             const int width = length > float(ZE_TIMEBAR_FULL_WIDTH) ? int(ZE_TIMEBAR_FULL_WIDTH) : static_cast<int>(length);
-            rows[shown++] = ZeTimeBarRow{i, bar.colour, width};
+            rows[shown++] = ZeTimeBarRow{i, bar.colour, width, Hundredths(bar.shown), Hundredths(bar.peak), bar.label};
         }
         bar.half[1] = bar.half[0];
         bar.half[0] = 0.0f;

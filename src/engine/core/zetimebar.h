@@ -54,6 +54,9 @@ struct ZeTimeBarRow {
     int index;
     uint32_t colour;
     int width;
+    int shownValue;  // the shown value and the peak in hundredths of a frame, at most 999
+    int peakValue;
+    const char* label;
 };
 enum { ZE_TIMEBAR_FULL_WIDTH = 10240 };
 

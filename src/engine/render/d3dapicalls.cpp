@@ -156,7 +156,7 @@ int ZedxFw_SetRenderTargetTexture(int tid, IDirect3DTexture9* texture) {
         surface->Release();
     } else {
         s_currentTarget = tid;
-        d3dSetRenderTargetSurface(ZeD3DSceneSurface(), ZeD3DCoreGet()->depthStencil);
+        d3dSetRenderTargetSurface(ZeD3DFrameSurface(), ZeD3DCoreGet()->depthStencil);
         ZeCameraSetCurrentAspect(0.75f);
         width = (int)ZeD3DCoreGet()->presentation.BackBufferWidth;
         height = (int)ZeD3DCoreGet()->presentation.BackBufferHeight;

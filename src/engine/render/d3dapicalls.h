@@ -53,7 +53,8 @@ const ZeRenderTarget* ZedxFw_RenderTargetTable();
 // The screen's texture id: switching to it draws into the scene texture again.
 enum { ZE_TID_SCREEN = 1 };
 // Switches render target 0 to a texture (tid other than 1: no depth-stencil surface) or back to the
-// screen (tid 1: the scene texture with the core's depth-stencil surface, camera aspect 0.75). The
+// screen (tid 1: the frame's target, ZeD3DFrameSurface, with the core's depth-stencil surface, camera
+// aspect 0.75). The
 // target's size becomes ZeScreenWidth / ZeScreenHeight and the viewport. Returns 1, or 0 when the
 // texture has no surface (nothing changes then).
 int ZedxFw_SetRenderTarget(int tid);

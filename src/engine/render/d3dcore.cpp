@@ -37,6 +37,10 @@ ZeD3DCore s_core = [] {
 
 IDirect3DTexture9* s_sceneTexture;
 IDirect3DSurface9* s_sceneSurface;
+// The floating-point frame image of tone mapping (not held here) and whether frames go into it.
+IDirect3DSurface9* s_frameImage;
+ZeD3DFrameStep s_frameCopyOut;
+int s_frameImageInUse;
 
 // Whether the program's window is active; the entry point says when it changes.
 int s_windowActive = 1;
@@ -89,6 +93,7 @@ void MakeSceneTarget(ZeD3DCore* core) {
     if (FAILED(d3dGetSurfaceLevel(s_sceneTexture, 0, &s_sceneSurface))) return;
     d3dSetRenderTarget(0, s_sceneSurface);
     d3dClear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    if (s_frameImageInUse && s_frameImage) d3dSetRenderTarget(0, s_frameImage);
 }
 
 // Step 10: the render paths the device's formats cannot carry are switched off.
@@ -119,6 +124,21 @@ ZeD3DCore* ZeD3DCoreGet() { return &s_core; }
 
 IDirect3DTexture9* ZeD3DSceneTexture() { return s_sceneTexture; }
 IDirect3DSurface9* ZeD3DSceneSurface() { return s_sceneSurface; }
+
+IDirect3DSurface9* ZeD3DFrameSurface() { return s_frameImageInUse && s_frameImage ? s_frameImage : s_sceneSurface; }
+
+void ZeD3DSetFrameTarget(IDirect3DSurface9* image, ZeD3DFrameStep copyOut) {
+    s_frameImage = image;
+    s_frameCopyOut = copyOut;
+    ZeD3DUseFrameImage(image != nullptr);
+}
+
+void ZeD3DUseFrameImage(int on) {
+    s_frameImageInUse = on && s_frameImage;
+    if (ZeD3DDevice && ZeD3DFrameSurface()) d3dSetRenderTargetSurface(ZeD3DFrameSurface(), s_core.depthStencil);
+}
+
+int ZeD3DFrameImageInUse() { return s_frameImageInUse; }
 
 void ZeD3DCoreSetWindow(void* window) { s_core.window = window; }
 
@@ -173,6 +193,7 @@ int ZeD3DCoreInit() {
     ZeD3DCoreGetSurfaces(core);
     ZedxFw_RenderTargetTableInit();
     ZeWin32CreateVertexDeclarations();
+    ZeEffectsInit();
     return 1;
 }
 
@@ -240,6 +261,7 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
 
     ReleaseSceneTexture();
     D3DDEVTYPE type = core->useReferenceRasteriser ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL;
+    const int creating = ZeD3DDevice == nullptr;
 
     if (!ZeD3DDevice) {
         if (FAILED(d3dCreateDevice(core->d3d, D3DADAPTER_DEFAULT, type, core->window, behaviour, &p))) {
@@ -273,6 +295,7 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
 
     MakeSceneTarget(core);
     CheckRenderOptions();
+    if (creating) ZeGpuLevelChoose(&core->caps);
     for (DWORD sampler = 0; sampler < 8; ++sampler) {
         d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -349,6 +372,7 @@ void ZeD3DCoreRelease() {
     ZeD3DRelease(&core->backBuffer);
     ZeD3DRelease(&core->depthStencil);
     ZeD3DRelease(&core->debugFont);
+    if (ZeD3DDevice) ZeEffectsShutdown();
     // The device objects of this layer go with the device.
     ReleaseSceneTexture();
     ZedxFw_RenderTargetTableRelease();
@@ -383,9 +407,12 @@ void ZeD3DCoreGetSurfaces(ZeD3DCore* core) {
 HRESULT ZedxFw_BeginScene(int) { return d3dBeginScene(); }
 
 HRESULT ZedxFw_Present(int, int copyScene) {
+    if (copyScene && s_frameImageInUse && s_frameImage && s_frameCopyOut) s_frameCopyOut();
     if (copyScene && s_sceneSurface && s_core.backBuffer)
         d3dStretchRect(s_sceneSurface, nullptr, s_core.backBuffer, nullptr, D3DTEXF_NONE);
-    return d3dPresent(nullptr, nullptr, nullptr, nullptr);
+    const HRESULT result = d3dPresent(nullptr, nullptr, nullptr, nullptr);
+    if (s_frameImage && !s_frameImageInUse) ZeD3DUseFrameImage(1);
+    return result;
 }
 
 int ZeDisplayModeFind(int width, int height) {

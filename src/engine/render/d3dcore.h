@@ -49,6 +49,19 @@ void ZeScreenSizeSet(int width, int height);
 IDirect3DTexture9* ZeD3DSceneTexture();
 IDirect3DSurface9* ZeD3DSceneSurface();
 
+// The frame's target: the scene surface, or while tone mapping draws the frame into a floating-point
+// image, that image's surface. The screen switch (tid 1) goes to it.
+IDirect3DSurface9* ZeD3DFrameSurface();
+typedef void (*ZeD3DFrameStep)();
+// Registers a frame image (null: none) and makes it the frame's target (render target 0 with the core's
+// depth-stencil surface). copyOut draws the image into the scene surface for a frame whose own step did
+// not (called by the present while the image is still the frame's target).
+void ZeD3DSetFrameTarget(IDirect3DSurface9* image, ZeD3DFrameStep copyOut);
+// While an image is registered: 1 makes it the frame's target, 0 the scene surface (render target 0
+// follows). The present makes it the target again after presenting.
+void ZeD3DUseFrameImage(int on);
+int ZeD3DFrameImageInUse();
+
 // Set-up by the entry point before ZeD3DCoreInit. The device is tested and reset only while the window
 // is active: the entry point tells the core when that changes (active at start).
 void ZeD3DCoreSetWindowActive(int active);
@@ -99,7 +112,8 @@ void ZeD3DRegisterDeviceHooks(ZeD3DDeviceHookSlot slot, ZeD3DDeviceStep release,
 
 // The frame's device steps. Begin opens the device scene (the flag is every caller's 1). Present copies
 // the scene texture to the back buffer when copyScene is set (full-screen video draws into the back
-// buffer itself and passes 0), then presents. Both return the device's result.
+// buffer itself and passes 0; a frame still in the frame image is copied out first), then presents and
+// gives the frame image back its place as the target. Both return the device's result.
 HRESULT ZedxFw_BeginScene(int flag);
 HRESULT ZedxFw_Present(int flag, int copyScene);
 

@@ -95,6 +95,16 @@ struct ZeGeomVertexRecord {
 };
 static_assert(sizeof(ZeGeomVertexRecord) == 24, "a per-vertex record is 24 bytes");
 
+// The bones of a skinned geometry: their count, then that many 16-bit indices into the item's matrices
+// (ZeGeomSkinBones).
+struct ZeGeomSkin {
+    uint8_t boneCount;
+    uint8_t unused1;
+};
+inline const uint16_t* ZeGeomSkinBones(const ZeGeomSkin* skin) {
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(skin) + 2);
+}
+
 // A blend-shape record (20 bytes).
 struct ZeGeomBlendShapes {
     int32_t shapeCount;
@@ -111,7 +121,7 @@ struct ZeGeom {
     ZePtr32<ZeMtl> material;
     int32_t materialIndex;  // in the file
     int32_t vertexType;
-    uint8_t unused16[4];
+    ZePtr32<ZeGeomSkin> skin;  // skinned geometry: its bones, else null
     int32_t vertexCount;
     int32_t vertexCapacity;
     uint32_t vertexBuffer;  // handle, 0 none
@@ -125,10 +135,11 @@ struct ZeGeom {
     ZePtr32<uint8_t> vertexRecords16;           // 16 bytes per vertex
     ZePtr32<ZeGeomBlendShapes> blendShapes;
     uint32_t indexBuffer;   // handle, 0 none
-    uint32_t deviceObject;  // handle of a further object released with the geometry
+    uint32_t deviceObject;  // handle of a further object released with the geometry: the second vertex
+                            // stream (12 bytes a vertex: the tangents) when it is a vertex buffer
 };
 static_assert(sizeof(ZeGeom) == 72, "a geometry part is 72 bytes");
-static_assert(offsetof(ZeGeom, vertexBuffer) == 28 && offsetof(ZeGeom, firstVertex) == 32 &&
+static_assert(offsetof(ZeGeom, skin) == 16 && offsetof(ZeGeom, vertexBuffer) == 28 && offsetof(ZeGeom, firstVertex) == 32 &&
                   offsetof(ZeGeom, locked) == 36 && offsetof(ZeGeom, sysCopy) == 40 && offsetof(ZeGeom, prims) == 48 &&
                   offsetof(ZeGeom, blendShapes) == 60 && offsetof(ZeGeom, indexBuffer) == 64 &&
                   offsetof(ZeGeom, deviceObject) == 68,

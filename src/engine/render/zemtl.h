@@ -295,6 +295,9 @@ void ZeMtlAddFaceOn(ZeMtl* material, ZeRndrGeomItem* item);
 void ZeMtlAddBloomItem(ZeMtl* material, ZeRndrGeomItem* item);
 void ZeMtlDrawBloomItems(int flag);
 int ZeMtlBloomItemCount();
+// Gives every bloom item an effect id: withGeometry for items with a geometry, faceOn for the others
+// (the bloom pass's second drawing of them).
+void ZeMtlSetBloomItemEffects(int withGeometry, int faceOn);
 // Empties the bloom list (every frame draw and every present).
 void ZeMtlBloomItemsReset();
 // The frame's draw step: samplers, the queue's preparation, the planes of draw positions 0 to 15 (each

@@ -7,12 +7,14 @@
 #include "engine/core/zemath.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
-#include "engine/render/renderpending.h"
 #include "engine/render/zeapi.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zeapishader.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndritem.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/zeghg.h"
 
 namespace {
@@ -289,7 +291,7 @@ void ZeRndrInit(int) {
     s_auxiliary = s_identity;
     ZeRndrDynBufferCreate();
     ZeRndrQuadVBCreate();
-    // pending: the shadows module sets up its shadow-map light here
+    ZeShadowMapInit();
     if (ZeHooks.deviceObjects.release[ZED3D_HOOK_RENDER_QUEUE] != ReleaseDeviceObjects)
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_RENDER_QUEUE, ReleaseDeviceObjects, RestoreDeviceObjects);
     s_shadowDirection = {0.0f, -0.75f, -0.75f};
@@ -306,7 +308,10 @@ void ZeRndrInit(int) {
     s_inFrame = 0;
 }
 
-void ZeRndrRelease() { ReleaseDeviceObjects(); }
+void ZeRndrRelease() {
+    ReleaseDeviceObjects();
+    ZeShadowMapRelease();
+}
 
 int ZeRndrBeginFrame(int flag) {
     if (s_inFrame) {
@@ -457,17 +462,18 @@ ZeMtx* ZeRndrGobjSkin(ZeGobj* object, int count, const ZeMtx* cullMatrix, int* c
     return slots;
 }
 
-int ZeRndrGobjSkinItems(ZeGobj* object, int, const void*, const ZeMtx* matrices, int cullResult) {
-    if (!object || !matrices) return 0;
-    ZeRndrQueueParts(object, ZE_RNDR_SKINNED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, 0, 0, 0,
-                     kNoSkinItem);
+int ZeRndrGobjSkinItems(ZeGobj* object, int count, const void*, const ZeMtx* matrices, int cullResult) {
+    if (!object || !matrices || count < 0) return 0;
+    ZeRndrQueueParts(object, ZE_RNDR_SKINNED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, 0,
+                     static_cast<uint16_t>(count), 0, kNoSkinItem);
     return cullResult;
 }
 
-int ZeRndrGobjBlendItems(ZeGobj* object, int, const void*, uint32_t blendValue, const ZeMtx* matrices, int cullResult) {
-    if (!object || !matrices) return 0;
-    ZeRndrQueueParts(object, ZE_RNDR_BLENDED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, blendValue, 0, 0,
-                     kNoSkinItem);
+int ZeRndrGobjBlendItems(ZeGobj* object, int count, const void*, uint32_t blendValue, const ZeMtx* matrices,
+                         int cullResult) {
+    if (!object || !matrices || count < 0) return 0;
+    ZeRndrQueueParts(object, ZE_RNDR_BLENDED, cullResult == 1 ? ZE_RNDR_ITEM_INSIDE : 0, matrices, blendValue,
+                     static_cast<uint16_t>(count), 0, kNoSkinItem);
     return cullResult;
 }
 
@@ -484,7 +490,7 @@ static ZeMtx* CopySkinMatrices(int count, const ZeMtx* matrices) {
 int ZeRndrGobjSkinMtx(ZeGobj* object, int count, const ZeMtx* matrices) {
     if (!object || !matrices || count < 1) return 2;
     ZeMtx* slots = CopySkinMatrices(count, matrices);
-    if (slots) ZeRndrQueueParts(object, ZE_RNDR_SKINNED, 0, slots, 0, 0, 0, kNoSkinItem);
+    if (slots) ZeRndrQueueParts(object, ZE_RNDR_SKINNED, 0, slots, 0, static_cast<uint16_t>(count), 0, kNoSkinItem);
     return 2;
 }
 
@@ -494,8 +500,8 @@ int ZeRndrGobjBlendMtx(ZeGobj* object, int count, const ZeMtx* matrices, uint32_
     if (result == 0) return 0;
     ZeMtx* slots = CopySkinMatrices(count, matrices);
     if (slots)
-        ZeRndrQueueParts(object, ZE_RNDR_BLENDED, result == 1 ? ZE_RNDR_ITEM_INSIDE : 0, slots, blendValue, 0, 0,
-                         kNoSkinItem);
+        ZeRndrQueueParts(object, ZE_RNDR_BLENDED, result == 1 ? ZE_RNDR_ITEM_INSIDE : 0, slots, blendValue,
+                         static_cast<uint16_t>(count), 0, kNoSkinItem);
     return result;
 }
 

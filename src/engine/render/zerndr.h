@@ -71,7 +71,7 @@ struct ZeRndrGeomItem {
     ZeFaceOnPart* attachedPart;  // types 4 and 6
     uint32_t itemValue;
     int32_t effectId;
-    uint16_t instanceCount;
+    uint16_t instanceCount;  // bursts: the instances; skinned and blend items: the matrices (bones may name)
     ZeRndrStateBlock* stateBlock;
 };
 
@@ -97,7 +97,7 @@ void ZeRndrStartupStep();
 // Start-up (the size hint is not used): fog support, the identity and auxiliary matrices, the dynamic
 // vertex buffer, the full-screen quad buffer, the shadow-projection defaults, the sprites, the alpha.
 void ZeRndrInit(int sizeHint);
-// Shut-down: the queue's device buffers.
+// Shut-down: the queue's device buffers and the shadow map's objects.
 void ZeRndrRelease();
 // Refills the pools and opens the device frame; 1 when it began, else 0 (the frame is not open then).
 // A begin while a frame is open reports "assert" and drops what that frame queued.

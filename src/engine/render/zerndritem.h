@@ -35,10 +35,7 @@ IDirect3DVertexBuffer9* ZeRndrQuadVB();
 
 // Render statistics: 78 counters.
 enum { ZE_RNDR_STATS_COUNTERS = 78 };
-enum {
-    ZE_RNDR_STAT_ITEMS_DRAWN = 0,
-    ZE_RNDR_STAT_SKINNED_NOT_DRAWN = 1,  // skinned and blend items the fixed-function drawing cannot skin
-};
+enum { ZE_RNDR_STAT_ITEMS_DRAWN = 0 };
 struct ZeRndrStats {
     uint32_t counters[ZE_RNDR_STATS_COUNTERS];
 };

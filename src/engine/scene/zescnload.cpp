@@ -248,14 +248,14 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
                 ZeImageFail(image, "%s - an animation node of %d channel sets", image->what, node->setCount);
                 break;
             }
-            ZePtr32<ZeAnimChannels>* sets =
+            ZePtr32<ZeAnimChannelSet>* sets =
                 ZeImageFix(image, &node->sets, uint64_t(node->setCount) * 4, "animation channel sets");
             // Key data and curve headers run to the image's end at most; each is checked as it is used.
             auto* keys = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->keys, 0, "animation keys"));
             auto* headers = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->curves, 0, "animation curve headers"));
             node->animatedCount = 0;
             for (int s = 0; sets && s < node->setCount && image->ok; ++s) {
-                ZeAnimChannels* set = ZeImageFix(image, &sets[s], sizeof(ZeAnimChannels), "animation channel set");
+                ZeAnimChannelSet* set = ZeImageFix(image, &sets[s], sizeof(ZeAnimChannelSet), "animation channel set");
                 if (!set || !ZeImageFirstVisit(image, set)) continue;
                 float* values = ZeImageFix(image, &set->values, uint64_t(set->count) * 4, "channel values");
                 ZePtr32<ZeAnimCurve>* curves =
@@ -269,14 +269,14 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
                     auto* header = reinterpret_cast<ZeAnimCurve*>(
                         Checked(image, headers + 16 * int64_t(node->animatedCount), 16, 4, "curve header"));
                     if (!header) break;
-                    if (header->keyCount < 0 ||
-                        !Checked(image, keys, uint64_t(header->keyCount) * 16, 4, "curve keys")) {
-                        ZeImageFail(image, "%s - a curve of %d keys", image->what, header->keyCount);
+                    if (header->count < 0 ||
+                        !Checked(image, keys, uint64_t(header->count) * 16, 4, "curve keys")) {
+                        ZeImageFail(image, "%s - a curve of %d keys", image->what, header->count);
                         break;
                     }
                     curves[v] = header;
                     header->keys = reinterpret_cast<ZeAnimKey*>(keys);
-                    keys += 16 * int64_t(header->keyCount);
+                    keys += 16 * int64_t(header->count);
                     ++node->animatedCount;
                 }
             }

@@ -39,6 +39,7 @@
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zeshadow.h"
 #include "engine/render/zetexanim.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
@@ -385,6 +386,7 @@ static int ModeEnd() {
     ZeFlowNote("ModeEnd", NextMode);
     GamePaused = 0;
     ZeAnimModuleReset(0);
+    RtlModuleReset();
     CameraModuleReset(0, 0);
     ModeEffectsRelease();
     CutSceneModeEnd(WorldInfo);
@@ -637,6 +639,7 @@ void GameRender() {
         ZeRndrEndFrame();
     }
 
+    ZeShadowMapFramePass();
     const int mainPass = FrameBegin("Frame4");
     if (!ownsView) {
         PartDraw(paused);
@@ -649,6 +652,7 @@ void GameRender() {
     }
     if (mainPass && !ownsView && WorldInfo->scene) ZeGScnDrawInstances(WorldInfo->scene);
     if (!ownsView) CharactersDraw();
+    if (mainPass) ZeRndrLocatorShadows(0, 0);
     if (CurrentArea == 3 && !ownsView) AreaExtraDraw();
     if (mainPass) {
         if (!ownsView) {

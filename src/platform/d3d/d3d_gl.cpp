@@ -189,6 +189,17 @@ const char* const kPixelPrefix =
     "uniform int ze_alphaTest;\n"
     "uniform int ze_alphaFunc;\n"
     "uniform float ze_alphaRef;\n"
+    "uniform int ze_fogMode;\n"
+    "uniform int ze_fogAfter;\n"
+    "uniform vec4 ze_fogColour;\n"
+    "uniform vec3 ze_fogParams;\n"
+    "vec3 ze_fog(vec3 colour, float depth) {\n"
+    "    float d = abs(depth), f;\n"
+    "    if (ze_fogMode == 3) f = (ze_fogParams.y - d) / max(ze_fogParams.y - ze_fogParams.x, 1e-6);\n"
+    "    else if (ze_fogMode == 1) f = exp(-ze_fogParams.z * d);\n"
+    "    else f = exp(-(ze_fogParams.z * d) * (ze_fogParams.z * d));\n"
+    "    return mix(ze_fogColour.rgb, colour, clamp(f, 0.0, 1.0));\n"
+    "}\n"
     "bool ze_alpha_passes(float a) {\n"
     "    if (ze_alphaTest == 0) return true;\n"
     "    if (ze_alphaFunc == 1) return false;\n"
@@ -209,10 +220,12 @@ const char* const kPixelSuffix =
     "    ze_out1 = vec4(0.0);\n"
     "    ze_user_main();\n"
     "    if (!ze_alpha_passes(ze_out0.a)) discard;\n"
+    "    if (ze_fogAfter != 0 && ze_fogMode != 0) ze_out0.rgb = ze_fog(ze_out0.rgb, 1.0 / gl_FragCoord.w);\n"
     "}\n";
 
 // The fixed-function subset: transforms or pre-transformed positions, vertex colour, two texture
-// stages, fog. Alpha test is the pixel suffix's.
+// stages, fog. Alpha test is the pixel suffix's. After a pixel shader of the program's own, the suffix
+// applies the render states' table fog from the eye depth 1 / w, as hardware of that shader model did.
 const char* const kFixedVertex =
     "uniform mat4 ze_world;\n"
     "uniform mat4 ze_view;\n"
@@ -252,9 +265,6 @@ const char* const kFixedPixel =
     "uniform ivec3 ze_colourOp[2];\n"
     "uniform ivec3 ze_alphaOp[2];\n"
     "uniform vec4 ze_tfactor;\n"
-    "uniform int ze_fogMode;\n"
-    "uniform vec4 ze_fogColour;\n"
-    "uniform vec3 ze_fogParams;\n"
     "vec4 ze_arg(int a, vec4 diffuse, vec4 current, vec4 texel) {\n"
     "    int base = a & 7;\n"
     "    vec4 v = base == 1 ? current : base == 2 ? texel : base == 3 ? ze_tfactor : base == 4 ? vec4(0.0) : diffuse;\n"
@@ -288,13 +298,7 @@ const char* const kFixedPixel =
     "        current = ze_stage(0, texture(ze_s0, ze_vtex0), current);\n"
     "        if (ze_colourOp[1].x != 1) current = ze_stage(1, texture(ze_s1, ze_vtex1), current);\n"
     "    }\n"
-    "    if (ze_fogMode != 0) {\n"
-    "        float d = abs(ze_vfogdepth), f;\n"
-    "        if (ze_fogMode == 3) f = (ze_fogParams.y - d) / max(ze_fogParams.y - ze_fogParams.x, 1e-6);\n"
-    "        else if (ze_fogMode == 1) f = exp(-ze_fogParams.z * d);\n"
-    "        else f = exp(-(ze_fogParams.z * d) * (ze_fogParams.z * d));\n"
-    "        current.rgb = mix(ze_fogColour.rgb, current.rgb, clamp(f, 0.0, 1.0));\n"
-    "    }\n"
+    "    if (ze_fogMode != 0) current.rgb = ze_fog(current.rgb, ze_vfogdepth);\n"
     "    ze_out0 = current;\n"
     "}\n";
 
@@ -304,6 +308,8 @@ struct Program {
     GLint world = -1, view = -1, projection = -1, pretransformed = -1, viewport = -1, hasColour = -1;
     GLint pixel = -1, vc = -1, pc = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1;
     GLint hasTexture = -1, colourOp = -1, alphaOp = -1, tfactor = -1, fogMode = -1, fogColour = -1, fogParams = -1;
+    GLint fogAfter = -1;
+    int ownPixelShader = 0;  // table fog is applied after the program's own pixel shader
 };
 
 struct ProgramKey {
@@ -332,8 +338,9 @@ GLuint CompileStage(GLenum stage, const char* prefix, const char* body, const ch
     return shader;
 }
 
-Program Link(const char* vertexBody, const char* pixelBody) {
+Program Link(const char* vertexBody, const char* pixelBody, int ownPixelShader) {
     Program p;
+    p.ownPixelShader = ownPixelShader;
     GLuint vs = CompileStage(GL_VERTEX_SHADER, kVertexPrefix, vertexBody, kVertexSuffix, "vertex shader");
     GLuint ps = CompileStage(GL_FRAGMENT_SHADER, kPixelPrefix, pixelBody, kPixelSuffix, "pixel shader");
     if (!vs || !ps) {
@@ -379,6 +386,7 @@ Program Link(const char* vertexBody, const char* pixelBody) {
     p.fogMode = glGetUniformLocation(n, "ze_fogMode");
     p.fogColour = glGetUniformLocation(n, "ze_fogColour");
     p.fogParams = glGetUniformLocation(n, "ze_fogParams");
+    p.fogAfter = glGetUniformLocation(n, "ze_fogAfter");
     glUseProgram(n);
     for (int i = 0; i < 16; ++i) {
         char sampler[8];
@@ -417,7 +425,7 @@ public:
         glGenSamplers(D3D_SAMPLER_COUNT, samplers_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        fixed_ = Link(kFixedVertex, kFixedPixel);
+        fixed_ = Link(kFixedVertex, kFixedPixel, 0);
     }
 
     ~GlDevice() override {
@@ -879,7 +887,7 @@ private:
             const char* pixelBody = pixelShader ? pixelShader->source : kFixedPixel;
             if (vertexShader) Object(vertexShader, kShaderMark);  // noted, so that its programs go with it
             if (pixelShader) Object(pixelShader, kShaderMark);
-            found = programs_.emplace(key, Link(vertexBody, pixelBody)).first;
+            found = programs_.emplace(key, Link(vertexBody, pixelBody, pixelShader != nullptr)).first;
         }
         lastProgramKey_ = key;
         lastProgram_ = &found->second;
@@ -928,13 +936,21 @@ private:
             glUniform1iv(p.hasTexture, 2, has);
             glUniform3iv(p.colourOp, 2, colourOps);
             glUniform3iv(p.alphaOp, 2, alphaOps);
-            float tfactor[4], fog[4];
+            float tfactor[4];
             ColourFloats(rs[D3DRS_TEXTUREFACTOR], tfactor);
-            ColourFloats(rs[D3DRS_FOGCOLOR], fog);
             glUniform4fv(p.tfactor, 1, tfactor);
+        }
+        if (p.fogMode >= 0) {
+            float fog[4];
+            ColourFloats(rs[D3DRS_FOGCOLOR], fog);
             glUniform4fv(p.fogColour, 1, fog);
-            DWORD mode = rs[D3DRS_FOGENABLE] ? (rs[D3DRS_FOGTABLEMODE] ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE]) : 0;
+            // After a pixel shader only table fog applies; the fixed pixel stage also takes vertex fog.
+            DWORD mode = !rs[D3DRS_FOGENABLE]   ? 0
+                         : p.ownPixelShader    ? rs[D3DRS_FOGTABLEMODE]
+                         : rs[D3DRS_FOGTABLEMODE] ? rs[D3DRS_FOGTABLEMODE]
+                                                  : rs[D3DRS_FOGVERTEXMODE];
             glUniform1i(p.fogMode, (GLint)mode);
+            if (p.fogAfter >= 0) glUniform1i(p.fogAfter, p.ownPixelShader);
             glUniform3f(p.fogParams, FloatOf(rs[D3DRS_FOGSTART]), FloatOf(rs[D3DRS_FOGEND]), FloatOf(rs[D3DRS_FOGDENSITY]));
         }
         if (dirtyConstants) {

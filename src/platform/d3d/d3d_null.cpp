@@ -119,6 +119,7 @@ protected:
         r.renderTarget0 = renderTargets[0];
         r.vertexShader = vertexShader;
         r.world = transforms[kWorldTransformSlot];
+        memcpy(r.vertexConstants, vertexConstants, sizeof r.vertexConstants);
         return D3D_OK;
     }
     HRESULT DoPresent() override { return D3D_OK; }
@@ -294,6 +295,26 @@ const D3DGAMMARAMP* NullD3DGammaRamp(IDirect3DDevice9* device) {
 BOOL NullD3DCursorShown(IDirect3DDevice9* device) { return device ? AsState(device)->cursorShown : 0; }
 
 int NullD3DPresentCount(IDirect3DDevice9* device) { return device ? AsState(device)->presents : 0; }
+
+const float* NullD3DShaderConstants(IDirect3DDevice9* device, int pixel) {
+    if (!device) return nullptr;
+    StateDevice* state = AsState(device);
+    return pixel ? &state->pixelConstants[0][0] : &state->vertexConstants[0][0];
+}
+
+IDirect3DVertexShader9* NullD3DVertexShader(IDirect3DDevice9* device) {
+    return device ? AsState(device)->vertexShader : nullptr;
+}
+
+IDirect3DPixelShader9* NullD3DPixelShader(IDirect3DDevice9* device) {
+    return device ? AsState(device)->pixelShader : nullptr;
+}
+
+const char* NullD3DShaderSource(IDirect3DObject9* shader) {
+    if (auto* vertex = dynamic_cast<MemVertexShader*>(shader)) return vertex->source;
+    if (auto* pixel = dynamic_cast<MemPixelShader*>(shader)) return pixel->source;
+    return nullptr;
+}
 
 const uint8_t* NullD3DSurfaceBytes(IDirect3DSurface9* surface, UINT* pitch) {
     if (!surface) return nullptr;

@@ -104,6 +104,7 @@ struct NullD3DDraw {
     IDirect3DSurface9* renderTarget0;
     IDirect3DVertexShader9* vertexShader;
     D3DMATRIX world;      // the world transform in force
+    float vertexConstants[4][4];  // vertex shader constant registers 0-3 in force
 };
 // The draws recorded since the last NullD3DClearLog, oldest first; the log keeps the first 4,096.
 int NullD3DDrawCount();
@@ -119,6 +120,13 @@ const D3DGAMMARAMP* NullD3DGammaRamp(IDirect3DDevice9* device);
 BOOL NullD3DCursorShown(IDirect3DDevice9* device);
 // The number of successful presents of the device.
 int NullD3DPresentCount(IDirect3DDevice9* device);
+// The shader constant registers of the device (four floats each): the vertex ones (256) or, with pixel
+// set, the pixel ones (224). The shaders set now.
+const float* NullD3DShaderConstants(IDirect3DDevice9* device, int pixel);
+IDirect3DVertexShader9* NullD3DVertexShader(IDirect3DDevice9* device);
+IDirect3DPixelShader9* NullD3DPixelShader(IDirect3DDevice9* device);
+// The GLSL source a shader was created with.
+const char* NullD3DShaderSource(IDirect3DObject9* shader);
 
 // Clears are kept on the surface and written into its bytes when something reads them. The bytes of any
 // surface of the device (depth-stencil surfaces and render targets too) as a lock would see them, with

@@ -1,120 +1,31 @@
-// The extension library's debug text font: a built-in 5 x 7 bitmap font in a small texture, scaled
-// to the height asked for and drawn as pre-transformed textured quads through the device.
+// The extension library's debug text font: the face the font names, rasterised by the glyph source at the height
+// asked for into a small texture (or, without that face, the built-in 5 x 7 bitmap face scaled to the height), drawn
+// as pre-transformed textured quads through the device.
 #include <cstring>
 
 #include "platform/d3d/d3d_objects.h"
 #include "platform/d3dx9.h"
+#include "platform/glyphs.h"
 #include "platform/report.h"
 
 using platd3d::StateDevice;
 
 namespace {
 
-// Rows of the printable characters 32 to 126, five pixels wide (bit 4 the leftmost), seven high.
-const uint8_t kGlyphs[95][7] = {
-    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // ' '
-    {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // '!'
-    {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00},  // '"'
-    {0x0A, 0x1F, 0x0A, 0x0A, 0x1F, 0x0A, 0x00},  // '#'
-    {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04},  // '$'
-    {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03},  // '%'
-    {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D},  // '&'
-    {0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00},  // "'"
-    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02},  // '('
-    {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08},  // ')'
-    {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00},  // '*'
-    {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00},  // '+'
-    {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08},  // ','
-    {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00},  // '-'
-    {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C},  // '.'
-    {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00},  // '/'
-    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},  // '0'
-    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},  // '1'
-    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},  // '2'
-    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},  // '3'
-    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},  // '4'
-    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},  // '5'
-    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},  // '6'
-    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},  // '7'
-    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},  // '8'
-    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},  // '9'
-    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00},  // ':'
-    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08},  // ';'
-    {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02},  // '<'
-    {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00},  // '='
-    {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08},  // '>'
-    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04},  // '?'
-    {0x0E, 0x11, 0x01, 0x0D, 0x15, 0x15, 0x0E},  // '@'
-    {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // 'A'
-    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // 'B'
-    {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},  // 'C'
-    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C},  // 'D'
-    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // 'E'
-    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10},  // 'F'
-    {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F},  // 'G'
-    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11},  // 'H'
-    {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 'I'
-    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C},  // 'J'
-    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},  // 'K'
-    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F},  // 'L'
-    {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11},  // 'M'
-    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11},  // 'N'
-    {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // 'O'
-    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10},  // 'P'
-    {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D},  // 'Q'
-    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11},  // 'R'
-    {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},  // 'S'
-    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},  // 'T'
-    {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},  // 'U'
-    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},  // 'V'
-    {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A},  // 'W'
-    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},  // 'X'
-    {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04},  // 'Y'
-    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F},  // 'Z'
-    {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E},  // '['
-    {0x00, 0x10, 0x08, 0x04, 0x02, 0x01, 0x00},  // '\\'
-    {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E},  // ']'
-    {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00},  // '^'
-    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F},  // '_'
-    {0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00},  // '`'
-    {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},  // 'a'
-    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E},  // 'b'
-    {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E},  // 'c'
-    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F},  // 'd'
-    {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},  // 'e'
-    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08},  // 'f'
-    {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // 'g'
-    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11},  // 'h'
-    {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E},  // 'i'
-    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C},  // 'j'
-    {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12},  // 'k'
-    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},  // 'l'
-    {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11},  // 'm'
-    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11},  // 'n'
-    {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E},  // 'o'
-    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10},  // 'p'
-    {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01},  // 'q'
-    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10},  // 'r'
-    {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E},  // 's'
-    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06},  // 't'
-    {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},  // 'u'
-    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04},  // 'v'
-    {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A},  // 'w'
-    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11},  // 'x'
-    {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E},  // 'y'
-    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F},  // 'z'
-    {0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02},  // '{'
-    {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04},  // '|'
-    {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},  // '}'
-    {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},  // '~'
-
-};
 
 constexpr int kCell = 8;                       // glyph cell in the atlas, in texels
 constexpr int kAdvance = 6;                    // texels a character advances (five and a gap)
 constexpr int kColumns = 16;
 constexpr int kAtlasWidth = kColumns * kCell;  // 128; six rows of cells fit in a height of 64
 constexpr int kBatch = 128;                    // characters drawn per call
+constexpr int kFaceAtlas = 512;                // the atlas of a rasterised face, in texels
+constexpr int kMaxFaceHeight = 64;             // rasterised faces are at most this many pixels high
+
+// A rasterised glyph of the printable codes: its atlas cell and metrics in pixels.
+struct FaceGlyph {
+    int x, y;
+    PlatGlyphMetrics metrics;
+};
 
 struct FontVertex {
     float x, y, z, rhw;
@@ -153,7 +64,21 @@ public:
         if (declaration_) declaration_->Release();
         device_->Release();
     }
-    HRESULT Build() {
+    HRESULT Build(const char* faceName, int height) {
+        PlatGlyphFace* face = PlatGlyphFaceOpen(faceName);
+        const int pixels = height > 0 ? (height > kMaxFaceHeight ? kMaxFaceHeight : height) : 16;
+        HRESULT hr = PlatGlyphFaceIsBuiltin(face) ? BuildBuiltin() : BuildFace(face, pixels);
+        PlatGlyphFaceClose(face);
+        if (FAILED(hr)) return hr;
+        static const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+            {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+            D3DDECL_END()};
+        return device_->CreateVertexDeclaration(elements, &declaration_);
+    }
+
+    HRESULT BuildBuiltin() {
         HRESULT hr = device_->CreateTexture(kAtlasWidth, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
         if (FAILED(hr)) return hr;
         D3DLOCKED_RECT locked;
@@ -164,16 +89,55 @@ public:
             int cellX = (c % kColumns) * kCell, cellY = (c / kColumns) * kCell;
             for (int row = 0; row < 7; ++row)
                 for (int col = 0; col < 5; ++col)
-                    if (kGlyphs[c][row] & (0x10 >> col))
+                    if (PlatGlyphBuiltinRows(uint32_t(c + 32))[row] & (0x10 >> col))
                         ((uint32_t*)((uint8_t*)locked.pBits + (cellY + row) * locked.Pitch))[cellX + col] = 0xFFFFFFFF;
         }
         texture_->UnlockRect(0);
-        static const D3DVERTEXELEMENT9 elements[] = {
-            {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
-            {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-            {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-            D3DDECL_END()};
-        return device_->CreateVertexDeclaration(elements, &declaration_);
+        return D3D_OK;
+    }
+
+    // The printable codes rasterised at the pixel height, packed in shelves (white, coverage in alpha).
+    HRESULT BuildFace(PlatGlyphFace* face, int pixels) {
+        HRESULT hr = device_->CreateTexture(kFaceAtlas, kFaceAtlas, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_,
+                                            nullptr);
+        if (FAILED(hr)) return hr;
+        D3DLOCKED_RECT locked;
+        hr = texture_->LockRect(0, &locked, nullptr, 0);
+        if (FAILED(hr)) return hr;
+        for (int y = 0; y < kFaceAtlas; ++y) memset((uint8_t*)locked.pBits + y * locked.Pitch, 0, kFaceAtlas * 4);
+        static uint8_t coverage[4 * kMaxFaceHeight * 4 * kMaxFaceHeight];
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+        for (int c = 0; c < 95; ++c) {
+            FaceGlyph& glyph = faceGlyphs_[c];
+            glyph = FaceGlyph{};
+            PlatGlyphRender(face, uint32_t(c + 32), pixels, &glyph.metrics, coverage, int(sizeof coverage));
+            const int w = glyph.metrics.width, h = glyph.metrics.height;
+            if (w <= 0 || h <= 0 || w * h > int(sizeof coverage)) {
+                glyph.metrics.width = glyph.metrics.height = 0;
+                continue;
+            }
+            if (shelfX + w + 1 > kFaceAtlas) {
+                shelfX = 0;
+                shelfY += shelfHeight + 1;
+                shelfHeight = 0;
+            }
+            if (shelfY + h + 1 > kFaceAtlas) {
+                glyph.metrics.width = glyph.metrics.height = 0;
+                continue;
+            }
+            glyph.x = shelfX + 1;
+            glyph.y = shelfY + 1;
+            shelfX += w + 1;
+            if (h > shelfHeight) shelfHeight = h;
+            for (int y = 0; y < h; ++y) {
+                uint32_t* row = (uint32_t*)((uint8_t*)locked.pBits + (glyph.y + y) * locked.Pitch) + glyph.x;
+                for (int x = 0; x < w; ++x) row[x] = uint32_t(coverage[y * w + x]) << 24 | 0x00FFFFFFu;
+            }
+        }
+        texture_->UnlockRect(0);
+        faceLineHeight_ = PlatGlyphLineHeight(face, pixels);
+        hasFace_ = true;
+        return D3D_OK;
     }
 
     ULONG AddRef() override { return (ULONG)++refs_; }
@@ -189,19 +153,20 @@ public:
                   D3DCOLOR colour) override {
         if (!text || !rect || sprite) return 0;
         int length = count < 0 ? (int)strlen(text) : count;
-        int lines = 1, longest = 0, current = 0;
+        int lines = 1;
+        float longest = 0.0f, current = 0.0f;
         for (int i = 0; i < length; ++i) {
             if (text[i] == '\n' && !(format & DT_SINGLELINE)) {
                 ++lines;
-                current = 0;
-            } else if (++current > longest) {
+                current = 0.0f;
+            } else if ((current += Advance((unsigned char)text[i])) > longest) {
                 longest = current;
             }
         }
-        float lineHeight = kCell * scaleY_, advance = kAdvance * scaleX_;
+        float lineHeight = LineHeight();
         int height = (int)(lines * lineHeight + 0.5f);
         if (format & DT_CALCRECT) {
-            rect->right = rect->left + (LONG)(longest * advance + 0.5f);
+            rect->right = rect->left + (LONG)(longest + 0.5f);
             rect->bottom = rect->top + height;
             return height;
         }
@@ -216,19 +181,21 @@ public:
         for (int start = 0, line = 0; start <= length; ++line) {
             int end = start;
             while (end < length && !(text[end] == '\n' && !(format & DT_SINGLELINE))) ++end;
-            float lineWidth = (end - start) * advance;
+            float lineWidth = 0.0f;
+            for (int i = start; i < end; ++i) lineWidth += Advance((unsigned char)text[i]);
             float x = (float)rect->left;
             if (format & DT_RIGHT) x = (float)rect->right - lineWidth;
             else if (format & DT_CENTER) x = (float)(rect->left + rect->right - lineWidth) * 0.5f;
             float y = top + line * lineHeight;
-            for (int i = start; i < end; ++i, x += advance) {
+            for (int i = start; i < end; ++i) {
                 unsigned char c = (unsigned char)text[i];
-                if (c == ' ') continue;
-                Quad(&vertices[6 * queued], c, x, y, advance, lineHeight, colour);
-                if (++queued == kBatch) {
+                const float advance = Advance(c);
+                if (c != ' ' && GlyphQuad(&vertices[6 * queued], c, x, y, advance, lineHeight, colour) &&
+                    ++queued == kBatch) {
                     device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2 * queued, vertices, sizeof(FontVertex));
                     queued = 0;
                 }
+                x += advance;
             }
             start = end + 1;
         }
@@ -238,17 +205,42 @@ public:
     }
 
 private:
-    static void Quad(FontVertex* v, unsigned char c, float x, float y, float w, float h, D3DCOLOR colour) {
-        int glyph = (c >= 32 && c <= 126) ? c - 32 : '?' - 32;
-        float u0 = (float)((glyph % kColumns) * kCell) / kAtlasWidth, v0 = (float)((glyph / kColumns) * kCell) / 64.0f;
-        float u1 = u0 + (float)kAdvance / kAtlasWidth, v1 = v0 + (float)kCell / 64.0f;
-        float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x0 + w, y1 = y0 + h;
+    static int GlyphIndex(unsigned char c) { return (c >= 32 && c <= 126) ? c - 32 : '?' - 32; }
+    float LineHeight() const { return hasFace_ ? (float)faceLineHeight_ : kCell * scaleY_; }
+    float Advance(unsigned char c) const {
+        return hasFace_ ? (float)faceGlyphs_[GlyphIndex(c)].metrics.advance : kAdvance * scaleX_;
+    }
+
+    // The glyph's two triangles at the pen (x, line top y); false when it has no pixels.
+    bool GlyphQuad(FontVertex* v, unsigned char c, float x, float y, float w, float h, D3DCOLOR colour) const {
+        float u0, v0, u1, v1, x0 = x - 0.5f, y0 = y - 0.5f, x1, y1;
+        if (hasFace_) {
+            const FaceGlyph& glyph = faceGlyphs_[GlyphIndex(c)];
+            if (glyph.metrics.width <= 0 || glyph.metrics.height <= 0) return false;
+            u0 = (float)glyph.x / kFaceAtlas;
+            v0 = (float)glyph.y / kFaceAtlas;
+            u1 = (float)(glyph.x + glyph.metrics.width) / kFaceAtlas;
+            v1 = (float)(glyph.y + glyph.metrics.height) / kFaceAtlas;
+            x0 += glyph.metrics.left;
+            y0 += glyph.metrics.top;
+            x1 = x0 + glyph.metrics.width;
+            y1 = y0 + glyph.metrics.height;
+        } else {
+            int glyph = GlyphIndex(c);
+            u0 = (float)((glyph % kColumns) * kCell) / kAtlasWidth;
+            v0 = (float)((glyph / kColumns) * kCell) / 64.0f;
+            u1 = u0 + (float)kAdvance / kAtlasWidth;
+            v1 = v0 + (float)kCell / 64.0f;
+            x1 = x0 + w;
+            y1 = y0 + h;
+        }
         v[0] = FontVertex{x0, y0, 0.0f, 1.0f, colour, u0, v0};
         v[1] = FontVertex{x1, y0, 0.0f, 1.0f, colour, u1, v0};
         v[2] = FontVertex{x0, y1, 0.0f, 1.0f, colour, u0, v1};
         v[3] = FontVertex{x1, y0, 0.0f, 1.0f, colour, u1, v0};
         v[4] = FontVertex{x1, y1, 0.0f, 1.0f, colour, u1, v1};
         v[5] = FontVertex{x0, y1, 0.0f, 1.0f, colour, u0, v1};
+        return true;
     }
 
     void Save(SavedStates* s) {
@@ -312,17 +304,20 @@ private:
     IDirect3DTexture9* texture_ = nullptr;
     IDirect3DVertexDeclaration9* declaration_ = nullptr;
     float scaleX_ = 1.0f, scaleY_ = 1.0f;
+    bool hasFace_ = false;
+    int faceLineHeight_ = 0;
+    FaceGlyph faceGlyphs_[95] = {};
     int refs_ = 1;
 };
 
 }  // namespace
 
 HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT, UINT, BOOL, DWORD, DWORD, DWORD, DWORD,
-                        const char*, ID3DXFont** font) {
+                        const char* faceName, ID3DXFont** font) {
     if (!device || !font) return D3DERR_INVALIDCALL;
     *font = nullptr;
     BitmapFont* made = new BitmapFont(device, height, width);
-    HRESULT hr = made->Build();
+    HRESULT hr = made->Build(faceName, height);
     if (FAILED(hr)) {
         made->Release();
         return hr;

@@ -162,7 +162,7 @@ TEST_F(D3DCoreTest, RenderTargetSwitchMovesTheScreenSizeAndViewport) {
     EXPECT_EQ(depth, ZeD3DCoreGet()->depthStencil);
     depth->Release();
     IDirect3DSurface9* target = Target0();
-    EXPECT_EQ(target, ZeD3DSceneSurface());
+    EXPECT_EQ(target, ZeD3DFrameSurface());
     target->Release();
     texture->Release();
 

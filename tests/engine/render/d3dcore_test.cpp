@@ -17,7 +17,7 @@ void ExpectSceneTextureIsTarget0(IDirect3DDevice9* device, UINT width, UINT heig
     EXPECT_EQ(desc.Usage, (DWORD)D3DUSAGE_RENDERTARGET);
     IDirect3DSurface9* target = nullptr;
     device->GetRenderTarget(0, &target);
-    EXPECT_EQ(target, ZeD3DSceneSurface());
+    EXPECT_EQ(target, ZeD3DFrameSurface());
     if (target) target->Release();
 }
 
@@ -116,8 +116,16 @@ void ModuleRestore() {
     s_steps->push_back("restore");
     if (!s_moduleTexture) d3dCreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s_moduleTexture, nullptr);
 }
-void EffectsRelease() { s_steps->push_back("effects release"); }
-void EffectsRestore() { s_steps->push_back("effects restore"); }
+// The effect layer's own steps, wrapped to record their place in the order.
+ZeD3DDeviceStep s_effectsRelease, s_effectsRestore;
+void EffectsRelease() {
+    s_steps->push_back("effects release");
+    s_effectsRelease();
+}
+void EffectsRestore() {
+    s_steps->push_back("effects restore");
+    s_effectsRestore();
+}
 
 class LostDevice : public D3DCoreTest {
 protected:
@@ -126,6 +134,9 @@ protected:
         s_steps = &steps;
         ASSERT_EQ(ZeD3DCoreInit(), 1);
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_TEXTURES, ModuleRelease, ModuleRestore);
+        s_effectsRelease = ZeHooks.deviceObjects.release[ZED3D_HOOK_EFFECTS];
+        s_effectsRestore = ZeHooks.deviceObjects.restore[ZED3D_HOOK_EFFECTS];
+        ASSERT_NE(s_effectsRelease, nullptr);
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_EFFECTS, EffectsRelease, EffectsRestore);
         ModuleRestore();
         steps.clear();

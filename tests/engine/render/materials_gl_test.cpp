@@ -77,6 +77,7 @@ protected:
         ZeD3DCoreSetWindowActive(1);
         if (!ZeD3DCoreInit()) FAIL() << "a display is there but no OpenGL 3.3 device could be made";
         ASSERT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
+        ZeD3DUseFrameImage(0);  // draw into the 8-bit scene texture, not the tone-mapping image
         ZeMtlInit();
         ZeTexInit();
         static const ZeMtlItemCalls calls = {DrawQuad, NoDepth};

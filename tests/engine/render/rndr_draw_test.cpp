@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zerndrhelp.h"
 #include "rndr_fixture.h"
 
@@ -19,7 +20,7 @@ protected:
         ZeRndrFillStateBlock(&block_);
         item.stateBlock = &block_;
         item.instanceCount = static_cast<uint16_t>(instances);
-        item.effectId = -1;
+        item.effectId = ZeEffectSelect(&item);
         return item;
     }
 
@@ -38,6 +39,15 @@ protected:
     void Open() { ASSERT_EQ(ZeRndrBeginFrame(1), 1); }
 
     static bool SameMatrix(const D3DMATRIX& a, const ZeMtx& b) { return std::memcmp(&a, &b, sizeof b) == 0; }
+    // The world a draw used: with a vertex shader the effect's world matrix (its first numeric parameter, one
+    // column a register from register 0), else the world transform.
+    static D3DMATRIX World(const NullD3DDraw* draw) {
+        if (!draw->vertexShader) return draw->world;
+        D3DMATRIX m;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) m.m[row][column] = draw->vertexConstants[column][row];
+        return m;
+    }
 
     ZeRndrStateBlock block_{};
 };
@@ -54,8 +64,8 @@ TEST_F(RndrDrawTest, ItemsAreDrawnByTheirType) {
         bool unknown;
     } cases[] = {
         {ZE_RNDR_RIGID, 1, 0, 0, false},
-        {ZE_RNDR_SKINNED, 0, 0, 0, false},
-        {ZE_RNDR_BLENDED, 0, 0, 0, false},
+        {ZE_RNDR_SKINNED, 1, 0, 0, false},
+        {ZE_RNDR_BLENDED, 1, 0, 0, false},
         {ZE_RNDR_ATTACHED, 0, 1, 0, false},
         {ZE_RNDR_BURST, 2, 0, 0, false},
         {ZE_RNDR_BURST_ATTACHED, 0, 2, 0, false},
@@ -74,9 +84,6 @@ TEST_F(RndrDrawTest, ItemsAreDrawnByTheirType) {
         EXPECT_EQ(DrawsOf(NULLD3D_DRAWPRIMITIVE), c.plainDraws);
         EXPECT_EQ(reports.Has("ZeRndrItem : Unknown render item type!"), c.unknown);
     }
-    ZeRndrStats stats;
-    ZeRndrStatsGet(&stats);
-    EXPECT_EQ(stats.counters[ZE_RNDR_STAT_SKINNED_NOT_DRAWN], 2u) << "skinned and blend items are counted";
 }
 
 TEST_F(RndrDrawTest, EachKindOfBlockIsDrawnWithItsArguments) {
@@ -125,7 +132,7 @@ TEST_F(RndrDrawTest, EachKindOfBlockIsDrawnWithItsArguments) {
         EXPECT_EQ(draw->baseVertex, 0);
         EXPECT_EQ(draw->stride, 36u);
         EXPECT_EQ(draw->offset0, 36u * c.firstVertex) << "the stream starts at the block's first vertex";
-        EXPECT_TRUE(SameMatrix(draw->world, at)) << "world = the item's matrix";
+        EXPECT_TRUE(SameMatrix(World(draw), at)) << "world = the item's matrix";
     }
 }
 
@@ -189,7 +196,7 @@ TEST_F(RndrDrawTest, ABurstIsOneItemPerPartDrawnOncePerInstanceAtItsMatrix) {
     NullD3DClearLog();
     ZeRndrEndFrame();
     ASSERT_EQ(DrawsOf(NULLD3D_DRAWINDEXEDPRIMITIVE), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameMatrix(NullD3DDrawAt(i)->world, instances[i])) << "instance " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameMatrix(World(NullD3DDrawAt(i)), instances[i])) << "instance " << i;
 }
 
 // The frame end draws the queue through the material system's plane passes: opaque items by their
@@ -222,7 +229,7 @@ TEST_F(RndrDrawTest, AQueuedFrameIsDrawnInThePlanePassesOrder) {
     for (int i = 0; i < NullD3DDrawCount(); ++i) {
         if (NullD3DDrawAt(i)->call != NULLD3D_DRAWINDEXEDPRIMITIVE) continue;
         for (const ZeMtx& m : at)
-            if (SameMatrix(NullD3DDrawAt(i)->world, m)) order.push_back(&m);
+            if (SameMatrix(World(NullD3DDrawAt(i)), m)) order.push_back(&m);
     }
     EXPECT_EQ(order, (std::vector<const ZeMtx*>{&at[1], &at[1], &at[0], &at[3], &at[2]}));
     EXPECT_EQ(DrawsOf(NULLD3D_DRAWPRIMITIVEUP), 2) << "the face-on quad's test and fail passes, once each";
@@ -305,7 +312,7 @@ TEST_F(RndrDrawTest, FaceOnQuadsFaceTheCameraAtTheScaleOfTheirMatrix) {
     }
     ZeMtx identity;
     ZeMtxIdentity(&identity);
-    EXPECT_TRUE(SameMatrix(NullD3DDrawAt(0)->world, identity)) << "the quads are in world space";
+    EXPECT_TRUE(SameMatrix(World(NullD3DDrawAt(0)), identity)) << "the quads are in world space";
 }
 
 TEST_F(RndrDrawTest, FaceOnPassesFollowTheMaterialsAlphaTestAndBlendMode) {
@@ -597,7 +604,7 @@ TEST_F(RndrDrawTest, LinesAndStripsDrawAtOnceWithoutChangingTheCallersVertices) 
     EXPECT_EQ(NullD3DDrawAt(0)->stride, 36u);
     ZeMtx identity;
     ZeMtxIdentity(&identity);
-    EXPECT_TRUE(SameMatrix(NullD3DDrawAt(0)->world, identity));
+    EXPECT_TRUE(SameMatrix(World(NullD3DDrawAt(0)), identity));
 
     ZeVtxTLTC1 strip[4] = {};
     for (int i = 0; i < 4; ++i) strip[i] = ZeVtxTLTC1{float(i % 2) * 10, float(i / 2) * 10, 0.5f, 1.0f, 0, 0, 0};

@@ -181,7 +181,9 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         // vertex alpha 255 passes); the strip's and the quads' faces run counter-clockwise on screen, so
         // their materials cull nothing. The blended quad's vertex alpha 0x40 is doubled by the material's
         // stage (alpha = diffuse x 2), so half of it covers the clear colour.
+        // The materials are unlit: their colour is the vertex colour (doubled) whatever the lights.
         ZeMtl* material = ZeMtlCreate(1, 0);
+        material->attrib.setLighting(2);
         ZeMtl* twoSided = ZeMtlCreate(1, 0);
         twoSided->attrib.setCull(2);
         ZeMtl* blended = ZeMtlCreate(1, 0);

@@ -433,6 +433,7 @@ TEST_F(RndrQueueTest, AHierarchyQueuesEachKindAndRefusesSkinsOf256Joints) {
 }
 
 TEST_F(RndrQueueTest, ClearsTakeCallerColoursRedLowAndBitsTwoAndThreeClearTheStencil) {
+    ZeD3DUseFrameImage(0);  // the 8-bit scene texture rather than the tone-mapping image
     IDirect3DSurface9* target = Target0();
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     ZeRndrClear(11, 0xFF0000FFu, 1.0f);  // red, as callers write it

@@ -87,7 +87,7 @@ TEST_F(SceneTest, SampleSceneLoadsEveryBlock) {
     ZeAnim* clip = scene->animLibrary.get()[0].get();
     ZeAnimNode* node = clip->nodes.get()[0].get();
     EXPECT_EQ(node->animatedCount, 1);
-    ZeAnimChannels* channels = node->sets.get()[0].get();
+    ZeAnimChannelSet* channels = node->sets.get()[0].get();
     EXPECT_EQ(channels->curves.get()[0].get(), node->curves.get());
     EXPECT_EQ(node->curves->keys.get(), node->keys.get());
     ASSERT_EQ(scene->instanceAnimCount, 1);

@@ -12,6 +12,7 @@
 #include "engine/core/zeflow.h"
 #include "engine/core/zemem.h"
 #include "engine/pc/pcapi.h"
+#include "engine/render/zeapieffects.h"
 #include "game/gameflow.h"
 #include "game/loop/main.h"
 #include "game/loop/pctamo.h"
@@ -47,8 +48,13 @@ protected:
         titles.update = [] { ZeFlowNote("TitlesUpdate"); };
         titles.lateUpdate = [] { ZeFlowNote("TitlesLateUpdate"); };
         titles.render3D = [] { ZeFlowNote("TitlesRender3D"); };
+        // Bloom and tone mapping run device scenes of their own; the frames here count the game's.
+        ZeWin32SetRenderOption(12, 0);
+        ZeWin32SetRenderOption(17, 0);
     }
     void TearDown() override {
+        ZeWin32SetRenderOption(12, 1);
+        ZeWin32SetRenderOption(17, 1);
         LevelTable[LEVEL_TITLES] = savedTitles;
         SetCurrentDirectoryA(startFolder);
         PlatUserRootSet(nullptr);

@@ -1,0 +1,83 @@
+// A ".rtl" light set from the fuzzer's bytes, written to a file and loaded, then used: a few animation
+// steps (with a dynamic light and a one-frame light in the pool), gathering and building for a few
+// positions and user ids, and the light groups. Behind the loaded set the room is off limits to the
+// address sanitizer.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zemath.h"
+#include "engine/core/zemem.h"
+#include "engine/core/zerand.h"
+#include "engine/core/zesanitize.h"
+#include "engine/scene/rtl.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int BUFFER_BYTES = 1 << 16;
+constexpr int POOL_BYTES = 4096;
+
+std::string s_folder;
+uint8_t* s_buffer;
+
+}  // namespace
+
+// Reports are formatted but not shown; traces are filtered out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    char folder[] = "/tmp/rtl_fuzz_XXXXXX";
+    if (!mkdtemp(folder)) abort();
+    s_folder = folder;
+    PlatDataRootSet(folder);
+    PlatUserRootSet(folder);
+    s_buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES + POOL_BYTES));
+    uint8_t* pool = s_buffer + BUFFER_BYTES;
+    RtlInitDynamicLights(&pool, s_buffer + BUFFER_BYTES + POOL_BYTES, 4);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > size_t(BUFFER_BYTES)) return 0;
+    const std::string path = s_folder + "/f.rtl";
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) abort();
+    fwrite(data, 1, size, file);
+    fclose(file);
+    uint8_t* cursor = s_buffer;
+    uint8_t* const end = s_buffer + BUFFER_BYTES;
+    RtlLightSet* set = RtlLoadLightSet("f.rtl", &cursor, end);
+    if (!set) return 0;
+    ZeAsanPoison(cursor, size_t(end - cursor));
+
+    ZeRandStateSet(1);
+    const int dynamic = RtlDynamicLightNew();
+    const ZeVec3 white{1, 1, 1};
+    if (dynamic >= 0) {
+        RtlDynamicLightSetColour(dynamic, &white, 0);
+        RtlDynamicLightSetStrength(dynamic, 0, 1.25f);
+    }
+    const ZeVec3 positions[] = {{0, 0, 0}, {3, 1, -2}, {-40, 5, 100}};
+    for (int frame = 0; frame < 3; ++frame) {
+        RtlAnimateLights(set, 1.0f / 60.0f + float(frame));
+        RtlFrameLightAdd(&positions[1], &white, 1.0f, 4.0f);
+        for (const ZeVec3& position : positions)
+            for (int userId : {-1, 2, 16 | 3}) {
+                RtlCharacterLights record{};
+                RtlGatherLights(&record, &position, set, userId);
+                RtlGatherLights(&record, &position, nullptr, userId);
+                RtlBuildLights(&record, &position, frame ? 0.5f : 1.0f, nullptr);
+            }
+    }
+    if (dynamic >= 0) RtlDynamicLightSetType(dynamic, RTL_NONE);
+    RtlModuleReset();
+    RtlLightGroup group;
+    for (const char* name : {"1", "7", "255"}) RtlLightGroupGet(set, RtlLightGroupFind(set, name), &group);
+    ZeAsanUnpoison(cursor, size_t(end - cursor));
+    return 0;
+}

@@ -1,0 +1,292 @@
+// The effects' GLSL: one vertex and one pixel source for the geometry families, switched by defines
+// (FX_SKINNED, FX_BLEND, FX_LIT, FX_TEXTURED, FX_NOTEX, FX_WATER, FX_REFRACT, FX_SPECULAR, FX_SCREENREFL,
+// FX_CUBE, FX_BUMP, FX_GLASS, FX_RECEIVER, FX_FLOOR, FX_FLOORCAMERA, FX_HDRLIGHT, FX_BLOOMINT, FX_MRT), the
+// level-0 vertex program, the glass effect of the debris and particles, and the full-screen passes of
+// bloom and tone mapping. Parameters are named as the descriptors declare them (zeeffectdesc.cpp).
+//
+// What the families compute:
+//   position  the position plus its blend offset (FX_BLEND), moved by its water-table matrix (FX_WATER),
+//             skinned by the palette (three weights, the fourth 1 minus their sum) or else times world,
+//             then times view-projection;
+//   lit       texel x material colour x (ambient + sum of max(0, N.L) x light colour), the halved uploads
+//             doubled back, light 0 scaled by the shadow test and attenuation map on receivers;
+//   unlit     texel x vertex colour x 2;
+//   then      alpha times the item alpha; the texture coordinates moved by the animated offset.
+#include "engine/render/zeeffectdesc.h"
+
+// The skinning blend both skinned vertex programs use: four bones from the palette, the fourth weight
+// making the sum one.
+#define ZE_FX_SKIN_FUNCTION \
+    "#ifdef FX_SKINNED\n" \
+    "vec3 fx_skin(vec4 v) {\n" \
+    "    ivec4 i = clamp(ivec4(ze_blendindices + 0.5), ivec4(0), ivec4(15));\n" \
+    "    float w3 = 1.0 - ze_blendweight.x - ze_blendweight.y - ze_blendweight.z;\n" \
+    "    return (v * mtxSkin(i.x)) * ze_blendweight.x + (v * mtxSkin(i.y)) * ze_blendweight.y +\n" \
+    "           (v * mtxSkin(i.z)) * ze_blendweight.z + (v * mtxSkin(i.w)) * w3;\n" \
+    "}\n" \
+    "#endif\n"
+
+const char* const ZeFxFamilyVertex = R"(
+out vec4 fx_colour;
+out vec2 fx_uv;
+out vec3 fx_world;
+out vec3 fx_normal;
+out vec4 fx_clip;
+)" ZE_FX_SKIN_FUNCTION R"(void main() {
+    vec3 p = ze_position.xyz;
+#ifdef FX_BLEND
+    p += ze_texcoord1.xyz;
+#endif
+#ifdef FX_WATER
+    p = (vec4(p, 1.0) * mtxWaterTable(clamp(int(ze_texcoord1.x + 0.5), 0, 31))).xyz;
+#endif
+#ifdef FX_SKINNED
+    vec3 world = fx_skin(vec4(p, 1.0));
+    vec3 normal = fx_skin(vec4(ze_normal.xyz, 0.0));
+#else
+    vec3 world = (vec4(p, 1.0) * mtxWorld).xyz;
+    vec3 normal = (vec4(ze_normal.xyz, 0.0) * mtxWorld).xyz;
+#endif
+    gl_Position = vec4(world, 1.0) * mtxViewProjection;
+    fx_clip = gl_Position;
+    fx_world = world;
+    fx_normal = normal;
+    fx_colour = ze_colour0;
+    fx_uv = ze_texcoord0.xy + alphaAnimUV.xy;
+}
+)";
+
+const char* const ZeFxFamilyPixel = R"(
+in vec4 fx_colour;
+in vec2 fx_uv;
+in vec3 fx_world;
+in vec3 fx_normal;
+in vec4 fx_clip;
+#if defined(FX_TEXTURED) && !defined(FX_NOTEX)
+const float fx_materialScale = 2.0;
+#else
+const float fx_materialScale = 1.0;
+#endif
+// The pixel's place in the screen's textures (row 0 at the top).
+vec2 fx_screen() {
+    return vec2(fx_clip.x / fx_clip.w * 0.5 + 0.5, 0.5 - fx_clip.y / fx_clip.w * 0.5);
+}
+void main() {
+    vec2 uv = fx_uv;
+    float len = length(fx_normal);
+    vec3 normal = len > 0.0 ? fx_normal / len : vec3(0.0, 1.0, 0.0);
+#ifdef FX_REFRACT
+    uv += refractStrength * normal.xz * 0.1;
+#endif
+    vec4 texel = vec4(1.0);
+#if defined(FX_TEXTURED) && !defined(FX_NOTEX)
+    texel = texture(textureDiffuse, uv);
+#endif
+#if defined(FX_WATER) && !defined(FX_NOTEX)
+    texel = texture(textureWater, uv);
+#endif
+#ifdef FX_BUMP
+    vec3 bump = texture(textureBump, uv).rgb * 2.0 - 1.0;
+    normal = normalize(normal + 0.5 * vec3(bump.x, 0.0, bump.y));
+#endif
+    float shadow = 1.0;
+#ifdef FX_RECEIVER
+    vec4 sc = vec4(fx_world, 1.0) * mtxShadowMapTransform;
+    shadow = texture(textureShadowMap, sc.xyz / sc.w);
+    shadow *= texture(textureShadowAtten, (vec4(fx_world, 1.0) * mtxShadowLightWorld).xy).r;
+#endif
+    vec4 c;
+#ifdef FX_LIT
+    vec3 light = 2.0 * colorAmbient.rgb + shadow * max(dot(normal, dirLight0.xyz), 0.0) * 2.0 * colorLight0.rgb +
+                 max(dot(normal, dirLight1.xyz), 0.0) * 2.0 * colorLight1.rgb +
+                 max(dot(normal, dirLight2.xyz), 0.0) * 2.0 * colorLight2.rgb;
+    c = texel * vec4(fx_materialScale * colorMaterial.rgb * light, colorMaterial.a);
+#else
+    c = vec4(texel.rgb * fx_colour.rgb * 2.0 * shadow, texel.a * fx_colour.a);
+#endif
+#ifdef FX_SPECULAR
+    float facing = max((vec4(normal, 0.0) * mtxSpecular).z, 0.0);
+    c.rgb += texture(textureSpecular, uv).rgb * specularStrength * facing;
+#endif
+#ifdef FX_SCREENREFL
+    vec3 toEye = normalize(cameraPosition.xyz - fx_world);
+    float fresnel = 1.0 - max(dot(normal, toEye), 0.0);
+    vec3 mirrored = texture(textureEnvBackBuffer, fx_screen() + normal.xy * 0.05).rgb;
+    c.rgb = mix(c.rgb, mirrored, clamp(environmentMapStrength * fresnel, 0.0, 1.0));
+#endif
+#ifdef FX_CUBE
+    vec3 toEye = normalize(cameraPosition.xyz - fx_world);
+    vec3 environment = texture(textureEnvironmentCube, reflect(-toEye, normal)).rgb;
+    float nearPlayer = exp(-length(fx_world - playerPosition.xyz) * tamoParameters.z);
+    c.rgb = mix(c.rgb, environment * tamoParameters.w, clamp(tamoParameters.x + tamoParameters.y * nearPlayer, 0.0, 1.0));
+#endif
+#ifdef FX_GLASS
+    c.rgb = mix(c.rgb, texture(textureGlassWaterBackBuffer, fx_screen()).rgb, clamp(glassStrength, 0.0, 1.0));
+#endif
+#ifdef FX_FLOOR
+    float amount = texture(textureRTY, fx_screen()).a;
+#ifdef FX_FLOORCAMERA
+    amount *= 1.0 - 0.5 * max(dot(normal, normalize(cameraPosition.xyz - fx_world)), 0.0);
+#endif
+    c.rgb = mix(c.rgb, texture(textureFloorBackBuffer, fx_screen()).rgb, clamp(amount, 0.0, 1.0));
+#endif
+#ifdef FX_HDRLIGHT
+    float d = length(fx_world - hdrLight.xyz);
+    c.rgb += texel.rgb / (1.0 + hdrLightFallOff * d * d);
+#endif
+#ifdef FX_BLOOMINT
+    c.a = bloomIntensity;
+#endif
+    c.a *= alphaAnimUV.w;
+    ze_out0 = c;
+#ifdef FX_MRT
+    ze_out1 = vec4(c.rgb, clamp(0.5 + 0.1 * (fx_world.y - floorLevelY), 0.0, 1.0));
+#endif
+}
+)";
+
+// Level 0: a vertex program over the fixed pixel stages (they combine ze_vcolour with the stage textures).
+const char* const ZeFxLevel0Vertex = R"(
+out vec4 ze_vcolour;
+out vec2 ze_vtex0;
+out vec2 ze_vtex1;
+out float ze_vfogdepth;
+)" ZE_FX_SKIN_FUNCTION R"(void main() {
+#ifdef FX_SKINNED
+    vec3 world = fx_skin(vec4(ze_position.xyz, 1.0));
+    vec3 normal = fx_skin(vec4(ze_normal.xyz, 0.0));
+#else
+    vec3 world = (vec4(ze_position.xyz, 1.0) * mtxWorld).xyz;
+    vec3 normal = (vec4(ze_normal.xyz, 0.0) * mtxWorld).xyz;
+#endif
+    float len = length(normal);
+    normal = len > 0.0 ? normal / len : vec3(0.0, 1.0, 0.0);
+    gl_Position = vec4(world, 1.0) * mtxViewProjection;
+#ifdef FX_VIEWPARAMS
+    ze_vfogdepth = ((vec4(world, 1.0) * mtxView) * mtxProjection).w;
+#else
+    ze_vfogdepth = gl_Position.w;
+#endif
+    vec3 light = 2.0 * colorAmbient.rgb + max(dot(normal, dirLight0.xyz), 0.0) * 2.0 * colorLight0.rgb +
+                 max(dot(normal, dirLight1.xyz), 0.0) * 2.0 * colorLight1.rgb +
+                 max(dot(normal, dirLight2.xyz), 0.0) * 2.0 * colorLight2.rgb;
+    ze_vcolour = vec4(colorMaterial.rgb * light, colorMaterial.a * alphaAnimUV.w);
+    ze_vtex0 = ze_texcoord0.xy + alphaAnimUV.xy;
+    ze_vtex1 = ze_texcoord0.xy;
+}
+)";
+
+// Effect 4: debris glass and particles, "Textured" (view-projection) and "Glass_Textured" (view, then
+// projection, and the fall-off texture by how squarely the face meets the eye).
+const char* const ZeFxGlassVertex = R"(
+out vec4 fx_colour;
+out vec2 fx_uv;
+out float fx_facing;
+void main() {
+    vec4 world = vec4(ze_position.xyz, 1.0) * mtxWorld;
+#ifdef FX_GLASSFALLOFF
+    gl_Position = (world * mtxView) * mtxProjection;
+    vec3 viewNormal = ((vec4(ze_normal.xyz, 0.0) * mtxWorld) * mtxView).xyz;
+    float len = length(viewNormal);
+    fx_facing = len > 0.0 ? abs(viewNormal.z) / len : 1.0;
+#else
+    gl_Position = world * mtxViewProjection;
+    fx_facing = 1.0;
+#endif
+    fx_colour = ze_colour0;
+    fx_uv = ze_texcoord0.xy;
+}
+)";
+
+const char* const ZeFxGlassPixel = R"(
+in vec4 fx_colour;
+in vec2 fx_uv;
+in float fx_facing;
+void main() {
+    vec4 c = texture(textureDiffuse, fx_uv) * fx_colour;
+#ifdef FX_GLASSFALLOFF
+    c *= texture(textureGlassFallOff, vec2(fx_facing, 0.5));
+#endif
+    ze_out0 = c;
+}
+)";
+
+// The full-screen passes: a quad whose texture coordinates run 0 to 1 over the target (pre-transformed
+// pixels -0.5 to size - 0.5, or the bloom quad of declaration 11 under matWorldViewProj).
+const char* const ZeFxQuadVertex = R"(
+out vec2 fx_uv;
+void main() {
+#ifdef FX_PRETRANSFORMED
+    gl_Position = vec4(ze_texcoord0.x * 2.0 - 1.0, 1.0 - ze_texcoord0.y * 2.0, 0.5, 1.0) * matWorldViewProj;
+#else
+    gl_Position = vec4(ze_position.xyz, 1.0) * matWorldViewProj;
+#endif
+    fx_uv = ze_texcoord0.xy;
+}
+)";
+
+const char* const ZeFxBloomPixel = R"(
+in vec2 fx_uv;
+void main() {
+    vec2 texelStep = 1.0 / max(WindowSize.xy, vec2(1.0));
+#if defined(FX_DOWNSAMPLE)
+    // Four taps over the source, a quarter texel of the target apart.
+    vec2 s = texelStep * DownSampleScale;
+    ze_out0 = 0.25 * (texture(BlurMeTexture, fx_uv + vec2(-s.x, -s.y)) + texture(BlurMeTexture, fx_uv + vec2(s.x, -s.y)) +
+                      texture(BlurMeTexture, fx_uv + vec2(-s.x, s.y)) + texture(BlurMeTexture, fx_uv + vec2(s.x, s.y)));
+#elif defined(FX_BRIGHT)
+    vec4 c = texture(BlurMeTexture, fx_uv);
+    ze_out0 = vec4(max(c.rgb - HighlightThreshold, 0.0) * HighlightIntensity, 1.0);
+#elif defined(FX_BLUR)
+    vec4 sum = vec4(0.0);
+    int taps = clamp(nsamples, 1, 7);
+    for (int k = 0; k < taps; ++k)
+        sum += weights7(k) * texture(BlurMeTexture, fx_uv + direction.xy * float(k - taps / 2) * BlurWidth * texelStep);
+    ze_out0 = sum;
+#else
+    ze_out0 = vec4(texture(BlurMeTexture, fx_uv).rgb * SceneGlowIntensity, 1.0);
+#endif
+}
+)";
+
+// Tone mapping: the scene image or a luminance target on stage 0, the adapted luminance on stage 1.
+const char* const ZeFxToneMapPixel = R"(
+in vec2 fx_uv;
+uniform sampler2D ze_s0;
+uniform sampler2D ze_s1;
+const vec3 fx_luminance = vec3(0.2125, 0.7154, 0.0721);
+void main() {
+#if defined(FX_SAMPLEAVGLUM)
+    float sum = 0.0;
+    for (int i = 0; i < 16; ++i) sum += log(1e-4 + dot(texture(ze_s0, fx_uv + g_avSampleOffsets(i)).rgb, fx_luminance));
+    ze_out0 = vec4(sum / 16.0);
+#elif defined(FX_RESAMPLE) || defined(FX_RESAMPLEEXP)
+    float sum = 0.0;
+    for (int i = 0; i < 16; ++i) sum += texture(ze_s0, fx_uv + g_avSampleOffsets(i)).r;
+#ifdef FX_RESAMPLEEXP
+    ze_out0 = vec4(exp(sum / 16.0));
+#else
+    ze_out0 = vec4(sum / 16.0);
+#endif
+#elif defined(FX_ADAPT)
+    float adapted = texture(ze_s0, vec2(0.5)).r;
+    float current = texture(ze_s1, vec2(0.5)).r;
+    ze_out0 = vec4(adapted + (current - adapted) * (1.0 - exp(-g_fElapsedTime * 0.5)));
+#elif defined(FX_INITADAPT)
+    ze_out0 = vec4(texture(ze_s0, vec2(0.5)).r);
+#elif defined(FX_TONEMAP) || defined(FX_TONEMAP3)
+    vec4 c = texture(ze_s0, fx_uv);
+    float L = max(dot(c.rgb, fx_luminance), 1e-6);
+    float x = L * g_fMiddleGray / max(texture(ze_s1, vec2(0.5)).r, 1e-4);
+    ze_out0 = vec4(c.rgb * (x / (1.0 + x)) / L, 1.0);
+#elif defined(FX_TONEMAP2)
+    vec4 c = texture(ze_s0, fx_uv);
+    vec3 x = c.rgb * g_fMiddleGray / max(texture(ze_s1, vec2(0.5)).r, 1e-4);
+    ze_out0 = vec4(x / (1.0 + x), 1.0);
+#elif defined(FX_DIFF)
+    ze_out0 = vec4(abs(texture(ze_s0, fx_uv).rgb - texture(ze_s1, fx_uv).rgb), 1.0);
+#else
+    ze_out0 = texture(ze_s0, fx_uv);
+#endif
+}
+)";

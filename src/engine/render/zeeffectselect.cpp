@@ -1,0 +1,170 @@
+// The choice of each queued item's effect id: a fixed decision list over the item, its geometry and
+// material and the render options (ZeEffectSelect), and its variant for the floor-reflection pass, which
+// draws a second render target (ZeEffectSelectMRT).
+#include "engine/core/zeerror.h"
+#include "engine/render/d3dapicalls.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+
+namespace {
+
+enum { kAlphaScale = 6, kUnlit = 2 };
+
+// What the rules read of an item.
+struct Inputs {
+    const ZeMtl* kindMaterial;  // M: the material whose FX kind counts
+    const ZeMtl* geomMaterial;  // the geometry's own material
+    int kind;
+    int skinned, morph, lit;
+    float strength;
+    int vertexType;
+};
+
+Inputs Read(const ZeRndrGeomItem* item) {
+    Inputs in{};
+    const ZeGeom* geometry = item->geometry;
+    const ZeMtl* own = geometry ? geometry->material.get()
+                                : (item->attachedPart ? item->attachedPart->material.get() : nullptr);
+    const ZeMtl* m = own;
+    if (ZeMtl* override = ZeRndrMtlOverride()) {
+        m = override;
+    } else if (ZeMtl* const* table = ZeRndrObjectMtlTable(); table && geometry && own && own->objectIndex) {
+        if (table[own->objectIndex]) m = table[own->objectIndex];
+    }
+    in.kindMaterial = m;
+    in.kind = m ? m->fxKind : 0;
+    if (geometry) {
+        in.geomMaterial = own;
+        in.skinned = geometry->skin || geometry->vertexType == ZEVT_SK3TC1;
+        in.morph = geometry->blendShapes && item->itemValue != 0;
+        in.lit = own && own->attrib.lighting() != kUnlit;
+        in.strength = own ? own->strength : 0.0f;
+        in.vertexType = geometry->vertexType;
+    }
+    return in;
+}
+
+// Option 6 and both of the level's floor switches.
+int FloorPathOn() {
+    return ZeWin32GetRenderOption(6) && ZeEffectsFloorCopySwitch() && ZeEffectsFloorReflectionSwitch();
+}
+
+// pending: the shadows module's receiver test and its second test (no item is a receiver until it lands)
+int ShadowReceiverTest(const ZeRndrGeomItem*) { return 0; }
+int ShadowSecondTest(const ZeRndrGeomItem*) { return 0; }
+
+int HasLayer(const Inputs& in) { return in.kindMaterial && in.kindMaterial->layer; }
+
+// The unsupported vertex types' errors; 1 when the type is one of them.
+void ReportUnsupported(int vertexType) {
+    switch (vertexType) {
+        case ZEVT_TC2: ZE_ERROR("Vertex Type <ZEVT_TC2> not supported"); break;
+        case ZEVT_SK3TC2: ZE_ERROR("Vertex Type <ZEVT_SK3TC2> not supported"); break;
+        case ZEVT_TLTC1: ZE_ERROR("Vertex Type <ZEVT_TLTC1> not supported"); break;
+        case ZEVT_LC1: ZE_ERROR("Vertex Type <ZEVT_LC1> not supported"); break;
+        case ZEVT_PS: ZE_ERROR("Vertex Type <ZEVT_PS> not supported"); break;
+        case ZEVT_OFFSET: ZE_ERROR("Vertex Type <ZEVT_OFFSET> not supported"); break;
+        case ZEVT_BLENDOFFSETS: ZE_ERROR("Vertex Type <ZEVT_BLENDOFFSETS> not supported"); break;
+        case ZEVT_DEBRIS: ZE_ERROR("Vertex Type <ZEVT_DEBRIS> not supported"); break;
+        default: break;
+    }
+}
+
+int NoEffect(int vertexType) {
+    ReportUnsupported(vertexType);
+    ZE_WARNING("ZeEffectSelect - no effect for vertex type %d", vertexType);
+    return 0;
+}
+
+int Plain(const ZeRndrGeomItem* item, const Inputs& in) {
+    if (in.skinned) return in.morph ? 19 : 15;
+    if (in.geomMaterial && in.geomMaterial->attrib.alpha() == kAlphaScale) {
+        if (in.vertexType == ZEVT_TC1) return 11;
+        ZE_WARNING("Shadowed alpha scale is only supported on ZEVT_TC1");
+    }
+    if (in.lit) {
+        if (in.vertexType == ZEVT_TC1) return 9;
+        ZE_WARNING("Dynamic Lighting is only supported on ZEVT_TC1");
+    }
+    if (in.vertexType == ZEVT_TC1) {
+        if (ZeEffectsHdrLightOn()) return 41;
+        if (ShadowReceiverTest(item) && ShadowSecondTest(item)) return 23;
+        return 10;
+    }
+    return NoEffect(in.vertexType);
+}
+
+int PlainMRT(const Inputs& in) {
+    if (in.skinned) return in.morph ? 69 : 65;
+    if (in.geomMaterial && in.geomMaterial->attrib.alpha() == kAlphaScale)
+        ZE_WARNING("MRT VERSION NOT SUPPORTED <if(geomitem->geom->mtl->attrib.alpha == ZEMTL_ALPHASCALE)> ");
+    if (in.lit) {
+        if (in.vertexType == ZEVT_TC1) return 59;
+        ZE_WARNING("Dynamic Lighting is only supported on ZEVT_TC1");
+    }
+    if (in.vertexType == ZEVT_TC1) return 60;
+    return NoEffect(in.vertexType);
+}
+
+}  // namespace
+
+int ZeEffectSelect(const ZeRndrGeomItem* item) {
+    if (!item) return 0;
+    if (item->stateBlock && ZeRndrFloorReflectionPass() && FloorPathOn()) return ZeEffectSelectMRT(item);
+    // A burst's face-on part (type 6) is drawn as a face-on part too: it has no geometry to select by.
+    if (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED) return 14;
+    const Inputs in = Read(item);
+    const int option3 = ZeWin32GetRenderOption(3);
+    if (option3 && in.kind == 145) return in.skinned ? (in.morph ? 48 : 44) : (in.lit ? 35 : 36);
+    if (ZeWin32GetRenderOption(4) && in.kind == 135) {
+        if (option3 && in.strength != 0.0f) return in.skinned ? (in.morph ? 49 : 45) : (in.lit ? 31 : 32);
+        return in.skinned ? (in.morph ? 47 : 43) : (in.lit ? 27 : 28);
+    }
+    if (in.kind == 148 && ZedxFw_DrawingOffScreen()) return 101;
+    if (in.kind == 147 && FloorPathOn()) return ShadowReceiverTest(item) ? 26 : 25;
+    switch (in.kind) {
+        case 129:
+            if (option3 && in.strength != 0.0f) return in.skinned ? (in.morph ? 50 : 46) : (in.lit ? 39 : 40);
+            return in.skinned ? (in.morph ? 0 : 17) : (in.lit ? 2 : 3);
+        case 130: return 12;
+        case 131: return in.skinned ? (in.morph ? 0 : 16) : 1;
+        case 132:
+            if (HasLayer(in)) ZE_WARNING("ZEMTL_FX_WATER_REFRACTION water case not handled");
+            return 8;
+        case 133:
+            if (HasLayer(in)) ZE_WARNING("ZEMTL_FX_WATER_SPECULAR water case not handled");
+            return 7;
+        case 134: return 5;
+        case 142:
+            if (HasLayer(in)) ZE_WARNING("ZEMTL_FX_WATER_UV_MAPPED_ONLY water case not handled");
+            return 6;
+        default: return Plain(item, in);
+    }
+}
+
+int ZeEffectSelectMRT(const ZeRndrGeomItem* item) {
+    if (!item) return 0;
+    if (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED) return 64;
+    const Inputs in = Read(item);
+    const int option3 = ZeWin32GetRenderOption(3);
+    if (option3 && in.kind == 145) return in.skinned ? (in.morph ? 97 : 93) : (in.lit ? 85 : 86);
+    if (ZeWin32GetRenderOption(4) && in.kind == 135) {
+        if (option3 && in.strength != 0.0f) return in.skinned ? (in.morph ? 98 : 94) : (in.lit ? 81 : 82);
+        return in.skinned ? (in.morph ? 96 : 92) : (in.lit ? 77 : 78);
+    }
+    if (in.kind == 147) return ShadowReceiverTest(item) ? 26 : 25;
+    switch (in.kind) {
+        case 129:
+            if (option3 && in.strength != 0.0f) return in.skinned ? (in.morph ? 99 : 95) : 89;
+            return in.skinned ? (in.morph ? 0 : 67) : 53;
+        case 130: return 12;
+        case 131: return in.skinned ? (in.morph ? 0 : 66) : 52;
+        case 132: return 55;
+        case 133: ZE_WARNING("MRT VERSION NOT SUPPORTED <ZEMTL_FX_WATER_SPECULAR>"); return 0;
+        case 134: ZE_WARNING("MRT VERSION NOT SUPPORTED <ZEMTL_FX_WATER_UV_MAPPED>"); return 0;
+        case 142: ZE_WARNING("MRT VERSION NOT SUPPORTED <ZEMTL_FX_WATER_UV_MAPPED_ONLY>"); return 0;
+        default: return PlainMRT(in);
+    }
+}

@@ -1,0 +1,360 @@
+// On-screen text and the text font.
+#include "engine/render/zetext.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/zeerror.h"
+#include "engine/render/d3dapicalls.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/ze2d.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
+#include "platform/glyphs.h"
+
+namespace {
+
+constexpr int kCacheEntries = 1024;
+constexpr int kHashSlots = 2048;
+constexpr int kMaxGlyphPixels = 128;  // glyphs are rasterised at most this high
+// The most vertices a segment can need: four per character and two joining each pair.
+constexpr int kSegmentVertices = ZE_TEXT_SEGMENT_CHARS * 6;
+
+struct CachedGlyph {
+    uint32_t code;
+    int pixelHeight;
+    int x, y;  // in the atlas
+    PlatGlyphMetrics metrics;
+};
+
+struct Segment {
+    char text[ZE_TEXT_SEGMENT_CHARS + 1];
+    int length;
+    uint32_t colour;  // 0xAABBGGRR, 0 to 128 scale
+};
+
+int gSwitch = 1;
+int gSuppressed = 0;
+float gScale = 1.0f;
+float gLastWidth = 0.0f, gLastHeight = 0.0f;
+
+PlatGlyphFace* gFace = nullptr;
+IDirect3DTexture9* gAtlas = nullptr;  // our reference is the table entry's
+int gAtlasTid = 0;
+ZeMtl gMaterial{};
+CachedGlyph gCache[kCacheEntries];
+int16_t gHash[kHashSlots];
+int gCacheCount = 0;
+int gShelfX = 0, gShelfY = 0, gShelfHeight = 0;
+bool gFull = false;
+uint32_t gFullFrame = 0;
+uint8_t gCoverage[kMaxGlyphPixels * kMaxGlyphPixels];
+ZeVtx2D gVertices[kSegmentVertices];
+
+// The escape colours as the first, second and third components (0 to 128).
+const uint8_t kEscapeColours[10][3] = {{128, 128, 128}, {128, 0, 0},   {0, 128, 0},  {0, 0, 128}, {0, 128, 128},
+                                       {128, 0, 128},   {128, 128, 0}, {128, 96, 0}, {0, 0, 0},   {0, 0, 0}};
+
+void ClearCache() {
+    gCacheCount = 0;
+    memset(gHash, 0xFF, sizeof gHash);
+    gShelfX = gShelfY = gShelfHeight = 0;
+    gFull = false;
+}
+
+// The atlas and its material, made on first use and again when the texture table was emptied.
+bool AtlasReady() {
+    if (gAtlas && gAtlasTid > 0 && ZeTexGetD3DTexture(gAtlasTid) == gAtlas) return true;
+    gAtlas = nullptr;
+    gAtlasTid = 0;
+    if (!ZeD3DDevice) return false;
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(d3dCreateTexture(ZE_TEXT_ATLAS_SIZE, ZE_TEXT_ATLAS_SIZE, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                &texture, nullptr)) ||
+        !texture)
+        return false;
+    ZeTexDesc desc{};
+    desc.type = 3;
+    desc.width = desc.height = ZE_TEXT_ATLAS_SIZE;
+    desc.mipLevels = 1;
+    int tid = ZeTexAddD3D(&desc, texture);
+    if (tid <= 0) return false;
+    gAtlas = texture;
+    gAtlasTid = tid;
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(ZedxFw_LockTexture(gAtlas, 0, &locked, nullptr, 0))) {
+        for (int y = 0; y < ZE_TEXT_ATLAS_SIZE; ++y)
+            memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0, ZE_TEXT_ATLAS_SIZE * 4);
+        ZedxFw_UnlockTexture(gAtlas, 0);
+    }
+    gMaterial = ZeMtl{};
+    gMaterial.attrib.setAlpha(1);
+    gMaterial.attrib.setCull(2);
+    gMaterial.attrib.setZmode(3);
+    gMaterial.attrib.setAtst(1);
+    gMaterial.diffuse[0] = gMaterial.diffuse[1] = gMaterial.diffuse[2] = 1.0f;
+    gMaterial.alpha = 1.0f;
+    gMaterial.tid = int16_t(gAtlasTid);
+    ClearCache();
+    return true;
+}
+
+PlatGlyphFace* Face() {
+    if (!gFace) gFace = PlatGlyphFaceOpen("Arial");
+    return gFace;
+}
+
+int PixelHeight(float scaleY) {
+    float pixels =
+        float(ZE_TEXT_LINE_PIXELS) * scaleY * gScale * float(ZeScreenHeight > 0 ? ZeScreenHeight : 480) / 480.0f;
+    int height = int(std::lround(pixels));
+    return height < 1 ? 1 : (height > kMaxGlyphPixels ? kMaxGlyphPixels : height);
+}
+
+// The cached glyph of the code at the height, rasterised into the atlas on first use. Null when the atlas
+// has no room (the frame's remaining glyphs go undrawn; the cache is emptied at the next frame).
+const CachedGlyph* Glyph(uint32_t code, int pixelHeight) {
+    if (gFull && gFullFrame != ZeRndrFrameNumber()) ClearCache();
+    uint32_t slot = (code * 2654435761u ^ uint32_t(pixelHeight) * 40503u) % kHashSlots;
+    for (int probe = 0; probe < kHashSlots; ++probe, slot = (slot + 1) % kHashSlots) {
+        int index = gHash[slot];
+        if (index < 0) break;
+        if (gCache[index].code == code && gCache[index].pixelHeight == pixelHeight) return &gCache[index];
+    }
+    if (gFull || gCacheCount >= kCacheEntries) {
+        if (!gFull) gFullFrame = ZeRndrFrameNumber();
+        gFull = true;
+        return nullptr;
+    }
+    CachedGlyph entry{};
+    entry.code = code;
+    entry.pixelHeight = pixelHeight;
+    PlatGlyphRender(Face(), code, pixelHeight, &entry.metrics, gCoverage, sizeof gCoverage);
+    const int w = entry.metrics.width, h = entry.metrics.height;
+    if (w > kMaxGlyphPixels || h > kMaxGlyphPixels) entry.metrics.width = entry.metrics.height = 0;
+    if (entry.metrics.width > 0 && entry.metrics.height > 0) {
+        // Shelf packing with a one-texel border.
+        if (gShelfX + w + 1 > ZE_TEXT_ATLAS_SIZE) {
+            gShelfX = 0;
+            gShelfY += gShelfHeight + 1;
+            gShelfHeight = 0;
+        }
+        if (gShelfY + h + 1 > ZE_TEXT_ATLAS_SIZE) {
+            gFull = true;
+            gFullFrame = ZeRndrFrameNumber();
+            return nullptr;
+        }
+        entry.x = gShelfX + 1;
+        entry.y = gShelfY + 1;
+        gShelfX += w + 1;
+        if (h > gShelfHeight) gShelfHeight = h;
+        D3DLOCKED_RECT locked;
+        RECT rect = {entry.x, entry.y, entry.x + w, entry.y + h};
+        if (SUCCEEDED(ZedxFw_LockTexture(gAtlas, 0, &locked, &rect, 0))) {
+            for (int y = 0; y < h; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+                for (int x = 0; x < w; ++x) row[x] = uint32_t(gCoverage[y * w + x]) << 24 | 0x00FFFFFFu;
+            }
+            ZedxFw_UnlockTexture(gAtlas, 0);
+        }
+    }
+    int index = gCacheCount++;
+    gCache[index] = entry;
+    gHash[slot] = int16_t(index);
+    return &gCache[index];
+}
+
+float PixelsToUnitsX(float pixels) { return pixels * 2.0f / float(ZeScreenWidth > 0 ? ZeScreenWidth : 1); }
+
+// Width in pixels of length characters.
+float MeasurePixels(const char* text, int length, int pixelHeight, float stretch) {
+    if (!AtlasReady()) return 0.0f;
+    float width = 0.0f;
+    for (int i = 0; i < length; ++i) {
+        const CachedGlyph* glyph = Glyph(static_cast<unsigned char>(text[i]), pixelHeight);
+        if (glyph) width += glyph->metrics.advance * stretch;
+    }
+    return width;
+}
+
+// Text colours are on the 0 to 128 scale (128 full): each of the four components doubled, at most 255.
+uint32_t DoubledColour(uint32_t colour) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t component = ((colour >> shift) & 0xFF) * 2;
+        out |= (component > 255 ? 255 : component) << shift;
+    }
+    return out;
+}
+
+// One 2D batch for the segment: glyph quads in one strip joined by degenerate triangles.
+void DrawSegment(const Segment& segment, float x, float top, float h, float depth, int pixelHeight, float stretch) {
+    const float screenW = float(ZeScreenWidth), screenH = float(ZeScreenHeight);
+    float penX = (x + 1.0f) * 0.5f * screenW;
+    const float lineTop = (1.0f - (top + h)) * 0.5f * screenH;
+    const uint32_t argb = Ze2DSwapRedBlue(DoubledColour(segment.colour));
+    const float scale = 1.0f / float(ZE_TEXT_ATLAS_SIZE);
+    int count = 0;
+    for (int i = 0; i < segment.length; ++i) {
+        const CachedGlyph* glyph = Glyph(static_cast<unsigned char>(segment.text[i]), pixelHeight);
+        if (!glyph) continue;
+        const PlatGlyphMetrics& m = glyph->metrics;
+        if (m.width > 0 && m.height > 0) {
+            const float x0 = penX + m.left * stretch, y0 = lineTop + m.top;
+            const float x1 = x0 + m.width * stretch, y1 = y0 + m.height;
+            const float u0 = glyph->x * scale, v0 = glyph->y * scale;
+            const float u1 = (glyph->x + m.width) * scale, v1 = (glyph->y + m.height) * scale;
+            const ZeVtx2D quad[4] = {{x0, y0, depth, 1.0f, argb, u0, v0},
+                                     {x1, y0, depth, 1.0f, argb, u1, v0},
+                                     {x0, y1, depth, 1.0f, argb, u0, v1},
+                                     {x1, y1, depth, 1.0f, argb, u1, v1}};
+            if (count > 0) {
+                gVertices[count] = gVertices[count - 1];
+                gVertices[count + 1] = quad[0];
+                count += 2;
+            }
+            memcpy(gVertices + count, quad, sizeof quad);
+            count += 4;
+        }
+        penX += m.advance * stretch;
+    }
+    if (count >= 4) ZeRndr2DAddBatch(&gMaterial, count - 2, ZE_2D_TRI_STRIP, gVertices, count);
+}
+
+// Cuts the text at its escapes into at most 8 segments of at most 127 characters.
+int CutSegments(const char* text, uint32_t callColour, int alpha, Segment* segments) {
+    int count = 0;
+    Segment* current = nullptr;
+    uint32_t colour = callColour;
+    auto start = [&](uint32_t c) {
+        colour = c;
+        current = nullptr;
+    };
+    for (const char* p = text; *p; ++p) {
+        if (p[0] == '~' && p[1] == '~') {
+            start(callColour);
+            ++p;
+            continue;
+        }
+        if (p[0] == '~' && p[1] >= '0' && p[1] <= '9') {
+            const uint8_t* c = kEscapeColours[p[1] - '0'];
+            start(uint32_t(alpha & 0xFF) << 24 | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+            ++p;
+            continue;
+        }
+        if (!current) {
+            if (count >= ZE_TEXT_SEGMENTS) break;  // further segments are dropped
+            current = &segments[count++];
+            current->length = 0;
+            current->colour = colour;
+        }
+        if (current->length < ZE_TEXT_SEGMENT_CHARS) current->text[current->length++] = *p;
+    }
+    for (int i = 0; i < count; ++i) segments[i].text[segments[i].length] = 0;
+    return count;
+}
+
+void Print(const char* text, float x, float y, float depth, float scaleX, float scaleY, int flags, int red, int green,
+           int blue, int alpha) {
+    if (!gSwitch || !text || !text[0] || !ZeD3DDevice || !AtlasReady()) return;
+    const int pixelHeight = PixelHeight(scaleY);
+    const float stretch = scaleY > 0.0f ? scaleX / scaleY : 1.0f;
+    const float h = pixelHeight * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
+    const uint32_t callColour = uint32_t(alpha & 0xFF) << 24 | uint32_t((blue / 2) & 0xFF) << 16 |
+                                uint32_t((green / 2) & 0xFF) << 8 | uint32_t((red / 2) & 0xFF);
+    Segment segments[ZE_TEXT_SEGMENTS];
+    const int count = CutSegments(text, callColour, alpha, segments);
+    float w = 0.0f;
+    for (int i = 0; i < count; ++i)
+        w += PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
+    gLastWidth = w;
+    gLastHeight = h;
+    float top = y - h / 2.0f;
+    if ((flags & 5) == 4)
+        top = y - h;
+    else if ((flags & 5) == 1)
+        top = y;
+    if ((flags & 10) == 8)
+        x -= w;
+    else if ((flags & 10) != 2)
+        x -= w / 2.0f;
+    for (int i = 0; i < count; ++i) {
+        const float segmentWidth =
+            PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
+        if (x <= 1.0f && x + segmentWidth >= -1.0f && top >= -1.0f && top <= 1.0f - h)
+            DrawSegment(segments[i], x, top, h, depth, pixelHeight, stretch);
+        x += segmentWidth;
+    }
+}
+
+}  // namespace
+
+void ZeTextPrint(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags, int red,
+                 int green, int blue, int alpha) {
+    if (gSuppressed) return;
+    Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
+}
+
+void ZeTextPrintPlain(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags,
+                      int red, int green, int blue, int alpha) {
+    Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
+}
+
+void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
+                      int flags, int red, int green, int blue, float boxWidth, int, int, int, int alpha) {
+    if (gSuppressed || !gSwitch || !text || !ZeD3DDevice || !AtlasReady()) return;
+    const int pixelHeight = PixelHeight(scaleY);
+    const float stretch = scaleY > 0.0f ? scaleX / scaleY : 1.0f;
+    const float h = pixelHeight * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
+    char line[ZE_TEXT_SEGMENTS * ZE_TEXT_SEGMENT_CHARS + 1];
+    const char* p = text;
+    while (*p) {
+        // The longest run of whole words that fits the box (a longer word stands alone).
+        int length = 0, fit = 0;
+        while (p[length] && p[length] != '\n' && length < int(sizeof line) - 1) {
+            ++length;
+            if (p[length] == ' ' || p[length] == 0 || p[length] == '\n') {
+                if (PixelsToUnitsX(MeasurePixels(p, length, pixelHeight, stretch)) <= boxWidth || fit == 0)
+                    fit = length;
+                else
+                    break;
+            }
+        }
+        if (fit == 0) fit = length;
+        memcpy(line, p, size_t(fit));
+        line[fit] = 0;
+        ZeTextPrint(line, x, y, depth, scaleX, scaleY, unused, flags, red, green, blue, alpha);
+        p += fit;
+        while (*p == ' ') ++p;
+        if (*p == '\n') ++p;
+        y -= h;
+    }
+}
+
+void ZeTextSetSwitch(int on) { gSwitch = on ? 1 : 0; }
+int ZeTextGetSwitch() { return gSwitch; }
+void ZeTextSetSuppressed(int on) { gSuppressed = on ? 1 : 0; }
+int ZeTextSuppressed() { return gSuppressed; }
+void ZeTextSetScale(float scale) { gScale = scale; }
+float ZeTextLastWidth() { return gLastWidth; }
+float ZeTextLastHeight() { return gLastHeight; }
+
+float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY) {
+    if (!text) return 0.0f;
+    if (length < 0) length = int(strlen(text));
+    const float stretch = scaleY > 0.0f ? scaleX / scaleY : 1.0f;
+    return PixelsToUnitsX(MeasurePixels(text, length, PixelHeight(scaleY), stretch));
+}
+
+int ZeTextFontTid() { return gAtlasTid; }
+
+void ZeTextFontRelease() {
+    if (gAtlasTid > 0 && gAtlas && ZeTexGetD3DTexture(gAtlasTid) == gAtlas) ZeTexDelete(gAtlasTid);
+    gAtlas = nullptr;
+    gAtlasTid = 0;
+    ClearCache();
+    PlatGlyphFaceClose(gFace);
+    gFace = nullptr;
+}

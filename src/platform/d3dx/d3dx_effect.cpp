@@ -1,0 +1,698 @@
+// The extension library's effect framework over the device interface: effects described by
+// PlatEffectDesc descriptors, their parameters in constant registers and texture stages, GLSL shaders
+// made with declarations that name the parameters, techniques of passes with state assignments, and
+// pools that share parameters between effects (see d3dx9.h).
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3dx9.h"
+#include "platform/report.h"
+
+struct PlatEffectHandle {
+    int kind;  // kParameter or kTechnique
+};
+
+namespace {
+
+enum { kParameter = 1, kTechnique = 2 };
+enum { kVertexRegisters = 256, kPixelRegisters = 224, kMaxTextureParams = 16 };
+
+int IsTexture(int type) {
+    return type == PLAT_FX_TEXTURE || type == PLAT_FX_TEXTURECUBE || type == PLAT_FX_TEXTURESHADOW;
+}
+
+int EqualNoCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? (char)(*a + 32) : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? (char)(*b + 32) : *b;
+        if (x != y) return 0;
+    }
+    return *a == *b;
+}
+
+// The shape of a numeric parameter in registers.
+struct Shape {
+    int perRegister;  // components a register holds: the rows of a matrix, else the columns
+    int registers;    // in all
+    int values;       // rows x columns x elements
+};
+
+Shape ShapeOf(const PlatEffectParam& p) {
+    const int elements = p.elements > 0 ? p.elements : 1;
+    Shape s;
+    if (p.rows > 1) {
+        s.perRegister = p.rows;
+        s.registers = p.columns * elements;
+    } else {
+        s.perRegister = p.columns;
+        s.registers = elements;
+    }
+    s.values = p.rows * p.columns * elements;
+    return s;
+}
+
+// Initial values (row by row) into register form.
+void InitialToRegisters(const PlatEffectParam& p, float* regs) {
+    if (!p.initial) return;
+    const int elements = p.elements > 0 ? p.elements : 1;
+    for (int e = 0; e < elements; ++e) {
+        const float* in = p.initial + e * p.rows * p.columns;
+        if (p.rows > 1) {
+            for (int c = 0; c < p.columns; ++c)
+                for (int r = 0; r < p.rows; ++r) regs[(e * p.columns + c) * 4 + r] = in[r * p.columns + c];
+        } else {
+            for (int c = 0; c < p.columns; ++c) regs[e * 4 + c] = in[c];
+        }
+    }
+}
+
+// One parameter shared by the effects of a pool.
+struct SharedSlot {
+    std::string name;
+    int type, rows, columns, elements;
+    std::vector<float> regs;
+    IDirect3DBaseTexture9* texture = nullptr;
+};
+
+class EffectPool final : public ID3DXEffectPool {
+public:
+    ULONG AddRef() override { return (ULONG)++refs_; }
+    ULONG Release() override {
+        int left = --refs_;
+        if (left == 0) delete this;
+        return (ULONG)left;
+    }
+
+    // The slot of a shared parameter, made at its first declaration; null (reported) when an earlier
+    // effect declared the name with another type or shape.
+    SharedSlot* Join(const PlatEffectParam& p) {
+        for (auto& slot : slots_) {
+            if (slot->name != p.name) continue;
+            if (slot->type != p.type || slot->rows != p.rows || slot->columns != p.columns ||
+                slot->elements != p.elements) {
+                PLAT_ERROR("D3DXCreateEffect - shared parameter \"%s\" is declared with another type or shape", p.name);
+                return nullptr;
+            }
+            return slot.get();
+        }
+        auto slot = std::make_unique<SharedSlot>();
+        slot->name = p.name;
+        slot->type = p.type;
+        slot->rows = p.rows;
+        slot->columns = p.columns;
+        slot->elements = p.elements;
+        if (!IsTexture(p.type)) {
+            slot->regs.assign((size_t)ShapeOf(p).registers * 4, 0.0f);
+            InitialToRegisters(p, slot->regs.data());
+        }
+        slots_.push_back(std::move(slot));
+        return slots_.back().get();
+    }
+    void DropTextures() {
+        for (auto& slot : slots_)
+            if (slot->texture) slot->texture->Release(), slot->texture = nullptr;
+    }
+    // Bumped by every change of a shared value, so effects know to copy them again.
+    uint32_t generation = 1;
+
+private:
+    ~EffectPool() override { DropTextures(); }
+    std::atomic<int> refs_{1};
+    std::vector<std::unique_ptr<SharedSlot>> slots_;
+};
+
+struct Param : PlatEffectHandle {
+    const PlatEffectParam* desc;
+    Shape shape{};
+    int firstRegister = -1;  // numeric parameters
+    int stage = -1;          // texture parameters
+    float* regs = nullptr;   // the effect's image, or the shared slot's registers
+    SharedSlot* shared = nullptr;
+    IDirect3DBaseTexture9* texture = nullptr;  // when not shared
+
+    IDirect3DBaseTexture9*& TextureSlot() { return shared ? shared->texture : texture; }
+};
+
+struct State {
+    const PlatEffectState* desc;
+    Param* param;  // texture and transform assignments
+};
+
+struct Pass {
+    const PlatEffectPass* desc;
+    std::vector<State> states;
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    IDirect3DPixelShader9* pixelShader = nullptr;
+};
+
+struct Technique : PlatEffectHandle {
+    const PlatEffectTechnique* desc;
+    std::vector<Pass> passes;
+};
+
+class Effect;
+// The effect whose constants the device holds now.
+const Effect* s_uploaded;
+
+class Effect final : public ID3DXEffect {
+public:
+    Effect(IDirect3DDevice9* device, const PlatEffectDesc* desc, EffectPool* pool)
+        : device_(device), desc_(desc), pool_(pool) {
+        device_->AddRef();
+        if (pool_) pool_->AddRef();
+    }
+
+    // Checks the descriptor, lays out the parameters and makes the shaders. 0 after a report.
+    int Build() {
+        if (!CheckParameters() || !LayOut() || !BuildTechniques()) return 0;
+        return 1;
+    }
+
+    ULONG AddRef() override { return (ULONG)++refs_; }
+    ULONG Release() override {
+        int left = --refs_;
+        if (left == 0) delete this;
+        return (ULONG)left;
+    }
+
+    HRESULT GetDesc(D3DXEFFECT_DESC* desc) override {
+        if (!desc) return D3DERR_INVALIDCALL;
+        desc->Creator = desc_->creator;
+        desc->Parameters = (UINT)params_.size();
+        desc->Techniques = (UINT)techniques_.size();
+        desc->Functions = 0;
+        return D3D_OK;
+    }
+
+    D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) override {
+        if (parent || !name) return nullptr;
+        for (Param& p : params_)
+            if (strcmp(p.desc->name, name) == 0) return &p;
+        return nullptr;
+    }
+
+    D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) override {
+        if (parent || !semantic) return nullptr;
+        for (Param& p : params_)
+            if (p.desc->semantic && EqualNoCase(p.desc->semantic, semantic)) return &p;
+        return nullptr;
+    }
+
+    D3DXHANDLE GetTechniqueByName(const char* name) override {
+        if (!name) return nullptr;
+        for (Technique& t : techniques_)
+            if (strcmp(t.desc->name, name) == 0) return &t;
+        return nullptr;
+    }
+
+    HRESULT SetTechnique(D3DXHANDLE handle) override {
+        Technique* t = AsTechnique(handle);
+        if (!t) return D3DERR_INVALIDCALL;
+        current_ = t;
+        return D3D_OK;
+    }
+
+    D3DXHANDLE GetCurrentTechnique() override { return current_; }
+
+    HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* m) override {
+        Param* p = Numeric(handle);
+        if (!p || !m || p->desc->rows < 2) return D3DERR_INVALIDCALL;
+        for (int c = 0; c < p->desc->columns; ++c)
+            for (int r = 0; r < p->desc->rows; ++r) p->regs[c * 4 + r] = m->m[r][c];
+        return Changed(p);
+    }
+
+    HRESULT GetMatrix(D3DXHANDLE handle, D3DXMATRIX* m) override {
+        Param* p = Numeric(handle);
+        if (!p || !m || p->desc->rows < 2) return D3DERR_INVALIDCALL;
+        D3DXMatrixIdentity(m);
+        for (int c = 0; c < p->desc->columns; ++c)
+            for (int r = 0; r < p->desc->rows; ++r) m->m[r][c] = p->regs[c * 4 + r];
+        return D3D_OK;
+    }
+
+    HRESULT SetMatrixTranspose(D3DXHANDLE handle, const D3DXMATRIX* m) override {
+        if (!m) return D3DERR_INVALIDCALL;
+        D3DXMATRIX t;
+        D3DXMatrixTranspose(&t, m);
+        return SetMatrix(handle, &t);
+    }
+
+    HRESULT GetMatrixTranspose(D3DXHANDLE handle, D3DXMATRIX* m) override {
+        HRESULT hr = GetMatrix(handle, m);
+        if (SUCCEEDED(hr)) D3DXMatrixTranspose(m, m);
+        return hr;
+    }
+
+    HRESULT SetFloatArray(D3DXHANDLE handle, const float* values, UINT count) override {
+        Param* p = Numeric(handle);
+        if (!p || (!values && count) || count > (UINT)p->shape.values) return D3DERR_INVALIDCALL;
+        const int per = p->shape.perRegister;
+        for (UINT i = 0; i < count; ++i) p->regs[(i / per) * 4 + i % per] = values[i];
+        return Changed(p);
+    }
+
+    HRESULT GetFloatArray(D3DXHANDLE handle, float* values, UINT count) override {
+        Param* p = Numeric(handle);
+        if (!p || (!values && count) || count > (UINT)p->shape.values) return D3DERR_INVALIDCALL;
+        const int per = p->shape.perRegister;
+        for (UINT i = 0; i < count; ++i) values[i] = p->regs[(i / per) * 4 + i % per];
+        return D3D_OK;
+    }
+
+    HRESULT SetVector(D3DXHANDLE handle, const D3DXVECTOR4* v) override {
+        Param* p = Numeric(handle);
+        if (!p || !v || p->desc->rows != 1) return D3DERR_INVALIDCALL;
+        const float in[4] = {v->x, v->y, v->z, v->w};
+        for (int c = 0; c < p->desc->columns; ++c) p->regs[c] = in[c];
+        return Changed(p);
+    }
+
+    HRESULT GetVector(D3DXHANDLE handle, D3DXVECTOR4* v) override {
+        Param* p = Numeric(handle);
+        if (!p || !v || p->desc->rows != 1) return D3DERR_INVALIDCALL;
+        float out[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int c = 0; c < p->desc->columns; ++c) out[c] = p->regs[c];
+        *v = D3DXVECTOR4{out[0], out[1], out[2], out[3]};
+        return D3D_OK;
+    }
+
+    HRESULT SetFloat(D3DXHANDLE handle, float value) override {
+        Param* p = Numeric(handle);
+        if (!p) return D3DERR_INVALIDCALL;
+        p->regs[0] = value;
+        return Changed(p);
+    }
+
+    HRESULT GetFloat(D3DXHANDLE handle, float* value) override {
+        Param* p = Numeric(handle);
+        if (!p || !value) return D3DERR_INVALIDCALL;
+        *value = p->regs[0];
+        return D3D_OK;
+    }
+
+    HRESULT SetInt(D3DXHANDLE handle, INT value) override { return SetFloat(handle, (float)value); }
+
+    HRESULT GetInt(D3DXHANDLE handle, INT* value) override {
+        float f = 0.0f;
+        HRESULT hr = GetFloat(handle, &f);
+        if (SUCCEEDED(hr) && value) *value = (INT)f;
+        return value ? hr : D3DERR_INVALIDCALL;
+    }
+
+    HRESULT SetValue(D3DXHANDLE handle, const void* data, UINT bytes) override {
+        if (bytes % 4) return D3DERR_INVALIDCALL;
+        return SetFloatArray(handle, static_cast<const float*>(data), bytes / 4);
+    }
+
+    HRESULT GetValue(D3DXHANDLE handle, void* data, UINT bytes) override {
+        if (bytes % 4) return D3DERR_INVALIDCALL;
+        return GetFloatArray(handle, static_cast<float*>(data), bytes / 4);
+    }
+
+    HRESULT SetTexture(D3DXHANDLE handle, IDirect3DBaseTexture9* texture) override {
+        Param* p = AsParam(handle);
+        if (!p || !IsTexture(p->desc->type)) return D3DERR_INVALIDCALL;
+        IDirect3DBaseTexture9*& slot = p->TextureSlot();
+        if (slot == texture) return D3D_OK;
+        if (texture) texture->AddRef();
+        if (slot) slot->Release();
+        slot = texture;
+        return D3D_OK;
+    }
+
+    HRESULT GetTexture(D3DXHANDLE handle, IDirect3DBaseTexture9** texture) override {
+        Param* p = AsParam(handle);
+        if (!p || !texture || !IsTexture(p->desc->type)) return D3DERR_INVALIDCALL;
+        *texture = p->TextureSlot();
+        if (*texture) (*texture)->AddRef();
+        return D3D_OK;
+    }
+
+    HRESULT Begin(UINT* passes, DWORD) override {
+        if (!current_) return D3DERR_INVALIDCALL;
+        if (passes) *passes = (UINT)current_->passes.size();
+        return D3D_OK;
+    }
+
+    HRESULT BeginPass(UINT index) override {
+        if (!current_ || index >= current_->passes.size()) return D3DERR_INVALIDCALL;
+        pass_ = &current_->passes[index];
+        device_->SetVertexShader(pass_->vertexShader);
+        device_->SetPixelShader(pass_->pixelShader);
+        for (const State& s : pass_->states) ApplyState(s);
+        BindTextures();
+        Upload(1);
+        return D3D_OK;
+    }
+
+    HRESULT CommitChanges() override {
+        if (!pass_) return D3DERR_INVALIDCALL;
+        // Parameter-bound states and textures are applied again: the caller may have set the device's
+        // stages directly between passes (material set-up), and the pass's bindings win.
+        for (const State& s : pass_->states)
+            if (s.param) ApplyState(s);
+        BindTextures();
+        Upload(0);
+        return D3D_OK;
+    }
+
+    HRESULT EndPass() override {
+        if (!pass_) return D3DERR_INVALIDCALL;
+        pass_ = nullptr;
+        return D3D_OK;
+    }
+
+    HRESULT End() override { return D3D_OK; }
+
+    HRESULT OnLostDevice() override {
+        for (Param& p : params_)
+            if (p.texture) p.texture->Release(), p.texture = nullptr;
+        if (pool_) pool_->DropTextures();
+        return D3D_OK;
+    }
+
+    HRESULT OnResetDevice() override {
+        if (s_uploaded == this) s_uploaded = nullptr;
+        return D3D_OK;
+    }
+
+private:
+    ~Effect() override {
+        if (s_uploaded == this) s_uploaded = nullptr;
+        for (Technique& t : techniques_)
+            for (Pass& pass : t.passes) {
+                if (pass.vertexShader) pass.vertexShader->Release();
+                if (pass.pixelShader) pass.pixelShader->Release();
+            }
+        for (Param& p : params_)
+            if (p.texture) p.texture->Release();
+        if (pool_) pool_->Release();
+        device_->Release();
+    }
+
+    Param* AsParam(D3DXHANDLE handle) {
+        if (!handle || params_.empty()) return nullptr;
+        const Param* p = static_cast<const Param*>(handle);
+        if (p < params_.data() || p >= params_.data() + params_.size()) return nullptr;
+        return const_cast<Param*>(p);
+    }
+    Param* Numeric(D3DXHANDLE handle) {
+        Param* p = AsParam(handle);
+        return p && !IsTexture(p->desc->type) ? p : nullptr;
+    }
+    Technique* AsTechnique(D3DXHANDLE handle) {
+        if (!handle || techniques_.empty()) return nullptr;
+        const Technique* t = static_cast<const Technique*>(handle);
+        if (t < techniques_.data() || t >= techniques_.data() + techniques_.size()) return nullptr;
+        return const_cast<Technique*>(t);
+    }
+
+    HRESULT Changed(Param* p) {
+        if (p->shared) ++pool_->generation;
+        else dirty_ = 1;
+        return D3D_OK;
+    }
+
+    // --- Creation ---
+
+    int Fail(const char* what, const char* name) {
+        PLAT_ERROR("D3DXCreateEffect - %s%s%s%s", what, name ? " \"" : "", name ? name : "", name ? "\"" : "");
+        return 0;
+    }
+
+    int CheckParameters() {
+        const PlatEffectDesc& d = *desc_;
+        if (d.parameterCount < 0 || (d.parameterCount && !d.parameters)) return Fail("bad parameter list", nullptr);
+        int textures = 0;
+        for (int i = 0; i < d.parameterCount; ++i) {
+            const PlatEffectParam& p = d.parameters[i];
+            if (!p.name || !*p.name) return Fail("a parameter has no name", nullptr);
+            for (int j = 0; j < i; ++j)
+                if (strcmp(d.parameters[j].name, p.name) == 0) return Fail("two parameters are named", p.name);
+            if (IsTexture(p.type)) {
+                if (++textures > kMaxTextureParams) return Fail("more than 16 texture parameters at", p.name);
+                continue;
+            }
+            if (p.type != PLAT_FX_FLOAT && p.type != PLAT_FX_INT) return Fail("unknown type of parameter", p.name);
+            const int matrix = p.rows > 1;
+            if (p.columns < 1 || p.columns > 4 || p.rows < 1 || p.rows > 4 || (matrix && p.columns < 2) ||
+                p.elements < 0 || (matrix && p.type == PLAT_FX_INT))
+                return Fail("bad shape of parameter", p.name);
+        }
+        return 1;
+    }
+
+    // Registers for the numeric parameters (arrays last), stages for the textures, shared slots.
+    int LayOut() {
+        const PlatEffectDesc& d = *desc_;
+        params_.resize((size_t)d.parameterCount);
+        int next = 0, stage = 0;
+        for (int arrays = 0; arrays < 2; ++arrays)
+            for (int i = 0; i < d.parameterCount; ++i) {
+                Param& p = params_[(size_t)i];
+                p.kind = kParameter;
+                p.desc = &d.parameters[i];
+                if (IsTexture(p.desc->type)) {
+                    if (arrays == 0) p.stage = stage++;
+                    continue;
+                }
+                if ((p.desc->elements > 0) != (arrays == 1)) continue;
+                p.shape = ShapeOf(*p.desc);
+                p.firstRegister = next;
+                next += p.shape.registers;
+            }
+        if (next > kVertexRegisters) return Fail("the parameters need more than 256 constant registers", nullptr);
+        registers_ = next;
+        image_.assign((size_t)kVertexRegisters * 4, 0.0f);
+        for (Param& p : params_) {
+            if (p.desc->shared) {
+                if (!pool_) return Fail("a shared parameter without a pool:", p.desc->name);
+                p.shared = pool_->Join(*p.desc);
+                if (!p.shared) return 0;
+                if (!IsTexture(p.desc->type)) p.regs = p.shared->regs.data();
+                hasShared_ = 1;
+            } else if (!IsTexture(p.desc->type)) {
+                p.regs = &image_[(size_t)p.firstRegister * 4];
+                InitialToRegisters(*p.desc, p.regs);
+            }
+        }
+        return 1;
+    }
+
+    Param* FindParam(const char* name) {
+        if (!name) return nullptr;
+        for (Param& p : params_)
+            if (strcmp(p.desc->name, name) == 0) return &p;
+        return nullptr;
+    }
+
+    int CheckState(const PlatEffectState& s, Param** param) {
+        *param = nullptr;
+        switch (s.kind) {
+            case PLAT_FX_RENDERSTATE: return s.state < D3D_RENDERSTATE_COUNT;
+            case PLAT_FX_SAMPLERSTATE: return s.index < D3D_SAMPLER_COUNT && s.state < D3D_SAMPLERSTATE_COUNT;
+            case PLAT_FX_STAGESTATE: return s.index < D3D_TEXTURESTAGE_COUNT && s.state < D3D_TEXTURESTAGESTATE_COUNT;
+            case PLAT_FX_TEXTURESTAGE:
+                *param = FindParam(s.parameter);
+                return *param && IsTexture((*param)->desc->type) && s.index < D3D_SAMPLER_COUNT;
+            case PLAT_FX_TRANSFORM:
+                *param = FindParam(s.parameter);
+                return *param && (*param)->desc->type == PLAT_FX_FLOAT && (*param)->desc->rows == 4 &&
+                       (*param)->desc->columns == 4 &&
+                       (s.state == D3DTS_WORLD || s.state == D3DTS_VIEW || s.state == D3DTS_PROJECTION);
+            default: return 0;
+        }
+    }
+
+    int BuildTechniques() {
+        const PlatEffectDesc& d = *desc_;
+        if (d.techniqueCount < 0 || (d.techniqueCount && !d.techniques)) return Fail("bad technique list", nullptr);
+        techniques_.resize((size_t)d.techniqueCount);
+        for (int i = 0; i < d.techniqueCount; ++i) {
+            const PlatEffectTechnique& td = d.techniques[i];
+            if (!td.name || !*td.name) return Fail("a technique has no name", nullptr);
+            for (int j = 0; j < i; ++j)
+                if (strcmp(d.techniques[j].name, td.name) == 0) return Fail("two techniques are named", td.name);
+            if (td.passCount < 1 || !td.passes) return Fail("no passes in technique", td.name);
+            Technique& t = techniques_[(size_t)i];
+            t.kind = kTechnique;
+            t.desc = &td;
+            t.passes.resize((size_t)td.passCount);
+            for (int k = 0; k < td.passCount; ++k) {
+                const PlatEffectPass& pd = td.passes[k];
+                Pass& pass = t.passes[(size_t)k];
+                pass.desc = &pd;
+                if (pd.stateCount < 0 || (pd.stateCount && !pd.states)) return Fail("bad state list in", td.name);
+                for (int s = 0; s < pd.stateCount; ++s) {
+                    Param* param = nullptr;
+                    if (!CheckState(pd.states[s], &param))
+                        return Fail("a state assignment names no fitting parameter or state in", td.name);
+                    pass.states.push_back(State{&pd.states[s], param});
+                }
+                if (pd.vertexShader && !MakeShader(pd, 0, &pass)) return Fail("a vertex shader was not made in", td.name);
+                if (pd.pixelShader && !MakeShader(pd, 1, &pass)) return Fail("a pixel shader was not made in", td.name);
+            }
+        }
+        current_ = techniques_.empty() ? nullptr : &techniques_[0];
+        return 1;
+    }
+
+    // The declarations of the parameters for one stage's code.
+    std::string Declarations(int pixel) {
+        std::string out;
+        char line[512];
+        const char* bank = pixel ? "ze_pc" : "ze_vc";
+        static const char* const kSwizzle[5] = {"", ".x", ".xy", ".xyz", ""};
+        for (const Param& p : params_) {
+            const PlatEffectParam& d = *p.desc;
+            if (IsTexture(d.type)) {
+                if (!pixel) continue;
+                const char* sampler = d.type == PLAT_FX_TEXTURECUBE     ? "samplerCube"
+                                      : d.type == PLAT_FX_TEXTURESHADOW ? "sampler2DShadow"
+                                                                        : "sampler2D";
+                snprintf(line, sizeof line, "uniform %s ze_s%d;\n#define %s ze_s%d\n", sampler, p.stage, d.name, p.stage);
+                out += line;
+                continue;
+            }
+            if (pixel && p.firstRegister + p.shape.registers > kPixelRegisters) continue;
+            const int r = p.firstRegister;
+            const int array = d.elements > 0;
+            if (d.rows == 1) {
+                const char* cast = d.type == PLAT_FX_INT ? (d.columns == 1 ? "int" : d.columns == 2 ? "ivec2"
+                                                                              : d.columns == 3 ? "ivec3" : "ivec4")
+                                                         : "";
+                if (array)
+                    snprintf(line, sizeof line, "#define %s(i) %s(%s[%d + (i)]%s)\n", d.name, cast, bank, r,
+                             kSwizzle[d.columns]);
+                else
+                    snprintf(line, sizeof line, "#define %s %s(%s[%d]%s)\n", d.name, cast, bank, r, kSwizzle[d.columns]);
+                out += line;
+                continue;
+            }
+            std::string columns;
+            for (int c = 0; c < d.columns; ++c) {
+                char column[96];
+                if (array)
+                    snprintf(column, sizeof column, "%s%s[%d + (i) * %d]%s", c ? ", " : "", bank, r + c, d.columns,
+                             kSwizzle[d.rows]);
+                else
+                    snprintf(column, sizeof column, "%s%s[%d]%s", c ? ", " : "", bank, r + c, kSwizzle[d.rows]);
+                columns += column;
+            }
+            snprintf(line, sizeof line, "#define %s%s mat%dx%d(", d.name, array ? "(i)" : "", d.columns, d.rows);
+            out += line;
+            out += columns;
+            out += ")\n";
+        }
+        return out;
+    }
+
+    int MakeShader(const PlatEffectPass& pd, int pixel, Pass* pass) {
+        std::string text = pd.defines ? pd.defines : "";
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += Declarations(pixel);
+        text += pixel ? pd.pixelShader : pd.vertexShader;
+        HRESULT hr = pixel ? device_->CreatePixelShader(text.c_str(), &pass->pixelShader)
+                           : device_->CreateVertexShader(text.c_str(), &pass->vertexShader);
+        return SUCCEEDED(hr);
+    }
+
+    // --- Drawing ---
+
+    void ApplyState(const State& s) {
+        const PlatEffectState& d = *s.desc;
+        switch (d.kind) {
+            case PLAT_FX_RENDERSTATE: device_->SetRenderState(d.state, d.value); break;
+            case PLAT_FX_SAMPLERSTATE: device_->SetSamplerState(d.index, d.state, d.value); break;
+            case PLAT_FX_STAGESTATE: device_->SetTextureStageState(d.index, d.state, d.value); break;
+            case PLAT_FX_TEXTURESTAGE: device_->SetTexture(d.index, s.param->TextureSlot()); break;
+            case PLAT_FX_TRANSFORM: {
+                D3DMATRIX m;
+                for (int c = 0; c < 4; ++c)
+                    for (int r = 0; r < 4; ++r) m.m[r][c] = s.param->regs[c * 4 + r];
+                if (d.value) D3DXMatrixTranspose(&m, &m);
+                device_->SetTransform(d.state, &m);
+                break;
+            }
+            default: break;
+        }
+    }
+
+    void BindTextures() {
+        if (!pass_ || !pass_->pixelShader) return;
+        for (Param& p : params_)
+            if (p.stage >= 0) device_->SetTexture((DWORD)p.stage, p.TextureSlot());
+    }
+
+    // Sends the registers when they changed or another effect's are on the device.
+    void Upload(int force) {
+        if (!pass_ || registers_ == 0) return;
+        int send = dirty_ || s_uploaded != this || force;
+        if (hasShared_ && sharedSeen_ != pool_->generation) {
+            for (const Param& p : params_)
+                if (p.shared && p.firstRegister >= 0)
+                    memcpy(&image_[(size_t)p.firstRegister * 4], p.regs, sizeof(float) * 4 * (size_t)p.shape.registers);
+            sharedSeen_ = pool_->generation;
+            send = 1;
+        }
+        if (!send) return;
+        if (pass_->vertexShader) device_->SetVertexShaderConstantF(0, image_.data(), (UINT)registers_);
+        if (pass_->pixelShader)
+            device_->SetPixelShaderConstantF(0, image_.data(),
+                                             (UINT)(registers_ < kPixelRegisters ? registers_ : kPixelRegisters));
+        dirty_ = 0;
+        s_uploaded = this;
+    }
+
+    std::atomic<int> refs_{1};
+    IDirect3DDevice9* device_;
+    const PlatEffectDesc* desc_;
+    EffectPool* pool_;
+    std::vector<Param> params_;
+    std::vector<Technique> techniques_;
+    std::vector<float> image_;
+    int registers_ = 0;
+    int hasShared_ = 0;
+    uint32_t sharedSeen_ = 0;
+    int dirty_ = 1;
+    Technique* current_ = nullptr;
+    Pass* pass_ = nullptr;
+};
+
+}  // namespace
+
+HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool) {
+    if (!pool) return D3DERR_INVALIDCALL;
+    *pool = new EffectPool();
+    return D3D_OK;
+}
+
+HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, const void*, void*, DWORD,
+                         ID3DXEffectPool* pool, ID3DXEffect** effect, void** errors) {
+    if (errors) *errors = nullptr;
+    if (!effect) return D3DERR_INVALIDCALL;
+    *effect = nullptr;
+    if (!device || !data) return D3DERR_INVALIDCALL;
+    const PlatEffectDesc* desc = static_cast<const PlatEffectDesc*>(data);
+    if (size != sizeof(PlatEffectDesc) || desc->magic != PLAT_EFFECT_MAGIC) {
+        PLAT_ERROR("D3DXCreateEffect - the data is not an effect descriptor");
+        return D3DERR_INVALIDCALL;
+    }
+    if (desc->version != PLAT_EFFECT_VERSION) {
+        PLAT_ERROR("D3DXCreateEffect - descriptor version %u, this framework reads %u", desc->version,
+                   PLAT_EFFECT_VERSION);
+        return D3DERR_INVALIDCALL;
+    }
+    Effect* made = new Effect(device, desc, static_cast<EffectPool*>(pool));
+    if (!made->Build()) {
+        made->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *effect = made;
+    return D3D_OK;
+}

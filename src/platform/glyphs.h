@@ -1,0 +1,40 @@
+// The glyph source: a font face found by name at a pixel size, and each glyph's coverage and metrics.
+// Faces come from the system's fonts (fontconfig finds the file for a family name, FreeType rasterises
+// it); without a face, or while the built-in glyphs are chosen (tests, for fixed metrics), a built-in
+// 5 x 7 bitmap face scaled to the size serves.
+#pragma once
+
+#include <cstdint>
+
+struct PlatGlyphFace;
+
+// A glyph at a pixel size: its coverage bitmap (width x height bytes, 0 to 255, rows top first) sits at
+// (pen x + left, line top + top); the pen then moves by advance. All in pixels.
+struct PlatGlyphMetrics {
+    int width;
+    int height;
+    int left;
+    int top;
+    int advance;
+};
+
+// Opens the face of the family name (null or "" takes the built-in face). A family that cannot be found
+// or opened falls back to the built-in face, with one report per process.
+PlatGlyphFace* PlatGlyphFaceOpen(const char* family);
+void PlatGlyphFaceClose(PlatGlyphFace* face);
+// 1 when the face is the built-in one.
+int PlatGlyphFaceIsBuiltin(const PlatGlyphFace* face);
+// The distance from one line's top to the next at the pixel height.
+int PlatGlyphLineHeight(PlatGlyphFace* face, int pixelHeight);
+// Renders the glyph of the character code at the pixel height: metrics into *metrics and, when coverage
+// is not null, the coverage into it (at most capacity bytes; a larger glyph is clipped to its first
+// rows). Returns 1, or 0 when the face has no such glyph (the metrics then are those of a space).
+int PlatGlyphRender(PlatGlyphFace* face, uint32_t code, int pixelHeight, PlatGlyphMetrics* metrics, uint8_t* coverage,
+                    int capacity);
+
+// While on, every face opened is the built-in one (tests choose it for fixed metrics).
+void PlatGlyphForceBuiltin(int on);
+
+// The built-in face's rows for the printable codes 32 to 126: seven rows of five pixels, bit 4 the
+// leftmost; null for other codes.
+const uint8_t* PlatGlyphBuiltinRows(uint32_t code);

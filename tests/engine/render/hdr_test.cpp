@@ -1,0 +1,195 @@
+// Bloom, tone mapping and the gamma helpers on the null device: the bloom images and passes at
+// 1,024 x 768, the luminance chain and its sample offsets, the middle grey of the third tone map, the
+// plain copy of a frame that skipped the step, back buffers too small to shrink, and the gamma ramp and
+// table.
+#include <vector>
+
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zeapishader.h"
+#include "engine/render/zehdr.h"
+#include "support/d3d_fixture.h"
+
+namespace {
+
+D3DSURFACE_DESC Desc(IDirect3DSurface9* surface) {
+    D3DSURFACE_DESC desc{};
+    if (surface) surface->GetDesc(&desc);
+    return desc;
+}
+
+D3DXHANDLE Param(int effect, const char* name) {
+    return ZeShaderGet(effect)->effect->GetParameterByName(nullptr, name);
+}
+
+class HdrTest : public D3DCoreTest {
+protected:
+    void SetUp() override {
+        D3DCoreTest::SetUp();
+        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        ASSERT_EQ(ZeGpuLevel, 3);
+        NullD3DClearLog();
+        reports.Clear();
+    }
+    void TearDown() override {
+        ZeWin32RenderOptionsDefault();
+        D3DCoreTest::TearDown();
+    }
+    // The sizes of render target 0 of each draw since the log was cleared.
+    static std::vector<std::pair<UINT, UINT>> DrawTargets() {
+        std::vector<std::pair<UINT, UINT>> sizes;
+        for (int i = 0; i < NullD3DDrawCount(); ++i) {
+            const D3DSURFACE_DESC desc = Desc(NullD3DDrawAt(i)->renderTarget0);
+            sizes.emplace_back(desc.Width, desc.Height);
+        }
+        return sizes;
+    }
+};
+
+TEST_F(HdrTest, BloomShrinksToAQuarterBlursAndAddsOntoTheFramesTarget) {
+    const ZeBloomState* bloom = ZeBloomGet();
+    EXPECT_EQ(Desc(bloom->fullSurface).Width, 1024u);
+    EXPECT_EQ(Desc(bloom->quarterSurface[0]).Width, 256u);
+    EXPECT_EQ(Desc(bloom->quarterSurface[1]).Height, 192u);
+    EXPECT_EQ(bloom->quarterViewport.Width, 256u);
+    EXPECT_EQ(bloom->quarterViewport.Height, 192u);
+
+    ZeD3DUseFrameImage(0);
+    ZeEffectsPostProcess();
+    using Size = std::pair<UINT, UINT>;
+    // Downsample of the glow image, the bright pass, two blurs, then the sum onto the full-size frame.
+    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{256, 192}, {256, 192}, {256, 192}, {256, 192}, {1024, 768}}));
+    ASSERT_EQ(NullD3DDrawCount(), 5);
+    EXPECT_EQ(NullD3DDrawAt(4)->renderTarget0, ZeD3DSceneSurface()) << "the scene texture, not the back buffer";
+    D3DXVECTOR4 size{};
+    ZeShaderGet(21)->effect->GetVector(Param(21, "WindowSize"), &size);
+    EXPECT_EQ(size.x, 1024.0f);
+    EXPECT_EQ(size.y, 768.0f);
+
+    NullD3DClearLog();
+    ZeWin32SetRenderOption(12, 0);
+    ZeEffectsPostProcess();
+    EXPECT_EQ(NullD3DDrawCount(), 0) << "nothing with option 12 off";
+}
+
+TEST_F(HdrTest, DownsampleOffsetsCoverAFourByFourBlockOfTheSource) {
+    ZeHdrDownsample(ZeHdrChainTexture(0), 0, nullptr, 3);
+    EXPECT_EQ(NullD3DDrawCount(), 0) << "no target: skipped";
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(ZeHdrChainTexture(1)->GetSurfaceLevel(0, &target), D3D_OK);
+    ZeHdrDownsample(ZeHdrChainTexture(0), 0, target, 3);
+    target->Release();
+    float offsets[32] = {};
+    ASSERT_EQ(ZeShaderGet(42)->effect->GetValue(Param(42, "g_avSampleOffsets"), offsets, sizeof offsets), D3D_OK);
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(offsets[(j * 4 + k) * 2], (k - 1.5f) / 256.0f);
+            EXPECT_FLOAT_EQ(offsets[(j * 4 + k) * 2 + 1], (j - 1.5f) / 256.0f);
+        }
+    ASSERT_EQ(NullD3DDrawCount(), 1);
+    EXPECT_EQ(Desc(NullD3DDrawAt(0)->renderTarget0).Width, 64u);
+}
+
+TEST_F(HdrTest, TheStepMeasuresDownTheChainAdaptsAndMapsIntoTheSceneTexture) {
+    ASSERT_TRUE(ZeD3DFrameImageInUse()) << "frames start in the floating-point image";
+    using Size = std::pair<UINT, UINT>;
+    ZeHdrStep(0.02f);
+    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{256, 256}, {64, 64}, {16, 16}, {4, 4}, {1, 1}, {1, 1}, {1024, 768}}));
+    ASSERT_EQ(NullD3DDrawCount(), 7);
+    EXPECT_EQ(NullD3DDrawAt(0)->texture0, ZeHdrSceneImage());
+    EXPECT_EQ(NullD3DDrawAt(6)->renderTarget0, ZeD3DSceneSurface());
+    EXPECT_FALSE(ZeD3DFrameImageInUse()) << "the rest of the frame goes into the scene texture";
+
+    // Presenting gives the image back its place; the next step adapts from the last value.
+    ZedxFw_Present(1, 1);
+    EXPECT_TRUE(ZeD3DFrameImageInUse());
+    NullD3DClearLog();
+    ZeHdrStep(0.02f);
+    ASSERT_EQ(NullD3DDrawCount(), 7);
+    const IDirect3DSurface9* firstAdapted = nullptr;
+    firstAdapted = NullD3DDrawAt(5)->renderTarget0;
+    ZedxFw_Present(1, 1);
+    NullD3DClearLog();
+    ZeHdrStep(0.02f);
+    EXPECT_NE(NullD3DDrawAt(5)->renderTarget0, firstAdapted) << "the adapted value alternates between two targets";
+}
+
+TEST_F(HdrTest, AFrameThatSkippedTheStepIsCopiedOutBeforeThePresent) {
+    ASSERT_TRUE(ZeD3DFrameImageInUse());
+    ZedxFw_Present(1, 1);
+    ASSERT_EQ(NullD3DDrawCount(), 1);
+    EXPECT_EQ(NullD3DDrawAt(0)->texture0, ZeHdrSceneImage());
+    EXPECT_EQ(NullD3DDrawAt(0)->renderTarget0, ZeD3DSceneSurface());
+    EXPECT_EQ(NullD3DDrawAt(0)->vertexShader, nullptr) << "pass 0 is a plain copy";
+}
+
+TEST_F(HdrTest, TheThirdToneMapDrawsWithoutMiddleGreyAndLeavesItForTheOthers) {
+    ZeHdrSetMiddleGrey(0.72f);
+    float grey = -1;
+    ZeHdrQuadPass(0, 8, 4, 4);
+    ZeShaderGet(42)->effect->GetFloat(Param(42, "g_fMiddleGray"), &grey);
+    EXPECT_EQ(grey, 0.0f) << "pass 8 draws with 0";
+    EXPECT_EQ(ZeHdrMiddleGrey(), 0.72f);
+    ZeHdrQuadPass(0, 2, 4, 4);
+    ZeShaderGet(42)->effect->GetFloat(Param(42, "g_fMiddleGray"), &grey);
+    EXPECT_FLOAT_EQ(grey, 0.72f) << "a later tone map is not blackened";
+    NullD3DClearLog();
+    ZeHdrQuadPass(0, 10, 4, 4);
+    EXPECT_EQ(NullD3DDrawCount(), 0) << "no pass 10";
+}
+
+TEST_F(HdrTest, BackBuffersTooSmallToShrinkGetNeitherAndAreReportedOnce) {
+    D3DPRESENT_PARAMETERS& presentation = ZeD3DCoreGet()->presentation;
+    const D3DPRESENT_PARAMETERS saved = presentation;
+    presentation.BackBufferWidth = 3;
+    ZeBloomCreate();
+    ZeHdrRelease();
+    ZeHdrCreateResources();
+    ZeBloomCreate();
+    EXPECT_EQ(ZeBloomGet()->full, nullptr);
+    EXPECT_EQ(ZeHdrSceneImage(), nullptr);
+    EXPECT_FALSE(ZeD3DFrameImageInUse());
+    ZeEffectsPostProcess();
+    ZeHdrStep(0.02f);
+    EXPECT_EQ(NullD3DDrawCount(), 0);
+    EXPECT_LE(reports.Count("too small to shrink"), 1) << reports.All();
+    presentation = saved;
+}
+
+TEST(Gamma, TheRampStoresTheTruncatedProductWithItsUpperHalfMoved) {
+    D3DGAMMARAMP ramp;
+    ZeGammaBuildRamp(1.0f, &ramp);
+    EXPECT_EQ(ramp.red[0], 0);
+    EXPECT_EQ(ramp.red[1], 255);
+    EXPECT_EQ(ramp.green[128], 32640);
+    EXPECT_EQ(ramp.blue[129], 32896);
+    EXPECT_EQ(ramp.red[255], 65026);
+    ZeGammaBuildRamp(2.0f, &ramp);
+    EXPECT_EQ(ramp.red[255], 65535) << "limited";
+
+    uint8_t table[256];
+    ZeGammaBuildTable(1.0f, 1.0f, table);
+    for (int i : {0, 1, 128, 255}) EXPECT_EQ(table[i], i);
+    ZeGammaBuildTable(2.0f, 1.0f, table);
+    EXPECT_EQ(table[128], 64);
+    EXPECT_EQ(table[255], 255);
+    ZeGammaBuildTable(1.0f, 2.0f, table);
+    EXPECT_EQ(table[200], 255) << "limited to 255";
+
+    ZeGammaBuildTable(1.0f, 1.0f, table);
+    table[0] = 9;
+    uint8_t black[3] = {0, 0, 0};
+    ZeGammaApplyTable(black, table, 100);
+    EXPECT_EQ(black[0], 9) << "black takes table[0] without the offset";
+    EXPECT_EQ(black[2], 9);
+    uint8_t colour[3] = {10, 200, 0};
+    ZeGammaApplyTable(colour, table, 60);
+    EXPECT_EQ(colour[0], 70);
+    EXPECT_EQ(colour[1], 255);
+    EXPECT_EQ(colour[2], 69);
+    uint8_t dark[3] = {10, 20, 30};
+    ZeGammaApplyTable(dark, table, -25);
+    EXPECT_EQ(dark[0], 0);
+    EXPECT_EQ(dark[2], 5);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The effect framework on the null device: where parameters land in the constant registers and what the
+// shader code is told of them, value round trips, shared parameters, pass states kept after End, and
+// descriptors that are refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/d3d/d3d_null.h"
+#include "platform/d3d9.h"
+#include "platform/d3dx9.h"
+#include "platform/report.h"
+
+namespace {
+
+// The framework's reports, collected while a test runs.
+std::string s_reports;
+void Collect(int, const char*, int, const char* message) {
+    s_reports += message;
+    s_reports += '\n';
+}
+
+const float kTintStart[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+
+const PlatEffectParam kParams[] = {
+    {"tint", "TINT", PLAT_FX_FLOAT, 1, 4, 0, 0, kTintStart},
+    {"palette", nullptr, PLAT_FX_FLOAT, 3, 4, 2, 0, nullptr},  // an array: placed after the rest
+    {"scale", nullptr, PLAT_FX_FLOAT, 1, 1, 0, 0, nullptr},
+    {"diffuse", "TEXTUREDIFFUSE", PLAT_FX_TEXTURE, 1, 1, 0, 0, nullptr},
+    {"world", "MTXWORLD", PLAT_FX_FLOAT, 4, 4, 0, 0, nullptr},
+    {"count", nullptr, PLAT_FX_INT, 1, 1, 0, 0, nullptr},
+    {"light", "LIGHT", PLAT_FX_FLOAT, 1, 4, 0, 1, nullptr},
+};
+const PlatEffectState kStates[] = {
+    {PLAT_FX_RENDERSTATE, 0, D3DRS_CULLMODE, D3DCULL_CW, nullptr},
+    {PLAT_FX_TEXTURESTAGE, 0, 0, 0, "diffuse"},
+};
+const char* const kVertex = "void main() { gl_Position = vec4(ze_position.xyz, 1.0) * world; }\n";
+const char* const kPixel = "void main() { ze_out0 = tint * scale; }\n";
+const PlatEffectPass kPass = {kStates, 2, "#define SWITCH\n", kVertex, kPixel};
+const PlatEffectTechnique kTechniques[] = {{"Shaded", &kPass, 1}};
+const PlatEffectDesc kDesc = {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "test", kParams, 7, kTechniques, 1};
+
+class EffectFramework : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "null"));
+        NullD3DResetScript();
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS p{};
+        p.Windowed = 1;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+        ASSERT_EQ(D3DXCreateEffectPool(&pool), D3D_OK);
+        s_reports.clear();
+        PlatReportHookSet(Collect);
+    }
+    void TearDown() override {
+        PlatReportHookSet(nullptr);
+        if (pool) pool->Release();
+        EXPECT_EQ(device->Release(), 0u);
+        d3d->Release();
+    }
+    ID3DXEffect* Create(const PlatEffectDesc& desc, ID3DXEffectPool* in) {
+        ID3DXEffect* effect = nullptr;
+        if (FAILED(D3DXCreateEffect(device, &desc, sizeof desc, nullptr, nullptr, 0, in, &effect, nullptr))) return nullptr;
+        return effect;
+    }
+    static const float* Register(const float* bank, int index) { return bank + 4 * index; }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    ID3DXEffectPool* pool = nullptr;
+};
+
+TEST_F(EffectFramework, ParametersTakeRegistersInOrderWithArraysLastAndTheCodeNamesThem) {
+    ID3DXEffect* effect = Create(kDesc, pool);
+    ASSERT_NE(effect, nullptr) << s_reports;
+    D3DXMATRIX m;
+    for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = static_cast<float>(i + 1);
+    ASSERT_EQ(effect->SetMatrix(effect->GetParameterBySemantic(nullptr, "mtxworld"), &m), D3D_OK);
+    ASSERT_EQ(effect->SetFloat(effect->GetParameterByName(nullptr, "scale"), 3.0f), D3D_OK);
+    float palette[24];
+    for (int i = 0; i < 24; ++i) palette[i] = 100.0f + static_cast<float>(i);
+    ASSERT_EQ(effect->SetFloatArray(effect->GetParameterByName(nullptr, "palette"), palette, 24), D3D_OK);
+    ASSERT_EQ(effect->SetTechnique(effect->GetTechniqueByName("Shaded")), D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+    ASSERT_EQ(passes, 1u);
+    ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+
+    // tint r0, scale r1, world r2-r5 (a column a register), count r6, light r7, then the palette from r8.
+    const float* vc = NullD3DShaderConstants(device, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Register(vc, 0)[i], kTintStart[i]) << "initial value";
+    EXPECT_EQ(Register(vc, 1)[0], 3.0f);
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(Register(vc, 2 + column)[row], m.m[row][column]);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(Register(vc, 8)[(i / 3) * 4 + i % 3], palette[i]) << i;
+    const float* pc = NullD3DShaderConstants(device, 1);
+    EXPECT_EQ(Register(pc, 1)[0], 3.0f) << "the pixel registers hold the same values";
+
+    const std::string vertex = NullD3DShaderSource(NullD3DVertexShader(device));
+    const std::string pixel = NullD3DShaderSource(NullD3DPixelShader(device));
+    for (const char* line : {"#define SWITCH", "#define tint (ze_vc[0])", "#define scale (ze_vc[1].x)",
+                             "#define world mat4x4(ze_vc[2], ze_vc[3], ze_vc[4], ze_vc[5])",
+                             "#define palette(i) mat4x3(ze_vc[8 + (i) * 4].xyz", "#define count int(ze_vc[6].x)"})
+        EXPECT_NE(vertex.find(line), std::string::npos) << line << "\n" << vertex;
+    EXPECT_NE(pixel.find("uniform sampler2D ze_s0;\n#define diffuse ze_s0"), std::string::npos) << pixel;
+    EXPECT_NE(pixel.find("#define tint (ze_pc[0])"), std::string::npos) << pixel;
+
+    // SetMatrixTranspose sends the transpose: the registers then hold the rows.
+    ASSERT_EQ(effect->SetMatrixTranspose(effect->GetParameterByName(nullptr, "world"), &m), D3D_OK);
+    ASSERT_EQ(effect->CommitChanges(), D3D_OK);
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(Register(vc, 2 + column)[row], m.m[column][row]);
+    effect->EndPass();
+    effect->End();
+    effect->Release();
+}
+
+TEST_F(EffectFramework, ValuesComeBackAsTheyWereSetAndForeignHandlesAreRefused) {
+    ID3DXEffect* effect = Create(kDesc, pool);
+    ASSERT_NE(effect, nullptr) << s_reports;
+    D3DXHANDLE tint = effect->GetParameterByName(nullptr, "tint");
+    D3DXHANDLE world = effect->GetParameterByName(nullptr, "world");
+    D3DXHANDLE count = effect->GetParameterByName(nullptr, "count");
+    D3DXHANDLE diffuse = effect->GetParameterBySemantic(nullptr, "TEXTUREDIFFUSE");
+    ASSERT_TRUE(tint && world && count && diffuse);
+
+    const D3DXVECTOR4 v = {1, 2, 3, 4};
+    D3DXVECTOR4 vOut{};
+    EXPECT_EQ(effect->SetVector(tint, &v), D3D_OK);
+    EXPECT_EQ(effect->GetVector(tint, &vOut), D3D_OK);
+    EXPECT_EQ(std::memcmp(&v, &vOut, sizeof v), 0);
+
+    D3DXMATRIX m, mOut, tOut;
+    for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = static_cast<float>(i) * 0.5f;
+    EXPECT_EQ(effect->SetMatrix(world, &m), D3D_OK);
+    EXPECT_EQ(effect->GetMatrix(world, &mOut), D3D_OK);
+    EXPECT_EQ(std::memcmp(&m, &mOut, sizeof m), 0);
+    EXPECT_EQ(effect->GetMatrixTranspose(world, &tOut), D3D_OK);
+    EXPECT_EQ(tOut.m[1][0], m.m[0][1]);
+    EXPECT_EQ(effect->SetMatrixTranspose(world, &m), D3D_OK);
+    EXPECT_EQ(effect->GetMatrixTranspose(world, &mOut), D3D_OK);
+    EXPECT_EQ(std::memcmp(&m, &mOut, sizeof m), 0);
+
+    INT n = 0;
+    EXPECT_EQ(effect->SetInt(count, 7), D3D_OK);
+    EXPECT_EQ(effect->GetInt(count, &n), D3D_OK);
+    EXPECT_EQ(n, 7);
+
+    float value[4] = {9, 8, 7, 6}, valueOut[4] = {};
+    EXPECT_EQ(effect->SetValue(tint, value, sizeof value), D3D_OK);
+    EXPECT_EQ(effect->GetValue(tint, valueOut, sizeof valueOut), D3D_OK);
+    EXPECT_EQ(std::memcmp(value, valueOut, sizeof value), 0);
+
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    IDirect3DBaseTexture9* textureOut = nullptr;
+    EXPECT_EQ(effect->SetTexture(diffuse, texture), D3D_OK);
+    EXPECT_EQ(effect->GetTexture(diffuse, &textureOut), D3D_OK);
+    EXPECT_EQ(textureOut, texture);
+    if (textureOut) textureOut->Release();
+    EXPECT_EQ(effect->SetTexture(tint, texture), D3DERR_INVALIDCALL) << "not a texture parameter";
+    EXPECT_EQ(effect->SetFloat(diffuse, 1.0f), D3DERR_INVALIDCALL) << "not a number";
+
+    // A handle of another effect is not this one's.
+    ID3DXEffect* other = Create(kDesc, pool);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(effect->SetVector(other->GetParameterByName(nullptr, "tint"), &v), D3DERR_INVALIDCALL);
+    EXPECT_EQ(effect->GetParameterByName(nullptr, "absent"), nullptr);
+    EXPECT_EQ(effect->GetTechniqueByName("absent"), nullptr);
+    other->Release();
+    effect->Release();
+    texture->Release();
+}
+
+TEST_F(EffectFramework, SharedParametersHoldOneValueAcrossThePool) {
+    ID3DXEffect* first = Create(kDesc, pool);
+    ID3DXEffect* second = Create(kDesc, pool);
+    ID3DXEffectPool* otherPool = nullptr;
+    ASSERT_EQ(D3DXCreateEffectPool(&otherPool), D3D_OK);
+    ID3DXEffect* elsewhere = Create(kDesc, otherPool);
+    ASSERT_TRUE(first && second && elsewhere) << s_reports;
+    const D3DXVECTOR4 light = {0.5f, -1, 0.25f, 1};
+    ASSERT_EQ(first->SetVector(first->GetParameterByName(nullptr, "light"), &light), D3D_OK);
+    D3DXVECTOR4 got{};
+    EXPECT_EQ(second->GetVector(second->GetParameterBySemantic(nullptr, "LIGHT"), &got), D3D_OK);
+    EXPECT_EQ(std::memcmp(&got, &light, sizeof got), 0) << "the same pool shares it";
+    EXPECT_EQ(elsewhere->GetVector(elsewhere->GetParameterByName(nullptr, "light"), &got), D3D_OK);
+    EXPECT_EQ(got.x, 0.0f) << "another pool does not";
+    // An unshared parameter is each effect's own.
+    first->SetFloat(first->GetParameterByName(nullptr, "scale"), 2.0f);
+    float scale = -1;
+    second->GetFloat(second->GetParameterByName(nullptr, "scale"), &scale);
+    EXPECT_EQ(scale, 0.0f);
+
+    // The second effect's pass sends the shared value it did not set itself.
+    second->SetTechnique(second->GetTechniqueByName("Shaded"));
+    UINT passes = 0;
+    second->Begin(&passes, 0);
+    second->BeginPass(0);
+    EXPECT_EQ(NullD3DShaderConstants(device, 0)[4 * 7], 0.5f);
+    second->EndPass();
+    second->End();
+    first->Release();
+    second->Release();
+    elsewhere->Release();
+    otherPool->Release();
+}
+
+TEST_F(EffectFramework, PassStatesStayAfterEndAndTheTextureIsBound) {
+    ID3DXEffect* effect = Create(kDesc, pool);
+    ASSERT_NE(effect, nullptr);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    effect->SetTexture(effect->GetParameterByName(nullptr, "diffuse"), texture);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    UINT passes = 0;
+    effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    effect->BeginPass(0);
+    effect->EndPass();
+    effect->End();
+    DWORD cull = 0;
+    device->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CW));
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture);
+    if (bound) bound->Release();
+    device->SetTexture(0, nullptr);
+    effect->Release();
+    texture->Release();
+}
+
+TEST_F(EffectFramework, BadDescriptorsAreReportedAndCreateNothing) {
+    const PlatEffectParam twice[] = {{"a", nullptr, PLAT_FX_FLOAT, 1, 4, 0, 0, nullptr},
+                                     {"a", nullptr, PLAT_FX_FLOAT, 1, 1, 0, 0, nullptr}};
+    const PlatEffectParam tooMany[] = {{"big", nullptr, PLAT_FX_FLOAT, 1, 4, 257, 0, nullptr}};
+    const PlatEffectParam badShape[] = {{"m", nullptr, PLAT_FX_FLOAT, 5, 4, 0, 0, nullptr}};
+    const PlatEffectState missing[] = {{PLAT_FX_TEXTURESTAGE, 0, 0, 0, "nothing"}};
+    const PlatEffectPass missingPass = {missing, 1, nullptr, nullptr, nullptr};
+    const PlatEffectTechnique missingTechnique[] = {{"T", &missingPass, 1}};
+    const PlatEffectTechnique sameNames[] = {{"T", &kPass, 1}, {"T", &kPass, 1}};
+    const PlatEffectTechnique noPasses[] = {{"T", &kPass, 0}};
+    struct Case {
+        const char* name;
+        PlatEffectDesc desc;
+        UINT size;
+    } cases[] = {
+        {"wrong magic", {0x12345678u, PLAT_EFFECT_VERSION, "t", kParams, 7, kTechniques, 1}, sizeof(PlatEffectDesc)},
+        {"wrong version", {PLAT_EFFECT_MAGIC, 99, "t", kParams, 7, kTechniques, 1}, sizeof(PlatEffectDesc)},
+        {"wrong size", kDesc, 8},
+        {"two parameters of one name", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", twice, 2, nullptr, 0},
+         sizeof(PlatEffectDesc)},
+        {"more than 256 registers", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", tooMany, 1, nullptr, 0},
+         sizeof(PlatEffectDesc)},
+        {"a five-row matrix", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", badShape, 1, nullptr, 0},
+         sizeof(PlatEffectDesc)},
+        {"a state naming no parameter", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", nullptr, 0, missingTechnique, 1},
+         sizeof(PlatEffectDesc)},
+        {"two techniques of one name", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", kParams, 7, sameNames, 2},
+         sizeof(PlatEffectDesc)},
+        {"a technique without passes", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", kParams, 7, noPasses, 1},
+         sizeof(PlatEffectDesc)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_reports.clear();
+        ID3DXEffect* effect = reinterpret_cast<ID3DXEffect*>(1);
+        EXPECT_EQ(D3DXCreateEffect(device, &c.desc, c.size, nullptr, nullptr, 0, pool, &effect, nullptr),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(effect, nullptr);
+        EXPECT_NE(s_reports.find("D3DXCreateEffect - "), std::string::npos) << "reported";
+    }
+    EXPECT_EQ(D3DXCreateEffect(device, nullptr, sizeof(PlatEffectDesc), nullptr, nullptr, 0, pool, nullptr, nullptr),
+              D3DERR_INVALIDCALL);
+}
+
+}  // namespace
