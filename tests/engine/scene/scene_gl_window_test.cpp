@@ -59,7 +59,9 @@ Pixel ReadPixel(int x, int y) {
 // The sample scene's two quads only, their materials drawing both faces.
 FixtureScene TwoQuads() {
     FixtureScene s = FixtureSampleScene();
-    s.materials = {{-1, int16_t(0x8000), 0, 2u << 12}, {-1, int16_t(0x8001), 0, 2u << 12}, {-1, 0, 0, 2u << 12}};
+    // Unlit materials (lighting field 2 at bit 16): the quads show their textures' colours whatever the lights.
+    const uint32_t word1 = 2u << 12 | 2u << 16;
+    s.materials = {{-1, int16_t(0x8000), 0, word1}, {-1, int16_t(0x8001), 0, word1}, {-1, 0, 0, word1}};
     s.instances.resize(2);
     s.specials.clear();
     s.texAnims.clear();
