@@ -1,5 +1,452 @@
 #include "engine/scene/apiobject.h"
 
-// pending: the character model interface
-void APICharacterSysInit(uint8_t**, uint8_t*, int, int, int, int, void*) {}
-void APICharacterStoreRewind() {}
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/zecarve.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zefile.h"
+#include "engine/core/zehooks.h"
+#include "engine/core/zemath.h"
+#include "engine/scene/zeanim.h"
+#include "engine/scene/zeghg.h"
+#include "engine/scene/zepose.h"
+
+namespace {
+
+APICharacterSys* s_sys = nullptr;
+
+constexpr uint8_t kListEnd = 255;
+constexpr int kPathSize = 260;
+
+void SlotReset(APICharacterSys* sys, APICharacterModel* slot) {
+    slot->id = -1;
+    slot->model = nullptr;
+    for (int a = 0; a < sys->animationsPerModel; ++a) {
+        slot->entries[a] = nullptr;
+        slot->clips[a] = nullptr;
+        slot->shapeClips[a] = nullptr;
+    }
+    std::memset(slot->values, 0, sizeof(slot->values));
+}
+
+void* Carve(uint8_t** cursor, uint8_t* end, size_t size, int align) {
+    void* block = ZeCarve(cursor, end, static_cast<int>(size), align);
+    if (block) std::memset(block, 0, size);
+    return block;
+}
+
+bool IsPacked(const CharacterAnimEntry* entry) { return entry && (entry->flags & CHARANIMENTRY_PACKED); }
+
+// Drops one animation slot's clips (keyed clips are freed; packed ones lie in level memory).
+void DropAnimation(APICharacterModel* slot, int a) {
+    if (slot->clips[a] && !IsPacked(slot->entries[a])) ZeAnimFree(static_cast<ZeAnim*>(slot->clips[a]));
+    if (slot->shapeClips[a]) ZeAnimFree(static_cast<ZeAnim*>(slot->shapeClips[a]));
+    slot->entries[a] = nullptr;
+    slot->clips[a] = nullptr;
+    slot->shapeClips[a] = nullptr;
+}
+
+int TypePermanent(int id) {
+    return ZeHooks.character.typePermanent ? ZeHooks.character.typePermanent(s_sys->typeTable, id) : 0;
+}
+
+// The first step of a load: every id without the permanent mark is unmapped, the permanent slots keep
+// only their permanent animations, every later slot loses its model.
+void ReleaseNonPermanent() {
+    APICharacterSys* sys = s_sys;
+    for (int id = 0; id < sys->mapSize; ++id) {
+        const int slot = sys->idMap[id];
+        if (slot >= 0 && (slot >= sys->permanentCount || !TypePermanent(id))) sys->idMap[id] = -1;
+    }
+    for (int s = 0; s < sys->slotCount; ++s) {
+        APICharacterModel* slot = &sys->slots[s];
+        for (int a = 0; a < sys->animationsPerModel; ++a) {
+            const CharacterAnimEntry* entry = slot->entries[a];
+            if (s >= sys->permanentCount || !entry || !(entry->flags & CHARANIMENTRY_PERMANENT)) DropAnimation(slot, a);
+        }
+        if (s >= sys->permanentCount) SlotReset(sys, slot);
+    }
+    sys->loadedCount = sys->permanentCount;
+}
+
+bool SlotValid(int animSlot) { return s_sys && animSlot >= 0 && animSlot < s_sys->animationsPerModel; }
+
+void* ClipOf(const APICharacterModel* slot, int animSlot) {
+    return SlotValid(animSlot) ? slot->clips[animSlot] : nullptr;
+}
+
+const CharacterAnimEntry* EntryOf(const APICharacterModel* slot, int animSlot) {
+    return SlotValid(animSlot) ? slot->entries[animSlot] : nullptr;
+}
+
+// Loads the row's animations into the slot: the rows whose permanent bit matches the load.
+void LoadAnimations(APICharacterModel* slot, const CharacterAnimEntry* rows, const char* folder, int permanent,
+                    uint8_t** cursor, uint8_t* end) {
+    char path[2 * kPathSize];
+    for (const CharacterAnimEntry* row = rows; row && row->name; ++row) {
+        if (((row->flags & CHARANIMENTRY_PERMANENT) != 0) != (permanent != 0)) continue;
+        const int a = row->slot;
+        if (!SlotValid(a)) {
+            ZE_ERROR("APICharacterLoadModels: animation %s has slot %d beyond the model's %d", row->name.get(), a,
+                     s_sys->animationsPerModel);
+            continue;
+        }
+        if ((row->flags & CHARANIMENTRY_LOAD_CLIP) && !slot->clips[a]) {
+            std::snprintf(path, sizeof path, "%s%s.ani", folder, row->name.get());
+            uint8_t* const before = *cursor;
+            int packed = 0;
+            void* clip = APICharacterClipLoad(path, cursor, end, &packed);
+            if (clip && packed != ((row->flags & CHARANIMENTRY_PACKED) != 0)) {
+                ZE_ERROR("APICharacterLoadModels: %s is %s, its entry says otherwise", path,
+                         packed ? "a packed animation" : "a keyed clip");
+                if (!packed) ZeAnimFree(static_cast<ZeAnim*>(clip));
+                *cursor = before;
+                clip = nullptr;
+            }
+            if (clip) {
+                slot->clips[a] = clip;
+                slot->entries[a] = row;
+            }
+        }
+        if ((row->flags & CHARANIMENTRY_LOAD_SHAPES) && !slot->shapeClips[a]) {
+            std::snprintf(path, sizeof path, "%s%s.bsa", folder, row->name.get());
+            const ZeFileHandle file = ZeFileOpen(path, ZE_FILE_READ);
+            ZeAnim* clip = file ? ZeAnimRead(file) : nullptr;
+            if (file) ZeFileClose(file);
+            else ZE_ERROR("ZeAnimLoad : Failed to open animation file %s!", path);
+            if (clip) {
+                slot->shapeClips[a] = clip;
+                slot->entries[a] = row;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int mapSize, int slotCount, int animationsPerModel,
+                         int eventCount, void* typeTable) {
+    if (s_sys) ZE_ERROR("APICharacterSysInit: already been intialised.");
+    if (!cursor || mapSize < 0 || slotCount < 0 || animationsPerModel < 0 || eventCount < 0) {
+        ZE_ERROR("APICharacterSysInit: bad counts (%d ids, %d slots, %d animations, %d events)", mapSize, slotCount,
+                 animationsPerModel, eventCount);
+        return;
+    }
+    uint8_t* const start = *cursor;
+    auto fail = [&] {
+        ZE_ERROR("APICharacterSysInit: no room for the character tables");
+        *cursor = start;
+    };
+    auto* sys = static_cast<APICharacterSys*>(Carve(cursor, end, sizeof(APICharacterSys), 16));
+    if (!sys) return fail();
+    sys->slots = static_cast<APICharacterModel*>(Carve(cursor, end, sizeof(APICharacterModel) * slotCount, 16));
+    if (!sys->slots) return fail();
+    sys->mapSize = mapSize;
+    sys->slotCount = slotCount;
+    sys->animationsPerModel = animationsPerModel;
+    sys->eventCount = eventCount;
+    const size_t arrayBytes = sizeof(void*) * static_cast<size_t>(animationsPerModel);
+    for (int s = 0; s < slotCount; ++s) {
+        APICharacterModel* slot = &sys->slots[s];
+        slot->entries = static_cast<const CharacterAnimEntry**>(Carve(cursor, end, arrayBytes, 8));
+        slot->clips = static_cast<void**>(Carve(cursor, end, arrayBytes, 8));
+        slot->shapeClips = static_cast<void**>(Carve(cursor, end, arrayBytes, 8));
+        if (!slot->entries || !slot->clips || !slot->shapeClips) return fail();
+        SlotReset(sys, slot);
+    }
+    // Every id starts unmapped: a zeroed map would name slot 0 for every id before the first load.
+    sys->idMap = static_cast<int16_t*>(Carve(cursor, end, sizeof(int16_t) * mapSize, 2));
+    if (!sys->idMap) return fail();
+    for (int id = 0; id < mapSize; ++id) sys->idMap[id] = -1;
+    sys->events = static_cast<CharacterAnimEffect*>(Carve(cursor, end, sizeof(CharacterAnimEffect) * eventCount, 4));
+    if (!sys->events && eventCount > 0) return fail();
+    sys->typeTable = typeTable;
+    s_sys = sys;
+}
+
+APICharacterSys* APICharacterSysGet() { return s_sys; }
+
+void APICharacterSysReset() { s_sys = nullptr; }
+
+void APICharacterStoreRewind() {
+    if (s_sys) ReleaseNonPermanent();
+}
+
+APICharacterModel* APICharacterSlotOf(int id) {
+    if (!s_sys || id < 0 || id >= s_sys->mapSize) return nullptr;
+    const int slot = s_sys->idMap[id];
+    return slot >= 0 && slot < s_sys->slotCount ? &s_sys->slots[slot] : nullptr;
+}
+
+void* APICharacterClipLoad(const char* name, uint8_t** cursor, uint8_t* end, int* packed) {
+    *packed = 0;
+    const int word = ZeAnimFileFirstWord(name);
+    if (word < 0) {
+        ZE_ERROR("ZeAnimLoad : Failed to open animation file %s!", name);
+        return nullptr;
+    }
+    if (word == ZE_ANIMDATA_FORMAT_OLD || word == ZE_ANIMDATA_FORMAT_NEW) {
+        uint8_t* const before = *cursor;
+        ZeAnimDataHeader* header = nullptr;
+        ZeAnimDataRoot* root = word == ZE_ANIMDATA_FORMAT_OLD ? ZeAnimDataLoadBuff(name, cursor, end)
+                                                              : ZeAnimDataLoadBuff2(name, cursor, end, &header);
+        if (!root) return nullptr;
+        if (root->count < 1) {
+            ZE_ERROR("ZeAnimLoad : %s holds no animation", name);
+            *cursor = before;
+            return nullptr;
+        }
+        *packed = 1;
+        return ZeAnimDataRecord(root, 0);
+    }
+    const ZeFileHandle file = ZeFileOpen(name, ZE_FILE_READ);
+    if (!file) {
+        ZE_ERROR("ZeAnimLoad : Failed to open animation file %s!", name);
+        return nullptr;
+    }
+    ZeAnim* clip = ZeAnimRead(file);
+    ZeFileClose(file);
+    return clip;
+}
+
+int APICharacterListFind(const uint8_t* list, int id, int* index) {
+    for (int i = 0; list && list[2 * i] != kListEnd; ++i) {
+        if (list[2 * i] == id) {
+            if (index) *index = i;
+            return 1;
+        }
+    }
+    if (index) *index = -1;
+    return 0;
+}
+
+int APICharacterLoadModels(const uint8_t* list, int permanent, uint8_t** cursor, uint8_t* end, int loadAnimations) {
+    APICharacterSys* sys = s_sys;
+    if (!sys || !list) return 0;
+    if (!sys->keep) ReleaseNonPermanent();
+    sys->keep = 0;
+    const ZeCharacterHooks& hooks = ZeHooks.character;
+    int all = 1;
+    char folder[kPathSize], path[2 * kPathSize];
+    for (const uint8_t* pair = list; pair[0] != kListEnd; pair += 2) {
+        if (sys->loadedCount >= sys->slotCount) {
+            ZE_ERROR("APICharacterLoadModels: all %d model slots are in use", sys->slotCount);
+            return 0;
+        }
+        const int id = pair[0];
+        if (id >= sys->mapSize) {
+            ZE_ERROR("APICharacterLoadModels: character id %d is beyond the map's %d", id, sys->mapSize);
+            all = 0;
+            continue;
+        }
+        const char* typeFolder = hooks.typeFolder ? hooks.typeFolder(sys->typeTable, id) : nullptr;
+        const char* modelName = hooks.typeModelName ? hooks.typeModelName(sys->typeTable, id) : nullptr;
+        if (!typeFolder || !modelName) {
+            all = 0;
+            continue;
+        }
+        std::snprintf(folder, sizeof folder, "chars\\%s\\", typeFolder);
+        APICharacterModel* slot;
+        const bool isNew = sys->idMap[id] < 0;
+        if (isNew) {
+            ZE_TRACE("Load new model");
+            slot = &sys->slots[sys->loadedCount];
+            SlotReset(sys, slot);
+            std::snprintf(path, sizeof path, "%s%s.ghg", folder, modelName);
+            slot->model = ZeHGobjLoad(path, cursor, end);
+            if (!slot->model) {
+                all = 0;
+                continue;
+            }
+            slot->values[0] = slot->model->jointCount;
+            slot->values[1] = slot->model->layerCount;
+            slot->values[2] = slot->model->locatorCount;
+        } else {
+            ZE_TRACE("Model already loaded");
+            slot = &sys->slots[sys->idMap[id]];
+        }
+        if (loadAnimations && pair[1]) {
+            const CharacterAnimEntry* rows = hooks.typeAnimations ? hooks.typeAnimations(sys->typeTable, id) : nullptr;
+            LoadAnimations(slot, rows, folder, permanent, cursor, end);
+        }
+        if (isNew) {
+            slot->id = static_cast<int16_t>(id);
+            sys->idMap[id] = static_cast<int16_t>(sys->loadedCount);
+            if (permanent) {
+                ++sys->permanentCount;
+                if (hooks.typeSetPermanent) hooks.typeSetPermanent(sys->typeTable, id);
+            }
+            ++sys->loadedCount;
+        }
+    }
+    return all;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Poses and root motion.
+
+namespace {
+
+void AddRootMotion(ZeMtx* root, void* user, const ZeVec3* translation, int flag) {
+    if (!ZeHooks.character.rootMotion) return;
+    auto* pose = static_cast<APICharacterPoseUser*>(user);
+    ZeHooks.character.rootMotion(root, translation, pose ? pose->draw : nullptr, flag);
+}
+
+ZeVec3 Blend(const ZeVec3& first, const ZeVec3& second, float weight) {
+    return {first.x + (second.x - first.x) * weight, first.y + (second.y - first.y) * weight,
+            first.z + (second.z - first.z) * weight};
+}
+
+// Poses one clip of the slot.
+void PoseSingle(const APICharacterModel* slot, int animSlot, float time, ZeMtx* joints,
+                const ZePoseOverride* overrides, int overrideCount, APICharacterPoseUser* user) {
+    const CharacterAnimEntry* entry = EntryOf(slot, animSlot);
+    user->entries[0] = user->entries[1] = entry;
+    user->times[0] = user->times[1] = time;
+    if (IsPacked(entry)) {
+        PoseOneAnim(slot->model, static_cast<const ZeAnimPacked*>(ClipOf(slot, animSlot)), time, joints, overrides,
+                    overrideCount,
+                    (entry->flags & CHARANIMENTRY_ROOT_MOTION_B) ? APICharacterRootMotionB : APICharacterRootMotionA,
+                    user);
+    } else {
+        PoseOneAnimOld(slot->model, static_cast<const ZeAnim*>(ClipOf(slot, animSlot)), time, joints, overrides,
+                       overrideCount);
+    }
+}
+
+// Poses two clips of the slot blended; 0 when their forms differ.
+int PoseTwo(const APICharacterModel* slot, int slotA, float timeA, int slotB, float timeB, float weight,
+            ZeMtx* joints, const ZePoseOverride* overrides, int overrideCount, APICharacterPoseUser* user) {
+    const CharacterAnimEntry* a = EntryOf(slot, slotA);
+    const CharacterAnimEntry* b = EntryOf(slot, slotB);
+    if (IsPacked(a) != IsPacked(b)) return 0;
+    user->entries[0] = a;
+    user->entries[1] = b;
+    user->times[0] = timeA;
+    user->times[1] = timeB;
+    if (IsPacked(a)) {
+        PoseBlendAnims(slot->model, static_cast<const ZeAnimPacked*>(ClipOf(slot, slotA)), timeA,
+                       static_cast<const ZeAnimPacked*>(ClipOf(slot, slotB)), timeB, weight, joints, overrides,
+                       overrideCount, APICharacterRootMotion, user);
+    } else {
+        PoseBlendAnimsOld(slot->model, static_cast<const ZeAnim*>(ClipOf(slot, slotA)), timeA,
+                          static_cast<const ZeAnim*>(ClipOf(slot, slotB)), timeB, weight, joints, overrides,
+                          overrideCount);
+    }
+    return 1;
+}
+
+}  // namespace
+
+float APICharacterBlendWeight(const CharacterAnimState* anim) {
+    return anim->blendDenominator != 0.0f ? anim->blendNumerator / anim->blendDenominator : 0.0f;
+}
+
+int APICharacterPose(APICharacterModel* slot, CharacterAnimState* anim, APICharacterDrawState* draw, ZeMtx* joints,
+                     const ZePoseOverride* overrides, int overrideCount) {
+    if (!slot || !slot->model || !joints) return 0;
+    APICharacterPoseUser user = {draw, anim, {nullptr, nullptr}, {0.0f, 0.0f}};
+    int posed = 0;
+    if (!anim) {
+        posed = 0;
+    } else if (anim->pairB != -1) {
+        if (ClipOf(slot, anim->pairA) && ClipOf(slot, anim->pairB))
+            posed = PoseTwo(slot, anim->pairA, anim->time1, anim->pairB, anim->time1, anim->pairWeight, joints,
+                            overrides, overrideCount, &user);
+    } else if (anim->blendFlag) {
+        if (ClipOf(slot, anim->slot1) && ClipOf(slot, anim->slot2))
+            posed = PoseTwo(slot, anim->slot1, anim->time1, anim->slot2, anim->time2, APICharacterBlendWeight(anim),
+                            joints, overrides, overrideCount, &user);
+        if (!posed && ClipOf(slot, anim->slot2)) {
+            PoseSingle(slot, anim->slot2, anim->time2, joints, overrides, overrideCount, &user);
+            posed = 1;
+        } else if (!posed && ClipOf(slot, anim->slot1)) {
+            PoseSingle(slot, anim->slot1, anim->time1, joints, overrides, overrideCount, &user);
+            posed = 1;
+        }
+    } else if (ClipOf(slot, anim->fallbackSlot)) {
+        PoseSingle(slot, anim->fallbackSlot, anim->fallbackTime, joints, overrides, overrideCount, &user);
+        posed = 1;
+    }
+    if (!posed) PoseBind(slot->model, joints);
+    // An explicit pair lasts one draw.
+    if (anim && !s_sys->keepPair) anim->pairB = -1;
+    return posed;
+}
+
+void APICharacterRootMotionA(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3*, ZeVec3*, float) {
+    AddRootMotion(root, user, a, 0);
+}
+
+void APICharacterRootMotionB(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3*, ZeVec3*, float) {
+    AddRootMotion(root, user, a, 1);
+}
+
+void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* out, float weight) {
+    auto* pose = static_cast<APICharacterPoseUser*>(user);
+    if (!pose || !pose->draw) return;
+    APICharacterDrawState* draw = pose->draw;
+    const ZeVec3* positions[2] = {a, b};
+    ZeVec3 offsets[2], deltas[2];
+    bool anyB = false;
+    for (int e = 0; e < 2; ++e) {
+        const CharacterAnimEntry* entry = pose->entries[e];
+        const ZeVec3& position = *positions[e];
+        const bool kindB = entry && (entry->flags & CHARANIMENTRY_ROOT_MOTION_B);
+        anyB = anyB || kindB;
+        if (IsPacked(entry)) {
+            if (draw->lastTime[e] > pose->times[e] || draw->lastEntry[e] != entry) draw->lastRoot[e] = position;
+            deltas[e] = {position.x - draw->lastRoot[e].x, kindB ? position.y - draw->lastRoot[e].y : 0.0f,
+                         position.z - draw->lastRoot[e].z};
+            draw->lastRoot[e] = position;
+            draw->lastTime[e] = pose->times[e];
+            offsets[e] = {0.0f, kindB ? 0.0f : position.y, 0.0f};
+        } else {
+            deltas[e] = {0.0f, 0.0f, 0.0f};
+            offsets[e] = position;
+            draw->lastTime[e] = FLT_MAX;
+        }
+        draw->lastEntry[e] = entry;
+    }
+    const ZeVec3 offset = Blend(offsets[0], offsets[1], weight);
+    root->m[3][0] = offset.x;
+    root->m[3][1] = offset.y;
+    root->m[3][2] = offset.z;
+
+    // The entries' own offsets, blended the same way, move the root.
+    ZeVec3 entryOffsets[2] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    for (int e = 0; e < 2; ++e)
+        if (pose->entries[e])
+            entryOffsets[e] = {pose->entries[e]->rootOffset[0], pose->entries[e]->rootOffset[1],
+                               pose->entries[e]->rootOffset[2]};
+    const ZeVec3 entryOffset = Blend(entryOffsets[0], entryOffsets[1], weight);
+    if (out) {
+        out->x += entryOffset.x;
+        out->y += entryOffset.y;
+        out->z += entryOffset.z;
+        root->m[3][0] += out->x;
+        root->m[3][1] += out->y;
+        root->m[3][2] += out->z;
+    }
+
+    for (int e = 0; e < 2; ++e) {
+        if (draw->frame) {
+            ZeVec3 turned;
+            ZeVec3MtxRotate(&turned, &deltas[e], draw->frame);
+            deltas[e] = turned;
+        }
+        if (!(pose->entries[e] && (pose->entries[e]->flags & CHARANIMENTRY_ROOT_MOTION_B))) deltas[e].y = 0.0f;
+    }
+    draw->motion = Blend(deltas[0], deltas[1], weight);
+    // A motion of exactly zero would read as "no root motion": mark it as present.
+    if (anyB) {
+        if (draw->motion.y == 0.0f) draw->motion.y = 1e-11f;
+    } else if (draw->motion.x == 0.0f && draw->motion.y == 0.0f && draw->motion.z == 0.0f) {
+        draw->motion.x = 1e-11f;
+    }
+}

@@ -1,9 +1,196 @@
-// The character model interface.
+// The character model interface: the models and clips of the game's character types, kept loaded in a
+// fixed set of model slots, and what a drawn character needs from them (the pose from its animation
+// state, root motion, the animation event windows, the animation player).
+//
+// The engine reads only the records declared here: the game embeds CharacterAnimState and
+// APICharacterDrawState in its objects, and its type rows hold CharacterAnimEntry lists; the type table
+// itself is read through the hook index's character hooks (engine/core/zehooks.h), which also carry the
+// lighting of each character drawn, the root-motion step of single clips, the effect emitters and the
+// event sounds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// The lighting of each character drawn is the hook index's character.lighting (engine/core/zehooks.h).
-void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int types, int models, int slots, int joints,
-                         void* typeTable);
+#include "engine/core/VuMath.h"
+#include "engine/core/zeptr32.h"
+
+struct ZeHGobj;
+struct ZeAnim;
+struct ZeAnimPacked;
+struct ZePoseOverride;
+
+// ---------------------------------------------------------------------------------------------------
+// Records.
+
+// The character's animation state, read and written by the character model interface and the
+// character code.
+struct CharacterAnimState {
+    float fallbackTime, previousTime;
+    float blendNumerator, blendDenominator;  // the blend weight is their quotient
+    float time1, time2;
+    uint8_t blendFlag;
+    uint8_t animFlags;     // bit 1 looping, bit 3 wrapped, bit 6 event position to take over
+    int16_t slot1, slot2, fallbackSlot;      // -1 or out of range: none
+    int16_t pairA, pairB;  // the explicit pair; B -1 none
+    float pairWeight;
+    float animTime, idleTime, idleLimit;
+    int16_t playSlot, prevSlot, curSlot, reqSlot, reqSlot2;
+    int16_t pad;
+};
+
+enum : uint8_t {
+    CHARANIM_LOOPING = 0x02,
+    CHARANIM_WRAPPED = 0x08,
+};
+
+// The drawn character's event and root-motion fields. The three pointers are set when the object is
+// made and point into the object.
+struct APICharacterDrawState {
+    int8_t target;        // -1: no target
+    uint8_t stateBits;    // bit 1 read by the event conditions
+    uint8_t onGround;     // the ground flag
+    uint8_t secondFlag;
+    uint8_t canPlaySounds;
+    uint8_t eventBits;    // set and cleared by the event rows
+    uint16_t jointEnables;  // bit i: joint i of the model is enabled
+    float heights[2];     // 2,000,000.0: none
+    float height3;
+    float speeds[2];      // compared with the event thresholds
+    ZeVec3 lastRoot[2];   // per blended clip: the last root position
+    const struct CharacterAnimEntry* lastEntry[2];
+    float lastTime[2];
+    ZeVec3 motion;        // blended root motion, in the world
+    const ZeVec3* position;
+    const ZeVec3* previousPosition;
+    const ZeMtx* frame;   // the character's frame (turns root motion into the world)
+};
+
+// One row of a type's animation list (64 bytes); a row with a null name ends the list.
+struct CharacterAnimEntry {
+    ZePtr32<const char> name;
+    uint16_t slot;   // the animation slot
+    uint16_t flags;  // CHARANIMENTRY_* and the game's own bits
+    uint8_t minRepeats, maxRepeats, priority, byte11;
+    float blendIn, blendOut;  // 0.2 each
+    float framesPerSecond;    // 30.0
+    float speedMulSpeed, speedMulMaxFps;
+    float speed;
+    float frames[4];
+    float rootOffset[3];  // the offset values blended in root motion
+};
+static_assert(sizeof(CharacterAnimEntry) == 64, "an animation row is 64 bytes");
+static_assert(offsetof(CharacterAnimEntry, slot) == 4 && offsetof(CharacterAnimEntry, blendIn) == 12,
+              "slot, flags and the bytes lead");
+static_assert(offsetof(CharacterAnimEntry, frames) == 36 && offsetof(CharacterAnimEntry, rootOffset) == 52,
+              "the frames and the root offsets close the row");
+
+// The entry flags the interface reads.
+enum : uint16_t {
+    CHARANIMENTRY_PERMANENT = 0x1,     // loaded only by permanent loads
+    CHARANIMENTRY_LOAD_CLIP = 0x4,     // a ".ani" clip
+    CHARANIMENTRY_LOAD_SHAPES = 0x8,   // a ".bsa" blend-shape clip
+    CHARANIMENTRY_PACKED = 0x20,       // the clip is a packed animation
+    CHARANIMENTRY_ROOT_MOTION_B = 0x200,
+};
+
+// One animation effect (52 bytes): the event record the event windows walk.
+struct CharacterAnimEffect {
+    uint16_t type;            // the character type; 0xFFFF ends a list
+    int16_t debrisType;       // the effect id, -1 none
+    uint16_t slot;            // the animation slot
+    uint8_t bitsOn, bitsOff;  // state bits set and cleared on the character
+    float frame, frame2;      // start and end frame
+    float particleRate;
+    uint32_t flags;
+    uint16_t locators;  // bit n: locator n
+    uint8_t random;     // probability x 255
+    uint8_t particleCount;
+    float rumble, buzz, judder;
+    int16_t sound;      // -1 none
+    uint16_t surfaces;  // surface mask
+    float minValue;     // also the volume
+    float maxValue;
+};
+static_assert(sizeof(CharacterAnimEffect) == 52, "an effect record is 52 bytes");
+static_assert(offsetof(CharacterAnimEffect, frame) == 8 && offsetof(CharacterAnimEffect, flags) == 20,
+              "frames and flags");
+static_assert(offsetof(CharacterAnimEffect, sound) == 40 && offsetof(CharacterAnimEffect, maxValue) == 48,
+              "sound, surfaces and the values close the record");
+
+// A model slot. Memory only: carved at start-up with its three arrays of animationsPerModel entries.
+struct APICharacterModel {
+    int16_t id;  // the character id, -1 none
+    ZeHGobj* model;
+    const CharacterAnimEntry** entries;  // the row each animation slot's clip came from
+    void** clips;                        // ZeAnimPacked* (entry bit 5) or ZeAnim*
+    void** shapeClips;                   // ".bsa" clips (ZeAnim*)
+    uint32_t values[16];                 // taken from the model when loaded: [0] its joint count
+};
+
+// The system record. Memory only.
+struct APICharacterSys {
+    int mapSize;
+    int slotCount;
+    int animationsPerModel;
+    int permanentCount;
+    int loadedCount;
+    int eventCount;
+    APICharacterModel* slots;
+    int16_t* idMap;  // per character id: its slot, -1 not loaded
+    void* typeTable;
+    CharacterAnimEffect* events;
+    uint8_t keep;      // the next load keeps what is loaded (cleared after every load)
+    uint8_t keepPair;  // draws leave the explicit pair in place
+    uint8_t suppress[3];  // per draw: 0 blend-shape weights, 1 pose, 2 events
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The system.
+
+// Carves the system record, the slots with their arrays, the id map and the event records from *cursor
+// (up to end), in that order, all zeroed, ids unmapped. A second call reports "APICharacterSysInit:
+// already been intialised." and carves again. A failed carve is reported, leaves the cursor where it
+// was and the system uninitialised.
+void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int mapSize, int slotCount, int animationsPerModel,
+                         int eventCount, void* typeTable);
+// The system, or null before APICharacterSysInit.
+APICharacterSys* APICharacterSysGet();
+// Forgets the system (tests; its memory is the caller's).
+void APICharacterSysReset();
+// Releases every non-permanent slot and animation (keyed clips freed), as the first step of a load.
 void APICharacterStoreRewind();
+// Loads the listed characters: (id, flag) byte pairs ended by 255. -> 1 when every listed pair loaded.
+int APICharacterLoadModels(const uint8_t* list, int permanent, uint8_t** cursor, uint8_t* end, int loadAnimations);
+// 1 and the pair index when the id is listed, else 0 and -1.
+int APICharacterListFind(const uint8_t* list, int id, int* index);
+// The slot of a loaded id, or null.
+APICharacterModel* APICharacterSlotOf(int id);
+
+// Loads a clip file: the form by the file's first word (1 or 2: a data buffer loaded at the cursor, its
+// first record; else a keyed ".ani" clip). *packed tells which. Null (reported) when it fails.
+void* APICharacterClipLoad(const char* name, uint8_t** cursor, uint8_t* end, int* packed);
+
+// ---------------------------------------------------------------------------------------------------
+// Poses, root motion and events.
+
+// What a pose callback of this interface gets as its user data.
+struct APICharacterPoseUser {
+    APICharacterDrawState* draw;
+    const CharacterAnimState* anim;
+    const CharacterAnimEntry* entries[2];  // the blended entries (the single clip's in both)
+    float times[2];                        // their times
+};
+
+// numerator / denominator, 0 for a zero denominator.
+float APICharacterBlendWeight(const CharacterAnimState* anim);
+// Poses the model from the animation state (null: the bind pose) into joints: the explicit pair, the
+// blend of slots 1 and 2, or the fallback slot, as found loaded. -> 1 posed from clips, 0 bind pose.
+int APICharacterPose(APICharacterModel* slot, CharacterAnimState* anim, APICharacterDrawState* draw, ZeMtx* joints,
+                     const ZePoseOverride* overrides, int overrideCount);
+// The root-motion callback of blended poses.
+void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* out, float weight);
+// The root-motion callbacks of single clips: the root, its translation and the draw state to the
+// hook's root-motion step with flag 0 (A) or 1 (B).
+void APICharacterRootMotionA(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* c, float weight);
+void APICharacterRootMotionB(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* c, float weight);
