@@ -66,7 +66,12 @@ void ReleaseNonPermanent() {
             const CharacterAnimEntry* entry = slot->entries[a];
             if (s >= sys->permanentCount || !entry || !(entry->flags & CHARANIMENTRY_PERMANENT)) DropAnimation(slot, a);
         }
-        if (s >= sys->permanentCount) SlotReset(sys, slot);
+        if (s >= sys->permanentCount) {
+            // The model's materials sit in a render plane and its device objects are its own: release
+            // them before the memory it lies in is reused.
+            if (slot->model) ZeHGobjRelease(slot->model);
+            SlotReset(sys, slot);
+        }
     }
     sys->loadedCount = sys->permanentCount;
 }
@@ -170,7 +175,13 @@ void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int mapSize, int slotCo
 
 APICharacterSys* APICharacterSysGet() { return s_sys; }
 
-void APICharacterSysReset() { s_sys = nullptr; }
+void APICharacterSysReset() {
+    if (s_sys) {
+        s_sys->permanentCount = 0;
+        ReleaseNonPermanent();
+    }
+    s_sys = nullptr;
+}
 
 void APICharacterStoreRewind() {
     if (s_sys) ReleaseNonPermanent();

@@ -156,9 +156,10 @@ void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int mapSize, int slotCo
                          int eventCount, void* typeTable);
 // The system, or null before APICharacterSysInit.
 APICharacterSys* APICharacterSysGet();
-// Forgets the system (tests; its memory is the caller's).
+// Releases every model and clip and forgets the system (shut-down and tests; its memory is the caller's).
 void APICharacterSysReset();
-// Releases every non-permanent slot and animation (keyed clips freed), as the first step of a load.
+// Releases every non-permanent slot (its model released) and animation (keyed clips freed), as the first
+// step of a load.
 void APICharacterStoreRewind();
 // Loads the listed characters: (id, flag) byte pairs ended by 255. -> 1 when every listed pair loaded.
 int APICharacterLoadModels(const uint8_t* list, int permanent, uint8_t** cursor, uint8_t* end, int loadAnimations);
