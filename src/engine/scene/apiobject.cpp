@@ -1,6 +1,7 @@
 #include "engine/scene/apiobject.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "engine/core/zefile.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemath.h"
+#include "engine/core/zerand.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zeghg.h"
 #include "engine/scene/zepose.h"
@@ -273,9 +275,7 @@ int APICharacterLoadModels(const uint8_t* list, int permanent, uint8_t** cursor,
                 all = 0;
                 continue;
             }
-            slot->values[0] = slot->model->jointCount;
-            slot->values[1] = slot->model->layerCount;
-            slot->values[2] = slot->model->locatorCount;
+            for (int i = 0; i < 16; ++i) slot->values[i] = i < slot->model->jointCount ? 1u : 0u;
         } else {
             ZE_TRACE("Model already loaded");
             slot = &sys->slots[sys->idMap[id]];
@@ -459,5 +459,184 @@ void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVe
         if (draw->motion.y == 0.0f) draw->motion.y = 1e-11f;
     } else if (draw->motion.x == 0.0f && draw->motion.y == 0.0f && draw->motion.z == 0.0f) {
         draw->motion.x = 1e-11f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Event windows.
+
+namespace {
+
+constexpr float kNoHeight = 2000000.0f;
+constexpr uint16_t kEventListEnd = 0xFFFF;
+
+enum : uint32_t {
+    EVENT_EMIT_COUNTED = 1u << 0,
+    EVENT_ALWAYS = 1u << 2,
+    EVENT_FRAME_RANGE = 1u << 3,
+    EVENT_NEEDS_STATE_BIT = 1u << 4,
+    EVENT_SKIP_ON_GROUND = 1u << 5,  // skips when the ground flag is clear
+    EVENT_SKIP_OFF_GROUND = 1u << 6,  // skips when the ground flag is set
+    EVENT_NEEDS_SECOND = 1u << 7,
+    EVENT_NEEDS_TARGET = 1u << 10,
+    EVENT_AVERAGE = 1u << 11,
+    EVENT_AT_HEIGHT3 = 1u << 12,
+    EVENT_HEIGHT1 = 1u << 13,
+    EVENT_HEIGHT2 = 1u << 14,
+    EVENT_MIN_SECOND_SPEED = 1u << 18,
+    EVENT_MAX_SECOND_SPEED = 1u << 19,
+    EVENT_MIN_FIRST_SPEED = 1u << 20,
+    EVENT_MAX_FIRST_SPEED = 1u << 21,
+    EVENT_VELOCITY = 1u << 22,
+    EVENT_RATE_PER_SECOND = 1u << 23,
+    EVENT_CALLBACK_LEFT = 1u << 24,
+    EVENT_CALLBACK_RIGHT = 1u << 25,
+    EVENT_JOINT_MATRIX = 1u << 26,
+};
+constexpr uint32_t kEventCallbacks = EVENT_CALLBACK_LEFT | EVENT_CALLBACK_RIGHT;
+
+bool ConditionsHold(const CharacterAnimEffect& row, const APICharacterDrawState* draw) {
+    const uint32_t f = row.flags;
+    if (!draw) return !(f & kEventCallbacks);
+    if ((f & EVENT_NEEDS_TARGET) && draw->target == -1) return false;
+    if ((f & EVENT_NEEDS_STATE_BIT) && !(draw->stateBits & 0x02)) return false;
+    if ((f & EVENT_SKIP_OFF_GROUND) && draw->onGround) return false;
+    if ((f & EVENT_SKIP_ON_GROUND) && !draw->onGround) return false;
+    if ((f & EVENT_NEEDS_SECOND) && !draw->secondFlag) return false;
+    if ((f & kEventCallbacks) && (!draw->canPlaySounds || !(draw->stateBits & 0x02))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool APICharacterEventWindow(const CharacterAnimEffect& row, const CharacterAnimState* anim, float time) {
+    if (row.flags & EVENT_ALWAYS) return true;
+    const float start = row.frame, end = row.frame2;
+    if (row.flags & EVENT_FRAME_RANGE) {
+        if (end > 1.0f && end < start) return time >= start || time <= end;
+        return time >= start && (end <= 1.0f || (end > start && time <= end));
+    }
+    const float prev = anim->previousTime;
+    const bool looping = anim->animFlags & CHARANIM_LOOPING;
+    if (anim->animFlags & CHARANIM_WRAPPED) {
+        if (time < start || (looping && prev < time)) return prev >= start;
+        return false;
+    }
+    if (time > start) return prev <= start || (looping && prev > time);
+    return looping && prev > time && prev <= start;
+}
+
+int APICharacterEventCount(float rate, uint32_t flags, float frameTime, float random) {
+    const float perFrame = rate * frameTime * ((flags & EVENT_RATE_PER_SECOND) ? 1.0f : 60.0f);
+    return static_cast<int>(std::floor(perFrame + random));
+}
+
+void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, const CharacterAnimState* anim,
+                        const ZeMtx* joints, const ZeMtx* world, const CharacterAnimEffect* events, int noEvents,
+                        APICharacterEventCallback callback, void* callbackData) {
+    if (noEvents || !events || !slot || !slot->model || !anim) return;
+    int current;
+    float time;
+    if (anim->blendFlag) {
+        if (ClipOf(slot, anim->slot2)) current = anim->slot2, time = anim->time2;
+        else if (ClipOf(slot, anim->slot1)) current = anim->slot1, time = anim->time1;
+        else return;
+    } else {
+        if (!ClipOf(slot, anim->fallbackSlot)) return;
+        current = anim->fallbackSlot, time = anim->fallbackTime;
+    }
+    const ZeCharacterHooks& hooks = ZeHooks.character;
+    const float frameTime = ZeAnimGetStep();
+    const int joinable = slot->model->jointCount < 16 ? slot->model->jointCount : 16;
+    for (const CharacterAnimEffect* row = events; row->type != kEventListEnd; ++row) {
+        if (row->type != static_cast<uint16_t>(slot->id) || row->slot != current) continue;
+        if (!ConditionsHold(*row, draw)) continue;
+        if (!APICharacterEventWindow(*row, anim, time)) continue;
+        const uint32_t f = row->flags;
+
+        // The positions: joints named by the locator mask (only joints the model has), in the world.
+        ZeVec3 positions[16];
+        int joint[16];
+        int count = 0;
+        if (!((f & EVENT_AT_HEIGHT3) && draw) && joints) {
+            for (int i = 0; i < joinable; ++i) {
+                if (!(row->locators & (1u << i)) || !slot->values[i]) continue;
+                const ZeVec3 local = {joints[i].m[3][0], joints[i].m[3][1], joints[i].m[3][2]};
+                if (world) ZeVec3MtxTransform(&positions[count], &local, world);
+                else positions[count] = local;
+                joint[count++] = i;
+            }
+        }
+        ZeVec3 point = {0.0f, 0.0f, 0.0f};
+        if (count > 0) {
+            if (f & EVENT_AVERAGE) {
+                for (int k = 0; k < count; ++k) ZeVec3Add(&point, &point, &positions[k]);
+                ZeVec3Scale(&point, &point, 1.0f / float(count));
+            } else {
+                point = positions[0];
+            }
+        } else if (draw && draw->position) {
+            point = *draw->position;
+            if ((f & EVENT_AT_HEIGHT3)) point.y = draw->height3;
+            else if ((f & EVENT_HEIGHT1) && draw->heights[0] != kNoHeight) point.y = draw->heights[0];
+            else if ((f & EVENT_HEIGHT2) && draw->heights[1] != kNoHeight) point.y = draw->heights[1];
+        }
+        const bool once = count == 0 || (f & (EVENT_AVERAGE | EVENT_AT_HEIGHT3));
+
+        if ((f & kEventCallbacks) && callback) {
+            const int left = (f & EVENT_CALLBACK_LEFT) ? 1 : 0;
+            if (count == 0) {
+                if (draw && draw->position) callback(callbackData, draw->position, left);
+            } else {
+                for (int k = 0; k < count; ++k)
+                    if (draw && (draw->jointEnables & (1u << joint[k]))) callback(callbackData, &positions[k], left);
+            }
+        }
+        if (draw) {
+            draw->eventBits = static_cast<uint8_t>((draw->eventBits | row->bitsOn) & ~row->bitsOff);
+            if (count > 0 && (((f & EVENT_SKIP_OFF_GROUND) && draw->onGround) ||
+                              ((f & EVENT_SKIP_ON_GROUND) && !draw->onGround)))
+                continue;
+        }
+
+        bool effect = row->debrisType != -1;
+        if (draw) {
+            if ((f & EVENT_MIN_FIRST_SPEED) && draw->speeds[0] < row->minValue) effect = false;
+            else if ((f & EVENT_MIN_SECOND_SPEED) && draw->speeds[1] < row->minValue) effect = false;
+            if ((f & EVENT_MAX_FIRST_SPEED) && draw->speeds[0] > row->maxValue) effect = false;
+            else if ((f & EVENT_MAX_SECOND_SPEED) && draw->speeds[1] > row->maxValue) effect = false;
+        }
+        if (effect && hooks.emitEffect) {
+            int emitCount = 1;
+            if (f & EVENT_EMIT_COUNTED) {
+                emitCount = row->particleRate > 0.0f ? APICharacterEventCount(row->particleRate, f, frameTime, ZeRandFloat())
+                                                     : row->particleCount;
+                if (emitCount < 0) emitCount = 1;
+                if (emitCount < 1) effect = false;
+                if (effect && row->random && row->random * 256 < (ZeRandInt() & 0xFFFF)) effect = false;
+            }
+            if (effect) {
+                if (once) {
+                    hooks.emitEffect(row->debrisType, &point, emitCount, nullptr, nullptr);
+                } else {
+                    for (int k = 0; k < count; ++k) {
+                        ZeVec3 velocity;
+                        const ZeVec3* v = nullptr;
+                        const ZeMtx* m = nullptr;
+                        if ((f & EVENT_EMIT_COUNTED) && (f & EVENT_VELOCITY) && draw && draw->previousPosition &&
+                            frameTime > 0.0f) {
+                            ZeVec3Sub(&velocity, &positions[k], draw->previousPosition);
+                            ZeVec3Scale(&velocity, &velocity, 1.0f / frameTime);
+                            v = &velocity;
+                        } else if ((f & EVENT_EMIT_COUNTED) && (f & EVENT_JOINT_MATRIX)) {
+                            m = &joints[joint[k]];
+                        }
+                        hooks.emitEffect(row->debrisType, &positions[k], emitCount, v, m);
+                    }
+                }
+            }
+        }
+        if (hooks.eventSound && draw && draw->position && row->sound != -1)
+            hooks.eventSound(row->sound, draw->position);
     }
 }

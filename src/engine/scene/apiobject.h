@@ -125,7 +125,7 @@ struct APICharacterModel {
     const CharacterAnimEntry** entries;  // the row each animation slot's clip came from
     void** clips;                        // ZeAnimPacked* (entry bit 5) or ZeAnim*
     void** shapeClips;                   // ".bsa" clips (ZeAnim*)
-    uint32_t values[16];                 // taken from the model when loaded: [0] its joint count
+    uint32_t values[16];                 // from the model when loaded: [i] non-zero when it has joint i
 };
 
 // The system record. Memory only.
@@ -195,3 +195,21 @@ void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVe
 // hook's root-motion step with flag 0 (A) or 1 (B).
 void APICharacterRootMotionA(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* c, float weight);
 void APICharacterRootMotionB(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* c, float weight);
+
+// Runs the event windows of the current clip (slot 2, else slot 1, with the blend flag; else the
+// fallback slot) over the event list (ended by a row of type 0xFFFF): the rows of the slot's character
+// and the current animation slot whose conditions hold and whose window is open set and clear the
+// character's event bits, emit their effect (the emitEffect hook) at the locator joints or the
+// character, call the callback for footprints (bits 24, 25) and play their sound (the eventSound hook).
+// joints: the model's joint matrices, world: the model's matrix (null: joint space); draw may be null.
+typedef void (*APICharacterEventCallback)(void* data, const ZeVec3* position, int left);
+void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, const CharacterAnimState* anim,
+                        const ZeMtx* joints, const ZeMtx* world, const CharacterAnimEffect* events, int noEvents,
+                        APICharacterEventCallback callback, void* callbackData);
+// Whether the row's window is open at the time: always (bit 2), a frame range (bit 3, wrapping when its
+// end is below its start), or the start crossed since the state's previous time (looping and wrapped
+// states included).
+bool APICharacterEventWindow(const CharacterAnimEffect& row, const CharacterAnimState* anim, float time);
+// An event row's rate as a count for this frame: rate x frame time (x 60 without bit 23, a rate per
+// frame) plus a random fraction in [0, 1), rounded down, so small rates keep their average.
+int APICharacterEventCount(float rate, uint32_t flags, float frameTime, float random);

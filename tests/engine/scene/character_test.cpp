@@ -141,7 +141,8 @@ TEST_F(Character, LoadingTheSameCharacterTwiceUsesOneSlot) {
     EXPECT_EQ(APICharacterSysGet()->loadedCount, 1);
     ASSERT_NE(APICharacterSlotOf(1), nullptr);
     EXPECT_EQ(APICharacterSlotOf(1)->model->jointCount, 4);
-    EXPECT_EQ(APICharacterSlotOf(1)->values[0], 4u);
+    EXPECT_EQ(APICharacterSlotOf(1)->values[3], 1u);  // the event locators: joints the model has
+    EXPECT_EQ(APICharacterSlotOf(1)->values[4], 0u);
 
     int index = 0;
     EXPECT_EQ(APICharacterListFind(list, 1, &index), 1);
@@ -309,6 +310,106 @@ TEST_F(Character, BlendedRootMotionMovesByDeltasAndMarksStillness) {
     EXPECT_FLOAT_EQ(out.z, 3.0f);                        // 4 x 0.75
     EXPECT_FLOAT_EQ(root.m[3][0], 0.75f);                // 1 x 0.75 + 0 x 0.25
     EXPECT_FLOAT_EQ(root.m[3][2], 3.0f * 0.75f + 3.0f);  // the offset, then the output vector
+}
+
+TEST(CharacterEvents, WindowsOpenAsTheRowsSay) {
+    struct Case {
+        uint32_t flags;
+        float start, end, prev, time;
+        uint8_t animFlags;
+        bool open;
+    } cases[] = {
+        {0x4, 10, 0, 0, 0, 0, true},               // always
+        {0x8, 10, 15, 0, 12, 0, true},             // inside a range
+        {0x8, 10, 15, 0, 16, 0, false},
+        {0x8, 10, 15, 0, 9, 0, false},
+        {0x8, 25, 5, 0, 27, 0, true},              // a range that wraps
+        {0x8, 25, 5, 0, 3, 0, true},
+        {0x8, 25, 5, 0, 10, 0, false},
+        {0x8, 10, 1, 0, 50, 0, true},              // no end
+        {0, 10, 0, 9, 11, 0, true},                // the start crossed
+        {0, 10, 0, 10.5f, 11, 0, false},
+        {0, 10, 0, 29, 11, CHARANIM_LOOPING, true},  // crossed through the loop's end
+        {0, 10, 0, 8, 2, CHARANIM_LOOPING, true},
+        {0, 10, 0, 8, 2, 0, false},
+        {0, 10, 0, 12, 5, CHARANIM_WRAPPED, true},
+        {0, 10, 0, 8, 5, CHARANIM_WRAPPED, false},
+        {0, 10, 0, 8, 15, CHARANIM_WRAPPED, false},
+    };
+    for (const Case& c : cases) {
+        CharacterAnimEffect row{};
+        row.flags = c.flags, row.frame = c.start, row.frame2 = c.end;
+        CharacterAnimState anim{};
+        anim.previousTime = c.prev, anim.animFlags = c.animFlags;
+        EXPECT_EQ(APICharacterEventWindow(row, &anim, c.time), c.open)
+            << "flags " << c.flags << " start " << c.start << " prev " << c.prev << " time " << c.time;
+    }
+    // Rates become counts with a random fraction, so a small rate keeps its average.
+    EXPECT_EQ(APICharacterEventCount(0.5f, 0, 1.0f / 60, 0.6f), 1);
+    EXPECT_EQ(APICharacterEventCount(0.5f, 0, 1.0f / 60, 0.4f), 0);
+    EXPECT_EQ(APICharacterEventCount(30.0f, 1u << 23, 1.0f / 60, 0.5f), 1);
+    EXPECT_EQ(APICharacterEventCount(30.0f, 0, 1.0f / 60, 0.5f), 30);
+}
+
+struct Emitted {
+    int effect, count;
+    ZeVec3 position;
+};
+std::vector<Emitted> g_emitted;
+
+TEST_F(Character, EventRowsEmitAtTheModelsJointsAndSetTheirBits) {
+    dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
+    g_rows[1].animations = List({Entry("a", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED)});
+    const uint8_t hero[] = {1, 1, 255};
+    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
+    APICharacterModel* slot = APICharacterSlotOf(1);
+    ASSERT_NE(slot, nullptr);
+
+    ZeHookIndex hooks{};
+    hooks.character.emitEffect = [](int effect, const ZeVec3* position, int count, const ZeVec3*, const ZeMtx*) {
+        g_emitted.push_back({effect, count, *position});
+    };
+    ZeHooksInstall(hooks);
+    g_emitted.clear();
+
+    CharacterAnimEffect rows[5] = {};
+    rows[0].type = 1, rows[0].slot = 1, rows[0].debrisType = 7, rows[0].flags = 0x4 | 0x1;
+    rows[0].particleCount = 3, rows[0].locators = 0x0031;  // joints 0, 4 and 5: only 0 is the model's
+    rows[0].bitsOn = 0x04, rows[0].bitsOff = 0x01, rows[0].sound = -1;
+    rows[1] = rows[0];
+    rows[1].flags |= 1u << 10;  // needs a target
+    rows[1].debrisType = 8;
+    rows[2] = rows[0];
+    rows[2].slot = 2;  // another animation
+    rows[2].debrisType = 9;
+    rows[3] = rows[0];
+    rows[3].type = 2;  // another character
+    rows[4].type = 0xFFFF;
+
+    CharacterAnimState anim{};
+    anim.pairB = -1, anim.fallbackSlot = 1, anim.fallbackTime = 1.0f;
+    APICharacterDrawState draw{};
+    draw.target = -1;
+    draw.eventBits = 0x01;
+    std::vector<ZeMtx> joints(slot->model->jointCount);
+    APICharacterPose(slot, &anim, &draw, joints.data(), nullptr, 0);
+    ZeMtx world;
+    ZeMtxIdentity(&world);
+    world.m[3][0] = 10.0f;
+    APICharacterEvents(slot, &draw, &anim, joints.data(), &world, rows, 0, nullptr, nullptr);
+    ASSERT_EQ(g_emitted.size(), 1u);
+    EXPECT_EQ(g_emitted[0].effect, 7);
+    EXPECT_EQ(g_emitted[0].count, 3);
+    EXPECT_FLOAT_EQ(g_emitted[0].position.x, joints[0].m[3][0] + 10.0f);
+    EXPECT_FLOAT_EQ(g_emitted[0].position.y, 1.0f);
+    EXPECT_EQ(draw.eventBits, 0x04);
+
+    // The no-events flag, and a state whose slot has no clip, run nothing.
+    g_emitted.clear();
+    APICharacterEvents(slot, &draw, &anim, joints.data(), &world, rows, 1, nullptr, nullptr);
+    anim.fallbackSlot = 5;
+    APICharacterEvents(slot, &draw, &anim, joints.data(), &world, rows, 0, nullptr, nullptr);
+    EXPECT_TRUE(g_emitted.empty());
 }
 
 }  // namespace
