@@ -11,6 +11,7 @@
 #include "engine/core/zehooks.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
+#include "engine/core/zestring.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zeghg.h"
 #include "engine/scene/zepose.h"
@@ -639,4 +640,112 @@ void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, co
         if (hooks.eventSound && draw && draw->position && row->sound != -1)
             hooks.eventSound(row->sound, draw->position);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The animation player.
+
+namespace {
+constexpr uint16_t kEntryCycle = 0x2;
+constexpr float kClipRate = 30.0f;  // the frames per second the player's frame count assumes
+}  // namespace
+
+int CharacterAnimSlotFind(int id, const char* name) {
+    if (!s_sys || !name || id < 0 || id >= s_sys->mapSize || !ZeHooks.character.typeAnimations) return -1;
+    for (const CharacterAnimEntry* row = ZeHooks.character.typeAnimations(s_sys->typeTable, id); row && row->name;
+         ++row)
+        if (ZeStrICmp(row->name.get(), name) == 0) return row->slot;
+    return -1;
+}
+
+float APICharacterSlotLength(const APICharacterModel* slot, int animSlot) {
+    const void* clip = slot ? ClipOf(slot, animSlot) : nullptr;
+    if (!clip) return 0.0f;
+    return IsPacked(slot->entries[animSlot]) ? static_cast<const ZeAnimPacked*>(clip)->frames
+                                             : static_cast<const ZeAnim*>(clip)->length;
+}
+
+float APICharacterSlotSpeed(const APICharacterModel* slot, int animSlot) {
+    const CharacterAnimEntry* entry = slot ? EntryOf(slot, animSlot) : nullptr;
+    return entry ? entry->speed : 0.0f;
+}
+
+void CharacterAnimPlay(CharacterAnimState* anim, int animSlot) {
+    if (!anim) return;
+    if (animSlot == -1) {
+        anim->fallbackTime = anim->time2 = anim->previousTime = 1.0f;
+        return;
+    }
+    anim->reqSlot = static_cast<int16_t>(animSlot);
+}
+
+namespace {
+
+// One clip's time moved on by frames: looping clips wrap (setting *wrapped), others stop at their end.
+float StepTime(const APICharacterModel* slot, int animSlot, float time, float frames, bool* wrapped) {
+    const CharacterAnimEntry* entry = EntryOf(slot, animSlot);
+    const float rate = entry && entry->framesPerSecond > 0.0f ? entry->framesPerSecond / kClipRate : 1.0f;
+    const float length = APICharacterSlotLength(slot, animSlot);
+    time += frames * rate;
+    if (length <= 1.0f) return 1.0f;
+    if (time >= length) {
+        if (entry && (entry->flags & kEntryCycle)) {
+            time = 1.0f + std::fmod(time - 1.0f, length - 1.0f);
+            *wrapped = true;
+        } else {
+            time = length;
+        }
+    }
+    return time;
+}
+
+}  // namespace
+
+void CharacterAnimAdvance(const APICharacterModel* slot, CharacterAnimState* anim, float frames, float speed,
+                          float frameTime) {
+    if (!slot || !anim) return;
+    if (anim->reqSlot >= 0 && anim->reqSlot != anim->playSlot) {
+        const CharacterAnimEntry* entry = EntryOf(slot, anim->reqSlot);
+        const bool blendIn = SlotValid(anim->playSlot) && ClipOf(slot, anim->playSlot) && entry &&
+                             entry->blendIn > 0.0f;
+        anim->prevSlot = anim->playSlot;
+        anim->playSlot = anim->reqSlot;
+        if (blendIn) {
+            anim->slot1 = anim->prevSlot;
+            anim->time1 = anim->fallbackTime;
+            anim->blendNumerator = 0.0f;
+            anim->blendDenominator = entry->blendIn;
+            anim->blendFlag = 1;
+        } else {
+            anim->blendFlag = 0;
+        }
+        anim->slot2 = anim->fallbackSlot = anim->playSlot;
+        anim->time2 = anim->fallbackTime = anim->previousTime = 1.0f;
+    }
+    anim->reqSlot = -1;
+    anim->curSlot = anim->playSlot;
+    anim->animFlags = static_cast<uint8_t>(anim->animFlags & ~(CHARANIM_WRAPPED | CHARANIM_LOOPING));
+    const CharacterAnimEntry* entry = EntryOf(slot, anim->playSlot);
+    if (entry && (entry->flags & kEntryCycle)) anim->animFlags |= CHARANIM_LOOPING;
+
+    bool wrapped = false;
+    const float step = frames * speed;
+    anim->previousTime = anim->fallbackTime;
+    anim->fallbackTime = StepTime(slot, anim->playSlot, anim->fallbackTime, step, &wrapped);
+    anim->time2 = anim->fallbackTime;
+    anim->slot2 = anim->fallbackSlot = anim->playSlot;
+    if (wrapped) anim->animFlags |= CHARANIM_WRAPPED;
+    if (anim->blendFlag) {
+        bool outgoingWrapped = false;
+        anim->time1 = StepTime(slot, anim->slot1, anim->time1, step, &outgoingWrapped);
+        anim->blendNumerator += frameTime;
+        if (anim->blendNumerator >= anim->blendDenominator) anim->blendFlag = 0;
+    }
+}
+
+void CharacterAnimTimeRandom(const APICharacterModel* slot, CharacterAnimState* anim) {
+    if (!slot || !anim) return;
+    const float length = APICharacterSlotLength(slot, anim->playSlot);
+    if (length <= 1.0f) return;
+    anim->fallbackTime = anim->time2 = anim->previousTime = 1.0f + ZeRandFloat() * (length - 1.0f);
 }

@@ -213,3 +213,25 @@ bool APICharacterEventWindow(const CharacterAnimEffect& row, const CharacterAnim
 // An event row's rate as a count for this frame: rate x frame time (x 60 without bit 23, a rate per
 // frame) plus a random fraction in [0, 1), rounded down, so small rates keep their average.
 int APICharacterEventCount(float rate, uint32_t flags, float frameTime, float random);
+
+// ---------------------------------------------------------------------------------------------------
+// The animation player. It keeps the state's fields that the pose and the events read: the played slot
+// (playSlot) and its time, and, while a change of slot blends in, the blend from the slot played before
+// (slot 1, time 1) to the new one (slot 2, time 2) with the weight rising over the new entry's blend-in
+// time; otherwise the fallback slot and time. Times are frames from 1.
+
+// The slot in the type's animation list whose name matches (any case), or -1.
+int CharacterAnimSlotFind(int id, const char* name);
+// The length in frames of an animation slot's clip (0 when it has none).
+float APICharacterSlotLength(const APICharacterModel* slot, int animSlot);
+// The entry's own speed of an animation slot (0 when it has none).
+float APICharacterSlotSpeed(const APICharacterModel* slot, int animSlot);
+// Asks for an animation slot (-1: restart the one played); the next advance starts it.
+void CharacterAnimPlay(CharacterAnimState* anim, int animSlot);
+// Advances the player by frames (frame time x 30) at the speed factor, starting a slot asked for and
+// blending to it over frameTime seconds at a time. A slot whose entry has the cycle bit (0x2) loops and
+// sets the wrapped bit when it passes its end; any other stops at its end.
+void CharacterAnimAdvance(const APICharacterModel* slot, CharacterAnimState* anim, float frames, float speed,
+                          float frameTime);
+// Puts the played animation at a random time: 1 + ZeRandFloat() x (length - 1) frames.
+void CharacterAnimTimeRandom(const APICharacterModel* slot, CharacterAnimState* anim);

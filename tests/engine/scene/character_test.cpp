@@ -412,4 +412,62 @@ TEST_F(Character, EventRowsEmitAtTheModelsJointsAndSetTheirBits) {
     EXPECT_TRUE(g_emitted.empty());
 }
 
+TEST_F(Character, ThePlayerBlendsFromThePlayedSlotToTheWantedOne) {
+    dir.Write("chars/hero/run.ani", PackedClipFile(1.0f));
+    dir.Write("chars/hero/jump.ani", PackedClipFile(3.0f));
+    CharacterAnimEntry run = Entry("Run", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED | 0x2);
+    CharacterAnimEntry jump = Entry("jump", 2, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED);
+    run.framesPerSecond = jump.framesPerSecond = 30.0f;
+    jump.blendIn = 0.2f;
+    jump.speed = 1.5f;
+    g_rows[1].animations = List({run, jump});
+    const uint8_t hero[] = {1, 1, 255};
+    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
+    APICharacterModel* slot = APICharacterSlotOf(1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(CharacterAnimSlotFind(1, "RUN"), 1);
+    EXPECT_EQ(CharacterAnimSlotFind(1, "walk"), -1);
+    EXPECT_EQ(APICharacterSlotLength(slot, 1), 30.0f);
+    EXPECT_EQ(APICharacterSlotSpeed(slot, 2), 1.5f);
+    EXPECT_EQ(APICharacterSlotLength(slot, 3), 0.0f);
+
+    CharacterAnimState anim{};
+    anim.playSlot = anim.reqSlot = anim.pairB = -1;
+    CharacterAnimPlay(&anim, 1);
+    CharacterAnimAdvance(slot, &anim, 2.0f, 1.0f, 1.0f / 15);
+    EXPECT_EQ(anim.blendFlag, 0);  // nothing played before: no blend
+    EXPECT_EQ(anim.fallbackSlot, 1);
+    EXPECT_FLOAT_EQ(anim.fallbackTime, 3.0f);
+    // The run loops: past its end it wraps and says so.
+    CharacterAnimAdvance(slot, &anim, 28.0f, 1.0f, 1.0f / 15);
+    EXPECT_FLOAT_EQ(anim.fallbackTime, 2.0f);
+    EXPECT_TRUE(anim.animFlags & CHARANIM_WRAPPED);
+    EXPECT_TRUE(anim.animFlags & CHARANIM_LOOPING);
+
+    // The jump blends in over its 0.2 s: the pose goes from the run's height to the jump's.
+    CharacterAnimPlay(&anim, 2);
+    APICharacterDrawState draw{};
+    std::vector<ZeMtx> joints(slot->model->jointCount);
+    float heights[4];
+    for (float& height : heights) {
+        CharacterAnimAdvance(slot, &anim, 2.0f, 1.0f, 1.0f / 15);
+        APICharacterPose(slot, &anim, &draw, joints.data(), nullptr, 0);
+        height = joints[0].m[3][1];
+    }
+    EXPECT_FLOAT_EQ(heights[0], 1.0f + 2.0f / 3);
+    EXPECT_FLOAT_EQ(heights[1], 1.0f + 4.0f / 3);
+    EXPECT_FLOAT_EQ(heights[2], 3.0f);
+    EXPECT_FLOAT_EQ(heights[3], 3.0f);
+    EXPECT_EQ(anim.curSlot, 2);
+
+    // The jump stops at its end; a random time lies inside the clip.
+    CharacterAnimAdvance(slot, &anim, 100.0f, 1.0f, 1.0f / 15);
+    EXPECT_FLOAT_EQ(anim.fallbackTime, 30.0f);
+    for (int k = 0; k < 8; ++k) {
+        CharacterAnimTimeRandom(slot, &anim);
+        EXPECT_GE(anim.fallbackTime, 1.0f);
+        EXPECT_LT(anim.fallbackTime, 30.0f);
+    }
+}
+
 }  // namespace
