@@ -12,6 +12,9 @@
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
 #include "engine/core/zestring.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zeghg.h"
 #include "engine/scene/zepose.h"
@@ -748,4 +751,38 @@ void CharacterAnimTimeRandom(const APICharacterModel* slot, CharacterAnimState* 
     const float length = APICharacterSlotLength(slot, anim->playSlot);
     if (length <= 1.0f) return;
     anim->fallbackTime = anim->time2 = anim->previousTime = 1.0f + ZeRandFloat() * (length - 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing.
+
+int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, CharacterAnimState* anim,
+                     const APICharacterDrawArgs& args, ZeMtx* joints) {
+    if (!s_sys || !slot || !slot->model || !joints) return 0;
+    const ZeHGobj* model = slot->model;
+    int result = 0;
+    bool visible = args.matrix != nullptr;
+    if (visible && !args.noViewTest) {
+        ZeVec3 box[2];
+        std::memcpy(box, model->copiedValues + 8, sizeof box);  // the box minimum and maximum
+        visible = ZeCameraClipBox(&box[0], &box[1], args.matrix, 0.0f, 0) != 0;
+    }
+    // The per-draw preparation: the layers to draw.
+    const int layerCount = args.layers ? args.layerCount : 1;
+    if (visible && layerCount > 0) {
+        // pending: the blend-shape weights come with the blend-shape pose builders
+        if (!s_sys->suppress[1]) APICharacterPose(slot, anim, draw, joints, args.overrides, args.overrideCount);
+        if (!args.noEvents && !s_sys->suppress[2])
+            APICharacterEvents(slot, draw, anim, joints, args.matrix, args.events, 0, args.eventCallback,
+                               args.eventData);
+        if (ZeHooks.character.lighting) ZeHooks.character.lighting(args.character);
+        result = ZeRndrHGobj(model, args.matrix, layerCount, args.layers, joints, nullptr);
+        if (args.reflection && ZeShadowMapPassDrawing() == 0) {
+            // pending: the shadow module opens and closes the reflection bracket around this draw
+            result |= ZeRndrHGobj(model, args.reflection, layerCount, args.layers, joints, nullptr);
+        }
+    }
+    std::memset(s_sys->suppress, 0, sizeof s_sys->suppress);
+    if (anim && !s_sys->keepPair) anim->pairB = -1;
+    return result;
 }

@@ -235,3 +235,30 @@ void CharacterAnimAdvance(const APICharacterModel* slot, CharacterAnimState* ani
                           float frameTime);
 // Puts the played animation at a random time: 1 + ZeRandFloat() x (length - 1) frames.
 void CharacterAnimTimeRandom(const APICharacterModel* slot, CharacterAnimState* anim);
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing.
+
+// What one character's draw takes besides its slot and state.
+struct APICharacterDrawArgs {
+    const ZeMtx* matrix;            // the model's world matrix (null: nothing is queued)
+    const ZeMtx* reflection;        // the reflection pass's matrix, or null
+    int noViewTest;                 // drawn without the box test (the object's no-view-test kind bit)
+    const int16_t* layers;          // the layers to draw (null: layer 0)
+    int layerCount;
+    const ZePoseOverride* overrides;
+    int overrideCount;
+    int noEvents;
+    const CharacterAnimEffect* events;  // null: no event windows
+    APICharacterEventCallback eventCallback;
+    void* eventData;
+    void* character;  // handed to the lighting hook
+};
+
+// Poses and queues one character: the box test at the matrix (unless noViewTest), the pose (unless
+// suppressed for this draw), the event windows, the lighting hook, the model at the matrix and, with a
+// reflection matrix while no shadow-map pass draws, again at that matrix. The joint matrices are left in
+// joints (jointCount of the model). The per-draw suppress flags are cleared, and the explicit pair ends
+// unless the keep-pair flag is set. -> non-zero when anything was queued.
+int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, CharacterAnimState* anim,
+                     const APICharacterDrawArgs& args, ZeMtx* joints);

@@ -470,4 +470,44 @@ TEST_F(Character, ThePlayerBlendsFromThePlayedSlotToTheWantedOne) {
     }
 }
 
+void* g_litCharacter = nullptr;
+
+TEST_F(Character, ADrawPosesLightsAndQueuesTheCharacterAndEndsTheExplicitPair) {
+    dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
+    dir.Write("chars/hero/b.ani", PackedClipFile(3.0f));
+    g_rows[1].animations = List({
+        Entry("a", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED),
+        Entry("b", 2, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED),
+    });
+    const uint8_t hero[] = {1, 1, 255};
+    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
+    APICharacterModel* slot = APICharacterSlotOf(1);
+    ASSERT_NE(slot, nullptr);
+    ZeHookIndex hooks{};
+    hooks.character.lighting = [](void* character) { g_litCharacter = character; };
+    ZeHooksInstall(hooks);
+
+    CharacterAnimState anim{};
+    anim.fallbackSlot = 1, anim.fallbackTime = 1.0f;
+    anim.pairA = 2, anim.pairB = 1, anim.pairWeight = 0.5f, anim.time1 = 1.0f;
+    APICharacterDrawState draw{};
+    ZeMtx matrix;
+    ZeMtxIdentity(&matrix);
+    int character = 0;
+    APICharacterDrawArgs args{};
+    args.matrix = &matrix;
+    args.noViewTest = 1;
+    args.character = &character;
+    std::vector<ZeMtx> joints(slot->model->jointCount);
+    APICharacterSysGet()->suppress[2] = 1;
+    APICharacterDraw(slot, &draw, &anim, args, joints.data());
+    EXPECT_FLOAT_EQ(joints[0].m[3][1], 2.0f);  // the pair, for this draw
+    EXPECT_EQ(anim.pairB, -1);
+    EXPECT_EQ(g_litCharacter, &character);
+    EXPECT_EQ(APICharacterSysGet()->suppress[2], 0);
+
+    APICharacterDraw(slot, &draw, &anim, args, joints.data());
+    EXPECT_FLOAT_EQ(joints[0].m[3][1], 1.0f);  // then the fallback again
+}
+
 }  // namespace
