@@ -26,6 +26,7 @@ enum {
 // CharacterType flags. Multi-bit values are masks a type matches only with all their bits.
 enum : uint32_t {
     CHARF_CONFIGURED = 0x1,
+    CHARF_PERMANENT = 0x2,  // the model stays loaded across levels (set by the permanent load)
     CHARF_BADDIE = 0x4,
     CHARF_VANTOR = 0x8,
     CHARF_COGWEN = 0x10,
@@ -191,6 +192,11 @@ extern const CharacterParams CHARACTER_PARAMS_DEFAULT;
 // The surfaces counted as solid; an effect for non-solid surfaces takes its complement.
 // pending: the characters code sets the solid-surface mask; until then every surface counts as solid
 extern uint16_t SolidSurfaceMask;
+
+struct ZeCharacterHooks;
+// Fills the character hooks that read the table's rows for the character model interface (the folder,
+// the model name, the animation list and the permanent mark of a row, by type number).
+void CharacterTypeHooksFill(ZeCharacterHooks* hooks);
 
 // Start-up (and tests): every row back to its static defaults, sharing the default block, which is
 // made in the arena at the first call. 0 (reported) when the arena has no room for it.

@@ -100,6 +100,7 @@ void GameHooksInstall() {
         *farDistance = SfxFarDistance;
     };
     hooks.character.lighting = CharacterLightingCallback;
+    CharacterTypeHooksFill(&hooks.character);
     // The material system's frame draw ends with the glass debris.
     hooks.debris.drawGlass = DebrisDrawGlass;
     // pending: the editors' overlay draw, the debris device objects, the debris system's other
