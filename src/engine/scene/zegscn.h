@@ -271,6 +271,11 @@ int ZeGScnLiveCount();
 ZeGScn* ZeGScnLiveAt(int slot);
 // Clears the per-load state of the calling thread; the stride table stays.
 void ZeGScnModuleReset(int value);
+// Advances every running instance animation of the scene by the frames (the render queue's instance clock
+// rule: flags bit 1 backwards, bit 2 delaying, bit 3 loop, bit 4 ping-pong; a stop clears bit 0) and poses
+// each instance's matrix from its clip at its time (frames 0 only poses: the level start).
+void ZeGScnAnimateScene(ZeGScn* scene, float frames);
+// ZeGScnAnimateScene for every live scene.
 void ZeGScnAnimate(float frames);
 
 // ---------------------------------------------------------------------------------------------------
