@@ -46,6 +46,7 @@
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zescenery.h"
+#include "engine/scene/zespecial.h"
 
 float LevelCountdowns[3];
 int32_t FrameSkipCount;
@@ -102,6 +103,10 @@ void GameHooksInstall() {
     hooks.character.lighting = CharacterLightingCallback;
     // The material system's frame draw ends with the glass debris.
     hooks.debris.drawGlass = DebrisDrawGlass;
+    // The render queue's see-through special draw.
+    hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
+        ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
+    };
     // pending: the editors' overlay draw, the debris device objects, the debris system's other
     // end-of-frame draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
