@@ -1,5 +1,6 @@
 // The scenery draw pass on the null Direct3D back end. Goal: 512 draw slots of 16 copies each (8,192
-// copies, three quarters inside the far distance, half of those inside the near one) queued under 0.5 ms.
+// copies, twelve of each slot's sixteen inside the far distance and five of those inside the near one)
+// queued under 0.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -441,7 +441,7 @@ void ZeRndrGobjInstances(ZeRndrInstanceSet* set, float frameTime) {
         ZeRndrInstanceAnim* anim = set->anims ? &set->anims[i] : nullptr;
         if ((instance.flags & 0x5) != 0x5 || !anim || !anim->anim) continue;
         ZeRndrInstanceClockStep(anim, frameTime);
-        // pending: the animation module poses the instance through the scene hooks
+        // The scene module's pose, installed by the game in the scene hooks.
         if (ZeHooks.scene.animEvaluate) ZeHooks.scene.animEvaluate(anim->anim, anim->clock, &instance.matrix);
         if (set->objects && instance.object < set->objectCount && set->objects[instance.object])
             ZeRndrGobj(set->objects[instance.object], &instance.matrix, 0);

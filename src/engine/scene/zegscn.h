@@ -277,6 +277,9 @@ void ZeGScnModuleReset(int value);
 void ZeGScnAnimateScene(ZeGScn* scene, float frames);
 // ZeGScnAnimateScene for every live scene.
 void ZeGScnAnimate(float frames);
+// An instance's matrix from its clip at the time: the first six channels are translation x, y, z and
+// rotation x, y, z (radians); missing ones are 0. Also the render queue's instance pose (scene hooks).
+void ZeGScnAnimPose(const ZeAnim* clip, float time, ZeMtx* out);
 
 // ---------------------------------------------------------------------------------------------------
 // Queries for the other modules.

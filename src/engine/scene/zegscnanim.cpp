@@ -25,16 +25,6 @@ int ChannelCount(const ZeAnim* clip) {
     return count;
 }
 
-void Pose(ZeGScnInstAnim& anim) {
-    if (ChannelCount(anim.clip) > CHANNEL_SCRATCH) {
-        ZE_ERROR("ZeGScnAnimate - instance %d: its clip has more than %d channels", anim.instance, CHANNEL_SCRATCH);
-        return;
-    }
-    float values[CHANNEL_SCRATCH] = {};
-    ZeAnimNodeEvaluate(anim.clip, anim.time, values);
-    ZeAnimChannelsToMatrix(values, &anim.matrix);
-}
-
 // One running animation's clock: its flags become the clock rule's direction (bit 1 backwards) and end
 // mode (bit 4 ping-pong, bit 3 loop, else stop); the delay timer is the start delay (bit 2 while it runs).
 // A clock that ran out in the stop mode clears the running bit.
@@ -60,6 +50,17 @@ void Advance(ZeGScnInstAnim& anim, float frames) {
 
 }  // namespace
 
+void ZeGScnAnimPose(const ZeAnim* clip, float time, ZeMtx* out) {
+    if (!clip || !out) return;
+    if (ChannelCount(clip) > CHANNEL_SCRATCH) {
+        ZE_ERROR("ZeGScnAnimPose - a clip of more than %d channels is not posed", CHANNEL_SCRATCH);
+        return;
+    }
+    float values[CHANNEL_SCRATCH] = {};
+    ZeAnimNodeEvaluate(clip, time, values);
+    ZeAnimChannelsToMatrix(values, out);
+}
+
 void ZeGScnAnimateScene(ZeGScn* scene, float frames) {
     if (!scene || !scene->instanceAnims) return;
     ZeGScnInstAnim* anims = scene->instanceAnims.get();
@@ -67,7 +68,7 @@ void ZeGScnAnimateScene(ZeGScn* scene, float frames) {
         ZeGScnInstAnim& anim = anims[i];
         if (!anim.clip) continue;
         if (anim.flags & 0x1) Advance(anim, frames);
-        Pose(anim);
+        ZeGScnAnimPose(anim.clip, anim.time, &anim.matrix);
     }
 }
 

@@ -109,7 +109,10 @@ void GameHooksInstall() {
     hooks.terrain.instanceCreate = TerrainInstanceCreate;
     hooks.terrain.instanceEnable = TerrainInstanceEnable;
     hooks.terrain.instanceRelease = TerrainInstanceRelease;
-    // The render queue's see-through special draw.
+    // The render queue's animated instances and see-through special draw.
+    hooks.scene.animEvaluate = [](const void* anim, float clock, ZeMtx* out) {
+        ZeGScnAnimPose(static_cast<const ZeAnim*>(anim), clock, out);
+    };
     hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
         ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
     };

@@ -1,5 +1,7 @@
 // Scene-instance animation: the clock rule over a loaded scene's animated instance and the pose it gives.
 #include "engine/scene/zegscn.h"
+#include "engine/core/zemath.h"
+#include "engine/scene/zeanim.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -56,4 +58,36 @@ TEST_F(SceneTest, AnimatingOneSceneLeavesTheOthers) {
     EXPECT_FLOAT_EQ(ZeGScnInstanceAnim(first, 1)->time, 3.0f);
     EXPECT_FLOAT_EQ(ZeGScnInstanceAnim(second, 1)->time, 1.0f);
     ZeGScnAnimateScene(nullptr, 1.0f);
+}
+
+// The pose reads the first six channels (a clip of two nodes spreads them); a clip of more channels than
+// the pose's scratch holds is reported and leaves the matrix alone instead of writing past it.
+TEST_F(SceneTest, PoseTakesSixChannelsAndRefusesClipsBeyondItsScratch) {
+    auto clipOf = [](std::initializer_list<int> setSizes) {
+        ZeAnim* clip = ZeAnimSetCreate(int(setSizes.size()));
+        int n = 0, channel = 0;
+        for (int size : setSizes) {
+            ZeAnimNode* node = ZeAnimNodeCreate(1);
+            ZeAnimChannelSet* set = ZeAnimChannelsCreate(size);
+            for (int c = 0; c < size; ++c) set->values.get()[c] = channel++ < 3 ? float(channel) : 0.0f;
+            node->sets.get()[0] = set;
+            clip->nodes.get()[n++] = node;
+        }
+        return clip;
+    };
+    ZeAnim* small = clipOf({2, 4});
+    ZeMtx out;
+    ZeMtxIdentity(&out);
+    ZeGScnAnimPose(small, 1.0f, &out);
+    EXPECT_EQ(out.m[3][0], 1.0f);
+    EXPECT_EQ(out.m[3][1], 2.0f);
+    EXPECT_EQ(out.m[3][2], 3.0f);
+    EXPECT_EQ(out.m[0][0], 1.0f);
+    ZeAnim* large = clipOf({40, 40});
+    ZeMtxIdentity(&out);
+    ZeGScnAnimPose(large, 1.0f, &out);
+    EXPECT_EQ(out.m[3][0], 0.0f);
+    EXPECT_TRUE(reports.Has("is not posed"));
+    ZeAnimFree(small);
+    ZeAnimFree(large);
 }
