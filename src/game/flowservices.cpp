@@ -6,6 +6,7 @@
 #include "game/gameflow.h"
 #include "engine/core/zepending.h"
 #include "engine/core/zeflow.h"
+#include "engine/scene/zegscn.h"
 
 // pending: the level loader; the scene is reported once when it is missing, nothing is loaded, so the
 // world's loaded flag stays 0. It announces the level it was asked for, so tests see each load.
@@ -103,8 +104,8 @@ void CutSceneItemsDraw() {}
 void CutSceneModeEnd(struct WorldInfo*) {}
 void CutSceneModuleStep() {}
 
-// pending: the scene module's shared scenes (none is loaded yet)
-void SharedScenesRelease() {}
+// Frees every live scene at shut-down (the worlds' scenes are freed by the world release).
+void SharedScenesRelease() { ZeGScnFreeAll(); }
 
 // pending: special objects (the sky draw)
 void SkyDraw(struct WorldInfo*) {}

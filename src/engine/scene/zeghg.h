@@ -1,9 +1,11 @@
-// GHG models: the model record (ZeHGobj, 180 bytes, stored in model images and used in place) and the
-// records inside a model image that the renderer reads: joints, layers and the 16-byte locator records.
-// Also the scene-object hierarchy node the render queue walks.
+// GHG models (".ghg"): the model record (ZeHGobj, 180 bytes, stored in model images and used in place),
+// the records inside a model image (joints, locators, layers, the 16-byte record list), the loader and
+// the model operations. Also the scene-object hierarchy node the render queue walks.
 //
-// pending: the model reader and the animation module fill these records; only the fields the render
-// queue reads are named so far, the rest of the record is kept as bytes.
+// A ".ghg" file is one image whose references are byte offsets from its start; the loader reads it
+// whole into the caller's buffer, builds the record behind it and turns every offset into a reference.
+// Every count, offset and index is checked against the loaded bytes first: a bad file is reported and
+// gives no model, with the caller's cursor left where it was and nothing registered.
 #pragma once
 
 #include <cstddef>
@@ -14,18 +16,30 @@
 
 struct ZeGobj;
 struct ZeMtl;
+struct ZeTexAnimSet;
 
-// A joint (96 bytes): its matrix in its parent's space, an offset at 76 and the parent index at 80
-// (255 = the root, placed by the object matrix).
+// A joint (96 bytes): its matrix in its parent's space, an offset at 76 (fixed up when non-zero) and
+// the parent index at 80 (255 = the root, placed by the object matrix). Parents precede their children.
 struct ZeJoint {
     ZeMtx local;
     uint8_t unused64[12];
-    uint32_t word76;
+    ZePtr32<uint8_t> word76;
     uint8_t parent;
     uint8_t unused81[15];
 };
 static_assert(sizeof(ZeJoint) == 96, "a joint is 96 bytes");
-static_assert(offsetof(ZeJoint, parent) == 80, "parent index at 80");
+static_assert(offsetof(ZeJoint, word76) == 76 && offsetof(ZeJoint, parent) == 80, "joint fields");
+
+// A locator (80 bytes): a matrix in the space of its joint, an offset at 64 (fixed up when non-zero)
+// and the joint index at 68 (255 = not attached).
+struct ZeLocator {
+    ZeMtx matrix;
+    ZePtr32<uint8_t> word64;
+    uint8_t joint;
+    uint8_t unused69[11];
+};
+static_assert(sizeof(ZeLocator) == 80, "a locator is 80 bytes");
+static_assert(offsetof(ZeLocator, word64) == 64 && offsetof(ZeLocator, joint) == 68, "locator fields");
 
 // A layer (20 bytes): a name, then two pairs of {per-joint array of rigid objects, skinned object}.
 struct ZeHGobjLayer {
@@ -37,8 +51,10 @@ struct ZeHGobjLayer {
 };
 static_assert(sizeof(ZeHGobjLayer) == 20, "a model layer is 20 bytes");
 
-// A model locator (16 bytes, the model's 16-byte record list): three words, the counts of the lists
-// behind them and the joint that places it. Byte 15 of the list's last record is 255.
+// A record of the model's 16-byte record list (the joint locator records of the renderer): three words,
+// flags telling which to fix (byte 12: the word at 0, byte 13: the word at 4, byte 14 = n: the word at 8
+// locates n 8-byte entries of two offsets) and the joint that places it. Byte 15 of the list's last
+// record is 255.
 struct ZeHGobjLocator {
     uint32_t words[3];
     uint8_t counts[3];
@@ -46,7 +62,14 @@ struct ZeHGobjLocator {
 };
 static_assert(sizeof(ZeHGobjLocator) == 16, "a model locator is 16 bytes");
 
-// The model record (180 bytes).
+// Release bookkeeping of a model record (offset 144).
+enum : uint32_t {
+    ZE_HGOBJ_IMAGE = 0x1,             // an image model: the record and its image block are engine memory
+    ZE_HGOBJ_MATERIALS_LINKED = 0x2,  // the materials sit in render plane 0
+    ZE_HGOBJ_TEXANIM_REGISTERED = 0x4,
+};
+
+// The model record (180 bytes; the same layout is stored in model images).
 struct ZeHGobj {
     ZePtr32<ZePtr32<ZeMtl>> materials;
     int32_t materialCount;
@@ -56,16 +79,16 @@ struct ZeHGobj {
     ZePtr32<ZeMtx> jointTable2;
     ZePtr32<uint8_t> furtherTable;
     ZePtr32<ZeHGobjLayer> layers;
-    ZePtr32<uint8_t> locators80;  // the 80-byte locators of the file
+    ZePtr32<ZeLocator> locators80;  // the 80-byte locators of the file
     ZePtr32<uint8_t> table56;
-    uint32_t offset48;
+    ZePtr32<uint8_t> block48;  // value52 bytes
     uint32_t value52;
     uint32_t value132;
     ZePtr32<ZeHGobjLocator> locators;  // the 16-byte record list
     uint8_t copiedValues[44];          // two ints, the box minimum and maximum, three ints
-    ZePtr32<uint8_t> entryTable;
+    ZePtr32<uint8_t> entryTable;       // {count, entries}
     int32_t texAnimCount;
-    ZePtr32<uint8_t> texAnimRecords;
+    ZePtr32<ZeTexAnimSet> texAnimRecords;
     uint8_t jointCount;
     uint8_t count40;
     uint8_t layerCount;
@@ -73,16 +96,25 @@ struct ZeHGobj {
     uint8_t count56;
     uint8_t locatorsOff;  // nonzero: the model writes no joint locator records
     uint8_t unused118[2];
-    ZePtr32<uint32_t> vertexBuffers;
+    ZePtr32<uint32_t> vertexBuffers;  // geometry device-object handles, one per vertex entry
     uint32_t indexBuffer;
-    int32_t locatorCount;     // the 16-byte records before the terminator
-    uint8_t imageFields[48];  // texture array, vertex-buffer and texture counts of model images
+    int32_t locatorCount;  // the 16-byte records before the terminator
+    ZePtr32<int32_t> textures;  // image models: texture ids indexed by an id with bit 15 set
+    int32_t vertexBufferCount;
+    int32_t textureCount;
+    uint32_t release;  // ZE_HGOBJ_IMAGE ...
+    ZePtr32<uint8_t> imageBlock;
+    uint8_t unused152[28];
 };
 static_assert(sizeof(ZeHGobj) == 180, "a model record is 180 bytes");
 static_assert(offsetof(ZeHGobj, locators) == 52 && offsetof(ZeHGobj, jointCount) == 112 &&
                   offsetof(ZeHGobj, layerCount) == 114 && offsetof(ZeHGobj, locatorsOff) == 117 &&
                   offsetof(ZeHGobj, locatorCount) == 128,
               "model record fields the renderer reads");
+static_assert(offsetof(ZeHGobj, copiedValues) == 56 && offsetof(ZeHGobj, entryTable) == 100 &&
+                  offsetof(ZeHGobj, texAnimCount) == 104 && offsetof(ZeHGobj, vertexBuffers) == 120 &&
+                  offsetof(ZeHGobj, indexBuffer) == 124 && offsetof(ZeHGobj, textures) == 132,
+              "model record fields");
 
 // A node of a scene-object hierarchy, walked by ZeRndrGobjTree. In memory only.
 struct ZeHNode {
@@ -96,3 +128,30 @@ struct ZeHNode {
     const ZeHNode* firstChild;
     const ZeHNode* nextSibling;
 };
+
+// ---------------------------------------------------------------------------------------------------
+// Loading and the model operations.
+
+// The file at the cursor (up to end), the record behind it; null (cursor unchanged) when nothing loaded
+// or the file is bad.
+ZeHGobj* ZeGHGLoad(const char* name, uint8_t** cursor, uint8_t* end);
+// Builds the record for the image at image (its bytes up to imageEnd) at the 16-aligned *cursor.
+ZeHGobj* ZeGHGReadEx(uint8_t* image, uint8_t* imageEnd, uint8_t** cursor, uint8_t* end);
+// 1 when the file opens, is at least 8 bytes long and its second int is "ZE20".
+int ZeGHGFileTest(const char* name);
+// The model-load entry of the character interface: the ".hgp" image beside the ".ghg" name when it
+// exists, else ZeGHGLoad.
+ZeHGobj* ZeHGobjLoad(const char* name, uint8_t** cursor, uint8_t* end);
+// The locator's matrix: its own when unattached, else times its joint's matrix.
+void ZeHGobjLocatorMatrix(const ZeHGobj* model, int locator, const ZeMtx* joints, ZeMtx* out);
+// Attached: locator x joint x B; unattached: locator x A.
+void ZeHGobjLocatorWorldMatrix(const ZeHGobj* model, int locator, const ZeMtx* a, const ZeMtx* joints, ZeMtx* out,
+                               const ZeMtx* b);
+// A copy in engine memory whose tables, objects and texture-animation sets can change apart from the
+// source (the materials are shared; the source gives up its material table). Free it with
+// ZeHGobjFreeDuplicate.
+ZeHGobj* ZeHGobjDuplicate(ZeHGobj* model);
+void ZeHGobjFreeDuplicate(ZeHGobj* copy);
+// Unlinks the model's materials, stops and unregisters its texture-animation sets, releases its
+// buffers, tangent streams and textures and, for an image model, frees its record and block.
+void ZeHGobjRelease(ZeHGobj* model);

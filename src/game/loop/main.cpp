@@ -650,6 +650,7 @@ void GameRender() {
         CreatureShadowProbesUpdate();
         CharacterDrawStep();
     }
+    if (mainPass && !ownsView && WorldInfo->scene) ZeGScnDrawInstances(WorldInfo->scene);
     if (!ownsView) CharactersDraw();
     if (mainPass) ZeRndrLocatorShadows(0, 0);
     if (CurrentArea == 3 && !ownsView) AreaExtraDraw();

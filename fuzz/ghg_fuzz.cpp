@@ -1,0 +1,20 @@
+// A ".ghg" model file from the fuzzer's bytes, loaded through ZeGHGLoad into a 4 MiB buffer, duplicated,
+// and released.
+#include "engine/scene/zeghg.h"
+#include "scene_fuzz_common.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    scenefuzz::Init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    scenefuzz::Write("f.ghg", data, size);
+    uint8_t* cursor = scenefuzz::s_buffer;
+    if (ZeHGobj* model = ZeGHGLoad("f.ghg", &cursor, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES)) {
+        ZeHGobjFreeDuplicate(ZeHGobjDuplicate(model));
+        ZeHGobjRelease(model);
+    }
+    scenefuzz::CheckReleased();
+    return 0;
+}

@@ -1,0 +1,16 @@
+// A ".gsc" scene file from the fuzzer's bytes, loaded through ZeGScnLoad into a 4 MiB buffer and freed.
+#include "engine/scene/zegscn.h"
+#include "scene_fuzz_common.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    scenefuzz::Init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    scenefuzz::Write("f.gsc", data, size);
+    uint8_t* top = scenefuzz::s_buffer;
+    if (ZeGScn* scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "f.gsc")) ZeGScnFree(scene);
+    scenefuzz::CheckReleased();
+    return 0;
+}

@@ -1,0 +1,620 @@
+#include "engine/scene/zescnload.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/zearena.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zemath.h"
+#include "engine/core/zemem.h"
+#include "engine/render/d3dapicalls.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zetexanim.h"
+#include "engine/scene/zeanim.h"
+#include "engine/scene/zegscn.h"
+#include "engine/scene/zexscn.h"
+
+namespace {
+
+uint32_t* NewBitmap(const ZeImageSpan* image) {
+    const uint64_t words = (static_cast<uint64_t>(image->end - image->start) + 3) / 4;
+    const uint64_t bytes = ((words + 31) / 32) * 4 + 4;
+    if (bytes > 0x7FFFFFFF) return nullptr;
+    auto* bits = static_cast<uint32_t*>(ZE_ALLOC(static_cast<int>(bytes)));
+    if (bits) memset(bits, 0, bytes);
+    return bits;
+}
+
+// The bit of a 4-byte aligned word inside the image, -1 for a word outside.
+int64_t WordBit(const ZeImageSpan* image, const void* word) {
+    const auto* p = static_cast<const uint8_t*>(word);
+    if (p < image->start || p + 4 > image->end || ((p - image->start) & 3)) return -1;
+    return (p - image->start) / 4;
+}
+
+bool TestAndSet(uint32_t* bits, int64_t bit) {
+    uint32_t& word = bits[bit / 32];
+    const uint32_t mask = 1u << (bit % 32);
+    const bool was = (word & mask) != 0;
+    word |= mask;
+    return was;
+}
+
+uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align, const char* field) {
+    const uintptr_t t = reinterpret_cast<uintptr_t>(target);
+    const uintptr_t s = reinterpret_cast<uintptr_t>(image->start);
+    const uintptr_t e = reinterpret_cast<uintptr_t>(image->end);
+    if (t < s || t > e || bytes > e - t) {
+        ZeImageFail(image, "%s - %s: %llu bytes at offset %lld lie outside the image", image->what, field,
+                    static_cast<unsigned long long>(bytes), static_cast<long long>(t - s));
+        return nullptr;
+    }
+    if (align > 1 && (t & static_cast<uintptr_t>(align - 1))) {
+        ZeImageFail(image, "%s - %s at offset %lld is not %d-byte aligned", image->what, field,
+                    static_cast<long long>(t - s), align);
+        return nullptr;
+    }
+    return target;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Images.
+
+int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what) {
+    *image = ZeImageSpan{base, start, end, what, nullptr, nullptr, true, nullptr, nullptr, true};
+    if (end < start) end = image->end = start;
+    image->fixedBits = NewBitmap(image);
+    image->visitedBits = NewBitmap(image);
+    image->claimedBits = NewBitmap(image);
+    image->claimSizes = new std::unordered_map<uintptr_t, uint64_t>();
+    if (!image->fixedBits || !image->visitedBits || !image->claimedBits) {
+        ZE_ERROR("%s - no memory to check an image of %lld bytes", what, static_cast<long long>(end - start));
+        ZeImageClose(image);
+        image->ok = false;
+        return 0;
+    }
+    return 1;
+}
+
+void ZeImageClose(ZeImageSpan* image) {
+    if (image->fixedBits) ZE_FREE(image->fixedBits);
+    if (image->visitedBits) ZE_FREE(image->visitedBits);
+    if (image->claimedBits) ZE_FREE(image->claimedBits);
+    delete static_cast<std::unordered_map<uintptr_t, uint64_t>*>(image->claimSizes);
+    image->fixedBits = image->visitedBits = image->claimedBits = nullptr;
+    image->claimSizes = nullptr;
+}
+
+void ZeImageFail(ZeImageSpan* image, const char* format, ...) {
+    if (!image->ok) return;
+    image->ok = false;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ZE_ERROR("%s", text);
+}
+
+uint8_t* ZeImageAt(ZeImageSpan* image, uint64_t offset, uint64_t bytes, const char* field) {
+    if (!image->ok) return nullptr;
+    const uint64_t room = static_cast<uint64_t>(image->end - image->base);
+    if (image->base > image->end || offset > room) {
+        ZeImageFail(image, "%s - %s: offset %llu lies outside the image", image->what, field,
+                    static_cast<unsigned long long>(offset));
+        return nullptr;
+    }
+    return Checked(image, image->base + offset, bytes, 4, field);
+}
+
+int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(address);
+    return p >= image->start && p <= image->end && bytes <= static_cast<uint64_t>(image->end - p);
+}
+
+namespace {
+
+uint8_t* FixTo(ZeImageSpan* image, uint32_t* slot, uint8_t* target, uint64_t bytes, int align, const char* field) {
+    uint8_t* checked = Checked(image, target, bytes, align, field);
+    if (checked && align == 4 && !ZeImageClaim(image, checked, bytes, field)) checked = nullptr;
+    *slot = checked ? ZeArenaOffsetOf(checked) : 0;
+    return checked;
+}
+
+int AlignOfBytes(uint64_t bytes) { return bytes == 0 || bytes >= 4 ? 4 : bytes >= 2 ? 2 : 1; }
+
+}  // namespace
+
+// A slot fixed before (reached again, possibly as another kind of field): its reference is kept, but
+// what this use reads there must lie inside the image too.
+static uint8_t* FixedBefore(ZeImageSpan* image, const uint32_t* slot, uint64_t bytes, const char* field) {
+    uint8_t* target = ZePtr32<uint8_t>::FromOffset(*slot).get();
+    if (target && (!ZeImageHas(image, target, bytes) ||
+                   (reinterpret_cast<uintptr_t>(target) & uintptr_t(AlignOfBytes(bytes) - 1)))) {
+        ZeImageFail(image, "%s - %s: a reference fixed before does not hold %llu bytes", image->what, field,
+                    static_cast<unsigned long long>(bytes));
+        return nullptr;
+    }
+    return target;
+}
+
+uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field) {
+    if (!image->ok) return nullptr;
+    const int64_t bit = WordBit(image, slot);
+    if (bit >= 0 && TestAndSet(image->fixedBits, bit)) return FixedBefore(image, slot, bytes, field);
+    const uint32_t offset = *slot;
+    if (offset == 0) return nullptr;
+    if (static_cast<uint64_t>(offset) > static_cast<uint64_t>(image->end - image->base) || image->base > image->end) {
+        *slot = 0;
+        ZeImageFail(image, "%s - %s: offset %u lies outside the image", image->what, field, offset);
+        return nullptr;
+    }
+    return FixTo(image, slot, image->base + offset, bytes, AlignOfBytes(bytes), field);
+}
+
+uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field) {
+    if (!image->ok) return nullptr;
+    const int64_t bit = WordBit(image, slot);
+    if (bit >= 0 && TestAndSet(image->fixedBits, bit)) return FixedBefore(image, slot, bytes, field);
+    const int32_t value = static_cast<int32_t>(*slot);
+    if (value == 0) return nullptr;
+    const intptr_t target = reinterpret_cast<intptr_t>(slot) + value;
+    if (target < reinterpret_cast<intptr_t>(image->start) || target > reinterpret_cast<intptr_t>(image->end)) {
+        *slot = 0;
+        ZeImageFail(image, "%s - %s: relative offset %d leaves the image", image->what, field, value);
+        return nullptr;
+    }
+    return FixTo(image, slot, reinterpret_cast<uint8_t*>(target), bytes, 4, field);
+}
+
+int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field) {
+    if (!image->ok) return 0;
+    if (!image->claiming || bytes < 4 || !ZeImageHas(image, record, bytes)) return 1;
+    auto* sizes = static_cast<std::unordered_map<uintptr_t, uint64_t>*>(image->claimSizes);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+    const auto found = sizes->find(at);
+    if (found != sizes->end() && found->second == bytes) return 1;
+    const auto* p = static_cast<const uint8_t*>(record);
+    const int64_t first = (p - image->start) / 4, last = (p + bytes - 1 - image->start) / 4;
+    for (int64_t w = first; w <= last; ++w) {
+        if (image->claimedBits[w / 32] & (1u << (w % 32))) {
+            ZeImageFail(image, "%s - %s at offset %lld shares bytes with another record", image->what, field,
+                        static_cast<long long>(p - image->start));
+            return 0;
+        }
+    }
+    for (int64_t w = first; w <= last; ++w) image->claimedBits[w / 32] |= 1u << (w % 32);
+    sizes->emplace(at, bytes);
+    return 1;
+}
+
+int ZeImageFirstVisit(ZeImageSpan* image, const void* record) {
+    const int64_t bit = WordBit(image, record);
+    return bit < 0 || !TestAndSet(image->visitedBits, bit);
+}
+
+int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (image->end - image->start) / size + 1; }
+
+int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry) {
+    auto* record = reinterpret_cast<ZeGeomBlendShapes*>(
+        ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&geometry->blendShapes), sizeof(ZeGeomBlendShapes),
+                           "blend data"));
+    if (!image->ok) return 0;
+    if (!record || !ZeImageFirstVisit(image, record)) return 1;
+    const int64_t count = record->shapeCount;
+    const int64_t vertices = geometry->vertexCount;
+    if (count < 0 || count > 0xFFFF || vertices < 0) {
+        ZeImageFail(image, "%s - blend data of %lld shapes over %lld vertices", image->what,
+                    static_cast<long long>(count), static_cast<long long>(vertices));
+        return 0;
+    }
+    auto* table = reinterpret_cast<uint32_t*>(
+        ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&record->shapes), count * 4, "blend shape table"));
+    ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&record->shapeWords), count * 4, "blend shape words");
+    ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&record->deltas), count * vertices * 12, "blend deltas");
+    // The shapes lie inside the deltas just claimed.
+    image->claiming = false;
+    for (int64_t i = 0; table && i < count && image->ok; ++i)
+        ZeImageFixRelative(image, &table[i], vertices * 12, "blend shape");
+    image->claiming = true;
+    record->deviceObject = 0;
+    return image->ok;
+}
+
+int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count) {
+    for (int a = 0; a < count && image->ok; ++a) {
+        ZeAnim* clip = ZeImageFix(image, &table[a], sizeof(ZeAnim), "animation");
+        if (!clip || !ZeImageFirstVisit(image, clip)) continue;
+        if (clip->nodeCount < 0) {
+            ZeImageFail(image, "%s - an animation of %d nodes", image->what, clip->nodeCount);
+            break;
+        }
+        ZeImageFix(image, &clip->name, 1, "animation name");
+        ZePtr32<ZeAnimNode>* nodes = ZeImageFix(image, &clip->nodes, uint64_t(clip->nodeCount) * 4, "animation nodes");
+        for (int n = 0; nodes && n < clip->nodeCount && image->ok; ++n) {
+            ZeAnimNode* node = ZeImageFix(image, &nodes[n], sizeof(ZeAnimNode), "animation node");
+            if (!node || !ZeImageFirstVisit(image, node)) continue;
+            if (node->setCount < 0) {
+                ZeImageFail(image, "%s - an animation node of %d channel sets", image->what, node->setCount);
+                break;
+            }
+            ZePtr32<ZeAnimChannelSet>* sets =
+                ZeImageFix(image, &node->sets, uint64_t(node->setCount) * 4, "animation channel sets");
+            // Key data and curve headers run to the image's end at most; each is checked as it is used.
+            auto* keys = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->keys, 0, "animation keys"));
+            auto* headers = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->curves, 0, "animation curve headers"));
+            node->animatedCount = 0;
+            for (int s = 0; sets && s < node->setCount && image->ok; ++s) {
+                ZeAnimChannelSet* set = ZeImageFix(image, &sets[s], sizeof(ZeAnimChannelSet), "animation channel set");
+                if (!set || !ZeImageFirstVisit(image, set)) continue;
+                float* values = ZeImageFix(image, &set->values, uint64_t(set->count) * 4, "channel values");
+                ZePtr32<ZeAnimCurve>* curves =
+                    ZeImageFix(image, &set->curves, uint64_t(set->count) * 4, "channel curves");
+                for (int v = 0; values && v < set->count && image->ok; ++v) {
+                    if (values[v] != ZE_ANIM_ANIMATED) continue;
+                    if (!curves || !headers || !keys) {
+                        ZeImageFail(image, "%s - an animated channel without curves or keys", image->what);
+                        break;
+                    }
+                    auto* header = reinterpret_cast<ZeAnimCurve*>(
+                        Checked(image, headers + 16 * int64_t(node->animatedCount), 16, 4, "curve header"));
+                    if (!header) break;
+                    if (header->count < 0 ||
+                        !Checked(image, keys, uint64_t(header->count) * 16, 4, "curve keys")) {
+                        ZeImageFail(image, "%s - a curve of %d keys", image->what, header->count);
+                        break;
+                    }
+                    curves[v] = header;
+                    header->keys = reinterpret_cast<ZeAnimKey*>(keys);
+                    keys += 16 * int64_t(header->count);
+                    ++node->animatedCount;
+                }
+            }
+        }
+    }
+    return image->ok;
+}
+
+int ZeImageCheckPortals(ZeGScnPortalSet* set, int instanceCount, const char* what) {
+    const int a = set->portalCount > 0 ? set->portalCount : 0;
+    const int b = set->roomCount > 0 ? set->roomCount : 0;
+    const int c = set->instanceIndexCount > 0 ? set->instanceIndexCount : 0;
+    const int d = set->recordCount > 0 ? set->recordCount : 0;
+    const int e = set->vertexCount > 0 ? set->vertexCount : 0;
+    const int f = set->portalIndexCount > 0 ? set->portalIndexCount : 0;
+    ZePortal* portals = set->portals.get();
+    ZePortalRoom* rooms = set->rooms.get();
+    int16_t* instances = set->instanceIndices.get();
+    int16_t* portalIndices = set->portalIndices.get();
+    if ((a && !portals) || (b && !rooms) || (c && !instances) || (d && !set->records) || (e && !set->vertices) ||
+        (f && !portalIndices)) {
+        ZE_ERROR("%s - portal data: an array of a positive count is missing", what);
+        return 0;
+    }
+    for (int i = 0; i < c; ++i) {
+        if (instances[i] < 0 || instances[i] >= instanceCount) {
+            ZE_ERROR("%s - portal data: instance index %d of %d instances", what, instances[i], instanceCount);
+            return 0;
+        }
+    }
+    for (int i = 0; i < f; ++i) {
+        if (portalIndices[i] < 0 || portalIndices[i] >= a) {
+            ZE_ERROR("%s - portal data: portal index %d of %d portals", what, portalIndices[i], a);
+            return 0;
+        }
+    }
+    for (int i = 0; i < a; ++i) {
+        ZePortal& portal = portals[i];
+        const uint32_t first = portal.vertices.offset();
+        if (portal.vertexCount < 0 || first > uint32_t(e) || portal.vertexCount > e - int64_t(first) ||
+            portal.firstRoom < -1 || portal.firstRoom >= b || portal.secondRoom < -1 || portal.secondRoom >= b) {
+            ZE_ERROR("%s - portal %d: vertices %u + %d of %d, rooms %d and %d of %d", what, i, first, portal.vertexCount,
+                     e, portal.firstRoom, portal.secondRoom, b);
+            return 0;
+        }
+        portal.vertices = first < uint32_t(e) ? &set->vertices.get()[first] : nullptr;
+    }
+    for (int i = 0; i < b; ++i) {
+        ZePortalRoom& room = rooms[i];
+        const uint32_t ci = room.instances.offset(), di = room.record.offset(), fi = room.portals.offset();
+        if (room.instanceCount < 0 || ci > uint32_t(c) || room.instanceCount > c - int64_t(ci) || fi > uint32_t(f) ||
+            room.portalCount > f - int64_t(fi) || (di >= uint32_t(d) && !(d == 0 && di == 0))) {
+            ZE_ERROR("%s - room %d: instances %u + %d of %d, record %u of %d, portals %u + %d of %d", what, i, ci,
+                     room.instanceCount, c, di, d, fi, room.portalCount, f);
+            return 0;
+        }
+        room.instances = ci < uint32_t(c) ? &instances[ci] : nullptr;
+        room.record = di < uint32_t(d) ? set->records.get() + 16 * di : nullptr;
+        room.portals = fi < uint32_t(f) ? &portalIndices[fi] : nullptr;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Device buffers and textures.
+
+uint32_t ZeLoadVertexBuffer(const void* bytes, int size, unsigned usage, const char* what) {
+    if (size <= 0) return 0;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (FAILED(d3dCreateVertexBuffer(static_cast<UINT>(size), usage, 0, D3DPOOL_MANAGED, &buffer, nullptr)) ||
+        !buffer) {
+        ZE_ERROR("%s - a vertex buffer of %d bytes could not be made", what, size);
+        return 0;
+    }
+    void* data = nullptr;
+    if (FAILED(d3dLockVertexBufferRange(buffer, 0, static_cast<UINT>(size), &data, 0)) || !data) {
+        ZE_ERROR("%s - a vertex buffer of %d bytes could not be locked", what, size);
+        buffer->Release();
+        return 0;
+    }
+    memcpy(data, bytes, static_cast<size_t>(size));
+    d3dUnlockVertexBuffer(buffer);
+    const uint32_t handle = ZeGeomDeviceObjectAdd(buffer);
+    if (!handle) ZE_ERROR("%s - no room for a vertex buffer in the geometry device-object table", what);
+    return handle;
+}
+
+uint32_t ZeLoadIndexBuffer(const void* bytes, int size, unsigned usage, const char* what) {
+    if (size <= 0) return 0;
+    IDirect3DIndexBuffer9* buffer = nullptr;
+    if (FAILED(d3dCreateIndexBuffer(static_cast<UINT>(size), usage, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer,
+                                    nullptr)) ||
+        !buffer) {
+        ZE_ERROR("%s - an index buffer of %d bytes could not be made", what, size);
+        return 0;
+    }
+    void* data = nullptr;
+    if (FAILED(d3dLockIndexBufferRange(buffer, 0, static_cast<UINT>(size), &data, 0)) || !data) {
+        ZE_ERROR("%s - an index buffer of %d bytes could not be locked", what, size);
+        buffer->Release();
+        return 0;
+    }
+    memcpy(data, bytes, static_cast<size_t>(size));
+    d3dUnlockIndexBuffer(buffer);
+    const uint32_t handle = ZeGeomDeviceObjectAdd(buffer);
+    if (!handle) ZE_ERROR("%s - no room for an index buffer in the geometry device-object table", what);
+    return handle;
+}
+
+int32_t* ZeLoadTextureBlock(uint8_t* block, uint8_t* end, int* count, const char* what) {
+    *count = -1;
+    const int64_t room = end - block;
+    if (room < 12 || (reinterpret_cast<uintptr_t>(block) & 3)) {
+        ZE_ERROR("%s - the texture block is cut short or misaligned", what);
+        return nullptr;
+    }
+    int32_t header[3];
+    memcpy(header, block, 12);
+    const int64_t n = header[2], total = header[1], dataOffset = header[0];
+    if (n < 0 || 12 + 20 * n > room || total < 0 || dataOffset < 12 + 20 * n || dataOffset > room ||
+        total > room - dataOffset) {
+        ZE_ERROR("%s - the texture block's %lld entries or %lld data bytes at %lld do not fit its %lld bytes", what,
+                 static_cast<long long>(n), static_cast<long long>(total), static_cast<long long>(dataOffset),
+                 static_cast<long long>(room));
+        return nullptr;
+    }
+    uint8_t* entries = block + 12;
+    uint8_t* data = block + dataOffset;
+    auto entryOffset = [&](int64_t j) {
+        int32_t value;
+        memcpy(&value, entries + 20 * j + 16, 4);
+        return static_cast<int64_t>(value);
+    };
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t from = entryOffset(j), to = j + 1 < n ? entryOffset(j + 1) : total;
+        if (from < 0 || to > total || to <= from) {
+            ZE_ERROR("%s - texture %lld runs from %lld to %lld of %lld data bytes", what, static_cast<long long>(j),
+                     static_cast<long long>(from), static_cast<long long>(to), static_cast<long long>(total));
+            return nullptr;
+        }
+    }
+    auto* ids = reinterpret_cast<int32_t*>(entries);
+    for (int64_t j = 0; j < n; ++j) {
+        const int64_t from = entryOffset(j), to = j + 1 < n ? entryOffset(j + 1) : total;
+        const int tid = ZeTexLoadDDSMemory(data + from, static_cast<int>(to - from), D3DFMT_A8R8G8B8);
+        if (!tid) {
+            ZE_ERROR("%s - texture %lld could not be made", what, static_cast<long long>(j));
+            ZeLoadDeleteTextures(ids, static_cast<int>(j));
+            return nullptr;
+        }
+        ids[j] = tid;
+    }
+    *count = static_cast<int>(n);
+    return ids;
+}
+
+void ZeLoadDeleteTextures(int32_t* ids, int count) {
+    for (int i = 0; ids && i < count; ++i) {
+        if (ids[i] > 0) ZeTexDelete(ids[i]);
+        ids[i] = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Materials.
+
+int ZeLoadMaterialsApart(const ZePtr32<ZeMtl>* table, int count, const char* what) {
+    std::vector<uintptr_t> starts;
+    for (int i = 0; table && i < count; ++i)
+        if (table[i]) starts.push_back(reinterpret_cast<uintptr_t>(table[i].get()));
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 1; i < starts.size(); ++i) {
+        if (starts[i] - starts[i - 1] < sizeof(ZeMtl)) {
+            ZE_ERROR("%s - two material records share bytes", what);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+ZeMtl* ZeLoadMaterialLink(uint32_t link, ZePtr32<ZeMtl>* table, int count, const char* what) {
+    const int32_t value = static_cast<int32_t>(link);
+    if (value == -1 || value == 0) return nullptr;
+    if (value < 1 || value > count) {
+        ZE_ERROR("%s - material link %d names no material of the %d", what, value, count);
+        return nullptr;
+    }
+    return table[value - 1].get();
+}
+
+int ZeLoadLinkMaterials(ZePtr32<ZeMtl>* table, int count, int32_t* textures, int textureCount, const char* what) {
+    for (int i = 0; i < count; ++i) {
+        const ZeMtl* material = table[i].get();
+        if (material && material->tid != -1 && (material->tid & 0x8000) &&
+            (material->tid & 0x7FFF) >= (textures ? textureCount : 0)) {
+            ZE_ERROR("%s - material %d uses texture %d of the %d the owner has", what, i, material->tid & 0x7FFF,
+                     textures ? textureCount : 0);
+            return 0;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        ZeMtl* material = table[i].get();
+        if (!material) continue;
+        const ZePtr32<ZeMtl> link = material->layer;
+        material->sceneTextures = textures;
+        ZeMtlRelink(material, 0);
+        material->layer = link;
+    }
+    return 1;
+}
+
+void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count) {
+    for (int i = 0; table && i < count; ++i)
+        if (ZeMtl* material = table[i].get()) ZeMtlRemoveFromRenderPlane(material);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Geometry.
+
+int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const char* what) {
+    geometry->vertexBuffer = buffers->vertexBuffer;
+    geometry->indexBuffer = buffers->indexBuffer;
+    const int stride = ZeVtxStride(geometry->vertexType);
+    if (stride <= 0) {
+        ZE_ERROR("%s - a geometry of vertex type %d", what, geometry->vertexType);
+        return 0;
+    }
+    const int64_t bufferVertices = buffers->vertexBytes / stride;
+    for (ZePrim* block = geometry->prims.get(); block; block = block->next.get()) {
+        const int count = block->indexCount;
+        const D3DPRIMITIVETYPE type = ZedxFw_GetD3DPrimType(block->kind);
+        block->d3dType = type;
+        if (count == 0) {
+            ZE_ERROR("cnt=0");
+            block->primitiveCount = 0;
+            continue;
+        }
+        block->primitiveCount = type == D3DPT_TRIANGLESTRIP ? count - 2 : type == D3DPT_TRIANGLELIST ? count / 3 : count;
+        if (block->primitiveCount < 0) block->primitiveCount = 0;
+        const int64_t first = block->firstVertex, low = block->minIndex, span = block->vertexCount;
+        const int64_t start = block->startIndex;
+        if (first < 0 || low < 0 || span < 0 || first + low + span > bufferVertices || start < 0 ||
+            start + count > buffers->indexCount) {
+            ZE_ERROR("%s - a block drawing vertices %lld + %lld (%lld) of %lld and indices %lld + %d of %lld", what,
+                     static_cast<long long>(first), static_cast<long long>(low), static_cast<long long>(span),
+                     static_cast<long long>(bufferVertices), static_cast<long long>(start), count,
+                     static_cast<long long>(buffers->indexCount));
+            return 0;
+        }
+        for (int i = 0; buffers->indices && i < count; ++i) {
+            const int index = buffers->indices[start + i];
+            if (index < low || index >= low + span) {
+                ZE_ERROR("%s - index %d lies outside its block's vertices %lld to %lld", what, index,
+                         static_cast<long long>(low), static_cast<long long>(low + span - 1));
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+void ZeLoadObjectTangents(ZeGobj* object, int flag) {
+    if (!object || object->kind != 0 || !ZeWin32GetRenderOption(4)) return;
+    for (ZeGeom* g = object->geoms.get(); g; g = g->next.get())
+        if (g->material && g->material->fxKind == 135) ZeXScnBuildTangents(g, flag);
+}
+
+void ZeLoadReleaseObject(ZeGobj* object) {
+    if (!object || object->kind != 0) return;
+    for (ZeGeom* g = object->geoms.get(); g; g = g->next.get()) {
+        ZeGeomDeviceObjectRelease(g->deviceObject);
+        g->deviceObject = 0;
+        if (ZeGeomBlendShapes* shapes = g->blendShapes.get()) {
+            ZeGeomDeviceObjectRelease(shapes->deviceObject);
+            shapes->deviceObject = 0;
+        }
+        g->vertexBuffer = 0;
+        g->indexBuffer = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Texture-animation sets and names.
+
+int ZeLoadTexAnimSet(ZeTexAnimSet* set, int16_t* ids, ZeMtl* material, char* name, char* script, int textureCount,
+                     uint8_t** cursor, uint8_t* end, const char* what) {
+    for (int i = 0; i < set->count; ++i) {
+        if (textureCount >= 0 && (ids[i] & 0x7FFF) >= textureCount) {
+            ZE_ERROR("%s - texture-animation set \"%s\" uses texture %d of %d", what, name ? name : "", ids[i] & 0x7FFF,
+                     textureCount);
+            return 0;
+        }
+        ids[i] = static_cast<int16_t>(ids[i] | 0x8000);
+    }
+    set->next = nullptr;
+    set->prev = nullptr;
+    set->ids = set->count ? ids : nullptr;
+    set->flags &= ~1u;
+    set->programOrMaterial = material;
+    set->name = name;
+    set->scriptNameOrSpare = script;
+    set->instance = nullptr;
+    ZeTexAnimProgram* program = script ? ZeTexAnimProgramFind(script) : nullptr;
+    if (!program) ZE_WARNING("%s - no texture-animation script \"%s\" is loaded", what, script ? script : "");
+    if (cursor) {
+        const uintptr_t aligned = (reinterpret_cast<uintptr_t>(*cursor) + 15) & ~uintptr_t(15);
+        if (aligned > reinterpret_cast<uintptr_t>(end)) {
+            ZE_ERROR("ZeGScnBufferAllocAligned failed, scene buffer overrun. ");
+            return 0;
+        }
+        *cursor = reinterpret_cast<uint8_t*>(aligned);
+    }
+    ZeTexAnimInstance* instance =
+        ZeTexAnimInstanceNew(cursor, end, program, set->count ? ids : nullptr, set->count, material);
+    if (!instance) return 0;
+    set->instance = instance;
+    return 1;
+}
+
+void ZeLoadTexAnimChain(ZeTexAnimSet* records, int count) {
+    for (int i = 0; i < count; ++i) {
+        records[i].prev = i > 0 ? &records[i - 1] : nullptr;
+        records[i].next = i + 1 < count ? &records[i + 1] : nullptr;
+    }
+    if (count > 0) ZeTexAnimRegister(records);
+}
+
+void ZeLoadTexAnimRelease(ZeTexAnimSet* records, int count, int registered) {
+    if (!records || count <= 0) return;
+    if (registered) ZeTexAnimUnregister(records);
+    for (int i = 0; i < count; ++i) ZeTexAnimSetFree(&records[i]);
+}
+
+char* ZeLoadName(char* table, int size, uint32_t offset, const char* what) {
+    if (!table || size <= 0 || offset >= static_cast<uint32_t>(size) ||
+        !memchr(table + offset, 0, static_cast<size_t>(size) - offset)) {
+        ZE_ERROR("%s - name offset %u does not name a string of the %d-byte name table", what, offset, size);
+        return nullptr;
+    }
+    return table + offset;
+}

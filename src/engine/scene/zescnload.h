@@ -1,0 +1,133 @@
+// What the scene, scene-image and model loaders share: a checked view of a loaded image (every offset a
+// fix-up turns into a reference is checked against the image's bytes first, and each word is fixed
+// once), the device buffers made from image bytes, and the end-of-load step: materials into render
+// plane 0, each geometry's buffers and primitive draw fields checked against them, tangent streams, and
+// texture-animation sets.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/zeptr32.h"
+#include "engine/render/zegeom.h"
+
+struct ZeAnim;
+struct ZeGobj;
+struct ZeMtl;
+struct ZeTexAnimSet;
+
+// A loaded image: offsets count from base; every reference must land inside [start, end). A word
+// fixed once is not fixed again (one bit per 4-byte word), and records walked once are not walked
+// again. The first failure is reported and leaves ok false.
+struct ZeImageSpan {
+    uint8_t* base;
+    uint8_t* start;
+    uint8_t* end;
+    const char* what;  // the loader's name for reports
+    uint32_t* fixedBits;
+    uint32_t* visitedBits;
+    bool ok;
+    uint32_t* claimedBits;  // words of the records reached so far
+    void* claimSizes;       // each claimed record's start and size
+    bool claiming;          // off while fixing references that point inside a claimed record on purpose
+};
+
+// Both bitmaps come from the engine allocator; 0 (reported) when there is no room.
+int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what);
+void ZeImageClose(ZeImageSpan* image);
+// Reports once (the first failure of the image) and marks it failed.
+void ZeImageFail(ZeImageSpan* image, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// base + offset when [it, + bytes) lies inside the image and is 4-byte aligned; null (failed) else.
+uint8_t* ZeImageAt(ZeImageSpan* image, uint64_t offset, uint64_t bytes, const char* field);
+// 1 when the address range lies inside the image.
+int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes);
+// Turns the offset in the slot into a reference to base + offset (0 stays null), checking bytes there;
+// a slot fixed before keeps its reference. Returns the target, null for null or a failure.
+uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
+template <class T>
+T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* field) {
+    return reinterpret_cast<T*>(ZeImageFixWord(image, reinterpret_cast<uint32_t*>(slot), bytes, field));
+}
+// The same for a self-relative offset (the slot's own address + its value).
+uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
+// Claims [record, + bytes) as one record (every 4-byte aligned reference a fix-up makes claims its
+// target): 1 when no other record holds those bytes, or it is the same record again (same start and
+// size); 0 (reported) when records share bytes, since the loader's writes into one would change the
+// references of the other.
+int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field);
+// 1 the first time a record is walked, 0 after (records outside the image: always 1).
+int ZeImageFirstVisit(ZeImageSpan* image, const void* record);
+// The most records of a size that fit the image: the bound of a chain walk.
+int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size);
+
+// Blend data in place at a geometry's word 60 (self-relative): the record's words at 4, 8 and 12 and
+// its array of shape offsets are self-relative; everything must lie in [image->start, image->end).
+int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry);
+// The animation library laid out as in scene images: count entries of offsets (0 empty), each a clip
+// whose nodes, channel sets, keys and curve headers are fixed up and whose curves are assigned.
+int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count);
+// The portal set's arrays and their records' indices (the rooms' instance indices are checked
+// against instanceCount). arrays: the set's six count/array pairs already fixed up.
+struct ZeGScnPortalSet;
+int ZeImageCheckPortals(ZeGScnPortalSet* set, int instanceCount, const char* what);
+
+// ---------------------------------------------------------------------------------------------------
+// Device buffers and textures.
+
+// A vertex or index buffer (managed, 16-bit indices) filled with the bytes; its geometry device-object
+// handle, or 0 (reported) when creating or locking failed.
+uint32_t ZeLoadVertexBuffer(const void* bytes, int size, unsigned usage, const char* what);
+uint32_t ZeLoadIndexBuffer(const void* bytes, int size, unsigned usage, const char* what);
+// The texture block of scene and model images at block (its bytes up to end): each entry's ".dds"
+// bytes become a texture; the texture ids are laid over the entry table (4 bytes per entry). Returns the
+// id array, *count the number of textures; null with *count -1 (reported) for a bad block or a texture
+// that could not be made (those made are deleted again).
+int32_t* ZeLoadTextureBlock(uint8_t* block, uint8_t* end, int* count, const char* what);
+void ZeLoadDeleteTextures(int32_t* ids, int count);
+
+// ---------------------------------------------------------------------------------------------------
+// The end-of-load step.
+
+// Each material: its texture id checked against the owner's texture array (ids with bit 15), the
+// texture array set, the pointer words cleared and the record linked into render plane 0 with its link
+// word kept. 0 (reported, nothing linked) when a texture id is out of range.
+int ZeLoadLinkMaterials(ZePtr32<ZeMtl>* table, int count, int32_t* textures, int textureCount, const char* what);
+void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count);
+// 1 when no two material records of the table share a byte; else 0 (reported): linking a record twice,
+// or one that lies inside another, would corrupt the render plane's list.
+int ZeLoadMaterialsApart(const ZePtr32<ZeMtl>* table, int count, const char* what);
+// A 32-bit material link: -1 and 0 null, 1 to count the material, anything else reported and null.
+ZeMtl* ZeLoadMaterialLink(uint32_t link, ZePtr32<ZeMtl>* table, int count, const char* what);
+
+// The buffers a geometry's primitive blocks draw from: the vertex buffer's bytes and the index data
+// (a copy of the index buffer's contents) the indices are checked against.
+struct ZeLoadBuffers {
+    uint32_t vertexBuffer;
+    int64_t vertexBytes;
+    uint32_t indexBuffer;
+    const uint16_t* indices;
+    int64_t indexCount;
+};
+// Gives the geometry its buffers; every primitive block's device type from its kind, its primitive
+// count from its index count (a block of 0 indices reports "cnt=0" and is not drawn) and its vertex and
+// index ranges checked against the buffers, each index against its block's vertex range. 0 (reported)
+// for a bad block.
+int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const char* what);
+// Tangent streams of every mesh geometry of the object chain whose material has effect byte 135, while
+// renderer option 4 is on.
+void ZeLoadObjectTangents(ZeGobj* object, int flag);
+// Releases every geometry's tangent stream and further objects, for each object of the table.
+void ZeLoadReleaseObject(ZeGobj* object);
+
+// A texture-animation set record in place: ids (count of them) made local to the owner (bit 15 set,
+// checked against textureCount when the owner has textures), links cleared, names and material set and
+// its script instance made for the program the script name names (at the 16-aligned *cursor, or engine
+// memory without a cursor). 0 (reported) when the instance cannot be made or an id is out of range.
+int ZeLoadTexAnimSet(ZeTexAnimSet* set, int16_t* ids, ZeMtl* material, char* name, char* script, int textureCount,
+                     uint8_t** cursor, uint8_t* end, const char* what);
+// Chains count records in order and registers the first.
+void ZeLoadTexAnimChain(ZeTexAnimSet* records, int count);
+// Unregisters the chain and frees the instances made in engine memory.
+void ZeLoadTexAnimRelease(ZeTexAnimSet* records, int count, int registered);
+// A name offset into a name table of size bytes: the zero-ended string there, null (reported) when
+// the offset lies outside or the string runs past the table.
+char* ZeLoadName(char* table, int size, uint32_t offset, const char* what);

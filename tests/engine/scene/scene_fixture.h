@@ -1,0 +1,63 @@
+// Scene and model loads on the null device: the render tier's modules set up, a scene buffer, and the
+// fixture writers' files in the data folder.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/zemem.h"
+#include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
+#include "engine/scene/zeghg.h"
+#include "engine/scene/zegscn.h"
+#include "support/render_fixture.h"
+#include "support/scene_files.h"
+
+class SceneTest : public RenderTest {
+protected:
+    static constexpr int BUFFER_BYTES = 2 << 20;
+
+    void SetUp() override {
+        RenderTest::SetUp();
+        buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES));
+        ASSERT_NE(buffer, nullptr);
+        top = buffer;
+        end = buffer + BUFFER_BYTES;
+        ZeGScnModuleReset(0);
+        ZeGScnBufferSetTempArea(nullptr, nullptr);
+        baseObjects = ZeGeomDeviceObjectCount();
+    }
+    void TearDown() override {
+        ZeGScnFreeAll();
+        ZE_FREE(buffer);
+        RenderTest::TearDown();
+    }
+
+    ZeGScn* LoadGsc(const std::string& bytes, const char* name = "scene.gsc") {
+        dir.Write(name, bytes);
+        return ZeGScnLoad(&top, end, name);
+    }
+    ZeHGobj* LoadGhg(const std::string& bytes, const char* name = "model.ghg") {
+        dir.Write(name, bytes);
+        return ZeGHGLoad(name, &top, end);
+    }
+    static void Put32(std::string& bytes, size_t at, int32_t value) { memcpy(&bytes[at], &value, 4); }
+    static int32_t Get32(const std::string& bytes, size_t at) {
+        int32_t value;
+        memcpy(&value, &bytes[at], 4);
+        return value;
+    }
+    // True when any render plane holds the material.
+    static bool Linked(const ZeMtl* material) {
+        ZeMtl* const* heads = ZeMtlGetPlaneHeads();
+        for (int p = 0; p < ZE_MTL_PLANES; ++p)
+            for (const ZeMtl* m = heads[p]; m; m = m->next.get())
+                if (m == material) return true;
+        return false;
+    }
+
+    uint8_t* buffer = nullptr;
+    uint8_t* top = nullptr;
+    uint8_t* end = nullptr;
+    int baseObjects = 0;
+};

@@ -1,0 +1,147 @@
+// A scene of a red and a green textured quad, loaded as ".gsc" and as ".zep", drawn by the instance pass
+// through the material system and the OpenGL back end into the program's window (run under Xvfb by
+// ctest; skipped without a display). The quads share one vertex and one index buffer, so the second is
+// drawn from its base vertex and start index. Read back: red left, green right, the clear colour in the
+// corners.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/zemath.h"
+#include "engine/core/zemem.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zeviewport.h"
+#include "engine/scene/zegscn.h"
+#include "platform/backend.h"
+#include "platform/paths.h"
+#include "platform/winuser.h"
+#include "support/capture.h"
+#include "support/scene_files.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr uint32_t kClear = 0xFF404040u;
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel ReadPixel(int x, int y) {
+    uint8_t pixel[4] = {};
+    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+::testing::AssertionResult Shows(int x, int y, int r, int g, int b) {
+    const Pixel p = ReadPixel(x, y);
+    if (std::abs(p.r - r) < 24 && std::abs(p.g - g) < 24 && std::abs(p.b - b) < 24) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
+}
+
+::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
+    ZeVec3 screen;
+    ZeCameraToScreen(&screen, &world, 1, nullptr);
+    return Shows(static_cast<int>(std::floor(screen.x)), static_cast<int>(std::floor(screen.y)), r, g, b);
+}
+
+// The sample scene's two quads only, their materials drawing both faces.
+FixtureScene TwoQuads() {
+    FixtureScene s = FixtureSampleScene();
+    // Unlit materials (lighting field 2 at bit 16): the quads show their textures' colours whatever the lights.
+    const uint32_t word1 = 2u << 12 | 2u << 16;
+    s.materials = {{-1, int16_t(0x8000), 0, word1}, {-1, int16_t(0x8001), 0, word1}, {-1, 0, 0, word1}};
+    s.instances.resize(2);
+    s.specials.clear();
+    s.texAnims.clear();
+    s.instanceAnims.clear();
+    s.portals.present = false;
+    return s;
+}
+
+}  // namespace
+
+TEST(SceneGlWindow, RedAndGreenQuadsFromBothForms) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    PlatHeadlessSet(0);
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpszClassName = "Tamo Quorvex";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    RECT rect = {0, 0, kWidth, kHeight};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
+    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    ZeD3DCoreSetWindow(window);
+    ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
+    ZeD3DCoreSetWindowed(1);
+    ZeD3DCoreSetWindowActive(1);
+    if (!ZeD3DCoreInit()) {
+        PlatWindowShutdown();
+        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+    }
+    ReportCapture reports;
+    TempDir dir;
+    PlatDataRootSet(dir.Path().c_str());
+    PlatUserRootSet(dir.Path().c_str());
+    ZeViewportInit();
+    ZeMtlInit();
+    ZeTexInit();
+    ZeRndrInit(0);
+    ZeGScnModuleReset(0);
+    ZeCamera camera{};
+    ZeMtxIdentity(&camera.matrix);
+    camera.matrix.m[3][2] = -10.0f;
+    camera.fov = 1.5707964f;
+    camera.aspect = 0.75f;
+    camera.nearPlane = 1.0f;
+    camera.farPlane = 100.0f;
+    camera.viewScale = {1, 1, 1};
+    ZeCameraSet(&camera);
+    const FixtureScene description = TwoQuads();
+    dir.Write("quads.gsc", WriteGsc(description).bytes);
+    dir.Write("quads.zep", WriteZep(description).bytes);
+    auto* buffer = static_cast<uint8_t*>(ZE_ALLOC(1 << 20));
+    for (const char* form : {"gsc", "zep"}) {
+        SCOPED_TRACE(form);
+        uint8_t* top = buffer;
+        ZeGScn* scene = std::string(form) == "gsc" ? ZeGScnLoad(&top, buffer + (1 << 20), "quads.gsc")
+                                                   : ZeGScnRead("quads.zes");
+        ASSERT_NE(scene, nullptr) << reports.All();
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeRndrClear(3, kClear, 1.0f);
+        ZeGScnDrawInstances(scene);
+        ZeRndrEndFrame();
+        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        EXPECT_TRUE(ShowsAt({-2.0f, 0.0f, 0.0f}, 255, 0, 0)) << "red quad";
+        EXPECT_TRUE(ShowsAt({2.0f, 0.0f, 0.0f}, 0, 255, 0)) << "green quad";
+        for (int corner = 0; corner < 4; ++corner)
+            EXPECT_TRUE(Shows(corner & 1 ? kWidth - 3 : 2, corner & 2 ? kHeight - 3 : 2, 0x40, 0x40, 0x40)) << corner;
+        EXPECT_EQ(scene->instances.get()[0].flags & ZE_GSCN_INST_VISIBLE, ZE_GSCN_INST_VISIBLE);
+        ZeGScnFree(scene);
+    }
+    ZE_FREE(buffer);
+    ZeRndrRelease();
+    ZeMtlInit();
+    ZeTexReleaseAll();
+    ZeD3DCoreRelease();
+    PlatWindowShutdown();
+    PlatDataRootSet(nullptr);
+    PlatUserRootSet(nullptr);
+}

@@ -1,0 +1,224 @@
+// Scene images (".zep") on the null device, against the ".gsc" form of the same description.
+#include <cstring>
+#include <vector>
+
+#include "engine/render/zetexanim.h"
+#include "engine/scene/zeanim.h"
+#include "scene_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> VertexBytes(uint32_t handle, int offset, int bytes) {
+    std::vector<uint8_t> out(static_cast<size_t>(bytes));
+    void* data = nullptr;
+    IDirect3DVertexBuffer9* buffer = ZeGeomVertexBufferOf(handle);
+    if (buffer && buffer->Lock(UINT(offset), UINT(bytes), &data, 0) == D3D_OK) {
+        memcpy(out.data(), data, out.size());
+        buffer->Unlock();
+    }
+    return out;
+}
+
+std::vector<uint8_t> IndexBytes(uint32_t handle, int offset, int bytes) {
+    std::vector<uint8_t> out(static_cast<size_t>(bytes));
+    void* data = nullptr;
+    IDirect3DIndexBuffer9* buffer = ZeGeomIndexBufferOf(handle);
+    if (buffer && buffer->Lock(UINT(offset), UINT(bytes), &data, 0) == D3D_OK) {
+        memcpy(out.data(), data, out.size());
+        buffer->Unlock();
+    }
+    return out;
+}
+
+FixtureGeometry Geometry(int vertices, int kind, int indices) {
+    FixtureGeometry g;
+    g.kind = kind;
+    g.material = -1;
+    for (int v = 0; v < vertices; ++v) g.vertices.push_back({float(v), float(v % 2), 0.0f, 0, 0, 1, 0xFFFFFFFF, 0, 0});
+    for (int i = 0; i < indices; ++i) g.indices.push_back(uint16_t(i % vertices));
+    return g;
+}
+
+}  // namespace
+
+class ImageTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        program = ZeTexAnimAssembleText("flicker", "scriptname flicker_script\ntex 0\nend\n", 37, nullptr, nullptr);
+        ASSERT_NE(program, nullptr);
+    }
+    void TearDown() override {
+        ZeGScnFreeAll();
+        ZeTexAnimProgramFree(program);
+        SceneTest::TearDown();
+    }
+    ZeGScn* LoadZep(const std::string& bytes) {
+        dir.Write("scene.zep", bytes);
+        return ZeGScnRead("scene.zes");
+    }
+    ZeTexAnimProgram* program = nullptr;
+};
+
+// One description as ".gsc" and as ".zep": equal objects, boxes, draw fields, buffer bytes and records.
+TEST_F(ImageTest, GscAndZepLoadEqualScenes) {
+    FixtureScene description = FixtureSampleScene();
+    description.objects[0].geometries.push_back(Geometry(6, 2, 6));
+    description.objects[0].geometries.back().material = 1;
+    ZeGScn* gsc = LoadGsc(WriteGsc(description).bytes);
+    ASSERT_NE(gsc, nullptr) << reports.All();
+    ZeGScn* zep = LoadZep(WriteZep(description).bytes);
+    ASSERT_NE(zep, nullptr) << reports.All();
+    EXPECT_TRUE(zep->release & ZE_GSCN_IMAGE);
+    EXPECT_EQ(ZeGScnLiveCount(), 2);
+    EXPECT_EQ(zep->materialCount, gsc->materialCount);
+    EXPECT_EQ(zep->textureCount, gsc->textureCount);
+    EXPECT_EQ(zep->materials.get()[1].get()->layer.get(), zep->materials.get()[0].get());
+    EXPECT_EQ(zep->materials.get()[0].get()->sceneTextures.get(), zep->textures.get());
+    EXPECT_TRUE(Linked(zep->materials.get()[0].get()));
+    ASSERT_EQ(zep->objectCount, gsc->objectCount);
+    for (int o = 0; o < gsc->objectCount; ++o) {
+        SCOPED_TRACE(o);
+        const ZeGobj* a = gsc->objects.get()[o].get();
+        const ZeGobj* b = zep->objects.get()[o].get();
+        EXPECT_EQ(a->kind, b->kind);
+        EXPECT_EQ(memcmp(&a->boxMin, &b->boxMin, 24), 0);
+        const ZeGeom* ga = a->geoms.get();
+        const ZeGeom* gb = b->geoms.get();
+        for (; ga && gb; ga = ga->next.get(), gb = gb->next.get()) {
+            EXPECT_EQ(ga->vertexCount, gb->vertexCount);
+            EXPECT_EQ(ga->material.get() - gsc->materials.get()[0].get(), gb->material.get() - zep->materials.get()[0].get());
+            const ZePrim* pa = ga->prims.get();
+            const ZePrim* pb = gb->prims.get();
+            for (auto field : {&ZePrim::d3dType, &ZePrim::firstVertex, &ZePrim::minIndex, &ZePrim::vertexCount,
+                               &ZePrim::startIndex, &ZePrim::primitiveCount})
+                EXPECT_EQ(pa->*field, pb->*field);
+            EXPECT_EQ(VertexBytes(ga->vertexBuffer, pa->firstVertex * 36, ga->vertexCount * 36),
+                      VertexBytes(gb->vertexBuffer, pb->firstVertex * 36, gb->vertexCount * 36));
+            EXPECT_EQ(IndexBytes(ga->indexBuffer, pa->startIndex * 2, pa->indexCount * 2),
+                      IndexBytes(gb->indexBuffer, pb->startIndex * 2, pb->indexCount * 2));
+        }
+        EXPECT_EQ(ga, nullptr);
+        EXPECT_EQ(gb, nullptr);
+        if (a->faceOns) {
+            ASSERT_NE(b->faceOns.get(), nullptr);
+            EXPECT_EQ(a->faceOns->itemCount, b->faceOns->itemCount);
+            EXPECT_EQ(memcmp(a->faceOns->items.get(), b->faceOns->items.get(), a->faceOns->itemCount * 24), 0);
+        }
+    }
+    ASSERT_EQ(zep->instanceCount, gsc->instanceCount);
+    for (int i = 0; i < gsc->instanceCount; ++i) {
+        const ZeGScnInst& a = gsc->instances.get()[i];
+        const ZeGScnInst& b = zep->instances.get()[i];
+        EXPECT_EQ(memcmp(&a.matrix, &b.matrix, 64), 0);
+        EXPECT_EQ(a.object, b.object);
+    }
+    ASSERT_EQ(zep->specialCount, 2);
+    EXPECT_STREQ(zep->specials.get()[1].name.get(), "backdoor");
+    EXPECT_EQ(zep->specials.get()[1].instance.get(), &zep->instances.get()[1]);
+    ASSERT_EQ(zep->splineCount, 1);
+    EXPECT_STREQ(zep->splines->name.get(), "path_one");
+    EXPECT_EQ(reinterpret_cast<float*>(zep->splines->points.get())[3], 1.0f);
+    ASSERT_EQ(zep->texAnimCount, 1);
+    EXPECT_EQ(zep->texAnims->programOrMaterial.get(), zep->materials.get()[0].get());
+    EXPECT_EQ(zep->texAnims->ids.get()[1], int16_t(0x8001));
+    EXPECT_EQ(zep->texAnims->instance->program.get(), program);
+    EXPECT_EQ(ZeTexAnimRegisteredCount(), 2);
+    ASSERT_EQ(zep->animCount, 1);
+    const ZeAnimNode* nodeA = gsc->animLibrary.get()[0]->nodes.get()[0].get();
+    const ZeAnimNode* nodeB = zep->animLibrary.get()[0]->nodes.get()[0].get();
+    EXPECT_EQ(nodeA->animatedCount, nodeB->animatedCount);
+    EXPECT_EQ(nodeB->curves->keys.get(), nodeB->keys.get());
+    EXPECT_EQ(zep->bounds.count, 3);
+    const ZeGScnPortalSet* portals = ZeGScnPortals(zep);
+    EXPECT_EQ(portals->constant256, 256);
+    EXPECT_EQ(portals->rooms.get()[1].instanceCount, 2);
+    EXPECT_EQ(portals->rooms.get()[1].instances.get()[0], 1);
+    EXPECT_EQ(portals->portals->vertices.get(), portals->vertices.get());
+    const int textures = ZeTexLiveCount();
+    ZeMtl* m0 = zep->materials.get()[0].get();
+    ZeGScnFree(zep);
+    EXPECT_FALSE(Linked(m0));
+    EXPECT_EQ(ZeTexLiveCount(), textures - 2);
+    EXPECT_EQ(ZeTexAnimRegisteredCount(), 1);
+    ZeGScnFree(gsc);
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    EXPECT_EQ(ZeGScnLiveCount(), 0);
+}
+
+// Vertex entries of 3600, 7200 and 36 bytes: one buffer of 10,836 bytes, first vertices 0, 100 and 300;
+// a strip of 10 indices draws 8 triangles, a list of 12 draws 4, a block of none reports "cnt=0".
+TEST_F(ImageTest, VertexEntriesAndPrimitiveCounts) {
+    FixtureScene s;
+    FixtureObject object;
+    object.geometries = {Geometry(100, 3, 10), Geometry(200, 2, 12), Geometry(1, 2, 0)};
+    s.objects = {object};
+    ZeGScn* scene = LoadZep(WriteZep(s).bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    D3DVERTEXBUFFER_DESC desc{};
+    ASSERT_NE(ZeGeomVertexBufferOf(scene->vertexBuffer), nullptr);
+    ZeGeomVertexBufferOf(scene->vertexBuffer)->GetDesc(&desc);
+    EXPECT_EQ(desc.Size, 10836u);
+    const ZeGeom* g = scene->objects.get()[0]->geoms.get();
+    const int first[] = {0, 100, 300}, primitives[] = {8, 4, 0};
+    for (int k = 0; k < 3; ++k, g = g->next.get()) {
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->prims->firstVertex, first[k]);
+        EXPECT_EQ(g->prims->primitiveCount, primitives[k]);
+    }
+    EXPECT_EQ(reports.Count("cnt=0"), 1) << reports.All();
+}
+
+TEST_F(ImageTest, ReadRefusesNamesAndBadImages) {
+    dir.Write("scene.zep", WriteZep(FixtureSampleScene()).bytes);
+    EXPECT_EQ(ZeGScnRead("scene.gsc"), nullptr);
+    EXPECT_EQ(ZeGScnRead((std::string(100, 'a') + ".zep").c_str()), nullptr);
+    EXPECT_EQ(ZeGScnRead("missing.zep"), nullptr);
+    dir.Write("bad.zep", std::string(40, '\0'));
+    EXPECT_EQ(ZeGScnRead("bad.zep"), nullptr);  // an image that cannot be read is no scene, not an empty one
+    EXPECT_EQ(ZeGScnLiveCount(), 0);
+    // The scene-load entry takes the image beside a ".gsc" name.
+    dir.Write("scene.gsc", WriteGsc(FixtureScene{}).bytes);
+    uint8_t* before = top;
+    ZeGScn* scene = ZeGScnLoadScene(&top, end, "scene.gsc");
+    ASSERT_NE(scene, nullptr) << reports.All();
+    EXPECT_TRUE(scene->release & ZE_GSCN_IMAGE);
+    EXPECT_EQ(top, before);
+    EXPECT_EQ(scene->objectCount, 3);
+}
+
+// Every recorded field corrupted, and the image cut short: each a report and no scene (or a scene, for
+// fields whose values are free), never a fault or a read past the image.
+TEST_F(ImageTest, CorruptFieldsAndTruncationsAreRefused) {
+    const FixtureFile file = WriteZep(FixtureSampleScene());
+    const int32_t values[] = {-1, 0x7FFFFFFF, 0x10000, 3, 2, 0};
+    for (const auto& [name, offset] : file.fields) {
+        for (int32_t value : values) {
+            SCOPED_TRACE(name + " = " + std::to_string(value));
+            std::string bytes = file.bytes;
+            if (offset + 4 > bytes.size()) continue;
+            Put32(bytes, offset, value);
+            if (ZeGScn* scene = LoadZep(bytes)) ZeGScnFree(scene);
+            EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+            EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
+            EXPECT_EQ(ZeGScnLiveCount(), 0);
+        }
+    }
+    for (size_t cut = 1; cut < file.bytes.size(); cut += 1 + cut / 8) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        if (ZeGScn* scene = LoadZep(file.bytes.substr(0, cut))) ZeGScnFree(scene);
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+        EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
+    }
+}
+
+TEST_F(ImageTest, DeviceFailuresFailTheLoad) {
+    const std::string bytes = WriteZep(FixtureSampleScene()).bytes;
+    for (NullD3DCall call : {NULLD3D_CREATEVERTEXBUFFER, NULLD3D_CREATEINDEXBUFFER, NULLD3D_LOCK}) {
+        NullD3DFailCall(call, D3DERR_INVALIDCALL, 1);
+        EXPECT_EQ(LoadZep(bytes), nullptr);
+        NullD3DFailCall(call, D3D_OK, 0);
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+        EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
+    }
+}
