@@ -116,6 +116,24 @@ TEST_F(ShadowTest, ThePassTargetsTheMapFromTheLightAndEndRestoresEverything) {
     EXPECT_EQ(ZeShadowMapReceiver(), 0) << "not drawn in this frame";
 }
 
+TEST_F(ShadowTest, TheOptionSetterWritesTheMapsWordAndItGatesTheDebugView) {
+    struct Case {
+        int option5, debug, draws;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}};
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    for (const Case& c : cases) {
+        ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, c.option5);
+        ZeShadowMapSetDebug(c.debug);
+        EXPECT_EQ(ZeShadowMapGetOption(), c.option5);
+        NullD3DClearLog();
+        ZeShadowMapDebugDraw(0);
+        EXPECT_EQ(NullD3DDrawCount(), c.draws) << "option 5 " << c.option5 << ", debug " << c.debug;
+    }
+    ZeShadowMapSetDebug(0);
+    ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
+}
+
 TEST_F(ShadowTest, TheSecondTargetIsRefusedWhileTheMapIsDrawn) {
     ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
