@@ -291,7 +291,7 @@ void ZeRndrInit(int) {
     s_auxiliary = s_identity;
     ZeRndrDynBufferCreate();
     ZeRndrQuadVBCreate();
-    ZeShadowMapInit();
+    ZeRndrLocatorShadowsInit();
     if (ZeHooks.deviceObjects.release[ZED3D_HOOK_RENDER_QUEUE] != ReleaseDeviceObjects)
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_RENDER_QUEUE, ReleaseDeviceObjects, RestoreDeviceObjects);
     s_shadowDirection = {0.0f, -0.75f, -0.75f};

@@ -651,7 +651,6 @@ void GameRender() {
         ZeRndrEndFrame();
     }
 
-    ZeShadowMapFramePass();
     const int mainPass = FrameBegin("Frame4");
     if (!ownsView) {
         PartDraw(paused);
@@ -697,6 +696,7 @@ void GameRender() {
         ZeRndrNopAfterOverlay();
         DebrisDrawList(nullptr, 1);
         FadeNodesDraw(GameFadeNodePool);
+        ZeShadowMapFramePass();  // the queued casters into the map before the frame draws its receivers
         ZeRndrEndFrame();
         ZeHdrStep(FrameTime);
         FrameBegin("Frame5");
