@@ -46,6 +46,7 @@
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zescenery.h"
+#include "engine/scene/zespecial.h"
 
 float LevelCountdowns[3];
 int32_t FrameSkipCount;
@@ -57,7 +58,7 @@ namespace {
 uint8_t* s_tableCursor;
 uint8_t* s_tableEnd;
 uint32_t s_lastFrameMs;
-float s_partyPositions[8][3];
+const ZeVec3* s_partyPositions[ZE_SCENERY_POSITIONS];
 int32_t s_modeStarting;
 int32_t s_textureTriggerWord;
 }  // namespace
@@ -102,6 +103,19 @@ void GameHooksInstall() {
     hooks.character.lighting = CharacterLightingCallback;
     // The material system's frame draw ends with the glass debris.
     hooks.debris.drawGlass = DebrisDrawGlass;
+    // The scenery instances' collision sets and dynamic instances.
+    hooks.terrain.current = [] { return static_cast<void*>(TerrainCurrent()); };
+    hooks.terrain.setCurrent = [](void* terrain) { TerrainSetCurrent(static_cast<TerrainData*>(terrain)); };
+    hooks.terrain.instanceCreate = TerrainInstanceCreate;
+    hooks.terrain.instanceEnable = TerrainInstanceEnable;
+    hooks.terrain.instanceRelease = TerrainInstanceRelease;
+    // The render queue's animated instances and see-through special draw.
+    hooks.scene.animEvaluate = [](const void* anim, float clock, ZeMtx* out) {
+        ZeGScnAnimPose(static_cast<const ZeAnim*>(anim), clock, out);
+    };
+    hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
+        ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
+    };
     // pending: the editors' overlay draw, the debris device objects, the debris system's other
     // end-of-frame draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
@@ -536,9 +550,7 @@ void GameUpdate() {
     }
     for (int i = 0; i < 8; ++i) {
         const GameObject* character = PlayerSlots[i];
-        s_partyPositions[i][0] = character ? character->pos.x : 0.0f;
-        s_partyPositions[i][1] = character ? character->pos.y : 0.0f;
-        s_partyPositions[i][2] = character ? character->pos.z : 0.0f;
+        s_partyPositions[i] = character ? &character->pos : nullptr;
     }
     const int cutScene = CutScenePlaying();
     const uint32_t levelFlags = WorldInfo->levelInfo ? WorldInfo->levelInfo->flags : 0;
@@ -564,7 +576,7 @@ void GameUpdate() {
         ZeGScnAnimate(FrameTime * 60.0f);
         ObjectEditorObjectsUpdate(1.0f);
         AnimObjectsAttachmentsUpdate(1.0f);
-        ZeSceneryInstUpdate(&s_partyPositions[0][0], 8);
+        ZeSceneryInstUpdate(s_partyPositions);
         RtlAnimateLights(WorldInfo->lights, FrameTime);
         if (levelFlags & LEVELF_TERRAIN) TerrainUpdate();
         if (!cutScene) {
@@ -650,6 +662,7 @@ void GameRender() {
         CharacterDrawStep();
     }
     if (mainPass && !ownsView && WorldInfo->scene) ZeGScnDrawInstances(WorldInfo->scene);
+    if (mainPass && !ownsView) ZeSceneryInstDraw();
     if (!ownsView) CharactersDraw();
     if (mainPass) ZeRndrLocatorShadows(0, 0);
     if (CurrentArea == 3 && !ownsView) AreaExtraDraw();
