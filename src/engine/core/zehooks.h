@@ -100,6 +100,16 @@ struct ZeSceneHooks {
     void (*animEvaluate)(const void* anim, float clock, ZeMtx* out);
 };
 
+// --- The scenery instances (engine/scene/zescenery): the terrain's collision sets and dynamic instances ---
+struct ZeTerrainHooks {
+    void* (*current)();                                  // the current collision set
+    void (*setCurrent)(void* terrain);                   // makes a collision set current
+    int (*instanceCreate)(const ZeMtx* matrix, int kind);  // -> a dynamic instance's index, -1 none
+    void (*instanceEnable)(int index);
+    void (*instanceRelease)(int index);
+    // default (any member null): no collision instances are made or released
+};
+
 struct ZeHookIndex {
     ZeEntryHooks entry;
     ZeWindowHooks window;
@@ -109,6 +119,7 @@ struct ZeHookIndex {
     ZeEditorHooks editor;
     ZeSceneHooks scene;
     ZeDebrisHooks debris;
+    ZeTerrainHooks terrain;
 };
 
 // The installed hooks. Read by the modules above; written only through the two calls below.

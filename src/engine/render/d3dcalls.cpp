@@ -1,4 +1,4 @@
-// The checked device calls and the screenshot writer.
+// The checked device calls.
 #include "engine/render/d3dcalls.h"
 
 #include <atomic>
@@ -13,7 +13,9 @@
 
 IDirect3DDevice9* ZeD3DDevice = nullptr;
 
-static std::atomic<HRESULT> s_lastResult{D3D_OK};
+namespace {
+std::atomic<HRESULT> s_lastResult{D3D_OK};
+}  // namespace
 
 HRESULT ZeD3DLastResult() { return s_lastResult.load(std::memory_order_relaxed); }
 

@@ -141,10 +141,16 @@ int ZeWin32GetRenderOption(int index) {
 
 void ZeWin32SetRenderOption(int index, int value) {
     const int slot = OptionSlot(index);
-    if (slot >= 0) s_options[slot] = value;
+    if (slot < 0) return;
+    s_options[slot] = value;
+    // The shadow map keeps its own copy of its switch (its debug draws read it).
+    if (slot == ZE_SHADOW_SUPPORT_OPTION) ZeShadowMapSetOption(value);
 }
 
-void ZeWin32RenderOptionsDefault() { std::memcpy(s_options, kOptionStart, sizeof s_options); }
+void ZeWin32RenderOptionsDefault() {
+    std::memcpy(s_options, kOptionStart, sizeof s_options);
+    ZeShadowMapSetOption(s_options[ZE_SHADOW_SUPPORT_OPTION]);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // The effects.
@@ -189,12 +195,13 @@ void ZeEffectsInit() {
             ZeShaderInit(ZeShaderGet(ids[i]), ZeEffectDescriptor(ZeGpuLevel, ids[i]), sizeof(PlatEffectDesc), ids[i],
                          s_pool);
     }
-    // pending: the shadows module's shadow-map set-up runs here
+    ZeShadowMapInit();
     ZeEffectsCreateResources();
     ZeBloomInit();
 }
 
 void ZeEffectsShutdown() {
+    ZeShadowMapRelease();
     ZeBloomRelease();
     ZeEffectsReleaseResources();
     for (int id = 0; id < ZE_EFFECT_IDS; ++id) ZeShaderRelease(ZeShaderGet(id));

@@ -57,6 +57,10 @@ ID3DXEffectPool* ZeEffectsPool();
 
 int ZeEffectSelect(const ZeRndrGeomItem* item);
 int ZeEffectSelectMRT(const ZeRndrGeomItem* item);
+// The effect a queued item takes once the frame's shadow map is drawn: an item that chose the unshadowed
+// effect a receiver's replaces gets the receiver's (10 becomes 23 within the light's range, 25 becomes
+// 26); any other keeps its effect.
+int ZeEffectSelectReceiver(const ZeRndrGeomItem* item);
 
 // --- Settings of later modules (level start, the light set, the HDR light): 0 and off until set ---
 

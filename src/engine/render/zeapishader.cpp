@@ -15,6 +15,7 @@
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zeshadow.h"
 #include "engine/render/zetex.h"
 
 const char* const ZeSemanticNames[ZE_SEM_COUNT] = {
@@ -363,11 +364,15 @@ void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
     if (layer) SetFloat(s, ZE_SEM_ENVIROMENTMAPSTRENGTH, layer->diffuse[0]);
     UploadWaterTable(s);
     if (m) SetFloat(s, ZE_SEM_BLOOMINTENSITY, 1.0f - 0.1f * m->fileValues[0]);
-    // pending: the shadows module's shadow-map transform, light-world matrix and texture; identity and
-    // none until it lands
-    SetMatrix(s, ZE_SEM_MTXSHADOWMAPTRANSFORM1, &kIdentity);
-    SetMatrixTransposed(s, ZE_SEM_MTXSHADOWLIGHTWORLD1, &kIdentity);
-    SetTexture(s, ZE_SEM_SHADOWMAP, nullptr);
+    if (Handle(s, ZE_SEM_MTXSHADOWMAPTRANSFORM1) || Handle(s, ZE_SEM_MTXSHADOWLIGHTWORLD1) ||
+        Handle(s, ZE_SEM_SHADOWMAP)) {
+        // Identity and no texture while shadow maps are off.
+        const ZeShadowMap* map = ZeShadowMapRecord(0);
+        const ZeMtx* lightWorld = ZeShadowMapLightMatrix(0);
+        SetMatrix(s, ZE_SEM_MTXSHADOWMAPTRANSFORM1, map ? &map->textureMatrix : &kIdentity);
+        SetMatrixTransposed(s, ZE_SEM_MTXSHADOWLIGHTWORLD1, lightWorld ? lightWorld : &kIdentity);
+        SetTexture(s, ZE_SEM_SHADOWMAP, map ? map->depthTexture : nullptr);
+    }
     SetTexture(s, ZE_SEM_SHADOWATTENMAP, ZeEffectsAttenTexture());
     SetTexture(s, ZE_SEM_TEXTURERTY, ZeEffectsSecondTargetTexture());
     SetTexture(s, ZE_SEM_TEXTURE_FLOORBACKBUFFER, ZeEffectsFloorCopy());

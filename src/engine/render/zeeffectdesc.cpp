@@ -66,7 +66,7 @@ const Recipe kRecipes[] = {
     {17, kBase | kSpecular | kSkin, kBoth, "FX_LIT FX_TEXTURED FX_SPECULAR FX_SKINNED"},
     {19, kBase | kDiffuse | kSkin, kBoth, "FX_LIT FX_TEXTURED FX_SKINNED FX_BLEND"},
     {22, kBase | Bit(ZE_SEM_BLOOMINTENSITY), kBoth, "FX_BLOOMINT"},
-    {23, kBase | kReceiver, kBoth, "FX_LIT FX_TEXTURED FX_RECEIVER"},
+    {23, kBase | kReceiver, kBoth, "FX_TEXTURED FX_RECEIVER"},  // the plain rule's unlit ZEVT_TC1 items
     {24, kBase | kReceiver, kBoth, "FX_LIT FX_TEXTURED FX_RECEIVER"},
     {25, kBase | kDiffuse | Bit(ZE_SEM_CAMERAPOSITION) | Bit(ZE_SEM_TEXTURERTY) | Bit(ZE_SEM_TEXTURE_FLOORBACKBUFFER),
      kBoth, "FX_LIT FX_TEXTURED FX_FLOOR FX_FLOORCAMERA"},

@@ -10,7 +10,8 @@
 //             then times view-projection;
 //   lit       texel x material colour x (ambient + sum of max(0, N.L) x light colour), the halved uploads
 //             doubled back, light 0 scaled by the shadow test and attenuation map on receivers;
-//   unlit     texel x vertex colour x 2;
+//   unlit     texel x vertex colour x 2; on receivers (the prelit world) darkened where the shadow test
+//             fails, as far as the attenuation map says the light reaches;
 //   then      alpha times the item alpha; the texture coordinates moved by the animated offset.
 #include "engine/render/zeeffectdesc.h"
 
@@ -90,10 +91,18 @@ void main() {
     normal = normalize(normal + 0.5 * vec3(bump.x, 0.0, bump.y));
 #endif
     float shadow = 1.0;
+    float darken = 1.0;
 #ifdef FX_RECEIVER
+    // The depth comparison in the map (points behind the light are not shadowed), and the light's reach
+    // from the attenuation map at the point's place in the light's view (the light-world matrix comes
+    // transposed: it multiplies the point as a column).
     vec4 sc = vec4(fx_world, 1.0) * mtxShadowMapTransform;
-    shadow = texture(textureShadowMap, sc.xyz / sc.w);
-    shadow *= texture(textureShadowAtten, (vec4(fx_world, 1.0) * mtxShadowLightWorld).xy).r;
+    float depthTest = texture(textureShadowMap, sc.xyz / max(sc.w, 1e-6));
+    if (sc.w <= 0.0) depthTest = 1.0;
+    vec4 lw = mtxShadowLightWorld * vec4(fx_world, 1.0);
+    float reach = texture(textureShadowAtten, vec2(0.5, 0.5) + vec2(0.5, -0.5) * lw.xy / max(lw.w, 1e-6)).r;
+    shadow = depthTest * reach;
+    darken = mix(1.0, depthTest, reach);
 #endif
     vec4 c;
 #ifdef FX_LIT
@@ -102,7 +111,7 @@ void main() {
                  max(dot(normal, dirLight2.xyz), 0.0) * 2.0 * colorLight2.rgb;
     c = texel * vec4(fx_materialScale * colorMaterial.rgb * light, colorMaterial.a);
 #else
-    c = vec4(texel.rgb * fx_colour.rgb * 2.0 * shadow, texel.a * fx_colour.a);
+    c = vec4(texel.rgb * fx_colour.rgb * 2.0 * darken, texel.a * fx_colour.a);
 #endif
 #ifdef FX_SPECULAR
     float facing = max((vec4(normal, 0.0) * mtxSpecular).z, 0.0);

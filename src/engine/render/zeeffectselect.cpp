@@ -7,6 +7,7 @@
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zeshadow.h"
 
 namespace {
 
@@ -51,9 +52,14 @@ int FloorPathOn() {
     return ZeWin32GetRenderOption(6) && ZeEffectsFloorCopySwitch() && ZeEffectsFloorReflectionSwitch();
 }
 
-// pending: the shadows module's receiver test and its second test (no item is a receiver until it lands)
-int ShadowReceiverTest(const ZeRndrGeomItem*) { return 0; }
-int ShadowSecondTest(const ZeRndrGeomItem*) { return 0; }
+// The shadow map's receiver test (a light is registered and the map was drawn this frame) and its second
+// test: the item's place (its first matrix's translation) lies within the light's range.
+int ShadowReceiverTest(const ZeRndrGeomItem*) { return ZeShadowMapReceiver(); }
+int ShadowSecondTest(const ZeRndrGeomItem* item) {
+    const ZeVec3 at = item->matrix ? ZeVec3{item->matrix->m[3][0], item->matrix->m[3][1], item->matrix->m[3][2]}
+                                   : ZeVec3{0.0f, 0.0f, 0.0f};
+    return ZeShadowMapReceiverInRange(&at);
+}
 
 int HasLayer(const Inputs& in) { return in.kindMaterial && in.kindMaterial->layer; }
 
@@ -167,4 +173,14 @@ int ZeEffectSelectMRT(const ZeRndrGeomItem* item) {
         case 142: ZE_WARNING("MRT VERSION NOT SUPPORTED <ZEMTL_FX_WATER_UV_MAPPED_ONLY>"); return 0;
         default: return PlainMRT(in);
     }
+}
+
+int ZeEffectSelectReceiver(const ZeRndrGeomItem* item) {
+    if (!item) return 0;
+    if (!ShadowReceiverTest(item)) return item->effectId;
+    // Rules 6 and the second-target rule 4 give 26 where they gave 25; the plain rule's ZEVT_TC1 step gives
+    // 23 where it gave 10 when the item is also within the light's range.
+    if (item->effectId == 25) return 26;
+    if (item->effectId == 10 && ShadowSecondTest(item)) return 23;
+    return item->effectId;
 }

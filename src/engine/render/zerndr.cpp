@@ -291,7 +291,7 @@ void ZeRndrInit(int) {
     s_auxiliary = s_identity;
     ZeRndrDynBufferCreate();
     ZeRndrQuadVBCreate();
-    ZeShadowMapInit();
+    ZeRndrLocatorShadowsInit();
     if (ZeHooks.deviceObjects.release[ZED3D_HOOK_RENDER_QUEUE] != ReleaseDeviceObjects)
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_RENDER_QUEUE, ReleaseDeviceObjects, RestoreDeviceObjects);
     s_shadowDirection = {0.0f, -0.75f, -0.75f};
@@ -625,7 +625,7 @@ int ZeRndrHGobjLayer(const ZeHGobj* model, const ZeMtx* matrix, int layerNumber)
 
 int ZeSpecialDrawAlpha(void* special, const ZeMtx* matrix, float alpha) {
     s_itemAlpha = alpha;
-    // pending: the specials module installs its draw in the scene hooks
+    // The specials module's draw, installed by the game in the scene hooks.
     if (ZeHooks.scene.specialDraw) ZeHooks.scene.specialDraw(special, matrix);
     s_itemAlpha = -1.0f;
     return 0;

@@ -415,29 +415,33 @@ void ZeRndrDirToAngles(const ZeVec3* direction, int angles[3]) {
     angles[2] = -ZeAtan2Angle(direction->y, horizontal);
 }
 
+void ZeRndrInstanceClockStep(ZeRndrInstanceAnim* anim, float frameTime) {
+    if (anim->delay > 0.0f) {
+        anim->delay -= frameTime;
+        return;
+    }
+    if (anim->direction == 0) anim->direction = 1;
+    anim->clock += frameTime * anim->speed * static_cast<float>(anim->direction);
+    if (anim->clock > anim->length || anim->clock < 1.0f) {
+        switch (anim->endMode) {
+            case ZE_INSTANIM_LOOP: anim->clock = 1.0f; break;
+            case ZE_INSTANIM_PINGPONG:
+                anim->direction = -anim->direction;
+                anim->clock = anim->clock > anim->length ? anim->length : 1.0f;
+                break;
+            default: anim->clock = anim->clock > anim->length ? anim->length : 1.0f; break;
+        }
+    }
+}
+
 void ZeRndrGobjInstances(ZeRndrInstanceSet* set, float frameTime) {
     if (!set || !set->instances) return;
     for (int i = 0; i < set->count; ++i) {
         ZeGScnInst& instance = set->instances[i];
         ZeRndrInstanceAnim* anim = set->anims ? &set->anims[i] : nullptr;
         if ((instance.flags & 0x5) != 0x5 || !anim || !anim->anim) continue;
-        if (anim->delay > 0.0f) {
-            anim->delay -= frameTime;
-        } else {
-            if (anim->direction == 0) anim->direction = 1;
-            anim->clock += frameTime * anim->speed * static_cast<float>(anim->direction);
-            if (anim->clock > anim->length || anim->clock < 1.0f) {
-                switch (anim->endMode) {
-                    case ZE_INSTANIM_LOOP: anim->clock = 1.0f; break;
-                    case ZE_INSTANIM_PINGPONG:
-                        anim->direction = -anim->direction;
-                        anim->clock = anim->clock > anim->length ? anim->length : 1.0f;
-                        break;
-                    default: anim->clock = anim->clock > anim->length ? anim->length : 1.0f; break;
-                }
-            }
-        }
-        // pending: the animation module poses the instance through the scene hooks
+        ZeRndrInstanceClockStep(anim, frameTime);
+        // The scene module's pose, installed by the game in the scene hooks.
         if (ZeHooks.scene.animEvaluate) ZeHooks.scene.animEvaluate(anim->anim, anim->clock, &instance.matrix);
         if (set->objects && instance.object < set->objectCount && set->objects[instance.object])
             ZeRndrGobj(set->objects[instance.object], &instance.matrix, 0);

@@ -135,8 +135,12 @@ struct ZeRndrInstanceSet {
     int objectCount;
     ZeRndrInstanceAnim* anims;
 };
-// Instances with flag bits 0 and 2 and an animation advance their clocks by frame time x speed, are
-// posed by the animation layer and queued.
+// The clock rule of an animated instance: a start delay is waited out first; then the clock moves by frame
+// time x speed in its direction, and past the length (or below 1) it stops at the end, restarts at 1 or,
+// ping-pong, turns round at the end it reached.
+void ZeRndrInstanceClockStep(ZeRndrInstanceAnim* anim, float frameTime);
+// Instances with flag bits 0 and 2 and an animation advance their clocks by the rule above, are posed by
+// the animation layer and queued.
 void ZeRndrGobjInstances(ZeRndrInstanceSet* set, float frameTime);
 
 // A trail point: two edge points and an alpha byte.

@@ -240,13 +240,44 @@ int DrawRecord(const ZeRndrJointLocator& record, const GroupSetUp& group) {
     return drawn;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The frame's caster pass.
+
+// Receivers, and the unshadowed effects a receiver's replaces: they take the map, they do not fill it.
+bool Receives(int effectId) {
+    switch (effectId) {
+        case 10: case 23: case 24: case 25: case 26: case 73: case 74: return true;
+        default: return false;
+    }
+}
+
+// An opaque geometry item that is not a receiver is drawn through its own effect (which places its
+// vertices, skinned or blended) with the light's view and projection in its state block; only the depth
+// it leaves in the map counts. The block is the item's own and gets the camera's matrices back.
+void DrawCaster(void*, ZeRndrGeomItem* item, ZeMtl* material) {
+    const bool geometryItem =
+        item->type == ZE_RNDR_RIGID || item->type == ZE_RNDR_SKINNED || item->type == ZE_RNDR_BLENDED;
+    if (!geometryItem || !item->geometry || !item->stateBlock || item->effectId == 0 || Receives(item->effectId) ||
+        (item->flags & ZE_RNDR_ITEM_DEPTH_SORTED))
+        return;
+    ZeRndrStateBlock* block = item->stateBlock;
+    const ZeMtx view = block->view, projection = block->projection, viewProjection = block->viewProjection;
+    block->view = gLightView;
+    block->projection = gLightProjection;
+    block->viewProjection = gLightMatrix;
+    ZeMtlApply(material);
+    ZeRndrDrawGeomItem(item);
+    block->view = view;
+    block->projection = projection;
+    block->viewProjection = viewProjection;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // The shadow map.
 
 void ZeShadowMapInit() {
-    MakeLocatorMaterial();
     if (!ZeWin32GetRenderOption(ZE_SHADOW_SUPPORT_OPTION)) {
         gEnabled = 0;
         return;
@@ -254,6 +285,9 @@ void ZeShadowMapInit() {
     gEnabled = 1;
     ZeShadowMapRecordInit(&gRecord, ZE_SHADOW_MAP_SIZE, ZE_SHADOW_MAP_SIZE);
     gLight = nullptr;
+    ZeMtxIdentity(&gLightView);
+    ZeMtxIdentity(&gLightProjection);
+    ZeMtxIdentity(&gLightMatrix);
     ZeShadowMapCreateTextures();
     gPassOpen = 0;
     gDrawn = 0;
@@ -393,10 +427,16 @@ int ZeShadowMapEnd(const ZeCamera* camera, int index) {
 }
 
 int ZeShadowMapFramePass() {
-    if (!On() || !gLight || !ZeWin32GetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION)) return 0;
-    // pending: the effects module draws frame 4's casters into the map here (ZeShadowMapBegin, the casters
-    // with the light's view-projection, ZeShadowMapEnd); until then no pass opens and no item receives
-    return 0;
+    if (!On() || !gLight || !ZeRndrInFrame() || !ZeWin32GetRenderOption(ZE_SHADOW_SUPPORT_OPTION) ||
+        !ZeWin32GetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION))
+        return 0;
+    if (ZeShadowMapBegin(0) != 0) return 0;
+    ZeMtlQueuedItems(DrawCaster, nullptr);
+    ZeShadowMapEnd(nullptr, 0);
+    // The items were queued before the map existed, so each chose its unshadowed effect.
+    ZeMtlQueuedItems(
+        [](void*, ZeRndrGeomItem* item, ZeMtl*) { item->effectId = ZeEffectSelectReceiver(item); }, nullptr);
+    return 1;
 }
 
 void ZeShadowMapBindTexture(int index, int, int stage) {
@@ -451,6 +491,7 @@ void ZeShadowMapSetDebug(int on) { gDebug = on ? 1 : 0; }
 int ZeShadowMapEnabled() { return gEnabled; }
 void ZeShadowMapSetEnabled(int on) { gEnabled = on ? 1 : 0; }
 ZeShadowMap* ZeShadowMapRecord(int index) { return On() && index == 0 ? &gRecord : nullptr; }
+const ZeMtx* ZeShadowMapLightMatrix(int index) { return On() && index == 0 ? &gLightMatrix : nullptr; }
 const ZeShadowLight* ZeShadowMapLight(int index) { return On() && index == 0 ? &gLightRecord : nullptr; }
 int ZeShadowMapPassDrawing() { return gPassOpen; }
 
@@ -567,6 +608,11 @@ void ZeShadowsGetSetting(uint32_t* first, uint32_t* second) {
 
 // ---------------------------------------------------------------------------------------------------
 // The joint-locator pass.
+
+void ZeRndrLocatorShadowsInit() {
+    MakeLocatorMaterial();
+    ZeShadowMapLightInit();
+}
 
 void ZeRndrLocatorShadows(int mask, int value) {
     ZeShadowsDrawLocators(ZeRndrJointLocators(), ZeRndrJointLocatorCount(), mask, value);

@@ -51,9 +51,9 @@ struct ZeShadowLight {
 // ---------------------------------------------------------------------------------------------------
 // The shadow map.
 
-// Start-up (from ZeRndrInit): with render option 5 off the switch is cleared and nothing else happens;
-// otherwise the record, its textures, the light and the joint-locator material are made and the
-// device-reset steps registered.
+// The shadow-map set-up (from the effects' start-up, once the device and its options are settled): with
+// render option 5 off the switch is cleared and nothing else happens; otherwise the record, its textures
+// and the light are made and the device-reset steps registered.
 void ZeShadowMapInit();
 // Fills the record (texture fields null); null while shadow maps are off.
 ZeShadowMap* ZeShadowMapRecordInit(ZeShadowMap* record, int width, int height);
@@ -73,7 +73,11 @@ int Shadow_Map_Light_update(ZeShadowMap* record);
 int ZeShadowMapBegin(int index);
 // Closes the pass and sets the camera (null: the one saved at the begin). Returns the index or -1.
 int ZeShadowMapEnd(const ZeCamera* camera, int index);
-// The frame's shadow-map pass, run before the main pass of frame 4. Returns 1 when the map was drawn.
+// The frame's shadow-map pass, run in frame 4 once its items are queued and before they are drawn: with
+// options 5 and 7 on and a light registered, the queued casters are drawn into the map with the light's
+// view and projection, then the queued receivers take their shadowed effects. Returns 1 when the map was
+// drawn. Casters are the opaque geometry items that are not receivers (those whose effect a receiver's
+// replaces, 10 and 25, and the receivers themselves): the prelit world receives, the objects cast.
 int ZeShadowMapFramePass();
 // The texture matrix into vertex-shader constants ZE_SHADOW_MAP_CONSTANT to +3 and the depth texture on
 // the stage.
@@ -89,6 +93,8 @@ void ZeShadowMapSetDebug(int on);
 int ZeShadowMapEnabled();
 void ZeShadowMapSetEnabled(int on);
 ZeShadowMap* ZeShadowMapRecord(int index);
+// The light's view x projection (world to the light's clip space) of the last update; null while off.
+const ZeMtx* ZeShadowMapLightMatrix(int index);
 const ZeShadowLight* ZeShadowMapLight(int index);
 // 1 while the shadow-map pass is drawing (between ZeShadowMapBegin and ZeShadowMapEnd).
 int ZeShadowMapPassDrawing();
@@ -129,6 +135,9 @@ void ZeShadowsGetSetting(uint32_t* first, uint32_t* second);
 // The joint-locator pass.
 
 enum { ZE_SHADOW_NEAR_DEFAULT = 4, ZE_SHADOW_FAR_DEFAULT = 6, ZE_SHADOW_DEFAULT_ALPHA = 0x50 };
+// The render queue's start-up: the pass's material (the material system must be set up) and the
+// shadow-map light record.
+void ZeRndrLocatorShadowsInit();
 // Draws the frame's joint-locator records of the render queue.
 void ZeRndrLocatorShadows(int mask, int value);
 // The same over given records: a group (records of one group number in a row) is skipped when its first

@@ -375,6 +375,13 @@ void FinishObject(ZeGobj* object, void* raw) {
             context->ok = false;
             return;
         }
+        const int stride = ZeVtxStride(geometry->vertexType);
+        if (geometry->vertexCount < 0 || (stride > 0 && int64_t(geometry->vertexCount) * stride > buffers.vertexBytes)) {
+            ZE_ERROR("ZeGHGReadEx - a geometry of %d vertices passes its %lld-byte vertex buffer", geometry->vertexCount,
+                     static_cast<long long>(buffers.vertexBytes));
+            context->ok = false;
+            return;
+        }
         if (!ZeLoadGeometryBuffers(geometry, &buffers, "ZeGHGReadEx")) context->ok = false;
     }
 }

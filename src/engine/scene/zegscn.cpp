@@ -1007,9 +1007,6 @@ void ZeGScnModuleReset(int) {
     t_gscn = cleared;
 }
 
-// pending: the animation module advances the live scenes' instance animations
-void ZeGScnAnimate(float) {}
-
 ZeGScnPortalSet* ZeGScnPortals(ZeGScn* scene) { return scene ? &scene->portals : nullptr; }
 
 ZeGScnInstAnim* ZeGScnInstanceAnim(ZeGScn* scene, int instance) {

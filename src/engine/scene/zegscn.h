@@ -271,7 +271,15 @@ int ZeGScnLiveCount();
 ZeGScn* ZeGScnLiveAt(int slot);
 // Clears the per-load state of the calling thread; the stride table stays.
 void ZeGScnModuleReset(int value);
+// Advances every running instance animation of the scene by the frames (the render queue's instance clock
+// rule: flags bit 1 backwards, bit 2 delaying, bit 3 loop, bit 4 ping-pong; a stop clears bit 0) and poses
+// each instance's matrix from its clip at its time (frames 0 only poses: the level start).
+void ZeGScnAnimateScene(ZeGScn* scene, float frames);
+// ZeGScnAnimateScene for every live scene.
 void ZeGScnAnimate(float frames);
+// An instance's matrix from its clip at the time: the first six channels are translation x, y, z and
+// rotation x, y, z (radians); missing ones are 0. Also the render queue's instance pose (scene hooks).
+void ZeGScnAnimPose(const ZeAnim* clip, float time, ZeMtx* out);
 
 // ---------------------------------------------------------------------------------------------------
 // Queries for the other modules.

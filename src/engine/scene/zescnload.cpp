@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/zearena.h"
@@ -71,13 +70,14 @@ uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align,
 // Images.
 
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what) {
-    *image = ZeImageSpan{base, start, end, what, nullptr, nullptr, true, nullptr, nullptr, true};
+    *image = ZeImageSpan{base, start, end, what, nullptr, nullptr, true, nullptr, nullptr, nullptr, true};
     if (end < start) end = image->end = start;
     image->fixedBits = NewBitmap(image);
     image->visitedBits = NewBitmap(image);
     image->claimedBits = NewBitmap(image);
-    image->claimSizes = new std::unordered_map<uintptr_t, uint64_t>();
-    if (!image->fixedBits || !image->visitedBits || !image->claimedBits) {
+    image->firstBits = NewBitmap(image);
+    image->lastBits = NewBitmap(image);
+    if (!image->fixedBits || !image->visitedBits || !image->claimedBits || !image->firstBits || !image->lastBits) {
         ZE_ERROR("%s - no memory to check an image of %lld bytes", what, static_cast<long long>(end - start));
         ZeImageClose(image);
         image->ok = false;
@@ -89,10 +89,9 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
 void ZeImageClose(ZeImageSpan* image) {
     if (image->fixedBits) ZE_FREE(image->fixedBits);
     if (image->visitedBits) ZE_FREE(image->visitedBits);
-    if (image->claimedBits) ZE_FREE(image->claimedBits);
-    delete static_cast<std::unordered_map<uintptr_t, uint64_t>*>(image->claimSizes);
-    image->fixedBits = image->visitedBits = image->claimedBits = nullptr;
-    image->claimSizes = nullptr;
+    for (uint32_t* bits : {image->claimedBits, image->firstBits, image->lastBits})
+        if (bits) ZE_FREE(bits);
+    image->fixedBits = image->visitedBits = image->claimedBits = image->firstBits = image->lastBits = nullptr;
 }
 
 void ZeImageFail(ZeImageSpan* image, const char* format, ...) {
@@ -177,24 +176,52 @@ uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, 
     return FixTo(image, slot, reinterpret_cast<uint8_t*>(target), bytes, 4, field);
 }
 
+namespace {
+
+bool BitSet(const uint32_t* bits, int64_t bit) { return (bits[bit >> 5] >> (bit & 31)) & 1u; }
+
+// The mask of bits [from, to] (0 to 31) of one word.
+uint32_t Mask(int64_t from, int64_t to) {
+    const uint32_t high = to >= 31 ? ~0u : (2u << to) - 1u;
+    return high & ~((1u << from) - 1u);
+}
+
+bool AnySet(const uint32_t* bits, int64_t first, int64_t last) {
+    for (int64_t word = first >> 5; first <= last; ++word) {
+        const int64_t end = std::min<int64_t>(last, (word << 5) + 31);
+        if (bits[word] & Mask(first & 31, end & 31)) return true;
+        first = end + 1;
+    }
+    return false;
+}
+
+void SetRange(uint32_t* bits, int64_t first, int64_t last) {
+    for (int64_t word = first >> 5; first <= last; ++word) {
+        const int64_t end = std::min<int64_t>(last, (word << 5) + 31);
+        bits[word] |= Mask(first & 31, end & 31);
+        first = end + 1;
+    }
+}
+
+}  // namespace
+
 int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field) {
     if (!image->ok) return 0;
     if (!image->claiming || bytes < 4 || !ZeImageHas(image, record, bytes)) return 1;
-    auto* sizes = static_cast<std::unordered_map<uintptr_t, uint64_t>*>(image->claimSizes);
-    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
-    const auto found = sizes->find(at);
-    if (found != sizes->end() && found->second == bytes) return 1;
     const auto* p = static_cast<const uint8_t*>(record);
     const int64_t first = (p - image->start) / 4, last = (p + bytes - 1 - image->start) / 4;
-    for (int64_t w = first; w <= last; ++w) {
-        if (image->claimedBits[w / 32] & (1u << (w % 32))) {
-            ZeImageFail(image, "%s - %s at offset %lld shares bytes with another record", image->what, field,
-                        static_cast<long long>(p - image->start));
-            return 0;
-        }
+    // The same record again: claimed words from a first word to a last word with none in between.
+    if (BitSet(image->firstBits, first) && BitSet(image->lastBits, last) &&
+        !AnySet(image->firstBits, first + 1, last) && !AnySet(image->lastBits, first, last - 1))
+        return 1;
+    if (AnySet(image->claimedBits, first, last)) {
+        ZeImageFail(image, "%s - %s at offset %lld shares bytes with another record", image->what, field,
+                    static_cast<long long>(p - image->start));
+        return 0;
     }
-    for (int64_t w = first; w <= last; ++w) image->claimedBits[w / 32] |= 1u << (w % 32);
-    sizes->emplace(at, bytes);
+    SetRange(image->claimedBits, first, last);
+    SetRange(image->firstBits, first, first);
+    SetRange(image->lastBits, last, last);
     return 1;
 }
 
@@ -203,7 +230,6 @@ int ZeImageFirstVisit(ZeImageSpan* image, const void* record) {
     return bit < 0 || !TestAndSet(image->visitedBits, bit);
 }
 
-int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (image->end - image->start) / size + 1; }
 
 int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry) {
     auto* record = reinterpret_cast<ZeGeomBlendShapes*>(

@@ -26,8 +26,9 @@ struct ZeImageSpan {
     uint32_t* fixedBits;
     uint32_t* visitedBits;
     bool ok;
-    uint32_t* claimedBits;  // words of the records reached so far
-    void* claimSizes;       // each claimed record's start and size
+    uint32_t* claimedBits;  // words of the records claimed so far
+    uint32_t* firstBits;    // each claimed record's first word
+    uint32_t* lastBits;     // each claimed record's last word
     bool claiming;          // off while fixing references that point inside a claimed record on purpose
 };
 
@@ -49,15 +50,15 @@ T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* 
 }
 // The same for a self-relative offset (the slot's own address + its value).
 uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
-// Claims [record, + bytes) as one record (every 4-byte aligned reference a fix-up makes claims its
-// target): 1 when no other record holds those bytes, or it is the same record again (same start and
-// size); 0 (reported) when records share bytes, since the loader's writes into one would change the
+// Claims the words of [record, + bytes) as one record (every 4-byte aligned reference a fix-up makes
+// claims its target): 1 when no other record holds those words, or it is the same record again (the
+// same first and last word); 0 (reported) when records share words, since the loader's writes into one would change the
 // references of the other.
 int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field);
 // 1 the first time a record is walked, 0 after (records outside the image: always 1).
 int ZeImageFirstVisit(ZeImageSpan* image, const void* record);
 // The most records of a size that fit the image: the bound of a chain walk.
-int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size);
+inline int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (image->end - image->start) / size + 1; }
 
 // Blend data in place at a geometry's word 60 (self-relative): the record's words at 4, 8 and 12 and
 // its array of shape offsets are self-relative; everything must lie in [image->start, image->end).

@@ -46,6 +46,7 @@
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zescenery.h"
+#include "engine/scene/zespecial.h"
 
 float LevelCountdowns[3];
 int32_t FrameSkipCount;
@@ -57,7 +58,7 @@ namespace {
 uint8_t* s_tableCursor;
 uint8_t* s_tableEnd;
 uint32_t s_lastFrameMs;
-float s_partyPositions[8][3];
+const ZeVec3* s_partyPositions[ZE_SCENERY_POSITIONS];
 int32_t s_modeStarting;
 int32_t s_textureTriggerWord;
 }  // namespace
@@ -103,6 +104,19 @@ void GameHooksInstall() {
     CharacterTypeHooksFill(&hooks.character);
     // The material system's frame draw ends with the glass debris.
     hooks.debris.drawGlass = DebrisDrawGlass;
+    // The scenery instances' collision sets and dynamic instances.
+    hooks.terrain.current = [] { return static_cast<void*>(TerrainCurrent()); };
+    hooks.terrain.setCurrent = [](void* terrain) { TerrainSetCurrent(static_cast<TerrainData*>(terrain)); };
+    hooks.terrain.instanceCreate = TerrainInstanceCreate;
+    hooks.terrain.instanceEnable = TerrainInstanceEnable;
+    hooks.terrain.instanceRelease = TerrainInstanceRelease;
+    // The render queue's animated instances and see-through special draw.
+    hooks.scene.animEvaluate = [](const void* anim, float clock, ZeMtx* out) {
+        ZeGScnAnimPose(static_cast<const ZeAnim*>(anim), clock, out);
+    };
+    hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
+        ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
+    };
     // pending: the editors' overlay draw, the debris device objects, the debris system's other
     // end-of-frame draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
@@ -537,9 +551,7 @@ void GameUpdate() {
     }
     for (int i = 0; i < 8; ++i) {
         const GameObject* character = PlayerSlots[i];
-        s_partyPositions[i][0] = character ? character->pos.x : 0.0f;
-        s_partyPositions[i][1] = character ? character->pos.y : 0.0f;
-        s_partyPositions[i][2] = character ? character->pos.z : 0.0f;
+        s_partyPositions[i] = character ? &character->pos : nullptr;
     }
     const int cutScene = CutScenePlaying();
     const uint32_t levelFlags = WorldInfo->levelInfo ? WorldInfo->levelInfo->flags : 0;
@@ -565,7 +577,7 @@ void GameUpdate() {
         ZeGScnAnimate(FrameTime * 60.0f);
         ObjectEditorObjectsUpdate(1.0f);
         AnimObjectsAttachmentsUpdate(1.0f);
-        ZeSceneryInstUpdate(&s_partyPositions[0][0], 8);
+        ZeSceneryInstUpdate(s_partyPositions);
         RtlAnimateLights(WorldInfo->lights, FrameTime);
         if (levelFlags & LEVELF_TERRAIN) TerrainUpdate();
         if (!cutScene) {
@@ -640,7 +652,6 @@ void GameRender() {
         ZeRndrEndFrame();
     }
 
-    ZeShadowMapFramePass();
     const int mainPass = FrameBegin("Frame4");
     if (!ownsView) {
         PartDraw(paused);
@@ -652,6 +663,7 @@ void GameRender() {
         CharacterDrawStep();
     }
     if (mainPass && !ownsView && WorldInfo->scene) ZeGScnDrawInstances(WorldInfo->scene);
+    if (mainPass && !ownsView) ZeSceneryInstDraw();
     if (!ownsView) CharactersDraw();
     if (mainPass) ZeRndrLocatorShadows(0, 0);
     if (CurrentArea == 3 && !ownsView) AreaExtraDraw();
@@ -685,6 +697,7 @@ void GameRender() {
         ZeRndrNopAfterOverlay();
         DebrisDrawList(nullptr, 1);
         FadeNodesDraw(GameFadeNodePool);
+        ZeShadowMapFramePass();  // the queued casters into the map before the frame draws its receivers
         ZeRndrEndFrame();
         ZeHdrStep(FrameTime);
         FrameBegin("Frame5");

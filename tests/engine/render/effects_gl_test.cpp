@@ -366,7 +366,8 @@ TEST_F(EffectsGl, AReceiverIsDarkOnlyWhereTheDepthTextureIsNearer) {
     d3dSetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
 
-    ZeShader* receiver = ZeShaderGet(23);
+    // 24 is a lit receiver: light 0 scaled by the comparison.
+    ZeShader* receiver = ZeShaderGet(24);
     ASSERT_NE(receiver->effect, nullptr);
     ID3DXEffect* fx = receiver->effect;
     fx->SetTexture(receiver->semantics[ZE_SEM_TEXTUREDIFFUSE].handle, Solid(0xFFFFFFFFu));

@@ -14,6 +14,7 @@
 #include "engine/render/zeapishader.h"
 #include "engine/core/zearena.h"
 #include "engine/render/zehdr.h"
+#include "engine/render/zeshadow.h"
 #include "rndr_fixture.h"
 
 namespace {
@@ -325,6 +326,37 @@ TEST_F(EffectObjects, UploadsTakeTheMaterialAndStateBlockValues) {
     float intensity = 0;
     glow->effect->GetFloat(glow->semantics[ZE_SEM_BLOOMINTENSITY].handle, &intensity);
     EXPECT_FLOAT_EQ(intensity, 0.8f);
+}
+
+TEST_F(EffectObjects, AReceiverGetsTheShadowMapsMatricesAndTextureAndIdentityWhileItIsOff) {
+    ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
+    ZeShadowMapRelease();
+    ZeShadowMapInit();
+    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
+    const ZeShadowMap* map = ZeShadowMapRecord(0);
+    ASSERT_EQ(Shadow_Map_Light_update(ZeShadowMapRecord(0)), 1);
+    ZeShader* receiver = ZeShaderGet(23);
+    ZeRndrGeomItem item = Item(Triangle(Material()));
+    auto uploaded = [&](D3DXMATRIX* transform, D3DXMATRIX* lightWorld) {
+        ZeShaderUpload(receiver, &item);
+        receiver->effect->GetMatrix(receiver->semantics[ZE_SEM_MTXSHADOWMAPTRANSFORM1].handle, transform);
+        receiver->effect->GetMatrixTranspose(receiver->semantics[ZE_SEM_MTXSHADOWLIGHTWORLD1].handle, lightWorld);
+        IDirect3DBaseTexture9* texture = nullptr;
+        receiver->effect->GetTexture(receiver->semantics[ZE_SEM_SHADOWMAP].handle, &texture);
+        if (texture) texture->Release();
+        return texture;
+    };
+    D3DXMATRIX transform, lightWorld;
+    EXPECT_EQ(uploaded(&transform, &lightWorld), map->depthTexture);
+    EXPECT_EQ(std::memcmp(&transform, &map->textureMatrix, sizeof transform), 0);
+    EXPECT_EQ(std::memcmp(&lightWorld, ZeShadowMapLightMatrix(0), sizeof lightWorld), 0) << "sent transposed";
+
+    ZeShadowMapSetEnabled(0);
+    const D3DXMATRIX identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(uploaded(&transform, &lightWorld), nullptr);
+    EXPECT_EQ(std::memcmp(&transform, &identity, sizeof transform), 0);
+    EXPECT_EQ(std::memcmp(&lightWorld, &identity, sizeof lightWorld), 0);
+    ZeShadowMapSetEnabled(1);
 }
 
 TEST_F(EffectObjects, TheSetUpChoosesTechniqueDeclarationAndMirroredCull) {

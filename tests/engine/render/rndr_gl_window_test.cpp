@@ -21,6 +21,8 @@
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zeshadow.h"
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zeviewport.h"
 #include "platform/backend.h"
@@ -120,6 +122,34 @@ public:
         object->geoms = geometry;
         object->boxMin = {-1.0f, -1.0f, -0.1f};
         object->boxMax = {1.0f, 1.0f, 0.1f};
+        return object;
+    }
+
+    // A horizontal square of ZEVT_TC1 vertices (y = 0, half size h, normal up) drawn by an indexed list.
+    ZeGobj* Square(ZeMtl* material, uint32_t deviceColour, float h) {
+        const ZeVtxTC1 vertices[4] = {{{-h, 0.0f, -h}, {0, 1, 0}, deviceColour, 0, 0},
+                                      {{-h, 0.0f, h}, {0, 1, 0}, deviceColour, 0, 1},
+                                      {{h, 0.0f, -h}, {0, 1, 0}, deviceColour, 1, 0},
+                                      {{h, 0.0f, h}, {0, 1, 0}, deviceColour, 1, 1}};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        ZeGeom* geometry = New<ZeGeom>();
+        geometry->material = material;
+        geometry->vertexType = ZEVT_TC1;
+        geometry->vertexCount = 4;
+        geometry->vertexBuffer = Buffer(vertices, sizeof vertices, false);
+        geometry->indexBuffer = Buffer(indices, sizeof indices, true);
+        ZePrim* block = New<ZePrim>();
+        block->kind = ZEPRIM_LIST;
+        block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
+        block->d3dType = D3DPT_TRIANGLELIST;
+        block->indexCount = block->indexCapacity = 6;
+        block->vertexCount = 4;
+        block->primitiveCount = 2;
+        geometry->prims = block;
+        ZeGobj* object = New<ZeGobj>();
+        object->geoms = geometry;
+        object->boxMin = {-h, -0.1f, -h};
+        object->boxMax = {h, 0.1f, h};
         return object;
     }
 
@@ -257,6 +287,91 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
     ZeRndrRelease();
     ZeMtlInit();
     ZeTexReleaseAll();
+    ZeD3DCoreRelease();
+    PlatWindowShutdown();
+    PlatDataRootSet(nullptr);
+    PlatUserRootSet(nullptr);
+}
+
+// A square lit from above casts into the shadow map through the frame's pass; the floor under it, a
+// receiver, is dark there and keeps its colour beside it.
+TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    PlatHeadlessSet(0);
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpszClassName = "Tamo Quorvex";
+    RegisterClassExA(&windowClass);
+    RECT rect = {0, 0, kWidth, kHeight};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
+    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    ZeD3DCoreSetWindow(window);
+    ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
+    ZeD3DCoreSetWindowed(1);
+    ZeD3DCoreSetWindowActive(1);
+    if (!ZeD3DCoreInit()) {
+        PlatWindowShutdown();
+        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+    }
+    TempDir dir;
+    PlatDataRootSet(dir.Path().c_str());
+    PlatUserRootSet(dir.Path().c_str());
+    ZeViewportInit();
+    ZeMtlInit();
+    ZeTexInit();
+    ZeRndrInit(0);
+    ASSERT_EQ(ZeShadowMapEnabled(), 1) << "the device supports depth textures";
+    {
+        Records records;
+        ZeCamera camera{};
+        ZeMtxIdentity(&camera.matrix);
+        camera.fov = 1.5707964f;
+        camera.aspect = 0.75f;
+        camera.nearPlane = 1.0f;
+        camera.farPlane = 100.0f;
+        camera.viewScale = {1, 1, 1};
+        ZeCameraSet(&camera);
+        // The light 8 above the floor shining down; the caster 6 below it, edge-on to the camera.
+        ZeShadowLight light = *ZeShadowMapLight(0);
+        light.position = {0.0f, 6.0f, 10.0f};
+        ASSERT_EQ(ZeShadowMapAddLight(&light), 0);
+        ZeMtl* floorMaterial = ZeMtlCreate(1, 0);
+        floorMaterial->attrib.setLighting(2);
+        floorMaterial->attrib.setCull(2);
+        ZeMtl* casterMaterial = ZeMtlCreate(1, 0);
+        casterMaterial->attrib.setCull(2);
+        ZeGobj* floor = records.Square(floorMaterial, 0xFF606060u, 6.0f);
+        ZeGobj* caster = records.Square(casterMaterial, 0xFFFFFFFFu, 1.0f);
+        const ZeMtx floorAt = At(0.0f, -2.0f, 10.0f), casterAt = At(0.0f, 0.0f, 10.0f);
+
+        ZeWin32SetRenderOption(5, 1);
+        ZeWin32SetRenderOption(7, 1);
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeRndrClear(3, kClear, 1.0f);
+        EXPECT_NE(ZeRndrGobj(floor, &floorAt, 0), 0);
+        EXPECT_NE(ZeRndrGobj(caster, &casterAt, 0), 0);
+        EXPECT_EQ(ZeShadowMapFramePass(), 1);
+        ZeRndrEndFrame();
+        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        // Vertex colour 0x60 doubled: 192 where the light reaches, nothing in the caster's shadow (1.33 wide
+        // on the floor).
+        EXPECT_TRUE(ShowsAt({0.0f, -2.0f, 10.0f}, 0, 0, 0)) << "under the caster";
+        EXPECT_TRUE(ShowsAt({0.6f, -2.0f, 9.4f}, 0, 0, 0)) << "under the caster, off its centre";
+        EXPECT_TRUE(ShowsAt({3.5f, -2.0f, 10.0f}, 192, 192, 192)) << "beside the shadow";
+        EXPECT_TRUE(ShowsAt({-3.5f, -2.0f, 10.0f}, 192, 192, 192)) << "on the other side";
+        EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "the clear colour above";
+        EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+    }
+    ZeRndrRelease();
+    ZeMtlInit();
+    ZeTexReleaseAll();
+    ZeWin32RenderOptionsDefault();
     ZeD3DCoreRelease();
     PlatWindowShutdown();
     PlatDataRootSet(nullptr);

@@ -7,6 +7,7 @@
 #include "engine/core/zeptr32.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/zeapieffects.h"
+#include "engine/render/zeapishader.h"
 #include "engine/render/zeshadow.h"
 #include "rndr_fixture.h"
 
@@ -39,8 +40,8 @@ protected:
 
 TEST_F(ShadowTest, WithoutSupportEveryShadowMapCallIsInert) {
     ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 0);
-    ZeRndrRelease();
-    ZeRndrInit(0);
+    ZeShadowMapRelease();
+    ZeShadowMapInit();
     EXPECT_EQ(ZeShadowMapEnabled(), 0);
     ZeShadowMap record{};
     EXPECT_EQ(ZeShadowMapRecordInit(&record, 512, 512), nullptr);
@@ -113,12 +114,106 @@ TEST_F(ShadowTest, ThePassTargetsTheMapFromTheLightAndEndRestoresEverything) {
     ZeRndrEndFrame();
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeShadowMapReceiver(), 0) << "not drawn in this frame";
+}
 
-    // The frame's pass waits for the effect layer: nothing opens.
-    ZeWin32SetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION, 1);
-    EXPECT_EQ(ZeShadowMapFramePass(), 0);
+TEST_F(ShadowTest, TheOptionSetterWritesTheMapsWordAndItGatesTheDebugView) {
+    struct Case {
+        int option5, debug, draws;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}};
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    for (const Case& c : cases) {
+        ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, c.option5);
+        ZeShadowMapSetDebug(c.debug);
+        EXPECT_EQ(ZeShadowMapGetOption(), c.option5);
+        NullD3DClearLog();
+        ZeShadowMapDebugDraw(0);
+        EXPECT_EQ(NullD3DDrawCount(), c.draws) << "option 5 " << c.option5 << ", debug " << c.debug;
+    }
+    ZeShadowMapSetDebug(0);
+    ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
+}
+
+TEST_F(ShadowTest, TheSecondTargetIsRefusedWhileTheMapIsDrawn) {
+    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ASSERT_EQ(ZeShadowMapBegin(0), 0);
+    reports.Clear();
+    ZeEffectsSetSecondTarget(1, 1);
+    EXPECT_TRUE(reports.Has("ZeEffectsSetSecondTarget - the second target cannot be set while the shadow map is drawn"))
+        << reports.All();
+    IDirect3DSurface9* second = nullptr;
+    d3dGetRenderTarget(1, &second);
+    EXPECT_EQ(second, nullptr) << "render target 1 untouched";
+    ASSERT_EQ(ZeShadowMapEnd(nullptr, 0), 0);
+    ZeEffectsSetSecondTarget(1, 1);
+    d3dGetRenderTarget(1, &second);
+    ASSERT_NE(second, nullptr) << "allowed again once the pass is closed";
+    second->Release();
+    ZeEffectsSetSecondTarget(0, 0);
+}
+
+// Frame 4's casters go into the map with the light's matrices; the receivers queued before it take their
+// shadowed effects once it is drawn, within the light's range only.
+TEST_F(ShadowTest, TheFramePassDrawsTheCastersAndTurnsTheQueuedReceivers) {
+    ASSERT_EQ(ZeGpuLevel, 3);
+    ZeMtl* lit = Material();
+    ZeMtl* unlit = Material();
+    unlit->attrib.setLighting(2);
+    ZeMtl* floor = Material();
+    floor->attrib.setLighting(2);
+    floor->fxKind = 147;
+    ZeEffectsSetFloorSwitches(1, 1);
+    ZeGobj* caster = Object({Triangle(lit)});
+    ZeGobj* receiver = Object({Triangle(unlit)});
+    ZeGobj* floorObject = Object({Triangle(floor)});
+    const ZeMtx casterAt = At(0, 0, 8), near = At(0, 0, 10), far = At(0, 0, 60), floorAt = At(2, 0, 10);
+    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
+
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    IDirect3DSurface9* sceneTarget = Target();
+    ZeRndrGobj(caster, &casterAt, 0);
+    ZeRndrGobj(receiver, &near, 0);
+    ZeRndrGobj(receiver, &far, 0);
+    ZeRndrGobj(floorObject, &floorAt, 0);
+    auto effectOf = [](const ZeMtx* at) {
+        for (const Queued& q : QueuedItems())
+            if (q.item->matrix && std::memcmp(q.item->matrix->m[3], at->m[3], sizeof at->m[3]) == 0)
+                return q.item->effectId;
+        return -1;
+    };
+    ASSERT_EQ(effectOf(&casterAt), 9);
+    ASSERT_EQ(effectOf(&near), 10) << "no map yet";
+    ASSERT_EQ(effectOf(&floorAt), 25);
+    const ZeMtx cameraViewProjection = QueuedItems()[0].item->stateBlock->viewProjection;
+
     ZeWin32SetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION, 0);
+    EXPECT_EQ(ZeShadowMapFramePass(), 0) << "option 7 off";
+    ZeWin32SetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION, 1);
+    NullD3DClearLog();
+    EXPECT_EQ(ZeShadowMapFramePass(), 1);
     EXPECT_EQ(ZeShadowMapPassDrawing(), 0);
+    ASSERT_EQ(NullD3DDrawCount(), 1) << "the caster alone";
+    EXPECT_NE(NullD3DDrawAt(0)->renderTarget0, sceneTarget);
+    ZeShader* casterEffect = ZeShaderGet(9);
+    D3DXMATRIX used{};
+    casterEffect->effect->GetMatrix(casterEffect->semantics[ZE_SEM_MTXVIEWPROJECTION].handle, &used);
+    EXPECT_EQ(std::memcmp(&used, ZeShadowMapLightMatrix(0), sizeof used), 0) << "the light's view-projection";
+    for (const Queued& q : QueuedItems())
+        EXPECT_EQ(std::memcmp(&q.item->stateBlock->viewProjection, &cameraViewProjection, sizeof(ZeMtx)), 0)
+            << "the camera's matrices are back in every block";
+
+    EXPECT_EQ(effectOf(&casterAt), 9);
+    EXPECT_EQ(effectOf(&near), 23);
+    EXPECT_EQ(effectOf(&far), 10) << "beyond the light's range of 50";
+    EXPECT_EQ(effectOf(&floorAt), 26);
+    // Items queued from here on choose the receivers' effects themselves.
+    const ZeMtx later = At(0, 1, 10);
+    ZeRndrGobj(receiver, &later, 0);
+    EXPECT_EQ(effectOf(&later), 23);
+    ZeRndrEndFrame();
+    EXPECT_EQ(Target(), sceneTarget);
+    ZeEffectsSetFloorSwitches(0, 0);
 }
 
 TEST_F(ShadowTest, ALightOfAnotherTypeIsReported) {

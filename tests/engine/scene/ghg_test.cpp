@@ -403,3 +403,17 @@ TEST_F(ModelTest, OverlappingRecordsAreRefused) {
     EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
     EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
 }
+
+// A geometry's vertex count must fit its vertex buffer: copies and tangent streams size by it.
+TEST_F(ModelTest, GeometryVertexCountMustFitItsBuffer) {
+    const FixtureFile file = WriteGhg(FixtureSampleModel());
+    for (int32_t count : {5, -1, 0x3F800000}) {
+        SCOPED_TRACE(count);
+        std::string bytes = file.bytes;
+        Put32(bytes, file.fields.at("RIGID.geom.vertexCount"), count);
+        reports.Clear();
+        EXPECT_EQ(LoadGhg(bytes), nullptr);
+        EXPECT_TRUE(reports.Has("passes its")) << reports.All();
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    }
+}

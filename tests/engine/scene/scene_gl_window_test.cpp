@@ -1,14 +1,15 @@
-// A scene of a red and a green textured quad, loaded as ".gsc" and as ".zep", drawn by the instance pass
-// through the material system and the OpenGL back end into the program's window (run under Xvfb by
-// ctest; skipped without a display). The quads share one vertex and one index buffer, so the second is
-// drawn from its base vertex and start index. Read back: red left, green right, the clear colour in the
-// corners.
+// Scenes drawn through the material system and the OpenGL back end into the program's window (run under
+// Xvfb by ctest; skipped without a display), read back from the window: a scene of a red and a green
+// textured quad, loaded as ".gsc" and as ".zep", drawn by the instance pass (the quads share one vertex
+// and one index buffer, so the second is drawn from its base vertex and start index: red left, green
+// right, the clear colour in the corners); a scenery slot's copies; a special drawn at a given matrix.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
@@ -19,6 +20,8 @@
 #include "engine/render/zetex.h"
 #include "engine/render/zeviewport.h"
 #include "engine/scene/zegscn.h"
+#include "engine/scene/zescenery.h"
+#include "engine/scene/zespecial.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/winuser.h"
@@ -72,50 +75,87 @@ FixtureScene TwoQuads() {
 
 }  // namespace
 
-TEST(SceneGlWindow, RedAndGreenQuadsFromBothForms) {
-    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    PlatHeadlessSet(0);
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.lpszClassName = "Tamo Quorvex";
-    ASSERT_NE(RegisterClassExA(&windowClass), 0);
-    RECT rect = {0, 0, kWidth, kHeight};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
-    ZeD3DCoreSetWindow(window);
-    ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-    ZeD3DCoreSetWindowed(1);
-    ZeD3DCoreSetWindowActive(1);
-    if (!ZeD3DCoreInit()) {
-        PlatWindowShutdown();
-        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+// The program's window on the OpenGL back end, the render tier set up over it and a camera at z = -10
+// looking along +z; the test is skipped without a display.
+class SceneGlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+        PlatHeadlessSet(0);
+        WNDCLASSEXA windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.lpszClassName = "Tamo Quorvex";
+        ASSERT_NE(RegisterClassExA(&windowClass), 0);
+        RECT rect = {0, 0, kWidth, kHeight};
+        AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
+        window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                                 rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOWDEFAULT);
+        ZeD3DCoreSetWindow(window);
+        ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
+        ZeD3DCoreSetWindowed(1);
+        ZeD3DCoreSetWindowActive(1);
+        if (!ZeD3DCoreInit()) {
+            PlatWindowShutdown();
+            window = nullptr;
+            FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+        }
+        device = true;
+        PlatDataRootSet(dir.Path().c_str());
+        PlatUserRootSet(dir.Path().c_str());
+        ZeViewportInit();
+        ZeMtlInit();
+        ZeTexInit();
+        ZeRndrInit(0);
+        ZeGScnModuleReset(0);
+        ZeCamera camera{};
+        ZeMtxIdentity(&camera.matrix);
+        camera.matrix.m[3][2] = -10.0f;
+        camera.fov = 1.5707964f;
+        camera.aspect = 0.75f;
+        camera.nearPlane = 1.0f;
+        camera.farPlane = 100.0f;
+        camera.viewScale = {1, 1, 1};
+        ZeCameraSet(&camera);
+        buffer = static_cast<uint8_t*>(ZE_ALLOC(1 << 20));
     }
+    void TearDown() override {
+        if (buffer) {
+            ZeGScnFreeAll();
+            ZE_FREE(buffer);
+        }
+        if (device) {
+            ZeRndrRelease();
+            ZeMtlInit();
+            ZeTexReleaseAll();
+            ZeD3DCoreRelease();
+        }
+        if (window) PlatWindowShutdown();
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
+    }
+
+    // Presents the frame and reads back from the window's back buffer.
+    void Present() {
+        ZeRndrEndFrame();
+        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+    }
+
+    HWND window = nullptr;
+    bool device = false;
     ReportCapture reports;
     TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
-    PlatUserRootSet(dir.Path().c_str());
-    ZeViewportInit();
-    ZeMtlInit();
-    ZeTexInit();
-    ZeRndrInit(0);
-    ZeGScnModuleReset(0);
-    ZeCamera camera{};
-    ZeMtxIdentity(&camera.matrix);
-    camera.matrix.m[3][2] = -10.0f;
-    camera.fov = 1.5707964f;
-    camera.aspect = 0.75f;
-    camera.nearPlane = 1.0f;
-    camera.farPlane = 100.0f;
-    camera.viewScale = {1, 1, 1};
-    ZeCameraSet(&camera);
+    uint8_t* buffer = nullptr;
+};
+
+TEST_F(SceneGlWindow, RedAndGreenQuadsFromBothForms) {
     const FixtureScene description = TwoQuads();
     dir.Write("quads.gsc", WriteGsc(description).bytes);
     dir.Write("quads.zep", WriteZep(description).bytes);
-    auto* buffer = static_cast<uint8_t*>(ZE_ALLOC(1 << 20));
     for (const char* form : {"gsc", "zep"}) {
         SCOPED_TRACE(form);
         uint8_t* top = buffer;
@@ -125,10 +165,7 @@ TEST(SceneGlWindow, RedAndGreenQuadsFromBothForms) {
         ASSERT_EQ(ZeRndrBeginFrame(1), 1);
         ZeRndrClear(3, kClear, 1.0f);
         ZeGScnDrawInstances(scene);
-        ZeRndrEndFrame();
-        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        Present();
         EXPECT_TRUE(ShowsAt({-2.0f, 0.0f, 0.0f}, 255, 0, 0)) << "red quad";
         EXPECT_TRUE(ShowsAt({2.0f, 0.0f, 0.0f}, 0, 255, 0)) << "green quad";
         for (int corner = 0; corner < 4; ++corner)
@@ -136,12 +173,53 @@ TEST(SceneGlWindow, RedAndGreenQuadsFromBothForms) {
         EXPECT_EQ(scene->instances.get()[0].flags & ZE_GSCN_INST_VISIBLE, ZE_GSCN_INST_VISIBLE);
         ZeGScnFree(scene);
     }
-    ZE_FREE(buffer);
-    ZeRndrRelease();
-    ZeMtlInit();
-    ZeTexReleaseAll();
-    ZeD3DCoreRelease();
-    PlatWindowShutdown();
-    PlatDataRootSet(nullptr);
-    PlatUserRootSet(nullptr);
+}
+
+// A scenery slot of the red quad with copies 5, 30 and 60 units from the camera, near 10 and far 50: the
+// first two show, the third does not.
+TEST_F(SceneGlWindow, ScenerySlotShowsItsCopiesInsideFar) {
+    dir.Write("quads.gsc", WriteGsc(TwoQuads()).bytes);
+    uint8_t* top = buffer;
+    ZeGScn* scene = ZeGScnLoad(&top, buffer + (1 << 20), "quads.gsc");
+    ASSERT_NE(scene, nullptr) << reports.All();
+    const ZeVec3 places[3] = {{0.0f, -2.0f, -5.0f}, {10.0f, 0.0f, 20.0f}, {-20.0f, 0.0f, 46.0f}};
+    ZeMtx copies[3];
+    for (int c = 0; c < 3; ++c) {
+        ZeMtxIdentity(&copies[c]);
+        ZeMtxTranslate(&copies[c], &places[c]);
+    }
+    std::vector<ZeSceneryDrawSlot> slots(ZE_SCENERY_SLOTS, ZeSceneryDrawSlot{});
+    slots[3] = ZeSceneryDrawSlot{1, scene->objects.get()[0].get(), copies, 0, 1, 3, 10.0f, 50.0f};
+    ZeSceneryInstInstall(nullptr, slots.data());
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrClear(3, kClear, 1.0f);
+    ZeSceneryInstDraw();
+    Present();
+    ZeSceneryInstInstall(nullptr, nullptr);
+    EXPECT_TRUE(ShowsAt(places[0], 255, 0, 0)) << "the copy at 5";
+    EXPECT_TRUE(ShowsAt(places[1], 255, 0, 0)) << "the copy at 30";
+    EXPECT_TRUE(ShowsAt(places[2], 0x40, 0x40, 0x40)) << "the copy at 60";
+    EXPECT_EQ(slots[3].drawn, 1);
+}
+
+// A special drawn at a matrix of the caller's shows there, not at its instance's place.
+TEST_F(SceneGlWindow, SpecialDrawsAtTheGivenMatrix) {
+    FixtureScene description = TwoQuads();
+    description.specials = {{0, "Door_A"}};
+    dir.Write("quads.gsc", WriteGsc(description).bytes);
+    uint8_t* top = buffer;
+    ZeGScn* scene = ZeGScnLoad(&top, buffer + (1 << 20), "quads.gsc");
+    ASSERT_NE(scene, nullptr) << reports.All();
+    ZeSpecial door{};
+    ASSERT_EQ(ZeSpecialFind(scene, &door, "door_a"), 1);
+    ZeMtx at;
+    ZeMtxIdentity(&at);
+    const ZeVec3 place{3.0f, 2.0f, 0.0f};
+    ZeMtxTranslate(&at, &place);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrClear(3, kClear, 1.0f);
+    EXPECT_NE(ZeSpecialDraw(&door, &at), 0);
+    Present();
+    EXPECT_TRUE(ShowsAt(place, 255, 0, 0)) << "the special at the matrix";
+    EXPECT_TRUE(ShowsAt({-2.0f, 0.0f, 0.0f}, 0x40, 0x40, 0x40)) << "its instance's place";
 }
