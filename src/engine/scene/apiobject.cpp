@@ -175,6 +175,8 @@ void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int mapSize, int slotCo
     for (int id = 0; id < mapSize; ++id) sys->idMap[id] = -1;
     sys->events = static_cast<CharacterAnimEffect*>(Carve(cursor, end, sizeof(CharacterAnimEffect) * eventCount, 4));
     if (!sys->events && eventCount > 0) return fail();
+    // An empty event table reads as ended (a zeroed row would be an event of character 0).
+    for (int e = 0; e < eventCount; ++e) sys->events[e].type = 0xFFFF;
     sys->typeTable = typeTable;
     s_sys = sys;
 }
@@ -390,7 +392,7 @@ int APICharacterPose(APICharacterModel* slot, CharacterAnimState* anim, APIChara
     }
     if (!posed) PoseBind(slot->model, joints);
     // An explicit pair lasts one draw.
-    if (anim && !s_sys->keepPair) anim->pairB = -1;
+    if (anim && !(s_sys && s_sys->keepPair)) anim->pairB = -1;
     return posed;
 }
 
@@ -552,7 +554,11 @@ void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, co
     const ZeCharacterHooks& hooks = ZeHooks.character;
     const float frameTime = ZeAnimGetStep();
     const int joinable = slot->model->jointCount < 16 ? slot->model->jointCount : 16;
-    for (const CharacterAnimEffect* row = events; row->type != kEventListEnd; ++row) {
+    // Rows of the system's own table stop at its end even without an end row.
+    const CharacterAnimEffect* last = nullptr;
+    if (s_sys && s_sys->events && events >= s_sys->events && events < s_sys->events + s_sys->eventCount)
+        last = s_sys->events + s_sys->eventCount;
+    for (const CharacterAnimEffect* row = events; row != last && row->type != kEventListEnd; ++row) {
         if (row->type != static_cast<uint16_t>(slot->id) || row->slot != current) continue;
         if (!ConditionsHold(*row, draw)) continue;
         if (!APICharacterEventWindow(*row, anim, time)) continue;

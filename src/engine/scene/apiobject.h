@@ -149,7 +149,7 @@ struct APICharacterSys {
 // The system.
 
 // Carves the system record, the slots with their arrays, the id map and the event records from *cursor
-// (up to end), in that order, all zeroed, ids unmapped. A second call reports "APICharacterSysInit:
+// (up to end), in that order, all zeroed, ids unmapped, event rows ended (type 0xFFFF). A second call reports "APICharacterSysInit:
 // already been intialised." and carves again. A failed carve is reported, leaves the cursor where it
 // was and the system uninitialised.
 void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int mapSize, int slotCount, int animationsPerModel,

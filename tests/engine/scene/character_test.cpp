@@ -116,6 +116,7 @@ TEST_F(Character, TablesAreCarvedOnceAndChecked) {
     APICharacterSys* sys = APICharacterSysGet();
     EXPECT_EQ(sys->slotCount, kSlots);
     for (int id = 0; id < kIds; ++id) EXPECT_EQ(sys->idMap[id], -1);
+    for (int e = 0; e < kEvents; ++e) EXPECT_EQ(sys->events[e].type, 0xFFFF);
     EXPECT_EQ(APICharacterSlotOf(0), nullptr);
 
     reports.Clear();
@@ -403,6 +404,13 @@ TEST_F(Character, EventRowsEmitAtTheModelsJointsAndSetTheirBits) {
     EXPECT_FLOAT_EQ(g_emitted[0].position.x, joints[0].m[3][0] + 10.0f);
     EXPECT_FLOAT_EQ(g_emitted[0].position.y, 1.0f);
     EXPECT_EQ(draw.eventBits, 0x04);
+
+    // The system's own table ends at its size even when every row is a live one.
+    CharacterAnimEffect* table = APICharacterSysGet()->events;
+    for (int e = 0; e < kEvents; ++e) table[e] = rows[0];
+    g_emitted.clear();
+    APICharacterEvents(slot, &draw, &anim, joints.data(), &world, table, 0, nullptr, nullptr);
+    EXPECT_EQ(g_emitted.size(), size_t(kEvents));
 
     // The no-events flag, and a state whose slot has no clip, run nothing.
     g_emitted.clear();
