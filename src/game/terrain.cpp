@@ -10,20 +10,37 @@
 #include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zecamera.h"
+#include "engine/scene/zegscn.h"
 #include "game/terrainmodule.h"
 
 TerrainModuleState g_terrain;
 
 namespace {
 
-// pending: the scene files bind platforms to scene instances (count, override or own matrix, flags word)
-int NoSceneInstances(const ZeGScn*) { return 0; }
-ZeMtx* NoSceneMatrix(ZeGScn*, int) { return nullptr; }
-uint32_t* NoSceneFlags(ZeGScn*, int) { return nullptr; }
-// pending: the camera module's current matrix, once a camera has been set
-int NoCamera(ZeMtx*) { return 0; }
+// Platforms bind to the scene's instances: the override matrix when one is set, else the instance's own.
+int SceneInstanceCount(const ZeGScn* scene) { return scene && scene->instances ? scene->instanceCount : 0; }
+ZeGScnInst* SceneInstance(ZeGScn* scene, int index) {
+    if (index < 0 || index >= SceneInstanceCount(scene)) return nullptr;
+    return &scene->instances.get()[index];
+}
+ZeMtx* SceneInstanceMatrix(ZeGScn* scene, int index) {
+    ZeGScnInst* instance = SceneInstance(scene, index);
+    if (!instance) return nullptr;
+    return instance->overrideMatrix ? instance->overrideMatrix.get() : &instance->matrix;
+}
+uint32_t* SceneInstanceFlags(ZeGScn* scene, int index) {
+    ZeGScnInst* instance = SceneInstance(scene, index);
+    return instance ? &instance->flags : nullptr;
+}
+// The camera module always has a current camera (its default record until one is set).
+int CurrentCameraMatrix(ZeMtx* out) {
+    ZeCameraGetMtx(out);
+    return 1;
+}
 
-constexpr TerrainEngineReads BUILT_IN_READS = {NoSceneInstances, NoSceneMatrix, NoSceneFlags, NoCamera};
+constexpr TerrainEngineReads BUILT_IN_READS = {SceneInstanceCount, SceneInstanceMatrix, SceneInstanceFlags,
+                                                CurrentCameraMatrix};
 
 // The module starts with the built-in reads and its own mover current.
 struct ModuleStart {

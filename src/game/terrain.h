@@ -287,10 +287,8 @@ void TerrainInstanceRelease(int index);
 void TerrainInstancePrepare(TerrainInstance* instance);
 
 // --- What the terrain reads of the scene and the camera ---
-// Set-up binds platforms to scene instances and the tick reads the camera for its view box. The scene
-// and camera modules provide these once they are built; the built-in reads know no scene instances (so
-// every platform piece is refused) and no camera (so the view box is empty and queries walk every
-// platform). Tests install their own.
+// Set-up binds platforms to scene instances and the tick reads the camera for its view box. The built-in
+// reads are the scene records and the camera module's current camera; tests install their own.
 struct TerrainEngineReads {
     int (*sceneInstanceCount)(const ZeGScn* scene);
     ZeMtx* (*sceneInstanceMatrix)(ZeGScn* scene, int index);   // its override matrix when set, else its own

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/scene/zegscn.h"
 #include "game/terrain_fixture.h"
 
 namespace {
@@ -214,6 +215,40 @@ TEST_F(TerrainTest, PlatformsBindToSceneInstancesOrAreRefusedWithTheirTraces) {
         EXPECT_EQ(block->cells[TERRAIN_PLATFORM_CELL].count, 0);
         EXPECT_EQ(block->instances[0].type, TERRAIN_FIXED);
     }
+}
+
+// Without reads of its own the terrain binds platforms to the scene's instance records: the override
+// matrix when one is set, else the instance's own, and the instance's flags word.
+TEST_F(TerrainTest, TheBuiltInReadsBindPlatformsToTheSceneRecords) {
+    auto* scene = static_cast<ZeGScn*>(ZE_ALLOC(int(sizeof(ZeGScn))));
+    auto* instances = static_cast<ZeGScnInst*>(ZE_ALLOC(3 * int(sizeof(ZeGScnInst))));
+    auto* override = static_cast<ZeMtx*>(ZE_ALLOC(int(sizeof(ZeMtx))));
+    memset(scene, 0, sizeof *scene);
+    memset(instances, 0, 3 * sizeof *instances);
+    instances[1].overrideMatrix = override;
+    scene->instanceCount = 3;
+    scene->instances = instances;
+    TerrainEngineReadsInstall(nullptr);
+    const TerRun floor = {{TerFloor(-1, -1, 1, 1, 0)}};
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_PLATFORM, ZeVec3{0, 0, 0}, floor, 1)
+        .Piece(TERRAIN_PLATFORM, ZeVec3{0, 0, 0}, floor, 2)
+        .Piece(TERRAIN_PLATFORM, ZeVec3{0, 0, 0}, floor, 3);  // past the scene's instances
+    {
+        ReportCapture capture;
+        TerrainData* block = Load(builder.Build(), scene);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(capture.Count("out of range instance for platform availble for scene  lvl!!!!!!!!!!!!!******"), 1);
+        ASSERT_EQ(block->cells[TERRAIN_PLATFORM_CELL].count, 2);
+        EXPECT_EQ(block->platforms[0].matrix.get(), override);
+        EXPECT_EQ(block->platforms[0].sceneFlags.get(), &instances[1].flags);
+        EXPECT_EQ(block->platforms[1].matrix.get(), &instances[2].matrix);
+        EXPECT_EQ(block->platforms[1].sceneFlags.get(), &instances[2].flags);
+    }
+    TerrainSetCurrent(nullptr);
+    ZE_FREE(override);
+    ZE_FREE(instances);
+    ZE_FREE(scene);
 }
 
 TEST_F(TerrainTest, AFloorBelowTheIntRangeIsClampedToIt) {
