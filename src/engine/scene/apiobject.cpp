@@ -792,3 +792,31 @@ int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, Chara
     if (anim && !s_sys->keepPair) anim->pairB = -1;
     return result;
 }
+
+int APICharacterMeshList(APICharacterModel* slot, CharacterAnimState* anim, const ZeMtx* matrix, int layer,
+                         APICharacterMeshFunc func, void* data) {
+    if (!slot || !slot->model || !matrix || !func) return 0;
+    const ZeHGobj* model = slot->model;
+    if (layer < 0 || layer >= model->layerCount || !model->layers) return 0;
+    ZeMtx joints[256];
+    const int keepPair = anim ? anim->pairB : -1;
+    APICharacterPose(slot, anim, nullptr, joints, nullptr, 0);
+    if (anim) anim->pairB = static_cast<int16_t>(keepPair);  // listing is not a draw: the pair stays
+    const ZeHGobjLayer& entry = model->layers.get()[layer];
+    int listed = 0;
+    for (const ZePtr32<ZeGobj>* table : {entry.rigid1.get(), entry.rigid2.get()}) {
+        for (int j = 0; table && j < model->jointCount; ++j) {
+            if (!table[j]) continue;
+            ZeMtx world;
+            ZeMtxMul(&world, &joints[j], matrix);
+            func(data, table[j].get(), &world, j);
+            ++listed;
+        }
+    }
+    for (ZeGobj* skinned : {entry.skinned1.get(), entry.skinned2.get()}) {
+        if (!skinned) continue;
+        func(data, skinned, matrix, -1);
+        ++listed;
+    }
+    return listed;
+}

@@ -262,3 +262,11 @@ struct APICharacterDrawArgs {
 // unless the keep-pair flag is set. -> non-zero when anything was queued.
 int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, CharacterAnimState* anim,
                      const APICharacterDrawArgs& args, ZeMtx* joints);
+
+// Lists the meshes a draw of the layer would queue, posed from the animation state: each rigid object
+// at its joint's world matrix (joint x matrix), each skinned object at the matrix. -> the number listed.
+// The shattering effects take a character's meshes from here.
+struct ZeGobj;
+typedef void (*APICharacterMeshFunc)(void* data, ZeGobj* object, const ZeMtx* world, int joint);
+int APICharacterMeshList(APICharacterModel* slot, CharacterAnimState* anim, const ZeMtx* matrix, int layer,
+                         APICharacterMeshFunc func, void* data);

@@ -518,4 +518,37 @@ TEST_F(Character, ADrawPosesLightsAndQueuesTheCharacterAndEndsTheExplicitPair) {
     EXPECT_FLOAT_EQ(joints[0].m[3][1], 1.0f);  // then the fallback again
 }
 
+TEST_F(Character, MeshListingGivesEachMeshAtItsPosedPlace) {
+    dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
+    g_rows[1].animations = List({Entry("a", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED)});
+    const uint8_t hero[] = {1, 1, 255};
+    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
+    APICharacterModel* slot = APICharacterSlotOf(1);
+    ASSERT_NE(slot, nullptr);
+    CharacterAnimState anim{};
+    anim.pairB = -1, anim.fallbackSlot = 1, anim.fallbackTime = 1.0f;
+    ZeMtx at;
+    ZeMtxIdentity(&at);
+    at.m[3][0] = 5.0f;
+    struct Listed {
+        int joint;
+        float x, y;
+    };
+    std::vector<Listed> listed;
+    const int count = APICharacterMeshList(
+        slot, &anim, &at, 0,
+        [](void* data, ZeGobj*, const ZeMtx* world, int joint) {
+            static_cast<std::vector<Listed>*>(data)->push_back({joint, world->m[3][0], world->m[3][1]});
+        },
+        &listed);
+    // The sample model: a rigid object on joint 0 (lifted 1 by the clip) and a skinned object.
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].joint, 0);
+    EXPECT_FLOAT_EQ(listed[0].x, 5.0f);
+    EXPECT_FLOAT_EQ(listed[0].y, 1.0f);
+    EXPECT_EQ(listed[1].joint, -1);
+    EXPECT_EQ(APICharacterMeshList(slot, &anim, &at, 7, [](void*, ZeGobj*, const ZeMtx*, int) {}, nullptr), 0);
+}
+
 }  // namespace
