@@ -820,3 +820,13 @@ int APICharacterMeshList(APICharacterModel* slot, CharacterAnimState* anim, cons
     }
     return listed;
 }
+
+void APICharacterDrawStateInit(APICharacterDrawState* draw, const ZeVec3* position, const ZeVec3* previousPosition,
+                               const ZeMtx* frame) {
+    *draw = APICharacterDrawState{};
+    draw->target = -1;
+    draw->heights[0] = draw->heights[1] = 2000000.0f;
+    draw->position = position;
+    draw->previousPosition = previousPosition;
+    draw->frame = frame;
+}

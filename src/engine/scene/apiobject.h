@@ -66,6 +66,10 @@ struct APICharacterDrawState {
     const ZeMtx* frame;   // the character's frame (turns root motion into the world)
 };
 
+// The state of a character being made: no target, no stored heights, the three pointers into its object.
+void APICharacterDrawStateInit(APICharacterDrawState* draw, const ZeVec3* position, const ZeVec3* previousPosition,
+                               const ZeMtx* frame);
+
 // One row of a type's animation list (64 bytes); a row with a null name ends the list.
 struct CharacterAnimEntry {
     ZePtr32<const char> name;
