@@ -10,28 +10,13 @@
 
 #include "actors/ai/aicharacter.h"
 #include "engine/core/VuMath.h"
+#include "engine/scene/apiobject.h"
 #include "game/sockpos.h"
 
 struct CharacterType;
 struct CharacterPad;
 struct ForceObject;
 struct RtlLightSet;
-
-// The character's animation state, read and written by the character model interface and the
-// character code.
-struct CharacterAnimState {
-    float fallbackTime, previousTime;
-    float blendNumerator, blendDenominator;  // the blend weight is their quotient
-    float time1, time2;
-    uint8_t blendFlag;
-    uint8_t animFlags;     // bit 1 looping, bit 3 wrapped, bit 6 event position to take over
-    int16_t slot1, slot2, fallbackSlot;      // -1 or out of range: none
-    int16_t pairA, pairB;  // the explicit pair; B -1 none
-    float pairWeight;
-    float animTime, idleTime, idleLimit;
-    int16_t playSlot, prevSlot, curSlot, reqSlot, reqSlot2;
-    int16_t pad;
-};
 
 // The control record.
 struct CharacterControl {
@@ -71,6 +56,7 @@ struct GameObject {
     GameObject* owner;
     AICharacter* aiPtr;
     CharacterAnimState anim;
+    APICharacterDrawState draw;  // the event and root-motion fields the model interface reads
     void* model;
     CharacterType* type;
     ZeVec3 pos;

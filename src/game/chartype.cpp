@@ -7,6 +7,7 @@
 #include "actors/gameobject_record.h"
 #include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zehooks.h"
 
 namespace {
 
@@ -132,4 +133,34 @@ int CharacterInCategory(const GameObject* character, int category) {
     if (!character || !character->type || category < 0 || category >= CHARACTER_CATEGORY_COUNT) return 0;
     const uint32_t mask = CATEGORY_MASKS[category];
     return (character->type->flags & mask) == mask;
+}
+
+namespace {
+const CharacterType* TypeRow(void* table, int id) {
+    if (!table || id < 0 || id >= CHARACTER_TYPE_COUNT) return nullptr;
+    const CharacterType* row = &static_cast<const CharacterType*>(table)[id];
+    return row->number == -1 ? nullptr : row;
+}
+}  // namespace
+
+void CharacterTypeHooksFill(ZeCharacterHooks* hooks) {
+    hooks->typeFolder = [](void* table, int id) -> const char* {
+        const CharacterType* row = TypeRow(table, id);
+        return row ? row->directory.get() : nullptr;
+    };
+    hooks->typeModelName = [](void* table, int id) -> const char* {
+        const CharacterType* row = TypeRow(table, id);
+        return row ? row->name.get() : nullptr;
+    };
+    hooks->typeAnimations = [](void* table, int id) -> const CharacterAnimEntry* {
+        const CharacterType* row = TypeRow(table, id);
+        return row ? row->animations.get() : nullptr;
+    };
+    hooks->typePermanent = [](void* table, int id) {
+        const CharacterType* row = TypeRow(table, id);
+        return row && (row->flags & CHARF_PERMANENT) ? 1 : 0;
+    };
+    hooks->typeSetPermanent = [](void* table, int id) {
+        if (CharacterType* row = const_cast<CharacterType*>(TypeRow(table, id))) row->flags |= CHARF_PERMANENT;
+    };
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/core/zeptr32.h"
+#include "engine/scene/apiobject.h"
 
 struct GameObject;
 
@@ -25,6 +26,7 @@ enum {
 // CharacterType flags. Multi-bit values are masks a type matches only with all their bits.
 enum : uint32_t {
     CHARF_CONFIGURED = 0x1,
+    CHARF_PERMANENT = 0x2,  // the model stays loaded across levels (set by the permanent load)
     CHARF_BADDIE = 0x4,
     CHARF_VANTOR = 0x8,
     CHARF_COGWEN = 0x10,
@@ -147,48 +149,8 @@ static_assert(offsetof(CharacterParams, coinValue) == 156 && offsetof(CharacterP
 static_assert(offsetof(CharacterParams, weaponLocators) == 176 && offsetof(CharacterParams, variant) == 201,
               "the locator bytes end with the variant");
 
-// One row of a type's animation list (64 bytes); a row with a null name ends the list.
-struct CharacterAnimEntry {
-    ZePtr32<const char> name;
-    uint16_t slot;   // the animation slot
-    uint16_t flags;  // ANIMF_*
-    uint8_t minRepeats, maxRepeats, priority, byte11;
-    float blendIn, blendOut;  // 0.2 each
-    float framesPerSecond;    // 30.0
-    float speedMulSpeed, speedMulMaxFps;
-    float speed;
-    float frames[4];
-    float rootOffset[3];  // the offset values the character model interface blends in root motion
-};
-static_assert(sizeof(CharacterAnimEntry) == 64, "an animation row is 64 bytes");
-static_assert(offsetof(CharacterAnimEntry, slot) == 4 && offsetof(CharacterAnimEntry, blendIn) == 12,
-              "slot, flags and the bytes lead");
-static_assert(offsetof(CharacterAnimEntry, frames) == 36 && offsetof(CharacterAnimEntry, rootOffset) == 52,
-              "the frames and the root offsets close the row");
-
-// One animation effect (52 bytes): the event record the character model interface walks.
-struct CharacterAnimEffect {
-    uint16_t type;            // the character type; CHARACTER_EFFECT_END ends a list
-    int16_t debrisType;       // -1 none
-    uint16_t slot;            // the animation slot
-    uint8_t bitsOn, bitsOff;  // state bits set and cleared on the character
-    float frame, frame2;
-    float particleRate;
-    uint32_t flags;     // EFFECTF_*
-    uint16_t locators;  // bit n: locator n
-    uint8_t random;     // probability x 255
-    uint8_t particleCount;
-    float rumble, buzz, judder;
-    int16_t sound;      // -1 none
-    uint16_t surfaces;  // surface mask
-    float minValue;     // also the volume
-    float maxValue;
-};
-static_assert(sizeof(CharacterAnimEffect) == 52, "an effect record is 52 bytes");
-static_assert(offsetof(CharacterAnimEffect, frame) == 8 && offsetof(CharacterAnimEffect, flags) == 20,
-              "frames and flags");
-static_assert(offsetof(CharacterAnimEffect, sound) == 40 && offsetof(CharacterAnimEffect, maxValue) == 48,
-              "sound, surfaces and the values close the record");
+// CharacterAnimEntry and CharacterAnimEffect, the rows the character model interface reads, are
+// declared with it (engine/scene/apiobject.h).
 
 // One row of CharacterTypeTable (96 bytes).
 struct CharacterType {
@@ -230,6 +192,11 @@ extern const CharacterParams CHARACTER_PARAMS_DEFAULT;
 // The surfaces counted as solid; an effect for non-solid surfaces takes its complement.
 // pending: the characters code sets the solid-surface mask; until then every surface counts as solid
 extern uint16_t SolidSurfaceMask;
+
+struct ZeCharacterHooks;
+// Fills the character hooks that read the table's rows for the character model interface (the folder,
+// the model name, the animation list and the permanent mark of a row, by type number).
+void CharacterTypeHooksFill(ZeCharacterHooks* hooks);
 
 // Start-up (and tests): every row back to its static defaults, sharing the default block, which is
 // made in the arena at the first call. 0 (reported) when the arena has no room for it.

@@ -11,6 +11,7 @@
 
 struct ZeVec3;
 struct ZeMtx;
+struct CharacterAnimEntry;
 
 // --- The entry point (engine/pc/pcapi): the game's main routine ---
 typedef int (*ZeGameMainFunc)(int count, char** list);
@@ -64,6 +65,19 @@ struct ZeCharacterHooks {
     // The root motion of a pose: the root matrix, its translation and the character record, with the
     // pose builder's flag; default: the motion is not applied.
     void (*rootMotion)(const ZeMtx* root, const ZeVec3* translation, void* character, int flag);
+    // The rows of the character-type table the game passed to APICharacterSysInit, by character id:
+    // the folder under "chars\", the model name, the animation list, the permanent mark (read and
+    // set); default: no row (the folder null), so nothing loads.
+    const char* (*typeFolder)(void* table, int id);
+    const char* (*typeModelName)(void* table, int id);
+    const CharacterAnimEntry* (*typeAnimations)(void* table, int id);
+    int (*typePermanent)(void* table, int id);
+    void (*typeSetPermanent)(void* table, int id);
+    // An animation event's effect: the effect id at the position, count times, with a velocity or a
+    // matrix when given; default: skipped.
+    void (*emitEffect)(int effect, const ZeVec3* position, int count, const ZeVec3* velocity, const ZeMtx* matrix);
+    // An animation event's sound at the position; default: skipped.
+    void (*eventSound)(int sound, const ZeVec3* position);
 };
 
 // --- The material system's frame draw (engine/render/zemtl): the debris system's end-of-frame draws, run

@@ -19,16 +19,19 @@ struct ZeMtl;
 struct ZeTexAnimSet;
 
 // A joint (96 bytes): its matrix in its parent's space, an offset at 76 (fixed up when non-zero) and
-// the parent index at 80 (255 = the root, placed by the object matrix). Parents precede their children.
+// the parent index at 80 (255 = the root, placed by the object matrix) and the pose flags at 81 (the
+// pose builders read them). Parents precede their children.
 struct ZeJoint {
     ZeMtx local;
     uint8_t unused64[12];
     ZePtr32<uint8_t> word76;
     uint8_t parent;
-    uint8_t unused81[15];
+    uint8_t flags;
+    uint8_t unused82[14];
 };
 static_assert(sizeof(ZeJoint) == 96, "a joint is 96 bytes");
-static_assert(offsetof(ZeJoint, word76) == 76 && offsetof(ZeJoint, parent) == 80, "joint fields");
+static_assert(offsetof(ZeJoint, word76) == 76 && offsetof(ZeJoint, parent) == 80 && offsetof(ZeJoint, flags) == 81,
+              "joint fields");
 
 // A locator (80 bytes): a matrix in the space of its joint, an offset at 64 (fixed up when non-zero)
 // and the joint index at 68 (255 = not attached).
@@ -76,8 +79,8 @@ struct ZeHGobj {
     int32_t one;
     ZePtr32<ZeJoint> joints;
     ZePtr32<ZeMtx> bindMatrices;  // per joint: model space to the joint's space
-    ZePtr32<ZeMtx> jointTable2;
-    ZePtr32<uint8_t> furtherTable;
+    ZePtr32<ZeMtx> jointTable2;  // per joint: its orientation (the pose builders' flags bit 5)
+    ZePtr32<uint8_t> furtherTable;  // the joint-id table: joint index per id below count40 (255 none)
     ZePtr32<ZeHGobjLayer> layers;
     ZePtr32<ZeLocator> locators80;  // the 80-byte locators of the file
     ZePtr32<uint8_t> table56;

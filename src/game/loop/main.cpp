@@ -101,6 +101,7 @@ void GameHooksInstall() {
         *farDistance = SfxFarDistance;
     };
     hooks.character.lighting = CharacterLightingCallback;
+    CharacterTypeHooksFill(&hooks.character);
     // The material system's frame draw ends with the glass debris.
     hooks.debris.drawGlass = DebrisDrawGlass;
     // The scenery instances' collision sets and dynamic instances.

@@ -2,7 +2,8 @@
 // Xvfb by ctest; skipped without a display), read back from the window: a scene of a red and a green
 // textured quad, loaded as ".gsc" and as ".zep", drawn by the instance pass (the quads share one vertex
 // and one index buffer, so the second is drawn from its base vertex and start index: red left, green
-// right, the clear colour in the corners); a scenery slot's copies; a special drawn at a given matrix.
+// right, the clear colour in the corners); a scenery slot's copies; a special drawn at a given matrix; a
+// two-joint character posed by a packed clip.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zecarve.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcore.h"
@@ -19,12 +21,16 @@
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zeviewport.h"
+#include "engine/scene/apiobject.h"
+#include "engine/scene/zeanim.h"
+#include "engine/scene/zeghg.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zescenery.h"
 #include "engine/scene/zespecial.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/winuser.h"
+#include "support/anim_files.h"
 #include "support/capture.h"
 #include "support/scene_files.h"
 
@@ -222,4 +228,79 @@ TEST_F(SceneGlWindow, SpecialDrawsAtTheGivenMatrix) {
     Present();
     EXPECT_TRUE(ShowsAt(place, 255, 0, 0)) << "the special at the matrix";
     EXPECT_TRUE(ShowsAt({-2.0f, 0.0f, 0.0f}, 0x40, 0x40, 0x40)) << "its instance's place";
+}
+
+// A two-joint character, the red quad on joint 0 and the green one on joint 1 (3 units along x in the
+// bind pose), drawn by the character interface posed by a packed clip that turns joint 0 a quarter turn
+// about z: the green quad shows where the pose puts joint 1, (0, 3), not at its bind place.
+TEST_F(SceneGlWindow, CharacterShowsItsJointsWhereThePosePutsThem) {
+    dir.Write("quads.gsc", WriteGsc(TwoQuads()).bytes);
+    uint8_t* top = buffer;
+    uint8_t* const end = buffer + (1 << 20);
+    ZeGScn* scene = ZeGScnLoad(&top, end, "quads.gsc");
+    ASSERT_NE(scene, nullptr) << reports.All();
+
+    auto* model = static_cast<ZeHGobj*>(ZeCarve(&top, end, sizeof(ZeHGobj), 16));
+    auto* joints = static_cast<ZeJoint*>(ZeCarve(&top, end, 2 * sizeof(ZeJoint), 16));
+    auto* layer = static_cast<ZeHGobjLayer*>(ZeCarve(&top, end, sizeof(ZeHGobjLayer), 16));
+    auto* rigid = static_cast<ZePtr32<ZeGobj>*>(ZeCarve(&top, end, 2 * sizeof(ZePtr32<ZeGobj>), 16));
+    ASSERT_TRUE(model && joints && layer && rigid);
+    memset(model, 0, sizeof(ZeHGobj));
+    memset(joints, 0, 2 * sizeof(ZeJoint));
+    memset(layer, 0, sizeof(ZeHGobjLayer));
+    for (int j = 0; j < 2; ++j) ZeMtxIdentity(&joints[j].local);
+    joints[0].parent = 255;
+    joints[1].local.m[3][0] = 3.0f;
+    rigid[0] = scene->objects.get()[0].get();
+    rigid[1] = scene->objects.get()[1].get();
+    layer->rigid1 = rigid;
+    model->joints = joints;
+    model->layers = layer;
+    model->jointCount = 2;
+    model->layerCount = 1;
+    model->locatorsOff = 1;
+
+    PackedRecord record;
+    record.frames = 10.0f;
+    record.joints = 2;
+    const float values[2][9] = {{0, 0, 0, 0, 0, 1.5707964f, 1, 1, 1}, {3, 0, 0, 0, 0, 0, 1, 1, 1}};
+    for (const auto& joint : values)
+        for (float v : joint) record.slots.push_back({0, v, -1});
+    record.jointFlags = {0x01, 0x01};
+    const std::string clip = AnimDataFile(ZE_ANIMDATA_FORMAT_NEW, {record}, {}).bytes;
+    auto* header = static_cast<ZeAnimDataHeader*>(ZeCarve(&top, end, int(clip.size()), 16));
+    ASSERT_NE(header, nullptr);
+    memcpy(header, clip.data(), clip.size());
+    const ZeAnimDataRoot* root = ZeAnimDataFixNew(int(clip.size()), &header);
+    ASSERT_NE(root, nullptr) << reports.All();
+
+    APICharacterSysReset();
+    APICharacterSysInit(&top, end, 4, 1, 4, 0, nullptr);
+    ASSERT_NE(APICharacterSysGet(), nullptr);
+    APICharacterModel* slot = &APICharacterSysGet()->slots[0];
+    CharacterAnimEntry entry{};
+    entry.flags = CHARANIMENTRY_PACKED;
+    slot->model = model;
+    slot->clips[1] = ZeAnimDataRecord(root, 0);
+    slot->entries[1] = &entry;
+    CharacterAnimState anim{};
+    anim.pairB = -1;
+    anim.fallbackSlot = 1;
+    anim.fallbackTime = 1.0f;
+    APICharacterDrawState draw{};
+    ZeMtx at, posed[2];
+    ZeMtxIdentity(&at);
+    APICharacterDrawArgs args{};
+    args.matrix = &at;
+    args.noViewTest = 1;
+
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrClear(3, kClear, 1.0f);
+    EXPECT_NE(APICharacterDraw(slot, &draw, &anim, args, posed), 0);
+    Present();
+    slot->model = nullptr;  // the model is this test's own memory
+    APICharacterSysReset();
+    EXPECT_TRUE(ShowsAt({0.0f, 0.0f, 0.0f}, 255, 0, 0)) << "joint 0";
+    EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 0.0f}, 0, 255, 0)) << "joint 1 where the pose puts it";
+    EXPECT_TRUE(ShowsAt({3.0f, 0.0f, 0.0f}, 0x40, 0x40, 0x40)) << "joint 1's bind place";
 }
