@@ -50,8 +50,9 @@ ZeMtx s_tempMatrices[ZE_RNDR_TEMP_MATRICES];
 int s_tempMatricesUsed;
 ZeVec3 s_tempVertices[ZE_RNDR_TEMP_VERTICES];
 int s_tempVerticesUsed;
-uint32_t s_deformerSpace[ZE_RNDR_DEFORMER_UNITS];
-float s_blendWeights[ZE_RNDR_BLEND_WEIGHTS];
+// Deformer records live in the engine arena: a layer's blend value is a record's 4-byte arena offset.
+uint32_t* s_deformerSpace;
+uint32_t s_blendWeights[ZE_RNDR_BLEND_WEIGHTS];
 
 uint32_t SwapRedBlue(uint32_t colour) {
     return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
@@ -389,13 +390,18 @@ void* ZeRndrBlendDeformerAlloc(int weightCount) {
         ZE_ERROR("No free blend shape deformer weights");
         return nullptr;
     }
+    if (!s_deformerSpace) {
+        s_deformerSpace = static_cast<uint32_t*>(
+            ZeArenaAllocPermanent(ZE_RNDR_DEFORMER_UNITS * int(sizeof(uint32_t)), 16, "blend-shape deformers"));
+        if (!s_deformerSpace) return nullptr;
+    }
     *left -= units;
     uint32_t* block = &s_deformerSpace[*left];
     std::memset(block, 0, sizeof(uint32_t) * static_cast<size_t>(units));
     return block;
 }
 
-float* ZeRndrBlendWeightsAlloc(int count) {
+uint32_t* ZeRndrBlendWeightsAlloc(int count) {
     int* left = ZeRndrBlendWeightsLeft();
     if (count < 0 || *left - count < 0) {
         ZE_ERROR("No free blend shape deformer weights");

@@ -105,9 +105,12 @@ ZeVec3* ZeRndrTempVtxAlloc(int count);
 void ZeRndrTempVtxRelease(int count);
 int ZeRndrTempMtxUsed();
 int ZeRndrTempVtxUsed();
-// 4 x n + 516 deformer units (4 bytes each), zeroed; null when the frame's space is used up.
+// 4 x n + 516 deformer units (4 bytes each) in the engine arena, zeroed; null when the frame's space is
+// used up. A deformer record is a ZeBlendWeights header {word, weight count} followed by the weights.
 void* ZeRndrBlendDeformerAlloc(int weightCount);
-float* ZeRndrBlendWeightsAlloc(int count);
+// n 32-bit slots of the frame's blend-value store (a layer's blend value: its deformer record's arena
+// offset, 0 for none); null when the store is used up.
+uint32_t* ZeRndrBlendWeightsAlloc(int count);
 
 // ---------------------------------------------------------------------------------------------------
 // Further entries.

@@ -762,6 +762,34 @@ void CharacterAnimTimeRandom(const APICharacterModel* slot, CharacterAnimState* 
 // ---------------------------------------------------------------------------------------------------
 // Drawing.
 
+namespace {
+
+const ZeAnim* ShapeClipOf(const APICharacterModel* slot, int animSlot) {
+    return SlotValid(animSlot) ? static_cast<const ZeAnim*>(slot->shapeClips[animSlot]) : nullptr;
+}
+
+// The blend-shape weights for this draw, one entry per layer of the model (the queue reads a layer's
+// value by its number), shape 0 in the first: blending, the two slots' ".bsa" clips blended when both
+// have one, else slot 2's, else slot 1's; not blending, the fallback slot's. Null without a clip.
+const uint32_t* ShapeWeights(const APICharacterModel* slot, const CharacterAnimState* anim) {
+    if (!anim) return nullptr;
+    const int layerCount = slot->model->layerCount;
+    if (!anim->blendFlag) {
+        const ZeAnim* clip = ShapeClipOf(slot, anim->fallbackSlot);
+        return clip ? PoseBlendShapeWeights(layerCount, nullptr, clip, anim->fallbackTime) : nullptr;
+    }
+    const ZeAnim* first = ShapeClipOf(slot, anim->slot1);
+    const ZeAnim* second = ShapeClipOf(slot, anim->slot2);
+    if (first && second)
+        return PoseBlendShapeWeights2(layerCount, nullptr, first, anim->time1, second, anim->time2,
+                                      APICharacterBlendWeight(anim));
+    if (second) return PoseBlendShapeWeights(layerCount, nullptr, second, anim->time2);
+    if (first) return PoseBlendShapeWeights(layerCount, nullptr, first, anim->time1);
+    return nullptr;
+}
+
+}  // namespace
+
 int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, CharacterAnimState* anim,
                      const APICharacterDrawArgs& args, ZeMtx* joints) {
     if (!s_sys || !slot || !slot->model || !joints) return 0;
@@ -776,16 +804,16 @@ int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, Chara
     // The per-draw preparation: the layers to draw.
     const int layerCount = args.layers ? args.layerCount : 1;
     if (visible && layerCount > 0) {
-        // pending: the blend-shape weights come with the blend-shape pose builders
+        const uint32_t* shapeWeights = s_sys->suppress[0] ? nullptr : ShapeWeights(slot, anim);
         if (!s_sys->suppress[1]) APICharacterPose(slot, anim, draw, joints, args.overrides, args.overrideCount);
         if (!args.noEvents && !s_sys->suppress[2])
             APICharacterEvents(slot, draw, anim, joints, args.matrix, args.events, 0, args.eventCallback,
                                args.eventData);
         if (ZeHooks.character.lighting) ZeHooks.character.lighting(args.character);
-        result = ZeRndrHGobj(model, args.matrix, layerCount, args.layers, joints, nullptr);
+        result = ZeRndrHGobj(model, args.matrix, layerCount, args.layers, joints, shapeWeights);
         if (args.reflection && ZeShadowMapPassDrawing() == 0) {
             // pending: the shadow module opens and closes the reflection bracket around this draw
-            result |= ZeRndrHGobj(model, args.reflection, layerCount, args.layers, joints, nullptr);
+            result |= ZeRndrHGobj(model, args.reflection, layerCount, args.layers, joints, shapeWeights);
         }
     }
     std::memset(s_sys->suppress, 0, sizeof s_sys->suppress);

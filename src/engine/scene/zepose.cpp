@@ -1,10 +1,14 @@
 #include "engine/scene/zepose.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/core/zearena.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zeapishader.h"
+#include "engine/render/zerndrstore.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zeghg.h"
 
@@ -544,3 +548,66 @@ void PoseBind(const ZeHGobj* model, ZeMtx* out) {
 }
 
 int ZePoseMaxJointCount() { return s_maxJointCount; }
+
+// ---------------------------------------------------------------------------------------------------
+// Blend-shape weights.
+
+namespace {
+
+struct ShapeSource {
+    const ZeAnim* clip;
+    ZeAnimTimeContext context;
+    float weight;
+};
+
+// The clip's first-node channel set for a shape id; null when the clip has none for it.
+const ZeAnimChannelSet* ShapeSet(const ZeAnim* clip, int id) {
+    if (!clip || clip->nodeCount < 1 || !clip->nodes) return nullptr;
+    const ZeAnimNode* node = clip->nodes.get()[0].get();
+    if (!node || !node->sets || id >= node->setCount) return nullptr;
+    return node->sets.get()[id].get();
+}
+
+uint32_t* BlendShapeWeights(int count, const int16_t* ids, const ShapeSource* sources, int sourceCount) {
+    if (count < 1 || !sources[0].clip) return nullptr;
+    uint32_t* values = ZeRndrBlendWeightsAlloc(count);
+    if (!values) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        values[i] = 0;
+        // A null id list is one entry, shape 0.
+        if (!ids && i > 0) continue;
+        const int id = ids ? ids[i] : 0;
+        if (id < 0) continue;
+        int channels = 0;
+        for (int s = 0; s < sourceCount; ++s)
+            if (const ZeAnimChannelSet* set = ShapeSet(sources[s].clip, id))
+                channels = std::max<int>(channels, set->count);
+        auto* record = static_cast<ZeBlendWeights*>(ZeRndrBlendDeformerAlloc(channels));
+        if (!record) continue;
+        record->count = uint32_t(channels);
+        float* weights = reinterpret_cast<float*>(record + 1);
+        for (int s = 0; s < sourceCount; ++s) {
+            const ZeAnimChannelSet* set = ShapeSet(sources[s].clip, id);
+            for (int c = 0; set && c < set->count; ++c)
+                weights[c] += sources[s].weight * KeyedChannel(set, &sources[s].context, c, 0.0f);
+        }
+        values[i] = ZeArenaOffsetOf(record);
+    }
+    return values;
+}
+
+}  // namespace
+
+uint32_t* PoseBlendShapeWeights(int count, const int16_t* ids, const ZeAnim* clip, float time) {
+    ShapeSource source = {clip, {}, 1.0f};
+    ZeAnimTimeContextSet(&source.context, time);
+    return BlendShapeWeights(count, ids, &source, 1);
+}
+
+uint32_t* PoseBlendShapeWeights2(int count, const int16_t* ids, const ZeAnim* clip, float time, const ZeAnim* clip2,
+                                 float time2, float weight) {
+    ShapeSource sources[2] = {{clip, {}, 1.0f - weight}, {clip2, {}, weight}};
+    ZeAnimTimeContextSet(&sources[0].context, time);
+    ZeAnimTimeContextSet(&sources[1].context, time2);
+    return BlendShapeWeights(count, ids, sources, 2);
+}

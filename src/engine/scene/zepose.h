@@ -144,6 +144,17 @@ void PoseBlendAnimsMtx(const ZeHGobj* model, const ZeAnimPacked* anim, float tim
                        ZePoseRootCallback callback, void* user);
 void PoseBlendAnimsOld(const ZeHGobj* model, const ZeAnim* anim, float time, const ZeAnim* anim2, float time2,
                        float weight, ZeMtx* out, const ZePoseOverride* overrides, int overrideCount);
+// Blend-shape weights of a model's layers from a keyed ".bsa" clip at a time: for each of count shape ids
+// (null: one entry, id 0) the arena offset of a deformer record (ZeRndrBlendDeformerAlloc) whose weights
+// are the values of the clip's first-node channel set for that id (an animated channel's curve value,
+// else its constant). A negative id leaves its entry 0; an id with no set gets an empty record. -> the
+// count entries from the frame's blend-value store (ZeRndrHGobj's layer values), or null for a null
+// clip, a count below 1 or a full store.
+uint32_t* PoseBlendShapeWeights(int count, const int16_t* ids, const ZeAnim* clip, float time);
+// As above from two clips: each weight is value(first) x (1 - weight) + value(second) x weight, a
+// channel that a clip lacks counting 0.0.
+uint32_t* PoseBlendShapeWeights2(int count, const int16_t* ids, const ZeAnim* clip, float time, const ZeAnim* clip2,
+                                 float time2, float weight);
 // The bind pose: each joint's own local matrix chained to its parent.
 void PoseBind(const ZeHGobj* model, ZeMtx* out);
 

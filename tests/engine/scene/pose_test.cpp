@@ -10,6 +10,9 @@
 
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
+#include "engine/core/zearena.h"
+#include "engine/render/zeapishader.h"
+#include "engine/render/zerndr.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zeghg.h"
 #include "engine/scene/zepose.h"
@@ -419,3 +422,78 @@ TEST(JointTable, CarvesAreCheckedAndFillsStopAtTheEntryCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ".bsa"-style clip: its first node has two sets, set 0 with the given channels (the first value,
+// 0.5, then an animated channel whose one-key curve holds curveValue), set 1 absent.
+ZeAnim* ShapeClip(int channels, float first, float curveValue) {
+    ZeAnim* clip = ZeAnimSetCreate(1);
+    ZeAnimNode* node = ZeAnimNodeCreate(2);
+    clip->nodes.get()[0] = node;
+    ZeAnimChannelSet* set = ZeAnimChannelsCreate(channels);
+    node->sets.get()[0] = set;
+    const float values[3] = {first, 0.5f, ZE_ANIM_ANIMATED};
+    for (int c = 0; c < channels; ++c) set->values.get()[c] = values[c];
+    if (channels > 2) {
+        ZeAnimCurve* curve = ZeAnimCurveCreate(1);
+        curve->keys.get()[0] = ZeAnimKey{1, 0, 0, curveValue};
+        curve->mask[0] = 0x01;
+        set->curves.get()[2] = curve;
+    }
+    return clip;
+}
+
+// The weights of the deformer record an entry names (empty for none).
+std::vector<float> RecordWeights(uint32_t entry) {
+    if (!entry) return {};
+    const auto* record = reinterpret_cast<const ZeBlendWeights*>(ze_arenaBase + entry);
+    const auto* weights = reinterpret_cast<const float*>(record + 1);
+    return std::vector<float>(weights, weights + record->count);
+}
+
+}  // namespace
+
+// Each entry names a deformer record holding its shape's channel values at the time (a curve's value for
+// an animated channel); a shape without a set gets an empty record, a negative id none; two clips blend
+// channel by channel, a channel one clip lacks counting 0.
+TEST(PoseBlendShapes, EntriesNameRecordsOfTheirShapesWeights) {
+    *ZeRndrBlendWeightsLeft() = ZE_RNDR_BLEND_WEIGHTS;
+    *ZeRndrDeformerUnits() = ZE_RNDR_DEFORMER_UNITS;
+    ZeAnim* a = ShapeClip(3, 0.25f, 0.75f);
+    ZeAnim* b = ShapeClip(2, 1.0f, 0.0f);
+
+    const int16_t ids[4] = {0, 1, 7, -1};
+    const uint32_t* entries = PoseBlendShapeWeights(4, ids, a, 1.0f);
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(RecordWeights(entries[0]), (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    for (int i : {1, 2}) {
+        EXPECT_NE(entries[i], 0u) << "a shape without a set still gets a record, " << i;
+        EXPECT_TRUE(RecordWeights(entries[i]).empty()) << i;
+    }
+    EXPECT_EQ(entries[3], 0u);
+
+    entries = PoseBlendShapeWeights(2, nullptr, a, 1.0f);  // no id list: shape 0 in the first entry only
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(RecordWeights(entries[0]).size(), 3u);
+    EXPECT_EQ(entries[1], 0u);
+
+    entries = PoseBlendShapeWeights2(1, nullptr, a, 1.0f, b, 1.0f, 0.25f);
+    ASSERT_NE(entries, nullptr);
+    const std::vector<float> blended = RecordWeights(entries[0]);
+    ASSERT_EQ(blended.size(), 3u);
+    EXPECT_FLOAT_EQ(blended[0], 0.25f * 0.75f + 1.0f * 0.25f);
+    EXPECT_FLOAT_EQ(blended[1], 0.5f);
+    EXPECT_FLOAT_EQ(blended[2], 0.75f * 0.75f) << "the second clip lacks the channel";
+
+    EXPECT_EQ(PoseBlendShapeWeights(1, nullptr, nullptr, 1.0f), nullptr);
+    EXPECT_EQ(PoseBlendShapeWeights(0, nullptr, a, 1.0f), nullptr);
+    {
+        ReportCapture reports;
+        *ZeRndrBlendWeightsLeft() = 1;
+        EXPECT_EQ(PoseBlendShapeWeights(2, nullptr, a, 1.0f), nullptr);
+        EXPECT_EQ(reports.Count("No free blend shape deformer weights"), 1);
+    }
+    ZeAnimFree(b);
+    ZeAnimFree(a);
+}
