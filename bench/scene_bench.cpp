@@ -20,6 +20,7 @@
 #include "engine/render/zetexanim.h"
 #include "engine/render/zeviewport.h"
 #include "engine/scene/zegscn.h"
+#include "engine/scene/zexscn.h"
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
 #include "platform/paths.h"
@@ -143,6 +144,33 @@ BENCHMARK(BM_SceneLoadGsc4MB)->Unit(benchmark::kMillisecond);
 
 void BM_SceneReadZep4MB(benchmark::State& state) { LoadLoop(state, SyntheticZep(), "bench.zep", "bench.gsc"); }
 BENCHMARK(BM_SceneReadZep4MB)->Unit(benchmark::kMillisecond);
+
+// The same image fixed up from memory: the file's bytes are copied into a fresh 4,096-aligned image
+// outside the timing (the fix-up works in place), then parsed, fixed up and given its device buffers.
+void BM_SceneFixZep4MB(benchmark::State& state) {
+    Device device;
+    const std::string& bytes = SyntheticZep();
+    auto* block = static_cast<uint8_t*>(ZE_ALLOC(int(bytes.size()) + 4096));
+    auto* image = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block) + 4095) & ~uintptr_t(4095));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(image, bytes.data(), bytes.size());
+        auto* scene = static_cast<ZeGScn*>(ZE_ALLOC(int(sizeof(ZeGScn))));
+        std::memset(scene, 0, sizeof *scene);
+        state.ResumeTiming();
+        const int loaded = ZeXScnLoadZepImage(image, int(bytes.size()), "bench.zep", scene);
+        state.PauseTiming();
+        if (!loaded || scene->instanceCount != 10000 || scene->objectCount != 2000) {
+            state.SkipWithError("the synthetic image did not load");
+            break;
+        }
+        ZeGScnFree(scene);
+        state.ResumeTiming();
+    }
+    ZE_FREE(block);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_SceneFixZep4MB)->Unit(benchmark::kMillisecond);
 
 void BM_SceneDrawInstances2000(benchmark::State& state) {
     Device device;

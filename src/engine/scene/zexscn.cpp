@@ -439,6 +439,27 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
 
 }  // namespace
 
+int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene) {
+    if (!image || !scene) return 0;
+    if (size < ZE_XSCN_SCENE_HEADER) {
+        ZE_ERROR("ZeXScnReadZep - \"%s\" is %d bytes, shorter than its header", file, size);
+        return 0;
+    }
+    int32_t h[16];
+    memcpy(h, image, sizeof h);
+    ZeImageSpan span;
+    bool ok = ZeImageOpen(&span, image + ZE_XSCN_SCENE_HEADER, image + ZE_XSCN_SCENE_HEADER, image + size,
+                          "ZeXScnReadZep") &&
+              LoadZep(&span, h, scene, nullptr) && span.ok;
+    ZeImageClose(&span);
+    if (!ok) {
+        ZeGScnReleaseHeld(scene);
+        memset(scene, 0, sizeof *scene);
+        return 0;
+    }
+    return 1;
+}
+
 int ZeXScnReadZep(const char* name, ZeGScn* scene) {
     if (!name || !scene) return 0;
     char file[ZE_FILE_PATH_MAX];
@@ -455,22 +476,8 @@ int ZeXScnReadZep(const char* name, ZeGScn* scene) {
     int size = 0;
     uint8_t* image = ReadImage(file, &block, &size);
     if (!image) return 0;
-    if (size < ZE_XSCN_SCENE_HEADER) {
-        ZE_ERROR("ZeXScnReadZep - \"%s\" is %d bytes, shorter than its header", file, size);
+    if (!ZeXScnLoadZepImage(image, size, file, scene)) {
         ZE_FREE(block);
-        return 0;
-    }
-    int32_t h[16];
-    memcpy(h, image, sizeof h);
-    ZeImageSpan span;
-    bool ok = ZeImageOpen(&span, image + ZE_XSCN_SCENE_HEADER, image + ZE_XSCN_SCENE_HEADER, image + size,
-                          "ZeXScnReadZep") &&
-              LoadZep(&span, h, scene, nullptr) && span.ok;
-    ZeImageClose(&span);
-    if (!ok) {
-        ZeGScnReleaseHeld(scene);
-        ZE_FREE(block);
-        memset(scene, 0, sizeof *scene);
         return 0;
     }
     scene->release |= ZE_GSCN_IMAGE;

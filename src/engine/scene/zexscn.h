@@ -14,6 +14,8 @@
 // Names run to a zero inside the image; each primitive block's word 12 locates its indices.
 #pragma once
 
+#include <cstdint>
+
 struct ZeGeom;
 struct ZeGScn;
 struct ZeHGobj;
@@ -23,6 +25,10 @@ enum { ZE_XSCN_SCENE_HEADER = 64, ZE_XSCN_MODEL_HEADER = 48 };
 // Loads the ".zep" image of the name into the zero-filled record. 1, or 0 (record left zero-filled)
 // when the file does not open or the image is bad.
 int ZeXScnReadZep(const char* name, ZeGScn* scene);
+// The same from an image already in memory: the file's size bytes at image (4,096-aligned), fixed up in
+// place into the zero-filled record, its device buffers made; file names it in reports. The image stays
+// the caller's and must outlive the scene. 1, or 0 after a report (record left zero-filled).
+int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene);
 // The ".hgp" image of a ".ghg" name in a new model record; null after "Failed to load a HGO<%s>" when
 // there is no such file, or after a report for a bad image.
 ZeHGobj* ZeHGobjReadPc(const char* name);
