@@ -125,8 +125,10 @@ void LoadAnimations(APICharacterModel* slot, const CharacterAnimEntry* rows, con
             std::snprintf(path, sizeof path, "%s%s.bsa", folder, row->name.get());
             const ZeFileHandle file = ZeFileOpen(path, ZE_FILE_READ);
             ZeAnim* clip = file ? ZeAnimRead(file) : nullptr;
-            if (file) ZeFileClose(file);
-            else ZE_ERROR("ZeAnimLoad : Failed to open animation file %s!", path);
+            if (file)
+                ZeFileClose(file);
+            else
+                ZE_ERROR("ZeAnimLoad : Failed to open animation file %s!", path);
             if (clip) {
                 slot->shapeClips[a] = clip;
                 slot->entries[a] = row;
@@ -320,8 +322,8 @@ ZeVec3 Blend(const ZeVec3& first, const ZeVec3& second, float weight) {
 }
 
 // Poses one clip of the slot.
-void PoseSingle(const APICharacterModel* slot, int animSlot, float time, ZeMtx* joints,
-                const ZePoseOverride* overrides, int overrideCount, APICharacterPoseUser* user) {
+void PoseSingle(const APICharacterModel* slot, int animSlot, float time, ZeMtx* joints, const ZePoseOverride* overrides,
+                int overrideCount, APICharacterPoseUser* user) {
     const CharacterAnimEntry* entry = EntryOf(slot, animSlot);
     user->entries[0] = user->entries[1] = entry;
     user->times[0] = user->times[1] = time;
@@ -337,8 +339,8 @@ void PoseSingle(const APICharacterModel* slot, int animSlot, float time, ZeMtx* 
 }
 
 // Poses two clips of the slot blended; 0 when their forms differ.
-int PoseTwo(const APICharacterModel* slot, int slotA, float timeA, int slotB, float timeB, float weight,
-            ZeMtx* joints, const ZePoseOverride* overrides, int overrideCount, APICharacterPoseUser* user) {
+int PoseTwo(const APICharacterModel* slot, int slotA, float timeA, int slotB, float timeB, float weight, ZeMtx* joints,
+            const ZePoseOverride* overrides, int overrideCount, APICharacterPoseUser* user) {
     const CharacterAnimEntry* a = EntryOf(slot, slotA);
     const CharacterAnimEntry* b = EntryOf(slot, slotB);
     if (IsPacked(a) != IsPacked(b)) return 0;
@@ -481,7 +483,7 @@ enum : uint32_t {
     EVENT_ALWAYS = 1u << 2,
     EVENT_FRAME_RANGE = 1u << 3,
     EVENT_NEEDS_STATE_BIT = 1u << 4,
-    EVENT_SKIP_ON_GROUND = 1u << 5,  // skips when the ground flag is clear
+    EVENT_SKIP_ON_GROUND = 1u << 5,   // skips when the ground flag is clear
     EVENT_SKIP_OFF_GROUND = 1u << 6,  // skips when the ground flag is set
     EVENT_NEEDS_SECOND = 1u << 7,
     EVENT_NEEDS_TARGET = 1u << 10,
@@ -544,9 +546,12 @@ void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, co
     int current;
     float time;
     if (anim->blendFlag) {
-        if (ClipOf(slot, anim->slot2)) current = anim->slot2, time = anim->time2;
-        else if (ClipOf(slot, anim->slot1)) current = anim->slot1, time = anim->time1;
-        else return;
+        if (ClipOf(slot, anim->slot2))
+            current = anim->slot2, time = anim->time2;
+        else if (ClipOf(slot, anim->slot1))
+            current = anim->slot1, time = anim->time1;
+        else
+            return;
     } else {
         if (!ClipOf(slot, anim->fallbackSlot)) return;
         current = anim->fallbackSlot, time = anim->fallbackTime;
@@ -572,8 +577,10 @@ void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, co
             for (int i = 0; i < joinable; ++i) {
                 if (!(row->locators & (1u << i)) || !slot->values[i]) continue;
                 const ZeVec3 local = {joints[i].m[3][0], joints[i].m[3][1], joints[i].m[3][2]};
-                if (world) ZeVec3MtxTransform(&positions[count], &local, world);
-                else positions[count] = local;
+                if (world)
+                    ZeVec3MtxTransform(&positions[count], &local, world);
+                else
+                    positions[count] = local;
                 joint[count++] = i;
             }
         }
@@ -587,9 +594,12 @@ void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, co
             }
         } else if (draw && draw->position) {
             point = *draw->position;
-            if ((f & EVENT_AT_HEIGHT3)) point.y = draw->height3;
-            else if ((f & EVENT_HEIGHT1) && draw->heights[0] != kNoHeight) point.y = draw->heights[0];
-            else if ((f & EVENT_HEIGHT2) && draw->heights[1] != kNoHeight) point.y = draw->heights[1];
+            if ((f & EVENT_AT_HEIGHT3))
+                point.y = draw->height3;
+            else if ((f & EVENT_HEIGHT1) && draw->heights[0] != kNoHeight)
+                point.y = draw->heights[0];
+            else if ((f & EVENT_HEIGHT2) && draw->heights[1] != kNoHeight)
+                point.y = draw->heights[1];
         }
         const bool once = count == 0 || (f & (EVENT_AVERAGE | EVENT_AT_HEIGHT3));
 
@@ -604,23 +614,28 @@ void APICharacterEvents(APICharacterModel* slot, APICharacterDrawState* draw, co
         }
         if (draw) {
             draw->eventBits = static_cast<uint8_t>((draw->eventBits | row->bitsOn) & ~row->bitsOff);
-            if (count > 0 && (((f & EVENT_SKIP_OFF_GROUND) && draw->onGround) ||
-                              ((f & EVENT_SKIP_ON_GROUND) && !draw->onGround)))
+            if (count > 0 &&
+                (((f & EVENT_SKIP_OFF_GROUND) && draw->onGround) || ((f & EVENT_SKIP_ON_GROUND) && !draw->onGround)))
                 continue;
         }
 
         bool effect = row->debrisType != -1;
         if (draw) {
-            if ((f & EVENT_MIN_FIRST_SPEED) && draw->speeds[0] < row->minValue) effect = false;
-            else if ((f & EVENT_MIN_SECOND_SPEED) && draw->speeds[1] < row->minValue) effect = false;
-            if ((f & EVENT_MAX_FIRST_SPEED) && draw->speeds[0] > row->maxValue) effect = false;
-            else if ((f & EVENT_MAX_SECOND_SPEED) && draw->speeds[1] > row->maxValue) effect = false;
+            if ((f & EVENT_MIN_FIRST_SPEED) && draw->speeds[0] < row->minValue)
+                effect = false;
+            else if ((f & EVENT_MIN_SECOND_SPEED) && draw->speeds[1] < row->minValue)
+                effect = false;
+            if ((f & EVENT_MAX_FIRST_SPEED) && draw->speeds[0] > row->maxValue)
+                effect = false;
+            else if ((f & EVENT_MAX_SECOND_SPEED) && draw->speeds[1] > row->maxValue)
+                effect = false;
         }
         if (effect && hooks.emitEffect) {
             int emitCount = 1;
             if (f & EVENT_EMIT_COUNTED) {
-                emitCount = row->particleRate > 0.0f ? APICharacterEventCount(row->particleRate, f, frameTime, ZeRandFloat())
-                                                     : row->particleCount;
+                emitCount = row->particleRate > 0.0f
+                                ? APICharacterEventCount(row->particleRate, f, frameTime, ZeRandFloat())
+                                : row->particleCount;
                 if (emitCount < 0) emitCount = 1;
                 if (emitCount < 1) effect = false;
                 if (effect && row->random && row->random * 256 < (ZeRandInt() & 0xFFFF)) effect = false;
@@ -715,8 +730,8 @@ void CharacterAnimAdvance(const APICharacterModel* slot, CharacterAnimState* ani
     if (!slot || !anim) return;
     if (anim->reqSlot >= 0 && anim->reqSlot != anim->playSlot) {
         const CharacterAnimEntry* entry = EntryOf(slot, anim->reqSlot);
-        const bool blendIn = SlotValid(anim->playSlot) && ClipOf(slot, anim->playSlot) && entry &&
-                             entry->blendIn > 0.0f;
+        const bool blendIn =
+            SlotValid(anim->playSlot) && ClipOf(slot, anim->playSlot) && entry && entry->blendIn > 0.0f;
         anim->prevSlot = anim->playSlot;
         anim->playSlot = anim->reqSlot;
         if (blendIn) {

@@ -30,9 +30,9 @@ struct CharacterAnimState {
     float blendNumerator, blendDenominator;  // the blend weight is their quotient
     float time1, time2;
     uint8_t blendFlag;
-    uint8_t animFlags;     // bit 1 looping, bit 3 wrapped, bit 6 event position to take over
-    int16_t slot1, slot2, fallbackSlot;      // -1 or out of range: none
-    int16_t pairA, pairB;  // the explicit pair; B -1 none
+    uint8_t animFlags;                   // bit 1 looping, bit 3 wrapped, bit 6 event position to take over
+    int16_t slot1, slot2, fallbackSlot;  // -1 or out of range: none
+    int16_t pairA, pairB;                // the explicit pair; B -1 none
     float pairWeight;
     float animTime, idleTime, idleLimit;
     int16_t playSlot, prevSlot, curSlot, reqSlot, reqSlot2;
@@ -47,23 +47,23 @@ enum : uint8_t {
 // The drawn character's event and root-motion fields. The three pointers are set when the object is
 // made and point into the object.
 struct APICharacterDrawState {
-    int8_t target;        // -1: no target
-    uint8_t stateBits;    // bit 1 read by the event conditions
-    uint8_t onGround;     // the ground flag
+    int8_t target;      // -1: no target
+    uint8_t stateBits;  // bit 1 read by the event conditions
+    uint8_t onGround;   // the ground flag
     uint8_t secondFlag;
     uint8_t canPlaySounds;
-    uint8_t eventBits;    // set and cleared by the event rows
+    uint8_t eventBits;      // set and cleared by the event rows
     uint16_t jointEnables;  // bit i: joint i of the model is enabled
-    float heights[2];     // 2,000,000.0: none
+    float heights[2];       // 2,000,000.0: none
     float height3;
-    float speeds[2];      // compared with the event thresholds
-    ZeVec3 lastRoot[2];   // per blended clip: the last root position
+    float speeds[2];     // compared with the event thresholds
+    ZeVec3 lastRoot[2];  // per blended clip: the last root position
     const struct CharacterAnimEntry* lastEntry[2];
     float lastTime[2];
-    ZeVec3 motion;        // blended root motion, in the world
+    ZeVec3 motion;  // blended root motion, in the world
     const ZeVec3* position;
     const ZeVec3* previousPosition;
-    const ZeMtx* frame;   // the character's frame (turns root motion into the world)
+    const ZeMtx* frame;  // the character's frame (turns root motion into the world)
 };
 
 // The state of a character being made: no target, no stored heights, the three pointers into its object.
@@ -91,10 +91,10 @@ static_assert(offsetof(CharacterAnimEntry, frames) == 36 && offsetof(CharacterAn
 
 // The entry flags the interface reads.
 enum : uint16_t {
-    CHARANIMENTRY_PERMANENT = 0x1,     // loaded only by permanent loads
-    CHARANIMENTRY_LOAD_CLIP = 0x4,     // a ".ani" clip
-    CHARANIMENTRY_LOAD_SHAPES = 0x8,   // a ".bsa" blend-shape clip
-    CHARANIMENTRY_PACKED = 0x20,       // the clip is a packed animation
+    CHARANIMENTRY_PERMANENT = 0x1,    // loaded only by permanent loads
+    CHARANIMENTRY_LOAD_CLIP = 0x4,    // a ".ani" clip
+    CHARANIMENTRY_LOAD_SHAPES = 0x8,  // a ".bsa" blend-shape clip
+    CHARANIMENTRY_PACKED = 0x20,      // the clip is a packed animation
     CHARANIMENTRY_ROOT_MOTION_B = 0x200,
 };
 
@@ -144,8 +144,8 @@ struct APICharacterSys {
     int16_t* idMap;  // per character id: its slot, -1 not loaded
     void* typeTable;
     CharacterAnimEffect* events;
-    uint8_t keep;      // the next load keeps what is loaded (cleared after every load)
-    uint8_t keepPair;  // draws leave the explicit pair in place
+    uint8_t keep;         // the next load keeps what is loaded (cleared after every load)
+    uint8_t keepPair;     // draws leave the explicit pair in place
     uint8_t suppress[3];  // per draw: 0 blend-shape weights, 1 pose, 2 events
 };
 
@@ -153,9 +153,9 @@ struct APICharacterSys {
 // The system.
 
 // Carves the system record, the slots with their arrays, the id map and the event records from *cursor
-// (up to end), in that order, all zeroed, ids unmapped, event rows ended (type 0xFFFF). A second call reports "APICharacterSysInit:
-// already been intialised." and carves again. A failed carve is reported, leaves the cursor where it
-// was and the system uninitialised.
+// (up to end), in that order, all zeroed, ids unmapped, event rows ended (type 0xFFFF). A second call reports
+// "APICharacterSysInit: already been intialised." and carves again. A failed carve is reported, leaves the cursor where
+// it was and the system uninitialised.
 void APICharacterSysInit(uint8_t** cursor, uint8_t* end, int mapSize, int slotCount, int animationsPerModel,
                          int eventCount, void* typeTable);
 // The system, or null before APICharacterSysInit.
@@ -245,10 +245,10 @@ void CharacterAnimTimeRandom(const APICharacterModel* slot, CharacterAnimState* 
 
 // What one character's draw takes besides its slot and state.
 struct APICharacterDrawArgs {
-    const ZeMtx* matrix;            // the model's world matrix (null: nothing is queued)
-    const ZeMtx* reflection;        // the reflection pass's matrix, or null
-    int noViewTest;                 // drawn without the box test (the object's no-view-test kind bit)
-    const int16_t* layers;          // the layers to draw (null: layer 0)
+    const ZeMtx* matrix;      // the model's world matrix (null: nothing is queued)
+    const ZeMtx* reflection;  // the reflection pass's matrix, or null
+    int noViewTest;           // drawn without the box test (the object's no-view-test kind bit)
+    const int16_t* layers;    // the layers to draw (null: layer 0)
     int layerCount;
     const ZePoseOverride* overrides;
     int overrideCount;

@@ -165,8 +165,10 @@ void GatherOne(RtlCharacterLights* record, const ZeVec3* position, RtlLight& lig
                 record->shadowLight = &light;
                 record->shadowStrength = strength;
                 record->shadowNumber = light.number;
-                if (light.kind == RTL_DIRECTIONAL) ZeVec3Scale(&record->shadowDirection, &light.direction, -1.0f);
-                else ZeVec3Sub(&record->shadowDirection, position, &light.position);
+                if (light.kind == RTL_DIRECTIONAL)
+                    ZeVec3Scale(&record->shadowDirection, &light.direction, -1.0f);
+                else
+                    ZeVec3Sub(&record->shadowDirection, position, &light.position);
             }
             break;
         }

@@ -74,12 +74,13 @@ struct RtlLight {
 static_assert(sizeof(RtlLight) == 140, "a light is 140 bytes");
 static_assert(offsetof(RtlLight, colour) == 24 && offsetof(RtlLight, colourA) == 36 &&
                   offsetof(RtlLight, colourB) == 48 && offsetof(RtlLight, inner) == 60 &&
-                  offsetof(RtlLight, timer) == 84 && offsetof(RtlLight, kind) == 88 && offsetof(RtlLight, flags) == 89 &&
-                  offsetof(RtlLight, angleX) == 90 && offsetof(RtlLight, associate) == 94 &&
-                  offsetof(RtlLight, exclude) == 96 && offsetof(RtlLight, blendDuration) == 100 &&
-                  offsetof(RtlLight, userId) == 104 && offsetof(RtlLight, number) == 106 &&
-                  offsetof(RtlLight, multiplier) == 108 && offsetof(RtlLight, rampSpeed) == 112 &&
-                  offsetof(RtlLight, rampPosition) == 116 && offsetof(RtlLight, group) == 120,
+                  offsetof(RtlLight, timer) == 84 && offsetof(RtlLight, kind) == 88 &&
+                  offsetof(RtlLight, flags) == 89 && offsetof(RtlLight, angleX) == 90 &&
+                  offsetof(RtlLight, associate) == 94 && offsetof(RtlLight, exclude) == 96 &&
+                  offsetof(RtlLight, blendDuration) == 100 && offsetof(RtlLight, userId) == 104 &&
+                  offsetof(RtlLight, number) == 106 && offsetof(RtlLight, multiplier) == 108 &&
+                  offsetof(RtlLight, rampSpeed) == 112 && offsetof(RtlLight, rampPosition) == 116 &&
+                  offsetof(RtlLight, group) == 120,
               "light fields");
 
 // A fog volume (76 bytes): the level's lighting interface and the light editor read it.
@@ -112,8 +113,8 @@ static_assert(offsetof(RtlLightSet, lights) == 4 && offsetof(RtlLightSet, fog) =
 // What the gathering and building give one character. The caller keeps one per character, sets its
 // threshold once and clears it (RtlCharacterLightsClear) before each gathering.
 struct RtlCharacterLights {
-    float threshold;  // lights weaker than this are not offered (0 by default)
-    int count;        // chosen lights, strongest first (ties: the earlier gathered first)
+    float threshold;               // lights weaker than this are not offered (0 by default)
+    int count;                     // chosen lights, strongest first (ties: the earlier gathered first)
     RtlLight* lights[RTL_CHOSEN];  // the build writes their current colour
     float strengths[RTL_CHOSEN];
     int antilightCount;

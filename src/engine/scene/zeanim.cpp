@@ -99,7 +99,8 @@ float ShortHermite(const uint8_t* data, int keyType, int prev, float time) {
     if (f1 == f0 && keyType != ZEANIMKEYTYPE_SHORT) f1 = f0 + 1.0f;
     const float d = f1 - f0;
     const float u = d == 0.0f ? 0.0f : (time - 1.0f - f0) / d;
-    return Hermite(u, ShortValue(k, prev), ShortValue(k, prev + 1), ShortSlope(k, prev) * d, ShortSlope(k, prev + 1) * d);
+    return Hermite(u, ShortValue(k, prev), ShortValue(k, prev + 1), ShortSlope(k, prev) * d,
+                   ShortSlope(k, prev + 1) * d);
 }
 
 float KeyValue(const uint8_t* data, int keyType, int index) {
@@ -338,8 +339,10 @@ int ZeAnimNodeEvaluate(const ZeAnim* clip, float time, float* out) {
             for (int c = 0; c < set->count; ++c) {
                 const float value = set->values.get()[c];
                 const ZeAnimCurve* curve = set->curves.get()[c].get();
-                if (value != ZE_ANIM_ANIMATED) out[written++] = value;
-                else out[written++] = curve ? ZeAnimCurveCalcVal(curve, &context) : 0.0f;
+                if (value != ZE_ANIM_ANIMATED)
+                    out[written++] = value;
+                else
+                    out[written++] = curve ? ZeAnimCurveCalcVal(curve, &context) : 0.0f;
             }
         }
     }

@@ -170,7 +170,8 @@ ZeAnim* ZeAnimRead(ZeFileHandle file) {
             ZeAnimChannelSet* set = node->sets.get()[s].get();
             for (int c = 0; set && c < set->count; ++c) {
                 if (!IsAnimated(set->values.get()[c])) continue;
-                if (node->animatedCount >= curveCount) return Refuse(clip, "more animated channels than curve headers", n);
+                if (node->animatedCount >= curveCount)
+                    return Refuse(clip, "more animated channels than curve headers", n);
                 ZeAnimCurve* curve = &headers[node->animatedCount++];
                 if (curve->count < 0 || nextKey + curve->count > keyCount)
                     return Refuse(clip, "a curve's keys run past the node's key data", n);
@@ -215,8 +216,7 @@ ZeAnimCurve* ZeAnimCurveRead(ZeFileHandle file) {
     }
     ZeAnimCurve* curve = ZeAnimCurveCreate(count);
     if (!curve) return nullptr;
-    if (!in.Bytes(curve->mask, 4) || !in.Bytes(curve->keys.get(), 16 * int64_t(count)) ||
-        !in.Bytes(&curve->flags, 4)) {
+    if (!in.Bytes(curve->mask, 4) || !in.Bytes(curve->keys.get(), 16 * int64_t(count)) || !in.Bytes(&curve->flags, 4)) {
         ZE_ERROR("ZeAnimCurveRead - the file runs short");
         ZeAnimCurveFree(curve);
         return nullptr;

@@ -23,7 +23,9 @@ constexpr int32_t kVersion = int32_t('Z' | 'E' << 8 | '2' << 16 | '0' << 24);
 constexpr int kHeaderBytes = 144;
 constexpr uint32_t OBJECTS_READY = 0x8;
 
-uint8_t* Align16(uint8_t* p) { return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15)); }
+uint8_t* Align16(uint8_t* p) {
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15));
+}
 
 void VersionRule(int32_t version) {
     if (version < kVersion)
@@ -98,36 +100,9 @@ void FixGeometry(ZeImageSpan* image, ZeHGobj* model, ZeGeom* geometry, ZeModelLa
 }
 
 void FixObject(ZeImageSpan* image, ZeHGobj* model, ZeGobj* object, ZeModelLayout layout) {
-    for (int64_t lod = 0; object && image->ok; ++lod) {
-        if (lod > ZeImageMaxRecords(image, sizeof(ZeGobj))) {
-            ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
-            return;
-        }
-        if (!ZeImageFirstVisit(image, object)) return;
-        ZeGeom* geometry = ZeImageFix(image, &object->geoms, sizeof(ZeGeom), "geometry");
-        for (int64_t steps = 0; geometry && image->ok; ++steps) {
-            if (steps > ZeImageMaxRecords(image, sizeof(ZeGeom))) {
-                ZeImageFail(image, "%s - a geometry chain loops", image->what);
-                return;
-            }
-            if (ZeImageFirstVisit(image, geometry)) FixGeometry(image, model, geometry, layout);
-            geometry = ZeImageFix(image, &geometry->next, sizeof(ZeGeom), "geometry");
-        }
-        ZeFaceOnPart* part = ZeImageFix(image, &object->faceOns, sizeof(ZeFaceOnPart), "face-on part");
-        for (int64_t steps = 0; part && image->ok; ++steps) {
-            if (steps > ZeImageMaxRecords(image, sizeof(ZeFaceOnPart))) {
-                ZeImageFail(image, "%s - a face-on chain loops", image->what);
-                return;
-            }
-            if (ZeImageFirstVisit(image, part)) {
-                part->material = ModelMaterial(image, model, part->materialIndex);
-                if (part->itemCount < 0) ZeImageFail(image, "%s - a face-on part of %d items", image->what, part->itemCount);
-                ZeImageFix(image, &part->items, uint64_t(part->itemCount) * sizeof(ZeFaceOnItem), "face-on items");
-            }
-            part = ZeImageFix(image, &part->next, sizeof(ZeFaceOnPart), "face-on part");
-        }
-        object = ZeImageFix(image, &object->nextLod, sizeof(ZeGobj), "next level of detail");
-    }
+    ZeImageFixObject(
+        image, object, [&](ZeGeom* geometry) { FixGeometry(image, model, geometry, layout); },
+        [&](int32_t index) { return ModelMaterial(image, model, index); });
 }
 
 // The level-of-detail chains end (a loop would hang the renderer's walk).
@@ -164,20 +139,26 @@ int ZeModelFixRecord(ZeImageSpan* image, ZeHGobj* model, ZeModelLayout layout) {
             ZeImageFail(image, "%s - joint %d has parent %d: parents must precede their children", image->what, j,
                         parent);
     }
-    if (joints && !jointArray && image->ok) ZeImageFail(image, "%s - %d joints without a joint array", image->what, joints);
+    if (joints && !jointArray && image->ok)
+        ZeImageFail(image, "%s - %d joints without a joint array", image->what, joints);
     ZeImageFix(image, &model->bindMatrices, uint64_t(joints) * 64, "per-joint table");
     ZeImageFix(image, &model->jointTable2, uint64_t(joints) * 64, "second per-joint table");
     ZeImageFix(image, &model->furtherTable, model->count40, "further table");
-    ZeLocator* locators = ZeImageFix(image, &model->locators80, uint64_t(model->locatorCount80) * sizeof(ZeLocator), "locators");
+    ZeLocator* locators =
+        ZeImageFix(image, &model->locators80, uint64_t(model->locatorCount80) * sizeof(ZeLocator), "locators");
     for (int l = 0; locators && l < model->locatorCount80 && image->ok; ++l) {
         ZeImageFix(image, &locators[l].word64, 0, "locator word");
         if (locators[l].joint != 255 && locators[l].joint >= joints)
-            ZeImageFail(image, "%s - locator %d is attached to joint %d of %d", image->what, l, locators[l].joint, joints);
+            ZeImageFail(image, "%s - locator %d is attached to joint %d of %d", image->what, l, locators[l].joint,
+                        joints);
     }
-    if (model->count56) ZeImageFix(image, &model->table56, model->count56, "table");
-    else model->table56 = nullptr;
+    if (model->count56)
+        ZeImageFix(image, &model->table56, model->count56, "table");
+    else
+        model->table56 = nullptr;
     ZeImageFix(image, &model->block48, model->value52, "block");
-    ZeHGobjLayer* layers = ZeImageFix(image, &model->layers, uint64_t(model->layerCount) * sizeof(ZeHGobjLayer), "layers");
+    ZeHGobjLayer* layers =
+        ZeImageFix(image, &model->layers, uint64_t(model->layerCount) * sizeof(ZeHGobjLayer), "layers");
     for (int l = 0; layers && l < model->layerCount && image->ok; ++l) {
         ZeHGobjLayer& layer = layers[l];
         ImageName(image, &layer.name);
@@ -206,7 +187,8 @@ int ZeModelFixRecord(ZeImageSpan* image, ZeHGobj* model, ZeModelLayout layout) {
         if (record->counts[2]) {
             auto* entries = reinterpret_cast<ZePtr32<uint8_t>*>(
                 ZeImageFix(image, &words[2], uint64_t(record->counts[2]) * 8, "record entries"));
-            for (int e = 0; entries && e < 2 * record->counts[2]; ++e) ZeImageFix(image, &entries[e], 0, "record entry");
+            for (int e = 0; entries && e < 2 * record->counts[2]; ++e)
+                ZeImageFix(image, &entries[e], 0, "record entry");
         }
         ++model->locatorCount;
     }
@@ -276,7 +258,8 @@ void ZeModelReleaseHeld(ZeHGobj* model) {
         ZeLoadTexAnimRelease(model->texAnimRecords.get(), model->texAnimCount, 1);
         model->release &= ~ZE_HGOBJ_TEXANIM_REGISTERED;
     }
-    ZeModelVisitObjects(model, [](ZeGobj* object, void*) { ZeLoadReleaseObject(object); }, nullptr);
+    ZeModelVisitObjects(
+        model, [](ZeGobj* object, void*) { ZeLoadReleaseObject(object); }, nullptr);
     if (uint32_t* buffers = model->vertexBuffers.get())
         for (int i = 0; i < model->vertexBufferCount; ++i) {
             ZeGeomDeviceObjectRelease(buffers[i]);
@@ -376,9 +359,10 @@ void FinishObject(ZeGobj* object, void* raw) {
             return;
         }
         const int stride = ZeVtxStride(geometry->vertexType);
-        if (geometry->vertexCount < 0 || (stride > 0 && int64_t(geometry->vertexCount) * stride > buffers.vertexBytes)) {
-            ZE_ERROR("ZeGHGReadEx - a geometry of %d vertices passes its %lld-byte vertex buffer", geometry->vertexCount,
-                     static_cast<long long>(buffers.vertexBytes));
+        if (geometry->vertexCount < 0 ||
+            (stride > 0 && int64_t(geometry->vertexCount) * stride > buffers.vertexBytes)) {
+            ZE_ERROR("ZeGHGReadEx - a geometry of %d vertices passes its %lld-byte vertex buffer",
+                     geometry->vertexCount, static_cast<long long>(buffers.vertexBytes));
             context->ok = false;
             return;
         }
@@ -412,7 +396,8 @@ ZeHGobj* ZeGHGReadEx(uint8_t* image, uint8_t* imageEnd, uint8_t** cursor, uint8_
     // Materials: a table of their addresses at the cursor, links fixed after all are known.
     const int32_t materials = h[4];
     if (h[5]) {
-        const uint32_t* offsets = reinterpret_cast<uint32_t*>(ZeImageAt(&span, uint32_t(h[5]), uint64_t(materials < 0 ? 0 : materials) * 4, "material table"));
+        const uint32_t* offsets = reinterpret_cast<uint32_t*>(
+            ZeImageAt(&span, uint32_t(h[5]), uint64_t(materials < 0 ? 0 : materials) * 4, "material table"));
         if (materials < 0 || !offsets) {
             ZeImageFail(&span, "ZeGHGReadEx - a material table of %d entries", materials);
         } else if (int64_t(materials) * 4 > end - work) {
@@ -435,7 +420,9 @@ ZeHGobj* ZeGHGReadEx(uint8_t* image, uint8_t* imageEnd, uint8_t** cursor, uint8_
         }
     }
     // The header's offsets into the record's slots, then the shared fix-up.
-    auto raw = [](auto* slot, int32_t value) { *slot = std::remove_reference_t<decltype(*slot)>::FromOffset(uint32_t(value)); };
+    auto raw = [](auto* slot, int32_t value) {
+        *slot = std::remove_reference_t<decltype(*slot)>::FromOffset(uint32_t(value));
+    };
     model->jointCount = uint8_t(h[6]);
     raw(&model->joints, h[7]);
     raw(&model->bindMatrices, h[8]);
@@ -474,7 +461,9 @@ ZeHGobj* ZeGHGReadEx(uint8_t* image, uint8_t* imageEnd, uint8_t** cursor, uint8_
         model->release |= ZE_HGOBJ_MATERIALS_LINKED;
     else
         ok = false;
-    if (ok) ZeModelVisitObjects(model, [](ZeGobj* object, void*) { ZeLoadObjectTangents(object, 0); }, nullptr);
+    if (ok)
+        ZeModelVisitObjects(
+            model, [](ZeGobj* object, void*) { ZeLoadObjectTangents(object, 0); }, nullptr);
     work = Align16(work);
     if (ok && work > end) {
         ZE_ERROR("ZeGHGReadEx - buffer overflow by %d bytes", int(work - end));
@@ -556,14 +545,18 @@ void ZeHGobjLocatorWorldMatrix(const ZeHGobj* model, int index, const ZeMtx* a, 
     if (!model || !out || index < 0 || index >= model->locatorCount80 || !model->locators80) return;
     const ZeLocator& locator = model->locators80.get()[index];
     if (locator.joint == 255 || !joints) {
-        if (a) ZeMtxMul(out, &locator.matrix, a);
-        else *out = locator.matrix;
+        if (a)
+            ZeMtxMul(out, &locator.matrix, a);
+        else
+            *out = locator.matrix;
         return;
     }
     ZeMtx step;
     ZeMtxMul(&step, &locator.matrix, &joints[locator.joint]);
-    if (b) ZeMtxMul(out, &step, b);
-    else *out = step;
+    if (b)
+        ZeMtxMul(out, &step, b);
+    else
+        *out = step;
 }
 
 namespace {
@@ -660,9 +653,9 @@ ZeHGobj* ZeHGobjDuplicate(ZeHGobj* model) {
         const ZeTexAnimSet& source = model->texAnimRecords.get()[i];
         set.ids = CopyOf(source.ids.get(), int64_t(source.count) * 2);
         set.name = source.name ? CopyOf(source.name.get(), ZeStrLen(source.name.get()) + 1) : nullptr;
-        set.scriptNameOrSpare =
-            source.scriptNameOrSpare ? CopyOf(source.scriptNameOrSpare.get(), ZeStrLen(source.scriptNameOrSpare.get()) + 1)
-                                     : nullptr;
+        set.scriptNameOrSpare = source.scriptNameOrSpare ? CopyOf(source.scriptNameOrSpare.get(),
+                                                                  ZeStrLen(source.scriptNameOrSpare.get()) + 1)
+                                                         : nullptr;
         ZeTexAnimProgram* program = set.scriptNameOrSpare ? ZeTexAnimProgramFind(set.scriptNameOrSpare.get()) : nullptr;
         set.instance = ZeTexAnimInstanceNew(nullptr, nullptr, program, set.ids.get(), set.count,
                                             static_cast<ZeMtl*>(source.programOrMaterial.get()));

@@ -78,8 +78,8 @@ struct ZeHGobj {
     int32_t materialCount;
     int32_t one;
     ZePtr32<ZeJoint> joints;
-    ZePtr32<ZeMtx> bindMatrices;  // per joint: model space to the joint's space
-    ZePtr32<ZeMtx> jointTable2;  // per joint: its orientation (the pose builders' flags bit 5)
+    ZePtr32<ZeMtx> bindMatrices;    // per joint: model space to the joint's space
+    ZePtr32<ZeMtx> jointTable2;     // per joint: its orientation (the pose builders' flags bit 5)
     ZePtr32<uint8_t> furtherTable;  // the joint-id table: joint index per id below count40 (255 none)
     ZePtr32<ZeHGobjLayer> layers;
     ZePtr32<ZeLocator> locators80;  // the 80-byte locators of the file
@@ -101,7 +101,7 @@ struct ZeHGobj {
     uint8_t unused118[2];
     ZePtr32<uint32_t> vertexBuffers;  // geometry device-object handles, one per vertex entry
     uint32_t indexBuffer;
-    int32_t locatorCount;  // the 16-byte records before the terminator
+    int32_t locatorCount;       // the 16-byte records before the terminator
     ZePtr32<int32_t> textures;  // image models: texture ids indexed by an id with bit 15 set
     int32_t vertexBufferCount;
     int32_t textureCount;

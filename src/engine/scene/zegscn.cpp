@@ -165,7 +165,9 @@ bool ReadBuffers(Payload& in, ZeGScn* scene) {
     for (int i = 0; i < 9; ++i)
         if (!in.Int(&h[i])) return false;
     const int64_t size = in.end - in.start;
-    auto range = [&](int64_t offset, int64_t bytes) { return offset >= 0 && bytes >= 0 && offset <= size && bytes <= size - offset; };
+    auto range = [&](int64_t offset, int64_t bytes) {
+        return offset >= 0 && bytes >= 0 && offset <= size && bytes <= size - offset;
+    };
     for (int kind = 0; kind < 2; ++kind) {
         const int64_t count = h[kind], table = h[kind ? 6 : 3], data = h[kind ? 7 : 4];
         if (count < 0 || count > size / 12 || !range(table, count * 12) || (table & 3) || data < 0 || data > size)
@@ -203,7 +205,8 @@ void FinishBox(ZeGobj* object) {
     for (int c = 0; c < 8; ++c) {
         const ZeVec3 corner = {c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z};
         const float o = corner.x * corner.x + corner.y * corner.y + corner.z * corner.z;
-        const float dx = corner.x - object->centre.x, dy = corner.y - object->centre.y, dz = corner.z - object->centre.z;
+        const float dx = corner.x - object->centre.x, dy = corner.y - object->centre.y,
+                    dz = corner.z - object->centre.z;
         const float d = dx * dx + dy * dy + dz * dz;
         if (o > origin) origin = o;
         if (d > centre) centre = d;
@@ -244,8 +247,10 @@ void LinkLevelsOfDetail(ZePtr32<ZeGobj>* table, int n) {
         ZeGobj* object = table[i].get();
         if (head && head != object) {
             ZeVec3 &lo = head->boxMin, &hi = head->boxMax;
-            lo = {std::fmin(lo.x, object->boxMin.x), std::fmin(lo.y, object->boxMin.y), std::fmin(lo.z, object->boxMin.z)};
-            hi = {std::fmax(hi.x, object->boxMax.x), std::fmax(hi.y, object->boxMax.y), std::fmax(hi.z, object->boxMax.z)};
+            lo = {std::fmin(lo.x, object->boxMin.x), std::fmin(lo.y, object->boxMin.y),
+                  std::fmin(lo.z, object->boxMin.z)};
+            hi = {std::fmax(hi.x, object->boxMax.x), std::fmax(hi.y, object->boxMax.y),
+                  std::fmax(hi.z, object->boxMax.z)};
         }
         if (object->flags & ZEGOBJ_LOD_MEMBER) {
             object->nextLod = table[i + 1].get();
@@ -528,8 +533,8 @@ bool ReadTexAnims(Payload& in, ZeGScn* scene, bool second) {
             ok = false;
         }
         if (!ok || !name || !script ||
-            !ZeLoadTexAnimSet(&set, ids + start, material, name, script,
-                              scene->textures ? scene->textureCount : -1, t_gscn.top, t_gscn.tempTop, "ZeGScnParse")) {
+            !ZeLoadTexAnimSet(&set, ids + start, material, name, script, scene->textures ? scene->textureCount : -1,
+                              t_gscn.top, t_gscn.tempTop, "ZeGScnParse")) {
             ZeLoadTexAnimRelease(records, i, 0);
             return false;
         }
@@ -566,7 +571,8 @@ bool ReadInstanceAnims(Payload& in, ZeGScn* scene) {
     for (int i = 0; i < n; ++i) {
         int32_t entry[5];
         memcpy(entry, entries + 20 * i, 20);
-        ZeAnim* clip = entry[1] >= 0 && entry[1] < scene->animCount ? scene->animLibrary.get()[entry[1]].get() : nullptr;
+        ZeAnim* clip =
+            entry[1] >= 0 && entry[1] < scene->animCount ? scene->animLibrary.get()[entry[1]].get() : nullptr;
         if (entry[0] < 0 || entry[0] >= scene->instanceCount || !clip) {
             ZE_ERROR("ZeGScnParse - instance animation %d: instance %d of %d, clip %d of %d", i, entry[0],
                      scene->instanceCount, entry[1], scene->animCount);
@@ -718,9 +724,9 @@ bool RunReader(int32_t tag, Payload& in, ZeGScn* scene) {
 }
 
 int ReaderOrder(int32_t tag) {
-    static const int32_t kOrder[] = {Tag("NTBL"), Tag("MS00"), Tag("TST0"), Tag("VBIB"), Tag("OBJ0"), Tag("INST"),
-                                     Tag("INID"), Tag("SPEC"), Tag("SST0"), Tag("TAS0"), Tag("ALIB"), Tag("IABL"),
-                                     Tag("PORT"), Tag("BNDS"), Tag("PLGT")};
+    static const int32_t kOrder[] = {Tag("NTBL"), Tag("MS00"), Tag("TST0"), Tag("VBIB"), Tag("OBJ0"),
+                                     Tag("INST"), Tag("INID"), Tag("SPEC"), Tag("SST0"), Tag("TAS0"),
+                                     Tag("ALIB"), Tag("IABL"), Tag("PORT"), Tag("BNDS"), Tag("PLGT")};
     if (tag == Tag("MS02")) tag = Tag("MS00");
     if (tag == Tag("TST2")) tag = Tag("TST0");
     if (tag == Tag("TAS2")) tag = Tag("TAS0");
@@ -791,8 +797,8 @@ bool ParseBlocks(uint8_t* image, int size, ZeGScn* scene) {
 // The end-of-load step of a parsed scene: materials into plane 0, each mesh geometry's buffers and
 // draw fields checked, tangent streams.
 bool FinishScene(ZeGScn* scene) {
-    if (!ZeLoadLinkMaterials(scene->materials.get(), scene->materialCount, scene->textures.get(),
-                             scene->textureCount, "ZeGScnParse"))
+    if (!ZeLoadLinkMaterials(scene->materials.get(), scene->materialCount, scene->textures.get(), scene->textureCount,
+                             "ZeGScnParse"))
         return false;
     scene->release |= ZE_GSCN_MATERIALS_LINKED;
     const ZeLoadBuffers buffers = {scene->vertexBuffer, t_gscn.vertexBytes, scene->indexBuffer, t_gscn.indexData,
@@ -1045,8 +1051,9 @@ void ZeGScnDrawInstances(ZeGScn* scene) {
         const ZeMtx* matrix = instance.overrideMatrix ? instance.overrideMatrix.get() : &instance.matrix;
         if (!instance.overrideMatrix && instance.transformMode) {
             static bool reported;
-            if (!reported) ZE_TRACE("ZeGScnDrawInstances - transform mode %d draws at the instance matrix",
-                                    instance.transformMode);
+            if (!reported)
+                ZE_TRACE("ZeGScnDrawInstances - transform mode %d draws at the instance matrix",
+                         instance.transformMode);
             reported = true;
         }
         const int result = ZeRndrGobjVisible(objects[instance.object].get(), matrix);

@@ -187,19 +187,22 @@ struct ZeGScn {
     uint8_t unused448[32];
 };
 static_assert(sizeof(ZeGScn) == 480, "a scene record is 480 bytes");
-static_assert(offsetof(ZeGScn, materials) == 8 && offsetof(ZeGScn, objectCount) == 16 && offsetof(ZeGScn, objects) == 20 &&
-                  offsetof(ZeGScn, instanceCount) == 24 && offsetof(ZeGScn, instances) == 28 &&
-                  offsetof(ZeGScn, specialCount) == 32 && offsetof(ZeGScn, specials) == 36 &&
-                  offsetof(ZeGScn, splineCount) == 40 && offsetof(ZeGScn, splines) == 44 && offsetof(ZeGScn, names) == 48,
+static_assert(offsetof(ZeGScn, materials) == 8 && offsetof(ZeGScn, objectCount) == 16 &&
+                  offsetof(ZeGScn, objects) == 20 && offsetof(ZeGScn, instanceCount) == 24 &&
+                  offsetof(ZeGScn, instances) == 28 && offsetof(ZeGScn, specialCount) == 32 &&
+                  offsetof(ZeGScn, specials) == 36 && offsetof(ZeGScn, splineCount) == 40 &&
+                  offsetof(ZeGScn, splines) == 44 && offsetof(ZeGScn, names) == 48,
               "scene fields 8-48");
-static_assert(offsetof(ZeGScn, animLibrary) == 72 && offsetof(ZeGScn, animCount) == 76 && offsetof(ZeGScn, count80) == 80 &&
-                  offsetof(ZeGScn, array84) == 84 && offsetof(ZeGScn, texAnimCount) == 120 &&
-                  offsetof(ZeGScn, texAnims) == 124 && offsetof(ZeGScn, texAnimIds) == 128,
+static_assert(offsetof(ZeGScn, animLibrary) == 72 && offsetof(ZeGScn, animCount) == 76 &&
+                  offsetof(ZeGScn, count80) == 80 && offsetof(ZeGScn, array84) == 84 &&
+                  offsetof(ZeGScn, texAnimCount) == 120 && offsetof(ZeGScn, texAnims) == 124 &&
+                  offsetof(ZeGScn, texAnimIds) == 128,
               "scene fields 72-128");
-static_assert(offsetof(ZeGScn, portals) == 136 && offsetof(ZeGScn, prelight) == 264 && offsetof(ZeGScn, bounds) == 384 &&
-                  offsetof(ZeGScn, record412) == 412 && offsetof(ZeGScn, newSpecials) == 416 &&
-                  offsetof(ZeGScn, textures) == 432 && offsetof(ZeGScn, vertexBuffer) == 436 &&
-                  offsetof(ZeGScn, indexBuffer) == 440 && offsetof(ZeGScn, textureCount) == 444,
+static_assert(offsetof(ZeGScn, portals) == 136 && offsetof(ZeGScn, prelight) == 264 &&
+                  offsetof(ZeGScn, bounds) == 384 && offsetof(ZeGScn, record412) == 412 &&
+                  offsetof(ZeGScn, newSpecials) == 416 && offsetof(ZeGScn, textures) == 432 &&
+                  offsetof(ZeGScn, vertexBuffer) == 436 && offsetof(ZeGScn, indexBuffer) == 440 &&
+                  offsetof(ZeGScn, textureCount) == 444,
               "scene fields 136-444");
 static_assert(offsetof(ZeGScn, prelight) + offsetof(ZeGScnPrelight, lightCount) == 276 &&
                   offsetof(ZeGScn, prelight) + offsetof(ZeGScnPrelight, indices) == 296 &&

@@ -35,7 +35,9 @@ void Advance(ZeGScnInstAnim& anim, float frames) {
     clock.clock = anim.time;
     clock.speed = anim.speed;
     clock.delay = anim.delayTimer;
-    clock.endMode = (anim.flags & 0x10) ? ZE_INSTANIM_PINGPONG : (anim.flags & 0x8) ? ZE_INSTANIM_LOOP : ZE_INSTANIM_STOP;
+    clock.endMode = (anim.flags & 0x10)  ? ZE_INSTANIM_PINGPONG
+                    : (anim.flags & 0x8) ? ZE_INSTANIM_LOOP
+                                         : ZE_INSTANIM_STOP;
     clock.direction = (anim.flags & 0x2) ? -1 : 1;
     const bool moves = clock.delay <= 0.0f;
     const float unclamped = anim.time + frames * anim.speed * static_cast<float>(clock.direction);

@@ -109,8 +109,7 @@ int KeyedTransform(const ZeAnimNode* node, const ZeAnimTimeContext* context, int
 }
 
 // 0: no transform (a keyed joint without a set).
-int SourceTransform(const PoseSource* source, const ZeHGobj* model, int joint, ZeJointTransform* out,
-                    uint8_t* flags) {
+int SourceTransform(const PoseSource* source, const ZeHGobj* model, int joint, ZeJointTransform* out, uint8_t* flags) {
     if (source->packed) {
         PackedTransform(source->packed, &source->context, joint, out, flags);
         return 1;
@@ -194,7 +193,7 @@ struct PoseInputs {
     int matrixCount = 0;
     ZePoseRootCallback callback = nullptr;
     void* user = nullptr;
-    bool rootRotation = false;  // a single clip: the callback gets (translation, null, rotation)
+    bool rootRotation = false;    // a single clip: the callback gets (translation, null, rotation)
     bool rootOnlyMatrix = false;  // the matrix-override members: the callback gets no vectors
 };
 
@@ -306,8 +305,8 @@ ZeJointTable* ZeJointTableCreate(int count, uint8_t** cursor, uint8_t* end) {
     uint8_t* start = *cursor;
     auto* table = static_cast<ZeJointTable*>(ZeCarve(cursor, end, sizeof(ZeJointTable), 16));
     if (!table) return nullptr;
-    auto* entries = static_cast<ZeJointTransform*>(
-        ZeCarve(cursor, end, static_cast<int>(sizeof(ZeJointTransform)) * count, 16));
+    auto* entries =
+        static_cast<ZeJointTransform*>(ZeCarve(cursor, end, static_cast<int>(sizeof(ZeJointTransform)) * count, 16));
     if (!entries) {
         *cursor = start;
         return nullptr;
@@ -330,8 +329,7 @@ void ZeJointTableInit(int count, uint8_t** cursor, uint8_t* end) {
 
 ZeJointTable* ZeJointTableDefault() { return s_defaultTable; }
 
-void ZeJointTableSetAll(const ZeVec3* translation, const ZeVec3* rotation, const ZeVec3* scale,
-                        ZeJointTable* table) {
+void ZeJointTableSetAll(const ZeVec3* translation, const ZeVec3* rotation, const ZeVec3* scale, ZeJointTable* table) {
     if (!table) table = s_defaultTable;
     if (!table) return;
     for (int i = 0; i < table->used && i < table->count; ++i) {
@@ -412,8 +410,7 @@ void ZeSkeletonEvaluate(ZeJointTable* table, const ZeHGobj* model, ZeMtx* out, c
         }
         const uint8_t flags = anim && anim->jointFlags ? anim->jointFlags.get()[i] : 0;
         ZeMtx local;
-        Compose(&table->entries[i], flags, JointOrientation(model, i), &scales[ParentOf(model, i)], &scales[i],
-                &local);
+        Compose(&table->entries[i], flags, JointOrientation(model, i), &scales[ParentOf(model, i)], &scales[i], &local);
         if (i == 0 && callback) {
             ZeVec3 translation = {local.m[3][0], local.m[3][1], local.m[3][2]};
             callback(&local, user, &translation, &translation, rootOut, 0.0f);
@@ -479,8 +476,8 @@ void PoseOneAnimMtx(const ZeHGobj* model, const ZeAnimPacked* anim, float time, 
     PoseBuild(model, &a, nullptr, 0.0f, in, out);
 }
 
-void PoseOneAnimOld(const ZeHGobj* model, const ZeAnim* anim, float time, ZeMtx* out,
-                    const ZePoseOverride* overrides, int overrideCount) {
+void PoseOneAnimOld(const ZeHGobj* model, const ZeAnim* anim, float time, ZeMtx* out, const ZePoseOverride* overrides,
+                    int overrideCount) {
     PoseSource a;
     SourceSetKeyed(&a, anim, time);
     PoseInputs in;
@@ -500,8 +497,8 @@ void PoseOneAnimOldMtx(const ZeHGobj* model, const ZeAnim* anim, float time, ZeM
     PoseBuild(model, &a, nullptr, 0.0f, in, out);
 }
 
-void PoseBlendAnims(const ZeHGobj* model, const ZeAnimPacked* anim, float time, const ZeAnimPacked* anim2,
-                    float time2, float weight, ZeMtx* out, const ZePoseOverride* overrides, int overrideCount,
+void PoseBlendAnims(const ZeHGobj* model, const ZeAnimPacked* anim, float time, const ZeAnimPacked* anim2, float time2,
+                    float weight, ZeMtx* out, const ZePoseOverride* overrides, int overrideCount,
                     ZePoseRootCallback callback, void* user) {
     PoseSource a, b;
     SourceSetPacked(&a, anim, time);

@@ -64,8 +64,7 @@ static_assert(sizeof(ZePoseOverride) == 16, "an override record is 16 bytes");
 // output vector, weight); ZeSkeletonEvaluate (translation, translation, the root vector out, 0). The
 // translations are in the engine's frame (the root matrix's translation before any change by the
 // callback); the rotation in the table's radians.
-typedef void (*ZePoseRootCallback)(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* c,
-                                   float weight);
+typedef void (*ZePoseRootCallback)(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* c, float weight);
 
 // ---------------------------------------------------------------------------------------------------
 // The joint-transform table.
@@ -78,8 +77,7 @@ void ZeJointTableInit(int count, uint8_t** cursor, uint8_t* end);
 ZeJointTable* ZeJointTableCreate(int count, uint8_t** cursor, uint8_t* end);
 ZeJointTable* ZeJointTableDefault();
 // Every entry below the used count takes the three vectors.
-void ZeJointTableSetAll(const ZeVec3* translation, const ZeVec3* rotation, const ZeVec3* scale,
-                        ZeJointTable* table);
+void ZeJointTableSetAll(const ZeVec3* translation, const ZeVec3* rotation, const ZeVec3* scale, ZeJointTable* table);
 // Writes the clip's transforms at the time into the table (null: the default): with overwrite the
 // fill, else the blend fill with the weight (translation and scale linear, each rotation the short way
 // round). First joint 0 visits every joint of the model, else the first joint's part (ZeHGobjPartEnd).
@@ -131,13 +129,13 @@ void PoseOneAnim(const ZeHGobj* model, const ZeAnimPacked* anim, float time, ZeM
 void PoseOneAnimMtx(const ZeHGobj* model, const ZeAnimPacked* anim, float time, ZeMtx* out, const int16_t* ids,
                     const ZeMtx* matrices, int count, ZePoseRootCallback callback, void* user);
 // One keyed clip (its first node's set per joint; a joint without a set takes its bind-pose matrix).
-void PoseOneAnimOld(const ZeHGobj* model, const ZeAnim* anim, float time, ZeMtx* out,
-                    const ZePoseOverride* overrides, int overrideCount);
+void PoseOneAnimOld(const ZeHGobj* model, const ZeAnim* anim, float time, ZeMtx* out, const ZePoseOverride* overrides,
+                    int overrideCount);
 void PoseOneAnimOldMtx(const ZeHGobj* model, const ZeAnim* anim, float time, ZeMtx* out, const int16_t* ids,
                        const ZeMtx* matrices, int count);
 // Two packed clips blended with the weight (0: the first); a joint not covered by both is the identity.
-void PoseBlendAnims(const ZeHGobj* model, const ZeAnimPacked* anim, float time, const ZeAnimPacked* anim2,
-                    float time2, float weight, ZeMtx* out, const ZePoseOverride* overrides, int overrideCount,
+void PoseBlendAnims(const ZeHGobj* model, const ZeAnimPacked* anim, float time, const ZeAnimPacked* anim2, float time2,
+                    float weight, ZeMtx* out, const ZePoseOverride* overrides, int overrideCount,
                     ZePoseRootCallback callback, void* user);
 void PoseBlendAnimsMtx(const ZeHGobj* model, const ZeAnimPacked* anim, float time, const ZeAnimPacked* anim2,
                        float time2, float weight, ZeMtx* out, const int16_t* ids, const ZeMtx* matrices, int count,

@@ -34,7 +34,8 @@ bool TerrainHooked() {
 // The first tracked position within range of the sub-object, in order.
 bool Tracked(const ZeMtx& matrix, const ZeVec3* const positions[ZE_SCENERY_POSITIONS]) {
     for (int p = 0; p < ZE_SCENERY_POSITIONS; ++p)
-        if (positions[p] && DistanceSqr(*positions[p], matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]) < TRACK_RANGE_SQR)
+        if (positions[p] &&
+            DistanceSqr(*positions[p], matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]) < TRACK_RANGE_SQR)
             return true;
     return false;
 }

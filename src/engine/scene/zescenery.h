@@ -38,7 +38,7 @@ struct ZeSceneryDrawSlot {
     ZeMtx* matrices;  // per copy
     uint8_t drawn;    // 1 when a copy was queued this frame
     uint8_t enable;
-    uint16_t count;   // copies
+    uint16_t count;  // copies
     float nearDistance;
     float farDistance;
 };

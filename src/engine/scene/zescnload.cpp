@@ -230,11 +230,9 @@ int ZeImageFirstVisit(ZeImageSpan* image, const void* record) {
     return bit < 0 || !TestAndSet(image->visitedBits, bit);
 }
 
-
 int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry) {
-    auto* record = reinterpret_cast<ZeGeomBlendShapes*>(
-        ZeImageFixRelative(image, reinterpret_cast<uint32_t*>(&geometry->blendShapes), sizeof(ZeGeomBlendShapes),
-                           "blend data"));
+    auto* record = reinterpret_cast<ZeGeomBlendShapes*>(ZeImageFixRelative(
+        image, reinterpret_cast<uint32_t*>(&geometry->blendShapes), sizeof(ZeGeomBlendShapes), "blend data"));
     if (!image->ok) return 0;
     if (!record || !ZeImageFirstVisit(image, record)) return 1;
     const int64_t count = record->shapeCount;
@@ -295,8 +293,7 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
                     auto* header = reinterpret_cast<ZeAnimCurve*>(
                         Checked(image, headers + 16 * int64_t(node->animatedCount), 16, 4, "curve header"));
                     if (!header) break;
-                    if (header->count < 0 ||
-                        !Checked(image, keys, uint64_t(header->count) * 16, 4, "curve keys")) {
+                    if (header->count < 0 || !Checked(image, keys, uint64_t(header->count) * 16, 4, "curve keys")) {
                         ZeImageFail(image, "%s - a curve of %d keys", image->what, header->count);
                         break;
                     }
@@ -344,8 +341,8 @@ int ZeImageCheckPortals(ZeGScnPortalSet* set, int instanceCount, const char* wha
         const uint32_t first = portal.vertices.offset();
         if (portal.vertexCount < 0 || first > uint32_t(e) || portal.vertexCount > e - int64_t(first) ||
             portal.firstRoom < -1 || portal.firstRoom >= b || portal.secondRoom < -1 || portal.secondRoom >= b) {
-            ZE_ERROR("%s - portal %d: vertices %u + %d of %d, rooms %d and %d of %d", what, i, first, portal.vertexCount,
-                     e, portal.firstRoom, portal.secondRoom, b);
+            ZE_ERROR("%s - portal %d: vertices %u + %d of %d, rooms %d and %d of %d", what, i, first,
+                     portal.vertexCount, e, portal.firstRoom, portal.secondRoom, b);
             return 0;
         }
         portal.vertices = first < uint32_t(e) ? &set->vertices.get()[first] : nullptr;
@@ -393,8 +390,8 @@ uint32_t ZeLoadVertexBuffer(const void* bytes, int size, unsigned usage, const c
 uint32_t ZeLoadIndexBuffer(const void* bytes, int size, unsigned usage, const char* what) {
     if (size <= 0) return 0;
     IDirect3DIndexBuffer9* buffer = nullptr;
-    if (FAILED(d3dCreateIndexBuffer(static_cast<UINT>(size), usage, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer,
-                                    nullptr)) ||
+    if (FAILED(
+            d3dCreateIndexBuffer(static_cast<UINT>(size), usage, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr)) ||
         !buffer) {
         ZE_ERROR("%s - an index buffer of %d bytes could not be made", what, size);
         return 0;
@@ -540,7 +537,9 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
             block->primitiveCount = 0;
             continue;
         }
-        block->primitiveCount = type == D3DPT_TRIANGLESTRIP ? count - 2 : type == D3DPT_TRIANGLELIST ? count / 3 : count;
+        block->primitiveCount = type == D3DPT_TRIANGLESTRIP  ? count - 2
+                                : type == D3DPT_TRIANGLELIST ? count / 3
+                                                             : count;
         if (block->primitiveCount < 0) block->primitiveCount = 0;
         const int64_t first = block->firstVertex, low = block->minIndex, span = block->vertexCount;
         const int64_t start = block->startIndex;

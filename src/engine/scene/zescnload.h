@@ -60,6 +60,44 @@ int ZeImageFirstVisit(ZeImageSpan* image, const void* record);
 // The most records of a size that fit the image: the bound of a chain walk.
 inline int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (image->end - image->start) / size + 1; }
 
+// An object's level-of-detail chain in an image: each object's geometry chain (fixGeometry(geometry) for
+// each geometry met the first time) and face-on parts (their material from materialOf(index), their item
+// arrays checked), every chain bounded by the records the image can hold.
+template <class FixGeometry, class MaterialOf>
+void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometry, MaterialOf materialOf) {
+    for (int64_t lod = 0; object && image->ok; ++lod) {
+        if (lod > ZeImageMaxRecords(image, sizeof(ZeGobj))) {
+            ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
+            return;
+        }
+        if (!ZeImageFirstVisit(image, object)) return;
+        ZeGeom* geometry = ZeImageFix(image, &object->geoms, sizeof(ZeGeom), "geometry");
+        for (int64_t steps = 0; geometry && image->ok; ++steps) {
+            if (steps > ZeImageMaxRecords(image, sizeof(ZeGeom))) {
+                ZeImageFail(image, "%s - a geometry chain loops", image->what);
+                return;
+            }
+            if (ZeImageFirstVisit(image, geometry)) fixGeometry(geometry);
+            geometry = ZeImageFix(image, &geometry->next, sizeof(ZeGeom), "geometry");
+        }
+        ZeFaceOnPart* part = ZeImageFix(image, &object->faceOns, sizeof(ZeFaceOnPart), "face-on part");
+        for (int64_t steps = 0; part && image->ok; ++steps) {
+            if (steps > ZeImageMaxRecords(image, sizeof(ZeFaceOnPart))) {
+                ZeImageFail(image, "%s - a face-on chain loops", image->what);
+                return;
+            }
+            if (ZeImageFirstVisit(image, part)) {
+                part->material = materialOf(part->materialIndex);
+                if (part->itemCount < 0)
+                    ZeImageFail(image, "%s - a face-on part of %d items", image->what, part->itemCount);
+                ZeImageFix(image, &part->items, uint64_t(part->itemCount) * sizeof(ZeFaceOnItem), "face-on items");
+            }
+            part = ZeImageFix(image, &part->next, sizeof(ZeFaceOnPart), "face-on part");
+        }
+        object = ZeImageFix(image, &object->nextLod, sizeof(ZeGobj), "next level of detail");
+    }
+}
+
 // Blend data in place at a geometry's word 60 (self-relative): the record's words at 4, 8 and 12 and
 // its array of shape offsets are self-relative; everything must lie in [image->start, image->end).
 int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry);

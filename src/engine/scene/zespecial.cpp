@@ -132,8 +132,10 @@ int ZeSpecialGetFirst(ZeGScn* scene, ZeSpecial* handle, int report) {
 
 void ZeSpecialNext(ZeSpecial* handle) {
     if (None(handle)) return;
-    if (handle->obj) handle->obj = handle->obj.get() + 1;
-    else if (handle->objNew) handle->objNew = handle->objNew.get() + 1;
+    if (handle->obj)
+        handle->obj = handle->obj.get() + 1;
+    else if (handle->objNew)
+        handle->objNew = handle->objNew.get() + 1;
 }
 
 void ZeSpecialList(const ZeGScn* scene) {
@@ -181,8 +183,10 @@ int ZeSpecialDrawRelative(const ZeSpecial* handle, const ZeMtx* matrix) {
 
 void ZeSpecialSetMatrix(const ZeSpecial* handle, const ZeMtx* matrix) {
     if (None(handle) || !matrix) return;
-    if (handle->objNew) handle->objNew->matrix = *matrix;
-    else if (handle->obj) handle->obj->matrix = *matrix;
+    if (handle->objNew)
+        handle->objNew->matrix = *matrix;
+    else if (handle->obj)
+        handle->obj->matrix = *matrix;
 }
 
 void ZeSpecialSetVisible(const ZeSpecial* handle, int on) {

@@ -69,7 +69,8 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
     if (!block) return false;
     int32_t count;
     memcpy(&count, block, 4);
-    const auto* table = reinterpret_cast<const int32_t*>(ZeImageAt(image, uint64_t(offset) + 16, uint64_t(count < 0 ? 0 : count) * 12, "vertex entries"));
+    const auto* table = reinterpret_cast<const int32_t*>(
+        ZeImageAt(image, uint64_t(offset) + 16, uint64_t(count < 0 ? 0 : count) * 12, "vertex entries"));
     if (count < 0 || !table) {
         ZeImageFail(image, "%s - a vertex block of %d entries", image->what, count);
         return false;
@@ -127,7 +128,8 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
     if (!at) return nullptr;
     int32_t n;
     memcpy(&n, at, 4);
-    auto* table = reinterpret_cast<ZePtr32<ZeMtl>*>(ZeImageAt(image, uint64_t(offset) + 4, uint64_t(n < 0 ? 0 : n) * 4, "material table"));
+    auto* table = reinterpret_cast<ZePtr32<ZeMtl>*>(
+        ZeImageAt(image, uint64_t(offset) + 4, uint64_t(n < 0 ? 0 : n) * 4, "material table"));
     if (n < 0 || !table) {
         ZeImageFail(image, "%s - a material table of %d entries", image->what, n);
         return nullptr;
@@ -174,7 +176,8 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
     if (entry >= 1 && entry <= pass.entries->first.size()) {
         first = pass.entries->first[entry - 1];
     } else if (entry != 0) {
-        ZeImageFail(image, "%s - a geometry names vertex entry %u of %zu", image->what, entry, pass.entries->first.size());
+        ZeImageFail(image, "%s - a geometry names vertex entry %u of %zu", image->what, entry,
+                    pass.entries->first.size());
         return;
     }
     if (geometry->vertexCount < 0 || first + geometry->vertexCount > pass.entries->totalBytes / kVertexBytes) {
@@ -197,7 +200,10 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
             case D3DPT_TRIANGLESTRIP: block->primitiveCount = count >= 2 ? count - 2 : 0; break;
             case D3DPT_TRIANGLELIST: block->primitiveCount = count / 3; break;
             case D3DPT_POINTLIST: block->primitiveCount = count; break;
-            default: ZE_ERROR("readzep"); block->primitiveCount = 0; break;
+            default:
+                ZE_ERROR("readzep");
+                block->primitiveCount = 0;
+                break;
         }
         block->firstVertex = int32_t(first);
         block->minIndex = 0;
@@ -215,37 +221,9 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
 }
 
 void FixZepObject(ZepGeometryPass& pass, ZeGobj* object) {
-    ZeImageSpan* image = pass.image;
-    for (int64_t lod = 0; object && image->ok; ++lod) {
-        if (lod > ZeImageMaxRecords(image, sizeof(ZeGobj))) {
-            ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
-            return;
-        }
-        if (!ZeImageFirstVisit(image, object)) return;
-        ZeGeom* geometry = ZeImageFix(image, &object->geoms, sizeof(ZeGeom), "geometry");
-        for (int64_t steps = 0; geometry && image->ok; ++steps) {
-            if (steps > ZeImageMaxRecords(image, sizeof(ZeGeom))) {
-                ZeImageFail(image, "%s - a geometry chain loops", image->what);
-                return;
-            }
-            if (ZeImageFirstVisit(image, geometry)) FixZepGeometry(pass, geometry);
-            geometry = ZeImageFix(image, &geometry->next, sizeof(ZeGeom), "geometry");
-        }
-        ZeFaceOnPart* part = ZeImageFix(image, &object->faceOns, sizeof(ZeFaceOnPart), "face-on part");
-        for (int64_t steps = 0; part && image->ok; ++steps) {
-            if (steps > ZeImageMaxRecords(image, sizeof(ZeFaceOnPart))) {
-                ZeImageFail(image, "%s - a face-on chain loops", image->what);
-                return;
-            }
-            if (ZeImageFirstVisit(image, part)) {
-                part->material = MaterialOf(image, pass.materials, pass.materialCount, part->materialIndex);
-                if (part->itemCount < 0) ZeImageFail(image, "%s - a face-on part of %d items", image->what, part->itemCount);
-                ZeImageFix(image, &part->items, uint64_t(part->itemCount) * sizeof(ZeFaceOnItem), "face-on items");
-            }
-            part = ZeImageFix(image, &part->next, sizeof(ZeFaceOnPart), "face-on part");
-        }
-        object = ZeImageFix(image, &object->nextLod, sizeof(ZeGobj), "next level of detail");
-    }
+    ZeImageFixObject(
+        pass.image, object, [&](ZeGeom* geometry) { FixZepGeometry(pass, geometry); },
+        [&](int32_t index) { return MaterialOf(pass.image, pass.materials, pass.materialCount, index); });
 }
 
 template <class F>
@@ -279,7 +257,8 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     scene->materialCount = materialCount;
     VertexEntries entries;
     if (!MakeVertexBuffer(image, uint32_t(h[5]), &scene->vertexBuffer, &entries)) return false;
-    const ZeGScn* embedded = reinterpret_cast<ZeGScn*>(ZeImageAt(image, uint32_t(h[6]), sizeof(ZeGScn), "scene record"));
+    const ZeGScn* embedded =
+        reinterpret_cast<ZeGScn*>(ZeImageAt(image, uint32_t(h[6]), sizeof(ZeGScn), "scene record"));
     if (!embedded) return false;
     // Instances, specials, splines, animation library, bounds, portals from the embedded record.
     const int objects = embedded->objectCount;
@@ -293,8 +272,8 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     for (int i = 0; objectTable && i < objects && image->ok; ++i)
         if (!ZeImageFix(image, &objectTable[i], sizeof(ZeGobj), "object"))
             ZeImageFail(image, "%s - object %d has no record", image->what, i);
-    auto* instances = reinterpret_cast<ZeGScnInst*>(ZeImageAt(
-        image, uint32_t(h[7]), uint64_t(embedded->instanceCount) * sizeof(ZeGScnInst), "instances"));
+    auto* instances = reinterpret_cast<ZeGScnInst*>(
+        ZeImageAt(image, uint32_t(h[7]), uint64_t(embedded->instanceCount) * sizeof(ZeGScnInst), "instances"));
     for (int i = 0; instances && i < embedded->instanceCount && image->ok; ++i) {
         ZeImageFix(image, &instances[i].overrideMatrix, sizeof(ZeMtx), "override matrix");
         if (instances[i].object >= objects)
@@ -309,36 +288,38 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
         if (instance && (!instances || instance < instances || instance >= instances + embedded->instanceCount ||
                          (reinterpret_cast<uint8_t*>(instance) - reinterpret_cast<uint8_t*>(instances)) % 80))
             ZeImageFail(image, "%s - special %d names no instance of the scene", image->what, i);
-        if (special.name.offset() &&
-            !ZeLoadName(reinterpret_cast<char*>(image->base), int(image->end - image->base), special.name.offset(),
-                        image->what))
+        if (special.name.offset() && !ZeLoadName(reinterpret_cast<char*>(image->base), int(image->end - image->base),
+                                                 special.name.offset(), image->what))
             ZeImageFail(image, "%s - special %d has no name", image->what, i);
         ZeImageFix(image, &special.name, 1, "special name");
     }
     ZeGScn fields = *embedded;
-    ZeSpline* splines = embedded->splineCount
-                            ? ZeImageFix(image, &fields.splines, uint64_t(embedded->splineCount) * sizeof(ZeSpline), "splines")
-                            : nullptr;
+    ZeSpline* splines =
+        embedded->splineCount
+            ? ZeImageFix(image, &fields.splines, uint64_t(embedded->splineCount) * sizeof(ZeSpline), "splines")
+            : nullptr;
     for (int i = 0; splines && i < embedded->splineCount && image->ok; ++i) {
-        if (splines[i].stride < 12) ZeImageFail(image, "%s - spline %d has a stride of %d", image->what, i, splines[i].stride);
+        if (splines[i].stride < 12)
+            ZeImageFail(image, "%s - spline %d has a stride of %d", image->what, i, splines[i].stride);
         ZeImageFix(image, &splines[i].points, uint64_t(splines[i].count) * splines[i].stride, "spline points");
-        if (splines[i].name.offset() &&
-            !ZeLoadName(reinterpret_cast<char*>(image->base), int(image->end - image->base), splines[i].name.offset(),
-                        image->what))
+        if (splines[i].name.offset() && !ZeLoadName(reinterpret_cast<char*>(image->base), int(image->end - image->base),
+                                                    splines[i].name.offset(), image->what))
             ZeImageFail(image, "%s - spline %d has no name", image->what, i);
         ZeImageFix(image, &splines[i].name, 1, "spline name");
     }
-    ZePtr32<ZeAnim>* library =
-        embedded->animCount ? ZeImageFix(image, &fields.animLibrary, uint64_t(embedded->animCount) * 4, "animation library")
-                            : nullptr;
+    ZePtr32<ZeAnim>* library = embedded->animCount ? ZeImageFix(image, &fields.animLibrary,
+                                                                uint64_t(embedded->animCount) * 4, "animation library")
+                                                   : nullptr;
     if (library) ZeImageFixAnimLibrary(image, library, embedded->animCount);
     ZeGScnBounds bounds = embedded->bounds;
     ZeImageFix(image, &bounds.spheres, uint64_t(bounds.count) * 16, "bound spheres");
     ZeImageFix(image, &bounds.boxes, uint64_t(bounds.count) * 32, "bound boxes");
     ZeGScnPortalSet portals = embedded->portals;
     auto portalArray = [&](int32_t count, auto* slot, int size) {
-        if (count > 0) ZeImageFix(image, slot, uint64_t(count) * size, "portal array");
-        else *slot = nullptr;
+        if (count > 0)
+            ZeImageFix(image, slot, uint64_t(count) * size, "portal array");
+        else
+            *slot = nullptr;
     };
     portalArray(portals.portalCount, &portals.portals, 32);
     portalArray(portals.roomCount, &portals.rooms, 24);
@@ -359,8 +340,9 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     if (h[2]) {
         uint8_t* block = ZeImageAt(image, uint32_t(h[2]), 12, "texture block");
         int count = 0;
-        int32_t* ids = block && ClaimTextureTable(image, block) ? ZeLoadTextureBlock(block, image->end, &count, image->what)
-                                                                : nullptr;
+        int32_t* ids = block && ClaimTextureTable(image, block)
+                           ? ZeLoadTextureBlock(block, image->end, &count, image->what)
+                           : nullptr;
         if (!ids) {
             ZeImageFail(image, "%s - the texture block is bad", image->what);
             return false;
@@ -413,7 +395,8 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
             const uint32_t start = set.ids.offset();
             ZeMtl* material = MaterialOf(image, materials, materialCount, int32_t(set.programOrMaterial.offset()));
             char* name = ZeLoadName(scene->names.get(), scene->namesSize, set.name.offset(), image->what);
-            char* script = ZeLoadName(scene->names.get(), scene->namesSize, set.scriptNameOrSpare.offset(), image->what);
+            char* script =
+                ZeLoadName(scene->names.get(), scene->namesSize, set.scriptNameOrSpare.offset(), image->what);
             if (start > idCount || set.count > idCount - start || !image->ok || !name || !script ||
                 !ZeImageClaim(image, texAnimIds + start, uint64_t(set.count) * 2, "texture ids") ||
                 !ZeLoadTexAnimSet(&set, texAnimIds + start, material, name, script,
@@ -448,9 +431,9 @@ int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene
     int32_t h[16];
     memcpy(h, image, sizeof h);
     ZeImageSpan span;
-    bool ok = ZeImageOpen(&span, image + ZE_XSCN_SCENE_HEADER, image + ZE_XSCN_SCENE_HEADER, image + size,
-                          "ZeXScnReadZep") &&
-              LoadZep(&span, h, scene, nullptr) && span.ok;
+    bool ok =
+        ZeImageOpen(&span, image + ZE_XSCN_SCENE_HEADER, image + ZE_XSCN_SCENE_HEADER, image + size, "ZeXScnReadZep") &&
+        LoadZep(&span, h, scene, nullptr) && span.ok;
     ZeImageClose(&span);
     if (!ok) {
         ZeGScnReleaseHeld(scene);
@@ -526,8 +509,10 @@ void HgpObject(ZeGobj* object, void* raw) {
             const D3DPRIMITIVETYPE type = ZedxFw_GetD3DPrimType(block->kind);
             block->d3dType = type;
             if (count == 0) ZE_ERROR("cnt=0");
-            if (type == D3DPT_TRIANGLESTRIP) block->primitiveCount = count >= 2 ? count - 2 : 0;
-            else if (type == D3DPT_TRIANGLELIST) block->primitiveCount = count / 3;
+            if (type == D3DPT_TRIANGLESTRIP)
+                block->primitiveCount = count >= 2 ? count - 2 : 0;
+            else if (type == D3DPT_TRIANGLELIST)
+                block->primitiveCount = count / 3;
             else {
                 ZE_ERROR("readhgp");
                 block->primitiveCount = 0;
@@ -589,7 +574,8 @@ int ZeXScnReadHgp(const char* imageName, ZeHGobj* model) {
     ZeImageSpan span;
     bool ok = ZeImageOpen(&span, image + ZE_XSCN_MODEL_HEADER, image + ZE_XSCN_MODEL_HEADER, image + size,
                           "ZeXScnReadHgp") != 0;
-    const ZeHGobj* stored = ok ? reinterpret_cast<ZeHGobj*>(ZeImageAt(&span, uint32_t(h[6]), sizeof(ZeHGobj), "model record")) : nullptr;
+    const ZeHGobj* stored =
+        ok ? reinterpret_cast<ZeHGobj*>(ZeImageAt(&span, uint32_t(h[6]), sizeof(ZeHGobj), "model record")) : nullptr;
     std::vector<int64_t> sizes;
     std::vector<uint16_t> indices;
     if (stored) {
@@ -621,8 +607,8 @@ int ZeXScnReadHgp(const char* imageName, ZeHGobj* model) {
             uint8_t* vertexBlock = ZeImageAt(&span, uint32_t(h[5]), 16, "vertex block");
             int32_t count = 0;
             if (vertexBlock) memcpy(&count, vertexBlock, 4);
-            auto* table = reinterpret_cast<int32_t*>(
-                ZeImageAt(&span, uint64_t(uint32_t(h[5])) + 16, uint64_t(count < 0 ? 0 : count) * 12, "vertex entries"));
+            auto* table = reinterpret_cast<int32_t*>(ZeImageAt(&span, uint64_t(uint32_t(h[5])) + 16,
+                                                               uint64_t(count < 0 ? 0 : count) * 12, "vertex entries"));
             if (count < 0 || !table) ZeImageFail(&span, "%s - a vertex block of %d entries", span.what, count);
             if (table && !ZeImageClaim(&span, table, uint64_t(count) * 12, "vertex entries")) table = nullptr;
             for (int e = 0; table && e < count && span.ok; ++e) {
@@ -675,7 +661,9 @@ int ZeXScnReadHgp(const char* imageName, ZeHGobj* model) {
             model->release |= ZE_HGOBJ_MATERIALS_LINKED;
         else
             ZeImageFail(&span, "%s - materials", span.what);
-        if (span.ok) ZeModelVisitObjects(model, [](ZeGobj* object, void*) { ZeLoadObjectTangents(object, 0); }, nullptr);
+        if (span.ok)
+            ZeModelVisitObjects(
+                model, [](ZeGobj* object, void*) { ZeLoadObjectTangents(object, 0); }, nullptr);
     }
     ok = ok && stored && span.ok;
     ZeImageClose(&span);
@@ -742,8 +730,7 @@ void ZeXScnBuildTangents(ZeGeom* geometry, int) {
             if (denominator == 0.0f || !std::isfinite(denominator)) continue;
             ZeVec3 tangent;
             float* out = &tangent.x;
-            for (int a = 0; a < 3; ++a)
-                out[a] = (dt2 * (p[1][a] - p[0][a]) - dt1 * (p[2][a] - p[0][a])) / denominator;
+            for (int a = 0; a < 3; ++a) out[a] = (dt2 * (p[1][a] - p[0][a]) - dt1 * (p[2][a] - p[0][a])) / denominator;
             const float length = std::sqrt(tangent.x * tangent.x + tangent.y * tangent.y + tangent.z * tangent.z);
             if (!(length > 0.0f) || !std::isfinite(length)) continue;
             tangent = {tangent.x / length, tangent.y / length, tangent.z / length};
