@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_device.h"
 #include "engine/core/zearena.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
@@ -28,20 +29,10 @@ constexpr int kItems = 4096;
 
 struct Scene {
     Scene() {
-        PlatBackEndSelect(PLAT_D3D, "null");
-        NullD3DResetScript();
-        ZeD3DCoreInit();
-        ZeViewportInit();
+        BenchNullDeviceStart();
         ZeTexInit();
         ZeRndrInit(0);
-        ZeCamera camera{};
-        ZeMtxIdentity(&camera.matrix);
-        camera.fov = 1.2f;
-        camera.aspect = 0.75f;
-        camera.nearPlane = 0.5f;
-        camera.farPlane = 500.0f;
-        camera.viewScale = {1, 1, 1};
-        ZeCameraSet(&camera);
+        BenchCameraAlongZ();
         material = Zeroed<ZeMtl>();
         material->tid = 1;  // textured (the table's first texture)
         material->diffuse[0] = material->diffuse[1] = material->diffuse[2] = 1.0f;
@@ -59,24 +50,21 @@ struct Scene {
         }
     }
     ~Scene() {
-        for (void* b : blocks) ZE_FREE(b);
+        blocks.FreeAll();
         ZeRndrRelease();
         ZeTexReleaseAll();
         ZeD3DCoreRelease();
     }
     template <class T>
     T* Zeroed(int count = 1) {
-        void* b = ZE_ALLOC(static_cast<int>(sizeof(T)) * count);
-        std::memset(b, 0, sizeof(T) * static_cast<size_t>(count));
-        blocks.push_back(b);
-        return static_cast<T*>(b);
+        return blocks.Zeroed<T>(count);
     }
 
     ZeMtl* material = nullptr;
     ZeRndrStateBlock block{};
     ZeMtx at;
     std::vector<ZeRndrGeomItem> items;
-    std::vector<void*> blocks;
+    BenchBlocks blocks;
 };
 
 void BM_EffectSelect4096Items(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_device.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
@@ -28,58 +29,15 @@ constexpr int kObjects = 4096;
 // part an indexed triangle in one shared vertex and index buffer.
 struct Scene {
     Scene() {
-        PlatBackEndSelect(PLAT_D3D, "null");
-        NullD3DResetScript();
-        ZeD3DCoreInit();
-        ZeViewportInit();
+        BenchNullDeviceStart();
         ZeRndrInit(0);
-        ZeCamera camera{};
-        ZeMtxIdentity(&camera.matrix);
-        camera.fov = 1.2f;
-        camera.aspect = 0.75f;
-        camera.nearPlane = 0.5f;
-        camera.farPlane = 500.0f;
-        camera.viewScale = {1, 1, 1};
-        ZeCameraSet(&camera);
+        BenchCameraAlongZ();
 
-        material = Zeroed<ZeMtl>();
+        material = blocks.Zeroed<ZeMtl>();
         material->attrib.setAtst(1);
-        const ZeVtxTC1 vertices[3] = {{{-1, -1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
-                                      {{0, 1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
-                                      {{1, -1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0}};
-        const uint16_t indices[3] = {0, 1, 2};
-        IDirect3DVertexBuffer9* vb = nullptr;
-        IDirect3DIndexBuffer9* ib = nullptr;
-        void* data = nullptr;
-        d3dCreateVertexBuffer(sizeof vertices, 0, 0, D3DPOOL_MANAGED, &vb, nullptr);
-        vb->Lock(0, 0, &data, 0);
-        std::memcpy(data, vertices, sizeof vertices);
-        vb->Unlock();
-        d3dCreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr);
-        ib->Lock(0, 0, &data, 0);
-        std::memcpy(data, indices, sizeof indices);
-        ib->Unlock();
-        vertexBuffer = ZeGeomDeviceObjectAdd(vb);
-        indexBuffer = ZeGeomDeviceObjectAdd(ib);
+        buffers.Create();
         for (int i = 0; i < kObjects; ++i) {
-            ZePrim* block = Zeroed<ZePrim>();
-            block->kind = ZEPRIM_LIST;
-            block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
-            block->d3dType = D3DPT_TRIANGLELIST;
-            block->vertexCount = 3;
-            block->primitiveCount = 1;
-            ZeGeom* geometry = Zeroed<ZeGeom>();
-            geometry->material = material;
-            geometry->vertexType = ZEVT_TC1;
-            geometry->vertexCount = 3;
-            geometry->vertexBuffer = vertexBuffer;
-            geometry->indexBuffer = indexBuffer;
-            geometry->prims = block;
-            ZeGobj* object = Zeroed<ZeGobj>();
-            object->geoms = geometry;
-            object->boxMin = {-1, -1, -1};
-            object->boxMax = {1, 1, 1};
-            objects.push_back(object);
+            objects.push_back(BenchTriangleObject(blocks, material, buffers));
             ZeMtx at;
             ZeMtxIdentity(&at);
             at.m[3][0] = static_cast<float>(i % 64) - 32.0f;
@@ -90,28 +48,20 @@ struct Scene {
     }
     ~Scene() {
         ZeMtlClearBuckets();
-        ZeGeomDeviceObjectRelease(vertexBuffer);
-        ZeGeomDeviceObjectRelease(indexBuffer);
+        buffers.Release();
         ZeRndrRelease();
-        for (void* block : blocks) ZE_FREE(block);
+        blocks.FreeAll();
         ZeD3DCoreRelease();
-    }
-    template <class T>
-    T* Zeroed() {
-        void* block = ZE_ALLOC(sizeof(T));
-        std::memset(block, 0, sizeof(T));
-        blocks.push_back(block);
-        return static_cast<T*>(block);
     }
     void Submit() {
         for (int i = 0; i < kObjects; ++i) ZeRndrGobj(objects[i], &matrices[i], 0);
     }
 
     ZeMtl* material = nullptr;
-    uint32_t vertexBuffer = 0, indexBuffer = 0;
+    BenchTriangleBuffers buffers;
     std::vector<ZeGobj*> objects;
     std::vector<ZeMtx> matrices;
-    std::vector<void*> blocks;
+    BenchBlocks blocks;
 };
 
 void BM_RndrSubmit4096Objects(benchmark::State& state) {

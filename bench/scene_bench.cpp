@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_device.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcore.h"
@@ -62,22 +63,12 @@ struct Device {
     Device() {
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.Path().c_str());
-        PlatBackEndSelect(PLAT_D3D, "null");
-        NullD3DResetScript();
-        ZeD3DCoreInit();
-        ZeViewportInit();
+        BenchNullDeviceStart();
         ZeMtlInit();
         ZeTexInit();
         ZeTexAnimInit();
         ZeRndrInit(0);
-        ZeCamera camera{};
-        ZeMtxIdentity(&camera.matrix);
-        camera.fov = 1.2f;
-        camera.aspect = 0.75f;
-        camera.nearPlane = 0.5f;
-        camera.farPlane = 500.0f;
-        camera.viewScale = {1, 1, 1};
-        ZeCameraSet(&camera);
+        BenchCameraAlongZ();
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
     }
     ~Device() {

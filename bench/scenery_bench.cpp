@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_device.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
@@ -27,56 +28,14 @@ constexpr int kCopies = 16;
 // draws at copies spread in front of the camera.
 struct Scenery {
     Scenery() {
-        PlatBackEndSelect(PLAT_D3D, "null");
-        NullD3DResetScript();
-        ZeD3DCoreInit();
-        ZeViewportInit();
+        BenchNullDeviceStart();
         ZeRndrInit(0);
-        ZeCamera camera{};
-        ZeMtxIdentity(&camera.matrix);
-        camera.fov = 1.2f;
-        camera.aspect = 0.75f;
-        camera.nearPlane = 0.5f;
-        camera.farPlane = 500.0f;
-        camera.viewScale = {1, 1, 1};
-        ZeCameraSet(&camera);
+        BenchCameraAlongZ();
 
-        material = Zeroed<ZeMtl>();
+        material = blocks.Zeroed<ZeMtl>();
         material->attrib.setAtst(1);
-        const ZeVtxTC1 vertices[3] = {{{-1, -1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
-                                      {{0, 1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0},
-                                      {{1, -1, 0}, {0, 0, -1}, 0xFFFFFFFFu, 0, 0}};
-        const uint16_t indices[3] = {0, 1, 2};
-        IDirect3DVertexBuffer9* vb = nullptr;
-        IDirect3DIndexBuffer9* ib = nullptr;
-        void* data = nullptr;
-        d3dCreateVertexBuffer(sizeof vertices, 0, 0, D3DPOOL_MANAGED, &vb, nullptr);
-        vb->Lock(0, 0, &data, 0);
-        std::memcpy(data, vertices, sizeof vertices);
-        vb->Unlock();
-        d3dCreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr);
-        ib->Lock(0, 0, &data, 0);
-        std::memcpy(data, indices, sizeof indices);
-        ib->Unlock();
-        vertexBuffer = ZeGeomDeviceObjectAdd(vb);
-        indexBuffer = ZeGeomDeviceObjectAdd(ib);
-        ZePrim* block = Zeroed<ZePrim>();
-        block->kind = ZEPRIM_LIST;
-        block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
-        block->d3dType = D3DPT_TRIANGLELIST;
-        block->vertexCount = 3;
-        block->primitiveCount = 1;
-        ZeGeom* geometry = Zeroed<ZeGeom>();
-        geometry->material = material;
-        geometry->vertexType = ZEVT_TC1;
-        geometry->vertexCount = 3;
-        geometry->vertexBuffer = vertexBuffer;
-        geometry->indexBuffer = indexBuffer;
-        geometry->prims = block;
-        object = Zeroed<ZeGobj>();
-        object->geoms = geometry;
-        object->boxMin = {-1, -1, -1};
-        object->boxMax = {1, 1, 1};
+        buffers.Create();
+        object = BenchTriangleObject(blocks, material, buffers);
 
         matrices.resize(static_cast<size_t>(ZE_SCENERY_SLOTS) * kCopies);
         draw.assign(ZE_SCENERY_SLOTS, ZeSceneryDrawSlot{});
@@ -96,26 +55,18 @@ struct Scenery {
     ~Scenery() {
         ZeSceneryInstInstall(nullptr, nullptr);
         ZeMtlClearBuckets();
-        ZeGeomDeviceObjectRelease(vertexBuffer);
-        ZeGeomDeviceObjectRelease(indexBuffer);
+        buffers.Release();
         ZeRndrRelease();
-        for (void* block : blocks) ZE_FREE(block);
+        blocks.FreeAll();
         ZeD3DCoreRelease();
-    }
-    template <class T>
-    T* Zeroed() {
-        void* block = ZE_ALLOC(sizeof(T));
-        std::memset(block, 0, sizeof(T));
-        blocks.push_back(block);
-        return static_cast<T*>(block);
     }
 
     ZeMtl* material = nullptr;
     ZeGobj* object = nullptr;
-    uint32_t vertexBuffer = 0, indexBuffer = 0;
+    BenchTriangleBuffers buffers;
     std::vector<ZeMtx> matrices;
     std::vector<ZeSceneryDrawSlot> draw;
-    std::vector<void*> blocks;
+    BenchBlocks blocks;
 };
 
 void BM_SceneryDraw512Slots16Copies(benchmark::State& state) {

@@ -2,8 +2,6 @@
 // skipped without a display, failed when a display is there but no OpenGL 3.3 device can be made): a line
 // drawn at a world point with the view and projection ZeCameraSet gave the device lights the window
 // where ZeCameraToScreen puts that point.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,14 +15,11 @@
 #include "platform/backend.h"
 #include "platform/d3d9.h"
 #include "platform/winuser.h"
+#include "support/gl_window.h"
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 
 struct LineVertex {  // VTXDCL_LC1: position, colour word, u, v
     float x, y, z;
@@ -34,9 +29,8 @@ struct LineVertex {  // VTXDCL_LC1: position, colour word, u, v
 
 // Whether the window pixel (x, y from the top) shows the line's white.
 bool Lit(int x, int y) {
-    uint8_t pixel[4] = {};
-    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return pixel[0] > 0x80 && pixel[1] > 0x80 && pixel[2] > 0x80;
+    const GlWindowPixel pixel = GlWindowRead(x, y);
+    return pixel.r > 0x80 && pixel.g > 0x80 && pixel.b > 0x80;
 }
 
 bool LitNear(int x, int y) {
@@ -49,25 +43,8 @@ bool LitNear(int x, int y) {
 TEST(D3DGlWindow, ALineAtAWorldPointIsLitWhereToScreenPutsIt) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     PlatHeadlessSet(0);
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.lpszClassName = "Tamo Quorvex";
-    ASSERT_NE(RegisterClassExA(&windowClass), 0);
-    RECT rect = {0, 0, kWidth, kHeight};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
-    ZeD3DCoreSetWindow(window);
-    ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-    ZeD3DCoreSetWindowed(1);
-    ZeD3DCoreSetWindowActive(1);
-    if (!ZeD3DCoreInit()) {
-        PlatWindowShutdown();
-        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
-    }
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
     ZeViewportInit();
 
     // A camera up and to the side, turned and tilted, so that the point lands away from the centre.
@@ -110,8 +87,7 @@ TEST(D3DGlWindow, ALineAtAWorldPointIsLitWhereToScreenPutsIt) {
     d3dEndScene();
     ASSERT_EQ(ZedxFw_Present(1, 1), D3D_OK);
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
+    GlWindowReadBackBuffer();
     EXPECT_TRUE(LitNear(px, py)) << "at " << screen.x << "," << screen.y;
     // The line ends where its end points project: lit just inside them, clear just beyond.
     for (int i = 0; i < 2; ++i) {

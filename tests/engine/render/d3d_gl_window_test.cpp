@@ -1,8 +1,6 @@
 // The device layer on the OpenGL back end and the program's SDL window (run under Xvfb by ctest;
 // skipped without a display, failed when a display is there but no OpenGL 3.3 device can be made): what
 // the frame draws into the scene texture reaches the window.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "engine/render/d3dcalls.h"
@@ -10,36 +8,15 @@
 #include "platform/backend.h"
 #include "platform/d3d9.h"
 #include "platform/winuser.h"
+#include "support/gl_window.h"
 
 namespace {
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     PlatHeadlessSet(0);
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.lpszClassName = "Tamo Quorvex";
-    ASSERT_NE(RegisterClassExA(&windowClass), 0);
-    RECT rect = {0, 0, 320, 240};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
-
-    ZeD3DCoreSetWindow(window);
-    ZeD3DCoreSetClientSize(320, 240, 0);
-    ZeD3DCoreSetWindowed(1);
-    ZeD3DCoreSetWindowActive(1);
-    if (!ZeD3DCoreInit()) {
-        PlatWindowShutdown();
-        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
-    }
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
     EXPECT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
     EXPECT_EQ(ZeScreenWidth, 320);
     EXPECT_EQ(ZeScreenHeight, 240);
@@ -51,8 +28,7 @@ TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
     ASSERT_EQ(ZedxFw_Present(1, 1), D3D_OK);
 
     // The software rasteriser keeps the presented picture in the window's back buffer.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
+    GlWindowReadBackBuffer();
     for (const int* at : {(const int[2]){1, 1}, (const int[2]){160, 120}, (const int[2]){318, 238}}) {
         uint8_t pixel[4] = {};
         glReadPixels(at[0], at[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);

@@ -26,16 +26,12 @@
 #include "platform/report.h"
 #include "platform/winuser.h"
 #include "support/capture.h"
+#include "support/gl_window.h"
 #include "support/images.h"
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 
 std::string s_platformReports;
 void CollectPlatform(int, const char*, int, const char* message) {
@@ -56,22 +52,8 @@ protected:
         PlatHeadlessSet(0);
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.Path().c_str());
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "Tamo Quorvex";
-        RegisterClassExA(&windowClass);
-        RECT rect = {0, 0, kWidth, kHeight};
-        AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-        window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                 rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWDEFAULT);
-        ZeD3DCoreSetWindow(window);
-        ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-        ZeD3DCoreSetWindowed(1);
-        ZeD3DCoreSetWindowActive(1);
-        if (!ZeD3DCoreInit()) FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+        ASSERT_NO_FATAL_FAILURE(GlWindowCreate(false, &window));
+        if (!GlWindowStartDevice(window)) FAIL() << kNoGlDevice;
         ASSERT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
         s_platformReports.clear();
         PlatReportHookSet(CollectPlatform);
@@ -137,31 +119,8 @@ protected:
         fx->End();
     }
 
-    // A render target read back as 0xAARRGGBB, top row first.
-    std::vector<uint32_t> ReadBack(IDirect3DSurface9* target) {
-        std::vector<uint32_t> pixels;
-        D3DSURFACE_DESC desc{};
-        target->GetDesc(&desc);
-        IDirect3DTexture9* copy = nullptr;
-        d3dCreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-        IDirect3DSurface9* surface = nullptr;
-        copy->GetSurfaceLevel(0, &surface);
-        EXPECT_EQ(d3dGetRenderTargetData(target, surface), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < desc.Width; ++x) {
-                uint32_t p;
-                std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-                pixels.push_back(p);
-            }
-        surface->UnlockRect();
-        surface->Release();
-        copy->Release();
-        return pixels;
-    }
     Rgb SceneAt(int x, int y) {
-        const uint32_t p = ReadBack(ZeD3DSceneSurface())[static_cast<size_t>(y * kWidth + x)];
+        const uint32_t p = GlTargetReadBack(ZeD3DSceneSurface())[static_cast<size_t>(y * kWidth + x)];
         return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
     }
     static ::testing::AssertionResult Near(Rgb actual, Rgb expected, int tolerance) {
@@ -411,7 +370,8 @@ TEST_F(EffectsGl, ASecondTargetEffectWritesRenderTarget1) {
     ZeEffectsSetSecondTarget(0, 0);
     D3DSURFACE_DESC desc{};
     surface->GetDesc(&desc);
-    const uint32_t pixel = ReadBack(surface)[static_cast<size_t>((desc.Height / 2) * desc.Width + desc.Width / 2)];
+    const uint32_t pixel =
+        GlTargetReadBack(surface)[static_cast<size_t>((desc.Height / 2) * desc.Width + desc.Width / 2)];
     EXPECT_NE(pixel & 0xFFFFFFu, 0u) << "target 1 was written";
     surface->Release();
     d3dEndScene();
@@ -447,7 +407,7 @@ TEST_F(EffectsGl, BloomBrightensAroundAWhiteSquareOnly) {
         Draw(unlit, square);
         d3dEndScene();
         ZeEffectsPostProcess();
-        return ReadBack(ZeD3DSceneSurface());
+        return GlTargetReadBack(ZeD3DSceneSurface());
     };
     const std::vector<uint32_t> without = frame(0);
     const std::vector<uint32_t> with = frame(1);

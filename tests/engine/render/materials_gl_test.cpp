@@ -20,16 +20,12 @@
 #include "platform/paths.h"
 #include "platform/winuser.h"
 #include "support/capture.h"
+#include "support/gl_window.h"
 #include "support/images.h"
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 
 struct Vertex {
     float x, y, z, rhw;
@@ -60,22 +56,8 @@ protected:
         PlatHeadlessSet(0);
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.Path().c_str());
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "Tamo Quorvex";
-        RegisterClassExA(&windowClass);
-        RECT rect = {0, 0, kWidth, kHeight};
-        AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-        window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                 rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWDEFAULT);
-        ZeD3DCoreSetWindow(window);
-        ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-        ZeD3DCoreSetWindowed(1);
-        ZeD3DCoreSetWindowActive(1);
-        if (!ZeD3DCoreInit()) FAIL() << "a display is there but no OpenGL 3.3 device could be made";
+        ASSERT_NO_FATAL_FAILURE(GlWindowCreate(false, &window));
+        if (!GlWindowStartDevice(window)) FAIL() << kNoGlDevice;
         ASSERT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
         ZeD3DUseFrameImage(0);  // draw into the 8-bit scene texture, not the tone-mapping image
         ZeMtlInit();
@@ -111,27 +93,9 @@ protected:
     }
     // Render target 0 read back: 0xAARRGGBB per pixel, top row first.
     std::vector<uint32_t> ReadBack() {
-        std::vector<uint32_t> pixels;
         IDirect3DSurface9* target = nullptr;
         d3dGetRenderTarget(0, &target);
-        D3DSURFACE_DESC desc{};
-        target->GetDesc(&desc);
-        IDirect3DTexture9* copy = nullptr;
-        d3dCreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-        IDirect3DSurface9* surface = nullptr;
-        copy->GetSurfaceLevel(0, &surface);
-        EXPECT_EQ(d3dGetRenderTargetData(target, surface), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        for (UINT y = 0; y < desc.Height; ++y)
-            for (UINT x = 0; x < desc.Width; ++x) {
-                uint32_t p;
-                memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-                pixels.push_back(p);
-            }
-        surface->UnlockRect();
-        surface->Release();
-        copy->Release();
+        std::vector<uint32_t> pixels = GlTargetReadBack(target);
         target->Release();
         return pixels;
     }

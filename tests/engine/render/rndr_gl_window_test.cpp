@@ -4,8 +4,6 @@
 // two-instance burst and a white face-on quad each show their colour at their projected centre, a face-on
 // quad of an alpha-blended material shows the clear colour through it, and the clear colour shows
 // between them; with the triangle behind the camera only the clear colour shows.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,38 +27,12 @@
 #include "platform/paths.h"
 #include "platform/winuser.h"
 #include "support/capture.h"
+#include "support/gl_window.h"
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 constexpr uint32_t kClear = 0xFF404040u;
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel ReadPixel(int x, int y) {
-    uint8_t pixel[4] = {};
-    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return {pixel[0], pixel[1], pixel[2]};
-}
-
-bool Near(Pixel p, int r, int g, int b) {
-    return std::abs(p.r - r) < 24 && std::abs(p.g - g) < 24 && std::abs(p.b - b) < 24;
-}
-
-::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
-    ZeVec3 screen;
-    ZeCameraToScreen(&screen, &world, 1, nullptr);
-    const int x = static_cast<int>(std::floor(screen.x)), y = static_cast<int>(std::floor(screen.y));
-    const Pixel p = ReadPixel(x, y);
-    if (Near(p, r, g, b)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
-}
 
 class Records {
 public:
@@ -170,25 +142,8 @@ ZeMtx At(float x, float y, float z) {
 TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     PlatHeadlessSet(0);
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.lpszClassName = "Tamo Quorvex";
-    ASSERT_NE(RegisterClassExA(&windowClass), 0);
-    RECT rect = {0, 0, kWidth, kHeight};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
-    ZeD3DCoreSetWindow(window);
-    ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-    ZeD3DCoreSetWindowed(1);
-    ZeD3DCoreSetWindowActive(1);
-    if (!ZeD3DCoreInit()) {
-        PlatWindowShutdown();
-        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
-    }
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
     TempDir dir;
     PlatDataRootSet(dir.Path().c_str());
     PlatUserRootSet(dir.Path().c_str());
@@ -198,14 +153,7 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
     ZeRndrInit(0);
     {
         Records records;
-        ZeCamera camera{};
-        ZeMtxIdentity(&camera.matrix);
-        camera.fov = 1.5707964f;
-        camera.aspect = 0.75f;
-        camera.nearPlane = 1.0f;
-        camera.farPlane = 100.0f;
-        camera.viewScale = {1, 1, 1};
-        ZeCameraSet(&camera);
+        GlWindowCameraAlongZ(0.0f);
 
         // Pool materials with their defaults (counter-clockwise faces culled, alpha tested at 254, which
         // vertex alpha 255 passes); the strip's and the quads' faces run counter-clockwise on screen, so
@@ -259,8 +207,7 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         ZeRndrGobj(halfQuad, &halfQuadAt, 0);
         ZeRndrEndFrame();
         ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        GlWindowReadBackBuffer();
         // Each fixture's centre (the triangles' centroid is a third of the way up).
         EXPECT_TRUE(ShowsAt({-4.0f, 3.0f - 1.0f / 3.0f, 10.0f}, 255, 0, 0)) << "red triangle";
         EXPECT_TRUE(ShowsAt({4.0f, 3.0f, 10.0f}, 0, 255, 0)) << "green strip";
@@ -278,10 +225,9 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         EXPECT_EQ(ZeRndrGobj(red, &behind, 0), 0);
         ZeRndrEndFrame();
         ZeRndrPresentFrame(1);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        GlWindowReadBackBuffer();
         for (int y = 10; y < kHeight; y += 20)
-            for (int x = 10; x < kWidth; x += 20) ASSERT_TRUE(Near(ReadPixel(x, y), 0x40, 0x40, 0x40)) << x << "," << y;
+            for (int x = 10; x < kWidth; x += 20) ASSERT_TRUE(GlWindowNear(GlWindowRead(x, y), 0x40, 0x40, 0x40)) << x << "," << y;
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
     ZeRndrRelease();
@@ -298,25 +244,8 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
 TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     PlatHeadlessSet(0);
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.lpszClassName = "Tamo Quorvex";
-    RegisterClassExA(&windowClass);
-    RECT rect = {0, 0, kWidth, kHeight};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-    HWND window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
-    ZeD3DCoreSetWindow(window);
-    ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-    ZeD3DCoreSetWindowed(1);
-    ZeD3DCoreSetWindowActive(1);
-    if (!ZeD3DCoreInit()) {
-        PlatWindowShutdown();
-        FAIL() << "a display is there but no OpenGL 3.3 device could be made";
-    }
+    HWND window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(false, &window));
     TempDir dir;
     PlatDataRootSet(dir.Path().c_str());
     PlatUserRootSet(dir.Path().c_str());
@@ -327,14 +256,7 @@ TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
     ASSERT_EQ(ZeShadowMapEnabled(), 1) << "the device supports depth textures";
     {
         Records records;
-        ZeCamera camera{};
-        ZeMtxIdentity(&camera.matrix);
-        camera.fov = 1.5707964f;
-        camera.aspect = 0.75f;
-        camera.nearPlane = 1.0f;
-        camera.farPlane = 100.0f;
-        camera.viewScale = {1, 1, 1};
-        ZeCameraSet(&camera);
+        GlWindowCameraAlongZ(0.0f);
         // The light 8 above the floor shining down; the caster 6 below it, edge-on to the camera.
         ZeShadowLight light = *ZeShadowMapLight(0);
         light.position = {0.0f, 6.0f, 10.0f};
@@ -357,8 +279,7 @@ TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
         EXPECT_EQ(ZeShadowMapFramePass(), 1);
         ZeRndrEndFrame();
         ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        GlWindowReadBackBuffer();
         // Vertex colour 0x60 doubled: 192 where the light reaches, nothing in the caster's shadow (1.33 wide
         // on the floor).
         EXPECT_TRUE(ShowsAt({0.0f, -2.0f, 10.0f}, 0, 0, 0)) << "under the caster";

@@ -1,8 +1,6 @@
 // The 2D layer, on-screen text, bitmap fonts and stencil shadows on the OpenGL back end and the program's
 // SDL window (run under Xvfb by ctest; skipped without a display, failed when a display is there but no
 // OpenGL 3.3 device can be made), read back from the window after the frame is presented.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,21 +25,17 @@
 #include "platform/winuser.h"
 #include "support/capture.h"
 #include "support/font_file.h"
+#include "support/gl_window.h"
 #include "support/images.h"
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 
 // The window pixel (x, y from the top) as 0xRRGGBB.
 uint32_t Pixel(int x, int y) {
-    uint8_t p[4] = {};
-    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    const GlWindowPixel p = GlWindowRead(x, y);
+    return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b);
 }
 
 class TwoDGl : public testing::Test {
@@ -49,26 +43,8 @@ protected:
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "Tamo Quorvex";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        RECT rect = {0, 0, kWidth, kHeight};
-        AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-        HWND window =
-            CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                            rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWDEFAULT);
-        ZeD3DCoreSetWindow(window);
-        ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-        ZeD3DCoreSetWindowed(1);
-        ZeD3DCoreSetWindowActive(1);
-        if (!ZeD3DCoreInit()) {
-            PlatWindowShutdown();
-            FAIL() << "a display is there but no OpenGL 3.3 device could be made";
-        }
+        HWND window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
         started_ = true;
         PlatDataRootSet(dir_.Path().c_str());
         PlatUserRootSet(dir_.Path().c_str());
@@ -103,8 +79,7 @@ protected:
         ZeRndr2DFlush();
         d3dEndScene();
         ASSERT_EQ(ZedxFw_Present(1, 1), D3D_OK);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        GlWindowReadBackBuffer();
     }
 
     TempDir dir_;

@@ -4,8 +4,6 @@
 // and one index buffer, so the second is drawn from its base vertex and start index: red left, green
 // right, the clear colour in the corners); a scenery slot's copies; a special drawn at a given matrix; a
 // two-joint character posed by a packed clip.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,38 +30,13 @@
 #include "platform/winuser.h"
 #include "support/anim_files.h"
 #include "support/capture.h"
+#include "support/gl_window.h"
 #include "support/scene_files.h"
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
+constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 constexpr uint32_t kClear = 0xFF404040u;
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel ReadPixel(int x, int y) {
-    uint8_t pixel[4] = {};
-    glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-    return {pixel[0], pixel[1], pixel[2]};
-}
-
-::testing::AssertionResult Shows(int x, int y, int r, int g, int b) {
-    const Pixel p = ReadPixel(x, y);
-    if (std::abs(p.r - r) < 24 && std::abs(p.g - g) < 24 && std::abs(p.b - b) < 24) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
-}
-
-::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
-    ZeVec3 screen;
-    ZeCameraToScreen(&screen, &world, 1, nullptr);
-    return Shows(static_cast<int>(std::floor(screen.x)), static_cast<int>(std::floor(screen.y)), r, g, b);
-}
 
 // The sample scene's two quads only, their materials drawing both faces.
 FixtureScene TwoQuads() {
@@ -88,26 +61,7 @@ protected:
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = Procedure;
-        windowClass.lpszClassName = "Tamo Quorvex";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        RECT rect = {0, 0, kWidth, kHeight};
-        AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
-        window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                 rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWDEFAULT);
-        ZeD3DCoreSetWindow(window);
-        ZeD3DCoreSetClientSize(kWidth, kHeight, 0);
-        ZeD3DCoreSetWindowed(1);
-        ZeD3DCoreSetWindowActive(1);
-        if (!ZeD3DCoreInit()) {
-            PlatWindowShutdown();
-            window = nullptr;
-            FAIL() << "a display is there but no OpenGL 3.3 device could be made";
-        }
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
         device = true;
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.Path().c_str());
@@ -116,15 +70,7 @@ protected:
         ZeTexInit();
         ZeRndrInit(0);
         ZeGScnModuleReset(0);
-        ZeCamera camera{};
-        ZeMtxIdentity(&camera.matrix);
-        camera.matrix.m[3][2] = -10.0f;
-        camera.fov = 1.5707964f;
-        camera.aspect = 0.75f;
-        camera.nearPlane = 1.0f;
-        camera.farPlane = 100.0f;
-        camera.viewScale = {1, 1, 1};
-        ZeCameraSet(&camera);
+        GlWindowCameraAlongZ(-10.0f);
         buffer = static_cast<uint8_t*>(ZE_ALLOC(1 << 20));
     }
     void TearDown() override {
@@ -147,8 +93,7 @@ protected:
     void Present() {
         ZeRndrEndFrame();
         ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        GlWindowReadBackBuffer();
     }
 
     HWND window = nullptr;

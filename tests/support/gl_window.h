@@ -1,0 +1,142 @@
+// The program's window on the OpenGL back end for the tests that draw into it and read the picture back
+// (run under Xvfb by ctest; skipped without a display, failed when a display is there but no OpenGL 3.3
+// device can be made). Header-only: it stands on the render tier, which the support library does not link.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/zemath.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/zecamera.h"
+#include "platform/winuser.h"
+
+// Every window test draws into a window of this client size.
+inline constexpr int kGlWindowWidth = 320, kGlWindowHeight = 240;
+inline constexpr const char* kNoGlDevice = "a display is there but no OpenGL 3.3 device could be made";
+
+inline LRESULT GlWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Registers the window class, creates a shown window with a client area of the test size and leaves it in
+// *window. `freshClass`: the class registration must succeed (fixtures that open a window for each case
+// leave the check out).
+inline void GlWindowCreate(bool freshClass, HWND* window) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = GlWindowProcedure;
+    windowClass.lpszClassName = "Tamo Quorvex";
+    const ATOM atom = RegisterClassExA(&windowClass);
+    if (freshClass) {
+        ASSERT_NE(atom, 0);
+    }
+    RECT rect = {0, 0, kGlWindowWidth, kGlWindowHeight};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, 0);
+    *window = CreateWindowExA(0, "Tamo Quorvex", "Tamo Quorvex", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
+                              rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(*window, nullptr);
+    ShowWindow(*window, SW_SHOWDEFAULT);
+}
+
+// Hands the window to the device core, windowed and active at the test size, and starts it; false when no
+// device could be made.
+inline bool GlWindowStartDevice(HWND window) {
+    ZeD3DCoreSetWindow(window);
+    ZeD3DCoreSetClientSize(kGlWindowWidth, kGlWindowHeight, 0);
+    ZeD3DCoreSetWindowed(1);
+    ZeD3DCoreSetWindowActive(1);
+    return ZeD3DCoreInit() != 0;
+}
+
+// Both, leaving nothing open when the device cannot be made: the window is shut down, *window cleared and
+// the test failed. The caller checks with ASSERT_NO_FATAL_FAILURE.
+inline void GlWindowOpen(bool freshClass, HWND* window) {
+    ASSERT_NO_FATAL_FAILURE(GlWindowCreate(freshClass, window));
+    if (!GlWindowStartDevice(*window)) {
+        PlatWindowShutdown();
+        *window = nullptr;
+        FAIL() << kNoGlDevice;
+    }
+}
+
+// Points the pixel reads at the window's back buffer, where the software rasteriser keeps the presented
+// picture.
+inline void GlWindowReadBackBuffer() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+}
+
+struct GlWindowPixel {
+    int r, g, b;
+};
+
+// The window pixel at (x, y from the top).
+inline GlWindowPixel GlWindowRead(int x, int y) {
+    uint8_t pixel[4] = {};
+    glReadPixels(x, kGlWindowHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+// Whether a pixel is within the rasteriser's rounding of a colour.
+inline bool GlWindowNear(GlWindowPixel p, int r, int g, int b) {
+    return std::abs(p.r - r) < 24 && std::abs(p.g - g) < 24 && std::abs(p.b - b) < 24;
+}
+
+inline ::testing::AssertionResult Shows(int x, int y, int r, int g, int b) {
+    const GlWindowPixel p = GlWindowRead(x, y);
+    if (GlWindowNear(p, r, g, b)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
+}
+
+// Whether the pixel where the camera puts a world point shows a colour.
+inline ::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
+    ZeVec3 screen;
+    ZeCameraToScreen(&screen, &world, 1, nullptr);
+    return Shows(static_cast<int>(std::floor(screen.x)), static_cast<int>(std::floor(screen.y)), r, g, b);
+}
+
+// Sets a camera at (0, 0, z) looking along +z with a quarter-turn field of view, 4:3, near 1, far 100.
+inline void GlWindowCameraAlongZ(float z) {
+    ZeCamera camera{};
+    ZeMtxIdentity(&camera.matrix);
+    camera.matrix.m[3][2] = z;
+    camera.fov = 1.5707964f;
+    camera.aspect = 0.75f;
+    camera.nearPlane = 1.0f;
+    camera.farPlane = 100.0f;
+    camera.viewScale = {1, 1, 1};
+    ZeCameraSet(&camera);
+}
+
+// A render target copied to system memory and read back as 0xAARRGGBB, top row first.
+inline std::vector<uint32_t> GlTargetReadBack(IDirect3DSurface9* target) {
+    std::vector<uint32_t> pixels;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DTexture9* copy = nullptr;
+    d3dCreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    IDirect3DSurface9* surface = nullptr;
+    copy->GetSurfaceLevel(0, &surface);
+    EXPECT_EQ(d3dGetRenderTargetData(target, surface), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    for (UINT y = 0; y < desc.Height; ++y)
+        for (UINT x = 0; x < desc.Width; ++x) {
+            uint32_t p;
+            std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+            pixels.push_back(p);
+        }
+    surface->UnlockRect();
+    surface->Release();
+    copy->Release();
+    return pixels;
+}
