@@ -31,6 +31,7 @@ struct Scene {
     Scene() {
         BenchNullDeviceStart();
         ZeTexInit();
+        ZeMtlInit();
         ZeRndrInit(0);
         BenchCameraAlongZ();
         material = Zeroed<ZeMtl>();

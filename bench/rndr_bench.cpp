@@ -30,6 +30,7 @@ constexpr int kObjects = 4096;
 struct Scene {
     Scene() {
         BenchNullDeviceStart();
+        ZeMtlInit();
         ZeRndrInit(0);
         BenchCameraAlongZ();
 

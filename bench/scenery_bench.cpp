@@ -29,6 +29,7 @@ constexpr int kCopies = 16;
 struct Scenery {
     Scenery() {
         BenchNullDeviceStart();
+        ZeMtlInit();
         ZeRndrInit(0);
         BenchCameraAlongZ();
 
