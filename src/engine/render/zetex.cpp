@@ -405,15 +405,11 @@ int ZeTexAddD3D(const ZeTexDesc* desc, IDirect3DTexture9* texture) {
     return TakeEntry(texture, desc);
 }
 
-int ZeTexLoadDDS(const char* name) {
-    if (!name) return 0;
-    bool missing = false;
-    // Read and create outside the lock: only the entry is taken under it.
-    IDirect3DTexture9* texture = LoadImageFile(name, D3DFMT_A8R8G8B8, &missing);
-    if (!texture) {
-        if (missing) ZE_WARNING("ZeTexLoadDDS - cannot open \"%s\"", name);
-        return 0;
-    }
+namespace {
+
+// A table entry for a loaded texture, its description sized from the texture's first level. Reading the
+// level happens outside the lock; only taking the entry is done under it.
+int TakeSizedEntry(IDirect3DTexture9* texture) {
     D3DSURFACE_DESC level{};
     const bool sized = SUCCEEDED(texture->GetLevelDesc(0, &level));
     EngineLockGuard lock;
@@ -423,6 +419,20 @@ int ZeTexLoadDDS(const char* name) {
         s_table[tid - 1].desc.height = sized ? static_cast<int>(level.Height) : 0;
     }
     return tid;
+}
+
+}  // namespace
+
+int ZeTexLoadDDS(const char* name) {
+    if (!name) return 0;
+    bool missing = false;
+    // Read and create outside the lock: only the entry is taken under it.
+    IDirect3DTexture9* texture = LoadImageFile(name, D3DFMT_A8R8G8B8, &missing);
+    if (!texture) {
+        if (missing) ZE_WARNING("ZeTexLoadDDS - cannot open \"%s\"", name);
+        return 0;
+    }
+    return TakeSizedEntry(texture);
 }
 
 int ZeTexLoadNamed(const char* base) {
@@ -455,15 +465,7 @@ int ZeTexLoadDDSMemory(const void* bytes, int size, D3DFORMAT format) {
     }
     IDirect3DTexture9* texture = TextureFromImage(bytes, size, format, "(memory)");
     if (!texture) return 0;
-    D3DSURFACE_DESC level{};
-    const bool sized = SUCCEEDED(texture->GetLevelDesc(0, &level));
-    EngineLockGuard lock;
-    const int tid = TakeEntry(texture, nullptr);
-    if (tid) {
-        s_table[tid - 1].desc.width = sized ? static_cast<int>(level.Width) : 0;
-        s_table[tid - 1].desc.height = sized ? static_cast<int>(level.Height) : 0;
-    }
-    return tid;
+    return TakeSizedEntry(texture);
 }
 
 ZeMtl* ZeTexLoadPntMaterial(int, const char* name, int, int blend, int sortId, int depthMode, int type, int flag) {

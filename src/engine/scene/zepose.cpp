@@ -193,9 +193,30 @@ struct PoseInputs {
     int matrixCount = 0;
     ZePoseRootCallback callback = nullptr;
     void* user = nullptr;
-    bool rootRotation = false;    // a single clip: the callback gets (translation, null, rotation)
     bool rootOnlyMatrix = false;  // the matrix-override members: the callback gets no vectors
 };
+
+PoseInputs OverrideInputs(const ZePoseOverride* overrides, int count, ZePoseRootCallback callback = nullptr,
+                          void* user = nullptr) {
+    PoseInputs in;
+    in.overrides = overrides;
+    in.overrideCount = count;
+    in.callback = callback;
+    in.user = user;
+    return in;
+}
+
+PoseInputs MatrixInputs(const int16_t* ids, const ZeMtx* matrices, int count, ZePoseRootCallback callback = nullptr,
+                        void* user = nullptr) {
+    PoseInputs in;
+    in.ids = ids;
+    in.matrices = matrices;
+    in.matrixCount = count;
+    in.callback = callback;
+    in.user = user;
+    in.rootOnlyMatrix = true;
+    return in;
+}
 
 // The shared builder: one source, or two blended with the weight.
 void PoseBuild(const ZeHGobj* model, const PoseSource* a, const PoseSource* b, float weight, const PoseInputs& in,
@@ -454,47 +475,28 @@ void PoseOneAnim(const ZeHGobj* model, const ZeAnimPacked* anim, float time, ZeM
                  const ZePoseOverride* overrides, int overrideCount, ZePoseRootCallback callback, void* user) {
     PoseSource a;
     SourceSetPacked(&a, anim, time);
-    PoseInputs in;
-    in.overrides = overrides;
-    in.overrideCount = overrideCount;
-    in.callback = callback;
-    in.user = user;
-    PoseBuild(model, &a, nullptr, 0.0f, in, out);
+    PoseBuild(model, &a, nullptr, 0.0f, OverrideInputs(overrides, overrideCount, callback, user), out);
 }
 
 void PoseOneAnimMtx(const ZeHGobj* model, const ZeAnimPacked* anim, float time, ZeMtx* out, const int16_t* ids,
                     const ZeMtx* matrices, int count, ZePoseRootCallback callback, void* user) {
     PoseSource a;
     SourceSetPacked(&a, anim, time);
-    PoseInputs in;
-    in.ids = ids;
-    in.matrices = matrices;
-    in.matrixCount = count;
-    in.callback = callback;
-    in.user = user;
-    in.rootOnlyMatrix = true;
-    PoseBuild(model, &a, nullptr, 0.0f, in, out);
+    PoseBuild(model, &a, nullptr, 0.0f, MatrixInputs(ids, matrices, count, callback, user), out);
 }
 
 void PoseOneAnimOld(const ZeHGobj* model, const ZeAnim* anim, float time, ZeMtx* out, const ZePoseOverride* overrides,
                     int overrideCount) {
     PoseSource a;
     SourceSetKeyed(&a, anim, time);
-    PoseInputs in;
-    in.overrides = overrides;
-    in.overrideCount = overrideCount;
-    PoseBuild(model, &a, nullptr, 0.0f, in, out);
+    PoseBuild(model, &a, nullptr, 0.0f, OverrideInputs(overrides, overrideCount), out);
 }
 
 void PoseOneAnimOldMtx(const ZeHGobj* model, const ZeAnim* anim, float time, ZeMtx* out, const int16_t* ids,
                        const ZeMtx* matrices, int count) {
     PoseSource a;
     SourceSetKeyed(&a, anim, time);
-    PoseInputs in;
-    in.ids = ids;
-    in.matrices = matrices;
-    in.matrixCount = count;
-    PoseBuild(model, &a, nullptr, 0.0f, in, out);
+    PoseBuild(model, &a, nullptr, 0.0f, MatrixInputs(ids, matrices, count), out);
 }
 
 void PoseBlendAnims(const ZeHGobj* model, const ZeAnimPacked* anim, float time, const ZeAnimPacked* anim2, float time2,
@@ -503,12 +505,7 @@ void PoseBlendAnims(const ZeHGobj* model, const ZeAnimPacked* anim, float time, 
     PoseSource a, b;
     SourceSetPacked(&a, anim, time);
     SourceSetPacked(&b, anim2, time2);
-    PoseInputs in;
-    in.overrides = overrides;
-    in.overrideCount = overrideCount;
-    in.callback = callback;
-    in.user = user;
-    PoseBuild(model, &a, &b, weight, in, out);
+    PoseBuild(model, &a, &b, weight, OverrideInputs(overrides, overrideCount, callback, user), out);
 }
 
 void PoseBlendAnimsMtx(const ZeHGobj* model, const ZeAnimPacked* anim, float time, const ZeAnimPacked* anim2,
@@ -517,14 +514,7 @@ void PoseBlendAnimsMtx(const ZeHGobj* model, const ZeAnimPacked* anim, float tim
     PoseSource a, b;
     SourceSetPacked(&a, anim, time);
     SourceSetPacked(&b, anim2, time2);
-    PoseInputs in;
-    in.ids = ids;
-    in.matrices = matrices;
-    in.matrixCount = count;
-    in.callback = callback;
-    in.user = user;
-    in.rootOnlyMatrix = true;
-    PoseBuild(model, &a, &b, weight, in, out);
+    PoseBuild(model, &a, &b, weight, MatrixInputs(ids, matrices, count, callback, user), out);
 }
 
 void PoseBlendAnimsOld(const ZeHGobj* model, const ZeAnim* anim, float time, const ZeAnim* anim2, float time2,
@@ -532,10 +522,7 @@ void PoseBlendAnimsOld(const ZeHGobj* model, const ZeAnim* anim, float time, con
     PoseSource a, b;
     SourceSetKeyed(&a, anim, time);
     SourceSetKeyed(&b, anim2, time2);
-    PoseInputs in;
-    in.overrides = overrides;
-    in.overrideCount = overrideCount;
-    PoseBuild(model, &a, &b, weight, in, out);
+    PoseBuild(model, &a, &b, weight, OverrideInputs(overrides, overrideCount), out);
 }
 
 void PoseBind(const ZeHGobj* model, ZeMtx* out) {
