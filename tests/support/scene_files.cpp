@@ -588,6 +588,22 @@ FixtureModel FixtureSampleModel() {
 
 namespace {
 
+// A vertex block: the entry count, 12 zero bytes, an entry {size, 0, offset} per geometry, then each
+// geometry's 36-byte vertices in order.
+void VertexBlock(Out& out, const std::vector<const FixtureGeometry*>& geometries) {
+    out.I(int32_t(geometries.size()), "VTX.count");
+    out.Zero(12);
+    uint32_t data = uint32_t(out.Size()) + 12 * uint32_t(geometries.size());
+    for (size_t e = 0; e < geometries.size(); ++e) {
+        const int32_t size = int32_t(geometries[e]->vertices.size() * 36);
+        out.I(size, N("VTX", int(e), "size").c_str());
+        out.I(0);
+        out.I(int32_t(data), N("VTX", int(e), "offset").c_str());
+        data += uint32_t(size);
+    }
+    for (auto* g : geometries) out.Raw(g->vertices.data(), g->vertices.size() * 36);
+}
+
 struct ModelOffsets {
     uint32_t materials = 0, joints = 0, bind = 0, table2 = 0, locators = 0, layers = 0, records = 0;
     uint32_t texAnims = 0, vertexBlock = 0, textures = 0, names = 0;
@@ -760,17 +776,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
         out.Pad4();
     } else {
         at.vertexBlock = here();
-        out.I(int32_t(geometries.size()), "VTX.count");
-        out.Zero(12);
-        uint32_t data = here() + 12 * uint32_t(geometries.size());
-        for (size_t e = 0; e < geometries.size(); ++e) {
-            const int32_t size = int32_t(geometries[e]->vertices.size() * 36);
-            out.I(size, N("VTX", int(e), "size").c_str());
-            out.I(0);
-            out.I(int32_t(data), N("VTX", int(e), "offset").c_str());
-            data += uint32_t(size);
-        }
-        for (auto* g : geometries) out.Raw(g->vertices.data(), g->vertices.size() * 36);
+        VertexBlock(out, geometries);
     }
     return at;
 }
@@ -911,17 +917,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
             for (auto& g : o.geometries) geometries.push_back(&g);
     if (!geometries.empty()) {
         h[5] = int32_t(here());
-        out.I(int32_t(geometries.size()), "VTX.count");
-        out.Zero(12);
-        uint32_t data = here() + 12 * uint32_t(geometries.size());
-        for (size_t e = 0; e < geometries.size(); ++e) {
-            const int32_t size = int32_t(geometries[e]->vertices.size() * 36);
-            out.I(size, N("VTX", int(e), "size").c_str());
-            out.I(0);
-            out.I(int32_t(data), N("VTX", int(e), "offset").c_str());
-            data += uint32_t(size);
-        }
-        for (auto* g : geometries) out.Raw(g->vertices.data(), g->vertices.size() * 36);
+        VertexBlock(out, geometries);
     }
     // Objects: the record, then its geometries (each with its block and indices) or face-on parts.
     std::vector<uint32_t> objects;
