@@ -9,11 +9,11 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
-#include "game/chartype.h"
-#include "game/configchar.h"
-#include "game/configlevel.h"
-#include "game/gameflow.h"
-#include "game/worldinfo.h"
+#include "game/config/chartype.h"
+#include "game/config/configchar.h"
+#include "game/config/configlevel.h"
+#include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/core/zeflow.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
-#include "game/gameflow.h"
+#include "game/world/gameflow.h"
 #include "game/loop/main.h"
 
 namespace {

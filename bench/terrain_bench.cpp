@@ -14,9 +14,9 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
-#include "game/flightspline.h"
-#include "game/terrain.h"
-#include "game/terraincollide.h"
+#include "game/terrain/flightspline.h"
+#include "game/terrain/terrain.h"
+#include "game/terrain/terraincollide.h"
 #include "platform/paths.h"
 #include "support/terrain_file.h"
 

@@ -1,4 +1,4 @@
-// Character pack payloads (game/configpack.h) from the fuzzer's bytes, in an allocation of their exact
+// Character pack payloads (game/config/configpack.h) from the fuzzer's bytes, in an allocation of their exact
 // size: a payload the check accepts must serve every member inside it.
 #include <cstdint>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
-#include "game/configpack.h"
+#include "game/config/configpack.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZeConsoleEchoSet(0);

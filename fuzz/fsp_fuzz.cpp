@@ -7,7 +7,7 @@
 
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
-#include "game/flightspline.h"
+#include "game/terrain/flightspline.h"
 
 // Reports are formatted but not shown; traces are filtered out.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

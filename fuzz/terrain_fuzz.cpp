@@ -14,8 +14,8 @@
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zesanitize.h"
-#include "game/terrain.h"
-#include "game/terraincollide.h"
+#include "game/terrain/terrain.h"
+#include "game/terrain/terraincollide.h"
 #include "platform/paths.h"
 
 namespace {

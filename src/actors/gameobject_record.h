@@ -11,7 +11,7 @@
 #include "actors/ai/aicharacter.h"
 #include "engine/core/VuMath.h"
 #include "engine/scene/apiobject.h"
-#include "game/sockpos.h"
+#include "game/camera/sockpos.h"
 
 struct CharacterType;
 struct CharacterPad;

@@ -1,4 +1,4 @@
-// Builds the payload of the character texts' pack (game/configpack.h): the member count, one 64-byte
+// Builds the payload of the character texts' pack (game/config/configpack.h): the member count, one 64-byte
 // entry per member, then the texts in order. BuildFpk (fpk_builder.h) wraps it into a pack.
 #pragma once
 

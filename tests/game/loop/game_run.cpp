@@ -2,7 +2,7 @@
 
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
-#include "game/gameflow.h"
+#include "game/world/gameflow.h"
 #include "game/loop/main.h"
 
 int RunGameHeadless(const GameRunOptions& run) {

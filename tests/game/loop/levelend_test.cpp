@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/gameflow.h"
+#include "game/world/gameflow.h"
 #include "game/loop/main.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"

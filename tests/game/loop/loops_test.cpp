@@ -13,7 +13,7 @@
 #include "engine/core/zemem.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zeapieffects.h"
-#include "game/gameflow.h"
+#include "game/world/gameflow.h"
 #include "game/loop/main.h"
 #include "game/loop/pctamo.h"
 #include "platform/d3d/d3d_null.h"

@@ -1,4 +1,0 @@
-#include "game/socksys.h"
-
-// pending: the camera rails; no level has socks yet, so there is nothing to copy into
-void SockSysLevelValueSet(SockSys*, SockLevelField, float) {}

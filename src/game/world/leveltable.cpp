@@ -1,0 +1,312 @@
+// The game's levels and chapters: every level's folder (under "levels\") and file name, its kind, and
+// every chapter's level list, in one table. The per-level logic adds its callbacks to these rows.
+//
+// Kinds: CUT a cut-scene level, PLAY a story level (scene, terrain, HUD), STAT a chapter's status
+// level. A chapter runs intro cut scenes, its story levels, its outro cut scenes and its status level.
+#include <cstring>
+
+#include "engine/core/zeerror.h"
+#include "game/world/areainfo.h"
+#include "game/world/levelinfo.h"
+
+namespace {
+
+constexpr uint32_t CUT = LEVELF_CUT_SCENE;
+constexpr uint32_t PLAY = LEVELF_STORY;
+constexpr uint32_t STAT = LEVELF_STATUS;
+constexpr uint32_t RACE = LEVELF_STORY | LEVELF_VEHICLE_1;
+constexpr uint32_t FIGHTER = LEVELF_STORY | LEVELF_VEHICLE_2;
+constexpr uint32_t CRAFT = LEVELF_STORY | LEVELF_VEHICLE_3;
+
+constexpr LevelSettings SETTINGS_DEFAULT = {
+    0.15f, 20000.0f, {0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0}, 0.0f, {0.0f, 0.0f, 0.0f},
+    5.0f, 5.0f, 0.1f, 5.0f, 10.0f, 10.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+    {255, 255, 255, 255}, {255, 255, 255, 0}, 0.5f,
+};
+
+constexpr uint8_t NO_CAST[1] = {255};
+
+constexpr LevelInfo Row(uint32_t flags, const char* folder, const char* file) {
+    LevelInfo row{};
+    row.unused = -1;
+    row.flags = flags;
+    row.folder = folder;
+    row.file = file;
+    row.cutScenes = nullptr;
+    for (uint8_t& member : row.cast) member = 255;
+    row.music[0] = row.music[1] = -1;
+    row.cutScene = 255;
+    row.sceneOption = 3;
+    row.byte127 = 127;
+    row.byte0 = 0;
+    row.area = -1;
+    row.blobShadowAlpha = 255;
+    row.defaultExit = -1;
+    row.settings = SETTINGS_DEFAULT;
+    return row;
+}
+
+}  // namespace
+
+LevelInfo LevelTable[LEVEL_COUNT] = {
+    // Episode one
+    /*   0 */ Row(CUT, "chapter01", "c01_intro"),
+    /*   1 */ Row(CUT, "chapter01", "c01_intro2"),
+    /*   2 */ Row(PLAY, "chapter01", "c01_a"),
+    /*   3 */ Row(PLAY, "chapter01", "c01_b"),
+    /*   4 */ Row(PLAY, "chapter01", "c01_c"),
+    /*   5 */ Row(CUT, "chapter01", "c01_outro"),
+    /*   6 */ Row(STAT, "chapter01", "c01_status"),
+    /*   7 */ Row(CUT, "chapter02", "c02_intro"),
+    /*   8 */ Row(PLAY, "chapter02", "c02_a"),
+    /*   9 */ Row(PLAY, "chapter02", "c02_b"),
+    /*  10 */ Row(PLAY, "chapter02", "c02_c"),
+    /*  11 */ Row(PLAY, "chapter02", "c02_d"),
+    /*  12 */ Row(CUT, "chapter02", "c02_outro"),
+    /*  13 */ Row(STAT, "chapter02", "c02_status"),
+    /*  14 */ Row(CUT, "chapter03", "c03_intro"),
+    /*  15 */ Row(CUT, "chapter03", "c03_intro2"),
+    /*  16 */ Row(CUT, "chapter03", "c03_intro3"),
+    /*  17 */ Row(PLAY, "chapter03", "c03_a"),
+    /*  18 */ Row(PLAY, "chapter03", "c03_b"),
+    /*  19 */ Row(PLAY, "chapter03", "c03_c"),
+    /*  20 */ Row(PLAY, "chapter03", "c03_d"),
+    /*  21 */ Row(CUT, "chapter03", "c03_outro"),
+    /*  22 */ Row(STAT, "chapter03", "c03_status"),
+    /*  23 */ Row(CUT, "chapter04", "c04_intro"),
+    /*  24 */ Row(CUT, "chapter04", "c04_race1_intro"),
+    /*  25 */ Row(CUT, "chapter04", "c04_race2_intro"),
+    /*  26 */ Row(CUT, "chapter04", "c04_race3_intro"),
+    /*  27 */ Row(RACE, "chapter04", "c04_race1"),
+    /*  28 */ Row(RACE, "chapter04", "c04_race2"),
+    /*  29 */ Row(RACE, "chapter04", "c04_race3"),
+    /*  30 */ Row(CUT, "chapter04", "c04_outro"),
+    /*  31 */ Row(STAT, "chapter04", "c04_status"),
+    /*  32 */ Row(CUT, "chapter05", "c05_intro"),
+    /*  33 */ Row(CUT, "chapter05", "c05_intro2"),
+    /*  34 */ Row(CUT, "chapter05", "c05_intro3"),
+    /*  35 */ Row(CUT, "chapter05", "c05_intro4"),
+    /*  36 */ Row(PLAY, "chapter05", "c05_a"),
+    /*  37 */ Row(PLAY, "chapter05", "c05_b"),
+    /*  38 */ Row(PLAY, "chapter05", "c05_c"),
+    /*  39 */ Row(PLAY, "chapter05", "c05_d"),
+    /*  40 */ Row(PLAY, "chapter05", "c05_e"),
+    /*  41 */ Row(PLAY, "chapter05", "c05_f"),
+    /*  42 */ Row(CUT, "chapter05", "c05_outro"),
+    /*  43 */ Row(STAT, "chapter05", "c05_status"),
+    /*  44 */ Row(CUT, "chapter06", "c06_intro"),
+    /*  45 */ Row(PLAY, "chapter06", "c06_a"),
+    /*  46 */ Row(PLAY, "chapter06", "c06_b"),
+    /*  47 */ Row(PLAY, "chapter06", "c06_c"),
+    /*  48 */ Row(PLAY, "chapter06", "c06_d"),
+    /*  49 */ Row(PLAY, "chapter06", "c06_e"),
+    /*  50 */ Row(CUT, "chapter06", "c06_outro"),
+    /*  51 */ Row(STAT, "chapter06", "c06_status"),
+    /*  52 */ Row(CUT, "ending1", "e1_ending"),
+    /*  53 */ Row(CUT, "ending1", "e1_ending2"),
+    // Episode two
+    /*  54 */ Row(PLAY, "chapter07", "c07_a"),
+    /*  55 */ Row(PLAY, "chapter07", "c07_b"),
+    /*  56 */ Row(PLAY, "chapter07", "c07_c"),
+    /*  57 */ Row(PLAY, "chapter07", "c07_d"),
+    /*  58 */ Row(PLAY, "chapter07", "c07_e"),
+    /*  59 */ Row(CUT, "chapter07", "c07_outro"),
+    /*  60 */ Row(CUT, "chapter07", "c07_outro2"),
+    /*  61 */ Row(STAT, "chapter07", "c07_status"),
+    /*  62 */ Row(CUT, "chapter08", "c08_intro"),
+    /*  63 */ Row(CUT, "chapter08", "c08_intro2"),
+    /*  64 */ Row(CUT, "chapter08", "c08_intro3"),
+    /*  65 */ Row(PLAY, "chapter08", "c08_a"),
+    /*  66 */ Row(PLAY, "chapter08", "c08_b"),
+    /*  67 */ Row(PLAY, "chapter08", "c08_c"),
+    /*  68 */ Row(PLAY, "chapter08", "c08_d"),
+    /*  69 */ Row(PLAY, "chapter08", "c08_e"),
+    /*  70 */ Row(PLAY, "chapter08", "c08_f"),
+    /*  71 */ Row(CUT, "chapter08", "c08_outro"),
+    /*  72 */ Row(STAT, "chapter08", "c08_status"),
+    /*  73 */ Row(PLAY, "chapter09", "c09_arena"),
+    /*  74 */ Row(CUT, "chapter09", "c09_outro"),
+    /*  75 */ Row(STAT, "chapter09", "c09_status"),
+    /*  76 */ Row(CRAFT, "chapter10", "c10_a"),
+    /*  77 */ Row(CRAFT, "chapter10", "c10_b"),
+    /*  78 */ Row(CUT, "chapter10", "c10_outro"),
+    /*  79 */ Row(STAT, "chapter10", "c10_status"),
+    /*  80 */ Row(PLAY, "chapter11", "c11_a"),
+    /*  81 */ Row(PLAY, "chapter11", "c11_b"),
+    /*  82 */ Row(CUT, "chapter11", "c11_outro"),
+    /*  83 */ Row(STAT, "chapter11", "c11_status"),
+    /*  84 */ Row(CUT, "ending2", "e2_ending"),
+    /*  85 */ Row(CUT, "ending2", "e2_ending2"),
+    // Episode three
+    /*  86 */ Row(FIGHTER, "chapter12", "c12_dogfight"),
+    /*  87 */ Row(STAT, "chapter12", "c12_status"),
+    /*  88 */ Row(PLAY, "chapter13", "c13_a"),
+    /*  89 */ Row(PLAY, "chapter13", "c13_b"),
+    /*  90 */ Row(PLAY, "chapter13", "c13_c"),
+    /*  91 */ Row(PLAY, "chapter13", "c13_d"),
+    /*  92 */ Row(PLAY, "chapter13", "c13_e"),
+    /*  93 */ Row(PLAY, "chapter13", "c13_f"),
+    /*  94 */ Row(PLAY, "chapter13", "c13_g"),
+    /*  95 */ Row(CUT, "chapter13", "c13_outro"),
+    /*  96 */ Row(CUT, "chapter13", "c13_outro2"),
+    /*  97 */ Row(STAT, "chapter13", "c13_status"),
+    /*  98 */ Row(PLAY, "chapter14", "c14_a"),
+    /*  99 */ Row(STAT, "chapter14", "c14_status"),
+    /* 100 */ Row(PLAY, "chapter15", "c15_a"),
+    /* 101 */ Row(PLAY, "chapter15", "c15_b"),
+    /* 102 */ Row(PLAY, "chapter15", "c15_c"),
+    /* 103 */ Row(PLAY, "chapter15", "c15_d"),
+    /* 104 */ Row(CUT, "chapter15", "c15_outro"),
+    /* 105 */ Row(STAT, "chapter15", "c15_status"),
+    /* 106 */ Row(CUT, "chapter16", "c16_intro"),
+    /* 107 */ Row(PLAY, "chapter16", "c16_a"),
+    /* 108 */ Row(PLAY, "chapter16", "c16_b"),
+    /* 109 */ Row(PLAY, "chapter16", "c16_c"),
+    /* 110 */ Row(CUT, "chapter16", "c16_outro"),
+    /* 111 */ Row(STAT, "chapter16", "c16_status"),
+    /* 112 */ Row(PLAY, "chapter17", "c17_a"),
+    /* 113 */ Row(PLAY, "chapter17", "c17_b"),
+    /* 114 */ Row(PLAY, "chapter17", "c17_c"),
+    /* 115 */ Row(CUT, "chapter17", "c17_outro"),
+    /* 116 */ Row(STAT, "chapter17", "c17_status"),
+    /* 117 */ Row(CUT, "ending3", "e3_ending"),
+    /* 118 */ Row(CUT, "ending3", "e3_ending2"),
+    // Bonus area
+    /* 119 */ Row(PLAY, "bonus", "bonus_a"),
+    /* 120 */ Row(PLAY, "bonus", "bonus_b"),
+    /* 121 */ Row(PLAY, "bonus", "bonus_c"),
+    /* 122 */ Row(PLAY, "bonus", "bonus_d"),
+    // Special levels
+    /* 123 */ Row(PLAY, "hub", "hub"),
+    /* 124 */ Row(LEVELF_SCENE, "titles", "titles"),
+    /* 125 */ Row(0, "credits", "credits"),
+    /* 126 */ Row(LEVELF_SCENE, "status", "status"),
+};
+
+namespace {
+
+// Each chapter's levels, in play order, ended by -1.
+constexpr int16_t LEVELS_C01[] = {0, 1, 2, 3, 4, 5, 6, -1};
+constexpr int16_t LEVELS_C02[] = {7, 8, 9, 10, 11, 12, 13, -1};
+constexpr int16_t LEVELS_C03[] = {14, 15, 16, 17, 18, 19, 20, 21, 22, -1};
+constexpr int16_t LEVELS_C04[] = {23, 24, 25, 26, 27, 28, 29, 30, 31, -1};
+constexpr int16_t LEVELS_C05[] = {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, -1};
+constexpr int16_t LEVELS_C06[] = {44, 45, 46, 47, 48, 49, 50, 51, -1};
+constexpr int16_t LEVELS_E1[] = {52, 53, -1};
+constexpr int16_t LEVELS_C07[] = {54, 55, 56, 57, 58, 59, 60, 61, -1};
+constexpr int16_t LEVELS_C08[] = {62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, -1};
+constexpr int16_t LEVELS_C09[] = {73, 74, 75, -1};
+constexpr int16_t LEVELS_C10[] = {76, 77, 78, 79, -1};
+constexpr int16_t LEVELS_C11[] = {80, 81, 82, 83, -1};
+constexpr int16_t LEVELS_E2[] = {84, 85, -1};
+constexpr int16_t LEVELS_C12[] = {86, 87, -1};
+constexpr int16_t LEVELS_C13[] = {88, 89, 90, 91, 92, 93, 94, 95, 96, 97, -1};
+constexpr int16_t LEVELS_C14[] = {98, 99, -1};
+constexpr int16_t LEVELS_C15[] = {100, 101, 102, 103, 104, 105, -1};
+constexpr int16_t LEVELS_C16[] = {106, 107, 108, 109, 110, 111, -1};
+constexpr int16_t LEVELS_C17[] = {112, 113, 114, 115, 116, -1};
+constexpr int16_t LEVELS_E3[] = {117, 118, -1};
+constexpr int16_t LEVELS_BONUS[] = {119, 120, 121, 122, -1};
+constexpr int16_t LEVELS_HUB[] = {123, -1};
+
+enum : uint8_t { NONE = 255 };
+
+// A story chapter: order 1 to 18, ten pieces, base index in steps of five.
+constexpr AreaInfo Chapter(const int16_t* levels, const char* folder, const char* shortId, uint8_t order,
+                           uint8_t flags) {
+    AreaInfo row{};
+    row.levels = levels;
+    row.storyCast = row.freePlayCast = row.characters = NO_CAST;
+    row.folder = folder;
+    row.rewardModel = "reward";
+    row.shortId = shortId;
+    row.controlScene = "control";
+    row.camera = "camera";
+    row.textNumber = -1;
+    row.secondNumber = -1;
+    row.baseIndex = static_cast<uint8_t>((order - 1) * 5);
+    row.byteOne = 1;
+    row.flags = flags;
+    row.pieceCount = 10;
+    row.lockName = "lock";
+    row.chapterOrder = order;
+    row.orderByte = 1;
+    row.continuation = 0;
+    return row;
+}
+
+// An episode ending, the hub: no order, no pieces.
+constexpr AreaInfo Other(const int16_t* levels, const char* folder, const char* shortId, uint8_t flags) {
+    AreaInfo row = Chapter(levels, folder, shortId, 1, flags);
+    row.baseIndex = NONE;
+    row.byteOne = NONE;
+    row.pieceCount = 0;
+    row.chapterOrder = NONE;
+    row.orderByte = NONE;
+    return row;
+}
+
+}  // namespace
+
+AreaInfo AreaTable[AREA_COUNT] = {
+    /*  0 */ Chapter(LEVELS_C01, "chapter01", "1-1", 1, 0),
+    /*  1 */ Chapter(LEVELS_C02, "chapter02", "1-2", 2, 0),
+    /*  2 */ Chapter(LEVELS_C03, "chapter03", "1-3", 3, 0),
+    /*  3 */ Chapter(LEVELS_C04, "chapter04", "1-4", 4, AREAF_NO_FREE_PLAY),
+    /*  4 */ Chapter(LEVELS_C05, "chapter05", "1-5", 5, 0),
+    /*  5 */ Chapter(LEVELS_C06, "chapter06", "1-6", 6, 0),
+    /*  6 */ Other(LEVELS_E1, "ending1", "1-E", AREAF_ENDING),
+    /*  7 */ Chapter(LEVELS_C07, "chapter07", "2-1", 7, 0),
+    /*  8 */ Chapter(LEVELS_C08, "chapter08", "2-2", 8, 0),
+    /*  9 */ Chapter(LEVELS_C09, "chapter09", "2-3", 9, 0),
+    /* 10 */ Chapter(LEVELS_C10, "chapter10", "2-4", 10, AREAF_NO_FREE_PLAY | AREAF_MENUS | AREAF_TWO_WORLD),
+    /* 11 */ Chapter(LEVELS_C11, "chapter11", "2-5", 11, 0),
+    /* 12 */ Other(LEVELS_E2, "ending2", "2-E", AREAF_ENDING),
+    /* 13 */ Chapter(LEVELS_C12, "chapter12", "3-1", 12, AREAF_NO_FREE_PLAY | AREAF_MENUS),
+    /* 14 */ Chapter(LEVELS_C13, "chapter13", "3-2", 13, AREAF_TWO_WORLD),
+    /* 15 */ Chapter(LEVELS_C14, "chapter14", "3-3", 14, 0),
+    /* 16 */ Chapter(LEVELS_C15, "chapter15", "3-4", 15, 0),
+    /* 17 */ Chapter(LEVELS_C16, "chapter16", "3-5", 16, 0),
+    /* 18 */ Chapter(LEVELS_C17, "chapter17", "3-6", 17, 0),
+    /* 19 */ Other(LEVELS_E3, "ending3", "3-E", AREAF_ENDING),
+    /* 20 */ Chapter(LEVELS_BONUS, "bonus", "B", 18, 0),
+    /* 21 */ Other(LEVELS_HUB, "hub", "H", AREAF_TWO_WORLD),
+};
+
+LevelClip LevelClips[LEVEL_COUNT];
+
+LevelInfo* LevelInfoGet(int level) { return level >= 0 && level < LEVEL_COUNT ? &LevelTable[level] : nullptr; }
+
+AreaInfo* AreaInfoGet(int area) { return area >= 0 && area < AREA_COUNT ? &AreaTable[area] : nullptr; }
+
+int LevelArea(int level) {
+    const LevelInfo* row = LevelInfoGet(level);
+    return row ? row->area : -1;
+}
+
+int LevelIsStatus(int level) {
+    const LevelInfo* row = LevelInfoGet(level);
+    return level == LEVEL_STATUS || (row && (row->flags & LEVELF_STATUS)) ? 1 : 0;
+}
+
+int LevelTableAreasFill() {
+    for (LevelInfo& row : LevelTable) row.area = -1;
+    int ok = 1;
+    for (int area = 0; area < AREA_COUNT; ++area) {
+        const int16_t* levels = AreaTable[area].levels;
+        for (int i = 0; levels && levels[i] != -1; ++i) {
+            LevelInfo* row = LevelInfoGet(levels[i]);
+            if (!row) {
+                ZE_ERROR("LevelTableAreasFill - area %d lists level %d, which is not in the level table", area,
+                         levels[i]);
+                ok = 0;
+            } else if (row->area != -1) {
+                ZE_ERROR("LevelTableAreasFill - level %d is listed by areas %d and %d", levels[i], row->area, area);
+                ok = 0;
+            } else {
+                row->area = static_cast<int8_t>(area);
+            }
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,139 @@
+// The world record: everything one loaded level is made of. There are two, world A and world B, each
+// carving from its own share of the 10,485,760-byte level memory with its own {cursor, end}; the global
+// WorldInfo names the world being played and WorldInfoNext the one the loader fills.
+//
+// The type and the global pointer share the system's name, so code names the type "struct WorldInfo".
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/areainfo.h"
+#include "game/world/levelinfo.h"
+
+struct ZeGScn;
+struct ZeSpecial;
+struct TerrainData;
+struct SockSys;
+struct AISysLevel;
+struct AIPathCnxControllerSet;
+struct ObjectControllerPool;
+struct TurretSys;
+struct CharPairs;
+struct GameObjectTableRecord;
+struct RtlLightSet;
+struct LevelObject;
+struct DoorTrigger;
+struct Tube;
+struct LevelSaveRecord;
+struct PickupLists;
+struct ForceArena;
+struct CutSceneSlot;
+struct VehicleModel;
+struct StatusRecord;
+struct EffectList;
+struct ChapterModel;
+
+enum {
+    LEVEL_MEMORY_SIZE = 10485760,
+    WORLD_PATH_SIZE = 128,
+    WORLD_CHAIN_GROUPS = 64,
+    WORLD_SPECIAL_SLOTS = 287,
+    WORLD_VEHICLE_MODELS = 5,
+    WORLD_SOUND_SET_WORDS = 800 / 32,
+};
+
+struct WorldSpecialSlot {
+    ZeSpecial* special;
+    void* instance;
+    int32_t word;
+    int32_t terrainLink;  // -1 none
+};
+
+struct WorldInfo {
+    char levelPath[WORLD_PATH_SIZE];  // "levels\" + folder + "\" + file
+    void* backgroundLoad;             // used only by the platform's load hook
+    uint8_t* memCursor;               // this world's share of level memory
+    uint8_t* memEnd;
+    const char* settingsText;         // the level's settings text (this world's buffer), settingsSize long
+    int32_t settingsSize;             // length of the level's settings text
+    int32_t loaded;                   // set when LoadLevel finishes
+    int32_t started;                  // set by StartLevel
+    int32_t levelNumber;              // -1 none
+    int32_t areaNumber;               // -1 none
+    LevelInfo* levelInfo;
+    AreaInfo* areaInfo;               // null for area -1
+    ZeGScn* scene;
+    TerrainData* terrain;
+    ZeGScn* vehicleScene;             // "stuff\vehicle_things.gsc"
+    VehicleModel* vehicleModels[WORLD_VEHICLE_MODELS];
+    StatusRecord* statusRecords[2];
+    Tube* tubes;
+    int32_t tubeCount;
+    LevelObject* levelObjects;
+    int32_t levelObjectCount;
+    DoorTrigger* doorTriggers;
+    int32_t doorTriggerCount;
+    uint8_t chainPhases[WORLD_CHAIN_GROUPS];
+    uint8_t chainPhaseCounts[WORLD_CHAIN_GROUPS];
+    LevelSaveRecord* saveRecord;      // kept across visits
+    int32_t noRails;
+    SockSys* rails;
+    GameObjectTableRecord* gameObjects;
+    int32_t noAI;
+    AISysLevel* ai;
+    AIPathCnxControllerSet* pathControllers;
+    CharPairs* charPairs;
+    ObjectControllerPool* objectControllers;
+    TurretSys* turrets;
+    int32_t noForce;
+    int32_t particlePlacementSet;     // the level's particle list slot; -1 none
+    int32_t emitterSet;               // -1 none
+    int32_t debrisTypeSet;            // -1 none
+    int32_t noPickups;
+    PickupLists* pickups;
+    RtlLightSet* lights;
+    int32_t lightGroup;               // -1 none
+    void* lightGroupData;
+    WorldSpecialSlot* specialSlots;   // WORLD_SPECIAL_SLOTS, carved at level load
+    ZeSpecial* sky;
+    ForceArena* forceArena;
+    int32_t forceLock;
+    CutSceneSlot* cutSceneSlots;
+    EffectList* effects;              // the world's effect lists (the characters code owns them)
+    EffectList* effects2;
+    EffectList* explosions;
+    EffectList* explosionDebris;
+    EffectList* levelDebris;
+    uint64_t* lineOfSight;            // one mask per game-object index, filled by the target pass
+    ChapterModel* chapterModels[AREA_COUNT];
+    int32_t soundListCount;
+    uint16_t* soundList;              // entries begin with a 16-bit sample index
+    uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
+    int32_t defaultSounds[4];         // -1 none
+};
+
+// World A and world B, and the global pointers (both name world A at program start).
+extern struct WorldInfo WorldA;
+extern struct WorldInfo WorldB;
+extern struct WorldInfo* WorldInfo;
+extern struct WorldInfo* WorldInfoNext;
+
+// Level memory: one block cleared when the area changes.
+extern uint8_t* LevelMemory;         // LEVEL_MEMORY_SIZE bytes
+extern uint8_t* LevelMemoryCursor;
+
+// Clears the level memory and resets its cursor (the area changed or there is none).
+void LevelMemoryClear();
+// The level-pass preparation: gives the worlds their shares of level memory (each half is one world's;
+// a world's cursor starts at its share's start).
+void WorldSharesPrepare();
+// The world choice at each level pass: in a two-world area, entering makes world A both current and next
+// and gives it the upper share; otherwise world A has the lower share.
+void WorldChoose(int areaChanged);
+// Fills a world's level fields for a level (number, area, rows, path); the level is not loaded.
+void WorldSetLevel(struct WorldInfo* world, int level);
+// The world free step: empties the world's share and clears its loaded and started flags. The level
+// argument (-1 at every call) is kept as the callers pass it.
+void WorldFree(struct WorldInfo* world, int level);
+// Resets both worlds and the level memory to their state at program start (start-up and tests).
+void WorldsReset();

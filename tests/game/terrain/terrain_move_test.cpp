@@ -1,0 +1,258 @@
+// Properties of whole moves, over seeded random cases (a failure prints its seed): spheres stay inside a
+// closed box, walls keep the tangential part of a step, the contact fraction matches a brute-force
+// search, and an ellipsoid lands with its lowest point on the floor.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+#include "game/terrain/terrain_fixture.h"
+
+namespace {
+
+typedef std::array<double, 3> V3;
+V3 D(const ZeVec3& v) { return V3{v.x, v.y, v.z}; }
+V3 Sub(const V3& a, const V3& b) { return V3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V3 Add(const V3& a, const V3& b) { return V3{a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+V3 Mul(const V3& a, double s) { return V3{a[0] * s, a[1] * s, a[2] * s}; }
+double Dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V3 Cross(const V3& a, const V3& b) {
+    return V3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+V3 ClosestOnSegment(const V3& p, const V3& a, const V3& b) {
+    const V3 e = Sub(b, a);
+    double u = Dot(Sub(p, a), e) / Dot(e, e);
+    u = u < 0 ? 0 : (u > 1 ? 1 : u);
+    return Add(a, Mul(e, u));
+}
+double Length(const V3& v) { return std::sqrt(Dot(v, v)); }
+
+// The point of triangle abc nearest p: its projection when that falls inside, else the nearest point
+// of the edges. -> the distance.
+double TriangleDistance(const V3& p, const V3& a, const V3& b, const V3& c, V3* closest = nullptr) {
+    const V3 n = Cross(Sub(b, a), Sub(c, a));
+    const V3 q = Sub(p, Mul(n, Dot(Sub(p, a), n) / Dot(n, n)));
+    const bool inside = Dot(Cross(Sub(b, a), Sub(q, a)), n) >= 0 && Dot(Cross(Sub(c, b), Sub(q, b)), n) >= 0 &&
+                        Dot(Cross(Sub(a, c), Sub(q, c)), n) >= 0;
+    V3 best = q;
+    if (!inside) {
+        const V3 options[3] = {ClosestOnSegment(p, a, b), ClosestOnSegment(p, b, c), ClosestOnSegment(p, c, a)};
+        best = options[0];
+        for (const V3& option : options)
+            if (Length(Sub(p, option)) < Length(Sub(p, best))) best = option;
+    }
+    if (closest) *closest = best;
+    return Length(Sub(p, best));
+}
+
+// The shape met by a sphere centred at p touching triangle abc, to within 1e-3: 1 the inside (p projects
+// into the triangle), 2 an edge (p projects outside it), 3 a corner (the nearest point is a corner).
+bool KindFits(int kind, const V3& p, const V3& a, const V3& b, const V3& c) {
+    V3 q;
+    TriangleDistance(p, a, b, c, &q);
+    const V3 n = Cross(Sub(b, a), Sub(c, a));
+    const V3 projected = Sub(p, Mul(n, Dot(Sub(p, a), n) / Dot(n, n)));
+    const double outside = TriangleDistance(projected, a, b, c);
+    const double corner = std::min({Length(Sub(q, a)), Length(Sub(q, b)), Length(Sub(q, c))});
+    switch (kind) {
+        case TERRAIN_HIT_FACE: return outside < 1e-3;
+        case TERRAIN_HIT_EDGE: return outside > -1e-3 && std::min({Length(Sub(q, ClosestOnSegment(q, a, b))),
+                                                                   Length(Sub(q, ClosestOnSegment(q, b, c))),
+                                                                   Length(Sub(q, ClosestOnSegment(q, c, a)))}) < 1e-3 &&
+                                      (outside > 0 || corner > 0);
+        case TERRAIN_HIT_CORNER: return corner < 1e-3;
+        default: return false;
+    }
+}
+
+TEST_F(TerrainTest, ASphereMovedAtRandomStaysInsideAClosedBox) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    // A box of half size 3 turned at random, each side of 2 x 2 quads.
+    ZeMtx turn;
+    ZeMtxIdentity(&turn);
+    ZeMtxRotateA(&turn, int(random() & 0xFFFF));
+    ZeMtxRotateB(&turn, int(random() & 0xFFFF));
+    const float h = 3.0f;
+    struct Plane {
+        ZeVec3 normal;  // inward
+    } planes[6];
+    TerGroup sides;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            auto corner = [&](float a, float b) {
+                float p[3];
+                p[axis] = sign * h;
+                p[u] = a;
+                p[v] = b;
+                ZeVec3 local{p[0], p[1], p[2]}, world;
+                ZeVec3MtxRotate(&world, &local, &turn);
+                return world;
+            };
+            for (float a : {-h, 0.0f})
+                for (float b : {-h, 0.0f})
+                    sides.push_back(TerQuad(corner(a, b), corner(a + h, b), corner(a + h, b + h), corner(a, b + h)));
+            float n[3] = {0, 0, 0};
+            n[axis] = float(-sign);
+            const ZeVec3 local{n[0], n[1], n[2]};
+            ZeVec3MtxRotate(&planes[axis * 2 + (sign + 1) / 2].normal, &local, &turn);
+        }
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0}, {sides});
+    ASSERT_NE(Load(builder), nullptr);
+
+    const float radius = 0.5f;
+    ZeVec3 foot{0, -radius, 0};
+    uint8_t* record = static_cast<uint8_t*>(ZE_ALLOC(2));
+    for (int move = 0; move < 1500; ++move) {
+        const float length = (unit(random) + 1.0f) * 1.5f;
+        ZeVec3 step{unit(random), unit(random), unit(random)};
+        ZeVec3Normalise(&step, &step);
+        ZeVec3Scale(&step, &step, length);
+        TerrainSlideResult result;
+        TerrainCollideAndSlide(&foot, &step, record, 0, 0.0f, radius, 1.0f, 0.0f, 0xFF, -1, &result);
+        const ZeVec3 centre{foot.x, foot.y + radius, foot.z};
+        for (const Plane& plane : planes) {
+            const float distance = ZeVec3Dot(&centre, &plane.normal) + h;  // from the side, inward
+            ASSERT_GE(distance, radius - 0.001f) << "move " << move;
+        }
+    }
+    ZE_FREE(record);
+}
+
+TEST_F(TerrainTest, AStepIntoAWallKeepsItsTangentialPart) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0},
+                  {{TerQuad(ZeVec3{0, -50, -50}, ZeVec3{0, 50, -50}, ZeVec3{0, 50, 50}, ZeVec3{0, -50, 50})}});
+    ASSERT_NE(Load(builder), nullptr);
+    uint8_t* record = static_cast<uint8_t*>(ZE_ALLOC(2));
+    for (int move = 0; move < 300; ++move) {
+        const float angle = 0.02f + unit(random) * 1.53f;  // from nearly head-on to nearly along the wall
+        const float length = 0.6f + unit(random) * 3.0f;
+        const float rise = (unit(random) - 0.5f) * 2.0f;
+        const ZeVec3 start{1.0f + unit(random) * 0.05f, 0, unit(random)};
+        ZeVec3 foot = start;
+        const ZeVec3 step{-std::cos(angle) * length, rise, std::sin(angle) * length};
+        TerrainSlideResult result;
+        TerrainCollideAndSlide(&foot, &step, record, 0, 0.0f, 0.5f, 1.0f, 0.0f, 0xFF, -1, &result);
+        SCOPED_TRACE(::testing::Message() << "move " << move << " angle " << angle << " length " << length);
+        EXPECT_NEAR(foot.z - start.z, step.z, 0.002f);
+        EXPECT_NEAR(foot.y - start.y, step.y, 0.002f);
+        if (start.x + step.x < 0.5f) {
+            EXPECT_GE(foot.x, 0.5f - 0.001f);
+            EXPECT_LE(foot.x, 0.5f + 0.005f);
+        }
+    }
+    ZE_FREE(record);
+}
+
+TEST_F(TerrainTest, TheContactFractionMatchesABruteForceSearch) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0}, {{TerTriangle(ZeVec3{0, 0, 0}, ZeVec3{1, 0, 0}, ZeVec3{0, 0, 1})}});
+    TerrainData* block = Load(builder);
+    ASSERT_NE(block, nullptr);
+    TerrainFace* face = const_cast<TerrainFace*>(TerrainGroupFacesOf(block, 0));
+    TerrainMover mover;
+    TerrainMoverSetCurrent(&mover);
+    const ZeVec3 far{100, 100, 100};
+    TerrainMoverInit(&mover, &far, 0.1f, 1.0f);
+    TerrainSweep(0, 0xFF, 0);  // no segments
+    int byFeature[4] = {0, 0, 0, 0};
+    for (int trial = 0; trial < 400; ++trial) {
+        V3 corners[3];
+        for (int c = 0; c < 3; ++c) {
+            corners[c] = V3{unit(random) * 2 - 1, unit(random) * 2 - 1, unit(random) * 2 - 1};
+            for (int i = 0; i < 3; ++i) face->corners[c][i] = float(corners[c][i]);
+            for (int i = 0; i < 3; ++i) corners[c][i] = face->corners[c][i];
+        }
+        for (int i = 0; i < 3; ++i) {  // the box follows the corners
+            face->box[2 * i] = float(std::min({corners[0][i], corners[1][i], corners[2][i]}));
+            face->box[2 * i + 1] = float(std::max({corners[0][i], corners[1][i], corners[2][i]}));
+        }
+        const float radius = float(0.1 + unit(random) * 0.5);
+        V3 start;
+        do start = V3{unit(random) * 6 - 3, unit(random) * 6 - 3, unit(random) * 6 - 3};
+        while (TriangleDistance(start, corners[0], corners[1], corners[2]) < radius + 0.02);
+        // Aim at a point near the triangle (inside, or past an edge or a corner).
+        const double wa = unit(random) * 1.6 - 0.3, wb = unit(random) * 1.6 - 0.3;
+        const V3 aim = Add(corners[0], Add(Mul(Sub(corners[1], corners[0]), wa), Mul(Sub(corners[2], corners[0]), wb)));
+        const V3 direction = Mul(Sub(aim, start), 0.6 + unit(random) * 0.8);
+        const ZeVec3 p{float(start[0]), float(start[1]), float(start[2])};
+        TerrainMoverInit(&mover, &p, radius, 1.0f);
+        mover.step = ZeVec3{float(direction[0]), float(direction[1]), float(direction[2])};
+        mover.faces[0].header.count = 1;
+        mover.faces[0].header.instance = 0;
+        mover.faces[1].face = ZePtr32<TerrainFace>::FromPointer(face);
+        mover.faces[2].header.count = 0;
+        const int kind = TerrainContactTest();
+
+        // Brute force: fine sub-steps to the first touch, then bisection.
+        const V3 d = D(mover.step), p0 = D(mover.position);
+        auto gap = [&](double t) {
+            return TriangleDistance(Add(p0, Mul(d, t)), corners[0], corners[1], corners[2]) - radius;
+        };
+        const int steps = 4000;
+        double found = -1;
+        for (int i = 1; i <= steps && found < 0; ++i) {
+            if (gap(double(i) / steps) > 0) continue;
+            double low = double(i - 1) / steps, high = double(i) / steps;
+            for (int b = 0; b < 50; ++b) (gap((low + high) / 2) > 0 ? low : high) = (low + high) / 2;
+            found = high;
+        }
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " kind " << kind << " brute " << found);
+        if (found < 0) {
+            // A graze finer than the sub-steps may still be met; it must then only just touch.
+            if (kind != TERRAIN_HIT_NONE) {
+                EXPECT_LT(gap(mover.hitFraction), 1e-4);
+            }
+            continue;
+        }
+        // Grazing touches are ill-conditioned in float; the search compares the contacts met squarely.
+        const double slope = (gap(std::max(0.0, found - 1e-3)) - gap(found)) / 1e-3;
+        if (slope < 0.05 * std::sqrt(Dot(d, d))) continue;
+        ASSERT_NE(kind, TERRAIN_HIT_NONE);
+        EXPECT_NEAR(mover.hitFraction, found, 1e-4);
+        const V3 centre = Add(p0, Mul(d, found));
+        EXPECT_TRUE(KindFits(kind, centre, corners[0], corners[1], corners[2]));
+        const int shape = KindFits(TERRAIN_HIT_CORNER, centre, corners[0], corners[1], corners[2])  ? 3
+                          : KindFits(TERRAIN_HIT_FACE, centre, corners[0], corners[1], corners[2]) ? 1
+                                                                                                   : 2;
+        ++byFeature[shape];
+    }
+    // Each shape was met.
+    for (int feature = 1; feature <= 3; ++feature) EXPECT_GT(byFeature[feature], 10) << feature;
+}
+
+TEST_F(TerrainTest, AnEllipsoidLandsWithItsLowestPointOnTheFloor) {
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_FIXED, ZeVec3{0, 40, 0}, {{TerFloor(-5, -5, 5, 5, 0)}});
+    ASSERT_NE(Load(builder), nullptr);
+    uint8_t* record = static_cast<uint8_t*>(ZE_ALLOC(2));
+    record[0] = record[1] = 0;
+    ZeVec3 foot{0.3f, 42.0f, -0.2f};
+    const ZeVec3 step{0.1f, -5.0f, 0};
+    TerrainSlideResult result;
+    TerrainCollideAndSlide(&foot, &step, record, 0, 0.0f, 0.4f, 2.0f, 0.0f, 0xFF, -1, &result);
+    EXPECT_NEAR(foot.y, 40.0f, 0.002f);
+    EXPECT_GE(foot.y, 40.0f - 1e-4f);
+    EXPECT_NEAR(foot.x, 0.4f, 1e-4f);
+    EXPECT_EQ(record[1], 1);
+    ASSERT_EQ(result.contactCount, 1);
+    EXPECT_NEAR(result.contacts[0].position.y, 40.0f, 0.002f);
+    EXPECT_NEAR(result.contacts[0].normal.y, 1.0f, 1e-5f);
+    ZE_FREE(record);
+}
+
+}  // namespace
