@@ -4,6 +4,7 @@
 #include "actors/creature.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
+#include "actors/pairs.h"
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
@@ -17,6 +18,7 @@ int GameObjectKill(GameObject*, int) { return 0; }
 void GameObjectUngroup(GameObject*) {}
 GameObjectTableRecord* GameObjectTableCreate(int, uint8_t**, uint8_t*) { return nullptr; }
 void GameObjectsRelease(int) {}
+void GameObjectTableSetCurrent(GameObjectTableRecord*) {}
 
 // pending: creatures and character models, the character steps and the party
 void CreaturesMatrixUpdate() {}
@@ -42,6 +44,8 @@ void PartyStartup() {}
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
 void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }
+int LevelVehicleModelLoad(uint8_t**, uint8_t*, VehicleModel**, const char*, int) { return 0; }
+void CreaturesLevelStart(struct WorldInfo*) {}
 
 // pending: physical parts, bolts, thrown pieces and combat
 void PartUpdate(float) {}
@@ -91,3 +95,6 @@ int DebrisTypeFind(const char*) { return -1; }
 void DebrisEmitCount(int, const ZeVec3*, int, const ZeMtx*, const ZeMtx*) {}
 void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
 void DebrisEmitterSetRotation(int, int, int) {}
+
+// pending: the character pairs (the characters code); a level has none
+CharPairs* CharPairsCreate(uint8_t**, uint8_t*) { return nullptr; }

@@ -6,6 +6,7 @@
 
 struct GameObject;
 struct WorldInfo;
+struct VehicleModel;
 
 // Matrices, portal rooms and visibility of every object, each frame before drawing.
 void CreaturesMatrixUpdate();
@@ -37,3 +38,9 @@ void PartyStartup();
 void HubPartySetup();
 void FreePlayPartyChoose(int a, int b, int area, int level);
 void ChapterContinuation(int level);
+
+// Loads one of a level's vehicle models into the world's record (level load; may run on the worker).
+// -> 1 when loaded.
+int LevelVehicleModelLoad(uint8_t** cursor, uint8_t* end, VehicleModel** record, const char* name, int flag);
+// The creature step of the level start: the cast's models, the party, the level's waiting creatures.
+void CreaturesLevelStart(struct WorldInfo* world);

@@ -23,6 +23,8 @@ struct GameObjectTableRecord {
     GameObject* records;
 };
 GameObjectTableRecord* GameObjectTableCreate(int recordSize, uint8_t** cursor, uint8_t* end);
+// Aims GameObjectTable at the table's records (null: no current table).
+void GameObjectTableSetCurrent(GameObjectTableRecord* table);
 // Releases the records: 0 the level's creatures (a status level), 1 everything (shut-down).
 void GameObjectsRelease(int all);
 

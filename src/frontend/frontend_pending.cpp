@@ -6,6 +6,7 @@
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
+#include "frontend/options.h"
 #include "engine/core/zepending.h"
 #include "engine/core/zeflow.h"
 
@@ -93,3 +94,6 @@ void ShopIconsSetup() {}
 void ShopRender3D() {}
 void ShopDraw2D() {}
 int SaveSlotScan() { return 0; }
+
+// pending: the options' apply steps (the front-end issue)
+void OptionsApply(const uint8_t*) {}

@@ -11,6 +11,8 @@ struct AITriggerArea;
 struct ZeGScn;
 struct ScriptMessage;
 
+// The level AI data's share of the world's memory.
+enum { AI_LEVEL_BUFFER_SIZE = 163840 };
 // Loads "levels\<folder>\<file>\<aiFolder>.ai2" into a record carved from the world's memory.
 AISysLevel* AISysLoadLevel(uint8_t** cursor, uint8_t** end, int size, ZeGScn* scene, const char* folder,
                            const char* file, const char* aiFolder);

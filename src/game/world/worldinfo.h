@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/core/VuMath.h"
+#include "engine/scene/zespecial.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
 
@@ -32,6 +34,8 @@ struct VehicleModel;
 struct StatusRecord;
 struct EffectList;
 struct ChapterModel;
+struct SpecialObjectRecord;
+struct RtlLightGroup;
 
 enum {
     LEVEL_MEMORY_SIZE = 10485760,
@@ -40,13 +44,14 @@ enum {
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
     WORLD_SOUND_SET_WORDS = 800 / 32,
+    WORLD_CAST_PAIRS = 64,
+    WORLD_SPECIAL_OBJECTS = 384,
 };
 
+// A numbered special slot of the world: the special of its GameSpecialTable row and its terrain link.
 struct WorldSpecialSlot {
-    ZeSpecial* special;
-    void* instance;
-    int32_t word;
-    int32_t terrainLink;  // -1 none
+    ZeSpecial handle;     // empty (null scene) when the level has no special of the row's name
+    int32_t terrainLink;  // the terrain entry of the special's instance; -1 none
 };
 
 struct WorldInfo {
@@ -54,17 +59,17 @@ struct WorldInfo {
     void* backgroundLoad;             // used only by the platform's load hook
     uint8_t* memCursor;               // this world's share of level memory
     uint8_t* memEnd;
-    const char* settingsText;         // the level's settings text (this world's buffer), settingsSize long
-    int32_t settingsSize;             // length of the level's settings text
-    int32_t loaded;                   // set when LoadLevel finishes
-    int32_t started;                  // set by StartLevel
-    int32_t levelNumber;              // -1 none
-    int32_t areaNumber;               // -1 none
+    const char* settingsText;  // the level's settings text (this world's buffer), settingsSize long
+    int32_t settingsSize;      // length of the level's settings text
+    int32_t loaded;            // set when LoadLevel finishes
+    int32_t started;           // set by StartLevel
+    int32_t levelNumber;       // -1 none
+    int32_t areaNumber;        // -1 none
     LevelInfo* levelInfo;
-    AreaInfo* areaInfo;               // null for area -1
+    AreaInfo* areaInfo;  // null for area -1
     ZeGScn* scene;
     TerrainData* terrain;
-    ZeGScn* vehicleScene;             // "stuff\vehicle_things.gsc"
+    ZeGScn* vehicleScene;  // "stuff\vehicle_things.gsc"
     VehicleModel* vehicleModels[WORLD_VEHICLE_MODELS];
     StatusRecord* statusRecords[2];
     Tube* tubes;
@@ -75,7 +80,7 @@ struct WorldInfo {
     int32_t doorTriggerCount;
     uint8_t chainPhases[WORLD_CHAIN_GROUPS];
     uint8_t chainPhaseCounts[WORLD_CHAIN_GROUPS];
-    LevelSaveRecord* saveRecord;      // kept across visits
+    LevelSaveRecord* saveRecord;  // kept across visits
     int32_t noRails;
     SockSys* rails;
     GameObjectTableRecord* gameObjects;
@@ -86,30 +91,43 @@ struct WorldInfo {
     ObjectControllerPool* objectControllers;
     TurretSys* turrets;
     int32_t noForce;
-    int32_t particlePlacementSet;     // the level's particle list slot; -1 none
-    int32_t emitterSet;               // -1 none
-    int32_t debrisTypeSet;            // -1 none
+    int32_t particlePlacementSet;  // the level's particle list slot; -1 none
+    int32_t emitterSet;            // -1 none
+    int32_t debrisTypeSet;         // -1 none
     int32_t noPickups;
     PickupLists* pickups;
     RtlLightSet* lights;
-    int32_t lightGroup;               // -1 none
-    void* lightGroupData;
-    WorldSpecialSlot* specialSlots;   // WORLD_SPECIAL_SLOTS, carved at level load
+    int32_t lightGroup;              // -1 none
+    RtlLightGroup* lightGroupData;   // the selected group's lights; null none
+    WorldSpecialSlot* specialSlots;  // WORLD_SPECIAL_SLOTS, carved at level load
     ZeSpecial* sky;
     ForceArena* forceArena;
     int32_t forceLock;
     CutSceneSlot* cutSceneSlots;
-    EffectList* effects;              // the world's effect lists (the characters code owns them)
+    EffectList* effects;  // the world's effect lists (the characters code owns them)
     EffectList* effects2;
     EffectList* explosions;
     EffectList* explosionDebris;
     EffectList* levelDebris;
-    uint64_t* lineOfSight;            // one mask per game-object index, filled by the target pass
+    uint64_t* lineOfSight;  // one mask per game-object index, filled by the target pass
     ChapterModel* chapterModels[AREA_COUNT];
     int32_t soundListCount;
-    uint16_t* soundList;              // entries begin with a 16-bit sample index
+    uint16_t* soundList;  // entries begin with a 16-bit sample index
     uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
-    int32_t defaultSounds[4];         // -1 none
+    int32_t defaultSounds[4];  // -1 none
+    // The level's cast as {character type, flag} pairs ended by 255 (flag 1 for the first group).
+    uint8_t castList[WORLD_CAST_PAIRS * 2 + 1];
+    // The level's special-object list: 384 records carved at the first read (a free record's special
+    // index is -1), how many are held and how many of them are of type 6.
+    SpecialObjectRecord* specialObjects;
+    int32_t specialObjectCount;
+    int32_t specialObjectType6Count;
+    int32_t specialObjectLast;  // the record the free search starts after
+    // The bounds of the scene's special "back_exit", when it has one.
+    int32_t hasBackExit;
+    ZeVec3 backExitMin;
+    ZeVec3 backExitMax;
+    uint32_t loadFailures;  // LOADSTEP_* bits of the steps that failed at the last load
 };
 
 // World A and world B, and the global pointers (both name world A at program start).
@@ -119,7 +137,7 @@ extern struct WorldInfo* WorldInfo;
 extern struct WorldInfo* WorldInfoNext;
 
 // Level memory: one block cleared when the area changes.
-extern uint8_t* LevelMemory;         // LEVEL_MEMORY_SIZE bytes
+extern uint8_t* LevelMemory;  // LEVEL_MEMORY_SIZE bytes
 extern uint8_t* LevelMemoryCursor;
 
 // Clears the level memory and resets its cursor (the area changed or there is none).

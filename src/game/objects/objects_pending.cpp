@@ -1,0 +1,25 @@
+// Bodies of the level objects', turrets', pickups' and force objects' services that are not built yet:
+// nothing is made or found, nothing moves.
+#include "game/objects/force.h"
+#include "game/objects/levelsave.h"
+#include "game/objects/obstacle.h"
+#include "game/objects/pickups.h"
+#include "game/objects/turret.h"
+
+// pending: level objects and object controllers (the level-objects issue)
+void LevelObjectsPair(struct WorldInfo*) {}
+ObjectControllerPool* ObjectControllerPoolCreate(uint8_t**, uint8_t*, ZeGScn*, int) { return nullptr; }
+// pending: turrets (the level-objects issue)
+TurretSys* TurretSysCreate(uint8_t**, uint8_t*, ZeGScn*) { return nullptr; }
+void TurretsLevelReset(struct WorldInfo*) {}
+// pending: pickups (the level-objects issue)
+void InitPickups(struct WorldInfo*) {}
+void PickupsReset(struct WorldInfo*) {}
+void PickupGroupRelease(int) {}
+// pending: level progress (the level-objects issue)
+void LevelLeavePrepare() {}
+// pending: force objects (the force-objects issue)
+void ForceArenaInit(struct WorldInfo*) {}
+void ForceObjectsReset(struct WorldInfo*) {}
+void ForceObjectsRestart(struct WorldInfo*) {}
+uint32_t ForceObjectFlags(const ForceObject*) { return 0; }
