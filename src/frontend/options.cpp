@@ -1,5 +1,11 @@
-// The options record's two copies; music starts on.
 #include "frontend/options.h"
 
-uint8_t OptionsRecord[OPTIONS_RECORD_SIZE] = {1};
-uint8_t OptionsRecordSaved[OPTIONS_RECORD_SIZE] = {1};
+namespace {
+// Music on; the level values a level's tuning starts from.
+constexpr OptionsRecord OPTIONS_START = {1, 0, 8, 6, 0, 0, {0, 0}, 0, 0, {0, 0}};
+}  // namespace
+
+OptionsRecord OptionsWorking = OPTIONS_START;
+OptionsRecord OptionsSaved = OPTIONS_START;
+
+void OptionsReset() { OptionsWorking = OptionsSaved = OPTIONS_START; }

@@ -1,16 +1,33 @@
-// Force objects: the per-world arena and its restart. The force-objects issue builds them.
+// Force objects: the marked scene objects characters work on with the force power or strike. The
+// force-objects module builds them; the level objects, door triggers and tubes read them.
 #pragma once
 
 #include <cstdint>
 
-struct WorldInfo;
-struct ForceObject;
+#include "engine/scene/zespecial.h"
 
+struct WorldInfo;
+
+// ForceObject flags read outside the module.
+enum : uint16_t {
+    FOF_COMPLETED = 0x1,
+    FOF_USED_UP = 0x100,
+};
+
+// pending: the force-objects module; the fields the level objects read
+struct ForceObject {
+    const char* name;
+    ZeSpecial special;
+    uint16_t flags;
+};
+
+// The force object of a scene instance (instance given) or of a name; null when the world has none.
+ForceObject* ForceObjectFind(struct WorldInfo* world, const char* name, const ZeSpecial* instance);
+// Restarts one force object (a level object's part tied to it).
+void ForceObjectRestart(struct WorldInfo* world, ForceObject* object);
+void ForceObjectsRestart(struct WorldInfo* world);
 // Carves the world's force arena (level load).
 void ForceArenaInit(struct WorldInfo* world);
 // Builds the world's force objects from its special-object records (level load).
 void ForceObjectsReset(struct WorldInfo* world);
-// Puts the world's force objects back to their saved states (deferred level events).
-void ForceObjectsRestart(struct WorldInfo* world);
-// The force object's flags word (0 for null).
-uint32_t ForceObjectFlags(const ForceObject* object);
+void SaveForceObjectStates(struct WorldInfo* world);

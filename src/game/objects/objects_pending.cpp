@@ -1,7 +1,5 @@
-// Bodies of the level objects', turrets', pickups' and force objects' services that are not built yet:
+// Bodies of the level objects', turrets' and pickups' services that are not built yet:
 // nothing is made or found, nothing moves.
-#include "game/objects/force.h"
-#include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
@@ -16,10 +14,3 @@ void TurretsLevelReset(struct WorldInfo*) {}
 void InitPickups(struct WorldInfo*) {}
 void PickupsReset(struct WorldInfo*) {}
 void PickupGroupRelease(int) {}
-// pending: level progress (the level-objects issue)
-void LevelLeavePrepare() {}
-// pending: force objects (the force-objects issue)
-void ForceArenaInit(struct WorldInfo*) {}
-void ForceObjectsReset(struct WorldInfo*) {}
-void ForceObjectsRestart(struct WorldInfo*) {}
-uint32_t ForceObjectFlags(const ForceObject*) { return 0; }

@@ -122,25 +122,25 @@ void GameModeRestart(int mode) { NextMode = mode; }
 // --- Sound tuning ---
 
 void LevelTuningSet() {
-    OptionsRecord[OPTION_LEVEL_A] = 8;
-    OptionsRecord[OPTION_LEVEL_B] = 6;
+    OptionsSaved.levelA = 8;
+    OptionsSaved.levelB = 6;
     const struct WorldInfo* world = WorldInfo;
     switch (world ? world->areaNumber : -1) {
         case 3:
-            OptionsRecord[OPTION_LEVEL_B] = 5;
+            OptionsSaved.levelB = 5;
             SfxNearDistance = 10.0f;
             SfxFarDistance = 50.0f;
             break;
         case 9:
-            OptionsRecord[OPTION_LEVEL_A] = 7;
-            OptionsRecord[OPTION_LEVEL_B] = 9;
+            OptionsSaved.levelA = 7;
+            OptionsSaved.levelB = 9;
             break;
         case 10:
             SfxNearDistance = 100.0f;
             SfxFarDistance = 150.0f;
             break;
         case 13:
-            OptionsRecord[OPTION_LEVEL_B] = 10;
+            OptionsSaved.levelB = 10;
             SfxNearDistance = 100.0f;
             SfxFarDistance = 250.0f;
             break;
@@ -149,8 +149,8 @@ void LevelTuningSet() {
             SfxFarDistance = 15.0f;
             break;
     }
-    if (world && LevelIsStatus(world->levelNumber)) OptionsRecord[OPTION_LEVEL_B] = 4;
-    OptionsApply(OptionsRecord);
+    if (world && LevelIsStatus(world->levelNumber)) OptionsSaved.levelB = 4;
+    OptionsApply(&OptionsSaved);
 }
 
 // --- Special slots ---
@@ -316,9 +316,9 @@ void LevelEndPickNext() {
 int32_t LiveOptionSettings[2];
 
 void ApplyOptionSettings() {
-    LiveOptionSettings[0] = static_cast<int8_t>(OptionsRecord[OPTION_LIVE_0]);
-    LiveOptionSettings[1] = static_cast<int8_t>(OptionsRecord[OPTION_LIVE_1]);
-    OptionsApply(OptionsRecord);
+    LiveOptionSettings[0] = OptionsSaved.live[0];
+    LiveOptionSettings[1] = OptionsSaved.live[1];
+    OptionsApply(&OptionsSaved);
 }
 
 int32_t RaceModuleWord = -1;

@@ -58,7 +58,7 @@ void FadeSpecialsDraw() {
         ZeSpecial& special = FadeSpecials[i];
         if (!special.scene) continue;
         // Level 40's two rays show only while their platform (force slots 1 and 2) is worked.
-        if (level == kRaysLevel && i < 2 && !(ForceObjectFlags(LevelForceSlots[1 + i]) & kPlatformWorked)) continue;
+        if (level == kRaysLevel && i < 2 && !(LevelForceSlots[1 + i] && (LevelForceSlots[1 + i]->flags & kPlatformWorked))) continue;
         const ZeMtx* matrix = SpecialMatrix(special);
         if (!matrix) continue;
         const ZeVec3 at{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
