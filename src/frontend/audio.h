@@ -31,6 +31,11 @@ void PlaySfxLoop(const char* name, const float* position, float value);
 void LevelSfxAdd(struct WorldInfo* world, const float* position, int zero, int sample);
 // Plays "CountdownTimerTick" and "CountdownTimerTock" in turn.
 void CountdownTickSound();
+// The character sounds of a jump's start (kind 0 jump, 1 double jump, 2 back flip, 3 lunge, 4 slam) and
+// of its landing.
+struct GameObject;
+void PlayJumpSound(GameObject* character, int kind);
+void PlayLandSound(GameObject* character, int kind);
 // The near and far distances of positional sound effects.
 extern float SfxNearDistance;
 extern float SfxFarDistance;

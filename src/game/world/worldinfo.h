@@ -40,6 +40,7 @@ enum {
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
     WORLD_SOUND_SET_WORDS = 800 / 32,
+    WORLD_CAST_PAIRS = 64,
 };
 
 struct WorldSpecialSlot {
@@ -110,6 +111,9 @@ struct WorldInfo {
     uint16_t* soundList;              // entries begin with a 16-bit sample index
     uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
     int32_t defaultSounds[4];         // -1 none
+    // The level's cast: {character type, flag} pairs ended by 255 (the loader builds it; empty until then).
+    uint8_t castList[2 * WORLD_CAST_PAIRS + 1];
+    int32_t creaturesMade;            // the level creatures of this load have been made
 };
 
 // World A and world B, and the global pointers (both name world A at program start).
