@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "frontend/gamesounds.h"
+
 struct LevelInfo;
 struct WorldInfo;
 
@@ -20,7 +22,6 @@ void SfxGameStep();
 void SfxEventStep(LevelInfo* level, int paused);
 int SfxFindByName(const char* name);
 void PlaySfxByName(const char* name, const float* position);
-void LevelSfxListBuild(struct WorldInfo* world);
 void PlaySfxAt(int sample, const float* position);
 // Volume and pitch scales; above 1.0 they act as 1.0.
 void PlaySfxEx(int sample, const float* position, float volume, float pitch);
@@ -29,13 +30,6 @@ void PlaySfxNamedVolume(const char* name, const float* position, float volume);
 void PlaySfxLoop(const char* name, const float* position, float value);
 // Tells the level's sound set that the level uses a sound.
 void LevelSfxAdd(struct WorldInfo* world, const float* position, int zero, int sample);
-// Plays "CountdownTimerTick" and "CountdownTimerTock" in turn.
-void CountdownTickSound();
-// The character sounds of a jump's start (kind 0 jump, 1 double jump, 2 back flip, 3 lunge, 4 slam) and
-// of its landing.
-struct GameObject;
-void PlayJumpSound(GameObject* character, int kind);
-void PlayLandSound(GameObject* character, int kind);
 // The near and far distances of positional sound effects.
 extern float SfxNearDistance;
 extern float SfxFarDistance;

@@ -61,12 +61,13 @@ void PlaySfxNamedVolume(const char*, const float*, float) {}
 void PlaySfxLoop(const char*, const float*, float) {}
 // pending: the HUD's icons (the front-end issue); nothing is drawn
 void IconDraw(int, float, float, float, float, int, float, float, int) {}
-// pending: the game event sounds (the game-audio issue); the characters' jumps and landings play nothing
-void PlayJumpSound(GameObject*, int) {}
-void PlayLandSound(GameObject*, int) {}
 void LevelSfxAdd(struct WorldInfo*, const float*, int, int) {}
 void CountdownTickSound() {}
+void PlayJumpSound(GameObject*, int) {}
+void PlayLandSound(GameObject*, int) {}
+void CharacterDeathSound(GameObject*) {}
 void DynamicMusicReset() {}
+void MusicOptionChanged() {}
 int MusicCurrentState() { return 0; }
 void CutSceneMusicStart(int, int, void*) {}
 void CutSceneNoMusicStart(void*, int) {}
