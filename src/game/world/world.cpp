@@ -4,6 +4,7 @@
 
 #include "engine/core/zearena.h"
 #include "game/config/chartype.h"
+#include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 
@@ -48,6 +49,7 @@ static void WorldClear(struct WorldInfo* world) {
     world->lightGroup = -1;
     for (int32_t& sound : world->defaultSounds) sound = -1;
     world->castList[0] = 255;
+    memset(world->cutSceneSlotOfId, 0xFF, sizeof world->cutSceneSlotOfId);
 }
 
 void LevelMemoryClear() {
@@ -84,6 +86,7 @@ void WorldSetLevel(struct WorldInfo* world, int level) {
     world->levelInfo = row;
     world->areaNumber = row ? row->area : -1;
     world->areaInfo = AreaInfoGet(world->areaNumber);
+    world->saveRecord = LevelSaveRecordOf(level);
     if (row) snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
     else world->levelPath[0] = 0;
 }

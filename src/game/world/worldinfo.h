@@ -22,12 +22,18 @@ struct CharPairs;
 struct GameObjectTableRecord;
 struct RtlLightSet;
 struct LevelObject;
+struct EquivalentObjectSet;
+struct Teleport;
+struct LevelDoor;
 struct DoorTrigger;
 struct Tube;
 struct LevelSaveRecord;
 struct PickupLists;
 struct ForceArena;
 struct CutSceneSlot;
+struct BlowUp;
+struct ZipUp;
+struct RippleEffect;
 struct VehicleModel;
 struct StatusRecord;
 struct EffectList;
@@ -41,6 +47,8 @@ enum {
     WORLD_VEHICLE_MODELS = 5,
     WORLD_SOUND_SET_WORDS = 800 / 32,
     WORLD_CAST_PAIRS = 64,
+    WORLD_CUT_SCENE_IDS = 96,
+    WORLD_RIPPLE_TYPES = 8,
 };
 
 struct WorldSpecialSlot {
@@ -70,8 +78,14 @@ struct WorldInfo {
     StatusRecord* statusRecords[2];
     Tube* tubes;
     int32_t tubeCount;
-    LevelObject* levelObjects;
+    LevelObject* levelObjects;        // records of LevelObjectNext's sizes
     int32_t levelObjectCount;
+    EquivalentObjectSet* equivalentSets;
+    int32_t equivalentSetCount;
+    Teleport* teleports;
+    int32_t teleportCount;
+    LevelDoor* levelDoors;
+    int32_t levelDoorCount;
     DoorTrigger* doorTriggers;
     int32_t doorTriggerCount;
     uint8_t chainPhases[WORLD_CHAIN_GROUPS];
@@ -92,6 +106,8 @@ struct WorldInfo {
     int32_t debrisTypeSet;            // -1 none
     int32_t noPickups;
     PickupLists* pickups;
+    int32_t pieceCount;               // collectible pieces (kind 4) collected in this level
+    int32_t specialCount;             // special collectibles (kind 5) collected in this level
     RtlLightSet* lights;
     int32_t lightGroup;               // -1 none
     void* lightGroupData;
@@ -99,7 +115,17 @@ struct WorldInfo {
     ZeSpecial* sky;
     ForceArena* forceArena;
     int32_t forceLock;
-    CutSceneSlot* cutSceneSlots;
+    CutSceneSlot* cutSceneSlots;      // the level's cut scenes (at most 8), null none
+    int32_t cutSceneCount;
+    uint8_t cutSceneSlotOfId[WORLD_CUT_SCENE_IDS];  // slot of each cut-scene id, 255 when the level lacks it
+    BlowUp* blowUps;                  // variable-size records (levelextras.h)
+    int32_t blowUpCount;
+    int32_t collectibleBlowUpCount;
+    ZipUp* zipUps;
+    int32_t zipUpCount;
+    RippleEffect* rippleEffects;
+    int32_t rippleEffectCount;
+    int8_t rippleTypes[WORLD_RIPPLE_TYPES];  // the ripple record of each ripple type (0 unless named)
     EffectList* effects;              // the world's effect lists (the characters code owns them)
     EffectList* effects2;
     EffectList* explosions;
