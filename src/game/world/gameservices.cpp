@@ -25,6 +25,8 @@ int GameRand() {
     return static_cast<int>(GameRandState);
 }
 
+void GameRandReset() { GameRandState = 12345; }
+
 int AngleSeek(int current, int target, float rate) {
     float t = FrameTime * rate;
     if (t > 1.0f) t = 1.0f;

@@ -19,6 +19,8 @@ struct WorldInfo;
 extern uint32_t GameRandState;
 // state = (state * 9,421 + 1) & 0xFFFF; returns the new state (the first call gives 41,382).
 int GameRand();
+// Puts the generator back to its first state (start-up and tests).
+void GameRandReset();
 // Moves current toward target by FrameTime * rate of the way (at most all of it), the short way round:
 // the difference of the two 16-bit angles is wrapped into -32,768..32,768 and the result, truncated
 // toward zero, is not masked (it may lie one turn outside 0..65,535).

@@ -5,8 +5,10 @@
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "game/objects/force.h"
+#include "game/objects/levelextras.h"
 #include "game/objects/pickups.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
@@ -58,7 +60,9 @@ void FadeSpecialsDraw() {
         ZeSpecial& special = FadeSpecials[i];
         if (!special.scene) continue;
         // Level 40's two rays show only while their platform (force slots 1 and 2) is worked.
-        if (level == kRaysLevel && i < 2 && !(LevelForceSlots[1 + i] && (LevelForceSlots[1 + i]->flags & kPlatformWorked))) continue;
+        if (level == kRaysLevel && i < 2 &&
+            !(LevelForceSlots[1 + i] && (LevelForceSlots[1 + i]->flags & kPlatformWorked)))
+            continue;
         const ZeMtx* matrix = SpecialMatrix(special);
         if (!matrix) continue;
         const ZeVec3 at{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
@@ -69,9 +73,16 @@ void FadeSpecialsDraw() {
     }
 }
 
-// pending: the world's ripple list and ripple-type table (the cut-scenes issue); until they land no world
-// has ripple materials and no splash has a ripple record to spawn
-void RippleEffectsRelease(struct WorldInfo*) {}
+void RippleEffectsRelease(struct WorldInfo* world) {
+    if (!world || !world->rippleEffects) return;
+    for (int i = 0; i < world->rippleEffectCount; ++i) {
+        RippleEffect& ripple = world->rippleEffects[i];
+        if (ripple.material) ZeMtlDelete(ripple.material);
+        ripple.material = nullptr;
+    }
+}
+
+// pending: the splash spawn (the terrain's second-surface query and the characters code's effect spawn)
 void RippleSplashSpawn() {}
 
 // --- Exits ---

@@ -7,6 +7,7 @@
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
 #include "actors/creature.h"
+#include "actors/creaturedraw.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
 #include "actors/parts.h"
@@ -26,10 +27,11 @@
 #include "frontend/menu.h"
 #include "frontend/music.h"
 #include "game/camera/socksys.h"
-#include "game/config/configextras.h"
+#include "game/config/configcut.h"
 #include "game/config/configlevel.h"
 #include "game/cutscene/cut.h"
 #include "game/objects/force.h"
+#include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
@@ -454,6 +456,9 @@ void StartLevel(struct WorldInfo* world) {
     ObjectEditorObjectsUpdate(0.0f);
     ZeSceneryInstReset();
     TerrainUpdate();
+
+    // 7. The level counts as visited.
+    LevelSaveMarkVisited(world->saveRecord);
 
     // 8. The game objects of the world; the creatures.
     Step(world, "GameObjectTableSetCurrent");

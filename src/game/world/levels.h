@@ -91,8 +91,8 @@ struct LevelState {
     LevelObject* objectSlots[32];
     ZeSpecial specials[24];
     uint8_t pickupGroupReleased[LEVEL_PICKUP_GROUPS];  // 0 hidden, 1 released
-    uint8_t step[4];                   // byte 0 the level's step; bytes 1 to 3 level flags
-    ZeSpecial fadeSpecials[8];         // drawn by FadeSpecialsDraw, hidden from the scene's own draw
+    uint8_t step[4];                                   // byte 0 the level's step; bytes 1 to 3 level flags
+    ZeSpecial fadeSpecials[8];                         // drawn by FadeSpecialsDraw, hidden from the scene's own draw
     int32_t forceHandles[16];
     // Not cleared at the level start: set by the callbacks that use them.
     float timer;

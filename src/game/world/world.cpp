@@ -49,6 +49,7 @@ static void WorldClear(struct WorldInfo* world) {
     world->lightGroup = -1;
     for (int32_t& sound : world->defaultSounds) sound = -1;
     world->castList[0] = 255;
+    memset(world->cutSceneSlotOfId, 0xFF, sizeof world->cutSceneSlotOfId);
 }
 
 void LevelMemoryClear() {
@@ -86,8 +87,10 @@ void WorldSetLevel(struct WorldInfo* world, int level) {
     world->areaNumber = row ? row->area : -1;
     world->areaInfo = AreaInfoGet(world->areaNumber);
     world->saveRecord = LevelSaveRecordOf(level);
-    if (row) snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
-    else world->levelPath[0] = 0;
+    if (row)
+        snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
+    else
+        world->levelPath[0] = 0;
 }
 
 void WorldFree(struct WorldInfo* world, int) {

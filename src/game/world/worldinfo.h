@@ -33,6 +33,9 @@ struct LevelSaveRecord;
 struct PickupLists;
 struct ForceArena;
 struct CutSceneSlot;
+struct BlowUp;
+struct ZipUp;
+struct RippleEffect;
 struct VehicleModel;
 struct StatusRecord;
 struct EffectList;
@@ -49,6 +52,8 @@ enum {
     WORLD_SOUND_SET_WORDS = 800 / 32,
     WORLD_CAST_PAIRS = 64,
     WORLD_SPECIAL_OBJECTS = 384,
+    WORLD_CUT_SCENE_IDS = 96,
+    WORLD_RIPPLE_TYPES = 8,
 };
 
 // A numbered special slot of the world: the special of its GameSpecialTable row and its terrain link.
@@ -77,7 +82,7 @@ struct WorldInfo {
     StatusRecord* statusRecords[2];
     Tube* tubes;
     int32_t tubeCount;
-    LevelObject* levelObjects;        // records of LevelObjectNext's sizes
+    LevelObject* levelObjects;  // records of LevelObjectNext's sizes
     int32_t levelObjectCount;
     EquivalentObjectSet* equivalentSets;
     int32_t equivalentSetCount;
@@ -105,8 +110,8 @@ struct WorldInfo {
     int32_t debrisTypeSet;         // -1 none
     int32_t noPickups;
     PickupLists* pickups;
-    int32_t pieceCount;               // collectible pieces (kind 4) collected in this level
-    int32_t specialCount;             // special collectibles (kind 5) collected in this level
+    int32_t pieceCount;    // collectible pieces (kind 4) collected in this level
+    int32_t specialCount;  // special collectibles (kind 5) collected in this level
     RtlLightSet* lights;
     int32_t lightGroup;              // -1 none
     RtlLightGroup* lightGroupData;   // the selected group's lights; null none
@@ -114,8 +119,18 @@ struct WorldInfo {
     ZeSpecial* sky;
     ForceArena* forceArena;
     int32_t forceLock;
-    CutSceneSlot* cutSceneSlots;
-    EffectList* effects;  // the world's effect lists (the characters code owns them)
+    CutSceneSlot* cutSceneSlots;  // the level's cut scenes (at most 8), null none
+    int32_t cutSceneCount;
+    uint8_t cutSceneSlotOfId[WORLD_CUT_SCENE_IDS];  // slot of each cut-scene id, 255 when the level lacks it
+    BlowUp* blowUps;                                // variable-size records (levelextras.h)
+    int32_t blowUpCount;
+    int32_t collectibleBlowUpCount;
+    ZipUp* zipUps;
+    int32_t zipUpCount;
+    RippleEffect* rippleEffects;
+    int32_t rippleEffectCount;
+    int8_t rippleTypes[WORLD_RIPPLE_TYPES];  // the ripple record of each ripple type (0 unless named)
+    EffectList* effects;                     // the world's effect lists (the characters code owns them)
     EffectList* effects2;
     EffectList* explosions;
     EffectList* explosionDebris;
@@ -139,6 +154,7 @@ struct WorldInfo {
     ZeVec3 backExitMin;
     ZeVec3 backExitMax;
     uint32_t loadFailures;  // LOADSTEP_* bits of the steps that failed at the last load
+    int32_t creaturesMade;  // the level creatures of this load have been made
 };
 
 // World A and world B, and the global pointers (both name world A at program start).
