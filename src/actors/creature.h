@@ -13,12 +13,22 @@ void CreatureShadowProbesUpdate();
 // The creature draw of the main pass.
 void GameObjectsDraw();
 void CreatureTypeFlagsApply(GameObject* character);
+// Settles an object just put at a new position (ground, room and matrices).
+void GameObjectPlace(GameObject* object);
+struct CharacterControl;
+// Resets a control record's action state; returns -1.
+int CreatureControlReset(CharacterControl* control);
+// The type values beside the type row: the size factor, and the parameter block's weapon and weapon-set
+// bytes.
+float CharacterTypeSizeFactor(int typeNumber);
+int CharacterTypeWeaponByte(int typeNumber);
+int CharacterTypeWeaponSet(int typeNumber);
 // Fills the per-player status arrays for the carry-over between levels; returns the count filled.
 int PlayerStatusCollect(int count);
 void PlayerLightsAttach();
 int LevelVehicleModelDraw(struct WorldInfo* world, int type, const float* matrix, const float* matrix2);
-GameObject* GameCreatureCreate(int type, const float* position, int yaw, const char* scriptName,
-                               void* startPath, void* group, int spawnFlag);
+GameObject* GameCreatureCreate(int type, const float* position, int yaw, const char* scriptName, void* startPath,
+                               void* group, int spawnFlag);
 
 // The character steps of the game flow (their working is the characters code's).
 void CharacterLevelPassStep();
