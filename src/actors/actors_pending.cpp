@@ -2,7 +2,9 @@
 // game flow correct (nothing happens, nothing is found) and claims nothing it did not do. The party steps
 // the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
 #include "actors/charpairs.h"
+#include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/creaturedraw.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
@@ -17,17 +19,6 @@ void CreaturesMatrixUpdate() {}
 void CreatureShadowProbesUpdate() {}
 void GameObjectsDraw() {}
 void CreatureTypeFlagsApply(GameObject*) {}
-// pending: the placement step (ground, room and matrices); the object only settles where it is
-void GameObjectPlace(GameObject* object) { object->lastPos = object->pos; }
-// pending: the control record's reset; the character is left in no action
-int CreatureControlReset(CharacterControl* control) {
-    control->action = ACTION_NONE;
-    return -1;
-}
-// pending: the type values beside the type row
-float CharacterTypeSizeFactor(int) { return 1.0f; }
-int CharacterTypeWeaponByte(int) { return 0; }
-int CharacterTypeWeaponSet(int) { return 0; }
 int PlayerStatusCollect(int count) {
     ZeFlowNote("PlayerStatusCollect", count);
     return 0;
@@ -44,6 +35,31 @@ void CharacterCutScenePadsStep() {}
 void CharacterDrawStep() {}
 void CharactersDraw() {}
 void PartyStartup() {}
+// pending: the creatures' level start (models, party, level creatures) and placement
+void CreaturesLevelStart(struct WorldInfo*) {}
+void GameObjectPlace(GameObject* object) {
+    if (object) object->lastPos = object->pos;
+}
+int CreatureControlReset(CharacterControl*) { return -1; }
+// pending: the type values beside the type row
+float CharacterTypeSizeFactor(int) { return 1.0f; }
+int CharacterTypeWeaponByte(int) { return 0; }
+int CharacterTypeWeaponSet(int) { return 0; }
+
+// pending: the character pairs; no world has a pairs record yet
+void CharPairsObjectAdd(CharPairs*, GameObject*) {}
+void CharPairsObjectRemove(CharPairs*, GameObject*) {}
+
+// pending: hit reactions, shattering and crates; a crate's creature lands at once
+void GameObjectShatter(GameObject*, int, int, int) {}
+void CrateDrop(GameObject* object, float, int) {
+    object->ai.spawnState = AISPAWN_IN_PLAY;
+    object->stateFlags |= GOS_ACTIVE;
+}
+int LevelVehicleModelLoad(uint8_t**, uint8_t*, VehicleModel** record, const char*, int) {
+    if (record) *record = nullptr;
+    return 0;
+}
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
 void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }
@@ -75,17 +91,6 @@ void DebrisDrawGlass() {}
 int32_t GameObjectsLiveCreatures = 0;
 GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
 void CharacterActionReset(GameObject*) {}
-
-// pending: the character pairs; no world has a pairs record yet
-void CharPairsObjectAdd(CharPairs*, GameObject*) {}
-void CharPairsObjectRemove(CharPairs*, GameObject*) {}
-
-// pending: hit reactions, shattering and crates; a crate's creature lands at once
-void GameObjectShatter(GameObject*, int, int, int) {}
-void CrateDrop(GameObject* object, float, int) {
-    object->ai.spawnState = AISPAWN_IN_PLAY;
-    object->stateFlags |= GOS_ACTIVE;
-}
 void PadRumble(int, float) {}
 void PadRumbleAllPlayers(float, float) {}
 

@@ -10,6 +10,7 @@
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
 #include "actors/charpairs.h"
+#include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/hits.h"
 #include "actors/parts.h"

@@ -66,12 +66,8 @@ GameObject* GameCharacterFind(AISysLevel* level, const char* name, int outsidePa
 int GameObjectFallKill(GameObject* object, int how, int a, int b);
 // Kills a party character that entered a kill volume: (0, character, 1).
 void CharacterKill(int zero, GameObject* character, int flag);
-void CharacterActionReset(GameObject* object);
 // The live creatures of the frame (used, active, alive, creature kind), counted by the update pass.
 extern int32_t GameObjectsLiveCreatures;
-// Rumble requests; they do nothing on this platform.
-void PadRumble(int device, float strength);
-void PadRumbleAllPlayers(float strength, float duration);
 
 // The character that ended a run in a vehicle level (its kill chose the cut scene), null none.
 extern GameObject* RunEndCharacter;
