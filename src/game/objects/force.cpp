@@ -8,3 +8,4 @@ void ForceObjectsRestart(struct WorldInfo*) {}
 void SaveForceObjectStates(struct WorldInfo*) {}
 void ForceArenaInit(struct WorldInfo*) {}
 void ForceObjectsReset(struct WorldInfo*) {}
+void CharacterActionCancel(GameObject*, int) {}

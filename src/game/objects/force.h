@@ -7,6 +7,7 @@
 #include "engine/scene/zespecial.h"
 
 struct WorldInfo;
+struct GameObject;
 
 // ForceObject flags read outside the module.
 enum : uint16_t {
@@ -31,3 +32,5 @@ void ForceArenaInit(struct WorldInfo* world);
 // Builds the world's force objects from its special-object records (level load).
 void ForceObjectsReset(struct WorldInfo* world);
 void SaveForceObjectStates(struct WorldInfo* world);
+// Ends a character's special action (9 to 40): lets go what it holds and leaves it in no action.
+void CharacterActionCancel(GameObject* character, int flag);

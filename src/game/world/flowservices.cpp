@@ -36,6 +36,7 @@ void ForceObjectsLateDraw() {}
 void* GameCamera = nullptr;
 void GameCameraUpdate(void*, GameObject*) {}
 void CameraSnap(void*) {}
+void GameCameraBlend(void*, float, float) {}
 void CameraModuleReset(int, int) {}
 void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }

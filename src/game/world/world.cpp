@@ -110,3 +110,5 @@ void WorldsReset() {
     LevelMemoryCursor = LevelMemoryBase();
     WorldSharesPrepare();
 }
+
+int WorldLevelKind(const struct WorldInfo* world) { return world ? world->areaNumber : -1; }
