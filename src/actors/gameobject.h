@@ -13,6 +13,11 @@ extern GameObject* GameObjectTable;
 extern int32_t GameObjectsUsed;
 
 void GameObjectsCountUsed();
+// A cleared free record of the current table (used, its index, owner and contact bit set), or null.
+GameObject* GameObjectAlloc();
+// The sizes from the scale, the radius factor and the life scale; and first the type's sizes.
+void GameObjectSizesRecompute(GameObject* object);
+void GameObjectTypeSizesApply(GameObject* object);
 void GameObjectsRespawnUpdate();
 void GameObjectsUpdate();
 int GameObjectKill(GameObject* object, int how);

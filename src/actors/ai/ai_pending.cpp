@@ -37,3 +37,10 @@ void AICharacterSetPath(AICharacter*, void*) {}
 void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
 void AIPathCnxControllerSetReset(AIPathCnxControllerSet*) {}
 void GameAIScriptRegister(AISysLevel*) {}
+
+// pending: the game's hooks of the AI system (the game-objects issue); none is registered
+namespace {
+AISysGameHooks s_gameHooks;
+}
+void AISysGameHooksSet(const AISysGameHooks* hooks) { s_gameHooks = hooks ? *hooks : AISysGameHooks{}; }
+const AISysGameHooks* AISysGameHooksGet() { return &s_gameHooks; }

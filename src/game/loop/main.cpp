@@ -138,6 +138,8 @@ static int Startup(int count, char** list) {
     CharacterTypeTableInit();
     CharacterTypesContentInit();
     APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
+    // The characters' permanent models come from the same long-lived tables.
+    CreatureStoresSet(&s_tableCursor, s_tableEnd);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ParticleListsReset();
