@@ -98,7 +98,10 @@ void DebrisDrawGlass() {}
 // pending: look-ups and the ends of a character's life (the game objects)
 GameObject* GameObjectFindByType(int, int, int) { return nullptr; }
 GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
-int GameObjectFallKill(GameObject*, int, int, int) { return 0; }
+int GameObjectFallKill(GameObject*, int how, int, int) {
+    ZeFlowNote("GameObjectFallKill", how);
+    return 0;
+}
 void CharacterKill(int, GameObject*, int) {}
 void PlayerCharacterDown(GameObject*) {}
 

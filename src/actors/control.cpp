@@ -257,9 +257,14 @@ void CharacterPadClearUndriven(CharacterPad* pad) {
 
 void ControlFrameBegin(GameObject* object) {
     CharacterControl& control = *object->controlPtr;
-    // Plain movement on the ground; no action in the air.
-    if (control.action == -1 || control.action == 0)
-        control.action = object->groundContact && !control.jumpState ? 0 : -1;
+    if (control.action != ACTION_NONE && control.action != ACTION_MOVE) return;
+    // Plain movement while the character moves on the ground (or has not yet settled into its idle);
+    // no action when it stands still or is in the air.
+    const CharacterPad* pad = control.pad;
+    const float speed = ZeFSqrt(object->vel.x * object->vel.x + object->vel.z * object->vel.z);
+    const float rest = object->type ? object->type->params->stopSpeed * object->scale : 0.0f;
+    const bool moving = (pad && pad->stick > 0.0f) || speed > rest || object->anim.curSlot != ANIMSLOT_IDLE;
+    control.action = object->groundContact && !control.jumpState && moving ? ACTION_MOVE : ACTION_NONE;
 }
 
 void ControlFrameEnd(GameObject*) {}

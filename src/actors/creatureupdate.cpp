@@ -42,6 +42,7 @@ namespace {
 constexpr float GROUND_PROBE_RANGE = 5.0f;
 constexpr float KILL_FLOOR_DEPTH = 5.0f;
 constexpr float STEEP_NORMAL_Y = 0.707f;
+constexpr float FEET_ON_GROUND = 0.02f;  // the feet this close above the ground stand on it
 
 const APICharacterModel* ModelOf(const GameObject* object) {
     return static_cast<const APICharacterModel*>(object->model);
@@ -126,7 +127,12 @@ void FullMove(GameObject* object, CharacterControl* control, float restSpeed, fl
         if (object->platformId == -1 && object->groundContact && object->groundPlatform != -1)
             object->platformId = object->groundPlatform;
     }
-    object->groundContact = static_cast<uint8_t>((object->collisionRec[1] ? 1 : 0) | (object->onObject ? 2 : 0));
+    // Standing: the collision says so, or the feet rest on the ground found (a step that a wall takes
+    // whole can leave the collision no pass to meet the floor with).
+    const float feet = object->pos.y + object->scale * object->bottomNow;
+    const bool resting = ground != TERRAIN_NO_GROUND && feet - ground <= FEET_ON_GROUND && object->vel.y <= 0.0f;
+    object->groundContact =
+        static_cast<uint8_t>((object->collisionRec[1] || resting ? 1 : 0) | (object->onObject ? 2 : 0));
 }
 
 // Step 6 for the flying and probe-only modes: no collision.

@@ -57,7 +57,9 @@ float AnimSpeedOf(const GameObject* object, int slot) {
 float PlainSpeed(const GameObject* object, const CharacterParams& params, float stick) {
     const int type = object->typeNumber;
     float speed = stick;
-    if (type != 15) speed *= MovementSlopeFactor(object->groundY, object->lowPoint, object->radiusOuter);
+    // The slope factor of a special surface the character stands in (water and the like).
+    if (type != 15 && object->surfaceY != GAME_OBJECT_NO_HEIGHT)
+        speed *= MovementSlopeFactor(object->surfaceY, object->lowPoint, object->radiusOuter);
     const CharacterTypeExtra* extra = CharacterTypeExtraOf(type);
     switch (MovementClass(type)) {
         case 0:

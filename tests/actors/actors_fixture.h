@@ -107,8 +107,8 @@ protected:
     // Makes "lvl.ter" of the faces current.
     TerrainData* Ground(const TerRun& run) {
         dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, run).Build());
-        TerrainData* block = TerrainSetup(0, &top, end, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST, TERRAIN_MAXTER,
-                                          TERRAIN_MAXPLATFORMS);
+        TerrainData* block =
+            TerrainSetup(0, &top, end, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST, TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS);
         TerrainSetCurrent(block);
         return block;
     }

@@ -103,7 +103,7 @@ TEST_F(Creature, TypeFlagsGiveTheAIFlagsAndMasks) {
         {CHARF_VANTOR | CHARF_CANNOTBIGJUMP, 0, 0, 0, 0x20000040u | 0x80, 1},
         {CHARF_HIGH_JUMP | CHARF_TELEPORT | 0x40 | CHARF_ZIPUP, 0, 63, 0, 0x20000040u | 0x80 | 0x20 | 0x10 | 4 | 8,
          uint64_t(1) << 63},
-        {0, 0, 7, 1, 0x20000040u | 0x80, all},                // free play: the party takes every category
+        {0, 0, 7, 1, 0x20000040u | 0x80, all},                 // free play: the party takes every category
         {0, GOK_CREATURE, 7, 1, 0x20000040u | 0x80, 1u << 7},  // but not the creatures
     };
     for (const Case& c : cases) {
