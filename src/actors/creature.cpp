@@ -227,7 +227,9 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->typeNumber = static_cast<int16_t>(typeNumber);
     object->model = model;
     object->ai.levelCharacterIndex = 0xff;
-    // 10. Sizes from the type.
+    // 10. Sizes from the type, alive and at full size.
+    object->lifeScale = 1.0f;
+    object->radiusFactor = 1.0f;
     GameObjectTypeSizesApply(object);
     // 11. Positions.
     object->lastPos = object->pos = object->viewPos = object->at = start;
@@ -413,6 +415,10 @@ void CharacterColourClass(int typeNumber, int* colourClass, int* effect, int alt
     if (colourClass) *colourClass = c;
     if (effect) *effect = e;
 }
+
+float CharacterTypeSizeFactor(int typeNumber) { return CharacterTypeExtraOf(typeNumber)->sizeFactor; }
+int CharacterTypeWeaponByte(int typeNumber) { return CharacterTypeExtraOf(typeNumber)->weaponByte; }
+int CharacterTypeWeaponSet(int typeNumber) { return CharacterTypeExtraOf(typeNumber)->weaponSet; }
 
 void GameObjectPlace(GameObject* object) {
     if (!object) return;

@@ -56,6 +56,11 @@ void CharacterColourClass(int typeNumber, int* colourClass, int* effect, int alt
 extern float CreatureAISpeed;
 // Settles an object just put at a new position: ground, room, lastPos and matrices.
 void GameObjectPlace(GameObject* object);
+// The type values beside the type row: the size factor, and the parameter block's weapon and weapon-set
+// bytes.
+float CharacterTypeSizeFactor(int typeNumber);
+int CharacterTypeWeaponByte(int typeNumber);
+int CharacterTypeWeaponSet(int typeNumber);
 
 // --- Level start ---
 
