@@ -42,10 +42,3 @@ void AIScriptStep(AISysLevel*, GameObject*, AICharacter*, AICharacter*, float) {
 void AICharacterRestart(AISysLevel*, GameObject*, AICharacter*, int, int) {}
 void AIGroupRelease(AISysLevel*, AIGroup*) {}
 void GameAIScriptRegister(AISysLevel*) {}
-
-// pending: the game's hooks of the AI system (the game-objects issue); none is registered
-namespace {
-AISysGameHooks s_gameHooks;
-}
-void AISysGameHooksSet(const AISysGameHooks* hooks) { s_gameHooks = hooks ? *hooks : AISysGameHooks{}; }
-const AISysGameHooks* AISysGameHooksGet() { return &s_gameHooks; }
