@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "frontend/sfxset.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
 
@@ -39,7 +40,14 @@ enum {
     WORLD_CHAIN_GROUPS = 64,
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
-    WORLD_SOUND_SET_WORDS = 800 / 32,
+    WORLD_SOUND_LIST_SIZE = 512,
+};
+
+// A sound the level uses (LevelSfxAdd), at a position or none.
+struct WorldSoundEntry {
+    int16_t sample;
+    int16_t positioned;
+    float position[3];
 };
 
 struct WorldSpecialSlot {
@@ -54,17 +62,17 @@ struct WorldInfo {
     void* backgroundLoad;             // used only by the platform's load hook
     uint8_t* memCursor;               // this world's share of level memory
     uint8_t* memEnd;
-    const char* settingsText;         // the level's settings text (this world's buffer), settingsSize long
-    int32_t settingsSize;             // length of the level's settings text
-    int32_t loaded;                   // set when LoadLevel finishes
-    int32_t started;                  // set by StartLevel
-    int32_t levelNumber;              // -1 none
-    int32_t areaNumber;               // -1 none
+    const char* settingsText;  // the level's settings text (this world's buffer), settingsSize long
+    int32_t settingsSize;      // length of the level's settings text
+    int32_t loaded;            // set when LoadLevel finishes
+    int32_t started;           // set by StartLevel
+    int32_t levelNumber;       // -1 none
+    int32_t areaNumber;        // -1 none
     LevelInfo* levelInfo;
-    AreaInfo* areaInfo;               // null for area -1
+    AreaInfo* areaInfo;  // null for area -1
     ZeGScn* scene;
     TerrainData* terrain;
-    ZeGScn* vehicleScene;             // "stuff\vehicle_things.gsc"
+    ZeGScn* vehicleScene;  // "stuff\vehicle_things.gsc"
     VehicleModel* vehicleModels[WORLD_VEHICLE_MODELS];
     StatusRecord* statusRecords[2];
     Tube* tubes;
@@ -75,7 +83,7 @@ struct WorldInfo {
     int32_t doorTriggerCount;
     uint8_t chainPhases[WORLD_CHAIN_GROUPS];
     uint8_t chainPhaseCounts[WORLD_CHAIN_GROUPS];
-    LevelSaveRecord* saveRecord;      // kept across visits
+    LevelSaveRecord* saveRecord;  // kept across visits
     int32_t noRails;
     SockSys* rails;
     GameObjectTableRecord* gameObjects;
@@ -86,30 +94,30 @@ struct WorldInfo {
     ObjectControllerPool* objectControllers;
     TurretSys* turrets;
     int32_t noForce;
-    int32_t particlePlacementSet;     // the level's particle list slot; -1 none
-    int32_t emitterSet;               // -1 none
-    int32_t debrisTypeSet;            // -1 none
+    int32_t particlePlacementSet;  // the level's particle list slot; -1 none
+    int32_t emitterSet;            // -1 none
+    int32_t debrisTypeSet;         // -1 none
     int32_t noPickups;
     PickupLists* pickups;
     RtlLightSet* lights;
-    int32_t lightGroup;               // -1 none
+    int32_t lightGroup;  // -1 none
     void* lightGroupData;
-    WorldSpecialSlot* specialSlots;   // WORLD_SPECIAL_SLOTS, carved at level load
+    WorldSpecialSlot* specialSlots;  // WORLD_SPECIAL_SLOTS, carved at level load
     ZeSpecial* sky;
     ForceArena* forceArena;
     int32_t forceLock;
     CutSceneSlot* cutSceneSlots;
-    EffectList* effects;              // the world's effect lists (the characters code owns them)
+    EffectList* effects;  // the world's effect lists (the characters code owns them)
     EffectList* effects2;
     EffectList* explosions;
     EffectList* explosionDebris;
     EffectList* levelDebris;
-    uint64_t* lineOfSight;            // one mask per game-object index, filled by the target pass
+    uint64_t* lineOfSight;  // one mask per game-object index, filled by the target pass
     ChapterModel* chapterModels[AREA_COUNT];
     int32_t soundListCount;
-    uint16_t* soundList;              // entries begin with a 16-bit sample index
-    uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
-    int32_t defaultSounds[4];         // -1 none
+    WorldSoundEntry soundList[WORLD_SOUND_LIST_SIZE];  // each sound once
+    SfxSampleSet sampleSet;                            // the file rows of the sounds in the list
+    int32_t defaultSounds[4];                          // -1 none
 };
 
 // World A and world B, and the global pointers (both name world A at program start).
@@ -119,7 +127,7 @@ extern struct WorldInfo* WorldInfo;
 extern struct WorldInfo* WorldInfoNext;
 
 // Level memory: one block cleared when the area changes.
-extern uint8_t* LevelMemory;         // LEVEL_MEMORY_SIZE bytes
+extern uint8_t* LevelMemory;  // LEVEL_MEMORY_SIZE bytes
 extern uint8_t* LevelMemoryCursor;
 
 // Clears the level memory and resets its cursor (the area changed or there is none).
@@ -137,3 +145,5 @@ void WorldSetLevel(struct WorldInfo* world, int level);
 void WorldFree(struct WorldInfo* world, int level);
 // Resets both worlds and the level memory to their state at program start (start-up and tests).
 void WorldsReset();
+// The world's level kind: its area number (-1 none).
+int WorldLevelKind(const struct WorldInfo* world);
