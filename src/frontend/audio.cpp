@@ -211,11 +211,9 @@ void SectionSample(ZeFPar* parser) {
         } else if (!ZeStrICmp(key, "global")) {
             sample->flags |= SFX_GLOBAL;
         } else if (!ZeStrICmp(key, "name")) {
-            ZeFParGetWord(parser);
-            SampleName(sample, index, ZeFParWord(parser));
+            if (ZeFParGetWord(parser)) SampleName(sample, index, ZeFParWord(parser));
         } else if (!ZeStrICmp(key, "fname")) {
-            ZeFParGetWord(parser);
-            SampleFile(sample, ZeFParWord(parser));
+            if (ZeFParGetWord(parser)) SampleFile(sample, ZeFParWord(parser));
         } else if (!ZeStrICmp(key, "pitch")) {
             sample->pitch = ZeFParGetInt(parser);
         } else if (!ZeStrICmp(key, "pan")) {
@@ -368,6 +366,7 @@ uint32_t SfxNameHash(const char* name) {
 int AudioInit(uint8_t** cursor, uint8_t* end, const char* configName) {
     s_hashHeads = nullptr;
     TablesClear();
+    GameSoundsReset();
     uint8_t* aligned =
         cursor && *cursor
             ? reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(*cursor) + 3) & ~static_cast<uintptr_t>(3))
@@ -394,9 +393,10 @@ void AudioLoadConfigFrom(ZeFPar* parser) {
     ZeFParPushCommands(parser, kAudioSectionTable);
     while (ZeFParReadLine(parser))
         if (ZeFParGetWord(parser)) ZeFParInterpretWord(parser);
-    // A damaged file may end inside nothing we left open, but the table goes with the parser anyway.
+    // The section table goes with the read, whatever the text left on the stack.
     while (ZeFParPopCommands(parser) >= 0) {
     }
+    FileTableEnd();
 }
 
 int AudioLoadConfig(const char* configName) {

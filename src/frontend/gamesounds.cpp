@@ -2,6 +2,7 @@
 #include "frontend/gamesounds.h"
 
 #include <array>
+#include <cstring>
 
 #include "actors/gameobject.h"
 #include "engine/core/zeerror.h"
@@ -204,6 +205,11 @@ void ListAppendNames(const SoundList& list) {
 }
 
 }  // namespace
+
+void GameSoundsReset() {
+    s_countdownToggle = 0;
+    memset(s_missingTraced, 0, sizeof s_missingTraced);
+}
 
 void CountdownTickSound() {
     Play(s_countdownToggle ? GAME_SOUND_CountdownTick : GAME_SOUND_CountdownTock, nullptr);

@@ -163,6 +163,8 @@ enum {
     SOUND_TYPE_BRUTE = 74,  // the type number with jump sounds of its own
 };
 
+// The start of a run: the countdown starts on a tock, missing names are traced again.
+void GameSoundsReset();
 // One beat of a countdown: "CountdownTimerTock" and "CountdownTimerTick" in turn, a tock first.
 void CountdownTickSound();
 // A character's jump sound as a jump (0), double jump (1), back flip (2), lunge (3) or slam (4) starts.

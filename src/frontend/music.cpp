@@ -131,6 +131,9 @@ MusicStateRecord MusicState = {MUSIC_IDLE, -1, 0, -1, 0, -1, 0, 0, 0, {0, 0}, 0.
 float MusicVolumeScale = 1.0f;
 
 void MusicTrackTableSet(const AudioFileRow* table) {
+    // A new table starts the music from nothing.
+    MusicState = MusicStateRecord{MUSIC_IDLE, -1, 0, -1, 0, -1, 0, 0, 0, {0, 0}, 0.0f, 0.0f, nullptr};
+    memset(s_missing, 0, sizeof s_missing);
     s_table = table;
     s_rowCount = 0;
     while (table && s_rowCount < AUDIO_STREAMED_ROWS && table[s_rowCount].name) ++s_rowCount;
