@@ -27,21 +27,23 @@ TEST_F(AudioConfig, EveryKeyIsReadAndClamped) {
         {"volume -5", [](const AudioSample& s) { EXPECT_EQ(s.volume, 0); }},
         {"volume_rnd -2", [](const AudioSample& s) { EXPECT_FLOAT_EQ(s.volumeRandom, -1.0f); }},
         {"volume_rnd 0.5", [](const AudioSample& s) { EXPECT_FLOAT_EQ(s.volumeRandom, 0.0f); }},
-        {"near 300 far -1", [](const AudioSample& s) {
+        {"near 300 far -1",
+         [](const AudioSample& s) {
              EXPECT_FLOAT_EQ(s.nearScale, 250.0f);
              EXPECT_FLOAT_EQ(s.farScale, 0.0f);
          }},
-        {"rumble 9 300 -1 2.5", [](const AudioSample& s) {
+        {"rumble 9 300 -1 2.5",
+         [](const AudioSample& s) {
              EXPECT_FLOAT_EQ(s.vibrationTime, 5.0f);
              EXPECT_EQ(s.vibrationStrength, 255);
              EXPECT_FLOAT_EQ(s.vibration2, 0.0f);
              EXPECT_FLOAT_EQ(s.vibration3, 2.5f);
          }},
         {"fcat 70000", [](const AudioSample& s) { EXPECT_EQ(s.category, 65535); }},
-        {"LOOP Global bogus 7", [](const AudioSample& s) {
-             EXPECT_EQ(s.flags & (SFX_LOOP | SFX_GLOBAL), SFX_LOOP | SFX_GLOBAL);
-         }},
-        {"", [](const AudioSample& s) {  // the starting values
+        {"LOOP Global bogus 7",
+         [](const AudioSample& s) { EXPECT_EQ(s.flags & (SFX_LOOP | SFX_GLOBAL), SFX_LOOP | SFX_GLOBAL); }},
+        {"",
+         [](const AudioSample& s) {  // the starting values
              EXPECT_EQ(s.pitch, 22050);
              EXPECT_EQ(s.volume, 16383);
              EXPECT_EQ(s.group, -1);
@@ -118,9 +120,8 @@ TEST_F(AudioConfig, NamesFilesAndFlags) {
 }
 
 TEST_F(AudioConfig, GroupsSkipWhatIsNotConfigured) {
-    ASSERT_EQ(Start({{"A", "a", ""}, {"B", "b", ""}, {"C", "c", ""}},
-                    {{"Nope", {"A", "B"}}, {"A", {"Nope", "B", "C"}}}),
-              1);
+    ASSERT_EQ(
+        Start({{"A", "a", ""}, {"B", "b", ""}, {"C", "c", ""}}, {{"Nope", {"A", "B"}}, {"A", {"Nope", "B", "C"}}}), 1);
     ASSERT_EQ(SfxGroupCount, 1);
     EXPECT_EQ(SfxGroups[0].first, 0);
     EXPECT_EQ(SfxGroups[0].count, 3);
@@ -257,8 +258,9 @@ TEST_F(AudioConfig, CapacitiesAreReportedAndKept) {
 // A damaged configuration gives the samples read before the damage and no read outside the text.
 TEST_F(AudioConfig, DamagedTextKeepsWhatWasRead) {
     Start({});
-    const std::string text = "Sample name Good fname good volume 9\r\nSample name \"Open fname x\x01\xff pan\r\n"
-                             "Group Good Good Good\r\nSample name";
+    const std::string text =
+        "Sample name Good fname good volume 9\r\nSample name \"Open fname x\x01\xff pan\r\n"
+        "Group Good Good Good\r\nSample name";
     std::vector<char> exact(text.begin(), text.end());  // no terminator behind it
     ZeFPar* parser = ZeFParOpenMemory(exact.data(), static_cast<int>(exact.size()));
     ASSERT_NE(parser, nullptr);

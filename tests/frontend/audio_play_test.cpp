@@ -10,23 +10,24 @@ class AudioPlay : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        ASSERT_EQ(Start({
-                      {"Plain", "plain", ""},
-                      {"Quiet", "quiet", "volume 8000"},
-                      {"Right", "right", "pan 1.0"},
-                      {"LeftHalf", "lefthalf", "pan -0.5"},
-                      {"HalfLeft", "halfleft", "pan 0.5"},
-                      {"Urgent", "urgent", "pri 5"},
-                      {"Wide", "wide", "far 30"},
-                      {"Loop", "loop", "loop"},
-                      {"Wobble", "wobble", "pitch_rnd 0.5 volume_rnd -0.5"},
-                      {"Off", "off", "disable"},
-                      {"A", "a", ""},
-                      {"B", "b", ""},
-                      {"C", "c", ""},
-                      {"Fast", "fast", "pitch 44100"},
-                  },
-                        {{"A", {"B", "C"}}}),
+        ASSERT_EQ(Start(
+                      {
+                          {"Plain", "plain", ""},
+                          {"Quiet", "quiet", "volume 8000"},
+                          {"Right", "right", "pan 1.0"},
+                          {"LeftHalf", "lefthalf", "pan -0.5"},
+                          {"HalfLeft", "halfleft", "pan 0.5"},
+                          {"Urgent", "urgent", "pri 5"},
+                          {"Wide", "wide", "far 30"},
+                          {"Loop", "loop", "loop"},
+                          {"Wobble", "wobble", "pitch_rnd 0.5 volume_rnd -0.5"},
+                          {"Off", "off", "disable"},
+                          {"A", "a", ""},
+                          {"B", "b", ""},
+                          {"C", "c", ""},
+                          {"Fast", "fast", "pitch 44100"},
+                      },
+                      {{"A", {"B", "C"}}}),
                   1);
         SfxSampleSet all{};
         for (int row = 0; row < AUDIO_FILE_ROWS; ++row) SfxSampleSetAdd(&all, row);

@@ -13,7 +13,7 @@ struct PairLevels {
     int16_t left, right;
 };
 // The pieces the tests play, each with levels of its own.
-constexpr PairLevels kPairs[] = {{0, 8000, 4000}, {2, 2000, 6000}, {4, 3000, 3000}, {14, 5000, 1000},
+constexpr PairLevels kPairs[] = {{0, 8000, 4000},  {2, 2000, 6000},  {4, 3000, 3000},  {14, 5000, 1000},
                                  {16, 1000, 5000}, {18, 7000, 7000}, {118, 4000, 2000}};
 
 class MusicTest : public AudioTest {
@@ -207,18 +207,21 @@ TEST_F(MusicTest, RequestsThatChangeNothing) {
         {"the current piece again", [] { MusicStart(0); }},
         {"the level's piece again", [] { MusicLevelStart(0); }},
         {"a negative piece", [] { MusicStart(-1); }},
-        {"rows past the end", [] {
+        {"rows past the end",
+         [] {
              MusicStart(AUDIO_STREAMED_ROWS);
              MusicPlayNow(500, 0);
          }},
-        {"sound off", [] {
+        {"sound off",
+         [] {
              SoundDisabled = 1;
              MusicStart(2);
              MusicPlayNowEx(2, 1);
              MusicReturn(1);
              SoundDisabled = 0;
          }},
-        {"music off", [] {
+        {"music off",
+         [] {
              MusicDisabled = 1;
              MusicStart(2);
              MusicPlayNow(2, 0);
@@ -357,8 +360,8 @@ TEST_F(MusicTest, TheSpecialLevelsRules) {
         int option;
         int test, answer;  // the query hook's answer to one test
         void (*setup)();
-        int answer_;       // DynamicMusicUpdate's answer
-        int piece;         // the piece playing after it
+        int answer_;  // DynamicMusicUpdate's answer
+        int piece;    // the piece playing after it
         int action;
     } cases[] = {
         {"race, second event", 28, 1, DYNAMIC_MUSIC_RACE_EVENT, 2, nullptr, 0, 136, 0},
