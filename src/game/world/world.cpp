@@ -4,6 +4,7 @@
 
 #include "engine/core/zearena.h"
 #include "game/config/chartype.h"
+#include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 
@@ -47,6 +48,7 @@ static void WorldClear(struct WorldInfo* world) {
     world->particlePlacementSet = world->emitterSet = world->debrisTypeSet = -1;
     world->lightGroup = -1;
     for (int32_t& sound : world->defaultSounds) sound = -1;
+    memset(world->cutSceneSlotOfId, 0xFF, sizeof world->cutSceneSlotOfId);
 }
 
 void LevelMemoryClear() {
@@ -83,6 +85,7 @@ void WorldSetLevel(struct WorldInfo* world, int level) {
     world->levelInfo = row;
     world->areaNumber = row ? row->area : -1;
     world->areaInfo = AreaInfoGet(world->areaNumber);
+    world->saveRecord = LevelSaveRecordOf(level);
     if (row) snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
     else world->levelPath[0] = 0;
 }

@@ -23,12 +23,18 @@ struct CharPairs;
 struct GameObjectTableRecord;
 struct RtlLightSet;
 struct LevelObject;
+struct EquivalentObjectSet;
+struct Teleport;
+struct LevelDoor;
 struct DoorTrigger;
 struct Tube;
 struct LevelSaveRecord;
 struct PickupLists;
 struct ForceArena;
 struct CutSceneSlot;
+struct BlowUp;
+struct ZipUp;
+struct RippleEffect;
 struct VehicleModel;
 struct StatusRecord;
 struct EffectList;
@@ -41,6 +47,8 @@ enum {
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
     WORLD_SOUND_LIST_SIZE = 512,
+    WORLD_CUT_SCENE_IDS = 96,
+    WORLD_RIPPLE_TYPES = 8,
 };
 
 // A sound the level uses (LevelSfxAdd), at a position or none.
@@ -62,28 +70,34 @@ struct WorldInfo {
     void* backgroundLoad;             // used only by the platform's load hook
     uint8_t* memCursor;               // this world's share of level memory
     uint8_t* memEnd;
-    const char* settingsText;  // the level's settings text (this world's buffer), settingsSize long
-    int32_t settingsSize;      // length of the level's settings text
-    int32_t loaded;            // set when LoadLevel finishes
-    int32_t started;           // set by StartLevel
-    int32_t levelNumber;       // -1 none
-    int32_t areaNumber;        // -1 none
+    const char* settingsText;         // the level's settings text (this world's buffer), settingsSize long
+    int32_t settingsSize;             // length of the level's settings text
+    int32_t loaded;                   // set when LoadLevel finishes
+    int32_t started;                  // set by StartLevel
+    int32_t levelNumber;              // -1 none
+    int32_t areaNumber;               // -1 none
     LevelInfo* levelInfo;
-    AreaInfo* areaInfo;  // null for area -1
+    AreaInfo* areaInfo;               // null for area -1
     ZeGScn* scene;
     TerrainData* terrain;
-    ZeGScn* vehicleScene;  // "stuff\vehicle_things.gsc"
+    ZeGScn* vehicleScene;             // "stuff\vehicle_things.gsc"
     VehicleModel* vehicleModels[WORLD_VEHICLE_MODELS];
     StatusRecord* statusRecords[2];
     Tube* tubes;
     int32_t tubeCount;
-    LevelObject* levelObjects;
+    LevelObject* levelObjects;        // records of LevelObjectNext's sizes
     int32_t levelObjectCount;
+    EquivalentObjectSet* equivalentSets;
+    int32_t equivalentSetCount;
+    Teleport* teleports;
+    int32_t teleportCount;
+    LevelDoor* levelDoors;
+    int32_t levelDoorCount;
     DoorTrigger* doorTriggers;
     int32_t doorTriggerCount;
     uint8_t chainPhases[WORLD_CHAIN_GROUPS];
     uint8_t chainPhaseCounts[WORLD_CHAIN_GROUPS];
-    LevelSaveRecord* saveRecord;  // kept across visits
+    LevelSaveRecord* saveRecord;      // kept across visits
     int32_t noRails;
     SockSys* rails;
     GameObjectTableRecord* gameObjects;
@@ -94,30 +108,42 @@ struct WorldInfo {
     ObjectControllerPool* objectControllers;
     TurretSys* turrets;
     int32_t noForce;
-    int32_t particlePlacementSet;  // the level's particle list slot; -1 none
-    int32_t emitterSet;            // -1 none
-    int32_t debrisTypeSet;         // -1 none
+    int32_t particlePlacementSet;     // the level's particle list slot; -1 none
+    int32_t emitterSet;               // -1 none
+    int32_t debrisTypeSet;            // -1 none
     int32_t noPickups;
     PickupLists* pickups;
+    int32_t pieceCount;               // collectible pieces (kind 4) collected in this level
+    int32_t specialCount;             // special collectibles (kind 5) collected in this level
     RtlLightSet* lights;
-    int32_t lightGroup;  // -1 none
+    int32_t lightGroup;               // -1 none
     void* lightGroupData;
-    WorldSpecialSlot* specialSlots;  // WORLD_SPECIAL_SLOTS, carved at level load
+    WorldSpecialSlot* specialSlots;   // WORLD_SPECIAL_SLOTS, carved at level load
     ZeSpecial* sky;
     ForceArena* forceArena;
     int32_t forceLock;
-    CutSceneSlot* cutSceneSlots;
-    EffectList* effects;  // the world's effect lists (the characters code owns them)
+    CutSceneSlot* cutSceneSlots;      // the level's cut scenes (at most 8), null none
+    int32_t cutSceneCount;
+    uint8_t cutSceneSlotOfId[WORLD_CUT_SCENE_IDS];  // slot of each cut-scene id, 255 when the level lacks it
+    BlowUp* blowUps;                  // variable-size records (levelextras.h)
+    int32_t blowUpCount;
+    int32_t collectibleBlowUpCount;
+    ZipUp* zipUps;
+    int32_t zipUpCount;
+    RippleEffect* rippleEffects;
+    int32_t rippleEffectCount;
+    int8_t rippleTypes[WORLD_RIPPLE_TYPES];  // the ripple record of each ripple type (0 unless named)
+    EffectList* effects;              // the world's effect lists (the characters code owns them)
     EffectList* effects2;
     EffectList* explosions;
     EffectList* explosionDebris;
     EffectList* levelDebris;
-    uint64_t* lineOfSight;  // one mask per game-object index, filled by the target pass
+    uint64_t* lineOfSight;            // one mask per game-object index, filled by the target pass
     ChapterModel* chapterModels[AREA_COUNT];
     int32_t soundListCount;
     WorldSoundEntry soundList[WORLD_SOUND_LIST_SIZE];  // each sound once
-    SfxSampleSet sampleSet;                            // the file rows of the sounds in the list
-    int32_t defaultSounds[4];                          // -1 none
+    SfxSampleSet sampleSet;           // the file rows of the sounds in the list
+    int32_t defaultSounds[4];         // -1 none
 };
 
 // World A and world B, and the global pointers (both name world A at program start).
@@ -127,7 +153,7 @@ extern struct WorldInfo* WorldInfo;
 extern struct WorldInfo* WorldInfoNext;
 
 // Level memory: one block cleared when the area changes.
-extern uint8_t* LevelMemory;  // LEVEL_MEMORY_SIZE bytes
+extern uint8_t* LevelMemory;         // LEVEL_MEMORY_SIZE bytes
 extern uint8_t* LevelMemoryCursor;
 
 // Clears the level memory and resets its cursor (the area changed or there is none).
