@@ -45,16 +45,11 @@ int Playing(int piece) { return MusicCurrentPiece() == piece; }
 
 int LevelNumber() { return WorldInfo ? WorldInfo->levelNumber : -1; }
 
-// pending: the AI record's third opponent reference and nearest opponent (the game-objects issue); until
-// they are in the record no player counts as fighting
-const GameObject* ThirdOpponent(const GameObject*) { return nullptr; }
-const GameObject* NearestOpponent(const GameObject*) { return nullptr; }
-
 int PlayerFights(const GameObject* player) {
     if (!player) return 0;
-    if (ThirdOpponent(player)) return 1;
-    const GameObject* nearest = NearestOpponent(player);
-    if (!nearest || nearest->lifeState != 0) return 0;
+    if (player->ai.opponent3) return 1;
+    const GameObject* nearest = player->ai.nearestOpponent;
+    if (!nearest || nearest->lifeState != LIFE_ALIVE) return 0;
     const float dx = nearest->pos.x - player->pos.x, dy = nearest->pos.y - player->pos.y,
                 dz = nearest->pos.z - player->pos.z;
     return dx * dx + dy * dy + dz * dz < kFightDistance * kFightDistance;

@@ -171,12 +171,11 @@ int TypeNumber(const GameObject* character) {
 
 uint32_t TypeFlags(const GameObject* character) { return character->type ? character->type->flags : 0; }
 
-// pending: the character's sound position, contact position and landing-suppression bytes (the
-// game-objects issue); until they are in the record the sounds play at the character's position and
-// nothing suppresses a landing
-const float* SoundPosition(const GameObject* character) { return &character->pos.x; }
-const float* ContactPosition(const GameObject* character) { return &character->pos.x; }
-int LandingSuppressed(const GameObject*) { return 0; }
+const float* SoundPosition(const GameObject* character) { return &character->soundPos.x; }
+const float* ContactPosition(const GameObject* character) { return &character->at.x; }
+int LandingSuppressed(const GameObject* character) {
+    return character->landSuppress[0] != 0 || character->landSuppress[1] != 0;
+}
 
 uint32_t LevelFlags(const struct WorldInfo* world) { return world && world->levelInfo ? world->levelInfo->flags : 0; }
 

@@ -31,7 +31,9 @@ protected:
         world_->areaNumber = 0;
         type_.number = 1;
         character_.type = &type_;
-        character_.pos = {0.0f, 0.0f, 1.0f};
+        character_.soundPos = {0.0f, 0.0f, 1.0f};
+        character_.at = {0.0f, 0.0f, 2.0f};
+        character_.pos = {0.0f, 0.0f, 3.0f};
     }
     void TearDown() override {
         WorldsReset();
@@ -81,6 +83,7 @@ TEST_F(GameSounds, TheCountdownBeatsTockFirstAndAlternatesAcrossLevels) {
 
 TEST_F(GameSounds, JumpAndLandingSounds) {
     LoadAll();
+    // Where: 1 the sound position, 2 the contact position, 3 the character's position.
     struct Case {
         const char* label;
         bool jump;
@@ -90,32 +93,36 @@ TEST_F(GameSounds, JumpAndLandingSounds) {
         uint32_t levelFlags;
         int area;
         const char* sound;  // "" none
+        float z;
+        uint8_t suppressed = 0;
     } cases[] = {
-        {"silent type", true, 0x40, 1, 0, 0, 0, ""},
-        {"silent vantor", true, 0x48, 1, 1, 0, 0, ""},
-        {"plain jump, any kind", true, 0, 1, 3, 0, 0, "Jump"},
-        {"heavy type jumps plainly", true, 0x10, 1, 1, 0, 0, "Jump"},
-        {"vantor jump", true, 0x8, 1, 0, 0, 0, "VantorJump"},
-        {"vantor double", true, 0x2000000, 1, 1, 0, 0, "VantorDoubleJump"},
-        {"vantor back flip", true, 0x8, 1, 2, 0, 0, "VantorBackFlip"},
-        {"vantor lunge", true, 0x8, 1, 3, 0, 0, "JumpLunge"},
-        {"vantor slam", true, 0x8, 1, 4, 0, 0, "JumpSlam"},
-        {"vantor kind 5", true, 0x8, 1, 5, 0, 0, ""},
-        {"brute jump", true, 0x8, 74, 0, 0, 0, "VantorJump"},
-        {"brute roll back", true, 0x8, 74, 2, 0, 0, "T74RollBack"},
-        {"brute jump slam", true, 0x8, 74, 3, 0, 0, "T74JumpSlam"},
-        {"brute double slam", true, 0x8, 74, 4, 0, 0, "T74DoubleSlam"},
-        {"lunge landing", false, 0x40, 1, 1, 0, 0, "VantorLunge"},
-        {"slam landing", false, 0, 1, 2, 0, 0, "VantorSlam"},
-        {"angry landing", false, 0, 1, 3, 0, 0, "T74AngryJump"},
-        {"heavy landing", false, 0x10, 1, 0, 0, 0, "FS_DLandS"},
-        {"heavy landing, any kind", false, 0x10, 1, 4, 0, 0, "FS_DLandS"},
-        {"heavy landing, hard floors", false, 0x10, 1, 0, LEVELF_HARD_FLOORS, 0, "FS_DLandM"},
-        {"heavy landing, area 7", false, 0x10, 1, 0, 0, 7, "FS_DLandS"},
-        {"landing", false, 0, 1, 0, 0, 0, "FS_JLandS"},
-        {"landing, other kinds", false, 0, 1, 4, 0, 0, ""},
-        {"landing, hard floors", false, 0, 1, 0, LEVELF_HARD_FLOORS, 0, "FS_JLandM"},
-        {"landing, area 7", false, 0, 1, 0, 0, 7, "FS_JLandM"},
+        {"silent type", true, 0x40, 1, 0, 0, 0, "", 0},
+        {"silent vantor", true, 0x48, 1, 1, 0, 0, "", 0},
+        {"plain jump, any kind", true, 0, 1, 3, 0, 0, "Jump", 3},
+        {"heavy type jumps plainly", true, 0x10, 1, 1, 0, 0, "Jump", 3},
+        {"vantor jump", true, 0x8, 1, 0, 0, 0, "VantorJump", 1},
+        {"vantor double", true, 0x2000000, 1, 1, 0, 0, "VantorDoubleJump", 1},
+        {"vantor back flip", true, 0x8, 1, 2, 0, 0, "VantorBackFlip", 1},
+        {"vantor lunge", true, 0x8, 1, 3, 0, 0, "JumpLunge", 1},
+        {"vantor slam", true, 0x8, 1, 4, 0, 0, "JumpSlam", 1},
+        {"vantor kind 5", true, 0x8, 1, 5, 0, 0, "", 0},
+        {"brute jump", true, 0x8, 74, 0, 0, 0, "VantorJump", 1},
+        {"brute roll back", true, 0x8, 74, 2, 0, 0, "T74RollBack", 1},
+        {"brute jump slam", true, 0x8, 74, 3, 0, 0, "T74JumpSlam", 1},
+        {"brute double slam", true, 0x8, 74, 4, 0, 0, "T74DoubleSlam", 1},
+        {"lunge landing", false, 0x40, 1, 1, 0, 0, "VantorLunge", 2, 1},
+        {"slam landing", false, 0, 1, 2, 0, 0, "VantorSlam", 2},
+        {"angry landing", false, 0, 1, 3, 0, 0, "T74AngryJump", 2},
+        {"heavy landing", false, 0x10, 1, 0, 0, 0, "FS_DLandS", 1},
+        {"heavy landing, any kind", false, 0x10, 1, 4, 0, 0, "FS_DLandS", 1},
+        {"heavy landing, hard floors", false, 0x10, 1, 0, LEVELF_HARD_FLOORS, 0, "FS_DLandM", 1},
+        {"heavy landing, area 7", false, 0x10, 1, 0, 0, 7, "FS_DLandS", 1},
+        {"heavy landing suppressed", false, 0x10, 1, 0, 0, 0, "", 0, 2},
+        {"landing", false, 0, 1, 0, 0, 0, "FS_JLandS", 1},
+        {"landing, other kinds", false, 0, 1, 4, 0, 0, "", 0},
+        {"landing, hard floors", false, 0, 1, 0, LEVELF_HARD_FLOORS, 0, "FS_JLandM", 1},
+        {"landing, area 7", false, 0, 1, 0, 0, 7, "FS_JLandM", 1},
+        {"landing suppressed", false, 0, 1, 0, 0, 7, "", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -124,13 +131,13 @@ TEST_F(GameSounds, JumpAndLandingSounds) {
         type_.number = c.type;
         level_.flags = c.levelFlags;
         world_->areaNumber = c.area;
-        if (c.jump)
-            PlayJumpSound(&character_, c.kind);
-        else
-            PlayLandSound(&character_, c.kind);
+        character_.landSuppress[0] = c.suppressed & 1;
+        character_.landSuppress[1] = c.suppressed >> 1;
+        if (c.jump) PlayJumpSound(&character_, c.kind);
+        else PlayLandSound(&character_, c.kind);
         EXPECT_EQ(Played(), c.sound);
         if (LastVoice()) {
-            EXPECT_EQ(LastVoice()->position.z, 1.0f);
+            EXPECT_EQ(LastVoice()->position.z, c.z);
         }
     }
     PlayJumpSound(nullptr, 0);

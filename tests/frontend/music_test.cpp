@@ -350,6 +350,46 @@ TEST_F(MusicTest, TheMusicOptionSwitchesToTheAmbienceAtOnce) {
     EXPECT_EQ(MusicCurrentPiece(), 14);
 }
 
+TEST_F(MusicTest, APlayerFightsAnOpponentCloseByOrOneTheLevelNames) {
+    GameObject player{}, opponent{};
+    player.pos = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        const char* label;
+        bool third;
+        bool nearest;
+        float distance;
+        uint8_t life;
+        int fights;
+    } cases[] = {
+        {"nobody", false, false, 0.0f, LIFE_ALIVE, 0},
+        {"the level's opponent", true, false, 0.0f, LIFE_ALIVE, 1},
+        {"an opponent close by", false, true, 2.9f, LIFE_ALIVE, 1},
+        {"an opponent at 3", false, true, 3.1f, LIFE_ALIVE, 0},
+        {"a dying opponent", false, true, 1.0f, LIFE_DYING, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        opponent.pos = {c.distance, 0.0f, 0.0f};
+        opponent.lifeState = c.life;
+        player.ai.opponent3 = c.third ? &opponent : nullptr;
+        player.ai.nearestOpponent = c.nearest ? &opponent : nullptr;
+        for (int slot = 0; slot < 2; ++slot) {
+            PlayerSlots[slot] = &player;
+            PlayerSlots[1 - slot] = nullptr;
+            EXPECT_EQ(DynamicMusicActionTest(), c.fights);
+        }
+    }
+    // The fight step switches to the action piece on a story level.
+    OnLevel(2);
+    MusicLevelStart(14);
+    SettleDown();
+    player.ai.opponent3 = &opponent;
+    PlayerSlots[0] = &player;
+    DynamicMusicFightStep();
+    EXPECT_EQ(MusicCurrentPiece(), 16);
+    PlayerSlots[0] = PlayerSlots[1] = nullptr;
+}
+
 int s_answers[8];
 int FakeQuery(int test) { return test >= 0 && test < 8 ? s_answers[test] : 0; }
 
