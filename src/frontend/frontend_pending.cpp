@@ -31,31 +31,9 @@ void StartupScreensRun() {}
 void StatusScreenReset(int area, int) { ZeFlowNote("StatusScreenReset", area); }
 void StatusPartyHook(int, int, int) { ZeFlowNote("StatusPartyHook"); }
 
-<<<<<<< HEAD
-=======
-// pending: the rest of the sound effects and the music layer (the game-audio issue)
-float SfxNearDistance = 2.0f;
-float SfxFarDistance = 15.0f;
-void PlaySfxAt(int, const float*) {}
-void PlaySfxEx(int, const float*, float, float) {}
-void PlaySfxNamedVolume(const char*, const float*, float) {}
-void PlaySfxLoop(const char*, const float*, float) {}
 // pending: the HUD's icons (the front-end issue); nothing is drawn
 void IconDraw(int, float, float, float, float, int, float, float, int) {}
-void LevelSfxAdd(struct WorldInfo*, const float*, int, int) {}
-void CountdownTickSound() {}
-void PlayJumpSound(GameObject*, int) {}
-void PlayLandSound(GameObject*, int) {}
-void CharacterDeathSound(GameObject*) {}
-void DynamicMusicReset() {}
-void MusicOptionChanged() {}
-int MusicCurrentState() { return 0; }
-void CutSceneMusicStart(int, int, void*) {}
-void CutSceneNoMusicStart(void*, int) {}
-// pending: never ready, so a cut scene that waits for its music would wait; none starts yet
-int CutSceneMusicReady() { return 0; }
 
->>>>>>> main
 // pending: the menu stack's quiet pop and the level request (the front-end issue)
 void GameMenuPopQuiet() {}
 void RequestLevelChange(int) {}
