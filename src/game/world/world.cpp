@@ -109,5 +109,4 @@ void WorldsReset() {
     WorldSharesPrepare();
 }
 
-// pending: the level kind belongs to the game-objects issue; until it lands it is the world's area number
 int WorldLevelKind(const struct WorldInfo* world) { return world ? world->areaNumber : -1; }
