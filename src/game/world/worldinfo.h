@@ -9,6 +9,7 @@
 
 #include "engine/core/VuMath.h"
 #include "engine/scene/zespecial.h"
+#include "frontend/sfxset.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
 
@@ -49,11 +50,18 @@ enum {
     WORLD_CHAIN_GROUPS = 64,
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
-    WORLD_SOUND_SET_WORDS = 800 / 32,
+    WORLD_SOUND_LIST_SIZE = 512,
     WORLD_CAST_PAIRS = 64,
     WORLD_SPECIAL_OBJECTS = 384,
     WORLD_CUT_SCENE_IDS = 96,
     WORLD_RIPPLE_TYPES = 8,
+};
+
+// A sound the level uses (LevelSfxAdd), at a position or none.
+struct WorldSoundEntry {
+    int16_t sample;
+    int16_t positioned;
+    float position[3];
 };
 
 // A numbered special slot of the world: the special of its GameSpecialTable row and its terrain link.
@@ -138,9 +146,9 @@ struct WorldInfo {
     uint64_t* lineOfSight;  // one mask per game-object index, filled by the target pass
     ChapterModel* chapterModels[AREA_COUNT];
     int32_t soundListCount;
-    uint16_t* soundList;  // entries begin with a 16-bit sample index
-    uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
-    int32_t defaultSounds[4];  // -1 none
+    WorldSoundEntry soundList[WORLD_SOUND_LIST_SIZE];  // each sound once
+    SfxSampleSet sampleSet;                            // the file rows of the sounds in the list
+    int32_t defaultSounds[4];                          // -1 none
     // The level's cast as {character type, flag} pairs ended by 255 (flag 1 for the first group).
     uint8_t castList[WORLD_CAST_PAIRS * 2 + 1];
     // The level's special-object list: 384 records carved at the first read (a free record's special
