@@ -1,0 +1,29 @@
+// Where things stand in the sample world's story level: the one place its geometry, placements and the
+// tests that look at them take their numbers from.
+#pragma once
+
+#include "engine/core/VuMath.h"
+
+struct Story {
+    float floorHalf = 20.0f;  // the floor spans -20..20 in x and z, at height 0
+    float rampHalfWidth = 3.0f;
+    float rampStartZ = 6.0f;  // the ramp rises along +z from the floor...
+    float rampEndZ = 14.0f;
+    float platformHeight = 2.5f;  // ...to a platform at this height
+    float platformEndZ = 17.0f;
+    float wallZ = 18.0f;  // a wall across the level behind the platform
+    float wallHeight = 4.0f;
+    float doorHalfWidth = 2.0f;
+    float doorHeight = 3.0f;
+    ZeVec3 start = {0.0f, 1.0f, -4.0f};  // the party's start, above the floor
+    ZeVec3 door01 = {0.0f, 0.0f, -12.0f};
+    ZeVec3 door02 = {-10.0f, 0.0f, 4.0f};
+    ZeVec3 pad01 = {-6.0f, 0.0f, 0.0f};
+    ZeVec3 coinA = {0.0f, 0.5f, 1.0f};
+    ZeVec3 coinB = {1.5f, 0.5f, 1.0f};
+    ZeVec3 coinModel = {0.0f, -50.0f, 0.0f};  // the coins' model, drawn at the coins' places
+    ZeVec3 turret01 = {12.0f, 0.0f, 12.0f};
+    ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
+    ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
+};
+inline constexpr Story STORY{};

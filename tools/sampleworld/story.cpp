@@ -1,0 +1,156 @@
+// The first story level: a floor, a ramp up to a platform and a wall, with its doors, pad, coins, turret,
+// crates and lever placed as specials.
+#include <string>
+
+#include "sampleworld/content.h"
+#include "sampleworld/layout.h"
+#include "sampleworld/shapes.h"
+#include "support/special_list.h"
+
+namespace {
+
+// The materials, by index: each names one of the scene's textures.
+enum { MTL_FLOOR, MTL_WALL, MTL_RAMP, MTL_DOOR, MTL_COIN, MTL_CRATE, MTL_LEVER, MTL_PAD, MTL_TURRET, MTL_COUNT };
+
+FixtureObject Object(const std::vector<ShapeFace>& faces, int material) {
+    FixtureObject object;
+    object.geometries = {ShapeGeometry(faces, material)};
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (const ShapeFace& face : faces)
+        for (const ZeVec3& c : face.corners) {
+            const float v[3] = {c.x, c.y, c.z};
+            for (int i = 0; i < 3; ++i) {
+                if (v[i] < lo[i]) lo[i] = v[i];
+                if (v[i] > hi[i]) hi[i] = v[i];
+            }
+        }
+    for (int i = 0; i < 3; ++i) {
+        object.boxMin[i] = lo[i];
+        object.boxMax[i] = hi[i];
+    }
+    return object;
+}
+
+// The level's fixed ground: floor, ramp, platform and wall, drawn and stood on alike.
+std::vector<ShapeFace> Ground() {
+    const Story& s = STORY;
+    std::vector<ShapeFace> faces = {ShapeFloor(-s.floorHalf, -s.floorHalf, s.floorHalf, s.floorHalf, 0.0f,
+                                               0xFFFFFFFF, s.floorHalf / 2.0f)};
+    return faces;
+}
+
+std::vector<ShapeFace> Ramp() {
+    const Story& s = STORY;
+    std::vector<ShapeFace> faces = {
+        ShapeRamp(-s.rampHalfWidth, s.rampStartZ, 0.0f, s.rampHalfWidth, s.rampEndZ, s.platformHeight, 0xFFFFFFFF)};
+    for (const ShapeFace& face :
+         ShapeBox({-s.rampHalfWidth, 0.0f, s.rampEndZ}, {s.rampHalfWidth, s.platformHeight, s.platformEndZ},
+                  0xFFFFFFFF, 1.0f, false))
+        faces.push_back(face);
+    return faces;
+}
+
+std::vector<ShapeFace> Wall() {
+    const Story& s = STORY;
+    return ShapeBox({-s.floorHalf, 0.0f, s.wallZ}, {s.floorHalf, s.wallHeight, s.wallZ + 1.0f}, 0xFFFFFFFF, 4.0f,
+                    false);
+}
+
+std::string Scene() {
+    FixtureScene scene;
+    scene.textureColours.resize(MTL_COUNT);
+    scene.textureColours[MTL_FLOOR] = 0xFF808880;
+    scene.textureColours[MTL_WALL] = 0xFF3050C0;
+    scene.textureColours[MTL_RAMP] = 0xFFA07040;
+    scene.textureColours[MTL_DOOR] = 0xFF20C020;
+    scene.textureColours[MTL_COIN] = 0xFFE02020;
+    scene.textureColours[MTL_CRATE] = 0xFF906030;
+    scene.textureColours[MTL_LEVER] = 0xFFC0C0C0;
+    scene.textureColours[MTL_PAD] = 0xFFE0E020;
+    scene.textureColours[MTL_TURRET] = 0xFF404040;
+    for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
+
+    // Objects: the fixed ground pieces first, then one object per kind of placed thing.
+    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
+    const Story& s = STORY;
+    scene.objects = {
+        Object(Ground(), MTL_FLOOR),
+        Object(Ramp(), MTL_RAMP),
+        Object(Wall(), MTL_WALL),
+        Object(ShapeBox({-s.doorHalfWidth, 0.0f, -0.25f}, {s.doorHalfWidth, s.doorHeight, 0.25f}, 0xFFFFFFFF),
+               MTL_DOOR),
+        Object(ShapeBox({-0.3f, 0.0f, -0.3f}, {0.3f, 0.6f, 0.3f}, 0xFFFFFFFF), MTL_COIN),
+        Object(ShapeBox({-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, 0xFFFFFFFF), MTL_CRATE),
+        Object(ShapeBox({-0.15f, 0.0f, -0.15f}, {0.15f, 1.2f, 0.15f}, 0xFFFFFFFF), MTL_LEVER),
+        Object(ShapeBox({-1.0f, 0.0f, -1.0f}, {1.0f, 0.1f, 1.0f}, 0xFFFFFFFF), MTL_PAD),
+        Object(ShapeBox({-0.6f, 0.0f, -0.6f}, {0.6f, 1.5f, 0.6f}, 0xFFFFFFFF), MTL_TURRET),
+        // A placement mark: nothing drawn worth seeing (placements are hidden when the level starts).
+        Object({ShapeFloor(-0.1f, -0.1f, 0.1f, 0.1f, 0.0f, 0xFFFFFFFF, 1.0f)}, MTL_COIN),
+    };
+    auto place = [&](int object, ZeVec3 at, const char* name, bool special) {
+        scene.instances.push_back({{at.x, at.y, at.z}, object, 0x5, name});
+        if (special) scene.specials.push_back({int(scene.instances.size()) - 1, name});
+    };
+    place(OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "floor", false);
+    place(OBJ_RAMP, {0.0f, 0.0f, 0.0f}, "ramp", false);
+    place(OBJ_WALL, {0.0f, 0.0f, 0.0f}, "wall", false);
+    place(OBJ_DOOR, s.door01, "door01", true);
+    place(OBJ_DOOR, s.door02, "door02", true);
+    place(OBJ_PAD, s.pad01, "pad01", true);
+    place(OBJ_MARK, s.coinA, "pickup0_a", true);
+    place(OBJ_MARK, s.coinB, "pickup0_g1_b", true);
+    place(OBJ_COIN, s.coinModel, "pickup_220", true);
+    place(OBJ_TURRET, s.turret01, "turret01", true);
+    place(OBJ_CRATE, s.crates[0], "crate01", true);
+    place(OBJ_CRATE, s.crates[1], "crate02", true);
+    place(OBJ_CRATE, s.crates[2], "crate03", true);
+    place(OBJ_LEVER, s.lever01, "lever01", true);
+    return WriteGsc(scene).bytes;
+}
+
+std::string Terrain() {
+    std::vector<TerFace> faces = ShapeTerrain(Ground());
+    for (const TerFace& face : ShapeTerrain(Ramp())) faces.push_back(face);
+    for (const TerFace& face : ShapeTerrain(Wall())) faces.push_back(face);
+    TerGroup group(faces.begin(), faces.end());
+    return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
+}
+
+std::string Settings() {
+    const Story& s = STORY;
+    std::string text = "settings_start=1\n";
+    text += "start_x=" + std::to_string(s.start.x) + "\n";
+    text += "start_y=" + std::to_string(s.start.y) + "\n";
+    text += "start_z=" + std::to_string(s.start.z) + "\n";
+    text += "backr_top=40\nbackg_top=90\nbackb_top=200\n";
+    text += "backr_bottom=200\nbackg_bottom=220\nbackb_bottom=255\n";
+    text += "settings_end\n";
+    return text;
+}
+
+std::string SpecialObjects() {
+    std::vector<SpecialListEntry> entries;
+    for (const char* crate : {"crate01", "crate02", "crate03"}) {
+        SpecialListEntry entry;
+        entry.name = crate;
+        entry.type = 10;
+        entry.value = 0;  // group 0
+        entries.push_back(entry);
+    }
+    SpecialListEntry lever;
+    lever.name = "lever01";
+    lever.type = 9;
+    entries.push_back(lever);
+    return SpecialListWrite(18, entries).bytes;
+}
+
+}  // namespace
+
+void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
+    const std::string base = "levels/chapter01/c01_a";
+    SampleAdd(files, base + ".gsc", Scene());
+    SampleAdd(files, base + ".ter", Terrain());
+    SampleAdd(files, base + ".rtl", SampleDaylight());
+    SampleAdd(files, base + "_settings.txt", Settings());
+    SampleAdd(files, base + "_specials.bin", SpecialObjects());
+}
