@@ -12,6 +12,7 @@
 #include "engine/core/VuMath.h"
 #include "engine/scene/apiobject.h"
 #include "game/camera/sockpos.h"
+#include "game/camera/splinefollow.h"
 
 struct CharacterType;
 struct CharacterPad;
@@ -117,7 +118,7 @@ struct GameObject {
     uint32_t collectSearch[8];
     ZeVec3 aimPoint;
     ZeVec3 aimPointSaved;
-    uint32_t splineFollower[8];
+    SplineFollower splineFollower;
     CharacterControl control;
     CharacterControl* controlPtr;
     GameObject* shotTarget;

@@ -66,15 +66,8 @@ void FadeNodesDraw(void*) {}
 void CharacterLightingCallback(void*) {}
 void LightingStep() {}
 
-// pending: the game camera
-void* GameCamera = nullptr;
-void GameCameraUpdate(void*, GameObject*) {}
-void CameraSnap(void*) {}
-void CameraModuleReset(int, int) {}
-void CameraModuleStep() {}
+// pending: the pad configuration
 int PadConfigurationStep() { return 0; }
-void CameraInputStep(int, int, int, int, int, int) {}
-const float* GameCameraMatrix() { return nullptr; }
 
 // pending: the level callback framework (slots 3 and 5 are called here already: they are plain rows)
 void LevelUpdateCall() {

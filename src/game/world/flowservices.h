@@ -53,17 +53,8 @@ extern void* GameFadeNodePool;
 void CharacterLightingCallback(void* context);
 void LightingStep();
 
-// Game camera
-void GameCameraUpdate(void* camera, GameObject* followed);
-void CameraSnap(void* camera);
-void CameraModuleReset(int a, int b);
-void CameraModuleStep();
 // The pad-configuration step; its result goes to the camera-input step.
 int PadConfigurationStep();
-void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
-extern void* GameCamera;
-// The game camera's current matrix (16 floats), or null before there is one.
-const float* GameCameraMatrix();
 
 // Level callbacks
 void LevelUpdateCall();
