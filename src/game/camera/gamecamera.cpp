@@ -635,6 +635,7 @@ void CameraModuleReset(int, int) {
     s_camera.shakeTime = 0.0f;
     s_camera.mode = s_camera.previousMode = CAMERA_MODE_NONE;
     s_seekRamp = 1.0f;
+    s_chaseDistance = CHASE_FAR;
     s_splineScene = nullptr;
     for (const ZeSpline*& spline : s_levelSplines) spline = nullptr;
 }

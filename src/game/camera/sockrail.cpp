@@ -52,15 +52,13 @@ bool BoxHoldsXZ(const ZeVec3& boxMin, const ZeVec3& boxMax, const ZeVec3& p) {
            p.z >= boxMin.z - SOCK_REACH_MARGIN && p.z <= boxMax.z + SOCK_REACH_MARGIN;
 }
 
-// The projection of p on a segment's mid line, clamped to 0..1 (0 for a line of no length).
-float MidLineFraction(const SockSegment& segment, const ZeVec3& p) {
+// The projection of p on a segment's mid line as a fraction of it, unclamped (0 for a line of no length).
+float MidLineProjection(const SockSegment& segment, const ZeVec3& p) {
     ZeVec3 line, offset;
     ZeVec3Sub(&line, &segment.midEnd, &segment.midStart);
     ZeVec3Sub(&offset, &p, &segment.midStart);
     const float lengthSqr = ZeVec3Dot(&line, &line);
-    if (!(lengthSqr > 0.0f)) return 0.0f;
-    const float t = ZeVec3Dot(&offset, &line) / lengthSqr;
-    return t > 1.0f ? 1.0f : t > 0.0f ? t : 0.0f;
+    return lengthSqr > 0.0f ? ZeVec3Dot(&offset, &line) / lengthSqr : 0.0f;
 }
 
 struct NearestSegment {
@@ -69,9 +67,14 @@ struct NearestSegment {
     float distanceSqr = INFINITY;
 };
 
-void SegmentConsider(const Sock* sock, int n, int i, const ZeVec3& p, NearestSegment* best) {
+// abreast: only a segment the point lies abreast of (its projection within the segment) counts.
+void SegmentConsider(const Sock* sock, int n, int i, const ZeVec3& p, bool abreast, NearestSegment* best) {
     const SockSegment& segment = sock->segments[i];
     if (!BoxHoldsXZ(segment.boxMin, segment.boxMax, p)) return;
+    if (abreast) {
+        const float t = MidLineProjection(segment, p);
+        if (!(t >= 0.0f && t <= 1.0f)) return;
+    }
     const float d = ZeSegmentDistSqr(&segment.midStart, &segment.midEnd, &p);
     if (d < best->distanceSqr) *best = {n, i, d};
 }
@@ -174,24 +177,25 @@ void SockPosUpdate(const SockSys* rails, const ZeVec3* point, int sock, int segm
     if (const Sock* current = SockGet(rails, sock)) {
         const int used = SegmentsUsed(current);
         const int span = 2 * SOCK_LOCAL_SEGMENTS + 1 < used ? 2 * SOCK_LOCAL_SEGMENTS + 1 : used;
-        // A looped sock's window wraps; an open sock's stays inside it.
+        // A looped sock's window wraps; an open sock's stays inside it. A point abreast of none of the
+        // window's segments may be nearer another part of the rails: the full search decides.
         int first = segment - SOCK_LOCAL_SEGMENTS;
         if (!current->looped) first = first < 0 ? 0 : first > used - span ? used - span : first;
-        for (int k = 0; k < span; ++k) SegmentConsider(current, sock, (((first + k) % used) + used) % used, p, &best);
+        for (int k = 0; k < span; ++k) SegmentConsider(current, sock, (((first + k) % used) + used) % used, p, true, &best);
     }
     if (best.sock < 0) {
         for (int n = 0; n < SOCK_COUNT; ++n) {
             const Sock* record = SockGet(rails, n);
             if (!record || !BoxHoldsXZ(record->boxMin, record->boxMax, p)) continue;
-            for (int i = 0; i < SegmentsUsed(record); ++i) SegmentConsider(record, n, i, p, &best);
+            for (int i = 0; i < SegmentsUsed(record); ++i) SegmentConsider(record, n, i, p, false, &best);
         }
     }
     if (best.sock < 0) {
         out->sock = -1;
         return;
     }
-    const Sock* record = &rails->socks[best.sock];
-    SockSnap(rails, out, best.sock, best.segment, MidLineFraction(record->segments[best.segment], p));
+    const float t = MidLineProjection(rails->socks[best.sock].segments[best.segment], p);
+    SockSnap(rails, out, best.sock, best.segment, t);
 }
 
 float SockDistanceAlong(const SockSys* rails, const SockPos* position) {

@@ -1,6 +1,7 @@
 // Positions on the rails: the snap rules, the nearest position and moving along, the last two as seeded
 // properties (a failure names its seed).
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "engine/core/zemath.h"
@@ -33,7 +34,9 @@ protected:
     SockSys* rails = nullptr;
 };
 
+// A fresh seed, or ZE_TEST_SEED's to repeat a failure.
 unsigned Seed() {
+    if (const char* repeat = std::getenv("ZE_TEST_SEED")) return unsigned(std::strtoul(repeat, nullptr, 10));
     std::random_device device;
     return device();
 }
