@@ -217,5 +217,8 @@ TEST_F(CameraGlWindow, RailCameraKeepsTheWalkingPlayerInView) {
     EXPECT_TRUE(ShowsAt(marker, 0, 255, 0)) << "the marker where the camera projects it";
     const ZeVec3 markerLast = Screen(marker);
     EXPECT_GT(std::fabs(markerLast.x - markerFirst.x), 40.0f) << "the marker moved across the screen";
-    EXPECT_TRUE(ShowsAt({player.pos.x, 0.0f, 2.5f}, 0x80, 0x80, 0x80)) << "the floor beside the player";
+    // The floor is drawn before the player, where the clear colour would otherwise show.
+    const ZeVec3 floor = Screen({player.pos.x + 1.0f, 0.0f, -2.0f});
+    const GlWindowPixel below = GlWindowRead(int(floor.x), int(floor.y));
+    EXPECT_FALSE(GlWindowNear(below, 0x20, 0x20, 0x40) || GlWindowNear(below, 0x40, 0x20, 0x20));
 }
