@@ -126,7 +126,7 @@ void RailListBuild() {
     for (int i = 0; i < GameObjectsUsed && i < GAME_OBJECT_COUNT; ++i) {
         const GameObject& object = GameObjectTable[i];
         if (!(object.stateFlags & GOS_USED) || object.railPos.sock < 0) continue;
-        if ((object.stateFlags & GOS_PLAYER) || (object.flagsA & (1u << 17))) SockRailListAdd(&object.railPos);
+        if ((object.stateFlags & GOS_PLAYER) || (object.flagsA & GOA_UPDATE_SOCK_POS)) SockRailListAdd(&object.railPos);
     }
 }
 
