@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (const Sock* record = SockGet(rails, position.sock)) SockSegmentLerp(record, &position, nullptr);
     }
     for (int q = 0; q + 1 < queries; q += 2) {
-        const ZeVec3 targets[2] = {{query[q][0], query[q][1], query[q][2]}, {query[q + 1][0], query[q + 1][1], query[q][3]}};
+        const ZeVec3 targets[2] = {{query[q][0], query[q][1], query[q][2]},
+                                   {query[q + 1][0], query[q + 1][1], query[q][3]}};
         const ZeVec3 eye = {query[q + 1][1], query[q + 1][2], query[q + 1][3]};
         SockPos camera{};
         camera.sock = -1;

@@ -34,13 +34,13 @@ struct GameCamera s_camera;
 ZeMtx s_fallback;  // the matrices while the world is faded (the identity)
 
 constexpr float DEFAULT_BLEND_TIME = 0.5f;
-constexpr float SEEK_STEP = 3.0f;           // the seeks move toward the frame's by this per second
-constexpr float SEEK_RAMP_GROWTH = 0.1f;    // per second
-constexpr float SHAKE_AMPLITUDE = 546.0f;   // 16-bit angle units per second of shake time left
-constexpr float SHAKE_CYCLE = 0.333f;       // seconds per shake cycle
+constexpr float SEEK_STEP = 3.0f;          // the seeks move toward the frame's by this per second
+constexpr float SEEK_RAMP_GROWTH = 0.1f;   // per second
+constexpr float SHAKE_AMPLITUDE = 546.0f;  // 16-bit angle units per second of shake time left
+constexpr float SHAKE_CYCLE = 0.333f;      // seconds per shake cycle
 constexpr float AREA_CAMERA_BLEND = 1.5f;
 constexpr float IDLE_BLEND = 1.0f;
-constexpr float RAIL_CHANGE_BLEND = 1.0f;   // a blend onto or off the rails
+constexpr float RAIL_CHANGE_BLEND = 1.0f;  // a blend onto or off the rails
 constexpr float TIMED_SPLINE_SECONDS = 10.0f;
 constexpr float CHASE_NEAR = 2.0f, CHASE_FAR = 3.0f, CHASE_RATE = 1.0f;
 constexpr float CHASE_RISE = 1.0f, CHASE_CLEARANCE = 1.0f, CHASE_LOOK_DROP = 0.5f;
@@ -57,10 +57,10 @@ constexpr ZeVec3 DEFAULT_EYE_OFFSET = {0.0f, 2.5f, -5.0f};
 constexpr float DEFAULT_FAR = 1000.0f, DEFAULT_NEAR = 0.1f, DEFAULT_FOV = 1.0f;
 
 float s_seekRamp = 1.0f;
-int s_blendPhase;       // 0 none, 1 in a cut or fixed view, 2 blending into one, 3 blending out of one
+int s_blendPhase;  // 0 none, 1 in a cut or fixed view, 2 blending into one, 3 blending out of one
 float s_chaseDistance = CHASE_FAR;
 float s_farClipFactor = 1.0f;
-float s_clock;          // seconds of camera updates, for the idle sway
+float s_clock;  // seconds of camera updates, for the idle sway
 
 struct CutRequest {
     int active;
@@ -144,8 +144,10 @@ int ChooseMode(struct GameCamera* camera, const GameObject* player, float* blend
         s_cut.timer += FrameTime;
         if (s_cut.timer >= s_cut.duration) {
             s_cut.active = 0;
-            if (s_cut.blendOut > 0.0f) *blendTime = s_cut.blendOut;
-            else CameraSnap(camera);
+            if (s_cut.blendOut > 0.0f)
+                *blendTime = s_cut.blendOut;
+            else
+                CameraSnap(camera);
         } else if (s_cut.timer >= s_cut.start) {
             return CAMERA_MODE_CUT;
         }
@@ -232,8 +234,10 @@ void RailsWork(struct GameCamera* camera, CameraFrame* frame, bool modeChanged) 
             goal = CHASE_FAR + (CHASE_NEAR - CHASE_FAR) * t;
         }
         const float step = CHASE_RATE * FrameTime;
-        if (s_chaseDistance < goal) s_chaseDistance = fminf(s_chaseDistance + step, goal);
-        else if (s_chaseDistance > goal) s_chaseDistance = fmaxf(s_chaseDistance - step, goal);
+        if (s_chaseDistance < goal)
+            s_chaseDistance = fminf(s_chaseDistance + step, goal);
+        else if (s_chaseDistance > goal)
+            s_chaseDistance = fmaxf(s_chaseDistance - step, goal);
         ZeVec3 eye = {0.0f, 0.0f, 0.0f};
         for (int slot = 0, i = 0; slot < 2; ++slot) {
             const GameObject* player = PlayerSlots[slot];
@@ -316,55 +320,55 @@ void LeadTarget(ZeVec3* target) {
 
 void ModeWork(struct GameCamera* camera, int mode, bool modeChanged, CameraFrame* frame) {
     switch (mode) {
-    case CAMERA_MODE_RAILS: RailsWork(camera, frame, modeChanged); break;
-    case CAMERA_MODE_CUT:
-        frame->eye = s_cut.eye;
-        frame->lookAt = s_cut.target;
-        if (s_cut.follow) LeadTarget(&frame->lookAt);
-        SockPosUpdate(Rails(), &frame->eye, camera->railPos.sock, camera->railPos.segment, &camera->railPos);
-        break;
-    case CAMERA_MODE_TITLES:
-        frame->eye = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 0);
-        frame->lookAt = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 1);
-        break;
-    case CAMERA_MODE_FIXED:
-        frame->eye = s_fixed.eye;
-        frame->lookAt = s_fixed.lookAt;
-        if (s_fixed.follow) LeadTarget(&frame->lookAt);
-        SockPosUpdate(Rails(), &frame->eye, camera->railPos.sock, camera->railPos.segment, &camera->railPos);
-        break;
-    case CAMERA_MODE_SIDE_RAIL: SideRailWork(frame); break;
-    case CAMERA_MODE_FREE: {
-        frame->eye = s_free.position;
-        const ZeVec3 ahead = Direction(s_free.pitch, s_free.yaw);
-        ZeVec3Add(&frame->lookAt, &frame->eye, &ahead);
-        break;
-    }
-    case CAMERA_MODE_STATUS:
-        frame->eye = {0.0f, 0.0f, 0.0f};
-        frame->lookAt = {0.0f, 0.0f, 1.0f};
-        break;
-    case CAMERA_MODE_IDLE: {
-        const float t = s_clock * 6.2831855f;
-        frame->eye = CameraLevel.idlePosition;
-        frame->eye.x += 0.1f * sinf(t / 9.321f);
-        frame->eye.y += 0.05f * sinf(t / 5.792f);
-        frame->eye.z += 0.05f * sinf(t / 7.183f);
-        frame->lookAt = CameraLevel.idleLookAt;
-        break;
-    }
-    case CAMERA_MODE_AREA:
-        frame->eye = ZeSplinePoint(AreaSpline(), 0);
-        frame->lookAt = ZeSplinePoint(AreaSpline(), 1);
-        frame->positionSeek = frame->angleSeek = 10.0f;
-        break;
-    case CAMERA_MODE_TIMED: {
-        const float at = CameraLevel.timedTimer / TIMED_SPLINE_SECONDS;
-        SplinePointAt(s_levelSplines[CAMERA_SPLINE_TIMED_EYE], at, &frame->eye, nullptr, 0, 0);
-        SplinePointAt(s_levelSplines[CAMERA_SPLINE_TIMED_LOOK], at, &frame->lookAt, nullptr, 0, 0);
-        break;
-    }
-    default: break;
+        case CAMERA_MODE_RAILS: RailsWork(camera, frame, modeChanged); break;
+        case CAMERA_MODE_CUT:
+            frame->eye = s_cut.eye;
+            frame->lookAt = s_cut.target;
+            if (s_cut.follow) LeadTarget(&frame->lookAt);
+            SockPosUpdate(Rails(), &frame->eye, camera->railPos.sock, camera->railPos.segment, &camera->railPos);
+            break;
+        case CAMERA_MODE_TITLES:
+            frame->eye = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 0);
+            frame->lookAt = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 1);
+            break;
+        case CAMERA_MODE_FIXED:
+            frame->eye = s_fixed.eye;
+            frame->lookAt = s_fixed.lookAt;
+            if (s_fixed.follow) LeadTarget(&frame->lookAt);
+            SockPosUpdate(Rails(), &frame->eye, camera->railPos.sock, camera->railPos.segment, &camera->railPos);
+            break;
+        case CAMERA_MODE_SIDE_RAIL: SideRailWork(frame); break;
+        case CAMERA_MODE_FREE: {
+            frame->eye = s_free.position;
+            const ZeVec3 ahead = Direction(s_free.pitch, s_free.yaw);
+            ZeVec3Add(&frame->lookAt, &frame->eye, &ahead);
+            break;
+        }
+        case CAMERA_MODE_STATUS:
+            frame->eye = {0.0f, 0.0f, 0.0f};
+            frame->lookAt = {0.0f, 0.0f, 1.0f};
+            break;
+        case CAMERA_MODE_IDLE: {
+            const float t = s_clock * 6.2831855f;
+            frame->eye = CameraLevel.idlePosition;
+            frame->eye.x += 0.1f * sinf(t / 9.321f);
+            frame->eye.y += 0.05f * sinf(t / 5.792f);
+            frame->eye.z += 0.05f * sinf(t / 7.183f);
+            frame->lookAt = CameraLevel.idleLookAt;
+            break;
+        }
+        case CAMERA_MODE_AREA:
+            frame->eye = ZeSplinePoint(AreaSpline(), 0);
+            frame->lookAt = ZeSplinePoint(AreaSpline(), 1);
+            frame->positionSeek = frame->angleSeek = 10.0f;
+            break;
+        case CAMERA_MODE_TIMED: {
+            const float at = CameraLevel.timedTimer / TIMED_SPLINE_SECONDS;
+            SplinePointAt(s_levelSplines[CAMERA_SPLINE_TIMED_EYE], at, &frame->eye, nullptr, 0, 0);
+            SplinePointAt(s_levelSplines[CAMERA_SPLINE_TIMED_LOOK], at, &frame->lookAt, nullptr, 0, 0);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -372,8 +376,8 @@ void ModeWork(struct GameCamera* camera, int mode, bool modeChanged, CameraFrame
 void DesiredAngles(struct GameCamera* camera, const CameraFrame& frame, const ZeVec3& eye) {
     ZeVec3 d;
     ZeVec3Sub(&d, &frame.lookAt, &eye);
-    camera->desiredPitch = static_cast<uint16_t>(
-        frame.pitchOverride ? frame.pitch : -ZeAtan2Angle(d.y, ZeFSqrt(d.x * d.x + d.z * d.z)));
+    camera->desiredPitch =
+        static_cast<uint16_t>(frame.pitchOverride ? frame.pitch : -ZeAtan2Angle(d.y, ZeFSqrt(d.x * d.x + d.z * d.z)));
     camera->desiredYaw = static_cast<uint16_t>(frame.yawOverride ? frame.yaw : ZeAtan2Angle(d.x, d.z));
     camera->desiredRoll = static_cast<uint16_t>(frame.roll);
 }
@@ -431,9 +435,12 @@ void ShakeApply(struct GameCamera* camera) {
     ZeMtx turn;
     ZeMtxIdentity(&turn);
     const int units = static_cast<int>(angle);
-    if (camera->shakeAxis == 0) ZeMtxRotateA(&turn, units);
-    else if (camera->shakeAxis == 1) ZeMtxRotateB(&turn, units);
-    else ZeMtxRotateC(&turn, units);
+    if (camera->shakeAxis == 0)
+        ZeMtxRotateA(&turn, units);
+    else if (camera->shakeAxis == 1)
+        ZeMtxRotateB(&turn, units);
+    else
+        ZeMtxRotateC(&turn, units);
     ZeMtxMul(&camera->matrix, &turn, &camera->view);
 }
 
@@ -540,7 +547,8 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     if (modeChanged) ModeChangeBlend(camera, mode, previous, frameBlend);
     // 7. The blend phase.
     const bool blendingNow = camera->blendElapsed < camera->blendDuration;
-    if (mode == CAMERA_MODE_CUT || mode == CAMERA_MODE_FIXED) s_blendPhase = blendingNow ? 2 : 1;
+    if (mode == CAMERA_MODE_CUT || mode == CAMERA_MODE_FIXED)
+        s_blendPhase = blendingNow ? 2 : 1;
     else if (blendingNow && (camera->blendFromMode == CAMERA_MODE_CUT || camera->blendFromMode == CAMERA_MODE_FIXED))
         s_blendPhase = 3;
     // 8. The frame's defaults.
@@ -562,8 +570,10 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     }
     // 11. The blend clock.
     if (camera->blendElapsed < camera->blendDuration) {
-        if (camera->blendDelay > 0.0f) camera->blendDelay -= FrameTime;
-        else camera->blendElapsed = fminf(camera->blendElapsed + FrameTime, camera->blendDuration);
+        if (camera->blendDelay > 0.0f)
+            camera->blendDelay -= FrameTime;
+        else
+            camera->blendElapsed = fminf(camera->blendElapsed + FrameTime, camera->blendDuration);
     }
     const bool blending = camera->blendElapsed < camera->blendDuration;
     const float f = blending ? camera->blendElapsed / camera->blendDuration : 0.0f;
@@ -605,10 +615,12 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
             camera->pitch = camera->desiredPitch;
         } else {
             if (AngleCompare(camera->pitch, camera->desiredPitch) < 0) s_seekRamp = fminf(s_seekRamp + FrameTime, 1.0f);
-            camera->pitch = AngleSeek(camera->pitch, camera->desiredPitch, ZeFSqrt(s_seekRamp) * camera->angleSeek) & 0xFFFF;
+            camera->pitch =
+                AngleSeek(camera->pitch, camera->desiredPitch, ZeFSqrt(s_seekRamp) * camera->angleSeek) & 0xFFFF;
         }
-        camera->yaw = frame.yawOverride ? camera->desiredYaw
-                                        : AngleSeek(camera->yaw, camera->desiredYaw, s_seekRamp * camera->angleSeek) & 0xFFFF;
+        camera->yaw = frame.yawOverride
+                          ? camera->desiredYaw
+                          : AngleSeek(camera->yaw, camera->desiredYaw, s_seekRamp * camera->angleSeek) & 0xFFFF;
         const float rollSeek = frame.rollSeek > 0.0f ? frame.rollSeek : camera->angleSeek;
         camera->roll = AngleSeek(camera->roll, camera->desiredRoll, s_seekRamp * rollSeek) & 0xFFFF;
     }
@@ -722,7 +734,9 @@ void GameCameraReset(struct GameCamera* camera) {
     CameraSnap(camera);
 }
 
-struct GameCamera* GameCameraGet() { return GameCamera; }
+struct GameCamera* GameCameraGet() {
+    return GameCamera;
+}
 
 void GameCameraBlend(struct GameCamera* camera, float time, float delay) { CameraBlendStart(camera, time, delay); }
 

@@ -34,32 +34,32 @@ enum {
 };
 
 struct GameCamera {
-    ZeMtx view;                 // before the shake
-    ZeMtx matrix;               // the one handed to the engine camera
-    SockPos railPos;            // the camera's position on the rails
-    ZeVec3 axes[3];             // the camera matrix's axes as kept at the end of the frame
-    ZeVec3 eye;                 // current eye
+    ZeMtx view;       // before the shake
+    ZeMtx matrix;     // the one handed to the engine camera
+    SockPos railPos;  // the camera's position on the rails
+    ZeVec3 axes[3];   // the camera matrix's axes as kept at the end of the frame
+    ZeVec3 eye;       // current eye
     ZeVec3 blendStartEye;
     ZeVec3 desiredEye;
     ZeVec3 lookAt;
     float shakeTime, shakeLength;
     float blendElapsed, blendDuration, blendDelay;
     float positionSeek, angleSeek;
-    int32_t pitch, yaw, roll;   // 16-bit angles
+    int32_t pitch, yaw, roll;  // 16-bit angles
     uint16_t blendStartPitch, desiredPitch;
     uint16_t blendStartYaw, desiredYaw;
     uint16_t blendStartRoll, desiredRoll;
-    int8_t mode;                // CAMERA_MODE_*
+    int8_t mode;  // CAMERA_MODE_*
     int8_t previousMode;
     uint8_t shakeSign;
-    uint8_t shakeAxis;          // 0 x, 1 y, other z
+    uint8_t shakeAxis;  // 0 x, 1 y, other z
     int8_t blendFromMode;
-    uint8_t miniCut;            // non-zero while a camera cut or a fixed view runs (modes 2 and 5)
-    float shakeMultiplier;      // scales the shake's amplitude
-    float shakeSpeed;           // scales its cycle count
-    ZeVec3 position;            // rows 3 and 2 of the camera matrix at the end of the frame
+    uint8_t miniCut;        // non-zero while a camera cut or a fixed view runs (modes 2 and 5)
+    float shakeMultiplier;  // scales the shake's amplitude
+    float shakeSpeed;       // scales its cycle count
+    ZeVec3 position;        // rows 3 and 2 of the camera matrix at the end of the frame
     ZeVec3 forward;
-    ZeCamera engine;            // the engine camera record: the matrix and the level's lens
+    ZeCamera engine;  // the engine camera record: the matrix and the level's lens
 };
 
 // The game camera record (the global names the one record).
@@ -67,19 +67,19 @@ extern struct GameCamera* GameCamera;
 
 // What level logic sets for the camera; every field rests at zero until the levels' code sets it.
 struct CameraLevelState {
-    float raceSpeedRatio;       // area 3: the chase distance follows it against the threshold
+    float raceSpeedRatio;  // area 3: the chase distance follows it against the threshold
     float raceSpeedThreshold;
-    float raceSteering[2];      // area 3: each player's steering value (x 5,461 turns the target)
-    int32_t sideRail;           // level 76: the side rail is wanted
-    int32_t sideRailState;      // 2: the second state (the rail parameter starts at 51 instead of 6)
+    float raceSteering[2];  // area 3: each player's steering value (x 5,461 turns the target)
+    int32_t sideRail;       // level 76: the side rail is wanted
+    int32_t sideRailState;  // 2: the second state (the rail parameter starts at 51 instead of 6)
     float sideRailProgress;
-    int32_t sideRailEnd;        // set when the rail parameter reaches 0.95
-    int32_t idle[3];            // all three set: the idle sway
-    ZeVec3 idlePosition;        // the idle sway's eye and look-at point
+    int32_t sideRailEnd;  // set when the rail parameter reaches 0.95
+    int32_t idle[3];      // all three set: the idle sway
+    ZeVec3 idlePosition;  // the idle sway's eye and look-at point
     ZeVec3 idleLookAt;
-    int32_t timedSplines;       // the timed splines run while set (cleared when their 10 seconds end)
+    int32_t timedSplines;  // the timed splines run while set (cleared when their 10 seconds end)
     float timedTimer;
-    int32_t flowState;          // 4: the yaw is held at 0
+    int32_t flowState;  // 4: the yaw is held at 0
 };
 extern CameraLevelState CameraLevel;
 
@@ -88,10 +88,10 @@ enum { CAMERA_SPLINE_TITLES, CAMERA_SPLINE_TIMED_EYE, CAMERA_SPLINE_TIMED_LOOK, 
 extern const char* const CameraSplineNames[CAMERA_SPLINE_COUNT];
 
 // The globals of the camera that other modules read.
-extern float CameraBurnOut[3];   // the rails' averaged burn-out values (threshold, intensity, flare)
-extern ZeMtx CameraLastView;     // the last view matrix
-extern ZePad* CameraFreePad;     // the free camera runs while set (never in normal play)
-extern int32_t CameraSnapFlag;   // set by a frame that snapped from no mode; cleared by CameraModuleStep
+extern float CameraBurnOut[3];  // the rails' averaged burn-out values (threshold, intensity, flare)
+extern ZeMtx CameraLastView;    // the last view matrix
+extern ZePad* CameraFreePad;    // the free camera runs while set (never in normal play)
+extern int32_t CameraSnapFlag;  // set by a frame that snapped from no mode; cleared by CameraModuleStep
 
 // ---------------------------------------------------------------------------------------------------
 // The frame.

@@ -181,7 +181,8 @@ void SockPosUpdate(const SockSys* rails, const ZeVec3* point, int sock, int segm
         // window's segments may be nearer another part of the rails: the full search decides.
         int first = segment - SOCK_LOCAL_SEGMENTS;
         if (!current->looped) first = first < 0 ? 0 : first > used - span ? used - span : first;
-        for (int k = 0; k < span; ++k) SegmentConsider(current, sock, (((first + k) % used) + used) % used, p, true, &best);
+        for (int k = 0; k < span; ++k)
+            SegmentConsider(current, sock, (((first + k) % used) + used) % used, p, true, &best);
     }
     if (best.sock < 0) {
         for (int n = 0; n < SOCK_COUNT; ++n) {
@@ -227,8 +228,10 @@ void SockMoveAlong(const SockSys* rails, const SockPos* position, float distance
     int low = 0, high = used - 1;
     while (low < high) {
         const int middle = (low + high + 1) / 2;
-        if (segments[middle].distanceAlong <= along) low = middle;
-        else high = middle - 1;
+        if (segments[middle].distanceAlong <= along)
+            low = middle;
+        else
+            high = middle - 1;
     }
     const SockSegment& segment = segments[low];
     const float fraction = segment.length > 0.0f ? (along - segment.distanceAlong) / segment.length : 0.0f;
@@ -312,7 +315,8 @@ ZeVec3 EyeCandidate(const Sock& sock, const SockPos& position, const ZeVec3& pla
     if (blend[0] != 0.0f || blend[1] != 0.0f || blend[2] != 0.0f) {
         const float second[3] = {players.x + offset.x, players.y + offset.y, players.z + offset.z};
         float* axes[3] = {&eye.x, &eye.y, &eye.z};
-        for (int k = 0; k < 3; ++k) *axes[k] = blend[k] >= 1.0f ? second[k] : *axes[k] + (second[k] - *axes[k]) * blend[k];
+        for (int k = 0; k < 3; ++k)
+            *axes[k] = blend[k] >= 1.0f ? second[k] : *axes[k] + (second[k] - *axes[k]) * blend[k];
     } else if (offset.y != 0.0f && offset.x == 0.0f && offset.z == 0.0f) {
         eye.y = players.y + offset.y;
     }

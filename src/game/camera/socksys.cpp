@@ -14,7 +14,7 @@
 #include "game/config/configlevel.h"
 
 const char* const SockSplinePrefixes[SOCK_SPLINE_KINDS] = {
-    "sock_cam_", "sock_a_", "sock_b_", "sock_c_", "sock_d_",
+    "sock_cam_", "sock_a_",    "sock_b_",     "sock_c_",    "sock_d_",
     "sock_mid_", "sock_left_", "sock_right_", "sock_look_", "sock_lateral_",
 };
 
@@ -303,37 +303,37 @@ SockSys* SockSysCreate(uint8_t** cursor, uint8_t* end, ZeGScn* scene) {
 float* SockFieldAddress(Sock* sock, int field) {
     SockPlacement& p = sock->placement;
     switch (field) {
-    case SOCK_FIELD_CURRENT_SPEED: return &sock->currentSpeed;
-    case SOCK_FIELD_VALUE_A: return &sock->values[0];
-    case SOCK_FIELD_VALUE_B: return &sock->values[1];
-    case SOCK_FIELD_FACTOR_1: return &sock->factors[0];
-    case SOCK_FIELD_FACTOR_2: return &sock->factors[1];
-    case SOCK_FIELD_FACTOR_3: return &sock->factors[2];
-    case SOCK_FIELD_FACTOR_4: return &sock->factors[3];
-    case SOCK_FIELD_FACTOR_5: return &sock->factors[4];
-    case SOCK_FIELD_POSITION_SEEK: return &sock->positionSeek;
-    case SOCK_FIELD_ANGLE_SEEK: return &sock->angleSeek;
-    case SOCK_FIELD_TURN_IN_A: return &p.turnIn[0];
-    case SOCK_FIELD_TURN_IN_B: return &p.turnIn[1];
-    case SOCK_FIELD_SIDE_SCALE: return &p.sideScale;
-    case SOCK_FIELD_OFFSET_X: return &p.offset[0];
-    case SOCK_FIELD_OFFSET_Y: return &p.offset[1];
-    case SOCK_FIELD_OFFSET_Z: return &p.offset[2];
-    case SOCK_FIELD_SIDE_OFFSET: return &p.sideOffset;
-    case SOCK_FIELD_AXIS_BLEND_X: return &p.axisBlend[0];
-    case SOCK_FIELD_AXIS_BLEND_Y: return &p.axisBlend[1];
-    case SOCK_FIELD_AXIS_BLEND_Z: return &p.axisBlend[2];
-    case SOCK_FIELD_PULL_BACK: return &p.pullBack;
-    case SOCK_FIELD_LOOK_BLEND: return &p.lookBlend;
-    case SOCK_FIELD_APPROACH_ONE: return &p.approachOne;
-    case SOCK_FIELD_APPROACH_TWO: return &p.approachTwo;
-    case SOCK_FIELD_CLEARANCE: return &p.clearance;
-    case SOCK_FIELD_EXTRA: return &p.extra;
-    case SOCK_FIELD_BLEND_TIME: return &sock->blendTime;
-    case SOCK_FIELD_BURN_OUT_THRESHOLD: return &sock->burnOut[0];
-    case SOCK_FIELD_BURN_OUT_INTENSITY: return &sock->burnOut[1];
-    case SOCK_FIELD_BURN_OUT_FLARE: return &sock->burnOut[2];
-    default: return nullptr;
+        case SOCK_FIELD_CURRENT_SPEED: return &sock->currentSpeed;
+        case SOCK_FIELD_VALUE_A: return &sock->values[0];
+        case SOCK_FIELD_VALUE_B: return &sock->values[1];
+        case SOCK_FIELD_FACTOR_1: return &sock->factors[0];
+        case SOCK_FIELD_FACTOR_2: return &sock->factors[1];
+        case SOCK_FIELD_FACTOR_3: return &sock->factors[2];
+        case SOCK_FIELD_FACTOR_4: return &sock->factors[3];
+        case SOCK_FIELD_FACTOR_5: return &sock->factors[4];
+        case SOCK_FIELD_POSITION_SEEK: return &sock->positionSeek;
+        case SOCK_FIELD_ANGLE_SEEK: return &sock->angleSeek;
+        case SOCK_FIELD_TURN_IN_A: return &p.turnIn[0];
+        case SOCK_FIELD_TURN_IN_B: return &p.turnIn[1];
+        case SOCK_FIELD_SIDE_SCALE: return &p.sideScale;
+        case SOCK_FIELD_OFFSET_X: return &p.offset[0];
+        case SOCK_FIELD_OFFSET_Y: return &p.offset[1];
+        case SOCK_FIELD_OFFSET_Z: return &p.offset[2];
+        case SOCK_FIELD_SIDE_OFFSET: return &p.sideOffset;
+        case SOCK_FIELD_AXIS_BLEND_X: return &p.axisBlend[0];
+        case SOCK_FIELD_AXIS_BLEND_Y: return &p.axisBlend[1];
+        case SOCK_FIELD_AXIS_BLEND_Z: return &p.axisBlend[2];
+        case SOCK_FIELD_PULL_BACK: return &p.pullBack;
+        case SOCK_FIELD_LOOK_BLEND: return &p.lookBlend;
+        case SOCK_FIELD_APPROACH_ONE: return &p.approachOne;
+        case SOCK_FIELD_APPROACH_TWO: return &p.approachTwo;
+        case SOCK_FIELD_CLEARANCE: return &p.clearance;
+        case SOCK_FIELD_EXTRA: return &p.extra;
+        case SOCK_FIELD_BLEND_TIME: return &sock->blendTime;
+        case SOCK_FIELD_BURN_OUT_THRESHOLD: return &sock->burnOut[0];
+        case SOCK_FIELD_BURN_OUT_INTENSITY: return &sock->burnOut[1];
+        case SOCK_FIELD_BURN_OUT_FLARE: return &sock->burnOut[2];
+        default: return nullptr;
     }
 }
 
@@ -346,7 +346,8 @@ void SockSysReadBlocks(SockSys* rails, const char* text, int length, const SockP
         int32_t n = -1;
         if (!ConfigBlockInt(block, SOCK_KEY_NUMBER, &n) || n < 0 || n >= SOCK_COUNT) continue;
         Sock* sock = &rails->socks[n];
-        for (const SockBlockKey& key : SockBlockKeys) ConfigBlockFloat(block, key.key, SockFieldAddress(sock, key.field));
+        for (const SockBlockKey& key : SockBlockKeys)
+            ConfigBlockFloat(block, key.key, SockFieldAddress(sock, key.field));
         for (const SockPlayTypeKey* row = playTypes; row && row->key; ++row)
             if (ConfigFind(block, row->key)) sock->playType = static_cast<uint8_t>(row->playType);
         if (ConfigFind(block, SOCK_KEY_LOOPED)) sock->looped = 1;
@@ -386,13 +387,13 @@ void SockSysLevelValueSet(SockSys* rails, SockLevelField field, float value) {
     for (int n = 0; n < SOCK_COUNT; ++n) {
         Sock& sock = rails->socks[n];
         switch (field) {
-        case SOCK_LEVEL_CURRENT_SPEED: sock.currentSpeed = value; break;
-        case SOCK_LEVEL_PLAY_TYPE: sock.playType = static_cast<uint8_t>(value); break;
-        case SOCK_LEVEL_POSITION_SEEK: sock.positionSeek = value; break;
-        case SOCK_LEVEL_ANGLE_SEEK: sock.angleSeek = value; break;
-        case SOCK_LEVEL_BURN_OUT_THRESHOLD: sock.burnOut[0] = value; break;
-        case SOCK_LEVEL_BURN_OUT_INTENSITY: sock.burnOut[1] = value; break;
-        case SOCK_LEVEL_BURN_OUT_FLARE: sock.burnOut[2] = value; break;
+            case SOCK_LEVEL_CURRENT_SPEED: sock.currentSpeed = value; break;
+            case SOCK_LEVEL_PLAY_TYPE: sock.playType = static_cast<uint8_t>(value); break;
+            case SOCK_LEVEL_POSITION_SEEK: sock.positionSeek = value; break;
+            case SOCK_LEVEL_ANGLE_SEEK: sock.angleSeek = value; break;
+            case SOCK_LEVEL_BURN_OUT_THRESHOLD: sock.burnOut[0] = value; break;
+            case SOCK_LEVEL_BURN_OUT_INTENSITY: sock.burnOut[1] = value; break;
+            case SOCK_LEVEL_BURN_OUT_FLARE: sock.burnOut[2] = value; break;
         }
     }
 }

@@ -66,17 +66,17 @@ static_assert(sizeof(SockSegment) == 128, "a segment is 128 bytes");
 
 // The camera placement values of a sock, read by SockCameraTarget.
 struct SockPlacement {
-    float turnIn[2];      // orientation mode: the turned offset's horizontal and vertical scales
-    float sideScale;      // the lateral factor when the sock has no lateral spline
-    float offset[3];      // x, y, z
-    float sideOffset;     // moves the eye along the position's facing
-    float axisBlend[3];   // per axis: toward the players' point plus the offset (1.0 or more takes it)
-    float pullBack;       // the eye's distance back from the look-at point along the look direction
-    float lookBlend;      // without a pull-back: the fraction the eye moves toward the look-at point
-    float approachOne;    // one player: how far the eye moves toward the look-at point
-    float approachTwo;    // two players: the same, divided by 1 + the players' distance
-    float clearance;      // the eye stays this far above the ground (0: no probe)
-    float extra;          // averaged into SockCameraTarget's value output
+    float turnIn[2];     // orientation mode: the turned offset's horizontal and vertical scales
+    float sideScale;     // the lateral factor when the sock has no lateral spline
+    float offset[3];     // x, y, z
+    float sideOffset;    // moves the eye along the position's facing
+    float axisBlend[3];  // per axis: toward the players' point plus the offset (1.0 or more takes it)
+    float pullBack;      // the eye's distance back from the look-at point along the look direction
+    float lookBlend;     // without a pull-back: the fraction the eye moves toward the look-at point
+    float approachOne;   // one player: how far the eye moves toward the look-at point
+    float approachTwo;   // two players: the same, divided by 1 + the players' distance
+    float clearance;     // the eye stays this far above the ground (0: no probe)
+    float extra;         // averaged into SockCameraTarget's value output
 };
 
 struct Sock {
@@ -84,26 +84,26 @@ struct Sock {
     uint16_t segmentCount;  // camera-spline points - 1
     uint8_t enabled;
     uint8_t looped;
-    SockSegment* segments;     // one per camera-spline point (the last closes a looped sock)
-    uint16_t* cameraAngles;    // pitch and yaw per camera-spline point
-    uint16_t* midAngles;       // pitch and yaw per mid-spline point, null without a mid spline
+    SockSegment* segments;   // one per camera-spline point (the last closes a looped sock)
+    uint16_t* cameraAngles;  // pitch and yaw per camera-spline point
+    uint16_t* midAngles;     // pitch and yaw per mid-spline point, null without a mid spline
     ZeVec3 boxMin, boxMax;
     ZeVec3 centre;
-    float radius;              // the larger of the box's half sizes in x and z
-    uint8_t flags;             // SOCKF_*
+    float radius;   // the larger of the box's half sizes in x and z
+    uint8_t flags;  // SOCKF_*
     uint8_t playType;
-    uint8_t flagByte;          // non-zero: the look-at point never takes the players' point outright
-    uint8_t built;             // set by SockSysBuildInfo: only built socks can be enabled again
-    float currentSpeed;        // the world's rail speed table is the socks' current speeds
+    uint8_t flagByte;    // non-zero: the look-at point never takes the players' point outright
+    uint8_t built;       // set by SockSysBuildInfo: only built socks can be enabled again
+    float currentSpeed;  // the world's rail speed table is the socks' current speeds
     float values[2];
-    float factors[5];          // the last two blend the look-at point with the players' (x and z, y)
+    float factors[5];  // the last two blend the look-at point with the players' (x and z, y)
     float positionSeek, angleSeek;
     float totalLength;
     SockPlacement placement;
-    uint32_t disjointMask;     // bit n: sock n touches this one nowhere
+    uint32_t disjointMask;  // bit n: sock n touches this one nowhere
     char numberText[SOCK_NUMBER_TEXT];
     float blendTime;
-    float burnOut[3];          // threshold, intensity, flare
+    float burnOut[3];  // threshold, intensity, flare
 };
 
 struct SockSys {

@@ -12,15 +12,15 @@ struct ZeSpline;
 // A character's follower. Empty while spline is null.
 struct SplineFollower {
     const ZeSpline* spline;
-    float distance;       // along the spline, 0 .. length
-    float length;         // SplineLength(spline, looped)
+    float distance;  // along the spline, 0 .. length
+    float length;    // SplineLength(spline, looped)
     uint8_t looped;
-    uint8_t finished;     // set when an open spline's end is reached in the direction of travel
-    int16_t segment;      // the segment holding distance (a cache for the next advance)
-    float segmentStart;   // its distance along
+    uint8_t finished;    // set when an open spline's end is reached in the direction of travel
+    int16_t segment;     // the segment holding distance (a cache for the next advance)
+    float segmentStart;  // its distance along
     float segmentLength;
-    ZeVec3 point;         // the point at distance
-    int32_t yaw;          // the segment's yaw (a 16-bit angle)
+    ZeVec3 point;  // the point at distance
+    int32_t yaw;   // the segment's yaw (a 16-bit angle)
 };
 
 // The length of the line through the spline's points, with the closing segment when looped. 0 for null,

@@ -69,7 +69,8 @@ FixtureScene RailScene() {
         Object(Quad(1, {-g, -g, 0}, {-g, g, 0}, {g, -g, 0}, {g, g, 0}), {-g, -g, -0.1f}, {g, g, 0.1f}),
         Object(Quad(2, {-10, 0, -4}, {-10, 0, 4}, {30, 0, -4}, {30, 0, 4}), {-10, -0.1f, -4}, {30, 0.1f, 4}),
     };
-    s.instances = {{{0, 0, 0}, 0, 0x4, "target_box"}, {{6, 0.5f, 1.5f}, 1, 0x5, "marker"}, {{0, 0, 0}, 2, 0x5, "floor"}};
+    s.instances = {
+        {{0, 0, 0}, 0, 0x4, "target_box"}, {{6, 0.5f, 1.5f}, 1, 0x5, "marker"}, {{0, 0, 0}, 2, 0x5, "floor"}};
     s.specials = {{0, "target"}};
     s.splines = {AlongX("sock_cam_00", 3.0f, -6.0f), AlongX("sock_a_00", 1.5f, -1.0f), AlongX("sock_b_00", 1.5f, 1.0f),
                  AlongX("sock_mid_00", 0.5f, 0.0f)};

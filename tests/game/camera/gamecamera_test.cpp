@@ -314,7 +314,7 @@ TEST_F(GameCameraTest, ShakeLaw) {
     };
     const float tau = 6.2831855f;
     const Row rows[] = {
-        {1.0f, 1.0f, 1.0f, 1.0f, 0.0f},  // no time elapsed
+        {1.0f, 1.0f, 1.0f, 1.0f, 0.0f},                                      // no time elapsed
         {0.9f, 1.0f, 1.0f, 1.0f, 546.0f * 0.9f * std::sin(tau * 3 * 0.1f)},  // 3 cycles in a second
         {0.9f, 1.0f, 2.0f, 1.0f, 2 * 546.0f * 0.9f * std::sin(tau * 3 * 0.1f)},
         {0.9f, 1.0f, 1.0f, 2.0f, 546.0f * 0.9f * std::sin(tau * 6 * 0.1f)},

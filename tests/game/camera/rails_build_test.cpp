@@ -30,15 +30,38 @@ TEST_F(RailsTest, WhichSplineSetsMakeASock) {
     };
     const Case cases[] = {
         {"no b spline", {.sock = 3, .b = false}, {}, "", false, false, false, false},
-        {"a one-point camera spline", {.sock = 3, .camera = false}, {Line("sock_cam_03", {{0, 4, -6}})}, "", false,
-         false, false, false},
-        {"c without d", {.sock = 3, .cd = false}, {Line("sock_c_03", {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}, {6, 0, 1}, {8, 0, 1}})},
-         "", true, true, false, false},
-        {"a mid spline of another count", {.sock = 3}, {Line("sock_mid_03", {{0, 1, 0}, {8, 1, 0}})}, "", true, false,
-         false, false},
+        {"a one-point camera spline",
+         {.sock = 3, .camera = false},
+         {Line("sock_cam_03", {{0, 4, -6}})},
+         "",
+         false,
+         false,
+         false,
+         false},
+        {"c without d",
+         {.sock = 3, .cd = false},
+         {Line("sock_c_03", {{0, 0, 1}, {2, 0, 1}, {4, 0, 1}, {6, 0, 1}, {8, 0, 1}})},
+         "",
+         true,
+         true,
+         false,
+         false},
+        {"a mid spline of another count",
+         {.sock = 3},
+         {Line("sock_mid_03", {{0, 1, 0}, {8, 1, 0}})},
+         "",
+         true,
+         false,
+         false,
+         false},
         {"a mid spline", {.sock = 3, .mid = true}, {}, "", true, false, false, true},
-        {"upper-case names", {.sock = 3, .camera = false},
-         {Line("SOCK_CAM_03", {{0, 4, -6}, {2, 4, -6}, {4, 4, -6}, {6, 4, -6}, {8, 4, -6}})}, "", true, false, false,
+        {"upper-case names",
+         {.sock = 3, .camera = false},
+         {Line("SOCK_CAM_03", {{0, 4, -6}, {2, 4, -6}, {4, 4, -6}, {6, 4, -6}, {8, 4, -6}})},
+         "",
+         true,
+         false,
+         false,
          false},
         {"looped", {.sock = 3}, {}, "sock_start sock=3 looped sock_end", true, false, true, false},
     };
@@ -87,8 +110,8 @@ TEST_F(RailsTest, SegmentLengthsAndDistancesAlong) {
     std::vector<FixtureSpline> zigzag;
     RailSplines({.sock = 1, .z = 20.0f}, &zigzag);
     zigzag.push_back(Line("sock_mid_01", {{0, 21, 20}, {2, 22, 20}, {4, 21, 20}, {6, 22, 20}, {8, 21, 20}}));
-    SockSys* rails = Build(LoadRails({{.sock = 0}, {.sock = 2, .z = 40.0f}}, zigzag),
-                           "sock_start sock=2 looped sock_end");
+    SockSys* rails =
+        Build(LoadRails({{.sock = 0}, {.sock = 2, .z = 40.0f}}, zigzag), "sock_start sock=2 looped sock_end");
     ASSERT_NE(rails, nullptr);
     const Sock& plain = rails->socks[0];
     EXPECT_FLOAT_EQ(plain.totalLength, 8.0f);
@@ -256,8 +279,7 @@ TEST_F(RailsTest, EnableAndDisableKeepTheCount) {
 
 TEST_F(RailsTest, SockBlockKeys) {
     std::string text = "playtype=twist sock_start sock=6 playtype=pivot looped orientation ";
-    for (int i = 0; i < SOCK_FIELD_COUNT; ++i)
-        text += std::string(SockBlockKeys[i].key) + std::to_string(i) + ".5 ";
+    for (int i = 0; i < SOCK_FIELD_COUNT; ++i) text += std::string(SockBlockKeys[i].key) + std::to_string(i) + ".5 ";
     text += "sock_end  sock_start current_speed=9 sock_end  sock_start sock=40 blend_time=9 sock_end ";
     text += "sock_start sock=7 height_clamp blend_time=2 sock_end";
     SockSys* rails = BuildRails({{.sock = 6}, {.sock = 7, .z = 10.0f}}, text);

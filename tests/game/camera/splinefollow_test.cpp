@@ -1,15 +1,15 @@
 // Spline measures and followers on written scene splines.
+#include "game/camera/splinefollow.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/zespecial.h"
 #include "game/camera/rails_fixture.h"
-#include "game/camera/splinefollow.h"
 
 class SplineFollowTest : public RailsTest {
 protected:
     void SetUp() override {
         RailsTest::SetUp();
-        scene = LoadSplines({{"corner", {0, 0, 0, 3, 0, 0, 3, 0, 4}}, {"one", {5, 6, 7}}, {"none", {}},
-                             {"flat", {2, 0, 2, 2, 0, 2}}});
+        scene = LoadSplines(
+            {{"corner", {0, 0, 0, 3, 0, 0, 3, 0, 4}}, {"one", {5, 6, 7}}, {"none", {}}, {"flat", {2, 0, 2, 2, 0, 2}}});
         ASSERT_NE(scene, nullptr);
         corner = ZeSplineFind(scene, "corner");
         one = ZeSplineFind(scene, "one");
