@@ -318,25 +318,24 @@ void LeadTarget(ZeVec3* target) {
     PlayerCameraTarget(lead, target);
 }
 
+// A cut's or a fixed view's eye and look-at point (the lead player's target when following); the camera's
+// rail position is re-placed near the eye.
+void RequestedView(struct GameCamera* camera, const ZeVec3& eye, const ZeVec3& lookAt, int follow, CameraFrame* frame) {
+    frame->eye = eye;
+    frame->lookAt = lookAt;
+    if (follow) LeadTarget(&frame->lookAt);
+    SockPosUpdate(Rails(), &frame->eye, camera->railPos.sock, camera->railPos.segment, &camera->railPos);
+}
+
 void ModeWork(struct GameCamera* camera, int mode, bool modeChanged, CameraFrame* frame) {
     switch (mode) {
         case CAMERA_MODE_RAILS: RailsWork(camera, frame, modeChanged); break;
-        case CAMERA_MODE_CUT:
-            frame->eye = s_cut.eye;
-            frame->lookAt = s_cut.target;
-            if (s_cut.follow) LeadTarget(&frame->lookAt);
-            SockPosUpdate(Rails(), &frame->eye, camera->railPos.sock, camera->railPos.segment, &camera->railPos);
-            break;
+        case CAMERA_MODE_CUT: RequestedView(camera, s_cut.eye, s_cut.target, s_cut.follow, frame); break;
         case CAMERA_MODE_TITLES:
             frame->eye = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 0);
             frame->lookAt = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 1);
             break;
-        case CAMERA_MODE_FIXED:
-            frame->eye = s_fixed.eye;
-            frame->lookAt = s_fixed.lookAt;
-            if (s_fixed.follow) LeadTarget(&frame->lookAt);
-            SockPosUpdate(Rails(), &frame->eye, camera->railPos.sock, camera->railPos.segment, &camera->railPos);
-            break;
+        case CAMERA_MODE_FIXED: RequestedView(camera, s_fixed.eye, s_fixed.lookAt, s_fixed.follow, frame); break;
         case CAMERA_MODE_SIDE_RAIL: SideRailWork(frame); break;
         case CAMERA_MODE_FREE: {
             frame->eye = s_free.position;

@@ -10,12 +10,7 @@
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
-#include "engine/render/d3dcore.h"
 #include "engine/render/zecamera.h"
-#include "engine/render/zemtl.h"
-#include "engine/render/zerndr.h"
-#include "engine/render/zetex.h"
-#include "engine/render/zeviewport.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zespecial.h"
 #include "game/camera/gamecamera.h"
@@ -84,12 +79,7 @@ protected:
         PlatHeadlessSet(0);
         ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
         device = true;
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        ZeViewportInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeRndrInit(0);
+        GlWindowRenderStart(dir.Path().c_str());
         ZeGScnModuleReset(0);
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBuffer));
         GameFlowReset();
@@ -110,12 +100,7 @@ protected:
             ZeGScnFreeAll();
             ZE_FREE(buffer);
         }
-        if (device) {
-            ZeRndrRelease();
-            ZeMtlInit();
-            ZeTexReleaseAll();
-            ZeD3DCoreRelease();
-        }
+        if (device) GlWindowRenderStop();
         if (window) PlatWindowShutdown();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);

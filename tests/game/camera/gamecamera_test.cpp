@@ -10,6 +10,7 @@
 #include "game/camera/rails_fixture.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 
 namespace {
 
@@ -370,6 +371,12 @@ TEST_F(GameCameraTest, AngleDeltaAndCompare) {
     EXPECT_EQ(AngleCompare(0x0010, 0xFFF0), 1);
     EXPECT_EQ(AngleCompare(0xFFF0, 0x0010), -1);
     EXPECT_EQ(AngleCompare(0x1234, 0x1234), 0);
+    // The seek goes the short way through 0 and is not masked; a rate past the whole way takes the target.
+    FrameTime = 0.5f;
+    EXPECT_EQ(AngleSeek(0xFFF0, 0x0010, 1.0f), 0xFFF0 + 16);
+    EXPECT_EQ(AngleSeek(0xFFF0, 0x0010, 4.0f), 0xFFF0 + 32);
+    EXPECT_EQ(AngleSeek(0x0010, 0xFFF0, 1.0f), 0x0010 - 16);
+    EXPECT_EQ(AngleSeek(0x0010, 0xFFF0, -1e30f), 0x0010);
 }
 
 TEST_F(GameCameraTest, RailsViewFollowsThePlayer) {
