@@ -134,6 +134,8 @@ void GameCameraReset(struct GameCamera* camera);
 // For the characters, AI and editors.
 
 struct GameCamera* GameCameraGet();
+// The camera's yaw (a 16-bit angle): the characters' stick directions turn with it.
+int GameCameraYaw();
 // CameraBlendStart under the scripts' name.
 void GameCameraBlend(struct GameCamera* camera, float time, float delay);
 // The per-character camera step: 1 when the free camera takes the sticks, else nothing happens (0).

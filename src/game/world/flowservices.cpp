@@ -49,6 +49,7 @@ void DoorsDraw() {}
 void TurretsUpdate(float) {}
 void ObjectControllersUpdate() {}
 void PickupStep(GameObject*) {}
+int SpawnPickup(GameObject*) { return 0; }
 void PickupListsUpdate() {}
 void PickupListDraw(int) {}
 void PickupDropRingDraw() {}

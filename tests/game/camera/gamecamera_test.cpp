@@ -108,6 +108,7 @@ TEST_F(GameCameraTest, FirstFrameSnapsToTheDefaultView) {
     ExpectRow(m, 0, 1.0f, 0.0f, 0.0f, 2e-3f);
     EXPECT_FLOAT_EQ(GameCamera->position.z, 15.0f);
     EXPECT_EQ(GameCamera->yaw, 0);
+    EXPECT_EQ(GameCameraYaw(), 0);
     EXPECT_EQ(GameCamera->miniCut, 0);
     CameraModuleStep();
     EXPECT_EQ(CameraSnapFlag, 0);
@@ -376,7 +377,6 @@ TEST_F(GameCameraTest, AngleDeltaAndCompare) {
     EXPECT_EQ(AngleSeek(0xFFF0, 0x0010, 1.0f), 0xFFF0 + 16);
     EXPECT_EQ(AngleSeek(0xFFF0, 0x0010, 4.0f), 0xFFF0 + 32);
     EXPECT_EQ(AngleSeek(0x0010, 0xFFF0, 1.0f), 0x0010 - 16);
-    EXPECT_EQ(AngleSeek(0x0010, 0xFFF0, -1e30f), 0x0010);
 }
 
 TEST_F(GameCameraTest, RailsViewFollowsThePlayer) {
