@@ -156,7 +156,7 @@ void BM_GameCameraUpdateRails(benchmark::State& state) {
     static GameObject objects[POSITIONS];
     for (int i = 0; i < POSITIONS; ++i) {
         objects[i] = GameObject{};
-        objects[i].stateFlags = GOS_USED | (i < 2 ? GOS_PLAYER : 0);
+        objects[i].stateFlags = GOS_USED | (i < 2 ? uint32_t(GOS_PLAYER) : 0u);
         objects[i].flagsA = GOA_UPDATE_SOCK_POS;
         objects[i].height = 1.0f;
         objects[i].pos = {10.0f + 3.0f * float(i), 1.0f, 0.0f};

@@ -737,6 +737,8 @@ struct GameCamera* GameCameraGet() {
     return GameCamera;
 }
 
+int GameCameraYaw() { return GameCamera->yaw & 0xFFFF; }
+
 void GameCameraBlend(struct GameCamera* camera, float time, float delay) { CameraBlendStart(camera, time, delay); }
 
 int ZeCameraStickStep(const int32_t*, const ZeVec3*, int, int) { return CameraFreePad ? 1 : 0; }

@@ -348,6 +348,9 @@ void SockSysReadBlocks(SockSys* rails, const char* text, int length, const SockP
         Sock* sock = &rails->socks[n];
         for (const SockBlockKey& key : SockBlockKeys)
             ConfigBlockFloat(block, key.key, SockFieldAddress(sock, key.field));
+        // Seek rates are stored absolute, as the level-wide ones are.
+        sock->positionSeek = fabsf(sock->positionSeek);
+        sock->angleSeek = fabsf(sock->angleSeek);
         for (const SockPlayTypeKey* row = playTypes; row && row->key; ++row)
             if (ConfigFind(block, row->key)) sock->playType = static_cast<uint8_t>(row->playType);
         if (ConfigFind(block, SOCK_KEY_LOOPED)) sock->looped = 1;

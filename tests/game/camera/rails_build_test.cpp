@@ -281,7 +281,7 @@ TEST_F(RailsTest, SockBlockKeys) {
     std::string text = "playtype=twist sock_start sock=6 playtype=pivot looped orientation ";
     for (int i = 0; i < SOCK_FIELD_COUNT; ++i) text += std::string(SockBlockKeys[i].key) + std::to_string(i) + ".5 ";
     text += "sock_end  sock_start current_speed=9 sock_end  sock_start sock=40 blend_time=9 sock_end ";
-    text += "sock_start sock=7 height_clamp blend_time=2 sock_end";
+    text += "sock_start sock=7 height_clamp blend_time=2 angle_seek=-3 sock_end";
     SockSys* rails = BuildRails({{.sock = 6}, {.sock = 7, .z = 10.0f}}, text);
     ASSERT_NE(rails, nullptr);
     Sock& sock = rails->socks[6];
@@ -295,6 +295,7 @@ TEST_F(RailsTest, SockBlockKeys) {
     Sock& other = rails->socks[7];
     EXPECT_EQ(other.flags, SOCKF_HEIGHT_CLAMP);
     EXPECT_FLOAT_EQ(other.blendTime, 2.0f);
+    EXPECT_FLOAT_EQ(other.angleSeek, 3.0f);
     EXPECT_EQ(other.currentSpeed, 0.0f);
     EXPECT_EQ(other.playType, 0);
     EXPECT_EQ(other.looped, 0);
