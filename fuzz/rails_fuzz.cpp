@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* end = s_buffer + BUFFER_BYTES;
     SockSys* rails = SockSysCreate(&cursor, end, scene);
     if (!rails) return 0;
-    SockSysReadBlocks(rails, text, textLength, SockPlayTypeKeys);
+    SockSysReadBlocks(rails, ConfigTextRange(text, textLength), SockPlayTypeKeys);
     SockSysBuildInfo(rails, &cursor, end);
     ZeAsanPoison(cursor, size_t(end - cursor));
 

@@ -337,9 +337,8 @@ float* SockFieldAddress(Sock* sock, int field) {
     }
 }
 
-void SockSysReadBlocks(SockSys* rails, const char* text, int length, const SockPlayTypeKey* playTypes) {
-    if (!rails || !rails->socks) return;
-    const ConfigRange scope = ConfigTextRange(text, length);
+void SockSysReadBlocks(SockSys* rails, ConfigRange scope, const SockPlayTypeKey* playTypes) {
+    if (!rails || !rails->socks || !scope.begin) return;
     const char* cursor = scope.begin;
     ConfigRange block;
     while (ConfigNextBlock(scope, &cursor, SOCK_BLOCK_START, SOCK_BLOCK_END, &block)) {

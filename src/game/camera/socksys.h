@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/core/VuMath.h"
+#include "game/config/config.h"
 #include "game/camera/sockpos.h"
 
 struct ZeGScn;
@@ -168,9 +169,8 @@ extern const SockBlockKey SockBlockKeys[SOCK_FIELD_COUNT];
 // The address of a sock's float field.
 float* SockFieldAddress(Sock* sock, int field);
 
-// Reads the blocks of the level text (length bytes) into the per-sock fields. Null rails or text do
-// nothing.
-void SockSysReadBlocks(SockSys* rails, const char* text, int length, const SockPlayTypeKey* playTypes);
+// Reads the blocks of the level text into the per-sock fields. Null rails or an empty text do nothing.
+void SockSysReadBlocks(SockSys* rails, ConfigRange text, const SockPlayTypeKey* playTypes);
 
 // Builds every enabled sock's angle tables and segments from *cursor, then the disjoint masks. Each
 // carve is checked first: "Buffer too small to generate SOCK information." stops the build (the socks

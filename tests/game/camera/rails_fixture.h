@@ -92,7 +92,7 @@ protected:
     SockSys* Build(ZeGScn* scene, const std::string& text = "") {
         SockSys* rails = SockSysCreate(&top, end, scene);
         if (!rails) return nullptr;
-        SockSysReadBlocks(rails, text.c_str(), static_cast<int>(text.size()), SockPlayTypeKeys);
+        SockSysReadBlocks(rails, ConfigTextRange(text.c_str(), static_cast<int>(text.size())), SockPlayTypeKeys);
         SockSysBuildInfo(rails, &top, end);
         return rails;
     }
