@@ -8,11 +8,6 @@
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 
-// pending: the deferred level events, the mode-end effect release and the kill volumes
-void GameDeferredEventsProcess() {}
-void ModeEffectsRelease() {}
-void KillVolumesCheck() {}
-
 // pending: level objects and doors, object controllers and turrets, pickups, force objects
 void UpdateDoors() {}
 void DoorTriggersUpdate() {}
@@ -31,6 +26,9 @@ void ForceObjectsDrawPass(struct WorldInfo*) {}
 void ForceObjectsDraw() {}
 void ForceEffectsDraw() {}
 void ForceObjectsLateDraw() {}
+
+// pending: the camera module's move; the camera keeps its own blends
+void CameraModuleMove(float, float) {}
 
 // pending: the pad configuration
 int PadConfigurationStep() { return 0; }
