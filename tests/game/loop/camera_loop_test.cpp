@@ -2,6 +2,7 @@
 // camera takes its last matrix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/scene_files.h"
 
 TEST(CameraInTheLoop, APausedFrameFreezesTheGameCamera) {
     TempDir dir;
@@ -45,4 +47,32 @@ TEST(CameraInTheLoop, APausedFrameFreezesTheGameCamera) {
     EXPECT_EQ(shake[2], shake[3]);
     EXPECT_NEAR(shake[3] - shake[4], step, 1e-5f);
     EXPECT_TRUE(engineTookTheMatrix);
+}
+
+// The titles level of a data folder whose titles scene has a two-point "titles_cam": the engine camera
+// looks from the spline's first point to its second.
+TEST(CameraInTheLoop, TheTitlesCameraLooksAlongItsSpline) {
+    TempDir dir;
+    FixtureScene scene;
+    scene.splines = {{"titles_cam", {1.0f, 2.0f, -8.0f, 1.0f, 0.0f, 0.0f}}};
+    dir.Write("levels/titles/titles.gsc", WriteGsc(scene).bytes);
+    PlatUserRootSet(dir.Path().c_str());
+    PlatDataRootSet(dir.Path().c_str());
+    FlowRecorder recorder;
+    ZeMtx seen{};
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step == "Frame" && frame == 60) ZeCameraGetMtx(&seen);
+    };
+    GameRunOptions options;
+    options.frames = 61;
+    RunGameHeadless(options);
+    PlatUserRootSet(nullptr);
+    PlatDataRootSet(nullptr);
+    EXPECT_NEAR(seen.m[3][0], 1.0f, 1e-4f);
+    EXPECT_NEAR(seen.m[3][1], 2.0f, 1e-4f);
+    EXPECT_NEAR(seen.m[3][2], -8.0f, 1e-4f);
+    const float length = std::sqrt(4.0f + 64.0f);
+    EXPECT_NEAR(seen.m[2][0], 0.0f, 2e-3f);
+    EXPECT_NEAR(seen.m[2][1], -2.0f / length, 2e-3f);
+    EXPECT_NEAR(seen.m[2][2], 8.0f / length, 2e-3f);
 }
