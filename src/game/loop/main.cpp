@@ -29,6 +29,7 @@
 #include "frontend/menu.h"
 #include "frontend/music.h"
 #include "game/config/chartype.h"
+#include "game/cutscene/gcutscn.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/loop/pctamo.h"
@@ -101,6 +102,8 @@ void GameHooksInstall() {
         *nearDistance = SfxNearDistance;
         *farDistance = SfxFarDistance;
     };
+    // The cut scenes wait while their music's stream opens.
+    ZeGCutGameHooks.musicStatus = [](int) { return CutSceneMusicStatus(); };
     hooks.character.lighting = CharacterLightingCallback;
     CharacterTypeHooksFill(&hooks.character);
     // The material system's frame draw ends with the glass debris.
