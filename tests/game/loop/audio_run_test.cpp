@@ -78,4 +78,40 @@ TEST(AudioRun, TheTitlesMusicPlaysSteadyAndTheGlobalSamplesAreHeld) {
     PlatDataRootSet(nullptr);
 }
 
+// A story level of the first chapter starts its quiet piece (its music word), the level's rows set at
+// its start.
+TEST(AudioRun, TheFirstStoryLevelStartsItsQuietPiece) {
+    TempDir dir;
+    AudioFilesWrite(dir.Path(), AudioConfigText({{"WipeScreen", "wipe", "global"}}, {}), AudioBankImage({}));
+    AudioStreamPairWrite(dir.Path(), MusicTrackTable[14].name, MusicTrackTable[15].name, kLeft, kRight);
+    ZeConsoleInstallPlatformHook();
+    PlatUserRootSet(dir.Path().c_str());
+    PlatDataRootSet(dir.Path().c_str());
+    char startFolder[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, startFolder);
+
+    FlowRecorder recorder;
+    bool checked = false;
+    constexpr int kStoryFrames = 120;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        if (frame < 3) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (frame != kStoryFrames - 1) return;
+        checked = true;
+        EXPECT_EQ(MusicCurrentState(), MUSIC_STEADY);
+        EXPECT_EQ(MusicCurrentPiece(), 14);
+        EXPECT_EQ(DynamicMusicLevel.dynamicRow, 0);
+        EXPECT_EQ(DynamicMusicLevel.ambienceRow, 2);
+    };
+    GameRunOptions options;
+    options.frames = kStoryFrames;
+    options.currentLevel = 2;
+    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_TRUE(checked);
+
+    SetCurrentDirectoryA(startFolder);
+    PlatUserRootSet(nullptr);
+    PlatDataRootSet(nullptr);
+}
+
 }  // namespace
