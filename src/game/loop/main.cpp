@@ -31,6 +31,7 @@
 #include "frontend/music.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
+#include "game/cutscene/gcutscn.h"
 #include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
@@ -104,6 +105,8 @@ void GameHooksInstall() {
         *nearDistance = SfxNearDistance;
         *farDistance = SfxFarDistance;
     };
+    // The cut scenes wait while their music's stream opens.
+    ZeGCutGameHooks.musicStatus = [](int) { return CutSceneMusicStatus(); };
     hooks.character.lighting = CharacterLightingCallback;
     CharacterTypeHooksFill(&hooks.character);
     // The material system's frame draw ends with the glass debris.
