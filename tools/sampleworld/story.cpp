@@ -116,12 +116,14 @@ std::string Terrain() {
     return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
 }
 
+// The level text: its keys (the start point), then its settings block (the background colours).
 std::string Settings() {
     const Story& s = STORY;
-    std::string text = "settings_start=1\n";
+    std::string text;
     text += "start_x=" + std::to_string(s.start.x) + "\n";
     text += "start_y=" + std::to_string(s.start.y) + "\n";
     text += "start_z=" + std::to_string(s.start.z) + "\n";
+    text += "settings_start=1\n";
     text += "backr_top=40\nbackg_top=90\nbackb_top=200\n";
     text += "backr_bottom=200\nbackg_bottom=220\nbackb_bottom=255\n";
     text += "settings_end\n";

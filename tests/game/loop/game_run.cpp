@@ -12,6 +12,7 @@ int RunGameHeadless(const GameRunOptions& run) {
     options.frames = run.frames;
     options.step = run.step;
     options.language = run.language;
+    options.padsFile = run.padsFile;
     ZeOptionsSet(&options);
     GameFlowReset();
     WorldsReset();

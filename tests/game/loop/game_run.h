@@ -8,5 +8,6 @@ struct GameRunOptions {
     float step = 1.0f / 60.0f;
     int language = -1;
     int currentLevel = 124;
+    const char* padsFile = nullptr;  // scripted pad and key input (null: none)
 };
 int RunGameHeadless(const GameRunOptions& options);
