@@ -10,7 +10,6 @@
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
-
 // pending: the AI's creature creation, the per-frame character steps and the party steps of the hub,
 // free play and chapter continuation
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }
