@@ -215,7 +215,7 @@ static void LevelPass() {
         ResetAreaState();
         WorldViewHidden = 0;
     }
-    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) MusicStart(CurrentLevelInfo->music[0]);
+    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) MusicLevelStart(CurrentLevelInfo->music[0]);
     SoundService();
     if (CurrentArea == -1) WorldViewHidden = 0;
     ForcedAreaChange = 0;
@@ -555,7 +555,7 @@ void GameUpdate() {
         ZeSoundUpdate();
         SfxModuleStep();
         MusicUpdate(FrameTime);
-        DynamicMusicUpdate();
+        if (!DynamicMusicUpdate()) DynamicMusicFightStep();
     }
     for (int i = 0; i < 8; ++i) {
         const GameObject* character = PlayerSlots[i];
