@@ -1,225 +1,186 @@
-// The characters' per-frame paths: the creature update of a walking character with and without its
-// collide-and-slide, one movement step, one animation choice, the placement of 64 objects, and the
-// draw of a 30-joint character besides its pose. Goals: CreatureUpdate under 2 us besides the
-// collide-and-slide (7 us with it), MoveCharacter under 0.3 us, an animation choice under 0.2 us,
-// CreaturesMatrixUpdate of 64 objects under 10 us, GameObjectsDraw of one 30-joint character besides its
-// pose under 3 us (the null device): 16 characters at 7.5 us leave the headless frame's 334 us to the AI,
-// the objects and the effects.
+// The game objects' per-frame passes over a full table, and the parse of a large ".ai2" file from memory.
+// Targets: the respawn pass over 64 objects in mixed states under 3 us, GameObjectUngroup with 64 used
+// under 0.5 us (the whole headless frame has 334 us), a 150 KB ".ai2" parsed under 1.5 ms (a level load
+// has 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
-#include "actors/animselect.h"
-#include "actors/chartypes.h"
-#include "actors/control.h"
-#include "actors/creature.h"
-#include "actors/creaturedraw.h"
-#include "actors/creatureupdate.h"
+#include "actors/ai/aifile.h"
+#include "actors/ai/aisys.h"
 #include "actors/gameobject.h"
-#include "actors/movement.h"
-#include "bench_device.h"
-#include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
-#include "engine/core/zehooks.h"
-#include "engine/render/zerndr.h"
-#include "engine/render/zetex.h"
-#include "engine/render/zetexanim.h"
-#include "engine/scene/apiobject.h"
-#include "game/terrain/terrain.h"
-#include "game/terrain/terraincollide.h"
 #include "game/world/gameflow.h"
-#include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
-#include "platform/paths.h"
-#include "support/anim_files.h"
-#include "support/capture.h"
-#include "support/scene_files.h"
-#include "support/terrain_file.h"
+#include "support/ai2_file.h"
 
 namespace {
 
-constexpr int kBufferBytes = 16 << 20;
-constexpr int kJoints = 30;
+constexpr float NEVER = 1.0e9f;
 
-// The null device, type 0's 30-joint model with an idle and a run clip, a 40 x 40 floor, and a table of
-// 64 objects.
-struct World {
-    World() {
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        ZeConsoleEchoSet(0);
-        ZeTraceFilterSet("(no trace)");
-        BenchNullDeviceStart();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeTexAnimInit();
-        ZeRndrInit(0);
-        BenchCameraAlongZ();
-        buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
-        top = buffer;
-        ZeHookIndex hooks{};
-        CharacterTypeHooksFill(&hooks.character);
-        ZeHooksInstall(hooks);
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
-        APICharacterSysReset();
-        APICharacterSysInit(&top, buffer + kBufferBytes, CHARACTER_TYPE_COUNT, 4, ANIMSLOT_COUNT, 16,
-                            CharacterTypeTable);
-        FixtureModel model = FixtureSampleModel();
-        model.joints = kJoints;
-        dir.Write("chars/type000/type000.ghg", WriteGhg(model).bytes);
-        for (int slot : {ANIMSLOT_IDLE, ANIMSLOT_RUN, ANIMSLOT_WALK, ANIMSLOT_TIPTOE}) {
-            AniClip clip;
-            clip.name = "clip";
-            clip.length = 30.0f;
-            AniNode node;
-            for (int j = 0; j < kJoints; ++j) node.sets.push_back({9, 1, {0, 0.1f, 0, 0, 0, 0, 1, 1, 1}});
-            clip.nodes.push_back(node);
-            dir.Write(std::string("chars/type000/") + AnimSlotNames[slot] + ".ani", AniFile(clip));
-        }
-        const uint8_t list[] = {0, 1, 255};
-        APICharacterLoadModels(list, 0, &top, buffer + kBufferBytes, 1);
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {{TerFloor(-20, -20, 20, 20, 0.0f)}}).Build());
-        TerrainSetCurrent(TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
-                                       TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS));
-        CharacterTypeTable[0].params->acceleration = 10.0f;
-        GameFlowReset();
-        WorldsReset();
-        CharacterPadsReset();
-        std::memset(static_cast<void*>(table), 0, sizeof table);
-        GameObjectTable = table;
-        GameObjectsUsed = 0;
+struct Table {
+    std::vector<uint8_t> memory;
+    AISysLevel level{};
+    AILevelCharacter records[4]{};
+    AITriggerArea areas[8]{};
+
+    Table() {
+        memory.assign(sizeof(GameObject) * GAME_OBJECT_COUNT + 4096, 0);
+        uint8_t* cursor = memory.data();
+        GameObjectTableSetCurrent(
+            GameObjectTableCreate(int(sizeof(GameObject)), &cursor, memory.data() + memory.size()));
+        level.levelCharacters = records;
+        level.levelCharacterCount = 4;
+        level.areas = areas;
+        level.areaCount = 8;
+        records[0].triggerKind = AITRIGGER_AREA;
+        records[0].area = &areas[0];
+        records[1].triggerKind = AITRIGGER_NOW;
+        records[1].maxRespawns = -1;
+        WorldInfo->ai = &level;
         FrameTime = 1.0f / 60.0f;
     }
-    ~World() {
-        GameObjectTable = nullptr;
-        GameObjectsUsed = 0;
-        TerrainSetCurrent(nullptr);
-        APICharacterSysReset();
-        ZE_FREE(buffer);
-        ZeMtlClearBuckets();
-        ZeRndrRelease();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-        ZeHooksReset();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+    ~Table() {
+        GameObjectTableSetCurrent(nullptr);
+        WorldInfo->ai = nullptr;
     }
-    // A running character on the floor at x, settled.
-    GameObject* Runner(float x) {
-        const ZeVec3 at = {x, 0.5f, -15.0f};
-        CreatureStartPositionSet(&at);
-        GameObject* object = AddCreature(0, 1);
-        if (!object) return nullptr;
-        object->stateFlags |= GOS_ACTIVE | GOS_PLAYER;
-        object->control.pad->stick = object->type->params->runSpeed;
-        for (int f = 0; f < 60; ++f) Frame(object);
-        return object;
+
+    // A steady mix: every state the pass branches on, each set so that it stays in that state.
+    void Mix() {
+        for (int i = 0; i < GAME_OBJECT_COUNT; ++i) {
+            GameObject* o = GameObjectAlloc();
+            o->stateFlags |= GOS_ACTIVE;
+            switch (i % 6) {
+                case 0: break;  // alive
+                case 1:         // dying slowly
+                    o->lifeState = LIFE_DYING;
+                    o->downDuration = NEVER;
+                    break;
+                case 2:  // a party character's respawn timer
+                    o->lifeState = LIFE_DYING;
+                    o->respawnTimer = NEVER;
+                    break;
+                case 3:  // a level creature waiting for the lead in its area
+                    o->stateFlags &= ~GOS_ACTIVE;
+                    o->ai.levelCharacterIndex = 0;
+                    break;
+                case 4:  // a level creature counting down its return
+                    o->stateFlags &= ~GOS_ACTIVE;
+                    o->ai.levelCharacterIndex = 1;
+                    o->ai.spawnState = AISPAWN_WAITING;
+                    o->respawnDelay = NEVER;
+                    break;
+                case 5:  // finished: released from the masks, kept in its slot
+                    o->lifeState = LIFE_DEAD;
+                    o->releasedFromMasks = 1;
+                    break;
+            }
+        }
     }
-    static void Frame(GameObject* object) {
-        object->lastPos = object->pos;
-        CharacterMoveStep(object);
-        CreatureUpdate(object);
-        if (object->pos.z > 15.0f) object->pos.z = -15.0f;  // back to the start of the floor
-        if (object->frameCounter < 255) ++object->frameCounter;
-    }
-    ReportCapture reports;  // keeps the loaders' reports off the console
-    TempDir dir;
-    uint8_t* buffer = nullptr;
-    uint8_t* top = nullptr;
-    GameObject table[GAME_OBJECT_COUNT];
 };
 
-void BM_CreatureUpdateWalking(benchmark::State& state) {
-    World world;
-    GameObject* runner = world.Runner(0.0f);
-    if (!runner) {
-        state.SkipWithError("no character");
-        return;
-    }
-    for (auto _ : state) World::Frame(runner);
+void BM_RespawnPass(benchmark::State& state) {
+    Table table;
+    table.Mix();
+    for (auto _ : state) GameObjectsRespawnUpdate();
+    state.counters["used"] = GameObjectsUsed;
 }
-BENCHMARK(BM_CreatureUpdateWalking)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RespawnPass);
 
-// The same walk through the probe-only move: the update besides its collide-and-slide.
-void BM_CreatureUpdateWalkingNoCollision(benchmark::State& state) {
-    World world;
-    GameObject* runner = world.Runner(0.0f);
-    if (!runner) {
-        state.SkipWithError("no character");
-        return;
-    }
-    runner->stateFlags |= GOS_PROBE_MOVE;
-    for (auto _ : state) World::Frame(runner);
-}
-BENCHMARK(BM_CreatureUpdateWalkingNoCollision)->Unit(benchmark::kMicrosecond);
-
-void BM_MoveCharacter(benchmark::State& state) {
-    World world;
-    GameObject* runner = world.Runner(0.0f);
-    if (!runner) {
-        state.SkipWithError("no character");
-        return;
-    }
-    int angle = 0;
+void BM_Ungroup(benchmark::State& state) {
+    Table table;
+    table.Mix();
+    GameObject* object = &GameObjectTable[10];
     for (auto _ : state) {
-        runner->control.pad->stickAngle = static_cast<int16_t>(angle += 97);
-        benchmark::DoNotOptimize(MoveCharacter(0, 0, runner));
+        GameObjectUngroup(object);
+        benchmark::DoNotOptimize(GameObjectTable[20].seenMask);
     }
 }
-BENCHMARK(BM_MoveCharacter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ungroup);
 
-void BM_AnimationChoice(benchmark::State& state) {
-    World world;
-    GameObject* runner = world.Runner(0.0f);
-    if (!runner) {
-        state.SkipWithError("no character");
-        return;
+// A 255-node path with 600 connections (a ring and two rings of chords), 8 special routes of 24 nodes,
+// 64 characters, 32 areas and 64 locators: about 150 KB.
+Ai2Description LargeLevel() {
+    constexpr int N = 255, C = 600, ROUTES = 8, T = 24;
+    Ai2Description d;
+    Ai2Path path;
+    path.name = "level";
+    path.nodes.resize(N);
+    for (int c = 0; c < C; ++c) {
+        Ai2Cnx cnx;
+        cnx.a = uint8_t(c % N);
+        cnx.b = uint8_t((c % N + 1 + (c / N) * 13) % N);
+        cnx.flags[0] = c % 5 == 0 ? 0x1 : 0;
+        path.cnxs.push_back(cnx);
+        path.nodes[cnx.a].cnxs.push_back(int16_t(c));
+        path.nodes[cnx.b].cnxs.push_back(int16_t(c));
     }
-    for (auto _ : state) {
-        CharacterAnimCommon(runner);
-        benchmark::DoNotOptimize(runner->anim.curSlot);
+    for (int i = 0; i < N; ++i) {
+        path.nodes[i].name = "node" + std::to_string(i);
+        path.nodes[i].x = float(i);
     }
-}
-BENCHMARK(BM_AnimationChoice)->Unit(benchmark::kMicrosecond);
-
-void BM_CreaturesMatrixUpdate64(benchmark::State& state) {
-    World world;
-    for (int i = 0; i < GAME_OBJECT_COUNT; ++i)
-        if (!world.Runner(-16.0f + 0.5f * i)) {
-            state.SkipWithError("no character");
-            return;
+    path.next.assign(size_t(N) * N, 0);
+    for (int r = 0; r < ROUTES; ++r) {
+        Ai2Route route;
+        route.name = "route" + std::to_string(r);
+        route.nodeToRoute.assign(N, 0xFF);
+        for (int t = 0; t < T; ++t) {
+            route.routeNodes.push_back(uint8_t(r * T + t));
+            route.nodeToRoute[r * T + t] = uint8_t(t);
         }
-    for (auto _ : state) CreaturesMatrixUpdate();
-    state.SetItemsProcessed(state.iterations() * GAME_OBJECT_COUNT);
+        route.table.assign(size_t(T) * N, 0);
+        route.exitNodes = {route.routeNodes.back()};
+        route.categories = {"Hero", "Droid"};
+        path.routes.push_back(route);
+    }
+    d.paths.push_back(path);
+    for (int i = 0; i < 32; ++i) {
+        Ai2Area area;
+        area.name = "area" + std::to_string(i);
+        d.areas.push_back(area);
+    }
+    for (int i = 0; i < 64; ++i) {
+        Ai2Locator locator;
+        locator.name = "locator" + std::to_string(i);
+        locator.cnx = uint16_t(i);
+        d.locators.push_back(locator);
+    }
+    for (int i = 0; i < 64; ++i) {
+        Ai2Character character;
+        character.name = "creature" + std::to_string(i);
+        character.script = "patrol";
+        character.cnx = uint16_t(i * 9);
+        character.area = "area" + std::to_string(i % 32);
+        character.locator = "locator" + std::to_string(i);
+        d.characters.push_back(character);
+    }
+    return d;
 }
-BENCHMARK(BM_CreaturesMatrixUpdate64)->Unit(benchmark::kMicrosecond);
 
-// One 30-joint character in view, its pose suppressed for the draw.
-void BM_GameObjectsDrawBesidesPose(benchmark::State& state) {
-    World world;
-    GameObject* runner = world.Runner(0.0f);
-    if (!runner) {
-        state.SkipWithError("no character");
-        return;
-    }
-    runner->pos = {0, 0, 10};
-    CreaturesMatrixUpdate();
+void BM_ParseLargeAi2(benchmark::State& state) {
+    ZeTraceFilterSet("(no trace)");
+    const Ai2File file = Ai2Write(LargeLevel());
+    constexpr int BUFFER = 512 * 1024;
+    std::vector<uint8_t> buffer(BUFFER + 8);
+    AISysLevel level{};
+    uint8_t* cursor = nullptr;
+    uint8_t* end = nullptr;
     for (auto _ : state) {
-        state.PauseTiming();
-        ZeRndrBeginFrame(1);
-        APICharacterSysGet()->suppress[1] = 1;
-        state.ResumeTiming();
-        GameObjectsDraw();
-        state.PauseTiming();
-        ZeMtlClearBuckets();
-        ZeRndrEndFrame();
-        NullD3DClearLog();
-        state.ResumeTiming();
+        level = AISysLevel{};
+        level.bufferStart = buffer.data();
+        level.bufferEnd = buffer.data() + BUFFER;
+        level.bufferSize = BUFFER;
+        if (!AIFileParse(&level, reinterpret_cast<const uint8_t*>(file.bytes.data()), int(file.bytes.size()),
+                         "large.ai2", &cursor, &end))
+            state.SkipWithError("the large file was refused");
     }
-    if (!runner->onScreen) state.SkipWithError("the character was not drawn");
+    state.counters["file bytes"] = double(file.bytes.size());
+    state.counters["buffer bytes"] = level.bufferUsed;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.bytes.size()));
 }
-BENCHMARK(BM_GameObjectsDrawBesidesPose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseLargeAi2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
 BENCHMARK_MAIN();
