@@ -30,6 +30,7 @@
 #include "frontend/menu.h"
 #include "frontend/music.h"
 #include "game/config/chartype.h"
+#include "game/cutscene/gcutscn.h"
 #include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
@@ -103,6 +104,8 @@ void GameHooksInstall() {
         *nearDistance = SfxNearDistance;
         *farDistance = SfxFarDistance;
     };
+    // The cut scenes wait while their music's stream opens.
+    ZeGCutGameHooks.musicStatus = [](int) { return CutSceneMusicStatus(); };
     hooks.character.lighting = CharacterLightingCallback;
     CharacterTypeHooksFill(&hooks.character);
     // The material system's frame draw ends with the glass debris.
