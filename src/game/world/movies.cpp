@@ -18,7 +18,7 @@
 
 // --- Movies ---
 
-const char* const MovieTable[MOVIE_COUNT] = {};
+const char* MovieTable[MOVIE_COUNT] = {};
 int32_t MovieStandardPal;
 int32_t MovieSkipped;
 uint8_t TitleInputBytes[2];
@@ -49,7 +49,7 @@ void MoviePlay(int movie, uint8_t** cursor, uint8_t** end) {
 int MovieSkipCheck() {
     ZePadRead(1, 1, 0);
     if (s_movieTimer.time >= kNoSkipTime) {
-        const ZePad* pads[2] = {ZePadSetup(0, 0), ZePadSetup(1, 0)};
+        const ZePad* pads[2] = {ZePadRecord(0), ZePadRecord(1)};
         for (int player = 0; player < 2 && !MovieSkipped; ++player) {
             if (!pads[player] || !(pads[player]->buttons & kSkipButtons)) continue;
             MovieSkipped = 1;
@@ -106,7 +106,11 @@ struct ImageReader {
     uint8_t Byte() { return *at++; }
 };
 
-int32_t RoundDown10(int32_t value) { return value >= 0 ? value - value % 10 : value - (10 + value % 10) % 10; }
+// Down to a multiple of 10; the multiples nearest the ends of the 32-bit range bound it.
+int32_t RoundDown10(int32_t value) {
+    const int64_t down = value - ((static_cast<int64_t>(value) % 10) + 10) % 10;
+    return static_cast<int32_t>(down < -2147483640 ? -2147483640 : down);
+}
 
 void RecordRead(ImageReader& in, int version, const ZeGScn* scene, SpecialObjectRecord* record) {
     char name[SPECIAL_LIST_NAME_SIZE + 1];
