@@ -42,18 +42,20 @@ protected:
         PlatDataRootSet(nullptr);
     }
     // Runs the program from the first level; action(frame, level) runs at each frame's start. The worker's
-    // load is slowed at its first step so that frames pass while it runs.
-    int Run(int frames, std::function<void(int frame, int level)> action) {
-        recorder.onStep = [this, action](const std::string& step, int value) {
+    // load is slowed at its first step so that frames pass while it runs. The run ends when the window is
+    // closed at the tenth frame of level `last`, however long the worker took (frames is only a bound).
+    int Run(int frames, std::function<void(int frame, int level)> action, int last = kSecond) {
+        recorder.onStep = [this, action, last](const std::string& step, int value) {
             if (std::this_thread::get_id() != mainThread) {
                 workerSteps.fetch_add(1);
-                if (step == "ConfigLevelTextLoad") std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                if (step == "ConfigLevelTextLoad") std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 return;
             }
             if (step == "LevelStart") level = value;
             if (step == "Frame") {
                 if (level == kSecond) playedWorld = WorldInfo;
                 action(value, level);
+                if (level == last && value == 10) SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
             }
         };
         GameRunOptions options;
@@ -79,7 +81,7 @@ protected:
 
 TEST_F(LevelDriver, TheNextLevelLoadsOnTheWorkerAndThePassSkipsItsLoad) {
     int requestedAt = -1, framesWhileLoading = 0;
-    EXPECT_EQ(Run(400,
+    EXPECT_EQ(Run(100000,
                   [&](int frame, int at) {
                       if (at == kFirst && frame == 40 && requestedAt < 0) {
                           NextLevel = kSecond;
@@ -101,7 +103,7 @@ TEST_F(LevelDriver, TheNextLevelLoadsOnTheWorkerAndThePassSkipsItsLoad) {
 
 TEST_F(LevelDriver, AMenuRequestDropsTheLoadAndThePassLoadsAsUsual) {
     bool requested = false, menu = false;
-    EXPECT_EQ(Run(400,
+    EXPECT_EQ(Run(100000,
                   [&](int frame, int at) {
                       if (at == kFirst && frame == 40 && !requested) {
                           NextLevel = kSecond;
@@ -113,7 +115,8 @@ TEST_F(LevelDriver, AMenuRequestDropsTheLoadAndThePassLoadsAsUsual) {
                           LevelLoadAbort = 1;
                           menu = true;
                       }
-                  }),
+                  },
+                  91),
               0);
     ASSERT_TRUE(menu);
     EXPECT_EQ(Values("LevelLoadAheadDropped"), std::vector<int>{kSecond});
@@ -123,7 +126,7 @@ TEST_F(LevelDriver, AMenuRequestDropsTheLoadAndThePassLoadsAsUsual) {
 
 TEST_F(LevelDriver, ClosingTheWindowDuringTheLoadAbortsAndWaitsForIt) {
     bool requested = false, closed = false;
-    EXPECT_EQ(Run(400,
+    EXPECT_EQ(Run(100000,
                   [&](int frame, int at) {
                       if (at == kFirst && frame == 40 && !requested) {
                           NextLevel = kSecond;
@@ -146,7 +149,7 @@ TEST_F(LevelDriver, AFullRequestPoolMeansNoLoadAhead) {
     release = 0;
     ReportCapture capture;
     bool filled = false;
-    EXPECT_EQ(Run(400,
+    EXPECT_EQ(Run(100000,
                   [&](int frame, int at) {
                       if (at == kFirst && frame == 40 && !filled) {
                           // Every request of the pool is taken by work that waits.
@@ -172,10 +175,11 @@ TEST_F(LevelDriver, AFullRequestPoolMeansNoLoadAhead) {
 // No load ahead where the level end frees the worlds: another chapter, a chapter of one world, from the
 // titles.
 TEST_F(LevelDriver, NoLoadAheadWhereTheWorldsAreNotKept) {
-    EXPECT_EQ(Run(120,
+    EXPECT_EQ(Run(100000,
                   [&](int frame, int at) {
                       if (at == kFirst && frame == 40) NextLevel = 8;  // another chapter
-                  }),
+                  },
+                  8),
               0);
     EXPECT_EQ(Values("LevelLoadAhead"), std::vector<int>{});
     EXPECT_EQ(Values("LoadLevel"), (std::vector<int>{kFirst, 8}));
