@@ -219,7 +219,7 @@ void PadShake(int, float) {}
 void CharacterPadRead(GameObject* object) {
     if (!object || !object->controlPtr || !object->controlPtr->pad) return;
     CharacterPad& pad = *object->controlPtr->pad;
-    const ZePad* source = pad.device >= 1 && pad.device <= 2 ? ZePadGet(pad.device - 1) : nullptr;
+    const ZePad* source = pad.device >= 1 && pad.device <= 2 ? ZePadRecord(pad.device - 1) : nullptr;
     if (!source) {
         CharacterPadClearUndriven(&pad);
         return;

@@ -69,7 +69,7 @@ TEST_F(Control, AJumpPressReachesTheJumpStepInItsFrame) {
     player->stateFlags |= GOS_PLAYER;
     player->control.pad->device = 1;
     Frames(player, 10);
-    ZePad* pad = ZePadGet(0);
+    ZePad* pad = ZePadSetup(0, 0);
     ASSERT_NE(pad, nullptr);
     const ZePad saved = *pad;
     pad->buttons = pad->pressed = 0x40 | 0x04;  // cross and L1
@@ -84,7 +84,7 @@ TEST_F(Control, AJumpPressReachesTheJumpStepInItsFrame) {
 TEST_F(Control, TheStickIsReadAsAnAngleAndASpeed) {
     GameObject* player = Make(0);
     player->control.pad->device = 1;
-    ZePad* pad = ZePadGet(0);
+    ZePad* pad = ZePadSetup(0, 0);
     const ZePad saved = *pad;
     const float run = player->type->params->runSpeed;
     struct Case {

@@ -25,7 +25,7 @@ TEST_F(Walk, ThePartyLeaderRunsByItsPadAndStopsWhenLetGo) {
     ASSERT_NE(leader, nullptr) << reports.All();
     ASSERT_EQ(leader->control.pad->device, 1);
 
-    ZePad* pad = ZePadGet(0);
+    ZePad* pad = ZePadSetup(0, 0);
     const ZePad saved = *pad;
     pad->analog[2] = pad->analog[3] = 128;
     auto frames = [](int n) {

@@ -448,7 +448,7 @@ void PadMapRead(ZePad* pad, int player) {
     pad->flags |= ZE_PAD_FLAG_MAPPED;
 }
 
-ZePad* ZePadGet(int player) { return player >= 0 && player <= 1 ? &s_pads[player] : nullptr; }
+const ZePad* ZePadRecord(int player) { return player == 0 || player == 1 ? &s_pads[player] : nullptr; }
 
 ZePad* ZePadSetup(int player, int /*option*/) {
     if (player < 0 || player > 1) {
