@@ -25,3 +25,5 @@ void SaveLevelObjectStates(struct WorldInfo*) {}
 void RestoreLevelObjectStates(struct WorldInfo*) {}
 // pending: the panel look-up; no panel is paired yet
 LevelObject* LevelObjectPanelFind(struct WorldInfo*, const GameObject*) { return nullptr; }
+// pending: the level objects' triggers; nothing is activated yet
+void LevelObjectActivate(LevelObject*, int) {}

@@ -9,5 +9,6 @@ struct GameRunOptions {
     int language = -1;
     int currentLevel = 124;
     const char* padsFile = nullptr;  // scripted pad and key input (null: none)
+    const char* level = nullptr;  // -level: names the first level (the option wins over currentLevel)
 };
 int RunGameHeadless(const GameRunOptions& options);
