@@ -29,7 +29,8 @@ std::string Clip(const char* name, float lift, float length) {
     clip.name = name;
     clip.length = length;
     AniNode node;
-    for (int j = 0; j < JOINTS; ++j) node.sets.push_back({9, 1, {0.0f, lift, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}});
+    for (int j = 0; j < JOINTS; ++j)
+        node.sets.push_back({9, 1, {0.0f, lift, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}});
     clip.nodes.push_back(node);
     return AniFile(clip);
 }

@@ -10,8 +10,8 @@ struct Story {
     float rampStartZ = 6.0f;  // the ramp rises along +z from the floor...
     float rampEndZ = 14.0f;
     float platformHeight = 2.5f;  // ...to a platform at this height
-    float platformEndZ = 17.0f;
-    float wallZ = 18.0f;  // a wall across the level behind the platform
+    float platformEndZ = 18.0f;   // up to the wall: nothing to fall into
+    float wallZ = 18.0f;          // a wall across the level behind the platform
     float wallHeight = 4.0f;
     float doorHalfWidth = 2.0f;
     float doorHeight = 3.0f;
@@ -25,5 +25,13 @@ struct Story {
     ZeVec3 turret01 = {12.0f, 0.0f, 12.0f};
     ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
     ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
+    // The camera rail: a straight tube along +z over the whole walk, the camera spline above and behind
+    // it, so the camera looks along +z and the stick's "up" walks toward the ramp.
+    float railStartZ = -16.0f;
+    float railStep = 4.0f;
+    int railPoints = 10;  // to z = 20
+    float railHalfWidth = 12.0f;
+    float railBottom = -1.0f, railTop = 7.0f;
+    float cameraHeight = 6.0f, cameraBack = 9.0f;
 };
 inline constexpr Story STORY{};

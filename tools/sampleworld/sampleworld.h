@@ -7,7 +7,7 @@
 #include <vector>
 
 struct SampleWorldFile {
-    std::string path;   // relative to the data root, "/" separated ("levels/chapter01/c01_a.gsc")
+    std::string path;  // relative to the data root, "/" separated ("levels/chapter01/c01_a.gsc")
     std::string bytes;
 };
 

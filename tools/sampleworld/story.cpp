@@ -34,8 +34,8 @@ FixtureObject Object(const std::vector<ShapeFace>& faces, int material) {
 // The level's fixed ground: floor, ramp, platform and wall, drawn and stood on alike.
 std::vector<ShapeFace> Ground() {
     const Story& s = STORY;
-    std::vector<ShapeFace> faces = {ShapeFloor(-s.floorHalf, -s.floorHalf, s.floorHalf, s.floorHalf, 0.0f,
-                                               0xFFFFFFFF, s.floorHalf / 2.0f)};
+    std::vector<ShapeFace> faces = {
+        ShapeFloor(-s.floorHalf, -s.floorHalf, s.floorHalf, s.floorHalf, 0.0f, 0xFFFFFFFF, s.floorHalf / 2.0f)};
     return faces;
 }
 
@@ -43,9 +43,8 @@ std::vector<ShapeFace> Ramp() {
     const Story& s = STORY;
     std::vector<ShapeFace> faces = {
         ShapeRamp(-s.rampHalfWidth, s.rampStartZ, 0.0f, s.rampHalfWidth, s.rampEndZ, s.platformHeight, 0xFFFFFFFF)};
-    for (const ShapeFace& face :
-         ShapeBox({-s.rampHalfWidth, 0.0f, s.rampEndZ}, {s.rampHalfWidth, s.platformHeight, s.platformEndZ},
-                  0xFFFFFFFF, 1.0f, false))
+    for (const ShapeFace& face : ShapeBox({-s.rampHalfWidth, 0.0f, s.rampEndZ},
+                                          {s.rampHalfWidth, s.platformHeight, s.platformEndZ}, 0xFFFFFFFF, 1.0f, false))
         faces.push_back(face);
     return faces;
 }
@@ -54,6 +53,25 @@ std::vector<ShapeFace> Wall() {
     const Story& s = STORY;
     return ShapeBox({-s.floorHalf, 0.0f, s.wallZ}, {s.floorHalf, s.wallHeight, s.wallZ + 1.0f}, 0xFFFFFFFF, 4.0f,
                     false);
+}
+
+// Camera rail 0: the tube's corners a (top left), b (top right), c (bottom right), d (bottom left)
+// and the camera spline, each a line of points along +z.
+std::vector<FixtureSpline> RailSplines() {
+    const Story& s = STORY;
+    std::vector<FixtureSpline> splines;
+    auto line = [&](const char* name, float x, float y, float back) {
+        FixtureSpline spline{name, {}};
+        for (int i = 0; i < s.railPoints; ++i)
+            spline.points.insert(spline.points.end(), {x, y, s.railStartZ + float(i) * s.railStep - back});
+        splines.push_back(spline);
+    };
+    line("sock_cam_00", 0.0f, s.cameraHeight, s.cameraBack);
+    line("sock_a_00", -s.railHalfWidth, s.railTop, 0.0f);
+    line("sock_b_00", s.railHalfWidth, s.railTop, 0.0f);
+    line("sock_c_00", s.railHalfWidth, s.railBottom, 0.0f);
+    line("sock_d_00", -s.railHalfWidth, s.railBottom, 0.0f);
+    return splines;
 }
 
 std::string Scene() {
@@ -105,6 +123,7 @@ std::string Scene() {
     place(OBJ_CRATE, s.crates[1], "crate02", true);
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
+    scene.splines = RailSplines();
     return WriteGsc(scene).bytes;
 }
 

@@ -53,23 +53,24 @@ protected:
     TempDir dir;
 };
 
-// Player 1 holds W (forward) from frame 30 to frame 270: the character runs along +z, up the ramp and
+// Player 1 holds W (forward) from frame 30 to frame 600: the character runs along +z, up the ramp and
 // stands on the platform at its height.
 TEST_F(SampleWorldRun, PlayerOneWalksUpTheRampOntoThePlatform) {
     const Story& s = STORY;
     float startZ = 0.0f, endY = 0.0f, endZ = 0.0f, endX = 0.0f;
     bool started = false;
     ReportCapture capture;
-    const int result = Run(LEVEL_C01_A, 330, "30 key 0x11 down\n270 key 0x11 up\n", [&](int frame, const GameObject* p) {
-        if (!p) return;
-        if (frame == 25) {
-            started = true;
-            startZ = p->pos.z;
-        }
-        endX = p->pos.x;
-        endY = p->pos.y;
-        endZ = p->pos.z;
-    });
+    const int result =
+        Run(LEVEL_C01_A, 640, "30 key 0x11 down\n600 key 0x11 up\n", [&](int frame, const GameObject* p) {
+            if (!p) return;
+            if (frame == 25) {
+                started = true;
+                startZ = p->pos.z;
+            }
+            endX = p->pos.x;
+            endY = p->pos.y;
+            endZ = p->pos.z;
+        });
     ASSERT_EQ(result, 0) << capture.All();
     ASSERT_TRUE(started) << "no player character by frame 25\n" << capture.All();
     EXPECT_NEAR(startZ, s.start.z, 0.5f);
