@@ -72,13 +72,13 @@ void Material(Out& out, const FixtureMaterial& m, int i) {
     out.Raw(record, 180);
 }
 
-std::string TextureBlock(const std::vector<uint32_t>& colours) {
-    std::string data;
+std::string TextureBlock(const std::vector<uint32_t>& colours, const std::vector<std::string>& whole) {
     Out out;
-    const int n = int(colours.size());
+    const int n = int(colours.size() + whole.size());
     out.I(12 + 20 * n);
     std::vector<std::string> images;
     for (uint32_t c : colours) images.push_back(FixtureDds(c));
+    images.insert(images.end(), whole.begin(), whole.end());
     int32_t total = 0;
     for (auto& image : images) total += int32_t(image.size());
     out.I(total);
@@ -237,7 +237,9 @@ void PortalArrays(Out& out, const FixturePortals& portals, bool pad, uint32_t at
 
 }  // namespace
 
-std::string FixtureDds(uint32_t colour) { return BuildDds(1, 1, 1, "A8R8G8B8", false, std::string(reinterpret_cast<const char*>(&colour), 4)); }
+std::string FixtureDds(uint32_t colour) {
+    return BuildDds(1, 1, 1, "A8R8G8B8", false, std::string(reinterpret_cast<const char*>(&colour), 4));
+}
 
 FixtureScene FixtureSampleScene() {
     FixtureScene s;
@@ -262,7 +264,8 @@ FixtureScene FixtureSampleScene() {
     faceOn.kind = 1;
     faceOn.faceOns = {{2, 2}};
     s.objects = {red, green, faceOn};
-    s.instances = {{{-2.0f, 0.0f, 0.0f}, 0, 0x5, "red_quad"}, {{2.0f, 0.0f, 0.0f}, 1, 0x5, "green_quad"},
+    s.instances = {{{-2.0f, 0.0f, 0.0f}, 0, 0x5, "red_quad"},
+                   {{2.0f, 0.0f, 0.0f}, 1, 0x5, "green_quad"},
                    {{0.0f, 5.0f, 0.0f}, 2, 0x1, "sprites"}};
     s.specials = {{0, "Door_A"}, {1, "backdoor"}};
     s.splines = {{"path_one", {0, 0, 0, 1, 0, 0, 2, 0, 0}}};
@@ -310,10 +313,10 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         for (size_t i = 0; i < scene.materials.size(); ++i) Material(out, scene.materials[i], int(i));
         payloads["MS00"] = out.s;
     }
-    if (!scene.textureColours.empty()) {
+    if (!scene.textureColours.empty() || !scene.textureImages.empty()) {
         Out out = begin("TST0");
         out.Mark("TST0.dataOffset");
-        out.s += TextureBlock(scene.textureColours);
+        out.s += TextureBlock(scene.textureColours, scene.textureImages);
         (*out.fields)["TST0.count"] = 8;
         payloads["TST0"] = out.s;
     }
@@ -624,7 +627,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     out.Pad4();
     if (!ghg && !m.textureColours.empty()) {
         at.textures = here();
-        out.s += TextureBlock(m.textureColours);
+        out.s += TextureBlock(m.textureColours, {});
     }
     // Materials, then their table ({count, offsets} in images).
     std::vector<uint32_t> materials;
@@ -701,7 +704,8 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     uint32_t rigidTable = 0;
     if (!m.rigidGeometry.vertices.empty()) {
         rigidTable = here();
-        for (int j = 0; j < m.joints; ++j) out.I(j == 0 ? int32_t(objects[0]) : 0, N("RIGIDTABLE", j, "object").c_str());
+        for (int j = 0; j < m.joints; ++j)
+            out.I(j == 0 ? int32_t(objects[0]) : 0, N("RIGIDTABLE", j, "object").c_str());
     }
     at.layers = here();
     out.I(int32_t(name["body"]), "LAYER.name");
@@ -898,7 +902,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     if (!scene.textureColours.empty()) {
         h[2] = int32_t(here());
         out.Mark("ZEP.textures");
-        out.s += TextureBlock(scene.textureColours);
+        out.s += TextureBlock(scene.textureColours, {});
     }
     std::vector<uint32_t> materials;
     for (size_t i = 0; i < scene.materials.size(); ++i) {
@@ -1014,7 +1018,8 @@ FixtureFile WriteZep(const FixtureScene& scene) {
         h[9] = int32_t(here());
         for (size_t i = 0; i < scene.specials.size(); ++i) {
             Matrix(out, nullptr);
-            out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)), N("SPEC", int(i), "instance").c_str());
+            out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)),
+                  N("SPEC", int(i), "instance").c_str());
             out.I(int32_t(nameBase + uint32_t(names.Of(scene.specials[i].name))), N("SPEC", int(i), "name").c_str());
             out.Zero(8);
         }
@@ -1100,8 +1105,8 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     out.Raw(record, 480);
     std::string head(64, '\0');
     memcpy(&head[0], h, 64);
-    const char* headerNames[] = {"HDR.record0", "HDR.names", "HDR.textures", "HDR.materials", nullptr, "HDR.vertices",
-                                 "HDR.scene", "HDR.instances", nullptr, "HDR.specials"};
+    const char* headerNames[] = {"HDR.record0",  "HDR.names", "HDR.textures",  "HDR.materials", nullptr,
+                                 "HDR.vertices", "HDR.scene", "HDR.instances", nullptr,         "HDR.specials"};
     for (int i = 0; i < 10; ++i)
         if (headerNames[i]) file.fields[headerNames[i]] = size_t(4 * i);
     file.bytes = head + out.s;

@@ -87,7 +87,8 @@ struct FixturePortals {
 struct FixtureScene {
     int version = 1;
     std::vector<FixtureMaterial> materials;
-    std::vector<uint32_t> textureColours;  // 1x1 A8R8G8B8 ".dds" textures
+    std::vector<uint32_t> textureColours;    // 1x1 A8R8G8B8 ".dds" textures
+    std::vector<std::string> textureImages;  // whole ".dds" images, numbered after the colours' textures
     std::vector<FixtureObject> objects;
     std::vector<FixtureInstance> instances;  // names written (INID) when any has one
     std::vector<FixtureSpecial> specials;
@@ -108,7 +109,7 @@ struct FixtureModel {
     int version = 0x3032455A;  // "ZE20"
     std::vector<FixtureMaterial> materials;
     int joints = 4;
-    std::vector<int> parents;  // per joint; empty: 255 then each joint's parent the one before
+    std::vector<int> parents;        // per joint; empty: 255 then each joint's parent the one before
     std::vector<int> locatorJoints;  // one 80-byte locator per entry (255 unattached)
     // Layer 0: a rigid object on joint 0 (when rigidGeometry has vertices) and a skinned object.
     FixtureGeometry rigidGeometry;

@@ -15,6 +15,9 @@ void SampleCharacters(std::vector<SampleWorldFile>* files);
 // The audio configuration, the bank of effects and the music pieces the levels play.
 void SampleAudio(std::vector<SampleWorldFile>* files);
 
+// The engine's shared images (effects, reference textures, the trails' streak).
+void SampleStuff(std::vector<SampleWorldFile>* files);
+
 // Adds a file (path "/" or "\" separated).
 void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std::string bytes);
 

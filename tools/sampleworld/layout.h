@@ -2,6 +2,8 @@
 // tests that look at them take their numbers from.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/VuMath.h"
 
 struct Story {
@@ -13,6 +15,8 @@ struct Story {
     float platformEndZ = 18.0f;   // up to the wall: nothing to fall into
     float wallZ = 18.0f;          // a wall across the level behind the platform
     float wallHeight = 4.0f;
+    uint32_t checkerLight = 0xFFC8C8C8, checkerDark = 0xFF505050;  // the floor's squares
+    uint32_t wallColour = 0xFF3050C0;
     float doorHalfWidth = 2.0f;
     float doorHeight = 3.0f;
     ZeVec3 start = {0.0f, 1.0f, -4.0f};  // the party's start, above the floor
@@ -25,6 +29,9 @@ struct Story {
     ZeVec3 turret01 = {12.0f, 0.0f, 12.0f};
     ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
     ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
+    // The level character's path: a line of nodes across the floor, the character at its first node.
+    ZeVec3 guardPath = {8.0f, 0.0f, 2.0f};
+    int guardPathNodes = 3;
     // The camera rail: a straight tube along +z over the whole walk, the camera spline above and behind
     // it, so the camera looks along +z and the stick's "up" walks toward the ramp.
     float railStartZ = -16.0f;

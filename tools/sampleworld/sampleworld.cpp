@@ -11,6 +11,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleStoryLevel(&files);
     SampleCharacters(&files);
     SampleAudio(&files);
+    SampleStuff(&files);
     return files;
 }
 

@@ -5,12 +5,28 @@
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
+#include "support/ai2_file.h"
+#include "support/images.h"
 #include "support/special_list.h"
 
 namespace {
 
-// The materials, by index: each names one of the scene's textures.
+// The materials, by index: each names one of the scene's textures (the plain colours, then the floor's
+// checker image).
 enum { MTL_FLOOR, MTL_WALL, MTL_RAMP, MTL_DOOR, MTL_COIN, MTL_CRATE, MTL_LEVER, MTL_PAD, MTL_TURRET, MTL_COUNT };
+constexpr int TEXTURE_CHECKER = MTL_COUNT;
+
+// A 16 x 16 texture of 8 x 8 squares in two greys: the floor shows its texturing and its perspective.
+std::string CheckerDds() {
+    const Story& s = STORY;
+    std::string texels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t c = ((x / 8) ^ (y / 8)) ? s.checkerDark : s.checkerLight;
+            texels.append(reinterpret_cast<const char*>(&c), 4);
+        }
+    return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
+}
 
 FixtureObject Object(const std::vector<ShapeFace>& faces, int material) {
     FixtureObject object;
@@ -76,9 +92,10 @@ std::vector<FixtureSpline> RailSplines() {
 
 std::string Scene() {
     FixtureScene scene;
+    const Story& s = STORY;
     scene.textureColours.resize(MTL_COUNT);
     scene.textureColours[MTL_FLOOR] = 0xFF808880;
-    scene.textureColours[MTL_WALL] = 0xFF3050C0;
+    scene.textureColours[MTL_WALL] = s.wallColour;
     scene.textureColours[MTL_RAMP] = 0xFFA07040;
     scene.textureColours[MTL_DOOR] = 0xFF20C020;
     scene.textureColours[MTL_COIN] = 0xFFE02020;
@@ -86,11 +103,12 @@ std::string Scene() {
     scene.textureColours[MTL_LEVER] = 0xFFC0C0C0;
     scene.textureColours[MTL_PAD] = 0xFFE0E020;
     scene.textureColours[MTL_TURRET] = 0xFF404040;
+    scene.textureImages = {CheckerDds()};
     for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
+    scene.materials[MTL_FLOOR].tid = int16_t(0x8000 | TEXTURE_CHECKER);
 
     // Objects: the fixed ground pieces first, then one object per kind of placed thing.
     enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
-    const Story& s = STORY;
     scene.objects = {
         Object(Ground(), MTL_FLOOR),
         Object(Ramp(), MTL_RAMP),
@@ -165,6 +183,28 @@ std::string SpecialObjects() {
     return SpecialListWrite(18, entries).bytes;
 }
 
+// The level's AI data: one path and one level character of the party's type on it.
+std::string AiLevel() {
+    const Story& s = STORY;
+    Ai2Description ai;
+    Ai2Path path = Ai2LinePath(s.guardPathNodes, "walk");
+    for (Ai2Node& node : path.nodes) {
+        node.x += s.guardPath.x;
+        node.y += s.guardPath.y;
+        node.z += s.guardPath.z;
+    }
+    ai.paths = {path};
+    Ai2Character guard;
+    guard.name = "guard01";
+    guard.script = "default";
+    guard.type = "type000";
+    guard.x = s.guardPath.x;
+    guard.y = s.guardPath.y;
+    guard.z = s.guardPath.z;
+    ai.characters = {guard};
+    return Ai2Write(ai).bytes;
+}
+
 }  // namespace
 
 void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
@@ -174,4 +214,5 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, base + ".rtl", SampleDaylight());
     SampleAdd(files, base + "_settings.txt", Settings());
     SampleAdd(files, base + "_specials.bin", SpecialObjects());
+    SampleAdd(files, "levels/chapter01/ai/c01_a.ai2", AiLevel());
 }
