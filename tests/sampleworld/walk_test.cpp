@@ -10,7 +10,6 @@
 #include "engine/core/zeconsole.h"
 #include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
-#include "platform/paths.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
@@ -25,19 +24,11 @@ class SampleWorldRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ZeConsoleInstallPlatformHook();
-        // The run's entry sets the data folder from its options; the user folder, read first, holds the
-        // world here.
-        ASSERT_TRUE(SampleWorldWrite(dir.Path(), SampleWorldFiles()));
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-    }
-    void TearDown() override {
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
+        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
     }
     // Runs the level with the pads script; after each frame, sample gets player 1 (or null).
     int Run(int level, int frames, const std::string& pads, const std::function<void(int, const GameObject*)>& sample) {
-        const std::string padsPath = dir.Write("pads.txt", pads);
+        const std::string padsPath = user.Write("pads.txt", pads);
         FlowRecorder recorder;
         recorder.onStep = [&](const std::string& step, int value) {
             if (step == "Frame") sample(value, PlayerSlots[0]);
@@ -47,10 +38,12 @@ protected:
         options.step = STEP;
         options.currentLevel = level;
         options.padsFile = padsPath.c_str();
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = user.Path().c_str();
         return RunGameHeadless(options);
     }
 
-    TempDir dir;
+    TempDir data, user;
 };
 
 // Player 1 holds W (forward) from frame 30 to frame 600: the character runs along +z, up the ramp and
