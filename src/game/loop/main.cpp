@@ -29,6 +29,7 @@
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/objects/levelsave.h"
@@ -131,6 +132,7 @@ void GameHooksInstall() {
 static int Startup(int count, char** list) {
     ZeFlowNote("Startup");
     if (!PcStartup(count, list)) return 0;
+    GameCameraStartup();
     bgInit();
     RtlInitDynamicLights(&SuperBufferCursor, SuperBufferEnd, 16);
     // The pad records have no device records of their own on this platform: nothing to link.
