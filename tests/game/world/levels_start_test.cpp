@@ -8,6 +8,7 @@
 #include "engine/core/zemath.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
+#include "game/camera/gamecamera.h"
 #include "engine/scene/zespecial.h"
 #include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
@@ -193,12 +194,12 @@ TEST_F(LevelsTest, FadeSpecialsFadeInWithTheCamerasDistance) {
     const Case cases[] = {{0.4f, -1.0f}, {0.5f, -1.0f}, {1.25f, 0.5f}, {2.0f, 1.0f}, {9.0f, 1.0f}};
     for (const Case& c : cases) {
         drawnAlpha = -1.0f;
-        ZeMtx camera;
+        // The distance is the game camera's.
+        ZeMtx& camera = GameCamera->matrix;
         ZeMtxIdentity(&camera);
         camera.m[3][0] = matrix->m[3][0] + c.distance;
         camera.m[3][1] = matrix->m[3][1];
         camera.m[3][2] = matrix->m[3][2];
-        ZeCameraSetMatrix(&camera.m[0][0]);
         FadeSpecialsDraw();
         EXPECT_NEAR(drawnAlpha, c.alpha, 1e-5f) << c.distance;
     }
