@@ -92,3 +92,5 @@ int DebrisTypeFind(const char*) { return -1; }
 void DebrisEmitCount(int, const ZeVec3*, int, const ZeMtx*, const ZeMtx*) {}
 void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
 void DebrisEmitterSetRotation(int, int, int) {}
+int DebrisTypeExists(int) { return 0; }
+int DebrisTypeParticlesPerSecond(int) { return 0; }

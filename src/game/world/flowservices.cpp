@@ -91,19 +91,6 @@ void LevelModuleStep() {}
 void ResetAreaState() {}
 void AreaExtraDraw() {}
 
-// pending: cut scenes; none plays, none starts
-int32_t CutSceneQueued = -1;
-int CutScenePlaying() { return 0; }
-int CutSceneOwnsView() { return 0; }
-int CutSceneAllowsSky() { return 0; }
-int CutSceneWipeFlag() { return 0; }
-int CutScenePlay(int) { return 0; }
-void CutScenesUpdate(int) {}
-void CutSceneLetterbox(struct WorldInfo*) {}
-void CutSceneItemsDraw() {}
-void CutSceneModeEnd(struct WorldInfo*) {}
-void CutSceneModuleStep() {}
-
 // Frees every live scene at shut-down (the worlds' scenes are freed by the world release).
 void SharedScenesRelease() { ZeGScnFreeAll(); }
 
