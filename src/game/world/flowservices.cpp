@@ -49,6 +49,7 @@ void DoorsDraw() {}
 void TurretsUpdate(float) {}
 void ObjectControllersUpdate() {}
 void PickupStep(GameObject*) {}
+int SpawnPickup(GameObject*) { return 0; }
 void PickupListsUpdate() {}
 void PickupListDraw(int) {}
 void PickupDropRingDraw() {}
@@ -75,6 +76,7 @@ void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }
 void CameraInputStep(int, int, int, int, int, int) {}
 const float* GameCameraMatrix() { return nullptr; }
+int GameCameraYaw() { return 0; }
 
 // pending: the level callback framework (slots 3 and 5 are called here already: they are plain rows)
 void LevelUpdateCall() {
