@@ -419,7 +419,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         out.I(int32_t(scene.specials.size()), "SPEC.count");
         out.I(0);
         for (size_t i = 0; i < scene.specials.size(); ++i) {
-            Matrix(out, nullptr);
+            Matrix(out, scene.specials[i].translate);
             out.I(scene.specials[i].instance, N("SPEC", int(i), "instance").c_str());
             out.I(names.Of(scene.specials[i].name), N("SPEC", int(i), "name").c_str());
             out.Zero(8);
@@ -1013,7 +1013,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     if (!scene.specials.empty()) {
         h[9] = int32_t(here());
         for (size_t i = 0; i < scene.specials.size(); ++i) {
-            Matrix(out, nullptr);
+            Matrix(out, scene.specials[i].translate);
             out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)), N("SPEC", int(i), "instance").c_str());
             out.I(int32_t(nameBase + uint32_t(names.Of(scene.specials[i].name))), N("SPEC", int(i), "name").c_str());
             out.Zero(8);

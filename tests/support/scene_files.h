@@ -56,6 +56,7 @@ struct FixtureInstance {
 struct FixtureSpecial {
     int instance = 0;
     std::string name;
+    float translate[3] = {0.0f, 0.0f, 0.0f};  // the special's own position
 };
 
 struct FixtureSpline {
