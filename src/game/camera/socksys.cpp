@@ -2,3 +2,5 @@
 
 // pending: the camera rails; no level has socks yet, so there is nothing to copy into
 void SockSysLevelValueSet(SockSys*, SockLevelField, float) {}
+// pending: the camera rails; no sock is built, so none is enabled
+int SockIsEnabled(const SockSys*, int) { return 0; }

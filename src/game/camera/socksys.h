@@ -17,3 +17,5 @@ enum SockLevelField {
 
 // Copies a level-wide value into that field of every one of the 32 socks (nothing for null rails).
 void SockSysLevelValueSet(SockSys* rails, SockLevelField field, float value);
+// 1 when the sock is enabled (0 for null rails: the level-object blocks' "trigger_sock=" reads it).
+int SockIsEnabled(const SockSys* rails, int sock);

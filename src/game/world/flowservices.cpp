@@ -41,18 +41,7 @@ void TrailsDraw() {}
 void ClearColourDriftUpdate() {}
 void ClearColoursRefresh() {}
 
-// pending: level objects and doors, object controllers and turrets, pickups, force objects
-void UpdateDoors() {}
-void DoorTriggersUpdate() {}
-void TubesUpdate() {}
-void DoorsDraw() {}
-void TurretsUpdate(float) {}
-void ObjectControllersUpdate() {}
-void PickupStep(GameObject*) {}
-int SpawnPickup(GameObject*) { return 0; }
-void PickupListsUpdate() {}
-void PickupListDraw(int) {}
-void PickupDropRingDraw() {}
+// pending: force objects
 void ForceObjectsUpdate() {}
 void ForceObjectsLateStep() {}
 void ForceObjectsDrawPass(struct WorldInfo*) {}
@@ -68,7 +57,8 @@ void CharacterLightingCallback(void*) {}
 void LightingStep() {}
 
 // pending: the game camera
-void* GameCamera = nullptr;
+struct GameCamera* GameCamera = nullptr;
+void GameCameraShake(struct GameCamera*, float, float, float) {}
 void GameCameraUpdate(void*, GameObject*) {}
 void CameraSnap(void*) {}
 void CameraModuleReset(int, int) {}

@@ -27,20 +27,7 @@ void ClearColourDriftUpdate();
 // Turns the clear-colour drift into ClearColours.
 void ClearColoursRefresh();
 
-// Level objects and doors, controllers and turrets, pickups, force objects
-void UpdateDoors();
-void DoorTriggersUpdate();
-void TubesUpdate();
-void DoorsDraw();
-void TurretsUpdate(float frameTime);
-void ObjectControllersUpdate();
-void PickupStep(GameObject* character);
-// The per-frame collection test of a party character against the world's pickups: 1 when it collected one.
-int SpawnPickup(GameObject* character);
-// The pickup lists of kinds 0, 1, 2, 4 and 5 and the drop ring.
-void PickupListsUpdate();
-void PickupListDraw(int kind);
-void PickupDropRingDraw();
+// Force objects
 void ForceObjectsUpdate();
 void ForceObjectsLateStep();
 void ForceObjectsDrawPass(struct WorldInfo* world);
@@ -63,7 +50,7 @@ void CameraModuleStep();
 // The pad-configuration step; its result goes to the camera-input step.
 int PadConfigurationStep();
 void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
-extern void* GameCamera;
+extern struct GameCamera* GameCamera;
 // The game camera's current matrix (16 floats), or null before there is one.
 const float* GameCameraMatrix();
 // The game camera's yaw (a 16-bit binary angle): the characters' stick directions turn with it.
