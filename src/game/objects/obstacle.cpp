@@ -36,7 +36,6 @@ constexpr float CLOSE_FACTOR = 1.1f;  // and closes once it is at or beyond 1.1 
 constexpr float NO_CANDIDATE = 100000000.0f;
 constexpr float OUT_OF_REACH = 1000000.0f;
 constexpr int LEVEL_DOOR_SET = 20;  // the level whose three doors open one at a time
-constexpr float PAIR_BOX = 0.2f;
 
 // Character-type flags the door filters test.
 constexpr uint32_t TYPE_FLAG_0x10 = 0x10;
@@ -215,24 +214,6 @@ void DoorProximity(struct WorldInfo* world, LevelObject* door, bool* doorSetOpen
 
 ObjectSoundServices ObjectSounds = {PlaySfxAt, PlaySfxByName, PlaySfxNamedVolume, PlaySfxLoop};
 
-// --- Look-ups ---
-
-LevelObject* FindLevelObject(struct WorldInfo* world, const char* name) {
-    if (!world || !name) return nullptr;
-    LevelObject* object = world->levelObjects;
-    for (int i = 0; object && i < world->levelObjectCount; ++i, object = LevelObjectNext(object))
-        if (ZeStrICmp(object->name, name) == 0) return object;
-    return nullptr;
-}
-
-int LevelObjectIndex(struct WorldInfo* world, const LevelObject* wanted) {
-    if (!world || !wanted) return -1;
-    LevelObject* object = world->levelObjects;
-    for (int i = 0; object && i < world->levelObjectCount; ++i, object = LevelObjectNext(object))
-        if (object == wanted) return i;
-    return -1;
-}
-
 DoorTrigger* FindDoorTrigger(struct WorldInfo* world, const char* name) {
     if (!world || !name) return nullptr;
     DoorTrigger* trigger = world->doorTriggers;
@@ -246,49 +227,6 @@ Tube* FindTube(struct WorldInfo* world, const char* name) {
     for (int i = 0; i < world->tubeCount; ++i)
         if (ZeStrICmp(world->tubes[i].name, name) == 0) return &world->tubes[i];
     return nullptr;
-}
-
-// --- Set-up ---
-
-void LevelObjectInit(LevelObject* object) {
-    if (!object) return;
-    object->requiredCharacter = LEVEL_OBJECT_ANY_CHARACTER;
-    object->opener = nullptr;
-    object->active = 0;
-    object->state = 0;
-    object->openCountdown = object->startWait;
-    object->closeCountdown = object->closeDelay;
-    for (int i = 0; i < object->partCount; ++i) {
-        object->parts[i].keyId = -1;
-        object->parts[i].forceObject = nullptr;
-        object->parts[i].linked = 0;
-    }
-}
-
-void LevelObjectsPair(struct WorldInfo* world) {
-    if (!world) return;
-    LevelObject* door = world->levelObjects;
-    for (int i = 0; door && i < world->levelObjectCount; ++i, door = LevelObjectNext(door)) {
-        if (door->kind != LEVEL_OBJECT_DOOR || !(door->flags & LOF_INTERFACE_LOCK) || door->partCount == 0) continue;
-        ZeVec3 anchor;
-        ZeSpecialGetPosition(&door->parts[0].special, &anchor);
-        LevelObject* nearest = nullptr;
-        float best = 1.0f;
-        LevelObject* other = world->levelObjects;
-        for (int j = 0; j < world->levelObjectCount; ++j, other = LevelObjectNext(other)) {
-            if (other == door) continue;
-            const ZeVec3& c = other->centre;
-            if (c.x < anchor.x - PAIR_BOX || c.x > anchor.x + PAIR_BOX || c.y < anchor.y - PAIR_BOX ||
-                c.y > anchor.y + PAIR_BOX || c.z < anchor.z - PAIR_BOX || c.z > anchor.z + PAIR_BOX)
-                continue;
-            const float d2 = DistanceSquared(c, anchor);
-            if (d2 < best) {
-                best = d2;
-                nearest = other;
-            }
-        }
-        if (nearest) nearest->flags |= LOF_PAIRED_PANEL;
-    }
 }
 
 // --- Opening, closing, triggering ---

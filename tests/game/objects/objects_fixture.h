@@ -23,9 +23,7 @@
 #include "support/render_fixture.h"
 #include "support/scene_files.h"
 
-// A thing of the test scene: a 2 x 2 x 0 quad instance with a special of the name at the position;
-// animated things have a clip of 10 frames whose one channel (translation x) runs from 0 at frame 1 to 1
-// at frame 5.
+// A thing of the test scene (FixtureThingScene).
 struct SceneThing {
     std::string name;
     ZeVec3 position;
@@ -94,37 +92,10 @@ protected:
     }
 
     static FixtureScene SceneOf(const std::vector<SceneThing>& things, const std::vector<FixtureSpline>& splines = {}) {
-        FixtureScene scene;
-        FixtureObject quad;
-        FixtureGeometry geometry;
-        geometry.material = -1;
-        geometry.vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
-        geometry.indices = {0, 1, 2, 3};
-        quad.geometries = {geometry};
-        quad.boxMin[2] = quad.boxMax[2] = 0.0f;
-        scene.objects = {quad};
-        for (size_t i = 0; i < things.size(); ++i) {
-            const SceneThing& thing = things[i];
-            FixtureInstance instance;
-            instance.translate[0] = thing.position.x;
-            instance.translate[1] = thing.position.y;
-            instance.translate[2] = thing.position.z;
-            instance.name = thing.name;
-            scene.instances.push_back(instance);
-            FixtureSpecial special;
-            special.instance = static_cast<int>(i);
-            special.name = thing.name;
-            special.translate[0] = thing.position.x;
-            special.translate[1] = thing.position.y;
-            special.translate[2] = thing.position.z;
-            scene.specials.push_back(special);
-            if (thing.animated) {
-                scene.clips = 1;
-                scene.instanceAnims.push_back({static_cast<int>(i), 0, 0x0, 1.0f, 0.0f});
-            }
-        }
-        scene.splines = splines;
-        return scene;
+        std::vector<FixtureThing> fixtures;
+        for (const SceneThing& thing : things)
+            fixtures.push_back({thing.name, {thing.position.x, thing.position.y, thing.position.z}, thing.animated});
+        return FixtureThingScene(fixtures, splines);
     }
 
     ZeGScn* LoadScene(const FixtureScene& scene) {
