@@ -1,55 +1,33 @@
 // Bodies of the characters code's services that are not built yet: each does the least that keeps the
 // game flow correct (nothing happens, nothing is found) and claims nothing it did not do. The party steps
 // the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
+#include "actors/charpairs.h"
 #include "actors/control.h"
 #include "actors/creature.h"
-#include "actors/creaturedraw.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
+#include "actors/hits.h"
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
-// pending: the game objects (the game-object table, respawn and update passes)
-GameObject* GameObjectTable = nullptr;
-int32_t GameObjectsUsed = 0;
-void GameObjectsCountUsed() {}
-void GameObjectsRespawnUpdate() {}
-void GameObjectsUpdate() {}
-int GameObjectKill(GameObject*, int) { return 0; }
-void GameObjectUngroup(GameObject*) {}
-GameObjectTableRecord* GameObjectTableCreate(int, uint8_t**, uint8_t*) { return nullptr; }
-void GameObjectsRelease(int) {}
 
-// pending: creatures and character models, the character steps and the party
-void CreaturesMatrixUpdate() {}
-void CreatureShadowProbesUpdate() {}
-void GameObjectsDraw() {}
-void CreatureTypeFlagsApply(GameObject*) {}
-int PlayerStatusCollect(int count) {
-    ZeFlowNote("PlayerStatusCollect", count);
-    return 0;
-}
-void PlayerLightsAttach() {}
-int LevelVehicleModelDraw(struct WorldInfo*, int, const float*, const float*) { return 0; }
+// pending: the AI's creature creation, the per-frame character steps and the party steps of the hub,
+// free play and chapter continuation
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }
-void CharacterLevelPassStep() {}
-void CharacterModeStartStep() {}
 void CharacterTypesUpdate() {}
 void ZipUpsUpdate() {}
 void ZipUpPointsDraw(struct WorldInfo*) {}
 void CharacterCutScenePadsStep() {}
-void CharacterDrawStep() {}
-void CharactersDraw() {}
-void PartyStartup() {}
-// pending: the creatures' level start (models, party, level creatures) and placement
-void CreaturesLevelStart(struct WorldInfo*) {}
-void GameObjectPlace(GameObject* object) {
-    if (object) object->lastPos = object->pos;
-}
-int CreatureControlReset(CharacterControl*) { return -1; }
-int LevelVehicleModelLoad(uint8_t**, uint8_t*, VehicleModel** record, const char*, int) {
-    if (record) *record = nullptr;
-    return 0;
+
+// pending: the character pairs; no world has a pairs record yet
+void CharPairsObjectAdd(CharPairs*, GameObject*) {}
+void CharPairsObjectRemove(CharPairs*, GameObject*) {}
+
+// pending: hit reactions, shattering and crates; a crate's creature lands at once
+void GameObjectShatter(GameObject*, int, int, int) {}
+void CrateDrop(GameObject* object, float, int) {
+    object->ai.spawnState = AISPAWN_IN_PLAY;
+    object->stateFlags |= GOS_ACTIVE;
 }
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
@@ -79,16 +57,8 @@ int DebrisKillVolumeTest2(const float*, int, float) { return -1; }
 void DebrisPcRelease() {}
 void DebrisDrawGlass() {}
 
-// pending: look-ups and the ends of a character's life (the game objects)
-int32_t GameObjectsLiveCreatures = 0;
-GameObject* GameObjectFindByType(int, int, int) { return nullptr; }
+// pending: the scripts' character look-up
 GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
-int GameObjectFallKill(GameObject*, int, int, int) { return 0; }
-void CharacterKill(int, GameObject*, int) {}
-void PlayerCharacterDown(GameObject*) {}
-void CharacterActionReset(GameObject*) {}
-void PadRumble(int, float) {}
-void PadRumbleAllPlayers(float, float) {}
 
 // pending: bolts, thrown pieces, parts and effects
 int BoltFire(GameObject*, const ZeVec3*, const ZeMtx*, float, float, int, int, int, int) { return -1; }

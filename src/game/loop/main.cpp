@@ -139,7 +139,13 @@ static int Startup(int count, char** list) {
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     CharacterTypeTableInit();
     CharacterTypesContentInit();
+    // The AI system names character types through the type table.
+    AISysGameHooks aiHooks = *AISysGameHooksGet();
+    aiHooks.characterType = CharacterIdFromName;
+    AISysGameHooksSet(&aiHooks);
     APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
+    // The characters' permanent models come from the same long-lived tables.
+    CreatureStoresSet(&s_tableCursor, s_tableEnd);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ParticleListsReset();

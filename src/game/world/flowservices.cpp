@@ -61,6 +61,7 @@ struct GameCamera* GameCamera = nullptr;
 void GameCameraShake(struct GameCamera*, float, float, float) {}
 void GameCameraUpdate(void*, GameObject*) {}
 void CameraSnap(void*) {}
+void GameCameraBlend(void*, float, float) {}
 void CameraModuleReset(int, int) {}
 void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }
