@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "actors/control.h"
 #include "actors/gameobject.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/control.h"
 #include "actors/gameobject.h"
 #include "actors/parts.h"
 #include "engine/core/zecarve.h"
