@@ -313,6 +313,7 @@ void ObstacleGeometry(LevelObject* object, const FoundPart* found) {
         LevelObjectPart& part = object->parts[i];
         part.special = found[i].special;
         part.instance = ZeSpecialGetInstance(&part.special);
+        part.anim = ZeSpecialAnimation(&part.special);
         part.options = found[i].options;
         part.keyId = -1;
         ZeVec3 minimum, maximum, position;

@@ -14,7 +14,7 @@ constexpr uint32_t INSTANCE_VISIBLE = 0x2;  // set by the instance draw when the
 ObjectController* Records(ObjectControllerPool* pool) { return reinterpret_cast<ObjectController*>(pool + 1); }
 
 bool ControllerOn(const ObjectController& controller) {
-    const ZeGScnInstAnim* anim = ZeSpecialAnimation(&controller.target);
+    const ZeGScnInstAnim* anim = controller.targetAnim;
     if (!anim) return false;
     if (controller.checkVisible) {
         const ZeGScnInst* instance = ZeSpecialGetInstance(&controller.target);
@@ -55,6 +55,7 @@ ObjectController* ObjectControllerCreate(ObjectControllerPool* pool, const char*
     memset(controller, 0, sizeof *controller);
     controller->link = link;
     controller->target = target;
+    controller->targetAnim = ZeSpecialAnimation(&target);
     ZeListAddTail(&pool->usedList, controller);
     return controller;
 }

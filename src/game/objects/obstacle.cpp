@@ -48,10 +48,7 @@ LevelDoorHandler s_doorHandler = nullptr;
 // Parts of door logic: those not excluded by their options, with an animation.
 bool InDoorLogic(const LevelObjectPart& part) { return (part.options & LOP_NO_DOOR_LOGIC) != LOP_NO_DOOR_LOGIC; }
 
-ZeGScnInstAnim* PartAnim(const LevelObjectPart& part) {
-    ZeGScnInstAnim* anim = ZeSpecialAnimation(&part.special);
-    return anim && anim->clip ? anim : nullptr;
-}
+ZeGScnInstAnim* PartAnim(const LevelObjectPart& part) { return part.anim && part.anim->clip ? part.anim : nullptr; }
 
 float ClipLength(const ZeGScnInstAnim* anim) { return anim->clip->length > 1.0f ? anim->clip->length : 1.0f; }
 
@@ -166,44 +163,62 @@ void DoorEndState(LevelObject* door) {
     }
 }
 
+// The characters a door pass considers: the present ones, gathered once per pass with their positions
+// side by side, so that each door's search reads a short array.
+struct Candidates {
+    GameObject* characters[GAME_OBJECT_COUNT];
+    ZeVec3 positions[GAME_OBJECT_COUNT];
+    int count;
+};
+
+void GatherCandidates(Candidates* out) {
+    out->count = 0;
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed && i < GAME_OBJECT_COUNT; ++i) {
+        GameObject* character = &GameObjectTable[i];
+        if (!Present(character)) continue;
+        out->characters[out->count] = character;
+        out->positions[out->count++] = character->pos;
+    }
+}
+
+// The flags that filter a door's candidates; a door without them takes the nearest character.
+constexpr uint32_t FILTER_FLAGS = LOF_KEY_DOOR | LOF_TYPE_0x10_ONLY | LOF_TYPE_0x20_ONLY | LOF_PLAYERS_ONLY |
+                                  LOF_ACTIVE_PLAYERS_ONLY | LOF_PLAYERS_1_AND_2_ONLY;
+
 // The candidate search and the hysteresis of one door (steps 6 and 7). doorSetOpened: one of level 20's
 // doors opened earlier in this pass.
-void DoorProximity(struct WorldInfo* world, LevelObject* door, bool* doorSetOpened) {
+void DoorProximity(struct WorldInfo* world, LevelObject* door, const Candidates& candidates, bool* doorSetOpened) {
     const struct GameCamera* camera = GameCamera;
     const bool cameraCounts = camera && LeadCharacter && door->partCount > 0 && !(door->flags & LOF_NO_CAMERA_TEST);
-    GameObject* candidate = nullptr;
+    int chosen = -1;
     bool found = cameraCounts;
     float best = cameraCounts ? DistanceSquared(camera->position, door->centre) : NO_CANDIDATE;
-    GameObject* required = nullptr;
-    for (int i = 0; i < GameObjectsUsed && GameObjectTable; ++i) {
-        GameObject* character = &GameObjectTable[i];
-        if (!Present(character) || !KeyFits(door, character) || !TypeFits(door, character)) continue;
-        if (door->requiredCharacter != LEVEL_OBJECT_ANY_CHARACTER) {
-            if (character->typeNumber == door->requiredCharacter) {
-                required = character;
-                break;
+    const bool filtered = (door->flags & FILTER_FLAGS) || door->requiredCharacter != LEVEL_OBJECT_ANY_CHARACTER;
+    for (int i = 0; i < candidates.count; ++i) {
+        if (filtered) {
+            GameObject* character = candidates.characters[i];
+            if (!KeyFits(door, character) || !TypeFits(door, character)) continue;
+            if (door->requiredCharacter != LEVEL_OBJECT_ANY_CHARACTER) {
+                if (character->typeNumber != door->requiredCharacter) continue;
+                door->opener = character;
+                OpenLevelObject(nullptr, door, 0, 1, 0);
+                return;
             }
-            continue;
+            if (!CarryFits(door, character)) continue;
         }
-        if (!CarryFits(door, character)) continue;
-        const float d2 = DistanceSquared(character->pos, door->centre);
+        const float d2 = DistanceSquared(candidates.positions[i], door->centre);
         if (d2 < best) {
             best = d2;
-            candidate = character;
+            chosen = i;
             found = true;
         }
-    }
-    if (required) {
-        door->opener = required;
-        OpenLevelObject(nullptr, door, 0, 1, 0);
-        return;
     }
     if (!found) return;
     if (world->levelNumber == LEVEL_DOOR_SET && InDoorSet(door) && (*doorSetOpened || (camera && camera->miniCut)))
         best = OUT_OF_REACH;
     const float r = door->range > 0.0f ? door->range : door->radius;
     if (best < OPEN_FACTOR * OPEN_FACTOR * r * r) {
-        door->opener = candidate;
+        door->opener = chosen >= 0 ? candidates.characters[chosen] : nullptr;
         OpenLevelObject(nullptr, door, 0, 1, 0);
         if (InDoorSet(door)) *doorSetOpened = true;
     } else if (best >= CLOSE_FACTOR * CLOSE_FACTOR * r * r) {
@@ -361,6 +376,8 @@ void LevelDoorHandlerSet(LevelDoorHandler handler) { s_doorHandler = handler; }
 void UpdateDoors(struct WorldInfo* world) {
     if (!world) return;
     bool doorSetOpened = false;
+    Candidates candidates;
+    GatherCandidates(&candidates);
     LevelObject* door = world->levelObjects;
     for (int i = 0; door && i < world->levelObjectCount; ++i, door = LevelObjectNext(door)) {
         if (door->kind != LEVEL_OBJECT_DOOR || (door->flags & LOF_DISABLED)) continue;
@@ -383,7 +400,7 @@ void UpdateDoors(struct WorldInfo* world) {
         } else if (door->flags & LOF_ALL_PLAYERS) {
             (s_doorHandler ? s_doorHandler : AllPlayersRule)(world, door);
         } else {
-            DoorProximity(world, door, &doorSetOpened);
+            DoorProximity(world, door, candidates, &doorSetOpened);
         }
         DoorEndState(door);
     }

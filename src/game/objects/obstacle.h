@@ -20,6 +20,7 @@ struct GameObject;
 struct ForceObject;
 struct ZeGScn;
 struct ZeGScnInst;
+struct ZeGScnInstAnim;
 struct ZeSpline;
 struct DoorTrigger;
 struct Tube;
@@ -105,6 +106,7 @@ enum { SOUND_NONE = -1, SOUND_SILENT = -2 };
 struct LevelObjectPart {
     ZeSpecial special;
     ZeGScnInst* instance;
+    ZeGScnInstAnim* anim;  // its instance's animation, null none (looked up once)
     ZeVec3 centre;
     float halfWidth;  // in x and z
     float halfHeight;
@@ -299,6 +301,7 @@ enum { OBJECT_CONTROLLER_OBJECTS = 16, OBJECT_CONTROLLER_RANGES = 8 };
 struct ObjectController {
     ZeListLink link;  // the pool's free or used list
     ZeSpecial target;
+    ZeGScnInstAnim* targetAnim;  // the target's animation, null none
     ZeSpecial objects[OBJECT_CONTROLLER_OBJECTS];
     int32_t objectCount;
     uint16_t onMask;   // bit i: objects[i] is shown while on
