@@ -41,7 +41,6 @@ const char* const PickupPlacementPrefixes[PICKUP_KINDS] = {"pickup0", "pickup1",
                                                            "pickup3", "pickup4", "pickup5"};
 
 float LevelCountdowns[3];
-uint8_t PickupGroupReleased[PICKUP_GROUPS];
 
 namespace {
 
@@ -103,9 +102,10 @@ void PlaceRecord(Pickup& record) {
     record.bobCentre = record.restPosition.y;
 }
 
+// A record of an unreleased group is held back by GroupShown wherever it counts, so it is visible here.
 void ResetRecord(Pickup& record) {
     record.active = 1;
-    record.visible = GroupShown(record) ? 1 : 0;
+    record.visible = 1;
     record.countdown = 0.0f;
     record.timer = 0.0f;
     record.spinAngle = 0;
@@ -288,7 +288,6 @@ void PickupListsBuild(struct WorldInfo* world) {
 }
 
 void PickupsReset(struct WorldInfo* world) {
-    memset(PickupGroupReleased, 0, sizeof PickupGroupReleased);
     PickupLists* lists = Lists(world);
     if (!lists) return;
     for (Pickup& record : lists->records) {

@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+// The loader and level start, the level callbacks, the game-wide services and the lights are modules
+// of their own; the loops reach them through this header too.
+#include "game/world/gameservices.h"
+#include "game/world/levels.h"
+#include "game/world/rtlif.h"
+
 struct GameObject;
 struct WorldInfo;
 struct LevelInfo;
@@ -35,13 +41,6 @@ void ForceObjectsDraw();
 void ForceEffectsDraw();
 void ForceObjectsLateDraw();
 
-// Lights and fade nodes
-void UpdateFadeNodes(void* pool);
-void FadeNodesDraw(void* pool);
-extern void* GameFadeNodePool;
-void CharacterLightingCallback(void* context);
-void LightingStep();
-
 // Game camera
 void GameCameraUpdate(void* camera, GameObject* followed);
 void CameraSnap(void* camera);
@@ -59,9 +58,6 @@ const float* GameCameraMatrix();
 int GameCameraYaw();
 
 // Level callbacks
-void LevelUpdateCall();
-void LevelRenderCall();
-void FadeSpecialsDraw();
 void LevelLeftStep(int area, int value);
 void LevelAfterStep(struct WorldInfo* world);
 void LevelModuleStep();
@@ -69,11 +65,11 @@ void ResetAreaState();
 void AreaExtraDraw();
 
 // Cut scenes
-int CutScenePlaying();       // 1 while a cut scene plays
-int CutSceneOwnsView();      // 1 while a cut scene owns the view
+int CutScenePlaying();   // 1 while a cut scene plays
+int CutSceneOwnsView();  // 1 while a cut scene owns the view
 int CutSceneAllowsSky();
 int CutSceneWipeFlag();
-int CutScenePlay(int id);    // 1 when it starts
+int CutScenePlay(int id);       // 1 when it starts
 extern int32_t CutSceneQueued;  // started at the next mode start, -1 none
 void CutScenesUpdate(int paused);
 void CutSceneLetterbox(struct WorldInfo* world);

@@ -18,6 +18,7 @@
 #include "game/objects/objectsounds.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
+#include "game/world/levels.h"
 #include "game/world/worldinfo.h"
 #include "support/level_text.h"
 #include "support/render_fixture.h"
@@ -42,6 +43,7 @@ protected:
         WorldsReset();
         ASSERT_EQ(LevelTableAreasFill(), 1);
         LevelSaveTableReset();
+        LevelStateClear();
         ObstacleModuleReset();
         ZeGScnModuleReset(0);
         savedSounds_ = ObjectSounds;
