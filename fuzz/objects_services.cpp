@@ -1,9 +1,11 @@
 // The game services the level objects and pickups call, stood in for the fuzz build (which has no game
-// tier): no characters or parts, sounds and draws that do nothing, the game's random numbers.
+// tier): no characters or parts, sounds and draws that do nothing, the game's random numbers and the
+// shared level state (the released pickup groups).
 #include <cstdint>
 
 #include "engine/core/VuMath.h"
 #include "frontend/options.h"
+#include "game/world/levels.h"
 
 struct GameObject;
 struct GameCamera;
@@ -23,6 +25,7 @@ int PartCountOfType(int) { return 0; }
 int32_t VehicleLevel = 0;
 int GameSpecialSlotDraw(int, const ZeMtx*) { return 0; }
 OptionsRecord OptionsSaved;
+LevelState LevelShared;
 
 namespace {
 uint32_t s_rand = 12345;
