@@ -9,3 +9,5 @@ void SaveForceObjectStates(struct WorldInfo*) {}
 void ForceArenaInit(struct WorldInfo*) {}
 void ForceObjectsReset(struct WorldInfo*) {}
 void CharacterActionCancel(GameObject*, int) {}
+void ForceObjectsLateRestart(struct WorldInfo*) {}
+void ForceObjectFinish(ForceObject*, int, int) {}

@@ -8,11 +8,6 @@
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 
-// pending: the deferred level events, the mode-end effect release and the kill volumes
-void GameDeferredEventsProcess() {}
-void ModeEffectsRelease() {}
-void KillVolumesCheck() {}
-
 // pending: force objects
 void ForceObjectsUpdate() {}
 void ForceObjectsLateStep() {}
@@ -29,6 +24,7 @@ void CameraSnap(void*) {}
 void GameCameraBlend(void*, float, float) {}
 void CameraModuleReset(int, int) {}
 void CameraModuleStep() {}
+void CameraModuleMove(float, float) {}
 int PadConfigurationStep() { return 0; }
 void CameraInputStep(int, int, int, int, int, int) {}
 const float* GameCameraMatrix() { return nullptr; }
