@@ -11,6 +11,7 @@
 
 #include "actors/gameobject.h"
 #include "engine/scene/zegscn.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/config.h"
 #include "game/config/configobjects.h"
 #include "game/objects/levelextras.h"
@@ -56,11 +57,17 @@ protected:
         WorldSetLevel(&WorldA, LEVEL);
         WorldInfo = &WorldA;
         FrameTime = DT;
+        // The game camera stands far away, so only the characters a test places are near its doors.
+        if (GameCamera) {
+            savedCamera_ = GameCamera->position;
+            GameCamera->position = {1000.0f, 1000.0f, 1000.0f};
+        }
         characters_.assign(CHARACTERS, GameObject{});
         GameObjectTable = characters_.data();
         GameObjectsUsed = 0;
     }
     void TearDown() override {
+        if (GameCamera) GameCamera->position = savedCamera_;
         ZeGScnFreeAll();
         ObjectSounds = savedSounds_;
         ConfigSounds = savedConfig_;
@@ -171,6 +178,7 @@ protected:
     }
 
     std::vector<GameObject> characters_;
+    ZeVec3 savedCamera_{};
     std::string text_;
     ObjectSoundServices savedSounds_{};
     ConfigSoundServices savedConfig_{};

@@ -1,6 +1,7 @@
 // Level objects and doors at run time: the door update's hysteresis and candidate filters, closing and
 // its sounds, door triggers, tubes, chains, panel pairing, the other piece's names, and the saved states.
 #include "engine/core/zecarve.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/objects/force.h"
 #include "objects_fixture.h"
@@ -132,6 +133,25 @@ TEST_F(DoorTest, CandidateFilters) {
         if (c.opens) {
             EXPECT_EQ(door->opener, character);
         }
+    }
+}
+
+// The game camera starts the search as a candidate of its own while it follows a character, unless the
+// door keeps it out.
+TEST_F(DoorTest, TheCameraCountsUnlessTheDoorKeepsItOut) {
+    ASSERT_NE(GameCamera, nullptr);
+    AddCharacter({0, 0, 100});
+    for (bool excluded : {false, true}) {
+        SCOPED_TRACE(excluded);
+        WorldA.levelObjects = nullptr;
+        WorldA.levelObjectCount = 0;
+        LevelObject* door = Door(excluded ? "no_camera_trigger" : "");
+        LevelObjectsReset(&WorldA);
+        GameCamera->position = {0, 0, 1};
+        Frames(2);
+        EXPECT_EQ(IsOpen(door), !excluded);
+        EXPECT_EQ(door->opener, nullptr);
+        GameCamera->position = {1000, 1000, 1000};
     }
 }
 
