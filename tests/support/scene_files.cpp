@@ -282,9 +282,10 @@ FixtureScene FixtureSampleScene() {
 
 FixtureScene FixtureThingScene(const std::vector<FixtureThing>& things, const std::vector<FixtureSpline>& splines) {
     FixtureScene scene;
+    scene.materials = {{-1, 0, 0, 0}};
     FixtureObject quad;
     FixtureGeometry geometry;
-    geometry.material = -1;
+    geometry.material = 0;
     geometry.vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
     geometry.indices = {0, 1, 2, 3};
     quad.geometries = {geometry};

@@ -129,7 +129,7 @@ struct FixtureFile {
 FixtureScene FixtureSampleScene();
 
 // A scene of named things, as the level-object tests and fuzz targets use: each a 2 x 2 x 0 quad instance
-// (no material) with a special of its name at its position; an animated thing's instance has the one
+// (one untextured material) with a special of its name at its position; an animated thing's instance has the one
 // clip (10 frames; its channel, translation x, runs from 0 at frame 1 to 1 at frame 5), stopped.
 struct FixtureThing {
     std::string name;
