@@ -7,6 +7,7 @@
 #include "actors/gameobject.h"
 #include "actors/movement.h"
 #include "game/camera/socksys.h"
+#include "game/objects/pickups.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"

@@ -280,6 +280,35 @@ FixtureScene FixtureSampleScene() {
     return s;
 }
 
+FixtureScene FixtureThingScene(const std::vector<FixtureThing>& things, const std::vector<FixtureSpline>& splines) {
+    FixtureScene scene;
+    scene.materials = {{-1, 0, 0, 0}};
+    FixtureObject quad;
+    FixtureGeometry geometry;
+    geometry.material = 0;
+    geometry.vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+    geometry.indices = {0, 1, 2, 3};
+    quad.geometries = {geometry};
+    quad.boxMin[2] = quad.boxMax[2] = 0.0f;
+    scene.objects = {quad};
+    for (size_t i = 0; i < things.size(); ++i) {
+        const FixtureThing& thing = things[i];
+        FixtureInstance instance;
+        FixtureSpecial special;
+        for (int axis = 0; axis < 3; ++axis) instance.translate[axis] = special.translate[axis] = thing.position[axis];
+        instance.name = special.name = thing.name;
+        special.instance = int(i);
+        scene.instances.push_back(instance);
+        scene.specials.push_back(special);
+        if (thing.animated) {
+            scene.clips = 1;
+            scene.instanceAnims.push_back({int(i), 0, 0x0, 1.0f, 0.0f});
+        }
+    }
+    scene.splines = splines;
+    return scene;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // ".gsc"
 
@@ -422,7 +451,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         out.I(int32_t(scene.specials.size()), "SPEC.count");
         out.I(0);
         for (size_t i = 0; i < scene.specials.size(); ++i) {
-            Matrix(out, nullptr);
+            Matrix(out, scene.specials[i].translate);
             out.I(scene.specials[i].instance, N("SPEC", int(i), "instance").c_str());
             out.I(names.Of(scene.specials[i].name), N("SPEC", int(i), "name").c_str());
             out.Zero(8);
@@ -1017,7 +1046,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     if (!scene.specials.empty()) {
         h[9] = int32_t(here());
         for (size_t i = 0; i < scene.specials.size(); ++i) {
-            Matrix(out, nullptr);
+            Matrix(out, scene.specials[i].translate);
             out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)),
                   N("SPEC", int(i), "instance").c_str());
             out.I(int32_t(nameBase + uint32_t(names.Of(scene.specials[i].name))), N("SPEC", int(i), "name").c_str());

@@ -56,6 +56,7 @@ struct FixtureInstance {
 struct FixtureSpecial {
     int instance = 0;
     std::string name;
+    float translate[3] = {0.0f, 0.0f, 0.0f};  // the special's own position
 };
 
 struct FixtureSpline {
@@ -127,6 +128,16 @@ struct FixtureFile {
 };
 
 FixtureScene FixtureSampleScene();
+
+// A scene of named things, as the level-object tests and fuzz targets use: each a 2 x 2 x 0 quad instance
+// (one untextured material) with a special of its name at its position; an animated thing's instance has the one
+// clip (10 frames; its channel, translation x, runs from 0 at frame 1 to 1 at frame 5), stopped.
+struct FixtureThing {
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    bool animated = false;
+};
+FixtureScene FixtureThingScene(const std::vector<FixtureThing>& things, const std::vector<FixtureSpline>& splines = {});
 FixtureModel FixtureSampleModel();
 
 FixtureFile WriteGsc(const FixtureScene& scene);
