@@ -2,6 +2,7 @@
 // own records as the frames go by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -9,7 +10,9 @@
 #include "actors/gameobject.h"
 #include "engine/core/zeconsole.h"
 #include "game/loop/game_run.h"
+#include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
@@ -26,13 +29,12 @@ protected:
         ZeConsoleInstallPlatformHook();
         ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
     }
-    // Runs the level with the pads script; after each frame, sample gets player 1 (or null).
-    int Run(int level, int frames, const std::string& pads, const std::function<void(int, const GameObject*)>& sample) {
+    // Runs the level with the pads script; onStep sees every flow note (a "Frame" note after each frame).
+    int Run(int level, int frames, const std::string& pads,
+            const std::function<void(const std::string&, int)>& onStep) {
         const std::string padsPath = user.Write("pads.txt", pads);
         FlowRecorder recorder;
-        recorder.onStep = [&](const std::string& step, int value) {
-            if (step == "Frame") sample(value, PlayerSlots[0]);
-        };
+        recorder.onStep = onStep;
         GameRunOptions options;
         options.frames = frames;
         options.step = STEP;
@@ -46,31 +48,52 @@ protected:
     TempDir data, user;
 };
 
-// Player 1 holds W (forward) from frame 30 to frame 600: the character runs along +z, up the ramp and
-// stands on the platform at its height.
-TEST_F(SampleWorldRun, PlayerOneWalksUpTheRampOntoThePlatform) {
+// Player 1 holds W (forward) from frame 30 to frame 600. The door over the start opens as the level
+// starts and stays open; the character runs along +z through it, collects the coin on the way, climbs
+// the ramp at the ramp's height and stands on the platform, stopped by the wall.
+TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
     const Story& s = STORY;
-    float startZ = 0.0f, endY = 0.0f, endZ = 0.0f, endX = 0.0f;
-    bool started = false;
+    ZeVec3 startPos{}, endPos{};
+    bool started = false, doorOpenEarly = false;
+    int rampSamples = 0, coinsCollected = 0;
+    float worstRampError = 0.0f;
+    uint32_t collected = 0;
     ReportCapture capture;
     const int result =
-        Run(LEVEL_C01_A, 640, "30 key 0x11 down\n600 key 0x11 up\n", [&](int frame, const GameObject* p) {
+        Run(LEVEL_C01_A, 640, "30 key 0x11 down\n600 key 0x11 up\n", [&](const std::string& step, int value) {
+            if (step == "PickupCollected") ++coinsCollected;
+            if (step != "Frame") return;
+            const GameObject* p = PlayerSlots[0];
             if (!p) return;
-            if (frame == 25) {
+            if (value == 25) {
                 started = true;
-                startZ = p->pos.z;
+                startPos = p->pos;
             }
-            endX = p->pos.x;
-            endY = p->pos.y;
-            endZ = p->pos.z;
+            if (value == 60) {
+                const LevelObject* door = FindLevelObject(WorldInfo, "door01");
+                doorOpenEarly = door && (door->flags & LOF_FINISHED);
+            }
+            // On the ramp (away from its ends, where the feet meet the floor or the platform's edge).
+            if (p->pos.z > s.rampStartZ + 1.0f && p->pos.z < s.rampEndZ - 1.0f) {
+                const float expected = (p->pos.z - s.rampStartZ) / (s.rampEndZ - s.rampStartZ) * s.platformHeight;
+                worstRampError = std::max(worstRampError, std::fabs(p->pos.y - expected));
+                ++rampSamples;
+            }
+            endPos = p->pos;
+            collected = p->control.collected;
         });
     ASSERT_EQ(result, 0) << capture.All();
     ASSERT_TRUE(started) << "no player character by frame 25\n" << capture.All();
-    EXPECT_NEAR(startZ, s.start.z, 0.5f);
-    EXPECT_GT(endZ, s.rampEndZ) << "the character did not get past the ramp";
-    EXPECT_LT(endZ, s.wallZ) << "the character went through the wall";
-    EXPECT_NEAR(endY, s.platformHeight, 0.1f) << "the character is not standing on the platform";
-    EXPECT_NEAR(endX, s.start.x, 0.5f);
+    EXPECT_NEAR(startPos.z, s.start.z, 0.5f);
+    EXPECT_TRUE(doorOpenEarly) << "the door over the start did not open";
+    EXPECT_GE(coinsCollected, 1);
+    EXPECT_GT(collected, 0u) << "the coin counter did not go up";
+    EXPECT_GT(rampSamples, 30);
+    EXPECT_LT(worstRampError, 0.3f) << "the character left the ramp's surface";
+    EXPECT_GT(endPos.z, s.rampEndZ) << "the character did not get past the ramp";
+    EXPECT_LT(endPos.z, s.wallZ) << "the character went through the wall";
+    EXPECT_NEAR(endPos.y, s.platformHeight, 0.1f) << "the character is not standing on the platform";
+    EXPECT_NEAR(endPos.x, s.start.x, 0.5f);
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
 }
 

@@ -9,11 +9,14 @@
 
 namespace {
 
-// Effects the level flow plays by name outside the game-sound table.
-const char* const FLOW_SOUNDS[] = {"WipeScreen"};
+// Effects the level flow and the level objects play by name outside the game-sound table, and the ones
+// the story level's text names (its doors and its crate).
+const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG", "CoinDropS", "TamoSingle", "ZD-Loop",
+                                    "DoorClose",  "DPanelDis", "DoorOpen",  "CratePush",  "CrateDone"};
 
 // Effects loaded for every level: walking, coins and doors.
-const char* const GLOBAL_SOUNDS[] = {"Jump", "FS_JLandS", "FS_JLandM"};
+const char* const GLOBAL_SOUNDS[] = {"Jump",      "FS_JLandS",  "FS_JLandM", "CoinDropG",
+                                     "CoinDropS", "TamoSingle", "DoorOpen",  "DoorClose"};
 
 // The pieces played: titles, the first chapter's quiet piece and its action piece.
 const int MUSIC_PIECES[] = {0, 14, 16};
@@ -31,7 +34,7 @@ void SampleAudio(std::vector<SampleWorldFile>* files) {
         samples.push_back({name, FileOf(name), global.count(name) ? "global" : ""});
     };
     for (const char* name : GameSoundNames) add(name);
-    for (const char* name : FLOW_SOUNDS) add(name);
+    for (const char* name : NAMED_SOUNDS) add(name);
     std::vector<AudioCfgGroup> groups = {{"Landing", {"FS_JLandS", "FS_JLandM"}}};
     SampleAdd(files, "Audio/Audio.cfg", AudioConfigText(samples, groups).text);
     SampleAdd(files, "Audio/_SoundFX/sfx.dat", AudioBankImage(samples).bytes);

@@ -20,7 +20,8 @@ struct Story {
     float doorHalfWidth = 2.0f;
     float doorHeight = 3.0f;
     ZeVec3 start = {0.0f, 1.0f, -4.0f};  // the party's start, above the floor
-    ZeVec3 door01 = {0.0f, 0.0f, -12.0f};
+    ZeVec3 door01 = {0.0f, 0.0f, 2.0f};  // across the walk, near enough the start to open at once
+    float door01Range = 7.0f;
     ZeVec3 door02 = {-10.0f, 0.0f, 4.0f};
     ZeVec3 pad01 = {-6.0f, 0.0f, 0.0f};
     ZeVec3 coinA = {0.0f, 0.5f, 1.0f};
@@ -29,6 +30,11 @@ struct Story {
     ZeVec3 turret01 = {12.0f, 0.0f, 12.0f};
     ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
     ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
+    float padRange = 1.5f;
+    // The exit: a spline of four points through the wall's far left end, leading to "c01_b".
+    ZeVec3 exitAt = {-16.0f, 0.0f, 16.0f};
+    ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here
+    ZeVec3 zipAt = {-14.0f, 0.0f, -12.0f};  // and a zip-up's
     // The level character's path: a line of nodes across the floor, the character at its first node.
     ZeVec3 guardPath = {8.0f, 0.0f, 2.0f};
     int guardPathNodes = 3;

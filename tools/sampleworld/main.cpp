@@ -1,4 +1,4 @@
-// sampleworld OUTDIR: writes the sample world into OUTDIR.
+// sampleworld OUTDIR: writes the sample world into OUTDIR, and beside it the pads script of a short walk.
 #include <cstdio>
 
 #include "sampleworld/sampleworld.h"
@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<SampleWorldFile> files = SampleWorldFiles();
     if (!SampleWorldWrite(argv[1], files)) return 1;
+    if (!SampleWorldWrite(argv[1], {{"walk.pads", SampleWorldWalkPads}})) return 1;
     std::printf("sampleworld: %zu files written into %s\n", files.size(), argv[1]);
     return 0;
 }

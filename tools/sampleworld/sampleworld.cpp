@@ -5,6 +5,11 @@
 #include "sampleworld/content.h"
 #include "support/level_folder.h"
 
+const char* const SampleWorldWalkPads =
+    "# Player 1 walks forward (W) for four seconds, then stands.\n"
+    "30 key 0x11 down\n"
+    "270 key 0x11 up\n";
+
 std::vector<SampleWorldFile> SampleWorldFiles() {
     std::vector<SampleWorldFile> files;
     SampleTitles(&files);

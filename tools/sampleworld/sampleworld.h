@@ -14,6 +14,10 @@ struct SampleWorldFile {
 // Every file of the sample world.
 std::vector<SampleWorldFile> SampleWorldFiles();
 
+// The pads script (-pads) of a short walk: player 1 holds W (forward) from frame 30 to frame 270. The
+// program writes it beside the world as "walk.pads"; it is no file of the game's.
+extern const char* const SampleWorldWalkPads;
+
 // Writes the files under root, making folders. False, with a message on standard error, when a file
 // cannot be written.
 bool SampleWorldWrite(const std::string& root, const std::vector<SampleWorldFile>& files);

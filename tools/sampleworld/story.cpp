@@ -7,6 +7,7 @@
 #include "sampleworld/shapes.h"
 #include "support/ai2_file.h"
 #include "support/images.h"
+#include "support/level_text.h"
 #include "support/special_list.h"
 
 namespace {
@@ -125,7 +126,14 @@ std::string Scene() {
     };
     auto place = [&](int object, ZeVec3 at, const char* name, bool special) {
         scene.instances.push_back({{at.x, at.y, at.z}, object, 0x5, name});
-        if (special) scene.specials.push_back({int(scene.instances.size()) - 1, name});
+        if (!special) return;
+        FixtureSpecial mark;
+        mark.instance = int(scene.instances.size()) - 1;
+        mark.name = name;
+        mark.translate[0] = at.x;
+        mark.translate[1] = at.y;
+        mark.translate[2] = at.z;
+        scene.specials.push_back(mark);
     };
     place(OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "floor", false);
     place(OBJ_RAMP, {0.0f, 0.0f, 0.0f}, "ramp", false);
@@ -141,7 +149,22 @@ std::string Scene() {
     place(OBJ_CRATE, s.crates[1], "crate02", true);
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
+    // The doors lift by the scene's one clip.
+    scene.clips = 1;
+    for (size_t i = 0; i < scene.instances.size(); ++i)
+        if (scene.instances[i].name == "door01" || scene.instances[i].name == "door02")
+            scene.instanceAnims.push_back({int(i), 0, 0x0, 1.0f, 0.0f});
     scene.splines = RailSplines();
+    auto line = [&](const char* name, ZeVec3 from, ZeVec3 step, int points) {
+        FixtureSpline spline{name, {}};
+        for (int i = 0; i < points; ++i)
+            spline.points.insert(spline.points.end(),
+                                 {from.x + step.x * float(i), from.y + step.y * float(i), from.z + step.z * float(i)});
+        scene.splines.push_back(spline);
+    };
+    line("exit01", s.exitAt, {0.0f, 0.0f, 0.5f}, 4);
+    line("tube_a", s.tubeAt, {0.0f, 2.0f, 1.0f}, 3);
+    line("zip_a", s.zipAt, {0.0f, 2.0f, 1.0f}, 3);
     return WriteGsc(scene).bytes;
 }
 
@@ -153,18 +176,84 @@ std::string Terrain() {
     return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
 }
 
-// The level text: its keys (the start point), then its settings block (the background colours).
+std::string Number(float value) { return std::to_string(value); }
+
+// The level text: its keys (the start point), its settings block (the background colours), then its
+// object blocks: a door that opens as the level starts and stays open, a locked door opened by standing
+// on the pad, the turret, the exit to the next level, a tube, a zip-up, the ripple texture, the crate's
+// sounds and the camera rail's values.
 std::string Settings() {
     const Story& s = STORY;
-    std::string text;
-    text += "start_x=" + std::to_string(s.start.x) + "\n";
-    text += "start_y=" + std::to_string(s.start.y) + "\n";
-    text += "start_z=" + std::to_string(s.start.z) + "\n";
-    text += "settings_start=1\n";
-    text += "backr_top=40\nbackg_top=90\nbackb_top=200\n";
-    text += "backr_bottom=200\nbackg_bottom=220\nbackb_bottom=255\n";
-    text += "settings_end\n";
-    return text;
+    LevelTextDesc text;
+    text.head = "start_x=" + Number(s.start.x) + "\nstart_y=" + Number(s.start.y) + "\nstart_z=" + Number(s.start.z) +
+                "\nsettings_start=1\n"
+                "backr_top=40\nbackg_top=90\nbackb_top=200\n"
+                "backr_bottom=200\nbackg_bottom=220\nbackb_bottom=255\n"
+                "settings_end\n";
+    text.blocks = {
+        {"obstacle",
+         {{"obj=", Quoted("door01")},
+          {"type=door", ""},
+          {"name=", Quoted("door01")},
+          {"range=", Number(s.door01Range)},
+          {"sfx_open=", Quoted("DoorOpen")},
+          {"stay_open", ""}}},
+        {"obstacle",
+         {{"obj=", Quoted("door02")},
+          {"type=door", ""},
+          {"name=", Quoted("door02")},
+          {"sfx_open=", Quoted("DoorOpen")},
+          {"locked", ""}}},
+        {"obstacle",
+         {{"obj=", Quoted("pad01") + ",trigger"}, {"name=", Quoted("pad01")}, {"range=", Number(s.padRange)}}},
+        {"doortrigger", {{"door=", Quoted("door02")}, {"trigger=", Quoted("pad01")}}},
+        {"turret",
+         {{"obj=", Quoted("turret01")},
+          {"name=", Quoted("turret01")},
+          {"view_range=", "12"},
+          {"fire_range=", "10"},
+          {"fire_interval=", "2"}}},
+        {"door", {{"spline=", Quoted("exit01")}, {"level=", Quoted("c01_b")}}},
+        {"tube", {{"spline=", Quoted("tube_a")}, {"speed=", "1.5"}}},
+        {"zipup", {{"spline=", Quoted("zip_a")}}},
+        {"rippleeffects", {{"texture_name=", Quoted("ripple")}, {"life=", "1"}}},
+        {"forcesfx",
+         {{"forcename=", Quoted("crate01")},
+          {"processsfx=", Quoted("CratePush")},
+          {"completesfx=", Quoted("CrateDone")}}},
+        {"sock", {{"sock=", "0"}, {"position_seek=", "5"}, {"angle_seek=", "5"}}},
+    };
+    return WriteLevelText(text).text;
+}
+
+// The ripple effect's texture: a pale ring on clear.
+std::string RippleDds() {
+    std::string texels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int dx = 2 * x - 7, dy = 2 * y - 7, r = dx * dx + dy * dy;
+            const uint32_t c = r > 25 && r < 49 ? 0xC0E0F0FF : 0x00000000;
+            texels.append(reinterpret_cast<const char*>(&c), 4);
+        }
+    return BuildDds(8, 8, 1, "A8R8G8B8", false, texels);
+}
+
+// The next level behind the exit: a floor to stand on.
+std::string NextScene() {
+    const Story& s = STORY;
+    FixtureScene scene;
+    scene.textureColours = {s.checkerLight};
+    scene.materials = {{-1, int16_t(0x8000), 0, 0}};
+    scene.objects = {Object({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};
+    scene.instances.push_back({{0.0f, 0.0f, 0.0f}, 0, 0x5, "floor"});
+    return WriteGsc(scene).bytes;
+}
+
+std::string NextTerrain() {
+    const std::vector<ShapeFace> floor = {ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)};
+    const std::vector<TerFace> faces = ShapeTerrain(floor);
+    TerGroup group(faces.begin(), faces.end());
+    return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
 }
 
 std::string SpecialObjects() {
@@ -215,4 +304,7 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, base + "_settings.txt", Settings());
     SampleAdd(files, base + "_specials.bin", SpecialObjects());
     SampleAdd(files, "levels/chapter01/ai/c01_a.ai2", AiLevel());
+    SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
+    SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
+    SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());
 }

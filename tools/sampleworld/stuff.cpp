@@ -1,9 +1,11 @@
-// The engine's shared images: the effects' stand-in textures, the reference textures and the trails'
-// streak, so that a run over the sample world finds every file it opens.
+// The engine's shared files: the effects' stand-in textures, the reference textures, the trails' streak
+// and the shared vehicle scene, so that a run over the sample world finds every file it opens.
 #include <string>
 
 #include "sampleworld/content.h"
+#include "sampleworld/shapes.h"
 #include "support/images.h"
+#include "support/scene_files.h"
 
 namespace {
 
@@ -30,6 +32,19 @@ std::string StreakDds() {
     return BuildDds(16, 4, 1, "A8R8G8B8", false, texels);
 }
 
+// The shared vehicle scene every level loads: one small plain square (no level of the sample world has
+// vehicles).
+std::string VehicleScene() {
+    FixtureScene scene;
+    scene.textureColours = {0xFF808080};
+    scene.materials = {{-1, int16_t(0x8000), 0, 0}};
+    FixtureObject square;
+    square.geometries = {ShapeGeometry({ShapeFloor(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFF, 1.0f)}, 0)};
+    scene.objects = {square};
+    scene.instances.push_back({{0.0f, -100.0f, 0.0f}, 0, 0x5, "vehicle_mark"});
+    return WriteGsc(scene).bytes;
+}
+
 }  // namespace
 
 void SampleStuff(std::vector<SampleWorldFile>* files) {
@@ -42,4 +57,5 @@ void SampleStuff(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "pc/stuff/ref_grey.dds", PlainDds(4, 0xFF808080));
     SampleAdd(files, "pc/stuff/ref_white.dds", PlainDds(4, 0xFFFFFFFF));
     SampleAdd(files, "stuff/streak.dds", StreakDds());
+    SampleAdd(files, "stuff/vehicle_things.gsc", VehicleScene());
 }
