@@ -186,8 +186,8 @@ void instZeGCutFinish(ZeGCutInstance* instance) {
     if (!instance || !instance->def) return;
     const float L = instance->def->length;
     instance->time = instance->previousTime = L;
-    instance->flagsA =
-        (instance->flagsA | ZE_GCUTA_FINISHED | ZE_GCUTA_HAS_RUN) & ~(ZE_GCUTA_RUNNING | ZE_GCUTA_PLAYING);
+    instance->flagsA = (instance->flagsA | ZE_GCUTA_FINISHED | ZE_GCUTA_HAS_RUN) &
+                       ~(ZE_GCUTA_RUNNING | ZE_GCUTA_PLAYING | ZE_GCUTA_START_REQUESTED);
     const float t = (instance->flagsA & ZE_GCUTA_MIRRORED) ? 0.0f : L;
     instZeGCutCamSysUpdate(instance, t);
     instZeGCutRigidUpdate(instance, t);
@@ -200,7 +200,8 @@ void instZeGCutFinish(ZeGCutInstance* instance) {
 void instZeGCutRewind(ZeGCutInstance* instance) {
     if (!instance || !instance->def) return;
     instance->time = instance->previousTime = 1.0f;
-    instance->flagsA = (instance->flagsA | ZE_GCUTA_HAS_RUN) & ~(ZE_GCUTA_RUNNING | ZE_GCUTA_PLAYING);
+    instance->flagsA =
+        (instance->flagsA | ZE_GCUTA_HAS_RUN) & ~(ZE_GCUTA_RUNNING | ZE_GCUTA_PLAYING | ZE_GCUTA_START_REQUESTED);
     ZeGCutSystemsReset(instance);
     const float t = (instance->flagsA & ZE_GCUTA_MIRRORED) ? instance->def->length - 1.0f : 1.0f;
     instZeGCutCamSysUpdate(instance, t);

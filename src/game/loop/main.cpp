@@ -120,6 +120,7 @@ void GameHooksInstall() {
     // pending: the editors' overlay draw, the debris device objects, the debris system's other
     // end-of-frame draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
+    CutSceneHooksInstall();
 }
 
 static int Startup(int count, char** list) {
@@ -232,6 +233,11 @@ static void ModePass() {
     GamePaused = 0;
     ZeAnimModuleReset(0);
     CameraSnap(GameCamera);
+    CutSceneModeStart();
+    // A cut-scene level plays its cut scene when nothing else is queued.
+    if (CutSceneQueued == -1 && CurrentLevelInfo && (CurrentLevelInfo->flags & LEVELF_CUT_SCENE) &&
+        CurrentLevelInfo->cutScene != 255)
+        CutSceneQueued = CurrentLevelInfo->cutScene;
     if (CutSceneQueued != -1) {
         CutScenePlay(CutSceneQueued);
         CutSceneQueued = -1;

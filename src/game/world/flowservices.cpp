@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "game/world/gameflow.h"
-#include "engine/core/zepending.h"
 #include "engine/core/zeflow.h"
+#include "engine/core/zepending.h"
 #include "engine/scene/zegscn.h"
+#include "game/world/gameflow.h"
 
 // pending: the level loader; the scene is reported once when it is missing, nothing is loaded, so the
 // world's loaded flag stays 0. It announces the level it was asked for, so tests see each load.
@@ -21,6 +21,8 @@ void LoadLevel(struct WorldInfo* world) {
 void StartLevel(struct WorldInfo*) {}
 // pending: the world release step of the level loader
 void WorldRelease(struct WorldInfo*) {}
+// pending: the level-load driver; nothing loads in the background yet, so there is nothing to wait for
+void LevelStreamWait() {}
 
 // pending: the game-wide services build the timers, the blink flag, the HUD steps and the random step;
 // the world fade moves toward its target here already, because the loops wait on it
@@ -40,6 +42,10 @@ void TrailsUpdate(float) {}
 void TrailsDraw() {}
 void ClearColourDriftUpdate() {}
 void ClearColoursRefresh() {}
+// pending: the game-wide services' choice of the next level; the only level of the hub's area is the hub
+void LevelEndPickNext() { NextLevel = LEVEL_HUB; }
+// pending: the world's numbered game specials; none is drawn
+void GameSpecialSlotDraw(int, const ZeMtx*) {}
 
 // pending: level objects and doors, object controllers and turrets, pickups, force objects
 void UpdateDoors() {}
@@ -70,6 +76,7 @@ void LightingStep() {}
 void* GameCamera = nullptr;
 void GameCameraUpdate(void*, GameObject*) {}
 void CameraSnap(void*) {}
+void GameCameraShake(float, float, float) {}
 void CameraModuleReset(int, int) {}
 void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }

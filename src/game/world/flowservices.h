@@ -6,15 +6,20 @@
 
 #include <cstdint>
 
+#include "game/cutscene/cut.h"
+
 struct GameObject;
 struct WorldInfo;
 struct LevelInfo;
+struct ZeMtx;
 
 // Level loader and level start
 void LoadLevel(struct WorldInfo* world);
 void StartLevel(struct WorldInfo* world);
 // Undoes what a world's systems registered outside level memory (before it is freed).
 void WorldRelease(struct WorldInfo* world);
+// Waits for the level loading in the background (the level-load driver's wait).
+void LevelStreamWait();
 
 // Game-wide services
 void GameTimersTick();
@@ -26,6 +31,10 @@ void TrailsDraw();
 void ClearColourDriftUpdate();
 // Turns the clear-colour drift into ClearColours.
 void ClearColoursRefresh();
+// Sets NextLevel to the level that follows the one just finished.
+void LevelEndPickNext();
+// Draws the world's numbered game special of that slot at the matrix.
+void GameSpecialSlotDraw(int slot, const ZeMtx* matrix);
 
 // Level objects and doors, controllers and turrets, pickups, force objects
 void UpdateDoors();
@@ -62,6 +71,8 @@ void CameraModuleStep();
 int PadConfigurationStep();
 void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
 extern void* GameCamera;
+// Shakes the game camera with the amplitude (further values: its duration and frequency).
+void GameCameraShake(float amplitude, float duration, float frequency);
 // The game camera's current matrix (16 floats), or null before there is one.
 const float* GameCameraMatrix();
 
@@ -75,18 +86,7 @@ void LevelModuleStep();
 void ResetAreaState();
 void AreaExtraDraw();
 
-// Cut scenes
-int CutScenePlaying();       // 1 while a cut scene plays
-int CutSceneOwnsView();      // 1 while a cut scene owns the view
-int CutSceneAllowsSky();
-int CutSceneWipeFlag();
-int CutScenePlay(int id);    // 1 when it starts
-extern int32_t CutSceneQueued;  // started at the next mode start, -1 none
-void CutScenesUpdate(int paused);
-void CutSceneLetterbox(struct WorldInfo* world);
-void CutSceneItemsDraw();
-void CutSceneModeEnd(struct WorldInfo* world);
-void CutSceneModuleStep();
+// Cut scenes (game/cutscene/cut.h)
 
 // Releases the three shared scenes (when loaded) at shut-down.
 void SharedScenesRelease();
