@@ -11,6 +11,7 @@
 #include "game/cutscene/gcutscn.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 
 namespace {
 

@@ -44,8 +44,6 @@ void ClearColourDriftUpdate() {}
 void ClearColoursRefresh() {}
 // pending: the game-wide services' choice of the next level; the only level of the hub's area is the hub
 void LevelEndPickNext() { NextLevel = LEVEL_HUB; }
-// pending: the world's numbered game specials; none is drawn
-void GameSpecialSlotDraw(int, const ZeMtx*) {}
 
 // pending: level objects and doors, object controllers and turrets, pickups, force objects
 void UpdateDoors() {}
@@ -55,6 +53,7 @@ void DoorsDraw() {}
 void TurretsUpdate(float) {}
 void ObjectControllersUpdate() {}
 void PickupStep(GameObject*) {}
+int SpawnPickup(GameObject*) { return 0; }
 void PickupListsUpdate() {}
 void PickupListDraw(int) {}
 void PickupDropRingDraw() {}
@@ -82,6 +81,7 @@ void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }
 void CameraInputStep(int, int, int, int, int, int) {}
 const float* GameCameraMatrix() { return nullptr; }
+int GameCameraYaw() { return 0; }
 
 // pending: the level callback framework (slots 3 and 5 are called here already: they are plain rows)
 void LevelUpdateCall() {

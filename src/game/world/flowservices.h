@@ -33,8 +33,6 @@ void ClearColourDriftUpdate();
 void ClearColoursRefresh();
 // Sets NextLevel to the level that follows the one just finished.
 void LevelEndPickNext();
-// Draws the world's numbered game special of that slot at the matrix.
-void GameSpecialSlotDraw(int slot, const ZeMtx* matrix);
 
 // Level objects and doors, controllers and turrets, pickups, force objects
 void UpdateDoors();
@@ -44,6 +42,8 @@ void DoorsDraw();
 void TurretsUpdate(float frameTime);
 void ObjectControllersUpdate();
 void PickupStep(GameObject* character);
+// The per-frame collection test of a party character against the world's pickups: 1 when it collected one.
+int SpawnPickup(GameObject* character);
 // The pickup lists of kinds 0, 1, 2, 4 and 5 and the drop ring.
 void PickupListsUpdate();
 void PickupListDraw(int kind);
@@ -75,6 +75,8 @@ extern void* GameCamera;
 void GameCameraShake(float amplitude, float duration, float frequency);
 // The game camera's current matrix (16 floats), or null before there is one.
 const float* GameCameraMatrix();
+// The game camera's yaw (a 16-bit binary angle): the characters' stick directions turn with it.
+int GameCameraYaw();
 
 // Level callbacks
 void LevelUpdateCall();

@@ -46,6 +46,7 @@ enum {
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
     WORLD_SOUND_SET_WORDS = 800 / 32,
+    WORLD_CAST_PAIRS = 64,
     WORLD_CUT_SCENE_IDS = 96,
     WORLD_RIPPLE_TYPES = 8,
 };
@@ -136,6 +137,9 @@ struct WorldInfo {
     uint16_t* soundList;              // entries begin with a 16-bit sample index
     uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
     int32_t defaultSounds[4];         // -1 none
+    // The level's cast: {character type, flag} pairs ended by 255 (the loader builds it; empty until then).
+    uint8_t castList[2 * WORLD_CAST_PAIRS + 1];
+    int32_t creaturesMade;            // the level creatures of this load have been made
 };
 
 // World A and world B, and the global pointers (both name world A at program start).
