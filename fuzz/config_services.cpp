@@ -19,3 +19,6 @@ void DebrisEmitterSetRotation(int, int, int) {}
 void ZeSoundStopAllVoices() {}
 void ZeSoundRestoreStereo() {}
 void ConfigCutScenesBackFill(struct WorldInfo*) {}
+struct LevelObject;
+LevelObject* FindLevelObject(struct WorldInfo*, const char*) { return nullptr; }
+int PartTypeFind(const char*, int) { return -1; }

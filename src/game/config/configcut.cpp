@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "actors/debris.h"
+#include "actors/parts.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemath.h"
@@ -17,6 +19,8 @@
 #include "game/cutscene/cut.h"
 #include "game/objects/force.h"
 #include "game/objects/levelextras.h"
+#include "game/objects/obstacle.h"
+#include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
 #include "game/world/worldinfo.h"
 
@@ -141,6 +145,8 @@ void ConfigureCutScene(const char* fileName, int number) {
 // ---------------------------------------------------------------------------------------------------
 // The level extras.
 
+ConfigForceServices ConfigForce = {ForceObjectFind, ForceObjectAt, ForceObjectGroup, ForceGroupKind};
+
 namespace {
 
 // A list in the world's level memory: records are added while they fit; the first that does not is
@@ -183,7 +189,11 @@ int QuotedAfter(ConfigRange range, const char* key, char* out, int limit, int ch
     const char* at = ConfigFind(range, key);
     if (!at) return 0;
     const int length = ConfigQuotedValue(at + strlen(key), range.end, out, limit, charset);
-    if (after) *after = at + strlen(key) + 1 + length;
+    if (after) {
+        // Behind the name's closing quote.
+        const char* behind = at + strlen(key) + 1 + length;
+        *after = behind < range.end && *behind == '"' ? behind + 1 : behind;
+    }
     return length;
 }
 
@@ -237,7 +247,7 @@ int ConfigureTubes(struct WorldInfo* world, ConfigRange text) {
         ConfigBlockFloat(block, "speed=", &tube->speed);
         char force[64];
         if (QuotedAfter(block, "trigger_force=", force, 63, CONFIG_NAME))
-            tube->trigger = ForceObjectFind(world, force, nullptr);
+            tube->trigger = ConfigForce.find(world, force, nullptr);
         TriggerChain(block, &tube->chainGroup, &tube->chainPhase);
         ++count;
     }
@@ -261,7 +271,7 @@ int ConfigureZipUps(struct WorldInfo* world, ConfigRange text) {
         if (!zip) break;
         zip->spline = spline;
         if (QuotedAfter(block, "force=", name, 31, CONFIG_NAME))
-            zip->forceObject = ForceObjectFind(world, name, nullptr);
+            zip->forceObject = ConfigForce.find(world, name, nullptr);
         TriggerChain(block, &zip->chainGroup, &zip->chainPhase);
         ++count;
     }
@@ -329,5 +339,236 @@ int ConfigureRippleEffects(struct WorldInfo* world, ConfigRange text) {
     for (int i = 0; i < count; ++i)
         RippleTextureLoad(world, world->rippleEffects[i].textureName, &world->rippleEffects[i].material,
                           &world->memCursor, world->memEnd);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Blow-ups, door triggers and force sounds: they name the level's force objects and level objects.
+
+namespace {
+
+void ForcePosition(const ForceObject* object, ZeVec3* out) { ZeSpecialGetPosition(&object->special, out); }
+
+// The options behind a target's closing quote, each only where it begins exactly.
+uint8_t TargetOptions(const char* at, const char* end) {
+    static const struct {
+        const char* text;
+        uint8_t flag;
+    } kOptions[] = {{",off", BLOWUP_TARGET_OFF},
+                    {",on", BLOWUP_TARGET_ON},
+                    {",obstacle_trigger", BLOWUP_TARGET_OBSTACLE},
+                    {",force_trigger", BLOWUP_TARGET_FORCE}};
+    uint8_t flags = 0;
+    for (bool matched = true; matched && at < end;) {
+        matched = false;
+        for (const auto& option : kOptions) {
+            const size_t length = strlen(option.text);
+            // ",obstacle_trigger" and ",on" share no prefix with a longer option, ",off" and ",on" neither.
+            if (size_t(end - at) >= length && strncasecmp(at, option.text, length) == 0) {
+                flags |= option.flag;
+                at += length;
+                matched = true;
+                break;
+            }
+        }
+    }
+    return flags;
+}
+
+void SoundAfter(ConfigRange range, const char* key, int16_t* out) {
+    const char* at = ConfigFind(range, key);
+    if (at) ConfigSoundByName(at + strlen(key), range.end, out);
+}
+
+}  // namespace
+
+int ConfigureBlupUps(struct WorldInfo* world, ConfigRange text) {
+    if (!world || Empty(text)) return 0;
+    ListBuilder list(world, 4, "Ran out of buffer space in ConfigureBlupUps.");
+    int count = 0;
+    const char* cursor = text.begin;
+    ConfigRange block;
+    while (ConfigNextBlock(text, &cursor, "blowup_start", "blowup_end", &block)) {
+        char name[32];
+        if (!QuotedAfter(block, "force_name=", name, 31, CONFIG_NAME)) continue;
+        ForceObject* force = ConfigForce.find(world, name, nullptr);
+        if (!force) continue;
+        // The record and its targets are laid down as they are found; the record grows with each.
+        uint8_t* const recordStart = list.cursor;
+        BlowUp* blowUp = static_cast<BlowUp*>(list.Room(sizeof(BlowUp)));
+        if (!blowUp) break;
+        *blowUp = BlowUp{force, -1, -1, sizeof(BlowUp), 0, 0, -1, 1.0f, 0.0f, -5.0f, 0.0f, 0.75f};
+        ConfigRange rest = block;
+        const char* after = nullptr;
+        while (blowUp->targetCount < 255 && QuotedAfter(rest, "obj=", name, 31, CONFIG_NAME, &after)) {
+            rest = {after, block.end};
+            const uint8_t options = TargetOptions(after, block.end);
+            BlowUpTarget target{};
+            target.flags = options;
+            bool found = false;
+            if (options & BLOWUP_TARGET_OBSTACLE) {
+                target.kind = BLOWUP_TARGET_LEVEL_OBJECT;
+                target.levelObject = FindLevelObject(world, name);
+                found = target.levelObject != nullptr;
+            } else if (options & BLOWUP_TARGET_FORCE) {
+                target.kind = BLOWUP_TARGET_FORCE_OBJECT;
+                target.forceObject = ConfigForce.find(world, name, nullptr);
+                found = target.forceObject != nullptr;
+            } else {
+                target.kind = BLOWUP_TARGET_SPECIAL;
+                found = world->scene && ZeSpecialFind(world->scene, &target.special, name, 1);
+            }
+            if (!found) continue;
+            BlowUpTarget* slot = static_cast<BlowUpTarget*>(list.Room(sizeof(BlowUpTarget)));
+            if (!slot) break;
+            *slot = target;
+            ++blowUp->targetCount;
+            blowUp->recordSize = static_cast<uint16_t>(blowUp->recordSize + sizeof(BlowUpTarget));
+        }
+        if (list.full) {
+            // The record that did not fit is dropped whole.
+            list.cursor = recordStart;
+            break;
+        }
+        SoundAfter(block, "sfx=", &blowUp->sound);
+        char debris[32];
+        if (QuotedAfter(block, "deb_name=", debris, 31, CONFIG_NAME_SPACE)) {
+            const int type = world->debrisTypeSet >= 0 ? DebrisTypeFind(debris) : -1;
+            blowUp->debrisType = static_cast<int16_t>(type > 0 ? type : -1);
+        }
+        if (QuotedAfter(block, "part_effect_name=", debris, 31, CONFIG_NAME_SPACE))
+            blowUp->partEffect = static_cast<int16_t>(PartTypeFind(debris, world->emitterSet));
+        ConfigBlockFloat(block, "player_speed=", &blowUp->playerSpeed);
+        float magnitude;
+        if (ConfigBlockFloat(block, "magnitude=", &magnitude) && magnitude > 0.0f) blowUp->magnitude = magnitude;
+        ConfigBlockFloat(block, "gravity=", &blowUp->gravity);
+        if (ConfigFind(block, "no_terrain")) blowUp->flags |= BLOWUP_NO_TERRAIN;
+        if (ConfigFind(block, "sphere")) blowUp->flags |= BLOWUP_SPHERE;
+        if (ConfigBlockFloat(block, "add_within_bounds=", &blowUp->addWithinBounds))
+            blowUp->addWithinBounds = ZeFAbs(blowUp->addWithinBounds);
+        if (ConfigFind(block, "add_explosion")) blowUp->flags |= BLOWUP_ADD_EXPLOSION;
+        if (ConfigFind(block, "add_push_explosion")) blowUp->flags |= BLOWUP_ADD_EXPLOSION | BLOWUP_PUSH_EXPLOSION;
+        if (ConfigBlockFloat(block, "explode_radius=", &blowUp->explodeRadius))
+            blowUp->explodeRadius = ZeFAbs(blowUp->explodeRadius);
+        if (ConfigFind(block, "zindle")) blowUp->flags |= BLOWUP_COLLECTIBLE;
+        if (blowUp->sound != -1) {
+            ZeVec3 position;
+            ForcePosition(force, &position);
+            ConfigSounds.levelAdd(world, &position.x, 0, blowUp->sound);
+        }
+        if (blowUp->flags & BLOWUP_COLLECTIBLE) ++world->collectibleBlowUpCount;
+        ++count;
+    }
+    world->blowUps = list.Finish<BlowUp>(count);
+    world->blowUpCount = count;
+    return 1;
+}
+
+int ConfigureDoorTriggers(struct WorldInfo* world, ConfigRange text) {
+    if (!world || Empty(text) || !world->scene) return 0;
+    ListBuilder list(world, 4, "Ran out of buffer space in ConfigureDoorTriggers.");
+    int count = 0;
+    const char* cursor = text.begin;
+    ConfigRange block;
+    while (ConfigNextBlock(text, &cursor, "doortrigger_start", "doortrigger_end", &block)) {
+        char name[32];
+        if (!QuotedAfter(block, "door=", name, 31, CONFIG_NAME)) continue;
+        LevelObject* door = FindLevelObject(world, name);
+        if (!door) continue;
+        uint8_t* const recordStart = list.cursor;
+        DoorTrigger* trigger = static_cast<DoorTrigger*>(list.Room(sizeof(DoorTrigger)));
+        if (!trigger) break;
+        *trigger = DoorTrigger{};
+        trigger->door = door;
+        trigger->recordSize = sizeof(DoorTrigger);
+        ConfigRange rest = block;
+        const char* after = nullptr;
+        while (trigger->triggerCount < 255 && QuotedAfter(rest, "trigger=", name, 31, CONFIG_NAME, &after)) {
+            rest = {after, block.end};
+            LevelObject* object = FindLevelObject(world, name);
+            if (!object) continue;
+            LevelObject** slot = static_cast<LevelObject**>(list.Room(sizeof(LevelObject*)));
+            if (!slot) break;
+            *slot = object;
+            ++trigger->triggerCount;
+        }
+        if (list.full) {
+            list.cursor = recordStart;
+            break;
+        }
+        rest = block;
+        for (int found = 0;
+             found < DOOR_TRIGGER_FORCE_OBJECTS && QuotedAfter(rest, "force_name=", name, 31, CONFIG_NAME, &after);) {
+            rest = {after, block.end};
+            if (ForceObject* force = ConfigForce.find(world, name, nullptr)) trigger->forceObjects[found++] = force;
+        }
+        if (ConfigFind(block, "no_finish")) trigger->flags |= DOOR_TRIGGER_NO_FINISH;
+        int32_t freePlayCount;
+        if (FreePlay && ConfigBlockInt(block, "freeplay_count=", &freePlayCount) && freePlayCount >= 0) {
+            // Only that many triggers are needed in free play: the rest are hidden and dropped.
+            const int keep = freePlayCount < 255 ? freePlayCount : 255;
+            trigger->freePlayCount = static_cast<uint8_t>(keep);
+            LevelObject** triggers = DoorTriggerObjects(trigger);
+            for (int i = keep; i < trigger->triggerCount; ++i)
+                for (int p = 0; p < triggers[i]->partCount; ++p) ZeSpecialSetVisible(&triggers[i]->parts[p].special, 0);
+            if (keep < trigger->triggerCount) {
+                list.cursor -= (trigger->triggerCount - keep) * sizeof(LevelObject*);
+                trigger->triggerCount = static_cast<uint8_t>(keep);
+            }
+        }
+        trigger->recordSize = static_cast<uint16_t>(sizeof(DoorTrigger) + trigger->triggerCount * sizeof(LevelObject*));
+        ++count;
+    }
+    world->doorTriggers = list.Finish<DoorTrigger>(count);
+    world->doorTriggerCount = count;
+    return 1;
+}
+
+int ConfigureForceSfx(struct WorldInfo* world, ConfigRange text) {
+    if (!world || Empty(text)) return 0;
+    for (int i = 0; ForceObject* object = ConfigForce.at(world, i); ++i)
+        for (int32_t& sound : object->sounds) sound = -1;
+    // One mark per force group, local to this call (a level may be read on the worker).
+    bool marked[FORCE_CLUSTERS] = {};
+    static const char* const kKeys[FORCE_SFX_COUNT] = {"processsfx=", "completesfx=", "returnsfx="};
+    const char* cursor = text.begin;
+    ConfigRange block;
+    while (ConfigNextBlock(text, &cursor, "forcesfx_start", "forcesfx_end", &block)) {
+        ConfigRange rest = block;
+        const char* after = nullptr;
+        char name[32];
+        while (QuotedAfter(rest, "forcename=", name, 21, CONFIG_NAME, &after)) {
+            rest = {after, block.end};
+            ForceObject* object = ConfigForce.find(world, name, nullptr);
+            if (!object) continue;
+            // Each sound key is searched behind the one found before it.
+            ConfigRange keys = rest;
+            bool any = false;
+            for (int k = 0; k < FORCE_SFX_COUNT; ++k) {
+                const char* at = ConfigFind(keys, kKeys[k]);
+                if (!at) continue;
+                int16_t sound = -1;
+                ConfigSoundByName(at + strlen(kKeys[k]), keys.end, &sound);
+                object->sounds[k] = sound;
+                keys = {at + strlen(kKeys[k]), block.end};
+                if (sound != -1) {
+                    ZeVec3 position;
+                    ForcePosition(object, &position);
+                    ConfigSounds.levelAdd(world, &position.x, 0, sound);
+                    any = true;
+                }
+            }
+            const int group = ConfigForce.group(world, object);
+            if (!any || group < 0 || group >= FORCE_CLUSTERS || marked[group] ||
+                ConfigForce.groupKind(world, group) != FORCE_GROUP_SHARED_SOUNDS)
+                continue;
+            for (int i = 0; ForceObject* member = ConfigForce.at(world, i); ++i) {
+                if (member == object || ConfigForce.group(world, member) != group) continue;
+                for (int k = 0; k < FORCE_SFX_COUNT; ++k)
+                    if (member->sounds[k] == -1 && object->sounds[k] != -1) member->sounds[k] = object->sounds[k];
+            }
+            marked[group] = true;
+        }
+    }
     return 1;
 }
