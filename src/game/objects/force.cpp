@@ -9,3 +9,4 @@ void SaveForceObjectStates(struct WorldInfo*) {}
 ForceObject* ForceObjectAt(struct WorldInfo*, int) { return nullptr; }
 int ForceObjectGroup(struct WorldInfo*, const ForceObject*) { return -1; }
 int ForceGroupKind(struct WorldInfo*, int) { return -1; }
+void CharacterActionCancel(GameObject*, int) {}

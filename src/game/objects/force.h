@@ -7,6 +7,7 @@
 #include "engine/scene/zespecial.h"
 
 struct WorldInfo;
+struct GameObject;
 
 // ForceObject flags read outside the module.
 enum : uint16_t {
@@ -41,3 +42,5 @@ ForceObject* ForceObjectAt(struct WorldInfo* world, int index);
 // The force group (cluster) an object belongs to, -1 none, and a group's kind.
 int ForceObjectGroup(struct WorldInfo* world, const ForceObject* object);
 int ForceGroupKind(struct WorldInfo* world, int group);
+// Ends a character's special action (9 to 40): lets go what it holds and leaves it in no action.
+void CharacterActionCancel(GameObject* character, int flag);

@@ -76,6 +76,7 @@ void* GameCamera = nullptr;
 void GameCameraUpdate(void*, GameObject*) {}
 void CameraSnap(void*) {}
 void GameCameraShake(float, float, float) {}
+void GameCameraBlend(void*, float, float) {}
 void CameraModuleReset(int, int) {}
 void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }
