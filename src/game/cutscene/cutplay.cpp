@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "actors/control.h"
 #include "actors/gameobject.h"
 #include "actors/gameobject_record.h"
 #include "engine/core/bgprocxbx.h"
