@@ -22,3 +22,4 @@ void ConfigCutScenesBackFill(struct WorldInfo*) {}
 struct LevelObject;
 LevelObject* FindLevelObject(struct WorldInfo*, const char*) { return nullptr; }
 int PartTypeFind(const char*, int) { return -1; }
+int32_t FreePlay = 0;

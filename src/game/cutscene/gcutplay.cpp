@@ -37,6 +37,7 @@ void LoopCountSet(ZeGCutInstance* instance, int count) {
 
 // The start routine: running and playing, the request taken, time 1.0, the systems reset.
 void Start(ZeGCutInstance* instance) {
+    ZeGCutInstanceLink(instance);
     instance->flagsA = (instance->flagsA | ZE_GCUTA_RUNNING | ZE_GCUTA_PLAYING) &
                        ~(ZE_GCUTA_START_REQUESTED | ZE_GCUTA_HAS_RUN | ZE_GCUTA_FINISHED);
     instance->time = instance->previousTime = 1.0f;
@@ -140,6 +141,8 @@ void StreamedEnd(ZeGCutInstance* instance) {
 ZeGCutInstance* ZeGCutInstances() { return s_head; }
 
 void ZeGCutInstanceLink(ZeGCutInstance* instance) {
+    if (instance->linked) return;
+    instance->linked = 1;
     instance->prev = nullptr;
     instance->next = s_head;
     if (s_head) s_head->prev = instance;
@@ -147,6 +150,8 @@ void ZeGCutInstanceLink(ZeGCutInstance* instance) {
 }
 
 void ZeGCutInstanceUnlink(ZeGCutInstance* instance) {
+    if (!instance->linked) return;
+    instance->linked = 0;
     if (instance->prev)
         instance->prev->next = instance->next;
     else if (s_head == instance)
@@ -157,6 +162,7 @@ void ZeGCutInstanceUnlink(ZeGCutInstance* instance) {
 
 void instZeGCutStart(ZeGCutInstance* instance) {
     if (!instance) return;
+    ZeGCutInstanceLink(instance);
     instance->flagsA = (instance->flagsA & ~(ZE_GCUTA_HAS_RUN | ZE_GCUTA_FINISHED)) | ZE_GCUTA_START_REQUESTED;
 }
 

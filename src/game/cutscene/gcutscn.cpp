@@ -671,7 +671,6 @@ int instZeGCutCreate(ZeGCutDef* def, ZeGCutInstance* instance, const char* name,
     instance->streamB = def->bufferB.get();
     if (std::atomic_ref<uint32_t>(def->flags).load(std::memory_order_acquire) & ZE_GCUTDEF_STREAMED)
         instance->streamTarget.store(instance->streamB, std::memory_order_release);
-    ZeGCutInstanceLink(instance);
     ZeGCutSystemsReset(instance);
     return 1;
 }
