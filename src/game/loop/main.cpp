@@ -138,7 +138,13 @@ static int Startup(int count, char** list) {
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     CharacterTypeTableInit();
     CharacterTypesContentInit();
+    // The AI system names character types through the type table.
+    AISysGameHooks aiHooks = *AISysGameHooksGet();
+    aiHooks.characterType = CharacterIdFromName;
+    AISysGameHooksSet(&aiHooks);
     APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
+    // The characters' permanent models come from the same long-lived tables.
+    CreatureStoresSet(&s_tableCursor, s_tableEnd);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ParticleListsReset();
@@ -210,7 +216,7 @@ static void LevelPass() {
         ResetAreaState();
         WorldViewHidden = 0;
     }
-    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) MusicStart(CurrentLevelInfo->music[0]);
+    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) MusicLevelStart(CurrentLevelInfo->music[0]);
     SoundService();
     if (CurrentArea == -1) WorldViewHidden = 0;
     ForcedAreaChange = 0;
@@ -555,7 +561,7 @@ void GameUpdate() {
         ZeSoundUpdate();
         SfxModuleStep();
         MusicUpdate(FrameTime);
-        DynamicMusicUpdate();
+        if (!DynamicMusicUpdate()) DynamicMusicFightStep();
     }
     for (int i = 0; i < 8; ++i) {
         const GameObject* character = PlayerSlots[i];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "frontend/sfxset.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
 
@@ -45,10 +46,17 @@ enum {
     WORLD_CHAIN_GROUPS = 64,
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
-    WORLD_SOUND_SET_WORDS = 800 / 32,
+    WORLD_SOUND_LIST_SIZE = 512,
     WORLD_CAST_PAIRS = 64,
     WORLD_CUT_SCENE_IDS = 96,
     WORLD_RIPPLE_TYPES = 8,
+};
+
+// A sound the level uses (LevelSfxAdd), at a position or none.
+struct WorldSoundEntry {
+    int16_t sample;
+    int16_t positioned;
+    float position[3];
 };
 
 struct WorldSpecialSlot {
@@ -134,8 +142,8 @@ struct WorldInfo {
     uint64_t* lineOfSight;            // one mask per game-object index, filled by the target pass
     ChapterModel* chapterModels[AREA_COUNT];
     int32_t soundListCount;
-    uint16_t* soundList;              // entries begin with a 16-bit sample index
-    uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
+    WorldSoundEntry soundList[WORLD_SOUND_LIST_SIZE];  // each sound once
+    SfxSampleSet sampleSet;           // the file rows of the sounds in the list
     int32_t defaultSounds[4];         // -1 none
     // The level's cast: {character type, flag} pairs ended by 255 (the loader builds it; empty until then).
     uint8_t castList[2 * WORLD_CAST_PAIRS + 1];
