@@ -6,6 +6,7 @@
 #include "actors/gameobject_record.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
+#include "frontend/music.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
@@ -21,10 +22,8 @@ const ZeGCutLocTypeRow kLocatorTypes[] = {
     {nullptr, nullptr},
 };
 
-int MusicStatus(int) {
-    // The music's preparation state: a cut scene whose music has not started waits in CutScenesUpdate.
-    return 0;
-}
+// The music's preparation state for a slot: 2 or more while the game audio is opening a stream.
+int MusicStatus(int) { return CutSceneMusicStatus(); }
 
 }  // namespace
 
