@@ -7,6 +7,7 @@
 #include "actors/debris.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
+#include "actors/pairs.h"
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
@@ -75,3 +76,6 @@ void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
 void DebrisEmitterSetRotation(int, int, int) {}
 int DebrisTypeExists(int) { return 0; }
 int DebrisTypeParticlesPerSecond(int) { return 0; }
+
+// pending: the character pairs (the characters code); a level has none
+CharPairs* CharPairsCreate(uint8_t**, uint8_t*) { return nullptr; }

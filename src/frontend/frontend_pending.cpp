@@ -7,6 +7,7 @@
 #include "frontend/hub.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
+#include "frontend/options.h"
 
 // pending: the scheduled repeats of the AI script's sound actions (the AI issue)
 void SfxGameStep() {}
@@ -59,3 +60,6 @@ void ShopIconsSetup() {}
 void ShopRender3D() {}
 void ShopDraw2D() {}
 int SaveSlotScan() { return 0; }
+
+// pending: the options' apply steps (the front-end issue)
+void OptionsApply(const OptionsRecord*) {}

@@ -30,6 +30,7 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/levels.h"
 
 int32_t CutScenePlayingIds[2] = {-1, -1};
 uint8_t CutSceneStartedFlags[CUT_SCENE_COUNT];
@@ -249,7 +250,7 @@ void EndActions(CutSceneSlot& slot) {
         CutSceneEnd.levelFinished = 1;
         if (row.flags & CUTF_SNAP_OUT) CutSceneEnd.snapOut = 1;
         if (StreamLevel != -1) {
-            LevelStreamWait();
+            LevelLoadAheadStep();
             ZeSoundUpdate();
         }
     } else {

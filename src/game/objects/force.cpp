@@ -9,4 +9,6 @@ void SaveForceObjectStates(struct WorldInfo*) {}
 ForceObject* ForceObjectAt(struct WorldInfo*, int) { return nullptr; }
 int ForceObjectGroup(struct WorldInfo*, const ForceObject*) { return -1; }
 int ForceGroupKind(struct WorldInfo*, int) { return -1; }
+void ForceArenaInit(struct WorldInfo*) {}
+void ForceObjectsReset(struct WorldInfo*) {}
 void CharacterActionCancel(GameObject*, int) {}

@@ -36,6 +36,10 @@ ForceObject* ForceObjectFind(struct WorldInfo* world, const char* name, const Ze
 // Restarts one force object (a level object's part tied to it).
 void ForceObjectRestart(struct WorldInfo* world, ForceObject* object);
 void ForceObjectsRestart(struct WorldInfo* world);
+// Carves the world's force arena (level load).
+void ForceArenaInit(struct WorldInfo* world);
+// Builds the world's force objects from its special-object records (level load).
+void ForceObjectsReset(struct WorldInfo* world);
 void SaveForceObjectStates(struct WorldInfo* world);
 // The world's force objects in order: null past the last.
 ForceObject* ForceObjectAt(struct WorldInfo* world, int index);

@@ -7,32 +7,16 @@
 #include <cstdint>
 
 #include "game/cutscene/cut.h"
+// The loader and level start, the level callbacks, the game-wide services and the lights are modules
+// of their own; the loops reach them through this header too.
+#include "game/world/gameservices.h"
+#include "game/world/levels.h"
+#include "game/world/rtlif.h"
 
 struct GameObject;
 struct WorldInfo;
 struct LevelInfo;
 struct ZeMtx;
-
-// Level loader and level start
-void LoadLevel(struct WorldInfo* world);
-void StartLevel(struct WorldInfo* world);
-// Undoes what a world's systems registered outside level memory (before it is freed).
-void WorldRelease(struct WorldInfo* world);
-// Waits for the level loading in the background (the level-load driver's wait).
-void LevelStreamWait();
-
-// Game-wide services
-void GameTimersTick();
-void GameDeferredEventsProcess();
-void ModeEffectsRelease();
-void KillVolumesCheck();
-void TrailsUpdate(float dt);
-void TrailsDraw();
-void ClearColourDriftUpdate();
-// Turns the clear-colour drift into ClearColours.
-void ClearColoursRefresh();
-// Sets NextLevel to the level that follows the one just finished.
-void LevelEndPickNext();
 
 // Level objects and doors, controllers and turrets, pickups, force objects
 void UpdateDoors();
@@ -55,13 +39,6 @@ void ForceObjectsDraw();
 void ForceEffectsDraw();
 void ForceObjectsLateDraw();
 
-// Lights and fade nodes
-void UpdateFadeNodes(void* pool);
-void FadeNodesDraw(void* pool);
-extern void* GameFadeNodePool;
-void CharacterLightingCallback(void* context);
-void LightingStep();
-
 // Game camera
 void GameCameraUpdate(void* camera, GameObject* followed);
 void CameraSnap(void* camera);
@@ -81,9 +58,6 @@ const float* GameCameraMatrix();
 int GameCameraYaw();
 
 // Level callbacks
-void LevelUpdateCall();
-void LevelRenderCall();
-void FadeSpecialsDraw();
 void LevelLeftStep(int area, int value);
 void LevelAfterStep(struct WorldInfo* world);
 void LevelModuleStep();

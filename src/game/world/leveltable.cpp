@@ -19,9 +19,26 @@ constexpr uint32_t FIGHTER = LEVELF_STORY | LEVELF_VEHICLE_2;
 constexpr uint32_t CRAFT = LEVELF_STORY | LEVELF_VEHICLE_3;
 
 constexpr LevelSettings SETTINGS_DEFAULT = {
-    0.15f, 20000.0f, {0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0}, 0.0f, {0.0f, 0.0f, 0.0f},
-    5.0f, 5.0f, 0.1f, 5.0f, 10.0f, 10.0f, 1.0f, 0.0f, 0.0f, 0.0f,
-    {255, 255, 255, 255}, {255, 255, 255, 0}, 0.5f,
+    0.15f,
+    20000.0f,
+    {0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0},
+    {0, 0},
+    0.0f,
+    {0.0f, 0.0f, 0.0f},
+    5.0f,
+    5.0f,
+    0.1f,
+    5.0f,
+    10.0f,
+    10.0f,
+    1.0f,
+    0.0f,
+    0.0f,
+    0.0f,
+    {255, 255, 255, 255},
+    {255, 255, 255, 0},
+    0.5f,
 };
 
 constexpr uint8_t NO_CAST[1] = {255};
