@@ -27,6 +27,7 @@
 #include "game/config/configlevel.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
+#include "game/objects/obstacle.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -228,9 +229,18 @@ void TimedEvents(int id, CutSceneSlot& slot, float previous) {
     }
 }
 
-// pending: the level objects' door list; the door of that name is looked up there and its target level
-// becomes NextLevel. Until then no door is found.
-void UseDoor(const char* name) { ZE_WARNING("CutScenesUpdate - no door <%s> to leave by", name); }
+// The door of that name in the world being played: its level becomes the next.
+void UseDoor(const char* name) {
+    struct WorldInfo* world = PlayWorld();
+    for (int i = 0; world && world->levelDoors && i < world->levelDoorCount; ++i) {
+        const LevelDoor& door = world->levelDoors[i];
+        if (strncasecmp(door.name, name, sizeof door.name) == 0) {
+            NextLevel = door.targetLevel;
+            return;
+        }
+    }
+    ZE_WARNING("CutScenesUpdate - no door <%s> to leave by", name);
+}
 
 void EndActions(CutSceneSlot& slot) {
     const int id = slot.id;

@@ -4,6 +4,7 @@
 
 #include "engine/render/ze2d.h"
 #include "game/cutscene/cut.h"
+#include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
 #include "game/world/worldinfo.h"
@@ -25,6 +26,11 @@ protected:
         world.memEnd = buffer + kBytes;
         level = LevelTable[0];
         world.levelInfo = &level;
+        door = LevelDoor{};
+        strcpy(door.name, "door_a");
+        door.targetLevel = 7;
+        world.levelDoors = &door;
+        world.levelDoorCount = 1;
         world.levelNumber = 0;
         previousWorld = WorldInfo;
         WorldInfo = &world;
@@ -66,6 +72,7 @@ protected:
     struct WorldInfo world;
     struct WorldInfo* previousWorld = nullptr;
     LevelInfo level;
+    LevelDoor door;
     std::vector<uint8_t> list;
     CutSceneMusicServices saved;
     static inline int musicReady = 1;
@@ -141,6 +148,7 @@ TEST_F(CutPlay, EndActions) {
         {"goto_level=\"c01_a\" new_mode", 2, -1, 1, false},  // the level is tested first
         {"new_mode", -1, 5, 1, false},
         {"wipe_out", -1, -1, 2, true},
+        {"go_through_door=\"DOOR_A\"", 7, -1, 0, false},
         {"", -1, -1, 0, false},
     };
     for (const Case& c : cases) {
