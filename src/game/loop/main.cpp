@@ -154,6 +154,7 @@ static int Startup(int count, char** list) {
     ParticleListLoad("stuff\\char.ptl", 5, nullptr);
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
     TrailsInit(&s_tableCursor, s_tableEnd);
+    LoadAnimTexScripts(&s_tableCursor, s_tableEnd);
     StartupScreensRun();
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).

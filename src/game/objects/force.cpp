@@ -12,3 +12,5 @@ int ForceGroupKind(struct WorldInfo*, int) { return -1; }
 void ForceArenaInit(struct WorldInfo*) {}
 void ForceObjectsReset(struct WorldInfo*) {}
 void CharacterActionCancel(GameObject*, int) {}
+void ForceObjectsLateRestart(struct WorldInfo*) {}
+void ForceObjectFinish(ForceObject*, int, int) {}

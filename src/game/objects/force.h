@@ -36,6 +36,10 @@ ForceObject* ForceObjectFind(struct WorldInfo* world, const char* name, const Ze
 // Restarts one force object (a level object's part tied to it).
 void ForceObjectRestart(struct WorldInfo* world, ForceObject* object);
 void ForceObjectsRestart(struct WorldInfo* world);
+// The force-object late restart (deferred level events, after ForceObjectsRestart).
+void ForceObjectsLateRestart(struct WorldInfo* world);
+// The force system's finish step on one object.
+void ForceObjectFinish(ForceObject* object, int a, int b);
 // Carves the world's force arena (level load).
 void ForceArenaInit(struct WorldInfo* world);
 // Builds the world's force objects from its special-object records (level load).

@@ -14,3 +14,10 @@ void TurretsLevelReset(struct WorldInfo*) {}
 void InitPickups(struct WorldInfo*) {}
 void PickupsReset(struct WorldInfo*) {}
 void PickupGroupRelease(int) {}
+// pending: the level objects' state changes (the level-objects issue); nothing opens, closes or resets
+void SetLevelObjectChainPhase(struct WorldInfo*, int, int, int) {}
+void OpenLevelObject(const char*, LevelObject*, int, int, int) {}
+void CloseLevelObject(const char*, LevelObject*) {}
+void LevelObjectResetState(LevelObject*, const char*) {}
+void LevelObjectsReset(struct WorldInfo*) {}
+void TurretsStart(struct WorldInfo*) {}

@@ -8,11 +8,6 @@
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 
-// pending: the deferred level events, the mode-end effect release and the kill volumes
-void GameDeferredEventsProcess() {}
-void ModeEffectsRelease() {}
-void KillVolumesCheck() {}
-
 // pending: level objects and doors, object controllers and turrets, pickups, force objects
 void UpdateDoors() {}
 void DoorTriggersUpdate() {}
@@ -40,6 +35,7 @@ void GameCameraShake(float, float, float) {}
 void GameCameraBlend(void*, float, float) {}
 void CameraModuleReset(int, int) {}
 void CameraModuleStep() {}
+void CameraModuleMove(float, float) {}
 int PadConfigurationStep() { return 0; }
 void CameraInputStep(int, int, int, int, int, int) {}
 const float* GameCameraMatrix() { return nullptr; }

@@ -46,6 +46,8 @@ void CameraSnap(void* camera);
 void GameCameraBlend(void* camera, float time, float delay);
 void CameraModuleReset(int a, int b);
 void CameraModuleStep();
+// The camera module's move on the camera target (the level start's and the hub's camera moves).
+void CameraModuleMove(float seconds, float rate);
 // The pad-configuration step; its result goes to the camera-input step.
 int PadConfigurationStep();
 void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);

@@ -187,10 +187,14 @@ void MenuBackAction();
 void ApplyOptionSettings();
 // The two live settings ApplyOptionSettings copies from the options record.
 extern int32_t LiveOptionSettings[2];
+// The backdrop picture: a full-screen rectangle of the backdrop material while the flag is set.
 void BackdropDraw();
 extern int32_t BackdropFlag;
-extern uint32_t BackdropTexture;
-// Loads the texture-animation script list into the SuperBuffer (start-up).
+extern struct ZeMtl* BackdropMaterial;
+// The texture-animation scripts the start-up loads (content), ended by null.
+enum { ANIM_TEX_SCRIPTS = 23 };
+extern const char* const AnimTexScriptNames[ANIM_TEX_SCRIPTS + 1];
+// Loads each listed script into the buffer (start-up): aligned to 64, a failure traced.
 void LoadAnimTexScripts(uint8_t** cursor, uint8_t* end);
 // The module word the race levels' deferred events reset (-1).
 extern int32_t RaceModuleWord;

@@ -255,6 +255,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
                 aiFolder = "ai_freeplay";
             }
         }
+        ZE_TRACE("LoadLevel - the AI data of level %d from its \"%s\" folder", world->levelNumber, aiFolder);
         Step(world, "AISysLoadLevel");
         if (ZeCarveAlign(&world->memCursor, world->memEnd, 64))
             world->ai = AISysLoadLevel(&world->memCursor, &world->memEnd, AI_LEVEL_BUFFER_SIZE, world->scene,
