@@ -1,7 +1,6 @@
 // Bodies of the characters code's services that are not built yet: each does the least that keeps the
 // game flow correct (nothing happens, nothing is found) and claims nothing it did not do. The party steps
 // the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
-#include "actors/charpairs.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/debris.h"
@@ -10,7 +9,6 @@
 #include "actors/pairs.h"
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
-
 
 // pending: the AI's creature creation, the per-frame character steps and the party steps of the hub,
 // free play and chapter continuation

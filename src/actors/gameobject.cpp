@@ -9,10 +9,10 @@
 
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
-#include "actors/charpairs.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/hits.h"
+#include "actors/pairs.h"
 #include "actors/parts.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
@@ -343,8 +343,8 @@ void DownStep(GameObject* object, AISysLevel* level) {
 void DeathEffects(GameObject* object) {
     for (const DeathEffect& effect : DEATH_EFFECTS) {
         if (effect.type != object->typeNumber) continue;
-        EffectSpawn(WorldInfo->explosions, effect.explosion, &object->at);
-        if (effect.effect >= 0) EffectSpawn(WorldInfo->effects2, effect.effect, &object->at);
+        if (WorldInfo->explosions) EffectSpawn(WorldInfo->explosions, effect.explosion, &object->at);
+        if (effect.effect >= 0 && WorldInfo->effects2) EffectSpawn(WorldInfo->effects2, effect.effect, &object->at);
         return;
     }
 }
