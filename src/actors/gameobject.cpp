@@ -17,6 +17,7 @@
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "frontend/gamesounds.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/objects/force.h"
 #include "game/objects/pickups.h"

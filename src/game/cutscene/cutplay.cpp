@@ -26,6 +26,7 @@
 #include "game/config/configcut.h"
 #include "game/config/configlevel.h"
 #include "game/cutscene/cut.h"
+#include "game/camera/gamecamera.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/objects/obstacle.h"
 #include "game/world/flowservices.h"
@@ -184,7 +185,7 @@ void TimedEvents(int id, CutSceneSlot& slot, float previous) {
                 if (d < 750.0f) s *= 1.0f - d / 750.0f;
             }
             PadRumbleAllPlayers(GameRand() / 65536.0f * s, 0.0f);
-            GameCameraShake(2.0f * s, 0.1f, 1.25f);
+            GameCameraShake(GameCamera, 2.0f * s, 0.1f, 1.25f);
             break;
         }
         case 37:

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "game/cutscene/cut.h"
 // The loader and level start, the level callbacks, the game-wide services and the lights are modules
 // of their own; the loops reach them through this header too.
 #include "game/world/gameservices.h"
@@ -16,7 +15,6 @@
 struct GameObject;
 struct WorldInfo;
 struct LevelInfo;
-struct ZeMtx;
 
 // Level objects and doors, controllers and turrets, pickups, force objects
 void UpdateDoors();
@@ -39,25 +37,10 @@ void ForceObjectsDraw();
 void ForceEffectsDraw();
 void ForceObjectsLateDraw();
 
-// Game camera
-void GameCameraUpdate(void* camera, GameObject* followed);
-void CameraSnap(void* camera);
-// Blends the camera to its next view over time seconds, after delay seconds.
-void GameCameraBlend(void* camera, float time, float delay);
-void CameraModuleReset(int a, int b);
-void CameraModuleStep();
 // The camera module's move on the camera target (the level start's and the hub's camera moves).
 void CameraModuleMove(float seconds, float rate);
 // The pad-configuration step; its result goes to the camera-input step.
 int PadConfigurationStep();
-void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
-extern void* GameCamera;
-// Shakes the game camera with the amplitude (further values: its duration and frequency).
-void GameCameraShake(float amplitude, float duration, float frequency);
-// The game camera's current matrix (16 floats), or null before there is one.
-const float* GameCameraMatrix();
-// The game camera's yaw (a 16-bit binary angle): the characters' stick directions turn with it.
-int GameCameraYaw();
 
 // Level callbacks
 void LevelLeftStep(int area, int value);
@@ -66,7 +49,18 @@ void LevelModuleStep();
 void ResetAreaState();
 void AreaExtraDraw();
 
-// Cut scenes (game/cutscene/cut.h)
+// Cut scenes
+int CutScenePlaying();   // 1 while a cut scene plays
+int CutSceneOwnsView();  // 1 while a cut scene owns the view
+int CutSceneAllowsSky();
+int CutSceneWipeFlag();
+int CutScenePlay(int id);       // 1 when it starts
+extern int32_t CutSceneQueued;  // started at the next mode start, -1 none
+void CutScenesUpdate(int paused);
+void CutSceneLetterbox(struct WorldInfo* world);
+void CutSceneItemsDraw();
+void CutSceneModeEnd(struct WorldInfo* world);
+void CutSceneModuleStep();
 
 // Releases the three shared scenes (when loaded) at shut-down.
 void SharedScenesRelease();
