@@ -31,6 +31,7 @@
 #include "frontend/music.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
+#include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
