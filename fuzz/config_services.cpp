@@ -19,7 +19,4 @@ void DebrisEmitterSetRotation(int, int, int) {}
 void ZeSoundStopAllVoices() {}
 void ZeSoundRestoreStereo() {}
 void ConfigCutScenesBackFill(struct WorldInfo*) {}
-struct LevelObject;
-LevelObject* FindLevelObject(struct WorldInfo*, const char*) { return nullptr; }
 int PartTypeFind(const char*, int) { return -1; }
-int32_t FreePlay = 0;
