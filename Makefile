@@ -3,7 +3,7 @@ CMAKE_FLAGS := -G Ninja
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run test build build-test build-fuzz fuzz bench tsan clean
+.PHONY: setup run test build build-test build-fuzz fuzz bench soak tsan clean
 
 setup:
 	./tools/setup.sh
@@ -47,6 +47,13 @@ bench: setup
 	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/*_bench; do $$b; done
+
+# A long headless run of the story level with player 1 walking back and forth, its resident memory
+# sampled as it goes (tools/soak.sh; not part of `make test`). SOAK_SECONDS is the game time, an hour by
+# default; the samples, the pads script and the log go to build/soak.
+SOAK_SECONDS ?= 3600
+soak: build
+	SOAK_SECONDS=$(SOAK_SECONDS) ./tools/soak.sh build/soak
 
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
