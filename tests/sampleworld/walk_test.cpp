@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "actors/gameobject.h"
 #include "engine/core/zeconsole.h"
@@ -30,8 +31,8 @@ protected:
         ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
     }
     // Runs the level with the pads script; onStep sees every flow note (a "Frame" note after each frame).
-    int Run(int level, int frames, const std::string& pads,
-            const std::function<void(const std::string&, int)>& onStep) {
+    int Run(int level, int frames, const std::string& pads, const std::function<void(const std::string&, int)>& onStep,
+            const char* levelOption = nullptr) {
         const std::string padsPath = user.Write("pads.txt", pads);
         FlowRecorder recorder;
         recorder.onStep = onStep;
@@ -42,6 +43,7 @@ protected:
         options.padsFile = padsPath.c_str();
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();
+        options.level = levelOption;
         return RunGameHeadless(options);
     }
 
@@ -95,6 +97,30 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
     EXPECT_NEAR(endPos.y, s.platformHeight, 0.1f) << "the character is not standing on the platform";
     EXPECT_NEAR(endPos.x, s.start.x, 0.5f);
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+}
+
+// Each cut-scene level plays its cut scene, whole or streamed in parts, and its text leads into the
+// story level.
+TEST_F(SampleWorldRun, TheCutSceneLevelsLeadIntoTheStoryLevel) {
+    struct CutSceneLevel {
+        const char* name;
+        int row;
+    };
+    for (const CutSceneLevel& intro : {CutSceneLevel{"c01_intro", 0}, CutSceneLevel{"c01_intro2", 1}}) {
+        SCOPED_TRACE(intro.name);
+        std::vector<int> started;
+        ReportCapture capture;
+        const int result = Run(
+            LEVEL_C01_A, 400, "",
+            [&](const std::string& step, int value) {
+                if (step == "LevelStart") started.push_back(value);
+            },
+            intro.name);
+        ASSERT_EQ(result, 0) << capture.All();
+        EXPECT_EQ(started, (std::vector<int>{intro.row, LEVEL_C01_A})) << capture.All();
+        EXPECT_EQ(capture.Count("CutScene - cut scene"), 2) << "the cut scene's start and end";
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 // The titles level (row 124): its scene with the titles camera spline, and its light set.
 void SampleTitles(std::vector<SampleWorldFile>* files);
+// The first two cut-scene levels and their cut scenes (one whole, one streamed in parts).
+void SampleCutScenes(std::vector<SampleWorldFile>* files);
 // The first story level ("levels\chapter01\c01_a").
 void SampleStoryLevel(std::vector<SampleWorldFile>* files);
 // The character type the party is made of ("type000"): model, clips and settings text.

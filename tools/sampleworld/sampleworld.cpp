@@ -13,6 +13,7 @@ const char* const SampleWorldWalkPads =
 std::vector<SampleWorldFile> SampleWorldFiles() {
     std::vector<SampleWorldFile> files;
     SampleTitles(&files);
+    SampleCutScenes(&files);
     SampleStoryLevel(&files);
     SampleCharacters(&files);
     SampleAudio(&files);
