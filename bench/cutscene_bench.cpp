@@ -114,9 +114,9 @@ void BM_UpdateAll(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateAll)->Unit(benchmark::kMicrosecond);
 
-// A 1 MB image: 4,000 rigid entries with visibility keys and 2,500 keyed records in its animation data.
+// A 1 MB image: 6,000 rigid entries with visibility keys and 2,500 keyed records in its animation data.
 void BM_LoadAndFixUp1MB(benchmark::State& state) {
-    CutFile file = Scene(4, 4000, 64, 200);
+    CutFile file = Scene(4, 6000, 64, 200);
     for (CutRigid& entry : file.rigid) {
         entry.hasVisibility = true;
         entry.visibility = {{1.0f, 50.0f, 100.0f}, {1, 0, 1}};
