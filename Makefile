@@ -3,7 +3,7 @@ CMAKE_FLAGS := -G Ninja
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run test build build-test build-fuzz fuzz bench soak tsan clean
+.PHONY: setup run test build build-test build-fuzz fuzz bench bench-instr soak tsan clean
 
 setup:
 	./tools/setup.sh
@@ -47,6 +47,14 @@ bench: setup
 	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/*_bench; do $$b; done
+
+# Instructions per item of the benchmarks named in bench/instr_targets.txt, counted by callgrind and printed
+# beside their targets (tools/bench_instr.sh): the measure that does not depend on a quiet machine. Needs
+# valgrind; not part of `make test`.
+bench-instr: setup
+	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build/bench -j $(JOBS)
+	./tools/bench_instr.sh build/bench bench/instr_targets.txt
 
 # A long headless run of the story level with player 1 walking back and forth, its resident memory
 # sampled as it goes (tools/soak.sh; not part of `make test`). SOAK_SECONDS is the game time, an hour by
