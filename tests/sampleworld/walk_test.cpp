@@ -11,6 +11,7 @@
 #include "actors/gameobject.h"
 #include "engine/core/zeconsole.h"
 #include "game/loop/game_run.h"
+#include "game/objects/objectsounds.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
@@ -23,6 +24,14 @@ namespace {
 
 constexpr int LEVEL_C01_A = 2;
 constexpr float STEP = 1.0f / 60.0f;
+
+// Counts the coin sounds the level objects start, and plays every sound as the game does.
+ObjectSoundServices s_gameSounds;
+int s_coinSounds = 0;
+void CountingPlayByName(const char* name, const float* position) {
+    if (std::string(name) == "TamoSingle") ++s_coinSounds;
+    s_gameSounds.playByName(name, position);
+}
 
 class SampleWorldRun : public ::testing::Test {
 protected:
@@ -61,6 +70,9 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
     float worstRampError = 0.0f;
     uint32_t collected = 0;
     ReportCapture capture;
+    s_gameSounds = ObjectSounds;
+    s_coinSounds = 0;
+    ObjectSounds.playByName = CountingPlayByName;
     const int result =
         Run(LEVEL_C01_A, 640, "30 key 0x11 down\n600 key 0x11 up\n", [&](const std::string& step, int value) {
             if (step == "PickupCollected") ++coinsCollected;
@@ -84,12 +96,14 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
             endPos = p->pos;
             collected = p->control.collected;
         });
+    ObjectSounds = s_gameSounds;
     ASSERT_EQ(result, 0) << capture.All();
     ASSERT_TRUE(started) << "no player character by frame 25\n" << capture.All();
     EXPECT_NEAR(startPos.z, s.start.z, 0.5f);
     EXPECT_TRUE(doorOpenEarly) << "the door over the start did not open";
     EXPECT_GE(coinsCollected, 1);
     EXPECT_GT(collected, 0u) << "the coin counter did not go up";
+    EXPECT_EQ(s_coinSounds, coinsCollected) << "a coin's sound for each coin";
     EXPECT_GT(rampSamples, 30);
     EXPECT_LT(worstRampError, 0.3f) << "the character left the ramp's surface";
     EXPECT_GT(endPos.z, s.rampEndZ) << "the character did not get past the ramp";

@@ -63,6 +63,9 @@ constexpr int HEART_LEVEL_DOUBLE = 73;
 constexpr int HEART_AREA_TRIPLE = 10;
 constexpr float SNIPER_DELAY = 2.0f;
 
+// The sound of a coin collected where it lay.
+constexpr const char* COIN_COLLECT_SOUND = "TamoSingle";
+
 // The impact sounds' cooldowns in LevelCountdowns.
 enum { COOLDOWN_IMPACT, COOLDOWN_COIN };
 
@@ -344,6 +347,7 @@ int PickupCollectNear(GameObject* character) {
         record->active = 0;
         if (kind <= PICKUP_COIN_BIG) {
             Credit(character, row.value);
+            ObjectSounds.playByName(COIN_COLLECT_SOUND, &record->position.x);
         } else if (kind == PICKUP_PIECE) {
             ++WorldInfo->pieceCount;
         } else if (kind == PICKUP_SPECIAL) {
@@ -357,6 +361,7 @@ int PickupCollectNear(GameObject* character) {
     if (!drop) return 0;
     drop->active = 0;
     Credit(character, PickupKinds[drop->kind].value);
+    ObjectSounds.playByName(COIN_COLLECT_SOUND, &drop->position.x);
     ZeFlowNote("PickupCollected", drop->kind);
     return 1;
 }
