@@ -159,7 +159,10 @@ Pickup* Nearest(Pickup* head, int count, const ZeVec3& position, float reach) {
     for (int i = 0; head && i < count; ++i) {
         Pickup& record = head[i];
         if (!record.active || record.kind == PICKUP_EMPTY || !GroupShown(record)) continue;
-        const float d2 = ZeVec3DistSqr(&record.position, &position, nullptr);
+        // Inline rather than the engine's call: this runs for every record each frame.
+        const float dx = record.position.x - position.x, dy = record.position.y - position.y,
+                    dz = record.position.z - position.z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
         if (d2 <= bestDistance) {
             bestDistance = d2;
             best = &record;

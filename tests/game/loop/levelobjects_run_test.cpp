@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/level_text.h"
 #include "support/scene_files.h"
 
 namespace {
@@ -108,6 +109,46 @@ TEST_F(LevelObjectsRunTest, TheDoorAndTheCoinKeepTheirStateAcrossALevelChange) {
     EXPECT_EQ(second.coinActive, 0);
     EXPECT_EQ(second.collected, 0u);
     EXPECT_TRUE(LevelSaveVisited(&LevelSaveTable[LEVEL]));
+}
+
+// A door with a pad: the door stays shut while the player is away, and opens once the player stands on
+// the pad and the pad opens.
+TEST_F(LevelObjectsRunTest, ADoorOpensWhenItsPadIsOpen) {
+    const FixtureScene scene = FixtureThingScene({{"pad_part", {20, 0, 0}}, {"gate_part", {30, 0, 0}, true}});
+    dir.Write("levels/chapter01/c01_a.gsc", WriteGsc(scene).bytes);
+    LevelTextDesc text;
+    text.head = "start_x=0 start_y=0 start_z=0\n";
+    text.blocks = {
+        {"obstacle", {{"obj=", Quoted("pad_part")}, {"type=door", ""}, {"name=", Quoted("pad")}, {"range=", "2"}}},
+        {"obstacle", {{"obj=", Quoted("gate_part")}, {"type=door", ""}, {"name=", Quoted("gate")}, {"range=", "1"}}},
+        {"doortrigger", {{"door=", Quoted("gate")}, {"trigger=", Quoted("pad")}}}};
+    dir.Write("levels/chapter01/c01_a_settings.txt", WriteLevelText(text).text);
+    GameObject* player = nullptr;
+    int gateAway = -1, gateOnPad = -1, triggers = -1;
+    auto gateOpen = [] {
+        const LevelObject* gate = FindLevelObject(WorldInfo, "gate");
+        return gate ? int((gate->flags & LOF_FINISHED) != 0) : -1;
+    };
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (CurrentLevel != LEVEL) return;
+        if (step == "ModeStart") player = PlacePlayer({0, 0, 0});
+        if (step != "Frame" || !player) return;
+        if (value == 30) {
+            triggers = WorldInfo->doorTriggerCount;
+            gateAway = gateOpen();
+            player->pos = {20, 0, 0};
+        }
+        if (value == 60) gateOnPad = gateOpen();
+    };
+    ReportCapture reports;
+    GameRunOptions options;
+    options.frames = 70;
+    options.currentLevel = LEVEL;
+    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(triggers, 1) << reports.All();
+    EXPECT_EQ(gateAway, 0);
+    EXPECT_EQ(gateOnPad, 1);
+    EXPECT_EQ(recorder.Count("DoorTriggerFired"), 1);
 }
 
 // The program started on the level by -level: it loads, plays its frames and reports no error.
