@@ -33,6 +33,8 @@ void PartDebrisSpawn(int type, const ZeVec3* position, int count);
 // Spawns an effect of one of the world's effect lists.
 void EffectSpawn(EffectList* list, int index, const ZeVec3* point);
 inline void WorldEffectSpawn(EffectList* list, int index, const ZeVec3* point) { EffectSpawn(list, index, point); }
+// One effect particle of a kind at a position, turned by rotation, of a size, living lifetime seconds.
+void EffectParticleSpawn(int kind, const ZeVec3* position, const ZeMtx* rotation, float size, float lifetime);
 // Gives the part system the level's lights at a level start.
 void PartLightHook(RtlLightSet* lights);
 void PickupSparkleEmit(const ZeVec3* position, int count);

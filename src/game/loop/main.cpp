@@ -32,6 +32,7 @@
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/gcutscn.h"
+#include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
@@ -586,7 +587,7 @@ void GameUpdate() {
         CutSceneModuleStep();
         CutScenesUpdate(GamePaused);
         if (levelFlags & LEVELF_TERRAIN) TerrainReset();
-        if (!cutScene) ForceObjectsUpdate();
+        if (!cutScene) ForceObjectsUpdate(WorldInfo);
         TurretsUpdate(FrameTime);
         if (WorldInfo->pathControllers) AIPathCnxControllersUpdate(WorldInfo->pathControllers);
         ObjectControllersUpdate();
@@ -630,7 +631,7 @@ void GameUpdate() {
         if (!cutScene) {
             TrailsUpdate(FrameTime);
             PickupListsUpdate();
-            ForceObjectsLateStep();
+            ForceObjectsLateStep(WorldInfo);
         }
         if (MenuSceneLevel(CurrentLevel)) MenuSceneStep(FrameTime);
     }

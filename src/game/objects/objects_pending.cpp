@@ -20,4 +20,6 @@ void OpenLevelObject(const char*, LevelObject*, int, int, int) {}
 void CloseLevelObject(const char*, LevelObject*) {}
 void LevelObjectResetState(LevelObject*, const char*) {}
 void LevelObjectsReset(struct WorldInfo*) {}
+void LevelObjectHide(LevelObject*) {}
+void LevelObjectShow(LevelObject*) {}
 void TurretsStart(struct WorldInfo*) {}

@@ -8,7 +8,7 @@
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 
-// pending: level objects and doors, object controllers and turrets, pickups, force objects
+// pending: level objects and doors, object controllers and turrets, pickups
 void UpdateDoors() {}
 void DoorTriggersUpdate() {}
 void TubesUpdate() {}
@@ -20,12 +20,6 @@ int SpawnPickup(GameObject*) { return 0; }
 void PickupListsUpdate() {}
 void PickupListDraw(int) {}
 void PickupDropRingDraw() {}
-void ForceObjectsUpdate() {}
-void ForceObjectsLateStep() {}
-void ForceObjectsDrawPass(struct WorldInfo*) {}
-void ForceObjectsDraw() {}
-void ForceEffectsDraw() {}
-void ForceObjectsLateDraw() {}
 
 // pending: the camera module's move; the camera keeps its own blends
 void CameraModuleMove(float, float) {}

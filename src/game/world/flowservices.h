@@ -16,7 +16,7 @@ struct GameObject;
 struct WorldInfo;
 struct LevelInfo;
 
-// Level objects and doors, controllers and turrets, pickups, force objects
+// Level objects and doors, controllers and turrets, pickups (force objects: game/objects/force.h)
 void UpdateDoors();
 void DoorTriggersUpdate();
 void TubesUpdate();
@@ -30,12 +30,6 @@ int SpawnPickup(GameObject* character);
 void PickupListsUpdate();
 void PickupListDraw(int kind);
 void PickupDropRingDraw();
-void ForceObjectsUpdate();
-void ForceObjectsLateStep();
-void ForceObjectsDrawPass(struct WorldInfo* world);
-void ForceObjectsDraw();
-void ForceEffectsDraw();
-void ForceObjectsLateDraw();
 
 // The camera module's move on the camera target (the level start's and the hub's camera moves).
 void CameraModuleMove(float seconds, float rate);

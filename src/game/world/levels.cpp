@@ -476,6 +476,7 @@ void StartLevel(struct WorldInfo* world) {
     // 10. The shared level state, the level timers, the trails.
     Step(world, "LevelStateClear");
     LevelStateClear();
+    ForceModuleReset();
     GameTimerReset(&LevelClock);
     TrailsDropAll();
     VehicleLevel = 0;
