@@ -135,7 +135,7 @@ void ZeSpecialIndexBuild(const ZeGScn* scene, int32_t* slots, int slotCount) {
     if (!slots || slotCount <= 0 || (slotCount & (slotCount - 1))) return;
     for (int i = 0; i < slotCount; ++i) slots[i] = -1;
     const int count = OlderCount(scene);
-    if (count * 2 > slotCount) return;  // too small: every find answers none
+    if (count == 0 || count * 2 > slotCount) return;  // none, or too small: every find answers none
     const ZeSpecialObj* specials = scene->specials.get();
     const uint32_t mask = static_cast<uint32_t>(slotCount - 1);
     for (int i = 0; i < count; ++i) {
