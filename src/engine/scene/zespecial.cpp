@@ -60,7 +60,9 @@ uint32_t NameHash(const char* name) {
     return hash;
 }
 
-int OlderCount(const ZeGScn* scene) { return scene && scene->specials && scene->specialCount > 0 ? scene->specialCount : 0; }
+int OlderCount(const ZeGScn* scene) {
+    return scene && scene->specials && scene->specialCount > 0 ? scene->specialCount : 0;
+}
 
 }  // namespace
 

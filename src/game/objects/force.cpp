@@ -127,7 +127,8 @@ void ClusterJoin(ForceArena* arena, ForceObject& object, bool report) {
 }
 
 // One object from its list record; false when the record names no special of the scene.
-bool BuildObject(ForceArena* arena, ZeGScn* scene, const SpecialObjectRecord& record, int listIndex, bool report) {
+bool BuildObject(struct WorldInfo* world, ForceArena* arena, ZeGScn* scene, const SpecialObjectRecord& record,
+                 int listIndex, bool report) {
     if (record.specialIndex < 0 || record.specialIndex >= scene->specialCount) {
         if (report)
             ZE_ERROR("ForceObjectsBuild - list record %d names special %d of %d", listIndex, record.specialIndex,
@@ -138,6 +139,7 @@ bool BuildObject(ForceArena* arena, ZeGScn* scene, const SpecialObjectRecord& re
     ZeGScnInst* instance = special->instance.get();
     if (!instance) return false;
     ForceObject& object = arena->objects[arena->count];
+    object.world = world;
     object.name = special->name ? special->name.get() : "";
     object.special = HandleOf(scene, special);
     object.record = &record;
@@ -233,12 +235,13 @@ void BuildObjects(struct WorldInfo* world, bool report) {
         if (record.specialIndex == -1) continue;
         if (arena->count >= FORCE_OBJECTS_MAX) {
             if (report)
-                ZE_WARNING("ForceObjectsBuild - the level's list names more than %d force objects; the rest are "
-                           "left out",
-                           FORCE_OBJECTS_MAX);
+                ZE_WARNING(
+                    "ForceObjectsBuild - the level's list names more than %d force objects; the rest are "
+                    "left out",
+                    FORCE_OBJECTS_MAX);
             break;
         }
-        BuildObject(arena, scene, record, i, report);
+        BuildObject(world, arena, scene, record, i, report);
     }
 }
 
@@ -295,6 +298,7 @@ void RestoreSaved(ForceArena* arena, const LevelSaveRecord& save) {
         const bool finished = (ForceFlagsB(&object) & FORCE_B_FINISH_ON_STRIKE) && LevelSaveBit(save.forceSecond, i);
         if (object.type == FORCE_BREAKABLE || object.type == FORCE_BREAKABLE_HELD || finished) {
             ForceObjectFinish(&object, 0, -1);
+            if (finished) object.flags |= FOF_FINISH_ON_STRIKE;  // so the next save keeps its second bit
         } else if (object.type == FORCE_PARTNERED) {
             ForceInstanceShow(object.instance, false);
             object.flags |= FOF_USED_UP;
@@ -508,11 +512,7 @@ ForceObject* ForceObjectList(struct WorldInfo* world, int* count) {
 }
 
 struct WorldInfo* ForceWorldOf(const ForceObject* object) {
-    for (struct WorldInfo* world : {&WorldA, &WorldB}) {
-        const ForceArena* arena = world->forceArena;
-        if (arena && object >= arena->objects && object < arena->objects + FORCE_OBJECTS_MAX) return world;
-    }
-    return nullptr;
+    return object ? object->world : nullptr;
 }
 
 // --- Groups ---
@@ -544,8 +544,7 @@ void ForceGroupRemove(ForceObject* object, ForceGroup* groups, int g, int type) 
 
 // --- Placement ---
 
-void ForceObjectOffsetPosition(ZeGScnInst* instance, ZeGScnInstAnim* anim, const ZeVec3* base, float amount,
-                               int type) {
+void ForceObjectOffsetPosition(ZeGScnInst* instance, ZeGScnInstAnim* anim, const ZeVec3* base, float amount, int type) {
     if (!base) return;
     ZeVec3 move{0.0f, 0.0f, 0.0f};
     switch (type) {

@@ -96,15 +96,15 @@ enum { FORCE_SFX_PROCESS, FORCE_SFX_COMPLETE, FORCE_SFX_RETURN, FORCE_SFX_COUNT 
 struct ForceCluster;
 
 struct ForceObject {
-    const char* name;     // the special's name
-    ZeSpecial special;    // its special (older form: an instance of the level scene)
-    ZeVec3 startPosition; // the special's translation
-    float speedScale;     // 0 after a build, eased toward +1.0 or -1.0 while the animation runs
-    uint16_t flags;       // FOF_*
-    int16_t terrainLink;  // the terrain platform of its instance, -1 none
-    ZeGobj* sceneObject;  // its instance's scene object: box, centre offset and radius
-    ZeSpecial partner;    // a type-11 object's partner ("<name up to its first _>b"), scene null: none
-    ZeSpecial shadow;     // "<name>_shadow", scene null: none
+    const char* name;      // the special's name
+    ZeSpecial special;     // its special (older form: an instance of the level scene)
+    ZeVec3 startPosition;  // the special's translation
+    float speedScale;      // 0 after a build, eased toward +1.0 or -1.0 while the animation runs
+    uint16_t flags;        // FOF_*
+    int16_t terrainLink;   // the terrain platform of its instance, -1 none
+    ZeGobj* sceneObject;   // its instance's scene object: box, centre offset and radius
+    ZeSpecial partner;     // a type-11 object's partner ("<name up to its first _>b"), scene null: none
+    ZeSpecial shadow;      // "<name>_shadow", scene null: none
     ZeVec3 shadowStart;
     const SpecialObjectRecord* record;  // its list record
     ZeVec3 offset;                      // movement offset; only its axis component is used
@@ -127,12 +127,13 @@ struct ForceObject {
     ZeVec3 centre;
     int32_t sounds[FORCE_SFX_COUNT];  // sound ids, -1 none; kept when the record is rebuilt
     // Resolved at the build, for the per-frame paths.
-    int32_t type;                 // the list record's type
-    int8_t axis;                  // a mover's axis: 0 x, 1 y, 2 z
-    ZeGScnInst* instance;         // the special's instance
-    ZeGScnInstAnim* anim;         // its animation, null none
-    ZeGScnInst* shadowInstance;   // null none
-    ZeGScnInstAnim* shadowAnim;   // null none
+    struct WorldInfo* world;     // the world whose arena holds it
+    int32_t type;                // the list record's type
+    int8_t axis;                 // a mover's axis: 0 x, 1 y, 2 z
+    ZeGScnInst* instance;        // the special's instance
+    ZeGScnInstAnim* anim;        // its animation, null none
+    ZeGScnInst* shadowInstance;  // null none
+    ZeGScnInstAnim* shadowAnim;  // null none
 };
 
 enum : uint8_t {
@@ -257,8 +258,7 @@ void ForceGroupRemove(ForceObject* object, ForceGroup* groups, int group, int ty
 
 // The instance at base, moved by amount along the type's axis (10 +y, 22 -y, 20 +x, 21 -x, 23 +z, 24 -z;
 // other types not moved). An animated instance's pose is moved the same way (its clip poses it).
-void ForceObjectOffsetPosition(ZeGScnInst* instance, ZeGScnInstAnim* anim, const ZeVec3* base, float amount,
-                               int type);
+void ForceObjectOffsetPosition(ZeGScnInst* instance, ZeGScnInstAnim* anim, const ZeVec3* base, float amount, int type);
 // The special's animation plays; 1 when it has one.
 int ForceAnimStart(const ZeSpecial* special);
 // The object's motion stops: its animation stopped, its speed scale 0, no longer held.
@@ -297,6 +297,8 @@ void ForceObjectFinish(ForceObject* object, int effects, int player);
 void ForceObjectEffects(const ForceEffect* effect, const ZeVec3* position, const GameObject* character);
 // Content: the sound a strike by the character of id 113 plays.
 extern const char* const ForceGuardImpactSound;
+// The sound a strike by the character plays on a force object (its own guard impact for id 113).
+const char* ForceHitSound(const GameObject* character);
 // The steps of the frame that no level gives work.
 void ForceObjectsLateStep(struct WorldInfo* world);
 void ForceObjectsDrawPass(struct WorldInfo* world);

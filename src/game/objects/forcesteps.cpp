@@ -40,8 +40,10 @@ void SwitchTarget(BlowUpTarget& target, bool shown) {
         case BLOWUP_TARGET_SPECIAL: ZeSpecialSetVisible(&target.special, shown ? 1 : 0); break;
         case BLOWUP_TARGET_LEVEL_OBJECT:
             if (!target.levelObject) break;
-            if (shown) LevelObjectShow(target.levelObject);
-            else LevelObjectHide(target.levelObject);
+            if (shown)
+                LevelObjectShow(target.levelObject);
+            else
+                LevelObjectHide(target.levelObject);
             break;
         case BLOWUP_TARGET_FORCE_OBJECT:
             if (target.forceObject) ForceInstanceShow(target.forceObject->instance, shown);
@@ -133,8 +135,9 @@ bool ForceBlowUpReady(struct WorldInfo* world, const ForceObject* object) {
         const BlowUpTarget& target = targets[t];
         if (target.kind == BLOWUP_TARGET_LEVEL_OBJECT) {
             const LevelObject* prerequisite = target.levelObject;
-            const bool open = prerequisite && ((prerequisite->kind == LEVEL_OBJECT_DOOR && (prerequisite->flags & LOF_FINISHED)) ||
-                                               (prerequisite->kind == LEVEL_OBJECT_GADGET && prerequisite->state));
+            const bool open =
+                prerequisite && ((prerequisite->kind == LEVEL_OBJECT_DOOR && (prerequisite->flags & LOF_FINISHED)) ||
+                                 (prerequisite->kind == LEVEL_OBJECT_GADGET && prerequisite->state));
             if (!open) return false;
         } else if (target.kind == BLOWUP_TARGET_FORCE_OBJECT) {
             if (!target.forceObject || !(target.forceObject->flags & FOF_DONE)) return false;
@@ -170,9 +173,9 @@ void ForceObjectEffects(const ForceEffect* effect, const ZeVec3* position, const
         ZeMtx rotation;
         ZeMtxIdentity(&rotation);
         MatrixRotateOrdered(&rotation, 0, GameRand(), GameRand(), GameRand());
-        const ZeVec3 at = spread > 0.0f ? ZeVec3{corner.x + offset(size.x), corner.y + offset(size.y),
-                                                 corner.z + offset(size.z)}
-                                        : *position;
+        const ZeVec3 at = spread > 0.0f
+                              ? ZeVec3{corner.x + offset(size.x), corner.y + offset(size.y), corner.z + offset(size.z)}
+                              : *position;
         EffectParticleSpawn(effect->parts[p].flag ? 1169 : 144, &at, &rotation, 0.075f, effect->lifetime);
     }
 }

@@ -21,12 +21,14 @@ inline ForceArena* ForceArenaOf(struct WorldInfo* world) {
     return world && !world->noForce ? world->forceArena : nullptr;
 }
 
-inline bool ForceIsMover(int type) { return type == FORCE_MOVER_UP || (type >= FORCE_MOVER_X && type <= FORCE_MOVER_MINUS_Z); }
+inline bool ForceIsMover(int type) {
+    return type == FORCE_MOVER_UP || (type >= FORCE_MOVER_X && type <= FORCE_MOVER_MINUS_Z);
+}
 // A mover's axis: x for 20 and 21, z for 23 and 24, y for every other type.
 inline int ForceAxisOf(int type) {
-    return type == FORCE_MOVER_X || type == FORCE_MOVER_MINUS_X ? 0
+    return type == FORCE_MOVER_X || type == FORCE_MOVER_MINUS_X   ? 0
            : type == FORCE_MOVER_Z || type == FORCE_MOVER_MINUS_Z ? 2
-                                                                    : 1;
+                                                                  : 1;
 }
 inline float& ForceAxis(ZeVec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 inline float ForceAxis(const ZeVec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -36,7 +38,8 @@ inline bool ForceVisible(const ForceObject* object) {
     return object->instance && (object->instance->flags & ZE_GSCN_INST_SHOWN);
 }
 inline void ForceInstanceShow(ZeGScnInst* instance, bool shown) {
-    if (instance) instance->flags = shown ? instance->flags | ZE_GSCN_INST_SHOWN : instance->flags & ~ZE_GSCN_INST_SHOWN;
+    if (instance)
+        instance->flags = shown ? instance->flags | ZE_GSCN_INST_SHOWN : instance->flags & ~ZE_GSCN_INST_SHOWN;
 }
 inline const SpecialObjectRecord* ForceRecord(const ForceObject* object) { return object->record; }
 inline float ForceHoldTime(const ForceObject* object) { return object->record ? object->record->times[1] : 0.0f; }

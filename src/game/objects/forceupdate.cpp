@@ -36,7 +36,9 @@ float Eased(float scale, float target) { return ForceEase(scale, target, FrameTi
 
 // The shadow plays as the object does; it is placed with the object (ForcePlace).
 void ShadowFollows(ForceObject* object) {
-    if (object->shadowAnim) ForceAnimPlay(object->shadowAnim, object->anim->speed * ((object->anim->flags & FORCE_ANIM_BACKWARD) ? -1.0f : 1.0f));
+    if (object->shadowAnim)
+        ForceAnimPlay(object->shadowAnim,
+                      object->anim->speed * ((object->anim->flags & FORCE_ANIM_BACKWARD) ? -1.0f : 1.0f));
 }
 
 void SpeedFromScale(ForceObject* object) {
@@ -101,7 +103,9 @@ void BackwardMoverStep(ForceObject* object, float* axisOffset) {
     ZeGScnInstAnim* anim = object->anim;
     if (!ForceAnimPlaying(anim) && anim->time <= 1.0f) {
         if (!(object->flags & FOF_COMPLETED)) {
-            object->flags |= FOF_COMPLETED;
+            // Back at its first frame: the work is done (as the work steps, the work bits go).
+            object->flags = static_cast<uint16_t>((object->flags | FOF_COMPLETED) & ~FOF_WORK);
+            object->active = 0;
             if (group) group->state = FORCE_GROUP_IDLE;
         }
         object->flags &= ~FOF_HELD;
@@ -109,6 +113,7 @@ void BackwardMoverStep(ForceObject* object, float* axisOffset) {
     }
     if (object->flags & FOF_COMPLETED) return;
     anim->flags |= FORCE_ANIM_RUNNING;
+    object->active = 1;
     object->speedScale = Eased(object->speedScale, -1.0f);
     *axisOffset = ForceAnimProgress(anim) * object->stackOffset;
     SpeedFromScale(object);
@@ -164,13 +169,18 @@ void IdleStep(ForceArena* arena, ForceObject* object) {
         object->flags &= ~FOF_COMPLETED;
         object->speedScale = -1.0f;  // the scale of the speed just set (the Part names movers only)
     } else if (playing) {
-        Movement(arena, object, group ? group->stackHeight : 0.0f, -1.0f);
+        // A member of the stack slides back from the height it landed at (the group's height counts the
+        // member itself); one that never landed from the group's height, as it went.
+        const float stack = object->stackPosition >= 0 ? object->stackOffset : group ? group->stackHeight : 0.0f;
+        Movement(arena, object, stack, -1.0f);
     } else {
         if (!(object->flags & FOF_RETURN_SOUND_PLAYED)) {
             object->flags |= FOF_RETURN_SOUND_PLAYED;
             ForcePlaySound(object, FORCE_SFX_RETURN);
         }
         if (mover) {
+            ForceAxis(object->offset, object->axis) = 0.0f;  // at rest at its start (k = 0)
+            ForcePlace(object);
             if (group && object->stackPosition == group->memberCount - 1)
                 ForceGroupRemove(object, arena->groups, object->group, object->type);
             object->flags &= ~FOF_COMPLETED;
@@ -239,6 +249,10 @@ void HitWorks(ForceObject* object, uint16_t bit) {
 }
 
 }  // namespace
+
+const char* ForceHitSound(const GameObject* character) {
+    return character && CharacterIdOf(character) == kGuardImpactCharacter ? ForceGuardImpactSound : "SaberSmack01";
+}
 
 // --- The frame ---
 
@@ -402,8 +416,8 @@ void ForceClusterStep(struct WorldInfo* world, ForceObject* object) {
             ZeGScnInst* instance = member->instance;
             const bool memberPlaying = ForceAnimPlaying(member->anim);
             if (instance)
-                instance->flags = memberPlaying ? instance->flags | ZE_GSCN_INST_ENABLE_B
-                                                : instance->flags & ~ZE_GSCN_INST_ENABLE_B;
+                instance->flags =
+                    memberPlaying ? instance->flags | ZE_GSCN_INST_ENABLE_B : instance->flags & ~ZE_GSCN_INST_ENABLE_B;
             if (!(member->flags & (FOF_COMPLETED | FOF_HELD)) && memberPlaying) {
                 member->speedScale = marked ? -1.0f : Eased(member->speedScale, -1.0f);
                 ForceAnimSetSpeed(member->anim, member->anim->baseSpeed * member->speedScale);
@@ -451,8 +465,10 @@ void ForceObjectStep(ForceObject* object) {
                 }
             }
             float& offset = ForceAxis(object->offset, object->axis);
-            if (steps && (object->flags & FOF_RESTS_AT_END)) BackwardMoverStep(object, &offset);
-            else if (steps) ForceObjectMoverStep(object, &offset);
+            if (steps && (object->flags & FOF_RESTS_AT_END))
+                BackwardMoverStep(object, &offset);
+            else if (steps)
+                ForceObjectMoverStep(object, &offset);
         }
     }
     if (object->flags & FOF_USED_UP) return;
@@ -494,9 +510,11 @@ void ForceObjectMoverStep(ForceObject* object, float* axisOffset) {
     const float stack = (object->flags & FOF_RESTS_AT_END) ? object->stackOffset : group ? group->stackHeight : 0.0f;
     if (!ForceAnimPlaying(anim) && anim->time > 1.0f) {
         if (!(object->flags & FOF_COMPLETED)) {
-            // Landed: it joins the stack and completes.
+            // Landed: at the top of the stack (k = 1), it joins it and completes.
+            if (ForceIsMover(object->type)) *axisOffset = stack;
             if (group) ForceGroupAdd(object, arena->groups, object->group, object->type);
-            object->flags |= FOF_COMPLETED;
+            // As the work steps, the work bits go: a mover left worked would take its group every frame.
+            object->flags = static_cast<uint16_t>((object->flags | FOF_COMPLETED) & ~FOF_WORK);
             if (!(ForceFlagsB(object) & FORCE_B_NO_EFFECTS)) {
                 ForceEffectStep(ForceWorldOf(object), object);
                 ForceCompletionStep(object, -1);
@@ -513,6 +531,7 @@ void ForceObjectMoverStep(ForceObject* object, float* axisOffset) {
     }
     if (object->flags & FOF_COMPLETED) return;
     anim->flags |= FORCE_ANIM_RUNNING;
+    object->active = 1;  // the group rests only once every mover is still
     object->speedScale = Eased(object->speedScale, 1.0f);
     *axisOffset = ForceIsMover(object->type) ? ForceAnimProgress(anim) * stack : 0.0f;
     SpeedFromScale(object);
@@ -534,9 +553,7 @@ void ForceObjectHit(GameObject* character, ForceObject* object, int heavy, const
     if (!ForceBlowUpReady(ForceWorldOf(object), object)) return;  // nothing at all until it may go off
     object->flags |= FOF_HELD;
     object->delay = ForceHoldTime(object);
-    PlaySfxByName(character && CharacterIdOf(character) == kGuardImpactCharacter ? ForceGuardImpactSound
-                                                                                  : "SaberSmack01",
-                  &object->boxPoint.x);
+    PlaySfxByName(ForceHitSound(character), &object->boxPoint.x);
     bool worked = true;
     if (mode == 2) {
         HitWorks(object, FOF_WORKED);
