@@ -132,6 +132,27 @@ void BreakableHeldStep(ForceObject* object) {
 
 // The steps the frame runs that no level gives work.
 void PerObjectStep(ForceObject*) {}
+
+// The offset keeps only its axis component.
+void KeepAxisOnly(ForceObject* object) {
+    const float axisOffset = ForceAxis(object->offset, object->axis);
+    object->offset = {0.0f, 0.0f, 0.0f};
+    ForceAxis(object->offset, object->axis) = axisOffset;
+}
+
+// A hit's delay runs out: the object is placed and let go. True when no delay was running.
+bool DelayStep(ForceObject* object) {
+    if (object->delay <= 0.0f) {
+        object->delay = 0.0f;
+        return true;
+    }
+    object->delay -= FrameTime;
+    if (object->delay <= 0.0f) {
+        ForcePlace(object);
+        object->flags &= ~FOF_HELD;
+    }
+    return false;
+}
 void TailStep(int, ForceObject*, uint8_t*) {}
 void TerrainLinkStep(const ZeSpecial*, int) {}
 
@@ -293,19 +314,9 @@ void ForceObjectsUpdate(struct WorldInfo* world) {
                 character->controlPtr->attention[object->listIndex] += FrameTime;
         }
         // 5-7: worked objects step; a hit's delay runs out.
-        const float axisOffset = ForceAxis(object->offset, object->axis);
-        object->offset = {0.0f, 0.0f, 0.0f};
-        ForceAxis(object->offset, object->axis) = axisOffset;
+        KeepAxisOnly(object);
         if (object->flags & (FOF_WORKED | FOF_WORKED_LIGHT)) ForceObjectStep(object);
-        if (object->delay > 0.0f) {
-            object->delay -= FrameTime;
-            if (object->delay <= 0.0f) {
-                ForcePlace(object);
-                object->flags &= ~FOF_HELD;
-            }
-        } else {
-            object->delay = 0.0f;
-        }
+        DelayStep(object);
         // 8-11: clusters, held breakables, and the rest by their state.
         if (object->type == FORCE_CLUSTER_MEMBER) {
             const int c = object->cluster ? static_cast<int>(object->cluster - arena->clusters) : -1;
@@ -429,9 +440,7 @@ void ForceClusterStep(struct WorldInfo* world, ForceObject* object) {
 
 void ForceObjectStep(ForceObject* object) {
     if (!object || (object->flags & FOF_USED_UP)) return;
-    const float axisOffset = ForceAxis(object->offset, object->axis);
-    object->offset = {0.0f, 0.0f, 0.0f};
-    ForceAxis(object->offset, object->axis) = axisOffset;
+    KeepAxisOnly(object);
     GameObject* holder = object->holder;
     const bool mover = ForceIsMover(object->type);
     if (object->flags & FOF_PARTNER) {
@@ -480,16 +489,7 @@ void ForceObjectStep(ForceObject* object) {
     }
     if (!(object->flags & FOF_HELD)) return;
     if (object->flags & FOF_WORK) {
-        if (object->delay > 0.0f) {
-            object->delay -= FrameTime;
-            if (object->delay <= 0.0f) {
-                ForcePlace(object);
-                object->flags &= ~FOF_HELD;
-            }
-        } else {
-            object->delay = 0.0f;
-            PerObjectStep(object);
-        }
+        if (DelayStep(object)) PerObjectStep(object);
     } else if (object->type == FORCE_PLAIN && holder && holder->controlPtr) {
         float& timer = holder->controlPtr->objectHoldTimer;  // the plain hold step: the holder's timer alone
         timer -= FrameTime;
