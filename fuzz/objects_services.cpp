@@ -1,6 +1,6 @@
-// The game services the level objects and pickups call, stood in for the fuzz build (which has no game
-// tier): no characters or parts, sounds and draws that do nothing, the game's random numbers and the
-// shared level state (the released pickup groups).
+// The game services the level objects, pickups and force objects call, stood in for the fuzz build
+// (which has no game tier): no characters or parts, sounds, draws and camera moves that do nothing, the
+// game's random numbers and the shared level state (the released pickup groups).
 #include <cstdint>
 
 #include "engine/core/VuMath.h"
@@ -9,12 +9,18 @@
 
 struct GameObject;
 struct GameCamera;
+struct EffectList;
 
 GameObject* GameObjectTable = nullptr;
 int32_t GameObjectsUsed = 0;
 void PadRumble(int, float) {}
+void CharacterActionReset(GameObject*) {}
+void PartDebrisSpawn(int, const ZeVec3*, int) {}
+void EffectSpawn(EffectList*, int, const ZeVec3*) {}
+void EffectParticleSpawn(int, const ZeVec3*, const ZeMtx*, float, float) {}
 struct GameCamera* GameCamera = nullptr;
 void GameCameraShake(struct GameCamera*, float, float, float) {}
+void CameraBlendStart(struct GameCamera*, float, float) {}
 void PlaySfxAt(int, const float*) {}
 void PlaySfxByName(const char*, const float*) {}
 void PlaySfxNamedVolume(const char*, const float*, float) {}
@@ -34,3 +40,4 @@ int GameRand() {
     s_rand = (s_rand * 9421u + 1u) & 0xFFFFu;
     return static_cast<int>(s_rand);
 }
+void MatrixRotateOrdered(ZeMtx*, int, int, int, int) {}

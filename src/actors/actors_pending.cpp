@@ -73,6 +73,7 @@ void ThrownPieceHitTest(Part*) {}
 int PartTypeFind(const char*, int) { return -1; }
 void PartDebrisSpawn(int, const ZeVec3*, int) {}
 void EffectSpawn(EffectList*, int, const ZeVec3*) {}
+void EffectParticleSpawn(int, const ZeVec3*, const ZeMtx*, float, float) {}
 void PartLightHook(RtlLightSet*) {}
 void PickupSparkleEmit(const ZeVec3*, int) {}
 

@@ -15,6 +15,7 @@
 #include "engine/scene/apiobject.h"
 #include "frontend/audio.h"
 #include "frontend/gamesounds.h"
+#include "game/objects/force.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -179,7 +180,8 @@ int CreatureControlReset(CharacterControl* control) {
 void CharacterActionReset(GameObject* object) {
     if (!object || !object->controlPtr) return;
     CharacterControl& control = *object->controlPtr;
-    // pending: the force objects' stop; the held force object is only let go here
+    // The held force object stops where it is (its update then takes it back to rest) and is let go.
+    if (control.forceObject) ForceObjectMotionStop(control.forceObject);
     control.forceObject = nullptr;
     if (GameObject* grabbed = control.grabbed) {
         if (grabbed->controlPtr && grabbed->controlPtr->action == 35) grabbed->controlPtr->action = -1;

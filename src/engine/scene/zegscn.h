@@ -96,7 +96,9 @@ static_assert(offsetof(ZeSpline, name) == 4 && offsetof(ZeSpline, points) == 8, 
 // The animation state of an animated instance (in the scene buffer only): the editors' animated-object
 // layout (animated matrix, speed, delay timer, pause, time from 1.0, flags bits 0 running, 1 backwards,
 // 2 delaying, 3 continuous, 4 oscillate, slot byte) plus the clip and the speed the file gave. The
-// instance's override matrix points at the matrix, so the instance pass draws it.
+// instance's override matrix points at the matrix, so the instance pass draws it. The pose offset is
+// added to the posed translation: game code that moves an animated instance (a block sliding onto a
+// stack) moves its pose there.
 struct ZeGScnInstAnim {
     ZeMtx matrix;
     float speed;
@@ -108,6 +110,7 @@ struct ZeGScnInstAnim {
     ZeAnim* clip;
     float baseSpeed;
     int32_t instance;
+    ZeVec3 poseOffset;
 };
 
 // The prelighting set (120 bytes at 264).
@@ -277,7 +280,8 @@ ZeGScn* ZeGScnLiveAt(int slot);
 void ZeGScnModuleReset(int value);
 // Advances every running instance animation of the scene by the frames (the render queue's instance clock
 // rule: flags bit 1 backwards, bit 2 delaying, bit 3 loop, bit 4 ping-pong; a stop clears bit 0) and poses
-// each instance's matrix from its clip at its time (frames 0 only poses: the level start).
+// each instance's matrix from its clip at its time, moved by its pose offset (frames 0 only poses: the
+// level start).
 void ZeGScnAnimateScene(ZeGScn* scene, float frames);
 // ZeGScnAnimateScene for every live scene.
 void ZeGScnAnimate(float frames);

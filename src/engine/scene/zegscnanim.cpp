@@ -71,6 +71,9 @@ void ZeGScnAnimateScene(ZeGScn* scene, float frames) {
         if (!anim.clip) continue;
         if (anim.flags & 0x1) Advance(anim, frames);
         ZeGScnAnimPose(anim.clip, anim.time, &anim.matrix);
+        anim.matrix.m[3][0] += anim.poseOffset.x;
+        anim.matrix.m[3][1] += anim.poseOffset.y;
+        anim.matrix.m[3][2] += anim.poseOffset.z;
     }
 }
 

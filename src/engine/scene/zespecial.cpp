@@ -52,6 +52,18 @@ const ZeSpecialLevel& LevelEntry(const ZeSpecialObjNew* record) {
 
 int DrawNew(const ZeSpecial*, const ZeMtx*, int, uint32_t) { return 1; }
 
+// FNV-1a over the name with letters folded to lower case.
+uint32_t NameHash(const char* name) {
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c)
+        hash = (hash ^ static_cast<uint8_t>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c)) * 16777619u;
+    return hash;
+}
+
+int OlderCount(const ZeGScn* scene) {
+    return scene && scene->specials && scene->specialCount > 0 ? scene->specialCount : 0;
+}
+
 }  // namespace
 
 void ZeSpecialSetTrace(int on) { s_trace = on; }
@@ -113,6 +125,51 @@ int ZeSpecialCount(const ZeGScn* scene) {
     if (scene->specials && scene->specialCount > 0) return scene->specialCount;
     if (const ZeSpecialSetNew* set = NewSet(scene)) return set->count;
     return 0;
+}
+
+int ZeSpecialIndexSlots(const ZeGScn* scene) {
+    int slots = 16;
+    while (slots < 2 * OlderCount(scene) && slots < (1 << 30)) slots <<= 1;
+    return slots;
+}
+
+void ZeSpecialIndexBuild(const ZeGScn* scene, int32_t* slots, int slotCount) {
+    if (!slots || slotCount <= 0 || (slotCount & (slotCount - 1))) return;
+    for (int i = 0; i < slotCount; ++i) slots[i] = -1;
+    const int count = OlderCount(scene);
+    if (count == 0 || count * 2 > slotCount) return;  // none, or too small: every find answers none
+    const ZeSpecialObj* specials = scene->specials.get();
+    const uint32_t mask = static_cast<uint32_t>(slotCount - 1);
+    for (int i = 0; i < count; ++i) {
+        const char* name = specials[i].name ? specials[i].name.get() : nullptr;
+        if (!name) continue;
+        uint32_t at = NameHash(name) & mask;
+        while (slots[at] != -1 && ZeStrICmp(NameOf(specials[slots[at]].name), name) != 0) at = (at + 1) & mask;
+        if (slots[at] == -1) slots[at] = i;
+    }
+}
+
+int ZeSpecialIndexFind(const ZeGScn* scene, const int32_t* slots, int slotCount, const char* name) {
+    if (!slots || !name || slotCount <= 0 || (slotCount & (slotCount - 1)) || !OlderCount(scene)) return -1;
+    const ZeSpecialObj* specials = scene->specials.get();
+    const uint32_t mask = static_cast<uint32_t>(slotCount - 1);
+    for (uint32_t at = NameHash(name) & mask, probes = 0; slots[at] != -1 && probes < uint32_t(slotCount);
+         at = (at + 1) & mask, ++probes) {
+        const int32_t index = slots[at];
+        if (index >= 0 && index < scene->specialCount && ZeStrICmp(NameOf(specials[index].name), name) == 0)
+            return index;
+    }
+    return -1;
+}
+
+int ZeSpecialLongestName(const ZeGScn* scene) {
+    int longest = 0;
+    const int count = OlderCount(scene);
+    for (int i = 0; i < count; ++i) {
+        const int length = ZeStrLen(NameOf(scene->specials.get()[i].name));
+        if (length > longest) longest = length;
+    }
+    return longest;
 }
 
 int ZeSpecialGetFirst(ZeGScn* scene, ZeSpecial* handle, int report) {

@@ -73,6 +73,15 @@ int ZeSpecialFind(ZeGScn* scene, ZeSpecial* handle, const char* name, int report
 int ZeSpecialFindNew(ZeGScn* scene, ZeSpecial* handle, const char* name, int report);
 int ZeSpecialFindMulti(ZeGScn* scene, ZeSpecial* handles, const char* text, int maximum, int report);
 int ZeSpecialCount(const ZeGScn* scene);
+// A name index of a scene's older-form specials, for set-ups that look up many names at once: open
+// addressing over a case-blind hash, in caller memory of ZeSpecialIndexSlots(scene) words (a power of
+// two at least twice the special count); the first special of a name is kept.
+int ZeSpecialIndexSlots(const ZeGScn* scene);
+void ZeSpecialIndexBuild(const ZeGScn* scene, int32_t* slots, int slotCount);
+// The position of the special of that name in the scene's array, -1 none.
+int ZeSpecialIndexFind(const ZeGScn* scene, const int32_t* slots, int slotCount, const char* name);
+// The length of the scene's longest older-form special name.
+int ZeSpecialLongestName(const ZeGScn* scene);
 int ZeSpecialGetFirst(ZeGScn* scene, ZeSpecial* handle, int report);
 // Steps to the next record of the same array (no end test: the caller counts).
 void ZeSpecialNext(ZeSpecial* handle);

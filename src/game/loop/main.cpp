@@ -33,6 +33,7 @@
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
+#include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/pickups.h"
@@ -597,7 +598,7 @@ void GameUpdate() {
         CutSceneModuleStep();
         CutScenesUpdate(GamePaused);
         if (levelFlags & LEVELF_TERRAIN) TerrainReset();
-        if (!cutScene) ForceObjectsUpdate();
+        if (!cutScene) ForceObjectsUpdate(WorldInfo);
         TurretsUpdate(WorldInfo, FrameTime);
         if (WorldInfo->pathControllers) AIPathCnxControllersUpdate(WorldInfo->pathControllers);
         ObjectControllersUpdate(WorldInfo);
@@ -641,7 +642,7 @@ void GameUpdate() {
         if (!cutScene) {
             TrailsUpdate(FrameTime);
             PickupListsUpdate(WorldInfo);
-            ForceObjectsLateStep();
+            ForceObjectsLateStep(WorldInfo);
         }
         if (MenuSceneLevel(CurrentLevel)) MenuSceneStep(FrameTime);
     }

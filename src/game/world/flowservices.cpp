@@ -8,13 +8,6 @@
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 
-// pending: force objects
-void ForceObjectsUpdate() {}
-void ForceObjectsLateStep() {}
-void ForceObjectsDrawPass(struct WorldInfo*) {}
-void ForceObjectsDraw() {}
-void ForceEffectsDraw() {}
-void ForceObjectsLateDraw() {}
 
 // pending: the camera module's move; the camera keeps its own blends
 void CameraModuleMove(float, float) {}

@@ -33,13 +33,7 @@ void ClearColourDriftUpdate();
 // Turns the clear-colour drift into ClearColours.
 void ClearColoursRefresh();
 
-// Force objects
-void ForceObjectsUpdate();
-void ForceObjectsLateStep();
-void ForceObjectsDrawPass(struct WorldInfo* world);
-void ForceObjectsDraw();
-void ForceEffectsDraw();
-void ForceObjectsLateDraw();
+// Force objects: game/objects/force.h
 
 // The camera module's move on the camera target (the level start's and the hub's camera moves).
 void CameraModuleMove(float seconds, float rate);

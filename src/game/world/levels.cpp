@@ -477,6 +477,7 @@ void StartLevel(struct WorldInfo* world) {
     // 10. The shared level state, the level timers, the trails.
     Step(world, "LevelStateClear");
     LevelStateClear();
+    ForceModuleReset();
     GameTimerReset(&LevelClock);
     TrailsDropAll();
     VehicleLevel = 0;

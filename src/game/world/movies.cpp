@@ -87,52 +87,29 @@ int RecordSize(int version) {
     return size;
 }
 
-// The level scene's older-form specials by name, built once per read so that each record's name is found
-// without a walk over every special: open addressing on a case-blind hash, the first special of a name
-// kept. A scene with more specials than the table takes falls back to ZeSpecialFind.
+// The level scene's older-form specials by name, indexed once per read so that each record's name is
+// found without a walk over every special (the scene's name index, the first special of a name kept). A
+// scene with more specials than the table takes falls back to ZeSpecialFind.
 class SpecialNameIndex {
 public:
     explicit SpecialNameIndex(const ZeGScn* scene) : scene_(scene) {
-        for (int16_t& slot : slots_) slot = -1;
-        const int count = scene && scene->specials ? scene->specialCount : 0;
-        usable_ = count <= kSlots / 2;
-        if (!usable_) return;
-        for (int i = 0; i < count; ++i) {
-            const char* name = scene->specials.get()[i].name.get();
-            if (!name) continue;
-            int at = Hash(name);
-            while (slots_[at] != -1 && !Same(slots_[at], name)) at = (at + 1) & (kSlots - 1);
-            if (slots_[at] == -1) slots_[at] = static_cast<int16_t>(i);
-        }
+        usable_ = scene && scene->specials && ZeSpecialIndexSlots(scene) <= kSlots;
+        if (usable_) ZeSpecialIndexBuild(scene, slots_, kSlots);
     }
     // The index of the scene's special of that name, -1 none.
     int Find(const char* name) const {
         if (!scene_ || !scene_->specials) return -1;
-        if (!usable_) {
-            ZeSpecial special{};
-            if (!ZeSpecialFind(const_cast<ZeGScn*>(scene_), &special, name, 0) || !special.obj) return -1;
-            return static_cast<int>(special.obj.get() - scene_->specials.get());
-        }
-        for (int at = Hash(name); slots_[at] != -1; at = (at + 1) & (kSlots - 1))
-            if (Same(slots_[at], name)) return slots_[at];
-        return -1;
+        if (usable_) return ZeSpecialIndexFind(scene_, slots_, kSlots, name);
+        ZeSpecial special{};
+        if (!ZeSpecialFind(const_cast<ZeGScn*>(scene_), &special, name, 0) || !special.obj) return -1;
+        return static_cast<int>(special.obj.get() - scene_->specials.get());
     }
 
 private:
     static constexpr int kSlots = 2048;
-    static int Hash(const char* name) {
-        uint32_t hash = 2166136261u;
-        for (const char* c = name; *c; ++c)
-            hash = (hash ^ static_cast<uint8_t>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c)) * 16777619u;
-        return static_cast<int>(hash & (kSlots - 1));
-    }
-    bool Same(int index, const char* name) const {
-        const char* other = scene_->specials.get()[index].name.get();
-        return other && ZeStrICmp(other, name) == 0;
-    }
     const ZeGScn* scene_;
     bool usable_ = false;
-    int16_t slots_[kSlots];
+    int32_t slots_[kSlots];
 };
 
 // Reads the image's fields in order; the image's length has been checked against the record count.
