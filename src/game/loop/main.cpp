@@ -189,7 +189,9 @@ static void LevelMemoryReset() {
             WorldRelease(world);
             WorldFree(world, -1);
         }
+    // A level loaded ahead went with its world.
     NextWorldLoaded = 0;
+    StreamLevel = -1;
     LevelMemoryClear();
 }
 
@@ -523,6 +525,7 @@ void GameLevelEnd() {
         WorldReleaseAndFree(&WorldA);
         if (!(previousArea && (previousArea->flags & AREAF_TWO_WORLD))) WorldReleaseAndFree(&WorldB);
         NextWorldLoaded = 0;
+        StreamLevel = -1;
     }
 }
 
