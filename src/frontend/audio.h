@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "frontend/gamesounds.h"
+
 struct LevelInfo;
 struct WorldInfo;
 
@@ -20,7 +22,6 @@ void SfxGameStep();
 void SfxEventStep(LevelInfo* level, int paused);
 int SfxFindByName(const char* name);
 void PlaySfxByName(const char* name, const float* position);
-void LevelSfxListBuild(struct WorldInfo* world);
 void PlaySfxAt(int sample, const float* position);
 // Volume and pitch scales; above 1.0 they act as 1.0.
 void PlaySfxEx(int sample, const float* position, float volume, float pitch);
@@ -29,8 +30,6 @@ void PlaySfxNamedVolume(const char* name, const float* position, float volume);
 void PlaySfxLoop(const char* name, const float* position, float value);
 // Tells the level's sound set that the level uses a sound.
 void LevelSfxAdd(struct WorldInfo* world, const float* position, int zero, int sample);
-// Plays "CountdownTimerTick" and "CountdownTimerTock" in turn.
-void CountdownTickSound();
 // The near and far distances of positional sound effects.
 extern float SfxNearDistance;
 extern float SfxFarDistance;

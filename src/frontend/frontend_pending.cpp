@@ -61,7 +61,11 @@ void PlaySfxNamedVolume(const char*, const float*, float) {}
 void PlaySfxLoop(const char*, const float*, float) {}
 void LevelSfxAdd(struct WorldInfo*, const float*, int, int) {}
 void CountdownTickSound() {}
+void PlayJumpSound(GameObject*, int) {}
+void PlayLandSound(GameObject*, int) {}
+void CharacterDeathSound(GameObject*) {}
 void DynamicMusicReset() {}
+void MusicOptionChanged() {}
 int MusicCurrentState() { return 0; }
 void CutSceneMusicStart(int, int, void*) {}
 void CutSceneNoMusicStart(void*, int) {}

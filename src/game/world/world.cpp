@@ -4,6 +4,7 @@
 
 #include "engine/core/zearena.h"
 #include "game/config/chartype.h"
+#include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 
@@ -83,6 +84,7 @@ void WorldSetLevel(struct WorldInfo* world, int level) {
     world->levelInfo = row;
     world->areaNumber = row ? row->area : -1;
     world->areaInfo = AreaInfoGet(world->areaNumber);
+    world->saveRecord = LevelSaveRecordOf(level);
     if (row) snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
     else world->levelPath[0] = 0;
 }

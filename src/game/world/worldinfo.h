@@ -22,6 +22,9 @@ struct CharPairs;
 struct GameObjectTableRecord;
 struct RtlLightSet;
 struct LevelObject;
+struct EquivalentObjectSet;
+struct Teleport;
+struct LevelDoor;
 struct DoorTrigger;
 struct Tube;
 struct LevelSaveRecord;
@@ -69,8 +72,14 @@ struct WorldInfo {
     StatusRecord* statusRecords[2];
     Tube* tubes;
     int32_t tubeCount;
-    LevelObject* levelObjects;
+    LevelObject* levelObjects;        // records of LevelObjectNext's sizes
     int32_t levelObjectCount;
+    EquivalentObjectSet* equivalentSets;
+    int32_t equivalentSetCount;
+    Teleport* teleports;
+    int32_t teleportCount;
+    LevelDoor* levelDoors;
+    int32_t levelDoorCount;
     DoorTrigger* doorTriggers;
     int32_t doorTriggerCount;
     uint8_t chainPhases[WORLD_CHAIN_GROUPS];
@@ -91,6 +100,8 @@ struct WorldInfo {
     int32_t debrisTypeSet;            // -1 none
     int32_t noPickups;
     PickupLists* pickups;
+    int32_t pieceCount;               // collectible pieces (kind 4) collected in this level
+    int32_t specialCount;             // special collectibles (kind 5) collected in this level
     RtlLightSet* lights;
     int32_t lightGroup;               // -1 none
     void* lightGroupData;

@@ -1,0 +1,8 @@
+// pending: the force-objects module; no level has force objects yet, so every look-up finds none and
+// there is nothing to restart or save.
+#include "game/objects/force.h"
+
+ForceObject* ForceObjectFind(struct WorldInfo*, const char*, const ZeSpecial*) { return nullptr; }
+void ForceObjectRestart(struct WorldInfo*, ForceObject*) {}
+void ForceObjectsRestart(struct WorldInfo*) {}
+void SaveForceObjectStates(struct WorldInfo*) {}

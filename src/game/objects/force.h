@@ -1,0 +1,29 @@
+// Force objects: the marked scene objects characters work on with the force power or strike. The
+// force-objects module builds them; the level objects, door triggers and tubes read them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/zespecial.h"
+
+struct WorldInfo;
+
+// ForceObject flags read outside the module.
+enum : uint16_t {
+    FOF_COMPLETED = 0x1,
+    FOF_USED_UP = 0x100,
+};
+
+// pending: the force-objects module; the fields the level objects read
+struct ForceObject {
+    const char* name;
+    ZeSpecial special;
+    uint16_t flags;
+};
+
+// The force object of a scene instance (instance given) or of a name; null when the world has none.
+ForceObject* ForceObjectFind(struct WorldInfo* world, const char* name, const ZeSpecial* instance);
+// Restarts one force object (a level object's part tied to it).
+void ForceObjectRestart(struct WorldInfo* world, ForceObject* object);
+void ForceObjectsRestart(struct WorldInfo* world);
+void SaveForceObjectStates(struct WorldInfo* world);
