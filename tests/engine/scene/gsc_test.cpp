@@ -2,9 +2,9 @@
 #include <cfloat>
 #include <thread>
 
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zetexanim.h"
 #include "engine/scene/zeanim.h"
-#include "engine/render/zeapieffects.h"
 #include "scene_fixture.h"
 #include "support/blocks.h"
 
@@ -37,8 +37,8 @@ TEST_F(SceneTest, BufferAlignsAndReportsOverruns) {
 }
 
 TEST_F(SceneTest, SampleSceneLoadsEveryBlock) {
-    ZeTexAnimProgram* program = ZeTexAnimAssembleText("flicker", "scriptname flicker_script\ntex 0\nend\n", 37,
-                                                      nullptr, nullptr);
+    ZeTexAnimProgram* program =
+        ZeTexAnimAssembleText("flicker", "scriptname flicker_script\ntex 0\nend\n", 37, nullptr, nullptr);
     ASSERT_NE(program, nullptr);
     uint8_t* before = top;
     ZeGScn* scene = LoadGsc(WriteGsc(FixtureSampleScene()).bytes);
@@ -133,15 +133,28 @@ TEST_F(SceneTest, FixtureTable) {
         const char* report;
     };
     const Case cases[] = {
-        {"empty root", [](FixtureScene& s, FixtureFile& f) { s = FixtureScene{}; f = WriteGsc(s); }, true, nullptr},
-        {"version 0", [](FixtureScene& s, FixtureFile& f) { s.version = 0; f = WriteGsc(s); }, true,
-         "GSC File out of date - need newer \"scene.gsc\" file"},
-        {"version 2", [](FixtureScene& s, FixtureFile& f) { s.version = 2; f = WriteGsc(s); }, true,
-         "Loader out of date - need newer 3D"},
+        {"empty root",
+         [](FixtureScene& s, FixtureFile& f) {
+             s = FixtureScene{};
+             f = WriteGsc(s);
+         },
+         true, nullptr},
+        {"version 0",
+         [](FixtureScene& s, FixtureFile& f) {
+             s.version = 0;
+             f = WriteGsc(s);
+         },
+         true, "GSC File out of date - need newer \"scene.gsc\" file"},
+        {"version 2",
+         [](FixtureScene& s, FixtureFile& f) {
+             s.version = 2;
+             f = WriteGsc(s);
+         },
+         true, "Loader out of date - need newer 3D"},
         {"blocks in any order",
          [](FixtureScene& s, FixtureFile& f) {
-             s.order = {"PLGT", "IABL", "INID", "SPEC", "INST", "OBJ0", "ALIB", "TAS0", "SST0", "VBIB", "TST0",
-                        "MS00", "BNDS", "PORT", "NTBL"};
+             s.order = {"PLGT", "IABL", "INID", "SPEC", "INST", "OBJ0", "ALIB", "TAS0",
+                        "SST0", "VBIB", "TST0", "MS00", "BNDS", "PORT", "NTBL"};
              f = WriteGsc(s);
          },
          true, nullptr},
@@ -164,7 +177,8 @@ TEST_F(SceneTest, FixtureTable) {
          },
          true, "More than one texanimset - ignoring"},
         {"size 0", [](FixtureScene&, FixtureFile& f) { f.bytes.clear(); }, false, nullptr},
-        {"not a scene", [](FixtureScene&, FixtureFile& f) { f.bytes = "ZE21" + f.bytes.substr(4); }, false, "not a scene"},
+        {"not a scene", [](FixtureScene&, FixtureFile& f) { f.bytes = "ZE21" + f.bytes.substr(4); }, false,
+         "not a scene"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,12 +278,23 @@ TEST_F(SceneTest, KnownBadFieldsEachGiveAReport) {
         int32_t value;
     };
     const Case cases[] = {
-        {"OBJ0.count", 0x40000000},        {"MS00.count", 0x40000000},   {"INST.count", 0x7FFFFFFF},
-        {"INST[0].override", 64},          {"SPEC[0].instance", 7},      {"TAS0[0].start", 30},
-        {"OBJ0[0].geom[0].material", 9},   {"VBIB.vertexSize", 0x1000},  {"OBJ0[0].geom[0].prim.startIndex", 7},
-        {"OBJ0[0].geom[0].prim.firstVertex", 9}, {"INID[0].name", 9999}, {"ALIB[0].keyCount", 1000},
-        {"PORT.portal.vertices", 3},       {"PLGT.groups", 5},           {"IABL[0].clip", 1},
-        {"OBJ0[0].geom[0].vertexType", 7}, {"MS00.size", 0x7FFF0000},
+        {"OBJ0.count", 0x40000000},
+        {"MS00.count", 0x40000000},
+        {"INST.count", 0x7FFFFFFF},
+        {"INST[0].override", 64},
+        {"SPEC[0].instance", 7},
+        {"TAS0[0].start", 30},
+        {"OBJ0[0].geom[0].material", 9},
+        {"VBIB.vertexSize", 0x1000},
+        {"OBJ0[0].geom[0].prim.startIndex", 7},
+        {"OBJ0[0].geom[0].prim.firstVertex", 9},
+        {"INID[0].name", 9999},
+        {"ALIB[0].keyCount", 1000},
+        {"PORT.portal.vertices", 3},
+        {"PLGT.groups", 5},
+        {"IABL[0].clip", 1},
+        {"OBJ0[0].geom[0].vertexType", 7},
+        {"MS00.size", 0x7FFF0000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -281,6 +306,31 @@ TEST_F(SceneTest, KnownBadFieldsEachGiveAReport) {
         EXPECT_FALSE(reports.Lines().empty());
         EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
     }
+}
+
+// Every index and range the parser checks, at its edge: the last valid value loads, one past it is refused.
+TEST_F(SceneTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
+    const FixtureScene sample = FixtureSampleScene();  // 3 materials, 3 objects, 3 instances, 1 clip, 2 ids
+    const FixtureFile file = WriteGsc(sample);
+    const int32_t names = Get32(file.bytes, file.fields.at("NTBL.count"));
+    const std::vector<LoaderEdge> edges = {
+        FieldEdge(file, "SPEC[0].instance", 2),
+        FieldEdge(file, "INST[0].object", 2),
+        FieldEdge(file, "OBJ0[0].geom[0].material", 2),
+        FieldEdge(file, "IABL[0].instance", 2),
+        FieldEdge(file, "IABL[0].clip", 0),
+        FieldEdge(file, "TAS0[0].start", 0),
+        FieldEdge(file, "INID[0].name", names - 1),
+        {"an index of a geometry's last vertex",
+         [sample](int past) {
+             FixtureScene s = sample;
+             FixtureGeometry& g = s.objects[0].geometries[0];
+             g.indices.back() = uint16_t(g.vertices.size() - 1 + size_t(past));
+             return WriteGsc(s).bytes;
+         }},
+    };
+    ExpectEdges(
+        edges, [this](const std::string& bytes) { return LoadGsc(bytes); }, ZeGScnFree);
 }
 
 TEST_F(SceneTest, BufferFailuresFailTheLoad) {

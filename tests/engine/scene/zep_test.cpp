@@ -87,7 +87,8 @@ TEST_F(ImageTest, GscAndZepLoadEqualScenes) {
         const ZeGeom* gb = b->geoms.get();
         for (; ga && gb; ga = ga->next.get(), gb = gb->next.get()) {
             EXPECT_EQ(ga->vertexCount, gb->vertexCount);
-            EXPECT_EQ(ga->material.get() - gsc->materials.get()[0].get(), gb->material.get() - zep->materials.get()[0].get());
+            EXPECT_EQ(ga->material.get() - gsc->materials.get()[0].get(),
+                      gb->material.get() - zep->materials.get()[0].get());
             const ZePrim* pa = ga->prims.get();
             const ZePrim* pb = gb->prims.get();
             for (auto field : {&ZePrim::d3dType, &ZePrim::firstVertex, &ZePrim::minIndex, &ZePrim::vertexCount,
@@ -210,6 +211,29 @@ TEST_F(ImageTest, CorruptFieldsAndTruncationsAreRefused) {
         EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
         EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
     }
+}
+
+// Every index and reference the image fix-up checks, at its edge: the last valid value loads, one past it
+// is refused.
+TEST_F(ImageTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
+    const FixtureScene sample = FixtureSampleScene();  // 3 objects, 3 instances
+    const FixtureFile file = WriteZep(sample);
+    // A special names its instance by the instance record's offset: 80 bytes per instance.
+    const int32_t firstInstance =
+        Get32(file.bytes, file.fields.at("SPEC[0].instance")) - 80 * sample.specials[0].instance;
+    const std::vector<LoaderEdge> edges = {
+        FieldEdge(file, "INST[0].object", 2),
+        FieldEdge(file, "SPEC[0].instance", firstInstance + 80 * 2, 80),
+        {"an index of a geometry's last vertex",
+         [sample](int past) {
+             FixtureScene s = sample;
+             FixtureGeometry& g = s.objects[0].geometries[0];
+             g.indices.back() = uint16_t(g.vertices.size() - 1 + size_t(past));
+             return WriteZep(s).bytes;
+         }},
+    };
+    ExpectEdges(
+        edges, [this](const std::string& bytes) { return LoadZep(bytes); }, ZeGScnFree);
 }
 
 TEST_F(ImageTest, DeviceFailuresFailTheLoad) {
