@@ -1,7 +1,9 @@
 // Bodies of the characters code's services that are not built yet: each does the least that keeps the
 // game flow correct (nothing happens, nothing is found) and claims nothing it did not do. The party steps
 // the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
+#include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/creaturedraw.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
 #include "actors/parts.h"
@@ -39,6 +41,16 @@ void CharacterCutScenePadsStep() {}
 void CharacterDrawStep() {}
 void CharactersDraw() {}
 void PartyStartup() {}
+// pending: the creatures' level start (models, party, level creatures) and placement
+void CreaturesLevelStart(struct WorldInfo*) {}
+void GameObjectPlace(GameObject* object) {
+    if (object) object->lastPos = object->pos;
+}
+int CreatureControlReset(CharacterControl*) { return -1; }
+int LevelVehicleModelLoad(uint8_t**, uint8_t*, VehicleModel** record, const char*, int) {
+    if (record) *record = nullptr;
+    return 0;
+}
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
 void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }
@@ -91,3 +103,5 @@ int DebrisTypeFind(const char*) { return -1; }
 void DebrisEmitCount(int, const ZeVec3*, int, const ZeMtx*, const ZeMtx*) {}
 void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
 void DebrisEmitterSetRotation(int, int, int) {}
+int DebrisTypeExists(int) { return 0; }
+int DebrisTypeParticlesPerSecond(int) { return 0; }

@@ -1,26 +1,113 @@
-// Creatures and character models: the per-frame matrices and drawing of every game object, and the
-// character steps the game flow runs. The characters code builds them.
+// Creatures and character models: loading the models of character types, making a character of a type
+// (AddCreature) with its control record and pad, the flags a character takes from its type, idle timing,
+// the party made at each level start, and the small services the front end reads (player status,
+// unlocked characters, the shop's grid). The per-frame update, placement and drawing are in
+// creatureupdate.h and creaturedraw.h.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/core/VuMath.h"
+
 struct GameObject;
 struct WorldInfo;
+struct CharacterControl;
+struct VehicleModel;
 
-// Matrices, portal rooms and visibility of every object, each frame before drawing.
-void CreaturesMatrixUpdate();
-void CreatureShadowProbesUpdate();
-// The creature draw of the main pass.
-void GameObjectsDraw();
+enum {
+    UNLOCKED_CHARACTERS_MAX = 63,
+    PLAYER_STATUS_SLOTS = 8,
+    CHARACTER_GRID_CELLS_MAX = 65,
+};
+
+// --- Model stores ---
+
+// The permanent store (the start-up tables' {cursor, end}, handed over by the main routine) and the
+// temporary store (the current world's memory share). Either may be unset (null): loads then fail.
+void CreatureStoresSet(uint8_t** permanentCursor, uint8_t* permanentEnd);
+// Traces "GameLoadCharacterModels(%s)" and loads the listed types' models and animations into the chosen
+// store. -> what APICharacterLoadModels returns.
+int GameLoadCharacterModels(const uint8_t* list, int permanent);
+// The type of the one model CharacterSingleModelLoad loads.
+extern uint8_t CharacterSingleModelType;
+// Loads that type's model into the temporary store; sets CharacterSingleModelLoaded and records the
+// loaded model (and -1) in CharacterSingleModel.
+void CharacterSingleModelLoad(int ignored);
+extern int32_t CharacterSingleModelLoaded;
+extern void* CharacterSingleModel[2];
+
+// --- Making characters ---
+
+// The start position of the character being made: set by the caller before AddCreature.
+void CreatureStartPositionSet(const ZeVec3* position);
+ZeVec3 CreatureStartPosition(GameObject* object);
+// Makes a character of the type at the start position: null for a type outside 0 to 132, a type whose
+// model is not loaded, a full table or (reported) no free pad.
+GameObject* AddCreature(int typeNumber, int respawnable);
 void CreatureTypeFlagsApply(GameObject* character);
-// Fills the per-player status arrays for the carry-over between levels; returns the count filled.
+void CreatureHealthSet(GameObject* object, int value);
+void IdleTimerUpdate(GameObject* object);
+void GameObjectDirectionSet(int ignored, GameObject* object, const ZeVec3* direction);
+// Counts the directions set with a component above 0.1.
+extern int32_t GameObjectDirectionCount;
+// Colour class and effect of a type (-1, -1 for none).
+void CharacterColourClass(int typeNumber, int* colourClass, int* effect, int alternative);
+// Settles an object just put at a new position: ground, room, lastPos and matrices.
+void GameObjectPlace(GameObject* object);
+
+// --- Level start ---
+
+// The creature step of the level start (main thread): loads the models of the world's cast, the party's
+// and the level characters' types, makes the party and, once per world, the waiting level creatures.
+void CreaturesLevelStart(struct WorldInfo* world);
+
+// --- The front end's services ---
+
+// Per-player status arrays, filled by PlayerStatusCollect (0xff: no character).
+struct PlayerStatus {
+    uint8_t type[PLAYER_STATUS_SLOTS];
+    uint8_t playerControlled[PLAYER_STATUS_SLOTS];
+    uint8_t weaponOut[PLAYER_STATUS_SLOTS];
+    uint32_t collected[PLAYER_STATUS_SLOTS];
+    uint8_t phase[PLAYER_STATUS_SLOTS];
+    uint8_t health[PLAYER_STATUS_SLOTS];
+};
+extern PlayerStatus PlayerStatusArrays;
+// The game flow's status override: per party slot a type that replaces the character's in the arrays.
+extern uint8_t StatusOverrideTypes[PLAYER_STATUS_SLOTS];
+extern uint8_t StatusOverrideFlag;
+// Fills the arrays for party slots 0 to count - 1 (count at most 8). -> the entries filled.
 int PlayerStatusCollect(int count);
 void PlayerLightsAttach();
-int LevelVehicleModelDraw(struct WorldInfo* world, int type, const float* matrix, const float* matrix2);
-GameObject* GameCreatureCreate(int type, const float* position, int yaw, const char* scriptName,
-                               void* startPath, void* group, int spawnFlag);
 
-// The character steps of the game flow (their working is the characters code's).
+extern uint32_t UnlockedCharacterSet[5];
+extern uint8_t UnlockedCharacters[UNLOCKED_CHARACTERS_MAX + 1];
+extern int32_t UnlockedCharacterCount;
+void UnlockedCharacterList();
+void UnlockedCharacterAdd(int typeNumber);
+
+// The shop's character grid: one {x, y} per cell, in row-major order.
+extern float CharacterGridPositions[CHARACTER_GRID_CELLS_MAX][2];
+extern int32_t CharacterGridColumns;  // 14
+// The unlock rows the grid shows: {type, 3 bytes, price, code}, ended by a row of type 0xff.
+struct CharacterUnlockRow {
+    uint8_t type;
+    uint8_t bytes[3];
+    int32_t price;
+    const char* code;
+};
+extern const CharacterUnlockRow* CharacterUnlockTable;
+// Lays out (and draws the icons of) the grid. -> the number of cells laid out.
+int CharacterGridLayout(float y, float scale, const uint8_t* set, float alpha, int hideListed);
+
+// --- Other characters' steps the game flow runs ---
+
+void CreaturesMatrixUpdate();
+void CreatureShadowProbesUpdate();
+void GameObjectsDraw();
+int LevelVehicleModelDraw(struct WorldInfo* world, int type, const float* matrix, const float* matrix2);
+GameObject* GameCreatureCreate(int type, const float* position, int yaw, const char* scriptName, void* startPath,
+                               void* group, int spawnFlag);
 void CharacterLevelPassStep();
 void CharacterModeStartStep();
 void CharacterTypesUpdate();

@@ -37,3 +37,7 @@ void DebrisEmitCount(int type, const ZeVec3* point, int count, const ZeMtx* emis
 // Emits a type once at a position; *handle (set to -1 by the caller) receives the emitter.
 void DebrisEmitOnce(int32_t* handle, int type, const ZeVec3* position, int count);
 void DebrisEmitterSetRotation(int emitter, int rotationY, int rotationZ);
+// 1 while the type of that index is loaded.
+int DebrisTypeExists(int type);
+// The type's particles per second (its signed 16-bit count), 0 for none.
+int DebrisTypeParticlesPerSecond(int type);

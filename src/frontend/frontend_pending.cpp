@@ -59,6 +59,8 @@ void PlaySfxAt(int, const float*) {}
 void PlaySfxEx(int, const float*, float, float) {}
 void PlaySfxNamedVolume(const char*, const float*, float) {}
 void PlaySfxLoop(const char*, const float*, float) {}
+// pending: the HUD's icons (the front-end issue); nothing is drawn
+void IconDraw(int, float, float, float, float, int, float, float, int) {}
 void LevelSfxAdd(struct WorldInfo*, const float*, int, int) {}
 void CountdownTickSound() {}
 void PlayJumpSound(GameObject*, int) {}

@@ -25,6 +25,10 @@ void HudIconRowDraw(const int* icons, const int* states, int count);
 void HudCountdownDraw(int seconds, int highlight, int reset);
 // A marker text ("#") above a world position.
 void HudMarkerText(const float* position);
+// An icon frame (background icon number) with, when withCharacter is set, the character type's icon (-1:
+// the locked icon) in it.
+void IconDraw(int type, float x, float y, float depth, float scale, int background, float characterAlpha,
+              float backgroundAlpha, int withCharacter);
 // The HUD's hint box: language text by id (0 to 1251).
 void ShowMessageText(int textId, int force);
 void HideMessageText();

@@ -726,19 +726,19 @@ float StepTime(const APICharacterModel* slot, int animSlot, float time, float fr
 }  // namespace
 
 void CharacterAnimAdvance(const APICharacterModel* slot, CharacterAnimState* anim, float frames, float speed,
-                          float frameTime) {
+                          float frameTime, float blendTime) {
     if (!slot || !anim) return;
     if (anim->reqSlot >= 0 && anim->reqSlot != anim->playSlot) {
         const CharacterAnimEntry* entry = EntryOf(slot, anim->reqSlot);
-        const bool blendIn =
-            SlotValid(anim->playSlot) && ClipOf(slot, anim->playSlot) && entry && entry->blendIn > 0.0f;
+        const float blend = blendTime > 0.0f ? blendTime : entry ? entry->blendIn : 0.0f;
+        const bool blendIn = SlotValid(anim->playSlot) && ClipOf(slot, anim->playSlot) && entry && blend > 0.0f;
         anim->prevSlot = anim->playSlot;
         anim->playSlot = anim->reqSlot;
         if (blendIn) {
             anim->slot1 = anim->prevSlot;
             anim->time1 = anim->fallbackTime;
             anim->blendNumerator = 0.0f;
-            anim->blendDenominator = entry->blendIn;
+            anim->blendDenominator = blend;
             anim->blendFlag = 1;
         } else {
             anim->blendFlag = 0;
@@ -834,6 +834,27 @@ int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, Chara
     std::memset(s_sys->suppress, 0, sizeof s_sys->suppress);
     if (anim && !s_sys->keepPair) anim->pairB = -1;
     return result;
+}
+
+int APICharacterDrawObject(int id, CharacterAnimState* anim, APICharacterDrawState* draw, const ZeMtx* matrix,
+                           const ZeMtx*, const ZeMtx* reflection, ZeMtx* locators, void* character, int) {
+    APICharacterModel* slot = APICharacterSlotOf(id);
+    if (!slot || !slot->model || !matrix) return 0;
+    static ZeMtx joints[256];  // the frame's poses, one character at a time (main thread)
+    APICharacterDrawArgs args{};
+    args.matrix = matrix;
+    args.reflection = reflection;
+    args.events = s_sys->events;
+    args.character = character;
+    const int drawn = APICharacterDraw(slot, draw, anim, args, joints);
+    if (drawn && locators) {
+        const ZeHGobj* model = slot->model;
+        for (int i = 0; i < APICHARACTER_OBJECT_LOCATORS; ++i) {
+            if (i < model->locatorCount80) ZeHGobjLocatorWorldMatrix(model, i, matrix, joints, &locators[i], matrix);
+            else locators[i] = *matrix;
+        }
+    }
+    return drawn;
 }
 
 int APICharacterMeshList(APICharacterModel* slot, CharacterAnimState* anim, const ZeMtx* matrix, int layer,

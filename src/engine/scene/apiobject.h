@@ -233,10 +233,11 @@ float APICharacterSlotSpeed(const APICharacterModel* slot, int animSlot);
 // Asks for an animation slot (-1: restart the one played); the next advance starts it.
 void CharacterAnimPlay(CharacterAnimState* anim, int animSlot);
 // Advances the player by frames (frame time x 30) at the speed factor, starting a slot asked for and
-// blending to it over frameTime seconds at a time. A slot whose entry has the cycle bit (0x2) loops and
-// sets the wrapped bit when it passes its end; any other stops at its end.
+// blending to it over blendTime seconds (0: the new entry's blend-in), frameTime seconds at a time. A slot
+// whose entry has the cycle bit (0x2) loops and sets the wrapped bit when it passes its end; any other
+// stops at its end.
 void CharacterAnimAdvance(const APICharacterModel* slot, CharacterAnimState* anim, float frames, float speed,
-                          float frameTime);
+                          float frameTime, float blendTime = 0.0f);
 // Puts the played animation at a random time: 1 + ZeRandFloat() x (length - 1) frames.
 void CharacterAnimTimeRandom(const APICharacterModel* slot, CharacterAnimState* anim);
 
@@ -266,6 +267,15 @@ struct APICharacterDrawArgs {
 // unless the keep-pair flag is set. -> non-zero when anything was queued.
 int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, CharacterAnimState* anim,
                      const APICharacterDrawArgs& args, ZeMtx* joints);
+
+// The game objects' draw: the loaded slot of character id (none: nothing drawn) posed from the state and
+// queued at matrix (the reflection too when given); once posed, the first 16 locators of the model are
+// placed in the world from the joints (locators the model lacks take the matrix). The ground matrix is the
+// ground shadow's and is not read here. -> non-zero when the model was queued.
+enum { APICHARACTER_OBJECT_LOCATORS = 16 };
+int APICharacterDrawObject(int id, CharacterAnimState* anim, APICharacterDrawState* draw, const ZeMtx* matrix,
+                           const ZeMtx* groundMatrix, const ZeMtx* reflection, ZeMtx* locators, void* character,
+                           int perTypeWord);
 
 // Lists the meshes a draw of the layer would queue, posed from the animation state: each rigid object
 // at its joint's world matrix (joint x matrix), each skinned object at the matrix. -> the number listed.

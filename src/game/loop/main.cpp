@@ -4,6 +4,7 @@
 
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
+#include "actors/chartypes.h"
 #include "actors/creature.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
@@ -135,6 +136,7 @@ static int Startup(int count, char** list) {
     MusicTrackTableSet(MusicTrackTable);
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     CharacterTypeTableInit();
+    CharacterTypesContentInit();
     APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);

@@ -88,6 +88,8 @@ float GroundProbe(const ZeVec3* point, const TerrainInstance* skip, float range,
 float TerrainHeightProbe(const ZeVec3* point, const TerrainInstance* skip, float range, int mask);
 // The second height of the last ground probe, TERRAIN_NO_GROUND none.
 float TerrainSecondHeight();
+// The normal of the triangle the last ground probe found, straight up when it found none.
+ZeVec3 TerrainLastGroundNormal();
 
 // The segment list the last sweep filled.
 struct TerrainSegment {

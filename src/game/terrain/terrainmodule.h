@@ -35,6 +35,7 @@ struct TerrainModuleState {
     int hitCounter;
     int dynamicHit;               // a face of a dynamic instance was taken by the last sweep
     int lastSurfaceKind;          // of the face the last ground probe found, -1 none
+    ZeVec3 lastGroundNormal;      // of the triangle the last ground probe found (up when none)
     int32_t hitRecord;            // the instance of the last notified hit
     int32_t* hitOwner;            // points at hitRecord after a hit
     int defaultSurfaceOn;

@@ -563,6 +563,7 @@ int TerrainLastSurfaceKind() { return g_terrain.lastSurfaceKind; }
 float GroundProbe(const ZeVec3* point, const TerrainInstance* skip, float range, int mask) {
     g_terrain.secondHeight = TERRAIN_NO_GROUND;
     g_terrain.lastSurfaceKind = -1;
+    g_terrain.lastGroundNormal = {0.0f, 1.0f, 0.0f};
     TerrainData* block = g_terrain.current;
     if (!block || !point) return TERRAIN_NO_GROUND;
     TerrainMover* saved = g_terrain.mover;
@@ -574,6 +575,7 @@ float GroundProbe(const ZeVec3* point, const TerrainInstance* skip, float range,
     const float low = point->y - range;
     float best = -TERRAIN_NO_GROUND, second = -TERRAIN_NO_GROUND;
     const TerrainFace* bestFace = nullptr;
+    ZeVec3 bestNormal = {0.0f, 1.0f, 0.0f};
     const TerrainFaceListEntry* entry = g_terrain.probeMover.faces;
     while (entry->header.count != 0) {
         const int count = entry->header.count;
@@ -586,6 +588,7 @@ float GroundProbe(const ZeVec3* point, const TerrainInstance* skip, float range,
             const TerrainFace* face = faces[f].face.get();
             const float px = point->x - origin.x, pz = point->z - origin.z;
             float height = -TERRAIN_NO_GROUND;
+            int triangle = 0;
             const int triangles = TerrainFaceSingle(face) ? 1 : 2;
             for (int t = 0; t < triangles; ++t) {
                 const ZeVec3 a = TerrainCorner(face, 0), b = TerrainCorner(face, t + 1), c = TerrainCorner(face, t + 2);
@@ -595,13 +598,19 @@ float GroundProbe(const ZeVec3* point, const TerrainInstance* skip, float range,
                 const float v = ((b.x - a.x) * (pz - a.z) - (px - a.x) * (b.z - a.z)) / det;
                 const float tolerance = -1e-6f;
                 if (u < tolerance || v < tolerance || u + v > 1.0f - tolerance) continue;
-                height = fmaxf(height, a.y + u * (b.y - a.y) + v * (c.y - a.y) + origin.y);
+                const float h = a.y + u * (b.y - a.y) + v * (c.y - a.y) + origin.y;
+                if (h > height) {
+                    height = h;
+                    triangle = t;
+                }
             }
             if (height > point->y || height < low) continue;
             if (height > best) {
                 second = best;
                 best = height;
                 bestFace = face;
+                // Faces may lie at any 2-byte boundary of the file image: copy the normal out.
+                std::memcpy(&bestNormal, triangle ? face->normal1 : face->normal0, sizeof bestNormal);
             } else if (height > second) {
                 second = height;
             }
@@ -609,6 +618,7 @@ float GroundProbe(const ZeVec3* point, const TerrainInstance* skip, float range,
     }
     if (!bestFace) return TERRAIN_NO_GROUND;
     g_terrain.lastSurfaceKind = bestFace->surface;
+    g_terrain.lastGroundNormal = bestNormal;
     if (second >= low) g_terrain.secondHeight = second;
     return best;
 }
@@ -618,3 +628,5 @@ float TerrainHeightProbe(const ZeVec3* point, const TerrainInstance* skip, float
 }
 
 float TerrainSecondHeight() { return g_terrain.secondHeight; }
+
+ZeVec3 TerrainLastGroundNormal() { return g_terrain.lastGroundNormal; }

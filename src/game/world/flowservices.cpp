@@ -49,6 +49,7 @@ void DoorsDraw() {}
 void TurretsUpdate(float) {}
 void ObjectControllersUpdate() {}
 void PickupStep(GameObject*) {}
+int SpawnPickup(GameObject*) { return 0; }
 void PickupListsUpdate() {}
 void PickupListDraw(int) {}
 void PickupDropRingDraw() {}
@@ -75,6 +76,7 @@ void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }
 void CameraInputStep(int, int, int, int, int, int) {}
 const float* GameCameraMatrix() { return nullptr; }
+int GameCameraYaw() { return 0; }
 
 // pending: the level callback framework (slots 3 and 5 are called here already: they are plain rows)
 void LevelUpdateCall() {
@@ -90,19 +92,6 @@ void LevelModuleStep() {}
 // pending: the hub's area reset
 void ResetAreaState() {}
 void AreaExtraDraw() {}
-
-// pending: cut scenes; none plays, none starts
-int32_t CutSceneQueued = -1;
-int CutScenePlaying() { return 0; }
-int CutSceneOwnsView() { return 0; }
-int CutSceneAllowsSky() { return 0; }
-int CutSceneWipeFlag() { return 0; }
-int CutScenePlay(int) { return 0; }
-void CutScenesUpdate(int) {}
-void CutSceneLetterbox(struct WorldInfo*) {}
-void CutSceneItemsDraw() {}
-void CutSceneModeEnd(struct WorldInfo*) {}
-void CutSceneModuleStep() {}
 
 // Frees every live scene at shut-down (the worlds' scenes are freed by the world release).
 void SharedScenesRelease() { ZeGScnFreeAll(); }

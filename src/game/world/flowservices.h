@@ -35,6 +35,8 @@ void DoorsDraw();
 void TurretsUpdate(float frameTime);
 void ObjectControllersUpdate();
 void PickupStep(GameObject* character);
+// The per-frame collection test of a party character against the world's pickups: 1 when it collected one.
+int SpawnPickup(GameObject* character);
 // The pickup lists of kinds 0, 1, 2, 4 and 5 and the drop ring.
 void PickupListsUpdate();
 void PickupListDraw(int kind);
@@ -64,6 +66,8 @@ void CameraInputStep(int padResult, int level, int paused, int optionA, int opti
 extern void* GameCamera;
 // The game camera's current matrix (16 floats), or null before there is one.
 const float* GameCameraMatrix();
+// The game camera's yaw (a 16-bit binary angle): the characters' stick directions turn with it.
+int GameCameraYaw();
 
 // Level callbacks
 void LevelUpdateCall();

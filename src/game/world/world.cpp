@@ -48,6 +48,8 @@ static void WorldClear(struct WorldInfo* world) {
     world->particlePlacementSet = world->emitterSet = world->debrisTypeSet = -1;
     world->lightGroup = -1;
     for (int32_t& sound : world->defaultSounds) sound = -1;
+    world->castList[0] = 255;
+    memset(world->cutSceneSlotOfId, 0xFF, sizeof world->cutSceneSlotOfId);
 }
 
 void LevelMemoryClear() {

@@ -31,6 +31,9 @@ struct LevelSaveRecord;
 struct PickupLists;
 struct ForceArena;
 struct CutSceneSlot;
+struct BlowUp;
+struct ZipUp;
+struct RippleEffect;
 struct VehicleModel;
 struct StatusRecord;
 struct EffectList;
@@ -43,6 +46,9 @@ enum {
     WORLD_SPECIAL_SLOTS = 287,
     WORLD_VEHICLE_MODELS = 5,
     WORLD_SOUND_SET_WORDS = 800 / 32,
+    WORLD_CAST_PAIRS = 64,
+    WORLD_CUT_SCENE_IDS = 96,
+    WORLD_RIPPLE_TYPES = 8,
 };
 
 struct WorldSpecialSlot {
@@ -109,7 +115,17 @@ struct WorldInfo {
     ZeSpecial* sky;
     ForceArena* forceArena;
     int32_t forceLock;
-    CutSceneSlot* cutSceneSlots;
+    CutSceneSlot* cutSceneSlots;      // the level's cut scenes (at most 8), null none
+    int32_t cutSceneCount;
+    uint8_t cutSceneSlotOfId[WORLD_CUT_SCENE_IDS];  // slot of each cut-scene id, 255 when the level lacks it
+    BlowUp* blowUps;                  // variable-size records (levelextras.h)
+    int32_t blowUpCount;
+    int32_t collectibleBlowUpCount;
+    ZipUp* zipUps;
+    int32_t zipUpCount;
+    RippleEffect* rippleEffects;
+    int32_t rippleEffectCount;
+    int8_t rippleTypes[WORLD_RIPPLE_TYPES];  // the ripple record of each ripple type (0 unless named)
     EffectList* effects;              // the world's effect lists (the characters code owns them)
     EffectList* effects2;
     EffectList* explosions;
@@ -121,6 +137,9 @@ struct WorldInfo {
     uint16_t* soundList;              // entries begin with a 16-bit sample index
     uint32_t sampleSet[WORLD_SOUND_SET_WORDS];
     int32_t defaultSounds[4];         // -1 none
+    // The level's cast: {character type, flag} pairs ended by 255 (the loader builds it; empty until then).
+    uint8_t castList[2 * WORLD_CAST_PAIRS + 1];
+    int32_t creaturesMade;            // the level creatures of this load have been made
 };
 
 // World A and world B, and the global pointers (both name world A at program start).

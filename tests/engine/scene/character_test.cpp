@@ -471,6 +471,17 @@ TEST_F(Character, ThePlayerBlendsFromThePlayedSlotToTheWantedOne) {
     // The jump stops at its end; a random time lies inside the clip.
     CharacterAnimAdvance(slot, &anim, 100.0f, 1.0f, 1.0f / 15);
     EXPECT_FLOAT_EQ(anim.fallbackTime, 30.0f);
+
+    // A blend time given to the advance replaces the entry's blend-in (the run has none): back to the
+    // run over 0.3 s.
+    CharacterAnimPlay(&anim, 1);
+    CharacterAnimAdvance(slot, &anim, 2.0f, 1.0f, 1.0f / 15, 0.3f);
+    EXPECT_EQ(anim.blendFlag, 1);
+    EXPECT_FLOAT_EQ(anim.blendDenominator, 0.3f);
+    for (int k = 0; k < 3; ++k) CharacterAnimAdvance(slot, &anim, 2.0f, 1.0f, 1.0f / 15, 0.3f);
+    EXPECT_EQ(anim.blendFlag, 1);
+    CharacterAnimAdvance(slot, &anim, 2.0f, 1.0f, 1.0f / 15, 0.3f);
+    EXPECT_EQ(anim.blendFlag, 0);
     for (int k = 0; k < 8; ++k) {
         CharacterAnimTimeRandom(slot, &anim);
         EXPECT_GE(anim.fallbackTime, 1.0f);

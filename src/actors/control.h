@@ -1,0 +1,78 @@
+// Character controls: the pool of 64 pads through which players and the AI steer characters, the control
+// record's reset, pad rumble, the control routines of the character types (one per family, called by
+// CreatureUpdate once a frame) and the steps they share: reading a player's pad, steering, jumping, the
+// force power, grabbing and operating panels.
+#pragma once
+
+#include <cstdint>
+
+#include "actors/chartypes.h"
+
+struct GameObject;
+struct CharacterControl;
+struct CharacterPad;
+
+enum { CHARACTER_PAD_COUNT = 64 };
+
+// --- The pad pool ---
+
+// The pool's pads (CHARACTER_PAD_COUNT of them).
+CharacterPad* CharacterPadPool();
+// Takes the first pad whose taken bit is clear (taken and active set), or null when all are taken.
+CharacterPad* CharacterPadTake();
+// Gives every pad back (start-up and tests).
+void CharacterPadsReset();
+
+// --- The control record ---
+
+// Resets the action state; returns -1.
+int CreatureControlReset(CharacterControl* control);
+// Lets go of what the current action holds and ends it (action -1), before CreatureControlReset.
+void CharacterActionReset(GameObject* object);
+// The set-up of a new control record: the reset, the pad's animation speed 1.0.
+void CharacterControlInit(GameObject* object);
+
+// --- Rumble ---
+
+void PadRumble(int device, float strength);
+void PadRumbleAllPlayers(float strength, float duration);
+void PadShake(int device, float strength);
+
+// --- The routines by type ---
+
+typedef void (*CharacterRoutine)(GameObject* object);
+extern const CharacterRoutine CharacterControlRoutines[CONTROL_ROUTINE_COUNT];
+// The type's routine of each kind, null for none (a handle of 0 or beyond its table).
+CharacterRoutine CharacterControlRoutineOf(const CharacterType* type);
+
+// --- Pads of players ---
+
+// Fills a player-controlled object's pad from its device (the player's pad record, device - 1): the
+// buttons, the stick's angle (up is forward) and magnitude (deflection x the type's run speed).
+void CharacterPadRead(GameObject* object);
+// With step 0 writes the control record's stick pair from the pad; 1 and -1 (the free-play character
+// change) are not built yet.
+void CharacterPadApply(GameObject* object, int step, int playerControlled);
+// A pad without a device is cleared each frame (its buttons, axes and stick).
+void CharacterPadClearUndriven(CharacterPad* pad);
+
+// --- The steps the routines share ---
+
+void ControlFrameBegin(GameObject* object);
+void ControlFrameEnd(GameObject* object);
+// Writes the control record's stick pair from the pad.
+void CharacterSteer(GameObject* object, int zero, int turning, float rate, int flag);
+// Air gravity every frame (unless flagsB bit 2), a jump on JUMP pressed on the ground; owns the
+// animation (slot 7) until the character lands.
+void CharacterJumpStep(GameObject* object, int jumpPressed, int jumpHeld, int zero, int actionPressed, int actionHeld,
+                       int minusOne);
+// True while the jump step owns the character's animation.
+int JumpAnimActive(const GameObject* object);
+// True while the character is in the air and falling.
+int CharacterFallTest(const GameObject* object);
+// The force step: with take and hold 0, value -1 and enable 0 it only chooses the candidate.
+void CharacterForceUse(GameObject* object, int take, int hold, int value, int enable);
+// The grab step (short: 0.2 s before a grab instead of 3.0 s).
+void CharacterGrabStep(GameObject* object, int shortGrab);
+// The panel step: trigger mask and the pressed test of the routine.
+void CharacterPanelStep(GameObject* object, CharacterControl* control, int trigger, int pressed);

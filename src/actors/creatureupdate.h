@@ -1,0 +1,42 @@
+// The creature update: the per-frame step of every living character and creature (moves it through the
+// world with collision and ground probing, applies its surfaces, runs its type's control and animation
+// routines and advances its animation), and the ground step and placement it shares.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// The surface table: rows 0 to 29 the ground kinds, 30 to 36 the special surface kinds 0 to 6.
+struct SurfaceType {
+    float speed;
+    int16_t effect;  // -1 none
+    uint16_t flags;  // SURFACEF_*
+};
+enum : uint16_t {
+    SURFACEF_DEADLY = 0x1,
+    SURFACEF_DEADLY_BELOW = 0x40,
+    SURFACEF_HURTING = 0x100,
+};
+enum { SURFACE_GROUND_KINDS = 30, SURFACE_SPECIAL_KINDS = 7, SURFACE_TYPE_ROWS = 37 };
+extern const SurfaceType SurfaceTypeTable[SURFACE_TYPE_ROWS];
+// A ground kind's row (a kind outside 0 to 29 reads row 0).
+const SurfaceType& SurfaceGroundKind(int kind);
+// A special surface kind's row, null outside 0 to 6.
+const SurfaceType* SurfaceSpecialKind(int kind);
+
+// Level values no record holds: set by the level logic, 0 by default.
+struct CreatureLevelValues {
+    int32_t stayOnGround;    // an object over no ground is put back to its last x and z
+    float danger;            // in level kind 3 from 1.0 every contact is deadly
+    float reflectionHeight;  // reflections only under it
+    int32_t animSwitch;      // at rest, the type's animation speed instead of the pad's
+};
+extern CreatureLevelValues CreatureLevel;
+
+void CreatureUpdate(GameObject* object);
+// Stores the ground under the object: groundY, the normal and kind of the last probe, groundPlatform;
+// no special surface or reflecting plane yet.
+void GameObjectGroundSet(GameObject* object, int found, float height);
+// The landing step (nothing beyond the landing sound yet).
+void CharacterLand(GameObject* object, const float* at);
