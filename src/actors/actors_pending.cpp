@@ -1,24 +1,18 @@
 // Bodies of the characters code's services that are not built yet: each does the least that keeps the
 // game flow correct (nothing happens, nothing is found) and claims nothing it did not do. The party steps
 // the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
+#include "actors/charpairs.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/creaturedraw.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
+#include "actors/hits.h"
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
-// pending: the game objects (the game-object table, respawn and update passes)
-GameObject* GameObjectTable = nullptr;
-int32_t GameObjectsUsed = 0;
-void GameObjectsCountUsed() {}
-void GameObjectsRespawnUpdate() {}
+// pending: the per-frame object update (creatures, controls and the party)
 void GameObjectsUpdate() {}
-int GameObjectKill(GameObject*, int) { return 0; }
-void GameObjectUngroup(GameObject*) {}
-GameObjectTableRecord* GameObjectTableCreate(int, uint8_t**, uint8_t*) { return nullptr; }
-void GameObjectsRelease(int) {}
 
 // pending: creatures and character models, the character steps and the party
 void CreaturesMatrixUpdate() {}
@@ -47,6 +41,21 @@ void GameObjectPlace(GameObject* object) {
     if (object) object->lastPos = object->pos;
 }
 int CreatureControlReset(CharacterControl*) { return -1; }
+// pending: the type values beside the type row
+float CharacterTypeSizeFactor(int) { return 1.0f; }
+int CharacterTypeWeaponByte(int) { return 0; }
+int CharacterTypeWeaponSet(int) { return 0; }
+
+// pending: the character pairs; no world has a pairs record yet
+void CharPairsObjectAdd(CharPairs*, GameObject*) {}
+void CharPairsObjectRemove(CharPairs*, GameObject*) {}
+
+// pending: hit reactions, shattering and crates; a crate's creature lands at once
+void GameObjectShatter(GameObject*, int, int, int) {}
+void CrateDrop(GameObject* object, float, int) {
+    object->ai.spawnState = AISPAWN_IN_PLAY;
+    object->stateFlags |= GOS_ACTIVE;
+}
 int LevelVehicleModelLoad(uint8_t**, uint8_t*, VehicleModel** record, const char*, int) {
     if (record) *record = nullptr;
     return 0;
@@ -78,13 +87,9 @@ int DebrisKillVolumeTest2(const float*, int, float) { return -1; }
 void DebrisPcRelease() {}
 void DebrisDrawGlass() {}
 
-// pending: look-ups and the ends of a character's life (the game objects)
+// pending: the object update's live-creature count, the scripts' character look-up, the action end
 int32_t GameObjectsLiveCreatures = 0;
-GameObject* GameObjectFindByType(int, int, int) { return nullptr; }
 GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
-int GameObjectFallKill(GameObject*, int, int, int) { return 0; }
-void CharacterKill(int, GameObject*, int) {}
-void PlayerCharacterDown(GameObject*) {}
 void CharacterActionReset(GameObject*) {}
 void PadRumble(int, float) {}
 void PadRumbleAllPlayers(float, float) {}

@@ -54,6 +54,11 @@ extern int32_t GameObjectDirectionCount;
 void CharacterColourClass(int typeNumber, int* colourClass, int* effect, int alternative);
 // Settles an object just put at a new position: ground, room, lastPos and matrices.
 void GameObjectPlace(GameObject* object);
+// The type values beside the type row: the size factor, and the parameter block's weapon and weapon-set
+// bytes.
+float CharacterTypeSizeFactor(int typeNumber);
+int CharacterTypeWeaponByte(int typeNumber);
+int CharacterTypeWeaponSet(int typeNumber);
 
 // --- Level start ---
 

@@ -321,6 +321,7 @@ struct GameObject {
     int16_t keyState;
     uint8_t removed;
     uint8_t landSuppress[2];                  // either set: no landing sound
+    uint8_t releasedFromMasks;                // a finished object has left every mask and its group
     ZeVec3 soundPos;                          // where the character's own sounds play
     void (*removalHook)(GameObject* object);  // called once when the object is released
 };

@@ -1,4 +1,5 @@
 // Bodies of the AI system's services that are not built yet: no level data, no scripts, no variables.
+#include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
 #include "engine/core/zepending.h"
@@ -14,8 +15,6 @@ AISysLevel* AISysLoadLevel(uint8_t**, uint8_t**, int, ZeGScn*, const char* folde
     ZePendingLoadReport("AISysLoadLevel", name);
     return nullptr;
 }
-AILocator* AILocatorFind(AISysLevel*, const char*) { return nullptr; }
-AITriggerArea* AITriggerAreaFind(AISysLevel*, const char*) { return nullptr; }
 void AIScriptsResolveParams(AISysLevel*) {}
 // pending: the AI buffer; no block is carved, so no variables exist
 void* AIBufferCreate(uint8_t**, uint8_t*, int) { return nullptr; }
@@ -36,4 +35,10 @@ float AIScriptParamValue(AICharacter*, const char*) { return 0.0f; }
 void AICharacterSetPath(AICharacter*, void*) {}
 void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
 void AIPathCnxControllerSetReset(AIPathCnxControllerSet*) {}
+
+// pending: the script steps, the AI update's restart and the groups' release; nothing runs, no group is
+// made
+void AIScriptStep(AISysLevel*, GameObject*, AICharacter*, AICharacter*, float) {}
+void AICharacterRestart(AISysLevel*, GameObject*, AICharacter*, int, int) {}
+void AIGroupRelease(AISysLevel*, AIGroup*) {}
 void GameAIScriptRegister(AISysLevel*) {}

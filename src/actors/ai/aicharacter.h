@@ -130,7 +130,9 @@ struct AICharacter {
     uint8_t spawnState;     // AISPAWN_*
     uint8_t controlSystem;  // 0 default, 1 rotational
     uint8_t pathPosValid;
-    uint8_t stateByte;  // set to 4 at a level start
+    uint8_t stateByte;    // set to 4 at a level start
+    uint8_t spawnedOnce;  // a level creature that came into play once: later activations are returns
+    uint8_t pad3[3];
     int32_t unlimitedRespawn;
     AILocator* respawnLocator;
     float speedOverride;     // 0: the default

@@ -259,7 +259,17 @@ void* AISysBufferAlloc(uint8_t** cursor, uint8_t** end, int size);
 AILocator* AILocatorFind(AISysLevel* level, const char* name);
 AITriggerArea* AITriggerAreaFind(AISysLevel* level, const char* name);
 
-// --- The scripts (built with the script language) ---
+// An object left a trigger area: its bit leaves the area's occupancy (the goody and baddy flags are the
+// frame step's).
+void AITriggerAreaLeave(AITriggerArea* area, GameObject* object);
+
+// --- The scripts and the character update (built with the script language and the AI update) ---
+
+// One step of a script instance.
+void AIScriptStep(AISysLevel* level, GameObject* object, AICharacter* character, AICharacter* instance,
+                  float frameTime);
+// Restarts a character's AI (placement 0xff: none) after it comes back or is re-placed.
+void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* character, int placement, int flag);
 
 void AIScriptsResolveParams(AISysLevel* level);
 // The AI system's long-lived buffer (it holds the level-script variables), carved once at start-up.

@@ -6,3 +6,4 @@ ForceObject* ForceObjectFind(struct WorldInfo*, const char*, const ZeSpecial*) {
 void ForceObjectRestart(struct WorldInfo*, ForceObject*) {}
 void ForceObjectsRestart(struct WorldInfo*) {}
 void SaveForceObjectStates(struct WorldInfo*) {}
+void CharacterActionCancel(GameObject*, int) {}

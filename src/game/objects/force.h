@@ -7,6 +7,7 @@
 #include "engine/scene/zespecial.h"
 
 struct WorldInfo;
+struct GameObject;
 
 // ForceObject flags read outside the module.
 enum : uint16_t {
@@ -27,3 +28,5 @@ ForceObject* ForceObjectFind(struct WorldInfo* world, const char* name, const Ze
 void ForceObjectRestart(struct WorldInfo* world, ForceObject* object);
 void ForceObjectsRestart(struct WorldInfo* world);
 void SaveForceObjectStates(struct WorldInfo* world);
+// Ends a character's special action (9 to 40): lets go what it holds and leaves it in no action.
+void CharacterActionCancel(GameObject* character, int flag);

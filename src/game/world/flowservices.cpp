@@ -71,6 +71,7 @@ void LightingStep() {}
 void* GameCamera = nullptr;
 void GameCameraUpdate(void*, GameObject*) {}
 void CameraSnap(void*) {}
+void GameCameraBlend(void*, float, float) {}
 void CameraModuleReset(int, int) {}
 void CameraModuleStep() {}
 int PadConfigurationStep() { return 0; }

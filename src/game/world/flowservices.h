@@ -58,6 +58,8 @@ void LightingStep();
 // Game camera
 void GameCameraUpdate(void* camera, GameObject* followed);
 void CameraSnap(void* camera);
+// Blends the camera to its next view over time seconds, after delay seconds.
+void GameCameraBlend(void* camera, float time, float delay);
 void CameraModuleReset(int a, int b);
 void CameraModuleStep();
 // The pad-configuration step; its result goes to the camera-input step.

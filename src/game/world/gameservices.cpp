@@ -23,6 +23,11 @@ int AngleSeek(int current, int target, float rate) {
     return current + static_cast<int>(static_cast<float>(d) * t);
 }
 
+uint8_t GameDeferredFlags;
+int32_t GameFailureFlags[2];
+
+void GameModeRestart(int mode) { NextMode = mode; }
+
 // pending: the level start sets the vehicle flag and the game flow the input locks
 int32_t VehicleLevel;
 int32_t CutSceneInputLock;

@@ -17,6 +17,12 @@ int AngleSeek(int current, int target, float rate);
 
 // Set for the levels in which the players steer vehicles.
 extern int32_t VehicleLevel;
+// Deferred events: bits the character code sets, acted on by the game flow at a safe point.
+extern uint8_t GameDeferredFlags;
+// The game flow's two failure flags (a player's run failed).
+extern int32_t GameFailureFlags[2];
+// The mode restart: the mode loop runs the given mode next (NextMode := mode).
+void GameModeRestart(int mode);
 // Input locks: 2 keeps the players' pads from acting.
 extern int32_t CutSceneInputLock;
 extern int32_t MenuInputLock;

@@ -108,3 +108,5 @@ void WorldsReset() {
     LevelMemoryCursor = LevelMemoryBase();
     WorldSharesPrepare();
 }
+
+int WorldLevelKind(const struct WorldInfo* world) { return world ? world->areaNumber : -1; }

@@ -167,3 +167,5 @@ void WorldSetLevel(struct WorldInfo* world, int level);
 void WorldFree(struct WorldInfo* world, int level);
 // Resets both worlds and the level memory to their state at program start (start-up and tests).
 void WorldsReset();
+// The world's level kind: its area number (-1 for none or no world).
+int WorldLevelKind(const struct WorldInfo* world);
