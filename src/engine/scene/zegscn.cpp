@@ -85,7 +85,8 @@ struct Payload {
         p += bytes;
         return true;
     }
-    // count x size bytes in place, 4-byte aligned; null (reported) when they do not fit.
+    // count x size bytes in place, 4-byte aligned (a block's payload is; a record inside it may not be);
+    // null (reported) when they do not fit.
     uint8_t* Take(int64_t count, int64_t size, int align = 4) {
         if (count < 0 || (size && count > Left() / size)) {
             Fail("a count runs past the block");
@@ -785,7 +786,17 @@ bool ParseBlocks(uint8_t* image, int size, ZeGScn* scene) {
             HeaderAt(p, rootEnd, &header);
             if (ReaderOrder(header.tag) == pass || (pass == 1 && ReaderOrder(header.tag) < 0)) {
                 ZeGScnBlockName(header.tag);
-                Payload in{p + 8, p + 8, p + header.size, ZeGScnBlockTypeName(header.tag)};
+                uint8_t* payload = p + 8;
+                const int64_t payloadSize = header.size - 8;
+                // The format sets no alignment: blocks of any size may come before this one. Records used in
+                // place need 4-byte alignment, so a block that does not have it is read from an aligned copy
+                // in the scene buffer (where it stays, as the loaded image would).
+                if ((reinterpret_cast<uintptr_t>(payload) & 3) && ReaderOrder(header.tag) > 0) {
+                    payload = Alloc<uint8_t>(4, payloadSize);
+                    if (!payload) return false;
+                    memcpy(payload, p + 8, static_cast<size_t>(payloadSize));
+                }
+                Payload in{payload, payload, payload + payloadSize, ZeGScnBlockTypeName(header.tag)};
                 if (!RunReader(header.tag, in, scene)) return false;
             }
             p += header.size;

@@ -4,8 +4,9 @@
 //
 // A ".gsc" file is a tagged-block tree: root "ZE20" {version 1, ignored int, child blocks}. All
 // integers are 32-bit little-endian; records marked "in place" are used where they lie in the loaded
-// image and must lie at 4-byte aligned positions. Besides the blocks whose layout is fixed (MS00/MS02,
-// OBJ0, TAS0/TAS2, SST0, VBIB, PORT, BNDS, PLGT), the file carries blocks in formats of our own:
+// image, at 4-byte aligned positions within their block. A block may start anywhere: one whose payload is
+// not 4-byte aligned is read from an aligned copy in the scene buffer. Besides the blocks whose layout is fixed
+// (MS00/MS02, OBJ0, TAS0/TAS2, SST0, VBIB, PORT, BNDS, PLGT), the file carries blocks in formats of our own:
 //   NTBL  {n, n bytes}: the name table. Name fields are byte offsets into it and point at zero-ended
 //         strings inside it. It is read first wherever it lies.
 //   TST0, TST2  the scene's textures, the texture block of scene images: {offset of the texture data

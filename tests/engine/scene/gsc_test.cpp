@@ -201,6 +201,39 @@ TEST_F(SceneTest, FixtureTable) {
     }
 }
 
+// Blocks may start at any byte: with a filler block of 1, 2 or 3 bytes first, every block of the sample
+// sits at that many bytes past a multiple of 4, and the scene loads as the aligned file does.
+TEST_F(SceneTest, BlocksAtAnyOffsetLoadAsTheAlignedFileDoes) {
+    const FixtureFile aligned = WriteGsc(FixtureSampleScene());
+    for (int shift : {1, 2, 3}) {
+        SCOPED_TRACE(shift);
+        reports.Clear();
+        const std::string filler = Block("FILL", std::string(size_t(shift), '\0'));
+        std::string bytes = aligned.bytes.substr(0, 16) + filler + aligned.bytes.substr(16);
+        Put32(bytes, aligned.fields.at("ROOT.size"), int32_t(bytes.size()));
+        ZeGScn* scene = LoadGsc(bytes);
+        ASSERT_NE(scene, nullptr) << reports.All();
+        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+        EXPECT_EQ(scene->materialCount, 3);
+        EXPECT_EQ(scene->objectCount, 3);
+        EXPECT_EQ(scene->objects.get()[2].get()->faceOns->itemCount, 2);
+        EXPECT_EQ(scene->instanceCount, 3);
+        EXPECT_EQ(uintptr_t(scene->instances.get()) % 4, 0u);
+        EXPECT_STREQ(ZeGScnInstanceName(scene, 1), "green_quad");
+        EXPECT_EQ(scene->specials.get()[1].instance.get(), &scene->instances.get()[1]);
+        EXPECT_STREQ(scene->specials.get()[1].name.get(), "backdoor");
+        EXPECT_EQ(reinterpret_cast<float*>(scene->splines.get()[0].points.get())[3], 1.0f);
+        EXPECT_EQ(scene->texAnims.get()->ids.get()[1], int16_t(0x8001));
+        EXPECT_EQ(scene->animCount, 1);
+        EXPECT_EQ(ZeGScnInstanceAnim(scene, 1)->matrix.m[3][0], 2.0f);
+        EXPECT_EQ(ZeGScnPortals(scene)->rooms.get()[1].instanceCount, 2);
+        EXPECT_EQ(scene->bounds.count, 3);
+        EXPECT_EQ(scene->prelight.values[2], 3.0f);
+        ZeGScnFree(scene);
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    }
+}
+
 TEST_F(SceneTest, SplineStridesComeFromTheGameTable) {
     static const ZeGScnStrideRow table[] = {{"wide", 16}, {nullptr, 0}};
     ZeGScnSetSplineStrideTable(table);
