@@ -101,8 +101,33 @@ void PlatRootsReport() {
     PLAT_TRACE("data folder: %s", data.c_str());
     PLAT_TRACE("user folder: %s", PlatUserRoot());
     struct stat info;
-    if (stat(data.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (stat(data.c_str(), &info) != 0)
         PLAT_WARNING("the data folder %s does not exist - no game data can be read from it", data.c_str());
+    else if (!S_ISDIR(info.st_mode))
+        PLAT_WARNING("the data folder %s is not a folder - no game data can be read from it", data.c_str());
+}
+
+int PlatUserRootWritable(std::string* reason) {
+    const std::string root = PlatUserRoot();
+    if (!PlatMakeFolders(root.c_str())) {
+        const int error = errno;
+        struct stat info;
+        if (stat(root.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            *reason = "it is not a folder";
+        else
+            *reason = std::string("it cannot be made: ") + strerror(error);
+        return 0;
+    }
+    // A file made and removed again: permissions alone do not tell (a read-only file system, or root).
+    std::string probe = root + "/.write-test-XXXXXX";
+    const int file = mkstemp(probe.data());
+    if (file < 0) {
+        *reason = strerror(errno);
+        return 0;
+    }
+    close(file);
+    unlink(probe.c_str());
+    return 1;
 }
 
 PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::string* text) {
