@@ -783,7 +783,7 @@ bool ParseBlocks(uint8_t* image, int size, ZeGScn* scene) {
     for (int pass = 1; pass < READER_PASSES; ++pass) {
         for (uint8_t* p = first; p < rootEnd;) {
             BlockHeader header;
-            HeaderAt(p, rootEnd, &header);
+            if (!HeaderAt(p, rootEnd, &header)) return false;  // checked above: never taken
             if (ReaderOrder(header.tag) == pass || (pass == 1 && ReaderOrder(header.tag) < 0)) {
                 ZeGScnBlockName(header.tag);
                 uint8_t* payload = p + 8;

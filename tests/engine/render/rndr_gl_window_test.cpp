@@ -143,18 +143,45 @@ ZeMtx At(float x, float y, float z) {
     return m;
 }
 
+// The program's window on the OpenGL back end with the render queue started over it (the data and user
+// folders in a throw-away folder); released with everything the tests start. Open is checked with
+// ASSERT_NO_FATAL_FAILURE; declare the window before the records the queue draws, so they go first.
+class QueueWindow {
+public:
+    void Open(bool freshClass) {
+        PlatHeadlessSet(0);
+        HWND window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(freshClass, &window));
+        open_ = true;
+        PlatDataRootSet(dir_.Path().c_str());
+        PlatUserRootSet(dir_.Path().c_str());
+        ZeViewportInit();
+        ZeMtlInit();
+        ZeTexInit();
+        ZeRndrInit(0);
+    }
+    ~QueueWindow() {
+        if (!open_) return;
+        ZeRndr2DReleaseBuffer();
+        ZeRndrRelease();
+        ZeMtlInit();
+        ZeTexReleaseAll();
+        ZeWin32RenderOptionsDefault();
+        ZeD3DCoreRelease();
+        PlatWindowShutdown();
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
+    }
+
+private:
+    TempDir dir_;
+    bool open_ = false;
+};
+
 TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    PlatHeadlessSet(0);
-    HWND window = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-    TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
-    PlatUserRootSet(dir.Path().c_str());
-    ZeViewportInit();
-    ZeMtlInit();
-    ZeTexInit();
-    ZeRndrInit(0);
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(true));
     {
         Records records;
         GlWindowCameraAlongZ(0.0f);
@@ -235,29 +262,14 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
                 ASSERT_TRUE(GlWindowNear(GlWindowRead(x, y), 0x40, 0x40, 0x40)) << x << "," << y;
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
-    ZeRndrRelease();
-    ZeMtlInit();
-    ZeTexReleaseAll();
-    ZeD3DCoreRelease();
-    PlatWindowShutdown();
-    PlatDataRootSet(nullptr);
-    PlatUserRootSet(nullptr);
 }
 
 // A square lit from above casts into the shadow map through the frame's pass; the floor under it, a
 // receiver, is dark there and keeps its colour beside it.
 TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    PlatHeadlessSet(0);
-    HWND window = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(false, &window));
-    TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
-    PlatUserRootSet(dir.Path().c_str());
-    ZeViewportInit();
-    ZeMtlInit();
-    ZeTexInit();
-    ZeRndrInit(0);
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
     ASSERT_EQ(ZeShadowMapEnabled(), 1) << "the device supports depth textures";
     {
         Records records;
@@ -294,14 +306,6 @@ TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
         EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "the clear colour above";
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
-    ZeRndrRelease();
-    ZeMtlInit();
-    ZeTexReleaseAll();
-    ZeWin32RenderOptionsDefault();
-    ZeD3DCoreRelease();
-    PlatWindowShutdown();
-    PlatDataRootSet(nullptr);
-    PlatUserRootSet(nullptr);
 }
 
 // A colour and alpha on the engine's scale (0x80 full) look the same whether a queued face-on item or a 2D
@@ -310,16 +314,8 @@ TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
 // colour on the right, over one background, and compares the two.
 TEST(D3DGlWindow, QueuedAndTwoDColoursAgreeOnTheEngineScale) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    PlatHeadlessSet(0);
-    HWND window = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(false, &window));
-    TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
-    PlatUserRootSet(dir.Path().c_str());
-    ZeViewportInit();
-    ZeMtlInit();
-    ZeTexInit();
-    ZeRndrInit(0);
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
     ZeFontInit(nullptr, nullptr);
     {
         Records records;
@@ -388,14 +384,6 @@ TEST(D3DGlWindow, QueuedAndTwoDColoursAgreeOnTheEngineScale) {
         }
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
-    ZeRndr2DReleaseBuffer();
-    ZeRndrRelease();
-    ZeMtlInit();
-    ZeTexReleaseAll();
-    ZeD3DCoreRelease();
-    PlatWindowShutdown();
-    PlatDataRootSet(nullptr);
-    PlatUserRootSet(nullptr);
 }
 
 }  // namespace
