@@ -43,12 +43,13 @@ bench: setup
 
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
-# archives, the sound device and its mixer thread, the movie player, and the render tier's tables shared
-# with a loading thread. Only their four test programs are built. A report fails its test at once.
-TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render
+# archives, the sound device and its mixer thread, the game's music beside the sound thread, the movie player,
+# and the render tier's tables shared with a loading thread. Only their test programs are built. A report fails its test at once.
+TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_frontend
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
-	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads
+	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
+	MusicTest
 empty :=
 space := $(empty) $(empty)
 TSAN_FILTER := $(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES)))):MemoryTest.ThreadsShareTheAllocatorSafely

@@ -4,47 +4,21 @@
 #include "actors/charpairs.h"
 #include "actors/control.h"
 #include "actors/creature.h"
-#include "actors/creaturedraw.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
+#include "actors/pairs.h"
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
-// pending: the per-frame object update (creatures, controls and the party)
-void GameObjectsUpdate() {}
 
-// pending: creatures and character models, the character steps and the party
-void CreaturesMatrixUpdate() {}
-void CreatureShadowProbesUpdate() {}
-void GameObjectsDraw() {}
-void CreatureTypeFlagsApply(GameObject*) {}
-int PlayerStatusCollect(int count) {
-    ZeFlowNote("PlayerStatusCollect", count);
-    return 0;
-}
-void PlayerLightsAttach() {}
-int LevelVehicleModelDraw(struct WorldInfo*, int, const float*, const float*) { return 0; }
+// pending: the AI's creature creation, the per-frame character steps and the party steps of the hub,
+// free play and chapter continuation
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }
-void CharacterLevelPassStep() {}
-void CharacterModeStartStep() {}
 void CharacterTypesUpdate() {}
 void ZipUpsUpdate() {}
 void ZipUpPointsDraw(struct WorldInfo*) {}
 void CharacterCutScenePadsStep() {}
-void CharacterDrawStep() {}
-void CharactersDraw() {}
-void PartyStartup() {}
-// pending: the creatures' level start (models, party, level creatures) and placement
-void CreaturesLevelStart(struct WorldInfo*) {}
-void GameObjectPlace(GameObject* object) {
-    if (object) object->lastPos = object->pos;
-}
-int CreatureControlReset(CharacterControl*) { return -1; }
-// pending: the type values beside the type row
-float CharacterTypeSizeFactor(int) { return 1.0f; }
-int CharacterTypeWeaponByte(int) { return 0; }
-int CharacterTypeWeaponSet(int) { return 0; }
 
 // pending: the character pairs; no world has a pairs record yet
 void CharPairsObjectAdd(CharPairs*, GameObject*) {}
@@ -55,10 +29,6 @@ void GameObjectShatter(GameObject*, int, int, int) {}
 void CrateDrop(GameObject* object, float, int) {
     object->ai.spawnState = AISPAWN_IN_PLAY;
     object->stateFlags |= GOS_ACTIVE;
-}
-int LevelVehicleModelLoad(uint8_t**, uint8_t*, VehicleModel** record, const char*, int) {
-    if (record) *record = nullptr;
-    return 0;
 }
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
@@ -87,12 +57,8 @@ int DebrisKillVolumeTest2(const float*, int, float) { return -1; }
 void DebrisPcRelease() {}
 void DebrisDrawGlass() {}
 
-// pending: the object update's live-creature count, the scripts' character look-up, the action end
-int32_t GameObjectsLiveCreatures = 0;
+// pending: the scripts' character look-up
 GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
-void CharacterActionReset(GameObject*) {}
-void PadRumble(int, float) {}
-void PadRumbleAllPlayers(float, float) {}
 
 // pending: bolts, thrown pieces, parts and effects
 int BoltFire(GameObject*, const ZeVec3*, const ZeMtx*, float, float, int, int, int, int) { return -1; }
@@ -110,3 +76,6 @@ void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
 void DebrisEmitterSetRotation(int, int, int) {}
 int DebrisTypeExists(int) { return 0; }
 int DebrisTypeParticlesPerSecond(int) { return 0; }
+
+// pending: the character pairs (the characters code); a level has none
+CharPairs* CharPairsCreate(uint8_t**, uint8_t*) { return nullptr; }

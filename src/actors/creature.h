@@ -52,6 +52,8 @@ void GameObjectDirectionSet(int ignored, GameObject* object, const ZeVec3* direc
 extern int32_t GameObjectDirectionCount;
 // Colour class and effect of a type (-1, -1 for none).
 void CharacterColourClass(int typeNumber, int* colourClass, int* effect, int alternative);
+// The speed every new character's AI record takes (0: the AI's default).
+extern float CreatureAISpeed;
 // Settles an object just put at a new position: ground, room, lastPos and matrices.
 void GameObjectPlace(GameObject* object);
 // The type values beside the type row: the size factor, and the parameter block's weapon and weapon-set

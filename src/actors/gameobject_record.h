@@ -131,7 +131,12 @@ struct CharacterControl {
     uint8_t bladeLit;
     int16_t forceAimAngle;
     float turnPause;
-    float grip;                // 1.0 normally
+    float grip;  // 1.0 normally
+    // The jump step's state: 1 from a jump's start until the character lands (the jump owns the
+    // animation meanwhile).
+    uint8_t jumpState;
+    uint8_t pad2[3];
+    float shadowGroundY;       // groundY when the shadows were last placed, to follow a moving floor
     GameObject* forcedTarget;  // the opponent the combat code forces on the target pass
     // What level code keeps in the record.
     uint8_t carry;

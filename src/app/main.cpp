@@ -8,6 +8,7 @@
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "game/loop/main.h"
+#include "game/world/levels.h"
 #include "platform/paths.h"
 #include "platform/winuser.h"
 
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
     if (options.help) {
         ZeOptionsPrintHelp(stdout);
         return 0;
+    }
+    if (options.level && LevelFromName(options.level) == -1) {
+        fprintf(stderr, "tamoquorvex: -level \"%s\" names no level\n", options.level);
+        ZeOptionsPrintHelp(stderr);
+        return 2;
     }
     // Relative names are taken from the folder the program was started in, before the entry point makes
     // the program's folder current.

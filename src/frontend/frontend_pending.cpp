@@ -1,36 +1,16 @@
-// Bodies of the front end's and the game audio's services that are not built yet: no sound plays, no
-// menu opens, nothing is drawn; loads that read nothing say so and fail. The sound and status steps the
-// loops' tests watch announce themselves (engine/core/zeflow.h).
+// Bodies of the front end's services that are not built yet: no menu opens, nothing is drawn; loads that
+// read nothing say so and fail. The status steps the loops' tests watch announce themselves
+// (engine/core/zeflow.h).
+#include "engine/core/zeflow.h"
+#include "engine/core/zepending.h"
 #include "frontend/audio.h"
 #include "frontend/hub.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
-#include "frontend/music.h"
-#include "engine/core/zepending.h"
-#include "engine/core/zeflow.h"
+#include "frontend/options.h"
 
-// pending: sound effects and the audio configuration (the game-audio issue)
-int32_t AudioRequestPending = 1;
-int AudioInit(uint8_t**, uint8_t*, const char* configName) {
-    ZePendingLoadReport("AudioInit", configName);
-    return 0;
-}
-void AudioStopAll() { ZeFlowNote("AudioStopAll"); }
-void AudioStopVoices() {}
-void AudioRequestStep() { AudioRequestPending = 0; }
-void SfxModuleStep() {}
+// pending: the scheduled repeats of the AI script's sound actions (the AI issue)
 void SfxGameStep() {}
-void SfxEventStep(LevelInfo*, int) {}
-int SfxFindByName(const char*) { return -1; }
-void PlaySfxByName(const char*, const float*) { ZeFlowNote("PlaySfxByName"); }
-void LevelSfxListBuild(struct WorldInfo*) {}
-
-// pending: music tracks (the game-audio issue)
-const StreamedAudioRow* const MusicTrackTable = nullptr;
-void MusicTrackTableSet(const StreamedAudioRow*) {}
-void MusicStart(int) {}
-void MusicUpdate(float) { ZeFlowNote("MusicUpdate"); }
-int DynamicMusicUpdate() { return 0; }
 
 // pending: the menu interface and the game's menus (the front-end issue)
 void GameMenuPush(int, int) {}
@@ -52,27 +32,8 @@ void StartupScreensRun() {}
 void StatusScreenReset(int area, int) { ZeFlowNote("StatusScreenReset", area); }
 void StatusPartyHook(int, int, int) { ZeFlowNote("StatusPartyHook"); }
 
-// pending: the rest of the sound effects and the music layer (the game-audio issue)
-float SfxNearDistance = 2.0f;
-float SfxFarDistance = 15.0f;
-void PlaySfxAt(int, const float*) {}
-void PlaySfxEx(int, const float*, float, float) {}
-void PlaySfxNamedVolume(const char*, const float*, float) {}
-void PlaySfxLoop(const char*, const float*, float) {}
 // pending: the HUD's icons (the front-end issue); nothing is drawn
 void IconDraw(int, float, float, float, float, int, float, float, int) {}
-void LevelSfxAdd(struct WorldInfo*, const float*, int, int) {}
-void CountdownTickSound() {}
-void PlayJumpSound(GameObject*, int) {}
-void PlayLandSound(GameObject*, int) {}
-void CharacterDeathSound(GameObject*) {}
-void DynamicMusicReset() {}
-void MusicOptionChanged() {}
-int MusicCurrentState() { return 0; }
-void CutSceneMusicStart(int, int, void*) {}
-void CutSceneNoMusicStart(void*, int) {}
-// pending: never ready, so a cut scene that waits for its music would wait; none starts yet
-int CutSceneMusicReady() { return 0; }
 
 // pending: the menu stack's quiet pop and the level request (the front-end issue)
 void GameMenuPopQuiet() {}
@@ -99,3 +60,6 @@ void ShopIconsSetup() {}
 void ShopRender3D() {}
 void ShopDraw2D() {}
 int SaveSlotScan() { return 0; }
+
+// pending: the options' apply steps (the front-end issue)
+void OptionsApply(const OptionsRecord*) {}

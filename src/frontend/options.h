@@ -31,3 +31,5 @@ inline uint8_t& MusicOption = OptionsSaved.music;
 
 // Both copies back to their values at program start.
 void OptionsReset();
+// Applies an options record to the running game (the front end's apply steps).
+void OptionsApply(const OptionsRecord* record);

@@ -6,12 +6,14 @@
 
 static void Record(const char* step, int value, void* user) {
     FlowRecorder* recorder = static_cast<FlowRecorder*>(user);
+    std::lock_guard<std::recursive_mutex> guard(recorder->lock);
     recorder->steps.emplace_back(step, value);
     if (recorder->onStep) recorder->onStep(step, value);
 }
 
 static int Filter(const char* step, int result, void* user) {
     FlowRecorder* recorder = static_cast<FlowRecorder*>(user);
+    std::lock_guard<std::recursive_mutex> guard(recorder->lock);
     return recorder->filter ? recorder->filter(step, result) : result;
 }
 

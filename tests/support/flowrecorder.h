@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,4 +33,7 @@ public:
     // True when the names occur in this order (not necessarily next to each other) from index from.
     bool InOrder(const std::vector<std::string>& names, int from = 0) const;
     void Clear() { steps.clear(); }
+    // Held while a step is recorded or filtered: a load on the background worker announces its steps
+    // from that thread (the callbacks run under it).
+    std::recursive_mutex lock;
 };

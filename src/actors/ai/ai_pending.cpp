@@ -31,6 +31,7 @@ void AIPathCnxControllersUpdate(AIPathCnxControllerSet*) {}
 // pending: scripts and steering (the AI issue); no script is found, nothing steers
 AIScript* AIScriptFind(AISysLevel*, const char*) { return nullptr; }
 void AIScriptAssign(AISysLevel*, AICharacter*, AICharacter*, void*, AIScript*, const char*) {}
+int AIScriptStateIs(const AICharacter*, const char*) { return 0; }
 float AIScriptParamValue(AICharacter*, const char*) { return 0.0f; }
 void AICharacterSetPath(AICharacter*, void*) {}
 void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}

@@ -290,6 +290,8 @@ AIScript* AIScriptFind(AISysLevel* level, const char* name);
 // Switches a character's instance to a script (the placement and state may be null).
 void AIScriptAssign(AISysLevel* level, AICharacter* character, AICharacter* instance, void* placement, AIScript* script,
                     const char* state);
+// 1 when the character's script is in the state of that name (the level start's "InActive" test).
+int AIScriptStateIs(const AICharacter* character, const char* name);
 // The value of an action argument: a number or a script value.
 float AIScriptParamValue(AICharacter* instance, const char* text);
 void AICharacterSetPath(AICharacter* character, void* path);

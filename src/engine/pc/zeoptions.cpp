@@ -9,11 +9,11 @@
 #include "platform/paths.h"
 
 namespace {
-ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0};
+ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr};
 }  // namespace
 
 void ZeOptionsDefaults(ZeOptions* options) {
-    *options = ZeOptions{nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0};
+    *options = ZeOptions{nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr};
 }
 
 const ZeOptions* ZeOptionsGet() { return &s_options; }
@@ -72,6 +72,14 @@ int ZeOptionsParse(int count, char** list, ZeOptions* options) {
                 return 0;
             }
             ++i;
+        } else if (strcmp(word, "-level") == 0) {
+            // The level table is the game's: the program checks the name before the window opens.
+            if (!value || !value[0]) {
+                ZE_ERROR("ZeOptionsParse - -level needs a level name or number after it");
+                return 0;
+            }
+            options->level = value;
+            ++i;
         } else if (strcmp(word, "-window") == 0) {
             int width = 0, height = 0, used = 0;
             if (!value || sscanf(value, "%dx%d%n", &width, &height, &used) != 2 || value[used] || width < 64 ||
@@ -115,6 +123,8 @@ void ZeOptionsPrintHelp(FILE* out) {
           "  -step SECONDS   use a fixed frame time\n"
           "  -pads FILE      read scripted pad and key input from FILE\n"
           "  -lang N         language: 0 English, 1 French, 2 German, 3 Italian, 4 Spanish, 5 Danish, 6 Dutch\n"
+          "  -level NAME|N   start on that level instead of the titles: 0 to 126 or a level's file name\n"
+          "                  such as c02_b, in any case\n"
           "  -window WxH     window client size (default 1024x768)\n"
           "  -fullscreen     full screen\n"
           "  -help           this list\n",

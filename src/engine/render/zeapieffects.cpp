@@ -30,6 +30,8 @@ int OptionSlot(int index) {
 
 // --- Level settings of later modules ---
 int s_floorCopy, s_floorReflection;
+int s_shadowMapSwitch, s_shadowMapCompanion;
+float s_levelBias;
 float s_floorHeight;
 int s_hdrLightOn;
 ZeVec3 s_hdrLight;
@@ -288,6 +290,14 @@ void ZeEffectsSetFloorSwitches(int floorCopy, int floorReflection) {
 }
 int ZeEffectsFloorCopySwitch() { return s_floorCopy; }
 int ZeEffectsFloorReflectionSwitch() { return s_floorReflection; }
+void ZeEffectsSetShadowMapSwitches(int shadowMap, int companion) {
+    s_shadowMapSwitch = shadowMap;
+    s_shadowMapCompanion = companion;
+}
+int ZeEffectsShadowMapSwitch() { return s_shadowMapSwitch; }
+int ZeEffectsShadowMapCompanion() { return s_shadowMapCompanion; }
+void ZeEffectsSetLevelBias(float bias) { s_levelBias = bias; }
+float ZeEffectsLevelBias() { return s_levelBias; }
 void ZeEffectsSetFloorHeight(float height) { s_floorHeight = height; }
 float ZeEffectsFloorHeight() { return s_floorHeight; }
 

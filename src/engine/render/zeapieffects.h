@@ -68,6 +68,12 @@ int ZeEffectSelectReceiver(const ZeRndrGeomItem* item);
 void ZeEffectsSetFloorSwitches(int floorCopy, int floorReflection);
 int ZeEffectsFloorCopySwitch();
 int ZeEffectsFloorReflectionSwitch();
+// The level's shadow-map switch and its companion, and the level's bias value.
+void ZeEffectsSetShadowMapSwitches(int shadowMap, int companion);
+int ZeEffectsShadowMapSwitch();
+int ZeEffectsShadowMapCompanion();
+void ZeEffectsSetLevelBias(float bias);
+float ZeEffectsLevelBias();
 void ZeEffectsSetFloorHeight(float height);
 float ZeEffectsFloorHeight();
 // The HDR light: its switch (selection rule for ZEVT_TC1), position and fall-off.

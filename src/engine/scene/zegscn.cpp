@@ -17,7 +17,7 @@
 #include "engine/scene/zescnload.h"
 #include "engine/scene/zexscn.h"
 
-int ZeGScnLoadOption;
+thread_local int ZeGScnLoadOption;
 
 namespace {
 

@@ -222,7 +222,8 @@ ZeGScn* ZeGScnRead(const char* name);
 // The scene-load entry of the level loader and the shared scenes: the ".zep" image beside the ".gsc"
 // name when it exists, else ZeGScnLoad. The option word is traced.
 ZeGScn* ZeGScnLoadScene(uint8_t** top, uint8_t* end, const char* name);
-extern int ZeGScnLoadOption;
+// Per thread: a level may load on the background worker while the main thread loads another scene.
+extern thread_local int ZeGScnLoadOption;
 // Traces "Pim %d Block Type = %s".
 void ZeGScnBlockName(int tag);
 // The name of a block tag as the trace gives it ("OBJSET", ..., "unknown").

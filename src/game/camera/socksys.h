@@ -2,7 +2,13 @@
 // values reach every sock through SockSysLevelValueSet.
 #pragma once
 
+#include <cstdint>
+
+#include "game/config/config.h"
+
 struct SockSys;
+struct ZeGScn;
+struct SockPlayTypeKey;
 
 // The Sock fields that take the level text's level-wide values.
 enum SockLevelField {
@@ -17,3 +23,10 @@ enum SockLevelField {
 
 // Copies a level-wide value into that field of every one of the 32 socks (nothing for null rails).
 void SockSysLevelValueSet(SockSys* rails, SockLevelField field, float value);
+
+// Carves the level's rails from the scene's splines; null when the level has none.
+SockSys* SockSysCreate(uint8_t** cursor, uint8_t* end, ZeGScn* scene);
+// Reads the level text's "sock_start" ... "sock_end" blocks into the socks.
+void SockSysReadBlocks(SockSys* rails, ConfigRange text, const SockPlayTypeKey* playTypes);
+// Builds the per-sock arrays.
+void SockSysBuildInfo(SockSys* rails, uint8_t** cursor, uint8_t* end);

@@ -23,12 +23,14 @@
 #include "engine/render/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
+#include "engine/pc/zeoptions.h"
 #include "engine/pc/zesound.h"
 #include "frontend/audio.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
 #include "game/config/chartype.h"
+#include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/loop/pctamo.h"
@@ -137,14 +139,26 @@ static int Startup(int count, char** list) {
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     CharacterTypeTableInit();
     CharacterTypesContentInit();
+    // The AI system names character types through the type table.
+    AISysGameHooks aiHooks = *AISysGameHooksGet();
+    aiHooks.characterType = CharacterIdFromName;
+    AISysGameHooksSet(&aiHooks);
     APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
+    // The characters' permanent models come from the same long-lived tables.
+    CreatureStoresSet(&s_tableCursor, s_tableEnd);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ParticleListsReset();
     ParticleListLoad("stuff\\general.ptl", 0, nullptr);
     ParticleListLoad("stuff\\char.ptl", 5, nullptr);
+    GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
+    TrailsInit(&s_tableCursor, s_tableEnd);
+    LoadAnimTexScripts(&s_tableCursor, s_tableEnd);
     StartupScreensRun();
     IconSetLoad(GameIconList, 1, 0.3f);
+    // -level names the first level instead of the titles (the program checked the name).
+    const int optionLevel = LevelFromName(ZeOptionsGet()->level);
+    if (optionLevel != -1) CurrentLevel = optionLevel;
     if (CurrentLevel == -1) CurrentLevel = LEVEL_TITLES;
     CurrentArea = LevelArea(CurrentLevel);
     PreviousArea = -1;
@@ -157,16 +171,6 @@ static int Startup(int count, char** list) {
 }
 
 // --- Level pass ---
-
-// Loads the current level into a world, freeing what the world held before.
-static void LevelLoadDriver(struct WorldInfo* world) {
-    if (world->loaded || world->levelNumber != -1) {
-        WorldRelease(world);
-        WorldFree(world, -1);
-    }
-    WorldSetLevel(world, CurrentLevel);
-    LoadLevel(world);
-}
 
 // The level memory is zeroed: no world can still hold a level in it.
 static void LevelMemoryReset() {
@@ -196,7 +200,7 @@ static void LevelPass() {
     WorldChoose(areaChanged);
     if (!NextWorldLoaded) {
         LevelLoadAbort = 0;
-        LevelLoadDriver(WorldInfoNext);
+        LevelLoadDrive();
     }
     NextWorldLoaded = 0;
     WorldInfo = WorldInfoNext;
@@ -209,7 +213,7 @@ static void LevelPass() {
         ResetAreaState();
         WorldViewHidden = 0;
     }
-    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) MusicStart(CurrentLevelInfo->music[0]);
+    if (!SoundDisabled && !MusicDisabled && CurrentLevelInfo) MusicLevelStart(CurrentLevelInfo->music[0]);
     SoundService();
     if (CurrentArea == -1) WorldViewHidden = 0;
     ForcedAreaChange = 0;
@@ -224,6 +228,7 @@ static void ModePass() {
     // The requested mode has been taken at the last mode end.
     ZeFlowNote("ModeStart", CurrentMode);
     s_modeStarting = 1;
+    GameModeWordsClear();
     if (NextMode == -1) StreamBusy = 1;
     NextMode = -1;
     s_textureTriggerWord = 0;
@@ -234,6 +239,7 @@ static void ModePass() {
     GamePaused = 0;
     ZeAnimModuleReset(0);
     CameraSnap(GameCamera);
+    GameObjectsActivating = 0;
     if (CutSceneQueued != -1) {
         CutScenePlay(CutSceneQueued);
         CutSceneQueued = -1;
@@ -375,6 +381,7 @@ static void FrameLoop() {
         FrameTime = ZeFrameTimeNext(ReferenceFrameTime, cap);
         ZeTimeBarStart(nullptr, 15);
         ZeTimeBarLabel(nullptr, 15, "frmtmr");
+        LevelLoadAheadStep();
         if (!(StreamLevel != -1 && StreamHold)) GameUpdate();
         if (StreamLevel != -1) StreamWait += FrameTime;
         if (PendingCharacterModel != -1) CharacterModelWait += FrameTime;
@@ -430,6 +437,7 @@ static void WorldReleaseAndFree(struct WorldInfo* world) {
 
 void GameLevelEnd() {
     ZeFlowNote("LevelEnd", NextLevel);
+    LevelLeavePrepare();
     const int menuRequest = LevelChangeRequested;
     PreviousLevel = CurrentLevel;
     CurrentLevel = NextLevel;
@@ -511,6 +519,7 @@ static void Shutdown() {
         const GameObject* player = PlayerSlots[i];
         if (player && player->ai.handle != -1) AIHandleRelease(player->ai.handle);
     }
+    LevelLoadAheadQuit();
     for (struct WorldInfo* world : {&WorldA, &WorldB})
         if (world->loaded) WorldReleaseAndFree(world);
     GameObjectsRelease(1);
@@ -549,7 +558,7 @@ void GameUpdate() {
         ZeSoundUpdate();
         SfxModuleStep();
         MusicUpdate(FrameTime);
-        DynamicMusicUpdate();
+        if (!DynamicMusicUpdate()) DynamicMusicFightStep();
     }
     for (int i = 0; i < 8; ++i) {
         const GameObject* character = PlayerSlots[i];

@@ -6,4 +6,8 @@ ForceObject* ForceObjectFind(struct WorldInfo*, const char*, const ZeSpecial*) {
 void ForceObjectRestart(struct WorldInfo*, ForceObject*) {}
 void ForceObjectsRestart(struct WorldInfo*) {}
 void SaveForceObjectStates(struct WorldInfo*) {}
+void ForceArenaInit(struct WorldInfo*) {}
+void ForceObjectsReset(struct WorldInfo*) {}
 void CharacterActionCancel(GameObject*, int) {}
+void ForceObjectsLateRestart(struct WorldInfo*) {}
+void ForceObjectFinish(ForceObject*, int, int) {}

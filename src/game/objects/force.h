@@ -27,6 +27,14 @@ ForceObject* ForceObjectFind(struct WorldInfo* world, const char* name, const Ze
 // Restarts one force object (a level object's part tied to it).
 void ForceObjectRestart(struct WorldInfo* world, ForceObject* object);
 void ForceObjectsRestart(struct WorldInfo* world);
+// The force-object late restart (deferred level events, after ForceObjectsRestart).
+void ForceObjectsLateRestart(struct WorldInfo* world);
+// The force system's finish step on one object.
+void ForceObjectFinish(ForceObject* object, int a, int b);
+// Carves the world's force arena (level load).
+void ForceArenaInit(struct WorldInfo* world);
+// Builds the world's force objects from its special-object records (level load).
+void ForceObjectsReset(struct WorldInfo* world);
 void SaveForceObjectStates(struct WorldInfo* world);
 // Ends a character's special action (9 to 40): lets go what it holds and leaves it in no action.
 void CharacterActionCancel(GameObject* character, int flag);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/VuMath.h"
+#include "game/world/levels.h"
 
 struct WorldInfo;
 struct GameObject;
@@ -122,8 +123,8 @@ void PickupDropRingDraw(struct WorldInfo* world);
 // The impact-sound cooldowns and a spare, counted down by the frame update.
 extern float LevelCountdowns[3];
 
-// Groups: a record whose group is not yet released is hidden and not collectable.
-extern uint8_t PickupGroupReleased[PICKUP_GROUPS];
+// Groups: a record whose group is not yet released is hidden and not collectable. The released bytes
+// (PickupGroupReleased, one per group) are part of the shared level state (game/world/levels.h).
 void PickupGroupRelease(int group);
 
 // Flying pickups and drops.

@@ -248,6 +248,18 @@ void TerrainUpdate() {
     PlatformsTick(block);
 }
 
+int TerrainPlatformFind(const TerrainData* block, int sceneInstance) {
+    if (!block || !block->platforms) return -1;
+    const TerrainCell& part = block->cells[TERRAIN_PLATFORM_CELL];
+    for (int e = 0; e < part.count; ++e) {
+        const int index = block->instanceList[part.first + e];
+        const TerrainInstance& instance = block->instances[index];
+        if (instance.type != TERRAIN_PLATFORM || instance.code < 0 || instance.code >= block->maxPlatforms) continue;
+        if (block->platforms[instance.code].sceneInstance == sceneInstance) return index;
+    }
+    return -1;
+}
+
 int TerrainDeferCall(TerrainDeferredFunc function, void* argument) {
     if (!function) return 0;
     if (g_terrain.deferredCount >= TERRAIN_DEFERRED_CALLS) {

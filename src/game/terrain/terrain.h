@@ -273,6 +273,10 @@ void TerrainUpdate();
 typedef void (*TerrainDeferredFunc)(void* argument);
 int TerrainDeferCall(TerrainDeferredFunc function, void* argument);
 
+// The terrain entry (instance index) of the platform that the scene instance moves, -1 when the block
+// has none (or there is no block).
+int TerrainPlatformFind(const TerrainData* block, int sceneInstance);
+
 // --- Dynamic instances of the current block (main thread) ---
 
 // Makes an instance of collision model `model` (the extra block's table) placed by matrix, in one of the

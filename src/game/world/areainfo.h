@@ -20,28 +20,28 @@ enum : uint8_t {
 };
 
 struct AreaInfo {
-    const int16_t* levels;          // level numbers ended by -1
-    const uint8_t* storyCast;       // {character type, flag} pairs ended by 255
-    const uint8_t* freePlayCast;    // {character type, flag} pairs ended by 255
-    const uint8_t* characters;      // character types ended by 255
-    const char* folder;             // the chapter folder
-    const char* rewardModel;        // the reward model's base name
-    uint32_t storyCoinTarget;       // the two counts the status screen reads
+    const int16_t* levels;        // level numbers ended by -1
+    const uint8_t* storyCast;     // {character type, flag} pairs ended by 255
+    const uint8_t* freePlayCast;  // {character type, flag} pairs ended by 255
+    const uint8_t* characters;    // character types ended by 255
+    const char* folder;           // the chapter folder
+    const char* rewardModel;      // the reward model's base name
+    uint32_t storyCoinTarget;     // the two counts the status screen reads
     uint32_t freePlayCoinTarget;
     const char* shortId;
     const char* controlScene;
     const char* camera;
-    int16_t textNumber;             // the chapter's name text
+    int16_t textNumber;  // the chapter's name text
     int16_t secondNumber;
-    uint8_t baseIndex;              // in steps of five, 255 none
-    uint8_t byteOne;                // 1, 255 none
+    uint8_t baseIndex;  // in steps of five, 255 none
+    uint8_t byteOne;    // 1, 255 none
     uint8_t flags;
-    uint8_t pieceCount;             // 10 for story chapters, 0 otherwise
+    uint8_t pieceCount;  // 10 for story chapters, 0 otherwise
     const char* lockName;
-    uint8_t chapterOrder;           // 1 to 18 for story chapters, 255 otherwise
-    uint8_t orderByte;              // 1, 255 otherwise
+    uint8_t chapterOrder;  // 1 to 18 for story chapters, 255 otherwise
+    uint8_t orderByte;     // 1, 255 otherwise
     uint8_t zeroByte;
-    int8_t continuation;            // compared between consecutive areas at a level end
+    int8_t continuation;  // compared between consecutive areas at a level end
     // Filled by the hub's set-up, zero in the stored table.
     void* doorObject;
     void* controlObject;

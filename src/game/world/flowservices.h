@@ -6,26 +6,15 @@
 
 #include <cstdint>
 
+// The loader and level start, the level callbacks, the game-wide services and the lights are modules
+// of their own; the loops reach them through this header too.
+#include "game/world/gameservices.h"
+#include "game/world/levels.h"
+#include "game/world/rtlif.h"
+
 struct GameObject;
 struct WorldInfo;
 struct LevelInfo;
-
-// Level loader and level start
-void LoadLevel(struct WorldInfo* world);
-void StartLevel(struct WorldInfo* world);
-// Undoes what a world's systems registered outside level memory (before it is freed).
-void WorldRelease(struct WorldInfo* world);
-
-// Game-wide services
-void GameTimersTick();
-void GameDeferredEventsProcess();
-void ModeEffectsRelease();
-void KillVolumesCheck();
-void TrailsUpdate(float dt);
-void TrailsDraw();
-void ClearColourDriftUpdate();
-// Turns the clear-colour drift into ClearColours.
-void ClearColoursRefresh();
 
 // Level objects and doors, controllers and turrets, pickups, force objects
 void UpdateDoors();
@@ -48,13 +37,6 @@ void ForceObjectsDraw();
 void ForceEffectsDraw();
 void ForceObjectsLateDraw();
 
-// Lights and fade nodes
-void UpdateFadeNodes(void* pool);
-void FadeNodesDraw(void* pool);
-extern void* GameFadeNodePool;
-void CharacterLightingCallback(void* context);
-void LightingStep();
-
 // Game camera
 void GameCameraUpdate(void* camera, GameObject* followed);
 void CameraSnap(void* camera);
@@ -62,6 +44,8 @@ void CameraSnap(void* camera);
 void GameCameraBlend(void* camera, float time, float delay);
 void CameraModuleReset(int a, int b);
 void CameraModuleStep();
+// The camera module's move on the camera target (the level start's and the hub's camera moves).
+void CameraModuleMove(float seconds, float rate);
 // The pad-configuration step; its result goes to the camera-input step.
 int PadConfigurationStep();
 void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
@@ -72,9 +56,6 @@ const float* GameCameraMatrix();
 int GameCameraYaw();
 
 // Level callbacks
-void LevelUpdateCall();
-void LevelRenderCall();
-void FadeSpecialsDraw();
 void LevelLeftStep(int area, int value);
 void LevelAfterStep(struct WorldInfo* world);
 void LevelModuleStep();
@@ -82,11 +63,11 @@ void ResetAreaState();
 void AreaExtraDraw();
 
 // Cut scenes
-int CutScenePlaying();       // 1 while a cut scene plays
-int CutSceneOwnsView();      // 1 while a cut scene owns the view
+int CutScenePlaying();   // 1 while a cut scene plays
+int CutSceneOwnsView();  // 1 while a cut scene owns the view
 int CutSceneAllowsSky();
 int CutSceneWipeFlag();
-int CutScenePlay(int id);    // 1 when it starts
+int CutScenePlay(int id);       // 1 when it starts
 extern int32_t CutSceneQueued;  // started at the next mode start, -1 none
 void CutScenesUpdate(int paused);
 void CutSceneLetterbox(struct WorldInfo* world);

@@ -12,7 +12,7 @@ int32_t NextMode;
 int32_t ExitLevelChoice;
 LevelInfo* CurrentLevelInfo;
 AreaInfo* CurrentAreaInfo;
-int32_t LevelLoadAbort;
+std::atomic<int32_t> LevelLoadAbort;
 int32_t LevelChangeRequested;
 int32_t LevelAbortMarked;
 float ScreenFade;

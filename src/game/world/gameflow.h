@@ -3,6 +3,7 @@
 // LevelLoadAbort.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "game/world/worldinfo.h"
@@ -10,32 +11,32 @@
 struct GameObject;
 
 // --- Requests and the level being played ---
-extern int32_t CurrentLevel;       // 124 (titles) at start
-extern int32_t NextLevel;          // -1 none
-extern int32_t PreviousLevel;      // -1
+extern int32_t CurrentLevel;   // 124 (titles) at start
+extern int32_t NextLevel;      // -1 none
+extern int32_t PreviousLevel;  // -1
 extern int32_t CurrentArea;
-extern int32_t PreviousArea;       // -1 before the first level
-extern int32_t NextMode;           // -1 none
-extern int32_t ExitLevelChoice;    // -1: the default successor
+extern int32_t PreviousArea;     // -1 before the first level
+extern int32_t NextMode;         // -1 none
+extern int32_t ExitLevelChoice;  // -1: the default successor
 extern LevelInfo* CurrentLevelInfo;
-extern AreaInfo* CurrentAreaInfo;  // null for area -1
-extern int32_t LevelLoadAbort;     // abandons a level load in progress
-extern int32_t LevelChangeRequested;  // set with NextLevel by RequestLevelChange; cleared each level pass
-extern int32_t LevelAbortMarked;   // the once-per-pass abort marker of RequestLevelChange
+extern AreaInfo* CurrentAreaInfo;            // null for area -1
+extern std::atomic<int32_t> LevelLoadAbort;  // abandons a level load in progress (read by the worker)
+extern int32_t LevelChangeRequested;         // set with NextLevel by RequestLevelChange; cleared each level pass
+extern int32_t LevelAbortMarked;             // the once-per-pass abort marker of RequestLevelChange
 
 // --- Frame and fades ---
-extern float ScreenFade;           // 1.0 and above covered, -0.1 and below clear
-extern float ScreenFadeRate;       // per second: -2.0 silent fade-in, -1.0 wipe, 0 uncovered, +2.0 fade-out
+extern float ScreenFade;      // 1.0 and above covered, -0.1 and below clear
+extern float ScreenFadeRate;  // per second: -2.0 silent fade-in, -1.0 wipe, 0 uncovered, +2.0 fade-out
 extern uint32_t ScreenFadeColour;
-extern float WorldFade;            // 1.0 at each mode start; at or below 0 only the cleared screen is drawn
+extern float WorldFade;  // 1.0 at each mode start; at or below 0 only the cleared screen is drawn
 extern float WorldFadeTarget;
-extern float FrameTime;            // seconds of the current frame
-extern float ReferenceFrameTime;   // FrameTime at each mode start, and the base of each frame's time
+extern float FrameTime;           // seconds of the current frame
+extern float ReferenceFrameTime;  // FrameTime at each mode start, and the base of each frame's time
 extern int32_t GamePaused;
 extern int32_t CurrentMode;
 extern int32_t ModeFrameCount;
 extern uint32_t ClearColours[2];
-extern int32_t WorldViewHidden;    // no 3D passes while set
+extern int32_t WorldViewHidden;  // no 3D passes while set
 
 // --- Party ---
 extern GameObject* PlayerSlots[8];  // slots 0 and 1 are the players
@@ -46,33 +47,33 @@ extern GameObject* LeadCharacter2;  // player 2's, null in one-player play
 extern int32_t FreePlay;
 extern int32_t FreePlayNext;
 extern int32_t NextWorldLoaded;
-extern int32_t KeepWorldsInArea;   // 1
-extern int32_t StreamLevel;        // level loading in the background, -1 none
-extern float StreamWait;           // seconds with StreamLevel set
-extern int32_t StreamBusy;         // 1
-extern int32_t StreamHold;         // a background load asks the frame update to wait
+extern int32_t KeepWorldsInArea;       // 1
+extern int32_t StreamLevel;            // level loading in the background, -1 none
+extern float StreamWait;               // seconds with StreamLevel set
+extern int32_t StreamBusy;             // 1
+extern int32_t StreamHold;             // a background load asks the frame update to wait
 extern int32_t PendingCharacterModel;  // -1 none
-extern int32_t ScreenshotRequest;  // 1 screenshot; 11 and above cube-map face (value - 10)
+extern int32_t ScreenshotRequest;      // 1 screenshot; 11 and above cube-map face (value - 10)
 extern int32_t SoundDisabled;
 extern int32_t MusicDisabled;
 extern int32_t EditorOpen;
 extern int32_t MemReportOnLevel;
-extern void* AIBuffer;             // the AI system's long-lived buffer
-extern int32_t ForcedAreaChange;   // the next level pass runs the area-change steps
-extern int32_t FrameHold;          // keeps the frame loop from ending
-extern int32_t StatusCarry;        // the status screen's results carry into the next level
-extern int32_t PartySizeWord;      // the party's size word read by the carry-over
-extern int32_t PartyMode;          // the carry-over's party mode (1 or 2)
+extern void* AIBuffer;            // the AI system's long-lived buffer
+extern int32_t ForcedAreaChange;  // the next level pass runs the area-change steps
+extern int32_t FrameHold;         // keeps the frame loop from ending
+extern int32_t StatusCarry;       // the status screen's results carry into the next level
+extern int32_t PartySizeWord;     // the party's size word read by the carry-over
+extern int32_t PartyMode;         // the carry-over's party mode (1 or 2)
 extern int32_t PartyMarker;
-extern int32_t StatusChoices[2];   // the status screen's two character choices
+extern int32_t StatusChoices[2];  // the status screen's two character choices
 extern int32_t StatusChoiceFlags[2];
 extern int32_t CarriedPlayerBytes[8];
 extern int32_t CarriedPlayerFlags[8];
 extern int32_t ResultWords[10];
-extern int32_t CharacterIdWords[2]; // both players' chosen character ids (-1 when free play begins)
-extern int32_t ModeStartUncovered; // the next mode starts with the screen clear
-extern int32_t WipeRequested;      // the next mode starts with a wipe
-extern int32_t FadeSkipOnce;       // the next 2D frame draws no fade
+extern int32_t CharacterIdWords[2];  // both players' chosen character ids (-1 when free play begins)
+extern int32_t ModeStartUncovered;   // the next mode starts with the screen clear
+extern int32_t WipeRequested;        // the next mode starts with a wipe
+extern int32_t FadeSkipOnce;         // the next 2D frame draws no fade
 extern int32_t ScreenshotSavedPause;
 
 // The names the characters, front end and editors use for some of the same state.

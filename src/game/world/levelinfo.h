@@ -18,23 +18,23 @@ enum {
 // LevelInfo flags. Bits the level text sets (configured, fog model, models) are listed with it.
 enum : uint32_t {
     LEVELF_CONFIGURED = 0x1,
-    LEVELF_HUD = 0x2,             // set on every story level (with 0x4 and 0x8: 0xE)
-    LEVELF_SCENE = 0x4,           // the level has a scene (".gsc") and a light file (".rtl")
-    LEVELF_TERRAIN = 0x8,         // terrain reset and update each frame
+    LEVELF_HUD = 0x2,      // set on every story level (with 0x4 and 0x8: 0xE)
+    LEVELF_SCENE = 0x4,    // the level has a scene (".gsc") and a light file (".rtl")
+    LEVELF_TERRAIN = 0x8,  // terrain reset and update each frame
     LEVELF_STORY = 0xE,
     LEVELF_OLD_FOG = 0x10,
-    LEVELF_FLAT = 0x20,           // distances measured in the horizontal plane, no ground matrix
+    LEVELF_FLAT = 0x20,  // distances measured in the horizontal plane, no ground matrix
     LEVELF_VEHICLE_1 = 0x80,
     LEVELF_VEHICLE_2 = 0x100,
     LEVELF_NO_COLLISION_MOVE = 0x200,
     LEVELF_VEHICLE_3 = 0x400,
     LEVELF_VEHICLE_4 = 0x800,
-    LEVELF_CUT_SCENE = 0x1000,    // no rails, AI, force objects, controllers, turrets, pickups, vehicle scene
+    LEVELF_CUT_SCENE = 0x1000,  // no rails, AI, force objects, controllers, turrets, pickups, vehicle scene
     LEVELF_VEHICLE_5 = 0x2000,
-    LEVELF_STATUS = 0x4000,       // status-screen objects; entering it stops the sound and resets the status
+    LEVELF_STATUS = 0x4000,  // status-screen objects; entering it stops the sound and resets the status
     LEVELF_OBJ_MODELS = 0x8000,
     LEVELF_GRA_MODELS = 0x10000,
-    LEVELF_HARD_FLOORS = 0x20000, // "metal": hard landing sounds
+    LEVELF_HARD_FLOORS = 0x20000,  // "metal": hard landing sounds
     LEVELF_USE_FOG = 0x40000,
     // The level text's names for three of these bits.
     LEVELF_SPACE_BASED = LEVELF_FLAT,
@@ -45,8 +45,8 @@ enum : uint32_t {
 // The level settings that the level text fills (defaults in every row: see LEVEL_SETTINGS_DEFAULT).
 struct LevelSettings {
     float fogNear, fogFar;
-    uint8_t fogColour[4];        // r, g, b, a
-    uint8_t background[6];       // red top, red bottom, green top, green bottom, blue top, blue bottom
+    uint8_t fogColour[4];   // r, g, b, a
+    uint8_t background[6];  // red top, red bottom, green top, green bottom, blue top, blue bottom
     uint8_t pad[2];
     float currentSpeed;
     float start[3];
@@ -62,29 +62,29 @@ struct LevelSettings {
 static_assert(sizeof(LevelSettings) == 88, "level settings are 88 bytes");
 
 struct LevelInfo {
-    int32_t unused;              // -1 in every row
+    int32_t unused;  // -1 in every row
     uint32_t flags;
-    const char* folder;          // under "levels\"
-    const char* file;            // the level's base name
+    const char* folder;  // under "levels\"
+    const char* file;    // the level's base name
     int32_t zero[2];
-    LevelCallback init;          // StartLevel, once per level start
-    LevelCallback modeStart;     // each mode pass, before the fade starts
-    LevelCallback update;        // GameUpdate, unpaused frames outside cut scenes
-    LevelCallback lateUpdate;    // GameUpdate, every unpaused frame
-    LevelCallback render3D;      // GameRender's main pass, outside cut scenes
-    LevelCallback draw2D;        // the 2D overlay, every frame
-    const uint8_t* cutScenes;    // cut-scene numbers ended by 255, or null
-    uint8_t cast[8];             // two groups of four character types, 255 ends a group
-    int16_t music[2];            // the first starts at each level pass; -1 none
-    uint8_t cutScene;            // 255 none
-    uint8_t sceneOption;         // 3 in every row; the scene loader gets this plus one
-    uint8_t byte127;             // 127 in every row
-    uint8_t byte0;               // 0 in every row
-    int8_t area;                 // filled at start-up from the area level lists; -1 for no area
+    LevelCallback init;        // StartLevel, once per level start
+    LevelCallback modeStart;   // each mode pass, before the fade starts
+    LevelCallback update;      // GameUpdate, unpaused frames outside cut scenes
+    LevelCallback lateUpdate;  // GameUpdate, every unpaused frame
+    LevelCallback render3D;    // GameRender's main pass, outside cut scenes
+    LevelCallback draw2D;      // the 2D overlay, every frame
+    const uint8_t* cutScenes;  // cut-scene numbers ended by 255, or null
+    uint8_t cast[8];           // two groups of four character types, 255 ends a group
+    int16_t music[2];          // the first starts at each level pass; -1 none
+    uint8_t cutScene;          // 255 none
+    uint8_t sceneOption;       // 3 in every row; the scene loader gets this plus one
+    uint8_t byte127;           // 127 in every row
+    uint8_t byte0;             // 0 in every row
+    int8_t area;               // filled at start-up from the area level lists; -1 for no area
     uint8_t blobShadowAlpha;
     uint8_t playType;
     uint8_t pad;
-    int16_t defaultExit;         // -1 in every row; ExitLevelChoice at the level's first mode
+    int16_t defaultExit;  // -1 in every row; ExitLevelChoice at the level's first mode
     int16_t pad2;
     int32_t reserved;
     LevelSettings settings;

@@ -19,12 +19,38 @@ constexpr uint32_t FIGHTER = LEVELF_STORY | LEVELF_VEHICLE_2;
 constexpr uint32_t CRAFT = LEVELF_STORY | LEVELF_VEHICLE_3;
 
 constexpr LevelSettings SETTINGS_DEFAULT = {
-    0.15f, 20000.0f, {0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0}, 0.0f, {0.0f, 0.0f, 0.0f},
-    5.0f, 5.0f, 0.1f, 5.0f, 10.0f, 10.0f, 1.0f, 0.0f, 0.0f, 0.0f,
-    {255, 255, 255, 255}, {255, 255, 255, 0}, 0.5f,
+    0.15f,
+    20000.0f,
+    {0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0},
+    {0, 0},
+    0.0f,
+    {0.0f, 0.0f, 0.0f},
+    5.0f,
+    5.0f,
+    0.1f,
+    5.0f,
+    10.0f,
+    10.0f,
+    1.0f,
+    0.0f,
+    0.0f,
+    0.0f,
+    {255, 255, 255, 255},
+    {255, 255, 255, 0},
+    0.5f,
 };
 
 constexpr uint8_t NO_CAST[1] = {255};
+
+// The music words: the first piece a level plays (the row of its left channel in the track table); -1 is
+// left to the level's data. The titles, credits and hub pieces, the status screens' piece, and the first
+// chapter's quiet piece.
+constexpr int16_t MUSIC_TITLES = 0;
+constexpr int16_t MUSIC_CREDITS = 2;
+constexpr int16_t MUSIC_HUB = 4;
+constexpr int16_t MUSIC_STATUS = 12;
+constexpr int16_t MUSIC_CHAPTER1 = 14;
 
 constexpr LevelInfo Row(uint32_t flags, const char* folder, const char* file) {
     LevelInfo row{};
@@ -34,7 +60,8 @@ constexpr LevelInfo Row(uint32_t flags, const char* folder, const char* file) {
     row.file = file;
     row.cutScenes = nullptr;
     for (uint8_t& member : row.cast) member = 255;
-    row.music[0] = row.music[1] = -1;
+    row.music[0] = flags & STAT ? MUSIC_STATUS : -1;
+    row.music[1] = -1;
     row.cutScene = 255;
     row.sceneOption = 3;
     row.byte127 = 127;
@@ -46,15 +73,20 @@ constexpr LevelInfo Row(uint32_t flags, const char* folder, const char* file) {
     return row;
 }
 
+constexpr LevelInfo Music(LevelInfo row, int16_t word) {
+    row.music[0] = word;
+    return row;
+}
+
 }  // namespace
 
 LevelInfo LevelTable[LEVEL_COUNT] = {
     // Episode one
     /*   0 */ Row(CUT, "chapter01", "c01_intro"),
     /*   1 */ Row(CUT, "chapter01", "c01_intro2"),
-    /*   2 */ Row(PLAY, "chapter01", "c01_a"),
-    /*   3 */ Row(PLAY, "chapter01", "c01_b"),
-    /*   4 */ Row(PLAY, "chapter01", "c01_c"),
+    /*   2 */ Music(Row(PLAY, "chapter01", "c01_a"), MUSIC_CHAPTER1),
+    /*   3 */ Music(Row(PLAY, "chapter01", "c01_b"), MUSIC_CHAPTER1),
+    /*   4 */ Music(Row(PLAY, "chapter01", "c01_c"), MUSIC_CHAPTER1),
     /*   5 */ Row(CUT, "chapter01", "c01_outro"),
     /*   6 */ Row(STAT, "chapter01", "c01_status"),
     /*   7 */ Row(CUT, "chapter02", "c02_intro"),
@@ -177,10 +209,10 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /* 121 */ Row(PLAY, "bonus", "bonus_c"),
     /* 122 */ Row(PLAY, "bonus", "bonus_d"),
     // Special levels
-    /* 123 */ Row(PLAY, "hub", "hub"),
-    /* 124 */ Row(LEVELF_SCENE, "titles", "titles"),
-    /* 125 */ Row(0, "credits", "credits"),
-    /* 126 */ Row(LEVELF_SCENE, "status", "status"),
+    /* 123 */ Music(Row(PLAY, "hub", "hub"), MUSIC_HUB),
+    /* 124 */ Music(Row(LEVELF_SCENE, "titles", "titles"), MUSIC_TITLES),
+    /* 125 */ Music(Row(0, "credits", "credits"), MUSIC_CREDITS),
+    /* 126 */ Music(Row(LEVELF_SCENE, "status", "status"), MUSIC_STATUS),
 };
 
 namespace {

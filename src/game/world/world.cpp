@@ -87,8 +87,10 @@ void WorldSetLevel(struct WorldInfo* world, int level) {
     world->areaNumber = row ? row->area : -1;
     world->areaInfo = AreaInfoGet(world->areaNumber);
     world->saveRecord = LevelSaveRecordOf(level);
-    if (row) snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
-    else world->levelPath[0] = 0;
+    if (row)
+        snprintf(world->levelPath, sizeof world->levelPath, "levels\\%s\\%s", row->folder, row->file);
+    else
+        world->levelPath[0] = 0;
 }
 
 void WorldFree(struct WorldInfo* world, int) {

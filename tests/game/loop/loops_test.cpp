@@ -75,9 +75,12 @@ protected:
         options.frames = frames;
         return RunGameHeadless(options);
     }
-    // Every frame begin succeeds except the named pass's.
+    // Every frame begin succeeds except the named pass's; other filtered results stay as they are.
     void BeginsSucceedExcept(const std::string& failing) {
-        recorder.filter = [failing](const std::string& step, int) { return step == failing ? 0 : 1; };
+        recorder.filter = [failing](const std::string& step, int result) {
+            if (step == failing) return 0;
+            return Count(kBegins, step) ? 1 : result;
+        };
     }
     // The steps of one frame: from the n-th "Frame" up to the next.
     Names FrameSteps(int n) {
@@ -112,7 +115,13 @@ protected:
 TEST_F(LoopsTest, TitlesRunPassesThroughItsPhasesAndQuitsOnTheFrameCount) {
     ReportCapture capture;
     const uint8_t* superBufferInFrames = nullptr;
-    EXPECT_EQ(Run(5, [&](int) { superBufferInFrames = SuperBuffer; }), 0);
+    int playedLevel = -1;
+    EXPECT_EQ(Run(5,
+                  [&](int) {
+                      superBufferInFrames = SuperBuffer;
+                      playedLevel = WorldInfo->levelNumber;
+                  }),
+              0);
     // Closing at the frame count ends the mode and goes through no level end.
     EXPECT_EQ(recorder.Only(kPhases), (Names{"Startup", "LevelStart", "ModeStart", "Frame", "Frame", "Frame", "Frame",
                                              "Frame", "ModeEnd", "Shutdown"}));
@@ -124,7 +133,7 @@ TEST_F(LoopsTest, TitlesRunPassesThroughItsPhasesAndQuitsOnTheFrameCount) {
     EXPECT_LT(capture.All().find("NewLevel"), capture.All().find("NewMode"));
     EXPECT_EQ(CurrentLevel, LEVEL_TITLES);
     EXPECT_EQ(CurrentArea, LevelArea(LEVEL_TITLES));
-    EXPECT_EQ(WorldInfo->levelNumber, LEVEL_TITLES);
+    EXPECT_EQ(playedLevel, LEVEL_TITLES);
     // The SuperBuffer is there for the frames and given back at the shut-down.
     EXPECT_NE(superBufferInFrames, nullptr);
     EXPECT_EQ(SuperBuffer, nullptr);

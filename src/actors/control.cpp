@@ -1,0 +1,365 @@
+// Character controls: the pad pool, the control record's reset, rumble, the control routines by family
+// and the steps they share.
+#include "actors/control.h"
+
+#include <cstring>
+
+#include "actors/animslot.h"
+#include "actors/creature.h"
+#include "actors/gameobject.h"
+#include "engine/core/zemath.h"
+#include "engine/core/zerand.h"
+#include "engine/core/zeshared.h"
+#include "engine/pc/d3dinput.h"
+#include "engine/scene/apiobject.h"
+#include "frontend/gamesounds.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+
+namespace {
+
+CharacterPad s_pads[CHARACTER_PAD_COUNT];
+
+constexpr float STICK_DEAD_ZONE = 0.2f;
+constexpr float STICK_FULL = 127.0f;
+
+// The pad's deflection (0 to 1) from its stick magnitude, which is in units of the run speed.
+float Deflection(const GameObject* object, const CharacterPad* pad) {
+    const float run = object->type ? object->type->params->runSpeed : 0.0f;
+    if (!pad || run <= 0.0f) return 0.0f;
+    const float d = pad->stick / run;
+    return d > 1.0f ? 1.0f : d;
+}
+
+// The control record's stick pair: the deflection along the pad's stick angle.
+void StickPairWrite(GameObject* object) {
+    CharacterControl& control = *object->controlPtr;
+    const CharacterPad* pad = control.pad;
+    const float d = Deflection(object, pad);
+    const int angle = pad ? pad->stickAngle : 0;
+    control.stickX = ZeSin(angle) * d;
+    control.stickY = ZeCos(angle) * d;
+}
+
+bool Pressed(const CharacterPad* pad, uint32_t button) { return pad && (pad->pressed & button); }
+
+// The routine of the plain characters, which most families share: begin, steer, the timed reaction's
+// timer, jump, the force candidate, end.
+void ControlPlain(GameObject* object) {
+    CharacterControl& control = *object->controlPtr;
+    const CharacterPad* pad = control.pad;
+    const uint32_t pressed = pad ? pad->pressed : 0, held = pad ? pad->held : 0;
+    ControlFrameBegin(object);
+    CharacterSteer(object, 0, 0, 8.0f, 0);
+    if (control.action == 25) {
+        control.actionTime -= FrameTime;
+        if (control.actionTime <= 0.0f) control.action = -1;
+    }
+    CharacterJumpStep(object, (pressed & PAD_JUMP) != 0, (held & PAD_JUMP) != 0, 0, (pressed & PAD_ACTION) != 0,
+                      (held & PAD_ACTION) != 0, -1);
+    if (object->stateFlags & GOS_PLAYER) CharacterForceUse(object, 0, 0, -1, 0);
+    ControlFrameEnd(object);
+    object->attackCounter = 0;
+}
+
+// Begin and steer only.
+void ControlSteerOnly(GameObject* object) {
+    ControlFrameBegin(object);
+    CharacterSteer(object, 0, 0, 8.0f, 0);
+    ControlFrameEnd(object);
+}
+
+// The panel families: plain, then the panel step (A: the trigger mask 0x10 against TAG pressed; B:
+// 0x410 against ACTION and TAG pressed).
+void ControlPanelA(GameObject* object) {
+    ControlPlain(object);
+    const CharacterPad* pad = object->controlPtr->pad;
+    CharacterPanelStep(object, object->controlPtr, 0x10, Pressed(pad, PAD_TAG));
+}
+void ControlPanelB(GameObject* object) {
+    ControlSteerOnly(object);
+    const CharacterPad* pad = object->controlPtr->pad;
+    CharacterPanelStep(object, object->controlPtr, 0x410, Pressed(pad, PAD_ACTION | PAD_TAG));
+}
+
+// The bladed families: plain with the grab step (the combat steps come with melee combat).
+void ControlBladed(GameObject* object) {
+    if (object->typeNumber == 113) {
+        object->controlPtr->weaponOut = 1;
+        object->flagsA |= 1u << 3;
+    }
+    ControlPlain(object);
+    CharacterGrabStep(object, 0);
+}
+
+}  // namespace
+
+const CharacterRoutine CharacterControlRoutines[CONTROL_ROUTINE_COUNT] = {
+    ControlPlain,      // CONTROL_PLAIN
+    ControlBladed,     // CONTROL_BLADED
+    ControlBladed,     // CONTROL_BLADED15
+    ControlPlain,      // CONTROL_SIMPLE
+    ControlPanelA,     // CONTROL_PANEL_A
+    ControlSteerOnly,  // CONTROL_ROBOTS (their type steps come with combat)
+    ControlSteerOnly,  // CONTROL_TYPE1
+    ControlPlain,      // CONTROL_20_53
+    ControlPanelB,     // CONTROL_PANEL_B
+    ControlSteerOnly,  // CONTROL_31
+    ControlSteerOnly,  // CONTROL_46
+    ControlSteerOnly,  // CONTROL_WALKERS
+    ControlSteerOnly,  // CONTROL_57_121
+    ControlSteerOnly,  // CONTROL_52_58_115_116
+    ControlPlain,      // CONTROL_SINGLE
+    ControlSteerOnly,  // CONTROL_106_127
+    ControlSteerOnly,  // CONTROL_84_85 (the craft steps come with them)
+    ControlSteerOnly,  // CONTROL_RACE_CRAFT
+};
+
+CharacterRoutine CharacterControlRoutineOf(const CharacterType* type) {
+    if (!type || type->controlCallback < 1 || type->controlCallback > CONTROL_ROUTINE_COUNT) return nullptr;
+    return CharacterControlRoutines[type->controlCallback - 1];
+}
+
+// --- The pad pool ---
+
+CharacterPad* CharacterPadPool() { return s_pads; }
+
+CharacterPad* CharacterPadTake() {
+    for (CharacterPad& pad : s_pads) {
+        if (pad.padFlags & PADF_TAKEN) continue;
+        pad = CharacterPad{};
+        pad.padFlags = PADF_TAKEN;
+        pad.active = 1;
+        pad.animSpeed = 1.0f;
+        return &pad;
+    }
+    return nullptr;
+}
+
+void CharacterPadsReset() {
+    for (CharacterPad& pad : s_pads) pad = CharacterPad{};
+}
+
+// --- The control record ---
+
+int CreatureControlReset(CharacterControl* control) {
+    if (!control) return -1;
+    control->action = -1;
+    control->drawState = 0;
+    control->actionPhase = 0;
+    control->knock = 0.0f;
+    control->forceObject = nullptr;
+    control->timer1 = 0.0f;
+    control->partyTimer = 0.0f;
+    control->panelRefusal = 0.0f;
+    control->forceGlow = 0.0f;
+    control->actionTime = 0.0f;
+    control->releaseDelay = 0.0f;
+    control->grabTime = 0.0f;
+    control->subState = 0;
+    control->fallTime = 0.0f;
+    control->turnPause = 0.0f;
+    control->weaponScale = control->weaponOut ? 1.0f : 0.0f;
+    if (control->pad) control->pad->padFlags &= static_cast<uint8_t>(~PADF_SPECIAL_HELD);
+    control->randomBit = static_cast<uint8_t>(GameRand() / 32768);
+    control->animRequest = -1;
+    control->actionSlot = -1;
+    control->actionAnim = -1;
+    control->forceSound = -1;
+    control->jumpState = 0;
+    control->railByteOverride = 0xff;
+    control->grip = 1.0f;
+    control->heldMatrix.m[0][0] = 1000.0f;
+    return -1;
+}
+
+void CharacterActionReset(GameObject* object) {
+    if (!object || !object->controlPtr) return;
+    CharacterControl& control = *object->controlPtr;
+    // pending: the force objects' stop; the held force object is only let go here
+    control.forceObject = nullptr;
+    if (GameObject* grabbed = control.grabbed) {
+        if (grabbed->controlPtr && grabbed->controlPtr->action == 35) grabbed->controlPtr->action = -1;
+        control.grabbed = nullptr;
+    }
+    control.heldObject = nullptr;
+    control.panel = nullptr;
+    control.forceLock = 0;
+    control.action = -1;
+}
+
+void CharacterControlInit(GameObject* object) {
+    if (!object || !object->controlPtr) return;
+    CreatureControlReset(object->controlPtr);
+    if (object->controlPtr->pad) object->controlPtr->pad->animSpeed = 1.0f;
+}
+
+// --- Rumble ---
+
+void PadRumble(int device, float strength) {
+    if (device) NoOpCallback(device, 0.0f, static_cast<int>(strength * 255.0f), 0.0f, strength);
+}
+
+void PadRumbleAllPlayers(float strength, float duration) {
+    for (GameObject* character : PlayerSlots) {
+        if (!character || !(character->stateFlags & GOS_PLAYER) || !character->controlPtr) continue;
+        const CharacterPad* pad = character->controlPtr->pad;
+        if (pad && pad->device)
+            NoOpCallback(pad->device, duration, static_cast<int>(strength * 255.0f), 0.0f, strength);
+    }
+}
+
+void PadShake(int, float) {}
+
+// --- Pads of players ---
+
+void CharacterPadRead(GameObject* object) {
+    if (!object || !object->controlPtr || !object->controlPtr->pad) return;
+    CharacterPad& pad = *object->controlPtr->pad;
+    const ZePad* source = pad.device >= 1 && pad.device <= 2 ? ZePadSetup(pad.device - 1, 0) : nullptr;
+    if (!source) {
+        CharacterPadClearUndriven(&pad);
+        return;
+    }
+    // TAG, SPECIAL, JUMP and ACTION are the pad's 0x10 to 0x80 as they are; L1 and R1 are the character
+    // change buttons.
+    auto translate = [](uint32_t bits) {
+        return (bits & 0xF0u) | ((bits & 0x04u) ? PAD_CHANGE_NEXT : 0u) | ((bits & 0x08u) ? PAD_CHANGE_PREV : 0u);
+    };
+    pad.held = translate(static_cast<uint32_t>(source->buttons));
+    pad.pressed = translate(static_cast<uint32_t>(source->pressed));
+    const float x = static_cast<float>(source->analog[2]) - 128.0f;
+    const float y = static_cast<float>(source->analog[3]) - 128.0f;
+    pad.axes[0] = static_cast<int32_t>(x);
+    pad.axes[1] = static_cast<int32_t>(y);
+    float deflection = ZeFSqrt(x * x + y * y) / STICK_FULL;
+    if (deflection > 1.0f) deflection = 1.0f;
+    if (deflection < STICK_DEAD_ZONE) deflection = 0.0f;
+    pad.stick = deflection * (object->type ? object->type->params->runSpeed : 0.0f);
+    pad.stickAngle = static_cast<int16_t>(deflection > 0.0f ? ZeAtan2Angle(x, -y) : 0);
+}
+
+void CharacterPadApply(GameObject* object, int step, int) {
+    if (!object || !object->controlPtr) return;
+    // pending: the free-play character change (steps 1 and -1) comes with the AI buttons
+    if (step == 0) StickPairWrite(object);
+}
+
+void CharacterPadClearUndriven(CharacterPad* pad) {
+    if (!pad) return;
+    pad->held = pad->pressed = 0;
+    for (int32_t& axis : pad->axes) axis = 0;
+    pad->stick = 0.0f;
+    pad->stickAngle = 0;
+}
+
+// --- The shared steps ---
+
+void ControlFrameBegin(GameObject* object) {
+    CharacterControl& control = *object->controlPtr;
+    if (control.action != ACTION_NONE && control.action != ACTION_MOVE) return;
+    // Plain movement while the character moves on the ground (or has not yet settled into its idle);
+    // no action when it stands still or is in the air.
+    const CharacterPad* pad = control.pad;
+    const float speed = ZeFSqrt(object->vel.x * object->vel.x + object->vel.z * object->vel.z);
+    const float rest = object->type ? object->type->params->stopSpeed * object->scale : 0.0f;
+    const bool moving = (pad && pad->stick > 0.0f) || speed > rest || object->anim.curSlot != ANIMSLOT_IDLE;
+    control.action = object->groundContact && !control.jumpState && moving ? ACTION_MOVE : ACTION_NONE;
+}
+
+void ControlFrameEnd(GameObject*) {}
+
+void CharacterSteer(GameObject* object, int, int, float, int) { StickPairWrite(object); }
+
+void CharacterJumpStep(GameObject* object, int jumpPressed, int, int, int, int, int) {
+    CharacterControl& control = *object->controlPtr;
+    const CharacterParams& params = *object->type->params;
+    const bool onGround = object->groundContact != 0;
+    if (control.jumpState && onGround && object->vel.y <= 0.0f) control.jumpState = 0;
+    if (jumpPressed && onGround && !control.jumpState && control.action <= 0) {
+        object->vel.y = params.jumpSpeed;
+        control.jumpState = 1;
+        control.action = -1;
+        object->anim.curSlot = ANIMSLOT_JUMP;
+        PlayJumpSound(object, 0);
+    }
+    if (!(object->flagsB & (1u << 2))) object->vel.y += params.airGravity * FrameTime;
+}
+
+int JumpAnimActive(const GameObject* object) {
+    return object && object->controlPtr && object->controlPtr->jumpState ? 1 : 0;
+}
+
+int CharacterFallTest(const GameObject* object) {
+    return object && !object->groundContact && object->vel.y < 0.0f &&
+                   !(object->controlPtr && object->controlPtr->jumpState)
+               ? 1
+               : 0;
+}
+
+// pending: the force objects' list, test, start and stop (the force-objects issue); no candidate is found
+void CharacterForceUse(GameObject* object, int, int, int, int) {
+    if (!object || !object->controlPtr) return;
+    object->controlPtr->forceCandidate = nullptr;
+}
+
+void CharacterGrabStep(GameObject* object, int shortGrab) {
+    CharacterControl& control = *object->controlPtr;
+    const float firstLimit = shortGrab ? 0.2f : 3.0f, secondLimit = 2.0f;
+    GameObject* grabbed = control.grabbed;
+    if (grabbed && grabbed->lifeState != 0 && grabbed->controlPtr) CreatureControlReset(grabbed->controlPtr);
+    if (control.action == 34) {
+        control.forceLock = 1;
+        if (grabbed && grabbed->controlPtr && grabbed->controlPtr->pad)
+            PadRumble(grabbed->controlPtr->pad->device, ZeRandFloat() * 0.6f);
+        if (control.releaseDelay > 0.0f) {
+            control.releaseDelay -= FrameTime;
+            if (control.releaseDelay <= 0.0f) {
+                // pending: the knock-back and throw of the grabbed character (level objects' owner)
+                if (grabbed && grabbed->controlPtr) grabbed->controlPtr->action = -1;
+                control.action = -1;
+                control.grabTime = 0.0f;
+                control.grabbed = nullptr;
+                control.releaseDelay = 0.0f;
+            }
+        } else {
+            control.actionTime += FrameTime;
+            if (!grabbed || control.actionTime >= secondLimit || grabbed->lifeState != 0 || !grabbed->controlPtr ||
+                grabbed->controlPtr->action != 35)
+                control.releaseDelay = 0.2f;
+        }
+        return;
+    }
+    if (!grabbed) {
+        control.grabTime = 0.0f;
+        return;
+    }
+    if (grabbed->controlPtr && grabbed->controlPtr->pad)
+        PadRumble(grabbed->controlPtr->pad->device, ZeRandFloat() * 0.4f);
+    control.forceLock = 1;
+    control.grabTime += FrameTime;
+    const bool free = control.action <= 0 || control.action == 7 || control.action == 8;
+    const bool grabbedStands = grabbed->groundContact || (grabbed->controlPtr && grabbed->controlPtr->actionPhase == 1);
+    if (control.grabTime >= firstLimit && object->groundContact && free && grabbedStands && grabbed->controlPtr) {
+        control.action = 34;
+        control.actionTime = control.releaseDelay = 0.0f;
+        grabbed->controlPtr->action = 35;
+        grabbed->controlPtr->actionPhase = 0;
+    }
+}
+
+// pending: the panel lookup and activation (the level-objects issue); no panel is found
+void CharacterPanelStep(GameObject* object, CharacterControl* control, int, int) {
+    if (!object || !control) return;
+    control->panelRefusal -= FrameTime;
+    if (control->action != 12) return;
+    const float length = object->model ? APICharacterSlotLength(static_cast<const APICharacterModel*>(object->model),
+                                                                control->actionAnim)
+                                       : 0.0f;
+    if (length <= 0.0f || object->anim.playSlot == control->actionAnim) {
+        control->actionTime -= FrameTime;
+        if (control->actionTime > 0.0f) return;
+    }
+    if (!control->panel && control->pad) PadRumble(control->pad->device, 0.5f);
+    control->action = -1;
+}

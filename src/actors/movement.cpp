@@ -1,0 +1,220 @@
+// Character movement: the facing and the wanted horizontal velocity from the pad and the action, and the
+// seek of the velocity toward it.
+#include "actors/movement.h"
+
+#include "actors/animslot.h"
+#include "actors/chartypes.h"
+#include "actors/creatureupdate.h"
+#include "actors/gameobject.h"
+#include "engine/core/zemath.h"
+#include "engine/scene/apiobject.h"
+#include "game/world/flowservices.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+
+namespace {
+
+constexpr int TURN_PAUSE_ANGLE = 27307;  // about 150 degrees
+constexpr float TURN_PAUSE_TIME = 0.2f;
+constexpr float TURN_RATE = 8.0f;
+constexpr float GRIP_RATE = 5.0f;  // per second
+
+// Types 1 to 77: class 0 for 1, 1 for 15, 2 for 29 and 30, 3 for 67, 4 for 77; 5 for the rest.
+constexpr int MovementClassOf(int type) {
+    switch (type) {
+        case 1: return 0;
+        case 15: return 1;
+        case 29:
+        case 30: return 2;
+        case 67: return 3;
+        case 77: return 4;
+        default: return 5;
+    }
+}
+
+// The actions whose facing stays as it is.
+bool FacingKept(const CharacterControl& control) {
+    switch (control.action) {
+        case 25:
+        case 18:
+        case 22:
+        case 36:
+        case 27:
+        case 12:
+        case 20: return true;
+        case 0: return control.subState == 6;
+        default: return false;
+    }
+}
+
+ZeVec3 Along(int angle, float speed) { return {ZeSin(angle) * speed, 0.0f, ZeCos(angle) * speed}; }
+
+float AnimSpeedOf(const GameObject* object, int slot) {
+    return APICharacterSlotSpeed(static_cast<const APICharacterModel*>(object->model), slot);
+}
+
+// The plain-movement speed of a stick deflection, by the type's movement class.
+float PlainSpeed(const GameObject* object, const CharacterParams& params, float stick) {
+    const int type = object->typeNumber;
+    float speed = stick;
+    // The slope factor of a special surface the character stands in (water and the like).
+    if (type != 15 && object->surfaceY != GAME_OBJECT_NO_HEIGHT)
+        speed *= MovementSlopeFactor(object->surfaceY, object->lowPoint, object->radiusOuter);
+    const CharacterTypeExtra* extra = CharacterTypeExtraOf(type);
+    switch (MovementClass(type)) {
+        case 0:
+            if (object->anim.playSlot == ANIMSLOT_FALL) speed *= 0.5f;
+            break;
+        case 3:
+            if (object->controlPtr->actionPhase != 1) speed = extra->specialSpeed;
+            break;
+        case 4:
+            if (object->controlPtr->fallState) speed = 6.0f * params.runSpeed;
+            break;
+        default: break;  // the weapon and refusal rules of classes 1 and 2 come with their types' steps
+    }
+    if (object->flagsB & (1u << 18)) speed *= extra->speedFactor;
+    return speed;
+}
+
+}  // namespace
+
+int MovementClass(int typeNumber) { return typeNumber >= 1 && typeNumber <= 77 ? MovementClassOf(typeNumber) : 5; }
+
+float MovementSlopeFactor(float surfaceHeight, float lowPoint, float outerRadius) {
+    if (outerRadius <= 0.0f) return 1.0f;
+    const float s = (surfaceHeight - lowPoint) / outerRadius;
+    if (s < 0.0f) return 0.0f;
+    if (s > 0.5f) return 0.7f;
+    return 1.0f - s * 0.3f * 2.0f;
+}
+
+void MovementSeek(ZeVec3* velocity, const ZeVec3* wanted, float frameTime, float acceleration) {
+    float k = frameTime * acceleration;
+    if (k > 1.0f) k = 1.0f;
+    if (k < 0.0f) k = 0.0f;
+    velocity->x += (wanted->x - velocity->x) * k;
+    velocity->z += (wanted->z - velocity->z) * k;
+}
+
+float MovementGripTarget(float currentSpeed, float wantedSpeed) {
+    if (wantedSpeed <= 0.0f) return 5.0f;
+    float r = currentSpeed / wantedSpeed;
+    if (r > 1.0f) r = 2.0f - r;
+    if (r < 0.7f) return 5.0f;
+    if (r < 0.8f) return 4.0f;
+    if (r < 0.9f) return 3.0f;
+    if (r < 1.0f) return 2.0f - (r - 0.9f) / 0.1f;
+    return 1.0f;
+}
+
+int MoveCharacter(int, int, GameObject* object) {
+    if (!object || !object->controlPtr || !object->type) return 0;
+    CharacterControl& control = *object->controlPtr;
+    CharacterPad* pad = control.pad;
+    const CharacterParams& params = *object->type->params;
+    const float stick = pad ? pad->stick : 0.0f;
+
+    // 1. The flying test answers no until the craft steps land.
+
+    // 2. The wanted direction: the stick's, turned by the camera.
+    const int wanted = ZeAngleAdd(pad ? pad->stickAngle : 0, GameCameraYaw());
+    control.wantedDirection = static_cast<uint16_t>(wanted);
+    control.moved = 1;
+
+    // 3. The turn pause: a reversal of about 150 degrees holds the turn for 0.2 s.
+    bool pausing = false;
+    if (control.turnPause > 0.0f) {
+        pausing = true;
+        control.turnPause -= FrameTime;
+        if (stick > 0.0f) control.pendingDirection = static_cast<uint16_t>(wanted);
+        if (control.turnPause <= 0.0f) {
+            control.turnPause = 0.0f;
+            object->facingWanted = control.pendingDirection;
+        }
+    } else if (object->model &&
+               APICharacterSlotLength(static_cast<const APICharacterModel*>(object->model), ANIMSLOT_BACKFLIP) > 0.0f &&
+               (control.action == -1 || control.action == 1) && stick > 0.0f &&
+               ZeFAbs(static_cast<float>(ZeAngleDiff(wanted, object->facingWanted))) >= TURN_PAUSE_ANGLE) {
+        control.turnPause = TURN_PAUSE_TIME;
+        control.pendingDirection = static_cast<uint16_t>(wanted);
+        pausing = true;
+    }
+
+    // 5. The facing wanted: the stick's direction in plain movement (the actions' targets come with them).
+    if (!FacingKept(control) && !pausing && stick > 0.0f && control.action != 23 &&
+        !(control.action == 0 && control.subState != 0 && control.subState != 5)) {
+        if (object->moveLock) {
+            ZeVec3 away;
+            ZeVec3Sub(&away, &object->pos, &object->moveLock->pos);
+            object->facingWanted = static_cast<uint16_t>(ZeAtan2Angle(away.x, away.z));
+        } else {
+            object->facingWanted = static_cast<uint16_t>(wanted);
+        }
+    }
+
+    // 6. The facing turns toward the wanted one.
+    const float rate = control.action == 32 ? TURN_RATE : TURN_RATE * params.turnRate;
+    object->facingNow = static_cast<uint16_t>(AngleSeek(object->facingNow, object->facingWanted, rate));
+    object->yaw = static_cast<int16_t>(object->facingNow);
+
+    // 7. The acceleration.
+    float acceleration = params.acceleration;
+    if (object->typeNumber == 60 && control.action == 27) acceleration = 10.0f;
+    object->wantVelocity.y = 0.0f;
+
+    // 8. The wanted horizontal velocity.
+    ZeVec3 want{0.0f, 0.0f, 0.0f};
+    if (object->push.x != 0.0f || object->push.z != 0.0f) {
+        want = {object->push.x, 0.0f, object->push.z};
+        object->push.x = object->push.z = 0.0f;
+    } else if (control.action != 5 && AnimSpeedOf(object, object->anim.playSlot) > 0.0f && control.action > 0) {
+        want = Along(object->facingWanted, AnimSpeedOf(object, object->anim.playSlot));
+    } else if (control.action == 38 || control.action == 40) {
+        want = Along(object->facingWanted, -1.2f);
+    } else if (control.action == 16 && (object->stateFlags & GOS_PLAYER)) {
+        want = Along(object->facingWanted, params.runSpeed);
+    } else if (control.action <= 0 && control.subState == 0 && !(pad && (pad->padFlags & 0x2)) && stick > 0.0f) {
+        want = Along(wanted, PlainSpeed(object, params, stick));
+    }
+    object->wantVelocity.x = want.x;
+    object->wantVelocity.z = want.z;
+
+    // 9. The ground's grip.
+    if (object->groundContact && object->groundKind < SURFACE_GROUND_KINDS) {
+        const float factor = SurfaceGroundKind(object->groundKind).speed;
+        if (factor != 1.0f) acceleration *= factor;
+    }
+
+    // 10. A fall takes the wanted velocity away over its first second.
+    if (control.fallState) {
+        float keep = control.fallTime < 1.0f ? 1.0f - control.fallTime : 0.0f;
+        if (control.fallState == 2) keep *= 0.5f;
+        object->wantVelocity.x *= keep;
+        object->wantVelocity.z *= keep;
+    }
+
+    // 12. The velocity seeks the wanted one; after a slide the grip follows how far off the speed is.
+    if ((control.frameFlags & 0x08) && object->groundContact) {
+        const float current = ZeFSqrt(object->vel.x * object->vel.x + object->vel.z * object->vel.z);
+        const float wantedSpeed =
+            ZeFSqrt(object->wantVelocity.x * object->wantVelocity.x + object->wantVelocity.z * object->wantVelocity.z);
+        const float target = MovementGripTarget(current, wantedSpeed);
+        if (control.grip < target) {
+            control.grip += GRIP_RATE * FrameTime;
+            if (control.grip > target) control.grip = target;
+        } else if (control.grip > target) {
+            control.grip -= GRIP_RATE * FrameTime;
+            if (control.grip < target) control.grip = target;
+        }
+        if (control.grip > 1.0f) acceleration *= control.grip;
+    } else {
+        control.grip = 1.0f;
+    }
+    MovementSeek(&object->vel, &object->wantVelocity, FrameTime, acceleration);
+
+    // 13. The force aim comes with the force power.
+    return control.forceObject ? control.forceAimAngle : 0;
+}
+
+void CharacterMoveStep(GameObject* object) { MoveCharacter(0, 0, object); }

@@ -1,0 +1,5 @@
+// The race levels' state that the game flow reads. The race levels' logic builds it.
+#pragma once
+
+// The race stage (1 to 3), 0 before a race runs.
+int RaceStage();
