@@ -169,7 +169,7 @@ inline void WalkScene(ZeGScn* scene) {
         }
     }
     Touch(scene->bounds.spheres.get(), int64_t(scene->bounds.count) * 16);
-    Touch(scene->bounds.boxes.get(), int64_t(scene->bounds.count2) * 32);
+    Touch(scene->bounds.boxes.get(), int64_t(scene->bounds.count) * 32);
     const ZeGScnPrelight& light = scene->prelight;
     Touch(light.indices.get(), light.indexCount);
     Touch(light.lights.get(), int64_t(light.lightCount) * 32);

@@ -97,6 +97,7 @@ void FixGeometry(ZeImageSpan* image, ZeHGobj* model, ZeGeom* geometry, ZeModelLa
         }
     }
     if (geometry->blendShapes) ZeImageFixBlendData(image, geometry);
+    ZeImageFixSkin(image, geometry);
 }
 
 void FixObject(ZeImageSpan* image, ZeHGobj* model, ZeGobj* object, ZeModelLayout layout) {

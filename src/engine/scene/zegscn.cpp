@@ -288,6 +288,7 @@ bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
         bool ok = true;
         geometry->next = nullptr;
         geometry->material = MaterialAt(scene, geometry->materialIndex, &ok);
+        geometry->skin = nullptr;  // scene files carry no bone lists: the word is not a reference here
         geometry->vertexBuffer = 0;
         geometry->locked = 0;
         geometry->sysCopy = nullptr;

@@ -255,6 +255,17 @@ int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry) {
     return image->ok;
 }
 
+int ZeImageFixSkin(ZeImageSpan* image, ZeGeom* geometry) {
+    const ZeGeomSkin* skin = ZeImageFix(image, &geometry->skin, sizeof(ZeGeomSkin), "skin");
+    if (!image->ok || !skin) return image->ok;
+    if (!ZeImageHas(image, skin, sizeof(ZeGeomSkin) + 2 * uint64_t(skin->boneCount))) {
+        ZeImageFail(image, "%s - a skin of %d bones runs past the image", image->what, skin->boneCount);
+        geometry->skin = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
 int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count) {
     for (int a = 0; a < count && image->ok; ++a) {
         ZeAnim* clip = ZeImageFix(image, &table[a], sizeof(ZeAnim), "animation");
@@ -264,7 +275,7 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
             break;
         }
         ZeImageFix(image, &clip->name, 1, "animation name");
-        ZePtr32<ZeAnimNode>* nodes = ZeImageFix(image, &clip->nodes, uint64_t(clip->nodeCount) * 4, "animation nodes");
+        ZePtr32<ZeAnimNode>* nodes = ZeImageFixArray(image, &clip->nodes, clip->nodeCount, 4, "animation nodes");
         for (int n = 0; nodes && n < clip->nodeCount && image->ok; ++n) {
             ZeAnimNode* node = ZeImageFix(image, &nodes[n], sizeof(ZeAnimNode), "animation node");
             if (!node || !ZeImageFirstVisit(image, node)) continue;
@@ -273,7 +284,7 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
                 break;
             }
             ZePtr32<ZeAnimChannelSet>* sets =
-                ZeImageFix(image, &node->sets, uint64_t(node->setCount) * 4, "animation channel sets");
+                ZeImageFixArray(image, &node->sets, node->setCount, 4, "animation channel sets");
             // Key data and curve headers run to the image's end at most; each is checked as it is used.
             auto* keys = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->keys, 0, "animation keys"));
             auto* headers = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->curves, 0, "animation curve headers"));
@@ -281,7 +292,7 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
             for (int s = 0; sets && s < node->setCount && image->ok; ++s) {
                 ZeAnimChannelSet* set = ZeImageFix(image, &sets[s], sizeof(ZeAnimChannelSet), "animation channel set");
                 if (!set || !ZeImageFirstVisit(image, set)) continue;
-                float* values = ZeImageFix(image, &set->values, uint64_t(set->count) * 4, "channel values");
+                float* values = ZeImageFixArray(image, &set->values, set->count, 4, "channel values");
                 ZePtr32<ZeAnimCurve>* curves =
                     ZeImageFix(image, &set->curves, uint64_t(set->count) * 4, "channel curves");
                 for (int v = 0; values && v < set->count && image->ok; ++v) {

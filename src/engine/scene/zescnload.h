@@ -50,6 +50,15 @@ T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* 
 }
 // The same for a self-relative offset (the slot's own address + its value).
 uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
+// A counted array: fixed up as ZeImageFix does for count records of recordBytes; a positive count with no
+// array (offset 0) is a fault, since whoever reads the count indexes the array.
+template <class T>
+T* ZeImageFixArray(ZeImageSpan* image, ZePtr32<T>* slot, int64_t count, uint64_t recordBytes, const char* field) {
+    T* array = ZeImageFix(image, slot, uint64_t(count > 0 ? count : 0) * recordBytes, field);
+    if (!array && count > 0 && image->ok)
+        ZeImageFail(image, "%s - %s: %lld records and no array", image->what, field, static_cast<long long>(count));
+    return array;
+}
 // Claims the words of [record, + bytes) as one record (every 4-byte aligned reference a fix-up makes
 // claims its target): 1 when no other record holds those words, or it is the same record again (the
 // same first and last word); 0 (reported) when records share words, since the loader's writes into one would change the
@@ -101,6 +110,9 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
 // Blend data in place at a geometry's word 60 (self-relative): the record's words at 4, 8 and 12 and
 // its array of shape offsets are self-relative; everything must lie in [image->start, image->end).
 int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry);
+// A skinned geometry's bone list at word 16: a reference of the image, fixed up like the others; the bone
+// count byte and that many 16-bit indices must lie in the image (the renderer reads them all).
+int ZeImageFixSkin(ZeImageSpan* image, ZeGeom* geometry);
 // The animation library laid out as in scene images: count entries of offsets (0 empty), each a clip
 // whose nodes, channel sets, keys and curve headers are fixed up and whose curves are assigned.
 int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count);

@@ -366,6 +366,16 @@ TEST_F(SceneTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
         edges, [this](const std::string& bytes) { return LoadGsc(bytes); }, ZeGScnFree);
 }
 
+// Scene files carry no bone lists: a geometry's skin word is cleared, never followed as a reference.
+TEST_F(SceneTest, ASkinWordInASceneFileIsNotFollowed) {
+    const FixtureFile file = WriteGsc(FixtureSampleScene());
+    std::string bytes = file.bytes;
+    Put32(bytes, file.fields.at("OBJ0[0].geom[0].vertexType") + 4, 0x7FFFFFF0);
+    ZeGScn* scene = LoadGsc(bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    EXPECT_EQ(scene->objects.get()[0]->geoms->skin.get(), nullptr);
+}
+
 TEST_F(SceneTest, BufferFailuresFailTheLoad) {
     const FixtureFile file = WriteGsc(FixtureSampleScene());
     for (NullD3DCall call : {NULLD3D_CREATEVERTEXBUFFER, NULLD3D_CREATEINDEXBUFFER, NULLD3D_LOCK}) {

@@ -236,6 +236,43 @@ TEST_F(ImageTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
         edges, [this](const std::string& bytes) { return LoadZep(bytes); }, ZeGScnFree);
 }
 
+// References that readers follow later: a geometry's bone list is fixed up and must lie whole in the image,
+// and a positive count needs its array (an animation's nodes, the splines).
+TEST_F(ImageTest, BoneListsAndCountedArraysAreCheckedWhereTheyAreFixed) {
+    const FixtureFile file = WriteZep(FixtureSampleScene());
+    const size_t skin = file.fields.at("OBJ[0].geom[0].vertexType") + 4;
+    const int32_t data = int32_t(file.bytes.size()) - 64;  // offsets count from the byte after the header
+    // A bone list of one bone over the animation's node count (1) and the word after it loads.
+    std::string bytes = file.bytes;
+    Put32(bytes, skin, int32_t(file.fields.at("ALIB[0].nodes")) - 64);
+    ZeGScn* scene = LoadZep(bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    ASSERT_NE(scene->objects.get()[0]->geoms->skin.get(), nullptr);
+    EXPECT_EQ(scene->objects.get()[0]->geoms->skin->boneCount, 1);
+    ZeGScnFree(scene);
+    struct Case {
+        const char* what;
+        const char* field;
+        int32_t value;
+        const char* report;
+    } cases[] = {
+        {"a bone list past the image", nullptr, data + 64, "outside the image"},
+        {"a bone list running past the image", nullptr, data - 2, "bones runs past the image"},
+        {"an animation's nodes", "ALIB[0].nodeTable", 0, "animation nodes: 1 records and no array"},
+        {"the splines", "REC.splines", 0, "splines: 1 records and no array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.Clear();
+        bytes = file.bytes;
+        Put32(bytes, c.field ? file.fields.at(c.field) : skin, c.value);
+        if (!c.field) bytes[bytes.size() - 2] = 9;  // the bone count where the last list starts
+        EXPECT_EQ(LoadZep(bytes), nullptr);
+        EXPECT_TRUE(reports.Has(c.report)) << reports.All();
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    }
+}
+
 TEST_F(ImageTest, DeviceFailuresFailTheLoad) {
     const std::string bytes = WriteZep(FixtureSampleScene()).bytes;
     for (NullD3DCall call : {NULLD3D_CREATEVERTEXBUFFER, NULLD3D_CREATEINDEXBUFFER, NULLD3D_LOCK}) {
