@@ -1,7 +1,6 @@
 // Bodies of the characters code's services that are not built yet: each does the least that keeps the
 // game flow correct (nothing happens, nothing is found) and claims nothing it did not do. The party steps
 // the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
-#include "actors/charpairs.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/debris.h"
@@ -11,7 +10,6 @@
 #include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
-
 // pending: the AI's creature creation, the per-frame character steps and the party steps of the hub,
 // free play and chapter continuation
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }
@@ -19,6 +17,12 @@ void CharacterTypesUpdate() {}
 void ZipUpsUpdate() {}
 void ZipUpPointsDraw(struct WorldInfo*) {}
 void CharacterCutScenePadsStep() {}
+// pending: the characters' camera state and model axes; no character hands the camera its axes yet
+int CharacterCameraState(const GameObject*) { return 0; }
+void CharacterModelAxes(const GameObject*, ZeVec3 axes[3]) {
+    for (int i = 0; i < 3; ++i) axes[i] = {i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
+}
+int CharacterLeanAngle(const GameObject*) { return 0; }
 
 // pending: the character pairs; no world has a pairs record yet
 void CharPairsObjectAdd(CharPairs*, GameObject*) {}

@@ -131,3 +131,10 @@ void PartyStartup();
 void HubPartySetup();
 void FreePlayPartyChoose(int a, int b, int area, int level);
 void ChapterContinuation(int level);
+
+// What the game camera reads of a character: its camera state byte (CHARACTER_CAMERA_MODEL_AXES: the
+// camera takes the three axes its model provides) and its lean angle (a 16-bit angle).
+enum { CHARACTER_CAMERA_MODEL_AXES = 4 };
+int CharacterCameraState(const GameObject* character);
+void CharacterModelAxes(const GameObject* character, ZeVec3 axes[3]);
+int CharacterLeanAngle(const GameObject* character);

@@ -9,14 +9,15 @@
 
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
-#include "actors/charpairs.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/hits.h"
+#include "actors/pairs.h"
 #include "actors/parts.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "frontend/gamesounds.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/objects/force.h"
 #include "game/objects/pickups.h"
@@ -30,6 +31,7 @@ int32_t GameObjectsUsed = 0;
 uint8_t Difficulty = 5;
 GameObject* RunEndCharacter = nullptr;
 int32_t RunRouteFlag = 0;
+int32_t LevelKillFails = 0;
 
 namespace {
 
@@ -43,7 +45,6 @@ constexpr int SHATTER_LEVEL = 90;
 constexpr int SHATTER_BOSS_TYPE = 14;
 constexpr int FAILURE_LEVEL = 91;
 constexpr int FAILURE_LEVEL_KIND = 18;
-constexpr uint32_t LEVEL_FAILURE_FLAG = 0x1000;  // level 91's flag that makes a party kill a failure
 constexpr uint8_t DEFERRED_RUN_END = 0x67;
 constexpr uint8_t DEFERRED_RUN_FAILED = 0x77;
 constexpr uint32_t FLAGS_A_MARK_COUNTER = GOA_MARK_COUNTER_LOW | GOA_MARK_COUNTER_HIGH;
@@ -101,10 +102,6 @@ void ClearFromOthers(const GameObject* object) {
     }
 }
 
-int SubGroupOf(const AIGroup* group, const AICharacter* ai) {
-    return ai->subGroup < AI_GROUP_POINTS ? ai->subGroup : -1;
-}
-
 // The object's bit in its sub-group's member mask: its slot less the rows before its sub-group.
 uint8_t SubGroupBit(const AIGroup* group, const AICharacter* ai) {
     const int bit = int(ai->groupSlot) - int(group->subGroupSize) * int(ai->subGroup);
@@ -114,8 +111,8 @@ uint8_t SubGroupBit(const AIGroup* group, const AICharacter* ai) {
 void GroupLeaveMasks(GameObject* object) {
     AIGroup* group = object->ai.group;
     if (object->ai.groupSlot < 32) group->memberMask &= ~(1u << object->ai.groupSlot);
-    const int sub = SubGroupOf(group, &object->ai);
-    if (sub >= 0) group->points[sub].memberMask &= uint8_t(~SubGroupBit(group, &object->ai));
+    if (object->ai.subGroup < AI_GROUP_POINTS)
+        group->points[object->ai.subGroup].memberMask &= uint8_t(~SubGroupBit(group, &object->ai));
 }
 
 bool Eligible(const GameObject* o) { return Used(o) && Active(o) && o->lifeState == LIFE_ALIVE; }
@@ -343,8 +340,8 @@ void DownStep(GameObject* object, AISysLevel* level) {
 void DeathEffects(GameObject* object) {
     for (const DeathEffect& effect : DEATH_EFFECTS) {
         if (effect.type != object->typeNumber) continue;
-        EffectSpawn(WorldInfo->explosions, effect.explosion, &object->at);
-        if (effect.effect >= 0) EffectSpawn(WorldInfo->effects2, effect.effect, &object->at);
+        if (WorldInfo->explosions) EffectSpawn(WorldInfo->explosions, effect.explosion, &object->at);
+        if (effect.effect >= 0 && WorldInfo->effects2) EffectSpawn(WorldInfo->effects2, effect.effect, &object->at);
         return;
     }
 }
@@ -366,8 +363,7 @@ void EndOfPlay(GameObject* object) {
         GameDeferredFlags |= DEFERRED_RUN_END;
         return;
     }
-    const bool failureLevel = WorldInfo->levelNumber == FAILURE_LEVEL && WorldInfo->levelInfo &&
-                              (WorldInfo->levelInfo->flags & LEVEL_FAILURE_FLAG);
+    const bool failureLevel = WorldInfo->levelNumber == FAILURE_LEVEL && LevelKillFails;
     if (InParty(object) && (kind == FAILURE_LEVEL_KIND || failureLevel)) {
         GameModeRestart(CurrentMode);
         GameDeferredFlags |= DEFERRED_RUN_FAILED;

@@ -73,3 +73,5 @@ extern int32_t GameObjectsLiveCreatures;
 extern GameObject* RunEndCharacter;
 // The level logic's route flag: the end-of-run cut scene of level kind 3 is 31 while it is set, else 30.
 extern int32_t RunRouteFlag;
+// The logic of level 91 sets it while a party character's kill there fails the run.
+extern int32_t LevelKillFails;

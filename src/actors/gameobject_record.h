@@ -10,6 +10,7 @@
 #include "engine/core/VuMath.h"
 #include "engine/scene/apiobject.h"
 #include "game/camera/sockpos.h"
+#include "game/camera/splinefollow.h"
 
 struct CharacterType;
 struct GameObject;
@@ -193,11 +194,6 @@ struct CollectSearch {
     uint32_t words[8];
 };
 
-// The spline follower of the script actions; the spline followers give it its fields.
-struct GameObjectSplineSlot {
-    uint64_t words[8];
-};
-
 enum : uint32_t { GAME_OBJECT_LIFE_WORDS = 26 };
 
 struct GameObject {
@@ -265,7 +261,7 @@ struct GameObject {
     CollectSearch collectSearch;
     ZeVec3 aimPoint;
     ZeVec3 aimPointSaved;
-    GameObjectSplineSlot splineFollower;
+    SplineFollower splineFollower;
     CharacterControl control;
     CharacterControl* controlPtr;  // points to control
     GameObject* shotTarget;

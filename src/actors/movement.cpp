@@ -8,6 +8,7 @@
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/apiobject.h"
+#include "game/camera/gamecamera.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"

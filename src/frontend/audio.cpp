@@ -44,6 +44,8 @@ constexpr int kFileHashBuckets = 1024;
 uint32_t s_crcTable[256];
 int16_t* s_hashHeads;  // SFX_HASH_BUCKETS, carved from the SuperBuffer; null before AudioInit
 char s_sampleNames[SFX_SAMPLES][SFX_NAME_SIZE + 1];
+// Each named sample's full hash: a look-up compares names only where the hashes agree.
+uint32_t s_sampleHashes[SFX_SAMPLES];
 char s_fileNames[SFX_FILE_NAME_SLOTS][SFX_FILE_NAME_SIZE];
 int s_fileNameCount;
 // File rows by name, letter case ignored: the configuration names each file again for every sample.
@@ -137,7 +139,8 @@ void SampleName(AudioSample* sample, int index, const char* name) {
     ZeStrNCpy(slot, name, SFX_NAME_SIZE);
     sample->name = slot;
     if (!s_hashHeads) return;
-    int16_t* head = &s_hashHeads[SfxNameHash(slot) & 0xff];
+    s_sampleHashes[index] = SfxNameHash(slot);
+    int16_t* head = &s_hashHeads[s_sampleHashes[index] & 0xff];
     sample->next = *head;
     *head = static_cast<int16_t>(index);
 }
@@ -420,9 +423,11 @@ int AudioLoadConfig(const char* configName) {
 
 int SfxFindByName(const char* name) {
     if (!name || !s_hashHeads) return -1;
-    int sample = s_hashHeads[SfxNameHash(name) & 0xff];
+    const uint32_t hash = SfxNameHash(name);
+    int sample = s_hashHeads[hash & 0xff];
     for (int guard = 0; sample >= 0 && sample < AudioSampleCount && guard < SFX_SAMPLES; ++guard) {
-        if (ZeStrNCmp(AudioSampleTable[sample].name, name, SFX_NAME_SIZE) == 0) return sample;
+        if (s_sampleHashes[sample] == hash && ZeStrNCmp(AudioSampleTable[sample].name, name, SFX_NAME_SIZE) == 0)
+            return sample;
         sample = AudioSampleTable[sample].next;
     }
     return -1;

@@ -95,6 +95,18 @@ protected:
         return sample < 0 ? -1 : static_cast<int>(AudioSampleTable[sample].flags & SFX_FILE_MASK);
     }
 
+    // The mean left and right of a few frames of the mixer's output (every playing voice and track).
+    static std::pair<double, double> MixMeans() {
+        int16_t out[2 * 64];
+        PlatSoundMix(ZeSoundDevice.dsound, out, 64);
+        double left = 0, right = 0;
+        for (int i = 32; i < 64; ++i) {
+            left += out[2 * i];
+            right += out[2 * i + 1];
+        }
+        return {left / 32, right / 32};
+    }
+
     // Waits (up to two seconds) until the sound thread has opened the track.
     static bool WaitOpen(int track) {
         for (int i = 0; i < 2000 && ZeSoundStreamStatus(track) == 2; ++i)

@@ -51,17 +51,6 @@ protected:
         voice->buffer->GetPan(&heard.pan);
         return heard;
     }
-    // Mixed output frames of every playing voice: the mean left and right.
-    static std::pair<double, double> Mix() {
-        int16_t out[2 * 64];
-        PlatSoundMix(ZeSoundDevice.dsound, out, 64);
-        double left = 0, right = 0;
-        for (int i = 32; i < 64; ++i) {
-            left += out[2 * i];
-            right += out[2 * i + 1];
-        }
-        return {left / 32, right / 32};
-    }
 };
 
 const DWORD kPlainHertz = ZeSoundPitchHertz(22050 * 3763 / 44100);
@@ -200,18 +189,18 @@ TEST_F(AudioPlay, ALoopLivesWhileItIsCalled) {
 TEST_F(AudioPlay, TheMixerHearsPanAndDistance) {
     // The effect files hold a constant level; pan 0.5 lowers the left to half.
     PlaySfxByName("HalfLeft", nullptr);
-    auto [left, right] = Mix();
+    auto [left, right] = MixMeans();
     ASSERT_GT(right, 1000.0);
     EXPECT_NEAR(left / right, 0.5, 0.005);
 
     // Halfway between near and far both sides carry half of the full level.
     StopVoices();
     PlaySfxByName("Plain", nullptr);
-    const double full = Mix().first;
+    const double full = MixMeans().first;
     StopVoices();
     const float at[3] = {0.0f, 0.0f, 2.0f + 13.0f * 0.3f};
     PlaySfxByName("Plain", at);
-    auto [l, r] = Mix();
+    auto [l, r] = MixMeans();
     EXPECT_NEAR(l / full, 0.7, 0.007);
     EXPECT_NEAR(r / full, 0.7, 0.007);
 }

@@ -133,8 +133,10 @@ TEST_F(GameSounds, JumpAndLandingSounds) {
         world_->areaNumber = c.area;
         character_.landSuppress[0] = c.suppressed & 1;
         character_.landSuppress[1] = c.suppressed >> 1;
-        if (c.jump) PlayJumpSound(&character_, c.kind);
-        else PlayLandSound(&character_, c.kind);
+        if (c.jump)
+            PlayJumpSound(&character_, c.kind);
+        else
+            PlayLandSound(&character_, c.kind);
         EXPECT_EQ(Played(), c.sound);
         if (LastVoice()) {
             EXPECT_EQ(LastVoice()->position.z, c.z);

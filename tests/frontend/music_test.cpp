@@ -60,17 +60,10 @@ protected:
         LeaveCriticalSection(&ZeSoundDevice.lock);
         return offset;
     }
-    // The mean left and right of a few mixed frames, once the sound thread's pass has set the volumes.
+    // The mixer's output once the sound thread's pass has set the tracks' volumes.
     static std::pair<double, double> Mix() {
         ZeSoundUpdateStreams();
-        int16_t out[2 * 64];
-        PlatSoundMix(ZeSoundDevice.dsound, out, 64);
-        double left = 0, right = 0;
-        for (int i = 32; i < 64; ++i) {
-            left += out[2 * i];
-            right += out[2 * i + 1];
-        }
-        return {left / 32, right / 32};
+        return MixMeans();
     }
     static PairLevels Levels(int piece) {
         for (const PairLevels& pair : kPairs)

@@ -17,6 +17,11 @@
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zeviewport.h"
+#include "platform/paths.h"
 #include "platform/winuser.h"
 
 // Every window test draws into a window of this client size.
@@ -66,6 +71,24 @@ inline void GlWindowOpen(bool freshClass, HWND* window) {
         *window = nullptr;
         FAIL() << kNoGlDevice;
     }
+}
+
+// The render tier over the open window for the tests that draw through the render queue: the data and
+// user folders at folder, the viewport, materials, textures and the queue. GlWindowRenderStop releases
+// them and the device.
+inline void GlWindowRenderStart(const char* folder) {
+    PlatDataRootSet(folder);
+    PlatUserRootSet(folder);
+    ZeViewportInit();
+    ZeMtlInit();
+    ZeTexInit();
+    ZeRndrInit(0);
+}
+inline void GlWindowRenderStop() {
+    ZeRndrRelease();
+    ZeMtlInit();
+    ZeTexReleaseAll();
+    ZeD3DCoreRelease();
 }
 
 // Points the pixel reads at the window's back buffer, where the software rasteriser keeps the presented

@@ -2,19 +2,9 @@
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
-#include "engine/core/zepending.h"
 
-#include <cstdio>
-
-// pending: the AI level data and scripts (the AI issue); a level without AI data has no AI system
-AISysLevel* AISysLoadLevel(uint8_t**, uint8_t**, int, ZeGScn*, const char* folder, const char* file,
-                           const char* aiFolder) {
-    char name[256];
-    snprintf(name, sizeof name, "levels\\%s\\%s\\%s.ai2", folder ? folder : "", file ? file : "",
-             aiFolder ? aiFolder : "");
-    ZePendingLoadReport("AISysLoadLevel", name);
-    return nullptr;
-}
+// pending: the level scripts (the script language); no script is loaded
+void AIScriptsLoadLevel(AISysLevel*, const char*, uint8_t**, uint8_t**) {}
 void AIScriptsResolveParams(AISysLevel*) {}
 // pending: the AI buffer; no block is carved, so no variables exist
 void* AIBufferCreate(uint8_t**, uint8_t*, int) { return nullptr; }

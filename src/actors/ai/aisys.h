@@ -217,6 +217,8 @@ struct AISysLevel {
     GameObject* player1;
     GameObject* player2;
     ZeGScn* scene;
+    int32_t version;     // of the file read, 0 none
+    int32_t bufferUsed;  // bytes of the AI buffer the file's arrays take
 };
 
 // --- The game's hooks: each is tested for null before it is called ---
@@ -265,6 +267,8 @@ void AITriggerAreaLeave(AITriggerArea* area, GameObject* object);
 
 // --- The scripts and the character update (built with the script language and the AI update) ---
 
+// Loads the level's AI scripts from the folder into the level memory.
+void AIScriptsLoadLevel(AISysLevel* level, const char* folder, uint8_t** cursor, uint8_t** end);
 // One step of a script instance.
 void AIScriptStep(AISysLevel* level, GameObject* object, AICharacter* character, AICharacter* instance,
                   float frameTime);

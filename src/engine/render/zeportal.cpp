@@ -251,6 +251,32 @@ int ZePortalSetFromBlock(ZePortalSet* set, uint8_t* payload, uint32_t size) {
 
 void ZePortalSetEnable(int on) { gEnabled = on ? 1 : 0; }
 int ZePortalGetEnable() { return gEnabled; }
+
+int ZePortalEnable(int on) {
+    const int previous = gEnabled;
+    ZePortalSetEnable(on);
+    return previous;
+}
+
+void ZePortalSetRoomFlag(ZePortalSet* set, int id, int on) {
+    if (!set || !set->portals) return;
+    ZePortal* portals = set->portals.get();
+    for (int i = 0; i < set->portalCount; ++i) {
+        if (portals[i].id != id) continue;
+        if (on) portals[i].flags |= ZE_PORTAL_FLAG_ON;
+        else portals[i].flags = 0;
+    }
+}
+
+void ZePortalSetAllFlags(ZePortalSet* set) {
+    if (!set || !set->portals) return;
+    ZePortal* portals = set->portals.get();
+    for (int i = 0; i < set->portalCount; ++i) portals[i].flags |= ZE_PORTAL_FLAG_ON | ZE_PORTAL_FLAG_ALL;
+}
+
+void ZePortalSetRecordValue(ZePortalSet* set, int32_t value) {
+    if (set) set->recordValue = value;
+}
 void ZePortalSetDebug(int on) { gDebug = on ? 1 : 0; }
 void ZePortalSetDebugInstance(int index) { gDebugInstance = index; }
 void ZePortalSetViewPoint(const ZeVec3* point) { gViewPointOverride = point; }

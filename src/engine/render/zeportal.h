@@ -48,12 +48,20 @@ struct ZePortal {
     ZePtr32<ZeVec3> vertices;
     int16_t vertexCount;
     int16_t rooms[2];
-    uint8_t unused26[6];
+    uint8_t id;        // the room switches' id (ZePortalSetRoomFlag)
+    uint8_t unused27;
+    uint32_t flags;    // ZE_PORTAL_FLAG_*: written by the room switches
 };
 static_assert(sizeof(ZePortal) == 32, "a portal is 32 bytes");
 static_assert(offsetof(ZePortal, distance) == 12 && offsetof(ZePortal, vertices) == 16 &&
-                  offsetof(ZePortal, vertexCount) == 20 && offsetof(ZePortal, rooms) == 22,
+                  offsetof(ZePortal, vertexCount) == 20 && offsetof(ZePortal, rooms) == 22 &&
+                  offsetof(ZePortal, id) == 26 && offsetof(ZePortal, flags) == 28,
               "portal fields");
+
+enum : uint32_t {
+    ZE_PORTAL_FLAG_ON = 0x1,
+    ZE_PORTAL_FLAG_ALL = 0x2,
+};
 
 // The scene's portal set (128 bytes of the scene record): six counts and arrays, in the order A portals,
 // B rooms, C instance indices, D room planes, E portal vertices, F portal indices.
@@ -70,13 +78,15 @@ struct ZePortalSet {
     ZePtr32<ZeVec3> vertices;
     int32_t portalIndexCount;
     ZePtr32<int16_t> portalIndices;
-    uint8_t unused48[72];
+    int32_t recordValue;  // the value the game's switch stores (ZePortalSetRecordValue)
+    uint8_t unused52[68];
     int32_t constant256;  // 256
     int32_t version;      // the portal data version (1)
 };
 static_assert(sizeof(ZePortalSet) == 128, "the portal set is 128 bytes");
 static_assert(offsetof(ZePortalSet, rooms) == 12 && offsetof(ZePortalSet, planes) == 28 &&
-                  offsetof(ZePortalSet, portalIndices) == 44 && offsetof(ZePortalSet, constant256) == 120 &&
+                  offsetof(ZePortalSet, portalIndices) == 44 && offsetof(ZePortalSet, recordValue) == 48 &&
+                  offsetof(ZePortalSet, constant256) == 120 &&
                   offsetof(ZePortalSet, version) == 124,
               "portal set fields");
 
@@ -179,6 +189,14 @@ int ZePortalBoxTest(const ZePortalFrustum* frustum, const ZeVec3* min, const ZeV
 
 void ZePortalSetEnable(int on);  // starts on
 int ZePortalGetEnable();
+// The game's switches: ZePortalEnable sets the switch and returns its previous value. For every portal of
+// the set whose id byte is id, ZePortalSetRoomFlag with on sets ZE_PORTAL_FLAG_ON of its flag word and
+// with off clears the word; ZePortalSetAllFlags sets both flags of every portal; ZePortalSetRecordValue
+// stores the set's record value. A null set does nothing.
+int ZePortalEnable(int on);
+void ZePortalSetRoomFlag(ZePortalSet* set, int id, int on);
+void ZePortalSetAllFlags(ZePortalSet* set);
+void ZePortalSetRecordValue(ZePortalSet* set, int32_t value);
 void ZePortalSetDebug(int on);
 // The instance whose bounding sphere is drawn as a debug wire box (-1 none).
 void ZePortalSetDebugInstance(int index);

@@ -317,9 +317,7 @@ void ZeSplineRandomPoint(const ZeSpline* spline, ZeVec3* out) {
     const int i = ZeCRand() % spline->count;
     const int j = (i + 1) % spline->count;
     const float t = static_cast<float>(ZeCRand() & 32767) * (1.0f / 32768.0f);
-    ZeVec3 a, b;
-    std::memcpy(&a, spline->points.get() + static_cast<size_t>(i) * spline->stride, sizeof a);
-    std::memcpy(&b, spline->points.get() + static_cast<size_t>(j) * spline->stride, sizeof b);
+    const ZeVec3 a = ZeSplinePoint(spline, i), b = ZeSplinePoint(spline, j);
     out->x = a.x + (b.x - a.x) * t;
     out->y = a.y + (b.y - a.y) * t;
     out->z = a.z + (b.z - a.z) * t;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/VuMath.h"
 #include "engine/core/zeptr32.h"
@@ -114,6 +115,12 @@ ZeGScnInstAnim* ZeSpecialAnimation(const ZeSpecial* handle);
 // Splines.
 // The scene's spline of the name (ignoring case), null for none.
 ZeSpline* ZeSplineFind(ZeGScn* scene, const char* name);
+// Point index of the spline (the caller keeps index below the count; points are stride bytes apart).
+inline ZeVec3 ZeSplinePoint(const ZeSpline* spline, int index) {
+    ZeVec3 point;
+    std::memcpy(&point, spline->points.get() + static_cast<size_t>(index) * spline->stride, sizeof point);
+    return point;
+}
 int ZeSplineFindMulti(ZeGScn* scene, const char* text, ZeSpline** splines, int maximum);
 // A point between two neighbouring points, both chosen with ZeCRand: i = rand % count, j = (i + 1) % count,
 // t = rand / 32768, out = point i + (point j - point i) x t. An empty spline reports and leaves out alone.

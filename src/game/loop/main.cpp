@@ -29,7 +29,9 @@
 #include "frontend/hud.h"
 #include "frontend/menu.h"
 #include "frontend/music.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
+#include "game/cutscene/gcutscn.h"
 #include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
@@ -103,6 +105,8 @@ void GameHooksInstall() {
         *nearDistance = SfxNearDistance;
         *farDistance = SfxFarDistance;
     };
+    // The cut scenes wait while their music's stream opens.
+    ZeGCutGameHooks.musicStatus = [](int) { return CutSceneMusicStatus(); };
     hooks.character.lighting = CharacterLightingCallback;
     CharacterTypeHooksFill(&hooks.character);
     // The material system's frame draw ends with the glass debris.
@@ -128,6 +132,7 @@ void GameHooksInstall() {
 static int Startup(int count, char** list) {
     ZeFlowNote("Startup");
     if (!PcStartup(count, list)) return 0;
+    GameCameraStartup();
     bgInit();
     RtlInitDynamicLights(&SuperBufferCursor, SuperBufferEnd, 16);
     // The pad records have no device records of their own on this platform: nothing to link.

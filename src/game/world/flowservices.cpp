@@ -27,18 +27,11 @@ void ForceObjectsDraw() {}
 void ForceEffectsDraw() {}
 void ForceObjectsLateDraw() {}
 
-// pending: the game camera
-void* GameCamera = nullptr;
-void GameCameraUpdate(void*, GameObject*) {}
-void CameraSnap(void*) {}
-void GameCameraBlend(void*, float, float) {}
-void CameraModuleReset(int, int) {}
-void CameraModuleStep() {}
+// pending: the camera module's move; the camera keeps its own blends
 void CameraModuleMove(float, float) {}
+
+// pending: the pad configuration
 int PadConfigurationStep() { return 0; }
-void CameraInputStep(int, int, int, int, int, int) {}
-const float* GameCameraMatrix() { return nullptr; }
-int GameCameraYaw() { return 0; }
 
 // The level-module steps no level gives work.
 void LevelLeftStep(int, int) {}

@@ -37,23 +37,10 @@ void ForceObjectsDraw();
 void ForceEffectsDraw();
 void ForceObjectsLateDraw();
 
-// Game camera
-void GameCameraUpdate(void* camera, GameObject* followed);
-void CameraSnap(void* camera);
-// Blends the camera to its next view over time seconds, after delay seconds.
-void GameCameraBlend(void* camera, float time, float delay);
-void CameraModuleReset(int a, int b);
-void CameraModuleStep();
 // The camera module's move on the camera target (the level start's and the hub's camera moves).
 void CameraModuleMove(float seconds, float rate);
 // The pad-configuration step; its result goes to the camera-input step.
 int PadConfigurationStep();
-void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
-extern void* GameCamera;
-// The game camera's current matrix (16 floats), or null before there is one.
-const float* GameCameraMatrix();
-// The game camera's yaw (a 16-bit binary angle): the characters' stick directions turn with it.
-int GameCameraYaw();
 
 // Level callbacks
 void LevelLeftStep(int area, int value);

@@ -16,6 +16,7 @@
 #include "engine/render/zetexanim.h"
 #include "frontend/audio.h"
 #include "frontend/menu.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/levels/race.h"

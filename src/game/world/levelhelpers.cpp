@@ -7,6 +7,7 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "game/camera/gamecamera.h"
 #include "game/objects/force.h"
 #include "game/objects/levelextras.h"
 #include "game/objects/pickups.h"

@@ -210,6 +210,30 @@ TEST_F(PortalTest, SwitchOffMarksEveryInstanceAndReturnsZero) {
     ZePortalSetEnable(1);
 }
 
+TEST_F(PortalTest, GameSwitchesWriteThePortalRecords) {
+    ASSERT_TRUE(Load(Corridor(), kCorridorBounds));
+    EXPECT_EQ(ZePortalEnable(0), 1);
+    EXPECT_EQ(ZePortalEnable(1), 0);
+    ZePortal* portals = set.portals.get();
+    portals[0].id = 7;
+    portals[1].id = 3;
+    portals[1].flags = 0x10;
+    ZePortalSetRoomFlag(&set, 7, 1);
+    EXPECT_EQ(portals[0].flags, ZE_PORTAL_FLAG_ON);
+    EXPECT_EQ(portals[1].flags, 0x10u);
+    ZePortalSetAllFlags(&set);
+    EXPECT_EQ(portals[0].flags, ZE_PORTAL_FLAG_ON | ZE_PORTAL_FLAG_ALL);
+    EXPECT_EQ(portals[1].flags, 0x10u | ZE_PORTAL_FLAG_ON | ZE_PORTAL_FLAG_ALL);
+    ZePortalSetRoomFlag(&set, 3, 0);
+    EXPECT_EQ(portals[1].flags, 0u);
+    EXPECT_EQ(portals[0].flags, ZE_PORTAL_FLAG_ON | ZE_PORTAL_FLAG_ALL);
+    ZePortalSetRecordValue(&set, -42);
+    EXPECT_EQ(set.recordValue, -42);
+    ZePortalSetRoomFlag(nullptr, 7, 1);
+    ZePortalSetAllFlags(nullptr);
+    ZePortalSetRecordValue(nullptr, 1);
+}
+
 TEST_F(PortalTest, WalkMarksWhatThePortalsShow) {
     ASSERT_TRUE(Load(Corridor(), kCorridorBounds));
     // From room 0 along the corridor: room 0, the axis of rooms 1 and 2; not the side of room 1, nor room 3.

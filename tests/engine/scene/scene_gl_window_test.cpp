@@ -63,12 +63,7 @@ protected:
         PlatHeadlessSet(0);
         ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
         device = true;
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        ZeViewportInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeRndrInit(0);
+        GlWindowRenderStart(dir.Path().c_str());
         ZeGScnModuleReset(0);
         GlWindowCameraAlongZ(-10.0f);
         buffer = static_cast<uint8_t*>(ZE_ALLOC(1 << 20));
@@ -78,12 +73,7 @@ protected:
             ZeGScnFreeAll();
             ZE_FREE(buffer);
         }
-        if (device) {
-            ZeRndrRelease();
-            ZeMtlInit();
-            ZeTexReleaseAll();
-            ZeD3DCoreRelease();
-        }
+        if (device) GlWindowRenderStop();
         if (window) PlatWindowShutdown();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);

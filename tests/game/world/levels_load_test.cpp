@@ -25,6 +25,7 @@ const Names kStorySteps = {
     "CutSceneLevelSetup",
     "SockSysCreate",
     "ConfigureLevel",
+    "SockSysBuildInfo",
     "LevelObjectsPair",
     "BuildHubChapterList",
     "ForceArenaInit",
@@ -52,7 +53,7 @@ Names Without(const Names& all, const Names& skipped) {
 }
 
 TEST_F(LevelsTest, StepsInOrderByKindOfLevel) {
-    const Names rails = {"SockSysCreate"};
+    const Names rails = {"SockSysCreate", "SockSysBuildInfo"};
     const Names force = {"ForceArenaInit", "SpecialObjectsReadLevel", "ForceObjectsReset"};
     const Names ai = {"AISysLoadLevel", "AIPathCnxControllerSetCreate", "CharPairsCreate", "GameAIScriptRegister"};
     const Names objects = {"ObjectControllerPoolCreate", "TurretSysCreate", "InitPickups"};

@@ -1,0 +1,73 @@
+// An ".ai2" AI level file from the fuzzer's bytes, parsed by the reader into a bounded AI buffer, with
+// the game's hooks stood in: categories and type names answered by a fixed rule (so known, everyone and
+// unknown answers all occur) and an extra-data hook that reads an optional tagged chunk the way the
+// game's does. The input is copied into a block of exactly its size, so a read past it is caught.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "actors/ai/aifile.h"
+#include "actors/ai/aisys.h"
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
+
+namespace {
+
+constexpr int BUFFER_BYTES = 256 * 1024;
+uint8_t* s_buffer;
+
+int Category(const char* name) { return int(strlen(name)) * 37 % 300; }
+int Type(const char* name) { return name[0] ? uint8_t(name[0]) : 255; }
+float Perception(int type) { return float(type); }
+
+// A tag length (int8), 1 to 8 tag bytes and, after "Tamo", one int32.
+void ExtraData(AISysLevel*, int, ZeGScn*, uint8_t**, uint8_t**, AIFileReader* file) {
+    if (AIFileRemaining(file) < 1) return;
+    const int8_t length = AIFileReadInt8(file, "tag length");
+    if (length < 1 || length > 8) return;
+    char tag[9] = {};
+    AIFileRead(file, tag, length, "tag");
+    if (strcmp(tag, "Tamo") == 0) AIFileReadInt(file, "game word");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    s_buffer = new uint8_t[BUFFER_BYTES];
+    AISysGameHooks hooks{};
+    hooks.category = Category;
+    hooks.characterType = Type;
+    hooks.extraData = ExtraData;
+    hooks.viewDistance = hooks.hearingDistance = hooks.maxViewHeight = hooks.minViewHeight = Perception;
+    AISysGameHooksSet(&hooks);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 20) return 0;
+    std::vector<uint8_t> bytes(data, data + size);
+    AISysLevel level{};
+    level.bufferStart = s_buffer;
+    level.bufferEnd = s_buffer + BUFFER_BYTES;
+    level.bufferSize = BUFFER_BYTES;
+    memset(s_buffer, 0, BUFFER_BYTES);
+    uint8_t* cursor = nullptr;
+    uint8_t* end = nullptr;
+    if (AIFileParse(&level, bytes.data(), int(bytes.size()), "fuzz.ai2", &cursor, &end)) {
+        // Walk what was kept: every pointer must lie in the buffer and every index in range.
+        for (int p = 0; level.pathSet && p < level.pathSet->count; ++p) {
+            const AIPath* path = level.pathSet->paths[p];
+            for (int n = 0; n < path->nodeCount; ++n)
+                for (int k = 0; k < path->nodes[n].cnxCount; ++k) (void)path->nodes[n].cnxList[k]->a;
+            for (int i = 0; i < path->nodeCount * path->nodeCount; ++i)
+                if (path->next[i] != AI_NEXT_NONE) (void)path->nodes[i / path->nodeCount].cnxList[path->next[i]];
+        }
+        for (int i = 0; i < level.levelCharacterCount; ++i)
+            if (level.levelCharacters[i].pathPos.cnx) (void)level.levelCharacters[i].pathPos.cnx->b;
+        AILocatorFind(&level, "post");
+        AITriggerAreaFind(&level, "gate");
+    }
+    return 0;
+}

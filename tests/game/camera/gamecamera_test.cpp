@@ -1,0 +1,422 @@
+// The game camera over world A on the null device: its matrix read back through the engine camera.
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "actors/gameobject.h"
+#include "engine/core/zemath.h"
+#include "engine/pc/zepad.h"
+#include "game/camera/gamecamera.h"
+#include "game/camera/rails_fixture.h"
+#include "game/cutscene/gcutscn.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+
+namespace {
+
+constexpr int STORY_LEVEL = 1;
+
+class GameCameraTest : public RailsTest {
+protected:
+    void SetUp() override {
+        RailsTest::SetUp();
+        LevelTableAreasFill();
+        Fresh();
+    }
+    void TearDown() override {
+        Clean();
+        RailsTest::TearDown();
+    }
+    // The game's state at a level's first frame, one player at (10, 0, 20).
+    void Fresh() {
+        GameFlowReset();
+        WorldsReset();
+        Level(STORY_LEVEL);
+        FrameTime = 0.02f;
+        WorldFade = WorldFadeTarget = 1.0f;
+        CameraLevel = {};
+        CameraFreePad = nullptr;
+        ZeGCutCameraValid = 0;
+        CameraModuleReset(0, 0);
+        GameCameraReset(GameCamera);
+        GameCameraStartup();
+        for (GameObject& object : objects) object = GameObject{};
+        Place(0, {10.0f, 0.0f, 20.0f});
+        GameObjectTable = objects;
+        GameObjectsUsed = 0;
+    }
+    void Clean() {
+        CameraModuleReset(0, 0);
+        CameraLevel = {};
+        CameraFreePad = nullptr;
+        GameObjectTable = nullptr;
+        GameObjectsUsed = 0;
+        for (GameObject*& slot : PlayerSlots) slot = nullptr;
+        WorldsReset();
+        GameFlowReset();
+        ZeCameraSetCurrent(nullptr);
+        ZeGScnFreeAll();
+        top = buffer;
+    }
+    void Level(int level) {
+        CurrentLevel = level;
+        WorldSetLevel(&WorldA, level);
+        WorldInfo = &WorldA;
+    }
+    // A player-controlled character in player slot `slot`, 2 high.
+    void Place(int slot, ZeVec3 position) {
+        GameObject& player = objects[slot];
+        player.stateFlags = GOS_USED | GOS_PLAYER;
+        player.pos = position;
+        player.height = 2.0f;
+        player.railPos.sock = -1;
+        PlayerSlots[slot] = &player;
+    }
+    void Update() { GameCameraUpdate(GameCamera, PlayerSlots[0] ? PlayerSlots[0] : PlayerSlots[1]); }
+    static ZeMtx Matrix() {
+        ZeMtx m;
+        ZeCameraGetMtx(&m);
+        return m;
+    }
+    // Rails along x under the player (mid line y 1, z 20).
+    void Rails(bool mid = false) {
+        WorldA.rails = BuildRails({{.sock = 0, .points = 9, .z = 20.0f, .mid = mid}});
+        ASSERT_NE(WorldA.rails, nullptr);
+        objects[0].pos = {10.0f, 1.0f, 20.0f};
+    }
+
+    GameObject objects[4];
+};
+
+void ExpectRow(const ZeMtx& m, int row, float x, float y, float z, float tolerance = 1e-4f) {
+    EXPECT_NEAR(m.m[row][0], x, tolerance);
+    EXPECT_NEAR(m.m[row][1], y, tolerance);
+    EXPECT_NEAR(m.m[row][2], z, tolerance);
+}
+
+}  // namespace
+
+TEST_F(GameCameraTest, FirstFrameSnapsToTheDefaultView) {
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_DEFAULT);
+    EXPECT_EQ(CameraSnapFlag, 1);
+    const ZeMtx m = Matrix();
+    // Behind and above the player's camera target (its position raised by half its height).
+    ExpectRow(m, 3, 10.0f, 3.5f, 15.0f);
+    const float length = std::sqrt(2.5f * 2.5f + 25.0f);
+    ExpectRow(m, 2, 0.0f, -2.5f / length, 5.0f / length, 2e-3f);
+    ExpectRow(m, 0, 1.0f, 0.0f, 0.0f, 2e-3f);
+    EXPECT_FLOAT_EQ(GameCamera->position.z, 15.0f);
+    EXPECT_EQ(GameCamera->yaw, 0);
+    EXPECT_EQ(GameCameraYaw(), 0);
+    EXPECT_EQ(GameCamera->miniCut, 0);
+    CameraModuleStep();
+    EXPECT_EQ(CameraSnapFlag, 0);
+    // The engine camera keeps the game camera's lens when the main routine sets its matrix.
+    ZeCameraSetMatrix(GameCameraMatrix());
+    ZeCamera current;
+    ZeCameraGetCurrent(&current);
+    EXPECT_FLOAT_EQ(current.farPlane, 1000.0f * WorldA.levelInfo->settings.farClipFactor);
+    EXPECT_FLOAT_EQ(current.aspect, 768.0f / 1024.0f);
+}
+
+TEST_F(GameCameraTest, APositionSeekOfFiveMovesTheEyeATenthPerFrame) {
+    Update();
+    objects[0].pos.x += 10.0f;
+    Update();
+    EXPECT_NEAR(Matrix().m[3][0], 11.0f, 1e-4f);
+    Update();
+    EXPECT_NEAR(Matrix().m[3][0], 11.0f + 0.9f, 1e-4f);
+}
+
+TEST_F(GameCameraTest, FreezeRules) {
+    Update();
+    const ZeMtx before = Matrix();
+    objects[0].pos.x += 10.0f;
+    // A pending level or mode change: nothing moves.
+    NextLevel = 5;
+    Update();
+    NextLevel = -1;
+    NextMode = 2;
+    Update();
+    NextMode = -1;
+    const ZeMtx frozen = Matrix();
+    EXPECT_EQ(memcmp(&before, &frozen, sizeof before), 0);
+    // A faded world shows the fallback matrix (the identity).
+    WorldFade = 0.5f;
+    Update();
+    ExpectRow(Matrix(), 3, 0.0f, 0.0f, 0.0f);
+    ExpectRow(Matrix(), 2, 0.0f, 0.0f, 1.0f);
+    WorldFade = 1.0f;
+    // The cut-scene camera's new matrix is taken once.
+    ZeMtxIdentity(&ZeGCutCameraMatrix);
+    ZeGCutCameraMatrix.m[3][0] = 77.0f;
+    ZeGCutCameraValid = 1;
+    Update();
+    EXPECT_EQ(ZeGCutCameraValid, 0);
+    EXPECT_FLOAT_EQ(Matrix().m[3][0], 77.0f);
+    EXPECT_FLOAT_EQ(CameraLastView.m[3][0], 77.0f);
+    Update();
+    EXPECT_NEAR(Matrix().m[3][0], 10.0f + 1.0f, 1e-4f);
+}
+
+TEST_F(GameCameraTest, ModeChoice) {
+    ZePad pad{};
+    struct Row {
+        const char* name;
+        std::function<void()> setUp;
+        int mode;
+    };
+    auto scene = [this](std::vector<FixtureSpline> splines) { WorldA.scene = LoadSplines(splines); };
+    const FixtureSpline titles{"titles_cam", {0, 5, -10, 0, 0, 0}};
+    const Row rows[] = {
+        {"nothing", [] {}, CAMERA_MODE_DEFAULT},
+        {"rails and a player", [&] { Rails(); }, CAMERA_MODE_RAILS},
+        {"rails without a player",
+         [&] {
+             Rails();
+             PlayerSlots[0] = nullptr;
+         },
+         CAMERA_MODE_DEFAULT},
+        {"a camera cut",
+         [] {
+             const ZeVec3 eye{0, 5, 0}, target{0, 0, 5};
+             GameCameraCut(&eye, &target, 0.0f, 5.0f, 0.0f, 0.0f, 0, 1);
+         },
+         CAMERA_MODE_CUT},
+        {"a cut before its start",
+         [] {
+             const ZeVec3 eye{0, 5, 0}, target{0, 0, 5};
+             GameCameraCut(&eye, &target, 1.0f, 5.0f, 0.0f, 0.0f, 0, 1);
+         },
+         CAMERA_MODE_DEFAULT},
+        {"the titles spline",
+         [&] {
+             Level(LEVEL_TITLES);
+             scene({titles});
+         },
+         CAMERA_MODE_TITLES},
+        {"a one-point titles spline",
+         [&] {
+             Level(LEVEL_TITLES);
+             scene({{"titles_cam", {0, 5, -10}}});
+         },
+         CAMERA_MODE_DEFAULT},
+        {"a following fixed view",
+         [] {
+             const ZeVec3 eye{0, 5, 0}, look{0, 0, 5};
+             GameCameraFixedView(&eye, &look, 2.0f, 0.5f, 1);
+         },
+         CAMERA_MODE_FIXED},
+        {"a fixed view in the first mode",
+         [] {
+             const ZeVec3 eye{0, 5, 0}, look{0, 0, 5};
+             GameCameraFixedView(&eye, &look, 2.0f, 0.5f, 0);
+         },
+         CAMERA_MODE_FIXED},
+        {"a fixed view in a later mode",
+         [] {
+             const ZeVec3 eye{0, 5, 0}, look{0, 0, 5};
+             GameCameraFixedView(&eye, &look, 2.0f, 0.5f, 0);
+             CurrentMode = 1;
+         },
+         CAMERA_MODE_DEFAULT},
+        {"the side rail",
+         [&] {
+             Level(76);
+             Rails(true);
+             CameraLevel.sideRail = 1;
+         },
+         CAMERA_MODE_SIDE_RAIL},
+        {"the side rail without a mid spline",
+         [&] {
+             Level(76);
+             Rails();
+             CameraLevel.sideRail = 1;
+         },
+         CAMERA_MODE_RAILS},
+        {"the free camera", [&] { CameraFreePad = &pad; }, CAMERA_MODE_FREE},
+        {"a status level", [&] { Level(LEVEL_STATUS); }, CAMERA_MODE_STATUS},
+        {"the idle globals", [] { CameraLevel.idle[0] = CameraLevel.idle[1] = CameraLevel.idle[2] = 1; },
+         CAMERA_MODE_IDLE},
+        {"timed splines",
+         [&] {
+             scene({{"timed_cam_eye", {0, 5, 0, 10, 5, 0}}, {"timed_cam_look", {0, 0, 5}}});
+             CameraLevel.timedSplines = 1;
+         },
+         CAMERA_MODE_TIMED},
+        {"timed splines without the look spline",
+         [&] {
+             scene({{"timed_cam_eye", {0, 5, 0, 10, 5, 0}}});
+             CameraLevel.timedSplines = 1;
+         },
+         CAMERA_MODE_DEFAULT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Clean();
+        Fresh();
+        row.setUp();
+        Update();
+        EXPECT_EQ(GameCamera->mode, row.mode);
+        EXPECT_EQ(GameCamera->miniCut, row.mode == CAMERA_MODE_CUT || row.mode == CAMERA_MODE_FIXED ? 1 : 0);
+    }
+    EXPECT_EQ(CameraLevel.timedSplines, 0);  // cleared without both splines
+}
+
+TEST_F(GameCameraTest, BlendsOnModeChange) {
+    Update();  // default, snapped
+    // Entering and leaving the idle sway: 1.0.
+    CameraLevel.idle[0] = CameraLevel.idle[1] = CameraLevel.idle[2] = 1;
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_IDLE);
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 1.0f);
+    EXPECT_FLOAT_EQ(GameCamera->blendElapsed, 0.02f);
+    CameraLevel.idle[2] = 0;
+    Update();
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 1.0f);
+    // Entering a cut: its blend-in time.
+    const ZeVec3 eye{0, 5, 0}, target{0, 0, 5};
+    GameCameraCut(&eye, &target, 0.0f, 0.1f, 0.7f, 0.3f, 0, 1);
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_CUT);
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 0.7f);
+    // The cut ends after its duration: its blend-out time.
+    for (int i = 0; i < 5; ++i) Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_DEFAULT);
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 0.3f);
+    // Leaving a fixed view: its blend-out time, after its remaining time.
+    GameCameraFixedView(&eye, &target, 3.0f, 0.4f, 0);
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_FIXED);
+    GameCameraCut(&eye, &target, 0.0f, 5.0f, 0.7f, 0.3f, 0, 1);
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_CUT);
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 0.4f);
+    EXPECT_NEAR(GameCamera->blendDelay, 3.0f - 0.02f, 1e-5f);
+    EXPECT_FLOAT_EQ(GameCamera->blendElapsed, 0.0f);
+    GameCameraReset(GameCamera);
+    EXPECT_FLOAT_EQ(GameCamera->blendElapsed, GameCamera->blendDuration);
+}
+
+TEST_F(GameCameraTest, BlendTimeOfZeroSnaps) {
+    Update();
+    GameCamera->desiredEye = {1.0f, 2.0f, 3.0f};
+    CameraBlendStart(GameCamera, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(GameCamera->eye.z, 3.0f);
+    EXPECT_EQ(GameCamera->blendDuration, 0.0f);
+    GameCameraBlend(GameCamera, 0.3f, 0.0f);
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 0.3f);
+    EXPECT_FLOAT_EQ(GameCamera->blendStartEye.x, 1.0f);
+}
+
+TEST_F(GameCameraTest, ShakeLaw) {
+    struct Row {
+        float timeLeft, length, multiplier, speed, angle;
+    };
+    const float tau = 6.2831855f;
+    const Row rows[] = {
+        {1.0f, 1.0f, 1.0f, 1.0f, 0.0f},                                      // no time elapsed
+        {0.9f, 1.0f, 1.0f, 1.0f, 546.0f * 0.9f * std::sin(tau * 3 * 0.1f)},  // 3 cycles in a second
+        {0.9f, 1.0f, 2.0f, 1.0f, 2 * 546.0f * 0.9f * std::sin(tau * 3 * 0.1f)},
+        {0.9f, 1.0f, 1.0f, 2.0f, 546.0f * 0.9f * std::sin(tau * 6 * 0.1f)},
+        {0.075f, 0.1f, 1.0f, 1.0f, 546.0f * 0.075f},  // at least one cycle: a quarter of it
+        {1.9f, 2.0f, 1.0f, 1.0f, 546.0f * 1.9f * std::sin(tau * 6 * 0.05f)},
+        {0.0f, 0.0f, 1.0f, 1.0f, 0.0f},  // no length: no shake
+    };
+    for (const Row& row : rows)
+        EXPECT_NEAR(CameraShakeAngle(row.timeLeft, row.length, row.multiplier, row.speed), row.angle, 1e-2f);
+
+    // The frame's matrix is the view turned about its own x axis by that angle.
+    Update();
+    GameCameraShake(GameCamera, 2.0f, 1.0f, 1.0f);
+    Update();
+    const float angle = CameraShakeAngle(0.98f, 1.0f, 2.0f, 1.0f);
+    const ZeVec3 view = {GameCamera->view.m[2][0], GameCamera->view.m[2][1], GameCamera->view.m[2][2]};
+    const ZeVec3 shaken = {GameCamera->matrix.m[2][0], GameCamera->matrix.m[2][1], GameCamera->matrix.m[2][2]};
+    EXPECT_NEAR(std::acos(ZeVec3Dot(&view, &shaken)), std::fabs(angle) * tau / 65536.0f, 2e-3f);
+    EXPECT_FLOAT_EQ(Matrix().m[2][1], shaken.y);
+    // A shake of no time does nothing.
+    GameCameraShake(GameCamera, 2.0f, 0.0f, 1.0f);
+    Update();
+    EXPECT_EQ(memcmp(&GameCamera->view, &GameCamera->matrix, sizeof(ZeMtx)), 0);
+}
+
+TEST_F(GameCameraTest, JudderAndReset) {
+    GameCameraJudder(GameCamera, -0.2f, 0, 0);
+    EXPECT_FLOAT_EQ(GameCamera->shakeTime, 0.2f);
+    EXPECT_FLOAT_EQ(GameCamera->shakeLength, 0.2f);
+    EXPECT_EQ(GameCamera->shakeSign, 1);
+    EXPECT_EQ(GameCamera->shakeAxis, 1);
+    GameCameraJudder(GameCamera, 0.1f, 0, 0);
+    EXPECT_EQ(GameCamera->shakeSign, 0);
+    const ZeVec3 eye{0, 5, 0}, target{0, 0, 5};
+    GameCameraCut(&eye, &target, 0.0f, 5.0f, 0.0f, 0.0f, 0, 1);
+    Update();
+    EXPECT_EQ(GameCamera->miniCut, 1);
+    GameCameraReset(GameCamera);
+    EXPECT_EQ(GameCamera->shakeTime, 0.0f);
+    Update();
+    EXPECT_EQ(GameCamera->miniCut, 0);
+    // All zero cancels a cut.
+    GameCameraCut(&eye, &target, 0.0f, 5.0f, 0.0f, 0.0f, 0, 1);
+    GameCameraCut(nullptr, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0);
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_DEFAULT);
+    EXPECT_EQ(GameCameraGet(), GameCamera);
+}
+
+TEST_F(GameCameraTest, AngleDeltaAndCompare) {
+    EXPECT_EQ(AngleDelta(0x0010, 0xFFF0), -32);
+    EXPECT_EQ(AngleDelta(0xFFF0, 0x0010), 32);
+    EXPECT_EQ(AngleCompare(0x0010, 0xFFF0), 1);
+    EXPECT_EQ(AngleCompare(0xFFF0, 0x0010), -1);
+    EXPECT_EQ(AngleCompare(0x1234, 0x1234), 0);
+    // The seek goes the short way through 0 and is not masked; a rate past the whole way takes the target.
+    FrameTime = 0.5f;
+    EXPECT_EQ(AngleSeek(0xFFF0, 0x0010, 1.0f), 0xFFF0 + 16);
+    EXPECT_EQ(AngleSeek(0xFFF0, 0x0010, 4.0f), 0xFFF0 + 32);
+    EXPECT_EQ(AngleSeek(0x0010, 0xFFF0, 1.0f), 0x0010 - 16);
+}
+
+TEST_F(GameCameraTest, RailsViewFollowsThePlayer) {
+    Rails();
+    const ZeVec3 eye = GameCamera->eye;
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_RAILS);
+    // The camera's own position is placed near the player, but no object keeps a rail position yet, so
+    // the eye stays where it was.
+    EXPECT_EQ(GameCamera->railPos.sock, 0);
+    ExpectRow(Matrix(), 3, eye.x, eye.y, eye.z);
+    // The characters code keeps the player's position on the rails.
+    GameObjectsUsed = 1;
+    SockPosUpdate(WorldA.rails, &objects[0].pos, -1, 0, &objects[0].railPos);
+    ASSERT_EQ(objects[0].railPos.sock, 0);
+    for (int i = 0; i < 200; ++i) Update();
+    ExpectRow(Matrix(), 3, 10.0f, 4.0f, 14.0f, 1e-2f);
+}
+
+TEST_F(GameCameraTest, ChaseDistanceNeverJumps) {
+    Rails();
+    CurrentArea = 3;
+    objects[0].yaw = 0;
+    CameraLevel.raceSpeedThreshold = 0.5f;
+    Update();
+    EXPECT_NEAR(GameCamera->desiredEye.z, 20.0f - 3.0f, 1e-4f);
+    CameraLevel.raceSpeedRatio = 1.0f;
+    for (int i = 0; i < 25; ++i) Update();
+    EXPECT_NEAR(GameCamera->desiredEye.z, 20.0f - 2.5f, 1e-3f);
+    for (int i = 0; i < 30; ++i) Update();
+    EXPECT_NEAR(GameCamera->desiredEye.z, 20.0f - 2.0f, 1e-3f);
+    EXPECT_NEAR(GameCamera->desiredEye.y, 1.0f + 1.0f, 1e-4f);
+    EXPECT_NEAR(GameCamera->lookAt.y, 1.5f, 1e-4f);
+    // Camera tilt 0: no roll.
+    EXPECT_EQ(GameCamera->roll, 0);
+}
+
+TEST_F(GameCameraTest, EditorFocusIsPlayerOne) {
+    EXPECT_EQ(EditorFocusPosition(), &objects[0].pos);
+    PlayerSlots[0] = nullptr;
+    EXPECT_EQ(EditorFocusPosition(), nullptr);
+    EXPECT_EQ(ZeCameraStickStep(nullptr, nullptr, 1, 0), 0);
+}

@@ -1,0 +1,117 @@
+// The game audio in a headless run of the program over a data folder with the audio files: the titles
+// level's music steady on its piece at full volume, heard in both channels, and the global samples held.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/core/zeconsole.h"
+#include "engine/pc/pcapi.h"
+#include "engine/pc/zesound.h"
+#include "frontend/audio.h"
+#include "frontend/music.h"
+#include "game/loop/game_run.h"
+#include "game/world/gameflow.h"
+#include "platform/paths.h"
+#include "support/audio_files.h"
+#include "support/capture.h"
+#include "support/flowrecorder.h"
+
+namespace {
+
+constexpr int kFrames = 240;
+constexpr int16_t kLeft = 6000, kRight = 2000;
+
+TEST(AudioRun, TheTitlesMusicPlaysSteadyAndTheGlobalSamplesAreHeld) {
+    TempDir dir;
+    const std::vector<AudioCfgSample> samples = {
+        {"WipeScreen", "wipe", "global"}, {"MenuBack", "menuback", "global"}, {"Later", "later", ""}};
+    AudioFilesWrite(dir.Path(), AudioConfigText(samples, {}), AudioBankImage(samples));
+    AudioStreamPairWrite(dir.Path(), MusicTrackTable[0].name, MusicTrackTable[1].name, kLeft, kRight);
+    ZeConsoleInstallPlatformHook();
+    PlatUserRootSet(dir.Path().c_str());
+    PlatDataRootSet(dir.Path().c_str());
+    char startFolder[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, startFolder);
+
+    ReportCapture capture;
+    FlowRecorder recorder;
+    bool checked = false;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        // Real time for the sound thread to open the stream: the frames themselves take almost none.
+        if (frame < 3) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (frame != kFrames - 1) return;
+        checked = true;
+        EXPECT_EQ(MusicCurrentState(), MUSIC_STEADY);
+        EXPECT_EQ(MusicCurrentPiece(), 0);
+        const int track = MusicState.track;
+        EXPECT_EQ(ZeSoundStreamStatus(track), 1);
+        EnterCriticalSection(&ZeSoundDevice.lock);
+        EXPECT_EQ(ZeSoundDevice.streams[track].volume, 0);  // full volume
+        LeaveCriticalSection(&ZeSoundDevice.lock);
+        ZeSoundUpdateStreams();
+        int16_t out[2 * 64];
+        PlatSoundMix(ZeSoundDevice.dsound, out, 64);
+        EXPECT_NEAR(out[2 * 40], kLeft, kLeft / 100);
+        EXPECT_NEAR(out[2 * 40 + 1], kRight, kRight / 100);
+        for (const char* name : {"WipeScreen", "MenuBack"}) {
+            const int row = static_cast<int>(AudioSampleTable[SfxFindByName(name)].flags & SFX_FILE_MASK);
+            EXPECT_EQ(ZeSoundDevice.samples[row].loaded, 1) << name;
+        }
+        const int later = static_cast<int>(AudioSampleTable[SfxFindByName("Later")].flags & SFX_FILE_MASK);
+        EXPECT_EQ(ZeSoundDevice.samples[later].loaded, 0);
+    };
+    GameRunOptions options;
+    options.frames = kFrames;
+    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_TRUE(checked);
+    for (const std::string& line : capture.Lines()) {
+        const bool audioFile = line.find("Audio") != std::string::npos || line.find(".wav") != std::string::npos;
+        EXPECT_FALSE(audioFile && line.find("cannot open") != std::string::npos) << line;
+        EXPECT_EQ(line.find("sound failed to load"), std::string::npos) << line;
+    }
+
+    SetCurrentDirectoryA(startFolder);
+    PlatUserRootSet(nullptr);
+    PlatDataRootSet(nullptr);
+}
+
+// A story level of the first chapter starts its quiet piece (its music word), the level's rows set at
+// its start.
+TEST(AudioRun, TheFirstStoryLevelStartsItsQuietPiece) {
+    TempDir dir;
+    AudioFilesWrite(dir.Path(), AudioConfigText({{"WipeScreen", "wipe", "global"}}, {}), AudioBankImage({}));
+    AudioStreamPairWrite(dir.Path(), MusicTrackTable[14].name, MusicTrackTable[15].name, kLeft, kRight);
+    ZeConsoleInstallPlatformHook();
+    PlatUserRootSet(dir.Path().c_str());
+    PlatDataRootSet(dir.Path().c_str());
+    char startFolder[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, startFolder);
+
+    FlowRecorder recorder;
+    bool checked = false;
+    constexpr int kStoryFrames = 120;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        if (frame < 3) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (frame != kStoryFrames - 1) return;
+        checked = true;
+        EXPECT_EQ(MusicCurrentState(), MUSIC_STEADY);
+        EXPECT_EQ(MusicCurrentPiece(), 14);
+        EXPECT_EQ(DynamicMusicLevel.dynamicRow, 0);
+        EXPECT_EQ(DynamicMusicLevel.ambienceRow, 2);
+    };
+    GameRunOptions options;
+    options.frames = kStoryFrames;
+    options.currentLevel = 2;
+    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_TRUE(checked);
+
+    SetCurrentDirectoryA(startFolder);
+    PlatUserRootSet(nullptr);
+    PlatDataRootSet(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,439 @@
+#include "support/ai2_file.h"
+
+#include <cstring>
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(Ai2File* file) : file_(file) {}
+
+    void Mark(const std::string& field) { file_->offsets[field] = file_->bytes.size(); }
+    void Bytes(const void* data, size_t size) { file_->bytes.append(static_cast<const char*>(data), size); }
+    template <class T>
+    void Value(T value) {
+        Bytes(&value, sizeof value);
+    }
+    void Byte(int value) { Value(uint8_t(value)); }
+    void Short(int value) { Value(int16_t(value)); }
+    void Int(int32_t value) { Value(value); }
+    void Float(float value) { Value(value); }
+    // A fixed field of size bytes, zero-padded (cut to size).
+    void Fixed(const std::string& text, size_t size) {
+        std::string field(size, '\0');
+        memcpy(field.data(), text.data(), text.size() < size ? text.size() : size);
+        Bytes(field.data(), size);
+    }
+    void Raw(const std::string& bytes) { file_->bytes += bytes; }
+
+private:
+    Ai2File* file_;
+};
+
+void WriteFlags(Writer& w, int32_t flags, int version) {
+    if (version >= 12)
+        w.Int(flags);
+    else if (version >= 9)
+        w.Short(flags);
+    else
+        w.Byte(flags);
+}
+
+void WriteRoute(Writer& w, const Ai2Route& route, const std::string& at, size_t n) {
+    w.Mark(at + "name length");
+    if (route.name.empty()) {
+        w.Byte(0);
+    } else {
+        w.Byte(int(route.name.size() + 1));  // the stored length counts the terminating zero
+        w.Bytes(route.name.c_str(), route.name.size() + 1);
+        w.Mark(at + "t");
+        w.Byte(int(route.routeNodes.size()));
+        w.Mark(at + "u");
+        w.Byte(int(route.exitNodes.size()));
+        w.Short(0);
+        if (n && !route.routeNodes.empty()) {
+            w.Mark(at + "node to route");
+            w.Bytes(route.nodeToRoute.data(), route.nodeToRoute.size());
+            w.Mark(at + "route nodes");
+            w.Bytes(route.routeNodes.data(), route.routeNodes.size());
+            w.Mark(at + "table");
+            w.Bytes(route.table.data(), route.table.size());
+            if (!route.exitNodes.empty()) {
+                w.Mark(at + "exit nodes");
+                w.Bytes(route.exitNodes.data(), route.exitNodes.size());
+            }
+        }
+    }
+    w.Mark(at + "category count");
+    w.Byte(int(route.categories.size()));
+    for (size_t m = 0; m < route.categories.size(); ++m) {
+        w.Mark(at + "cat" + std::to_string(m) + ".length");
+        w.Byte(int(route.categories[m].size()));
+        w.Bytes(route.categories[m].data(), route.categories[m].size());
+    }
+}
+
+void WriteSpecial(Writer& w, const std::string& special, const float* offset, const std::string& at) {
+    w.Mark(at + "special length");
+    w.Byte(int(special.size()));
+    if (special.empty()) return;
+    w.Bytes(special.data(), special.size());
+    for (int i = 0; i < 3; ++i) w.Float(offset[i]);
+}
+
+void WriteNode(Writer& w, const Ai2Node& node, const std::string& at, int version, bool pathHasCnxs) {
+    w.Mark(at + "name length");
+    w.Int(int32_t(node.name.size()));
+    w.Bytes(node.name.data(), node.name.size());
+    w.Mark(at + "x");
+    w.Float(node.x);
+    w.Float(node.y);
+    w.Float(node.z);
+    w.Float(node.radius);
+    if (version >= 8) {
+        w.Mark(at + "low");
+        w.Float(node.low);
+        w.Float(node.high);
+    }
+    w.Mark(at + "k");
+    w.Byte(int(node.cnxs.size()));
+    w.Byte(node.kept[0]);
+    w.Byte(node.kept[1]);
+    w.Byte(node.flags);
+    w.Short(node.keptWord);
+    w.Byte(0);
+    WriteSpecial(w, node.special, node.specialOffset, at);
+    if (pathHasCnxs && !node.cnxs.empty()) {
+        for (size_t k = 0; k < node.cnxs.size(); ++k) {
+            w.Mark(at + "cnx" + std::to_string(k));
+            w.Short(node.cnxs[k]);
+        }
+        if (node.cnxs.size() & 1) w.Short(0);
+    }
+    if (version >= 5) {
+        w.Mark(at + "route mask");
+        w.Short(node.routeMask);
+        w.Short(node.routeExitMask);
+    }
+}
+
+void WritePath(Writer& w, const Ai2Path& path, const std::string& at, int version) {
+    const size_t n = path.nodes.size();
+    w.Mark(at + "name");
+    w.Fixed(path.name, 16);
+    w.Mark(at + "node count");
+    w.Byte(int(n));
+    w.Byte(path.kept);
+    w.Mark(at + "cnx count");
+    if (version == 1)
+        w.Byte(int(path.cnxs.size()));
+    else
+        w.Short(int(path.cnxs.size()));
+    for (size_t c = 0; c < path.cnxs.size(); ++c) {
+        const Ai2Cnx& cnx = path.cnxs[c];
+        const std::string here = at + "c" + std::to_string(c) + ".";
+        w.Mark(here + "a");
+        w.Byte(cnx.a);
+        w.Byte(cnx.b);
+        w.Mark(here + "flags ab");
+        WriteFlags(w, cnx.flags[0], version);
+        w.Mark(here + "flags ba");
+        WriteFlags(w, cnx.flags[1], version);
+        w.Short(cnx.direction);
+        w.Short(cnx.routeMask);
+        w.Float(cnx.travel);
+        w.Float(cnx.span);
+    }
+    if (version == 1) {
+        w.Mark(at + "skipped byte");
+        w.Byte(0xEE);
+    }
+    for (size_t i = 0; i < n; ++i)
+        WriteNode(w, path.nodes[i], at + "n" + std::to_string(i) + ".", version, !path.cnxs.empty());
+    w.Mark(at + "next");
+    if (path.next.empty())
+        w.Raw(std::string(n * n, char(0xFF)));
+    else
+        w.Bytes(path.next.data(), path.next.size());
+    if (version < 5) return;
+    w.Mark(at + "route count");
+    w.Byte(int(path.routes.size()));
+    for (size_t r = 0; r < path.routes.size(); ++r)
+        WriteRoute(w, path.routes[r], at + "r" + std::to_string(r) + ".", n);
+}
+
+void WriteCharacter(Writer& w, const Ai2Character& c, const std::string& at, int version) {
+    w.Mark(at + "name");
+    w.Fixed(c.name, 16);
+    w.Mark(at + "script");
+    w.Fixed(c.script, 16);
+    w.Mark(at + "type");
+    w.Fixed(c.type, version >= 14 ? 32 : 16);
+    w.Mark(at + "x");
+    w.Float(c.x);
+    w.Float(c.y);
+    w.Float(c.z);
+    w.Mark(at + "yaw");
+    w.Short(c.yaw);
+    w.Mark(at + "minimum difficulty");
+    w.Byte(c.minDifficulty);
+    w.Byte(c.groupSize);
+    w.Mark(at + "unlimited respawn");
+    w.Int(c.unlimitedRespawn);
+    w.Float(c.kept[0]);
+    w.Float(c.kept[1]);
+    w.Int(c.keptWord);
+    w.Mark(at + "path");
+    w.Byte(c.path);
+    w.Byte(c.direction);
+    w.Mark(at + "cnx");
+    w.Short(c.cnx);
+    if (version >= 3)
+        for (float value : c.kept2) w.Float(value);
+    if (version >= 4) {
+        w.Mark(at + "area flag");
+        w.Int(c.area.empty() ? 0 : 1);
+        if (!c.area.empty()) w.Fixed(c.area, 16);
+    }
+    if (version >= 6) {
+        w.Mark(at + "locator flag");
+        w.Int(c.locator.empty() ? 0 : 1);
+        if (!c.locator.empty()) w.Fixed(c.locator, 16);
+    }
+    if (version >= 8) {
+        w.Mark(at + "trigger kind");
+        w.Byte(c.triggerKind);
+        w.Byte(uint8_t(c.minRespawns));
+        w.Byte(uint8_t(c.maxRespawns));
+        w.Mark(at + "second-area flag");
+        w.Byte(c.secondAreaFlag);
+        w.Float(c.firstDelay);
+        w.Float(c.secondDelay);
+    }
+    if (version >= 10) {
+        w.Mark(at + "stagger");
+        w.Float(c.stagger);
+    }
+    if (c.secondAreaFlag == 1 && version >= 8) {
+        w.Mark(at + "second area");
+        w.Fixed(c.secondArea, 16);
+    }
+    if (version >= 11) {
+        w.Mark(at + "perception");
+        for (float value : c.perception) w.Float(value);
+        w.Int(0);
+    }
+}
+
+}  // namespace
+
+size_t Ai2File::At(const std::string& field) const {
+    const auto found = offsets.find(field);
+    return found == offsets.end() ? bytes.size() : found->second;
+}
+
+void Ai2File::Put(const std::string& field, const void* data, size_t size, size_t extra) {
+    const size_t at = At(field) + extra;
+    if (at + size <= bytes.size()) memcpy(bytes.data() + at, data, size);
+}
+
+Ai2File Ai2Write(const Ai2Description& d) {
+    Ai2File file;
+    Writer w(&file);
+    w.Mark("version");
+    w.Int(d.version);
+    w.Mark("path count");
+    w.Int(int32_t(d.paths.size()));
+    for (size_t p = 0; p < d.paths.size(); ++p) WritePath(w, d.paths[p], "p" + std::to_string(p) + ".", d.version);
+    if (d.version >= 4) {
+        w.Mark("area count");
+        w.Int(int32_t(d.areas.size()));
+        for (size_t i = 0; i < d.areas.size(); ++i) {
+            const Ai2Area& area = d.areas[i];
+            w.Mark("a" + std::to_string(i) + ".name");
+            w.Fixed(area.name, 16);
+            for (float value : area.box) w.Float(value);
+            w.Short(area.value);
+            w.Short(0);
+        }
+    }
+    if (d.paths.empty() && !d.arraysWithoutPaths) {
+        w.Mark("end");
+        return file;
+    }
+    if (d.version >= 6) {
+        w.Mark("locator count");
+        w.Int(int32_t(d.locators.size()));
+        for (size_t i = 0; i < d.locators.size(); ++i) {
+            const Ai2Locator& l = d.locators[i];
+            const std::string at = "l" + std::to_string(i) + ".";
+            w.Mark(at + "name");
+            w.Fixed(l.name, 16);
+            w.Float(l.x);
+            w.Float(l.y);
+            w.Float(l.z);
+            w.Short(l.yaw);
+            w.Mark(at + "path");
+            w.Byte(l.path);
+            w.Byte(l.direction);
+            w.Mark(at + "cnx");
+            w.Short(l.cnx);
+            w.Float(l.fraction);
+            w.Float(l.lateral);
+        }
+    }
+    w.Mark("character count");
+    w.Int(int32_t(d.characters.size()));
+    for (size_t i = 0; i < d.characters.size(); ++i)
+        WriteCharacter(w, d.characters[i], "ch" + std::to_string(i) + ".", d.version);
+    if (d.version >= 13) {
+        w.Mark("level node count");
+        w.Int(int32_t(d.levelNodes.size()));
+        for (size_t i = 0; i < d.levelNodes.size(); ++i) {
+            const Ai2LevelNode& node = d.levelNodes[i];
+            const std::string at = "ln" + std::to_string(i) + ".";
+            w.Mark(at + "x");
+            for (float value : {node.x, node.y, node.z, node.radius, node.low, node.high}) w.Float(value);
+            w.Bytes(node.bytes, 4);
+            WriteSpecial(w, node.special, node.offset, at);
+        }
+    }
+    w.Mark("game data");
+    w.Raw(d.gameData);
+    w.Mark("end");
+    return file;
+}
+
+Ai2Path Ai2LinePath(int nodes, const std::string& name) {
+    Ai2Path path;
+    path.name = name;
+    for (int i = 0; i < nodes; ++i) {
+        Ai2Node node;
+        node.x = float(i) * 2.0f;
+        if (i > 0) node.cnxs.push_back(int16_t(i - 1));
+        if (i + 1 < nodes) node.cnxs.push_back(int16_t(i));
+        path.nodes.push_back(node);
+    }
+    for (int i = 0; i + 1 < nodes; ++i) {
+        Ai2Cnx cnx;
+        cnx.a = uint8_t(i);
+        cnx.b = uint8_t(i + 1);
+        cnx.travel = cnx.span = 2.0f;
+        path.cnxs.push_back(cnx);
+    }
+    // Towards a lower node take the first slot (the connection back), towards a higher one the last.
+    path.next.assign(size_t(nodes) * nodes, 0xFF);
+    for (int i = 0; i < nodes; ++i)
+        for (int j = 0; j < nodes; ++j)
+            if (j != i) path.next[size_t(i) * nodes + j] = uint8_t(j < i ? 0 : path.nodes[i].cnxs.size() - 1);
+    return path;
+}
+
+Ai2Description Ai2SampleLevel(int version) {
+    Ai2Description d;
+    d.version = version;
+    // A square: nodes 0-1-2-3 joined in a ring; node names on two of them; a special route over 0, 1, 2.
+    Ai2Path square;
+    square.name = "square";
+    const float corners[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    for (int i = 0; i < 4; ++i) {
+        Ai2Node node;
+        node.x = corners[i][0];
+        node.z = corners[i][1];
+        node.y = 1.0f;
+        node.low = 0.5f;
+        node.high = 3.0f;
+        if (i == 0) node.name = "start";
+        if (i == 2) node.name = "far";
+        node.cnxs = {int16_t((i + 3) % 4), int16_t(i)};  // the connection before it, the one after it
+        node.routeMask = i < 3 ? 1 : 0;
+        node.routeExitMask = i == 2 ? 1 : 0;
+        square.nodes.push_back(node);
+    }
+    square.nodes[3].cnxs.push_back(0);  // odd K: a padding word follows
+    for (int i = 0; i < 4; ++i) {
+        Ai2Cnx cnx;
+        cnx.a = uint8_t(i);
+        cnx.b = uint8_t((i + 1) % 4);
+        cnx.travel = cnx.span = 4.0f;
+        cnx.routeMask = i < 2 ? 1 : 0;
+        square.cnxs.push_back(cnx);
+    }
+    square.cnxs[1].flags[0] = 0x1;  // a jump
+    square.next.assign(16, 0xFF);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (i != j) square.next[size_t(i) * 4 + j] = uint8_t(((j - i + 4) % 4) <= 2 ? 1 : 0);
+    Ai2Route route;
+    route.name = "ledge";
+    route.routeNodes = {0, 1, 2};
+    route.nodeToRoute = {0, 1, 2, 0xFF};
+    route.exitNodes = {2};
+    route.table.assign(3 * 4, 0xFF);
+    for (int t = 0; t < 3; ++t)
+        for (int j = 0; j < 3; ++j)
+            if (t != j) route.table[size_t(t) * 4 + j] = uint8_t(j > t ? 1 : 0);
+    route.categories = {"Hero", "Droid"};
+    square.routes.push_back(route);
+    d.paths.push_back(square);
+
+    Ai2Path lone;  // a path without connections: its node's K is not followed by numbers
+    lone.name = "lone";
+    Ai2Node node;
+    node.x = 10.0f;
+    node.cnxs = {0, 1};
+    lone.nodes.push_back(node);
+    d.paths.push_back(lone);
+
+    Ai2Area gate;
+    gate.name = "gate";
+    gate.value = 7;
+    Ai2Area yard;
+    yard.name = "yard";
+    d.areas = {gate, yard};
+
+    Ai2Locator post;
+    post.name = "post";
+    post.x = 2.0f;
+    post.yaw = -16384;
+    post.cnx = 2;
+    post.direction = 1;
+    post.fraction = 0.25f;
+    post.lateral = 0.5f;
+    Ai2Locator spare = post;
+    spare.name = "spare";
+    spare.path = 1;
+    d.locators = {post, spare};
+
+    Ai2Character guard;
+    guard.name = "guard";
+    guard.script = "patrol";
+    guard.type = "type012";
+    guard.x = 1.0f;
+    guard.yaw = 0x4000;
+    guard.minDifficulty = 3;
+    guard.groupSize = 2;
+    guard.unlimitedRespawn = 1;
+    guard.cnx = 3;
+    guard.area = "gate";
+    guard.locator = "post";
+    guard.triggerKind = 0;
+    guard.minRespawns = 1;
+    guard.maxRespawns = 4;
+    guard.secondAreaFlag = 1;
+    guard.secondArea = "yard";
+    guard.firstDelay = 2.0f;
+    guard.secondDelay = 8.0f;
+    guard.stagger = 0.5f;
+    Ai2Character idler;
+    idler.name = "idler";    // empty script: "default"
+    idler.area = "nowhere";  // not found: no area
+    d.characters = {guard, idler};
+
+    Ai2LevelNode pillar;
+    pillar.x = 3.0f;
+    pillar.radius = 0.75f;
+    pillar.bytes[3] = 2;
+    d.levelNodes = {pillar};
+    return d;
+}

@@ -1,0 +1,132 @@
+// Writes ".ai2" AI level files from a plain description, at any version 1 to 14, with the byte offset
+// of every field it writes, so that a test can change exactly one field. The reader tests, the fuzz seeds,
+// the benchmarks and the sample world use it. Offsets are named by where the field is:
+//   "version", "path count", "p0.name", "p0.node count", "p0.cnx count", "p0.c3.a", "p0.c3.flags ab",
+//   "p0.n2.name length", "p0.n2.k", "p0.n2.cnx1", "p0.n2.special length", "p0.next", "p0.route count",
+//   "p0.r1.name length", "p0.r1.t", "p0.r1.node to route", "p0.r1.route nodes", "p0.r1.table",
+//   "p0.r1.exit nodes", "p0.r1.category count", "p0.r1.cat0.length", "area count", "a0.name",
+//   "locator count", "l0.path", "l0.cnx", "character count", "ch0.name", "ch0.script", "ch0.type",
+//   "ch0.path", "ch0.cnx", "ch0.area flag", "ch0.locator flag", "ch0.trigger kind", "ch0.second area",
+//   "level node count", "ln0.special length", "game data", "end".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct Ai2Cnx {
+    uint8_t a = 0, b = 1;
+    int32_t flags[2] = {0, 0};  // written in the version's width (int8 to version 8, int16 to 11)
+    uint16_t direction = 0, routeMask = 0;
+    float travel = 1.0f, span = 1.0f;
+};
+
+struct Ai2Node {
+    std::string name;  // empty: length 0
+    float x = 0, y = 0, z = 0, radius = 1.0f;
+    float low = -1.0f, high = 1.0f;  // version 8 on
+    uint8_t kept[2] = {0, 0};
+    uint8_t flags = 0;
+    uint16_t keptWord = 0;
+    std::string special;  // empty: none
+    float specialOffset[3] = {0, 0, 0};
+    std::vector<int16_t> cnxs;                  // connection numbers; K is their count
+    uint16_t routeMask = 0, routeExitMask = 0;  // version 5 on
+};
+
+struct Ai2Route {
+    std::string name;                  // empty: length 0 and no node lists
+    std::vector<uint8_t> nodeToRoute;  // N bytes (written when N and T are both non-zero)
+    std::vector<uint8_t> routeNodes;   // T bytes
+    std::vector<uint8_t> table;        // T rows of N bytes
+    std::vector<uint8_t> exitNodes;    // U bytes
+    std::vector<std::string> categories;
+};
+
+struct Ai2Path {
+    std::string name = "path";
+    uint8_t kept = 0;
+    std::vector<Ai2Cnx> cnxs;
+    std::vector<Ai2Node> nodes;
+    std::vector<uint8_t> next;  // N rows of N bytes; empty: every entry 255
+    std::vector<Ai2Route> routes;
+};
+
+struct Ai2Area {
+    std::string name;
+    float box[6] = {0, 0, 0, 1, 1, 1};
+    int16_t value = 0;
+};
+
+struct Ai2Locator {
+    std::string name;
+    float x = 0, y = 0, z = 0;
+    int16_t yaw = 0;
+    uint8_t path = 0, direction = 0;
+    uint16_t cnx = 0;
+    float fraction = 0, lateral = 0;
+};
+
+struct Ai2Character {
+    std::string name = "creature", script, type = "type000";
+    float x = 0, y = 0, z = 0;
+    int16_t yaw = 0;
+    uint8_t minDifficulty = 0, groupSize = 0;
+    int32_t unlimitedRespawn = 0;
+    float kept[2] = {0, 0};
+    int32_t keptWord = 0;
+    uint8_t path = 0, direction = 0;
+    uint16_t cnx = 0;
+    float kept2[4] = {0, 0, 0, 0};  // version 3 on
+    std::string area, locator;      // version 4 and 6 on; empty: flag 0
+    uint8_t triggerKind = 1;        // version 8 on
+    int8_t minRespawns = 0, maxRespawns = 0;
+    uint8_t secondAreaFlag = 0;
+    float firstDelay = 0, secondDelay = 0;
+    float stagger = 0;                     // version 10 on
+    std::string secondArea;                // written when secondAreaFlag is 1
+    float perception[4] = {10, 5, 2, -2};  // version 11 on
+};
+
+struct Ai2LevelNode {
+    float x = 0, y = 0, z = 0, radius = 1, low = -1, high = 1;
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    std::string special;
+    float offset[3] = {0, 0, 0};
+};
+
+struct Ai2Description {
+    int version = 14;
+    std::vector<Ai2Path> paths;
+    std::vector<Ai2Area> areas;
+    std::vector<Ai2Locator> locators;
+    std::vector<Ai2Character> characters;
+    std::vector<Ai2LevelNode> levelNodes;
+    std::string gameData;  // raw bytes at the end (the game's chunk)
+    // A file without paths ends after its trigger areas; set, the other arrays are written after them
+    // anyway (the reader must not read them).
+    bool arraysWithoutPaths = false;
+};
+
+struct Ai2File {
+    std::string bytes;
+    std::map<std::string, size_t> offsets;
+    // The offset of a named field (the file's size for a name never written).
+    size_t At(const std::string& field) const;
+    // Overwrites the bytes at a field's offset.
+    void Put(const std::string& field, const void* data, size_t size, size_t extra = 0);
+    void PutByte(const std::string& field, uint8_t value, size_t extra = 0) { Put(field, &value, 1, extra); }
+    void PutShort(const std::string& field, int16_t value, size_t extra = 0) { Put(field, &value, 2, extra); }
+    void PutInt(const std::string& field, int32_t value, size_t extra = 0) { Put(field, &value, 4, extra); }
+};
+
+Ai2File Ai2Write(const Ai2Description& description);
+
+// A small level of every kind of record: two paths (a square of four nodes with four connections, and a
+// path without connections), a special route with categories, two areas, two locators, two characters
+// and a level node.
+Ai2Description Ai2SampleLevel(int version = 14);
+// A path of n nodes in a line, each joined to the next (n - 1 connections), its next table filled.
+Ai2Path Ai2LinePath(int nodes, const std::string& name = "line");
