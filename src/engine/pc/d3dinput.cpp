@@ -34,10 +34,10 @@ namespace {
 
 ZeInputDevices s_input;
 ZePad s_pads[2];
-int s_keyboardPlayer[2];      // the keyboard-player flags of the frame's pad read
-int s_releaseWait[2];         // per player: the pad reads neutral until its buttons are released
+int s_keyboardPlayer[2];  // the keyboard-player flags of the frame's pad read
+int s_releaseWait[2];     // per player: the pad reads neutral until its buttons are released
 int s_lastSetupState[2] = {-1, -1};
-int s_rescanWait;             // fills left before a missing controller may be looked for again
+int s_rescanWait;                            // fills left before a missing controller may be looked for again
 uint32_t s_pressMask[ZE_INPUT_CONTROLLERS];  // digital tests at the last ZeJoystickPressedControl
 
 // What map entries 8 to 23 drive: a button bit and its pressure byte (-1 none).
@@ -46,14 +46,22 @@ struct ButtonEntry {
     int8_t pressure;
 };
 const ButtonEntry kButtonEntries[16] = {
-    {ZE_PAD_TRIANGLE, ZE_PAD_PRESSURE_TRIANGLE}, {ZE_PAD_CIRCLE, ZE_PAD_PRESSURE_CIRCLE},
-    {ZE_PAD_CROSS, ZE_PAD_PRESSURE_CROSS},       {ZE_PAD_SQUARE, ZE_PAD_PRESSURE_SQUARE},
-    {ZE_PAD_LEFT, ZE_PAD_PRESSURE_LEFT},         {ZE_PAD_RIGHT, ZE_PAD_PRESSURE_RIGHT},
-    {ZE_PAD_UP, ZE_PAD_PRESSURE_UP},             {ZE_PAD_DOWN, ZE_PAD_PRESSURE_DOWN},
-    {ZE_PAD_L1, ZE_PAD_PRESSURE_L1},             {ZE_PAD_L2, ZE_PAD_PRESSURE_L2},
-    {ZE_PAD_R1, ZE_PAD_PRESSURE_R1},             {ZE_PAD_R2, ZE_PAD_PRESSURE_R2},
-    {ZE_PAD_START, -1},                          {ZE_PAD_SELECT, -1},
-    {ZE_PAD_L3, -1},                             {ZE_PAD_R3, -1},
+    {ZE_PAD_TRIANGLE, ZE_PAD_PRESSURE_TRIANGLE},
+    {ZE_PAD_CIRCLE, ZE_PAD_PRESSURE_CIRCLE},
+    {ZE_PAD_CROSS, ZE_PAD_PRESSURE_CROSS},
+    {ZE_PAD_SQUARE, ZE_PAD_PRESSURE_SQUARE},
+    {ZE_PAD_LEFT, ZE_PAD_PRESSURE_LEFT},
+    {ZE_PAD_RIGHT, ZE_PAD_PRESSURE_RIGHT},
+    {ZE_PAD_UP, ZE_PAD_PRESSURE_UP},
+    {ZE_PAD_DOWN, ZE_PAD_PRESSURE_DOWN},
+    {ZE_PAD_L1, ZE_PAD_PRESSURE_L1},
+    {ZE_PAD_L2, ZE_PAD_PRESSURE_L2},
+    {ZE_PAD_R1, ZE_PAD_PRESSURE_R1},
+    {ZE_PAD_R2, ZE_PAD_PRESSURE_R2},
+    {ZE_PAD_START, -1},
+    {ZE_PAD_SELECT, -1},
+    {ZE_PAD_L3, -1},
+    {ZE_PAD_R3, -1},
 };
 constexpr int kFirstButtonEntry = 8;
 
@@ -75,9 +83,12 @@ struct Binding {
 
 bool Decode(int32_t code, Binding* binding) {
     if (code < 0) return false;
-    if (code < ZE_CONTROL_CONTROLLER0) *binding = {-1, code};
-    else if (code < ZE_CONTROL_CONTROLLER1) *binding = {0, code - ZE_CONTROL_CONTROLLER0};
-    else *binding = {1, code - ZE_CONTROL_CONTROLLER1};
+    if (code < ZE_CONTROL_CONTROLLER0)
+        *binding = {-1, code};
+    else if (code < ZE_CONTROL_CONTROLLER1)
+        *binding = {0, code - ZE_CONTROL_CONTROLLER0};
+    else
+        *binding = {1, code - ZE_CONTROL_CONTROLLER1};
     return true;
 }
 
@@ -113,10 +124,10 @@ const int kHatControlBit[4] = {4, 8, 1, 2};
 
 LONG AxisOfControl(const DIJOYSTATE2* state, int control) {
     switch (control >> 1) {
-    case 0: return state->lX;
-    case 1: return state->lY;
-    case 2: return state->lRz;
-    default: return state->lZ;
+        case 0: return state->lX;
+        case 1: return state->lY;
+        case 2: return state->lRz;
+        default: return state->lZ;
     }
 }
 
@@ -241,8 +252,8 @@ int ZeInputRescan() {
     if (!s_input.directInput) return 0;
     s_input.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, KeepController, nullptr, DIEDFL_ALLDEVICES);
     for (int i = 0; i < s_input.controllerCount; ++i)
-        s_input.controller[i] = OpenDevice(s_input.controllerGuid[i], &c_dfDIJoystick2,
-                                           DISCL_EXCLUSIVE | DISCL_BACKGROUND, "controller");
+        s_input.controller[i] =
+            OpenDevice(s_input.controllerGuid[i], &c_dfDIJoystick2, DISCL_EXCLUSIVE | DISCL_BACKGROUND, "controller");
     return s_input.controllerCount;
 }
 
@@ -316,7 +327,8 @@ int ZeInputDigitalTest(const DIJOYSTATE2* state, int control) {
         LONG axis = AxisOfControl(state, control);
         return (control & 1) ? axis > ZE_AXIS_DIGITAL_HIGH : axis < ZE_AXIS_DIGITAL_LOW;
     }
-    if (control < ZE_CONTROL_BUTTON0) return (HatBits(state->rgdwPOV[0]) & kHatControlBit[control - ZE_CONTROL_HAT]) != 0;
+    if (control < ZE_CONTROL_BUTTON0)
+        return (HatBits(state->rgdwPOV[0]) & kHatControlBit[control - ZE_CONTROL_HAT]) != 0;
     return state->rgbButtons[control - ZE_CONTROL_BUTTON0] != 0;
 }
 
@@ -351,12 +363,16 @@ void PadMapRead(ZePad* pad, int player) {
         int value = 128;
         Binding binding;
         if (Decode(map.code[pair * 2], &binding)) {
-            if (binding.controller < 0) value = KeyDown(in.keys, binding.index) ? 0 : 128;
-            else value = ZeInputAnalogValue(in.controller[binding.controller], binding.index, 1);
+            if (binding.controller < 0)
+                value = KeyDown(in.keys, binding.index) ? 0 : 128;
+            else
+                value = ZeInputAnalogValue(in.controller[binding.controller], binding.index, 1);
         }
         if (value == 128 && Decode(map.code[pair * 2 + 1], &binding)) {
-            if (binding.controller < 0) value = KeyDown(in.keys, binding.index) ? 255 : 128;
-            else value = ZeInputAnalogValue(in.controller[binding.controller], binding.index, 0);
+            if (binding.controller < 0)
+                value = KeyDown(in.keys, binding.index) ? 255 : 128;
+            else
+                value = ZeInputAnalogValue(in.controller[binding.controller], binding.index, 0);
         }
         analog[kStickEntryByte[pair]] = (uint8_t)value;
     }
@@ -431,6 +447,8 @@ void PadMapRead(ZePad* pad, int player) {
     }
     pad->flags |= ZE_PAD_FLAG_MAPPED;
 }
+
+const ZePad* ZePadRecord(int player) { return player == 0 || player == 1 ? &s_pads[player] : nullptr; }
 
 ZePad* ZePadSetup(int player, int /*option*/) {
     if (player < 0 || player > 1) {

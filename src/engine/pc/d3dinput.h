@@ -133,6 +133,8 @@ void PadMapRead(ZePad* pad, int player);
 // The players' pad records (player 0 or 1), neutral until the first fill. The option is not used on
 // this platform.
 ZePad* ZePadSetup(int player, int option);
+// The player's (0 or 1) pad record as the last fill left it; null for another player.
+const ZePad* ZePadRecord(int player);
 // The frame's pad read: the two activity flags tell which players use the keyboard's extra keys (the
 // keyboard-player flags); polls the keyboard once and fills both pads. The option is not used on this
 // platform.

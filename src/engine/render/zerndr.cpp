@@ -677,6 +677,10 @@ void ZeRndrSetLights(const ZeVec3 directions[3], const float colours[4][4]) {
     if (directions) std::memcpy(s_lightDirections, directions, sizeof s_lightDirections);
     if (colours) std::memcpy(s_lightColours, colours, sizeof s_lightColours);
 }
+void ZeRndrLightsGet(ZeVec3 directions[3], float colours[4][4]) {
+    std::memcpy(directions, s_lightDirections, sizeof s_lightDirections);
+    std::memcpy(colours, s_lightColours, sizeof s_lightColours);
+}
 void ZeRndrSetShadowProjection(const ZeVec3* direction, uint32_t colour, float nearValue, float farValue) {
     if (direction) s_shadowDirection = *direction;
     s_shadowColour = colour;

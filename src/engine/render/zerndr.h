@@ -168,6 +168,8 @@ void ZeRndrSetItemAlpha(float alpha);
 void ZeRndrSetAuxMatrix(const ZeMtx* matrix);
 // The lighting layer's values: three light directions, four colours (three lights, then the ambient).
 void ZeRndrSetLights(const ZeVec3 directions[3], const float colours[4][4]);
+// The lights the next items are drawn with (the last ZeRndrSetLights).
+void ZeRndrLightsGet(ZeVec3 directions[3], float colours[4][4]);
 void ZeRndrSetShadowProjection(const ZeVec3* direction, uint32_t colour, float nearValue, float farValue);
 void ZeRndrSetItemWord(uint32_t word);
 // While set, the floor-reflection pass is being drawn (read by effect selection).

@@ -529,6 +529,8 @@ static void Shutdown() {
         if (world->loaded) WorldReleaseAndFree(world);
     GameObjectsRelease(1);
     SharedScenesRelease();
+    // The character model interface's tables lie in the SuperBuffer: it lets go of them first.
+    APICharacterSysReset();
     FreeSuperBuffer();
     bgShutdown();
 }

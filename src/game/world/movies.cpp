@@ -8,6 +8,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zepending.h"
+#include "engine/core/zestring.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/zefmv.h"
 #include "engine/pc/zepad.h"
@@ -18,7 +19,7 @@
 
 // --- Movies ---
 
-const char* const MovieTable[MOVIE_COUNT] = {};
+const char* MovieTable[MOVIE_COUNT] = {};
 int32_t MovieStandardPal;
 int32_t MovieSkipped;
 uint8_t TitleInputBytes[2];
@@ -49,7 +50,7 @@ void MoviePlay(int movie, uint8_t** cursor, uint8_t** end) {
 int MovieSkipCheck() {
     ZePadRead(1, 1, 0);
     if (s_movieTimer.time >= kNoSkipTime) {
-        const ZePad* pads[2] = {ZePadSetup(0, 0), ZePadSetup(1, 0)};
+        const ZePad* pads[2] = {ZePadRecord(0), ZePadRecord(1)};
         for (int player = 0; player < 2 && !MovieSkipped; ++player) {
             if (!pads[player] || !(pads[player]->buttons & kSkipButtons)) continue;
             MovieSkipped = 1;
@@ -86,6 +87,54 @@ int RecordSize(int version) {
     return size;
 }
 
+// The level scene's older-form specials by name, built once per read so that each record's name is found
+// without a walk over every special: open addressing on a case-blind hash, the first special of a name
+// kept. A scene with more specials than the table takes falls back to ZeSpecialFind.
+class SpecialNameIndex {
+public:
+    explicit SpecialNameIndex(const ZeGScn* scene) : scene_(scene) {
+        for (int16_t& slot : slots_) slot = -1;
+        const int count = scene && scene->specials ? scene->specialCount : 0;
+        usable_ = count <= kSlots / 2;
+        if (!usable_) return;
+        for (int i = 0; i < count; ++i) {
+            const char* name = scene->specials.get()[i].name.get();
+            if (!name) continue;
+            int at = Hash(name);
+            while (slots_[at] != -1 && !Same(slots_[at], name)) at = (at + 1) & (kSlots - 1);
+            if (slots_[at] == -1) slots_[at] = static_cast<int16_t>(i);
+        }
+    }
+    // The index of the scene's special of that name, -1 none.
+    int Find(const char* name) const {
+        if (!scene_ || !scene_->specials) return -1;
+        if (!usable_) {
+            ZeSpecial special{};
+            if (!ZeSpecialFind(const_cast<ZeGScn*>(scene_), &special, name, 0) || !special.obj) return -1;
+            return static_cast<int>(special.obj.get() - scene_->specials.get());
+        }
+        for (int at = Hash(name); slots_[at] != -1; at = (at + 1) & (kSlots - 1))
+            if (Same(slots_[at], name)) return slots_[at];
+        return -1;
+    }
+
+private:
+    static constexpr int kSlots = 2048;
+    static int Hash(const char* name) {
+        uint32_t hash = 2166136261u;
+        for (const char* c = name; *c; ++c)
+            hash = (hash ^ static_cast<uint8_t>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c)) * 16777619u;
+        return static_cast<int>(hash & (kSlots - 1));
+    }
+    bool Same(int index, const char* name) const {
+        const char* other = scene_->specials.get()[index].name.get();
+        return other && ZeStrICmp(other, name) == 0;
+    }
+    const ZeGScn* scene_;
+    bool usable_ = false;
+    int16_t slots_[kSlots];
+};
+
 // Reads the image's fields in order; the image's length has been checked against the record count.
 struct ImageReader {
     const uint8_t* at;
@@ -106,18 +155,19 @@ struct ImageReader {
     uint8_t Byte() { return *at++; }
 };
 
-int32_t RoundDown10(int32_t value) { return value >= 0 ? value - value % 10 : value - (10 + value % 10) % 10; }
+// Down to a multiple of 10; the multiples nearest the ends of the 32-bit range bound it.
+int32_t RoundDown10(int32_t value) {
+    const int64_t down = value - ((static_cast<int64_t>(value) % 10) + 10) % 10;
+    return static_cast<int32_t>(down < -2147483640 ? -2147483640 : down);
+}
 
-void RecordRead(ImageReader& in, int version, const ZeGScn* scene, SpecialObjectRecord* record) {
+void RecordRead(ImageReader& in, int version, const SpecialNameIndex& specials, SpecialObjectRecord* record) {
     char name[SPECIAL_LIST_NAME_SIZE + 1];
     memcpy(name, in.at, SPECIAL_LIST_NAME_SIZE);  // the name needs no terminator in the file
     name[SPECIAL_LIST_NAME_SIZE] = 0;
     in.at += SPECIAL_LIST_NAME_SIZE;
     *record = SpecialObjectRecord{};
-    record->specialIndex = -1;
-    ZeSpecial special{};
-    if (scene && ZeSpecialFind(const_cast<ZeGScn*>(scene), &special, name, 0) && special.obj && scene->specials)
-        record->specialIndex = static_cast<int32_t>(special.obj.get() - scene->specials.get());
+    record->specialIndex = specials.Find(name);
     record->type = in.Int();
     record->value = in.Int();
     if (record->type == 3) record->value = RoundDown10(record->value);
@@ -218,6 +268,7 @@ int SpecialObjectsReadImage(struct WorldInfo* world, const uint8_t* image, int s
         count = room;
     }
     ImageReader in{image + 8};
+    const SpecialNameIndex specials(world->scene);
     int at = world->specialObjectLast;
     for (int i = 0; i < count; ++i) {
         // The next free record after the last one used; count never exceeds the free records.
@@ -226,7 +277,7 @@ int SpecialObjectsReadImage(struct WorldInfo* world, const uint8_t* image, int s
             if (world->specialObjects[at].specialIndex == -1) break;
         }
         SpecialObjectRecord* record = &world->specialObjects[at];
-        RecordRead(in, version, world->scene, record);
+        RecordRead(in, version, specials, record);
         if (record->type == 6) ++world->specialObjectType6Count;
         ++world->specialObjectCount;
         world->specialObjectLast = at;

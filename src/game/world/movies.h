@@ -14,7 +14,7 @@ struct WorldInfo;
 
 // The movie table: one base name per movie number (null: no movie). Content: empty.
 enum { MOVIE_COUNT = 16 };
-extern const char* const MovieTable[MOVIE_COUNT];
+extern const char* MovieTable[MOVIE_COUNT];
 // 1 for PAL (the "pal\" movie folder), 0 for NTSC; this game runs NTSC.
 extern int32_t MovieStandardPal;
 // Set when the current movie was skipped; the two bytes say which player skipped the titles movie.

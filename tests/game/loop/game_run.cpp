@@ -2,8 +2,8 @@
 
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
-#include "game/world/gameflow.h"
 #include "game/loop/main.h"
+#include "game/world/gameflow.h"
 
 int RunGameHeadless(const GameRunOptions& run) {
     ZeOptions options;
@@ -12,6 +12,7 @@ int RunGameHeadless(const GameRunOptions& run) {
     options.frames = run.frames;
     options.step = run.step;
     options.language = run.language;
+    options.level = run.level;
     ZeOptionsSet(&options);
     GameFlowReset();
     WorldsReset();

@@ -8,5 +8,6 @@ struct GameRunOptions {
     float step = 1.0f / 60.0f;
     int language = -1;
     int currentLevel = 124;
+    const char* level = nullptr;  // -level: names the first level (the option wins over currentLevel)
 };
 int RunGameHeadless(const GameRunOptions& options);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/world/gameflow.h"
 #include "game/loop/main.h"
+#include "game/world/gameflow.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 
@@ -56,17 +56,17 @@ TEST_F(LevelEndTest, SoundStopStatusResetAndWorldsByTheRules) {
         int keepA, keepB;
     };
     const Case cases[] = {
-        {8, 9, 0, 1, 0, -99, 1, 1},     // within a chapter: everything stays
-        {8, 9, 1, 1, 1, -99, 0, 0},     // left through a menu: sound stops, worlds freed
-        {8, 9, 0, 0, 0, -99, 0, 0},     // keep-worlds setting off
-        {11, 13, 0, 1, 1, 1, 1, 1},     // into the chapter's status level: stop and status reset, worlds stay
-        {13, 12, 0, 1, 0, -99, 0, 0},   // out of a status level: freed even within the chapter
-        {13, 14, 0, 1, 1, -99, 0, 0},   // into the next chapter
-        {11, 126, 0, 1, 1, 1, 0, 0},    // into the general status level (no area)
-        {124, 125, 0, 1, 0, -99, 0, 0}, // out of the titles level
-        {125, 124, 0, 1, 0, -99, 1, 1}, // credits to titles: the same (no) area
-        {88, 89, 0, 1, 0, -99, 1, 1},   // a two-world chapter
-        {97, 123, 0, 1, 1, -99, 0, 1},  // out of a two-world chapter: world B stays
+        {8, 9, 0, 1, 0, -99, 1, 1},      // within a chapter: everything stays
+        {8, 9, 1, 1, 1, -99, 0, 0},      // left through a menu: sound stops, worlds freed
+        {8, 9, 0, 0, 0, -99, 0, 0},      // keep-worlds setting off
+        {11, 13, 0, 1, 1, 1, 1, 1},      // into the chapter's status level: stop and status reset, worlds stay
+        {13, 12, 0, 1, 0, -99, 0, 0},    // out of a status level: freed even within the chapter
+        {13, 14, 0, 1, 1, -99, 0, 0},    // into the next chapter
+        {11, 126, 0, 1, 1, 1, 0, 0},     // into the general status level (no area)
+        {124, 125, 0, 1, 0, -99, 0, 0},  // out of the titles level
+        {125, 124, 0, 1, 0, -99, 1, 1},  // credits to titles: the same (no) area
+        {88, 89, 0, 1, 0, -99, 1, 1},    // a two-world chapter
+        {97, 123, 0, 1, 1, -99, 0, 1},   // out of a two-world chapter: world B stays
     };
     for (const Case& c : cases) {
         SetUp();
@@ -97,11 +97,11 @@ TEST_F(LevelEndTest, PartyCarryOverBySlotsAndMode) {
         int slots, mode;
     };
     const Case cases[] = {
-        {8, 9, 0, 0, 8, 1},     // within the chapter
-        {8, 9, 1, 0, 8, 2},     // within the chapter through a menu
-        {13, 123, 0, 2, 2, 1},  // into the hub with a party of two
-        {124, 123, 0, 2, 8, 2}, // into the hub from the titles level
-        {13, 14, 0, 0, 8, 0},   // a new chapter with no party size: the mode stays
+        {8, 9, 0, 0, 8, 1},      // within the chapter
+        {8, 9, 1, 0, 8, 2},      // within the chapter through a menu
+        {13, 123, 0, 2, 2, 1},   // into the hub with a party of two
+        {124, 123, 0, 2, 8, 2},  // into the hub from the titles level
+        {13, 14, 0, 0, 8, 0},    // a new chapter with no party size: the mode stays
         {13, 14, 0, 3, 8, 2},
     };
     for (const Case& c : cases) {

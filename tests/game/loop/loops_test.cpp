@@ -13,13 +13,13 @@
 #include "engine/core/zemem.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zeapieffects.h"
-#include "game/world/gameflow.h"
+#include "game/loop/game_run.h"
 #include "game/loop/main.h"
 #include "game/loop/pctamo.h"
+#include "game/world/gameflow.h"
 #include "platform/d3d/d3d_null.h"
 #include "platform/paths.h"
 #include "support/capture.h"
-#include "game/loop/game_run.h"
 #include "support/flowrecorder.h"
 
 namespace {

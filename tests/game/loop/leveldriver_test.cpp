@@ -1,0 +1,188 @@
+// The level-load driver's load ahead, run through the whole program headless: in a two-world chapter a
+// requested level loads into the idle world on the background worker while the current one plays, the
+// frame loop waits for it, and the level pass skips its load; a menu request, the window closing and a
+// full request pool during it. Also run under ThreadSanitizer (make tsan).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/bgprocxbx.h"
+#include "engine/core/zeconsole.h"
+#include "engine/core/zepending.h"
+#include "engine/pc/pcapi.h"
+#include "game/loop/game_run.h"
+#include "game/loop/main.h"
+#include "game/world/gameflow.h"
+#include "game/world/levels.h"
+#include "platform/paths.h"
+#include "support/capture.h"
+#include "support/flowrecorder.h"
+
+namespace {
+
+constexpr int kFirst = 89;   // chapter 13, a two-world chapter
+constexpr int kSecond = 90;  // the next level of the same chapter
+
+class LevelDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZeConsoleInstallPlatformHook();
+        PlatUserRootSet(dir.Path().c_str());
+        PlatDataRootSet(dir.Path().c_str());
+        GetCurrentDirectoryA(MAX_PATH, startFolder);
+        ZeReportedFilesForget();
+        mainThread = std::this_thread::get_id();
+    }
+    void TearDown() override {
+        SetCurrentDirectoryA(startFolder);
+        PlatUserRootSet(nullptr);
+        PlatDataRootSet(nullptr);
+    }
+    // Runs the program from the first level; action(frame, level) runs at each frame's start. The worker's
+    // load is slowed at its first step so that frames pass while it runs. The run ends when the window is
+    // closed at the tenth frame of level `last`, however long the worker took (frames is only a bound).
+    int Run(int frames, std::function<void(int frame, int level)> action, int last = kSecond) {
+        recorder.onStep = [this, action, last](const std::string& step, int value) {
+            if (std::this_thread::get_id() != mainThread) {
+                workerSteps.fetch_add(1);
+                if (step == "ConfigLevelTextLoad") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return;
+            }
+            if (step == "LevelStart") level = value;
+            if (step == "Frame") {
+                if (level == kSecond) playedWorld = WorldInfo;
+                action(value, level);
+                if (level == last && value == 10) SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
+            }
+        };
+        GameRunOptions options;
+        options.frames = frames;
+        options.currentLevel = kFirst;
+        return RunGameHeadless(options);
+    }
+    std::vector<int> Values(const std::string& step) const {
+        std::vector<int> values;
+        for (const auto& entry : recorder.steps)
+            if (entry.first == step) values.push_back(entry.second);
+        return values;
+    }
+
+    TempDir dir;
+    char startFolder[MAX_PATH];
+    FlowRecorder recorder;
+    std::thread::id mainThread;
+    std::atomic<int> workerSteps{0};
+    int level = -1;
+    struct WorldInfo* playedWorld = nullptr;
+};
+
+TEST_F(LevelDriver, TheNextLevelLoadsOnTheWorkerAndThePassSkipsItsLoad) {
+    int requestedAt = -1, framesWhileLoading = 0;
+    EXPECT_EQ(Run(100000,
+                  [&](int frame, int at) {
+                      if (at == kFirst && frame == 40 && requestedAt < 0) {
+                          NextLevel = kSecond;
+                          requestedAt = frame;
+                      }
+                      if (LevelLoadAheadRunning()) ++framesWhileLoading;
+                  }),
+              0);
+    EXPECT_EQ(Values("LevelLoadAhead"), std::vector<int>{kSecond});
+    EXPECT_EQ(Values("LevelLoadAheadDone"), std::vector<int>{kSecond});
+    EXPECT_GT(workerSteps.load(), 10);
+    EXPECT_GT(framesWhileLoading, 0);  // the frame loop went on while the worker loaded
+    // The pass took the loaded world: LoadLevel ran only for the first level, and world B plays.
+    EXPECT_EQ(Values("LoadLevel"), std::vector<int>{kFirst});
+    EXPECT_EQ(Values("LevelStart"), (std::vector<int>{kFirst, kSecond}));
+    EXPECT_EQ(playedWorld, &WorldB);
+    EXPECT_EQ(Values("LevelLoadAheadDropped"), std::vector<int>{});
+}
+
+TEST_F(LevelDriver, AMenuRequestDropsTheLoadAndThePassLoadsAsUsual) {
+    bool requested = false, menu = false;
+    EXPECT_EQ(Run(100000,
+                  [&](int frame, int at) {
+                      if (at == kFirst && frame == 40 && !requested) {
+                          NextLevel = kSecond;
+                          requested = true;
+                      } else if (requested && !menu && LevelLoadAheadRunning()) {
+                          // A menu asks for another level while the worker loads.
+                          NextLevel = 91;
+                          LevelChangeRequested = 1;
+                          LevelLoadAbort = 1;
+                          menu = true;
+                      }
+                  },
+                  91),
+              0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Values("LevelLoadAheadDropped"), std::vector<int>{kSecond});
+    EXPECT_EQ(Values("LoadLevel"), (std::vector<int>{kFirst, 91}));
+    EXPECT_EQ(Values("LevelStart"), (std::vector<int>{kFirst, 91}));
+}
+
+TEST_F(LevelDriver, ClosingTheWindowDuringTheLoadAbortsAndWaitsForIt) {
+    bool requested = false, closed = false;
+    EXPECT_EQ(Run(100000,
+                  [&](int frame, int at) {
+                      if (at == kFirst && frame == 40 && !requested) {
+                          NextLevel = kSecond;
+                          requested = true;
+                      } else if (requested && !closed && LevelLoadAheadRunning()) {
+                          SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
+                          closed = true;
+                      }
+                  }),
+              0);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(LevelLoadAheadRunning());
+    EXPECT_EQ(StreamLevel, -1);
+    EXPECT_EQ(WorldB.loaded, 0);
+    EXPECT_EQ(WorldB.levelNumber, -1);
+}
+
+TEST_F(LevelDriver, AFullRequestPoolMeansNoLoadAhead) {
+    static std::atomic<int> release;
+    release = 0;
+    ReportCapture capture;
+    bool filled = false;
+    EXPECT_EQ(Run(100000,
+                  [&](int frame, int at) {
+                      if (at == kFirst && frame == 40 && !filled) {
+                          // Every request of the pool is taken by work that waits.
+                          while (bgPostRequest(
+                              [](BgRequest*) {
+                                  while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              },
+                              nullptr, nullptr, 0))
+                              ;
+                          filled = true;
+                          NextLevel = kSecond;
+                      }
+                      if (at == kSecond) release = 1;
+                  }),
+              0);
+    release = 1;
+    EXPECT_TRUE(capture.Has("could not be posted to the worker"));
+    EXPECT_EQ(Values("LevelLoadAheadDone"), std::vector<int>{});
+    EXPECT_EQ(Values("LoadLevel"), (std::vector<int>{kFirst, kSecond}));
+    EXPECT_EQ(Values("LevelStart"), (std::vector<int>{kFirst, kSecond}));
+}
+
+// No load ahead where the level end frees the worlds: another chapter, a chapter of one world, from the
+// titles.
+TEST_F(LevelDriver, NoLoadAheadWhereTheWorldsAreNotKept) {
+    EXPECT_EQ(Run(100000,
+                  [&](int frame, int at) {
+                      if (at == kFirst && frame == 40) NextLevel = 8;  // another chapter
+                  },
+                  8),
+              0);
+    EXPECT_EQ(Values("LevelLoadAhead"), std::vector<int>{});
+    EXPECT_EQ(Values("LoadLevel"), (std::vector<int>{kFirst, 8}));
+}
+
+}  // namespace
