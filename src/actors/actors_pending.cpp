@@ -25,6 +25,7 @@ void CharacterModelAxes(const GameObject*, ZeVec3 axes[3]) {
 int CharacterLeanAngle(const GameObject*) { return 0; }
 
 // pending: the character pairs; no world has a pairs record yet
+CharPairs* CharPairsCreate(uint8_t**, uint8_t*) { return nullptr; }
 void CharPairsObjectAdd(CharPairs*, GameObject*) {}
 void CharPairsObjectRemove(CharPairs*, GameObject*) {}
 
@@ -65,6 +66,7 @@ void DebrisDrawGlass() {}
 GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
 
 // pending: bolts, thrown pieces, parts and effects
+void RippleEffectSpawn(const ZeMtx*, const RippleEffect*, int) {}
 int BoltFire(GameObject*, const ZeVec3*, const ZeMtx*, float, float, int, int, int, int) { return -1; }
 void ThrownPieceHitTest(Part*) {}
 int PartTypeFind(const char*, int) { return -1; }
@@ -80,6 +82,3 @@ void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
 void DebrisEmitterSetRotation(int, int, int) {}
 int DebrisTypeExists(int) { return 0; }
 int DebrisTypeParticlesPerSecond(int) { return 0; }
-
-// pending: the character pairs (the characters code); a level has none
-CharPairs* CharPairsCreate(uint8_t**, uint8_t*) { return nullptr; }

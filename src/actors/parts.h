@@ -32,6 +32,9 @@ int PartTypeFind(const char* name, int slot);
 void PartDebrisSpawn(int type, const ZeVec3* position, int count);
 // Spawns an effect of one of the world's effect lists.
 void EffectSpawn(EffectList* list, int index, const ZeVec3* point);
+struct RippleEffect;
+// Spawns one ripple effect of the record at the ground-aligned matrix, as effect kind `kind`.
+void RippleEffectSpawn(const ZeMtx* ground, const RippleEffect* ripple, int kind);
 inline void WorldEffectSpawn(EffectList* list, int index, const ZeVec3* point) { EffectSpawn(list, index, point); }
 // Gives the part system the level's lights at a level start.
 void PartLightHook(RtlLightSet* lights);

@@ -113,9 +113,6 @@ void HashUnlink(int sample) {
 // ---------------------------------------------------------------------------------------------------
 // Reading the configuration.
 
-// The sample whose section is being read.
-AudioSample* s_current;
-
 float ClampFloat(float value, float low, float high) {
     if (!(value >= low)) return low;  // NaN reads as the low end
     return value > high ? high : value;
@@ -202,7 +199,6 @@ void SectionSample(ZeFPar* parser) {
     const int index = AudioSampleCount;
     SfxSampleReset(index);
     AudioSample* sample = &AudioSampleTable[index];
-    s_current = sample;
     while (ZeFParGetWord(parser)) {
         const char* key = ZeFParWord(parser);
         if (!ZeStrICmp(key, "disable")) {
@@ -244,7 +240,6 @@ void SectionSample(ZeFPar* parser) {
     }
     sample->flags = (sample->flags & ~SFX_SECTION_OPEN) | SFX_SECTION_DONE;
     AudioSampleConfigured[index] = *sample;
-    s_current = nullptr;
     ++AudioSampleCount;
 }
 

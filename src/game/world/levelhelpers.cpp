@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "actors/gameobject.h"
+#include "actors/parts.h"
+#include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
@@ -11,6 +13,8 @@
 #include "game/objects/force.h"
 #include "game/objects/levelextras.h"
 #include "game/objects/pickups.h"
+#include "game/terrain/terrain.h"
+#include "game/terrain/terraincollide.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -83,8 +87,61 @@ void RippleEffectsRelease(struct WorldInfo* world) {
     }
 }
 
-// pending: the splash spawn (the terrain's second-surface query and the characters code's effect spawn)
-void RippleSplashSpawn() {}
+namespace {
+
+constexpr int kRippleTypeSplash = 1;
+constexpr int kRippleEffectKind = 15;
+constexpr float kSplashSpread = 3.0f;
+constexpr float kSplashProbeRange = 5.0f;
+
+// A matrix at point whose up axis is the ground's normal.
+ZeMtx GroundMatrix(const ZeVec3& point, const ZeVec3& up) {
+    const ZeVec3 ahead{0.0f, 0.0f, 1.0f};
+    ZeVec3 right{up.y * ahead.z - up.z * ahead.y, up.z * ahead.x - up.x * ahead.z, up.x * ahead.y - up.y * ahead.x};
+    if (ZeVec3Normalise(&right, &right) <= 0.0f) right = ZeVec3{1.0f, 0.0f, 0.0f};
+    const ZeVec3 forward{right.y * up.z - right.z * up.y, right.z * up.x - right.x * up.z,
+                         right.x * up.y - right.y * up.x};
+    ZeMtx m;
+    ZeMtxIdentity(&m);
+    m.m[0][0] = right.x, m.m[0][1] = right.y, m.m[0][2] = right.z;
+    m.m[1][0] = up.x, m.m[1][1] = up.y, m.m[1][2] = up.z;
+    m.m[2][0] = forward.x, m.m[2][1] = forward.y, m.m[2][2] = forward.z;
+    m.m[3][0] = point.x, m.m[3][1] = point.y, m.m[3][2] = point.z;
+    return m;
+}
+
+}  // namespace
+
+void RippleSplashSpawn() {
+    const struct WorldInfo* world = WorldInfo;
+    if (!world || !world->rippleEffects) return;
+    const int ripple = world->rippleTypes[kRippleTypeSplash];
+    if (ripple < 0 || ripple >= world->rippleEffectCount) return;
+    // An offset of up to 3 units each way, turned by the camera's yaw.
+    const float* camera = GameCameraMatrix();
+    ZeVec3 offset;
+    for (float* axis : {&offset.x, &offset.y, &offset.z})
+        *axis = static_cast<float>(GameRand()) / 65535.0f * 2.0f * kSplashSpread - kSplashSpread;
+    if (camera) ZeVec3RotateY(&offset, &offset, ZeAtan2Angle(camera[8], camera[10]));
+    ZeVec3 centre;
+    if (CutScenePlaying()) {
+        if (!camera) return;
+        centre = ZeVec3{camera[12] + camera[8], camera[13] + camera[9], camera[14] + camera[10]};
+    } else if (!LevelExitQuery(&centre, nullptr)) {
+        return;
+    }
+    ZeVec3 point;
+    ZeVec3Add(&point, &centre, &offset);
+    const float height = GroundProbe(&point, nullptr, kSplashProbeRange, -1);
+    if (height == TERRAIN_NO_GROUND) return;
+    // Only over water (kinds 24 and 25) with nothing beneath its surface.
+    const int kind = TerrainLastSurfaceKind();
+    if ((kind != 24 && kind != 25) || TerrainSecondHeight() != TERRAIN_NO_GROUND) return;
+    point.y = height + 0.01f;
+    const ZeMtx ground = GroundMatrix(point, TerrainLastGroundNormal());
+    ZeFlowNote("RippleSplash", ripple);
+    RippleEffectSpawn(&ground, &world->rippleEffects[ripple], kRippleEffectKind);
+}
 
 // --- Exits ---
 

@@ -8,13 +8,16 @@
 #include "engine/core/zemath.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
-#include "game/camera/gamecamera.h"
 #include "engine/scene/zespecial.h"
+#include "game/camera/gamecamera.h"
+#include "game/objects/levelextras.h"
 #include "game/objects/levelsave.h"
+#include "game/terrain/terrain.h"
 #include "game/world/flowservices.h"
 #include "levels_fixture.h"
 #include "support/capture.h"
 #include "support/scene_files.h"
+#include "support/terrain_file.h"
 
 namespace {
 
@@ -229,6 +232,59 @@ TEST_F(LevelsTest, LevelEndingsTakeTheExitChoiceOrTheAreasNextLevel) {
     EXPECT_EQ(NextLevel, 5);
     EXPECT_EQ(StreamContinue, 1);
     StreamLevel = -1;
+}
+
+// Splashes over the lead character's ground: water (kinds 24 and 25) with nothing beneath its surface.
+TEST_F(LevelsTest, SplashesOnlyOverWaterWithoutASecondSurface) {
+    WorldSetLevel(&WorldA, 58);
+    WorldInfo = &WorldA;
+    RippleEffect ripple{};
+    WorldA.rippleEffects = &ripple;
+    WorldA.rippleEffectCount = 1;
+    WorldA.rippleTypes[1] = 0;
+    GameObject lead{};
+    // Attempts land within 3 units of the lead each way: from 1.0 up, a floor 0.5 below the water is
+    // always within the probe's 5-unit range.
+    lead.pos = ZeVec3{0.0f, 1.0f, 0.0f};
+    LeadCharacter = &lead;
+    struct Case {
+        const char* name;
+        uint8_t surface;
+        bool below;  // a second floor under the first
+        bool splashes;
+    };
+    const Case cases[] = {
+        {"water", 24, false, true},
+        {"deep water", 25, false, true},
+        {"ground", 3, false, false},
+        {"water over a floor", 24, true, false},
+    };
+    for (const Case& c : cases) {
+        TerFace top = TerFloor(-20.0f, -20.0f, 20.0f, 20.0f, 0.0f);
+        top.surface = c.surface;
+        TerGroup faces = {top};
+        if (c.below) faces.push_back(TerFloor(-20.0f, -20.0f, 20.0f, 20.0f, -0.5f));
+        dir.Write("splash.ter", TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {faces}).Build());
+        uint8_t* const cursor = WorldA.memCursor;
+        TerrainData* terrain = TerrainSetup(0, &WorldA.memCursor, WorldA.memEnd, 0, "splash", nullptr, 0,
+                                            TERRAIN_MAXTERLIST, TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS);
+        ASSERT_NE(terrain, nullptr) << c.name;
+        TerrainSetCurrent(terrain);
+        recorder.Clear();
+        GameRandReset();
+        for (int attempt = 0; attempt < 40; ++attempt) RippleSplashSpawn();
+        EXPECT_EQ(recorder.Count("RippleSplash") > 0, c.splashes) << c.name;
+        TerrainSetCurrent(nullptr);
+        WorldA.memCursor = cursor;
+    }
+    // No ripple list, or a ripple type naming no record: no splash.
+    recorder.Clear();
+    WorldA.rippleTypes[1] = 3;
+    RippleSplashSpawn();
+    WorldA.rippleEffects = nullptr;
+    RippleSplashSpawn();
+    EXPECT_EQ(recorder.Count("RippleSplash"), 0);
+    LeadCharacter = nullptr;
 }
 
 }  // namespace
