@@ -24,7 +24,7 @@ struct ZeImageSpan {
     uint8_t* end;
     const char* what;  // the loader's name for reports
     uint32_t* fixedBits;
-    uint32_t* visitedBits;
+    uint8_t* visitedKinds;  // per word: the kind of record first walked there (0 none)
     bool ok;
     uint32_t* claimedBits;  // words of the records claimed so far
     uint32_t* firstBits;    // each claimed record's first word
@@ -64,8 +64,21 @@ T* ZeImageFixArray(ZeImageSpan* image, ZePtr32<T>* slot, int64_t count, uint64_t
 // same first and last word); 0 (reported) when records share words, since the loader's writes into one would change the
 // references of the other.
 int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field);
-// 1 the first time a record is walked, 0 after (records outside the image: always 1).
-int ZeImageFirstVisit(ZeImageSpan* image, const void* record);
+// The kinds of records a walk visits once each.
+enum ZeImageKind : uint8_t {
+    ZE_IMAGE_MATERIAL = 1,
+    ZE_IMAGE_OBJECT,
+    ZE_IMAGE_GEOMETRY,
+    ZE_IMAGE_FACE_ON_PART,
+    ZE_IMAGE_BLEND_DATA,
+    ZE_IMAGE_CLIP,
+    ZE_IMAGE_ANIM_NODE,
+    ZE_IMAGE_CHANNEL_SET,
+    ZE_IMAGE_MODEL_RECORD,
+};
+// 1 the first time a record is walked, 0 after (records outside the image: always 1). A record walked
+// before as another kind is a fault (0, reported): its fields were fixed up, or skipped, for that kind.
+int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind);
 // The most records of a size that fit the image: the bound of a chain walk.
 inline int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (image->end - image->start) / size + 1; }
 
@@ -79,14 +92,14 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
             ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
             return;
         }
-        if (!ZeImageFirstVisit(image, object)) return;
+        if (!ZeImageFirstVisit(image, object, ZE_IMAGE_OBJECT)) return;
         ZeGeom* geometry = ZeImageFix(image, &object->geoms, sizeof(ZeGeom), "geometry");
         for (int64_t steps = 0; geometry && image->ok; ++steps) {
             if (steps > ZeImageMaxRecords(image, sizeof(ZeGeom))) {
                 ZeImageFail(image, "%s - a geometry chain loops", image->what);
                 return;
             }
-            if (ZeImageFirstVisit(image, geometry)) fixGeometry(geometry);
+            if (ZeImageFirstVisit(image, geometry, ZE_IMAGE_GEOMETRY)) fixGeometry(geometry);
             geometry = ZeImageFix(image, &geometry->next, sizeof(ZeGeom), "geometry");
         }
         ZeFaceOnPart* part = ZeImageFix(image, &object->faceOns, sizeof(ZeFaceOnPart), "face-on part");
@@ -95,7 +108,7 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
                 ZeImageFail(image, "%s - a face-on chain loops", image->what);
                 return;
             }
-            if (ZeImageFirstVisit(image, part)) {
+            if (ZeImageFirstVisit(image, part, ZE_IMAGE_FACE_ON_PART)) {
                 part->material = materialOf(part->materialIndex);
                 if (part->itemCount < 0)
                     ZeImageFail(image, "%s - a face-on part of %d items", image->what, part->itemCount);

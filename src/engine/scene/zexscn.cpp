@@ -142,7 +142,7 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
             break;
         }
         ZeMtl* material = table[i].get();
-        if (ZeImageFirstVisit(image, material))
+        if (ZeImageFirstVisit(image, material, ZE_IMAGE_MATERIAL))
             material->layer = ZeLoadMaterialLink(material->layer.offset(), table, n, image->what);
     }
     *count = n;

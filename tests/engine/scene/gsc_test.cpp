@@ -376,6 +376,35 @@ TEST_F(SceneTest, ASkinWordInASceneFileIsNotFollowed) {
     EXPECT_EQ(scene->objects.get()[0]->geoms->skin.get(), nullptr);
 }
 
+// An animation record that a reference reaches again as another kind of record is refused: its fields
+// were fixed up for the first kind only, and the pose would follow the rest raw.
+TEST_F(SceneTest, AnAnimationRecordReachedAsAnotherKindIsRefused) {
+    const FixtureFile file = WriteGsc(FixtureSampleScene());
+    const size_t payload = file.fields.at("ALIB.count");
+    const size_t clip = file.fields.at("ALIB[0].nodeTable") - 12;  // the clip's file position
+    const int32_t clipOffset = Get32(file.bytes, file.fields.at("ALIB[0].offset"));
+    const int32_t tableOffset = int32_t(file.fields.at("ALIB[0].offset") - payload);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+        const char* report;
+    } cases[] = {
+        {"the node table is the clip table", file.fields.at("ALIB[0].nodeTable"), tableOffset, "shares bytes"},
+        {"the node is the clip", clip + 16, clipOffset, "shares bytes"},
+        {"the channel set is the clip", clip + 40, clipOffset, "read as two kinds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.Clear();
+        std::string bytes = file.bytes;
+        Put32(bytes, c.at, c.value);
+        EXPECT_EQ(LoadGsc(bytes), nullptr);
+        EXPECT_TRUE(reports.Has(c.report)) << reports.All();
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    }
+}
+
 TEST_F(SceneTest, BufferFailuresFailTheLoad) {
     const FixtureFile file = WriteGsc(FixtureSampleScene());
     for (NullD3DCall call : {NULLD3D_CREATEVERTEXBUFFER, NULLD3D_CREATEINDEXBUFFER, NULLD3D_LOCK}) {
