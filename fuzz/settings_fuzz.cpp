@@ -1,6 +1,7 @@
 // Level and character settings texts from the fuzzer's bytes. The first byte chooses the reader (bit 0:
 // character, else level) and whether the level or type counts as configured before (bit 1); the rest is
-// the text, in an allocation of its exact size so that a read past its end shows.
+// the text, in an allocation of its exact size so that a read past its end shows. A level text is read
+// with a small scene, so its object blocks find their parts, splines and locators.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,18 +12,18 @@
 #include "game/config/chartype.h"
 #include "game/config/configchar.h"
 #include "game/config/configlevel.h"
+#include "game/objects/obstacle.h"
 #include "game/world/worldinfo.h"
+#include "objects_fuzz_common.h"
 
 namespace {
 
 constexpr int LEVEL = 9;
 constexpr int TYPE = 5;
-constexpr int LEVEL_MEMORY = 1 << 16;
 
 LevelInfo s_pristineLevel;
 CharacterParams* s_params;
 CharacterAnimEntry* s_animations;
-uint8_t* s_levelMemory;
 
 const char* ArenaText(const char* text) {
     char* copy = static_cast<char*>(ZE_ALLOC(static_cast<int>(strlen(text)) + 1));
@@ -33,8 +34,7 @@ const char* ArenaText(const char* text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ZeConsoleEchoSet(0);
-    ZeTraceFilterSet("(no trace)");
+    objectsfuzz::Init();
     s_pristineLevel = LevelTable[LEVEL];
     CharacterTypeTableInit();
     s_params = static_cast<CharacterParams*>(ZE_ALLOC(sizeof(CharacterParams)));
@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     memset(s_animations, 0, 3 * sizeof(CharacterAnimEntry));
     s_animations[0].name = ArenaText("walk");
     s_animations[1].name = ArenaText("run");
-    s_levelMemory = static_cast<uint8_t*>(ZE_ALLOC(LEVEL_MEMORY));
     CharacterTypeTable[TYPE].params = s_params;
     return 0;
 }
@@ -57,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CharacterType& type = CharacterTypeTable[TYPE];
         type.flags = (mode & 2) ? CHARF_CONFIGURED : 0;
         *s_params = CHARACTER_PARAMS_DEFAULT;
-        uint8_t* cursor = s_levelMemory;
-        ConfigureCharacter(TYPE, nullptr, &cursor, s_levelMemory + LEVEL_MEMORY, s_animations, 1, text, length);
+        uint8_t* cursor = objectsfuzz::s_levelMemory;
+        ConfigureCharacter(TYPE, nullptr, &cursor, objectsfuzz::s_levelMemory + objectsfuzz::LEVEL_MEMORY, s_animations,
+                           1, text, length);
         type.effects = nullptr;
     } else {
         LevelTable[LEVEL] = s_pristineLevel;
@@ -68,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t& sound : world.defaultSounds) sound = -1;
         world.settingsText = text;
         world.settingsSize = length;
+        world.scene = objectsfuzz::s_scene;
+        world.memCursor = objectsfuzz::s_levelMemory;
+        world.memEnd = objectsfuzz::s_levelMemory + objectsfuzz::LEVEL_MEMORY;
         ConfigureLevel(&world);
+        LevelObjectsPair(&world);
     }
     free(text);
     return 0;

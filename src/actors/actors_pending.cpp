@@ -44,6 +44,7 @@ void PartUpdate(float) {}
 void PartDraw(int) {}
 Part* PartSpawn(const PartSpawnDesc*) { return nullptr; }
 void PartKill(Part*, int) {}
+int PartCountOfType(int) { return 0; }
 void BoltsDraw() {}
 void TimedRampSlotsUpdate() {}
 void CombatUpdate() {}

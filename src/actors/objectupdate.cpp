@@ -6,6 +6,7 @@
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/movement.h"
+#include "game/objects/pickups.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"

@@ -2,8 +2,54 @@
 // flow calls each frame. The characters code builds them.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/VuMath.h"
+
 struct PartSpawnDesc;
-struct Part;
+struct GameObject;
+
+// One part slot: a model instance flying under gravity. The fields the game flow reads and writes, in
+// the characters code's order; the characters code completes the record.
+struct Part {
+    ZeMtx matrix;  // orientation; the translation row is the position
+    ZeMtx previousMatrix;
+    ZeVec3 velocity;  // units per second
+    ZeVec3 startPosition;
+    float radius;
+    float age;       // seconds since spawn
+    float lifeLeft;  // seconds; 0 unlimited
+    uint32_t flags;  // PARTF_*
+    int16_t pitch, yaw;
+    uint32_t state;      // PARTS_*
+    void* object;        // the model drawn for the part, null none
+    int16_t objectType;  // the global special slot of a pickup's model (220, 224, 232), -1 none
+    GameObject* target;  // the character a collected pickup flies to
+};
+
+// Instance flags.
+enum : uint32_t {
+    PARTF_DIE_WHEN_STOPPED = 0x1,
+    PARTF_SLOT_KEPT = 0x200,  // the slot cannot be stolen
+};
+
+// State bits.
+enum : uint32_t {
+    PARTS_ALIVE = 0x1,
+    PARTS_DRAWN = 0x200,  // drawn this frame (a pickup drawn on screen is attracted)
+    PARTS_DRAWN_ALSO = 0x400,
+};
+
+inline ZeVec3 PartPosition(const Part* part) {
+    return {part->matrix.m[3][0], part->matrix.m[3][1], part->matrix.m[3][2]};
+}
+inline void PartSetPosition(Part* part, const ZeVec3& position) {
+    part->matrix.m[3][0] = position.x;
+    part->matrix.m[3][1] = position.y;
+    part->matrix.m[3][2] = position.z;
+}
+// The live parts of an object type (the heart drops count theirs).
+int PartCountOfType(int objectType);
 
 void PartUpdate(float frameTime);
 // keep: non-zero keeps off-screen parts (the game passes GamePaused).
@@ -16,7 +62,6 @@ void TimedRampSlotsUpdate();
 // The combat step: the flight of active bolts.
 void CombatUpdate();
 
-struct GameObject;
 struct RtlLightSet;
 struct EffectList;
 struct ZeVec3;

@@ -237,7 +237,9 @@ void PortalArrays(Out& out, const FixturePortals& portals, bool pad, uint32_t at
 
 }  // namespace
 
-std::string FixtureDds(uint32_t colour) { return BuildDds(1, 1, 1, "A8R8G8B8", false, std::string(reinterpret_cast<const char*>(&colour), 4)); }
+std::string FixtureDds(uint32_t colour) {
+    return BuildDds(1, 1, 1, "A8R8G8B8", false, std::string(reinterpret_cast<const char*>(&colour), 4));
+}
 
 FixtureScene FixtureSampleScene() {
     FixtureScene s;
@@ -262,7 +264,8 @@ FixtureScene FixtureSampleScene() {
     faceOn.kind = 1;
     faceOn.faceOns = {{2, 2}};
     s.objects = {red, green, faceOn};
-    s.instances = {{{-2.0f, 0.0f, 0.0f}, 0, 0x5, "red_quad"}, {{2.0f, 0.0f, 0.0f}, 1, 0x5, "green_quad"},
+    s.instances = {{{-2.0f, 0.0f, 0.0f}, 0, 0x5, "red_quad"},
+                   {{2.0f, 0.0f, 0.0f}, 1, 0x5, "green_quad"},
                    {{0.0f, 5.0f, 0.0f}, 2, 0x1, "sprites"}};
     s.specials = {{0, "Door_A"}, {1, "backdoor"}};
     s.splines = {{"path_one", {0, 0, 0, 1, 0, 0, 2, 0, 0}}};
@@ -275,6 +278,35 @@ FixtureScene FixtureSampleScene() {
     s.bounds = 3;
     s.prelight = true;
     return s;
+}
+
+FixtureScene FixtureThingScene(const std::vector<FixtureThing>& things, const std::vector<FixtureSpline>& splines) {
+    FixtureScene scene;
+    scene.materials = {{-1, 0, 0, 0}};
+    FixtureObject quad;
+    FixtureGeometry geometry;
+    geometry.material = 0;
+    geometry.vertices = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+    geometry.indices = {0, 1, 2, 3};
+    quad.geometries = {geometry};
+    quad.boxMin[2] = quad.boxMax[2] = 0.0f;
+    scene.objects = {quad};
+    for (size_t i = 0; i < things.size(); ++i) {
+        const FixtureThing& thing = things[i];
+        FixtureInstance instance;
+        FixtureSpecial special;
+        for (int axis = 0; axis < 3; ++axis) instance.translate[axis] = special.translate[axis] = thing.position[axis];
+        instance.name = special.name = thing.name;
+        special.instance = int(i);
+        scene.instances.push_back(instance);
+        scene.specials.push_back(special);
+        if (thing.animated) {
+            scene.clips = 1;
+            scene.instanceAnims.push_back({int(i), 0, 0x0, 1.0f, 0.0f});
+        }
+    }
+    scene.splines = splines;
+    return scene;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -419,7 +451,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         out.I(int32_t(scene.specials.size()), "SPEC.count");
         out.I(0);
         for (size_t i = 0; i < scene.specials.size(); ++i) {
-            Matrix(out, nullptr);
+            Matrix(out, scene.specials[i].translate);
             out.I(scene.specials[i].instance, N("SPEC", int(i), "instance").c_str());
             out.I(names.Of(scene.specials[i].name), N("SPEC", int(i), "name").c_str());
             out.Zero(8);
@@ -701,7 +733,8 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     uint32_t rigidTable = 0;
     if (!m.rigidGeometry.vertices.empty()) {
         rigidTable = here();
-        for (int j = 0; j < m.joints; ++j) out.I(j == 0 ? int32_t(objects[0]) : 0, N("RIGIDTABLE", j, "object").c_str());
+        for (int j = 0; j < m.joints; ++j)
+            out.I(j == 0 ? int32_t(objects[0]) : 0, N("RIGIDTABLE", j, "object").c_str());
     }
     at.layers = here();
     out.I(int32_t(name["body"]), "LAYER.name");
@@ -1013,8 +1046,9 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     if (!scene.specials.empty()) {
         h[9] = int32_t(here());
         for (size_t i = 0; i < scene.specials.size(); ++i) {
-            Matrix(out, nullptr);
-            out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)), N("SPEC", int(i), "instance").c_str());
+            Matrix(out, scene.specials[i].translate);
+            out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)),
+                  N("SPEC", int(i), "instance").c_str());
             out.I(int32_t(nameBase + uint32_t(names.Of(scene.specials[i].name))), N("SPEC", int(i), "name").c_str());
             out.Zero(8);
         }
@@ -1100,8 +1134,8 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     out.Raw(record, 480);
     std::string head(64, '\0');
     memcpy(&head[0], h, 64);
-    const char* headerNames[] = {"HDR.record0", "HDR.names", "HDR.textures", "HDR.materials", nullptr, "HDR.vertices",
-                                 "HDR.scene", "HDR.instances", nullptr, "HDR.specials"};
+    const char* headerNames[] = {"HDR.record0",  "HDR.names", "HDR.textures",  "HDR.materials", nullptr,
+                                 "HDR.vertices", "HDR.scene", "HDR.instances", nullptr,         "HDR.specials"};
     for (int i = 0; i < 10; ++i)
         if (headerNames[i]) file.fields[headerNames[i]] = size_t(4 * i);
     file.bytes = head + out.s;

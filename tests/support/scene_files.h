@@ -56,6 +56,7 @@ struct FixtureInstance {
 struct FixtureSpecial {
     int instance = 0;
     std::string name;
+    float translate[3] = {0.0f, 0.0f, 0.0f};  // the special's own position
 };
 
 struct FixtureSpline {
@@ -108,7 +109,7 @@ struct FixtureModel {
     int version = 0x3032455A;  // "ZE20"
     std::vector<FixtureMaterial> materials;
     int joints = 4;
-    std::vector<int> parents;  // per joint; empty: 255 then each joint's parent the one before
+    std::vector<int> parents;        // per joint; empty: 255 then each joint's parent the one before
     std::vector<int> locatorJoints;  // one 80-byte locator per entry (255 unattached)
     // Layer 0: a rigid object on joint 0 (when rigidGeometry has vertices) and a skinned object.
     FixtureGeometry rigidGeometry;
@@ -126,6 +127,16 @@ struct FixtureFile {
 };
 
 FixtureScene FixtureSampleScene();
+
+// A scene of named things, as the level-object tests and fuzz targets use: each a 2 x 2 x 0 quad instance
+// (one untextured material) with a special of its name at its position; an animated thing's instance has the one
+// clip (10 frames; its channel, translation x, runs from 0 at frame 1 to 1 at frame 5), stopped.
+struct FixtureThing {
+    std::string name;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    bool animated = false;
+};
+FixtureScene FixtureThingScene(const std::vector<FixtureThing>& things, const std::vector<FixtureSpline>& splines = {});
 FixtureModel FixtureSampleModel();
 
 FixtureFile WriteGsc(const FixtureScene& scene);

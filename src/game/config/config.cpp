@@ -138,6 +138,22 @@ int ConfigReadFloat(const char* position, const char* end, float* out) {
     return static_cast<int>(p - position);
 }
 
+int ConfigMatchAt(const char* position, const char* end, const char* text) {
+    const int length = static_cast<int>(strlen(text));
+    if (!position || end - position < length) return 0;
+    for (int i = 0; i < length; ++i)
+        if (Fold(position[i]) != Fold(text[i])) return 0;
+    return length;
+}
+
+int ConfigWordCheck(ConfigRange text, const char* position, const char* word) {
+    if (!position || position < text.begin) return 0;
+    const char* behind = position + strlen(word);
+    if (behind > text.end) return 0;
+    if (position > text.begin && IsNameCharacter(position[-1], CONFIG_NAME)) return 0;
+    return behind == text.end || !IsNameCharacter(*behind, CONFIG_NAME);
+}
+
 int ConfigReadIntList(const char* position, const char* end, int32_t* out, int maximum) {
     int count = 0;
     const char* p = position;

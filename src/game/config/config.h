@@ -74,6 +74,12 @@ const char* ConfigFind(ConfigRange range, const char* key);
 // Characters consumed reading a number at position (0 when none stands there); the value in *out.
 int ConfigReadInt(const char* position, const char* end, int32_t* out);
 int ConfigReadFloat(const char* position, const char* end, float* out);
+// The length of text when it stands at position (compared case-insensitively, the whole text before end),
+// else 0.
+int ConfigMatchAt(const char* position, const char* end, const char* text);
+// 1 when the occurrence of word at position in text is a whole word: no letter, digit or "_" stands
+// right before or right behind it.
+int ConfigWordCheck(ConfigRange text, const char* position, const char* word);
 // Up to maximum comma-separated integers from position: after each number the list goes on only when
 // the next character is ",". Returns the count read.
 int ConfigReadIntList(const char* position, const char* end, int32_t* out, int maximum);

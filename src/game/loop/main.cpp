@@ -33,6 +33,9 @@
 #include "game/config/chartype.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/objects/levelsave.h"
+#include "game/objects/obstacle.h"
+#include "game/objects/pickups.h"
+#include "game/objects/turret.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/loop/pctamo.h"
@@ -53,7 +56,6 @@
 #include "engine/scene/zescenery.h"
 #include "engine/scene/zespecial.h"
 
-float LevelCountdowns[3];
 int32_t FrameSkipCount;
 int32_t PadOptionWord;
 float CharacterModelWait;
@@ -589,9 +591,9 @@ void GameUpdate() {
         CutScenesUpdate(GamePaused);
         if (levelFlags & LEVELF_TERRAIN) TerrainReset();
         if (!cutScene) ForceObjectsUpdate();
-        TurretsUpdate(FrameTime);
+        TurretsUpdate(WorldInfo, FrameTime);
         if (WorldInfo->pathControllers) AIPathCnxControllersUpdate(WorldInfo->pathControllers);
-        ObjectControllersUpdate();
+        ObjectControllersUpdate(WorldInfo);
         ZeGScnAnimate(FrameTime * 60.0f);
         ObjectEditorObjectsUpdate(1.0f);
         AnimObjectsAttachmentsUpdate(1.0f);
@@ -606,9 +608,9 @@ void GameUpdate() {
         }
         CharacterTypesUpdate();
         if (!cutScene) {
-            UpdateDoors();
-            DoorTriggersUpdate();
-            TubesUpdate();
+            UpdateDoors(WorldInfo);
+            DoorTriggersUpdate(WorldInfo);
+            TubesUpdate(WorldInfo);
             ZipUpsUpdate();
             LevelUpdateCall();
             CombatUpdate();
@@ -631,7 +633,7 @@ void GameUpdate() {
         CameraModuleStep();
         if (!cutScene) {
             TrailsUpdate(FrameTime);
-            PickupListsUpdate();
+            PickupListsUpdate(WorldInfo);
             ForceObjectsLateStep();
         }
         if (MenuSceneLevel(CurrentLevel)) MenuSceneStep(FrameTime);
@@ -695,12 +697,12 @@ void GameRender() {
             TrailsDraw();
             BoltsDraw();
             ZipUpPointsDraw(WorldInfo);
-            DoorsDraw();
-            for (int kind : {0, 1, 2, 4}) PickupListDraw(kind);
+            ObstacleMarkersDraw();
+            for (int kind : {0, 1, 2, 4}) PickupListDraw(WorldInfo, kind);
             LightingStep();
-            PickupListDraw(5);
+            PickupListDraw(WorldInfo, 5);
             LightingStep();
-            PickupDropRingDraw();
+            PickupDropRingDraw(WorldInfo);
             ForceObjectsLateDraw();
             ZeRndrFadingQuads(nullptr, nullptr, nullptr);  // the ground quads have no owner yet
         }

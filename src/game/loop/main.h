@@ -34,8 +34,6 @@ void ScreenFadeStep();
 // Starts the fade-out (a level or mode was requested while the screen is clear).
 void ScreenFadeOutStart();
 
-// Three countdowns in seconds that the frame update lowers by FrameTime while above 0 (level logic).
-extern float LevelCountdowns[3];
 // Ticks missed by the last frame, 0 to 2.
 extern int32_t FrameSkipCount;
 // The option word handed to the pad read.

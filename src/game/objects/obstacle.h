@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/core/VuMath.h"
+#include "engine/core/zelist.h"
 #include "engine/scene/zespecial.h"
 
 struct WorldInfo;
@@ -19,6 +20,7 @@ struct GameObject;
 struct ForceObject;
 struct ZeGScn;
 struct ZeGScnInst;
+struct ZeGScnInstAnim;
 struct ZeSpline;
 struct DoorTrigger;
 struct Tube;
@@ -104,6 +106,7 @@ enum { SOUND_NONE = -1, SOUND_SILENT = -2 };
 struct LevelObjectPart {
     ZeSpecial special;
     ZeGScnInst* instance;
+    ZeGScnInstAnim* anim;  // its instance's animation, null none (looked up once)
     ZeVec3 centre;
     float halfWidth;  // in x and z
     float halfHeight;
@@ -290,15 +293,37 @@ void ObstacleMarkersDraw();
 void ObstacleModuleReset();
 
 // --- Object controllers ---
-struct ObjectControllerPool;
-struct ObjectController;
+// A controller binds a target special: while the target's animation frame lies in one of its ranges
+// (with checkVisible, while the target is visible too) the controller is on: the objects of its on mask
+// are shown and those of its off mask hidden; while off, the reverse. Scripts fill the objects, masks
+// and option directly.
+enum { OBJECT_CONTROLLER_OBJECTS = 16, OBJECT_CONTROLLER_RANGES = 8 };
+struct ObjectController {
+    ZeListLink link;  // the pool's free or used list
+    ZeSpecial target;
+    ZeGScnInstAnim* targetAnim;  // the target's animation, null none
+    ZeSpecial objects[OBJECT_CONTROLLER_OBJECTS];
+    int32_t objectCount;
+    uint16_t onMask;   // bit i: objects[i] is shown while on
+    uint16_t offMask;  // bit i: objects[i] is shown while off
+    uint8_t checkVisible;
+    uint8_t rangeCount;
+    float ranges[OBJECT_CONTROLLER_RANGES][2];  // first and last frame
+};
+struct ObjectControllerPool {
+    int32_t capacity;
+    ZeList freeList;
+    ZeList usedList;
+    ZeGScn* scene;
+};
 // Carves a pool of count controllers for the scene; null (reported) when it does not fit.
 ObjectControllerPool* ObjectControllerPoolCreate(uint8_t** cursor, uint8_t* end, ZeGScn* scene, int count);
 ObjectController* ObjectControllerCreate(ObjectControllerPool* pool, const char* name);
-// Binds a scene special (by name) to the controller: shown while on (onMask) or off (offMask).
-int ObjectControllerAddObject(ObjectController* controller, const char* name, int onWhenOn);
+// Adds the scene special of that name to the controller's objects, shown while the controller is on
+// (shownWhenOn) or while it is off; 0 when it is not found or the 16 places are used.
+int ObjectControllerAddObject(ObjectControllerPool* pool, ObjectController* controller, const char* name,
+                              int shownWhenOn);
 // Adds a range of the target's frames in which the controller is on; 0 when its 8 ranges are used.
 int ObjectControllerAddFrames(ObjectController* controller, float first, float last);
-void ObjectControllerSetCheckVisible(ObjectController* controller, int on);
 void ObjectControllerRelease(ObjectControllerPool* pool, ObjectController* controller);
 void ObjectControllersUpdate(struct WorldInfo* world);

@@ -49,9 +49,9 @@ enum : uint8_t {
 struct Pickup {
     ZeVec3 position;
     ZeVec3 restPosition;
-    float spin;
-    float bob;
-    float baseHeight;  // the rest height minus the kind's height offset
+    float sparkleCarry;  // sparkles due but not yet emitted
+    float bobPhase;      // the record's offset in the level's bob (16-bit angle units)
+    float baseHeight;    // the rest height minus the kind's height offset
     float bobCentre;
     uint32_t claimFlags;  // bit 0 claimed, bit 1 route known (the characters' AI)
     int32_t routeStep;    // first step of a known route
@@ -133,8 +133,21 @@ void AddPickup(Part* flying);
 void PickupSpawnCollected(int kind, const ZeVec3* position);
 void PickupAutoCollect(Part* flying);
 void PickupHeartCollect(Part* flying);
+// 1 when a broken object drops a heart: likelier the more hearts the players miss.
 int HeartDropDecide();
-void SniperPathsLoad();
+
+// The sniper paths of a race level's stage: the scene spline "Sniper<stage>" gives up to 10 paths, one
+// per pair of its points, each with a start delay.
+enum { SNIPER_PATHS = 10 };
+struct SniperPath {
+    ZeVec3 start;
+    ZeVec3 end;
+    float delay;
+    int32_t word;
+};
+extern SniperPath SniperPaths[SNIPER_PATHS];
+extern int32_t SniperPathCount;
+void SniperPathsLoad(struct WorldInfo* world, int stage);
 
 // Part callbacks.
 void PickupSpin(Part* flying);

@@ -8,18 +8,7 @@
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 
-// pending: level objects and doors, object controllers and turrets, pickups, force objects
-void UpdateDoors() {}
-void DoorTriggersUpdate() {}
-void TubesUpdate() {}
-void DoorsDraw() {}
-void TurretsUpdate(float) {}
-void ObjectControllersUpdate() {}
-void PickupStep(GameObject*) {}
-int SpawnPickup(GameObject*) { return 0; }
-void PickupListsUpdate() {}
-void PickupListDraw(int) {}
-void PickupDropRingDraw() {}
+// pending: force objects
 void ForceObjectsUpdate() {}
 void ForceObjectsLateStep() {}
 void ForceObjectsDrawPass(struct WorldInfo*) {}

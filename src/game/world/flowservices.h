@@ -16,20 +16,24 @@ struct GameObject;
 struct WorldInfo;
 struct LevelInfo;
 
-// Level objects and doors, controllers and turrets, pickups, force objects
-void UpdateDoors();
-void DoorTriggersUpdate();
-void TubesUpdate();
-void DoorsDraw();
-void TurretsUpdate(float frameTime);
-void ObjectControllersUpdate();
-void PickupStep(GameObject* character);
-// The per-frame collection test of a party character against the world's pickups: 1 when it collected one.
-int SpawnPickup(GameObject* character);
-// The pickup lists of kinds 0, 1, 2, 4 and 5 and the drop ring.
-void PickupListsUpdate();
-void PickupListDraw(int kind);
-void PickupDropRingDraw();
+// Level loader and level start
+void LoadLevel(struct WorldInfo* world);
+void StartLevel(struct WorldInfo* world);
+// Undoes what a world's systems registered outside level memory (before it is freed).
+void WorldRelease(struct WorldInfo* world);
+
+// Game-wide services
+void GameTimersTick();
+void GameDeferredEventsProcess();
+void ModeEffectsRelease();
+void KillVolumesCheck();
+void TrailsUpdate(float dt);
+void TrailsDraw();
+void ClearColourDriftUpdate();
+// Turns the clear-colour drift into ClearColours.
+void ClearColoursRefresh();
+
+// Force objects
 void ForceObjectsUpdate();
 void ForceObjectsLateStep();
 void ForceObjectsDrawPass(struct WorldInfo* world);

@@ -450,6 +450,7 @@ void StartLevel(struct WorldInfo* world) {
     SpecialSlotsReset(world);
     Step(world, "TurretsLevelReset");
     TurretsLevelReset(world);
+    ObstacleModuleReset();
 
     // 6. Scene, editors, scenery.
     TerrainReset();

@@ -15,6 +15,7 @@
 #include "engine/render/zeapieffects.h"
 #include "game/loop/game_run.h"
 #include "game/loop/main.h"
+#include "game/objects/pickups.h"
 #include "game/loop/pctamo.h"
 #include "game/world/gameflow.h"
 #include "platform/d3d/d3d_null.h"
