@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "actors/animselect.h"
 #include "actors/animslot.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
@@ -12,7 +13,9 @@
 #include "engine/core/zeshared.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/scene/apiobject.h"
+#include "frontend/audio.h"
 #include "frontend/gamesounds.h"
+#include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 
@@ -216,7 +219,7 @@ void PadShake(int, float) {}
 void CharacterPadRead(GameObject* object) {
     if (!object || !object->controlPtr || !object->controlPtr->pad) return;
     CharacterPad& pad = *object->controlPtr->pad;
-    const ZePad* source = pad.device >= 1 && pad.device <= 2 ? ZePadSetup(pad.device - 1, 0) : nullptr;
+    const ZePad* source = pad.device >= 1 && pad.device <= 2 ? ZePadRecord(pad.device - 1) : nullptr;
     if (!source) {
         CharacterPadClearUndriven(&pad);
         return;
@@ -348,18 +351,51 @@ void CharacterGrabStep(GameObject* object, int shortGrab) {
     }
 }
 
-// pending: the panel lookup and activation (the level-objects issue); no panel is found
-void CharacterPanelStep(GameObject* object, CharacterControl* control, int, int) {
+void CharacterPanelStep(GameObject* object, CharacterControl* control, int trigger, int pressed) {
     if (!object || !control) return;
     control->panelRefusal -= FrameTime;
-    if (control->action != 12) return;
-    const float length = object->model ? APICharacterSlotLength(static_cast<const APICharacterModel*>(object->model),
-                                                                control->actionAnim)
-                                       : 0.0f;
-    if (length <= 0.0f || object->anim.playSlot == control->actionAnim) {
-        control->actionTime -= FrameTime;
-        if (control->actionTime > 0.0f) return;
+    const APICharacterModel* model = static_cast<const APICharacterModel*>(object->model);
+    if (control->action == ACTION_PANEL) {
+        // The panel works when its animation is over (or at once without one).
+        const bool playing = model && APICharacterSlotLength(model, control->actionAnim) > 0.0f &&
+                             object->anim.playSlot == control->actionAnim;
+        if (playing || !model || APICharacterSlotLength(model, control->actionAnim) <= 0.0f) {
+            control->actionTime -= FrameTime;
+            if (control->actionTime > 0.0f) return;
+        } else {
+            return;
+        }
+        const int device = control->pad ? control->pad->device : 0;
+        if (LevelObject* panel = control->panel) {
+            panel->flags ^= LOF_LOCKED;
+            if (!(panel->flags & (1u << 26))) {
+                LevelObjectActivate(panel, 0);
+                panel->flags |= LOF_FINISHED;
+            }
+            PadShake(device, 0.1f);
+        } else {
+            PadRumble(device, 0.5f);
+        }
+        control->panel = nullptr;
+        control->action = ACTION_NONE;
+        return;
     }
-    if (!control->panel && control->pad) PadRumble(control->pad->device, 0.5f);
-    control->action = -1;
+    if (control->action > ACTION_MOVE || !trigger || !pressed) return;
+    LevelObject* panel = LevelObjectPanelFind(WorldInfo, object);
+    const bool stanceTypes = object->typeNumber == 29 || object->typeNumber == 30;
+    if (!panel) {
+        if (stanceTypes && (object->stateFlags & GOS_PLAYER) && control->panelRefusal <= 0.0f) {
+            PlaySfxByName("PanelRefused", &object->at.x);
+            control->panelRefusal = 0.5f;
+        }
+        return;
+    }
+    ZeVec3 offset;
+    ZeVec3Sub(&offset, &panel->centre, &object->pos);
+    object->facingWanted = static_cast<uint16_t>(ZeAtan2Angle(offset.x, offset.z));
+    control->panel = panel;
+    control->action = ACTION_PANEL;
+    control->actionAnim = ANIMSLOT_WALKIETALKIE;
+    if (stanceTypes) PanelAnimSelect(object);
+    control->actionTime = model ? APICharacterSlotLength(model, ANIMSLOT_WALKIETALKIE) / 30.0f : 0.0f;
 }

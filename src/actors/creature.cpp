@@ -28,7 +28,18 @@ uint8_t CharacterSingleModelType;
 int32_t CharacterSingleModelLoaded;
 void* CharacterSingleModel[2];
 int32_t GameObjectDirectionCount;
-PlayerStatus PlayerStatusArrays;
+namespace {
+// No character in any party slot until the first collect.
+constexpr PlayerStatus NoPlayerStatus() {
+    PlayerStatus s{};
+    for (int i = 0; i < PLAYER_STATUS_SLOTS; ++i) {
+        s.type[i] = s.playerControlled[i] = s.weaponOut[i] = s.phase[i] = s.health[i] = 0xff;
+        s.collected[i] = 0xffffffffu;
+    }
+    return s;
+}
+}  // namespace
+PlayerStatus PlayerStatusArrays = NoPlayerStatus();
 uint8_t StatusOverrideTypes[PLAYER_STATUS_SLOTS];
 uint8_t StatusOverrideFlag;
 uint32_t UnlockedCharacterSet[5];

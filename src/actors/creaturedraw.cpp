@@ -215,7 +215,8 @@ void GameObjectsDraw() {
         const int visible = APICharacterDrawObject(object->typeNumber, &object->anim, &object->draw, &object->matrix,
                                                    (object->flagsB & GOB_MATRIX2_DRAWN) ? &object->matrix2 : nullptr,
                                                    object->reflectFlag ? &object->reflectMatrix : nullptr,
-                                                   control ? control->locators : nullptr, object, object->perTypeWord);
+                                                   control ? control->locators : nullptr, object, object->perTypeWord,
+                                                   (object->kindFlags & GOK_NO_VIEW_TEST) ? 1 : 0);
         object->onScreen = visible ? 1 : 0;
         if (visible && !EditorOpen) {
             CharacterWeaponsDraw(object, object->reflectFlag);

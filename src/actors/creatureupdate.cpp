@@ -323,7 +323,12 @@ void CreatureUpdate(GameObject* object) {
 
         // 7. Surfaces, then the type's control routine.
         Surfaces(object, control, lastSurface, atRest);
-        if (CharacterRoutine routine = CharacterControlRoutineOf(type)) RunWithPadLock(object, routine);
+        if (CharacterRoutine routine = CharacterControlRoutineOf(type)) {
+            RunWithPadLock(object, routine);
+        } else if (!(object->flagsB & GOB_NO_GRAVITY)) {
+            // A type without a control routine still falls: the air gravity its jump step would give.
+            object->vel.y += params.airGravity * FrameTime;
+        }
     }
 
     // 9. The kill floor.

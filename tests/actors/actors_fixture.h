@@ -92,6 +92,7 @@ protected:
         dir.Write(model, WriteGhg(FixtureSampleModel()).bytes);
         for (int slot : slots) dir.Write(std::string(folder) + AnimSlotNames[slot] + ".ani", Clip(0.1f * slot));
         const uint8_t list[] = {static_cast<uint8_t>(type), 1, 255};
+        APICharacterSysGet()->keep = 1;  // the types loaded before stay
         APICharacterLoadModels(list, 0, &top, end, 1);
         ASSERT_NE(APICharacterSlotOf(type), nullptr);
     }

@@ -162,8 +162,11 @@ void Geometry(Out& out, const FixtureGeometry& g, uint32_t nextWord, uint32_t en
 
 // One animation clip at the end of out, laid out as scene images lay it out: one node, one channel set
 // with one animated channel, two keys. Offsets count from out's start (clip is the clip's own).
-void AnimClip(Out& out, int32_t clip, int c) {
-    // clip 16 | node table 4 | node 20 | set table 4 | set 16 | value 4 | curve slot 4 | keys 32 | header 16
+void AnimClip(Out& out, int32_t clip, int c, int channel, float travel) {
+    // clip 16 | node table 4 | node 20 | set table 4 | set 16 | values 4n | curve slots 4n | keys 32 |
+    // header 16, for a set of n channels whose last one is animated
+    const int n = channel + 1;
+    const int32_t values = clip + 60, slots = values + 4 * n, keys = slots + 4 * n, header = keys + 32;
     out.F(10.0f);
     out.I(0);
     out.I(1, N("ALIB", c, "nodes").c_str());
@@ -172,20 +175,20 @@ void AnimClip(Out& out, int32_t clip, int c) {
     out.I(1, N("ALIB", c, "sets").c_str());
     out.I(0);
     out.I(clip + 40);
-    out.I(clip + 68, N("ALIB", c, "keys").c_str());
-    out.I(clip + 100, N("ALIB", c, "curves").c_str());
+    out.I(keys, N("ALIB", c, "keys").c_str());
+    out.I(header, N("ALIB", c, "curves").c_str());
     out.I(clip + 44);
     out.I(1);
-    out.I(clip + 60);
-    out.I(clip + 64);
-    out.I(1, N("ALIB", c, "channels").c_str());
-    out.F(FLT_MAX);
-    out.I(0);
+    out.I(values);
+    out.I(slots);
+    out.I(n, N("ALIB", c, "channels").c_str());
+    for (int v = 0; v < n; ++v) out.F(v == channel ? FLT_MAX : 0.0f);
+    out.Zero(4 * size_t(n));
     for (int k = 0; k < 2; ++k) {
         out.F(1.0f + 4.0f * k);
         out.F(k ? 0.0f : 0.25f);
         out.F(0.0f);
-        out.F(float(k));
+        out.F(k ? travel : 0.0f);
     }
     out.I(0x11);
     out.I(0);
@@ -506,7 +509,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
             const int32_t clip = int32_t(out.Size());
             out.Put32(table + 4 * c, clip);
             (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
-            AnimClip(out, clip, c);
+            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel);
         }
         payloads["ALIB"] = out.s;
     }
@@ -1080,7 +1083,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
             const int32_t clip = int32_t(here());
             out.Put32(table + 4 * c, clip);
             file.fields[N("ALIB", c, "offset")] = 64 + table + 4 * c;
-            AnimClip(out, clip, c);
+            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel);
         }
     }
     put(offsetof(ZeGScn, animCount), uint32_t(scene.clips > 0 ? scene.clips : 0), "REC.animCount");

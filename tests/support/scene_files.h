@@ -95,6 +95,10 @@ struct FixtureScene {
     std::vector<FixtureSpline> splines;
     std::vector<FixtureTexAnim> texAnims;
     int clips = 0;  // animation-library clips of one node, one channel set with one animated channel
+    // The clips' animated channel (0-2 translation x, y, z; 3-5 rotation about them; the channels before
+    // it stay 0) and its value from frame 5 on (0 at frame 1).
+    int clipChannel = 0;
+    float clipTravel = 1.0f;
     std::vector<FixtureInstanceAnim> instanceAnims;
     FixturePortals portals;
     int bounds = 0;  // bound records

@@ -837,21 +837,25 @@ int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, Chara
 }
 
 int APICharacterDrawObject(int id, CharacterAnimState* anim, APICharacterDrawState* draw, const ZeMtx* matrix,
-                           const ZeMtx*, const ZeMtx* reflection, ZeMtx* locators, void* character, int) {
+                           const ZeMtx*, const ZeMtx* reflection, ZeMtx* locators, void* character, int,
+                           int noViewTest) {
     APICharacterModel* slot = APICharacterSlotOf(id);
     if (!slot || !slot->model || !matrix) return 0;
     static ZeMtx joints[256];  // the frame's poses, one character at a time (main thread)
     APICharacterDrawArgs args{};
     args.matrix = matrix;
     args.reflection = reflection;
-    args.events = s_sys->events;
+    args.noViewTest = noViewTest;
+    args.events = s_sys->eventCount > 0 ? s_sys->events : nullptr;
     args.character = character;
     const int drawn = APICharacterDraw(slot, draw, anim, args, joints);
     if (drawn && locators) {
         const ZeHGobj* model = slot->model;
         for (int i = 0; i < APICHARACTER_OBJECT_LOCATORS; ++i) {
-            if (i < model->locatorCount80) ZeHGobjLocatorWorldMatrix(model, i, matrix, joints, &locators[i], matrix);
-            else locators[i] = *matrix;
+            if (i < model->locatorCount80)
+                ZeHGobjLocatorWorldMatrix(model, i, matrix, joints, &locators[i], matrix);
+            else
+                locators[i] = *matrix;
         }
     }
     return drawn;

@@ -271,11 +271,11 @@ int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, Chara
 // The game objects' draw: the loaded slot of character id (none: nothing drawn) posed from the state and
 // queued at matrix (the reflection too when given); once posed, the first 16 locators of the model are
 // placed in the world from the joints (locators the model lacks take the matrix). The ground matrix is the
-// ground shadow's and is not read here. -> non-zero when the model was queued.
+// ground shadow's and is not read here; noViewTest skips the box test. -> non-zero when the model was queued.
 enum { APICHARACTER_OBJECT_LOCATORS = 16 };
 int APICharacterDrawObject(int id, CharacterAnimState* anim, APICharacterDrawState* draw, const ZeMtx* matrix,
                            const ZeMtx* groundMatrix, const ZeMtx* reflection, ZeMtx* locators, void* character,
-                           int perTypeWord);
+                           int perTypeWord, int noViewTest);
 
 // Lists the meshes a draw of the layer would queue, posed from the animation state: each rigid object
 // at its joint's world matrix (joint x matrix), each skinned object at the matrix. -> the number listed.

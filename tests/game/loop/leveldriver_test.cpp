@@ -103,7 +103,8 @@ TEST_F(LevelDriver, TheNextLevelLoadsOnTheWorkerAndThePassSkipsItsLoad) {
 
 TEST_F(LevelDriver, AMenuRequestDropsTheLoadAndThePassLoadsAsUsual) {
     bool requested = false, menu = false;
-    EXPECT_EQ(Run(100000,
+    EXPECT_EQ(Run(
+                  100000,
                   [&](int frame, int at) {
                       if (at == kFirst && frame == 40 && !requested) {
                           NextLevel = kSecond;
@@ -175,7 +176,8 @@ TEST_F(LevelDriver, AFullRequestPoolMeansNoLoadAhead) {
 // No load ahead where the level end frees the worlds: another chapter, a chapter of one world, from the
 // titles.
 TEST_F(LevelDriver, NoLoadAheadWhereTheWorldsAreNotKept) {
-    EXPECT_EQ(Run(100000,
+    EXPECT_EQ(Run(
+                  100000,
                   [&](int frame, int at) {
                       if (at == kFirst && frame == 40) NextLevel = 8;  // another chapter
                   },

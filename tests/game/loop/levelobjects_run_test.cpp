@@ -11,6 +11,7 @@
 #include "engine/render/zeapieffects.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
+#include "game/loop/doorway_level.h"
 #include "game/loop/game_run.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
@@ -20,7 +21,6 @@
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
-#include "support/level_text.h"
 #include "support/scene_files.h"
 
 namespace {
@@ -41,15 +41,7 @@ protected:
         const FixtureScene scene =
             FixtureThingScene({{"door_part", {0, 0, 3}, true}, {"pickup0", {0, 0, 0}}, {"pickup_220", {0, -50, 0}}});
         dir.Write("levels/chapter01/c01_a.gsc", WriteGsc(scene).bytes);
-        LevelTextDesc text;
-        text.head = "start_x=0 start_y=0 start_z=0\n";
-        text.blocks = {{"obstacle",
-                        {{"obj=", Quoted("door_part")},
-                         {"type=door", ""},
-                         {"name=", Quoted("door")},
-                         {"range=", "6"},
-                         {"stay_open", ""}}}};
-        dir.Write("levels/chapter01/c01_a_settings.txt", WriteLevelText(text).text);
+        dir.Write("levels/chapter01/c01_a_settings.txt", DoorwayLevelText());
     }
     void TearDown() override {
         ZeWin32SetRenderOption(12, 1);
@@ -57,18 +49,6 @@ protected:
         SetCurrentDirectoryA(startFolder);
         PlatUserRootSet(nullptr);
         PlatDataRootSet(nullptr);
-    }
-
-    // A player-controlled object at the position (the party is not made by the game yet).
-    static GameObject* PlacePlayer(ZeVec3 position) {
-        GameObject* player = GameObjectAlloc();
-        if (!player) return nullptr;
-        player->stateFlags |= GOS_ACTIVE | GOS_PLAYER;
-        player->pos = position;
-        player->keyId = -1;
-        player->control.pickupScale = 1.0f;
-        PlayerSlots[0] = LeadCharacter = player;
-        return player;
     }
 
     TempDir dir;
@@ -128,6 +108,22 @@ TEST_F(LevelObjectsRunTest, TheDoorAndTheCoinKeepTheirStateAcrossALevelChange) {
     EXPECT_EQ(second.coinActive, 0);
     EXPECT_EQ(second.collected, 0u);
     EXPECT_TRUE(LevelSaveVisited(&LevelSaveTable[LEVEL]));
+}
+
+// The program started on the level by -level: it loads, plays its frames and reports no error.
+TEST_F(LevelObjectsRunTest, TheLevelOptionPlaysTheLevelWithoutAnError) {
+    bool doorBuilt = false;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "Frame" && value == 60) doorBuilt = FindLevelObject(WorldInfo, "door") != nullptr;
+    };
+    ReportCapture reports;
+    GameRunOptions options;
+    options.frames = 120;
+    options.level = "c01_a";
+    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(recorder.Count("Frame"), 120);
+    EXPECT_TRUE(doorBuilt);
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 
 }  // namespace

@@ -1,0 +1,225 @@
+// The characters' per-frame paths: the creature update of a walking character with and without its
+// collide-and-slide, one movement step, one animation choice, the placement of 64 objects, and the
+// draw of a 30-joint character besides its pose. Goals: CreatureUpdate under 2 us besides the
+// collide-and-slide (7 us with it), MoveCharacter under 0.3 us, an animation choice under 0.2 us,
+// CreaturesMatrixUpdate of 64 objects under 10 us, GameObjectsDraw of one 30-joint character besides its
+// pose under 3 us (the null device): 16 characters at 7.5 us leave the headless frame's 334 us to the AI,
+// the objects and the effects.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "actors/animselect.h"
+#include "actors/chartypes.h"
+#include "actors/control.h"
+#include "actors/creature.h"
+#include "actors/creaturedraw.h"
+#include "actors/creatureupdate.h"
+#include "actors/gameobject.h"
+#include "actors/movement.h"
+#include "bench_device.h"
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zehooks.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zetexanim.h"
+#include "engine/scene/apiobject.h"
+#include "game/terrain/terrain.h"
+#include "game/terrain/terraincollide.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
+#include "platform/paths.h"
+#include "support/anim_files.h"
+#include "support/capture.h"
+#include "support/scene_files.h"
+#include "support/terrain_file.h"
+
+namespace {
+
+constexpr int kBufferBytes = 16 << 20;
+constexpr int kJoints = 30;
+
+// The null device, type 0's 30-joint model with an idle and a run clip, a 40 x 40 floor, and a table of
+// 64 objects.
+struct World {
+    World() {
+        PlatDataRootSet(dir.Path().c_str());
+        PlatUserRootSet(dir.Path().c_str());
+        ZeConsoleEchoSet(0);
+        ZeTraceFilterSet("(no trace)");
+        BenchNullDeviceStart();
+        ZeMtlInit();
+        ZeTexInit();
+        ZeTexAnimInit();
+        ZeRndrInit(0);
+        BenchCameraAlongZ();
+        buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
+        top = buffer;
+        ZeHookIndex hooks{};
+        CharacterTypeHooksFill(&hooks.character);
+        ZeHooksInstall(hooks);
+        CharacterTypeTableInit();
+        CharacterTypesContentInit();
+        APICharacterSysReset();
+        APICharacterSysInit(&top, buffer + kBufferBytes, CHARACTER_TYPE_COUNT, 4, ANIMSLOT_COUNT, 16,
+                            CharacterTypeTable);
+        FixtureModel model = FixtureSampleModel();
+        model.joints = kJoints;
+        dir.Write("chars/type000/type000.ghg", WriteGhg(model).bytes);
+        for (int slot : {ANIMSLOT_IDLE, ANIMSLOT_RUN, ANIMSLOT_WALK, ANIMSLOT_TIPTOE}) {
+            AniClip clip;
+            clip.name = "clip";
+            clip.length = 30.0f;
+            AniNode node;
+            for (int j = 0; j < kJoints; ++j) node.sets.push_back({9, 1, {0, 0.1f, 0, 0, 0, 0, 1, 1, 1}});
+            clip.nodes.push_back(node);
+            dir.Write(std::string("chars/type000/") + AnimSlotNames[slot] + ".ani", AniFile(clip));
+        }
+        const uint8_t list[] = {0, 1, 255};
+        APICharacterLoadModels(list, 0, &top, buffer + kBufferBytes, 1);
+        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {{TerFloor(-20, -20, 20, 20, 0.0f)}}).Build());
+        TerrainSetCurrent(TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
+                                       TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS));
+        CharacterTypeTable[0].params->acceleration = 10.0f;
+        GameFlowReset();
+        WorldsReset();
+        CharacterPadsReset();
+        std::memset(static_cast<void*>(table), 0, sizeof table);
+        GameObjectTable = table;
+        GameObjectsUsed = 0;
+        FrameTime = 1.0f / 60.0f;
+    }
+    ~World() {
+        GameObjectTable = nullptr;
+        GameObjectsUsed = 0;
+        TerrainSetCurrent(nullptr);
+        APICharacterSysReset();
+        ZE_FREE(buffer);
+        ZeMtlClearBuckets();
+        ZeRndrRelease();
+        ZeTexReleaseAll();
+        ZeD3DCoreRelease();
+        ZeHooksReset();
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
+    }
+    // A running character on the floor at x, settled.
+    GameObject* Runner(float x) {
+        const ZeVec3 at = {x, 0.5f, -15.0f};
+        CreatureStartPositionSet(&at);
+        GameObject* object = AddCreature(0, 1);
+        if (!object) return nullptr;
+        object->stateFlags |= GOS_ACTIVE | GOS_PLAYER;
+        object->control.pad->stick = object->type->params->runSpeed;
+        for (int f = 0; f < 60; ++f) Frame(object);
+        return object;
+    }
+    static void Frame(GameObject* object) {
+        object->lastPos = object->pos;
+        CharacterMoveStep(object);
+        CreatureUpdate(object);
+        if (object->pos.z > 15.0f) object->pos.z = -15.0f;  // back to the start of the floor
+        if (object->frameCounter < 255) ++object->frameCounter;
+    }
+    ReportCapture reports;  // keeps the loaders' reports off the console
+    TempDir dir;
+    uint8_t* buffer = nullptr;
+    uint8_t* top = nullptr;
+    GameObject table[GAME_OBJECT_COUNT];
+};
+
+void BM_CreatureUpdateWalking(benchmark::State& state) {
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    if (!runner) {
+        state.SkipWithError("no character");
+        return;
+    }
+    for (auto _ : state) World::Frame(runner);
+}
+BENCHMARK(BM_CreatureUpdateWalking)->Unit(benchmark::kMicrosecond);
+
+// The same walk through the probe-only move: the update besides its collide-and-slide.
+void BM_CreatureUpdateWalkingNoCollision(benchmark::State& state) {
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    if (!runner) {
+        state.SkipWithError("no character");
+        return;
+    }
+    runner->stateFlags |= GOS_PROBE_MOVE;
+    for (auto _ : state) World::Frame(runner);
+}
+BENCHMARK(BM_CreatureUpdateWalkingNoCollision)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveCharacter(benchmark::State& state) {
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    if (!runner) {
+        state.SkipWithError("no character");
+        return;
+    }
+    int angle = 0;
+    for (auto _ : state) {
+        runner->control.pad->stickAngle = static_cast<int16_t>(angle += 97);
+        benchmark::DoNotOptimize(MoveCharacter(0, 0, runner));
+    }
+}
+BENCHMARK(BM_MoveCharacter)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimationChoice(benchmark::State& state) {
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    if (!runner) {
+        state.SkipWithError("no character");
+        return;
+    }
+    for (auto _ : state) {
+        CharacterAnimCommon(runner);
+        benchmark::DoNotOptimize(runner->anim.curSlot);
+    }
+}
+BENCHMARK(BM_AnimationChoice)->Unit(benchmark::kMicrosecond);
+
+void BM_CreaturesMatrixUpdate64(benchmark::State& state) {
+    World world;
+    for (int i = 0; i < GAME_OBJECT_COUNT; ++i)
+        if (!world.Runner(-16.0f + 0.5f * i)) {
+            state.SkipWithError("no character");
+            return;
+        }
+    for (auto _ : state) CreaturesMatrixUpdate();
+    state.SetItemsProcessed(state.iterations() * GAME_OBJECT_COUNT);
+}
+BENCHMARK(BM_CreaturesMatrixUpdate64)->Unit(benchmark::kMicrosecond);
+
+// One 30-joint character in view, its pose suppressed for the draw.
+void BM_GameObjectsDrawBesidesPose(benchmark::State& state) {
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    if (!runner) {
+        state.SkipWithError("no character");
+        return;
+    }
+    runner->pos = {0, 0, 10};
+    CreaturesMatrixUpdate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZeRndrBeginFrame(1);
+        APICharacterSysGet()->suppress[1] = 1;
+        state.ResumeTiming();
+        GameObjectsDraw();
+        state.PauseTiming();
+        ZeMtlClearBuckets();
+        ZeRndrEndFrame();
+        NullD3DClearLog();
+        state.ResumeTiming();
+    }
+    if (!runner->onScreen) state.SkipWithError("the character was not drawn");
+}
+BENCHMARK(BM_GameObjectsDrawBesidesPose)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();

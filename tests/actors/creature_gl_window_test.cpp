@@ -1,0 +1,196 @@
+// A character made by AddCreature, posed by a clip, placed by CreaturesMatrixUpdate and drawn by
+// GameObjectsDraw through the OpenGL back end into the program's window (run under Xvfb by ctest; skipped
+// without a display): its second joint's quad shows where the pose and the yaw put it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "actors/animslot.h"
+#include "actors/chartypes.h"
+#include "actors/control.h"
+#include "actors/creature.h"
+#include "actors/gameobject.h"
+#include "engine/core/zecarve.h"
+#include "engine/core/zehooks.h"
+#include "engine/core/zemem.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zeviewport.h"
+#include "engine/scene/apiobject.h"
+#include "engine/scene/zeanim.h"
+#include "engine/scene/zeghg.h"
+#include "engine/scene/zegscn.h"
+#include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
+#include "platform/backend.h"
+#include "platform/paths.h"
+#include "support/anim_files.h"
+#include "support/capture.h"
+#include "support/gl_window.h"
+#include "support/scene_files.h"
+
+namespace {
+
+constexpr uint32_t kClear = 0xFF404040u;
+constexpr int kBufferBytes = 2 << 20;
+
+class CreatureGlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+        PlatHeadlessSet(0);
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
+        device = true;
+        PlatDataRootSet(dir.Path().c_str());
+        PlatUserRootSet(dir.Path().c_str());
+        ZeViewportInit();
+        ZeMtlInit();
+        ZeTexInit();
+        ZeRndrInit(0);
+        ZeGScnModuleReset(0);
+        GlWindowCameraAlongZ(-10.0f);
+        buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
+        savedHooks = ZeHooks;
+        ZeHookIndex hooks{};
+        CharacterTypeHooksFill(&hooks.character);
+        ZeHooksInstall(hooks);
+        CharacterTypeTableInit();
+        CharacterTypesContentInit();
+        GameFlowReset();
+        WorldsReset();
+        CharacterPadsReset();
+        std::memset(static_cast<void*>(table), 0, sizeof table);
+        GameObjectTable = table;
+        GameObjectsUsed = 0;
+    }
+    void TearDown() override {
+        GameObjectTable = nullptr;
+        GameObjectsUsed = 0;
+        if (buffer) {
+            if (APICharacterSysGet()) APICharacterSysGet()->slots[0].model = nullptr;  // this test's memory
+            APICharacterSysReset();
+            ZeGScnFreeAll();
+            ZE_FREE(buffer);
+        }
+        if (device) {
+            ZeHooks = savedHooks;
+            CharacterTypeTableInit();
+            ZeRndrRelease();
+            ZeMtlInit();
+            ZeTexReleaseAll();
+            ZeD3DCoreRelease();
+        }
+        if (window) PlatWindowShutdown();
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
+    }
+
+    HWND window = nullptr;
+    bool device = false;
+    ReportCapture reports;
+    TempDir dir;
+    uint8_t* buffer = nullptr;
+    ZeHookIndex savedHooks{};
+    GameObject table[GAME_OBJECT_COUNT];
+};
+
+// The sample scene's two quads, unlit and drawn on both faces: red on joint 0, green on joint 1.
+FixtureScene TwoQuads() {
+    FixtureScene s = FixtureSampleScene();
+    const uint32_t word1 = 2u << 12 | 2u << 16;
+    s.materials = {{-1, int16_t(0x8000), 0, word1}, {-1, int16_t(0x8001), 0, word1}, {-1, 0, 0, word1}};
+    s.instances.resize(2);
+    s.specials.clear();
+    s.texAnims.clear();
+    s.instanceAnims.clear();
+    s.portals.present = false;
+    return s;
+}
+
+TEST_F(CreatureGlWindow, TheSecondJointShowsWherePoseAndYawPutIt) {
+    dir.Write("quads.gsc", WriteGsc(TwoQuads()).bytes);
+    uint8_t* top = buffer;
+    uint8_t* const end = buffer + kBufferBytes;
+    ZeGScn* scene = ZeGScnLoad(&top, end, "quads.gsc");
+    ASSERT_NE(scene, nullptr) << reports.All();
+
+    // A two-joint model: joint 1 three units along x in the bind pose.
+    auto* model = static_cast<ZeHGobj*>(ZeCarve(&top, end, sizeof(ZeHGobj), 16));
+    auto* joints = static_cast<ZeJoint*>(ZeCarve(&top, end, 2 * sizeof(ZeJoint), 16));
+    auto* layer = static_cast<ZeHGobjLayer*>(ZeCarve(&top, end, sizeof(ZeHGobjLayer), 16));
+    auto* rigid = static_cast<ZePtr32<ZeGobj>*>(ZeCarve(&top, end, 2 * sizeof(ZePtr32<ZeGobj>), 16));
+    ASSERT_TRUE(model && joints && layer && rigid);
+    memset(model, 0, sizeof(ZeHGobj));
+    memset(joints, 0, 2 * sizeof(ZeJoint));
+    memset(layer, 0, sizeof(ZeHGobjLayer));
+    for (int j = 0; j < 2; ++j) ZeMtxIdentity(&joints[j].local);
+    joints[0].parent = 255;
+    joints[1].local.m[3][0] = 3.0f;
+    rigid[0] = scene->objects.get()[0].get();
+    rigid[1] = scene->objects.get()[1].get();
+    layer->rigid1 = rigid;
+    model->joints = joints;
+    model->layers = layer;
+    model->jointCount = 2;
+    model->layerCount = 1;
+    model->locatorsOff = 1;
+
+    // The idle clip lifts joint 1 to (3, 2, 0).
+    PackedRecord record;
+    record.frames = 10.0f;
+    record.joints = 2;
+    const float values[2][9] = {{0, 0, 0, 0, 0, 0, 1, 1, 1}, {3, 2, 0, 0, 0, 0, 1, 1, 1}};
+    for (const auto& joint : values)
+        for (float v : joint) record.slots.push_back({0, v, -1});
+    record.jointFlags = {0x01, 0x01};
+    const std::string clip = AnimDataFile(ZE_ANIMDATA_FORMAT_NEW, {record}, {}).bytes;
+    auto* header = static_cast<ZeAnimDataHeader*>(ZeCarve(&top, end, int(clip.size()), 16));
+    ASSERT_NE(header, nullptr);
+    memcpy(header, clip.data(), clip.size());
+    const ZeAnimDataRoot* root = ZeAnimDataFixNew(int(clip.size()), &header);
+    ASSERT_NE(root, nullptr) << reports.All();
+
+    APICharacterSysReset();
+    APICharacterSysInit(&top, end, CHARACTER_TYPE_COUNT, 1, ANIMSLOT_COUNT, 0, CharacterTypeTable);
+    APICharacterSys* sys = APICharacterSysGet();
+    ASSERT_NE(sys, nullptr);
+    CharacterAnimEntry entry{};
+    entry.flags = CHARANIMENTRY_PACKED;
+    sys->slots[0].id = 0;
+    sys->slots[0].model = model;
+    sys->slots[0].clips[ANIMSLOT_IDLE] = ZeAnimDataRecord(root, 0);
+    sys->slots[0].entries[ANIMSLOT_IDLE] = &entry;
+    sys->idMap[0] = 0;
+
+    const ZeVec3 start = {0, 0, 0};
+    CreatureStartPositionSet(&start);
+    GameObject* character = AddCreature(0, 0);
+    ASSERT_NE(character, nullptr) << reports.All();
+    character->stateFlags |= GOS_ACTIVE;
+    character->kindFlags |= GOK_NO_VIEW_TEST;
+    EXPECT_EQ(character->anim.playSlot, ANIMSLOT_IDLE);
+
+    // Rotation order 2 turns the model half a turn and then by the yaw, about y: joint 1's place is
+    // (3, 2, 0) so turned; the quads face the camera enough at 0 and at 45 degrees.
+    const ZeVec3 posed = {3.0f, 2.0f, 0.0f};
+    for (const int yaw : {0, 0x2000}) {
+        character->yaw = static_cast<int16_t>(yaw);
+        ZeVec3 joint1;
+        ZeVec3RotateY(&joint1, &posed, yaw + 0x8000);
+        const ZeVec3 mirrored = {-joint1.x, joint1.y, joint1.z};
+        CreaturesMatrixUpdate();
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeRndrClear(3, kClear, 1.0f);
+        GameObjectsDraw();
+        ZeRndrEndFrame();
+        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+        GlWindowReadBackBuffer();
+        EXPECT_EQ(character->onScreen, 1) << yaw;
+        EXPECT_TRUE(ShowsAt({0.0f, 0.0f, 0.0f}, 255, 0, 0)) << "joint 0 at yaw " << yaw;
+        EXPECT_TRUE(ShowsAt(joint1, 0, 255, 0)) << "joint 1 at yaw " << yaw;
+        EXPECT_TRUE(ShowsAt(mirrored, 0x40, 0x40, 0x40)) << "nothing on the other side at yaw " << yaw;
+    }
+}
+}  // namespace
