@@ -44,14 +44,15 @@ bench: setup
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
 # archives, the sound device and its mixer thread, the game's music beside the sound thread, the movie player,
-# the render tier's tables shared with a loading thread, and the level-load driver's load ahead on the
-# worker. Only their test programs are built. A report fails its test at once.
-TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend
+# the render tier's tables shared with a loading thread, the level-load driver's load ahead on the worker,
+# and the streaming of cut-scene parts. Only their test programs are built. A report fails its test at once.
+TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend \
+	test_game_cutscene
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
 	LevelDriver \
-	MusicTest
+	MusicTest CutStreamThreads
 empty :=
 space := $(empty) $(empty)
 TSAN_FILTER := $(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES)))):MemoryTest.ThreadsShareTheAllocatorSafely

@@ -1,7 +1,8 @@
-// Level and character settings texts from the fuzzer's bytes. The first byte chooses the reader (bit 0:
-// character, else level) and whether the level or type counts as configured before (bit 1); the rest is
-// the text, in an allocation of its exact size so that a read past its end shows. A level text is read
-// with a small scene, so its object blocks find their parts, splines and locators.
+// Level, character and cut-scene settings texts from the fuzzer's bytes. The first byte chooses the reader
+// (bit 2: a cut scene's text; else bit 0: character, else level with its extras blocks) and whether the
+// level or type counts as configured before (bit 1); the rest is the text, in an allocation of its exact
+// size so that a read past its end shows. A level text is read with a small scene, so its object blocks
+// find their parts, splines and locators.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,9 @@
 #include "engine/core/zemem.h"
 #include "game/config/chartype.h"
 #include "game/config/configchar.h"
+#include "game/config/configcut.h"
 #include "game/config/configlevel.h"
+#include "game/cutscene/cut.h"
 #include "game/objects/obstacle.h"
 #include "game/world/worldinfo.h"
 #include "objects_fuzz_common.h"
@@ -52,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int length = static_cast<int>(size - 1);
     char* text = static_cast<char*>(malloc(size_t(length) + (length == 0)));
     memcpy(text, data + 1, size_t(length));
-    if (mode & 1) {
+    if (mode & 4) {
+        CutSceneInfo row = CutSceneTable[3];
+        ConfigureCutSceneText(ConfigTextRange(text, length), &row);
+    } else if (mode & 1) {
         CharacterType& type = CharacterTypeTable[TYPE];
         type.flags = (mode & 2) ? CHARF_CONFIGURED : 0;
         *s_params = CHARACTER_PARAMS_DEFAULT;
@@ -73,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world.memEnd = objectsfuzz::s_levelMemory + objectsfuzz::LEVEL_MEMORY;
         ConfigureLevel(&world);
         LevelObjectsPair(&world);
+        const ConfigRange range = ConfigTextRange(text, length);
+        ConfigureBlupUps(&world, range);
+        ConfigureTubes(&world, range);
+        ConfigureDoorTriggers(&world, range);
+        ConfigureZipUps(&world, range);
+        ConfigureRippleEffects(&world, range);
+        ConfigureForceSfx(&world, range);
     }
     free(text);
     return 0;

@@ -10,7 +10,9 @@
 
 struct WorldInfo;
 struct CutSceneInfo;
+struct ForceObject;
 struct ZeMtl;
+struct ZeSpecial;
 
 enum {
     CUT_SCENE_TEXT_SIZE = 32768,
@@ -34,6 +36,15 @@ int ConfigureDoorTriggers(struct WorldInfo* world, ConfigRange text);
 int ConfigureZipUps(struct WorldInfo* world, ConfigRange text);
 int ConfigureRippleEffects(struct WorldInfo* world, ConfigRange text);
 int ConfigureForceSfx(struct WorldInfo* world, ConfigRange text);
+
+// The force objects the readers look up; the force-objects module's by default. Tests put their own in.
+struct ConfigForceServices {
+    ForceObject* (*find)(struct WorldInfo* world, const char* name, const ZeSpecial* instance);
+    ForceObject* (*at)(struct WorldInfo* world, int index);  // the world's objects in order, null past the last
+    int (*group)(struct WorldInfo* world, const ForceObject* object);  // -1 none
+    int (*groupKind)(struct WorldInfo* world, int group);
+};
+extern ConfigForceServices ConfigForce;
 
 // The ripple type a quoted name holds ("0" to "7"), -1 otherwise.
 int RippleEffectTypeFind(const char* name);

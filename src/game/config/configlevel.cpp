@@ -203,8 +203,6 @@ void ConfigCutSceneBackFill(LevelInfo* level, uint8_t* alpha, float* fadeNear, f
     if (*reflectRange < 0) *reflectRange = settings.reflectionRange;
 }
 
-// pending: the cut-scene table walks the world's cut-scene slots with ConfigCutSceneBackFill
-void ConfigCutScenesBackFill(struct WorldInfo*) {}
 
 void ConfigureLevel(struct WorldInfo* world) {
     ZE_TRACE("ConfigureLevel()");

@@ -41,5 +41,5 @@ void LevelSetNearClip(float distance);
 // lowered to it; an alpha of 255 takes the level's alpha, and a fade near, fade far or reflection range
 // below 0 takes the level's value (0 stays).
 void ConfigCutSceneBackFill(LevelInfo* level, uint8_t* alpha, float* fadeNear, float* fadeFar, float* reflectRange);
-// ConfigCutSceneBackFill over the world's cut scenes.
+// ConfigCutSceneBackFill over the world's cut scenes (the cut-scene module, cut.h).
 void ConfigCutScenesBackFill(struct WorldInfo* world);

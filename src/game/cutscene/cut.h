@@ -12,8 +12,17 @@
 #include "engine/core/VuMath.h"
 
 struct WorldInfo;
+struct BgRequest;
+struct GameObject;
 struct ZeGCutInstance;
 struct ZeGCutDef;
+struct ZeGCutCharEntry;
+struct ZeGCutCharState;
+struct ZeGCutLocSys;
+struct ZeGCutLocState;
+struct ZeGCutLocEntry;
+struct ZeGCutRigidEntry;
+struct ZeGCutRigidState;
 
 enum {
     CUT_SCENE_COUNT = 96,
@@ -102,3 +111,90 @@ extern uint8_t CutSceneSeen[2][CUT_SCENE_COUNT];
 void CutSceneLevelSetup(struct WorldInfo* world);
 // Waits for a part load in flight, then destroys the world's instances (before its memory is freed).
 void CutScenesRelease(struct WorldInfo* world);
+
+// Fills the cut-scene files' game hooks (characters, locator types, music status); GameHooksInstall
+// runs it.
+void CutSceneHooksInstall();
+
+// --- Playing, frame by frame (main thread).
+
+// 1 while a full cut scene plays; 1 while one that is not camera-only owns the view; 1 while it draws
+// the world (the sky and the level scene too); 1 from a wipe-out end until the next mode start.
+int CutScenePlaying();
+int CutSceneOwnsView();
+int CutSceneAllowsSky();
+int CutSceneWipeFlag();
+// The cut scene the next mode start plays, -1 none.
+extern int32_t CutSceneQueued;
+void CutScenesUpdate(int paused);
+void CutSceneLetterbox(struct WorldInfo* world);
+// The cut scenes' own draws inside the main pass: the rigid entries they draw, their characters and
+// their locators' draws.
+void CutSceneItemsDraw();
+// The mode end: a part load in flight is waited for, the world's instances are reset, the bars go.
+void CutSceneModeEnd(struct WorldInfo* world);
+// The mode start: a wipe-out end is over.
+void CutSceneModeStart();
+// Posts the stream job when a part is wanted and no job runs.
+void CutSceneModuleStep();
+// Stops stream jobs that have not started and waits for one that runs.
+void CutScenesStreamWait();
+// The stream job's work and completion (background worker).
+void BGLoadStreamCutScene(BgRequest* request);
+void CutSceneStreamDone(BgRequest* request);
+
+// The bars: 0 none, 1 full.
+extern float CutSceneLetterboxAmount;
+// One-shot bits 1-4 of the timed events (bit n is 1 << n).
+extern uint32_t CutSceneEventBits;
+// Set by the end events of 26 and 69 ([0]) and 57 ([1]).
+extern uint8_t CutSceneEndBytes[2];
+// Raised when the cut scene that played in the last frame has stopped; the game clears it.
+extern int32_t CutSceneEndedWord;
+// What an ending cut scene asks of the level: finished (1, or 2 for a wipe-out), snapped out, and the
+// two words of an episode ending's credits.
+struct CutSceneEndWords {
+    int32_t levelFinished;
+    int32_t snapOut;
+    int32_t credits[2];
+};
+extern CutSceneEndWords CutSceneEnd;
+
+// Music, through the audio's cut-scene entries by default; tests put their own in.
+struct CutSceneMusicServices {
+    void (*start)(int music, int mode, void* instance);
+    void (*noMusicStart)(void* instance, int mode);
+    int (*ready)();
+};
+extern CutSceneMusicServices CutSceneMusic;
+
+// The id events that name a level's objects, sounds or routines; the per-level logic fills them.
+struct CutSceneEventHooks {
+    void (*start)(int id);          // the start events of 5 (a weapon sound), 59 and 69
+    void (*routine)(int a, int b);  // the end events' game routine: (3, 1) and (4, 1) after 5, (5, 1) after 45
+    int32_t* state51;               // cut scene 51's level state word (1: hold at frame 20, 2: holding)
+    const char* sounds51[2];        // its sounds at frames 65 and 155
+};
+extern CutSceneEventHooks CutSceneEvents;
+
+// The run-time angles (degrees) of the level-placed cut scenes: 30 and 31 in level 29, and 58.
+struct CutScenePlacementAngles {
+    int angle3031;
+    int angle58;
+};
+extern CutScenePlacementAngles CutScenePlacements;
+
+// --- Characters.
+
+// The character-bind hook: each character entry is bound to the cast model of its name.
+void CUT_FindCharacters(ZeGCutDef* def);
+// The cast model (castFlag set) or live party character with that character name, or null.
+void* CharacterFindByName(int castFlag, const char* name);
+void CutSceneCharacterBind(ZeGCutCharEntry* entry, ZeGCutCharState* state);
+void CutSceneCharacterReset(ZeGCutInstance* instance);
+void CutSceneCharacterUpdate(ZeGCutInstance* instance, ZeGCutDef* def, ZeGCutCharState* state, ZeGCutCharEntry* entry,
+                             float time);
+void CutSceneCharacterDraw(ZeGCutInstance* instance, ZeGCutCharState* state, ZeGCutCharEntry* entry, float time);
+void CutSceneRigidReflect(ZeGCutRigidEntry* entry, ZeGCutRigidState* state, const ZeMtx* matrix);
+void CutSceneLocatorSlotDraw(ZeGCutInstance* instance, ZeGCutLocSys* system, ZeGCutLocState* state,
+                             ZeGCutLocEntry* locator, float time, const ZeMtx* matrix);

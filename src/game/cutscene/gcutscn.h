@@ -364,6 +364,7 @@ struct ZeGCutInstance {
     uint8_t partNumber;  // 0 for the part in the file
     float partTimeOffset;
     ZeGCutInstance* queued;  // a chained instance that wants to stream next
+    uint8_t linked;          // in the module's list (main thread)
     // Shared with the worker.
     std::atomic<uint8_t*> streamTarget;  // the buffer the next part loads into, null when none is wanted
     std::atomic<int32_t> partLoaded;     // the next part is loaded
@@ -443,7 +444,7 @@ int instZeGCutCreate(ZeGCutDef* def, ZeGCutInstance* instance, const char* name,
 
 void ZeGCutUpdateAll(int paused, int skipPermitted, float step);
 void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, float step);
-// Requests a start (the next update starts it).
+// Requests a start (the next update starts it); links the instance into the list.
 void instZeGCutStart(ZeGCutInstance* instance);
 void instZeGCutReset(ZeGCutInstance* instance);
 void instZeGCutFinish(ZeGCutInstance* instance);
@@ -511,6 +512,7 @@ inline ZeGCutDef* ZeGCutPartImage(uint8_t* buffer) {
 // The debris effect of a name (-1 none) and whether a bound one still exists.
 int ZeGCutDebrisFind(const char* name);
 
-// The instance list (gcutplay.cpp).
+// The instance list (gcutplay.cpp), main thread only: an instance joins it at its first start (its
+// creation may run on the background worker with a level load), and leaves it when destroyed.
 void ZeGCutInstanceLink(ZeGCutInstance* instance);
 void ZeGCutInstanceUnlink(ZeGCutInstance* instance);

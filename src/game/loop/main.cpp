@@ -31,6 +31,7 @@
 #include "frontend/music.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
+#include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
@@ -129,6 +130,7 @@ void GameHooksInstall() {
     // pending: the editors' overlay draw, the debris device objects, the debris system's other
     // end-of-frame draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
+    CutSceneHooksInstall();
 }
 
 static int Startup(int count, char** list) {
@@ -247,6 +249,11 @@ static void ModePass() {
     ZeAnimModuleReset(0);
     CameraSnap(GameCamera);
     GameObjectsActivating = 0;
+    CutSceneModeStart();
+    // A cut-scene level plays its cut scene when nothing else is queued.
+    if (CutSceneQueued == -1 && CurrentLevelInfo && (CurrentLevelInfo->flags & LEVELF_CUT_SCENE) &&
+        CurrentLevelInfo->cutScene != 255)
+        CutSceneQueued = CurrentLevelInfo->cutScene;
     if (CutSceneQueued != -1) {
         CutScenePlay(CutSceneQueued);
         CutSceneQueued = -1;

@@ -6,6 +6,9 @@ ForceObject* ForceObjectFind(struct WorldInfo*, const char*, const ZeSpecial*) {
 void ForceObjectRestart(struct WorldInfo*, ForceObject*) {}
 void ForceObjectsRestart(struct WorldInfo*) {}
 void SaveForceObjectStates(struct WorldInfo*) {}
+ForceObject* ForceObjectAt(struct WorldInfo*, int) { return nullptr; }
+int ForceObjectGroup(struct WorldInfo*, const ForceObject*) { return -1; }
+int ForceGroupKind(struct WorldInfo*, int) { return -1; }
 void ForceArenaInit(struct WorldInfo*) {}
 void ForceObjectsReset(struct WorldInfo*) {}
 void CharacterActionCancel(GameObject*, int) {}
