@@ -3,7 +3,7 @@ CMAKE_FLAGS := -G Ninja
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run test build build-test build-fuzz fuzz bench tsan clean
+.PHONY: setup run test build build-test build-fuzz fuzz bench bench-instr tsan clean
 
 setup:
 	./tools/setup.sh
@@ -40,6 +40,14 @@ bench: setup
 	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/*_bench; do $$b; done
+
+# Instructions per item of the benchmarks named in bench/instr_targets.txt, counted by callgrind and printed
+# beside their targets (tools/bench_instr.sh): the measure that does not depend on a quiet machine. Needs
+# valgrind; not part of `make test`.
+bench-instr: setup
+	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build/bench -j $(JOBS)
+	./tools/bench_instr.sh build/bench bench/instr_targets.txt
 
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and

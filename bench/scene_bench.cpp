@@ -38,7 +38,8 @@ FixtureScene Synthetic(int objects, int parts, int instances) {
     s.materials = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
     FixtureGeometry g;
     g.kind = 3;
-    for (int v = 0; v < 8; ++v) g.vertices.push_back({float(v / 2) * 0.25f, float(v % 2), 0.0f, 0, 0, -1, 0xFFFFFFFF, 0, 0});
+    for (int v = 0; v < 8; ++v)
+        g.vertices.push_back({float(v / 2) * 0.25f, float(v % 2), 0.0f, 0, 0, -1, 0xFFFFFFFF, 0, 0});
     for (int i = 0; i < 8; ++i) g.indices.push_back(uint16_t(i));
     for (int o = 0; o < objects; ++o) {
         FixtureObject object;
@@ -108,6 +109,7 @@ void BM_SceneMemcpy4MB(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["file_bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_SceneMemcpy4MB)->Unit(benchmark::kMillisecond);
 

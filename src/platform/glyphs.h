@@ -34,6 +34,7 @@ int PlatGlyphRender(PlatGlyphFace* face, uint32_t code, int pixelHeight, PlatGly
 
 // While on, every face opened is the built-in one (tests choose it for fixed metrics).
 void PlatGlyphForceBuiltin(int on);
+int PlatGlyphBuiltinForced();
 
 // The built-in face's rows for the printable codes 32 to 126: seven rows of five pixels, bit 4 the
 // leftmost; null for other codes.

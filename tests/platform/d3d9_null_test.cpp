@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/d3d9.h"
 #include "platform/d3d/d3d_null.h"
+#include "platform/d3d/d3d_objects.h"
+#include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 #include "platform/winuser.h"
 
@@ -50,9 +52,9 @@ protected:
     // Level 0 of a new render-target texture; the texture goes with the surface's last reference.
     IDirect3DSurface9* RenderTarget(UINT width, UINT height, D3DFORMAT format) {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture,
-                                        nullptr),
-                  D3D_OK);
+        EXPECT_EQ(
+            device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
         if (!texture) return nullptr;
         IDirect3DSurface9* surface = nullptr;
         texture->GetSurfaceLevel(0, &surface);
@@ -405,7 +407,8 @@ TEST_F(NullDevice, APresentedFrameReadsBackFromTheBackBuffer) {
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80402010, 1.0f, 0), D3D_OK);
     IDirect3DSurface9* level = nullptr;
     managed->GetSurfaceLevel(0, &level);
-    ASSERT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, small, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, small, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+              D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(managed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(((uint32_t*)((uint8_t*)locked.pBits + 3 * locked.Pitch))[3], 0x80402010u);
@@ -592,6 +595,45 @@ TEST_F(NullDevice, FullScreenNeedsAModeTheAdapterOffers) {
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &fullScreen, &second),
               D3D_OK);
     EXPECT_EQ(second->Release(), 0u);
+}
+
+// A state set to the value the device already holds leaves it clean, so a back end applies nothing for
+// it; a set that changes the value marks it, whatever kind of state it is. The calls are still counted.
+TEST_F(NullDevice, StateSetsThatRepeatTheHeldValueLeaveNothingToApply) {
+    auto* states = static_cast<platd3d::StateDevice*>(device);
+    struct Case {
+        const char* name;
+        std::function<void(DWORD)> set;
+        std::function<bool()> dirty;
+        std::function<void()> clean;
+    };
+    const Case cases[] = {
+        {"render state", [&](DWORD v) { device->SetRenderState(D3DRS_ALPHAREF, v); },
+         [&] { return (states->dirtyRenderStates[D3DRS_ALPHAREF >> 5] & (1u << (D3DRS_ALPHAREF & 31))) != 0; },
+         [&] { memset(states->dirtyRenderStates, 0, sizeof states->dirtyRenderStates); }},
+        {"sampler state", [&](DWORD v) { device->SetSamplerState(3, D3DSAMP_MAXMIPLEVEL, v); },
+         [&] { return (states->dirtySamplers & (1u << 3)) != 0; }, [&] { states->dirtySamplers = 0; }},
+        {"stage state", [&](DWORD v) { device->SetTextureStageState(2, D3DTSS_TEXCOORDINDEX, v + 5); },
+         [&] { return (states->dirtyStages & (1u << 2)) != 0; }, [&] { states->dirtyStages = 0; }},
+    };
+    for (const Case& c : cases) {
+        c.set(7);
+        c.clean();
+        c.set(7);
+        EXPECT_FALSE(c.dirty()) << c.name << ": the same value again";
+        c.set(8);
+        EXPECT_TRUE(c.dirty()) << c.name << ": a new value";
+        c.clean();
+        c.set(7);
+        EXPECT_TRUE(c.dirty()) << c.name << ": back to the old value";
+    }
+    NullD3DClearLog();
+    device->SetRenderState(D3DRS_ALPHAREF, 7);
+    device->SetRenderState(D3DRS_ALPHAREF, 7);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETRENDERSTATE), 2);
+    DWORD value = 0;
+    device->GetSamplerState(3, D3DSAMP_MAXMIPLEVEL, &value);
+    EXPECT_EQ(value, 7u);
 }
 
 }  // namespace

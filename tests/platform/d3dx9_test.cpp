@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/d3d9.h"
 #include "platform/d3d/d3d_null.h"
+#include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 #include "platform/glyphs.h"
 #include "support/images.h"
@@ -62,7 +62,8 @@ protected:
         D3DPRESENT_PARAMETERS p{};
         p.Windowed = 1;
         p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+                  D3D_OK);
     }
     void TearDown() override {
         EXPECT_EQ(device->Release(), 0u);
@@ -73,12 +74,14 @@ protected:
         D3DSURFACE_DESC desc;
         texture->GetLevelDesc(0, &desc);
         IDirect3DTexture9* copy = nullptr;
-        EXPECT_EQ(device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-                  D3D_OK);
+        EXPECT_EQ(
+            device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+            D3D_OK);
         IDirect3DSurface9 *from = nullptr, *to = nullptr;
         texture->GetSurfaceLevel(0, &from);
         copy->GetSurfaceLevel(0, &to);
-        EXPECT_EQ(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE, 0), D3D_OK);
+        EXPECT_EQ(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE, 0),
+                  D3D_OK);
         D3DLOCKED_RECT locked;
         to->LockRect(&locked, nullptr, D3DLOCK_READONLY);
         uint32_t value = ((uint32_t*)((uint8_t*)locked.pBits + y * locked.Pitch))[x];
@@ -102,8 +105,8 @@ std::string Words(std::initializer_list<uint32_t> words) {
 
 TEST_F(D3DXImages, DdsLevelsLoadAsStoredAndMissingLevelsAreFiltered) {
     // 2x2 A8R8G8B8 with two levels: the second level is one pixel.
-    std::string dds = BuildDds(2, 2, 2, "A8R8G8B8", false,
-                               Words({0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0x12345678}));
+    std::string dds =
+        BuildDds(2, 2, 2, "A8R8G8B8", false, Words({0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0x12345678}));
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info;
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), (UINT)dds.size(), D3DX_DEFAULT, D3DX_DEFAULT,
@@ -123,10 +126,10 @@ TEST_F(D3DXImages, DdsLevelsLoadAsStoredAndMissingLevelsAreFiltered) {
     // Asking for a full chain of a one-level file: the second level is the box average.
     std::string single = BuildDds(2, 2, 1, "X8R8G8B8", false, Words({0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF}));
     IDirect3DTexture9* chained = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, single.data(), (UINT)single.size(), 0, 0, 0, 0,
-                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                  nullptr, nullptr, &chained),
-              D3D_OK);
+    ASSERT_EQ(
+        D3DXCreateTextureFromFileInMemoryEx(device, single.data(), (UINT)single.size(), 0, 0, 0, 0, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &chained),
+        D3D_OK);
     ASSERT_EQ(chained->LockRect(1, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(*(uint32_t*)locked.pBits, 0xFF808080u);
     chained->UnlockRect(1);
@@ -298,6 +301,32 @@ TEST_F(D3DXImages, DebugFontMeasuresScaledGlyphsAndDrawsWithoutDisturbingStates)
     font->DrawTextA(nullptr, "WWWW", -1, &wide, DT_CALCRECT, 0xFFFFFFFF);
     EXPECT_GT(narrow.right, 0);
     EXPECT_GT(wide.right, 2 * narrow.right);
+    font->Release();
+}
+
+// A font makes its glyph atlas when text is first measured or drawn, not when it is made: a run that
+// shows no text never finds or rasterises a face. Its glyphs are the ones chosen when it was made.
+TEST_F(D3DXImages, DebugFontMakesItsGlyphsWhenTextIsFirstMeasured) {
+    const int before = NullD3DLiveObjects(device);
+    PlatGlyphForceBuiltin(1);
+    ID3DXFont* font = nullptr;
+    ASSERT_EQ(D3DXCreateFontA(device, 16, 0, 0, 0, 0, 0, 0, 0, 0, "Arial", &font), D3D_OK);
+    PlatGlyphForceBuiltin(0);
+    EXPECT_EQ(NullD3DLiveObjects(device), before + 1) << "only the vertex declaration";
+    RECT rect = {0, 0, 0, 0};
+    EXPECT_EQ(font->DrawTextA(nullptr, "ab", -1, &rect, DT_CALCRECT, 0xFFFFFFFF), 16);
+    EXPECT_EQ(rect.right, 2 * 12) << "the built-in glyphs, chosen when the font was made";
+    EXPECT_EQ(NullD3DLiveObjects(device), before + 2) << "and now the atlas";
+    font->DrawTextA(nullptr, "cd", -1, &rect, DT_CALCRECT, 0xFFFFFFFF);
+    EXPECT_EQ(NullD3DLiveObjects(device), before + 2) << "made once";
+    font->Release();
+    EXPECT_EQ(NullD3DLiveObjects(device), before);
+
+    // An atlas that cannot be made fails the drawing, not the font's creation.
+    ASSERT_EQ(D3DXCreateFontA(device, 16, 0, 0, 0, 0, 0, 0, 0, 0, "", &font), D3D_OK);
+    NullD3DFailCall(NULLD3D_CREATETEXTURE, D3DERR_OUTOFVIDEOMEMORY, 1);
+    EXPECT_EQ(font->DrawTextA(nullptr, "ab", -1, &rect, DT_CALCRECT, 0xFFFFFFFF), 0);
+    EXPECT_EQ(font->DrawTextA(nullptr, "ab", -1, &rect, DT_CALCRECT, 0xFFFFFFFF), 0) << "and is not tried again";
     font->Release();
 }
 

@@ -287,6 +287,21 @@ void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPla
 // ---------------------------------------------------------------------------------------------------
 // Culling.
 
+// One plane function over a box: its value at the base corner and its changes along the three edges.
+// True when it is negative at every corner; sets *partly when it is negative at some corner.
+static inline bool PlaneOutside(float value, float along0, float along1, float along2, bool* partly) {
+    float least = value, greatest = value;
+    least += along0 < 0.0f ? along0 : 0.0f;
+    greatest += along0 > 0.0f ? along0 : 0.0f;
+    least += along1 < 0.0f ? along1 : 0.0f;
+    greatest += along1 > 0.0f ? along1 : 0.0f;
+    least += along2 < 0.0f ? along2 : 0.0f;
+    greatest += along2 > 0.0f ? along2 : 0.0f;
+    if (greatest < 0.0f) return true;
+    *partly |= least < 0.0f;
+    return false;
+}
+
 // Each clip code is one plane function of view space going negative: z - near, far - z, x + kx z,
 // kx z - x, y + ky z, ky z - y. Over the eight corners a function is its value at the minimum corner plus
 // any of its values on the three edge vectors, so its least and greatest values over the box come from
@@ -307,23 +322,17 @@ int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, f
         ey[e] = size[e] * m.m[e][1];
         ez[e] = size[e] * m.m[e][2];
     }
-    // (x, y, z, constant) coefficients of the six plane functions.
+    // The six plane functions written out (their zero coefficients dropped, which leaves every sum as it
+    // was): each is its value at the base corner plus, per edge, its change along that edge.
     const float nearPlane = s.record.nearPlane, kx = s.kx, ky = s.ky;
-    const float planes[6][4] = {
-        {0.0f, 0.0f, 1.0f, -nearPlane}, {0.0f, 0.0f, -1.0f, farPlane}, {1.0f, 0.0f, kx, 0.0f},
-        {-1.0f, 0.0f, kx, 0.0f},        {0.0f, 1.0f, ky, 0.0f},        {0.0f, -1.0f, ky, 0.0f},
-    };
     bool partly = false;
-    for (const float* f : planes) {
-        float least = f[0] * base.x + f[1] * base.y + f[2] * base.z + f[3], greatest = least;
-        for (int e = 0; e < 3; ++e) {
-            const float along = f[0] * ex[e] + f[1] * ey[e] + f[2] * ez[e];
-            least += along < 0.0f ? along : 0.0f;
-            greatest += along > 0.0f ? along : 0.0f;
-        }
-        if (greatest < 0.0f) return 0;
-        partly |= least < 0.0f;
-    }
+    if (PlaneOutside(base.z + -nearPlane, ez[0], ez[1], ez[2], &partly) ||
+        PlaneOutside(-base.z + farPlane, -ez[0], -ez[1], -ez[2], &partly) ||
+        PlaneOutside(base.x + kx * base.z, ex[0] + kx * ez[0], ex[1] + kx * ez[1], ex[2] + kx * ez[2], &partly) ||
+        PlaneOutside(-base.x + kx * base.z, -ex[0] + kx * ez[0], -ex[1] + kx * ez[1], -ex[2] + kx * ez[2], &partly) ||
+        PlaneOutside(base.y + ky * base.z, ey[0] + ky * ez[0], ey[1] + ky * ez[1], ey[2] + ky * ez[2], &partly) ||
+        PlaneOutside(-base.y + ky * base.z, -ey[0] + ky * ez[0], -ey[1] + ky * ez[1], -ey[2] + ky * ez[2], &partly))
+        return 0;
     return partly ? 2 : 1;
 }
 

@@ -116,17 +116,20 @@ float KeyValue(const uint8_t* data, int keyType, int index) {
 // ---------------------------------------------------------------------------------------------------
 // The module.
 
-const uint8_t* ZeAnimBitCounts() {
-    // Built by the first caller; C++ makes the others wait for it.
-    struct Table {
-        uint8_t counts[256];
-        Table() {
-            for (int b = 0; b < 256; ++b) counts[b] = static_cast<uint8_t>((b & 1) + (b >> 1 ? counts[b >> 1] : 0));
-        }
-    };
-    static const Table table;
-    return table.counts;
+namespace {
+// Built by the compiler: a lookup on the curve path needs no first-use guard.
+struct BitCountTable {
+    uint8_t counts[256];
+};
+constexpr BitCountTable MakeBitCounts() {
+    BitCountTable table{};
+    for (int b = 0; b < 256; ++b) table.counts[b] = static_cast<uint8_t>((b & 1) + (b >> 1 ? table.counts[b >> 1] : 0));
+    return table;
 }
+constexpr BitCountTable kBitCounts = MakeBitCounts();
+}  // namespace
+
+const uint8_t* ZeAnimBitCounts() { return kBitCounts.counts; }
 
 void ZeAnimModuleInit() { ZeAnimBitCounts(); }
 

@@ -41,13 +41,13 @@ int SameLayout(D3DFORMAT a, D3DFORMAT b) {
 
 UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
     switch (type) {
-    case D3DPT_POINTLIST: return n;
-    case D3DPT_LINELIST: return 2 * n;
-    case D3DPT_LINESTRIP: return n + 1;
-    case D3DPT_TRIANGLELIST: return 3 * n;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return n + 2;
-    default: return 0;
+        case D3DPT_POINTLIST: return n;
+        case D3DPT_LINELIST: return 2 * n;
+        case D3DPT_LINESTRIP: return n + 1;
+        case D3DPT_TRIANGLELIST: return 3 * n;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN: return n + 2;
+        default: return 0;
     }
 }
 
@@ -119,8 +119,10 @@ void StateDevice::Register(Child* child) {
 
 void StateDevice::Unregister(Child* child) {
     std::lock_guard<std::mutex> hold(liveLock_);
-    if (child->prevLive) child->prevLive->nextLive = child->nextLive;
-    else if (live_ == child) live_ = child->nextLive;
+    if (child->prevLive)
+        child->prevLive->nextLive = child->nextLive;
+    else if (live_ == child)
+        live_ = child->nextLive;
     if (child->nextLive) child->nextLive->prevLive = child->prevLive;
     child->prevLive = child->nextLive = nullptr;
 }
@@ -377,7 +379,8 @@ HRESULT StateDevice::EndScene() {
 HRESULT StateDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
     HRESULT hr = Enter(NULLD3D_CLEAR);
     if (FAILED(hr)) return hr;
-    if ((count && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return D3DERR_INVALIDCALL;
+    if ((count && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil) {
         PLAT_WARNING("Clear - depth or stencil cleared with no depth-stencil surface set");
         return D3DERR_INVALIDCALL;
@@ -531,8 +534,9 @@ HRESULT StateDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRe
     if (from->desc.Pool != D3DPOOL_DEFAULT || to->desc.Pool != D3DPOOL_DEFAULT ||
         !(to->desc.Usage & D3DUSAGE_RENDERTARGET) || !SameLayout(from->desc.Format, to->desc.Format) ||
         info->blockCompressed || info->isDepth || !RectInside(s, from->desc) || !RectInside(d, to->desc)) {
-        PLAT_WARNING("StretchRect - needs default-pool surfaces of one layout, a render-target destination and "
-                     "rectangles inside them");
+        PLAT_WARNING(
+            "StretchRect - needs default-pool surfaces of one layout, a render-target destination and "
+            "rectangles inside them");
         return D3DERR_INVALIDCALL;
     }
     return DoStretchRect(from, s, to, d, filter);
@@ -620,8 +624,8 @@ HRESULT StateDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DF
     return D3D_OK;
 }
 
-HRESULT StateDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                        IDirect3DVertexBuffer9** out, HANDLE*) {
+HRESULT StateDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                                        HANDLE*) {
     HRESULT hr = Enter(NULLD3D_CREATEVERTEXBUFFER);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
@@ -708,6 +712,8 @@ HRESULT StateDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     HRESULT hr = Enter(NULLD3D_SETRENDERSTATE);
     if (FAILED(hr)) return hr;
     if (state >= D3D_RENDERSTATE_COUNT) return D3DERR_INVALIDCALL;
+    // A set that repeats the value held changes nothing, so the back end has nothing to apply.
+    if (renderStates[state] == value) return D3D_OK;
     renderStates[state] = value;
     dirtyRenderStates[state >> 5] |= 1u << (state & 31);
     return D3D_OK;
@@ -725,6 +731,7 @@ HRESULT StateDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DW
     HRESULT hr = Enter(NULLD3D_SETSAMPLERSTATE);
     if (FAILED(hr)) return hr;
     if (sampler >= D3D_SAMPLER_COUNT || type >= D3D_SAMPLERSTATE_COUNT) return D3DERR_INVALIDCALL;
+    if (samplerStates[sampler][type] == value) return D3D_OK;
     samplerStates[sampler][type] = value;
     dirtySamplers |= 1u << sampler;
     return D3D_OK;
@@ -740,6 +747,7 @@ HRESULT StateDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE 
     HRESULT hr = Enter(NULLD3D_SETTEXTURESTAGESTATE);
     if (FAILED(hr)) return hr;
     if (stage >= D3D_TEXTURESTAGE_COUNT || type >= D3D_TEXTURESTAGESTATE_COUNT) return D3DERR_INVALIDCALL;
+    if (stageStates[stage][type] == value) return D3D_OK;
     stageStates[stage][type] = value;
     dirtyStages |= 1u << stage;
     return D3D_OK;
@@ -975,10 +983,10 @@ HRESULT StateDevice::ValidateStreams(const DrawCall& draw) {
             return D3DERR_INVALIDCALL;
         }
         if (stream.offset + vertexEnd * stream.stride > stream.buffer->store.size) {
-            PLAT_WARNING("Draw - vertices %u to %u of stride %u at offset %u lie past the end of the %u-byte "
-                         "vertex buffer of stream %u",
-                         (UINT)firstVertex, (UINT)(vertexEnd - 1), stream.stride, stream.offset,
-                         stream.buffer->store.size, s);
+            PLAT_WARNING(
+                "Draw - vertices %u to %u of stride %u at offset %u lie past the end of the %u-byte "
+                "vertex buffer of stream %u",
+                (UINT)firstVertex, (UINT)(vertexEnd - 1), stream.stride, stream.offset, stream.buffer->store.size, s);
             return D3DERR_INVALIDCALL;
         }
     }

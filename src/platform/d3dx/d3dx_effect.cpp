@@ -413,8 +413,10 @@ private:
     }
 
     HRESULT Changed(Param* p) {
-        if (p->shared) ++pool_->generation;
-        else dirty_ = 1;
+        if (p->shared)
+            ++pool_->generation;
+        else
+            dirty_ = 1;
         return D3D_OK;
     }
 
@@ -534,7 +536,8 @@ private:
                         return Fail("a state assignment names no fitting parameter or state in", td.name);
                     pass.states.push_back(State{&pd.states[s], param});
                 }
-                if (pd.vertexShader && !MakeShader(pd, 0, &pass)) return Fail("a vertex shader was not made in", td.name);
+                if (pd.vertexShader && !MakeShader(pd, 0, &pass))
+                    return Fail("a vertex shader was not made in", td.name);
                 if (pd.pixelShader && !MakeShader(pd, 1, &pass)) return Fail("a pixel shader was not made in", td.name);
             }
         }
@@ -555,7 +558,8 @@ private:
                 const char* sampler = d.type == PLAT_FX_TEXTURECUBE     ? "samplerCube"
                                       : d.type == PLAT_FX_TEXTURESHADOW ? "sampler2DShadow"
                                                                         : "sampler2D";
-                snprintf(line, sizeof line, "uniform %s ze_s%d;\n#define %s ze_s%d\n", sampler, p.stage, d.name, p.stage);
+                snprintf(line, sizeof line, "uniform %s ze_s%d;\n#define %s ze_s%d\n", sampler, p.stage, d.name,
+                         p.stage);
                 out += line;
                 continue;
             }
@@ -563,14 +567,17 @@ private:
             const int r = p.firstRegister;
             const int array = d.elements > 0;
             if (d.rows == 1) {
-                const char* cast = d.type == PLAT_FX_INT ? (d.columns == 1 ? "int" : d.columns == 2 ? "ivec2"
-                                                                              : d.columns == 3 ? "ivec3" : "ivec4")
+                const char* cast = d.type == PLAT_FX_INT ? (d.columns == 1   ? "int"
+                                                            : d.columns == 2 ? "ivec2"
+                                                            : d.columns == 3 ? "ivec3"
+                                                                             : "ivec4")
                                                          : "";
                 if (array)
                     snprintf(line, sizeof line, "#define %s(i) %s(%s[%d + (i)]%s)\n", d.name, cast, bank, r,
                              kSwizzle[d.columns]);
                 else
-                    snprintf(line, sizeof line, "#define %s %s(%s[%d]%s)\n", d.name, cast, bank, r, kSwizzle[d.columns]);
+                    snprintf(line, sizeof line, "#define %s %s(%s[%d]%s)\n", d.name, cast, bank, r,
+                             kSwizzle[d.columns]);
                 out += line;
                 continue;
             }
@@ -593,9 +600,12 @@ private:
     }
 
     int MakeShader(const PlatEffectPass& pd, int pixel, Pass* pass) {
+        // The declarations are the same for every pass of the effect: made once per stage.
+        std::string& declarations = declarations_[pixel];
+        if (declarations.empty()) declarations = Declarations(pixel);
         std::string text = pd.defines ? pd.defines : "";
         if (!text.empty() && text.back() != '\n') text += '\n';
-        text += Declarations(pixel);
+        text += declarations;
         text += pixel ? pd.pixelShader : pd.vertexShader;
         HRESULT hr = pixel ? device_->CreatePixelShader(text.c_str(), &pass->pixelShader)
                            : device_->CreateVertexShader(text.c_str(), &pass->vertexShader);
@@ -656,6 +666,7 @@ private:
     std::vector<Param> params_;
     std::vector<Technique> techniques_;
     std::vector<float> image_;
+    std::string declarations_[2];  // the parameters' declarations for vertex and pixel code, made once
     int registers_ = 0;
     int hasShared_ = 0;
     uint32_t sharedSeen_ = 0;

@@ -1,6 +1,7 @@
 // The extension library's debug text font: the face the font names, rasterised by the glyph source at the height
 // asked for into a small texture (or, without that face, the built-in 5 x 7 bitmap face scaled to the height), drawn
 // as pre-transformed textured quads through the device.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/d3d/d3d_objects.h"
@@ -12,9 +13,8 @@ using platd3d::StateDevice;
 
 namespace {
 
-
-constexpr int kCell = 8;                       // glyph cell in the atlas, in texels
-constexpr int kAdvance = 6;                    // texels a character advances (five and a gap)
+constexpr int kCell = 8;     // glyph cell in the atlas, in texels
+constexpr int kAdvance = 6;  // texels a character advances (five and a gap)
 constexpr int kColumns = 16;
 constexpr int kAtlasWidth = kColumns * kCell;  // 128; six rows of cells fit in a height of 64
 constexpr int kBatch = 128;                    // characters drawn per call
@@ -36,10 +36,9 @@ static_assert(sizeof(FontVertex) == 28, "a pre-transformed textured vertex is 28
 
 // The device states the font changes, saved and put back around each draw.
 struct SavedStates {
-    static constexpr D3DRENDERSTATETYPE kStates[] = {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ALPHABLENDENABLE,
-                                                     D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ALPHATESTENABLE,
-                                                     D3DRS_CULLMODE, D3DRS_FOGENABLE, D3DRS_STENCILENABLE,
-                                                     D3DRS_COLORWRITEENABLE};
+    static constexpr D3DRENDERSTATETYPE kStates[] = {
+        D3DRS_ZENABLE,         D3DRS_ZWRITEENABLE, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,      D3DRS_DESTBLEND,
+        D3DRS_ALPHATESTENABLE, D3DRS_CULLMODE,     D3DRS_FOGENABLE,        D3DRS_STENCILENABLE, D3DRS_COLORWRITEENABLE};
     static constexpr D3DTEXTURESTAGESTATETYPE kStage[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
                                                           D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
     DWORD states[sizeof kStates / sizeof kStates[0]];
@@ -64,12 +63,11 @@ public:
         if (declaration_) declaration_->Release();
         device_->Release();
     }
-    HRESULT Build(const char* faceName, int height) {
-        PlatGlyphFace* face = PlatGlyphFaceOpen(faceName);
-        const int pixels = height > 0 ? (height > kMaxFaceHeight ? kMaxFaceHeight : height) : 16;
-        HRESULT hr = PlatGlyphFaceIsBuiltin(face) ? BuildBuiltin() : BuildFace(face, pixels);
-        PlatGlyphFaceClose(face);
-        if (FAILED(hr)) return hr;
+    // Makes what drawing needs besides the glyphs; the glyphs wait for the first text (see Glyphs).
+    HRESULT Create(const char* faceName, int height) {
+        // The built-in glyphs, when forced now, stay the font's glyphs (an empty name chooses them).
+        snprintf(faceName_, sizeof faceName_, "%s", faceName && !PlatGlyphBuiltinForced() ? faceName : "");
+        height_ = height;
         static const D3DVERTEXELEMENT9 elements[] = {
             {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
             {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
@@ -78,8 +76,29 @@ public:
         return device_->CreateVertexDeclaration(elements, &declaration_);
     }
 
+    // The face and its atlas, made when text is first measured or drawn: finding and rasterising a face
+    // (the system's font configuration, the font file) costs more than the rest of the device's
+    // start-up, and a run that shows no text never needs it. 1 when the glyphs are ready.
+    int Glyphs() {
+        if (texture_) return 1;
+        if (glyphsFailed_) return 0;
+        PlatGlyphFace* face = PlatGlyphFaceOpen(faceName_);
+        const int pixels = height_ > 0 ? (height_ > kMaxFaceHeight ? kMaxFaceHeight : height_) : 16;
+        HRESULT hr = PlatGlyphFaceIsBuiltin(face) ? BuildBuiltin() : BuildFace(face, pixels);
+        PlatGlyphFaceClose(face);
+        if (FAILED(hr)) {
+            if (texture_) texture_->Release();
+            texture_ = nullptr;
+            hasFace_ = false;
+            glyphsFailed_ = true;
+            return 0;
+        }
+        return 1;
+    }
+
     HRESULT BuildBuiltin() {
-        HRESULT hr = device_->CreateTexture(kAtlasWidth, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
+        HRESULT hr =
+            device_->CreateTexture(kAtlasWidth, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
         if (FAILED(hr)) return hr;
         D3DLOCKED_RECT locked;
         hr = texture_->LockRect(0, &locked, nullptr, 0);
@@ -98,8 +117,8 @@ public:
 
     // The printable codes rasterised at the pixel height, packed in shelves (white, coverage in alpha).
     HRESULT BuildFace(PlatGlyphFace* face, int pixels) {
-        HRESULT hr = device_->CreateTexture(kFaceAtlas, kFaceAtlas, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_,
-                                            nullptr);
+        HRESULT hr =
+            device_->CreateTexture(kFaceAtlas, kFaceAtlas, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_, nullptr);
         if (FAILED(hr)) return hr;
         D3DLOCKED_RECT locked;
         hr = texture_->LockRect(0, &locked, nullptr, 0);
@@ -151,7 +170,7 @@ public:
 
     INT DrawTextA(ID3DXSprite* sprite, const char* text, INT count, RECT* rect, DWORD format,
                   D3DCOLOR colour) override {
-        if (!text || !rect || sprite) return 0;
+        if (!text || !rect || sprite || !Glyphs()) return 0;
         int length = count < 0 ? (int)strlen(text) : count;
         int lines = 1;
         float longest = 0.0f, current = 0.0f;
@@ -171,8 +190,10 @@ public:
             return height;
         }
         float top = (float)rect->top;
-        if (format & DT_BOTTOM) top = (float)rect->bottom - height;
-        else if (format & DT_VCENTER) top = (float)(rect->top + rect->bottom - height) * 0.5f;
+        if (format & DT_BOTTOM)
+            top = (float)rect->bottom - height;
+        else if (format & DT_VCENTER)
+            top = (float)(rect->top + rect->bottom - height) * 0.5f;
 
         SavedStates saved;
         Save(&saved);
@@ -184,8 +205,10 @@ public:
             float lineWidth = 0.0f;
             for (int i = start; i < end; ++i) lineWidth += Advance((unsigned char)text[i]);
             float x = (float)rect->left;
-            if (format & DT_RIGHT) x = (float)rect->right - lineWidth;
-            else if (format & DT_CENTER) x = (float)(rect->left + rect->right - lineWidth) * 0.5f;
+            if (format & DT_RIGHT)
+                x = (float)rect->right - lineWidth;
+            else if (format & DT_CENTER)
+                x = (float)(rect->left + rect->right - lineWidth) * 0.5f;
             float y = top + line * lineHeight;
             for (int i = start; i < end; ++i) {
                 unsigned char c = (unsigned char)text[i];
@@ -245,8 +268,10 @@ private:
 
     void Save(SavedStates* s) {
         StateDevice* d = static_cast<StateDevice*>(device_);
-        for (size_t i = 0; i < sizeof s->states / sizeof s->states[0]; ++i) s->states[i] = d->renderStates[SavedStates::kStates[i]];
-        for (size_t i = 0; i < sizeof s->stage / sizeof s->stage[0]; ++i) s->stage[i] = d->stageStates[0][SavedStates::kStage[i]];
+        for (size_t i = 0; i < sizeof s->states / sizeof s->states[0]; ++i)
+            s->states[i] = d->renderStates[SavedStates::kStates[i]];
+        for (size_t i = 0; i < sizeof s->stage / sizeof s->stage[0]; ++i)
+            s->stage[i] = d->stageStates[0][SavedStates::kStage[i]];
         s->stage1ColourOp = d->stageStates[1][D3DTSS_COLOROP];
         s->minFilter = d->samplerStates[0][D3DSAMP_MINFILTER];
         s->magFilter = d->samplerStates[0][D3DSAMP_MAGFILTER];
@@ -261,11 +286,16 @@ private:
         if (s->vertexShader) s->vertexShader->AddRef();
         if (s->pixelShader) s->pixelShader->AddRef();
 
-        static const DWORD kFontStates[][2] = {
-            {D3DRS_ZENABLE, D3DZB_FALSE}, {D3DRS_ZWRITEENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1},
-            {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_ALPHATESTENABLE, 0},
-            {D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_FOGENABLE, 0}, {D3DRS_STENCILENABLE, 0},
-            {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL}};
+        static const DWORD kFontStates[][2] = {{D3DRS_ZENABLE, D3DZB_FALSE},
+                                               {D3DRS_ZWRITEENABLE, 0},
+                                               {D3DRS_ALPHABLENDENABLE, 1},
+                                               {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                               {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                               {D3DRS_ALPHATESTENABLE, 0},
+                                               {D3DRS_CULLMODE, D3DCULL_NONE},
+                                               {D3DRS_FOGENABLE, 0},
+                                               {D3DRS_STENCILENABLE, 0},
+                                               {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL}};
         for (const auto& state : kFontStates) device_->SetRenderState(state[0], state[1]);
         device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
         device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -284,8 +314,10 @@ private:
     }
 
     void Restore(const SavedStates& s) {
-        for (size_t i = 0; i < sizeof s.states / sizeof s.states[0]; ++i) device_->SetRenderState(SavedStates::kStates[i], s.states[i]);
-        for (size_t i = 0; i < sizeof s.stage / sizeof s.stage[0]; ++i) device_->SetTextureStageState(0, SavedStates::kStage[i], s.stage[i]);
+        for (size_t i = 0; i < sizeof s.states / sizeof s.states[0]; ++i)
+            device_->SetRenderState(SavedStates::kStates[i], s.states[i]);
+        for (size_t i = 0; i < sizeof s.stage / sizeof s.stage[0]; ++i)
+            device_->SetTextureStageState(0, SavedStates::kStage[i], s.stage[i]);
         device_->SetTextureStageState(1, D3DTSS_COLOROP, s.stage1ColourOp);
         device_->SetSamplerState(0, D3DSAMP_MINFILTER, s.minFilter);
         device_->SetSamplerState(0, D3DSAMP_MAGFILTER, s.magFilter);
@@ -305,6 +337,9 @@ private:
     IDirect3DVertexDeclaration9* declaration_ = nullptr;
     float scaleX_ = 1.0f, scaleY_ = 1.0f;
     bool hasFace_ = false;
+    bool glyphsFailed_ = false;
+    char faceName_[128] = {};
+    int height_ = 0;
     int faceLineHeight_ = 0;
     FaceGlyph faceGlyphs_[95] = {};
     int refs_ = 1;
@@ -317,7 +352,7 @@ HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT, 
     if (!device || !font) return D3DERR_INVALIDCALL;
     *font = nullptr;
     BitmapFont* made = new BitmapFont(device, height, width);
-    HRESULT hr = made->Build(faceName, height);
+    HRESULT hr = made->Create(faceName, height);
     if (FAILED(hr)) {
         made->Release();
         return hr;

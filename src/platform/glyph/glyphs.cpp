@@ -127,7 +127,7 @@ bool LibraryReady() {
 }
 
 // The file of the best match for the family, or an empty result.
-bool FindFaceFile(const char* family, char* path, size_t size, int* index) {
+bool MatchFaceFile(const char* family, char* path, size_t size, int* index) {
     // A configuration of our own, destroyed after the match: the library's global one is never freed.
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return false;
@@ -153,6 +153,42 @@ bool FindFaceFile(const char* family, char* path, size_t size, int* index) {
     return found;
 }
 
+// The matches found so far, by family: loading the font configuration costs tens of millions of
+// instructions, and a process asks for the same few families again (each device start makes its fonts).
+// Called under gLibraryLock.
+struct FaceFileMatch {
+    char family[64];
+    char path[1024];
+    int index;
+    bool found;
+};
+constexpr int kRememberedMatches = 8;
+FaceFileMatch gMatches[kRememberedMatches];
+int gMatchCount = 0;
+
+bool FindFaceFile(const char* family, char* path, size_t size, int* index) {
+    for (int i = 0; i < gMatchCount; ++i) {
+        const FaceFileMatch& known = gMatches[i];
+        if (strcmp(known.family, family) != 0) continue;
+        if (known.found) {
+            snprintf(path, size, "%s", known.path);
+            *index = known.index;
+        }
+        return known.found;
+    }
+    const bool found = MatchFaceFile(family, path, size, index);
+    // A family name too long to keep, or a full table, is matched again next time.
+    if (gMatchCount < kRememberedMatches && strlen(family) < sizeof gMatches[0].family &&
+        (!found || strlen(path) < sizeof gMatches[0].path)) {
+        FaceFileMatch& kept = gMatches[gMatchCount++];
+        snprintf(kept.family, sizeof kept.family, "%s", family);
+        snprintf(kept.path, sizeof kept.path, "%s", found ? path : "");
+        kept.index = found ? *index : 0;
+        kept.found = found;
+    }
+    return found;
+}
+
 int BuiltinAdvance(int pixelHeight) { return (kBuiltinAdvance * pixelHeight + kBuiltinCell / 2) / kBuiltinCell; }
 
 }  // namespace
@@ -165,6 +201,8 @@ struct PlatGlyphFace {
 const uint8_t* PlatGlyphBuiltinRows(uint32_t code) { return code >= 32 && code <= 126 ? kGlyphs[code - 32] : nullptr; }
 
 void PlatGlyphForceBuiltin(int on) { gForceBuiltin = on ? 1 : 0; }
+
+int PlatGlyphBuiltinForced() { return gForceBuiltin; }
 
 PlatGlyphFace* PlatGlyphFaceOpen(const char* family) {
     PlatGlyphFace* made = new PlatGlyphFace;

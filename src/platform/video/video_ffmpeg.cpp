@@ -5,17 +5,13 @@
 #include <new>
 
 #include "platform/report.h"
+#include "platform/video/ffmpeg_library.h"
 #include "platform/video/video_backend.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 namespace {
+
+// The FFmpeg functions: found when the back end is first created, before any decoder exists.
+const PlatFfmpeg& av = PlatFfmpegFunctions();
 
 // FFmpeg's own messages go to the layer's reports: errors and worse as warnings, nothing else.
 void LogToReport(void* context, int level, const char* format, va_list args) {
@@ -30,13 +26,13 @@ void LogToReport(void* context, int level, const char* format, va_list args) {
 void RouteLogOnce() {
     static int routed = 0;
     if (!routed) {
-        av_log_set_callback(LogToReport);
+        av.av_log_set_callback(LogToReport);
         routed = 1;
     }
 }
 
 const char* ErrorText(int code, char* text, size_t size) {
-    if (av_strerror(code, text, size) < 0) snprintf(text, size, "error %d", code);
+    if (av.av_strerror(code, text, size) < 0) snprintf(text, size, "error %d", code);
     return text;
 }
 
@@ -44,9 +40,9 @@ const char* ErrorText(int code, char* text, size_t size) {
 // playlist or a list of other files cannot make FFmpeg reach the network or run a program.
 int OpenInput(const char* path, AVFormatContext** format) {
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int result = avformat_open_input(format, path, nullptr, &options);
-    av_dict_free(&options);
+    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int result = av.avformat_open_input(format, path, nullptr, &options);
+    av.av_dict_free(&options);
     return result;
 }
 
@@ -56,17 +52,17 @@ int64_t CountPackets(const char* path, int trackIndex, int64_t limit) {
     AVFormatContext* format = nullptr;
     if (OpenInput(path, &format) < 0) return -1;
     int64_t count = 0;
-    AVPacket* packet = av_packet_alloc();
-    if (packet && avformat_find_stream_info(format, nullptr) >= 0) {
-        while (count <= limit && av_read_frame(format, packet) >= 0) {
+    AVPacket* packet = av.av_packet_alloc();
+    if (packet && av.avformat_find_stream_info(format, nullptr) >= 0) {
+        while (count <= limit && av.av_read_frame(format, packet) >= 0) {
             if (packet->stream_index == trackIndex) ++count;
-            av_packet_unref(packet);
+            av.av_packet_unref(packet);
         }
     } else {
         count = -1;
     }
-    av_packet_free(&packet);
-    avformat_close_input(&format);
+    av.av_packet_free(&packet);
+    av.avformat_close_input(&format);
     return count;
 }
 
@@ -76,13 +72,13 @@ const int kSoundHoldSeconds = 1;
 class FfmpegDecoder : public PlatVideoDecoder {
 public:
     ~FfmpegDecoder() override {
-        sws_freeContext(scaler_);
-        swr_free(&resampler_);
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&video_);
-        avcodec_free_context(&audio_);
-        avformat_close_input(&format_);
+        av.sws_freeContext(scaler_);
+        av.swr_free(&resampler_);
+        av.av_frame_free(&frame_);
+        av.av_packet_free(&packet_);
+        av.avcodec_free_context(&video_);
+        av.avcodec_free_context(&audio_);
+        av.avformat_close_input(&format_);
     }
 
     int Open(const char* path, PlatVideoOpenInfo* info) {
@@ -92,13 +88,13 @@ public:
             PLAT_ERROR("video: cannot open \"%s\" (%s)", path, ErrorText(result, text, sizeof text));
             return 0;
         }
-        result = avformat_find_stream_info(format_, nullptr);
+        result = av.avformat_find_stream_info(format_, nullptr);
         if (result < 0) {
             PLAT_ERROR("video: cannot read the tracks of \"%s\" (%s)", path, ErrorText(result, text, sizeof text));
             return 0;
         }
         const AVCodec* codec = nullptr;
-        videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        videoIndex_ = av.av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (videoIndex_ < 0 || !codec) {
             PLAT_ERROR("video: \"%s\" has no picture track this program can decode", path);
             return 0;
@@ -135,8 +131,8 @@ public:
             PLAT_ERROR("video: cannot decode the pictures of \"%s\"", path);
             return 0;
         }
-        packet_ = av_packet_alloc();
-        frame_ = av_frame_alloc();
+        packet_ = av.av_packet_alloc();
+        frame_ = av.av_frame_alloc();
         if (!packet_ || !frame_) {
             PLAT_ERROR("video: no memory to decode \"%s\"", path);
             return 0;
@@ -147,10 +143,10 @@ public:
 
     int DecodeNext(uint8_t* bgra, int pitch) override {
         for (;;) {
-            int result = avcodec_receive_frame(video_, frame_);
+            int result = av.avcodec_receive_frame(video_, frame_);
             if (result == 0) {
                 const int converted = Convert(bgra, pitch);
-                av_frame_unref(frame_);
+                av.av_frame_unref(frame_);
                 sound_.Flush();
                 if (converted) return 1;
                 continue;
@@ -160,7 +156,7 @@ public:
                 sound_.Flush();
                 return 0;
             }
-            if (!ReadPacket()) avcodec_send_packet(video_, nullptr);  // end of the file: drain the decoder
+            if (!ReadPacket()) av.avcodec_send_packet(video_, nullptr);  // end of the file: drain the decoder
         }
     }
 
@@ -174,11 +170,11 @@ public:
 
 private:
     AVCodecContext* OpenDecoder(const AVCodec* codec, const AVStream* stream) {
-        AVCodecContext* context = avcodec_alloc_context3(codec);
+        AVCodecContext* context = av.avcodec_alloc_context3(codec);
         if (!context) return nullptr;
-        if (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
-            avcodec_open2(context, codec, nullptr) < 0) {
-            avcodec_free_context(&context);
+        if (av.avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+            av.avcodec_open2(context, codec, nullptr) < 0) {
+            av.avcodec_free_context(&context);
             return nullptr;
         }
         return context;
@@ -188,7 +184,7 @@ private:
     // the track's own rate. A track that cannot be played leaves the movie silent.
     void OpenSound(const char* path, const PlatVideoOpenInfo* info) {
         const AVCodec* codec = nullptr;
-        const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, &codec, 0);
+        const int index = av.av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, &codec, 0);
         if (index < 0 || !codec) return;
         AVCodecContext* audio = OpenDecoder(codec, format_->streams[index]);
         if (!audio) {
@@ -198,27 +194,27 @@ private:
         const int rate = audio->sample_rate;
         const int sourceChannels = audio->ch_layout.nb_channels;
         if (rate < PLAT_VIDEO_MIN_SOUND_RATE || rate > PLAT_VIDEO_MAX_SOUND_RATE || sourceChannels < 1) {
-            PLAT_WARNING("video: the sound of \"%s\" declares %d Hz and %d channels; the movie plays silent", path, rate,
-                         sourceChannels);
-            avcodec_free_context(&audio);
+            PLAT_WARNING("video: the sound of \"%s\" declares %d Hz and %d channels; the movie plays silent", path,
+                         rate, sourceChannels);
+            av.avcodec_free_context(&audio);
             return;
         }
         AVChannelLayout source = {};
         if (audio->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&source, sourceChannels);
+            av.av_channel_layout_default(&source, sourceChannels);
         else
-            av_channel_layout_copy(&source, &audio->ch_layout);
+            av.av_channel_layout_copy(&source, &audio->ch_layout);
         const int channels = sourceChannels >= 2 ? 2 : 1;
         AVChannelLayout target = {};
-        av_channel_layout_default(&target, channels);
-        int result = swr_alloc_set_opts2(&resampler_, &target, AV_SAMPLE_FMT_S16, rate, &source, audio->sample_fmt,
-                                         rate, 0, nullptr);
-        av_channel_layout_uninit(&source);
-        av_channel_layout_uninit(&target);
-        if (result < 0 || swr_init(resampler_) < 0 ||
+        av.av_channel_layout_default(&target, channels);
+        int result = av.swr_alloc_set_opts2(&resampler_, &target, AV_SAMPLE_FMT_S16, rate, &source, audio->sample_fmt,
+                                            rate, 0, nullptr);
+        av.av_channel_layout_uninit(&source);
+        av.av_channel_layout_uninit(&target);
+        if (result < 0 || av.swr_init(resampler_) < 0 ||
             !sound_.Open(info->soundOpen, info->soundParameter, rate, channels, rate * kSoundHoldSeconds)) {
-            swr_free(&resampler_);
-            avcodec_free_context(&audio);
+            av.swr_free(&resampler_);
+            av.avcodec_free_context(&audio);
             return;
         }
         audio_ = audio;
@@ -229,20 +225,20 @@ private:
     int ReadPacket() {
         if (ended_) return 0;
         for (;;) {
-            const int result = av_read_frame(format_, packet_);
+            const int result = av.av_read_frame(format_, packet_);
             if (result < 0) {
                 if (result != AVERROR_EOF) ReportOnce(&readFailReported_, "the file could not be read on", result);
                 ended_ = 1;
                 return 0;
             }
             if (packet_->stream_index == videoIndex_) {
-                const int sent = avcodec_send_packet(video_, packet_);
+                const int sent = av.avcodec_send_packet(video_, packet_);
                 if (sent < 0) ReportOnce(&decodeFailReported_, "a damaged picture was skipped", sent);
-                av_packet_unref(packet_);
+                av.av_packet_unref(packet_);
                 return 1;
             }
             if (packet_->stream_index == audioIndex_) DecodeSound(packet_);
-            av_packet_unref(packet_);
+            av.av_packet_unref(packet_);
         }
     }
 
@@ -250,10 +246,10 @@ private:
     // of the file the sound decoder is drained and the sound has ended.
     void ReadSoundPacket() {
         if (!ended_) {
-            const int result = av_read_frame(format_, packet_);
+            const int result = av.av_read_frame(format_, packet_);
             if (result >= 0) {
                 if (packet_->stream_index == audioIndex_) DecodeSound(packet_);
-                av_packet_unref(packet_);
+                av.av_packet_unref(packet_);
                 return;
             }
             if (result != AVERROR_EOF) ReportOnce(&readFailReported_, "the file could not be read on", result);
@@ -265,15 +261,15 @@ private:
 
     // Decodes a sound packet (null drains the decoder) into the hold.
     void DecodeSound(const AVPacket* packet) {
-        if (avcodec_send_packet(audio_, packet) < 0) return;
-        while (avcodec_receive_frame(audio_, frame_) == 0) {
-            int frames = swr_get_out_samples(resampler_, frame_->nb_samples);
+        if (av.avcodec_send_packet(audio_, packet) < 0) return;
+        while (av.avcodec_receive_frame(audio_, frame_) == 0) {
+            int frames = av.swr_get_out_samples(resampler_, frame_->nb_samples);
             int16_t* out = sound_.Reserve(&frames);
             uint8_t* planes[1] = {(uint8_t*)out};
             const int written =
-                swr_convert(resampler_, planes, frames, (const uint8_t**)frame_->extended_data, frame_->nb_samples);
+                av.swr_convert(resampler_, planes, frames, (const uint8_t**)frame_->extended_data, frame_->nb_samples);
             if (written > 0) sound_.Commit(written);
-            av_frame_unref(frame_);
+            av.av_frame_unref(frame_);
         }
     }
 
@@ -285,15 +281,15 @@ private:
             ReportOnce(&convertFailReported_, "a picture of a size out of bounds was skipped", 0);
             return 0;
         }
-        scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, (AVPixelFormat)frame_->format, width_,
-                                       height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler_ = av.sws_getCachedContext(scaler_, frame_->width, frame_->height, (AVPixelFormat)frame_->format, width_,
+                                          height_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler_) {
             ReportOnce(&convertFailReported_, "a picture in a pixel format that cannot be converted was skipped", 0);
             return 0;
         }
         uint8_t* planes[1] = {bgra};
         const int pitches[1] = {pitch};
-        sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, pitches);
+        av.sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, pitches);
         return 1;
     }
 
@@ -340,4 +336,5 @@ namespace {
 const PlatVideoOps s_ffmpegOps = {FfmpegOpen};
 }  // namespace
 
-void* PlatVideoFfmpegCreate() { return (void*)&s_ffmpegOps; }
+// Loads FFmpeg's libraries on the first start; without them the back end does not start.
+void* PlatVideoFfmpegCreate() { return PlatFfmpegLoad() ? (void*)&s_ffmpegOps : nullptr; }
