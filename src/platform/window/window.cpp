@@ -1,5 +1,7 @@
 // The window stand-in's shared part: class and window records, the thread's message queue, dispatch to
 // the window procedure and the choice of back end.
+#include <time.h>
+
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -68,13 +70,23 @@ BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
+// The monotonic second of the last close a signal asked for.
+volatile sig_atomic_t s_closeSignalSecond;
+
 void CloseOnSignal(int signal) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const sig_atomic_t second = static_cast<sig_atomic_t>(now.tv_sec);
+    // One request may arrive twice at once (a signal sent to the process and to its group, as timeout(1)
+    // sends it): a repeat within a second of the first is the same request.
+    if (s_closeSignal && second - s_closeSignalSecond <= 1) return;
     if (s_closeSignal) {
-        // Asked twice and not yet taken: the program is not pumping; end it the default way.
+        // Asked again later and not yet taken: the program is not pumping; end it the default way.
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
+    s_closeSignalSecond = second;
     s_closeSignal = signal;
 }
 
