@@ -3,7 +3,7 @@ CMAKE_FLAGS := -G Ninja
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run test build build-test build-fuzz fuzz bench bench-instr tsan clean
+.PHONY: setup run test build build-test build-fuzz fuzz bench bench-instr soak tsan clean
 
 setup:
 	./tools/setup.sh
@@ -12,8 +12,15 @@ build: setup
 	cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZE_TESTS=OFF >/dev/null
 	cmake --build build/release -j $(JOBS)
 
+# The sample world (tools/sampleworld) is written into build/ again only when its writer changed. Until the
+# menus lead out of the titles, `make run` starts at the first cut-scene level, which leads into the first
+# story level; options in ARGS come after these and win (`-data DIR` plays any other data folder).
+SAMPLE_WORLD := build/sampleworld
 run: build
-	./build/release/tamoquorvex $(ARGS)
+	@if [ ! -f $(SAMPLE_WORLD)/.written ] || [ build/release/tools/sampleworld/sampleworld -nt $(SAMPLE_WORLD)/.written ]; then \
+		rm -rf $(SAMPLE_WORLD) && ./build/release/tools/sampleworld/sampleworld $(SAMPLE_WORLD) && touch $(SAMPLE_WORLD)/.written; \
+	fi
+	./build/release/tamoquorvex -data $(SAMPLE_WORLD) -level c01_intro $(ARGS)
 
 build-test: setup
 	cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_SANITIZE=ON >/dev/null
@@ -48,6 +55,13 @@ bench-instr: setup
 	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build/bench -j $(JOBS)
 	./tools/bench_instr.sh build/bench bench/instr_targets.txt
+
+# A long headless run of the story level with player 1 walking back and forth, its resident memory
+# sampled as it goes (tools/soak.sh; not part of `make test`). SOAK_SECONDS is the game time, an hour by
+# default; the samples, the pads script and the log go to build/soak.
+SOAK_SECONDS ?= 3600
+soak: build
+	SOAK_SECONDS=$(SOAK_SECONDS) ./tools/soak.sh build/soak
 
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and

@@ -10,10 +10,19 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zetex.h"
+#include "engine/scene/zegscn.h"
 #include "game/config/configcut.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
+#include "platform/backend.h"
+#include "platform/d3d/d3d_null.h"
+#include "platform/paths.h"
+#include "support/capture.h"
 #include "support/cut_file.h"
+#include "support/scene_files.h"
 
 namespace {
 
@@ -88,18 +97,55 @@ struct Fixture {
     }
 };
 
+// The level scene on the null device whose specials "rigid0" to "rigid3" the rigid entries bind to.
+struct LevelScene {
+    TempDir dir;
+    ZeGScn* scene = nullptr;
+
+    explicit LevelScene(Fixture* fixture) {
+        PlatBackEndSelect(PLAT_D3D, "null");
+        NullD3DResetScript();
+        ZeD3DCoreInit();
+        ZeMtlInit();
+        ZeTexInit();
+        PlatDataRootSet(dir.Path().c_str());
+        dir.Write(
+            "level.gsc",
+            WriteGsc(FixtureThingScene(
+                         {{"rigid0", {0, 0, 0}}, {"rigid1", {1, 0, 0}}, {"rigid2", {2, 0, 0}}, {"rigid3", {3, 0, 0}}}))
+                .bytes);
+        scene = ZeGScnLoad(&fixture->fill, fixture->buffer + kBufferBytes, "level.gsc");
+    }
+    ~LevelScene() {
+        ZeGScnFreeAll();
+        ZeTexReleaseAll();
+        ZeD3DCoreRelease();
+        PlatDataRootSet(nullptr);
+    }
+};
+
 // Per instance i: instances 0 and 1 have an animated camera; the 32 rigid entries, 8 characters and 16
-// locators are spread over the 8 (4, 1 and 2 each). The rigid entries are drawn by the cut scene (not
-// bound to a scene here, so the rigid update only walks them); the characters' pose hook moves nothing.
+// locators are spread over the 8 (4, 1 and 2 each). The rigid entries move the level scene's specials;
+// the characters' pose hook moves nothing, and the locators' debris effect is not loaded (no debris
+// system yet).
 void BM_UpdateAll(benchmark::State& state) {
     Fixture fixture;
+    LevelScene level(&fixture);
+    if (!level.scene) {
+        state.SkipWithError("the level scene did not load");
+        return;
+    }
     for (int i = 0; i < kInstances; ++i) {
         ZeGCutDef* def = fixture.Load(CutFileBuild(Scene(i < 2 ? 2 : 0, 4, 1, 2)).bytes);
         if (!def) {
             state.SkipWithError("the cut scene did not load");
             return;
         }
-        ZeGCutFixUp(def, nullptr, nullptr, nullptr, 0);
+        ZeGCutFixUp(def, level.scene, nullptr, nullptr, 0);
+        if (!(def->rigid->entries.get()[0].flags & ZE_GCUTRIGID_BOUND)) {
+            state.SkipWithError("the rigid entries did not bind");
+            return;
+        }
         auto* instance = static_cast<ZeGCutInstance*>(ZE_ALLOC(sizeof(ZeGCutInstance)));
         new (instance) ZeGCutInstance{};
         instZeGCutCreate(def, instance, "bench", nullptr, nullptr, &fixture.fill, fixture.buffer + kBufferBytes);
@@ -114,9 +160,9 @@ void BM_UpdateAll(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateAll)->Unit(benchmark::kMicrosecond);
 
-// A 1 MB image: 4,000 rigid entries with visibility keys and 2,500 keyed records in its animation data.
+// A 1 MB image: 6,000 rigid entries with visibility keys and 2,500 keyed records in its animation data.
 void BM_LoadAndFixUp1MB(benchmark::State& state) {
-    CutFile file = Scene(4, 4000, 64, 200);
+    CutFile file = Scene(4, 6000, 64, 200);
     for (CutRigid& entry : file.rigid) {
         entry.hasVisibility = true;
         entry.visibility = {{1.0f, 50.0f, 100.0f}, {1, 0, 1}};

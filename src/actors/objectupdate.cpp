@@ -1,11 +1,12 @@
-// The frame's update of the game objects, in its least form until the full pass (AI, contacts, rails,
+// The frame's update of the game objects, in its least form until the full pass (AI, contacts,
 // leash and swap) lands: the creatures' timers and moves, the party's pads and moves, the creature
-// update of creatures then party, the pickups and the derived sizes.
+// update of creatures then party, their places on the camera rails, the pickups and the derived sizes.
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/movement.h"
+#include "game/camera/socksys.h"
 #include "game/objects/pickups.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
@@ -37,6 +38,19 @@ void DerivedSizes(GameObject* object) {
         object->lifeScale = 1.0f - object->downTime / object->downDuration;
     if (object->type) object->scale = object->type->scale * object->lifeScale;
     GameObjectSizesRecompute(object);
+}
+
+// Keeps an object's place on the camera rails up to date from its position (the camera and the rail
+// followers read it); without rails, or when the object is not tracked, it is on no rail.
+void RailTrack(GameObject* object, bool tracked) {
+    const SockSys* rails = WorldInfo ? WorldInfo->rails : nullptr;
+    if (rails && tracked) {
+        const SockPos old = object->railPos;
+        SockPosUpdate(rails, &object->pos, old.sock, old.segment, &object->railPos);
+    } else {
+        object->railPos.sock = -1;
+        object->railPos.segment = -1;
+    }
 }
 
 void FrameCount(GameObject* object) {
@@ -92,6 +106,7 @@ void GameObjectsUpdate() {
         GameObject* object = &GameObjectTable[i];
         if (!UsedActive(object) || !(object->kindFlags & GOK_CREATURE)) continue;
         CreatureUpdate(object);
+        RailTrack(object, (object->flagsA & GOA_UPDATE_SOCK_POS) != 0);
         DerivedSizes(object);
         FrameCount(object);
         if (object->lifeState == 0) ++GameObjectsLiveCreatures;
@@ -99,6 +114,7 @@ void GameObjectsUpdate() {
     for (GameObject* object : PlayerSlots) {
         if (!UsedActive(object)) continue;
         CreatureUpdate(object);
+        RailTrack(object, (object->stateFlags & GOS_PLAYER) || VehicleLevel);
         CharacterControl* control = object->controlPtr;
         const bool collects = (object->stateFlags & GOS_PLAYER) && object->lifeState == 0 && control &&
                               !control->fallState && !(control->action == 18 && control->drawState == 2);

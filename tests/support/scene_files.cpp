@@ -72,13 +72,13 @@ void Material(Out& out, const FixtureMaterial& m, int i) {
     out.Raw(record, 180);
 }
 
-std::string TextureBlock(const std::vector<uint32_t>& colours) {
-    std::string data;
+std::string TextureBlock(const std::vector<uint32_t>& colours, const std::vector<std::string>& whole) {
     Out out;
-    const int n = int(colours.size());
+    const int n = int(colours.size() + whole.size());
     out.I(12 + 20 * n);
     std::vector<std::string> images;
     for (uint32_t c : colours) images.push_back(FixtureDds(c));
+    images.insert(images.end(), whole.begin(), whole.end());
     int32_t total = 0;
     for (auto& image : images) total += int32_t(image.size());
     out.I(total);
@@ -345,10 +345,10 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         for (size_t i = 0; i < scene.materials.size(); ++i) Material(out, scene.materials[i], int(i));
         payloads["MS00"] = out.s;
     }
-    if (!scene.textureColours.empty()) {
+    if (!scene.textureColours.empty() || !scene.textureImages.empty()) {
         Out out = begin("TST0");
         out.Mark("TST0.dataOffset");
-        out.s += TextureBlock(scene.textureColours);
+        out.s += TextureBlock(scene.textureColours, scene.textureImages);
         (*out.fields)["TST0.count"] = 8;
         payloads["TST0"] = out.s;
     }
@@ -659,7 +659,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     out.Pad4();
     if (!ghg && !m.textureColours.empty()) {
         at.textures = here();
-        out.s += TextureBlock(m.textureColours);
+        out.s += TextureBlock(m.textureColours, {});
     }
     // Materials, then their table ({count, offsets} in images).
     std::vector<uint32_t> materials;
@@ -934,7 +934,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     if (!scene.textureColours.empty()) {
         h[2] = int32_t(here());
         out.Mark("ZEP.textures");
-        out.s += TextureBlock(scene.textureColours);
+        out.s += TextureBlock(scene.textureColours, {});
     }
     std::vector<uint32_t> materials;
     for (size_t i = 0; i < scene.materials.size(); ++i) {

@@ -88,7 +88,8 @@ struct FixturePortals {
 struct FixtureScene {
     int version = 1;
     std::vector<FixtureMaterial> materials;
-    std::vector<uint32_t> textureColours;  // 1x1 A8R8G8B8 ".dds" textures
+    std::vector<uint32_t> textureColours;    // 1x1 A8R8G8B8 ".dds" textures
+    std::vector<std::string> textureImages;  // whole ".dds" images, numbered after the colours' textures
     std::vector<FixtureObject> objects;
     std::vector<FixtureInstance> instances;  // names written (INID) when any has one
     std::vector<FixtureSpecial> specials;

@@ -150,7 +150,8 @@ ConfigForceServices ConfigForce = {ForceObjectFind, ForceObjectAt, ForceObjectGr
 namespace {
 
 // A list in the world's level memory: records are added while they fit; the first that does not is
-// reported once with the reader's message and dropped, and the list keeps what fitted.
+// reported once with the reader's message and dropped, and the list keeps what fitted. The list starts
+// at the alignment of its records (they hold pointers), and each record's size keeps the next aligned.
 struct ListBuilder {
     struct WorldInfo* world;
     uint8_t* start;
@@ -225,7 +226,7 @@ ZeSpline* ThreePointSpline(struct WorldInfo* world, const char* name) {
 
 int ConfigureTubes(struct WorldInfo* world, ConfigRange text) {
     if (!world || Empty(text)) return 0;
-    ListBuilder list(world, 4, "Ran out of buffer space in ConfigureTubes.");
+    ListBuilder list(world, alignof(Tube), "Ran out of buffer space in ConfigureTubes.");
     int count = 0;
     const char* cursor = text.begin;
     ConfigRange block;
@@ -258,7 +259,7 @@ int ConfigureTubes(struct WorldInfo* world, ConfigRange text) {
 
 int ConfigureZipUps(struct WorldInfo* world, ConfigRange text) {
     if (!world || Empty(text) || !world->scene) return 0;
-    ListBuilder list(world, 4, "Ran out of buffer space in ConfigureZipUps.");
+    ListBuilder list(world, alignof(ZipUp), "Ran out of buffer space in ConfigureZipUps.");
     int count = 0;
     const char* cursor = text.begin;
     ConfigRange block;
@@ -289,14 +290,18 @@ void RippleTextureLoad(struct WorldInfo* world, const char* name, ZeMtl** materi
     if (!material) return;
     *material = nullptr;
     if (!world || !world->levelInfo || !name || !name[0]) return;
+    // The texts name the texture without its extension (the name ends at the first character a name
+    // cannot hold); the texture loader takes a ".pnt" name to its ".dds" file.
     char path[160];
-    if (snprintf(path, sizeof path, "levels\\%s\\%s", world->levelInfo->folder, name) >= int(sizeof path)) return;
+    const char* extension = strchr(name, '.') ? "" : ".pnt";
+    if (snprintf(path, sizeof path, "levels\\%s\\%s%s", world->levelInfo->folder, name, extension) >= int(sizeof path))
+        return;
     *material = ZeTexLoadPntMaterial(path, 0, 1, 0, 0, 0);
 }
 
 int ConfigureRippleEffects(struct WorldInfo* world, ConfigRange text) {
     if (!world || Empty(text)) return 0;
-    ListBuilder list(world, 1, "Ran out of buffer space in ConfigureRippleEffects.");
+    ListBuilder list(world, alignof(RippleEffect), "Ran out of buffer space in ConfigureRippleEffects.");
     int count = 0;
     const char* cursor = text.begin;
     ConfigRange block;
@@ -384,7 +389,7 @@ void SoundAfter(ConfigRange range, const char* key, int16_t* out) {
 
 int ConfigureBlupUps(struct WorldInfo* world, ConfigRange text) {
     if (!world || Empty(text)) return 0;
-    ListBuilder list(world, 4, "Ran out of buffer space in ConfigureBlupUps.");
+    ListBuilder list(world, alignof(BlowUp), "Ran out of buffer space in ConfigureBlupUps.");
     int count = 0;
     const char* cursor = text.begin;
     ConfigRange block;
@@ -466,7 +471,7 @@ int ConfigureBlupUps(struct WorldInfo* world, ConfigRange text) {
 
 int ConfigureDoorTriggers(struct WorldInfo* world, ConfigRange text) {
     if (!world || Empty(text) || !world->scene) return 0;
-    ListBuilder list(world, 4, "Ran out of buffer space in ConfigureDoorTriggers.");
+    ListBuilder list(world, alignof(DoorTrigger), "Ran out of buffer space in ConfigureDoorTriggers.");
     int count = 0;
     const char* cursor = text.begin;
     ConfigRange block;

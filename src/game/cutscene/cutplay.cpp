@@ -22,11 +22,11 @@
 #include "engine/scene/zespecial.h"
 #include "frontend/audio.h"
 #include "frontend/music.h"
+#include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/config/configcut.h"
 #include "game/config/configlevel.h"
 #include "game/cutscene/cut.h"
-#include "game/camera/gamecamera.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/objects/obstacle.h"
 #include "game/world/flowservices.h"
@@ -245,6 +245,7 @@ void UseDoor(const char* name) {
 
 void EndActions(CutSceneSlot& slot) {
     const int id = slot.id;
+    ZE_TRACE("CutScene - cut scene %d ends", id);
     EndEvents(id);
     const CutSceneInfo& row = slot.info;
     if (row.gotoLevel >= 0) {
@@ -338,6 +339,7 @@ int CutScenePlay(int id) {
         if (full) s_waitingForMusic = s_musicWait = 0;
     }
     CutSceneStartedFlags[id] = 1;
+    ZE_TRACE("CutScene - cut scene %d starts", id);
     if (full) {
         CutSceneEnter();
         for (auto& seen : CutSceneSeen)

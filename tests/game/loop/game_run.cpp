@@ -4,6 +4,7 @@
 #include "engine/pc/zeoptions.h"
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
+#include "platform/paths.h"
 
 int RunGameHeadless(const GameRunOptions& run) {
     ZeOptions options;
@@ -12,8 +13,14 @@ int RunGameHeadless(const GameRunOptions& run) {
     options.frames = run.frames;
     options.step = run.step;
     options.language = run.language;
+    options.padsFile = run.padsFile;
+    options.dataFolder = run.dataFolder;
+    options.userFolder = run.userFolder;
     options.level = run.level;
     ZeOptionsSet(&options);
+    // As the program's own entry does with -data and -user.
+    if (run.dataFolder) PlatDataRootSet(run.dataFolder);
+    if (run.userFolder) PlatUserRootSet(run.userFolder);
     GameFlowReset();
     WorldsReset();
     CurrentLevel = run.currentLevel;
@@ -23,5 +30,7 @@ int RunGameHeadless(const GameRunOptions& run) {
     const int result = ZeEntryRun(1, argv, SW_SHOWDEFAULT);
     ZeOptionsDefaults(&options);
     ZeOptionsSet(&options);
+    if (run.dataFolder) PlatDataRootSet(nullptr);
+    if (run.userFolder) PlatUserRootSet(nullptr);
     return result;
 }

@@ -8,6 +8,9 @@ struct GameRunOptions {
     float step = 1.0f / 60.0f;
     int language = -1;
     int currentLevel = 124;
-    const char* level = nullptr;  // -level: names the first level (the option wins over currentLevel)
+    const char* dataFolder = nullptr;  // -data (null: the folder set with PlatDataRootSet stays)
+    const char* userFolder = nullptr;  // -user (null: the folder set with PlatUserRootSet stays)
+    const char* padsFile = nullptr;    // scripted pad and key input (null: none)
+    const char* level = nullptr;       // -level: names the first level (the option wins over currentLevel)
 };
 int RunGameHeadless(const GameRunOptions& options);

@@ -1,0 +1,213 @@
+// The sample world run the way the program runs it, headless, in process: the story level's load from the
+// file cache, one frame of the story level with player 1 walking, and the program's start to its first
+// frame. Goals: LoadLevel of the story level under 50 ms; one headless frame under 334 us of CPU; the start
+// to the first frame under 100 ms of CPU.
+//
+// Each benchmark runs the game through the game-run harness and acts from the flow hooks (the loops'
+// "Frame" and "ModeEnd" notes), so what is timed is the program's own code on its own state. The CPU
+// figures are the whole process's (the worker and the sound thread count too).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "actors/gameobject.h"
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zeflow.h"
+#include "engine/pc/pcapi.h"
+#include "game/loop/game_run.h"
+#include "game/world/gameflow.h"
+#include "game/world/levels.h"
+#include "game/world/worldinfo.h"
+#include "platform/winuser.h"
+#include "sampleworld/sampleworld.h"
+#include "support/capture.h"
+
+namespace {
+
+constexpr int kStoryLevel = 2;  // "c01_a"
+// Frames the level plays before a frame is timed: the fade-in is over and player 1 has been walking for
+// a while (W goes down at frame 30).
+constexpr int kSettleFrames = 120;
+// The walk: W (forward) for four seconds, then S (back) for four, over and over, for more frames than
+// any run here plays.
+constexpr int kWalkLeg = 240;
+constexpr int kScriptFrames = 2000000;
+
+std::string WalkScript() {
+    std::string script;
+    for (int frame = 30; frame < kScriptFrames; frame += 2 * kWalkLeg) {
+        script += std::to_string(frame) + " key 0x11 down\n";
+        script += std::to_string(frame + kWalkLeg) + " key 0x11 up\n";
+        script += std::to_string(frame + kWalkLeg) + " key 0x1f down\n";
+        script += std::to_string(frame + 2 * kWalkLeg) + " key 0x1f up\n";
+    }
+    return script;
+}
+
+// The sample world written once, the walk script beside it.
+struct SampleWorld {
+    SampleWorld() {
+        ZeConsoleInstallPlatformHook();
+        ZeConsoleEchoSet(0);
+        ZeTraceFilterSet("(no trace)");
+        written = SampleWorldWrite(data.Path(), SampleWorldFiles());
+        pads = user.Write("pads.txt", WalkScript());
+    }
+    // Runs the story level headless; onNote sees every flow note (step, value) until the run ends.
+    template <typename OnNote>
+    int Run(int frames, OnNote& onNote) {
+        ZeFlowHooksSet(
+            [](const char* step, int value, void* user) { (*static_cast<OnNote*>(user))(step, value); }, nullptr,
+            &onNote);
+        GameRunOptions options;
+        options.frames = frames;
+        options.step = 1.0f / 60.0f;
+        options.currentLevel = kStoryLevel;
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = user.Path().c_str();
+        options.padsFile = pads.c_str();
+        const int result = RunGameHeadless(options);
+        ZeFlowHooksSet(nullptr, nullptr, nullptr);
+        return result;
+    }
+    TempDir data, user;
+    std::string pads;
+    bool written = false;
+};
+
+SampleWorld& TheWorld() {
+    static SampleWorld world;
+    return world;
+}
+
+// Ends a run from inside its frame loop the way the frame limit does when there is no window: the next
+// message pump sees the quit.
+void QuitRun() {
+    ze_quit_flag = 1;
+    PostQuitMessage(0);
+}
+
+bool IsFrame(const char* step) { return std::strcmp(step, "Frame") == 0; }
+
+// LoadLevel of the story level with its files already read once: once the level plays (its files read by
+// the level pass), the playing world is released, freed and loaded again, over and over; then the run
+// quits.
+void BM_StoryLevelLoad(benchmark::State& state) {
+    SampleWorld& world = TheWorld();
+    if (!world.written) {
+        state.SkipWithError("the sample world could not be written");
+        return;
+    }
+    bool ran = false, whole = true;
+    auto onNote = [&](const char* step, int value) {
+        if (ran || !IsFrame(step) || value != 1) return;
+        ran = true;
+        struct WorldInfo* playing = WorldInfo;
+        for (auto _ : state) {
+            state.PauseTiming();
+            WorldRelease(playing);
+            WorldFree(playing, -1);
+            WorldSetLevel(playing, kStoryLevel);
+            state.ResumeTiming();
+            LoadLevel(playing);
+            if (!playing->loaded || !playing->scene || !playing->terrain) {
+                whole = false;
+                break;
+            }
+        }
+        QuitRun();
+    };
+    const int result = world.Run(0, onNote);
+    if (!ran) state.SkipWithError("the story level did not reach its second frame");
+    else if (!whole) state.SkipWithError("the story level did not load whole");
+    else if (result != 0) state.SkipWithError("the run did not end cleanly");
+    state.counters["goal_ms"] = 50;
+}
+BENCHMARK(BM_StoryLevelLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One frame of the story level in steady state: player 1 walks back and forth, everything of the level
+// runs. An iteration is one pass of the frame loop, from one "Frame" note to the next (the pad read,
+// GameUpdate, GameRender, the 2D pass, the present and the frame limit step).
+void BM_StoryLevelFrame(benchmark::State& state) {
+    SampleWorld& world = TheWorld();
+    if (!world.written) {
+        state.SkipWithError("the sample world could not be written");
+        return;
+    }
+    bool timing = false, done = false, noPlayer = false;
+    // Whether the character really walks: the timed frames in which player 1 moved.
+    int timed = 0, moved = 0;
+    ZeVec3 last{};
+    auto onNote = [&](const char* step, int value) {
+        if (done || !IsFrame(step) || value < kSettleFrames) return;
+        const GameObject* player = PlayerSlots[0];
+        if (!player) {
+            noPlayer = done = true;
+            QuitRun();
+            return;
+        }
+        if (timing) {
+            ++timed;
+            if (player->pos.x != last.x || player->pos.z != last.z) ++moved;
+        }
+        last = player->pos;
+        timing = true;
+        if (!state.KeepRunning()) {
+            done = true;
+            QuitRun();
+        }
+    };
+    const int result = world.Run(0, onNote);
+    if (!done || noPlayer) {
+        // The loops left the level before the benchmark had its frames (a level end, a failed start), or
+        // there is nobody walking.
+        if (noPlayer) state.SkipWithError("no player 1 character once the level settled");
+        else if (timing) state.SkipWithError("the level ended while its frames were timed");
+        else state.SkipWithError("the story level did not settle");
+        while (state.KeepRunning()) {
+        }
+        return;
+    }
+    if (result != 0) state.SkipWithError("the run did not end cleanly");
+    state.counters["goal_us"] = 334;
+    state.counters["walking"] = timed ? double(moved) / timed : 0.0;
+}
+BENCHMARK(BM_StoryLevelFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The program's start to the end of its first frame: the entry point, the start-up, the level pass of the
+// story level (its files read through the file layer again, from the system's page cache after the first
+// run), the mode start and one frame. The shut-down after it is not timed.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    SampleWorld& world = TheWorld();
+    if (!world.written) {
+        state.SkipWithError("the sample world could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        bool paused = false;
+        int frames = 0;
+        auto onNote = [&](const char* step, int) {
+            if (IsFrame(step)) ++frames;
+            if (!paused && (std::strcmp(step, "ModeEnd") == 0 || std::strcmp(step, "Shutdown") == 0)) {
+                state.PauseTiming();
+                paused = true;
+            }
+        };
+        const int result = world.Run(1, onNote);
+        if (!paused) state.PauseTiming();
+        const bool ok = result == 0 && frames == 1;
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the run did not play exactly one frame and end cleanly");
+            break;
+        }
+    }
+    state.counters["goal_ms"] = 100;
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+# Writes the sample world with its writer and plays it headless twice with the same scripted input: each
+# run must exit 0, load and start the story level, and write no error line; the two logs must be the same
+# (the run is deterministic) once the folders and buffer addresses that differ between runs are masked.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${WRITER} ${WORK}/data RESULT_VARIABLE written OUTPUT_QUIET ERROR_VARIABLE writer_err
+                TIMEOUT 60)
+if(NOT written EQUAL 0)
+  message(FATAL_ERROR "the sample-world writer failed (${written}):\n${writer_err}")
+endif()
+
+function(play run)
+  file(MAKE_DIRECTORY ${WORK}/${run})
+  execute_process(COMMAND ${PROGRAM} -headless -data ${WORK}/data -user ${WORK}/${run} -level ${LEVEL}
+                          -step 0.0166667 -pads ${WORK}/data/walk.pads -frames ${FRAMES}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
+  file(READ ${WORK}/${run}/Log.txt log)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${run}: exit code ${result}\n${out}\n${err}\n${log}")
+  endif()
+  string(FIND "${log}" "ZEERROR" error_at)
+  if(NOT error_at EQUAL -1)
+    message(FATAL_ERROR "${run}: the run reported an error:\n${log}")
+  endif()
+  # The traces that must come, in this order.
+  set(from 0)
+  foreach(trace ${TRACES})
+    string(SUBSTRING "${log}" ${from} -1 rest)
+    string(FIND "${rest}" "${trace}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${run}: no \"${trace}\" after the traces before it:\n${log}")
+    endif()
+    math(EXPR from "${from} + ${at} + 1")
+  endforeach()
+  string(REPLACE "${WORK}/${run}" "<user>" log "${log}")
+  string(REGEX REPLACE "0x[0-9a-fA-F]+" "<address>" log "${log}")
+  set(${run}_log "${log}" PARENT_SCOPE)
+endfunction()
+
+play(first)
+play(second)
+if(NOT first_log STREQUAL second_log)
+  file(WRITE ${WORK}/first.masked.txt "${first_log}")
+  file(WRITE ${WORK}/second.masked.txt "${second_log}")
+  message(FATAL_ERROR "two runs with the same input wrote different logs: compare ${WORK}/first.masked.txt and "
+                      "${WORK}/second.masked.txt")
+endif()

@@ -1,0 +1,64 @@
+// The party's character type: a jointed, coloured model, a clip for every named animation slot, and its
+// settings text.
+#include <cstdio>
+
+#include "actors/animslot.h"
+#include "sampleworld/content.h"
+#include "sampleworld/shapes.h"
+#include "support/anim_files.h"
+
+namespace {
+
+constexpr int JOINTS = 4;
+
+// A body standing on the origin (rigid, on the root joint) and a head (skinned).
+std::string Model() {
+    FixtureModel model = FixtureSampleModel();
+    model.joints = JOINTS;
+    model.rigidGeometry = ShapeGeometry(ShapeBox({-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}, 0xFFFFFFFF), 0);
+    model.skinnedGeometry = ShapeGeometry(ShapeBox({-0.25f, 1.3f, -0.25f}, {0.25f, 1.8f, 0.25f}, 0xFFFFFFFF), 1);
+    model.textureColours = {0xFFD04020};
+    model.texAnims.clear();
+    return WriteGhg(model).bytes;
+}
+
+// A clip whose joints bob by lift over its length (frames); the walking and running clips bob, the
+// others stand still.
+std::string Clip(const char* name, float lift, float length) {
+    AniClip clip;
+    clip.name = name;
+    clip.length = length;
+    AniNode node;
+    for (int j = 0; j < JOINTS; ++j)
+        node.sets.push_back({9, 1, {0.0f, lift, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}});
+    clip.nodes.push_back(node);
+    return AniFile(clip);
+}
+
+std::string Settings() {
+    return "mass=1\n"
+           "radius=0.5\n"
+           "miny=0\n"
+           "maxy=1.8\n"
+           "stop_speed=0.3\n"
+           "tiptoe_speed=1.0\n"
+           "walk_speed=3.0\n"
+           "run_speed=6.0\n"
+           "acceleration=10\n"
+           "jump_speed=6.0\n"
+           "hit_points=8\n";
+}
+
+}  // namespace
+
+void SampleCharacters(std::vector<SampleWorldFile>* files) {
+    const std::string folder = "chars/type000/";
+    SampleAdd(files, folder + "type000.ghg", Model());
+    SampleAdd(files, folder + "type000.txt", Settings());
+    for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
+        const char* name = AnimSlotNames[slot];
+        if (!name) continue;
+        const bool moving = slot == ANIMSLOT_WALK || slot == ANIMSLOT_RUN;
+        SampleAdd(files, folder + name + ".ani", Clip(name, moving ? 0.05f : 0.0f, 30.0f));
+    }
+}

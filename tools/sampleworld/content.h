@@ -1,0 +1,27 @@
+// The sample world's content, one routine per part of the world; each appends its files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sampleworld/sampleworld.h"
+
+// The titles level (row 124): its scene with the titles camera spline, and its light set.
+void SampleTitles(std::vector<SampleWorldFile>* files);
+// The first two cut-scene levels and their cut scenes (one whole, one streamed in parts).
+void SampleCutScenes(std::vector<SampleWorldFile>* files);
+// The first story level ("levels\chapter01\c01_a").
+void SampleStoryLevel(std::vector<SampleWorldFile>* files);
+// The character type the party is made of ("type000"): model, clips and settings text.
+void SampleCharacters(std::vector<SampleWorldFile>* files);
+// The audio configuration, the bank of effects and the music pieces the levels play.
+void SampleAudio(std::vector<SampleWorldFile>* files);
+
+// The engine's shared images (effects, reference textures, the trails' streak).
+void SampleStuff(std::vector<SampleWorldFile>* files);
+
+// Adds a file (path "/" or "\" separated).
+void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std::string bytes);
+
+// A light set of a soft ambient light and a sun from above and behind the start.
+std::string SampleDaylight();

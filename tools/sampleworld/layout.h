@@ -1,0 +1,50 @@
+// Where things stand in the sample world's story level: the one place its geometry, placements and the
+// tests that look at them take their numbers from.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/VuMath.h"
+
+struct Story {
+    float floorHalf = 20.0f;  // the floor spans -20..20 in x and z, at height 0
+    float rampHalfWidth = 3.0f;
+    float rampStartZ = 6.0f;  // the ramp rises along +z from the floor...
+    float rampEndZ = 14.0f;
+    float platformHeight = 2.5f;  // ...to a platform at this height
+    float platformEndZ = 18.0f;   // up to the wall: nothing to fall into
+    float wallZ = 18.0f;          // a wall across the level behind the platform
+    float wallHeight = 4.0f;
+    uint32_t checkerLight = 0xFFC8C8C8, checkerDark = 0xFF505050;  // the floor's squares
+    uint32_t wallColour = 0xFF3050C0;
+    float doorHalfWidth = 2.0f;
+    float doorHeight = 3.0f;
+    ZeVec3 start = {0.0f, 1.0f, -4.0f};  // the party's start, above the floor
+    ZeVec3 door01 = {0.0f, 0.0f, 2.0f};  // across the walk, near enough the start to open at once
+    float door01Range = 7.0f;
+    ZeVec3 door02 = {-10.0f, 0.0f, 4.0f};
+    ZeVec3 pad01 = {-6.0f, 0.0f, 0.0f};
+    ZeVec3 coinA = {0.0f, 0.5f, 1.0f};
+    ZeVec3 coinB = {1.5f, 0.5f, 1.0f};
+    ZeVec3 coinModel = {0.0f, -50.0f, 0.0f};  // the coins' model, drawn at the coins' places
+    ZeVec3 turret01 = {12.0f, 0.0f, 12.0f};
+    ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
+    ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
+    float padRange = 1.5f;
+    // The exit: a spline of four points through the wall's far left end, leading to "c01_b".
+    ZeVec3 exitAt = {-16.0f, 0.0f, 16.0f};
+    ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here
+    ZeVec3 zipAt = {-14.0f, 0.0f, -12.0f};  // and a zip-up's
+    // The level character's path: a line of nodes across the floor, the character at its first node.
+    ZeVec3 guardPath = {8.0f, 0.0f, 2.0f};
+    int guardPathNodes = 3;
+    // The camera rail: a straight tube along +z over the whole walk, the camera spline above and behind
+    // it, so the camera looks along +z and the stick's "up" walks toward the ramp.
+    float railStartZ = -16.0f;
+    float railStep = 4.0f;
+    int railPoints = 10;  // to z = 20
+    float railHalfWidth = 12.0f;
+    float railBottom = -1.0f, railTop = 7.0f;
+    float cameraHeight = 6.0f, cameraBack = 9.0f;
+};
+inline constexpr Story STORY{};

@@ -1,0 +1,32 @@
+#include "sampleworld/sampleworld.h"
+
+#include <cstdio>
+
+#include "sampleworld/content.h"
+#include "support/level_folder.h"
+
+const char* const SampleWorldWalkPads =
+    "# Player 1 walks forward (W) for four seconds, then stands.\n"
+    "30 key 0x11 down\n"
+    "270 key 0x11 up\n";
+
+std::vector<SampleWorldFile> SampleWorldFiles() {
+    std::vector<SampleWorldFile> files;
+    SampleTitles(&files);
+    SampleCutScenes(&files);
+    SampleStoryLevel(&files);
+    SampleCharacters(&files);
+    SampleAudio(&files);
+    SampleStuff(&files);
+    return files;
+}
+
+bool SampleWorldWrite(const std::string& root, const std::vector<SampleWorldFile>& files) {
+    for (const SampleWorldFile& file : files) {
+        if (!LevelFolderWriteFile(root, file.path, file.bytes)) {
+            std::fprintf(stderr, "sampleworld: cannot write %s under %s\n", file.path.c_str(), root.c_str());
+            return false;
+        }
+    }
+    return true;
+}

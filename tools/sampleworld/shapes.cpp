@@ -1,0 +1,69 @@
+#include "sampleworld/shapes.h"
+
+#include <cmath>
+
+namespace {
+
+ZeVec3 Sub(ZeVec3 a, ZeVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+ZeVec3 Normal(const ShapeFace& face) {
+    const ZeVec3 u = Sub(face.corners[1], face.corners[0]);
+    const ZeVec3 v = Sub(face.corners[2], face.corners[0]);
+    ZeVec3 n = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length > 0.0f) n = {n.x / length, n.y / length, n.z / length};
+    return n;
+}
+
+}  // namespace
+
+std::vector<ShapeFace> ShapeBox(ZeVec3 lo, ZeVec3 hi, uint32_t colour, float repeat, bool bottom) {
+    const float x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
+    std::vector<ShapeFace> faces = {
+        {{{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}, colour, repeat},  // top
+        {{{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}, colour, repeat},  // -z
+        {{{x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}}, colour, repeat},  // +z
+        {{{x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}}, colour, repeat},  // -x
+        {{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, colour, repeat},  // +x
+    };
+    if (bottom) faces.push_back({{{x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}}, colour, repeat});
+    return faces;
+}
+
+ShapeFace ShapeFloor(float x0, float z0, float x1, float z1, float y, uint32_t colour, float repeat) {
+    return {{{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}}, colour, repeat};
+}
+
+ShapeFace ShapeRamp(float x0, float z0, float y0, float x1, float z1, float y1, uint32_t colour) {
+    return {{{x0, y0, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y0, z0}}, colour, 1.0f};
+}
+
+FixtureGeometry ShapeGeometry(const std::vector<ShapeFace>& faces, int material) {
+    FixtureGeometry geometry;
+    geometry.material = material;
+    geometry.kind = 2;
+    static const float U[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    static const float V[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    for (const ShapeFace& face : faces) {
+        const ZeVec3 n = Normal(face);
+        const uint16_t first = static_cast<uint16_t>(geometry.vertices.size());
+        for (int i = 0; i < 4; ++i) {
+            const ZeVec3& c = face.corners[i];
+            geometry.vertices.push_back(
+                {c.x, c.y, c.z, n.x, n.y, n.z, face.colour, U[i] * face.repeat, V[i] * face.repeat});
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) geometry.indices.push_back(static_cast<uint16_t>(first + i));
+    }
+    return geometry;
+}
+
+std::vector<TerFace> ShapeTerrain(const std::vector<ShapeFace>& faces, ZeVec3 origin) {
+    std::vector<TerFace> out;
+    for (const ShapeFace& face : faces) {
+        ZeVec3 c[4];
+        for (int i = 0; i < 4; ++i) c[i] = Sub(face.corners[i], origin);
+        // The terrain turns its faces the other way round: reversed corners face the same side.
+        out.push_back(TerQuad(c[0], c[3], c[2], c[1]));
+    }
+    return out;
+}

@@ -1,0 +1,29 @@
+// Shapes of the sample world, each given once and turned into both its drawn geometry (scene and model
+// writers) and its collision faces (terrain writer), so what is seen is what is stood on.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/scene_files.h"
+#include "support/terrain_file.h"
+
+// A flat four-cornered face, corners in order around it (the drawn side is the one they wind
+// anticlockwise about, seen from outside), with its colour and how many times its texture repeats.
+struct ShapeFace {
+    ZeVec3 corners[4];
+    uint32_t colour = 0xFFFFFFFF;
+    float repeat = 1.0f;
+};
+
+// The faces of an axis-aligned box from lo to hi, outward-facing; bottom left out when open.
+std::vector<ShapeFace> ShapeBox(ZeVec3 lo, ZeVec3 hi, uint32_t colour, float repeat = 1.0f, bool bottom = true);
+// An upward-facing rectangle at height y.
+ShapeFace ShapeFloor(float x0, float z0, float x1, float z1, float y, uint32_t colour, float repeat);
+// A slope rising along +z from (x0, y0, z0) to (x1, y1, z1).
+ShapeFace ShapeRamp(float x0, float z0, float y0, float x1, float z1, float y1, uint32_t colour);
+
+// Drawn geometry: an indexed triangle list with each face's normal, on one material.
+FixtureGeometry ShapeGeometry(const std::vector<ShapeFace>& faces, int material);
+// Collision faces for the terrain writer, offset by origin (pieces hold faces relative to their place).
+std::vector<TerFace> ShapeTerrain(const std::vector<ShapeFace>& faces, ZeVec3 origin = {0.0f, 0.0f, 0.0f});

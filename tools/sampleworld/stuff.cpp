@@ -1,0 +1,61 @@
+// The engine's shared files: the effects' stand-in textures, the reference textures, the trails' streak
+// and the shared vehicle scene, so that a run over the sample world finds every file it opens.
+#include <string>
+
+#include "sampleworld/content.h"
+#include "sampleworld/shapes.h"
+#include "support/images.h"
+#include "support/scene_files.h"
+
+namespace {
+
+// A square A8R8G8B8 image of one colour, with every level down to 1 x 1.
+std::string PlainDds(uint32_t size, uint32_t colour, bool cube = false) {
+    std::string levels;
+    uint32_t levelCount = 0;
+    for (uint32_t side = size; side >= 1; side /= 2, ++levelCount)
+        for (uint32_t i = 0; i < side * side; ++i) levels.append(reinterpret_cast<const char*>(&colour), 4);
+    std::string faces;
+    for (int face = 0; face < (cube ? 6 : 1); ++face) faces += levels;
+    return BuildDds(size, size, levelCount, "A8R8G8B8", cube, faces);
+}
+
+// A horizontal fade from opaque to clear: the trails' streak.
+std::string StreakDds() {
+    std::string texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t alpha = 255u - uint32_t(x) * 17u;
+            const uint32_t c = (alpha << 24) | 0xFFFFFF;
+            texels.append(reinterpret_cast<const char*>(&c), 4);
+        }
+    return BuildDds(16, 4, 1, "A8R8G8B8", false, texels);
+}
+
+// The shared vehicle scene every level loads: one small plain square (no level of the sample world has
+// vehicles).
+std::string VehicleScene() {
+    FixtureScene scene;
+    scene.textureColours = {0xFF808080};
+    scene.materials = {{-1, int16_t(0x8000), 0, 0}};
+    FixtureObject square;
+    square.geometries = {ShapeGeometry({ShapeFloor(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFF, 1.0f)}, 0)};
+    scene.objects = {square};
+    scene.instances.push_back({{0.0f, -100.0f, 0.0f}, 0, 0x5, "vehicle_mark"});
+    return WriteGsc(scene).bytes;
+}
+
+}  // namespace
+
+void SampleStuff(std::vector<SampleWorldFile>* files) {
+    const uint32_t white = 0xFFFFFFFF;
+    SampleAdd(files, "PC/white.bmp", BuildBmp(1, 1, 24, &white));
+    SampleAdd(files, "PC/debrisglass.dds", PlainDds(4, 0x80C0E0FF));
+    SampleAdd(files, "PC/shadow_atten_map.dds", PlainDds(4, 0xFFFFFFFF));
+    SampleAdd(files, "PC/valdra_cubemap.dds", PlainDds(4, 0xFF808080, true));
+    SampleAdd(files, "pc/default.dds", PlainDds(4, 0xFFFF00FF));
+    SampleAdd(files, "pc/stuff/ref_grey.dds", PlainDds(4, 0xFF808080));
+    SampleAdd(files, "pc/stuff/ref_white.dds", PlainDds(4, 0xFFFFFFFF));
+    SampleAdd(files, "stuff/streak.dds", StreakDds());
+    SampleAdd(files, "stuff/vehicle_things.gsc", VehicleScene());
+}

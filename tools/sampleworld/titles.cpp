@@ -1,0 +1,33 @@
+// The titles level: a small lit stage seen through the titles camera spline.
+#include "sampleworld/content.h"
+#include "sampleworld/shapes.h"
+
+void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std::string bytes) {
+    std::string slashed = path;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    files->push_back({slashed, std::move(bytes)});
+}
+
+void SampleTitles(std::vector<SampleWorldFile>* files) {
+    FixtureScene scene;
+    scene.textureColours = {0xFF4060A0, 0xFFE0C040};
+    scene.materials = {{-1, int16_t(0x8000), 0, 0}, {-1, int16_t(0x8001), 0, 0}};
+    FixtureObject stage, block;
+    stage.geometries = {ShapeGeometry({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};
+    stage.boxMin[0] = stage.boxMin[2] = -10.0f;
+    stage.boxMax[0] = stage.boxMax[2] = 10.0f;
+    stage.boxMin[1] = stage.boxMax[1] = 0.0f;
+    block.geometries = {ShapeGeometry(ShapeBox({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}, 0xFFFFFFFF), 1)};
+    block.boxMin[1] = 0.0f;
+    block.boxMax[1] = 2.0f;
+    scene.objects = {stage, block};
+    scene.instances = {{{0.0f, 0.0f, 0.0f}, 0, 0x5, "stage"},
+                       {{-3.0f, 0.0f, 2.0f}, 1, 0x5, "block_left"},
+                       {{3.0f, 0.0f, 2.0f}, 1, 0x5, "block_right"}};
+    // Point 0 is the eye, point 1 the look-at.
+    scene.splines = {{"titles_cam", {0.0f, 4.0f, -12.0f, 0.0f, 1.0f, 0.0f}}};
+    SampleAdd(files, "levels/titles/titles.gsc", WriteGsc(scene).bytes);
+
+    SampleAdd(files, "levels/titles/titles.rtl", SampleDaylight());
+}
