@@ -99,6 +99,32 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
 }
 
+// Player 1 walks left (A) to the pad, then forward (W) onto it: its trigger opens the locked door.
+TEST_F(SampleWorldRun, StandingOnThePadOpensTheLockedDoor) {
+    const Story& s = STORY;
+    bool lockedAtFirst = false, openAtEnd = false;
+    int fired = 0;
+    ZeVec3 endPos{};
+    ReportCapture capture;
+    // About 4 units a second once running: left to x = -6, then forward to z = 0.
+    const std::string pads = "30 key 0x1e down\n112 key 0x1e up\n112 key 0x11 down\n190 key 0x11 up\n";
+    const int result = Run(LEVEL_C01_A, 330, pads, [&](const std::string& step, int value) {
+        if (step == "DoorTriggerFired") ++fired;
+        if (step != "Frame" || !PlayerSlots[0]) return;
+        const LevelObject* door = FindLevelObject(WorldInfo, "door02");
+        if (!door) return;
+        if (value == 20) lockedAtFirst = (door->flags & LOF_LOCKED) != 0;
+        openAtEnd = (door->flags & LOF_FINISHED) != 0;
+        endPos = PlayerSlots[0]->pos;
+    });
+    ASSERT_EQ(result, 0) << capture.All();
+    EXPECT_TRUE(lockedAtFirst);
+    EXPECT_NEAR(endPos.x, s.pad01.x, s.padRange) << "the character did not reach the pad";
+    EXPECT_NEAR(endPos.z, s.pad01.z, s.padRange) << "the character did not reach the pad";
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(openAtEnd);
+}
+
 // Each cut-scene level plays its cut scene, whole or streamed in parts, and its text leads into the
 // story level.
 TEST_F(SampleWorldRun, TheCutSceneLevelsLeadIntoTheStoryLevel) {
