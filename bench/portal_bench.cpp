@@ -1,5 +1,6 @@
 // The portal walk of a frame: 64 rooms in an 8 x 8 grid joined by doorways, 4,000 instances spread over
-// them, the camera in a corner room looking across the grid. Goal: a walk under 0.5 ms.
+// them, the camera in a corner room looking down its row. The walk stays within the frame's 15 frusta, so
+// it measures culling rather than the full-list report. Goal: a walk under 0.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -50,8 +51,8 @@ void BM_ZePortalUpdateVisibility(benchmark::State& state) {
             }
             if (z + 1 < kGrid) {  // a doorway in the wall z = (z + 1) * kRoom
                 float wz = (z + 1) * kRoom, cx = (x + 0.5f) * kRoom;
-                PortalBlockPortal door = PortalSquareZ(wz, cx - 3, 0, cx + 3, 4, int16_t(RoomAt(x, z + 1)),
-                                                       int16_t(RoomAt(x, z)));
+                PortalBlockPortal door =
+                    PortalSquareZ(wz, cx - 3, 0, cx + 3, 4, int16_t(RoomAt(x, z + 1)), int16_t(RoomAt(x, z)));
                 room.portals.push_back(int16_t(portals.size()));
                 rooms[RoomAt(x, z + 1)].portals.push_back(int16_t(portals.size()));
                 portals.push_back(door);
@@ -84,7 +85,7 @@ void BM_ZePortalUpdateVisibility(benchmark::State& state) {
     scene.maxDepth = 16;
 
     ZeCamera camera{};
-    const ZeVec3 eye = {2, 2, 2}, target = {60, 2, 80};
+    const ZeVec3 eye = {2, 2, 5}, target = {80, 2, 5};
     ZeCameraLookAt(&camera.matrix, &eye, &target);
     camera.fov = 1.0f;
     camera.aspect = 0.75f;
@@ -98,6 +99,7 @@ void BM_ZePortalUpdateVisibility(benchmark::State& state) {
         ZePortalUpdateVisibility(&scene);
         benchmark::ClobberMemory();
     }
+    if (scene.reportedFull) state.SkipWithError("the walk ran out of frusta: the fixture measures the report path");
     for (int i = 0; i < kInstances; ++i) marked += (instances[size_t(i) * ZE_PORTAL_INSTANCE_SIZE + 68] & 4) != 0;
     state.counters["instances marked"] = marked;
     state.counters["frusta"] = scene.frustumCount;

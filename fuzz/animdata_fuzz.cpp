@@ -1,26 +1,19 @@
-// An animation data buffer from the fuzzer's bytes, written to a file and loaded in the form its format
+// An animation data buffer from the fuzzer's bytes, served from memory and loaded in the form its format
 // word names (older, or newer then copied); a buffer that loads has every slot of every record evaluated
 // at a few times. Behind the loaded buffer the room is off limits to the address sanitizer, so the
 // evaluation may read only what the load checked.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
 
-#include "engine/core/zeconsole.h"
-#include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zesanitize.h"
 #include "engine/scene/zeanim.h"
-#include "platform/paths.h"
+#include "fuzz_support.h"
 
 namespace {
 
 constexpr int BUFFER_BYTES = 1 << 20;
 
-std::string s_folder;
 uint8_t* s_buffer;
 
 void EvaluateAll(const ZeAnimDataRoot* root) {
@@ -32,8 +25,10 @@ void EvaluateAll(const ZeAnimDataRoot* root) {
             const int slots = record->jointCount * record->channelCount;
             for (int s = 0; s < slots; ++s) {
                 const int keyType = record->keyTypes.get()[s];
-                if (keyType == ZEANIMKEYTYPE_NONE) ZeAnimPackedSlotValue(record, s);
-                else ZeAnimCurve2CalcVal(ZeAnimPackedSlotCurve(record, s), &context, keyType);
+                if (keyType == ZEANIMKEYTYPE_NONE)
+                    ZeAnimPackedSlotValue(record, s);
+                else
+                    ZeAnimCurve2CalcVal(ZeAnimPackedSlotCurve(record, s), &context, keyType);
             }
             for (int j = 0; j < record->jointCount; ++j) (void)record->jointFlags.get()[j];
         }
@@ -42,26 +37,15 @@ void EvaluateAll(const ZeAnimDataRoot* root) {
 
 }  // namespace
 
-// Reports are formatted but not shown; traces are filtered out.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ZeConsoleEchoSet(0);
-    ZeTraceFilterSet("(no trace)");
-    char folder[] = "/tmp/animdata_fuzz_XXXXXX";
-    if (!mkdtemp(folder)) abort();
-    s_folder = folder;
-    PlatDataRootSet(folder);
-    PlatUserRootSet(folder);
+    fuzzsupport::TempFolder("animdata_fuzz");
     s_buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > size_t(BUFFER_BYTES / 2)) return 0;
-    const std::string path = s_folder + "/f.dat";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) abort();
-    fwrite(data, 1, size, file);
-    fclose(file);
+    fuzzsupport::Serve("f.dat", data, size);
     uint32_t format = 0;
     if (size >= 4) memcpy(&format, data, 4);
     uint8_t* cursor = s_buffer;

@@ -1,32 +1,16 @@
 // Bitmaps from the fuzzer's bytes through the texture table's two readers: the in-memory reader over a
 // copy of exactly the image's size, and the file reader (with 0 to 3 mip levels) over the same bytes
-// written to a file. The first byte chooses the reader and the level count.
-#include <unistd.h>
-
+// served from memory as a file. The first byte chooses the reader and the level count.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "engine/core/zeconsole.h"
-#include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
 #include "engine/render/zetex.h"
-#include "platform/paths.h"
+#include "fuzz_support.h"
 
-namespace {
-std::string s_folder;
-}
-
-// Reports are formatted but not shown; traces are filtered out. Files live in a folder of their own.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ZeConsoleEchoSet(0);
-    ZeTraceFilterSet("(no trace)");
-    char folder[] = "/tmp/bitmap_fuzz_XXXXXX";
-    if (mkdtemp(folder)) s_folder = folder;
-    PlatDataRootSet(s_folder.c_str());
-    PlatUserRootSet(s_folder.c_str());
+    fuzzsupport::TempFolder("bitmap_fuzz");
     return 0;
 }
 
@@ -42,11 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         free(exact);
         return 0;
     }
-    const std::string path = s_folder + "/fuzz.bmp";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    fwrite(image, 1, bytes, file);
-    fclose(file);
+    fuzzsupport::Serve("fuzz.bmp", image, bytes);
     ZeTexDesc desc;
     if (ZeTexLoadBitmap("fuzz.bmp", (choice >> 1) & 3, &desc)) {
         if (desc.pixels) ZE_FREE(desc.pixels.get());

@@ -1,4 +1,5 @@
-// A ".gsc" scene file from the fuzzer's bytes, loaded through ZeGScnLoad into a 4 MiB buffer and freed.
+// A ".gsc" scene file from the fuzzer's bytes, served from memory and loaded through ZeGScnLoad into a
+// 4 MiB buffer; a scene that loads is walked, animated and drawn, then freed.
 #include "engine/scene/zegscn.h"
 #include "scene_fuzz_common.h"
 
@@ -8,9 +9,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    scenefuzz::Write("f.gsc", data, size);
+    fuzzsupport::Serve("f.gsc", data, size);
     uint8_t* top = scenefuzz::s_buffer;
-    if (ZeGScn* scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "f.gsc")) ZeGScnFree(scene);
+    if (ZeGScn* scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "f.gsc")) {
+        scenefuzz::WalkScene(scene);
+        ZeGScnFree(scene);
+    }
     scenefuzz::CheckReleased();
     return 0;
 }

@@ -1,6 +1,6 @@
 // What the fuzz targets over level objects share: a small level scene (doors with animated parts,
 // obstacles, turret locators, pickup places and the splines the blocks name), loaded once into engine
-// memory on the null device, and a level memory block for the lists.
+// memory on the null device (its file served from memory), and a level memory block for the lists.
 #pragma once
 
 #include "engine/scene/zegscn.h"
@@ -29,7 +29,7 @@ inline void Init() {
                                                   {"cam_two", {0, 0, 0, 1, 0, 0}},
                                                   {"tele_4", {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}}});
     const std::string bytes = WriteGsc(scene).bytes;
-    scenefuzz::Write("level.gsc", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    fuzzsupport::Serve("level.gsc", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     uint8_t* top = scenefuzz::s_buffer;
     s_scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "level.gsc");
     if (!s_scene) __builtin_trap();

@@ -1,41 +1,27 @@
-// A ".rtl" light set from the fuzzer's bytes, written to a file and loaded, then used: a few animation
+// A ".rtl" light set from the fuzzer's bytes, served from memory and loaded, then used: a few animation
 // steps (with a dynamic light and a one-frame light in the pool), gathering and building for a few
 // positions and user ids, and the light groups. Behind the loaded set the room is off limits to the
 // address sanitizer.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
-#include "engine/core/zeconsole.h"
-#include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zerand.h"
 #include "engine/core/zesanitize.h"
 #include "engine/scene/rtl.h"
-#include "platform/paths.h"
+#include "fuzz_support.h"
 
 namespace {
 
 constexpr int BUFFER_BYTES = 1 << 16;
 constexpr int POOL_BYTES = 4096;
 
-std::string s_folder;
 uint8_t* s_buffer;
 
 }  // namespace
 
-// Reports are formatted but not shown; traces are filtered out.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ZeConsoleEchoSet(0);
-    ZeTraceFilterSet("(no trace)");
-    char folder[] = "/tmp/rtl_fuzz_XXXXXX";
-    if (!mkdtemp(folder)) abort();
-    s_folder = folder;
-    PlatDataRootSet(folder);
-    PlatUserRootSet(folder);
+    fuzzsupport::TempFolder("rtl_fuzz");
     s_buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES + POOL_BYTES));
     uint8_t* pool = s_buffer + BUFFER_BYTES;
     RtlInitDynamicLights(&pool, s_buffer + BUFFER_BYTES + POOL_BYTES, 4);
@@ -44,11 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > size_t(BUFFER_BYTES)) return 0;
-    const std::string path = s_folder + "/f.rtl";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) abort();
-    fwrite(data, 1, size, file);
-    fclose(file);
+    fuzzsupport::Serve("f.rtl", data, size);
     uint8_t* cursor = s_buffer;
     uint8_t* const end = s_buffer + BUFFER_BYTES;
     RtlLightSet* set = RtlLoadLightSet("f.rtl", &cursor, end);

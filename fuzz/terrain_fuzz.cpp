@@ -4,26 +4,19 @@
 // the buffer past the block is off limits to the address sanitizer, so the queries may read only what
 // set-up kept.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
-#include "engine/core/zeconsole.h"
-#include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zesanitize.h"
+#include "fuzz_support.h"
 #include "game/terrain/terrain.h"
 #include "game/terrain/terraincollide.h"
-#include "platform/paths.h"
 
 namespace {
 
 constexpr int BUFFER_BYTES = 1 << 20;
 constexpr int SCENE_INSTANCES = 4;
 
-std::string s_folder;
 uint8_t* s_buffer;
 ZeMtx* s_matrices;
 uint32_t* s_flags;
@@ -37,19 +30,12 @@ int Camera(ZeMtx* out) {
 }
 constexpr TerrainEngineReads READS = {SceneCount, SceneMatrix, SceneFlags, Camera};
 // Any non-null pointer stands for the scene: the reads above ignore it.
-ZeGScn* const SCENE = reinterpret_cast<ZeGScn*>(&s_folder);
+ZeGScn* const SCENE = reinterpret_cast<ZeGScn*>(&s_buffer);
 
 }  // namespace
 
-// Reports are formatted but not shown; traces are filtered out.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ZeConsoleEchoSet(0);
-    ZeTraceFilterSet("(no trace)");
-    char folder[] = "/tmp/terrain_fuzz_XXXXXX";
-    if (!mkdtemp(folder)) abort();
-    s_folder = folder;
-    PlatDataRootSet(folder);
-    PlatUserRootSet(folder);
+    fuzzsupport::TempFolder("terrain_fuzz");
     s_buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES));
     s_matrices = static_cast<ZeMtx*>(ZE_ALLOC(SCENE_INSTANCES * int(sizeof(ZeMtx))));
     s_flags = static_cast<uint32_t*>(ZE_ALLOC(SCENE_INSTANCES * 4));
@@ -59,11 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > size_t(BUFFER_BYTES)) return 0;
-    const std::string path = s_folder + "/f.ter";
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file) abort();
-    fwrite(data, 1, size, file);
-    fclose(file);
+    fuzzsupport::Serve("f.ter", data, size);
     for (int i = 0; i < SCENE_INSTANCES; ++i) {
         ZeMtxIdentity(&s_matrices[i]);
         ZeMtxRotateB(&s_matrices[i], i * 0x1000);

@@ -1,4 +1,5 @@
-// A ".zep" scene image from the fuzzer's bytes, read through ZeGScnRead and freed.
+// A ".zep" scene image from the fuzzer's bytes, served from memory and read through ZeGScnRead; a scene that
+// reads is walked, animated and drawn, then freed.
 #include "engine/scene/zegscn.h"
 #include "scene_fuzz_common.h"
 
@@ -8,8 +9,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    scenefuzz::Write("f.zep", data, size);
-    if (ZeGScn* scene = ZeGScnRead("f.zes")) ZeGScnFree(scene);
+    fuzzsupport::Serve("f.zep", data, size);
+    if (ZeGScn* scene = ZeGScnRead("f.zes")) {
+        scenefuzz::WalkScene(scene);
+        ZeGScnFree(scene);
+    }
     scenefuzz::CheckReleased();
     return 0;
 }

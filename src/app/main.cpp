@@ -1,6 +1,7 @@
 // The program: reads its options from the Linux command line, sets up the folders and the log, and
 // hands the argument vector to the engine's entry point with the game's main routine.
 #include <cstdio>
+#include <string>
 
 #include "engine/core/zearena.h"
 #include "engine/core/zeconsole.h"
@@ -9,10 +10,14 @@
 #include "game/loop/main.h"
 #include "game/world/levels.h"
 #include "platform/paths.h"
+#include "platform/winuser.h"
 
 int main(int argc, char** argv) {
     // Before anything allocates: every engine block, and every image used in place, lives in the arena.
     ZeArenaCreate(ZE_ARENA_PROGRAM_BYTES);
+    // The options are reported on before the user folder, and so the log, is known: the log gets those
+    // lines once it opens.
+    ZeConsoleHoldEarlyLines();
     ZeOptions options;
     ZeOptionsDefaults(&options);
     if (!ZeOptionsParse(argc, argv, &options)) {
@@ -34,8 +39,16 @@ int main(int argc, char** argv) {
     ZeOptionsSet(&options);
     if (options.dataFolder) PlatDataRootSet(options.dataFolder);
     if (options.userFolder) PlatUserRootSet(options.userFolder);
-    ZeConsoleCreate(1);
+    // Without a user folder to write in there is no log to tell: say it here, once.
+    std::string reason;
+    const int writable = PlatUserRootWritable(&reason);
+    if (!writable)
+        fprintf(stderr, "tamoquorvex: the user folder %s cannot be written (%s): nothing will be logged or saved\n",
+                PlatUserRoot(), reason.c_str());
+    ZeConsoleCreate(writable);
     ZeConsoleInstallPlatformHook();
+    // Ctrl+C and SIGTERM close the window, so the program leaves through its quit path.
+    PlatWindowCloseOnSignals();
     GameHooksInstall();
     const int result = ZeEntryRun(argc, argv, SW_SHOWDEFAULT);
     ZeConsoleDestroy();

@@ -3,6 +3,9 @@
 // first, then in the data folder; writes go to the user folder.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 // Sets a root; null or "" restores the default. The text is copied. A trailing "/" is dropped.
 void PlatDataRootSet(const char* folder);
 void PlatUserRootSet(const char* folder);
@@ -19,6 +22,20 @@ int PlatMakeFolders(const char* folder);
 // Returns 0 when the current folder cannot be read or the result does not fit (reported).
 int PlatPathAbsolute(const char* name, char* out, int outSize);
 
-// Writes both roots to the log, and reports a data folder that does not exist (the run goes on, and
-// each file then read from it is reported missing). The entry point calls it once the roots are set.
+// Writes both roots to the log, and reports a data folder that does not exist or is not a folder (the
+// run goes on, and each file then read from it is reported missing). The entry point calls it once the
+// roots are set.
 void PlatRootsReport();
+
+// Whether the user folder can be made and a file written in it; when not, *reason says why.
+int PlatUserRootWritable(std::string* reason);
+
+// Reads a whole regular file of at most maxBytes into *text. The file is opened without blocking, so a
+// FIFO with no writer, a device or a link to one is refused at once instead of holding the program.
+enum PlatReadResult {
+    PLAT_READ_OK,
+    PLAT_READ_MISSING,      // it cannot be opened
+    PLAT_READ_NOT_REGULAR,  // not a regular file, or larger than maxBytes
+    PLAT_READ_FAILED,       // a read failed, or the file grew past maxBytes while it was read
+};
+PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::string* text);

@@ -163,3 +163,7 @@ void PlatWindowFailNext(int failure);
 void PlatWindowShutdown();
 // Messages waiting in the queue (tests).
 int PlatWindowQueueCount();
+// Makes SIGINT and SIGTERM close the window as its close button does (WM_CLOSE to the first live window
+// at the next PeekMessageA; WM_QUIT when there is none), so the program leaves through its normal quit
+// path. A second signal before the first was taken ends the program by the default action.
+void PlatWindowCloseOnSignals();

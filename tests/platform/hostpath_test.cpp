@@ -70,8 +70,8 @@ TEST_F(HostPathTest, UserFolderIsSearchedBeforeDataFolder) {
 
 TEST_F(HostPathTest, EscapesAndAbsoluteNamesAreRefusedWithAReport) {
     data.Write("a/b.txt", "x");
-    const char* refused[] = {"/etc/passwd", "\\etc\\passwd", "C:\\game\\a.txt", "..\\b.txt", "a\\..\\..\\b.txt",
-                             "a/../../../etc/passwd"};
+    const char* refused[] = {"/etc/passwd", "\\etc\\passwd",    "C:\\game\\a.txt",
+                             "..\\b.txt",   "a\\..\\..\\b.txt", "a/../../../etc/passwd"};
     for (const char* name : refused) {
         s_errors.clear();
         EXPECT_EQ(Resolve(name, PLAT_PATH_READ), "") << name;
@@ -94,6 +94,32 @@ TEST_F(HostPathTest, WritesGoToTheUserFolderAndMakeItsFolders) {
     user.Write("Editor/Objects.dat", "x");
     EXPECT_EQ(Resolve("EDITOR\\objects.DAT", PLAT_PATH_WRITE), user.File("Editor/Objects.dat"));
     EXPECT_EQ(Resolve("editor\\new.dat", PLAT_PATH_WRITE), user.File("Editor/new.dat"));
+}
+
+// A data folder that is missing and one that is a plain file are each named for what they are; a user
+// folder that is a plain file, or under one, cannot be written, and the reason says why.
+TEST_F(HostPathTest, FoldersThatAreNotFoldersAreSaidToBeSo) {
+    data.Write("plain", "x");
+    struct Case {
+        std::string data;
+        const char* said;
+    } cases[] = {{data.File("missing"), "does not exist"}, {data.File("plain"), "is not a folder"}};
+    static std::string s_said;
+    PlatReportHookSet([](int, const char*, int, const char* message) { s_said += message; });
+    for (const Case& c : cases) {
+        s_said.clear();
+        PlatDataRootSet(c.data.c_str());
+        PlatRootsReport();
+        EXPECT_NE(s_said.find(c.said), std::string::npos) << s_said;
+    }
+    std::string reason;
+    EXPECT_EQ(PlatUserRootWritable(&reason), 1);
+    PlatUserRootSet(data.File("plain").c_str());
+    EXPECT_EQ(PlatUserRootWritable(&reason), 0);
+    EXPECT_EQ(reason, "it is not a folder");
+    PlatUserRootSet(data.File("plain/under").c_str());
+    EXPECT_EQ(PlatUserRootWritable(&reason), 0);
+    EXPECT_NE(reason.find("cannot be made"), std::string::npos) << reason;
 }
 
 TEST_F(HostPathTest, SeveralCaseMatchesPickTheFirstInByteOrder) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -280,7 +282,8 @@ TEST_F(PadsFile, BadFilesAreReportedAndIgnored) {
         {"0 pad 0 unplug now\n", "expected FRAME pad SLOT unplug"},
         {"0 key 1 down 2 3 4 5 6 7 8\n", "too many words"},
         {"0 key 30 down # " + std::string(300, 'x') + "\n", "line 1: the line is longer than 255 characters"},
-        {std::string(kZeroByte, sizeof kZeroByte - 1), "line 2: the line is longer than 255 characters or holds a zero byte"},
+        {std::string(kZeroByte, sizeof kZeroByte - 1), "line 2: the line holds a zero byte"},
+        {"0 key 30 down\n" + std::string(256, ' ') + "\r\n", "line 2: the line is longer than 255 characters"},
     };
     for (const Case& c : cases) {
         const std::string& text = c.text;
@@ -303,6 +306,38 @@ TEST_F(PadsFile, BadFilesAreReportedAndIgnored) {
     ReportCapture capture;
     EXPECT_EQ(PlatInputPadsFileLoad(dir_.File("missing.pads").c_str()), 0);
     EXPECT_TRUE(capture.Has("cannot be opened"));
+}
+
+// Only a regular file is read: a FIFO with no writer, or a device, would hold the program before its first
+// frame. Each is refused at once.
+TEST_F(PadsFile, FilesThatAreNotRegularAreRefusedAtOnce) {
+    const std::string fifo = dir_.File("fifo.pads");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = dir_.File("zero.pads");
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    for (const std::string& path : {fifo, device, dir_.Path()}) {
+        SCOPED_TRACE(path);
+        ReportCapture capture;
+        EXPECT_EQ(PlatInputPadsFileLoad(path.c_str()), 0);
+        EXPECT_TRUE(capture.Has("is not a regular file of at most 16777216 bytes")) << capture.All();
+    }
+}
+
+// The line limit counts the characters before the line end, whichever line end the file uses, and an
+// editor's byte-order mark does not count against the first line.
+TEST_F(PadsFile, LinesAtTheLimitLoadWithEitherLineEnd) {
+    const std::string full = "0 key 30 down" + std::string(255 - 13, ' ');
+    ASSERT_EQ(full.size(), 255u);
+    for (const std::string& text : {full + "\n", full + "\r\n", full, "\xEF\xBB\xBF" + full + "\r\n"}) {
+        SCOPED_TRACE(text.size());
+        PlatInputNullReset();
+        ReportCapture capture;
+        ASSERT_EQ(PlatInputPadsFileLoad(dir_.Write("edge.pads", text).c_str()), 1) << capture.All();
+        IDirectInputDevice8A* keyboard = Open(GUID_SysKeyboard, &c_dfDIKeyboard);
+        ASSERT_EQ(keyboard->Acquire(), DI_OK);
+        EXPECT_EQ(KeyAtNextFrame(keyboard, 30), 0x80);
+        keyboard->Release();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The window stand-in: classes, windows, the queue and its dispatch, on the null back end.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -76,9 +78,9 @@ TEST_F(WindowTest, RegistrationRefusesDuplicatesAndBadRecords) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpszClassName = "No Procedure";
     EXPECT_EQ(RegisterClassExA(&windowClass), 0);
-    EXPECT_EQ(CreateWindowExA(0, "Unknown", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "Unknown", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
 }
 
 TEST_F(WindowTest, ScriptedFailuresFailOnceEach) {
@@ -121,6 +123,23 @@ TEST_F(WindowTest, SendRunsTheProcedureAtOnceAndCloseDestroysTheWindow) {
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(message.wParam, 7u);
+}
+
+// SIGINT and SIGTERM close the window as its close button does: the program leaves through its quit path.
+// With no window left the signal asks for the quit itself.
+TEST_F(WindowTest, InterruptAndTerminateCloseTheWindow) {
+    PlatWindowCloseOnSignals();
+    ASSERT_NE(Register(), 0);
+    HWND window = Create();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(Drain(), (std::vector<UINT>{WM_CLOSE, WM_QUIT}));
+    EXPECT_EQ(g_seen, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    EXPECT_EQ(Drain(), (std::vector<UINT>{WM_QUIT}));
+    EXPECT_EQ(Drain(), (std::vector<UINT>{}));  // taken once
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 TEST_F(WindowTest, FullQueueDropsWithAWarning) {

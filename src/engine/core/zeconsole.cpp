@@ -1,5 +1,6 @@
 #include "engine/core/zeconsole.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 
@@ -19,6 +20,16 @@ ZeConsoleListener s_listener;
 void* s_listenerUser;
 unsigned s_echoMask = (1u << ZECON_ERROR) | (1u << ZECON_WARNING) | (1u << ZECON_D3DWARNING) | (1u << ZECON_FATAL);
 int s_logWriteFailed;
+#ifdef ZE_FUZZ_BUILD
+std::atomic<int> s_quiet{1};
+#else
+std::atomic<int> s_quiet{0};
+#endif
+
+// Lines kept for the log until it opens (ZeConsoleHoldEarlyLines); guarded by the console lock.
+int s_holding;
+char s_held[ZE_CONSOLE_HELD_BYTES];
+int s_heldUsed;
 
 // Set while this thread writes a line to the outputs (the log, standard error, the listener).
 thread_local int t_writing;
@@ -43,9 +54,10 @@ struct WritingScope {
 static void LogWrite(ZeFileHandle log, const char* text, int length) {
     if (ZeFileWrite(log, text, length) == length || s_logWriteFailed) return;
     s_logWriteFailed = 1;
-    fputs("ZEERROR: the log file Log.txt cannot be written (is the disk full?); lines from here on may be missing "
-          "from it\n",
-          stderr);
+    fputs(
+        "ZEERROR: the log file Log.txt cannot be written (is the disk full?); lines from here on may be missing "
+        "from it\n",
+        stderr);
 }
 
 // Writes one finished line (prefix and line end included) to every output.
@@ -62,7 +74,13 @@ static void Emit(int channel, const char* line) {
         WritingScope writing;
         // The log is written in place and unbuffered: every line is in the file at once, even if the
         // program ends abruptly.
-        if (s_console.log) LogWrite(s_console.log, line, (int)strlen(line));
+        const int length = (int)strlen(line);
+        if (s_console.log) {
+            LogWrite(s_console.log, line, length);
+        } else if (s_holding && length <= ZE_CONSOLE_HELD_BYTES - s_heldUsed) {
+            memcpy(s_held + s_heldUsed, line, (size_t)length);
+            s_heldUsed += length;
+        }
         if (s_echoMask & (1u << channel)) fputs(line, stderr);
         if (s_listener) s_listener(channel, line, s_listenerUser);
     }
@@ -70,6 +88,7 @@ static void Emit(int channel, const char* line) {
 }
 
 static void EmitFormatted(int channel, const char* prefix, const char* format, va_list args) {
+    if (s_quiet.load(std::memory_order_relaxed)) return;
     char text[2048];
     vsnprintf(text, sizeof text, format, args);
     char line[2100];
@@ -86,21 +105,36 @@ void ZeConsoleCreate(int logging) {
     s_console.height = 500;
     s_console.text = nullptr;
     s_console.logging = logging ? 1 : 0;
-    if (!s_console.logging) return;
+    CRITICAL_SECTION& lock = ZeConsoleLock();
+    if (!s_console.logging) {
+        EnterCriticalSection(&lock);
+        s_holding = s_heldUsed = 0;
+        LeaveCriticalSection(&lock);
+        return;
+    }
     ZeFileHandle log = ZeFileOpenHost("Log.txt", ZE_FILE_WRITE_IN_PLACE);
     if (!log) {
         ZeWarningAt(__FILE__, __LINE__)("failed to create log file!!");
         return;
     }
     const char banner[] = "-- Log Started --\n\n";
-    CRITICAL_SECTION& lock = ZeConsoleLock();
     EnterCriticalSection(&lock);
     s_logWriteFailed = 0;
     {
         WritingScope writing;
         LogWrite(log, banner, (int)sizeof banner - 1);
+        if (s_heldUsed) LogWrite(log, s_held, s_heldUsed);
     }
+    s_holding = s_heldUsed = 0;
     s_console.log = log;
+    LeaveCriticalSection(&lock);
+}
+
+void ZeConsoleHoldEarlyLines() {
+    CRITICAL_SECTION& lock = ZeConsoleLock();
+    EnterCriticalSection(&lock);
+    s_holding = 1;
+    s_heldUsed = 0;
     LeaveCriticalSection(&lock);
 }
 
@@ -139,6 +173,7 @@ void ZeConsoleDebug(const char* format, ...) {
 }
 
 void ZeConsoleD3DWarning(const char* message, const char* resultName, const char* resultDescription) {
+    if (s_quiet.load(std::memory_order_relaxed)) return;
     char line[2100];
     snprintf(line, sizeof line, "ZED3DWARNING: %s, DirectDescription: %s, %s\r\n", message ? message : "",
              resultName ? resultName : "", resultDescription ? resultDescription : "");
@@ -162,7 +197,11 @@ void ZeConsoleListenerSet(ZeConsoleListener listener, void* user) {
 
 void ZeConsoleEchoSet(unsigned mask) { s_echoMask = mask; }
 
+void ZeConsoleQuietSet(int on) { s_quiet.store(on ? 1 : 0, std::memory_order_relaxed); }
+int ZeConsoleQuiet() { return s_quiet.load(std::memory_order_relaxed); }
+
 static void PlatformReport(int level, const char* file, int line, const char* message) {
+    if (ZeConsoleQuiet()) return;
     switch (level) {
         case PLAT_REPORT_ERROR: ZeErrorAt(file, line)("%s", message); break;
         case PLAT_REPORT_WARNING: ZeWarningAt(file, line)("%s", message); break;

@@ -27,6 +27,11 @@ struct ZeConsole {
 // Builds the console; with logging on it creates "Log.txt" in the user folder and writes
 // "-- Log Started --". A failed create is the warning "failed to create log file!!" and reporting goes on.
 void ZeConsoleCreate(int logging);
+// Keeps the lines reported before the log opens (the program's option reports, made before the user folder
+// is known), at most ZE_CONSOLE_HELD_BYTES of them, for the next ZeConsoleCreate to write after its banner;
+// they reach stderr and the listener at once as usual. A create without logging drops them.
+enum { ZE_CONSOLE_HELD_BYTES = 4096 };
+void ZeConsoleHoldEarlyLines();
 // Closes the log. Reports made afterwards still reach stderr and the listener.
 void ZeConsoleDestroy();
 ZeConsole* ZeConsoleGet();
@@ -52,6 +57,12 @@ void ZeConsoleListenerSet(ZeConsoleListener listener, void* user);
 // Channels echoed to stderr, as a bit mask of (1 << channel). Errors, warnings, Direct3D warnings and
 // fatal messages by default.
 void ZeConsoleEchoSet(unsigned mask);
+
+// While quiet, reports, channel lines and Direct3D warnings are dropped before anything is formatted; fatal
+// messages still go out. The fuzz build starts quiet: its targets make thousands of reports a second that
+// nobody reads, and formatting them would be most of the work.
+void ZeConsoleQuietSet(int on);
+int ZeConsoleQuiet();
 
 // The one lock of the reporters (zeerror.h) and the console, held from a report's formatting to its last
 // output, so that a report and a direct console line never wait on each other's lock. Recursive: a report

@@ -27,6 +27,7 @@ static void FormatMessage(const char* format, va_list args) {
 }
 
 static void ErrorSink(const char* format, ...) {
+    if (ZeConsoleQuiet()) return;
     CRITICAL_SECTION& lock = ReportLock();
     EnterCriticalSection(&lock);
     va_list args;
@@ -38,6 +39,7 @@ static void ErrorSink(const char* format, ...) {
 }
 
 static void WarningSink(const char* format, ...) {
+    if (ZeConsoleQuiet()) return;
     CRITICAL_SECTION& lock = ReportLock();
     EnterCriticalSection(&lock);
     va_list args;
@@ -49,6 +51,7 @@ static void WarningSink(const char* format, ...) {
 }
 
 static void TraceSink(const char* format, ...) {
+    if (ZeConsoleQuiet()) return;
     CRITICAL_SECTION& lock = ReportLock();
     EnterCriticalSection(&lock);
     if (s_traceFilter[0] == 0 || strstr(s_file, s_traceFilter) != nullptr) {

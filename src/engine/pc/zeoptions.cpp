@@ -119,7 +119,7 @@ void ZeOptionsPrintHelp(FILE* out) {
           "  -user DIR       keep the log, saves and screenshots in DIR\n"
           "                  (default: $XDG_DATA_HOME/tamoquorvex or ~/.local/share/tamoquorvex)\n"
           "  -headless       no window, sound or pads (also chosen when there is no display)\n"
-          "  -frames N       quit after N frames\n"
+          "  -frames N       quit after N frames (0, the default: no limit)\n"
           "  -step SECONDS   use a fixed frame time\n"
           "  -pads FILE      read scripted pad and key input from FILE\n"
           "  -lang N         language: 0 English, 1 French, 2 German, 3 Italian, 4 Spanish, 5 Danish, 6 Dutch\n"

@@ -152,8 +152,9 @@ int ZeRndr2DAddBatch(ZeMtl* material, int primitiveCount, int primitiveType, con
 }
 
 void ZeRndrFadeQuad(float cover) {
-    float alpha = cover * 255.0f;
-    alpha = alpha < 0.0f ? 0.0f : (alpha > 255.0f ? 255.0f : alpha);
+    // Alpha on the 0 to 128 scale: the default material's stage doubles it, so 128 covers.
+    float alpha = cover * 128.0f;
+    alpha = alpha < 0.0f ? 0.0f : (alpha > 128.0f ? 128.0f : alpha);
     ZeRndrRect2d(0, 0, Ze2DVirtualWidth * 16, Ze2DVirtualHeight * 16, uint32_t(alpha) << 24, nullptr);
 }
 

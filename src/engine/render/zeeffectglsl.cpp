@@ -10,21 +10,22 @@
 //             then times view-projection;
 //   lit       texel x material colour x (ambient + sum of max(0, N.L) x light colour), the halved uploads
 //             doubled back, light 0 scaled by the shadow test and attenuation map on receivers;
-//   unlit     texel x vertex colour x 2; on receivers (the prelit world) darkened where the shadow test
-//             fails, as far as the attenuation map says the light reaches;
+//   unlit     texel x vertex colour x 2, alpha too (vertex colours are on the engine's 0-128 scale, 128
+//             full, as the material stages of the 2D layer read them); on receivers (the prelit world)
+//             darkened where the shadow test fails, as far as the attenuation map says the light reaches;
 //   then      alpha times the item alpha; the texture coordinates moved by the animated offset.
 #include "engine/render/zeeffectdesc.h"
 
 // The skinning blend both skinned vertex programs use: four bones from the palette, the fourth weight
 // making the sum one.
-#define ZE_FX_SKIN_FUNCTION \
-    "#ifdef FX_SKINNED\n" \
-    "vec3 fx_skin(vec4 v) {\n" \
-    "    ivec4 i = clamp(ivec4(ze_blendindices + 0.5), ivec4(0), ivec4(15));\n" \
-    "    float w3 = 1.0 - ze_blendweight.x - ze_blendweight.y - ze_blendweight.z;\n" \
+#define ZE_FX_SKIN_FUNCTION                                                                        \
+    "#ifdef FX_SKINNED\n"                                                                          \
+    "vec3 fx_skin(vec4 v) {\n"                                                                     \
+    "    ivec4 i = clamp(ivec4(ze_blendindices + 0.5), ivec4(0), ivec4(15));\n"                    \
+    "    float w3 = 1.0 - ze_blendweight.x - ze_blendweight.y - ze_blendweight.z;\n"               \
     "    return (v * mtxSkin(i.x)) * ze_blendweight.x + (v * mtxSkin(i.y)) * ze_blendweight.y +\n" \
-    "           (v * mtxSkin(i.z)) * ze_blendweight.z + (v * mtxSkin(i.w)) * w3;\n" \
-    "}\n" \
+    "           (v * mtxSkin(i.z)) * ze_blendweight.z + (v * mtxSkin(i.w)) * w3;\n"                \
+    "}\n"                                                                                          \
     "#endif\n"
 
 const char* const ZeFxFamilyVertex = R"(
@@ -111,7 +112,7 @@ void main() {
                  max(dot(normal, dirLight2.xyz), 0.0) * 2.0 * colorLight2.rgb;
     c = texel * vec4(fx_materialScale * colorMaterial.rgb * light, colorMaterial.a);
 #else
-    c = vec4(texel.rgb * fx_colour.rgb * 2.0 * darken, texel.a * fx_colour.a);
+    c = vec4(texel.rgb * fx_colour.rgb * 2.0 * darken, min(texel.a * fx_colour.a * 2.0, 1.0));
 #endif
 #ifdef FX_SPECULAR
     float facing = max((vec4(normal, 0.0) * mtxSpecular).z, 0.0);

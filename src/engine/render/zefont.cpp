@@ -68,9 +68,9 @@ float DrawGlyph(unsigned char c) {
     const float u0 = glyph->u0 * 256.0f / pageWidth, v0 = glyph->v0 * 256.0f / pageHeight;
     const float u1 = glyph->u1 * 256.0f / pageWidth, v1 = glyph->v1 * 256.0f / pageHeight;
     const float x0 = gPenX, y0 = gPenY, x1 = gPenX + glyph->width * gScale, y1 = gPenY + glyph->height * gScale;
-    // The components are on the 0 to 128 scale (128 full): doubled for the device, at most 255.
-    auto full = [](uint8_t c) { return uint32_t(c >= 128 ? 255 : 2 * c); };
-    const uint32_t argb = full(gColour[3]) << 24 | full(gColour[0]) << 16 | full(gColour[1]) << 8 | full(gColour[2]);
+    // The components stay on the 0 to 128 scale (128 full): the page material's stage doubles them.
+    const uint32_t argb =
+        uint32_t(gColour[3]) << 24 | uint32_t(gColour[0]) << 16 | uint32_t(gColour[1]) << 8 | uint32_t(gColour[2]);
     const float z = float(Ze2DDepth);
     const ZeVtx2D quad[4] = {{x0, y0, z, 1.0f, argb, u0, v0},
                              {x1, y0, z, 1.0f, argb, u1, v0},

@@ -30,11 +30,13 @@ void* Allocate(int bytes) {
     return block;
 }
 
-// A copy of count bytes at source; null for no source or no bytes.
+// A copy of count bytes at source; null for no source, no bytes, or more than one allocation holds (the
+// sizes come from records a file filled, so they are reckoned in 64 bits).
 template <class T>
-T* CopyBlock(const T* source, int bytes) {
-    if (!source || bytes <= 0 || !ZeArenaContains(source, static_cast<size_t>(bytes))) return nullptr;
-    void* copy = ZE_ALLOC(bytes);
+T* CopyBlock(const T* source, int64_t bytes) {
+    if (!source || bytes <= 0 || bytes > INT32_MAX || !ZeArenaContains(source, static_cast<size_t>(bytes)))
+        return nullptr;
+    void* copy = ZE_ALLOC(static_cast<int>(bytes));
     if (copy) std::memcpy(copy, source, static_cast<size_t>(bytes));
     return static_cast<T*>(copy);
 }
@@ -170,25 +172,25 @@ ZeGeom* ZeGeomDuplicate(ZeGeom* geometry) {
     copy->prims = ZePrimListDuplicate(geometry->prims.get());
     const int vertices = geometry->vertexCount > 0 ? geometry->vertexCount : 0;
     if (geometry->vertexRecords && vertices > 0) {
-        ZeGeomVertexRecord* records = CopyBlock(geometry->vertexRecords.get(), vertices * 24);
+        ZeGeomVertexRecord* records = CopyBlock(geometry->vertexRecords.get(), int64_t(vertices) * 24);
         copy->vertexRecords = records;
         for (int i = 0; records && i < vertices; ++i) {
             ZeGeomVertexRecord& record = records[i];
             record.next = i + 1 < vertices ? &records[i + 1] : nullptr;
-            record.wordsA = CopyBlock(record.wordsA.get(), record.countA * 4);
-            record.wordsB = CopyBlock(record.wordsB.get(), record.countB * 4);
+            record.wordsA = CopyBlock(record.wordsA.get(), int64_t(record.countA) * 4);
+            record.wordsB = CopyBlock(record.wordsB.get(), int64_t(record.countB) * 4);
         }
     }
-    copy->vertexRecords16 = CopyBlock(geometry->vertexRecords16.get(), vertices * 16);
+    copy->vertexRecords16 = CopyBlock(geometry->vertexRecords16.get(), int64_t(vertices) * 16);
     if (const ZeGeomBlendShapes* source = geometry->blendShapes.get()) {
         ZeGeomBlendShapes* shapes = CopyBlock(source, sizeof(ZeGeomBlendShapes));
         copy->blendShapes = shapes;
         if (shapes) {
             const int count = source->shapeCount > 0 ? source->shapeCount : 0;
-            shapes->shapeWords = CopyBlock(source->shapeWords.get(), count * 4);
-            ZeVec3* deltas = CopyBlock(source->deltas.get(), count * vertices * 12);
+            shapes->shapeWords = CopyBlock(source->shapeWords.get(), int64_t(count) * 4);
+            ZeVec3* deltas = CopyBlock(source->deltas.get(), int64_t(count) * vertices * 12);
             shapes->deltas = deltas;
-            auto* table = static_cast<ZePtr32<ZeVec3>*>(count > 0 ? Allocate(count * 4) : nullptr);
+            auto* table = static_cast<ZePtr32<ZeVec3>*>(deltas && count > 0 ? Allocate(count * 4) : nullptr);
             shapes->shapes = table;
             for (int i = 0; table && deltas && i < count; ++i) table[i] = deltas + i * vertices;
         }

@@ -86,7 +86,8 @@ ZePortalFrustum* FrustumFromPolygon(ZePortalScene* scene, const ZeVec3* polygon,
     ZePortalFrustum* frustum = ZePortalPushFrustum(scene, count + 1);
     if (!frustum) return nullptr;
     ZeVec3 centre = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < count; ++i) centre = {centre.x + polygon[i].x, centre.y + polygon[i].y, centre.z + polygon[i].z};
+    for (int i = 0; i < count; ++i)
+        centre = {centre.x + polygon[i].x, centre.y + polygon[i].y, centre.z + polygon[i].z};
     centre = {centre.x / count, centre.y / count, centre.z / count};
     int planes = 0;
     for (int i = 0; i < count; ++i)
@@ -289,12 +290,14 @@ void ZePortalFrustumsReset() { gStackTop = 0; }
 ZePortalFrustum* ZePortalPushFrustum(ZePortalScene* scene, int planeCount) {
     if (planeCount < 0) planeCount = 0;
     if (scene->frustumCount >= ZE_PORTAL_MAX_FRUSTA) {
-        ZE_ERROR("Portal max frustra exceeded.");
+        if (!scene->reportedFull) ZE_ERROR("Portal max frustra exceeded.");
+        scene->reportedFull = 1;
         return nullptr;
     }
     size_t need = kFrustumRecordBytes + sizeof(ZeVec4) * size_t(planeCount);
     if (need > ZE_PORTAL_STACK_BYTES - gStackTop) {
-        ZE_ERROR("Portal frustrum stack overflow.");
+        if (!scene->reportedFull) ZE_ERROR("Portal frustrum stack overflow.");
+        scene->reportedFull = 1;
         return nullptr;
     }
     ZePortalFrustum* frustum = new (gStack + gStackTop) ZePortalFrustum{};
@@ -427,8 +430,7 @@ void ZePortalCullRoom(ZePortalScene* scene, const ZePortalRoom* room, const ZePo
 // ---------------------------------------------------------------------------------------------------
 // The walk.
 
-int ZePortalTestPortal(ZePortalScene* scene, int room, int portalIndex, const ZePortalFrustum* frustum,
-                       int farRoom) {
+int ZePortalTestPortal(ZePortalScene* scene, int room, int portalIndex, const ZePortalFrustum* frustum, int farRoom) {
     const ZePortalRoom* rooms = scene->set->rooms.get();
     const ZePortal& portal = scene->set->portals.get()[portalIndex];
     if (rooms[room].priority < rooms[farRoom].priority) {
@@ -517,12 +519,13 @@ void ZePortalTraverse(ZePortalScene* scene, ZePortalFrustum* frustum, int room, 
 
 int ZePortalUpdateVisibility(ZePortalScene* scene) {
     if (!scene) return 0;
-    if (gViewPointOverride) gViewPoint = *gViewPointOverride;
-    else ZeCameraGetPos(&gViewPoint);
+    if (gViewPointOverride)
+        gViewPoint = *gViewPointOverride;
+    else
+        ZeCameraGetPos(&gViewPoint);
     if (!gEnabled && scene->instanceCount > 0) MarkAllInstances(scene, true);
     const ZePortalSet* set = scene->set;
-    if (!gEnabled || !set || set->portalCount <= 0 || set->roomCount <= 0 || !set->rooms.get() ||
-        !set->portals.get())
+    if (!gEnabled || !set || set->portalCount <= 0 || set->roomCount <= 0 || !set->rooms.get() || !set->portals.get())
         return 0;
     scene->frustumCount = 0;
     MarkAllInstances(scene, false);

@@ -128,8 +128,8 @@ static_assert(sizeof(ZePortalSphere) == 16 && sizeof(ZePortalBox) == 32, "bounds
 
 // What the walk reads and writes of a scene: filled by the scene module for each scene with portal data.
 struct ZePortalScene {
-    ZePortalSet* set;      // null: no portal block
-    uint8_t* instances;    // instanceCount records of ZE_PORTAL_INSTANCE_SIZE bytes
+    ZePortalSet* set;    // null: no portal block
+    uint8_t* instances;  // instanceCount records of ZE_PORTAL_INSTANCE_SIZE bytes
     int instanceCount;
     const ZePortalSphere* spheres;  // per instance, boundsCount of each
     const ZePortalBox* boxes;
@@ -140,6 +140,7 @@ struct ZePortalScene {
     int frustumCount;
     int currentRoom;
     int reportedBadData;  // a bad index of this scene was reported
+    int reportedFull;     // a full frustum list or stack of this scene was reported
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -167,8 +168,8 @@ int ZePortalSphereVisible(const ZePortalScene* scene, const ZeVec3* centre, floa
 void ZePortalTraverse(ZePortalScene* scene, ZePortalFrustum* frustum, int room, int previous, int depth);
 // Empties the frustum stack; once per frame before ZePortalUpdateVisibility.
 void ZePortalFrustumsReset();
-// A frustum of n planes from the stack, appended to the scene's list; null after a report when the
-// stack or the list is full.
+// A frustum of n planes from the stack, appended to the scene's list; null when the stack or the list is
+// full (reported once per scene: a walk that outgrows them would otherwise report on every frame).
 ZePortalFrustum* ZePortalPushFrustum(ZePortalScene* scene, int planeCount);
 ZePortalFrustum* ZePortalCopyFrustum(ZePortalScene* scene, const ZePortalFrustum* frustum);
 // 0 hidden, 1 wholly inside, 2 partly inside.

@@ -13,9 +13,9 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndritem.h"
+#include "engine/render/zerndrrec.h"
 #include "engine/render/zerndrstore.h"
 #include "engine/render/zeshadow.h"
-#include "engine/scene/zeghg.h"
 
 namespace {
 

@@ -66,15 +66,17 @@ void DrawIndexed(const ZePrim* block) {
                             static_cast<UINT>(block->primitiveCount));
 }
 
-// Binds the geometry's vertex buffer at the block's first vertex; 0 (reported) without one.
+// Binds the geometry's vertex buffer at the block's first vertex; 0 (reported) without one, or for a first
+// vertex no buffer can hold (a block the loader let through unchecked because it draws nothing).
 int BindVertices(const ZeGeom* geometry, const ZePrim* block) {
     IDirect3DVertexBuffer9* buffer = ZeGeomVertexBufferOf(geometry->vertexBuffer);
     const int stride = ZeVtxStride(geometry->vertexType);
-    if (!buffer || stride <= 0 || block->firstVertex < 0) {
+    const int64_t offset = int64_t(stride) * block->firstVertex;
+    if (!buffer || stride <= 0 || offset < 0 || offset > int64_t(UINT32_MAX)) {
         ZE_ERROR("i don't have a vb");
         return 0;
     }
-    d3dSetStreamSource(0, buffer, static_cast<UINT>(stride * block->firstVertex), static_cast<UINT>(stride));
+    d3dSetStreamSource(0, buffer, static_cast<UINT>(offset), static_cast<UINT>(stride));
     return 1;
 }
 

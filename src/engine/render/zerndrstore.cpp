@@ -12,8 +12,8 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zerndrrec.h"
 #include "engine/render/zetex.h"
-#include "engine/scene/zegscn.h"
 
 namespace {
 

@@ -179,22 +179,15 @@ float MeasurePixels(const char* text, int length, int pixelHeight, float stretch
     return width;
 }
 
-// Text colours are on the 0 to 128 scale (128 full): each of the four components doubled, at most 255.
-uint32_t DoubledColour(uint32_t colour) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t component = ((colour >> shift) & 0xFF) * 2;
-        out |= (component > 255 ? 255 : component) << shift;
-    }
-    return out;
-}
-
 // One 2D batch for the segment: glyph quads in one strip joined by degenerate triangles.
 void DrawSegment(const Segment& segment, float x, float top, float h, float depth, int pixelHeight, float stretch) {
     const float screenW = float(ZeScreenWidth), screenH = float(ZeScreenHeight);
     float penX = (x + 1.0f) * 0.5f * screenW;
-    const float lineTop = (1.0f - (top + h)) * 0.5f * screenH;
-    const uint32_t argb = Ze2DSwapRedBlue(DoubledColour(segment.colour));
+    // Each glyph starts on a whole pixel, its quad's edges half a pixel before the pixel centres, so every
+    // atlas texel lands on one pixel: the glyph shows the face's own coverage rather than a 2 x 2 blur.
+    const float lineTop = std::floor((1.0f - (top + h)) * 0.5f * screenH + 0.5f) - 0.5f;
+    // The colour stays on the 0 to 128 scale: the atlas material's stage doubles colour and alpha.
+    const uint32_t argb = Ze2DSwapRedBlue(segment.colour);
     const float scale = 1.0f / float(ZE_TEXT_ATLAS_SIZE);
     int count = 0;
     for (int i = 0; i < segment.length; ++i) {
@@ -202,7 +195,7 @@ void DrawSegment(const Segment& segment, float x, float top, float h, float dept
         if (!glyph) continue;
         const PlatGlyphMetrics& m = glyph->metrics;
         if (m.width > 0 && m.height > 0) {
-            const float x0 = penX + m.left * stretch, y0 = lineTop + m.top;
+            const float x0 = std::floor(penX + 0.5f) - 0.5f + m.left * stretch, y0 = lineTop + m.top;
             const float x1 = x0 + m.width * stretch, y1 = y0 + m.height;
             const float u0 = glyph->x * scale, v0 = glyph->y * scale;
             const float u1 = (glyph->x + m.width) * scale, v1 = (glyph->y + m.height) * scale;

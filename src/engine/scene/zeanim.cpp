@@ -341,11 +341,13 @@ int ZeAnimNodeEvaluate(const ZeAnim* clip, float time, float* out) {
             if (!set) continue;
             for (int c = 0; c < set->count; ++c) {
                 const float value = set->values.get()[c];
-                const ZeAnimCurve* curve = set->curves.get()[c].get();
-                if (value != ZE_ANIM_ANIMATED)
+                if (value != ZE_ANIM_ANIMATED) {
                     out[written++] = value;
-                else
-                    out[written++] = curve ? ZeAnimCurveCalcVal(curve, &context) : 0.0f;
+                    continue;
+                }
+                // A set of constants only may have no curve table.
+                const ZeAnimCurve* curve = set->curves ? set->curves.get()[c].get() : nullptr;
+                out[written++] = curve ? ZeAnimCurveCalcVal(curve, &context) : 0.0f;
             }
         }
     }

@@ -97,6 +97,7 @@ void FixGeometry(ZeImageSpan* image, ZeHGobj* model, ZeGeom* geometry, ZeModelLa
         }
     }
     if (geometry->blendShapes) ZeImageFixBlendData(image, geometry);
+    ZeImageFixSkin(image, geometry);
 }
 
 void FixObject(ZeImageSpan* image, ZeHGobj* model, ZeGobj* object, ZeModelLayout layout) {
@@ -180,7 +181,7 @@ int ZeModelFixRecord(ZeImageSpan* image, ZeHGobj* model, ZeModelLayout layout) {
             break;
         }
         if (record->joint == 255) break;
-        if (!ZeImageFirstVisit(image, record)) continue;
+        if (!ZeImageFirstVisit(image, record, ZE_IMAGE_MODEL_RECORD)) continue;
         auto* words = reinterpret_cast<ZePtr32<uint8_t>*>(record->words);
         if (record->counts[0]) ZeImageFix(image, &words[0], uint64_t(record->counts[0]) * 48, "record block");
         if (record->counts[1]) ZeImageFix(image, &words[1], uint64_t(record->counts[1]) * 64, "record block");

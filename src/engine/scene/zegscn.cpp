@@ -85,7 +85,8 @@ struct Payload {
         p += bytes;
         return true;
     }
-    // count x size bytes in place, 4-byte aligned; null (reported) when they do not fit.
+    // count x size bytes in place, 4-byte aligned (a block's payload is; a record inside it may not be);
+    // null (reported) when they do not fit.
     uint8_t* Take(int64_t count, int64_t size, int align = 4) {
         if (count < 0 || (size && count > Left() / size)) {
             Fail("a count runs past the block");
@@ -287,6 +288,7 @@ bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
         bool ok = true;
         geometry->next = nullptr;
         geometry->material = MaterialAt(scene, geometry->materialIndex, &ok);
+        geometry->skin = nullptr;  // scene files carry no bone lists: the word is not a reference here
         geometry->vertexBuffer = 0;
         geometry->locked = 0;
         geometry->sysCopy = nullptr;
@@ -782,10 +784,20 @@ bool ParseBlocks(uint8_t* image, int size, ZeGScn* scene) {
     for (int pass = 1; pass < READER_PASSES; ++pass) {
         for (uint8_t* p = first; p < rootEnd;) {
             BlockHeader header;
-            HeaderAt(p, rootEnd, &header);
+            if (!HeaderAt(p, rootEnd, &header)) return false;  // checked above: never taken
             if (ReaderOrder(header.tag) == pass || (pass == 1 && ReaderOrder(header.tag) < 0)) {
                 ZeGScnBlockName(header.tag);
-                Payload in{p + 8, p + 8, p + header.size, ZeGScnBlockTypeName(header.tag)};
+                uint8_t* payload = p + 8;
+                const int64_t payloadSize = header.size - 8;
+                // The format sets no alignment: blocks of any size may come before this one. Records used in
+                // place need 4-byte alignment, so a block that does not have it is read from an aligned copy
+                // in the scene buffer (where it stays, as the loaded image would).
+                if ((reinterpret_cast<uintptr_t>(payload) & 3) && ReaderOrder(header.tag) > 0) {
+                    payload = Alloc<uint8_t>(4, payloadSize);
+                    if (!payload) return false;
+                    memcpy(payload, p + 8, static_cast<size_t>(payloadSize));
+                }
+                Payload in{payload, payload, payload + payloadSize, ZeGScnBlockTypeName(header.tag)};
                 if (!RunReader(header.tag, in, scene)) return false;
             }
             p += header.size;

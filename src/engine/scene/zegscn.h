@@ -4,15 +4,16 @@
 //
 // A ".gsc" file is a tagged-block tree: root "ZE20" {version 1, ignored int, child blocks}. All
 // integers are 32-bit little-endian; records marked "in place" are used where they lie in the loaded
-// image and must lie at 4-byte aligned positions. Besides the blocks whose layout is fixed (MS00/MS02,
-// OBJ0, TAS0/TAS2, SST0, VBIB, PORT, BNDS, PLGT), the file carries blocks in formats of our own:
+// image, at 4-byte aligned positions within their block. A block may start anywhere: one whose payload is
+// not 4-byte aligned is read from an aligned copy in the scene buffer. Besides the blocks whose layout is fixed
+// (MS00/MS02, OBJ0, TAS0/TAS2, SST0, VBIB, PORT, BNDS, PLGT), the file carries blocks in formats of our own:
 //   NTBL  {n, n bytes}: the name table. Name fields are byte offsets into it and point at zero-ended
 //         strings inside it. It is read first wherever it lies.
 //   TST0, TST2  the scene's textures, the texture block of scene images: {offset of the texture data
 //         counted from the block's own start, total data size, n, n 20-byte entries whose last int is
 //         the entry's offset in the data}; entry j's bytes run to entry j+1's offset (the last to the
 //         total size); each is a ".dds" image.
-//   INST  {n, ignored int, n in-place 80-byte ZeGScnInst}; the override-matrix word must be 0 and the
+//   INST  {n, ignored int, n in-place 80-byte ZeGScnInst (zerndrrec.h)}; the override-matrix word must be 0 and the
 //         object index below the object count.
 //   INID  {n = the instance count, n name offsets}: the instances' names.
 //   SPEC  {n, ignored int, n in-place 80-byte ZeSpecialObj}: its instance word is an instance index,
@@ -40,38 +41,13 @@
 
 #include "engine/core/VuMath.h"
 #include "engine/core/zeptr32.h"
+#include "engine/render/zerndrrec.h"
 #include "engine/scene/zegscnport.h"
 
 struct ZeAnim;
 struct ZeGobj;
 struct ZeMtl;
 struct ZeTexAnimSet;
-
-// Instance flags.
-enum : uint32_t {
-    ZE_GSCN_INST_SHOWN = 0x1,
-    ZE_GSCN_INST_VISIBLE = 0x2,  // written by the instance pass
-    ZE_GSCN_INST_ENABLE_A = 0x4,
-    ZE_GSCN_INST_ENABLE_B = 0x8,
-    ZE_GSCN_INST_REFLECTION = 0x400,
-    ZE_GSCN_INST_BRACKET2 = 0x800,
-};
-
-// A scene instance (80 bytes, in place): its matrix, the index of its scene object, its flags, an
-// override matrix (drawn instead of the matrix when set) and the transform mode (0: the instance matrix).
-struct ZeGScnInst {
-    ZeMtx matrix;
-    uint16_t object;
-    uint16_t unused66;
-    uint32_t flags;
-    ZePtr32<ZeMtx> overrideMatrix;
-    uint16_t transformMode;
-    uint8_t unused78[2];
-};
-static_assert(sizeof(ZeGScnInst) == 80, "a scene instance is 80 bytes");
-static_assert(offsetof(ZeGScnInst, object) == 64 && offsetof(ZeGScnInst, flags) == 68 &&
-                  offsetof(ZeGScnInst, overrideMatrix) == 72 && offsetof(ZeGScnInst, transformMode) == 76,
-              "scene instance fields");
 
 // An older-form special object (80 bytes, in place): its matrix, its instance and its name.
 struct ZeSpecialObj {

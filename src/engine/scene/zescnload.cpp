@@ -32,6 +32,15 @@ uint32_t* NewBitmap(const ZeImageSpan* image) {
     return bits;
 }
 
+// A byte per word of the image, zeroed.
+uint8_t* NewByteMap(const ZeImageSpan* image) {
+    const uint64_t bytes = (static_cast<uint64_t>(image->end - image->start) + 3) / 4 + 4;
+    if (bytes > 0x7FFFFFFF) return nullptr;
+    auto* map = static_cast<uint8_t*>(ZE_ALLOC(static_cast<int>(bytes)));
+    if (map) memset(map, 0, bytes);
+    return map;
+}
+
 // The bit of a 4-byte aligned word inside the image, -1 for a word outside.
 int64_t WordBit(const ZeImageSpan* image, const void* word) {
     const auto* p = static_cast<const uint8_t*>(word);
@@ -73,11 +82,11 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
     *image = ZeImageSpan{base, start, end, what, nullptr, nullptr, true, nullptr, nullptr, nullptr, true};
     if (end < start) end = image->end = start;
     image->fixedBits = NewBitmap(image);
-    image->visitedBits = NewBitmap(image);
+    image->visitedKinds = NewByteMap(image);
     image->claimedBits = NewBitmap(image);
     image->firstBits = NewBitmap(image);
     image->lastBits = NewBitmap(image);
-    if (!image->fixedBits || !image->visitedBits || !image->claimedBits || !image->firstBits || !image->lastBits) {
+    if (!image->fixedBits || !image->visitedKinds || !image->claimedBits || !image->firstBits || !image->lastBits) {
         ZE_ERROR("%s - no memory to check an image of %lld bytes", what, static_cast<long long>(end - start));
         ZeImageClose(image);
         image->ok = false;
@@ -88,10 +97,11 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
 
 void ZeImageClose(ZeImageSpan* image) {
     if (image->fixedBits) ZE_FREE(image->fixedBits);
-    if (image->visitedBits) ZE_FREE(image->visitedBits);
+    if (image->visitedKinds) ZE_FREE(image->visitedKinds);
     for (uint32_t* bits : {image->claimedBits, image->firstBits, image->lastBits})
         if (bits) ZE_FREE(bits);
-    image->fixedBits = image->visitedBits = image->claimedBits = image->firstBits = image->lastBits = nullptr;
+    image->visitedKinds = nullptr;
+    image->fixedBits = image->claimedBits = image->firstBits = image->lastBits = nullptr;
 }
 
 void ZeImageFail(ZeImageSpan* image, const char* format, ...) {
@@ -144,6 +154,9 @@ static uint8_t* FixedBefore(ZeImageSpan* image, const uint32_t* slot, uint64_t b
                     static_cast<unsigned long long>(bytes));
         return nullptr;
     }
+    // Read as a record of other bytes, the target must still be the record claimed there, not one that
+    // overlaps another.
+    if (target && AlignOfBytes(bytes) == 4 && !ZeImageClaim(image, target, bytes, field)) return nullptr;
     return target;
 }
 
@@ -225,16 +238,25 @@ int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const c
     return 1;
 }
 
-int ZeImageFirstVisit(ZeImageSpan* image, const void* record) {
-    const int64_t bit = WordBit(image, record);
-    return bit < 0 || !TestAndSet(image->visitedBits, bit);
+int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind) {
+    const int64_t word = WordBit(image, record);
+    if (word < 0) return 1;
+    uint8_t& visited = image->visitedKinds[word];
+    if (!visited) {
+        visited = kind;
+        return 1;
+    }
+    if (visited != kind)
+        ZeImageFail(image, "%s - the record at offset %lld is read as two kinds of record", image->what,
+                    static_cast<long long>(word * 4));
+    return 0;
 }
 
 int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry) {
     auto* record = reinterpret_cast<ZeGeomBlendShapes*>(ZeImageFixRelative(
         image, reinterpret_cast<uint32_t*>(&geometry->blendShapes), sizeof(ZeGeomBlendShapes), "blend data"));
     if (!image->ok) return 0;
-    if (!record || !ZeImageFirstVisit(image, record)) return 1;
+    if (!record || !ZeImageFirstVisit(image, record, ZE_IMAGE_BLEND_DATA)) return 1;
     const int64_t count = record->shapeCount;
     const int64_t vertices = geometry->vertexCount;
     if (count < 0 || count > 0xFFFF || vertices < 0) {
@@ -255,33 +277,44 @@ int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry) {
     return image->ok;
 }
 
+int ZeImageFixSkin(ZeImageSpan* image, ZeGeom* geometry) {
+    const ZeGeomSkin* skin = ZeImageFix(image, &geometry->skin, sizeof(ZeGeomSkin), "skin");
+    if (!image->ok || !skin) return image->ok;
+    if (!ZeImageHas(image, skin, sizeof(ZeGeomSkin) + 2 * uint64_t(skin->boneCount))) {
+        ZeImageFail(image, "%s - a skin of %d bones runs past the image", image->what, skin->boneCount);
+        geometry->skin = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
 int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count) {
     for (int a = 0; a < count && image->ok; ++a) {
         ZeAnim* clip = ZeImageFix(image, &table[a], sizeof(ZeAnim), "animation");
-        if (!clip || !ZeImageFirstVisit(image, clip)) continue;
+        if (!clip || !ZeImageFirstVisit(image, clip, ZE_IMAGE_CLIP)) continue;
         if (clip->nodeCount < 0) {
             ZeImageFail(image, "%s - an animation of %d nodes", image->what, clip->nodeCount);
             break;
         }
         ZeImageFix(image, &clip->name, 1, "animation name");
-        ZePtr32<ZeAnimNode>* nodes = ZeImageFix(image, &clip->nodes, uint64_t(clip->nodeCount) * 4, "animation nodes");
+        ZePtr32<ZeAnimNode>* nodes = ZeImageFixArray(image, &clip->nodes, clip->nodeCount, 4, "animation nodes");
         for (int n = 0; nodes && n < clip->nodeCount && image->ok; ++n) {
             ZeAnimNode* node = ZeImageFix(image, &nodes[n], sizeof(ZeAnimNode), "animation node");
-            if (!node || !ZeImageFirstVisit(image, node)) continue;
+            if (!node || !ZeImageFirstVisit(image, node, ZE_IMAGE_ANIM_NODE)) continue;
             if (node->setCount < 0) {
                 ZeImageFail(image, "%s - an animation node of %d channel sets", image->what, node->setCount);
                 break;
             }
             ZePtr32<ZeAnimChannelSet>* sets =
-                ZeImageFix(image, &node->sets, uint64_t(node->setCount) * 4, "animation channel sets");
+                ZeImageFixArray(image, &node->sets, node->setCount, 4, "animation channel sets");
             // Key data and curve headers run to the image's end at most; each is checked as it is used.
             auto* keys = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->keys, 0, "animation keys"));
             auto* headers = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->curves, 0, "animation curve headers"));
             node->animatedCount = 0;
             for (int s = 0; sets && s < node->setCount && image->ok; ++s) {
                 ZeAnimChannelSet* set = ZeImageFix(image, &sets[s], sizeof(ZeAnimChannelSet), "animation channel set");
-                if (!set || !ZeImageFirstVisit(image, set)) continue;
-                float* values = ZeImageFix(image, &set->values, uint64_t(set->count) * 4, "channel values");
+                if (!set || !ZeImageFirstVisit(image, set, ZE_IMAGE_CHANNEL_SET)) continue;
+                float* values = ZeImageFixArray(image, &set->values, set->count, 4, "channel values");
                 ZePtr32<ZeAnimCurve>* curves =
                     ZeImageFix(image, &set->curves, uint64_t(set->count) * 4, "channel curves");
                 for (int v = 0; values && v < set->count && image->ok; ++v) {

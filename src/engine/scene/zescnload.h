@@ -24,7 +24,7 @@ struct ZeImageSpan {
     uint8_t* end;
     const char* what;  // the loader's name for reports
     uint32_t* fixedBits;
-    uint32_t* visitedBits;
+    uint8_t* visitedKinds;  // per word: the kind of record first walked there (0 none)
     bool ok;
     uint32_t* claimedBits;  // words of the records claimed so far
     uint32_t* firstBits;    // each claimed record's first word
@@ -50,13 +50,35 @@ T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* 
 }
 // The same for a self-relative offset (the slot's own address + its value).
 uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
+// A counted array: fixed up as ZeImageFix does for count records of recordBytes; a positive count with no
+// array (offset 0) is a fault, since whoever reads the count indexes the array.
+template <class T>
+T* ZeImageFixArray(ZeImageSpan* image, ZePtr32<T>* slot, int64_t count, uint64_t recordBytes, const char* field) {
+    T* array = ZeImageFix(image, slot, uint64_t(count > 0 ? count : 0) * recordBytes, field);
+    if (!array && count > 0 && image->ok)
+        ZeImageFail(image, "%s - %s: %lld records and no array", image->what, field, static_cast<long long>(count));
+    return array;
+}
 // Claims the words of [record, + bytes) as one record (every 4-byte aligned reference a fix-up makes
 // claims its target): 1 when no other record holds those words, or it is the same record again (the
 // same first and last word); 0 (reported) when records share words, since the loader's writes into one would change the
 // references of the other.
 int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field);
-// 1 the first time a record is walked, 0 after (records outside the image: always 1).
-int ZeImageFirstVisit(ZeImageSpan* image, const void* record);
+// The kinds of records a walk visits once each.
+enum ZeImageKind : uint8_t {
+    ZE_IMAGE_MATERIAL = 1,
+    ZE_IMAGE_OBJECT,
+    ZE_IMAGE_GEOMETRY,
+    ZE_IMAGE_FACE_ON_PART,
+    ZE_IMAGE_BLEND_DATA,
+    ZE_IMAGE_CLIP,
+    ZE_IMAGE_ANIM_NODE,
+    ZE_IMAGE_CHANNEL_SET,
+    ZE_IMAGE_MODEL_RECORD,
+};
+// 1 the first time a record is walked, 0 after (records outside the image: always 1). A record walked
+// before as another kind is a fault (0, reported): its fields were fixed up, or skipped, for that kind.
+int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind);
 // The most records of a size that fit the image: the bound of a chain walk.
 inline int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (image->end - image->start) / size + 1; }
 
@@ -70,14 +92,14 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
             ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
             return;
         }
-        if (!ZeImageFirstVisit(image, object)) return;
+        if (!ZeImageFirstVisit(image, object, ZE_IMAGE_OBJECT)) return;
         ZeGeom* geometry = ZeImageFix(image, &object->geoms, sizeof(ZeGeom), "geometry");
         for (int64_t steps = 0; geometry && image->ok; ++steps) {
             if (steps > ZeImageMaxRecords(image, sizeof(ZeGeom))) {
                 ZeImageFail(image, "%s - a geometry chain loops", image->what);
                 return;
             }
-            if (ZeImageFirstVisit(image, geometry)) fixGeometry(geometry);
+            if (ZeImageFirstVisit(image, geometry, ZE_IMAGE_GEOMETRY)) fixGeometry(geometry);
             geometry = ZeImageFix(image, &geometry->next, sizeof(ZeGeom), "geometry");
         }
         ZeFaceOnPart* part = ZeImageFix(image, &object->faceOns, sizeof(ZeFaceOnPart), "face-on part");
@@ -86,7 +108,7 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
                 ZeImageFail(image, "%s - a face-on chain loops", image->what);
                 return;
             }
-            if (ZeImageFirstVisit(image, part)) {
+            if (ZeImageFirstVisit(image, part, ZE_IMAGE_FACE_ON_PART)) {
                 part->material = materialOf(part->materialIndex);
                 if (part->itemCount < 0)
                     ZeImageFail(image, "%s - a face-on part of %d items", image->what, part->itemCount);
@@ -101,6 +123,9 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
 // Blend data in place at a geometry's word 60 (self-relative): the record's words at 4, 8 and 12 and
 // its array of shape offsets are self-relative; everything must lie in [image->start, image->end).
 int ZeImageFixBlendData(ZeImageSpan* image, ZeGeom* geometry);
+// A skinned geometry's bone list at word 16: a reference of the image, fixed up like the others; the bone
+// count byte and that many 16-bit indices must lie in the image (the renderer reads them all).
+int ZeImageFixSkin(ZeImageSpan* image, ZeGeom* geometry);
 // The animation library laid out as in scene images: count entries of offsets (0 empty), each a clip
 // whose nodes, channel sets, keys and curve headers are fixed up and whose curves are assigned.
 int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count);

@@ -142,7 +142,7 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
             break;
         }
         ZeMtl* material = table[i].get();
-        if (ZeImageFirstVisit(image, material))
+        if (ZeImageFirstVisit(image, material, ZE_IMAGE_MATERIAL))
             material->layer = ZeLoadMaterialLink(material->layer.offset(), table, n, image->what);
     }
     *count = n;
@@ -172,6 +172,7 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
     geometry->indexBuffer = 0;
     geometry->deviceObject = 0;
     if (geometry->blendShapes) ZeImageFixBlendData(image, geometry);
+    ZeImageFixSkin(image, geometry);
     int64_t first = 0;
     if (entry >= 1 && entry <= pass.entries->first.size()) {
         first = pass.entries->first[entry - 1];
@@ -294,30 +295,29 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
         ZeImageFix(image, &special.name, 1, "special name");
     }
     ZeGScn fields = *embedded;
-    ZeSpline* splines =
-        embedded->splineCount
-            ? ZeImageFix(image, &fields.splines, uint64_t(embedded->splineCount) * sizeof(ZeSpline), "splines")
-            : nullptr;
+    ZeSpline* splines = embedded->splineCount ? ZeImageFixArray(image, &fields.splines, embedded->splineCount,
+                                                                sizeof(ZeSpline), "splines")
+                                              : nullptr;
     for (int i = 0; splines && i < embedded->splineCount && image->ok; ++i) {
         if (splines[i].stride < 12)
             ZeImageFail(image, "%s - spline %d has a stride of %d", image->what, i, splines[i].stride);
-        ZeImageFix(image, &splines[i].points, uint64_t(splines[i].count) * splines[i].stride, "spline points");
+        ZeImageFixArray(image, &splines[i].points, splines[i].count, uint64_t(splines[i].stride), "spline points");
         if (splines[i].name.offset() && !ZeLoadName(reinterpret_cast<char*>(image->base), int(image->end - image->base),
                                                     splines[i].name.offset(), image->what))
             ZeImageFail(image, "%s - spline %d has no name", image->what, i);
         ZeImageFix(image, &splines[i].name, 1, "spline name");
     }
-    ZePtr32<ZeAnim>* library = embedded->animCount ? ZeImageFix(image, &fields.animLibrary,
-                                                                uint64_t(embedded->animCount) * 4, "animation library")
-                                                   : nullptr;
+    ZePtr32<ZeAnim>* library =
+        embedded->animCount ? ZeImageFixArray(image, &fields.animLibrary, embedded->animCount, 4, "animation library")
+                            : nullptr;
     if (library) ZeImageFixAnimLibrary(image, library, embedded->animCount);
     ZeGScnBounds bounds = embedded->bounds;
-    ZeImageFix(image, &bounds.spheres, uint64_t(bounds.count) * 16, "bound spheres");
-    ZeImageFix(image, &bounds.boxes, uint64_t(bounds.count) * 32, "bound boxes");
+    ZeImageFixArray(image, &bounds.spheres, bounds.count, 16, "bound spheres");
+    ZeImageFixArray(image, &bounds.boxes, bounds.count, 32, "bound boxes");
     ZeGScnPortalSet portals = embedded->portals;
     auto portalArray = [&](int32_t count, auto* slot, int size) {
         if (count > 0)
-            ZeImageFix(image, slot, uint64_t(count) * size, "portal array");
+            ZeImageFixArray(image, slot, count, uint64_t(size), "portal array");
         else
             *slot = nullptr;
     };
@@ -332,7 +332,7 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     ZeTexAnimSet* texAnims = nullptr;
     int16_t* texAnimIds = nullptr;
     if (embedded->texAnimCount > 0) {
-        texAnims = ZeImageFix(image, &fields.texAnims, uint64_t(embedded->texAnimCount) * 32, "texture-animation sets");
+        texAnims = ZeImageFixArray(image, &fields.texAnims, embedded->texAnimCount, 32, "texture-animation sets");
         texAnimIds = reinterpret_cast<int16_t*>(ZeImageFix(image, &fields.texAnimIds, 0, "texture-animation ids"));
     }
     if (!image->ok) return false;

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/dinput.h"
 #include "platform/input/input_null.h"
+#include "platform/paths.h"
 #include "platform/report.h"
 
 namespace {
@@ -44,9 +45,12 @@ bool Number(const char* word, long low, long high, long* out) {
 }
 
 bool DownUp(const char* word, uint32_t* out) {
-    if (strcmp(word, "down") == 0) *out = 1;
-    else if (strcmp(word, "up") == 0) *out = 0;
-    else return false;
+    if (strcmp(word, "down") == 0)
+        *out = 1;
+    else if (strcmp(word, "up") == 0)
+        *out = 0;
+    else
+        return false;
     return true;
 }
 
@@ -80,8 +84,10 @@ const char* Parse(const Line& line, PlatPadsChange* change) {
         change->value = DI8DEVTYPE_GAMEPAD;
         if (extra == 0) return nullptr;
         if (extra != 1) return "expected FRAME pad SLOT plug [gamepad|joystick]";
-        if (strcmp(line.words[4], "joystick") == 0) change->value = DI8DEVTYPE_JOYSTICK;
-        else if (strcmp(line.words[4], "gamepad") != 0) return "expected gamepad or joystick";
+        if (strcmp(line.words[4], "joystick") == 0)
+            change->value = DI8DEVTYPE_JOYSTICK;
+        else if (strcmp(line.words[4], "gamepad") != 0)
+            return "expected gamepad or joystick";
         return nullptr;
     }
     if (strcmp(what, "unplug") == 0) {
@@ -127,22 +133,43 @@ const char* Parse(const Line& line, PlatPadsChange* change) {
 
 int PlatPadsFileRead(const char* path, std::vector<PlatPadsChange>* changes) {
     changes->clear();
-    FILE* file = path ? fopen(path, "rb") : nullptr;
-    if (!file) {
-        PLAT_ERROR("pads file \"%s\" cannot be opened - no scripted input", path ? path : "");
-        return 0;
+    std::string bytes;
+    switch (PlatReadRegularFile(path, PLAT_PADS_MAX_FILE_BYTES, &bytes)) {
+        case PLAT_READ_OK: break;
+        case PLAT_READ_MISSING:
+            PLAT_ERROR("pads file \"%s\" cannot be opened - no scripted input", path ? path : "");
+            return 0;
+        case PLAT_READ_NOT_REGULAR:
+            PLAT_ERROR("pads file \"%s\" is not a regular file of at most %d bytes - no scripted input", path,
+                       (int)PLAT_PADS_MAX_FILE_BYTES);
+            return 0;
+        case PLAT_READ_FAILED:
+            PLAT_ERROR("pads file \"%s\" could not be read whole - no scripted input", path);
+            return 0;
     }
-    char text[PLAT_PADS_MAX_LINE + 2];  // the line, its line end and the terminator
+    // A UTF-8 byte-order mark, as some editors write, is not part of the first line.
+    size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    char text[PLAT_PADS_MAX_LINE + 1];
     const char* fault = nullptr;
     int lineNumber = 0;
-    while (!fault && fgets(text, sizeof text, file)) {
+    while (!fault && at < bytes.size()) {
         ++lineNumber;
-        size_t length = strlen(text);
-        bool ended = length > 0 && text[length - 1] == '\n';
-        if (!ended && !feof(file)) {
-            fault = "the line is longer than 255 characters or holds a zero byte";
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        const size_t next = end + 1;
+        if (end > at && bytes[end - 1] == '\r') --end;  // Windows line ends
+        const size_t length = end - at;
+        if (length > PLAT_PADS_MAX_LINE) {
+            fault = "the line is longer than 255 characters";
             break;
         }
+        if (memchr(bytes.data() + at, 0, length)) {
+            fault = "the line holds a zero byte";
+            break;
+        }
+        memcpy(text, bytes.data() + at, length);
+        text[length] = 0;
+        at = next;
         Line line;
         Split(text, &line);
         if (line.count == 0) continue;
@@ -154,8 +181,6 @@ int PlatPadsFileRead(const char* path, std::vector<PlatPadsChange>* changes) {
         fault = Parse(line, &change);
         if (!fault) changes->push_back(change);
     }
-    if (!fault && ferror(file)) fault = "read error";
-    fclose(file);
     if (fault) {
         PLAT_ERROR("pads file \"%s\" line %d: %s - the file is ignored", path, lineNumber, fault);
         changes->clear();

@@ -1,9 +1,11 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -99,6 +101,62 @@ void PlatRootsReport() {
     PLAT_TRACE("data folder: %s", data.c_str());
     PLAT_TRACE("user folder: %s", PlatUserRoot());
     struct stat info;
-    if (stat(data.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (stat(data.c_str(), &info) != 0)
         PLAT_WARNING("the data folder %s does not exist - no game data can be read from it", data.c_str());
+    else if (!S_ISDIR(info.st_mode))
+        PLAT_WARNING("the data folder %s is not a folder - no game data can be read from it", data.c_str());
+}
+
+int PlatUserRootWritable(std::string* reason) {
+    const std::string root = PlatUserRoot();
+    if (!PlatMakeFolders(root.c_str())) {
+        const int error = errno;
+        struct stat info;
+        if (stat(root.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+            *reason = "it is not a folder";
+        else
+            *reason = std::string("it cannot be made: ") + strerror(error);
+        return 0;
+    }
+    // A file made and removed again: permissions alone do not tell (a read-only file system, or root).
+    std::string probe = root + "/.write-test-XXXXXX";
+    const int file = mkstemp(probe.data());
+    if (file < 0) {
+        *reason = strerror(errno);
+        return 0;
+    }
+    close(file);
+    unlink(probe.c_str());
+    return 1;
+}
+
+PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::string* text) {
+    text->clear();
+    const int file = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (file < 0) return PLAT_READ_MISSING;
+    struct stat info;
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || (uint64_t)info.st_size > maxBytes) {
+        close(file);
+        return PLAT_READ_NOT_REGULAR;
+    }
+    // One byte more than allowed tells a file that grew since the look.
+    text->resize(maxBytes + 1);
+    size_t used = 0;
+    bool failed = false;
+    while (used < text->size()) {
+        const ssize_t got = read(file, &(*text)[used], text->size() - used);
+        if (got > 0) {
+            used += (size_t)got;
+        } else if (got == 0 || errno != EINTR) {
+            failed = got < 0;
+            break;
+        }
+    }
+    close(file);
+    if (failed || used > maxBytes) {
+        text->clear();
+        return PLAT_READ_FAILED;
+    }
+    text->resize(used);
+    return PLAT_READ_OK;
 }

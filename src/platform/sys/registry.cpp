@@ -1,9 +1,5 @@
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,40 +39,23 @@ void TrimEnd(char* text) {
         text[--length] = 0;
 }
 
-// Reads the file whole into text. Only a regular file of at most MAX_FILE_SIZE bytes is read: a FIFO,
-// a device or a link to one could hold start-up for ever or never end. A missing file is silent; one
-// that is refused or fails to read is reported when report is set.
+// Reads the file whole into text: only a regular file of at most MAX_FILE_SIZE bytes (a FIFO, a device or
+// a link to one could hold start-up for ever or never end). A missing file is silent; one that is refused
+// or fails to read is reported when report is set.
 bool ReadWhole(const std::string& path, std::string& text, bool report) {
-    // Non-blocking, so that opening a FIFO without a writer returns at once.
-    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return false;
-    struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_FILE_SIZE) {
-        close(file);
-        if (report) PLAT_WARNING("registry: %s is not a regular file of at most %d bytes; it is not read", path.c_str(),
-                                 (int)MAX_FILE_SIZE);
-        return false;
+    switch (PlatReadRegularFile(path.c_str(), MAX_FILE_SIZE, &text)) {
+        case PLAT_READ_OK: return true;
+        case PLAT_READ_MISSING: return false;
+        case PLAT_READ_NOT_REGULAR:
+            if (report)
+                PLAT_WARNING("registry: %s is not a regular file of at most %d bytes; it is not read", path.c_str(),
+                             (int)MAX_FILE_SIZE);
+            return false;
+        case PLAT_READ_FAILED:
+            if (report) PLAT_WARNING("registry: %s could not be read whole; it is not read", path.c_str());
+            return false;
     }
-    // One byte more than allowed tells a file that grew since the look.
-    text.resize(MAX_FILE_SIZE + 1);
-    size_t used = 0;
-    bool failed = false;
-    while (used < text.size()) {
-        const ssize_t got = read(file, &text[used], text.size() - used);
-        if (got > 0) {
-            used += (size_t)got;
-        } else if (got == 0 || errno != EINTR) {
-            failed = got < 0;
-            break;
-        }
-    }
-    close(file);
-    if (failed || used > MAX_FILE_SIZE) {
-        if (report) PLAT_WARNING("registry: %s could not be read whole; it is not read", path.c_str());
-        return false;
-    }
-    text.resize(used);
-    return true;
+    return false;
 }
 
 // Walks the file: calls visit(section, name, value) for each value line; a null name marks a section
@@ -170,42 +149,44 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, uint
     }
     if (!valueName) valueName = "";
     LONG status = ERROR_FILE_NOT_FOUND;
-    Walk([&](const char* section, const char* name, const char* value) {
-        if (!name || strcasecmp(section, path) != 0 || strcasecmp(name, valueName) != 0) return false;
-        uint8_t bytes[LINE_SIZE];
-        DWORD length = 0, valueType = 0;
-        if (strncasecmp(value, "dword:", 6) == 0) {
-            char* end = nullptr;
-            const unsigned long number = strtoul(value + 6, &end, 16);
-            if (end == value + 6 || *end) return false;  // not a hexadecimal number: skipped
-            const uint32_t word = static_cast<uint32_t>(number);
-            memcpy(bytes, &word, 4);
-            length = 4;
-            valueType = REG_DWORD;
-        } else if (value[0] == '"') {
-            const char* end = strrchr(value + 1, '"');
-            if (!end) return false;
-            length = static_cast<DWORD>(end - value - 1);
-            memcpy(bytes, value + 1, length);
-            bytes[length++] = 0;
-            valueType = REG_SZ;
-        } else {
-            return false;
-        }
-        if (type) *type = valueType;
-        if (size) {
-            if (data && *size < length) {
-                status = ERROR_MORE_DATA;
+    Walk(
+        [&](const char* section, const char* name, const char* value) {
+            if (!name || strcasecmp(section, path) != 0 || strcasecmp(name, valueName) != 0) return false;
+            uint8_t bytes[LINE_SIZE];
+            DWORD length = 0, valueType = 0;
+            if (strncasecmp(value, "dword:", 6) == 0) {
+                char* end = nullptr;
+                const unsigned long number = strtoul(value + 6, &end, 16);
+                if (end == value + 6 || *end) return false;  // not a hexadecimal number: skipped
+                const uint32_t word = static_cast<uint32_t>(number);
+                memcpy(bytes, &word, 4);
+                length = 4;
+                valueType = REG_DWORD;
+            } else if (value[0] == '"') {
+                const char* end = strrchr(value + 1, '"');
+                if (!end) return false;
+                length = static_cast<DWORD>(end - value - 1);
+                memcpy(bytes, value + 1, length);
+                bytes[length++] = 0;
+                valueType = REG_SZ;
             } else {
-                if (data) memcpy(data, bytes, length);
-                status = ERROR_SUCCESS;
+                return false;
             }
-            *size = length;
-        } else {
-            status = data ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
-        }
-        return true;
-    }, false);
+            if (type) *type = valueType;
+            if (size) {
+                if (data && *size < length) {
+                    status = ERROR_MORE_DATA;
+                } else {
+                    if (data) memcpy(data, bytes, length);
+                    status = ERROR_SUCCESS;
+                }
+                *size = length;
+            } else {
+                status = data ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
+            }
+            return true;
+        },
+        false);
     return status;
 }
 

@@ -11,6 +11,10 @@ std::atomic<PlatReportHook> s_hook{nullptr};
 void PlatReportHookSet(PlatReportHook hook) { s_hook = hook; }
 
 void PlatReport(int level, const char* file, int line, const char* format, ...) {
+#ifdef ZE_FUZZ_BUILD
+    // The fuzz build's reports would be formatted by the thousand a second for nobody to read.
+    return;
+#endif
     char message[1024];
     va_list args;
     va_start(args, format);

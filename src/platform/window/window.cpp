@@ -1,5 +1,8 @@
 // The window stand-in's shared part: class and window records, the thread's message queue, dispatch to
 // the window procedure and the choice of back end.
+#include <time.h>
+
+#include <csignal>
 #include <cstring>
 #include <mutex>
 
@@ -28,6 +31,8 @@ int s_quitPending, s_quitCode;
 int s_failNext;
 int s_fullscreen;
 HCURSOR s_cursor;
+// The signal that asked for the close, 0 when none is waiting (written by the handler).
+volatile sig_atomic_t s_closeSignal;
 
 // Starts the back end on first use; it runs until PlatWindowShutdown. A start that failed (reported) is
 // not tried again before then.
@@ -39,9 +44,7 @@ const PlatWindowOps* Ops() {
     return s_ops;
 }
 
-bool Valid(HWND window) {
-    return window >= s_windows && window < s_windows + MAX_WINDOWS && window->alive;
-}
+bool Valid(HWND window) { return window >= s_windows && window < s_windows + MAX_WINDOWS && window->alive; }
 
 bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
     if (window && message.hwnd != window) return false;
@@ -52,8 +55,8 @@ bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
 BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::recursive_mutex> lock(s_lock);
     if (s_queueCount == QUEUE_CAPACITY) {
-        PLAT_WARNING("PostMessageA - the message queue is full (%d messages); message 0x%04x dropped",
-                     QUEUE_CAPACITY, message);
+        PLAT_WARNING("PostMessageA - the message queue is full (%d messages); message 0x%04x dropped", QUEUE_CAPACITY,
+                     message);
         return 0;
     }
     MSG& slot = s_queue[(s_queueHead + s_queueCount) % QUEUE_CAPACITY];
@@ -67,7 +70,48 @@ BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
+// The monotonic second of the last close a signal asked for.
+volatile sig_atomic_t s_closeSignalSecond;
+
+void CloseOnSignal(int signal) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const sig_atomic_t second = static_cast<sig_atomic_t>(now.tv_sec);
+    // One request may arrive twice at once (a signal sent to the process and to its group, as timeout(1)
+    // sends it): a repeat within a second of the first is the same request.
+    if (s_closeSignal && second - s_closeSignalSecond <= 1) return;
+    if (s_closeSignal) {
+        // Asked again later and not yet taken: the program is not pumping; end it the default way.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    s_closeSignalSecond = second;
+    s_closeSignal = signal;
+}
+
+// A close asked for by a signal, as the window's close button asks for it (lock held).
+void TakeCloseSignal() {
+    if (!s_closeSignal) return;
+    s_closeSignal = 0;
+    if (PlatWindow* window = PlatWindowFirstAlive()) {
+        Post(window, WM_CLOSE, 0, 0);
+    } else {
+        s_quitPending = 1;
+        s_quitCode = 0;
+    }
+}
+
 }  // namespace
+
+void PlatWindowCloseOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = CloseOnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 const PlatBackEndTable PlatWindowBackEnds = {"window", "ZE_WINDOW_DRIVER", kRows, sizeof kRows / sizeof kRows[0]};
 
@@ -192,6 +236,7 @@ BOOL DestroyWindow(HWND window) {
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     std::lock_guard<std::recursive_mutex> lock(s_lock);
     if (s_ops) s_ops->pump();
+    TakeCloseSignal();
     for (int i = 0; i < s_queueCount; ++i) {
         const int at = (s_queueHead + i) % QUEUE_CAPACITY;
         if (!Matches(s_queue[at], window, filterMin, filterMax)) continue;

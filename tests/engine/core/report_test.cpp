@@ -5,11 +5,11 @@
 #include <string>
 #include <thread>
 
-#include "support/capture.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "platform/paths.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(ReportTest, LogStartsWithBanner) {
-    EXPECT_EQ(Log(), "-- Log Started --\n\n");
-}
+TEST_F(ReportTest, LogStartsWithBanner) { EXPECT_EQ(Log(), "-- Log Started --\n\n"); }
 
 TEST_F(ReportTest, EachChannelWritesItsLineLayout) {
     ZeTraceAt("zefile", 12)("x %d", 5);
@@ -47,6 +45,44 @@ TEST_F(ReportTest, EachChannelWritesItsLineLayout) {
               "ZEWARNING: ZeFileOpen - size seek failed - retrying - File: zefile - Line: 7\r\n"
               "ZEERROR: File: zedat\nLine: 3\n\nDescription: ZeDatFileOpen - No free dat handles\r\n"
               "ZED3DWARNING: d3dSetTexture, DirectDescription: D3DERR_INVALIDCALL, Invalid call\r\n");
+}
+
+// Quiet drops every report and console line before it is made (the fuzz build runs quiet).
+TEST_F(ReportTest, QuietDropsReportsUntilItIsTurnedOff) {
+    ReportCapture capture;
+    ZeConsoleQuietSet(1);
+    ZeTraceAt("zefile", 1)("dropped");
+    ZeWarningAt("zefile", 2)("dropped");
+    ZeErrorAt("zedat", 3)("dropped");
+    ZeConsoleD3DWarning("dropped", "D3DERR_INVALIDCALL", "Invalid call");
+    ZeConsoleQuietSet(0);
+    ZeErrorAt("zedat", 4)("kept");
+    EXPECT_FALSE(capture.Has("dropped"));
+    EXPECT_EQ(Log(), "-- Log Started --\n\nZEERROR: File: zedat\nLine: 4\n\nDescription: kept\r\n");
+}
+
+// Lines reported before the log opens (the options') are written to it after the banner once it opens;
+// a console made without a log drops them.
+TEST_F(ReportTest, LinesHeldBeforeTheLogOpensAreWrittenAfterItsBanner) {
+    ZeConsoleDestroy();
+    ZeConsoleHoldEarlyLines();
+    ZeWarningAt("zeoptions", 7)("ZeOptionsParse - unknown option \"-bogus\" skipped");
+    ZeConsoleCreate(1);
+    ZeTraceAt("pcapi", 9)("after");
+    const std::string log = Log();
+    EXPECT_EQ(log.find("-- Log Started --\n\n"
+                       "ZEWARNING: ZeOptionsParse - unknown option \"-bogus\" skipped - File: zeoptions - Line: 7\r\n"),
+              0u)
+        << log;
+    EXPECT_NE(log.find("ZEDEBUG: after - File: pcapi - Line: 9\r\n"), std::string::npos) << log;
+    // Held lines are written once; a create without logging drops what it holds.
+    ZeConsoleDestroy();
+    ZeConsoleHoldEarlyLines();
+    ZeWarningAt("zeoptions", 7)("held");
+    ZeConsoleCreate(0);
+    ZeConsoleDestroy();
+    ZeConsoleCreate(1);
+    EXPECT_EQ(Log().find("held"), std::string::npos) << Log();
 }
 
 TEST_F(ReportTest, TraceFilterDropsOtherSourcesButNeverErrorsOrWarnings) {
@@ -71,8 +107,8 @@ TEST_F(ReportTest, OverlongMessageIsCutToTheSharedBuffer) {
     std::string text(5000, 'a');
     ZeTraceAt("zefile", 1)("%s", text.c_str());
     ASSERT_EQ(capture.Lines().size(), 1u);
-    EXPECT_EQ(capture.Lines()[0], "ZEDEBUG: " + std::string(ZE_REPORT_MESSAGE_SIZE - 1, 'a') +
-                                      " - File: zefile - Line: 1\r\n");
+    EXPECT_EQ(capture.Lines()[0],
+              "ZEDEBUG: " + std::string(ZE_REPORT_MESSAGE_SIZE - 1, 'a') + " - File: zefile - Line: 1\r\n");
 }
 
 TEST_F(ReportTest, FailedLogCreateWarnsAndReportingGoesOn) {

@@ -309,7 +309,7 @@ TEST_F(PortalTest, PortalAcrossTheNearPlaneIsEnteredWithACopyOfTheFrustum) {
     EXPECT_EQ(Visible(), 0x1u | 0x2u);
 }
 
-TEST_F(PortalTest, SixteenthFrustumIsRefusedAndTheWalkGoesOn) {
+TEST_F(PortalTest, SixteenthFrustumIsRefusedOnceReportedAndTheWalkGoesOn) {
     // A corridor of 20 rooms with wide portals: every portal is in view.
     const int count = 20;
     std::vector<PortalBlockRoom> rooms(count);
@@ -330,6 +330,11 @@ TEST_F(PortalTest, SixteenthFrustumIsRefusedAndTheWalkGoesOn) {
     EXPECT_EQ(reports.Count("Portal max frustra exceeded."), 1) << reports.All();
     EXPECT_EQ(scene.frustumCount, ZE_PORTAL_MAX_FRUSTA);
     // The start frustum and 14 portal frusta reach rooms 0 to 14; room 15 would need the 16th.
+    EXPECT_EQ(Visible(), (1u << 15) - 1);
+    // The next walk outgrows the list again and says nothing more: one report per scene, not per frame.
+    reports.Clear();
+    EXPECT_EQ(Update(MakeCamera({0, 0, 2}, false, 1000.0f)), 1);
+    EXPECT_FALSE(reports.Has("Portal max frustra exceeded.")) << reports.All();
     EXPECT_EQ(Visible(), (1u << 15) - 1);
 
     // The scene's own depth limit stops the walk earlier, without a report.

@@ -149,6 +149,7 @@ TEST_F(RndrDrawTest, RecordsWithMissingPartsAreReportedAndNotDrawn) {
         {"no primitive block", [](ZeGeom* g) { g->prims = nullptr; }, "has no primitive block"},
         {"no vertex buffer", [](ZeGeom* g) { g->vertexBuffer = 0; }, "i don't have a vb"},
         {"a stale buffer handle", [](ZeGeom* g) { g->vertexBuffer ^= 0x100000u; }, "i don't have a vb"},
+        {"a first vertex no buffer holds", [](ZeGeom* g) { g->prims->firstVertex = 0x7FFFFFFF; }, "i don't have a vb"},
         {"no index buffer", [](ZeGeom* g) { g->indexBuffer = 0; }, "i don't have an ib"},
         {"an unknown draw type", [](ZeGeom* g) { g->prims->d3dType = 7; }, "unknwon vertex type"},
         {"an unknown vertex type", [](ZeGeom* g) { g->vertexType = 2; }, "ZeVtxStride: Unknown vertex type!"},
@@ -580,6 +581,14 @@ TEST_F(RndrDrawTest, ADuplicatedGeometryOwnsEveryPartOfItself) {
     EXPECT_NE(copiedShapes->deltas.get(), deltas);
     EXPECT_EQ(copiedShapes->shapes.get()[1].get(), copiedShapes->deltas.get() + 3) << "shape 1 starts 3 vertices on";
     EXPECT_EQ(copiedShapes->shapes.get()[1]->x, 4.0f);
+
+    // Counts no allocation can hold (a file's) copy nothing rather than overflow their sizes.
+    ZeGeom* huge = Triangle(material);
+    huge->vertexCount = 0x20000000;
+    huge->vertexRecords16 = New<uint8_t>(16);
+    ZeGeom* hugeCopy = ZeGeomDuplicate(huge);
+    ASSERT_NE(hugeCopy, nullptr);
+    EXPECT_EQ(hugeCopy->vertexRecords16.get(), nullptr);
 }
 
 TEST_F(RndrDrawTest, VertexStrides) {

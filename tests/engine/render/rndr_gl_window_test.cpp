@@ -6,6 +6,7 @@
 // between them; with the triangle behind the camera only the clear colour shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -14,13 +15,15 @@
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
+#include "engine/render/ze2d.h"
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zefont.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndrstore.h"
 #include "engine/render/zeshadow.h"
-#include "engine/render/zeapieffects.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zeviewport.h"
 #include "platform/backend.h"
@@ -28,6 +31,7 @@
 #include "platform/winuser.h"
 #include "support/capture.h"
 #include "support/gl_window.h"
+#include "support/scene_files.h"
 
 namespace {
 
@@ -139,26 +143,53 @@ ZeMtx At(float x, float y, float z) {
     return m;
 }
 
+// The program's window on the OpenGL back end with the render queue started over it (the data and user
+// folders in a throw-away folder); released with everything the tests start. Open is checked with
+// ASSERT_NO_FATAL_FAILURE; declare the window before the records the queue draws, so they go first.
+class QueueWindow {
+public:
+    void Open(bool freshClass) {
+        PlatHeadlessSet(0);
+        HWND window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(freshClass, &window));
+        open_ = true;
+        PlatDataRootSet(dir_.Path().c_str());
+        PlatUserRootSet(dir_.Path().c_str());
+        ZeViewportInit();
+        ZeMtlInit();
+        ZeTexInit();
+        ZeRndrInit(0);
+    }
+    ~QueueWindow() {
+        if (!open_) return;
+        ZeRndr2DReleaseBuffer();
+        ZeRndrRelease();
+        ZeMtlInit();
+        ZeTexReleaseAll();
+        ZeWin32RenderOptionsDefault();
+        ZeD3DCoreRelease();
+        PlatWindowShutdown();
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
+    }
+
+private:
+    TempDir dir_;
+    bool open_ = false;
+};
+
 TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    PlatHeadlessSet(0);
-    HWND window = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-    TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
-    PlatUserRootSet(dir.Path().c_str());
-    ZeViewportInit();
-    ZeMtlInit();
-    ZeTexInit();
-    ZeRndrInit(0);
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(true));
     {
         Records records;
         GlWindowCameraAlongZ(0.0f);
 
         // Pool materials with their defaults (counter-clockwise faces culled, alpha tested at 254, which
         // vertex alpha 255 passes); the strip's and the quads' faces run counter-clockwise on screen, so
-        // their materials cull nothing. The blended quad's vertex alpha 0x40 is doubled by the material's
-        // stage (alpha = diffuse x 2), so half of it covers the clear colour.
+        // their materials cull nothing. The blended quad's colour 0x80 and alpha 0x40 are doubled (vertex
+        // colours are on the 0-128 scale), so white covers half of the clear colour.
         // The materials are unlit: their colour is the vertex colour (doubled) whatever the lights.
         ZeMtl* material = ZeMtlCreate(1, 0);
         material->attrib.setLighting(2);
@@ -184,7 +215,7 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
             return quad;
         };
         ZeGobj* quad = faceOnQuad(twoSided, 0xFFFFFFFFu);
-        ZeGobj* halfQuad = faceOnQuad(blended, 0x40FFFFFFu);
+        ZeGobj* halfQuad = faceOnQuad(blended, 0x40808080u);
 
         const ZeMtx redAt = At(-4.0f, 3.0f, 10.0f);
         const ZeMtx blueAt[2] = {At(-4.0f, -3.0f, 10.0f), At(0.0f, -3.0f, 10.0f)};
@@ -227,32 +258,18 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
         ZeRndrPresentFrame(1);
         GlWindowReadBackBuffer();
         for (int y = 10; y < kHeight; y += 20)
-            for (int x = 10; x < kWidth; x += 20) ASSERT_TRUE(GlWindowNear(GlWindowRead(x, y), 0x40, 0x40, 0x40)) << x << "," << y;
+            for (int x = 10; x < kWidth; x += 20)
+                ASSERT_TRUE(GlWindowNear(GlWindowRead(x, y), 0x40, 0x40, 0x40)) << x << "," << y;
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
-    ZeRndrRelease();
-    ZeMtlInit();
-    ZeTexReleaseAll();
-    ZeD3DCoreRelease();
-    PlatWindowShutdown();
-    PlatDataRootSet(nullptr);
-    PlatUserRootSet(nullptr);
 }
 
 // A square lit from above casts into the shadow map through the frame's pass; the floor under it, a
 // receiver, is dark there and keeps its colour beside it.
 TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    PlatHeadlessSet(0);
-    HWND window = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(false, &window));
-    TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
-    PlatUserRootSet(dir.Path().c_str());
-    ZeViewportInit();
-    ZeMtlInit();
-    ZeTexInit();
-    ZeRndrInit(0);
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
     ASSERT_EQ(ZeShadowMapEnabled(), 1) << "the device supports depth textures";
     {
         Records records;
@@ -289,14 +306,84 @@ TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
         EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "the clear colour above";
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
-    ZeRndrRelease();
-    ZeMtlInit();
-    ZeTexReleaseAll();
-    ZeWin32RenderOptionsDefault();
-    ZeD3DCoreRelease();
-    PlatWindowShutdown();
-    PlatDataRootSet(nullptr);
-    PlatUserRootSet(nullptr);
+}
+
+// A colour and alpha on the engine's scale (0x80 full) look the same whether a queued face-on item or a 2D
+// rectangle draws them: both paths double vertex colour and alpha. Each row draws a face-on quad of a
+// blended, textured material (a white texture) on the left and a 2D rectangle of the same material and
+// colour on the right, over one background, and compares the two.
+TEST(D3DGlWindow, QueuedAndTwoDColoursAgreeOnTheEngineScale) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    ZeFontInit(nullptr, nullptr);
+    {
+        Records records;
+        GlWindowCameraAlongZ(0.0f);
+        const std::string white = FixtureDds(0xFFFFFFFFu);
+        const int tid = ZeTexLoadDDSMemory(white.data(), int(white.size()), D3DFMT_A8R8G8B8);
+        ASSERT_GT(tid, 0);
+        ZeMtl* blended = ZeMtlCreate(1, 0);
+        blended->attrib.setCull(2);
+        blended->attrib.setAlpha(1);
+        blended->attrib.setAtst(1);
+        blended->attrib.setZmode(3);
+        blended->tid = int16_t(tid);
+        ZeFaceOnItem* faceOn = records.New<ZeFaceOnItem>();
+        ZeFaceOnPart* part = records.New<ZeFaceOnPart>();
+        part->material = blended;
+        part->items = faceOn;
+        part->itemCount = 1;
+        ZeGobj* quad = records.New<ZeGobj>();
+        quad->faceOns = part;
+        quad->boxMin = {-2, -2, -2};
+        quad->boxMax = {2, 2, 2};
+        const ZeMtx quadAt = At(-5.0f, 0.0f, 10.0f);
+
+        struct Row {
+            uint8_t r, g, b, a;  // on the engine's scale, 0 to 128
+        };
+        const Row rows[] = {{0x80, 0x80, 0x80, 0x80},
+                            {0x60, 0x20, 0x40, 0x80},
+                            {0x80, 0x40, 0x10, 0x40},
+                            {0x30, 0x70, 0x50, 0x20},
+                            {0x08, 0x80, 0x00, 0x60}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << std::hex << int(row.r) << "," << int(row.g) << "," << int(row.b)
+                                            << " alpha " << int(row.a));
+            // The face-on item takes a device colour word (ARGB); the 2D layer 0xAABBGGRR.
+            const uint32_t device = uint32_t(row.a) << 24 | uint32_t(row.r) << 16 | uint32_t(row.g) << 8 | row.b;
+            *faceOn = ZeFaceOnItem{{0, 0, 0}, 4.0f, 4.0f, device};
+            const uint32_t twoD = uint32_t(row.a) << 24 | uint32_t(row.b) << 16 | uint32_t(row.g) << 8 | row.r;
+            ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, 0xFFA05020u, 1.0f);  // 0xAABBGGRR
+            ZeRndrGobj(quad, &quadAt, 0);
+            ZeRndrRect2d(6400, 1200, 2400, 1200, twoD, blended);  // 200 to 275 across, 86 to 171 down
+            ZeRndrEndFrame();
+            ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+            ZeVec3 screen;
+            const ZeVec3 centre = {-5.0f, 0.0f, 10.0f};
+            ZeCameraToScreen(&screen, &centre, 1, nullptr);
+            const GlWindowPixel queued = GlWindowRead(int(screen.x), int(screen.y));
+            const GlWindowPixel flat = GlWindowRead(240, 128);
+            const GlWindowPixel background = GlWindowRead(kWidth / 2, 20);
+            EXPECT_TRUE(GlWindowNear(background, 0x20, 0x50, 0xA0))
+                << background.r << "," << background.g << "," << background.b;
+            EXPECT_LE(std::abs(queued.r - flat.r), 2) << queued.r << " queued, " << flat.r << " in 2D";
+            EXPECT_LE(std::abs(queued.g - flat.g), 2) << queued.g << " queued, " << flat.g << " in 2D";
+            EXPECT_LE(std::abs(queued.b - flat.b), 2) << queued.b << " queued, " << flat.b << " in 2D";
+            // And both on the scale: colour x 2 blended by alpha x 2 over the background.
+            auto expect = [&row](int colour, int under) {
+                const float c = std::min(1.0f, colour * 2 / 255.0f), a = std::min(1.0f, row.a * 2 / 255.0f);
+                return int(std::lround((c * a + under / 255.0f * (1.0f - a)) * 255.0f));
+            };
+            EXPECT_LE(std::abs(flat.r - expect(row.r, 0x20)), 2) << flat.r;
+            EXPECT_LE(std::abs(flat.g - expect(row.g, 0x50)), 2) << flat.g;
+            EXPECT_LE(std::abs(flat.b - expect(row.b, 0xA0)), 2) << flat.b;
+        }
+        EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+    }
 }
 
 }  // namespace

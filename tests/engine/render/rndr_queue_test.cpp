@@ -2,7 +2,7 @@
 // jointed models and hierarchies, item depth, fog and clears.
 #include <cstring>
 
-#include "engine/scene/zeghg.h"
+#include "engine/render/zerndrrec.h"
 #include "rndr_fixture.h"
 
 namespace {

@@ -3,7 +3,10 @@
 // OpenGL 3.3 device can be made), read back from the window after the frame is presented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
@@ -106,6 +109,13 @@ TEST_F(TwoDGl, RectanglesAndStripsShowTheirColoursWhereTheyLie) {
     EXPECT_EQ(Pixel(kWidth - 10, kHeight / 2 + 10), 0x0000FFu);
     EXPECT_EQ(Pixel(kWidth / 2 + 10, kHeight - 10), 0x000000u) << "beyond the triangle's diagonal";
     EXPECT_EQ(Pixel(kWidth - 10, 10), 0x000000u);
+
+    // The fade at half cover darkens a white screen to half.
+    Begin();
+    ASSERT_EQ(d3dClear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+    ZeRndrFadeQuad(0.5f);
+    Present();
+    EXPECT_TRUE(Shows(kWidth / 2, kHeight / 2, 128, 128, 128));
 }
 
 TEST_F(TwoDGl, TextThroughTheSystemFaceLightsPixelsOnlyInsideItsMeasuredBox) {
@@ -128,10 +138,63 @@ TEST_F(TwoDGl, TextThroughTheSystemFaceLightsPixelsOnlyInsideItsMeasuredBox) {
     EXPECT_EQ(outside, 0);
 }
 
+// Text shows the face's own coverage: white text at full strength (128) over black reads back, pixel for
+// pixel, as the glyph source (FreeType with the system face) renders the same string at the same pixel
+// size, each glyph at the pen and the pen moved by each advance.
+TEST_F(TwoDGl, TextCoverageIsTheFacesOwnAtItsPixelSize) {
+    PlatGlyphForceBuiltin(0);
+    const char* const text = "Hamburg 42";
+    Begin();
+    // The line's top at the screen's middle row, the text starting at its middle column.
+    ZeTextPrint(text, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT | ZE_TEXT_TOP, 255, 255, 255, 128);
+    const int pixelHeight = int(std::lround(ZeTextLastHeight() * kHeight / 2.0f));
+    Present();
+    ASSERT_GT(pixelHeight, 4);
+
+    std::vector<int> expected(size_t(kWidth * kHeight), 0);
+    PlatGlyphFace* face = PlatGlyphFaceOpen("Arial");
+    ASSERT_NE(face, nullptr);
+    std::vector<uint8_t> coverage(128 * 128);
+    int pen = kWidth / 2;
+    const int lineTop = kHeight / 2;
+    for (const char* c = text; *c; ++c) {
+        PlatGlyphMetrics m{};
+        PlatGlyphRender(face, uint8_t(*c), pixelHeight, &m, coverage.data(), int(coverage.size()));
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x) {
+                const int px = pen + m.left + x, py = lineTop + m.top + y;
+                if (px < 0 || px >= kWidth || py < 0 || py >= kHeight) continue;
+                // Where neighbouring glyphs' boxes overlap, the later one is laid over the earlier.
+                int& under = expected[size_t(py * kWidth + px)];
+                const int over = coverage[size_t(y * m.width + x)];
+                under = over + under * (255 - over) / 255;
+            }
+        pen += m.advance;
+    }
+    PlatGlyphFaceClose(face);
+
+    int worst = 0, lit = 0;
+    long total = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int shown = int(Pixel(x, y) & 0xFF), want = expected[size_t(y * kWidth + x)];
+            const int difference = std::abs(shown - want);
+            worst = std::max(worst, difference);
+            total += difference;
+            lit += want > 0;
+        }
+    EXPECT_GT(lit, 100);
+    EXPECT_LE(worst, 4) << "a glyph pixel strays from the face's coverage";
+    EXPECT_LE(double(total) / lit, 1.0) << "the text as a whole strays from the face's coverage";
+}
+
 TEST_F(TwoDGl, ABitmapFontGlyphIsPrintedAtThePen) {
     // "A" is the left 8 x 16 cell of a white page.
     dir_.Write("font.fnt", BuildFnt(16, 12, 2, {{0, 0, 8, 16, 8, 16}, {8, 0, 18, 16, 10, 16}}, {{'A', 0}, {'Q', 1}}));
-    dir_.Write("font.dds", BuildDds(64, 64, 1, "A8R8G8B8", false, std::string(64 * 64 * 4, '\xFF')));
+    // A white page at half coverage (alpha 0x80): full-strength colour (0x80) draws it half over black.
+    std::string texels;
+    for (int i = 0; i < 64 * 64; ++i) texels += std::string("\xFF\xFF\xFF\x80", 4);
+    dir_.Write("font.dds", BuildDds(64, 64, 1, "A8R8G8B8", false, texels));
     ZeFont* font = nullptr;
     ZeMtl* page = nullptr;
     ASSERT_EQ(ZeFontLoad("font", &font, &page), 1);
@@ -141,8 +204,8 @@ TEST_F(TwoDGl, ABitmapFontGlyphIsPrintedAtThePen) {
     ZeFontSetPos(100, 50);
     ZeFontPrintf("A");
     Present();
-    EXPECT_EQ(Pixel(101, 51), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(107, 65), 0xFFFFFFu);
+    EXPECT_TRUE(Shows(101, 51, 128, 128, 128));
+    EXPECT_TRUE(Shows(107, 65, 128, 128, 128));
     EXPECT_EQ(Pixel(98, 58), 0u);
     EXPECT_EQ(Pixel(110, 58), 0u);
     EXPECT_EQ(Pixel(104, 48), 0u);

@@ -1,6 +1,7 @@
 // The 2D layer, on-screen text (on the built-in glyphs, for fixed metrics) and bitmap fonts on the null
 // device: scaling and the colour swap, the flush's alpha-test passes, overflow, text alignment, segments
 // and culling, "#" escapes, the lower-case fallback, the description round trip, palettes and bad images.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ TEST_F(TwoD, StripsScaleToTheScreenAndSwapRedAndBlue) {
     ZeRndrRectFrame2d(16, 16, 160, 160, 0xFFFFFFFFu, nullptr);
     EXPECT_EQ(Batch(2).primitiveCount, 4);
     ZeRndrFadeQuad(0.5f);
-    EXPECT_EQ(Vertex(ZeRndr2DVertexCount() - 1).colour, 0x7F000000u);
+    EXPECT_EQ(Vertex(ZeRndr2DVertexCount() - 1).colour, 0x40000000u);  // half of 128, which the stage doubles
     EXPECT_FLOAT_EQ(Vertex(ZeRndr2DVertexCount() - 1).x, 1024.0f);
 }
 
@@ -166,10 +167,11 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
     // Built-in glyphs at 14 pixels on 768 lines: 22 pixels high, advance 17, glyph 14 wide.
     struct Case {
         int flags;
-        float left, right;  // expected edges in pixels around x = 512
+        float left, right;  // expected edges in pixels around x = 512, half a pixel before the pixel centres
     };
-    const Case cases[] = {
-        {ZE_TEXT_LEFT, 512, 512 + 17 + 14}, {ZE_TEXT_RIGHT, 512 - 34, 512 - 34 + 17 + 14}, {0, 512 - 17, 512 + 14}};
+    const Case cases[] = {{ZE_TEXT_LEFT, 511.5f, 511.5f + 17 + 14},
+                          {ZE_TEXT_RIGHT, 511.5f - 34, 511.5f - 34 + 17 + 14},
+                          {0, 511.5f - 17, 511.5f + 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         ZeTextPrint("AB", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, c.flags, 255, 255, 255, 128);
@@ -180,20 +182,21 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
         EXPECT_EQ(ZeRndr2DVertexCount(), 10);  // two quads joined by two degenerate vertices
         ZeRndr2DFlush();
     }
-    // Vertical: y up; the box [top, top + h] has its upper row at (1 - (top + h)) / 2 x 768.
+    // Vertical: y up; the box [top, top + h] has its upper row at (1 - (top + h)) / 2 x 768, rounded to a
+    // whole row and its edge half a pixel above the row's centre.
     ZeTextPrint("A", 0.0f, 0.5f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_BOTTOM | ZE_TEXT_LEFT, 255, 255, 255, 128);
     const float h = 22.0f * 2.0f / 768.0f;
-    EXPECT_NEAR(Vertex(0).y, (1.0f - (0.5f + h)) / 2.0f * 768.0f, 0.01f);
+    EXPECT_NEAR(Vertex(0).y, std::floor((1.0f - (0.5f + h)) / 2.0f * 768.0f + 0.5f) - 0.5f, 0.01f);
     ZeRndr2DFlush();
 
     // A word, escape 1 and a number, two tildes and a word: three segments in the call's, escape 1's and the
-    // call's colour again (halved to the 0 to 128 scale, then doubled for the device with alpha 128 opaque,
-    // swapped to ARGB).
+    // call's colour again (halved to the 0 to 128 scale, which the atlas material's stage doubles; swapped to
+    // ARGB).
     ZeTextPrint("ab~112~~cd", -0.5f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 201, 100, 50, 128);
     ASSERT_EQ(ZeRndr2DBatchCount(), 3);
-    EXPECT_EQ(Vertex(Batch(0).firstVertex).colour, 0xFFC86432u);
-    EXPECT_EQ(Vertex(Batch(1).firstVertex).colour, 0xFFFF0000u);
-    EXPECT_EQ(Vertex(Batch(2).firstVertex).colour, 0xFFC86432u);
+    EXPECT_EQ(Vertex(Batch(0).firstVertex).colour, 0x80643219u);
+    EXPECT_EQ(Vertex(Batch(1).firstVertex).colour, 0x80800000u);
+    EXPECT_EQ(Vertex(Batch(2).firstVertex).colour, 0x80643219u);
     ZeRndr2DFlush();
 
     // A tilde before anything but a digit or a tilde is text; segments past 8 and characters past 127 are
@@ -235,18 +238,18 @@ TEST_F(TwoD, FontPrintfEscapesAndLines) {
     ZeFont* font = ZeFontLoad("font", &cursor, buffer + 8192);
     ASSERT_NE(font, nullptr);
     ZeFontSet(font);
-    const uint32_t white = 0xFFFFFFFFu;  // the four components at 128, full strength
+    const uint32_t white = 0x80808080u;  // the four components at 128, full strength
     struct Case {
         const char* text;
         int quads;
-        uint32_t colour;  // of the last quad, ARGB, the 0 to 128 components doubled (at most 255)
+        uint32_t colour;  // of the last quad, ARGB, on the 0 to 128 scale (the page material's stage doubles it)
     };
     ASSERT_TRUE(ZeFontLoadPalette("missing") == 0);
     const Case cases[] = {
-        {"#0x80FF0000#A", 1, 0xFF0000FFu},   // bytes 128, 255, 0, 0 from the top: components (0, 0, 255, 128)
-        {"#h0x80FF0000#A", 1, 0x800000FEu},  // halved: (0, 0, 127, 64)
-        {"#d0x10203040#A", 1, 0x40FFC080u},  // doubled: (0x80, 0x60, 0x40, 0x20)
-        {"#5#A", 1, 0x000A0000u},            // no palette: the number's own bytes, lowest first
+        {"#0x80FF0000#A", 1, 0x800000FFu},   // bytes 128, 255, 0, 0 from the top: components (0, 0, 255, 128)
+        {"#h0x80FF0000#A", 1, 0x4000007Fu},  // halved: (0, 0, 127, 64)
+        {"#d0x10203040#A", 1, 0x20806040u},  // doubled: (0x80, 0x60, 0x40, 0x20)
+        {"#5#A", 1, 0x00050000u},            // no palette: the number's own bytes, lowest first
         {"#-1#A", 1, 0xFFFFFFFFu},           // a negative number selects no palette entry
         {"#12A", 2, white},                  // not closed: printed as characters ("1" and "2" have no glyph)
         {"\tA#", 2, white},

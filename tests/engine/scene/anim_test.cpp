@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/zefile.h"
+#include "engine/core/zemem.h"
 #include "engine/scene/zeanim.h"
 #include "platform/paths.h"
 #include "support/anim_files.h"
@@ -75,8 +76,10 @@ TEST(AnimTimeContext, FrameToBlockByteAndMask) {
         int block, byteIndex, byteMask;
     };
     const Case cases[] = {
-        {1.0f, 0, 0, 0x01},  {3.7f, 0, 0, 0x07},  {9.5f, 0, 1, 0x01},  {32.0f, 0, 3, 0xFF},
-        {33.0f, 1, 0, 0x01}, {40.0f, 1, 0, 0xFF}, {0.0f, 0, 0, 0x01},  {-7.0f, 0, 0, 0x01},
+        {1.0f, 0, 0, 0x01},  {3.7f, 0, 0, 0x07},
+        {9.5f, 0, 1, 0x01},  {32.0f, 0, 3, 0xFF},
+        {33.0f, 1, 0, 0x01}, {40.0f, 1, 0, 0xFF},
+        {0.0f, 0, 0, 0x01},  {-7.0f, 0, 0, 0x01},
         {NAN, 0, 0, 0x01},   {1e20f, 1000000000 >> 5, (1000000000 & 31) >> 3, (2 << (1000000000 & 7)) - 1},
     };
     for (const Case& c : cases) {
@@ -298,6 +301,37 @@ TEST(AnimClipFile, CurvesAndChannelSetsInTheirOwnForm) {
     ZeAnimNode* holder = ZeAnimNodeCreate(1);
     holder->sets.get()[0] = set;
     ZeAnimNodeDestroy(holder);  // releases the set; its curve slot is empty
+}
+
+// A channel set of constants only may come without a curve table (the scene images' fix-up allows it):
+// evaluating it gives the constants and reads no curve.
+TEST(AnimClipFile, ASetOfConstantsEvaluatesWithoutACurveTable) {
+    auto* values = static_cast<float*>(ZE_ALLOC(8));
+    values[0] = 1.5f;
+    values[1] = -2.0f;
+    auto* set = static_cast<ZeAnimChannelSet*>(ZE_ALLOC(sizeof(ZeAnimChannelSet)));
+    memset(set, 0, sizeof *set);
+    set->values = values;
+    set->count = 2;
+    auto* sets = static_cast<ZePtr32<ZeAnimChannelSet>*>(ZE_ALLOC(4));
+    sets[0] = set;
+    auto* node = static_cast<ZeAnimNode*>(ZE_ALLOC(sizeof(ZeAnimNode)));
+    memset(node, 0, sizeof *node);
+    node->setCount = 1;
+    node->sets = sets;
+    auto* nodes = static_cast<ZePtr32<ZeAnimNode>*>(ZE_ALLOC(4));
+    nodes[0] = node;
+    auto* clip = static_cast<ZeAnim*>(ZE_ALLOC(sizeof(ZeAnim)));
+    memset(clip, 0, sizeof *clip);
+    clip->nodeCount = 1;
+    clip->nodes = nodes;
+    float out[2] = {};
+    EXPECT_EQ(ZeAnimNodeEvaluate(clip, 3.0f, out), 2);
+    EXPECT_EQ(out[0], 1.5f);
+    EXPECT_EQ(out[1], -2.0f);
+    for (void* block : {static_cast<void*>(clip), static_cast<void*>(nodes), static_cast<void*>(node),
+                        static_cast<void*>(sets), static_cast<void*>(set), static_cast<void*>(values)})
+        ZE_FREE(block);
 }
 
 TEST(AnimClipFile, FirstWordOfAFile) {

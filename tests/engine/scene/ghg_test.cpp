@@ -14,9 +14,11 @@ std::vector<uint8_t> BufferBytes(uint32_t handle, int offset, int bytes) {
     std::vector<uint8_t> out(static_cast<size_t>(bytes));
     void* data = nullptr;
     if (IDirect3DVertexBuffer9* v = ZeGeomVertexBufferOf(handle)) {
-        if (v->Lock(UINT(offset), UINT(bytes), &data, 0) == D3D_OK) memcpy(out.data(), data, size_t(bytes)), v->Unlock();
+        if (v->Lock(UINT(offset), UINT(bytes), &data, 0) == D3D_OK)
+            memcpy(out.data(), data, size_t(bytes)), v->Unlock();
     } else if (IDirect3DIndexBuffer9* i = ZeGeomIndexBufferOf(handle)) {
-        if (i->Lock(UINT(offset), UINT(bytes), &data, 0) == D3D_OK) memcpy(out.data(), data, size_t(bytes)), i->Unlock();
+        if (i->Lock(UINT(offset), UINT(bytes), &data, 0) == D3D_OK)
+            memcpy(out.data(), data, size_t(bytes)), i->Unlock();
     }
     return out;
 }
@@ -333,6 +335,39 @@ TEST_F(ModelTest, CorruptFieldsAndTruncationsAreRefused) {
             EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
             EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
         }
+    }
+}
+
+// Every index the model loaders check, at its edge, in both forms: the last valid value loads, one past it is
+// refused. The sample has 4 joints and geometries of 4 vertices.
+TEST_F(ModelTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind ? ".hgp" : ".ghg");
+        auto write = [kind](const FixtureModel& m) { return kind ? WriteHgp(m).bytes : WriteGhg(m).bytes; };
+        auto edge = [write](const char* what, void (*set)(FixtureModel&, int)) {
+            return LoaderEdge{what, [write, set](int past) {
+                                  FixtureModel m = FixtureSampleModel();
+                                  set(m, past);
+                                  return write(m);
+                              }};
+        };
+        const std::vector<LoaderEdge> edges = {
+            edge("the last joint's parent is the joint before it",
+                 [](FixtureModel& m, int past) {
+                     m.parents = {255, 0, 1, 2 + past};
+                 }),
+            edge("a locator on the last joint",
+                 [](FixtureModel& m, int past) {
+                     m.locatorJoints = {255, 3 + past};
+                 }),
+            edge("an index of the rigid geometry's last vertex",
+                 [](FixtureModel& m, int past) { m.rigidGeometry.indices.back() = uint16_t(3 + past); }),
+            edge("an index of the skinned geometry's last vertex",
+                 [](FixtureModel& m, int past) { m.skinnedGeometry.indices.back() = uint16_t(3 + past); }),
+        };
+        ExpectEdges(
+            edges, [this, kind](const std::string& bytes) { return kind ? LoadHgp(bytes) : LoadGhg(bytes); },
+            ZeHGobjRelease);
     }
 }
 

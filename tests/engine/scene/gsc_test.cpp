@@ -2,9 +2,9 @@
 #include <cfloat>
 #include <thread>
 
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zetexanim.h"
 #include "engine/scene/zeanim.h"
-#include "engine/render/zeapieffects.h"
 #include "scene_fixture.h"
 #include "support/blocks.h"
 
@@ -37,8 +37,8 @@ TEST_F(SceneTest, BufferAlignsAndReportsOverruns) {
 }
 
 TEST_F(SceneTest, SampleSceneLoadsEveryBlock) {
-    ZeTexAnimProgram* program = ZeTexAnimAssembleText("flicker", "scriptname flicker_script\ntex 0\nend\n", 37,
-                                                      nullptr, nullptr);
+    ZeTexAnimProgram* program =
+        ZeTexAnimAssembleText("flicker", "scriptname flicker_script\ntex 0\nend\n", 37, nullptr, nullptr);
     ASSERT_NE(program, nullptr);
     uint8_t* before = top;
     ZeGScn* scene = LoadGsc(WriteGsc(FixtureSampleScene()).bytes);
@@ -133,15 +133,28 @@ TEST_F(SceneTest, FixtureTable) {
         const char* report;
     };
     const Case cases[] = {
-        {"empty root", [](FixtureScene& s, FixtureFile& f) { s = FixtureScene{}; f = WriteGsc(s); }, true, nullptr},
-        {"version 0", [](FixtureScene& s, FixtureFile& f) { s.version = 0; f = WriteGsc(s); }, true,
-         "GSC File out of date - need newer \"scene.gsc\" file"},
-        {"version 2", [](FixtureScene& s, FixtureFile& f) { s.version = 2; f = WriteGsc(s); }, true,
-         "Loader out of date - need newer 3D"},
+        {"empty root",
+         [](FixtureScene& s, FixtureFile& f) {
+             s = FixtureScene{};
+             f = WriteGsc(s);
+         },
+         true, nullptr},
+        {"version 0",
+         [](FixtureScene& s, FixtureFile& f) {
+             s.version = 0;
+             f = WriteGsc(s);
+         },
+         true, "GSC File out of date - need newer \"scene.gsc\" file"},
+        {"version 2",
+         [](FixtureScene& s, FixtureFile& f) {
+             s.version = 2;
+             f = WriteGsc(s);
+         },
+         true, "Loader out of date - need newer 3D"},
         {"blocks in any order",
          [](FixtureScene& s, FixtureFile& f) {
-             s.order = {"PLGT", "IABL", "INID", "SPEC", "INST", "OBJ0", "ALIB", "TAS0", "SST0", "VBIB", "TST0",
-                        "MS00", "BNDS", "PORT", "NTBL"};
+             s.order = {"PLGT", "IABL", "INID", "SPEC", "INST", "OBJ0", "ALIB", "TAS0",
+                        "SST0", "VBIB", "TST0", "MS00", "BNDS", "PORT", "NTBL"};
              f = WriteGsc(s);
          },
          true, nullptr},
@@ -164,7 +177,8 @@ TEST_F(SceneTest, FixtureTable) {
          },
          true, "More than one texanimset - ignoring"},
         {"size 0", [](FixtureScene&, FixtureFile& f) { f.bytes.clear(); }, false, nullptr},
-        {"not a scene", [](FixtureScene&, FixtureFile& f) { f.bytes = "ZE21" + f.bytes.substr(4); }, false, "not a scene"},
+        {"not a scene", [](FixtureScene&, FixtureFile& f) { f.bytes = "ZE21" + f.bytes.substr(4); }, false,
+         "not a scene"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +197,39 @@ TEST_F(SceneTest, FixtureTable) {
         } else {
             EXPECT_EQ(top, before);
         }
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    }
+}
+
+// Blocks may start at any byte: with a filler block of 1, 2 or 3 bytes first, every block of the sample
+// sits at that many bytes past a multiple of 4, and the scene loads as the aligned file does.
+TEST_F(SceneTest, BlocksAtAnyOffsetLoadAsTheAlignedFileDoes) {
+    const FixtureFile aligned = WriteGsc(FixtureSampleScene());
+    for (int shift : {1, 2, 3}) {
+        SCOPED_TRACE(shift);
+        reports.Clear();
+        const std::string filler = Block("FILL", std::string(size_t(shift), '\0'));
+        std::string bytes = aligned.bytes.substr(0, 16) + filler + aligned.bytes.substr(16);
+        Put32(bytes, aligned.fields.at("ROOT.size"), int32_t(bytes.size()));
+        ZeGScn* scene = LoadGsc(bytes);
+        ASSERT_NE(scene, nullptr) << reports.All();
+        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+        EXPECT_EQ(scene->materialCount, 3);
+        EXPECT_EQ(scene->objectCount, 3);
+        EXPECT_EQ(scene->objects.get()[2].get()->faceOns->itemCount, 2);
+        EXPECT_EQ(scene->instanceCount, 3);
+        EXPECT_EQ(uintptr_t(scene->instances.get()) % 4, 0u);
+        EXPECT_STREQ(ZeGScnInstanceName(scene, 1), "green_quad");
+        EXPECT_EQ(scene->specials.get()[1].instance.get(), &scene->instances.get()[1]);
+        EXPECT_STREQ(scene->specials.get()[1].name.get(), "backdoor");
+        EXPECT_EQ(reinterpret_cast<float*>(scene->splines.get()[0].points.get())[3], 1.0f);
+        EXPECT_EQ(scene->texAnims.get()->ids.get()[1], int16_t(0x8001));
+        EXPECT_EQ(scene->animCount, 1);
+        EXPECT_EQ(ZeGScnInstanceAnim(scene, 1)->matrix.m[3][0], 2.0f);
+        EXPECT_EQ(ZeGScnPortals(scene)->rooms.get()[1].instanceCount, 2);
+        EXPECT_EQ(scene->bounds.count, 3);
+        EXPECT_EQ(scene->prelight.values[2], 3.0f);
+        ZeGScnFree(scene);
         EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
     }
 }
@@ -264,12 +311,23 @@ TEST_F(SceneTest, KnownBadFieldsEachGiveAReport) {
         int32_t value;
     };
     const Case cases[] = {
-        {"OBJ0.count", 0x40000000},        {"MS00.count", 0x40000000},   {"INST.count", 0x7FFFFFFF},
-        {"INST[0].override", 64},          {"SPEC[0].instance", 7},      {"TAS0[0].start", 30},
-        {"OBJ0[0].geom[0].material", 9},   {"VBIB.vertexSize", 0x1000},  {"OBJ0[0].geom[0].prim.startIndex", 7},
-        {"OBJ0[0].geom[0].prim.firstVertex", 9}, {"INID[0].name", 9999}, {"ALIB[0].keyCount", 1000},
-        {"PORT.portal.vertices", 3},       {"PLGT.groups", 5},           {"IABL[0].clip", 1},
-        {"OBJ0[0].geom[0].vertexType", 7}, {"MS00.size", 0x7FFF0000},
+        {"OBJ0.count", 0x40000000},
+        {"MS00.count", 0x40000000},
+        {"INST.count", 0x7FFFFFFF},
+        {"INST[0].override", 64},
+        {"SPEC[0].instance", 7},
+        {"TAS0[0].start", 30},
+        {"OBJ0[0].geom[0].material", 9},
+        {"VBIB.vertexSize", 0x1000},
+        {"OBJ0[0].geom[0].prim.startIndex", 7},
+        {"OBJ0[0].geom[0].prim.firstVertex", 9},
+        {"INID[0].name", 9999},
+        {"ALIB[0].keyCount", 1000},
+        {"PORT.portal.vertices", 3},
+        {"PLGT.groups", 5},
+        {"IABL[0].clip", 1},
+        {"OBJ0[0].geom[0].vertexType", 7},
+        {"MS00.size", 0x7FFF0000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -279,6 +337,70 @@ TEST_F(SceneTest, KnownBadFieldsEachGiveAReport) {
         Put32(bytes, file.fields.at(c.field), c.value);
         EXPECT_EQ(LoadGsc(bytes), nullptr);
         EXPECT_FALSE(reports.Lines().empty());
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    }
+}
+
+// Every index and range the parser checks, at its edge: the last valid value loads, one past it is refused.
+TEST_F(SceneTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
+    const FixtureScene sample = FixtureSampleScene();  // 3 materials, 3 objects, 3 instances, 1 clip, 2 ids
+    const FixtureFile file = WriteGsc(sample);
+    const int32_t names = Get32(file.bytes, file.fields.at("NTBL.count"));
+    const std::vector<LoaderEdge> edges = {
+        FieldEdge(file, "SPEC[0].instance", 2),
+        FieldEdge(file, "INST[0].object", 2),
+        FieldEdge(file, "OBJ0[0].geom[0].material", 2),
+        FieldEdge(file, "IABL[0].instance", 2),
+        FieldEdge(file, "IABL[0].clip", 0),
+        FieldEdge(file, "TAS0[0].start", 0),
+        FieldEdge(file, "INID[0].name", names - 1),
+        {"an index of a geometry's last vertex",
+         [sample](int past) {
+             FixtureScene s = sample;
+             FixtureGeometry& g = s.objects[0].geometries[0];
+             g.indices.back() = uint16_t(g.vertices.size() - 1 + size_t(past));
+             return WriteGsc(s).bytes;
+         }},
+    };
+    ExpectEdges(
+        edges, [this](const std::string& bytes) { return LoadGsc(bytes); }, ZeGScnFree);
+}
+
+// Scene files carry no bone lists: a geometry's skin word is cleared, never followed as a reference.
+TEST_F(SceneTest, ASkinWordInASceneFileIsNotFollowed) {
+    const FixtureFile file = WriteGsc(FixtureSampleScene());
+    std::string bytes = file.bytes;
+    Put32(bytes, file.fields.at("OBJ0[0].geom[0].vertexType") + 4, 0x7FFFFFF0);
+    ZeGScn* scene = LoadGsc(bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    EXPECT_EQ(scene->objects.get()[0]->geoms->skin.get(), nullptr);
+}
+
+// An animation record that a reference reaches again as another kind of record is refused: its fields
+// were fixed up for the first kind only, and the pose would follow the rest raw.
+TEST_F(SceneTest, AnAnimationRecordReachedAsAnotherKindIsRefused) {
+    const FixtureFile file = WriteGsc(FixtureSampleScene());
+    const size_t payload = file.fields.at("ALIB.count");
+    const size_t clip = file.fields.at("ALIB[0].nodeTable") - 12;  // the clip's file position
+    const int32_t clipOffset = Get32(file.bytes, file.fields.at("ALIB[0].offset"));
+    const int32_t tableOffset = int32_t(file.fields.at("ALIB[0].offset") - payload);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+        const char* report;
+    } cases[] = {
+        {"the node table is the clip table", file.fields.at("ALIB[0].nodeTable"), tableOffset, "shares bytes"},
+        {"the node is the clip", clip + 16, clipOffset, "shares bytes"},
+        {"the channel set is the clip", clip + 40, clipOffset, "read as two kinds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.Clear();
+        std::string bytes = file.bytes;
+        Put32(bytes, c.at, c.value);
+        EXPECT_EQ(LoadGsc(bytes), nullptr);
+        EXPECT_TRUE(reports.Has(c.report)) << reports.All();
         EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
     }
 }

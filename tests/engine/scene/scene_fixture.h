@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/zemem.h"
 #include "engine/render/zegeom.h"
@@ -47,6 +49,39 @@ protected:
         memcpy(&value, &bytes[at], 4);
         return value;
     }
+    // A bound of a loader's checks: bytes(0) is a file with the bounded value at its last valid value,
+    // bytes(1) the same file with the value one past it.
+    struct LoaderEdge {
+        std::string what;
+        std::function<std::string(int past)> bytes;
+    };
+    // The edge of one recorded field of a written file: its last valid value, then the next one (a step on:
+    // 1 for a count or an index, a record's size for a reference to a record).
+    static LoaderEdge FieldEdge(const FixtureFile& file, const std::string& field, int32_t last, int32_t step = 1) {
+        return {field, [file, field, last, step](int past) {
+                    std::string bytes = file.bytes;
+                    Put32(bytes, file.fields.at(field), last + past * step);
+                    return bytes;
+                }};
+    }
+    // Each edge's last valid value loads; one past it is refused with a report, leaving nothing behind.
+    template <class Load, class Free>
+    void ExpectEdges(const std::vector<LoaderEdge>& edges, Load load, Free free) {
+        for (const LoaderEdge& edge : edges) {
+            SCOPED_TRACE(edge.what);
+            reports.Clear();
+            auto* loaded = load(edge.bytes(0));
+            EXPECT_NE(loaded, nullptr) << "the last valid value is refused: " << reports.All();
+            if (loaded) free(loaded);
+            reports.Clear();
+            auto* past = load(edge.bytes(1));
+            EXPECT_EQ(past, nullptr) << "one past the last valid value loads";
+            if (past) free(past);
+            EXPECT_FALSE(reports.Lines().empty());
+            EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+        }
+    }
+
     // True when any render plane holds the material.
     static bool Linked(const ZeMtl* material) {
         ZeMtl* const* heads = ZeMtlGetPlaneHeads();

@@ -87,7 +87,8 @@ TEST_F(ImageTest, GscAndZepLoadEqualScenes) {
         const ZeGeom* gb = b->geoms.get();
         for (; ga && gb; ga = ga->next.get(), gb = gb->next.get()) {
             EXPECT_EQ(ga->vertexCount, gb->vertexCount);
-            EXPECT_EQ(ga->material.get() - gsc->materials.get()[0].get(), gb->material.get() - zep->materials.get()[0].get());
+            EXPECT_EQ(ga->material.get() - gsc->materials.get()[0].get(),
+                      gb->material.get() - zep->materials.get()[0].get());
             const ZePrim* pa = ga->prims.get();
             const ZePrim* pb = gb->prims.get();
             for (auto field : {&ZePrim::d3dType, &ZePrim::firstVertex, &ZePrim::minIndex, &ZePrim::vertexCount,
@@ -209,6 +210,66 @@ TEST_F(ImageTest, CorruptFieldsAndTruncationsAreRefused) {
         if (ZeGScn* scene = LoadZep(file.bytes.substr(0, cut))) ZeGScnFree(scene);
         EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
         EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
+    }
+}
+
+// Every index and reference the image fix-up checks, at its edge: the last valid value loads, one past it
+// is refused.
+TEST_F(ImageTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
+    const FixtureScene sample = FixtureSampleScene();  // 3 objects, 3 instances
+    const FixtureFile file = WriteZep(sample);
+    // A special names its instance by the instance record's offset: 80 bytes per instance.
+    const int32_t firstInstance =
+        Get32(file.bytes, file.fields.at("SPEC[0].instance")) - 80 * sample.specials[0].instance;
+    const std::vector<LoaderEdge> edges = {
+        FieldEdge(file, "INST[0].object", 2),
+        FieldEdge(file, "SPEC[0].instance", firstInstance + 80 * 2, 80),
+        {"an index of a geometry's last vertex",
+         [sample](int past) {
+             FixtureScene s = sample;
+             FixtureGeometry& g = s.objects[0].geometries[0];
+             g.indices.back() = uint16_t(g.vertices.size() - 1 + size_t(past));
+             return WriteZep(s).bytes;
+         }},
+    };
+    ExpectEdges(
+        edges, [this](const std::string& bytes) { return LoadZep(bytes); }, ZeGScnFree);
+}
+
+// References that readers follow later: a geometry's bone list is fixed up and must lie whole in the image,
+// and a positive count needs its array (an animation's nodes, the splines).
+TEST_F(ImageTest, BoneListsAndCountedArraysAreCheckedWhereTheyAreFixed) {
+    const FixtureFile file = WriteZep(FixtureSampleScene());
+    const size_t skin = file.fields.at("OBJ[0].geom[0].vertexType") + 4;
+    const int32_t data = int32_t(file.bytes.size()) - 64;  // offsets count from the byte after the header
+    // A bone list of one bone over the animation's node count (1) and the word after it loads.
+    std::string bytes = file.bytes;
+    Put32(bytes, skin, int32_t(file.fields.at("ALIB[0].nodes")) - 64);
+    ZeGScn* scene = LoadZep(bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    ASSERT_NE(scene->objects.get()[0]->geoms->skin.get(), nullptr);
+    EXPECT_EQ(scene->objects.get()[0]->geoms->skin->boneCount, 1);
+    ZeGScnFree(scene);
+    struct Case {
+        const char* what;
+        const char* field;
+        int32_t value;
+        const char* report;
+    } cases[] = {
+        {"a bone list past the image", nullptr, data + 64, "outside the image"},
+        {"a bone list running past the image", nullptr, data - 2, "bones runs past the image"},
+        {"an animation's nodes", "ALIB[0].nodeTable", 0, "animation nodes: 1 records and no array"},
+        {"the splines", "REC.splines", 0, "splines: 1 records and no array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.Clear();
+        bytes = file.bytes;
+        Put32(bytes, c.field ? file.fields.at(c.field) : skin, c.value);
+        if (!c.field) bytes[bytes.size() - 2] = 9;  // the bone count where the last list starts
+        EXPECT_EQ(LoadZep(bytes), nullptr);
+        EXPECT_TRUE(reports.Has(c.report)) << reports.All();
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
     }
 }
 

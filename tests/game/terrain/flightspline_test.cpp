@@ -197,6 +197,19 @@ TEST_F(FlightSplineTest, BadFilesLeaveTheTableAsItWas) {
     EXPECT_TRUE(TableUntouched());
 }
 
+// The point limit at its edge: a spline of 64 points loads whole, one of 65 (all of them in the file) is
+// refused for its count.
+TEST_F(FlightSplineTest, SixtyFourPointsLoadAndSixtyFiveAreRefused) {
+    ASSERT_EQ(Load(2, {Straight(63, 64)}), 1);
+    EXPECT_EQ(table[0].pointCount, 64);
+    EXPECT_EQ(table[0].points[63].x, 63.0f);
+    memset(table, 0x5A, sizeof table);
+    ReportCapture capture;
+    EXPECT_EQ(Load(2, {Straight(64, 65)}), 0);
+    EXPECT_TRUE(TableUntouched());
+    EXPECT_TRUE(capture.Has("has 65 points (at most 64)")) << capture.All();
+}
+
 TEST_F(FlightSplineTest, TheLevelFormReadsTheFileOfTheWorldBeingLoaded) {
     WorldsReset();
     snprintf(WorldInfoNext->levelPath, sizeof WorldInfoNext->levelPath, "levels\\c01\\c01_a");

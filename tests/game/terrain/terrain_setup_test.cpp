@@ -11,6 +11,12 @@ template <class T>
 void Poke(std::string& bytes, int at, T value) {
     memcpy(&bytes[at], &value, sizeof value);
 }
+template <class T>
+T Peek(const std::string& bytes, int at) {
+    T value;
+    memcpy(&value, &bytes[at], sizeof value);
+    return value;
+}
 
 float PathY(const TerrainPathHeader* path, int point) {
     float y;
@@ -53,16 +59,16 @@ TEST_F(TerrainTest, FaceFlagBytesArePatchedAtSetUp) {
         int16_t fileFlags;
         uint8_t out[4];
     } cases[] = {
-        {{255, 3, 0, 0}, 1.0f, 1.0f, 0, {3, 0, 0x80, 0}},          // the kind moves from byte 97
+        {{255, 3, 0, 0}, 1.0f, 1.0f, 0, {3, 0, 0x80, 0}},         // the kind moves from byte 97
         {{10, 240, 0, 0}, 1.0f, 1.0f, 0, {10, 0, 0, 1 << 2}},     // 240: special value 1
         {{10, 255, 0, 0}, 1.0f, 1.0f, 0, {10, 0, 0, 16 << 2}},    // 255: special value 16
         {{10, 239, 0, 0}, 1.0f, 1.0f, 0, {10, 239, 0, 0}},        // a plain mask
         {{255, 240, 0, 0}, 1.0f, 1.0f, 0, {0, 0, 0x80, 1 << 2}},  // special first, then the moved kind
-        {{0x85, 7, 0x01, 0}, 1.0f, 1.0f, 0, {5, 7, 0x41, 0}},      // bit 7 of the kind
+        {{0x85, 7, 0x01, 0}, 1.0f, 1.0f, 0, {5, 7, 0x41, 0}},     // bit 7 of the kind
         {{1, 0, 0, 0}, 0.707f, 0.708f, 0, {1, 0, 0, 1}},          // steep at 0.707, not at 0.708
         {{1, 0, 0, 0}, 0.708f, 0.707f, 0, {1, 0, 0, 2}},
-        {{1, 0, 0, 3}, 1.0f, 1.0f, 0, {1, 0, 0, 0}},              // the file's steep bits are replaced
-        {{1, 0, 0, 3}, 0.0f, 0.0f, 1, {1, 0, 0, 3}},              // file flags set: kept as they are
+        {{1, 0, 0, 3}, 1.0f, 1.0f, 0, {1, 0, 0, 0}},  // the file's steep bits are replaced
+        {{1, 0, 0, 3}, 0.0f, 0.0f, 1, {1, 0, 0, 3}},  // file flags set: kept as they are
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.in[0]) << " " << int(c.in[1]) << " " << c.normal0Y);
@@ -315,8 +321,8 @@ TEST_F(TerrainTest, ALandedPlatformBobsForOneHundredAndTwentyEightFrames) {
     const struct {
         int frame;
         float offset;
-    } golden[] = {{0, -0.00999999978f}, {1, -0.0269899983f}, {2, -0.0468101501f}, {3, -0.0650671348f},
-                  {4, -0.06806162f},    {5, -0.0566810966f}, {9, 0.0372866094f},  {15, -0.0162446406f},
+    } golden[] = {{0, -0.00999999978f}, {1, -0.0269899983f},    {2, -0.0468101501f}, {3, -0.0650671348f},
+                  {4, -0.06806162f},    {5, -0.0566810966f},    {9, 0.0372866094f},  {15, -0.0162446406f},
                   {31, -0.0164943244f}, {127, -0.000102697122f}};
     for (const auto& point : golden) EXPECT_NEAR(offsets[point.frame], point.offset, 1e-6f) << point.frame;
     for (int frame = 1; frame < 4; ++frame) EXPECT_LT(offsets[frame], offsets[frame - 1]);
@@ -375,6 +381,47 @@ TEST_F(TerrainTest, CorruptFilesAreReportedAndNothingIsMade) {
     EXPECT_NE(Load(good, Scene()), nullptr);
 }
 
+// Every count and size the set-up checks against the file, at its edge: the file as built has each at its
+// last valid value and loads; each raised by one is refused.
+TEST_F(TerrainTest, CountsAndSizesAtTheirEdgeLoadAndOnePastIsRefused) {
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0}, {{TerFloor(0, 0, 1, 1, 0)}})
+        .Path({ZeVec3{0, 0, 0}, ZeVec3{1, 0, 0}, ZeVec3{1, 0, 1}})
+        .Models({{{TerFloor(0, 0, 1, 1, 0)}}});
+    const std::string good = builder.Build();
+    fill = buffer;
+    ASSERT_NE(Load(good, Scene()), nullptr) << "every edge at its last valid value";
+    const int table = builder.TableOffset(), piece = builder.BlockOffset(0), path = builder.BlockOffset(1);
+    struct Edge {
+        const char* what;
+        std::function<void(std::string&)> raise;
+        const char* message;
+    } edges[] = {
+        {"the entry count", [&](std::string& b) { Poke<int16_t>(b, table, int16_t(Peek<int16_t>(b, table) + 1)); },
+         "entries do not fit"},
+        {"the last block's size (it ends at the table)",
+         [&](std::string& b) {
+             Poke<int32_t>(b, builder.EntryOffset(2), Peek<int32_t>(b, builder.EntryOffset(2)) + 1);
+         },
+         "runs past"},
+        {"a face count", [&](std::string& b) { Poke<int16_t>(b, piece + 2, int16_t(Peek<int16_t>(b, piece + 2) + 1)); },
+         "face groups"},
+        {"a path's point count",
+         [&](std::string& b) { Poke<uint16_t>(b, path + 4, uint16_t(Peek<uint16_t>(b, path + 4) + 1)); },
+         "path does not fit"},
+    };
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.what);
+        std::string bytes = good;
+        edge.raise(bytes);
+        fill = buffer;
+        ReportCapture capture;
+        EXPECT_EQ(Load(bytes, Scene()), nullptr);
+        EXPECT_EQ(fill, buffer);
+        EXPECT_TRUE(capture.Has(edge.message)) << capture.All();
+    }
+}
+
 TEST_F(TerrainTest, LimitsAndRoomAreCheckedBeforeAnythingIsMade) {
     TerFileBuilder builder;
     TerGroup many;
@@ -386,7 +433,8 @@ TEST_F(TerrainTest, LimitsAndRoomAreCheckedBeforeAnythingIsMade) {
         int room, maxTerList, maxTer;
         const char* message;
     } cases[] = {
-        {"maxterlist below maxter", BUFFER_BYTES, 8, 16, "maxterlist is smaller than maxter it should be at least as big"},
+        {"maxterlist below maxter", BUFFER_BYTES, 8, 16,
+         "maxterlist is smaller than maxter it should be at least as big"},
         {"no room for the block", 4096, 16, 16, "Buffer too small"},
         {"no room for the file", 150000, 16, 16, "Terrain buffer overflow"},
     };

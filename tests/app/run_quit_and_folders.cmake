@@ -1,0 +1,36 @@
+# The program's edges as a user meets them, run headless with empty data:
+# - an option warning reaches the log as well as standard error;
+# - a user folder that cannot be written (a plain file) is said once on standard error, and the run goes on;
+# - SIGINT and SIGTERM close the program through its normal quit path (exit status 0, not 130 or 143).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
+set(run ${PROGRAM} -headless -data ${WORK}/data)
+
+execute_process(COMMAND ${run} -frames 5 -bogus -user ${WORK}/user
+                RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 60)
+file(READ ${WORK}/user/Log.txt log)
+string(FIND "${log}" "unknown option \"-bogus\"" at)
+if(NOT result EQUAL 0 OR at EQUAL -1)
+  message(FATAL_ERROR "exit code ${result}; the option warning is not in the log:\n${log}\n${err}")
+endif()
+
+file(WRITE ${WORK}/plain "not a folder")
+execute_process(COMMAND ${run} -frames 5 -user ${WORK}/plain
+                RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 60)
+string(REGEX MATCHALL "nothing will be logged or saved" said "${err}")
+list(LENGTH said times)
+string(FIND "${err}" "${WORK}/plain" named)
+if(NOT result EQUAL 0 OR NOT times EQUAL 1 OR named EQUAL -1)
+  message(FATAL_ERROR "exit code ${result}; the unwritable user folder was said ${times} times:\n${err}")
+endif()
+
+foreach(signal INT TERM)
+  file(REMOVE ${WORK}/user/Log.txt)
+  execute_process(COMMAND ${TIMEOUT} --preserve-status -s ${signal} 8 ${run} -user ${WORK}/user
+                  RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 60)
+  file(READ ${WORK}/user/Log.txt log)
+  string(FIND "${log}" "NewMode" looped)
+  if(NOT result EQUAL 0 OR looped EQUAL -1)
+    message(FATAL_ERROR "SIG${signal}: exit code ${result} (0 is the normal quit path):\n${log}\n${err}")
+  endif()
+endforeach()
