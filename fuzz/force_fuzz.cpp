@@ -56,7 +56,7 @@ std::vector<ForcePiece> Pieces() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     scenefuzz::Init();
     const FixtureFile scene = WriteGsc(ForceScene(Pieces()));
-    scenefuzz::Write("force.gsc", reinterpret_cast<const uint8_t*>(scene.bytes.data()), scene.bytes.size());
+    fuzzsupport::Serve("force.gsc", reinterpret_cast<const uint8_t*>(scene.bytes.data()), scene.bytes.size());
     uint8_t* top = scenefuzz::s_buffer;
     s_scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "force.gsc");
     if (!s_scene) abort();
