@@ -182,6 +182,12 @@ static int Startup(int count, char** list) {
 
 // --- Level pass ---
 
+// The worlds were freed: no level loaded ahead is left waiting for the level end.
+static void ForgetLevelLoadedAhead() {
+    NextWorldLoaded = 0;
+    StreamLevel = -1;
+}
+
 // The level memory is zeroed: no world can still hold a level in it.
 static void LevelMemoryReset() {
     for (struct WorldInfo* world : {&WorldA, &WorldB})
@@ -189,9 +195,7 @@ static void LevelMemoryReset() {
             WorldRelease(world);
             WorldFree(world, -1);
         }
-    // A level loaded ahead went with its world.
-    NextWorldLoaded = 0;
-    StreamLevel = -1;
+    ForgetLevelLoadedAhead();
     LevelMemoryClear();
 }
 
@@ -524,8 +528,7 @@ void GameLevelEnd() {
     if (!keepWorlds) {
         WorldReleaseAndFree(&WorldA);
         if (!(previousArea && (previousArea->flags & AREAF_TWO_WORLD))) WorldReleaseAndFree(&WorldB);
-        NextWorldLoaded = 0;
-        StreamLevel = -1;
+        ForgetLevelLoadedAhead();
     }
 }
 
@@ -540,6 +543,8 @@ static void Shutdown() {
     LevelLoadAheadQuit();
     for (struct WorldInfo* world : {&WorldA, &WorldB})
         if (world->loaded) WorldReleaseAndFree(world);
+    // A load ahead that finished before the window closed went with its world.
+    ForgetLevelLoadedAhead();
     GameObjectsRelease(1);
     SharedScenesRelease();
     // The character model interface's tables lie in the SuperBuffer: it lets go of them first.

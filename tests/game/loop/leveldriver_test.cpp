@@ -145,6 +145,28 @@ TEST_F(LevelDriver, ClosingTheWindowDuringTheLoadAbortsAndWaitsForIt) {
     EXPECT_EQ(WorldB.levelNumber, -1);
 }
 
+TEST_F(LevelDriver, ClosingTheWindowAfterTheLoadAheadFinishedFreesItsWorld) {
+    bool requested = false, closed = false;
+    EXPECT_EQ(Run(100000,
+                  [&](int frame, int at) {
+                      if (at == kFirst && frame == 40 && !requested) {
+                          // The level is held so that it cannot end before the window closes.
+                          NextLevel = kSecond;
+                          FrameHold = 1;
+                          requested = true;
+                      } else if (requested && !closed && NextWorldLoaded) {
+                          SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
+                          FrameHold = 0;
+                          closed = true;
+                      }
+                  }),
+              0);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(StreamLevel, -1);
+    EXPECT_EQ(NextWorldLoaded, 0);
+    EXPECT_EQ(WorldB.loaded, 0);
+}
+
 TEST_F(LevelDriver, AFullRequestPoolMeansNoLoadAhead) {
     static std::atomic<int> release;
     release = 0;
