@@ -22,6 +22,7 @@
 #include "game/terrain/terraincollide.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/rtlif.h"
 #include "game/world/worldinfo.h"
 
 uint8_t CharacterSingleModelType;
@@ -265,7 +266,8 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->anim.idleTime = object->anim.animTime = 0.0f;
     object->anim.reqSlot2 = -1;
     object->anim.idleLimit = IdleLimit();
-    // 15. The light record: pending (the level lights); it stays cleared.
+    // 15. The light record, for where it stands.
+    LightRecordSetUp(object);
     // 16. The AI's height value.
     object->ai.height = 0.05f + (typeNumber == 1 ? extra->heightValue : object->height);
     // 17. Settled where it stands.

@@ -61,6 +61,7 @@ void Material(Out& out, const FixtureMaterial& m, int i) {
     const float alpha = 1.0f;
     memcpy(record + 48, &m.link, 4);
     memcpy(record + 64, &word1, 4);
+    memcpy(record + 84, m.diffuse, 12);
     memcpy(record + 116, &alpha, 4);
     memcpy(record + 120, &m.tid, 2);
     record[157] = m.fxKind;

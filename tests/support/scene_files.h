@@ -44,6 +44,7 @@ struct FixtureMaterial {
     int16_t tid = 0;    // 0 none; 0x8000 | n the owner's texture n
     uint8_t fxKind = 0;
     uint32_t blend = 0;
+    float diffuse[3] = {1.0f, 1.0f, 1.0f};  // the colour lit materials multiply their texture by
 };
 
 struct FixtureInstance {

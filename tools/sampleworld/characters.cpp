@@ -4,6 +4,7 @@
 
 #include "actors/animslot.h"
 #include "sampleworld/content.h"
+#include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
 #include "support/anim_files.h"
 
@@ -11,13 +12,20 @@ namespace {
 
 constexpr int JOINTS = 4;
 
-// A body standing on the origin (rigid, on the root joint) and a head (skinned).
+// A body standing on the origin (rigid, on the root joint) and a head (skinned), both of the character's
+// colour: a model of this kind has no textures of its own, so the colour is its materials' diffuse colour.
 std::string Model() {
     FixtureModel model = FixtureSampleModel();
     model.joints = JOINTS;
     model.rigidGeometry = ShapeGeometry(ShapeBox({-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}, 0xFFFFFFFF), 0);
     model.skinnedGeometry = ShapeGeometry(ShapeBox({-0.25f, 1.3f, -0.25f}, {0.25f, 1.8f, 0.25f}, 0xFFFFFFFF), 1);
-    model.textureColours = {0xFFD04020};
+    const uint32_t colour = STORY.characterColour;
+    for (FixtureMaterial& material : model.materials) {
+        material.diffuse[0] = float((colour >> 16) & 0xFF) / 255.0f;
+        material.diffuse[1] = float((colour >> 8) & 0xFF) / 255.0f;
+        material.diffuse[2] = float(colour & 0xFF) / 255.0f;
+    }
+    model.textureColours.clear();
     model.texAnims.clear();
     return WriteGhg(model).bytes;
 }

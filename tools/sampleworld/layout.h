@@ -16,7 +16,9 @@ struct Story {
     float wallZ = 18.0f;          // a wall across the level behind the platform
     float wallHeight = 4.0f;
     uint32_t checkerLight = 0xFFC8C8C8, checkerDark = 0xFF505050;  // the floor's squares
+    float checkerRepeat = 4.0f;  // the checker image (2 x 2 squares) repeats every 4 units from the floor's corner
     uint32_t wallColour = 0xFF3050C0;
+    uint32_t characterColour = 0xFFD04020;  // the party's character type
     float doorHalfWidth = 2.0f;
     float doorHeight = 3.0f;
     ZeVec3 start = {0.0f, 1.0f, -4.0f};  // the party's start, above the floor

@@ -52,7 +52,7 @@ FixtureObject Object(const std::vector<ShapeFace>& faces, int material) {
 std::vector<ShapeFace> Ground() {
     const Story& s = STORY;
     std::vector<ShapeFace> faces = {
-        ShapeFloor(-s.floorHalf, -s.floorHalf, s.floorHalf, s.floorHalf, 0.0f, 0xFFFFFFFF, s.floorHalf / 2.0f)};
+        ShapeFloor(-s.floorHalf, -s.floorHalf, s.floorHalf, s.floorHalf, 0.0f, 0xFFFFFFFF, 2.0f * s.floorHalf / s.checkerRepeat)};
     return faces;
 }
 

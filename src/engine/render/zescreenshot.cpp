@@ -8,6 +8,7 @@
 #include "engine/core/zemem.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
 
 namespace {
 
@@ -68,11 +69,26 @@ int HostFileLength(const char* name) {
     return length;
 }
 
-// Writes render target 0 to fileName, or, with base, to the first free "%s_pc%03d.bmp". Returns the
-// number written (0 for a given name), -1 on failure.
-int WriteScreenShot(const char* base, const char* fileName) {
+// The surface the shot copies: render target 0, except while the frame is drawn into the floating-point
+// frame image (render target 0 between presents): then the scene surface, which holds the tone-mapped
+// picture the last present showed.
+IDirect3DSurface9* ShotSource() {
     IDirect3DSurface9* target = nullptr;
-    if (FAILED(d3dGetRenderTarget(0, &target))) {
+    if (FAILED(d3dGetRenderTarget(0, &target))) return nullptr;
+    IDirect3DSurface9* scene = ZeD3DSceneSurface();
+    if (ZeD3DFrameImageInUse() && target == ZeD3DFrameSurface() && scene) {
+        target->Release();
+        scene->AddRef();
+        return scene;
+    }
+    return target;
+}
+
+// Writes the shown picture (ShotSource) to fileName, or, with base, to the first free "%s_pc%03d.bmp".
+// Returns the number written (0 for a given name), -1 on failure.
+int WriteScreenShot(const char* base, const char* fileName) {
+    IDirect3DSurface9* target = ShotSource();
+    if (!target) {
         ZE_ERROR("ZeScreenShot - there is no render target to copy");
         return -1;
     }

@@ -13,6 +13,7 @@
 #include "engine/render/zerndr.h"
 #include "engine/scene/rtl.h"
 #include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
 
 // --- Lights ---
 
@@ -72,6 +73,20 @@ void LoadLights(struct WorldInfo* world) {
     if (!ZeMissingFileReport("LoadLights", name, ZE_MISSING_WARNING)) return;
     world->lights = RtlLoadLightSet(name, &world->memCursor, world->memEnd);
     if (world->memCursor >= world->memEnd) ZE_ERROR("Ran out of buffer space in LoadLights.");
+}
+
+void LightRecordSetUp(GameObject* object) {
+    if (!object) return;
+    GameObjectLight& record = object->lightRec;
+    RtlCharacterLights gathered{};
+    RtlCharacterLightsClear(&gathered);
+    if (WorldInfo && WorldInfo->lights) RtlGatherLights(&gathered, &object->pos, WorldInfo->lights, -1);
+    RtlBuildLights(&gathered, &object->pos, 1.0f, nullptr);
+    for (int i = 0; i < RTL_CHOSEN; ++i) {
+        record.direction[i] = gathered.directions[i];
+        record.colour[i] = gathered.colours[i];
+    }
+    record.ambient = gathered.ambient;
 }
 
 void CharacterLightingCallback(void* context) {

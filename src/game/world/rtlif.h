@@ -20,6 +20,10 @@ extern int32_t LightsOff;
 // The hit flash's target multipliers for green and blue (red is 2.0).
 extern float HitFlashGreen;
 extern float HitFlashBlue;
+// Sets up an object's light record (GameObject::lightRec) for where it stands: the three strongest
+// lights of the world's light set that reach its position, their colours and directions, and the
+// ambient they make. Without a world or a light set the record is cleared (no light).
+void LightRecordSetUp(struct GameObject* object);
 // The callback of the character model interface: context's first word is the character (GameObject).
 void CharacterLightingCallback(void* context);
 // The lighting step of the frame's passes: the renderer takes the default lights.

@@ -224,7 +224,8 @@ const char* const kPixelSuffix =
     "}\n";
 
 // The fixed-function subset: transforms or pre-transformed positions, vertex colour, two texture
-// stages, fog. Alpha test is the pixel suffix's. After a pixel shader of the program's own, the suffix
+// stages, fog. A stage whose operation reads a texture it does not have passes the current colour on,
+// as the device does (a second stage left selecting its texture by an earlier pass changes nothing). Alpha test is the pixel suffix's. After a pixel shader of the program's own, the suffix
 // applies the render states' table fog from the eye depth 1 / w, as hardware of that shader model did.
 const char* const kFixedVertex =
     "uniform mat4 ze_world;\n"
@@ -286,10 +287,16 @@ const char* const kFixedPixel =
     "    if (op.x == 13) return mix(a2, a1, texel.a);\n"
     "    return a1;\n"
     "}\n"
+    "bool ze_readsTexture(ivec3 op) {\n"
+    "    return ((op.y & 7) == 2 && op.x != 3) || ((op.z & 7) == 2 && op.x != 2);\n"
+    "}\n"
     "vec4 ze_stage(int i, vec4 texel, vec4 current) {\n"
-    "    if (ze_hasTexture[i] == 0) texel = vec4(1.0);\n"
-    "    vec4 colour = ze_combine(ze_colourOp[i], ze_vcolour, current, texel);\n"
-    "    float alpha = ze_alphaOp[i].x == 1 ? current.a : ze_combine(ze_alphaOp[i], ze_vcolour, current, texel).a;\n"
+    "    bool bound = ze_hasTexture[i] != 0;\n"
+    "    vec4 colour = !bound && ze_readsTexture(ze_colourOp[i]) ? current\n"
+    "                                                           : ze_combine(ze_colourOp[i], ze_vcolour, current, texel);\n"
+    "    float alpha = ze_alphaOp[i].x == 1 || (!bound && ze_readsTexture(ze_alphaOp[i]))\n"
+    "                      ? current.a\n"
+    "                      : ze_combine(ze_alphaOp[i], ze_vcolour, current, texel).a;\n"
     "    return vec4(colour.rgb, alpha);\n"
     "}\n"
     "void main() {\n"

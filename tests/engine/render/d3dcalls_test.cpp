@@ -7,6 +7,7 @@
 #include "support/d3d_fixture.h"
 #include "engine/core/zeerror.h"
 #include "engine/render/d3dapicalls.h"
+#include "engine/render/d3dcore.h"
 #include "engine/render/glutils.h"
 #include "engine/render/zeapi.h"
 #include "engine/render/zescreenshot.h"
@@ -129,6 +130,35 @@ TEST_F(ScreenShot, FormatsThatAreNot32Or16BitAreRefused) {
     EXPECT_EQ(Shot(0), "");
     ZedxFw_SetRenderTarget(ZE_TID_SCREEN);
     target->Release();
+}
+
+// Between presents the frame is drawn into the floating-point frame image, render target 0: the shot is
+// the scene surface, the tone-mapped picture the last present showed.
+TEST_F(ScreenShot, WhileTheFrameImageIsDrawnIntoTheShownPictureIsWritten) {
+    NullD3DSetWindowSize(4, 2);
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    d3dClear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0);
+    IDirect3DTexture9* image = nullptr;
+    ASSERT_EQ(d3dCreateTexture(4, 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16F, D3DPOOL_DEFAULT, &image, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* imageSurface = nullptr;
+    ASSERT_EQ(image->GetSurfaceLevel(0, &imageSurface), D3D_OK);
+    ZeD3DSetFrameTarget(imageSurface, nullptr);
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(d3dGetRenderTarget(0, &target), D3D_OK);
+    EXPECT_EQ(target, imageSurface);
+    target->Release();
+
+    ASSERT_EQ(ZeScreenShot("dump\\dump"), 0) << reports.All();
+    const std::string bmp = Shot(0);
+    ASSERT_EQ(bmp.size(), 4u * 2 * 4 + 54);
+    EXPECT_EQ(U32(bmp, 54), 0xFF405060u);
+    EXPECT_EQ(U32(bmp, 54 + 4 * 2 * 4 - 4), 0xFF405060u);
+    EXPECT_EQ(reports.Count("ZeScreenShot"), 0) << reports.All();
+
+    ZeD3DSetFrameTarget(nullptr, nullptr);
+    imageSurface->Release();
+    image->Release();
 }
 
 TEST_F(D3DCoreTest, RenderTargetSwitchMovesTheScreenSizeAndViewport) {

@@ -9,7 +9,11 @@
 int RunGameHeadless(const GameRunOptions& run) {
     ZeOptions options;
     ZeOptionsDefaults(&options);
-    options.headless = 1;
+    options.headless = run.window ? 0 : 1;
+    if (run.windowWidth > 0 && run.windowHeight > 0) {
+        options.windowWidth = run.windowWidth;
+        options.windowHeight = run.windowHeight;
+    }
     options.frames = run.frames;
     options.step = run.step;
     options.language = run.language;
