@@ -182,6 +182,52 @@ TEST_F(GlDevice, FixedFunctionDrawsCompressedTexturesWhereTheDeviceExpects) {
     texture->Release();
 }
 
+// A stage whose operation reads a texture it does not have passes the colour on: the second stage left
+// selecting its texture changes nothing until it is given one.
+TEST_F(GlDevice, AStageWithoutItsTexturePassesTheColourOn) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    *static_cast<uint32_t*>(locked.pBits) = 0xFF808000;
+    texture->UnlockRect(0);
+    IDirect3DTexture9* target = Target(8, 8);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(0, surface);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    const struct {
+        IDirect3DTexture9* stage1;
+        uint32_t shown;
+    } cases[] = {{nullptr, 0xFF2040C0u}, {texture, 0xFF808000u}};
+    for (const auto& c : cases) {
+        device->SetTexture(1, c.stage1);
+        device->BeginScene();
+        Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF2040C0);
+        device->EndScene();
+        EXPECT_EQ(ReadPixel(surface, 4, 4), c.shown) << (c.stage1 ? "textured" : "without a texture");
+    }
+
+    device->SetTexture(1, nullptr);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->SetRenderTarget(0, back);
+    back->Release();
+    surface->Release();
+    target->Release();
+    texture->Release();
+}
+
 TEST_F(GlDevice, ShadersWriteTwoTargetsAndSampleDepthTexturesAsShadowMaps) {
     IDirect3DTexture9* depth = nullptr;
     ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT, &depth, nullptr), D3D_OK);

@@ -51,8 +51,8 @@ FixtureObject Object(const std::vector<ShapeFace>& faces, int material) {
 // The level's fixed ground: floor, ramp, platform and wall, drawn and stood on alike.
 std::vector<ShapeFace> Ground() {
     const Story& s = STORY;
-    std::vector<ShapeFace> faces = {
-        ShapeFloor(-s.floorHalf, -s.floorHalf, s.floorHalf, s.floorHalf, 0.0f, 0xFFFFFFFF, 2.0f * s.floorHalf / s.checkerRepeat)};
+    std::vector<ShapeFace> faces = {ShapeFloor(-s.floorHalf, -s.floorHalf, s.floorHalf, s.floorHalf, 0.0f, 0xFFFFFFFF,
+                                               2.0f * s.floorHalf / s.checkerRepeat)};
     return faces;
 }
 

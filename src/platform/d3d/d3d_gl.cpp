@@ -225,8 +225,9 @@ const char* const kPixelSuffix =
 
 // The fixed-function subset: transforms or pre-transformed positions, vertex colour, two texture
 // stages, fog. A stage whose operation reads a texture it does not have passes the current colour on,
-// as the device does (a second stage left selecting its texture by an earlier pass changes nothing). Alpha test is the pixel suffix's. After a pixel shader of the program's own, the suffix
-// applies the render states' table fog from the eye depth 1 / w, as hardware of that shader model did.
+// as the device does (a second stage left selecting its texture by an earlier pass changes nothing).
+// Alpha test is the pixel suffix's. After a pixel shader of the program's own, the suffix applies the
+// render states' table fog from the eye depth 1 / w, as hardware of that shader model did.
 const char* const kFixedVertex =
     "uniform mat4 ze_world;\n"
     "uniform mat4 ze_view;\n"
@@ -292,8 +293,9 @@ const char* const kFixedPixel =
     "}\n"
     "vec4 ze_stage(int i, vec4 texel, vec4 current) {\n"
     "    bool bound = ze_hasTexture[i] != 0;\n"
-    "    vec4 colour = !bound && ze_readsTexture(ze_colourOp[i]) ? current\n"
-    "                                                           : ze_combine(ze_colourOp[i], ze_vcolour, current, texel);\n"
+    "    vec4 colour = !bound && ze_readsTexture(ze_colourOp[i])\n"
+    "                      ? current\n"
+    "                      : ze_combine(ze_colourOp[i], ze_vcolour, current, texel);\n"
     "    float alpha = ze_alphaOp[i].x == 1 || (!bound && ze_readsTexture(ze_alphaOp[i]))\n"
     "                      ? current.a\n"
     "                      : ze_combine(ze_alphaOp[i], ze_vcolour, current, texel).a;\n"

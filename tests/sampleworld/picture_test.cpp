@@ -1,0 +1,205 @@
+// The sample world on the real window (run under Xvfb by ctest; skipped without a display): the story
+// level's walk drawn through the OpenGL back end, the window read back at fixed frames and looked at where
+// the frame's camera puts the level's known geometry: the checker floor's squares beside the ramp, the lit
+// wall behind the platform, and the character. The engine's own screenshot of the frame must be the
+// picture the window shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "actors/gameobject.h"
+#include "engine/core/zeconsole.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zescreenshot.h"
+#include "game/loop/game_run.h"
+#include "game/world/gameflow.h"
+#include "platform/backend.h"
+#include "sampleworld/layout.h"
+#include "sampleworld/sampleworld.h"
+#include "support/capture.h"
+#include "support/flowrecorder.h"
+#include "support/gl_window.h"
+
+namespace {
+
+constexpr int LEVEL_C01_A = 2;
+// Player 1 holds W from frame 30: by the first shot the character walks the floor between the door and
+// the ramp, by the second it climbs the ramp toward the wall.
+const char* const WALK = "30 key 0x11 down\n600 key 0x11 up\n";
+constexpr int SHOT_FRAMES[] = {300, 420};
+
+// What a pixel shows. The frame's tone mapping and glow move the colours about, so the tests are by hue
+// and by brightness against each other, not by value.
+bool Grey(GlWindowPixel p) { return std::abs(p.r - p.g) < 20 && std::abs(p.g - p.b) < 20 && std::abs(p.r - p.b) < 20; }
+bool Blue(GlWindowPixel p) { return p.b > 60 && p.b > p.r + 40 && p.b > p.g + 30; }
+// The character's orange, lit by the level's lights, is the brightest red of the level (the ramp's brown
+// is darker).
+bool CharacterColour(GlWindowPixel p) { return p.r > 230 && p.g * 20 < p.r * 11 && p.b * 20 < p.r * 9; }
+
+std::string Describe(GlWindowPixel p) {
+    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+}
+
+// Where the frame's camera puts a world point, and whether that is well inside the window.
+bool OnScreen(const ZeVec3& world, int* x, int* y) {
+    ZeVec4 screen;
+    ZeCameraToScreen4(&screen, &world, 1, nullptr);
+    if (screen.w <= 0.0f) return false;
+    *x = static_cast<int>(std::floor(screen.x / screen.w));
+    *y = static_cast<int>(std::floor(screen.y / screen.w));
+    return *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
+}
+
+// The floor's checker: the image (light squares at its top left and bottom right) repeats every
+// checkerRepeat units from the floor's corner at (-floorHalf, +floorHalf), its rows running toward -z.
+bool LightSquare(float x, float z) {
+    const Story& s = STORY;
+    const float square = s.checkerRepeat / 2.0f;
+    const int column = static_cast<int>(std::floor((x + s.floorHalf) / square));
+    const int row = static_cast<int>(std::floor((s.floorHalf - z) / square));
+    return (column + row) % 2 == 0;
+}
+
+// The window's pixels, as a BMP's rows hold them (bottom row first, B, G, R, A).
+std::vector<uint8_t> WindowAsBitmapRows() {
+    std::vector<uint8_t> rgba(size_t(kGlWindowWidth) * kGlWindowHeight * 4);
+    glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+    return rgba;
+}
+
+struct RenderPath {
+    const char* name;
+    int floatTargets;  // render options 12 (glow) and 17 (floating-point frame and tone mapping)
+};
+
+class SampleWorldPicture : public ::testing::TestWithParam<RenderPath> {
+protected:
+    void SetUp() override {
+        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+        ZeConsoleInstallPlatformHook();
+        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
+        savedOptions[0] = ZeWin32GetRenderOption(12);
+        savedOptions[1] = ZeWin32GetRenderOption(17);
+        ZeWin32SetRenderOption(12, GetParam().floatTargets);
+        ZeWin32SetRenderOption(17, GetParam().floatTargets);
+    }
+    void TearDown() override {
+        if (!PlatDisplayPresent()) return;
+        ZeWin32SetRenderOption(12, savedOptions[0]);
+        ZeWin32SetRenderOption(17, savedOptions[1]);
+    }
+
+    // Looks at the window at one shot frame (the picture the last frame presented, drawn with the camera
+    // the frame left set).
+    void LookAt(int frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const Story& s = STORY;
+        const GameObject* player = PlayerSlots[0];
+        ASSERT_NE(player, nullptr);
+        GlWindowReadBackBuffer();
+        int x, y;
+
+        // The floor's squares beside the ramp, on both sides, short of the wall (whose glow tints the floor
+        // in front of it): every centre in view is grey, and the light squares are all brighter than the
+        // dark ones.
+        int lightLeast = 255, darkMost = 0, lights = 0, darks = 0;
+        for (float cx : {-9.0f, -7.0f, -5.0f, 5.0f, 7.0f, 9.0f})
+            for (float cz = 1.0f; cz < s.rampEndZ - 2.0f; cz += 2.0f) {
+                if (!OnScreen({cx, 0.0f, cz}, &x, &y)) continue;
+                const GlWindowPixel p = GlWindowRead(x, y);
+                EXPECT_TRUE(Grey(p)) << "floor (" << cx << ", " << cz << ") at " << x << "," << y << ": "
+                                     << Describe(p);
+                if (LightSquare(cx, cz)) {
+                    lightLeast = std::min(lightLeast, p.g);
+                    ++lights;
+                } else {
+                    darkMost = std::max(darkMost, p.g);
+                    ++darks;
+                }
+            }
+        EXPECT_GE(lights, 3) << "too little of the floor in view";
+        EXPECT_GE(darks, 3) << "too little of the floor in view";
+        EXPECT_GT(lightLeast, darkMost + 30) << "the checker's squares are not where the floor's texture puts them";
+
+        // The wall behind the platform, to both sides of the character: blue.
+        int wall = 0;
+        for (float wx : {-9.0f, -7.0f, -5.0f, 5.0f, 7.0f, 9.0f})
+            for (float wy : {s.platformHeight + 0.6f, s.wallHeight - 0.3f}) {
+                if (!OnScreen({wx, wy, s.wallZ}, &x, &y)) continue;
+                const GlWindowPixel p = GlWindowRead(x, y);
+                EXPECT_TRUE(Blue(p)) << "wall (" << wx << ", " << wy << ") at " << x << "," << y << ": " << Describe(p);
+                ++wall;
+            }
+        EXPECT_GE(wall, 6) << "too little of the wall in view";
+
+        // Over the wall's top edge, the level's background: its blue.
+        int sky = 0;
+        for (float wx : {-9.0f, -5.0f, 5.0f, 9.0f}) {
+            if (!OnScreen({wx, s.wallHeight + 2.0f, s.wallZ + 1.0f}, &x, &y)) continue;
+            const GlWindowPixel p = GlWindowRead(x, y);
+            EXPECT_TRUE(Blue(p)) << "background over the wall (" << wx << ") at " << x << "," << y << ": "
+                                 << Describe(p);
+            ++sky;
+        }
+        EXPECT_GE(sky, 2) << "no background in view";
+
+        // The character's body and head, where it stands.
+        for (float up : {0.5f, 1.0f, 1.55f}) {
+            const ZeVec3 at = {player->pos.x, player->pos.y + up, player->pos.z};
+            ASSERT_TRUE(OnScreen(at, &x, &y)) << "the character is out of view";
+            const GlWindowPixel p = GlWindowRead(x, y);
+            EXPECT_TRUE(CharacterColour(p)) << "character +" << up << " at " << x << "," << y << ": " << Describe(p);
+        }
+
+        // The engine's screenshot of the frame is the window's picture.
+        const std::string name = "shot" + std::to_string(frame) + ".bmp";
+        ASSERT_EQ(ZeScreenShotFile(name.c_str()), 0);
+        const std::string bmp = TempDir::Read(user.File(name));
+        const std::vector<uint8_t> window = WindowAsBitmapRows();
+        ASSERT_EQ(bmp.size(), 54 + window.size());
+        int differing = 0;
+        for (size_t i = 0; i < window.size(); i += 4) differing += std::memcmp(&bmp[54 + i], &window[i], 3) != 0;
+        EXPECT_EQ(differing, 0) << "pixels of the screenshot that the window does not show";
+        ++looked;
+    }
+
+    TempDir data, user;
+    int savedOptions[2] = {};
+    int looked = 0;
+};
+
+TEST_P(SampleWorldPicture, TheWalkShowsTheCheckerFloorTheLitWallAndTheCharacter) {
+    const std::string pads = user.Write("pads.txt", WALK);
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step != "Frame") return;
+        for (int frame : SHOT_FRAMES)
+            if (value == frame) LookAt(frame);
+    };
+    ReportCapture capture;
+    GameRunOptions options;
+    options.window = true;
+    options.windowWidth = kGlWindowWidth;
+    options.windowHeight = kGlWindowHeight;
+    options.frames = SHOT_FRAMES[1] + 1;
+    options.currentLevel = LEVEL_C01_A;
+    options.padsFile = pads.c_str();
+    options.dataFolder = data.Path().c_str();
+    options.userFolder = user.Path().c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_EQ(looked, 2);
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldPicture,
+                         ::testing::Values(RenderPath{"FloatingPointFrame", 1}, RenderPath{"DirectFrame", 0}),
+                         [](const ::testing::TestParamInfo<RenderPath>& info) { return info.param.name; });
+
+}  // namespace
