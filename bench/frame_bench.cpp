@@ -15,8 +15,8 @@
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/render/d3dcore.h"
-#include "game/world/gameflow.h"
 #include "game/loop/main.h"
+#include "game/world/gameflow.h"
 
 namespace {
 
@@ -102,9 +102,12 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.counters["mode_starts"] = (double)run.modeStarts;
     // The full-screen passes' pixels per frame in windows of pixels (the back buffer's size).
     const D3DPRESENT_PARAMETERS& window = ZeD3DCoreGet()->presentation;
-    const double frames = (double)state.iterations(), windowPixels = (double)window.BackBufferWidth * window.BackBufferHeight;
+    const double frames = (double)state.iterations(),
+                 windowPixels = (double)window.BackBufferWidth * window.BackBufferHeight;
     auto perWindow = [&](uint64_t ZeFramePassPixels::*count) {
-        return frames > 0 && windowPixels > 0 ? (double)(run.pixelsAtEnd.*count - run.pixelsAtStart.*count) / frames / windowPixels : 0.0;
+        return frames > 0 && windowPixels > 0
+                   ? (double)(run.pixelsAtEnd.*count - run.pixelsAtStart.*count) / frames / windowPixels
+                   : 0.0;
     };
     state.counters["windows_shaded"] = perWindow(&ZeFramePassPixels::shaded);
     state.counters["windows_cleared"] = perWindow(&ZeFramePassPixels::cleared);

@@ -46,8 +46,7 @@ int WholeTarget0Writable(float right, float bottom) {
         FAILED(ZeD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissor)))
         return 0;
     return right >= static_cast<float>(desc.Width) && bottom >= static_cast<float>(desc.Height) && scissor == 0 &&
-           viewport.X == 0 && viewport.Y == 0 && viewport.Width >= desc.Width &&
-           viewport.Height >= desc.Height;
+           viewport.X == 0 && viewport.Y == 0 && viewport.Width >= desc.Width && viewport.Height >= desc.Height;
 }
 }  // namespace
 
@@ -199,6 +198,23 @@ HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 
 HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     ZE_D3D_CHECKED("d3dSetSamplerState", SetSamplerState(sampler, type, value));
+}
+
+void ZeD3DSetClampedLinearSamplers() {
+    static uint32_t setAt;
+    static int set;
+    if (set && PlatD3DSamplerStateSerial() == setAt) return;
+    int failed = 0;
+    for (DWORD sampler = 0; sampler < 8; ++sampler) {
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE));
+    }
+    // A failed set (no device, a lost one) leaves the block to be made again next time.
+    set = !failed;
+    setAt = PlatD3DSamplerStateSerial();
 }
 
 HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {

@@ -54,6 +54,10 @@ HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirec
 HRESULT d3dGetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
 HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value);
 HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+// Samplers 0-7: address U and V clamp, magnification and minification linear, no mip filter (the
+// full-screen passes' and the plane flush's block). The 40 sets are made only when a sampler state of the
+// device changed since this last made them.
+void ZeD3DSetClampedLinearSamplers();
 HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
 HRESULT d3dSetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
 HRESULT d3dSetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);

@@ -104,9 +104,16 @@ const BloomHandles& BloomParams(ID3DXEffect* fx) {
 const ToneMapHandles& ToneMapParams(ID3DXEffect* fx) {
     ToneMapHandles& h = s_toneHandles;
     if (h.effect == fx) return h;
-    static const char* const kTechniques[10] = {nullptr,      "SampleAvgLum", "ToneMap", "ResampleAvgLum",
-                                                "ResampleAvgLumExp", "CalculateAdaptedLum", "InitialiseAdaptedLum",
-                                                "ToneMap2",   "ToneMap3",     "DiffImage"};
+    static const char* const kTechniques[10] = {nullptr,
+                                                "SampleAvgLum",
+                                                "ToneMap",
+                                                "ResampleAvgLum",
+                                                "ResampleAvgLumExp",
+                                                "CalculateAdaptedLum",
+                                                "InitialiseAdaptedLum",
+                                                "ToneMap2",
+                                                "ToneMap3",
+                                                "DiffImage"};
     h.effect = fx;
     h.sampleOffsets = fx->GetParameterByName(nullptr, "g_avSampleOffsets");
     h.middleGrey = fx->GetParameterByName(nullptr, "g_fMiddleGray");
@@ -299,13 +306,7 @@ void ZeBloomPass() {
     }
 
     // Full-screen state.
-    for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-    }
+    ZeD3DSetClampedLinearSamplers();
     d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
     d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
