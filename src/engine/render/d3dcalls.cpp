@@ -30,6 +30,13 @@ int BoundAsTarget(const IDirect3DSurface9* surface) {
     return 0;
 }
 
+// What was known goes when a device or a render target is made, or the device reset: a new surface may
+// take a released one's address.
+void ForgetTargets() {
+    for (IDirect3DSurface9*& target : s_targets) target = nullptr;
+    s_knownBlack = nullptr;
+}
+
 // A draw, copy or partial clear that may write the surfaces bound as targets.
 void TargetsWritten() {
     if (s_knownBlack && BoundAsTarget(s_knownBlack)) s_knownBlack = nullptr;
@@ -72,6 +79,7 @@ HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* fo
                          : D3DERR_INVALIDCALL;
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
+    ForgetTargets();
     if (SUCCEEDED(result)) ZeD3DDevice = device;
     return result;
 }
@@ -101,9 +109,7 @@ HRESULT d3dPresent(const RECT* source, const RECT* dest, void* destWindow, const
 }
 
 HRESULT d3dReset(D3DPRESENT_PARAMETERS* parameters) {
-    // A reset binds the back buffer again and may hand out the released surfaces' addresses anew.
-    for (IDirect3DSurface9*& target : s_targets) target = nullptr;
-    s_knownBlack = nullptr;
+    ForgetTargets();
     ZE_D3D_CHECKED("d3dReset", Reset(parameters));
 }
 
@@ -111,6 +117,7 @@ HRESULT d3dGetDeviceCaps(D3DCAPS9* caps) { ZE_D3D_CHECKED("d3dGetDeviceCaps", Ge
 
 HRESULT d3dCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                          IDirect3DTexture9** texture, HANDLE* shared) {
+    if (usage & D3DUSAGE_RENDERTARGET) s_knownBlack = nullptr;
     ZE_D3D_CHECKED("d3dCreateTexture", CreateTexture(width, height, levels, usage, format, pool, texture, shared));
 }
 
@@ -287,7 +294,10 @@ HRESULT d3dSetFVF(DWORD) {
 
 HRESULT ZeD3DTestCooperativeLevel() { return ZeD3DDevice ? ZeD3DDevice->TestCooperativeLevel() : D3DERR_INVALIDDEVICE; }
 
-void ZeD3DReleaseDevice() { ZeD3DRelease(&ZeD3DDevice); }
+void ZeD3DReleaseDevice() {
+    ForgetTargets();
+    ZeD3DRelease(&ZeD3DDevice);
+}
 
 void ZeD3DSetGammaRamp(const D3DGAMMARAMP* ramp) {
     if (ZeD3DDevice) ZeD3DDevice->SetGammaRamp(0, 0, ramp);

@@ -83,7 +83,8 @@ HRESULT d3dDrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const voi
 constexpr D3DCOLOR kZeOpaqueBlack = 0xFF000000u;
 // Whether the surface is known to hold nothing but opaque black: it was cleared whole to opaque black (or
 // covered so, as ZeD3DNoteTargetCoveredBlack notes) and nothing was drawn, copied or cleared into it since.
-// The calls above keep this from the render targets they bind; passes that read a frame skip work on it.
+// The calls above keep this from the render targets they bind, and forget it when a device or a render
+// target is made or the device reset; passes that read a frame skip work on it.
 int ZeD3DKnownBlack(const IDirect3DSurface9* surface);
 // A caller's note that its last draw left opaque black over the pixels from (0, 0) to (right, bottom) of
 // render target 0 (an opaque black cover); nothing is noted unless that spans the target and neither the

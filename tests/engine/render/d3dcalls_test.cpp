@@ -223,6 +223,13 @@ TEST_F(D3DCoreTest, ATargetIsKnownBlackFromAWholeOpaqueBlackClearUntilSomethingW
         {"a copy into it", 1,
          [target] { d3dStretchRect(ZeD3DCoreGet()->backBuffer, nullptr, target, nullptr, D3DTEXF_NONE); }, 0},
         {"the present", 1, [] { ZedxFw_Present(1, 0); }, 0},
+        {"a render target made (it may take a released one's address)", 1,
+         [] {
+             IDirect3DTexture9* texture = nullptr;
+             d3dCreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr);
+             ZeD3DRelease(&texture);
+         },
+         0},
         {"an opaque black cover short of the far corner", 0, [&] { ZeD3DNoteTargetCoveredBlack(width - 1.0f, height); },
          0},
         {"an opaque black cover of it all", 0, [&] { ZeD3DNoteTargetCoveredBlack(width, height); }, 1},
