@@ -53,7 +53,12 @@ static void WorldClear(struct WorldInfo* world) {
 }
 
 void LevelMemoryClear() {
-    if (!LevelMemoryBase()) return;
+    // A block taken here comes zero-filled from the arena and nothing can have written it yet: the start
+    // of the run does not clear 10 MiB (and touch every page of it) twice.
+    if (!LevelMemory) {
+        LevelMemoryBase();
+        return;
+    }
     CharacterEffectsDrop(LevelMemory, LevelMemory + LEVEL_MEMORY_SIZE);
     memset(LevelMemory, 0, LEVEL_MEMORY_SIZE);
     LevelMemoryCursor = LevelMemory;
