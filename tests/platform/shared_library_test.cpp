@@ -32,7 +32,9 @@ TEST(SharedLibrary, OpensAndFindsOrReportsWhatIsMissing) {
         EXPECT_EQ(PlatSharedLibraryOpen(&library), c.opens);
         double (*cosine)(double) = nullptr;
         EXPECT_EQ(PlatSharedLibraryFind(library, c.function, &cosine), c.finds);
-        if (c.finds) EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+        if (c.finds) {
+            EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+        }
         if (c.report) {
             EXPECT_TRUE(reports.Has(c.report)) << reports.All();
             EXPECT_TRUE(reports.Has("; the test back end cannot start")) << reports.All();
