@@ -53,8 +53,8 @@ static void WorldClear(struct WorldInfo* world) {
 }
 
 void LevelMemoryClear() {
-    // A block taken here comes zero-filled from the arena and nothing can have written it yet: the start
-    // of the run does not clear 10 MiB (and touch every page of it) twice.
+    // A block taken here comes zero-filled from the arena and nothing can have written it yet: the first
+    // clear of the run leaves its 10 MiB alone, and their pages untouched until a level uses them.
     if (!LevelMemory) {
         LevelMemoryBase();
         return;
