@@ -320,6 +320,28 @@ int ZeShaderSetupLevel0(ZeShader* s, ZeRndrGeomItem* item) {
     return 1;
 }
 
+int ZeShaderPassMayStayOpen(const ZeShader* s, const ZeRndrGeomItem* item) {
+    return s->effect && item && ZeGpuLevel != 0 && !s->secondTargetOn && !s->streamsBound && item->geometry &&
+           !item->attachedPart;
+}
+
+int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+    // Everything the set-up uploads but the item's matrices comes from these, or from what stays the same
+    // through a flush (the camera, the effects layer's values and textures, the material clock).
+    const ZeGeom* g = item->geometry;
+    return item->stateBlock == first->stateBlock && g && !item->attachedPart &&
+           ItemMaterial(item) == ItemMaterial(first) && g->vertexType == first->geometry->vertexType &&
+           !HasBlend(item) && !SecondStream(g) && !(s->id >= 5 && s->id <= 8);
+}
+
+void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
+    if (const ZeMtx* first = item->matrix) {
+        SetVector(s, ZE_SEM_PLAYERPOSITION, first->m[3][0], first->m[3][1], first->m[3][2], 1.0f);
+        SetMatrix(s, ZE_SEM_MTXWORLD, first);
+    }
+    if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
+}
+
 void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {
     if (s->secondTargetOn) ZeEffectsSetSecondTarget(0, 0);
     for (UINT stream = 1; stream <= 2; ++stream)

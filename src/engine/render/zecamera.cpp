@@ -175,10 +175,13 @@ SecondaryView s_secondary = InitialSecondary(s_current);
 CameraState s_stack[ZECAMERA_STACK_SIZE];
 int s_depth;
 ZeVec3 s_refPoint;
+// Advanced whenever the current camera changes, so what was derived from it can tell it is stale.
+uint32_t s_serial = 1;
 
 void Apply(const ZeCamera& camera, int mode, const ZeMtx& mirror) {
     // The record needs no validation here: every value is used as given.
     Derive(&s_current, camera, mode, mirror, *ZeViewportMatrix());
+    ++s_serial;
     D3DMATRIX transform;
     memcpy(&transform, &s_current.view, sizeof transform);
     d3dSetTransform(D3DTS_VIEW, &transform);
@@ -418,6 +421,7 @@ void ZeCameraGetPos(ZeVec3* out) { *out = s_current.position; }
 void ZeCameraGetForward(ZeVec3* out) { *out = s_current.forward; }
 void ZeCameraGetUp(ZeVec3* out) { *out = s_current.up; }
 const ZeVec3* ZeCameraPosPtr() { return &s_current.position; }
+uint32_t ZeCameraSerial() { return s_serial; }
 void ZeCameraGetMtx(ZeMtx* out) { *out = s_current.record.matrix; }
 void ZeCameraGetViewMtx(ZeMtx* out) { *out = s_current.view; }
 void ZeCameraGetProjMtx(ZeMtx* out) { *out = s_current.projection; }
@@ -581,6 +585,7 @@ int ZeCameraPush() {
 void ZeCameraRestore(int entry) {
     if (entry < 1 || entry > s_depth) return;
     s_current = s_stack[entry - 1];
+    ++s_serial;
 }
 
 void ZeCameraSetRefPoint(const ZeVec3* point) { s_refPoint = *point; }

@@ -973,10 +973,8 @@ HRESULT StateDevice::ValidateStreams(const DrawCall& draw) {
         firstVertex = (uint64_t)first;
         vertexEnd = firstVertex + draw.numVertices;
     }
-    uint32_t streamsUsed = 0;
-    for (UINT i = 0; i < declaration->count; ++i) streamsUsed |= 1u << declaration->elements[i].Stream;
-    for (UINT s = 0; s < D3D_STREAM_COUNT; ++s) {
-        if (!(streamsUsed & (1u << s))) continue;
+    for (uint32_t used = declaration->streamsUsed; used; used &= used - 1) {
+        const UINT s = (UINT)__builtin_ctz(used);
         const Stream& stream = streams[s];
         if (!stream.buffer || !stream.stride) {
             PLAT_WARNING("Draw - the declaration reads stream %u, which has no vertex buffer", s);

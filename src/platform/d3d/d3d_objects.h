@@ -256,7 +256,8 @@ public:
     void Describe(char* text, int size) override;
 
     D3DVERTEXELEMENT9 elements[MAXD3DDECLLENGTH];
-    UINT count;  // without the end marker
+    UINT count;                // without the end marker
+    uint32_t streamsUsed = 0;  // bit n: an element reads stream n
 };
 
 // Vertex and pixel shaders: the GLSL source is kept.
