@@ -771,6 +771,17 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // Writes past the end of a locked range found at unlock since start-up (each is also reported).
 int PlatD3DLockOverruns();
 
+// The state tables of a device of this layer, as its Get calls read them: the render states
+// (D3D_RENDERSTATE_COUNT), the sampler states (D3D_SAMPLER_COUNT rows of D3D_SAMPLERSTATE_COUNT) and
+// the texture-stage states (D3D_TEXTURESTAGE_COUNT rows of D3D_TEXTURESTAGESTATE_COUNT). They stay where
+// they are while the device lives, through resets.
+struct PlatD3DStateTables {
+    const DWORD* render;
+    const DWORD* sampler;
+    const DWORD* stage;
+};
+PlatD3DStateTables PlatD3DHeldStates(IDirect3DDevice9* device);
+
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {
     D3DFORMAT format;

@@ -51,6 +51,17 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
     }
 }
 
+}  // namespace platd3d
+
+PlatD3DStateTables PlatD3DHeldStates(IDirect3DDevice9* device) {
+    // Every device of this layer is a StateDevice.
+    const platd3d::StateDevice* held = static_cast<const platd3d::StateDevice*>(device);
+    if (!held) return {};
+    return {held->renderStates, &held->samplerStates[0][0], &held->stageStates[0][0]};
+}
+
+namespace platd3d {
+
 D3DCAPS9 BaseCaps() {
     D3DCAPS9 c{};
     c.DeviceType = D3DDEVTYPE_HAL;
