@@ -32,6 +32,18 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
            (UINT)r.bottom <= desc.Height;
 }
 
+// Widens [*first, *end) to hold [from, to); an empty range becomes it.
+void WidenRange(UINT* first, UINT* end, UINT from, UINT to) {
+    if (from >= to) return;
+    if (*first >= *end) {
+        *first = from;
+        *end = to;
+        return;
+    }
+    if (from < *first) *first = from;
+    if (to > *end) *end = to;
+}
+
 int SameLayout(D3DFORMAT a, D3DFORMAT b) {
     if (a == b) return 1;
     return (a == D3DFMT_A8R8G8B8 || a == D3DFMT_X8R8G8B8) && (b == D3DFMT_A8R8G8B8 || b == D3DFMT_X8R8G8B8);
@@ -927,7 +939,7 @@ HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UIN
     if (FAILED(hr)) return hr;
     if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
     memcpy(vertexConstants[start], data, sizeof(float) * 4 * count);
-    dirtyConstants = 1;
+    WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, start + count);
     return D3D_OK;
 }
 
@@ -936,7 +948,7 @@ HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT
     if (FAILED(hr)) return hr;
     if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
     memcpy(pixelConstants[start], data, sizeof(float) * 4 * count);
-    dirtyConstants = 1;
+    WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
     return D3D_OK;
 }
 

@@ -437,6 +437,9 @@ public:
     uint32_t dirtyStages = 0;     // bit per stage
     uint32_t dirtyTextures = 0;   // bit per stage
     int dirtyTransforms = 1, dirtyViewport = 1, dirtyTargets = 1, dirtyConstants = 1;
+    // The constant registers set since the back end last sent them: [first, end) of each bank (all of
+    // them while dirtyConstants is set).
+    UINT vertexConstantsFirst = 0, vertexConstantsEnd = 0, pixelConstantsFirst = 0, pixelConstantsEnd = 0;
 
     MemSurface* backBuffer = nullptr;
     MemSurface* autoDepthStencil = nullptr;
