@@ -224,6 +224,7 @@ int ZeShaderInit(ZeShader* s, const void* data, int size, int id, ID3DXEffectPoo
             if (ZeSemanticFetchOrder[slot] == fetch)
                 s->semantics[slot].handle = s->effect->GetParameterBySemantic(nullptr, ZeSemanticNames[slot]);
     for (int t = 0; t < ZE_TECH_COUNT; ++t) s->techniques[t] = s->effect->GetTechniqueByName(ZeTechniqueNames[t]);
+    s->viewProjectionByName = s->effect->GetParameterByName(nullptr, "mtxViewProjection");
     return 1;
 }
 
@@ -289,10 +290,7 @@ int ZeShaderSetupLevel0(ZeShader* s, ZeRndrGeomItem* item) {
     if (program) {
         d3dSetSoftwareVertexProcessing(1);
         if (item->matrix) SetMatrix(s, ZE_SEM_MTXWORLD, item->matrix);
-        if (b) {
-            if (D3DXHANDLE h = s->effect->GetParameterByName(nullptr, "mtxViewProjection"))
-                s->effect->SetMatrix(h, Dx(&b->viewProjection));
-        }
+        if (b && s->viewProjectionByName) s->effect->SetMatrix(s->viewProjectionByName, Dx(&b->viewProjection));
     } else {
         const ZeMtx* world = id == 14 || !item->matrix ? &kIdentity : item->matrix;
         SetMatrixTransposed(s, ZE_SEM_MTXWORLD, world);

@@ -86,6 +86,7 @@ struct ZeShader {
     D3DXEFFECT_DESC desc;
     ZeShaderSlot semantics[ZE_SEM_COUNT];
     D3DXHANDLE techniques[ZE_TECH_COUNT];
+    D3DXHANDLE viewProjectionByName;  // the "mtxViewProjection" parameter the GPU level 0 set-up writes
     int secondTargetOn;  // the set-up switched the second render target on for the item
     int streamsBound;    // bit 1: stream 1, bit 2: stream 2 bound by the set-up
 };

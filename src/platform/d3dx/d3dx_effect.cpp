@@ -2,11 +2,15 @@
 // PlatEffectDesc descriptors, their parameters in constant registers and texture stages, GLSL shaders
 // made with declarations that name the parameters, techniques of passes with state assignments, and
 // pools that share parameters between effects (see d3dx9.h).
+#include <xmmintrin.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3dx9.h"
@@ -191,9 +195,7 @@ public:
 
     D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) override {
         if (parent || !name) return nullptr;
-        for (Param& p : params_)
-            if (strcmp(p.desc->name, name) == 0) return &p;
-        return nullptr;
+        return FindParam(name);
     }
 
     D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) override {
@@ -224,14 +226,14 @@ public:
         if (!p || !m || p->desc->rows < 2) return D3DERR_INVALIDCALL;
         const int rows = p->desc->rows, columns = p->desc->columns;
         if (rows == 4 && columns == 4) {
-            // The common 4x4 matrix: a column per register, written out.
-            float* out = p->regs;
-            for (int c = 0; c < 4; ++c, out += 4) {
-                out[0] = m->m[0][c];
-                out[1] = m->m[1][c];
-                out[2] = m->m[2][c];
-                out[3] = m->m[3][c];
-            }
+            // The common 4x4 matrix: a column per register, its transpose.
+            __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
+                   r3 = _mm_loadu_ps(m->m[3]);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(p->regs, r0);
+            _mm_storeu_ps(p->regs + 4, r1);
+            _mm_storeu_ps(p->regs + 8, r2);
+            _mm_storeu_ps(p->regs + 12, r3);
             return Changed(p);
         }
         for (int c = 0; c < columns; ++c)
@@ -491,6 +493,7 @@ private:
                 next += p.shape.registers;
             }
         if (next > kVertexRegisters) return Fail("the parameters need more than 256 constant registers", nullptr);
+        for (int i = 0; i < d.parameterCount; ++i) byName_.emplace(std::string_view(d.parameters[i].name), i);
         registers_ = next;
         dirtyFirst_ = 0;
         dirtyEnd_ = registers_;
@@ -512,9 +515,8 @@ private:
 
     Param* FindParam(const char* name) {
         if (!name) return nullptr;
-        for (Param& p : params_)
-            if (strcmp(p.desc->name, name) == 0) return &p;
-        return nullptr;
+        const auto found = byName_.find(std::string_view(name));
+        return found == byName_.end() ? nullptr : &params_[(size_t)found->second];
     }
 
     int CheckState(const PlatEffectState& s, Param** param) {
@@ -693,6 +695,7 @@ private:
     const PlatEffectDesc* desc_;
     EffectPool* pool_;
     std::vector<Param> params_;
+    std::unordered_map<std::string_view, int> byName_;  // the parameters' indices by name, made with them
     std::vector<Technique> techniques_;
     std::vector<float> image_;
     std::string declarations_[2];  // the parameters' declarations for vertex and pixel code, made once
