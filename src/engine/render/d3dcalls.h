@@ -70,32 +70,29 @@ HRESULT d3dSetRenderStateOnDevice(D3DRENDERSTATETYPE state, DWORD value);
 HRESULT d3dSetSamplerStateOnDevice(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
 HRESULT d3dSetTextureStageStateOnDevice(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
 
+// True, with D3D_OK as the last result, when the table is there and holds the value at the index.
+inline bool ZeD3DHolds(const DWORD* table, DWORD index, DWORD value) {
+    if (!table || table[index] != value) return false;
+    ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
+    return true;
+}
+
 inline HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    const DWORD* held = ZeD3DHeld.render;
-    if (held && DWORD(state) < D3D_RENDERSTATE_COUNT && held[state] == value) {
-        ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
-        return D3D_OK;
-    }
+    if (DWORD(state) < D3D_RENDERSTATE_COUNT && ZeD3DHolds(ZeD3DHeld.render, state, value)) return D3D_OK;
     return d3dSetRenderStateOnDevice(state, value);
 }
 
 inline HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    const DWORD* held = ZeD3DHeld.sampler;
-    if (held && sampler < D3D_SAMPLER_COUNT && DWORD(type) < D3D_SAMPLERSTATE_COUNT &&
-        held[sampler * D3D_SAMPLERSTATE_COUNT + type] == value) {
-        ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
+    if (sampler < D3D_SAMPLER_COUNT && DWORD(type) < D3D_SAMPLERSTATE_COUNT &&
+        ZeD3DHolds(ZeD3DHeld.sampler, sampler * D3D_SAMPLERSTATE_COUNT + type, value))
         return D3D_OK;
-    }
     return d3dSetSamplerStateOnDevice(sampler, type, value);
 }
 
 inline HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    const DWORD* held = ZeD3DHeld.stage;
-    if (held && stage < D3D_TEXTURESTAGE_COUNT && DWORD(type) < D3D_TEXTURESTAGESTATE_COUNT &&
-        held[stage * D3D_TEXTURESTAGESTATE_COUNT + type] == value) {
-        ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
+    if (stage < D3D_TEXTURESTAGE_COUNT && DWORD(type) < D3D_TEXTURESTAGESTATE_COUNT &&
+        ZeD3DHolds(ZeD3DHeld.stage, stage * D3D_TEXTURESTAGESTATE_COUNT + type, value))
         return D3D_OK;
-    }
     return d3dSetTextureStageStateOnDevice(stage, type, value);
 }
 HRESULT d3dSetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
