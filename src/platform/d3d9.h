@@ -770,6 +770,10 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 // Writes past the end of a locked range found at unlock since start-up (each is also reported).
 int PlatD3DLockOverruns();
+// A count that moves whenever a sampler state of any device changes (a set of a new value, or a device's
+// defaults at its creation or reset). A caller that sets a block of sampler states can leave them while the
+// count stands where it left it.
+uint32_t PlatD3DSamplerStateSerial();
 
 // The state tables of a device of this layer, as its Get calls read them: the render states
 // (D3D_RENDERSTATE_COUNT), the sampler states (D3D_SAMPLER_COUNT rows of D3D_SAMPLERSTATE_COUNT) and
