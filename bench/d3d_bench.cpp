@@ -41,6 +41,17 @@ void BM_CheckedRenderStateSet(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckedRenderStateSet);
 
+// A set of the value the device already holds: answered from the device's state table.
+void BM_RepeatedRenderStateSet(benchmark::State& state) {
+    NullFrame frame;
+    d3dSetRenderState(D3DRS_ALPHAREF, 0x80);
+    for (auto _ : state) {
+        d3dSetRenderState(D3DRS_ALPHAREF, 0x80);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RepeatedRenderStateSet);
+
 void BM_CheckedRecordedDraw(benchmark::State& state) {
     NullFrame frame;
     int n = 0;

@@ -775,6 +775,17 @@ int PlatD3DLockOverruns();
 // count stands where it left it.
 uint32_t PlatD3DSamplerStateSerial();
 
+// The state tables of a device of this layer, as its Get calls read them: the render states
+// (D3D_RENDERSTATE_COUNT), the sampler states (D3D_SAMPLER_COUNT rows of D3D_SAMPLERSTATE_COUNT) and
+// the texture-stage states (D3D_TEXTURESTAGE_COUNT rows of D3D_TEXTURESTAGESTATE_COUNT). They stay where
+// they are while the device lives, through resets.
+struct PlatD3DStateTables {
+    const DWORD* render;
+    const DWORD* sampler;
+    const DWORD* stage;
+};
+PlatD3DStateTables PlatD3DHeldStates(IDirect3DDevice9* device);
+
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {
     D3DFORMAT format;

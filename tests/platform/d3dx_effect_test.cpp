@@ -210,6 +210,53 @@ TEST_F(EffectFramework, SharedParametersHoldOneValueAcrossThePool) {
     otherPool->Release();
 }
 
+// A commit sends what changed; when another effect's registers went to the device meanwhile it sends all
+// of its own again, and a texture set binds the pass's textures again over stages set directly.
+TEST_F(EffectFramework, ACommitAfterAnotherEffectsUploadSendsEveryRegisterAgain) {
+    ID3DXEffect* first = Create(kDesc, pool);
+    ID3DXEffect* second = Create(kDesc, pool);
+    ASSERT_TRUE(first && second) << s_reports;
+    const D3DXVECTOR4 otherTint = {9, 9, 9, 9};
+    second->SetVector(second->GetParameterByName(nullptr, "tint"), &otherTint);
+    UINT passes = 0;
+    first->Begin(&passes, 0);
+    first->BeginPass(0);
+    second->Begin(&passes, 0);
+    second->BeginPass(0);
+    const float* vc = NullD3DShaderConstants(device, 0);
+    EXPECT_EQ(Register(vc, 0)[0], 9.0f);
+
+    ASSERT_EQ(first->SetFloat(first->GetParameterByName(nullptr, "scale"), 4.0f), D3D_OK);
+    ASSERT_EQ(first->CommitChanges(), D3D_OK);
+    EXPECT_EQ(Register(vc, 1)[0], 4.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Register(vc, 0)[i], kTintStart[i]) << "the unchanged tint is sent again";
+    ASSERT_EQ(first->SetFloat(first->GetParameterByName(nullptr, "scale"), 5.0f), D3D_OK);
+    ASSERT_EQ(first->CommitChanges(), D3D_OK);
+    EXPECT_EQ(Register(vc, 1)[0], 5.0f);
+
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DXHANDLE diffuse = first->GetParameterByName(nullptr, "diffuse");
+    first->SetTexture(diffuse, texture);
+    first->CommitChanges();
+    device->SetTexture(0, nullptr);
+    first->SetTexture(diffuse, texture);
+    first->CommitChanges();
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture) << "the same texture set again is bound again";
+    if (bound) bound->Release();
+
+    second->EndPass();
+    second->End();
+    first->EndPass();
+    first->End();
+    device->SetTexture(0, nullptr);
+    first->Release();
+    second->Release();
+    texture->Release();
+}
+
 TEST_F(EffectFramework, PassStatesStayAfterEndAndTheTextureIsBound) {
     ID3DXEffect* effect = Create(kDesc, pool);
     ASSERT_NE(effect, nullptr);

@@ -12,9 +12,20 @@
 #include "platform/dxerr9.h"
 
 IDirect3DDevice9* ZeD3DDevice = nullptr;
+ZeD3DHeldStates ZeD3DHeld = {};
+std::atomic<HRESULT> ZeD3DLastResultHeld{D3D_OK};
 
 namespace {
-std::atomic<HRESULT> s_lastResult{D3D_OK};
+std::atomic<HRESULT>& s_lastResult = ZeD3DLastResultHeld;
+
+void HoldStatesOf(IDirect3DDevice9* device) {
+    if (!device) {
+        ZeD3DHeld = {};
+        return;
+    }
+    const PlatD3DStateTables tables = PlatD3DHeldStates(device);
+    ZeD3DHeld = {tables.render, tables.sampler, tables.stage};
+}
 
 // The render targets bound through these calls, and the one surface known to hold nothing but opaque black
 // (null when none is): a full clear to opaque black, or a caller's note of a cover, makes it known; a draw, a
@@ -80,7 +91,10 @@ HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* fo
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
     ForgetTargets();
-    if (SUCCEEDED(result)) ZeD3DDevice = device;
+    if (SUCCEEDED(result)) {
+        ZeD3DDevice = device;
+        HoldStatesOf(device);
+    }
     return result;
 }
 
@@ -199,11 +213,11 @@ HRESULT d3dGetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
     ZE_D3D_CHECKED("d3dGetRenderState", GetRenderState(state, value));
 }
 
-HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+HRESULT d3dSetRenderStateOnDevice(D3DRENDERSTATETYPE state, DWORD value) {
     ZE_D3D_CHECKED("d3dSetRenderState", SetRenderState(state, value));
 }
 
-HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+HRESULT d3dSetSamplerStateOnDevice(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     ZE_D3D_CHECKED("d3dSetSamplerState", SetSamplerState(sampler, type, value));
 }
 
@@ -224,7 +238,7 @@ void ZeD3DSetClampedLinearSamplers() {
     setAt = PlatD3DSamplerStateSerial();
 }
 
-HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+HRESULT d3dSetTextureStageStateOnDevice(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     ZE_D3D_CHECKED("d3dSetTextureStageState", SetTextureStageState(stage, type, value));
 }
 
@@ -296,6 +310,7 @@ HRESULT ZeD3DTestCooperativeLevel() { return ZeD3DDevice ? ZeD3DDevice->TestCoop
 
 void ZeD3DReleaseDevice() {
     ForgetTargets();
+    HoldStatesOf(nullptr);
     ZeD3DRelease(&ZeD3DDevice);
 }
 

@@ -6,6 +6,8 @@
 // The same module writes screenshots ("%s_pc%03d.bmp", 32-bit bottom-up BMP) of render target 0.
 #pragma once
 
+#include <atomic>
+
 #include "platform/d3d9.h"
 
 // The device (made by the device core, d3dcore.h); null until created.
@@ -52,13 +54,51 @@ HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirec
                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
 
 HRESULT d3dGetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
-HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value);
-HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+
+// The state sets. The device's own state tables are read here (so the sets made on it directly, by the
+// effects, are seen too): a set of the value the device holds is a successful call with nothing to do,
+// answered without calling the device. Without a device the tables are absent and every set goes to
+// the device (and fails there).
+struct ZeD3DHeldStates {
+    const DWORD* render;   // D3D_RENDERSTATE_COUNT values
+    const DWORD* sampler;  // D3D_SAMPLER_COUNT rows of D3D_SAMPLERSTATE_COUNT
+    const DWORD* stage;    // D3D_TEXTURESTAGE_COUNT rows of D3D_TEXTURESTAGESTATE_COUNT
+};
+extern ZeD3DHeldStates ZeD3DHeld;  // null tables without a device
+extern std::atomic<HRESULT> ZeD3DLastResultHeld;
+HRESULT d3dSetRenderStateOnDevice(D3DRENDERSTATETYPE state, DWORD value);
+HRESULT d3dSetSamplerStateOnDevice(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+HRESULT d3dSetTextureStageStateOnDevice(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+
+// True, with D3D_OK as the last result, when the table is there and holds the value at the index.
+inline bool ZeD3DHolds(const DWORD* table, DWORD index, DWORD value) {
+    if (!table || table[index] != value) return false;
+    ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
+    return true;
+}
+
+inline HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    if (DWORD(state) < D3D_RENDERSTATE_COUNT && ZeD3DHolds(ZeD3DHeld.render, state, value)) return D3D_OK;
+    return d3dSetRenderStateOnDevice(state, value);
+}
+
+inline HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    if (sampler < D3D_SAMPLER_COUNT && DWORD(type) < D3D_SAMPLERSTATE_COUNT &&
+        ZeD3DHolds(ZeD3DHeld.sampler, sampler * D3D_SAMPLERSTATE_COUNT + type, value))
+        return D3D_OK;
+    return d3dSetSamplerStateOnDevice(sampler, type, value);
+}
+
+inline HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    if (stage < D3D_TEXTURESTAGE_COUNT && DWORD(type) < D3D_TEXTURESTAGESTATE_COUNT &&
+        ZeD3DHolds(ZeD3DHeld.stage, stage * D3D_TEXTURESTAGESTATE_COUNT + type, value))
+        return D3D_OK;
+    return d3dSetTextureStageStateOnDevice(stage, type, value);
+}
 // Samplers 0-7: address U and V clamp, magnification and minification linear, no mip filter (the
 // full-screen passes' and the plane flush's block). The 40 sets are made only when a sampler state of the
 // device changed since this last made them.
 void ZeD3DSetClampedLinearSamplers();
-HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
 HRESULT d3dSetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
 HRESULT d3dSetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
 HRESULT d3dGetViewport(D3DVIEWPORT9* viewport);

@@ -224,6 +224,7 @@ int ZeShaderInit(ZeShader* s, const void* data, int size, int id, ID3DXEffectPoo
             if (ZeSemanticFetchOrder[slot] == fetch)
                 s->semantics[slot].handle = s->effect->GetParameterBySemantic(nullptr, ZeSemanticNames[slot]);
     for (int t = 0; t < ZE_TECH_COUNT; ++t) s->techniques[t] = s->effect->GetTechniqueByName(ZeTechniqueNames[t]);
+    s->viewProjectionByName = s->effect->GetParameterByName(nullptr, "mtxViewProjection");
     return 1;
 }
 
@@ -289,10 +290,7 @@ int ZeShaderSetupLevel0(ZeShader* s, ZeRndrGeomItem* item) {
     if (program) {
         d3dSetSoftwareVertexProcessing(1);
         if (item->matrix) SetMatrix(s, ZE_SEM_MTXWORLD, item->matrix);
-        if (b) {
-            if (D3DXHANDLE h = s->effect->GetParameterByName(nullptr, "mtxViewProjection"))
-                s->effect->SetMatrix(h, Dx(&b->viewProjection));
-        }
+        if (b && s->viewProjectionByName) s->effect->SetMatrix(s->viewProjectionByName, Dx(&b->viewProjection));
     } else {
         const ZeMtx* world = id == 14 || !item->matrix ? &kIdentity : item->matrix;
         SetMatrixTransposed(s, ZE_SEM_MTXWORLD, world);
@@ -318,6 +316,28 @@ int ZeShaderSetupLevel0(ZeShader* s, ZeRndrGeomItem* item) {
         ZeWin32SetVertexDeclaration(blended ? VTXDCL_SK3TC1_BLEND : VTXDCL_SK3TC1);
     }
     return 1;
+}
+
+int ZeShaderPassMayStayOpen(const ZeShader* s, const ZeRndrGeomItem* item) {
+    return s->effect && item && ZeGpuLevel != 0 && !s->secondTargetOn && !s->streamsBound && item->geometry &&
+           !item->attachedPart;
+}
+
+int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+    // Everything the set-up uploads but the item's matrices comes from these, or from what stays the same
+    // through a flush (the camera, the effects layer's values and textures, the material clock).
+    const ZeGeom* g = item->geometry;
+    return item->stateBlock == first->stateBlock && g && !item->attachedPart &&
+           ItemMaterial(item) == ItemMaterial(first) && g->vertexType == first->geometry->vertexType &&
+           !HasBlend(item) && !SecondStream(g) && !(s->id >= 5 && s->id <= 8);
+}
+
+void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
+    if (const ZeMtx* first = item->matrix) {
+        SetVector(s, ZE_SEM_PLAYERPOSITION, first->m[3][0], first->m[3][1], first->m[3][2], 1.0f);
+        SetMatrix(s, ZE_SEM_MTXWORLD, first);
+    }
+    if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
 }
 
 void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {

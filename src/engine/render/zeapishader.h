@@ -86,6 +86,7 @@ struct ZeShader {
     D3DXEFFECT_DESC desc;
     ZeShaderSlot semantics[ZE_SEM_COUNT];
     D3DXHANDLE techniques[ZE_TECH_COUNT];
+    D3DXHANDLE viewProjectionByName;  // the "mtxViewProjection" parameter the GPU level 0 set-up writes
     int secondTargetOn;  // the set-up switched the second render target on for the item
     int streamsBound;    // bit 1: stream 1, bit 2: stream 2 bound by the set-up
 };
@@ -109,6 +110,15 @@ int ZeShaderSetup(ZeShader* shader, ZeRndrGeomItem* item);
 int ZeShaderSetupLevel0(ZeShader* shader, ZeRndrGeomItem* item);
 // Undoes what the set-up switched for the item (second render target, extra streams).
 void ZeShaderTeardown(ZeShader* shader, ZeRndrGeomItem* item);
+// Items drawn one after another through one effect may share its pass. After the set-up of the first:
+// 1 when the pass may stay open for later items (a geometry item whose set-up left nothing to undo, on
+// shaders). Then 1 when a later item's set-up would upload what the first's did but for its matrices
+// (the same state block and material over the same vertex type, no blend shapes and no extra stream), so
+// ZeShaderSetItemMatrices and a commit ready it.
+int ZeShaderPassMayStayOpen(const ZeShader* shader, const ZeRndrGeomItem* item);
+int ZeShaderSameSetUp(const ZeShader* shader, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first);
+// The item's world matrix, its position and its skin palette.
+void ZeShaderSetItemMatrices(ZeShader* shader, ZeRndrGeomItem* item);
 void ZeShaderUpload(ZeShader* shader, ZeRndrGeomItem* item);
 // The item's skin palette: at most 16 bones (more are cut, with a warning); a bone index outside the
 // item's matrices is reported and gives the identity. The item's matrices are not changed.

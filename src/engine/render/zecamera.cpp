@@ -1,6 +1,8 @@
 // The renderer's current camera.
 #include "engine/render/zecamera.h"
 
+#include <emmintrin.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -15,6 +17,17 @@
 namespace {
 
 // Everything a set derives; a push saves it whole.
+// The box test's six plane functions of view space (z - near, far - z, x + kx z, kx z - x, y + ky z,
+// ky z - y) written over world space, so a box needs only its own matrix applied to them: plane k is
+// nx[k] x + ny[k] y + nz[k] z + d[k]. The far plane's d leaves out the far distance, which each test adds
+// (it may name its own). Planes 6 and 7 are always positive, so the eight make two groups of four.
+struct BoxPlanes {
+    float nx[8], ny[8], nz[8], d[8];
+};
+enum { kFarBoxPlane = 1 };
+
+const ZeMtx kIdentityMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
 struct CameraState {
     ZeCamera record;  // copy of the last record set
     ZeMtx view;       // world to view
@@ -30,6 +43,7 @@ struct CameraState {
     ZeVec3 position, forward, up;
     int32_t mode;  // the view mode the matrices were built with
     ZeVec4 frustum[ZECAMERA_PLANE_COUNT];
+    BoxPlanes boxPlanes;
 };
 
 // The secondary view of ZeCameraSetSecondary, tested by ZeCameraClipBoxAlt.
@@ -134,6 +148,28 @@ void BuildFrustum(ZeVec4 planes[ZECAMERA_PLANE_COUNT], const ZeMtx& viewProj) {
     planes[ZECAMERA_PLANE_FAR] = PlaneOf(w, -1.0f, z);
 }
 
+// A view-space plane function a.v + d over world space: v = w x view, so its world coefficients are the
+// view's rows dotted with a.
+void SetBoxPlane(BoxPlanes* planes, int k, const ZeMtx& view, float ax, float ay, float az, float d) {
+    planes->nx[k] = view.m[0][0] * ax + view.m[0][1] * ay + view.m[0][2] * az;
+    planes->ny[k] = view.m[1][0] * ax + view.m[1][1] * ay + view.m[1][2] * az;
+    planes->nz[k] = view.m[2][0] * ax + view.m[2][1] * ay + view.m[2][2] * az;
+    planes->d[k] = view.m[3][0] * ax + view.m[3][1] * ay + view.m[3][2] * az + d;
+}
+
+void BuildBoxPlanes(BoxPlanes* planes, const ZeMtx& view, float nearPlane, float kx, float ky) {
+    SetBoxPlane(planes, 0, view, 0.0f, 0.0f, 1.0f, -nearPlane);
+    SetBoxPlane(planes, kFarBoxPlane, view, 0.0f, 0.0f, -1.0f, 0.0f);
+    SetBoxPlane(planes, 2, view, 1.0f, 0.0f, kx, 0.0f);
+    SetBoxPlane(planes, 3, view, -1.0f, 0.0f, kx, 0.0f);
+    SetBoxPlane(planes, 4, view, 0.0f, 1.0f, ky, 0.0f);
+    SetBoxPlane(planes, 5, view, 0.0f, -1.0f, ky, 0.0f);
+    for (int k = 6; k < 8; ++k) {
+        planes->nx[k] = planes->ny[k] = planes->nz[k] = 0.0f;
+        planes->d[k] = 1.0f;
+    }
+}
+
 // Everything but the device transforms.
 void Derive(CameraState* s, const ZeCamera& camera, int mode, const ZeMtx& mirror, const ZeMtx& screenA) {
     s->record = camera;
@@ -151,6 +187,7 @@ void Derive(CameraState* s, const ZeCamera& camera, int mode, const ZeMtx& mirro
     s->ky = slope;
     s->kx = slope / camera.aspect;
     BuildFrustum(s->frustum, s->viewProj);
+    BuildBoxPlanes(&s->boxPlanes, s->view, camera.nearPlane, s->kx, s->ky);
     s->position = Row(camera.matrix, 3);
     s->forward = Row(camera.matrix, 2);
     s->up = Row(camera.matrix, 1);
@@ -175,10 +212,13 @@ SecondaryView s_secondary = InitialSecondary(s_current);
 CameraState s_stack[ZECAMERA_STACK_SIZE];
 int s_depth;
 ZeVec3 s_refPoint;
+// Advanced whenever the current camera changes, so what was derived from it can tell it is stale.
+uint32_t s_serial = 1;
 
 void Apply(const ZeCamera& camera, int mode, const ZeMtx& mirror) {
     // The record needs no validation here: every value is used as given.
     Derive(&s_current, camera, mode, mirror, *ZeViewportMatrix());
+    ++s_serial;
     D3DMATRIX transform;
     memcpy(&transform, &s_current.view, sizeof transform);
     d3dSetTransform(D3DTS_VIEW, &transform);
@@ -287,52 +327,52 @@ void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPla
 // ---------------------------------------------------------------------------------------------------
 // Culling.
 
-// One plane function over a box: its value at the base corner and its changes along the three edges.
-// True when it is negative at every corner; sets *partly when it is negative at some corner.
-static inline bool PlaneOutside(float value, float along0, float along1, float along2, bool* partly) {
-    float least = value, greatest = value;
-    least += along0 < 0.0f ? along0 : 0.0f;
-    greatest += along0 > 0.0f ? along0 : 0.0f;
-    least += along1 < 0.0f ? along1 : 0.0f;
-    greatest += along1 > 0.0f ? along1 : 0.0f;
-    least += along2 < 0.0f ? along2 : 0.0f;
-    greatest += along2 > 0.0f ? along2 : 0.0f;
-    if (greatest < 0.0f) return true;
-    *partly |= least < 0.0f;
-    return false;
-}
-
-// Each clip code is one plane function of view space going negative: z - near, far - z, x + kx z,
-// kx z - x, y + ky z, ky z - y. Over the eight corners a function is its value at the minimum corner plus
-// any of its values on the three edge vectors, so its least and greatest values over the box come from
-// the signs of those three: every corner has a code of a plane whose greatest value is negative, and no
-// corner has any code when every least value is at least 0.
+// The box as its centre and three half edges in world space against the prepared planes, four at a time:
+// a plane is negative at every corner when its value at the centre plus the half edges' largest reach is
+// negative, and at some corner when the value less that reach is.
 int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int reserved) {
     if (!s_clipping) return 1;
     if (reserved) ZE_ERROR("Not yet implemented");
     const CameraState& s = s_current;
     if (farPlane == 0.0f) farPlane = s.record.farPlane;
-    const ZeMtx m = ObjectView(matrix);
-    ZeVec3 base;
-    ZeVec3MtxTransform(&base, min, &m);
-    const float size[3] = {max->x - min->x, max->y - min->y, max->z - min->z};
-    float ex[3], ey[3], ez[3];
-    for (int e = 0; e < 3; ++e) {
-        ex[e] = size[e] * m.m[e][0];
-        ey[e] = size[e] * m.m[e][1];
-        ez[e] = size[e] * m.m[e][2];
+    const ZeMtx& m = matrix ? *matrix : kIdentityMatrix;
+    const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]), row2 = _mm_loadu_ps(m.m[2]);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 lo = _mm_setr_ps(min->x, min->y, min->z, 0.0f), hi = _mm_setr_ps(max->x, max->y, max->z, 0.0f);
+    const __m128 centre = _mm_mul_ps(_mm_add_ps(lo, hi), half), halfSize = _mm_mul_ps(_mm_sub_ps(hi, lo), half);
+    // World centre (a row: x, y, z) and the half edges along the object's axes.
+    __m128 c = _mm_loadu_ps(m.m[3]);
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_shuffle_ps(centre, centre, 0x00), row0));
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_shuffle_ps(centre, centre, 0x55), row1));
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_shuffle_ps(centre, centre, 0xAA), row2));
+    const __m128 e0 = _mm_mul_ps(_mm_shuffle_ps(halfSize, halfSize, 0x00), row0);
+    const __m128 e1 = _mm_mul_ps(_mm_shuffle_ps(halfSize, halfSize, 0x55), row1);
+    const __m128 e2 = _mm_mul_ps(_mm_shuffle_ps(halfSize, halfSize, 0xAA), row2);
+    const __m128 cx = _mm_shuffle_ps(c, c, 0x00), cy = _mm_shuffle_ps(c, c, 0x55), cz = _mm_shuffle_ps(c, c, 0xAA);
+    const __m128 e0x = _mm_shuffle_ps(e0, e0, 0x00), e0y = _mm_shuffle_ps(e0, e0, 0x55),
+                 e0z = _mm_shuffle_ps(e0, e0, 0xAA);
+    const __m128 e1x = _mm_shuffle_ps(e1, e1, 0x00), e1y = _mm_shuffle_ps(e1, e1, 0x55),
+                 e1z = _mm_shuffle_ps(e1, e1, 0xAA);
+    const __m128 e2x = _mm_shuffle_ps(e2, e2, 0x00), e2y = _mm_shuffle_ps(e2, e2, 0x55),
+                 e2z = _mm_shuffle_ps(e2, e2, 0xAA);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), zero = _mm_setzero_ps();
+    const BoxPlanes& p = s.boxPlanes;
+    int outside = 0, partly = 0;
+    for (int group = 0; group < 8; group += 4) {
+        const __m128 nx = _mm_loadu_ps(&p.nx[group]), ny = _mm_loadu_ps(&p.ny[group]), nz = _mm_loadu_ps(&p.nz[group]);
+        __m128 d = _mm_loadu_ps(&p.d[group]);
+        if (group == 0) d = _mm_add_ps(d, _mm_setr_ps(0.0f, farPlane, 0.0f, 0.0f));  // kFarBoxPlane
+        const __m128 value = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_add_ps(_mm_mul_ps(nz, cz), d));
+        const __m128 reach0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e0x), _mm_mul_ps(ny, e0y)), _mm_mul_ps(nz, e0z));
+        const __m128 reach1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e1x), _mm_mul_ps(ny, e1y)), _mm_mul_ps(nz, e1z));
+        const __m128 reach2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e2x), _mm_mul_ps(ny, e2y)), _mm_mul_ps(nz, e2z));
+        const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_and_ps(reach0, absMask), _mm_and_ps(reach1, absMask)),
+                                        _mm_and_ps(reach2, absMask));
+        outside |= _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(value, reach), zero));
+        partly |= _mm_movemask_ps(_mm_cmplt_ps(_mm_sub_ps(value, reach), zero));
     }
-    // The six plane functions written out (their zero coefficients dropped, which leaves every sum as it
-    // was): each is its value at the base corner plus, per edge, its change along that edge.
-    const float nearPlane = s.record.nearPlane, kx = s.kx, ky = s.ky;
-    bool partly = false;
-    if (PlaneOutside(base.z + -nearPlane, ez[0], ez[1], ez[2], &partly) ||
-        PlaneOutside(-base.z + farPlane, -ez[0], -ez[1], -ez[2], &partly) ||
-        PlaneOutside(base.x + kx * base.z, ex[0] + kx * ez[0], ex[1] + kx * ez[1], ex[2] + kx * ez[2], &partly) ||
-        PlaneOutside(-base.x + kx * base.z, -ex[0] + kx * ez[0], -ex[1] + kx * ez[1], -ex[2] + kx * ez[2], &partly) ||
-        PlaneOutside(base.y + ky * base.z, ey[0] + ky * ez[0], ey[1] + ky * ez[1], ey[2] + ky * ez[2], &partly) ||
-        PlaneOutside(-base.y + ky * base.z, -ey[0] + ky * ez[0], -ey[1] + ky * ez[1], -ey[2] + ky * ez[2], &partly))
-        return 0;
+    if (outside) return 0;
     return partly ? 2 : 1;
 }
 
@@ -418,6 +458,7 @@ void ZeCameraGetPos(ZeVec3* out) { *out = s_current.position; }
 void ZeCameraGetForward(ZeVec3* out) { *out = s_current.forward; }
 void ZeCameraGetUp(ZeVec3* out) { *out = s_current.up; }
 const ZeVec3* ZeCameraPosPtr() { return &s_current.position; }
+uint32_t ZeCameraSerial() { return s_serial; }
 void ZeCameraGetMtx(ZeMtx* out) { *out = s_current.record.matrix; }
 void ZeCameraGetViewMtx(ZeMtx* out) { *out = s_current.view; }
 void ZeCameraGetProjMtx(ZeMtx* out) { *out = s_current.projection; }
@@ -581,6 +622,7 @@ int ZeCameraPush() {
 void ZeCameraRestore(int entry) {
     if (entry < 1 || entry > s_depth) return;
     s_current = s_stack[entry - 1];
+    ++s_serial;
 }
 
 void ZeCameraSetRefPoint(const ZeVec3* point) { s_refPoint = *point; }

@@ -132,6 +132,8 @@ void ZeCameraGetForward(ZeVec3* out);
 void ZeCameraGetUp(ZeVec3* out);
 // The stored position itself, for code that measures from the camera every frame (debris).
 const ZeVec3* ZeCameraPosPtr();
+// A number that changes whenever the current camera does (a set, a mirror set or a restore).
+uint32_t ZeCameraSerial();
 void ZeCameraGetMtx(ZeMtx* out);
 void ZeCameraGetViewMtx(ZeMtx* out);
 void ZeCameraGetProjMtx(ZeMtx* out);

@@ -317,14 +317,18 @@ template <class ForEachItem>
 void DrawRun(const ZeMtl* material, ForEachItem forEachItem) {
     ZeMtlApply(material);
     ZeMtlSetAlphaTest(material);
+    ZeRndrRunBegin();
     forEachItem(false);
+    ZeRndrRunEnd();
     if (!material || material->attrib.atst() == 1 || s_skipAlphaFail) return;
     DWORD colourWrite = D3DCOLORWRITEENABLE_ALL;
     DWORD depthWrite = 1;
     d3dGetRenderState(D3DRS_COLORWRITEENABLE, &colourWrite);
     d3dGetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
     ZeMtlSetAlphaFail(material);
+    ZeRndrRunBegin();
     forEachItem(true);
+    ZeRndrRunEnd();
     d3dSetRenderState(D3DRS_COLORWRITEENABLE, colourWrite);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
 }

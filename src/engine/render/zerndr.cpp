@@ -22,12 +22,17 @@ namespace {
 const char* const kNoItem = "ZeRndrGobj : No free geom item slots!";
 const char* const kNoSkinItem = "ZeRndrGobjSkin : No free geom item slots!";
 
-// The per-frame pools: counters that run down; an item and its state block share an index.
+// The per-frame pools: counters that run down. Items share their state block by pointer: a new block is
+// filled only when the camera or a lighting value changed since the last one, so a frame never needs
+// more blocks than items.
 ZeMtx s_matrices[ZE_RNDR_MATRIX_SLOTS];
 ZeRndrGeomItem s_items[ZE_RNDR_ITEMS];
 ZeRndrStateBlock s_blocks[ZE_RNDR_ITEMS];
 int s_matricesFree;
 int s_itemsFree;
+int s_blocksUsed;
+ZeRndrStateBlock* s_currentBlock;  // null when the next item needs a new block
+uint32_t s_currentBlockCamera;     // the camera serial the current block was filled under
 int s_deformerUnits;
 int s_blendWeights;
 ZeRndrJointLocator s_locators[ZE_RNDR_JOINT_LOCATORS];
@@ -153,6 +158,25 @@ void RecordLocators(const ZeHGobj* model, const ZeMtx* matrix, const ZeMtx* join
 
 int Visible(int result) { return result >= 2 ? 1 : result; }
 
+// The next items take a new state block.
+void StateBlockStale() { s_currentBlock = nullptr; }
+
+void StateBlocksReset() {
+    s_blocksUsed = 0;
+    s_currentBlock = nullptr;
+}
+
+// The block of the current camera and lighting, filled when they changed since the last block.
+ZeRndrStateBlock* CurrentStateBlock() {
+    const uint32_t camera = ZeCameraSerial();
+    if (s_currentBlock && s_currentBlockCamera == camera) return s_currentBlock;
+    if (s_blocksUsed >= ZE_RNDR_ITEMS) return nullptr;  // never: at most one block per item taken
+    s_currentBlock = &s_blocks[s_blocksUsed++];
+    s_currentBlockCamera = camera;
+    ZeRndrFillStateBlock(s_currentBlock);
+    return s_currentBlock;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -166,10 +190,11 @@ ZeMtx* ZeRndrTakeMatrices(int count) {
 
 ZeRndrGeomItem* ZeRndrTakeItem() {
     if (s_itemsFree <= 0) return nullptr;
+    ZeRndrStateBlock* block = CurrentStateBlock();
+    if (!block) return nullptr;
     --s_itemsFree;
     ZeRndrGeomItem* item = &s_items[s_itemsFree];
-    item->stateBlock = &s_blocks[s_itemsFree];
-    ZeRndrFillStateBlock(item->stateBlock);
+    item->stateBlock = block;
     return item;
 }
 
@@ -303,6 +328,7 @@ void ZeRndrInit(int) {
     s_itemAlpha = -1.0f;
     s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
     s_itemsFree = ZE_RNDR_ITEMS;
+    StateBlocksReset();
     s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
     s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
     s_inFrame = 0;
@@ -323,6 +349,7 @@ int ZeRndrBeginFrame(int flag) {
     }
     s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
     s_itemsFree = ZE_RNDR_ITEMS;
+    StateBlocksReset();
     s_flagsTemplate = 0;
     s_inFrame = 1;
     s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
@@ -624,10 +651,10 @@ int ZeRndrHGobjLayer(const ZeHGobj* model, const ZeMtx* matrix, int layerNumber)
 }
 
 int ZeSpecialDrawAlpha(void* special, const ZeMtx* matrix, float alpha) {
-    s_itemAlpha = alpha;
+    ZeRndrSetItemAlpha(alpha);
     // The specials module's draw, installed by the game in the scene hooks.
     if (ZeHooks.scene.specialDraw) ZeHooks.scene.specialDraw(special, matrix);
-    s_itemAlpha = -1.0f;
+    ZeRndrSetItemAlpha(-1.0f);
     return 0;
 }
 
@@ -666,14 +693,19 @@ void ZeRndrSetObjectMtlTable(ZeMtl* const* table) { s_objectTable = table; }
 void ZeRndrSetLocatorRecording(int on) { s_locatorRecording = on; }
 void ZeRndrSetModelDraw(int on) { s_modelDraw = on; }
 void ZeRndrSetLocatorEmit(int on) { s_locatorEmit = on; }
-void ZeRndrSetItemAlpha(float alpha) { s_itemAlpha = alpha; }
+void ZeRndrSetItemAlpha(float alpha) {
+    s_itemAlpha = alpha;
+    StateBlockStale();
+}
 void ZeRndrSetAuxMatrix(const ZeMtx* matrix) {
+    StateBlockStale();
     if (matrix)
         s_auxiliary = *matrix;
     else
         ZeMtxIdentity(&s_auxiliary);
 }
 void ZeRndrSetLights(const ZeVec3 directions[3], const float colours[4][4]) {
+    StateBlockStale();
     if (directions) std::memcpy(s_lightDirections, directions, sizeof s_lightDirections);
     if (colours) std::memcpy(s_lightColours, colours, sizeof s_lightColours);
 }
@@ -687,7 +719,10 @@ void ZeRndrSetShadowProjection(const ZeVec3* direction, uint32_t colour, float n
     s_shadowNear = nearValue;
     s_shadowFar = farValue;
 }
-void ZeRndrSetItemWord(uint32_t word) { s_itemWord = word; }
+void ZeRndrSetItemWord(uint32_t word) {
+    s_itemWord = word;
+    StateBlockStale();
+}
 void ZeRndrSetFloorReflectionPass(int on) { s_floorReflectionPass = on; }
 int ZeRndrFloorReflectionPass() { return s_floorReflectionPass; }
 ZeMtl* ZeRndrMtlOverride() { return s_override; }

@@ -1,6 +1,7 @@
 // The render queue. Submit calls cull an object against the current camera, copy its matrix into a
 // per-frame matrix slot, take one geometry item per geometry part with a render-state block that
-// snapshots the camera matrices and lighting, choose the item's effect and hand the item to its
+// snapshots the camera matrices and lighting (shared by pointer among the items queued under the same
+// camera and lighting), choose the item's effect and hand the item to its
 // material's bucket. Nothing is drawn at submit time: the frame end (or a mid-frame flush) runs the
 // material system's plane passes, which draw every queued item through ZeRndrItem (zerndritem.h).
 //
@@ -199,7 +200,8 @@ void ZeRndrClockStep(float frameTime);
 
 // n consecutive matrix slots, or null (nothing taken) when fewer are left.
 ZeMtx* ZeRndrTakeMatrices(int count);
-// An item with its state block filled from the current camera and lighting, or null when none is left.
+// An item whose state block holds the current camera and lighting (the block of the previous item when
+// neither changed since), or null when none is left.
 ZeRndrGeomItem* ZeRndrTakeItem();
 // Fills type, flags (template OR extraFlags), the item words, the fixed word, matrix, geometry,
 // attached part and value.

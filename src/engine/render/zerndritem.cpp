@@ -33,15 +33,51 @@ uint32_t SwapRedBlue(uint32_t colour) {
     return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
 }
 
-// Runs the item's effect around draw(shader): set-up (2 skips the item), the passes, the tear-down.
+// Inside a run of the material system (ZeRndrRunBegin to ZeRndrRunEnd) nothing but the items sets device
+// state, so a one-pass effect's pass stays open after an item for the next items of the run set up as it
+// was (ZeShaderSameSetUp): they upload their matrices and draw, without the whole set-up, the pass's
+// states and the shader binds. The pass is closed by the run's end or by any other item.
+int s_inRun;
+ZeShader* s_openShader;      // the effect whose pass is open, or null
+ZeRndrGeomItem s_openFirst;  // the item that opened it
+
+void ClosePass() {
+    ZeShader* shader = s_openShader;
+    if (!shader) return;
+    s_openShader = nullptr;
+    ZeShaderEndPass(shader);
+    ZeShaderEnd(shader);
+    ZeShaderTeardown(shader, &s_openFirst);
+}
+
+// Runs the item's effect around draw(shader): set-up (2 skips the item), the passes, the tear-down; or
+// only draw(shader) in the pass the previous item of a run left open. mayStayOpen: the item type allows
+// its pass to stay open.
 template <class Draw>
-int RunEffect(ZeRndrGeomItem* item, Draw draw) {
+int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     ZeShader* shader = ZeShaderGet(item->effectId);
+    if (s_openShader) {
+        if (s_openShader == shader && mayStayOpen && ZeShaderSameSetUp(shader, item, &s_openFirst)) {
+            ZeShaderSetItemMatrices(shader, item);
+            ZeShaderCommitChanges(shader);
+            draw(shader);
+            ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
+            return 1;
+        }
+        ClosePass();
+    }
     if (ZeShaderSetup(shader, item) == 2) return 0;
     const int passes = ZeShaderBegin(shader, 1);
+    const bool stayOpen = s_inRun && mayStayOpen && passes == 1 && ZeShaderPassMayStayOpen(shader, item);
     for (int pass = 0; pass < passes; ++pass) {
         ZeShaderBeginPass(shader, pass);
         draw(shader);
+        if (stayOpen) {
+            s_openShader = shader;
+            s_openFirst = *item;
+            ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
+            return 1;
+        }
         ZeShaderEndPass(shader);
     }
     ZeShaderEnd(shader);
@@ -171,6 +207,7 @@ void DrawFaceOnPart(const ZeFaceOnPart* part, const ZeMtx* m) {
 // A face-on item: the part list from the item's part (type 4) or its part alone at every instance
 // matrix (type 6).
 int DrawFaceOns(ZeRndrGeomItem* item) {
+    ClosePass();
     const ZeFaceOnPart* first = item->attachedPart;
     if (!first || !item->matrix) {
         ZE_ERROR("ZeRndrDrawFaceOnItem - the item has no part or matrix");
@@ -215,10 +252,14 @@ int DrawFaceOns(ZeRndrGeomItem* item) {
 int ZeRndrItem(ZeRndrGeomItem* item) {
     if (!item) return 0;
     if (item->effectId == 12 || item->effectId == 5) {
-        if (ZeMtlScreenCopyCount == 0) ZeEffectsScreenCopy(0);
+        if (ZeMtlScreenCopyCount == 0) {
+            ClosePass();
+            ZeEffectsScreenCopy(0);
+        }
         ++ZeMtlScreenCopyCount;
     }
     if ((item->effectId == 25 || item->effectId == 26) && !s_screenCopyOnce) {
+        ClosePass();
         ZeEffectsScreenCopy(1);
         s_screenCopyOnce = 1;
     }
@@ -235,6 +276,16 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
 }
 
 void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
+
+void ZeRndrRunBegin() {
+    ClosePass();
+    s_inRun = 1;
+}
+
+void ZeRndrRunEnd() {
+    ClosePass();
+    s_inRun = 0;
+}
 const ZeVtxLC1* ZeRndrFaceOnVertices() { return s_faceOnVertices; }
 
 int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
@@ -252,7 +303,7 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         ZE_ERROR("i don't have an ib");
         return 0;
     }
-    return RunEffect(item, [&](ZeShader*) {
+    return RunEffect(item, true, [&](ZeShader*) {
         const int count = geometry->vertexCount;
         if (indexed) {
             DrawIndexed(block);
@@ -280,7 +331,7 @@ int ZeRndrDrawInstancedItem(ZeRndrGeomItem* item) {
         return 0;
     }
     d3dSetIndices(indices);
-    return RunEffect(item, [&](ZeShader* shader) {
+    return RunEffect(item, false, [&](ZeShader* shader) {
         if (geometry->vertexCount <= 0) return;
         for (int i = 0; i < item->instanceCount; ++i) {
             ZeShaderSetWorld(shader, &item->matrix[i]);
@@ -299,9 +350,10 @@ int ZeRndrDrawDynItem(ZeRndrGeomItem* item) {
     }
     const ZeMtl* material = geometry->material.get();
     const bool wrap = material && material->objectIndex == 255;
+    ClosePass();
     if (!BindVertices(geometry, block)) return 0;
     if (wrap) d3dSetRenderState(D3DRS_WRAP0, D3DWRAP_U | D3DWRAP_V);
-    const int result = RunEffect(item, [&](ZeShader*) {
+    const int result = RunEffect(item, false, [&](ZeShader*) {
         if (block->primitiveCount > 0)
             d3dDrawPrimitive(static_cast<D3DPRIMITIVETYPE>(block->d3dType), 0,
                              static_cast<UINT>(block->primitiveCount));

@@ -21,6 +21,11 @@ int ZeRndrDrawFaceOnItem(ZeRndrGeomItem* item);
 int ZeRndrDrawInstancedItem(ZeRndrGeomItem* item);
 // The once-only screen copy of effects 25 and 26 may run again (each displayed frame).
 void ZeRndrScreenCopyOnceReset();
+// A run of items drawn one after another with nothing else setting device state between them: between
+// begin and end an effect's pass may stay open from one item to the next (see RunEffect). The end closes
+// it, so anything drawn afterwards finds the device as the item-by-item drawing left it.
+void ZeRndrRunBegin();
+void ZeRndrRunEnd();
 
 // The face-on vertex array: six vertices per quad, this many quads per draw call.
 enum { ZE_RNDR_FACEON_QUADS = 1024 };

@@ -252,8 +252,8 @@ bool Receives(int effectId) {
 }
 
 // An opaque geometry item that is not a receiver is drawn through its own effect (which places its
-// vertices, skinned or blended) with the light's view and projection in its state block; only the depth
-// it leaves in the map counts. The block is the item's own and gets the camera's matrices back.
+// vertices, skinned or blended) with the light's view and projection in a copy of its state block (the
+// block is shared with other items); only the depth it leaves in the map counts.
 void DrawCaster(void*, ZeRndrGeomItem* item, ZeMtl* material) {
     const bool geometryItem =
         item->type == ZE_RNDR_RIGID || item->type == ZE_RNDR_SKINNED || item->type == ZE_RNDR_BLENDED;
@@ -261,15 +261,14 @@ void DrawCaster(void*, ZeRndrGeomItem* item, ZeMtl* material) {
         (item->flags & ZE_RNDR_ITEM_DEPTH_SORTED))
         return;
     ZeRndrStateBlock* block = item->stateBlock;
-    const ZeMtx view = block->view, projection = block->projection, viewProjection = block->viewProjection;
-    block->view = gLightView;
-    block->projection = gLightProjection;
-    block->viewProjection = gLightMatrix;
+    ZeRndrStateBlock light = *block;
+    light.view = gLightView;
+    light.projection = gLightProjection;
+    light.viewProjection = gLightMatrix;
+    item->stateBlock = &light;
     ZeMtlApply(material);
     ZeRndrDrawGeomItem(item);
-    block->view = view;
-    block->projection = projection;
-    block->viewProjection = viewProjection;
+    item->stateBlock = block;
 }
 
 }  // namespace

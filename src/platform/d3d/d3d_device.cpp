@@ -36,6 +36,18 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
            (UINT)r.bottom <= desc.Height;
 }
 
+// Widens [*first, *end) to hold [from, to); an empty range becomes it.
+void WidenRange(UINT* first, UINT* end, UINT from, UINT to) {
+    if (from >= to) return;
+    if (*first >= *end) {
+        *first = from;
+        *end = to;
+        return;
+    }
+    if (from < *first) *first = from;
+    if (to > *end) *end = to;
+}
+
 int SameLayout(D3DFORMAT a, D3DFORMAT b) {
     if (a == b) return 1;
     return (a == D3DFMT_A8R8G8B8 || a == D3DFMT_X8R8G8B8) && (b == D3DFMT_A8R8G8B8 || b == D3DFMT_X8R8G8B8);
@@ -54,6 +66,17 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
         default: return 0;
     }
 }
+
+}  // namespace platd3d
+
+PlatD3DStateTables PlatD3DHeldStates(IDirect3DDevice9* device) {
+    // Every device of this layer is a StateDevice.
+    const platd3d::StateDevice* held = static_cast<const platd3d::StateDevice*>(device);
+    if (!held) return {};
+    return {held->renderStates, &held->samplerStates[0][0], &held->stageStates[0][0]};
+}
+
+namespace platd3d {
 
 D3DCAPS9 BaseCaps() {
     D3DCAPS9 c{};
@@ -922,7 +945,7 @@ HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UIN
     if (FAILED(hr)) return hr;
     if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
     memcpy(vertexConstants[start], data, sizeof(float) * 4 * count);
-    dirtyConstants = 1;
+    WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, start + count);
     return D3D_OK;
 }
 
@@ -931,7 +954,7 @@ HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT
     if (FAILED(hr)) return hr;
     if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
     memcpy(pixelConstants[start], data, sizeof(float) * 4 * count);
-    dirtyConstants = 1;
+    WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
     return D3D_OK;
 }
 
@@ -979,10 +1002,8 @@ HRESULT StateDevice::ValidateStreams(const DrawCall& draw) {
         firstVertex = (uint64_t)first;
         vertexEnd = firstVertex + draw.numVertices;
     }
-    uint32_t streamsUsed = 0;
-    for (UINT i = 0; i < declaration->count; ++i) streamsUsed |= 1u << declaration->elements[i].Stream;
-    for (UINT s = 0; s < D3D_STREAM_COUNT; ++s) {
-        if (!(streamsUsed & (1u << s))) continue;
+    for (uint32_t used = declaration->streamsUsed; used; used &= used - 1) {
+        const UINT s = (UINT)__builtin_ctz(used);
         const Stream& stream = streams[s];
         if (!stream.buffer || !stream.stride) {
             PLAT_WARNING("Draw - the declaration reads stream %u, which has no vertex buffer", s);

@@ -319,7 +319,29 @@ struct Program {
     GLint hasTexture = -1, colourOp = -1, alphaOp = -1, tfactor = -1, fogMode = -1, fogColour = -1, fogParams = -1;
     GLint fogAfter = -1;
     int ownPixelShader = 0;  // table fog is applied after the program's own pixel shader
+    // The active registers of ze_vc and ze_pc when their locations follow one another, so a range of
+    // them can be sent alone (0: only whole uploads).
+    GLint vcActive = 0, pcActive = 0;
 };
+
+// The active size of a uniform array whose element locations are consecutive, or 0.
+GLint ConsecutiveArraySize(GLuint program, const char* name, GLint location) {
+    if (location < 0) return 0;
+    GLint uniforms = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
+    const size_t length = strlen(name);
+    for (GLint i = 0; i < uniforms; ++i) {
+        char found[64];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, (GLuint)i, sizeof found, nullptr, &size, &type, found);
+        if (strncmp(found, name, length) != 0 || (found[length] != 0 && found[length] != '[')) continue;
+        char last[64];
+        snprintf(last, sizeof last, "%s[%d]", name, size - 1);
+        return glGetUniformLocation(program, last) == location + size - 1 ? size : 0;
+    }
+    return 0;
+}
 
 struct ProgramKey {
     const void* vertex;
@@ -396,6 +418,8 @@ Program Link(const char* vertexBody, const char* pixelBody, int ownPixelShader) 
     p.fogColour = glGetUniformLocation(n, "ze_fogColour");
     p.fogParams = glGetUniformLocation(n, "ze_fogParams");
     p.fogAfter = glGetUniformLocation(n, "ze_fogAfter");
+    p.vcActive = ConsecutiveArraySize(n, "ze_vc", p.vc);
+    p.pcActive = ConsecutiveArraySize(n, "ze_pc", p.pc);
     glUseProgram(n);
     for (int i = 0; i < 16; ++i) {
         char sampler[8];
@@ -784,55 +808,79 @@ private:
             glDepthRange(viewport.MinZ, viewport.MaxZ);
             dirtyViewport = 0;
         }
-        int changed = !statesApplied_;
+        int changed = 0;
         for (uint32_t bits : dirtyRenderStates) changed |= bits != 0;
-        if (!changed) return;
+        if (!changed && statesApplied_) return;
+        // Each group of GL state is applied when one of the render states it reads changed (all of them
+        // the first time).
+        const int all = !statesApplied_;
+        auto dirty = [this, all](std::initializer_list<D3DRENDERSTATETYPE> states) {
+            if (all) return true;
+            for (D3DRENDERSTATETYPE state : states)
+                if (dirtyRenderStates[state >> 5] & (1u << (state & 31))) return true;
+            return false;
+        };
+        const DWORD* rs = renderStates;
+        if (dirty({D3DRS_ZENABLE, D3DRS_ZFUNC, D3DRS_ZWRITEENABLE}) || depthStencil != depthApplied_) {
+            if (rs[D3DRS_ZENABLE] && depthStencil) glEnable(GL_DEPTH_TEST);
+            else glDisable(GL_DEPTH_TEST);
+            glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+            glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+            depthApplied_ = depthStencil;
+        }
+        if (dirty({D3DRS_ALPHABLENDENABLE, D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND,
+                   D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA, D3DRS_BLENDOP, D3DRS_BLENDOPALPHA, D3DRS_BLENDFACTOR})) {
+            if (rs[D3DRS_ALPHABLENDENABLE]) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+                glBlendFuncSeparate(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]),
+                                    BlendFactor(rs[D3DRS_SRCBLENDALPHA]), BlendFactor(rs[D3DRS_DESTBLENDALPHA]));
+                glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
+            } else {
+                glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+                glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+            }
+            float factor[4];
+            ColourFloats(rs[D3DRS_BLENDFACTOR], factor);
+            glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+        }
+        if (dirty({D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1})) {
+            for (int i = 0; i < kMaxRenderTargets; ++i) {
+                DWORD mask = rs[i == 0 ? D3DRS_COLORWRITEENABLE : D3DRS_COLORWRITEENABLE1];
+                glColorMaski(i, (mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+            }
+        }
+        if (dirty({D3DRS_CULLMODE, D3DRS_FILLMODE})) {
+            // The device's screen has y down; drawing flips it, which turns the winding round.
+            switch (rs[D3DRS_CULLMODE]) {
+            case D3DCULL_CW: glEnable(GL_CULL_FACE), glCullFace(GL_FRONT); break;
+            case D3DCULL_CCW: glEnable(GL_CULL_FACE), glCullFace(GL_BACK); break;
+            default: glDisable(GL_CULL_FACE); break;
+            }
+            glFrontFace(GL_CCW);
+            glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                                             : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                                       : GL_FILL);
+        }
+        if (dirty({D3DRS_STENCILENABLE, D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK, D3DRS_STENCILFAIL,
+                   D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILWRITEMASK})) {
+            if (rs[D3DRS_STENCILENABLE]) glEnable(GL_STENCIL_TEST);
+            else glDisable(GL_STENCIL_TEST);
+            glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), (GLint)rs[D3DRS_STENCILREF], rs[D3DRS_STENCILMASK]);
+            glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
+            glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+        }
+        if (dirty({D3DRS_DEPTHBIAS, D3DRS_SLOPESCALEDEPTHBIAS})) {
+            float bias = FloatOf(rs[D3DRS_DEPTHBIAS]), slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+            if (bias != 0.0f || slope != 0.0f) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(slope, bias * 16777215.0f);
+            } else {
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
+        }
         memset(dirtyRenderStates, 0, sizeof dirtyRenderStates);
         statesApplied_ = 1;
-        const DWORD* rs = renderStates;
-        if (rs[D3DRS_ZENABLE] && depthStencil) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-        if (rs[D3DRS_ALPHABLENDENABLE]) glEnable(GL_BLEND);
-        else glDisable(GL_BLEND);
-        if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
-            glBlendFuncSeparate(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]),
-                                BlendFactor(rs[D3DRS_SRCBLENDALPHA]), BlendFactor(rs[D3DRS_DESTBLENDALPHA]));
-            glBlendEquationSeparate(BlendEquation(rs[D3DRS_BLENDOP]), BlendEquation(rs[D3DRS_BLENDOPALPHA]));
-        } else {
-            glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
-            glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
-        }
-        float factor[4];
-        ColourFloats(rs[D3DRS_BLENDFACTOR], factor);
-        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-        for (int i = 0; i < kMaxRenderTargets; ++i) {
-            DWORD mask = rs[i == 0 ? D3DRS_COLORWRITEENABLE : D3DRS_COLORWRITEENABLE1];
-            glColorMaski(i, (mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
-        }
-        // The device's screen has y down; drawing flips it, which turns the winding round.
-        switch (rs[D3DRS_CULLMODE]) {
-        case D3DCULL_CW: glEnable(GL_CULL_FACE), glCullFace(GL_FRONT); break;
-        case D3DCULL_CCW: glEnable(GL_CULL_FACE), glCullFace(GL_BACK); break;
-        default: glDisable(GL_CULL_FACE); break;
-        }
-        glFrontFace(GL_CCW);
-        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
-                                         : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                                   : GL_FILL);
-        if (rs[D3DRS_STENCILENABLE]) glEnable(GL_STENCIL_TEST);
-        else glDisable(GL_STENCIL_TEST);
-        glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), (GLint)rs[D3DRS_STENCILREF], rs[D3DRS_STENCILMASK]);
-        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
-        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-        float bias = FloatOf(rs[D3DRS_DEPTHBIAS]), slope = FloatOf(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-        if (bias != 0.0f || slope != 0.0f) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(slope, bias * 16777215.0f);
-        } else {
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
     }
 
     void ApplyTextures() {
@@ -966,7 +1014,28 @@ private:
             if (p.vc >= 0) glUniform4fv(p.vc, kVertexConstants, &vertexConstants[0][0]);
             if (p.pc >= 0) glUniform4fv(p.pc, kPixelConstants, &pixelConstants[0][0]);
             dirtyConstants = 0;
+        } else {
+            // The program holds what was sent before: only the registers set since go.
+            SendConstantRange(p.vc, p.vcActive, kVertexConstants, vertexConstantsFirst, vertexConstantsEnd,
+                              &vertexConstants[0][0]);
+            SendConstantRange(p.pc, p.pcActive, kPixelConstants, pixelConstantsFirst, pixelConstantsEnd,
+                              &pixelConstants[0][0]);
         }
+        vertexConstantsFirst = vertexConstantsEnd = pixelConstantsFirst = pixelConstantsEnd = 0;
+    }
+
+    // Registers [first, end) of a bank; the whole bank when its locations are not known to follow one
+    // another.
+    static void SendConstantRange(GLint location, GLint active, UINT registers, UINT first, UINT end,
+                                  const float* bank) {
+        if (location < 0 || first >= end) return;
+        if (active <= 0) {
+            glUniform4fv(location, (GLsizei)registers, bank);
+            return;
+        }
+        if (first >= (UINT)active) return;
+        if (end > (UINT)active) end = (UINT)active;
+        glUniform4fv(location + (GLint)first, (GLsizei)(end - first), bank + 4 * first);
     }
 
     template <class Buffered>
@@ -1047,6 +1116,7 @@ private:
     ProgramKey lastProgramKey_{nullptr, nullptr};
     const Program* lastProgram_ = nullptr;
     int statesApplied_ = 0;
+    const MemSurface* depthApplied_ = nullptr;  // the depth surface the depth test was last set for
     int targetsComplete_ = 0;
     uint32_t attributesEnabled_ = 0;
     std::vector<uint8_t> scratch_;

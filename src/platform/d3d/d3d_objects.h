@@ -256,7 +256,8 @@ public:
     void Describe(char* text, int size) override;
 
     D3DVERTEXELEMENT9 elements[MAXD3DDECLLENGTH];
-    UINT count;  // without the end marker
+    UINT count;                // without the end marker
+    uint32_t streamsUsed = 0;  // bit n: an element reads stream n
 };
 
 // Vertex and pixel shaders: the GLSL source is kept.
@@ -436,6 +437,9 @@ public:
     uint32_t dirtyStages = 0;     // bit per stage
     uint32_t dirtyTextures = 0;   // bit per stage
     int dirtyTransforms = 1, dirtyViewport = 1, dirtyTargets = 1, dirtyConstants = 1;
+    // The constant registers set since the back end last sent them: [first, end) of each bank (all of
+    // them while dirtyConstants is set).
+    UINT vertexConstantsFirst = 0, vertexConstantsEnd = 0, pixelConstantsFirst = 0, pixelConstantsEnd = 0;
 
     MemSurface* backBuffer = nullptr;
     MemSurface* autoDepthStencil = nullptr;

@@ -479,6 +479,7 @@ MemVertexDeclaration::MemVertexDeclaration(StateDevice* owner, const D3DVERTEXEL
     : Counted(owner, D3DPOOL_MANAGED, 0, kCallerObject), count(n) {
     memcpy(elements, source, sizeof(D3DVERTEXELEMENT9) * n);
     elements[n] = D3DVERTEXELEMENT9 D3DDECL_END();
+    for (UINT i = 0; i < n; ++i) streamsUsed |= 1u << elements[i].Stream;
 }
 
 HRESULT MemVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* n) {

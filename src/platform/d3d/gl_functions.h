@@ -59,6 +59,7 @@
     X(glGenSamplers)              \
     X(glGenTextures)              \
     X(glGenVertexArrays)          \
+    X(glGetActiveUniform)         \
     X(glGetProgramInfoLog)        \
     X(glGetProgramiv)             \
     X(glGetShaderInfoLog)         \

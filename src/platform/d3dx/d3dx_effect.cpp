@@ -2,11 +2,15 @@
 // PlatEffectDesc descriptors, their parameters in constant registers and texture stages, GLSL shaders
 // made with declarations that name the parameters, techniques of passes with state assignments, and
 // pools that share parameters between effects (see d3dx9.h).
+#include <xmmintrin.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3dx9.h"
@@ -145,6 +149,7 @@ struct State {
 struct Pass {
     const PlatEffectPass* desc;
     std::vector<State> states;
+    std::vector<State> paramStates;  // the states bound to a parameter (textures, transforms)
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
 };
@@ -190,9 +195,7 @@ public:
 
     D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) override {
         if (parent || !name) return nullptr;
-        for (Param& p : params_)
-            if (strcmp(p.desc->name, name) == 0) return &p;
-        return nullptr;
+        return FindParam(name);
     }
 
     D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) override {
@@ -221,8 +224,20 @@ public:
     HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* m) override {
         Param* p = Numeric(handle);
         if (!p || !m || p->desc->rows < 2) return D3DERR_INVALIDCALL;
-        for (int c = 0; c < p->desc->columns; ++c)
-            for (int r = 0; r < p->desc->rows; ++r) p->regs[c * 4 + r] = m->m[r][c];
+        const int rows = p->desc->rows, columns = p->desc->columns;
+        if (rows == 4 && columns == 4) {
+            // The common 4x4 matrix: a column per register, its transpose.
+            __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
+                   r3 = _mm_loadu_ps(m->m[3]);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(p->regs, r0);
+            _mm_storeu_ps(p->regs + 4, r1);
+            _mm_storeu_ps(p->regs + 8, r2);
+            _mm_storeu_ps(p->regs + 12, r3);
+            return Changed(p);
+        }
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows; ++r) p->regs[c * 4 + r] = m->m[r][c];
         return Changed(p);
     }
 
@@ -318,6 +333,9 @@ public:
         Param* p = AsParam(handle);
         if (!p || !IsTexture(p->desc->type)) return D3DERR_INVALIDCALL;
         IDirect3DBaseTexture9*& slot = p->TextureSlot();
+        // Even an unchanged texture is bound again at the next commit: the caller may have set the
+        // device's stages directly since the pass began.
+        texturesSet_ = 1;
         if (slot == texture) return D3D_OK;
         if (texture) texture->AddRef();
         if (slot) slot->Release();
@@ -346,17 +364,20 @@ public:
         device_->SetPixelShader(pass_->pixelShader);
         for (const State& s : pass_->states) ApplyState(s);
         BindTextures();
+        texturesSet_ = 0;
         Upload(1);
         return D3D_OK;
     }
 
     HRESULT CommitChanges() override {
         if (!pass_) return D3DERR_INVALIDCALL;
-        // Parameter-bound states and textures are applied again: the caller may have set the device's
-        // stages directly between passes (material set-up), and the pass's bindings win.
-        for (const State& s : pass_->states)
-            if (s.param) ApplyState(s);
-        BindTextures();
+        // Transforms follow their parameters. After a texture set, the parameter-bound textures are bound
+        // again: the caller may have set the device's stages directly (material set-up), and the pass's
+        // bindings win. Only the changed constant registers are sent.
+        for (const State& s : pass_->paramStates)
+            if (texturesSet_ || s.desc->kind == PLAT_FX_TRANSFORM) ApplyState(s);
+        if (texturesSet_) BindTextures();
+        texturesSet_ = 0;
         Upload(0);
         return D3D_OK;
     }
@@ -413,10 +434,13 @@ private:
     }
 
     HRESULT Changed(Param* p) {
-        if (p->shared)
+        if (p->shared) {
             ++pool_->generation;
-        else
-            dirty_ = 1;
+            return D3D_OK;
+        }
+        const int first = p->firstRegister, end = p->firstRegister + p->shape.registers;
+        if (first < dirtyFirst_) dirtyFirst_ = first;
+        if (end > dirtyEnd_) dirtyEnd_ = end;
         return D3D_OK;
     }
 
@@ -469,7 +493,10 @@ private:
                 next += p.shape.registers;
             }
         if (next > kVertexRegisters) return Fail("the parameters need more than 256 constant registers", nullptr);
+        for (int i = 0; i < d.parameterCount; ++i) byName_.emplace(std::string_view(d.parameters[i].name), i);
         registers_ = next;
+        dirtyFirst_ = 0;
+        dirtyEnd_ = registers_;
         image_.assign((size_t)kVertexRegisters * 4, 0.0f);
         for (Param& p : params_) {
             if (p.desc->shared) {
@@ -488,9 +515,8 @@ private:
 
     Param* FindParam(const char* name) {
         if (!name) return nullptr;
-        for (Param& p : params_)
-            if (strcmp(p.desc->name, name) == 0) return &p;
-        return nullptr;
+        const auto found = byName_.find(std::string_view(name));
+        return found == byName_.end() ? nullptr : &params_[(size_t)found->second];
     }
 
     int CheckState(const PlatEffectState& s, Param** param) {
@@ -535,6 +561,7 @@ private:
                     if (!CheckState(pd.states[s], &param))
                         return Fail("a state assignment names no fitting parameter or state in", td.name);
                     pass.states.push_back(State{&pd.states[s], param});
+                    if (param) pass.paramStates.push_back(State{&pd.states[s], param});
                 }
                 if (pd.vertexShader && !MakeShader(pd, 0, &pass))
                     return Fail("a vertex shader was not made in", td.name);
@@ -639,23 +666,27 @@ private:
             if (p.stage >= 0) device_->SetTexture((DWORD)p.stage, p.TextureSlot());
     }
 
-    // Sends the registers when they changed or another effect's are on the device.
+    // Sends the registers that changed since the last upload, or all of them when forced or when another
+    // effect's are on the device.
     void Upload(int force) {
         if (!pass_ || registers_ == 0) return;
-        int send = dirty_ || s_uploaded != this || force;
+        int first = dirtyFirst_, end = dirtyEnd_;
+        if (force || s_uploaded != this) first = 0, end = registers_;
         if (hasShared_ && sharedSeen_ != pool_->generation) {
             for (const Param& p : params_)
                 if (p.shared && p.firstRegister >= 0)
                     memcpy(&image_[(size_t)p.firstRegister * 4], p.regs, sizeof(float) * 4 * (size_t)p.shape.registers);
             sharedSeen_ = pool_->generation;
-            send = 1;
+            first = 0, end = registers_;
         }
-        if (!send) return;
-        if (pass_->vertexShader) device_->SetVertexShaderConstantF(0, image_.data(), (UINT)registers_);
-        if (pass_->pixelShader)
-            device_->SetPixelShaderConstantF(0, image_.data(),
-                                             (UINT)(registers_ < kPixelRegisters ? registers_ : kPixelRegisters));
-        dirty_ = 0;
+        if (end <= first) return;
+        const float* from = &image_[(size_t)first * 4];
+        if (pass_->vertexShader) device_->SetVertexShaderConstantF((UINT)first, from, (UINT)(end - first));
+        const int pixelEnd = end < kPixelRegisters ? end : kPixelRegisters;
+        if (pass_->pixelShader && first < pixelEnd)
+            device_->SetPixelShaderConstantF((UINT)first, from, (UINT)(pixelEnd - first));
+        dirtyFirst_ = registers_;
+        dirtyEnd_ = 0;
         s_uploaded = this;
     }
 
@@ -664,13 +695,15 @@ private:
     const PlatEffectDesc* desc_;
     EffectPool* pool_;
     std::vector<Param> params_;
+    std::unordered_map<std::string_view, int> byName_;  // the parameters' indices by name, made with them
     std::vector<Technique> techniques_;
     std::vector<float> image_;
     std::string declarations_[2];  // the parameters' declarations for vertex and pixel code, made once
     int registers_ = 0;
     int hasShared_ = 0;
     uint32_t sharedSeen_ = 0;
-    int dirty_ = 1;
+    int dirtyFirst_ = 0, dirtyEnd_ = 0;  // the changed registers not yet sent: [first, end)
+    int texturesSet_ = 0;                // a texture was set since the pass's textures were bound
     Technique* current_ = nullptr;
     Pass* pass_ = nullptr;
 };

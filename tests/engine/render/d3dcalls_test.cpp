@@ -52,6 +52,45 @@ TEST_F(D3DCoreTest, AFailedCallWritesOneWarningWithTheCallAndTheResult) {
     EXPECT_EQ(NullD3DCallCount(NULLD3D_SETRENDERSTATE), 2);
 }
 
+// A set of the value the device holds is answered from the device's own tables, without a call; a set of
+// another value, or of one the device changed meanwhile, reaches it. Without a device every set fails.
+TEST_F(D3DCoreTest, AStateSetOfTheHeldValueIsAnsweredWithoutCallingTheDevice) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    struct Case {
+        const char* name;
+        HRESULT (*set)(DWORD value);
+        NullD3DCall call;
+    };
+    const Case cases[] = {
+        {"render state", [](DWORD v) { return d3dSetRenderState(D3DRS_ALPHAREF, v); }, NULLD3D_SETRENDERSTATE},
+        {"sampler state", [](DWORD v) { return d3dSetSamplerState(3, D3DSAMP_MAXANISOTROPY, v); },
+         NULLD3D_SETSAMPLERSTATE},
+        {"stage state", [](DWORD v) { return d3dSetTextureStageState(2, D3DTSS_TEXCOORDINDEX, v); },
+         NULLD3D_SETTEXTURESTAGESTATE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.set(5), D3D_OK);
+        NullD3DClearLog();
+        EXPECT_EQ(c.set(5), D3D_OK);
+        EXPECT_EQ(NullD3DCallCount(c.call), 0);
+        EXPECT_EQ(c.set(6), D3D_OK);
+        EXPECT_EQ(NullD3DCallCount(c.call), 1);
+    }
+    ZeD3DDevice->SetRenderState(D3DRS_ALPHAREF, 9);
+    NullD3DClearLog();
+    EXPECT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 6), D3D_OK);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETRENDERSTATE), 1) << "the device's own change is seen";
+    DWORD held = 0;
+    ZeD3DDevice->GetRenderState(D3DRS_ALPHAREF, &held);
+    EXPECT_EQ(held, 6u);
+
+    ZeD3DCoreRelease();
+    reports.Clear();
+    EXPECT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 6), D3DERR_INVALIDDEVICE);
+    EXPECT_EQ(reports.Count("ZED3DWARNING: d3dSetRenderState"), 1);
+}
+
 class ScreenShot : public D3DCoreTest {
 protected:
     void SetUp() override {

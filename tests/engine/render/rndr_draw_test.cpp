@@ -237,6 +237,105 @@ TEST_F(RndrDrawTest, AQueuedFrameIsDrawnInThePlanePassesOrder) {
     EXPECT_EQ(QueuedCount(), 0) << "the frame's lists are emptied";
 }
 
+// What the device held for an item's draw: the vertex shader of its last draw, and after it the textures,
+// the world transform and every constant register.
+struct DeviceAtDraw {
+    IDirect3DVertexShader9* vertexShader;
+    IDirect3DBaseTexture9* textures[4];
+    float world[16];
+    std::vector<float> vertexConstants, pixelConstants;
+    bool operator==(const DeviceAtDraw&) const = default;
+};
+
+std::vector<DeviceAtDraw> s_atDraws;
+std::vector<ZeRndrGeomItem*> s_drawnItems;
+
+DeviceAtDraw DeviceNow() {
+    DeviceAtDraw at{};
+    const int draws = NullD3DDrawCount();
+    at.vertexShader = draws ? NullD3DDrawAt(draws - 1)->vertexShader : nullptr;
+    for (DWORD stage = 0; stage < 4; ++stage) {
+        ZeD3DDevice->GetTexture(stage, &at.textures[stage]);
+        if (at.textures[stage]) at.textures[stage]->Release();
+    }
+    D3DMATRIX world;
+    ZeD3DDevice->GetTransform(D3DTS_WORLD, &world);
+    std::memcpy(at.world, &world, sizeof at.world);
+    const float* vertex = NullD3DShaderConstants(ZeD3DDevice, 0);
+    const float* pixel = NullD3DShaderConstants(ZeD3DDevice, 1);
+    at.vertexConstants.assign(vertex, vertex + 256 * 4);
+    at.pixelConstants.assign(pixel, pixel + 224 * 4);
+    return at;
+}
+
+int DrawAndNoteTheDevice(ZeRndrGeomItem* item) {
+    const int drawn = ZeRndrItem(item);
+    s_drawnItems.push_back(item);
+    s_atDraws.push_back(DeviceNow());
+    return drawn;
+}
+
+// Items one after another in a material's run share their effect's pass and upload only their matrices;
+// each must still be drawn with the device as drawing it alone leaves it. The run holds items under two
+// state blocks (the item alpha changes between them), two materials and a lit material's items.
+TEST_F(RndrDrawTest, ItemsOfARunAreDrawnWithTheDeviceAsEachAloneLeavesIt) {
+    ZeMtl* plain = Material();
+    ZeMtl* lit = Material();
+    lit->sortId = 4;
+    lit->attrib.setLighting(1);
+    lit->diffuse[0] = 0.25f;
+    ZeGobj* plainObject = Object({Triangle(plain)});
+    ZeGobj* litObject = Object({Triangle(lit)});
+    const ZeMtx at[6] = {At(-2, 0, 10), At(2, 0, 10), At(0, 1, 12), At(0, -1, 9), At(1, 1, 11), At(-1, -1, 14)};
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrGobj(plainObject, &at[0], 0);
+    ZeRndrGobj(litObject, &at[1], 0);
+    ZeRndrGobj(plainObject, &at[2], 0);
+    ZeRndrSetItemAlpha(0.5f);
+    ZeRndrGobj(plainObject, &at[3], 0);
+    ZeRndrGobj(litObject, &at[4], 0);
+    ZeRndrSetItemAlpha(-1.0f);
+    ZeRndrGobj(litObject, &at[5], 0);
+    std::vector<ZeMtl*> materialOf;
+    std::vector<ZeRndrGeomItem*> queued;
+    for (const Queued& q : QueuedItems()) {
+        queued.push_back(q.item);
+        materialOf.push_back(q.material);
+    }
+    ASSERT_EQ(queued.size(), 6u);
+
+    s_atDraws.clear();
+    s_drawnItems.clear();
+    const ZeMtlItemCalls calls = {DrawAndNoteTheDevice, ZeRndrItemDepth};
+    ZeMtlSetItemCalls(&calls);
+    ZeRndrEndFrame();
+    ZeMtlSetItemCalls(nullptr);
+    const std::vector<DeviceAtDraw> inRuns = s_atDraws;
+    ASSERT_EQ(inRuns.size(), 6u);
+
+    // The same items drawn one by one, each after its material, in the order the runs drew them.
+    std::vector<ZeRndrGeomItem> items;
+    std::vector<ZeRndrStateBlock> blocks;
+    std::vector<ZeMtl*> materials;
+    for (ZeRndrGeomItem* item : s_drawnItems) {
+        items.push_back(*item);
+        blocks.push_back(*item->stateBlock);
+        for (size_t i = 0; i < queued.size(); ++i)
+            if (queued[i] == item) materials.push_back(materialOf[i]);
+    }
+    ASSERT_EQ(materials.size(), 6u);
+    Open();
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].stateBlock = &blocks[i];
+        ZeMtlApply(materials[i]);
+        ZeMtlSetAlphaTest(materials[i]);
+        ZeRndrItem(&items[i]);
+        EXPECT_TRUE(DeviceNow() == inRuns[i]) << "item " << i << " of the runs";
+    }
+    ZeRndrEndFrame();
+    EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
+}
+
 TEST_F(RndrDrawTest, TheBurstFlushesAt128AndAnEmptyBurstTakesNothing) {
     ZeGobj* object = Object({Triangle(Material())});
     const ZeMtx at = At(0, 0, 10);

@@ -134,6 +134,57 @@ TEST_F(RndrQueueTest, ItemsKeepTheCameraAndSettingsTheyWereQueuedUnder) {
     ZeRndrEndFrame();
 }
 
+// Items queued under the same camera and lighting share one state block; a change of either gives the
+// next item a block of its own and leaves the earlier items' block as it was.
+TEST_F(RndrQueueTest, ItemsShareAStateBlockUntilTheCameraOrALightingValueChanges) {
+    ZeGobj* object = Object({Part(Material())});
+    const ZeMtx at = At(0.0f, 0.0f, 10.0f);
+    struct Change {
+        const char* name;
+        void (*apply)();
+    };
+    const Change changes[] = {
+        {"camera", [] { SetCamera({0.0f, 0.0f, -1.0f}); }},
+        {"item alpha", [] { ZeRndrSetItemAlpha(0.25f); }},
+        {"lights",
+         [] {
+             const ZeVec3 directions[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+             const float colours[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0.5f, 0.5f, 0.5f, 1}};
+             ZeRndrSetLights(directions, colours);
+         }},
+        {"auxiliary matrix",
+         [] {
+             const ZeMtx m = At(1.0f, 2.0f, 3.0f);
+             ZeRndrSetAuxMatrix(&m);
+         }},
+        {"item word", [] { ZeRndrSetItemWord(7); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeRndrGobj(object, &at, 0);
+        ZeRndrGobj(object, &at, 0);
+        const ZeRndrStateBlock* shared = QueuedItem(0)->stateBlock;
+        EXPECT_EQ(QueuedItem(1)->stateBlock, shared);
+        const ZeRndrStateBlock before = *shared;
+        change.apply();
+        ZeRndrGobj(object, &at, 0);
+        ZeRndrGobj(object, &at, 0);
+        const ZeRndrStateBlock* next = QueuedItem(2)->stateBlock;
+        EXPECT_NE(next, shared);
+        EXPECT_EQ(QueuedItem(3)->stateBlock, next);
+        EXPECT_EQ(std::memcmp(shared, &before, sizeof before), 0) << "the earlier items keep what they were queued under";
+        ZeRndrStateBlock now;
+        ZeRndrFillStateBlock(&now);
+        EXPECT_EQ(std::memcmp(next, &now, sizeof now), 0);
+        ZeRndrEndFrame();
+        SetCamera({0.0f, 0.0f, 0.0f});
+        ZeRndrSetItemAlpha(-1.0f);
+        ZeRndrSetAuxMatrix(nullptr);
+        ZeRndrSetItemWord(0);
+    }
+}
+
 TEST_F(RndrQueueTest, TheBucketIsTheOverrideTheObjectTableTheDefaultOrTheOwnMaterial) {
     ZeMtl* own = Material(1);
     ZeMtl* indexed = Material(2);
