@@ -1,6 +1,7 @@
 // Animation curves and clips: the module state, making and releasing clips, and curve evaluation.
 #include "engine/scene/zeanim.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -132,9 +133,7 @@ int PackedKeyTotal(const uint32_t* masks, const uint16_t* bases, uint32_t blocks
 
 // A packed curve's value for a key type from 1 to 6. The references of a curve with blocks were
 // checked at load (its key bases agree with its masks), so they are followed without null tests.
-// Inlined into the joint loop: a pose evaluates several hundred curves.
-[[gnu::always_inline]] inline float PackedCurveValue(const ZeAnimPackedCurve* curve, const ZeAnimTimeContext* context,
-                                                     int keyType) {
+float PackedCurveValue(const ZeAnimPackedCurve* curve, const ZeAnimTimeContext* context, int keyType) {
     const uint32_t blocks = curve->blockCount;
     if (blocks == 0) return 0.0f;
     const uint32_t* masks = &*curve->masks;
@@ -167,6 +166,32 @@ int PackedKeyTotal(const uint32_t* masks, const uint16_t* bases, uint32_t blocks
         case ZEANIMKEYTYPE_SCALED: return ShortHermite<ZEANIMKEYTYPE_SCALED>(data, prev, context->time);
         default: return KeyValue(data, keyType, prev);  // stepped
     }
+}
+
+// The Hermite span of a type 1, 2, 5 or 6 curve from key prev.
+[[gnu::always_inline]] inline float HermiteSpan(const uint8_t* data, int keyType, int prev, float time) {
+    switch (keyType) {
+        case ZEANIMKEYTYPE_FLOAT: return FloatHermite(data, prev, time);
+        case ZEANIMKEYTYPE_SHORT: return ShortHermite<ZEANIMKEYTYPE_SHORT>(data, prev, time);
+        case ZEANIMKEYTYPE_SHORT_OFFSET: return ShortHermite<ZEANIMKEYTYPE_SHORT_OFFSET>(data, prev, time);
+        default: return ShortHermite<ZEANIMKEYTYPE_SCALED>(data, prev, time);
+    }
+}
+
+// PackedCurveValue with its common case inline, for the joint loop (a pose evaluates several hundred
+// curves): a Hermite type with keys both at or before the frame and later in the frame's block. Every
+// other case goes to PackedCurveValue, which gives the same value for this one.
+[[gnu::always_inline]] inline float PackedCurveValueInLoop(const ZeAnimPackedCurve* curve,
+                                                           const ZeAnimTimeContext& context, int keyType) {
+    const uint32_t block = uint32_t(context.block);
+    if (keyType != ZEANIMKEYTYPE_BOOLEAN && keyType != ZEANIMKEYTYPE_STEPPED && block < curve->blockCount) {
+        const uint32_t mask = (&*curve->masks)[block];
+        if (mask & ~context.frameBits) {
+            const int n = (&*curve->bases)[block] + BitsSet(mask & context.frameBits);
+            if (n > 0) return HermiteSpan(&*curve->keys, keyType, n - 1, context.time);
+        }
+    }
+    return PackedCurveValue(curve, &context, keyType);
 }
 
 }  // namespace
@@ -350,12 +375,13 @@ int ZeAnimPackedJointValues(const ZeAnimPacked* record, const ZeAnimTimeContext*
     if (count > channels) count = channels;
     const uint32_t* slots = &*record->slots + joint * channels;
     const uint8_t* keyTypes = &*record->keyTypes + joint * channels;
+    const ZeAnimTimeContext at = *context;  // a copy the stores to out cannot alias
     for (int c = 0; c < count; ++c) {
         const int keyType = keyTypes[c];
         if (keyType == ZEANIMKEYTYPE_NONE)
-            memcpy(&out[c], &slots[c], 4);
+            out[c] = std::bit_cast<float>(slots[c]);
         else if (keyType < ZEANIMKEYTYPE_COUNT)
-            out[c] = PackedCurveValue(&*ZePtr32<ZeAnimPackedCurve>::FromOffset(slots[c]), context, keyType);
+            out[c] = PackedCurveValueInLoop(&*ZePtr32<ZeAnimPackedCurve>::FromOffset(slots[c]), at, keyType);
         else
             out[c] = 0.0f;
     }

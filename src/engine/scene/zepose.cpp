@@ -123,8 +123,25 @@ void Compose(const ZeJointTransform* t, uint8_t flags, const ZeMtx* orientation,
     const int angles[3] = {static_cast<int>(t->rotation.x * kRadiansToAngle),
                            static_cast<int>(t->rotation.y * kRadiansToAngle),
                            static_cast<int>(t->rotation.z * kRadiansToAngle)};
+    const bool oriented = (flags & POSE_ORIENTATION) && orientation;
+    if (!oriented && !(flags & POSE_DIVIDE_PARENT_SCALE)) {
+        // The common joint in one pass: the rotation rows scaled, mirrored and stored with the
+        // translation (the same products, in the same order, as the general path below).
+        float r[3][3];
+        ZeRotationFromAngles(r, angles);
+        const float sx = t->scale.x, sy = t->scale.y, sz = t->scale.z;
+        const float m[4][4] = {
+            {r[0][0] * sx, r[0][1] * sx, -(r[0][2] * sx), 0.0f * sx},
+            {r[1][0] * sy, r[1][1] * sy, -(r[1][2] * sy), 0.0f * sy},
+            {-(r[2][0] * sz), -(r[2][1] * sz), r[2][2] * sz, 0.0f * sz},
+            {t->translation.x, t->translation.y, -t->translation.z, 1.0f},
+        };
+        memcpy(out->m, m, sizeof m);
+        *scaleOut = {sx * parentScale->x, sy * parentScale->y, sz * parentScale->z};
+        return;
+    }
     ZeMtxFromAngles(out, angles);
-    if ((flags & POSE_ORIENTATION) && orientation) {
+    if (oriented) {
         ZeMtx rotated;
         ZeMtxMulRot(&rotated, out, orientation);
         *out = rotated;
