@@ -1,6 +1,8 @@
 // Animation curves and clips: the module state, making and releasing clips, and curve evaluation.
 #include "engine/scene/zeanim.h"
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -168,30 +170,91 @@ float PackedCurveValue(const ZeAnimPackedCurve* curve, const ZeAnimTimeContext* 
     }
 }
 
-// The Hermite span of a type 1, 2, 5 or 6 curve from key prev.
-[[gnu::always_inline]] inline float HermiteSpan(const uint8_t* data, int keyType, int prev, float time) {
-    switch (keyType) {
-        case ZEANIMKEYTYPE_FLOAT: return FloatHermite(data, prev, time);
-        case ZEANIMKEYTYPE_SHORT: return ShortHermite<ZEANIMKEYTYPE_SHORT>(data, prev, time);
-        case ZEANIMKEYTYPE_SHORT_OFFSET: return ShortHermite<ZEANIMKEYTYPE_SHORT_OFFSET>(data, prev, time);
-        default: return ShortHermite<ZEANIMKEYTYPE_SCALED>(data, prev, time);
-    }
+// The key before the context's frame when the curve's common case holds: a Hermite type (1, 2, 5 or 6)
+// with keys both at or before the frame and later in the frame's block. -1 otherwise (PackedCurveValue
+// then settles the value).
+[[gnu::always_inline]] inline int CommonSpanKey(const ZeAnimPackedCurve* curve, const ZeAnimTimeContext& context,
+                                                int keyType) {
+    const uint32_t block = uint32_t(context.block);
+    if (keyType == ZEANIMKEYTYPE_BOOLEAN || keyType == ZEANIMKEYTYPE_STEPPED || block >= curve->blockCount) return -1;
+    const uint32_t mask = (&*curve->masks)[block];
+    if (!(mask & ~context.frameBits)) return -1;
+    return (&*curve->bases)[block] + BitsSet(mask & context.frameBits) - 1;
 }
 
-// PackedCurveValue with its common case inline, for the joint loop (a pose evaluates several hundred
-// curves): a Hermite type with keys both at or before the frame and later in the frame's block. Every
-// other case goes to PackedCurveValue, which gives the same value for this one.
-[[gnu::always_inline]] inline float PackedCurveValueInLoop(const ZeAnimPackedCurve* curve,
-                                                           const ZeAnimTimeContext& context, int keyType) {
-    const uint32_t block = uint32_t(context.block);
-    if (keyType != ZEANIMKEYTYPE_BOOLEAN && keyType != ZEANIMKEYTYPE_STEPPED && block < curve->blockCount) {
-        const uint32_t mask = (&*curve->masks)[block];
-        if (mask & ~context.frameBits) {
-            const int n = (&*curve->bases)[block] + BitsSet(mask & context.frameBits);
-            if (n > 0) return HermiteSpan(&*curve->keys, keyType, n - 1, context.time);
-        }
+// The spans of the short types (2, 5 and 6) of one joint, gathered lane by lane and evaluated four at a
+// time. Each SSE lane does ShortHermite's single-precision operations in the same order, so the values
+// are the same bit for bit.
+struct ShortSpans {
+    static constexpr int kLanes = 12;  // a joint's nine channels, rounded up to whole groups of four
+    alignas(16) int32_t frame0[kLanes], frame1[kLanes], value0[kLanes], value1[kLanes], slope0[kLanes], slope1[kLanes];
+    alignas(16) float slopeScale[kLanes], valueScale[kLanes], valueOffset[kLanes], frameScale[kLanes];
+    alignas(16) int32_t oneFrameSpan[kLanes];  // all ones where equal frames take a one-frame span
+    float* out[kLanes];
+    int count = 0;
+};
+
+template <int kType>
+void AddShortSpan(ShortSpans* spans, const uint8_t* data, int prev, float* out) {
+    using L = ShortLayout<kType>;
+    const ShortKeys k = ShortKeysOf<kType>(data);
+    const uint8_t* key0 = k.first + L::kStride * prev;
+    const uint8_t* key1 = key0 + L::kStride;
+    const int i = spans->count++;
+    spans->frame0[i] = L::kWideFrame ? Load<uint16_t>(key0 + L::kFrameAt) : key0[L::kFrameAt];
+    spans->frame1[i] = L::kWideFrame ? Load<uint16_t>(key1 + L::kFrameAt) : key1[L::kFrameAt];
+    spans->value0[i] = Load<int16_t>(key0);
+    spans->value1[i] = Load<int16_t>(key1);
+    spans->slope0[i] = int8_t(key0[2]);
+    spans->slope1[i] = int8_t(key1[2]);
+    spans->slopeScale[i] = k.slopeScale;
+    spans->valueScale[i] = k.valueScale;
+    spans->valueOffset[i] = k.valueOffset;
+    spans->frameScale[i] = k.frameScale;
+    spans->oneFrameSpan[i] = kType == ZEANIMKEYTYPE_SHORT ? 0 : -1;
+    spans->out[i] = out;
+}
+
+// Evaluates the gathered spans at the time (ShortHermite, four lanes at once) and empties the list.
+void EvaluateShortSpans(ShortSpans* spans, float time) {
+    const int count = spans->count;
+    // The last group's unused lanes compute from zeros; their values are not stored.
+    for (int i = count; i % 4; ++i) {
+        spans->frame0[i] = spans->frame1[i] = spans->value0[i] = spans->value1[i] = 0;
+        spans->slope0[i] = spans->slope1[i] = spans->oneFrameSpan[i] = 0;
+        spans->slopeScale[i] = spans->valueScale[i] = spans->valueOffset[i] = spans->frameScale[i] = 0.0f;
     }
-    return PackedCurveValue(curve, &context, keyType);
+    const __m128 fromFirstFrame = _mm_set1_ps(time - 1.0f);
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+    const auto ints = [](const int32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto floats = [&](const int32_t* at) { return _mm_cvtepi32_ps(ints(at)); };
+    for (int g = 0; g < count; g += 4) {
+        const __m128 frameScale = _mm_load_ps(spans->frameScale + g);
+        const __m128 f0 = _mm_mul_ps(floats(spans->frame0 + g), frameScale);
+        __m128 f1 = _mm_mul_ps(floats(spans->frame1 + g), frameScale);
+        const __m128 equal = _mm_and_ps(_mm_cmpeq_ps(f1, f0), _mm_castsi128_ps(ints(spans->oneFrameSpan + g)));
+        f1 = _mm_or_ps(_mm_and_ps(equal, _mm_add_ps(f0, one)), _mm_andnot_ps(equal, f1));
+        const __m128 d = _mm_sub_ps(f1, f0);
+        const __m128 u =
+            _mm_andnot_ps(_mm_cmpeq_ps(d, _mm_setzero_ps()), _mm_div_ps(_mm_sub_ps(fromFirstFrame, f0), d));
+        const __m128 valueScale = _mm_load_ps(spans->valueScale + g);
+        const __m128 valueOffset = _mm_load_ps(spans->valueOffset + g);
+        const __m128 slopeScale = _mm_load_ps(spans->slopeScale + g);
+        const __m128 y0 = _mm_add_ps(_mm_mul_ps(floats(spans->value0 + g), valueScale), valueOffset);
+        const __m128 y1 = _mm_add_ps(_mm_mul_ps(floats(spans->value1 + g), valueScale), valueOffset);
+        const __m128 m0 = _mm_mul_ps(_mm_mul_ps(floats(spans->slope0 + g), slopeScale), d);
+        const __m128 m1 = _mm_mul_ps(_mm_mul_ps(floats(spans->slope1 + g), slopeScale), d);
+        // Hermite(u, y0, y1, m0, m1), term by term.
+        const __m128 dy = _mm_sub_ps(y0, y1);
+        const __m128 cubic = _mm_add_ps(_mm_add_ps(_mm_mul_ps(two, dy), m0), m1);
+        const __m128 quadratic =
+            _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(u, cubic), _mm_mul_ps(three, dy)), _mm_mul_ps(two, m0)), m1);
+        const __m128 value = _mm_add_ps(y0, _mm_mul_ps(u, _mm_add_ps(m0, _mm_mul_ps(u, quadratic))));
+        alignas(16) float values[4];
+        _mm_store_ps(values, value);
+        for (int j = 0; j < 4 && g + j < count; ++j) *spans->out[g + j] = values[j];
+    }
+    spans->count = 0;
 }
 
 }  // namespace
@@ -376,15 +439,35 @@ int ZeAnimPackedJointValues(const ZeAnimPacked* record, const ZeAnimTimeContext*
     const uint32_t* slots = &*record->slots + joint * channels;
     const uint8_t* keyTypes = &*record->keyTypes + joint * channels;
     const ZeAnimTimeContext at = *context;  // a copy the stores to out cannot alias
+    ShortSpans spans;
     for (int c = 0; c < count; ++c) {
         const int keyType = keyTypes[c];
-        if (keyType == ZEANIMKEYTYPE_NONE)
+        if (keyType == ZEANIMKEYTYPE_NONE) {
             out[c] = std::bit_cast<float>(slots[c]);
-        else if (keyType < ZEANIMKEYTYPE_COUNT)
-            out[c] = PackedCurveValueInLoop(&*ZePtr32<ZeAnimPackedCurve>::FromOffset(slots[c]), at, keyType);
-        else
+            continue;
+        }
+        if (keyType >= ZEANIMKEYTYPE_COUNT) {
             out[c] = 0.0f;
+            continue;
+        }
+        const ZeAnimPackedCurve* curve = &*ZePtr32<ZeAnimPackedCurve>::FromOffset(slots[c]);
+        const int prev = CommonSpanKey(curve, at, keyType);
+        if (prev < 0) {
+            out[c] = PackedCurveValue(curve, &at, keyType);
+            continue;
+        }
+        const uint8_t* keys = &*curve->keys;
+        switch (keyType) {
+            case ZEANIMKEYTYPE_SCALED: AddShortSpan<ZEANIMKEYTYPE_SCALED>(&spans, keys, prev, &out[c]); break;
+            case ZEANIMKEYTYPE_SHORT: AddShortSpan<ZEANIMKEYTYPE_SHORT>(&spans, keys, prev, &out[c]); break;
+            case ZEANIMKEYTYPE_SHORT_OFFSET:
+                AddShortSpan<ZEANIMKEYTYPE_SHORT_OFFSET>(&spans, keys, prev, &out[c]);
+                break;
+            default: out[c] = FloatHermite(keys, prev, at.time); break;
+        }
+        if (spans.count == ShortSpans::kLanes) EvaluateShortSpans(&spans, at.time);
     }
+    if (spans.count) EvaluateShortSpans(&spans, at.time);
     return count;
 }
 

@@ -66,7 +66,7 @@ void PackedTransform(const ZeAnimPacked* anim, const ZeAnimTimeContext* context,
     const int wanted = (flags & POSE_SCALE) ? 9 : (flags & POSE_ROTATION) ? 6 : 3;
     float values[ZE_ANIM_CHANNELS];
     const int got = ZeAnimPackedJointValues(anim, context, joint, wanted, values);
-    memcpy(values + got, kRestChannels + got, sizeof(float) * (ZE_ANIM_CHANNELS - got));
+    for (int k = got; k < ZE_ANIM_CHANNELS; ++k) values[k] = kRestChannels[k];
     memcpy(out, values, sizeof *out);
     if (!(flags & POSE_ROTATION)) out->rotation = kRestTransform.rotation;
     *flagsOut = flags;
@@ -117,31 +117,12 @@ float ShortWay(float a, float b, float weight) {
 }
 
 // The local matrix of a transform (the composition the header describes); writes the joint's
-// accumulated scale.
-void Compose(const ZeJointTransform* t, uint8_t flags, const ZeMtx* orientation, const ZeVec3* parentScale,
-             ZeVec3* scaleOut, ZeMtx* out) {
-    const int angles[3] = {static_cast<int>(t->rotation.x * kRadiansToAngle),
-                           static_cast<int>(t->rotation.y * kRadiansToAngle),
-                           static_cast<int>(t->rotation.z * kRadiansToAngle)};
-    const bool oriented = (flags & POSE_ORIENTATION) && orientation;
-    if (!oriented && !(flags & POSE_DIVIDE_PARENT_SCALE)) {
-        // The common joint in one pass: the rotation rows scaled, mirrored and stored with the
-        // translation (the same products, in the same order, as the general path below).
-        float r[3][3];
-        ZeRotationFromAngles(r, angles);
-        const float sx = t->scale.x, sy = t->scale.y, sz = t->scale.z;
-        const float m[4][4] = {
-            {r[0][0] * sx, r[0][1] * sx, -(r[0][2] * sx), 0.0f * sx},
-            {r[1][0] * sy, r[1][1] * sy, -(r[1][2] * sy), 0.0f * sy},
-            {-(r[2][0] * sz), -(r[2][1] * sz), r[2][2] * sz, 0.0f * sz},
-            {t->translation.x, t->translation.y, -t->translation.z, 1.0f},
-        };
-        memcpy(out->m, m, sizeof m);
-        *scaleOut = {sx * parentScale->x, sy * parentScale->y, sz * parentScale->z};
-        return;
-    }
+// accumulated scale. The general form: a joint with an orientation or that divides its parent's scale.
+[[gnu::noinline]] void ComposeGeneral(const ZeJointTransform* t, const int angles[3], uint8_t flags,
+                                      const ZeMtx* orientation, const ZeVec3* parentScale, ZeVec3* scaleOut,
+                                      ZeMtx* out) {
     ZeMtxFromAngles(out, angles);
-    if (oriented) {
+    if ((flags & POSE_ORIENTATION) && orientation) {
         ZeMtx rotated;
         ZeMtxMulRot(&rotated, out, orientation);
         *out = rotated;
@@ -164,6 +145,30 @@ void Compose(const ZeJointTransform* t, uint8_t flags, const ZeMtx* orientation,
     out->m[3][0] = t->translation.x;
     out->m[3][1] = t->translation.y;
     out->m[3][2] = -t->translation.z;
+}
+
+// As ComposeGeneral; the common joint in one pass: the rotation rows scaled, mirrored and stored with
+// the translation (the same products, in the same order).
+void Compose(const ZeJointTransform* t, uint8_t flags, const ZeMtx* orientation, const ZeVec3* parentScale,
+             ZeVec3* scaleOut, ZeMtx* out) {
+    const int angles[3] = {static_cast<int>(t->rotation.x * kRadiansToAngle),
+                           static_cast<int>(t->rotation.y * kRadiansToAngle),
+                           static_cast<int>(t->rotation.z * kRadiansToAngle)};
+    if (((flags & POSE_ORIENTATION) && orientation) || (flags & POSE_DIVIDE_PARENT_SCALE)) {
+        ComposeGeneral(t, angles, flags, orientation, parentScale, scaleOut, out);
+        return;
+    }
+    float r[3][3];
+    ZeRotationFromAngles(r, angles);
+    const float sx = t->scale.x, sy = t->scale.y, sz = t->scale.z;
+    const float m[4][4] = {
+        {r[0][0] * sx, r[0][1] * sx, -(r[0][2] * sx), 0.0f * sx},
+        {r[1][0] * sy, r[1][1] * sy, -(r[1][2] * sy), 0.0f * sy},
+        {-(r[2][0] * sz), -(r[2][1] * sz), r[2][2] * sz, 0.0f * sz},
+        {t->translation.x, t->translation.y, -t->translation.z, 1.0f},
+    };
+    memcpy(out->m, m, sizeof m);
+    *scaleOut = {sx * parentScale->x, sy * parentScale->y, sz * parentScale->z};
 }
 
 const ZeMtx* JointOrientation(const ZeHGobj* model, int joint) {
