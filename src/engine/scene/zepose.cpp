@@ -58,8 +58,8 @@ void SourceSetKeyed(PoseSource* source, const ZeAnim* anim, float time) {
 
 static_assert(sizeof(ZeJointTransform) == ZE_ANIM_CHANNELS * sizeof(float), "a transform is a joint's nine channels");
 
-void PackedTransform(const ZeAnimPacked* anim, const ZeAnimTimeContext* context, int joint, ZeJointTransform* out,
-                     uint8_t* flagsOut) {
+[[gnu::always_inline]] inline void PackedTransform(const ZeAnimPacked* anim, const ZeAnimTimeContext* context,
+                                                   int joint, ZeJointTransform* out, uint8_t* flagsOut) {
     const uint8_t flags = anim->jointFlags ? anim->jointFlags.get()[joint] : 0;
     // The channels in their stored order (translation, rotation, scale); the ones a record lacks take
     // the rest transform's values.
@@ -102,7 +102,8 @@ int KeyedTransform(const ZeAnimNode* node, const ZeAnimTimeContext* context, int
 }
 
 // 0: no transform (a keyed joint without a set).
-int SourceTransform(const PoseSource* source, const ZeHGobj* model, int joint, ZeJointTransform* out, uint8_t* flags) {
+[[gnu::always_inline]] inline int SourceTransform(const PoseSource* source, const ZeHGobj* model, int joint,
+                                                  ZeJointTransform* out, uint8_t* flags) {
     if (source->packed) {
         PackedTransform(source->packed, &source->context, joint, out, flags);
         return 1;
