@@ -436,6 +436,7 @@ int ZeAnimPackedJointValues(const ZeAnimPacked* record, const ZeAnimTimeContext*
                             float* out) {
     const int channels = record->channelCount;
     if (count > channels) count = channels;
+    if (count <= 0) return 0;  // the arrays of a record without channels may be empty and unaligned
     const uint32_t* slots = &*record->slots + joint * channels;
     const uint8_t* keyTypes = &*record->keyTypes + joint * channels;
     const ZeAnimTimeContext at = *context;  // a copy the stores to out cannot alias
