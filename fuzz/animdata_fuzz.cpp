@@ -1,7 +1,7 @@
 // An animation data buffer from the fuzzer's bytes, served from memory and loaded in the form its format
 // word names (older, or newer then copied); a buffer that loads has every slot of every record evaluated
-// at a few times. Behind the loaded buffer the room is off limits to the address sanitizer, so the
-// evaluation may read only what the load checked.
+// at a few times, and every joint's channels together. Behind the loaded buffer the room is off limits
+// to the address sanitizer, so the evaluation may read only what the load checked.
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +15,7 @@ namespace {
 constexpr int BUFFER_BYTES = 1 << 20;
 
 uint8_t* s_buffer;
+float s_values[32768];  // a joint's channels (the count is a 16-bit field)
 
 void EvaluateAll(const ZeAnimDataRoot* root) {
     for (float time : {0.0f, 1.0f, 7.5f, 33.0f, 64.0f, 5000.0f}) {
@@ -30,7 +31,10 @@ void EvaluateAll(const ZeAnimDataRoot* root) {
                 else
                     ZeAnimCurve2CalcVal(ZeAnimPackedSlotCurve(record, s), &context, keyType);
             }
-            for (int j = 0; j < record->jointCount; ++j) (void)record->jointFlags.get()[j];
+            for (int j = 0; j < record->jointCount; ++j) {
+                (void)record->jointFlags.get()[j];
+                ZeAnimPackedJointValues(record, &context, j, record->channelCount, s_values);
+            }
         }
     }
 }

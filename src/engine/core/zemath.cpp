@@ -323,16 +323,15 @@ void ZeMtxPreScale(ZeMtx* m, const ZeVec3* s) {
 }
 
 void ZeMtxFromAngles(ZeMtx* out, const int angles[3]) {
-    const float cx = ZeCos(angles[0]), sx = ZeSin(angles[0]);
-    const float cy = ZeCos(angles[1]), sy = ZeSin(angles[1]);
-    const float cz = ZeCos(angles[2]), sz = ZeSin(angles[2]);
-    const float r[4][4] = {
-        {cy * cz, cy * sz, -sy, 0.0f},
-        {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0.0f},
-        {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0.0f},
+    float r[3][3];
+    ZeRotationFromAngles(r, angles);
+    const float m[4][4] = {
+        {r[0][0], r[0][1], r[0][2], 0.0f},
+        {r[1][0], r[1][1], r[1][2], 0.0f},
+        {r[2][0], r[2][1], r[2][2], 0.0f},
         {0.0f, 0.0f, 0.0f, 1.0f},
     };
-    Store(out, r);
+    Store(out, m);
 }
 
 // A turn applied after m: each row (u, v) of the two columns it mixes becomes (u c - v s, u s + v c).

@@ -129,6 +129,21 @@ void ZeMtxScale(ZeMtx* m, const ZeVec3* s);
 void ZeMtxPreScale(ZeMtx* m, const ZeVec3* s);
 // out = Rx(angles[0]) x Ry(angles[1]) x Rz(angles[2]), translation 0.
 void ZeMtxFromAngles(ZeMtx* out, const int angles[3]);
+// The upper 3 by 3 of ZeMtxFromAngles, for callers that scale or mirror it as they store it.
+inline void ZeRotationFromAngles(float r[3][3], const int angles[3]) {
+    const float cx = ZeCos(angles[0]), sx = ZeSin(angles[0]);
+    const float cy = ZeCos(angles[1]), sy = ZeSin(angles[1]);
+    const float cz = ZeCos(angles[2]), sz = ZeSin(angles[2]);
+    r[0][0] = cy * cz;
+    r[0][1] = cy * sz;
+    r[0][2] = -sy;
+    r[1][0] = sx * sy * cz - cx * sz;
+    r[1][1] = sx * sy * sz + cx * cz;
+    r[1][2] = sx * cy;
+    r[2][0] = cx * sy * cz + sx * sz;
+    r[2][1] = cx * sy * sz - sx * cz;
+    r[2][2] = cx * cy;
+}
 // m = m x Rx(angle), m x Ry(angle), m x Rz(angle): a turn applied after what m already holds (the
 // translation row turns too).
 void ZeMtxRotateA(ZeMtx* m, ZeAngle angle);

@@ -1,6 +1,9 @@
 // Animation curves and clips: the module state, making and releasing clips, and curve evaluation.
 #include "engine/scene/zeanim.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -20,18 +23,12 @@ int FrameIndex(float time) {
     return static_cast<int>(time) - 1;
 }
 
-// Keys at or before the context's frame within one 32-frame mask.
-int KeysAtOrBefore(const uint8_t* maskBytes, const ZeAnimTimeContext* context) {
-    const uint8_t* bits = ZeAnimBitCounts();
-    int keys = bits[maskBytes[context->byteIndex] & context->byteMask];
-    for (int i = 0; i < context->byteIndex; ++i) keys += bits[maskBytes[i]];
-    return keys;
-}
-
-// The cubic Hermite value at u between (y0, m0) and (y1, m1), slopes already scaled by the span.
-float Hermite(float u, float y0, float y1, float m0, float m1) {
-    const float dy = y0 - y1;
-    return y0 + u * (m0 + u * (u * (2.0f * dy + m0 + m1) - 3.0f * dy - 2.0f * m0 - m1));
+// The number of set bits of a word (the compiler's builtin is a library call on the baseline target).
+int BitsSet(uint32_t word) {
+    word = word - ((word >> 1) & 0x55555555u);
+    word = (word & 0x33333333u) + ((word >> 2) & 0x33333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0Fu;
+    return int((word * 0x01010101u) >> 24);
 }
 
 template <class T>
@@ -41,74 +38,223 @@ T Load(const uint8_t* at) {
     return value;
 }
 
+// Keys at or before the context's frame within one 32-frame mask (bytes lowest first).
+int KeysAtOrBefore(const uint8_t* maskBytes, const ZeAnimTimeContext* context) {
+    return BitsSet(Load<uint32_t>(maskBytes) & context->frameBits);
+}
+
+// The cubic Hermite value at u between (y0, m0) and (y1, m1), slopes already scaled by the span.
+float Hermite(float u, float y0, float y1, float m0, float m1) {
+    const float dy = y0 - y1;
+    return y0 + u * (m0 + u * (u * (2.0f * dy + m0 + m1) - 3.0f * dy - 2.0f * m0 - m1));
+}
+
 // The packed Hermite types (2, 5 and 6): value scale, slope scale, value offset, frame scale and the
-// fields of a key, read from the key data.
+// fields of a key, read from the key data. The layout is a template argument so that each type's
+// evaluation is compiled with its strides and offsets as constants.
 struct ShortKeys {
     float slopeScale, valueScale, valueOffset, frameScale;
     const uint8_t* first;  // key 0
-    int stride;
-    int frameAt;  // byte offset of the frame in a key
-    bool wideFrame;
 };
 
-ShortKeys ShortKeysOf(const uint8_t* data, int keyType) {
+template <int kType>
+struct ShortLayout {
+    static constexpr int kHeader = kType == ZEANIMKEYTYPE_SHORT ? 8 : kType == ZEANIMKEYTYPE_SHORT_OFFSET ? 12 + 6 : 16;
+    static constexpr int kStride = kType == ZEANIMKEYTYPE_SHORT_OFFSET ? 6 : 4;
+    static constexpr int kFrameAt = kType == ZEANIMKEYTYPE_SHORT_OFFSET ? 4 : 3;
+    static constexpr bool kWideFrame = kType == ZEANIMKEYTYPE_SHORT_OFFSET;
+};
+
+template <int kType>
+ShortKeys ShortKeysOf(const uint8_t* data) {
     ShortKeys k{};
     k.slopeScale = Load<float>(data);
     k.valueScale = Load<float>(data + 4);
     k.frameScale = 1.0f;
-    switch (keyType) {
-        case ZEANIMKEYTYPE_SHORT:
-            k.first = data + 8;
-            k.stride = 4;
-            k.frameAt = 3;
-            break;
-        case ZEANIMKEYTYPE_SHORT_OFFSET:
-            k.valueOffset = Load<float>(data + 8);
-            k.first = data + 12 + 6;
-            k.stride = 6;
-            k.frameAt = 4;
-            k.wideFrame = true;
-            break;
-        default:  // ZEANIMKEYTYPE_SCALED
-            k.valueOffset = Load<float>(data + 8);
-            k.frameScale = Load<float>(data + 12);
-            k.first = data + 16;
-            k.stride = 4;
-            k.frameAt = 3;
-            break;
-    }
+    if constexpr (kType != ZEANIMKEYTYPE_SHORT) k.valueOffset = Load<float>(data + 8);
+    if constexpr (kType == ZEANIMKEYTYPE_SCALED) k.frameScale = Load<float>(data + 12);
+    k.first = data + ShortLayout<kType>::kHeader;
     return k;
 }
 
+template <int kType>
 float ShortValue(const ShortKeys& k, int index) {
-    return float(Load<int16_t>(k.first + k.stride * index)) * k.valueScale + k.valueOffset;
+    return float(Load<int16_t>(k.first + ShortLayout<kType>::kStride * index)) * k.valueScale + k.valueOffset;
 }
+template <int kType>
 float ShortFrame(const ShortKeys& k, int index) {
-    const uint8_t* key = k.first + k.stride * index;
-    const float frame = k.wideFrame ? float(Load<uint16_t>(key + k.frameAt)) : float(key[k.frameAt]);
+    using L = ShortLayout<kType>;
+    const uint8_t* key = k.first + L::kStride * index;
+    const float frame = L::kWideFrame ? float(Load<uint16_t>(key + L::kFrameAt)) : float(key[L::kFrameAt]);
     return frame * k.frameScale;
 }
-float ShortSlope(const ShortKeys& k, int index) { return float(int8_t(k.first[k.stride * index + 2])) * k.slopeScale; }
-
-// The Hermite types 2, 5 and 6 between keys prev and prev + 1 (frames stored from 0).
-float ShortHermite(const uint8_t* data, int keyType, int prev, float time) {
-    const ShortKeys k = ShortKeysOf(data, keyType);
-    const float f0 = ShortFrame(k, prev);
-    float f1 = ShortFrame(k, prev + 1);
-    // Equal frames would divide by zero: type 2 holds the first key, the others take a one-frame span.
-    if (f1 == f0 && keyType != ZEANIMKEYTYPE_SHORT) f1 = f0 + 1.0f;
-    const float d = f1 - f0;
-    const float u = d == 0.0f ? 0.0f : (time - 1.0f - f0) / d;
-    return Hermite(u, ShortValue(k, prev), ShortValue(k, prev + 1), ShortSlope(k, prev) * d,
-                   ShortSlope(k, prev + 1) * d);
+template <int kType>
+float ShortSlope(const ShortKeys& k, int index) {
+    return float(int8_t(k.first[ShortLayout<kType>::kStride * index + 2])) * k.slopeScale;
 }
 
+// The Hermite types 2, 5 and 6 between keys prev and prev + 1 (frames stored from 0).
+template <int kType>
+float ShortHermite(const uint8_t* data, int prev, float time) {
+    const ShortKeys k = ShortKeysOf<kType>(data);
+    const float f0 = ShortFrame<kType>(k, prev);
+    float f1 = ShortFrame<kType>(k, prev + 1);
+    // Equal frames would divide by zero: type 2 holds the first key, the others take a one-frame span.
+    if (f1 == f0 && kType != ZEANIMKEYTYPE_SHORT) f1 = f0 + 1.0f;
+    const float d = f1 - f0;
+    const float u = d == 0.0f ? 0.0f : (time - 1.0f - f0) / d;
+    return Hermite(u, ShortValue<kType>(k, prev), ShortValue<kType>(k, prev + 1), ShortSlope<kType>(k, prev) * d,
+                   ShortSlope<kType>(k, prev + 1) * d);
+}
+
+// Type 1 between keys prev and prev + 1.
+float FloatHermite(const uint8_t* data, int prev, float time) {
+    const uint8_t* k0 = data + 16 * prev;
+    const float t0 = Load<float>(k0), i0 = Load<float>(k0 + 4), y0 = Load<float>(k0 + 8), s0 = Load<float>(k0 + 12);
+    const float t1 = Load<float>(k0 + 16), y1 = Load<float>(k0 + 24), s1 = Load<float>(k0 + 28);
+    const float d = t1 - t0;
+    return Hermite((time - t0) * i0, y0, y1, d * s0, d * s1);
+}
+
+// A keyed packed type's (1, 2, 3, 5 or 6) key value.
 float KeyValue(const uint8_t* data, int keyType, int index) {
     switch (keyType) {
         case ZEANIMKEYTYPE_FLOAT: return Load<float>(data + 16 * index + 8);
         case ZEANIMKEYTYPE_STEPPED: return Load<float>(data + 8 * index);
-        default: return ShortValue(ShortKeysOf(data, keyType), index);
+        case ZEANIMKEYTYPE_SHORT: return ShortValue<ZEANIMKEYTYPE_SHORT>(ShortKeysOf<ZEANIMKEYTYPE_SHORT>(data), index);
+        case ZEANIMKEYTYPE_SHORT_OFFSET:
+            return ShortValue<ZEANIMKEYTYPE_SHORT_OFFSET>(ShortKeysOf<ZEANIMKEYTYPE_SHORT_OFFSET>(data), index);
+        default: return ShortValue<ZEANIMKEYTYPE_SCALED>(ShortKeysOf<ZEANIMKEYTYPE_SCALED>(data), index);
     }
+}
+
+// The keys of a packed curve up to its last block's.
+int PackedKeyTotal(const uint32_t* masks, const uint16_t* bases, uint32_t blocks) {
+    return bases[blocks - 1] + BitsSet(masks[blocks - 1]);
+}
+
+// A packed curve's value for a key type from 1 to 6. The references of a curve with blocks were
+// checked at load (its key bases agree with its masks), so they are followed without null tests.
+float PackedCurveValue(const ZeAnimPackedCurve* curve, const ZeAnimTimeContext* context, int keyType) {
+    const uint32_t blocks = curve->blockCount;
+    if (blocks == 0) return 0.0f;
+    const uint32_t* masks = &*curve->masks;
+    const uint32_t block = uint32_t(context->block);
+    if (keyType == ZEANIMKEYTYPE_BOOLEAN) {
+        // Past the last block the last frame's value holds.
+        if (block >= blocks) return float(masks[blocks - 1] & 0x80000000u);
+        const int k = FrameIndex(context->boolTime) & 31;
+        return float(masks[block] & (1u << k));
+    }
+    const uint16_t* bases = &*curve->bases;
+    // n: the keys at or before the frame. A key later in the frame's own block settles that n is not
+    // the last key without counting the curve's keys.
+    int n;
+    if (block < blocks && (masks[block] & ~context->frameBits) != 0) {
+        n = bases[block] + BitsSet(masks[block] & context->frameBits);
+    } else {
+        const int total = PackedKeyTotal(masks, bases, blocks);
+        if (total == 0) return 0.0f;
+        n = block < blocks ? bases[block] + BitsSet(masks[block] & context->frameBits) : total;
+        if (n >= total) return KeyValue(&*curve->keys, keyType, n - 1);
+    }
+    const uint8_t* data = &*curve->keys;
+    if (n == 0) return KeyValue(data, keyType, 0);
+    const int prev = n - 1;
+    switch (keyType) {
+        case ZEANIMKEYTYPE_FLOAT: return FloatHermite(data, prev, context->time);
+        case ZEANIMKEYTYPE_SHORT: return ShortHermite<ZEANIMKEYTYPE_SHORT>(data, prev, context->time);
+        case ZEANIMKEYTYPE_SHORT_OFFSET: return ShortHermite<ZEANIMKEYTYPE_SHORT_OFFSET>(data, prev, context->time);
+        case ZEANIMKEYTYPE_SCALED: return ShortHermite<ZEANIMKEYTYPE_SCALED>(data, prev, context->time);
+        default: return KeyValue(data, keyType, prev);  // stepped
+    }
+}
+
+// The key before the context's frame when the curve's common case holds: a Hermite type (1, 2, 5 or 6)
+// with keys both at or before the frame and later in the frame's block. -1 otherwise (PackedCurveValue
+// then settles the value).
+[[gnu::always_inline]] inline int CommonSpanKey(const ZeAnimPackedCurve* curve, const ZeAnimTimeContext& context,
+                                                int keyType) {
+    const uint32_t block = uint32_t(context.block);
+    if (keyType == ZEANIMKEYTYPE_BOOLEAN || keyType == ZEANIMKEYTYPE_STEPPED || block >= curve->blockCount) return -1;
+    const uint32_t mask = (&*curve->masks)[block];
+    if (!(mask & ~context.frameBits)) return -1;
+    return (&*curve->bases)[block] + BitsSet(mask & context.frameBits) - 1;
+}
+
+// The spans of the short types (2, 5 and 6) of one joint, gathered lane by lane and evaluated four at a
+// time. Each SSE lane does ShortHermite's single-precision operations in the same order, so the values
+// are the same bit for bit.
+struct ShortSpans {
+    static constexpr int kLanes = 12;  // a joint's nine channels, rounded up to whole groups of four
+    alignas(16) int32_t frame0[kLanes], frame1[kLanes], value0[kLanes], value1[kLanes], slope0[kLanes], slope1[kLanes];
+    alignas(16) float slopeScale[kLanes], valueScale[kLanes], valueOffset[kLanes], frameScale[kLanes];
+    alignas(16) int32_t oneFrameSpan[kLanes];  // all ones where equal frames take a one-frame span
+    float* out[kLanes];
+    int count = 0;
+};
+
+template <int kType>
+void AddShortSpan(ShortSpans* spans, const uint8_t* data, int prev, float* out) {
+    using L = ShortLayout<kType>;
+    const ShortKeys k = ShortKeysOf<kType>(data);
+    const uint8_t* key0 = k.first + L::kStride * prev;
+    const uint8_t* key1 = key0 + L::kStride;
+    const int i = spans->count++;
+    spans->frame0[i] = L::kWideFrame ? Load<uint16_t>(key0 + L::kFrameAt) : key0[L::kFrameAt];
+    spans->frame1[i] = L::kWideFrame ? Load<uint16_t>(key1 + L::kFrameAt) : key1[L::kFrameAt];
+    spans->value0[i] = Load<int16_t>(key0);
+    spans->value1[i] = Load<int16_t>(key1);
+    spans->slope0[i] = int8_t(key0[2]);
+    spans->slope1[i] = int8_t(key1[2]);
+    spans->slopeScale[i] = k.slopeScale;
+    spans->valueScale[i] = k.valueScale;
+    spans->valueOffset[i] = k.valueOffset;
+    spans->frameScale[i] = k.frameScale;
+    spans->oneFrameSpan[i] = kType == ZEANIMKEYTYPE_SHORT ? 0 : -1;
+    spans->out[i] = out;
+}
+
+// Evaluates the gathered spans at the time (ShortHermite, four lanes at once) and empties the list.
+void EvaluateShortSpans(ShortSpans* spans, float time) {
+    const int count = spans->count;
+    // The last group's unused lanes compute from zeros; their values are not stored.
+    for (int i = count; i % 4; ++i) {
+        spans->frame0[i] = spans->frame1[i] = spans->value0[i] = spans->value1[i] = 0;
+        spans->slope0[i] = spans->slope1[i] = spans->oneFrameSpan[i] = 0;
+        spans->slopeScale[i] = spans->valueScale[i] = spans->valueOffset[i] = spans->frameScale[i] = 0.0f;
+    }
+    const __m128 fromFirstFrame = _mm_set1_ps(time - 1.0f);
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+    const auto ints = [](const int32_t* at) { return _mm_load_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto floats = [&](const int32_t* at) { return _mm_cvtepi32_ps(ints(at)); };
+    for (int g = 0; g < count; g += 4) {
+        const __m128 frameScale = _mm_load_ps(spans->frameScale + g);
+        const __m128 f0 = _mm_mul_ps(floats(spans->frame0 + g), frameScale);
+        __m128 f1 = _mm_mul_ps(floats(spans->frame1 + g), frameScale);
+        const __m128 equal = _mm_and_ps(_mm_cmpeq_ps(f1, f0), _mm_castsi128_ps(ints(spans->oneFrameSpan + g)));
+        f1 = _mm_or_ps(_mm_and_ps(equal, _mm_add_ps(f0, one)), _mm_andnot_ps(equal, f1));
+        const __m128 d = _mm_sub_ps(f1, f0);
+        const __m128 u =
+            _mm_andnot_ps(_mm_cmpeq_ps(d, _mm_setzero_ps()), _mm_div_ps(_mm_sub_ps(fromFirstFrame, f0), d));
+        const __m128 valueScale = _mm_load_ps(spans->valueScale + g);
+        const __m128 valueOffset = _mm_load_ps(spans->valueOffset + g);
+        const __m128 slopeScale = _mm_load_ps(spans->slopeScale + g);
+        const __m128 y0 = _mm_add_ps(_mm_mul_ps(floats(spans->value0 + g), valueScale), valueOffset);
+        const __m128 y1 = _mm_add_ps(_mm_mul_ps(floats(spans->value1 + g), valueScale), valueOffset);
+        const __m128 m0 = _mm_mul_ps(_mm_mul_ps(floats(spans->slope0 + g), slopeScale), d);
+        const __m128 m1 = _mm_mul_ps(_mm_mul_ps(floats(spans->slope1 + g), slopeScale), d);
+        // Hermite(u, y0, y1, m0, m1), term by term.
+        const __m128 dy = _mm_sub_ps(y0, y1);
+        const __m128 cubic = _mm_add_ps(_mm_add_ps(_mm_mul_ps(two, dy), m0), m1);
+        const __m128 quadratic =
+            _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(u, cubic), _mm_mul_ps(three, dy)), _mm_mul_ps(two, m0)), m1);
+        const __m128 value = _mm_add_ps(y0, _mm_mul_ps(u, _mm_add_ps(m0, _mm_mul_ps(u, quadratic))));
+        alignas(16) float values[4];
+        _mm_store_ps(values, value);
+        for (int j = 0; j < 4 && g + j < count; ++j) *spans->out[g + j] = values[j];
+    }
+    spans->count = 0;
 }
 
 }  // namespace
@@ -149,6 +295,7 @@ void ZeAnimTimeContextSet(ZeAnimTimeContext* context, float time) {
     context->block = k >> 5;
     context->byteIndex = (k & 31) >> 3;
     context->byteMask = static_cast<uint8_t>((2u << (k & 7)) - 1u);
+    context->frameBits = (2u << (k & 31)) - 1u;  // all 32 bits for the block's last frame
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -282,40 +429,47 @@ float ZeAnimCurve2CalcVal(const ZeAnimPackedCurve* curve, const ZeAnimTimeContex
         return 0.0f;
     }
     if (keyType < 0 || keyType >= ZEANIMKEYTYPE_COUNT) return 0.0f;
-    const uint32_t blocks = curve->blockCount;
-    if (blocks == 0) return 0.0f;
-    const uint32_t* masks = curve->masks.get();
-    const bool beyond = uint32_t(context->block) >= blocks;
-    if (keyType == ZEANIMKEYTYPE_BOOLEAN) {
-        // Past the last block the last frame's value holds.
-        if (beyond) return float(masks[blocks - 1] & 0x80000000u);
-        const int k = FrameIndex(context->boolTime) & 31;
-        return float(masks[context->block] & (1u << k));
+    return PackedCurveValue(curve, context, keyType);
+}
+
+int ZeAnimPackedJointValues(const ZeAnimPacked* record, const ZeAnimTimeContext* context, int joint, int count,
+                            float* out) {
+    const int channels = record->channelCount;
+    if (count > channels) count = channels;
+    if (count <= 0) return 0;  // the arrays of a record without channels may be empty and unaligned
+    const uint32_t* slots = &*record->slots + joint * channels;
+    const uint8_t* keyTypes = &*record->keyTypes + joint * channels;
+    const ZeAnimTimeContext at = *context;  // a copy the stores to out cannot alias
+    ShortSpans spans;
+    for (int c = 0; c < count; ++c) {
+        const int keyType = keyTypes[c];
+        if (keyType == ZEANIMKEYTYPE_NONE) {
+            out[c] = std::bit_cast<float>(slots[c]);
+            continue;
+        }
+        if (keyType >= ZEANIMKEYTYPE_COUNT) {
+            out[c] = 0.0f;
+            continue;
+        }
+        const ZeAnimPackedCurve* curve = &*ZePtr32<ZeAnimPackedCurve>::FromOffset(slots[c]);
+        const int prev = CommonSpanKey(curve, at, keyType);
+        if (prev < 0) {
+            out[c] = PackedCurveValue(curve, &at, keyType);
+            continue;
+        }
+        const uint8_t* keys = &*curve->keys;
+        switch (keyType) {
+            case ZEANIMKEYTYPE_SCALED: AddShortSpan<ZEANIMKEYTYPE_SCALED>(&spans, keys, prev, &out[c]); break;
+            case ZEANIMKEYTYPE_SHORT: AddShortSpan<ZEANIMKEYTYPE_SHORT>(&spans, keys, prev, &out[c]); break;
+            case ZEANIMKEYTYPE_SHORT_OFFSET:
+                AddShortSpan<ZEANIMKEYTYPE_SHORT_OFFSET>(&spans, keys, prev, &out[c]);
+                break;
+            default: out[c] = FloatHermite(keys, prev, at.time); break;
+        }
+        if (spans.count == ShortSpans::kLanes) EvaluateShortSpans(&spans, at.time);
     }
-    const uint16_t* bases = curve->bases.get();
-    const uint8_t* bits = ZeAnimBitCounts();
-    const uint32_t lastMask = masks[blocks - 1];
-    const int total = bases[blocks - 1] + bits[lastMask & 0xFF] + bits[(lastMask >> 8) & 0xFF] +
-                      bits[(lastMask >> 16) & 0xFF] + bits[lastMask >> 24];
-    if (total == 0) return 0.0f;
-    int n = total;
-    if (!beyond) {
-        uint8_t maskBytes[4];
-        memcpy(maskBytes, &masks[context->block], 4);
-        n = bases[context->block] + KeysAtOrBefore(maskBytes, context);
-    }
-    const uint8_t* data = curve->keys.get();
-    if (n == 0) return KeyValue(data, keyType, 0);
-    const int prev = n - 1;
-    if (n >= total || keyType == ZEANIMKEYTYPE_STEPPED) return KeyValue(data, keyType, prev);
-    if (keyType == ZEANIMKEYTYPE_FLOAT) {
-        const uint8_t* k0 = data + 16 * prev;
-        const float t0 = Load<float>(k0), i0 = Load<float>(k0 + 4), y0 = Load<float>(k0 + 8), s0 = Load<float>(k0 + 12);
-        const float t1 = Load<float>(k0 + 16), y1 = Load<float>(k0 + 24), s1 = Load<float>(k0 + 28);
-        const float d = t1 - t0;
-        return Hermite((context->time - t0) * i0, y0, y1, d * s0, d * s1);
-    }
-    return ShortHermite(data, keyType, prev, context->time);
+    if (spans.count) EvaluateShortSpans(&spans, at.time);
+    return count;
 }
 
 float ZeAnimPackedSlotValue(const ZeAnimPacked* record, int slot) {

@@ -94,14 +94,15 @@ static_assert(sizeof(ZeAnim) == 16, "a clip is 16 bytes");
 
 // ---------------------------------------------------------------------------------------------------
 // The time context of a time: k = (int)time - 1 (0 below frame 1); the block of 32 frames k >> 5, the
-// byte of the block's mask that holds frame k's bit, and a byte mask that keeps that bit and the bits
-// below it.
+// byte of the block's mask that holds frame k's bit, a byte mask that keeps that bit and the bits below
+// it, and the same for the block's whole 32-bit mask.
 struct ZeAnimTimeContext {
     float time;
     float boolTime;  // the time the boolean curves read
     int32_t block;
     int32_t byteIndex;  // 0 to 3
     uint8_t byteMask;
+    uint32_t frameBits;
 };
 void ZeAnimTimeContextSet(ZeAnimTimeContext* context, float time);
 
@@ -239,6 +240,11 @@ void ZeAnimCurveScaleTime(ZeAnimCurve* curve, float scale, float offset);
 float ZeAnimCurveCalcVal(const ZeAnimCurve* curve, const ZeAnimTimeContext* context);
 // The packed curve's value for the key type (0 is reported and gives 0.0).
 float ZeAnimCurve2CalcVal(const ZeAnimPackedCurve* curve, const ZeAnimTimeContext* context, int keyType);
+// The values of a packed record's joint's first count channels at the context's time into out: a
+// constant slot's value, else its curve's (as ZeAnimCurve2CalcVal gives it). One call covers a joint.
+// -> the channels written: count, or the record's channel count when that is smaller.
+int ZeAnimPackedJointValues(const ZeAnimPacked* record, const ZeAnimTimeContext* context, int joint, int count,
+                            float* out);
 // Writes the value of every channel of the clip at the time to out: node by node, set by set (a missing
 // set writes nothing), channel by channel. -> the number of values written.
 int ZeAnimNodeEvaluate(const ZeAnim* clip, float time, float* out);

@@ -33,6 +33,8 @@ int s_partialJoint = 0;
 int s_maxJointCount = 0;
 
 const ZeJointTransform kRestTransform = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}};
+// The same, channel by channel.
+constexpr float kRestChannels[ZE_ANIM_CHANNELS] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
 
 // One clip of either form at one time.
 struct PoseSource {
@@ -54,28 +56,19 @@ void SourceSetKeyed(PoseSource* source, const ZeAnim* anim, float time) {
     ZeAnimTimeContextSet(&source->context, time);
 }
 
-float PackedChannel(const ZeAnimPacked* anim, const ZeAnimTimeContext* context, int joint, int channel,
-                    float fallback) {
-    const int count = anim->channelCount;
-    if (channel >= count) return fallback;
-    const int slot = joint * count + channel;
-    const int keyType = anim->keyTypes.get()[slot];
-    if (keyType == ZEANIMKEYTYPE_NONE) return ZeAnimPackedSlotValue(anim, slot);
-    return ZeAnimCurve2CalcVal(ZeAnimPackedSlotCurve(anim, slot), context, keyType);
-}
+static_assert(sizeof(ZeJointTransform) == ZE_ANIM_CHANNELS * sizeof(float), "a transform is a joint's nine channels");
 
-void PackedTransform(const ZeAnimPacked* anim, const ZeAnimTimeContext* context, int joint, ZeJointTransform* out,
-                     uint8_t* flagsOut) {
+[[gnu::always_inline]] inline void PackedTransform(const ZeAnimPacked* anim, const ZeAnimTimeContext* context,
+                                                   int joint, ZeJointTransform* out, uint8_t* flagsOut) {
     const uint8_t flags = anim->jointFlags ? anim->jointFlags.get()[joint] : 0;
-    *out = kRestTransform;
-    float* t = &out->translation.x;
-    float* r = &out->rotation.x;
-    float* s = &out->scale.x;
-    for (int k = 0; k < 3; ++k) t[k] = PackedChannel(anim, context, joint, k, 0.0f);
-    if (flags & POSE_ROTATION)
-        for (int k = 0; k < 3; ++k) r[k] = PackedChannel(anim, context, joint, 3 + k, 0.0f);
-    if (flags & POSE_SCALE)
-        for (int k = 0; k < 3; ++k) s[k] = PackedChannel(anim, context, joint, 6 + k, 1.0f);
+    // The channels in their stored order (translation, rotation, scale); the ones a record lacks take
+    // the rest transform's values.
+    const int wanted = (flags & POSE_SCALE) ? 9 : (flags & POSE_ROTATION) ? 6 : 3;
+    float values[ZE_ANIM_CHANNELS];
+    const int got = ZeAnimPackedJointValues(anim, context, joint, wanted, values);
+    for (int k = got; k < ZE_ANIM_CHANNELS; ++k) values[k] = kRestChannels[k];
+    memcpy(out, values, sizeof *out);
+    if (!(flags & POSE_ROTATION)) out->rotation = kRestTransform.rotation;
     *flagsOut = flags;
 }
 
@@ -109,7 +102,8 @@ int KeyedTransform(const ZeAnimNode* node, const ZeAnimTimeContext* context, int
 }
 
 // 0: no transform (a keyed joint without a set).
-int SourceTransform(const PoseSource* source, const ZeHGobj* model, int joint, ZeJointTransform* out, uint8_t* flags) {
+[[gnu::always_inline]] inline int SourceTransform(const PoseSource* source, const ZeHGobj* model, int joint,
+                                                  ZeJointTransform* out, uint8_t* flags) {
     if (source->packed) {
         PackedTransform(source->packed, &source->context, joint, out, flags);
         return 1;
@@ -124,12 +118,10 @@ float ShortWay(float a, float b, float weight) {
 }
 
 // The local matrix of a transform (the composition the header describes); writes the joint's
-// accumulated scale.
-void Compose(const ZeJointTransform* t, uint8_t flags, const ZeMtx* orientation, const ZeVec3* parentScale,
-             ZeVec3* scaleOut, ZeMtx* out) {
-    const int angles[3] = {static_cast<int>(t->rotation.x * kRadiansToAngle),
-                           static_cast<int>(t->rotation.y * kRadiansToAngle),
-                           static_cast<int>(t->rotation.z * kRadiansToAngle)};
+// accumulated scale. The general form: a joint with an orientation or that divides its parent's scale.
+[[gnu::noinline]] void ComposeGeneral(const ZeJointTransform* t, const int angles[3], uint8_t flags,
+                                      const ZeMtx* orientation, const ZeVec3* parentScale, ZeVec3* scaleOut,
+                                      ZeMtx* out) {
     ZeMtxFromAngles(out, angles);
     if ((flags & POSE_ORIENTATION) && orientation) {
         ZeMtx rotated;
@@ -154,6 +146,30 @@ void Compose(const ZeJointTransform* t, uint8_t flags, const ZeMtx* orientation,
     out->m[3][0] = t->translation.x;
     out->m[3][1] = t->translation.y;
     out->m[3][2] = -t->translation.z;
+}
+
+// As ComposeGeneral; the common joint in one pass: the rotation rows scaled, mirrored and stored with
+// the translation (the same products, in the same order).
+void Compose(const ZeJointTransform* t, uint8_t flags, const ZeMtx* orientation, const ZeVec3* parentScale,
+             ZeVec3* scaleOut, ZeMtx* out) {
+    const int angles[3] = {static_cast<int>(t->rotation.x * kRadiansToAngle),
+                           static_cast<int>(t->rotation.y * kRadiansToAngle),
+                           static_cast<int>(t->rotation.z * kRadiansToAngle)};
+    if (((flags & POSE_ORIENTATION) && orientation) || (flags & POSE_DIVIDE_PARENT_SCALE)) {
+        ComposeGeneral(t, angles, flags, orientation, parentScale, scaleOut, out);
+        return;
+    }
+    float r[3][3];
+    ZeRotationFromAngles(r, angles);
+    const float sx = t->scale.x, sy = t->scale.y, sz = t->scale.z;
+    const float m[4][4] = {
+        {r[0][0] * sx, r[0][1] * sx, -(r[0][2] * sx), 0.0f * sx},
+        {r[1][0] * sy, r[1][1] * sy, -(r[1][2] * sy), 0.0f * sy},
+        {-(r[2][0] * sz), -(r[2][1] * sz), r[2][2] * sz, 0.0f * sz},
+        {t->translation.x, t->translation.y, -t->translation.z, 1.0f},
+    };
+    memcpy(out->m, m, sizeof m);
+    *scaleOut = {sx * parentScale->x, sy * parentScale->y, sz * parentScale->z};
 }
 
 const ZeMtx* JointOrientation(const ZeHGobj* model, int joint) {
@@ -227,17 +243,24 @@ void PoseBuild(const ZeHGobj* model, const PoseSource* a, const PoseSource* b, f
     ZeVec3 scales[256];
     scales[kRootParent] = {1.0f, 1.0f, 1.0f};
 
+    // The per-joint override tables are filled only when there are overrides: most poses have none.
     const ZePoseOverride* overrideAt[256];
     const ZeMtx* matrixAt[256];
-    std::memset(overrideAt, 0, sizeof(overrideAt));
-    std::memset(matrixAt, 0, sizeof(matrixAt));
-    for (int k = 0; in.overrides && k < in.overrideCount; ++k) {
-        const int joint = MapJointId(model, in.overrides[k].jointId);
-        if (joint >= 0) overrideAt[joint] = &in.overrides[k];
+    const bool anyOverride = in.overrides && in.overrideCount > 0;
+    const bool anyMatrix = in.ids && in.matrices && in.matrixCount > 0;
+    if (anyOverride) {
+        std::memset(overrideAt, 0, sizeof(overrideAt[0]) * joints);
+        for (int k = 0; k < in.overrideCount; ++k) {
+            const int joint = MapJointId(model, in.overrides[k].jointId);
+            if (joint >= 0) overrideAt[joint] = &in.overrides[k];
+        }
     }
-    for (int k = 0; in.ids && in.matrices && k < in.matrixCount; ++k) {
-        const int joint = MapJointId(model, in.ids[k]);
-        if (joint >= 0) matrixAt[joint] = &in.matrices[k];
+    if (anyMatrix) {
+        std::memset(matrixAt, 0, sizeof(matrixAt[0]) * joints);
+        for (int k = 0; k < in.matrixCount; ++k) {
+            const int joint = MapJointId(model, in.ids[k]);
+            if (joint >= 0) matrixAt[joint] = &in.matrices[k];
+        }
     }
     const int covered = b ? (a->joints < b->joints ? a->joints : b->joints) : a->joints;
 
@@ -266,14 +289,14 @@ void PoseBuild(const ZeHGobj* model, const PoseSource* a, const PoseSource* b, f
             local = model->joints.get()[i].local;
             scales[i] = *parentScale;
         } else {
-            if (overrideAt[i]) {
+            if (anyOverride && overrideAt[i]) {
                 t.rotation.x += overrideAt[i]->rotation.x;
                 t.rotation.y += overrideAt[i]->rotation.y;
                 t.rotation.z += overrideAt[i]->rotation.z;
             }
             Compose(&t, flags, JointOrientation(model, i), parentScale, &scales[i], &local);
         }
-        if (matrixAt[i]) {
+        if (anyMatrix && matrixAt[i]) {
             ZeMtx product;
             ZeMtxMul(&product, &local, matrixAt[i]);
             local = product;

@@ -158,6 +158,68 @@ TEST_F(AnimData, EqualKeyFramesNeverDivideByZero) {
     EXPECT_NEAR(ValueAt(root, 1, 1.5f), 2.0f, 1e-5f);
 }
 
+TEST_F(AnimData, AJointsValuesAreEachChannelsOwnValueBitForBit) {
+    // One joint of 18 channels: a constant, each key type, keys in two blocks, equal key frames (type 2
+    // and 5 patched, type 6 by its frame scale), and enough short-key curves that one joint gathers
+    // more spans than are evaluated at once. Every value must equal the channel's own evaluation.
+    const std::vector<PackedKey> keys = {
+        {1, 0.5f, 0.2f}, {4, -1.0f, 0.0f}, {9, 2.0f, -0.3f}, {33, 1.5f, 0.1f}, {40, -0.5f, 0.4f}};
+    std::vector<PackedCurve> curves = {
+        {1, keys},
+        {2, keys, 0.01f, 0.001f},
+        {3, keys},
+        {4, {{2, 1}, {30, 1}, {33, 1}}},
+        {5, keys, 0.01f, 0.001f, 0.25f},
+        {6, keys, 0.01f, 0.001f, -0.5f, 0.5f},
+        {6, {{1, 1.0f, 0.1f}, {2, 2.0f, 0.0f}, {3, 0.0f, 0.2f}, {10, 1.0f, 0.0f}}, 0.01f, 0.001f, 0.0f, 3.0f},
+        {2, {{1, 1, 0}, {2, 3, 0}, {5, 4, 1}}, 0.01f, 0.001f},  // frames 1 and 2 patched equal below
+        {5, {{1, 1, 0}, {2, 3, 0}, {5, 4, 1}}, 0.01f, 0.001f},
+    };
+    PackedRecord record;
+    record.frames = 40.0f;
+    record.joints = 1;
+    record.channels = 18;
+    record.slots.push_back({0, 2.5f, -1});
+    for (int c = 0; c < int(curves.size()); ++c) record.slots.push_back({curves[c].keyType, 0.0f, c});
+    for (int c : {1, 4, 5, 6, 7, 8, 1, 5}) record.slots.push_back({curves[c].keyType, 0.0f, c});
+    record.jointFlags = {0x09};
+    AnimDataBuffer data = AnimDataFile(1, {record}, curves);
+    const uint32_t keys2 = AnimDataWord(data.bytes, data.curveOffsets[7] + 12);
+    const uint32_t keys5 = AnimDataWord(data.bytes, data.curveOffsets[8] + 12);
+    data.bytes[keys2 + 8 + 4 + 3] = 0;
+    memset(&data.bytes[keys5 + 18 + 6 + 4], 0, 2);
+    ZeAnimDataRoot* root = ZeAnimDataLoadBuff(Write("joint.anm", data.bytes), &cursor, end);
+    ASSERT_NE(root, nullptr) << reports.All();
+    const ZeAnimPacked* packed = ZeAnimDataRecord(root, 0);
+
+    std::vector<float> times = {0.0f, 0.5f, 1e9f};
+    for (float t = 1.0f; t <= 70.0f; t += 0.25f) times.push_back(t);
+    for (float time : times) {
+        ZeAnimTimeContext context;
+        ZeAnimTimeContextSet(&context, time);
+        float values[20];
+        ASSERT_EQ(ZeAnimPackedJointValues(packed, &context, 0, 20, values), 18);
+        for (int c = 0; c < 18; ++c) {
+            const int keyType = packed->keyTypes.get()[c];
+            const float own = keyType == ZEANIMKEYTYPE_NONE
+                                  ? ZeAnimPackedSlotValue(packed, c)
+                                  : ZeAnimCurve2CalcVal(ZeAnimPackedSlotCurve(packed, c), &context, keyType);
+            uint32_t got, want;
+            memcpy(&got, &values[c], 4);
+            memcpy(&want, &own, 4);
+            EXPECT_EQ(got, want) << "channel " << c << " at " << time << ": " << values[c] << " against " << own;
+        }
+    }
+    // A shorter count writes only those channels.
+    ZeAnimTimeContext context;
+    ZeAnimTimeContextSet(&context, 3.5f);
+    float values[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_EQ(ZeAnimPackedJointValues(packed, &context, 0, 3, values), 3);
+    EXPECT_EQ(values[0], 2.5f);
+    EXPECT_EQ(values[3], 9.0f);
+    EXPECT_EQ(reports.Count("ZEERROR"), 0) << reports.All();
+}
+
 TEST_F(AnimData, OlderFormRelocatesEveryReferenceOnceAndAdvancesTheCursor) {
     // Record 0 lists curve 0 in two slots; the root lists record 0 twice.
     std::vector<PackedCurve> curves = {{1, {{1, 0, 0}, {5, 4, 0}}}};
