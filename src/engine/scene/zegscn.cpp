@@ -199,19 +199,24 @@ bool ReadBuffers(Payload& in, ZeGScn* scene) {
     return true;
 }
 
+// The larger of two squares, one that is not a number left out (both: not a number).
+float LargerSquare(float a, float b) {
+    const float aa = a * a, bb = b * b;
+    return bb > aa || aa != aa ? bb : aa;
+}
+
+// The farthest corner of the box from the origin and from its centre. A squared distance sums one term
+// per axis, so the farthest corner takes the larger square on each axis: the same sums the eight corners
+// give, without walking them. A sum that is not positive (or not a number) leaves the radius 0.
 void FinishBox(ZeGobj* object) {
     const ZeVec3 &lo = object->boxMin, &hi = object->boxMax;
     object->centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
-    float origin = 0.0f, centre = 0.0f;
-    for (int c = 0; c < 8; ++c) {
-        const ZeVec3 corner = {c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z};
-        const float o = corner.x * corner.x + corner.y * corner.y + corner.z * corner.z;
-        const float dx = corner.x - object->centre.x, dy = corner.y - object->centre.y,
-                    dz = corner.z - object->centre.z;
-        const float d = dx * dx + dy * dy + dz * dz;
-        if (o > origin) origin = o;
-        if (d > centre) centre = d;
-    }
+    const ZeVec3& c = object->centre;
+    float origin = LargerSquare(lo.x, hi.x) + LargerSquare(lo.y, hi.y) + LargerSquare(lo.z, hi.z);
+    float centre = LargerSquare(lo.x - c.x, hi.x - c.x) + LargerSquare(lo.y - c.y, hi.y - c.y) +
+                   LargerSquare(lo.z - c.z, hi.z - c.z);
+    if (!(origin > 0.0f)) origin = 0.0f;
+    if (!(centre > 0.0f)) centre = 0.0f;
     object->radiusSqr = origin;
     object->radius = std::sqrt(origin);
     object->centreRadiusSqr = centre;
@@ -264,14 +269,15 @@ void LinkLevelsOfDetail(ZePtr32<ZeGobj>* table, int n) {
     if (head) FinishChain(head);
 }
 
-ZeMtl* MaterialAt(ZeGScn* scene, int32_t index, bool* ok) {
+// The table's reference itself, so the record's slot takes it without converting an address.
+ZePtr32<ZeMtl> MaterialAt(ZeGScn* scene, int32_t index, bool* ok) {
     if (index == -1) return nullptr;
     if (index < 0 || index >= scene->materialCount) {
         ZE_ERROR("ZeGScnParse - material index %d of %d materials", index, scene->materialCount);
         *ok = false;
         return nullptr;
     }
-    return scene->materials.get()[index].get();
+    return scene->materials.get()[index];
 }
 
 bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
@@ -526,7 +532,7 @@ bool ReadTexAnims(Payload& in, ZeGScn* scene, bool second) {
         ZeTexAnimSet& set = records[i];
         const uint32_t start = set.ids.offset();
         bool ok = true;
-        ZeMtl* material = MaterialAt(scene, static_cast<int32_t>(set.programOrMaterial.offset()), &ok);
+        ZeMtl* material = MaterialAt(scene, static_cast<int32_t>(set.programOrMaterial.offset()), &ok).get();
         char* name = Name(scene, set.name.offset());
         char* script = Name(scene, set.scriptNameOrSpare.offset());
         if (start > idCount || set.count > idCount - start) {
