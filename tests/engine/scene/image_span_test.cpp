@@ -113,7 +113,7 @@ TEST_F(ImageSpanTest, FixedSlotsClaimTheirRecords) {
 TEST(IndexBounds, SmallestAndLargestOfEveryLength) {
     for (int count = 1; count <= 41; ++count) {
         for (int at : {0, count / 2, count - 1}) {
-            std::vector<uint16_t> indices(size_t(count));
+            std::vector<uint16_t> indices(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i) indices[size_t(i)] = uint16_t(0x7FF0 + (i * 7) % 32);
             indices[size_t(at)] = 0xFFFF;
             indices[size_t(count - 1 - at)] = 0;
