@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
@@ -67,6 +68,21 @@ struct Payload {
     uint8_t* p;
     uint8_t* end;
     const char* block;
+    bool inArena = false;  // the bytes lie in the engine arena (the scene buffer does)
+
+    // A payload over [from, to).
+    static Payload Over(uint8_t* from, uint8_t* to, const char* block) {
+        Payload in{from, from, to, block};
+        in.inArena = ZeArenaContains(from, static_cast<size_t>(to - from) + 1) && from != ze_arenaBase;
+        return in;
+    }
+    // The reference to a record taken in place: its offset in the arena, without a look-up when the
+    // payload is known to lie there.
+    template <class T>
+    ZePtr32<T> Ref(T* record) const {
+        if (!inArena) return ZePtr32<T>::FromPointer(record);
+        return ZePtr32<T>::FromOffset(static_cast<uint32_t>(reinterpret_cast<uint8_t*>(record) - ze_arenaBase));
+    }
 
     int64_t Left() const { return end - p; }
     bool Fail(const char* what) {
@@ -314,9 +330,9 @@ bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
                 block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
                 block->next = nullptr;
                 if (previous)
-                    previous->next = block;
+                    previous->next = in.Ref(block);
                 else
-                    geometry->prims = block;
+                    geometry->prims = in.Ref(block);
                 previous = block;
                 if (!more) break;
             }
@@ -343,7 +359,7 @@ bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
                 return false;
             }
         }
-        *link = geometry;
+        *link = in.Ref(geometry);
         link = &geometry->next;
     }
     return true;
@@ -803,7 +819,7 @@ bool ParseBlocks(uint8_t* image, int size, ZeGScn* scene) {
                     if (!payload) return false;
                     memcpy(payload, p + 8, static_cast<size_t>(payloadSize));
                 }
-                Payload in{payload, payload, payload + payloadSize, ZeGScnBlockTypeName(header.tag)};
+                Payload in = Payload::Over(payload, payload + payloadSize, ZeGScnBlockTypeName(header.tag));
                 if (!RunReader(header.tag, in, scene)) return false;
             }
             p += header.size;

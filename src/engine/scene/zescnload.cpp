@@ -77,9 +77,9 @@ uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align,
 namespace {
 
 // The walk table starts with an entry per 256 bytes of image (a walked record every 512 bytes before it
-// grows), at least 1,024.
+// grows), at least 64.
 uint32_t FirstVisitEntries(uint64_t mapWords) {
-    uint32_t entries = 1024;
+    uint32_t entries = 64;
     while (entries < mapWords && entries < (1u << 24)) entries *= 2;
     return entries;
 }

@@ -55,6 +55,7 @@ int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes);
 uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
 template <class T>
 T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* field) {
+    if (!*slot) return nullptr;  // null stays null: most slots of a scene are, so no call for them
     return reinterpret_cast<T*>(ZeImageFixWord(image, reinterpret_cast<uint32_t*>(slot), bytes, field));
 }
 // The same for a self-relative offset (the slot's own address + its value).
