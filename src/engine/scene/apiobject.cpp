@@ -280,8 +280,7 @@ int APICharacterLoadModels(const uint8_t* list, int permanent, uint8_t** cursor,
             std::snprintf(path, sizeof path, "%s%s.ghg", folder, modelName);
             slot->model = ZeHGobjLoad(path, cursor, end);
             if (!slot->model) {
-                ZE_WARNING("APICharacterLoadModels: cannot load the model \"%s\"; character id %d goes without", path,
-                           id);
+                ZE_WARNING("APICharacterLoadModels: cannot load the model \"%s\"; character id %d goes without", path, id);
                 all = 0;
                 continue;
             }
