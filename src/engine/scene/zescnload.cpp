@@ -292,7 +292,8 @@ uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, cons
     const uintptr_t slotAt = reinterpret_cast<uintptr_t>(slot) - start;
     if (slotAt < size && size - slotAt >= 4 && !(slotAt & 3) && TestAndSet(image->fixedBits, int64_t(slotAt >> 2)))
         return FixedBefore(image, slot, bytes, field);
-    // The common case in one run of tests: a 4-byte aligned record inside the image, claimed.
+    // The common case, a 4-byte aligned record inside the image, checked and claimed in one run of tests;
+    // anything else takes the general path below, which reports what is wrong.
     const uintptr_t targetAt = reinterpret_cast<uintptr_t>(image->base) + offset - start;
     if (bytes >= 4 && image->claiming && targetAt <= size && bytes <= size - targetAt && !((start + targetAt) & 3)) {
         if (!ClaimWords(image, targetAt, bytes, field)) {
