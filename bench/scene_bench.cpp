@@ -1,8 +1,9 @@
 // Scene loading and the instance pass on the null Direct3D back end. Goals: parsing and fixing up a
 // synthetic scene of about 4 MB (2,000 objects, 8,000 geometries, 10,000 instances) as ".gsc" and as
-// ".zep" at no less than a tenth of memcpy's rate on the same bytes (compare bytes_per_second of the
-// three benchmarks of one run: every byte is touched about once, so bandwidth is the limit); the
-// instance pass over 2,000 instances under 0.5 ms (3% of a 60 Hz frame).
+// ".zep" at no less than a fifth of memcpy's rate on the same bytes (compare bytes_per_second of the
+// three benchmarks of one run: every byte is touched about once, so bandwidth is the limit) and at most
+// 1.5 instructions a byte (`make bench-instr`); the instance pass over 2,000 instances under 0.5 ms (3%
+// of a 60 Hz frame).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
@@ -67,6 +68,21 @@ struct Payload {
     uint8_t* p;
     uint8_t* end;
     const char* block;
+    bool inArena = false;  // the bytes lie in the engine arena (the scene buffer does)
+
+    // A payload over [from, to).
+    static Payload Over(uint8_t* from, uint8_t* to, const char* block) {
+        Payload in{from, from, to, block};
+        in.inArena = ZeArenaContains(from, static_cast<size_t>(to - from) + 1) && from != ze_arenaBase;
+        return in;
+    }
+    // The reference to a record taken in place: its offset in the arena, without a look-up when the
+    // payload is known to lie there.
+    template <class T>
+    ZePtr32<T> Ref(T* record) const {
+        if (!inArena) return ZePtr32<T>::FromPointer(record);
+        return ZePtr32<T>::FromOffset(static_cast<uint32_t>(reinterpret_cast<uint8_t*>(record) - ze_arenaBase));
+    }
 
     int64_t Left() const { return end - p; }
     bool Fail(const char* what) {
@@ -199,19 +215,24 @@ bool ReadBuffers(Payload& in, ZeGScn* scene) {
     return true;
 }
 
+// The larger of two squares, one that is not a number left out (both: not a number).
+float LargerSquare(float a, float b) {
+    const float aa = a * a, bb = b * b;
+    return bb > aa || aa != aa ? bb : aa;
+}
+
+// The farthest corner of the box from the origin and from its centre. A squared distance sums one term
+// per axis, so the farthest corner takes the larger square on each axis: the same sums the eight corners
+// give, without walking them. A sum that is not positive (or not a number) leaves the radius 0.
 void FinishBox(ZeGobj* object) {
     const ZeVec3 &lo = object->boxMin, &hi = object->boxMax;
     object->centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
-    float origin = 0.0f, centre = 0.0f;
-    for (int c = 0; c < 8; ++c) {
-        const ZeVec3 corner = {c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z};
-        const float o = corner.x * corner.x + corner.y * corner.y + corner.z * corner.z;
-        const float dx = corner.x - object->centre.x, dy = corner.y - object->centre.y,
-                    dz = corner.z - object->centre.z;
-        const float d = dx * dx + dy * dy + dz * dz;
-        if (o > origin) origin = o;
-        if (d > centre) centre = d;
-    }
+    const ZeVec3& c = object->centre;
+    float origin = LargerSquare(lo.x, hi.x) + LargerSquare(lo.y, hi.y) + LargerSquare(lo.z, hi.z);
+    float centre = LargerSquare(lo.x - c.x, hi.x - c.x) + LargerSquare(lo.y - c.y, hi.y - c.y) +
+                   LargerSquare(lo.z - c.z, hi.z - c.z);
+    if (!(origin > 0.0f)) origin = 0.0f;
+    if (!(centre > 0.0f)) centre = 0.0f;
     object->radiusSqr = origin;
     object->radius = std::sqrt(origin);
     object->centreRadiusSqr = centre;
@@ -264,14 +285,15 @@ void LinkLevelsOfDetail(ZePtr32<ZeGobj>* table, int n) {
     if (head) FinishChain(head);
 }
 
-ZeMtl* MaterialAt(ZeGScn* scene, int32_t index, bool* ok) {
+// The table's reference itself, so the record's slot takes it without converting an address.
+ZePtr32<ZeMtl> MaterialAt(ZeGScn* scene, int32_t index, bool* ok) {
     if (index == -1) return nullptr;
     if (index < 0 || index >= scene->materialCount) {
         ZE_ERROR("ZeGScnParse - material index %d of %d materials", index, scene->materialCount);
         *ok = false;
         return nullptr;
     }
-    return scene->materials.get()[index].get();
+    return scene->materials.get()[index];
 }
 
 bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
@@ -308,9 +330,9 @@ bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
                 block->indices = ZePtr32<uint16_t>::FromOffset(ZE_PRIM_INDEX_MARKER);
                 block->next = nullptr;
                 if (previous)
-                    previous->next = block;
+                    previous->next = in.Ref(block);
                 else
-                    geometry->prims = block;
+                    geometry->prims = in.Ref(block);
                 previous = block;
                 if (!more) break;
             }
@@ -337,7 +359,7 @@ bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
                 return false;
             }
         }
-        *link = geometry;
+        *link = in.Ref(geometry);
         link = &geometry->next;
     }
     return true;
@@ -526,7 +548,7 @@ bool ReadTexAnims(Payload& in, ZeGScn* scene, bool second) {
         ZeTexAnimSet& set = records[i];
         const uint32_t start = set.ids.offset();
         bool ok = true;
-        ZeMtl* material = MaterialAt(scene, static_cast<int32_t>(set.programOrMaterial.offset()), &ok);
+        ZeMtl* material = MaterialAt(scene, static_cast<int32_t>(set.programOrMaterial.offset()), &ok).get();
         char* name = Name(scene, set.name.offset());
         char* script = Name(scene, set.scriptNameOrSpare.offset());
         if (start > idCount || set.count > idCount - start) {
@@ -797,7 +819,7 @@ bool ParseBlocks(uint8_t* image, int size, ZeGScn* scene) {
                     if (!payload) return false;
                     memcpy(payload, p + 8, static_cast<size_t>(payloadSize));
                 }
-                Payload in{payload, payload, payload + payloadSize, ZeGScnBlockTypeName(header.tag)};
+                Payload in = Payload::Over(payload, payload + payloadSize, ZeGScnBlockTypeName(header.tag));
                 if (!RunReader(header.tag, in, scene)) return false;
             }
             p += header.size;

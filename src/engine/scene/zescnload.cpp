@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/zearena.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
@@ -23,34 +27,26 @@
 
 namespace {
 
-uint32_t* NewBitmap(const ZeImageSpan* image) {
+// The image's words in 64-bit map words, with one spare bit past the last word (a record's end is
+// found by testing the word after it).
+uint64_t MapWords(const ZeImageSpan* image) {
     const uint64_t words = (static_cast<uint64_t>(image->end - image->start) + 3) / 4;
-    const uint64_t bytes = ((words + 31) / 32) * 4 + 4;
-    if (bytes > 0x7FFFFFFF) return nullptr;
-    auto* bits = static_cast<uint32_t*>(ZE_ALLOC(static_cast<int>(bytes)));
-    if (bits) memset(bits, 0, bytes);
-    return bits;
+    return words / 64 + 1;
 }
 
-// A byte per word of the image, zeroed.
-uint8_t* NewByteMap(const ZeImageSpan* image) {
-    const uint64_t bytes = (static_cast<uint64_t>(image->end - image->start) + 3) / 4 + 4;
-    if (bytes > 0x7FFFFFFF) return nullptr;
-    auto* map = static_cast<uint8_t*>(ZE_ALLOC(static_cast<int>(bytes)));
-    if (map) memset(map, 0, bytes);
-    return map;
-}
-
-// The bit of a 4-byte aligned word inside the image, -1 for a word outside.
+// The word index of a 4-byte aligned word inside the image, -1 for a word outside.
 int64_t WordBit(const ZeImageSpan* image, const void* word) {
-    const auto* p = static_cast<const uint8_t*>(word);
-    if (p < image->start || p + 4 > image->end || ((p - image->start) & 3)) return -1;
-    return (p - image->start) / 4;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(word) - reinterpret_cast<uintptr_t>(image->start);
+    const uintptr_t size = static_cast<uintptr_t>(image->end - image->start);
+    if (at + 4 > size || at > size || (at & 3)) return -1;
+    return static_cast<int64_t>(at / 4);
 }
 
-bool TestAndSet(uint32_t* bits, int64_t bit) {
-    uint32_t& word = bits[bit / 32];
-    const uint32_t mask = 1u << (bit % 32);
+bool BitSet(const uint64_t* bits, int64_t bit) { return (bits[bit >> 6] >> (bit & 63)) & 1u; }
+
+bool TestAndSet(uint64_t* bits, int64_t bit) {
+    uint64_t& word = bits[bit >> 6];
+    const uint64_t mask = uint64_t(1) << (bit & 63);
     const bool was = (word & mask) != 0;
     word |= mask;
     return was;
@@ -78,30 +74,83 @@ uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align,
 // ---------------------------------------------------------------------------------------------------
 // Images.
 
+namespace {
+
+// The walk table starts with an entry per 256 bytes of image (a walked record every 512 bytes before it
+// grows), at least 64.
+uint32_t FirstVisitEntries(uint64_t mapWords) {
+    uint32_t entries = 64;
+    while (entries < mapWords && entries < (1u << 24)) entries *= 2;
+    return entries;
+}
+
+bool VisitsInit(ZeImageVisits* visits, uint32_t entries) {
+    auto* block = static_cast<uint8_t*>(ZE_ALLOC(static_cast<int>(entries * 5)));
+    if (!block) return false;
+    memset(block, 0, entries * 5);
+    visits->words = reinterpret_cast<uint32_t*>(block);
+    visits->kinds = block + entries * 4;
+    visits->mask = entries - 1;
+    visits->used = 0;
+    return true;
+}
+
+void VisitsFree(ZeImageVisits* visits) {
+    if (visits->words) ZE_FREE(visits->words);
+    visits->words = nullptr;
+    visits->kinds = nullptr;
+}
+
+// The entry of the word: where it is, or the empty entry where it would go.
+uint32_t VisitsFind(const ZeImageVisits* visits, uint32_t key) {
+    uint32_t at = (key * 0x9E3779B1u) & visits->mask;
+    while (visits->words[at] && visits->words[at] != key) at = (at + 1) & visits->mask;
+    return at;
+}
+
+// Doubles the table; false when there is no memory for the larger one.
+bool VisitsGrow(ZeImageVisits* visits) {
+    ZeImageVisits larger;
+    if (visits->mask >= 0x3FFFFFFF || !VisitsInit(&larger, (visits->mask + 1) * 2)) return false;
+    for (uint32_t i = 0; i <= visits->mask; ++i) {
+        if (!visits->words[i]) continue;
+        const uint32_t at = VisitsFind(&larger, visits->words[i]);
+        larger.words[at] = visits->words[i];
+        larger.kinds[at] = visits->kinds[i];
+    }
+    larger.used = visits->used;
+    VisitsFree(visits);
+    *visits = larger;
+    return true;
+}
+
+}  // namespace
+
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what) {
-    *image = ZeImageSpan{base, start, end, what, nullptr, nullptr, true, nullptr, nullptr, nullptr, true};
+    *image = ZeImageSpan{base, start, end, what, true, true, false, nullptr, nullptr, nullptr, {}};
     if (end < start) end = image->end = start;
-    image->fixedBits = NewBitmap(image);
-    image->visitedKinds = NewByteMap(image);
-    image->claimedBits = NewBitmap(image);
-    image->firstBits = NewBitmap(image);
-    image->lastBits = NewBitmap(image);
-    if (!image->fixedBits || !image->visitedKinds || !image->claimedBits || !image->firstBits || !image->lastBits) {
+    image->inArena = ZeArenaContains(start, static_cast<size_t>(end - start) + 1) && start != ze_arenaBase;
+    // The three bitmaps in one block: fixed slots, claimed words, record starts.
+    const uint64_t words = MapWords(image);
+    const uint64_t bytes = words * 8 * 3;
+    auto* maps = bytes <= 0x7FFFFFFF ? static_cast<uint64_t*>(ZE_ALLOC(static_cast<int>(bytes))) : nullptr;
+    if (!maps || !VisitsInit(&image->visits, FirstVisitEntries(words))) {
+        if (maps) ZE_FREE(maps);
         ZE_ERROR("%s - no memory to check an image of %lld bytes", what, static_cast<long long>(end - start));
-        ZeImageClose(image);
         image->ok = false;
         return 0;
     }
+    memset(maps, 0, bytes);
+    image->fixedBits = maps;
+    image->claimedBits = maps + words;
+    image->startBits = maps + 2 * words;
     return 1;
 }
 
 void ZeImageClose(ZeImageSpan* image) {
     if (image->fixedBits) ZE_FREE(image->fixedBits);
-    if (image->visitedKinds) ZE_FREE(image->visitedKinds);
-    for (uint32_t* bits : {image->claimedBits, image->firstBits, image->lastBits})
-        if (bits) ZE_FREE(bits);
-    image->visitedKinds = nullptr;
-    image->fixedBits = image->claimedBits = image->firstBits = image->lastBits = nullptr;
+    VisitsFree(&image->visits);
+    image->fixedBits = image->claimedBits = image->startBits = nullptr;
 }
 
 void ZeImageFail(ZeImageSpan* image, const char* format, ...) {
@@ -133,10 +182,83 @@ int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes) {
 
 namespace {
 
+// Bits [from, to] of one map word (0 <= from <= to <= 63).
+uint64_t Mask(int64_t from, int64_t to) { return (~uint64_t(0) >> (63 - to)) & (~uint64_t(0) << from); }
+
+// Word at a time: records span one or two map words, so the loops rarely run.
+bool AnySet(const uint64_t* bits, int64_t first, int64_t last) {
+    int64_t word = first >> 6;
+    const int64_t lastWord = last >> 6;
+    if (word == lastWord) return (bits[word] & Mask(first & 63, last & 63)) != 0;
+    if (bits[word] & Mask(first & 63, 63)) return true;
+    while (++word < lastWord)
+        if (bits[word]) return true;
+    return (bits[lastWord] & Mask(0, last & 63)) != 0;
+}
+
+void SetRange(uint64_t* bits, int64_t first, int64_t last) {
+    int64_t word = first >> 6;
+    const int64_t lastWord = last >> 6;
+    if (word == lastWord) {
+        bits[word] |= Mask(first & 63, last & 63);
+        return;
+    }
+    bits[word] |= Mask(first & 63, 63);
+    while (++word < lastWord) bits[word] = ~uint64_t(0);
+    bits[lastWord] |= Mask(0, last & 63);
+}
+
+// The claimed record [first, last] again: a record starts at first, none starts inside it, and it holds
+// the last word and ends there (the next word is free or starts another record).
+bool SameRecord(const ZeImageSpan* image, int64_t first, int64_t last) {
+    return BitSet(image->startBits, first) && !(last > first && AnySet(image->startBits, first + 1, last)) &&
+           BitSet(image->claimedBits, last) &&
+           (!BitSet(image->claimedBits, last + 1) || BitSet(image->startBits, last + 1));
+}
+
+// Words [first, last] claimed before, by this record or another: true when they are that same record,
+// false (reported) when they overlap another record.
+__attribute__((noinline)) bool ClaimAgain(ZeImageSpan* image, uint64_t at, uint64_t first, uint64_t last,
+                                          const char* field) {
+    if (SameRecord(image, int64_t(first), int64_t(last))) return true;
+    ZeImageFail(image, "%s - %s at offset %lld shares bytes with another record", image->what, field,
+                static_cast<long long>(at));
+    return false;
+}
+
+// Claims the words of [at, + bytes) (offsets from the image's start, inside it, bytes > 0) as one record:
+// true when they were free (now claimed) or are that same record already; false (reported) when they
+// overlap another record.
+inline __attribute__((always_inline)) bool ClaimWords(ZeImageSpan* image, uint64_t at, uint64_t bytes,
+                                                      const char* field) {
+    const uint64_t first = at >> 2, last = (at + bytes - 1) >> 2;
+    uint64_t* claimed = image->claimedBits;
+    const uint64_t word = first >> 6;
+    if (word == last >> 6) {
+        const uint64_t mask = Mask(int64_t(first & 63), int64_t(last & 63));
+        if (claimed[word] & mask) return ClaimAgain(image, at, first, last, field);
+        claimed[word] |= mask;
+    } else {
+        if (AnySet(claimed, int64_t(first), int64_t(last))) return ClaimAgain(image, at, first, last, field);
+        SetRange(claimed, int64_t(first), int64_t(last));
+    }
+    image->startBits[word] |= uint64_t(1) << (first & 63);
+    return true;
+}
+
+// The slot's reference to a checked target.
+inline uint32_t ReferenceTo(const ZeImageSpan* image, const uint8_t* target) {
+    return image->inArena ? static_cast<uint32_t>(target - ze_arenaBase) : ZeArenaOffsetOf(target);
+}
+
+// The slot made a reference to the target once the target's bytes are checked (and, for a record of
+// 4-byte words, claimed).
 uint8_t* FixTo(ZeImageSpan* image, uint32_t* slot, uint8_t* target, uint64_t bytes, int align, const char* field) {
     uint8_t* checked = Checked(image, target, bytes, align, field);
-    if (checked && align == 4 && !ZeImageClaim(image, checked, bytes, field)) checked = nullptr;
-    *slot = checked ? ZeArenaOffsetOf(checked) : 0;
+    if (checked && align == 4 && bytes >= 4 && image->claiming) {
+        if (!ClaimWords(image, static_cast<uint64_t>(checked - image->start), bytes, field)) checked = nullptr;
+    }
+    *slot = checked ? ReferenceTo(image, checked) : 0;
     return checked;
 }
 
@@ -162,10 +284,26 @@ static uint8_t* FixedBefore(ZeImageSpan* image, const uint32_t* slot, uint64_t b
 
 uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field) {
     if (!image->ok) return nullptr;
-    const int64_t bit = WordBit(image, slot);
-    if (bit >= 0 && TestAndSet(image->fixedBits, bit)) return FixedBefore(image, slot, bytes, field);
+    // A null slot stays null, whether it was fixed before or not.
     const uint32_t offset = *slot;
     if (offset == 0) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(image->start);
+    const auto size = static_cast<uintptr_t>(image->end - image->start);
+    const uintptr_t slotAt = reinterpret_cast<uintptr_t>(slot) - start;
+    if (slotAt < size && size - slotAt >= 4 && !(slotAt & 3) && TestAndSet(image->fixedBits, int64_t(slotAt >> 2)))
+        return FixedBefore(image, slot, bytes, field);
+    // The common case, a 4-byte aligned record inside the image, checked and claimed in one run of tests;
+    // anything else takes the general path below, which reports what is wrong.
+    const uintptr_t targetAt = reinterpret_cast<uintptr_t>(image->base) + offset - start;
+    if (bytes >= 4 && image->claiming && targetAt <= size && bytes <= size - targetAt && !((start + targetAt) & 3)) {
+        if (!ClaimWords(image, targetAt, bytes, field)) {
+            *slot = 0;
+            return nullptr;
+        }
+        uint8_t* target = image->start + targetAt;
+        *slot = ReferenceTo(image, target);
+        return target;
+    }
     if (static_cast<uint64_t>(offset) > static_cast<uint64_t>(image->end - image->base) || image->base > image->end) {
         *slot = 0;
         ZeImageFail(image, "%s - %s: offset %u lies outside the image", image->what, field, offset);
@@ -189,64 +327,32 @@ uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, 
     return FixTo(image, slot, reinterpret_cast<uint8_t*>(target), bytes, 4, field);
 }
 
-namespace {
-
-bool BitSet(const uint32_t* bits, int64_t bit) { return (bits[bit >> 5] >> (bit & 31)) & 1u; }
-
-// The mask of bits [from, to] (0 to 31) of one word.
-uint32_t Mask(int64_t from, int64_t to) {
-    const uint32_t high = to >= 31 ? ~0u : (2u << to) - 1u;
-    return high & ~((1u << from) - 1u);
-}
-
-bool AnySet(const uint32_t* bits, int64_t first, int64_t last) {
-    for (int64_t word = first >> 5; first <= last; ++word) {
-        const int64_t end = std::min<int64_t>(last, (word << 5) + 31);
-        if (bits[word] & Mask(first & 31, end & 31)) return true;
-        first = end + 1;
-    }
-    return false;
-}
-
-void SetRange(uint32_t* bits, int64_t first, int64_t last) {
-    for (int64_t word = first >> 5; first <= last; ++word) {
-        const int64_t end = std::min<int64_t>(last, (word << 5) + 31);
-        bits[word] |= Mask(first & 31, end & 31);
-        first = end + 1;
-    }
-}
-
-}  // namespace
-
 int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field) {
     if (!image->ok) return 0;
     if (!image->claiming || bytes < 4 || !ZeImageHas(image, record, bytes)) return 1;
-    const auto* p = static_cast<const uint8_t*>(record);
-    const int64_t first = (p - image->start) / 4, last = (p + bytes - 1 - image->start) / 4;
-    // The same record again: claimed words from a first word to a last word with none in between.
-    if (BitSet(image->firstBits, first) && BitSet(image->lastBits, last) &&
-        !AnySet(image->firstBits, first + 1, last) && !AnySet(image->lastBits, first, last - 1))
-        return 1;
-    if (AnySet(image->claimedBits, first, last)) {
-        ZeImageFail(image, "%s - %s at offset %lld shares bytes with another record", image->what, field,
-                    static_cast<long long>(p - image->start));
-        return 0;
-    }
-    SetRange(image->claimedBits, first, last);
-    SetRange(image->firstBits, first, first);
-    SetRange(image->lastBits, last, last);
-    return 1;
+    return ClaimWords(image, static_cast<uint64_t>(static_cast<const uint8_t*>(record) - image->start), bytes, field);
 }
 
 int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind) {
     const int64_t word = WordBit(image, record);
     if (word < 0) return 1;
-    uint8_t& visited = image->visitedKinds[word];
-    if (!visited) {
-        visited = kind;
+    ZeImageVisits* visits = &image->visits;
+    const uint32_t key = static_cast<uint32_t>(word) + 1;
+    uint32_t at = VisitsFind(visits, key);
+    if (!visits->words[at]) {
+        if (visits->used + 1 > (visits->mask + 1) / 2) {
+            if (!VisitsGrow(visits)) {
+                ZeImageFail(image, "%s - no memory to track the records walked", image->what);
+                return 0;
+            }
+            at = VisitsFind(visits, key);
+        }
+        visits->words[at] = key;
+        visits->kinds[at] = kind;
+        ++visits->used;
         return 1;
     }
-    if (visited != kind)
+    if (visits->kinds[at] != kind)
         ZeImageFail(image, "%s - the record at offset %lld is read as two kinds of record", image->what,
                     static_cast<long long>(word * 4));
     return 0;
@@ -552,6 +658,36 @@ void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count) {
 // ---------------------------------------------------------------------------------------------------
 // Geometry.
 
+ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) {
+    uint16_t smallest = 0xFFFF, largest = 0;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        // Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        __m128i low = _mm_set1_epi16(0x7FFF), high = flip;
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
+            low = _mm_min_epi16(low, v);
+            high = _mm_max_epi16(high, v);
+        }
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+        smallest = static_cast<uint16_t>(_mm_extract_epi16(low, 0) ^ 0x8000);
+        largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
+    }
+#endif
+    for (; i < count; ++i) {
+        smallest = indices[i] < smallest ? indices[i] : smallest;
+        largest = indices[i] > largest ? indices[i] : largest;
+    }
+    return {smallest, largest};
+}
+
 int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const char* what) {
     geometry->vertexBuffer = buffers->vertexBuffer;
     geometry->indexBuffer = buffers->indexBuffer;
@@ -584,9 +720,11 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
                      static_cast<long long>(buffers->indexCount));
             return 0;
         }
-        for (int i = 0; buffers->indices && i < count; ++i) {
-            const int index = buffers->indices[start + i];
-            if (index < low || index >= low + span) {
+        if (buffers->indices) {
+            const uint16_t* indices = buffers->indices + start;
+            const ZeIndexBounds bounds = ZeLoadIndexBounds(indices, count);
+            if (bounds.smallest < low || bounds.largest >= low + span) {
+                const int index = bounds.smallest < low ? bounds.smallest : bounds.largest;
                 ZE_ERROR("%s - index %d lies outside its block's vertices %lld to %lld", what, index,
                          static_cast<long long>(low), static_cast<long long>(low + span - 1));
                 return 0;

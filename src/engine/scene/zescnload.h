@@ -15,6 +15,15 @@ struct ZeGobj;
 struct ZeMtl;
 struct ZeTexAnimSet;
 
+// The kinds of record walked at each record's first word, by word index: an open-addressed table, since
+// a load walks a few records per hundred words of its image.
+struct ZeImageVisits {
+    uint32_t* words;  // word index + 1, 0 for an empty entry
+    uint8_t* kinds;
+    uint32_t mask;  // entries - 1 (a power of two)
+    uint32_t used;
+};
+
 // A loaded image: offsets count from base; every reference must land inside [start, end). A word
 // fixed once is not fixed again (one bit per 4-byte word), and records walked once are not walked
 // again. The first failure is reported and leaves ok false.
@@ -23,16 +32,16 @@ struct ZeImageSpan {
     uint8_t* start;
     uint8_t* end;
     const char* what;  // the loader's name for reports
-    uint32_t* fixedBits;
-    uint8_t* visitedKinds;  // per word: the kind of record first walked there (0 none)
     bool ok;
-    uint32_t* claimedBits;  // words of the records claimed so far
-    uint32_t* firstBits;    // each claimed record's first word
-    uint32_t* lastBits;     // each claimed record's last word
     bool claiming;          // off while fixing references that point inside a claimed record on purpose
+    bool inArena;           // [start, end) lies in the engine arena: a reference is its address less the arena's base
+    uint64_t* fixedBits;    // slots fixed so far, one bit per word
+    uint64_t* claimedBits;  // words of the records claimed so far
+    uint64_t* startBits;    // each claimed record's first word: a record ends before the next start or free word
+    ZeImageVisits visits;
 };
 
-// Both bitmaps come from the engine allocator; 0 (reported) when there is no room.
+// The maps come from the engine allocator; 0 (reported) when there is no room.
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what);
 void ZeImageClose(ZeImageSpan* image);
 // Reports once (the first failure of the image) and marks it failed.
@@ -46,6 +55,7 @@ int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes);
 uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
 template <class T>
 T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* field) {
+    if (!*slot) return nullptr;  // null stays null: most slots of a scene are, so no call for them
     return reinterpret_cast<T*>(ZeImageFixWord(image, reinterpret_cast<uint32_t*>(slot), bytes, field));
 }
 // The same for a self-relative offset (the slot's own address + its value).
@@ -171,6 +181,13 @@ struct ZeLoadBuffers {
     const uint16_t* indices;
     int64_t indexCount;
 };
+// The smallest and largest of count (> 0) 16-bit indices, eight at a time where the host has the vector
+// instructions: the index checks of a load read every index once.
+struct ZeIndexBounds {
+    uint16_t smallest;
+    uint16_t largest;
+};
+ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count);
 // Gives the geometry its buffers; every primitive block's device type from its kind, its primitive
 // count from its index count (a block of 0 indices reports "cnt=0" and is not drawn) and its vertex and
 // index ranges checked against the buffers, each index against its block's vertex range. 0 (reported)

@@ -10,6 +10,7 @@
 #include "engine/core/zestring.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcalls.h"
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zetexanim.h"
@@ -61,7 +62,8 @@ struct VertexEntries {
     int64_t totalBytes = 0;
 };
 
-// The vertex block: one vertex buffer holding every entry back to back.
+// The vertex block: one vertex buffer holding every entry back to back. Entries whose bytes follow each
+// other in the image are copied as one run.
 bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, VertexEntries* entries) {
     *handle = 0;
     if (!offset) return true;
@@ -75,14 +77,18 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         ZeImageFail(image, "%s - a vertex block of %d entries", image->what, count);
         return false;
     }
+    // Each entry's bytes lie in [start, end) from a 4-byte aligned offset.
+    const uint64_t first = uint64_t(image->start - image->base), last = uint64_t(image->end - image->base);
+    entries->first.resize(size_t(count));
     for (int e = 0; e < count; ++e) {
-        if (table[3 * e] < 0 || !ZeImageAt(image, uint32_t(table[3 * e + 2]), 0, "vertex data") ||
-            !ZeImageHas(image, image->base + uint32_t(table[3 * e + 2]), uint64_t(table[3 * e]))) {
+        const int32_t bytes = table[3 * e];
+        const uint64_t at = uint32_t(table[3 * e + 2]);
+        if (bytes < 0 || at < first || at > last || (at & 3) || uint64_t(bytes) > last - at) {
             ZeImageFail(image, "%s - vertex entry %d lies outside the image", image->what, e);
             return false;
         }
-        entries->first.push_back(entries->totalBytes / kVertexBytes);
-        entries->totalBytes += table[3 * e];
+        entries->first[size_t(e)] = entries->totalBytes / kVertexBytes;
+        entries->totalBytes += bytes;
     }
     if (entries->totalBytes == 0) return true;
     if (entries->totalBytes > 0x7FFFFFFF) {
@@ -101,23 +107,32 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         buffer->Release();
         return false;
     }
-    int64_t at = 0;
+    auto* to = static_cast<uint8_t*>(data);
+    const uint8_t* run = nullptr;
+    size_t runBytes = 0;
     for (int e = 0; e < count; ++e) {
-        memcpy(static_cast<uint8_t*>(data) + at, image->base + uint32_t(table[3 * e + 2]), size_t(table[3 * e]));
-        at += table[3 * e];
+        const uint8_t* from = image->base + uint32_t(table[3 * e + 2]);
+        if (from != run + runBytes) {
+            if (runBytes) memcpy(to, run, runBytes);
+            to += runBytes;
+            run = from;
+            runBytes = 0;
+        }
+        runBytes += size_t(table[3 * e]);
     }
+    if (runBytes) memcpy(to, run, runBytes);
     d3dUnlockVertexBuffer(buffer);
     *handle = ZeGeomDeviceObjectAdd(buffer);
     return *handle != 0;
 }
 
-ZeMtl* MaterialOf(ZeImageSpan* image, ZePtr32<ZeMtl>* table, int count, int32_t index) {
+ZePtr32<ZeMtl> MaterialOf(ZeImageSpan* image, ZePtr32<ZeMtl>* table, int count, int32_t index) {
     if (index == -1) return nullptr;
     if (index < 0 || index >= count) {
         ZeImageFail(image, "%s - material index %d of %d materials", image->what, index, count);
         return nullptr;
     }
-    return table[index].get();
+    return table[index];
 }
 
 // The material table {count, offsets}: each offset made an address, each link word fixed.
@@ -150,14 +165,16 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
 }
 
 // Scene objects of an image: geometry chains, primitive blocks and their draw fields, face-on parts,
-// level-of-detail links. Adds each block's index count to *indexTotal.
+// level-of-detail links. Each geometry's blocks have their indices checked and gathered for the index
+// buffer as they are fixed; the geometries are kept to be given that buffer.
 struct ZepGeometryPass {
     ZeImageSpan* image;
     ZeGScn* scene;
     ZePtr32<ZeMtl>* materials;
     int materialCount;
     const VertexEntries* entries;
-    int64_t indexTotal;
+    std::vector<uint16_t> indices;
+    std::vector<ZeGeom*> geometries;
 };
 
 void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
@@ -181,14 +198,17 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
                     pass.entries->first.size());
         return;
     }
-    if (geometry->vertexCount < 0 || first + geometry->vertexCount > pass.entries->totalBytes / kVertexBytes) {
+    const int vertexCount = geometry->vertexCount;
+    if (vertexCount < 0 || first + vertexCount > pass.entries->totalBytes / kVertexBytes) {
         ZeImageFail(image, "%s - a geometry of %d vertices from vertex %lld passes the vertex buffer", image->what,
-                    geometry->vertexCount, static_cast<long long>(first));
+                    vertexCount, static_cast<long long>(first));
         return;
     }
+    pass.geometries.push_back(geometry);
+    const int64_t maxBlocks = ZeImageMaxRecords(image, sizeof(ZePrim));
     ZePrim* block = ZeImageFix(image, &geometry->prims, sizeof(ZePrim), "primitive list");
     for (int64_t steps = 0; block && image->ok; ++steps) {
-        if (steps > ZeImageMaxRecords(image, sizeof(ZePrim))) {
+        if (steps > maxBlocks) {
             ZeImageFail(image, "%s - a chain of primitive blocks loops", image->what);
             return;
         }
@@ -208,15 +228,20 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
         }
         block->firstVertex = int32_t(first);
         block->minIndex = 0;
-        block->vertexCount = geometry->vertexCount;
-        for (int i = 0; indices && i < count; ++i) {
-            if (indices[i] >= geometry->vertexCount) {
-                ZeImageFail(image, "%s - index %d of a geometry of %d vertices", image->what, indices[i],
-                            geometry->vertexCount);
+        block->vertexCount = vertexCount;
+        block->startIndex = int32_t(pass.indices.size());
+        if (indices && block->indices.offset() != ZE_PRIM_INDEX_MARKER) {
+            if (count > 0 && ZeLoadIndexBounds(indices, count).largest >= vertexCount) {
+                int bad = 0;
+                while (indices[bad] < vertexCount) ++bad;
+                ZeImageFail(image, "%s - index %d of a geometry of %d vertices", image->what, indices[bad],
+                            vertexCount);
                 return;
             }
+            pass.indices.insert(pass.indices.end(), indices, indices + count);
+        } else {
+            pass.indices.resize(pass.indices.size() + size_t(count), 0);
         }
-        pass.indexTotal += count;
         block = ZeImageFix(image, &block->next, sizeof(ZePrim), "primitive block");
     }
 }
@@ -224,16 +249,7 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
 void FixZepObject(ZepGeometryPass& pass, ZeGobj* object) {
     ZeImageFixObject(
         pass.image, object, [&](ZeGeom* geometry) { FixZepGeometry(pass, geometry); },
-        [&](int32_t index) { return MaterialOf(pass.image, pass.materials, pass.materialCount, index); });
-}
-
-template <class F>
-void ForEachGeometry(ZeGScn* scene, F visit) {
-    for (int i = 0; i < scene->objectCount; ++i)
-        for (ZeGobj* object = scene->objects.get()[i].get(); object; object = object->nextLod.get()) {
-            for (ZeGeom* g = object->geoms.get(); g; g = g->next.get()) visit(object, g);
-            break;  // chain members are objects of the table too
-        }
+        [&](int32_t index) { return MaterialOf(pass.image, pass.materials, pass.materialCount, index).get(); });
 }
 
 bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnused) {
@@ -351,7 +367,7 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
         scene->textureCount = count;
     }
     // Objects, their draw fields and the index buffer.
-    ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, 0};
+    ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, {}, {}};
     for (int i = 0; objectTable && i < objects && image->ok; ++i) FixZepObject(pass, objectTable[i].get());
     if (!image->ok) return false;
     scene->objects = objectTable;
@@ -368,23 +384,14 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     scene->animCount = embedded->animCount;
     scene->bounds = bounds;
     scene->portals = portals;
-    if (pass.indexTotal > 0) {
-        if (pass.indexTotal * 2 > 0x7FFFFFFF) return false;
-        std::vector<uint16_t> all;
-        all.reserve(size_t(pass.indexTotal));
-        ForEachGeometry(scene, [&](ZeGobj*, ZeGeom* g) {
-            for (ZePrim* block = g->prims.get(); block; block = block->next.get()) {
-                block->startIndex = int32_t(all.size());
-                const uint16_t* indices = block->indices.get();
-                if (indices && block->indices.offset() != ZE_PRIM_INDEX_MARKER)
-                    all.insert(all.end(), indices, indices + block->indexCount);
-                else
-                    all.resize(all.size() + block->indexCount, 0);
-            }
-        });
-        scene->indexBuffer = ZeLoadIndexBuffer(all.data(), int(all.size() * 2), 0, image->what);
+    if (!pass.indices.empty()) {
+        if (pass.indices.size() * 2 > 0x7FFFFFFF) {
+            ZeImageFail(image, "%s - %zu indices do not fit one index buffer", image->what, pass.indices.size());
+            return false;
+        }
+        scene->indexBuffer = ZeLoadIndexBuffer(pass.indices.data(), int(pass.indices.size() * 2), 0, image->what);
         if (!scene->indexBuffer) return false;
-        ForEachGeometry(scene, [&](ZeGobj*, ZeGeom* g) { g->indexBuffer = scene->indexBuffer; });
+        for (ZeGeom* g : pass.geometries) g->indexBuffer = scene->indexBuffer;
     }
     // Texture-animation sets, then tangents.
     if (texAnims) {
@@ -393,7 +400,8 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
         for (int i = 0; i < count; ++i) {
             ZeTexAnimSet& set = texAnims[i];
             const uint32_t start = set.ids.offset();
-            ZeMtl* material = MaterialOf(image, materials, materialCount, int32_t(set.programOrMaterial.offset()));
+            ZeMtl* material =
+                MaterialOf(image, materials, materialCount, int32_t(set.programOrMaterial.offset())).get();
             char* name = ZeLoadName(scene->names.get(), scene->namesSize, set.name.offset(), image->what);
             char* script =
                 ZeLoadName(scene->names.get(), scene->namesSize, set.scriptNameOrSpare.offset(), image->what);
@@ -416,7 +424,8 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     if (!ZeLoadLinkMaterials(materials, materialCount, scene->textures.get(), scene->textureCount, image->what))
         return false;
     scene->release |= ZE_GSCN_MATERIALS_LINKED;
-    for (int i = 0; i < scene->objectCount; ++i) ZeLoadObjectTangents(scene->objects.get()[i].get(), 1);
+    if (ZeWin32GetRenderOption(4))
+        for (int i = 0; i < scene->objectCount; ++i) ZeLoadObjectTangents(scene->objects.get()[i].get(), 1);
     return true;
 }
 

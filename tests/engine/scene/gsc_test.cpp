@@ -1,5 +1,8 @@
 // The scene buffer and ".gsc" scenes on the null device.
 #include <cfloat>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <thread>
 
 #include "engine/render/zeapieffects.h"
@@ -246,6 +249,47 @@ TEST_F(SceneTest, SplineStridesComeFromTheGameTable) {
     EXPECT_EQ(wide.stride, 16);
     EXPECT_EQ(reinterpret_cast<float*>(wide.points.get())[4], 4.0f);  // the second slot starts 16 bytes on
     EXPECT_EQ(scene->splines.get()[1].stride, 12);
+}
+
+// Each object's radius from the origin and from its box's centre: the farthest of the box's eight
+// corners, for boxes off the origin, across it, flat, and with a coordinate that is not a number (its
+// corners are left out; a box without a corner that is a number has radius 0).
+TEST_F(SceneTest, ObjectRadiiReachTheFarthestCorner) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float boxes[][6] = {
+        {-1, -1, -1, 1, 1, 1},      {2, 3, 4, 5, 7, 11},    {-9, 0.5f, -2, -3, 6, 8}, {-4, -4, 0, -4, 4, 0},
+        {1e-3f, 0, 0, 1e-3f, 0, 0}, {nan, -2, -3, 4, 5, 6}, {nan, -2, -3, nan, 5, 6}, {1e20f, 0, 0, 3e20f, 1, 1},
+    };
+    FixtureScene s = FixtureSampleScene();
+    s.instanceAnims.clear();
+    while (s.objects.size() < std::size(boxes)) s.objects.push_back(s.objects.back());
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        s.objects[i].flags = 0;
+        memcpy(s.objects[i].boxMin, boxes[i], 12);
+        memcpy(s.objects[i].boxMax, boxes[i] + 3, 12);
+    }
+    ZeGScn* scene = LoadGsc(WriteGsc(s).bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        SCOPED_TRACE(i);
+        const float* lo = boxes[i];
+        const float* hi = boxes[i] + 3;
+        const float centre[3] = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
+        float origin = 0.0f, fromCentre = 0.0f;
+        for (int c = 0; c < 8; ++c) {
+            const float p[3] = {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]};
+            const float o = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+            const float dx = p[0] - centre[0], dy = p[1] - centre[1], dz = p[2] - centre[2];
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (o > origin) origin = o;
+            if (d > fromCentre) fromCentre = d;
+        }
+        const ZeGobj* object = scene->objects.get()[i].get();
+        EXPECT_EQ(object->radiusSqr, origin);
+        EXPECT_EQ(object->radius, std::sqrt(origin));
+        EXPECT_EQ(object->centreRadiusSqr, fromCentre);
+        EXPECT_EQ(object->centreRadius, std::sqrt(fromCentre));
+    }
 }
 
 TEST_F(SceneTest, LevelOfDetailChainsShareTheHeadsBox) {

@@ -170,6 +170,41 @@ TEST_F(ImageTest, VertexEntriesAndPrimitiveCounts) {
     EXPECT_EQ(reports.Count("cnt=0"), 1) << reports.All();
 }
 
+// The vertex buffer holds the entries in entry order wherever their bytes lie in the image: entries in
+// order, out of order, and two entries naming the same bytes.
+TEST_F(ImageTest, VertexEntriesAreCopiedInEntryOrder) {
+    FixtureScene s;
+    FixtureObject object;
+    for (int k = 0; k < 3; ++k) {
+        object.geometries.push_back(Geometry(4, 3, 4));
+        for (auto& v : object.geometries.back().vertices) v.z = float(k + 1);
+    }
+    s.objects = {object};
+    const FixtureFile file = WriteZep(s);
+    const auto at = [&](int e) { return Get32(file.bytes, file.fields.at("VTX[" + std::to_string(e) + "].offset")); };
+    struct Case {
+        const char* what;
+        int source[3];  // the entry whose bytes each entry names
+    } cases[] = {{"in order", {0, 1, 2}}, {"reversed", {2, 1, 0}}, {"one named twice", {0, 0, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = file.bytes;
+        for (int e = 0; e < 3; ++e)
+            Put32(bytes, file.fields.at("VTX[" + std::to_string(e) + "].offset"), at(c.source[e]));
+        ZeGScn* scene = LoadZep(bytes);
+        ASSERT_NE(scene, nullptr) << reports.All();
+        const std::vector<uint8_t> buffer = VertexBytes(scene->vertexBuffer, 0, 3 * 4 * 36);
+        for (int e = 0; e < 3; ++e) {
+            for (int v = 0; v < 4; ++v) {
+                float z;
+                memcpy(&z, buffer.data() + (e * 4 + v) * 36 + 8, 4);
+                EXPECT_EQ(z, float(c.source[e] + 1)) << "entry " << e << " vertex " << v;
+            }
+        }
+        ZeGScnFree(scene);
+    }
+}
+
 TEST_F(ImageTest, ReadRefusesNamesAndBadImages) {
     dir.Write("scene.zep", WriteZep(FixtureSampleScene()).bytes);
     EXPECT_EQ(ZeGScnRead("scene.gsc"), nullptr);
