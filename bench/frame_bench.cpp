@@ -14,8 +14,9 @@
 #include "engine/core/zeflow.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
-#include "game/world/gameflow.h"
+#include "engine/render/d3dcore.h"
 #include "game/loop/main.h"
+#include "game/world/gameflow.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ int IsStep(const char* step, const char* name) { return step[0] == name[0] && st
 
 // What the frame loop did while it was timed: console lines written (a quiet frame writes none), frame
 // begins (six a frame when every pass runs: five world passes and the 2D pass) and those that failed
-// (each skips a pass), and mode starts (the loop left the level's frames).
+// (each skips a pass), and mode starts (the loop left the level's frames); the full-screen passes' pixels
+// at the first timed frame and at the end.
 struct FrameRun {
     benchmark::State* state;
     int timing;
@@ -53,6 +55,8 @@ struct FrameRun {
     long begins;
     long failedBegins;
     long modeStarts;
+    ZeFramePassPixels pixelsAtStart;
+    ZeFramePassPixels pixelsAtEnd;
 };
 
 void CountLine(int, const char*, void* user) {
@@ -67,8 +71,10 @@ void FrameStart(const char* step, int, void* user) {
     if (run->done) return;
     if (IsStep(step, "ModeStart") && run->timing) ++run->modeStarts;
     if (!IsStep(step, "Frame")) return;
+    if (!run->timing) run->pixelsAtStart = *ZeD3DFramePassPixels();
     run->timing = 1;
     if (run->state->KeepRunning()) return;
+    run->pixelsAtEnd = *ZeD3DFramePassPixels();
     run->done = 1;
     run->timing = 0;
     SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
@@ -84,7 +90,7 @@ int CountBegins(const char* step, int result, void* user) {
 
 void BM_HeadlessFrame(benchmark::State& state) {
     SetHeadlessOptions();
-    FrameRun run{&state, 0, 0, 0, 0, 0, 0};
+    FrameRun run{&state, 0, 0, 0, 0, 0, 0, {}, {}};
     ZeConsoleListenerSet(CountLine, &run);
     ZeFlowHooksSet(FrameStart, CountBegins, &run);
     RunProgram();
@@ -94,6 +100,18 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.counters["begins_per_frame"] = benchmark::Counter((double)run.begins, benchmark::Counter::kAvgIterations);
     state.counters["failed_begins"] = (double)run.failedBegins;
     state.counters["mode_starts"] = (double)run.modeStarts;
+    // The full-screen passes' pixels per frame in windows of pixels (the back buffer's size).
+    const D3DPRESENT_PARAMETERS& window = ZeD3DCoreGet()->presentation;
+    const double frames = (double)state.iterations(),
+                 windowPixels = (double)window.BackBufferWidth * window.BackBufferHeight;
+    auto perWindow = [&](uint64_t ZeFramePassPixels::*count) {
+        return frames > 0 && windowPixels > 0
+                   ? (double)(run.pixelsAtEnd.*count - run.pixelsAtStart.*count) / frames / windowPixels
+                   : 0.0;
+    };
+    state.counters["windows_shaded"] = perWindow(&ZeFramePassPixels::shaded);
+    state.counters["windows_cleared"] = perWindow(&ZeFramePassPixels::cleared);
+    state.counters["windows_copied"] = perWindow(&ZeFramePassPixels::copied);
     if (!run.done) {
         state.SkipWithError("the program's frame loop ended before the benchmark had its frames");
     } else if (run.lines || run.failedBegins || run.modeStarts) {

@@ -770,6 +770,10 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 // Writes past the end of a locked range found at unlock since start-up (each is also reported).
 int PlatD3DLockOverruns();
+// A count that moves whenever a sampler state of any device changes (a set of a new value, or a device's
+// defaults at its creation or reset). A caller that sets a block of sampler states can leave them while the
+// count stands where it left it.
+uint32_t PlatD3DSamplerStateSerial();
 
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {

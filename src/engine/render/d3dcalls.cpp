@@ -15,6 +15,46 @@ IDirect3DDevice9* ZeD3DDevice = nullptr;
 
 namespace {
 std::atomic<HRESULT> s_lastResult{D3D_OK};
+
+// The render targets bound through these calls, and the one surface known to hold nothing but opaque black
+// (null when none is): a full clear to opaque black, or a caller's note of a cover, makes it known; a draw, a
+// copy or another clear into it forgets it. The passes that read a frame ask this before they shade it.
+constexpr DWORD kTrackedTargets = 4;
+IDirect3DSurface9* s_targets[kTrackedTargets];
+IDirect3DSurface9* s_knownBlack;
+constexpr float kWholeTarget = 1e30f;  // a clear's reach: the viewport alone bounds it
+
+int BoundAsTarget(const IDirect3DSurface9* surface) {
+    for (IDirect3DSurface9* target : s_targets)
+        if (target == surface) return 1;
+    return 0;
+}
+
+// What was known goes when a device or a render target is made, or the device reset: a new surface may
+// take a released one's address.
+void ForgetTargets() {
+    for (IDirect3DSurface9*& target : s_targets) target = nullptr;
+    s_knownBlack = nullptr;
+}
+
+// A draw, copy or partial clear that may write the surfaces bound as targets.
+void TargetsWritten() {
+    if (s_knownBlack && BoundAsTarget(s_knownBlack)) s_knownBlack = nullptr;
+}
+
+// Render target 0 is written whole by a clear or a cover reaching right and bottom: the viewport spans it
+// and no scissor cuts it.
+int WholeTarget0Writable(float right, float bottom) {
+    if (!s_targets[0]) return 0;
+    D3DSURFACE_DESC desc{};
+    D3DVIEWPORT9 viewport{};
+    DWORD scissor = 1;
+    if (FAILED(s_targets[0]->GetDesc(&desc)) || FAILED(ZeD3DDevice->GetViewport(&viewport)) ||
+        FAILED(ZeD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissor)))
+        return 0;
+    return right >= static_cast<float>(desc.Width) && bottom >= static_cast<float>(desc.Height) && scissor == 0 &&
+           viewport.X == 0 && viewport.Y == 0 && viewport.Width >= desc.Width && viewport.Height >= desc.Height;
+}
 }  // namespace
 
 HRESULT ZeD3DLastResult() { return s_lastResult.load(std::memory_order_relaxed); }
@@ -39,6 +79,7 @@ HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* fo
                          : D3DERR_INVALIDCALL;
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
+    ForgetTargets();
     if (SUCCEEDED(result)) ZeD3DDevice = device;
     return result;
 }
@@ -47,19 +88,36 @@ HRESULT d3dBeginScene() { ZE_D3D_CHECKED("d3dBeginScene", BeginScene()); }
 HRESULT d3dEndScene() { ZE_D3D_CHECKED("d3dEndScene", EndScene()); }
 
 HRESULT d3dClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+    if (flags & D3DCLEAR_TARGET) {
+        TargetsWritten();
+        if (count == 0 && colour == kZeOpaqueBlack && ZeD3DDevice && WholeTarget0Writable(kWholeTarget, kWholeTarget))
+            s_knownBlack = s_targets[0];
+    }
     ZE_D3D_CHECKED("d3dClear", Clear(count, rects, flags, colour, z, stencil));
 }
+
+void ZeD3DNoteTargetCoveredBlack(float right, float bottom) {
+    if (ZeD3DDevice && WholeTarget0Writable(right, bottom)) s_knownBlack = s_targets[0];
+}
+
+int ZeD3DKnownBlack(const IDirect3DSurface9* surface) { return surface && surface == s_knownBlack; }
+
+void ZeD3DForgetKnownBlack() { s_knownBlack = nullptr; }
 
 HRESULT d3dPresent(const RECT* source, const RECT* dest, void* destWindow, const void* dirtyRegion) {
     ZE_D3D_CHECKED("d3dPresent", Present(source, dest, destWindow, dirtyRegion));
 }
 
-HRESULT d3dReset(D3DPRESENT_PARAMETERS* parameters) { ZE_D3D_CHECKED("d3dReset", Reset(parameters)); }
+HRESULT d3dReset(D3DPRESENT_PARAMETERS* parameters) {
+    ForgetTargets();
+    ZE_D3D_CHECKED("d3dReset", Reset(parameters));
+}
 
 HRESULT d3dGetDeviceCaps(D3DCAPS9* caps) { ZE_D3D_CHECKED("d3dGetDeviceCaps", GetDeviceCaps(caps)); }
 
 HRESULT d3dCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                          IDirect3DTexture9** texture, HANDLE* shared) {
+    if (usage & D3DUSAGE_RENDERTARGET) s_knownBlack = nullptr;
     ZE_D3D_CHECKED("d3dCreateTexture", CreateTexture(width, height, levels, usage, format, pool, texture, shared));
 }
 
@@ -103,7 +161,14 @@ HRESULT d3dGetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
 }
 
 HRESULT d3dSetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
-    ZE_D3D_CHECKED("d3dSetRenderTarget", SetRenderTarget(index, surface));
+    HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetRenderTarget(index, surface) : D3DERR_INVALIDDEVICE;
+    s_lastResult.store(result, std::memory_order_relaxed);
+    if (result < 0) {
+        ZeD3DCheckResult(result, "d3dSetRenderTarget");
+        return result;
+    }
+    if (index < kTrackedTargets) s_targets[index] = surface;
+    return result;
 }
 
 HRESULT d3dGetDepthStencilSurface(IDirect3DSurface9** surface) {
@@ -126,6 +191,7 @@ HRESULT d3dGetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface
 
 HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+    if (dest == s_knownBlack) s_knownBlack = nullptr;
     ZE_D3D_CHECKED("d3dStretchRect", StretchRect(source, sourceRect, dest, destRect, filter));
 }
 
@@ -139,6 +205,23 @@ HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 
 HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     ZE_D3D_CHECKED("d3dSetSamplerState", SetSamplerState(sampler, type, value));
+}
+
+void ZeD3DSetClampedLinearSamplers() {
+    static uint32_t setAt;
+    static int set;
+    if (set && PlatD3DSamplerStateSerial() == setAt) return;
+    int failed = 0;
+    for (DWORD sampler = 0; sampler < 8; ++sampler) {
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR));
+        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE));
+    }
+    // A failed set (no device, a lost one) leaves the block to be made again next time.
+    set = !failed;
+    setAt = PlatD3DSamplerStateSerial();
 }
 
 HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
@@ -186,16 +269,19 @@ HRESULT d3dSetPixelShaderConstantF(UINT start, const float* data, UINT count) {
 }
 
 HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    TargetsWritten();
     ZE_D3D_CHECKED("d3dDrawPrimitive", DrawPrimitive(type, startVertex, primitiveCount));
 }
 
 HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                 UINT startIndex, UINT primitiveCount) {
+    TargetsWritten();
     ZE_D3D_CHECKED("d3dDrawIndexedPrimitive",
                    DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));
 }
 
 HRESULT d3dDrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+    TargetsWritten();
     ZE_D3D_CHECKED("d3dDrawPrimitiveUP", DrawPrimitiveUP(type, primitiveCount, vertices, stride));
 }
 
@@ -208,7 +294,10 @@ HRESULT d3dSetFVF(DWORD) {
 
 HRESULT ZeD3DTestCooperativeLevel() { return ZeD3DDevice ? ZeD3DDevice->TestCooperativeLevel() : D3DERR_INVALIDDEVICE; }
 
-void ZeD3DReleaseDevice() { ZeD3DRelease(&ZeD3DDevice); }
+void ZeD3DReleaseDevice() {
+    ForgetTargets();
+    ZeD3DRelease(&ZeD3DDevice);
+}
 
 void ZeD3DSetGammaRamp(const D3DGAMMARAMP* ramp) {
     if (ZeD3DDevice) ZeD3DDevice->SetGammaRamp(0, 0, ramp);

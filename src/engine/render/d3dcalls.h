@@ -54,6 +54,10 @@ HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirec
 HRESULT d3dGetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
 HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value);
 HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+// Samplers 0-7: address U and V clamp, magnification and minification linear, no mip filter (the
+// full-screen passes' and the plane flush's block). The 40 sets are made only when a sampler state of the
+// device changed since this last made them.
+void ZeD3DSetClampedLinearSamplers();
 HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
 HRESULT d3dSetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
 HRESULT d3dSetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
@@ -74,6 +78,20 @@ HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitive
 HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                 UINT startIndex, UINT primitiveCount);
 HRESULT d3dDrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
+
+// Opaque black (alpha 255), the colour a pass can tell a frame holds nothing else of.
+constexpr D3DCOLOR kZeOpaqueBlack = 0xFF000000u;
+// Whether the surface is known to hold nothing but opaque black: it was cleared whole to opaque black (or
+// covered so, as ZeD3DNoteTargetCoveredBlack notes) and nothing was drawn, copied or cleared into it since.
+// The calls above keep this from the render targets they bind, and forget it when a device or a render
+// target is made or the device reset; passes that read a frame skip work on it.
+int ZeD3DKnownBlack(const IDirect3DSurface9* surface);
+// A caller's note that its last draw left opaque black over the pixels from (0, 0) to (right, bottom) of
+// render target 0 (an opaque black cover); nothing is noted unless that spans the target and neither the
+// viewport nor a scissor leaves part of it out.
+void ZeD3DNoteTargetCoveredBlack(float right, float bottom);
+// Forgets what is known (at the present, before surfaces may be released and made again).
+void ZeD3DForgetKnownBlack();
 
 // Shows or hides the cursor over the device's window; returns the previous visibility (never fails).
 BOOL d3dShowCursor(BOOL show);

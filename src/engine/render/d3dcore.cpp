@@ -41,6 +41,7 @@ IDirect3DSurface9* s_sceneSurface;
 IDirect3DSurface9* s_frameImage;
 ZeD3DFrameStep s_frameCopyOut;
 int s_frameImageInUse;
+ZeFramePassPixels s_passPixels;
 
 // Whether the program's window is active; the entry point says when it changes.
 int s_windowActive = 1;
@@ -123,6 +124,7 @@ void ResetDevice(ZeD3DCore* core, int takeScreenSize) {
 ZeD3DCore* ZeD3DCoreGet() { return &s_core; }
 
 IDirect3DTexture9* ZeD3DSceneTexture() { return s_sceneTexture; }
+ZeFramePassPixels* ZeD3DFramePassPixels() { return &s_passPixels; }
 IDirect3DSurface9* ZeD3DSceneSurface() { return s_sceneSurface; }
 
 IDirect3DSurface9* ZeD3DFrameSurface() { return s_frameImageInUse && s_frameImage ? s_frameImage : s_sceneSurface; }
@@ -408,9 +410,13 @@ HRESULT ZedxFw_BeginScene(int) { return d3dBeginScene(); }
 
 HRESULT ZedxFw_Present(int, int copyScene) {
     if (copyScene && s_frameImageInUse && s_frameImage && s_frameCopyOut) s_frameCopyOut();
-    if (copyScene && s_sceneSurface && s_core.backBuffer)
+    if (copyScene && s_sceneSurface && s_core.backBuffer) {
         d3dStretchRect(s_sceneSurface, nullptr, s_core.backBuffer, nullptr, D3DTEXF_NONE);
+        s_passPixels.copied += uint64_t(s_core.presentation.BackBufferWidth) * s_core.presentation.BackBufferHeight;
+    }
     const HRESULT result = d3dPresent(nullptr, nullptr, nullptr, nullptr);
+    // The next frame learns afresh what its targets hold (surfaces may be released and made again between).
+    ZeD3DForgetKnownBlack();
     if (s_frameImage && !s_frameImageInUse) ZeD3DUseFrameImage(1);
     return result;
 }

@@ -53,6 +53,16 @@ IDirect3DSurface9* ZeD3DSceneSurface();
 // image, that image's surface. The screen switch (tid 1) goes to it.
 IDirect3DSurface9* ZeD3DFrameSurface();
 typedef void (*ZeD3DFrameStep)();
+
+// The pixels the frame's full-screen passes wrote (bloom, tone mapping, the copy out and the present's copy of
+// the scene texture), counted from their targets' sizes: shaded by a quad (once per pass of its technique),
+// cleared, or copied. The frame's own drawing is not counted. Running totals: read them around the frames.
+struct ZeFramePassPixels {
+    uint64_t shaded;
+    uint64_t cleared;
+    uint64_t copied;
+};
+ZeFramePassPixels* ZeD3DFramePassPixels();
 // Registers a frame image (null: none) and makes it the frame's target (render target 0 with the core's
 // depth-stencil surface). copyOut draws the image into the scene surface for a frame whose own step did
 // not (called by the present while the image is still the frame's target).

@@ -24,6 +24,9 @@ ZeRndr2DBatch gBatches[ZE_2D_BATCHES];
 int gVertexCount = 0;
 int gBatchCount = 0;
 IDirect3DVertexBuffer9* gBuffer = nullptr;
+// The batch of a full fade (an opaque black cover of the whole screen), -1 when none is queued: once it is
+// drawn the frame is known to hold nothing else (d3dcalls.h), until the next draw.
+int gCoverBatch = -1;
 uint32_t gFullReportedFrame = ~0u;
 
 // The default material: alpha blend, no culling, depth off, untextured and unlit (vertex colours).
@@ -88,6 +91,29 @@ void DrawBatch(const ZeRndr2DBatch& batch) {
     d3dDrawPrimitive(D3DPRIMITIVETYPE(batch.primitiveType), UINT(batch.firstVertex), UINT(batch.primitiveCount));
     d3dSetRenderState(D3DRS_COLORWRITEENABLE, colourWrite);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
+}
+
+DWORD RenderState(D3DRENDERSTATETYPE state, DWORD otherwise) {
+    DWORD value = otherwise;
+    return SUCCEEDED(d3dGetRenderState(state, &value)) ? value : otherwise;
+}
+
+// The cover's black stays black unless a colour channel is masked off or fog mixes in its colour. Fog of a
+// pre-transformed vertex goes by its depth: at depth 0 the exponential modes leave the colour whole, and so
+// does linear fog that starts at or beyond the eye and ends at least a unit away.
+bool CoverDrawsOpaqueBlack(const ZeVtx2D& vertex) {
+    if ((RenderState(D3DRS_COLORWRITEENABLE, 0) & D3DCOLORWRITEENABLE_ALL) != D3DCOLORWRITEENABLE_ALL) return false;
+    if (!RenderState(D3DRS_FOGENABLE, 1)) return true;
+    DWORD mode = RenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    if (mode == D3DFOG_NONE) mode = RenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    if (mode == D3DFOG_NONE) return true;
+    if (vertex.z != 0.0f) return false;
+    if (mode != D3DFOG_LINEAR) return true;
+    const DWORD startBits = RenderState(D3DRS_FOGSTART, 0), endBits = RenderState(D3DRS_FOGEND, 0);
+    float start, end;
+    memcpy(&start, &startBits, sizeof start);
+    memcpy(&end, &endBits, sizeof end);
+    return start >= 0.0f && end >= 1.0f;
 }
 
 }  // namespace
@@ -155,7 +181,9 @@ void ZeRndrFadeQuad(float cover) {
     // Alpha on the 0 to 128 scale: the default material's stage doubles it, so 128 covers.
     float alpha = cover * 128.0f;
     alpha = alpha < 0.0f ? 0.0f : (alpha > 128.0f ? 128.0f : alpha);
+    const int batch = gBatchCount;
     ZeRndrRect2d(0, 0, Ze2DVirtualWidth * 16, Ze2DVirtualHeight * 16, uint32_t(alpha) << 24, nullptr);
+    if (alpha == 128.0f && gBatchCount == batch + 1) gCoverBatch = batch;
 }
 
 void ZeRndr2DFlush() {
@@ -174,8 +202,14 @@ void ZeRndr2DFlush() {
         d3dUnlockVertexBuffer(gBuffer);
         d3dSetStreamSource(0, gBuffer, 0, sizeof(ZeVtx2D));
         ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
-        for (int i = 0; i < gBatchCount; ++i) DrawBatch(gBatches[i]);
+        for (int i = 0; i < gBatchCount; ++i) {
+            DrawBatch(gBatches[i]);
+            if (i != gCoverBatch) continue;
+            const ZeVtx2D& corner = gVertices[gBatches[i].firstVertex + 3];
+            if (CoverDrawsOpaqueBlack(corner)) ZeD3DNoteTargetCoveredBlack(corner.x, corner.y);
+        }
     }
+    gCoverBatch = -1;
     gBatchCount = 0;
     gVertexCount = 0;
 }

@@ -31,6 +31,9 @@ IDirect3DTexture9* s_readBack;
 IDirect3DSurface9* s_readBackSurface;
 int s_adaptedCurrent;
 int s_initialise = 1;
+// The luminance chain holds the measure of a frame image that was all black: a next black frame measures the
+// same and leaves it as it is.
+int s_chainMeasuredBlack;
 float s_middleGrey = 1.0f;
 
 struct QuadVertex {
@@ -66,13 +69,70 @@ void Release(IDirect3DTexture9** texture, IDirect3DSurface9** surface) {
     ZeD3DRelease(texture);
 }
 
-D3DXHANDLE Param(ZeShader* s, const char* name) { return s->effect->GetParameterByName(nullptr, name); }
-void Technique(ZeShader* s, const char* name) { s->effect->SetTechnique(s->effect->GetTechniqueByName(name)); }
-void SetFloat(ZeShader* s, const char* name, float value) { s->effect->SetFloat(Param(s, name), value); }
-void SetVector(ZeShader* s, const char* name, float x, float y, float z, float w) {
-    const D3DXVECTOR4 v{x, y, z, w};
-    s->effect->SetVector(Param(s, name), &v);
+// The parameters and techniques of the two effects, found by name once for each effect object (again when
+// the effect is made anew, and after a release, so that a new effect at an old address is looked up too).
+enum BloomTechnique { kDownsample, kBrightFilter, kBlur, kFinalRender, kBloomTechniques };
+struct BloomHandles {
+    ID3DXEffect* effect;
+    D3DXHANDLE matWorldViewProj, blurWidth, windowSize, downSampleScale, direction, blurMeTexture;
+    D3DXHANDLE techniques[kBloomTechniques];
+};
+struct ToneMapHandles {
+    ID3DXEffect* effect;
+    D3DXHANDLE sampleOffsets, middleGrey, elapsedTime;
+    D3DXHANDLE techniques[10];  // by pass number; 0 has none
+};
+BloomHandles s_bloomHandles;
+ToneMapHandles s_toneHandles;
+
+const BloomHandles& BloomParams(ID3DXEffect* fx) {
+    BloomHandles& h = s_bloomHandles;
+    if (h.effect == fx) return h;
+    static const char* const kNames[kBloomTechniques] = {"bloom_s2_0_downsample", "BrightFilter", "bloom_s2_0_blur",
+                                                         "bloom_final_render"};
+    h.effect = fx;
+    h.matWorldViewProj = fx->GetParameterByName(nullptr, "matWorldViewProj");
+    h.blurWidth = fx->GetParameterByName(nullptr, "BlurWidth");
+    h.windowSize = fx->GetParameterByName(nullptr, "WindowSize");
+    h.downSampleScale = fx->GetParameterByName(nullptr, "DownSampleScale");
+    h.direction = fx->GetParameterByName(nullptr, "direction");
+    h.blurMeTexture = fx->GetParameterByName(nullptr, "BlurMeTexture");
+    for (int t = 0; t < kBloomTechniques; ++t) h.techniques[t] = fx->GetTechniqueByName(kNames[t]);
+    return h;
 }
+
+const ToneMapHandles& ToneMapParams(ID3DXEffect* fx) {
+    ToneMapHandles& h = s_toneHandles;
+    if (h.effect == fx) return h;
+    static const char* const kTechniques[10] = {nullptr,
+                                                "SampleAvgLum",
+                                                "ToneMap",
+                                                "ResampleAvgLum",
+                                                "ResampleAvgLumExp",
+                                                "CalculateAdaptedLum",
+                                                "InitialiseAdaptedLum",
+                                                "ToneMap2",
+                                                "ToneMap3",
+                                                "DiffImage"};
+    h.effect = fx;
+    h.sampleOffsets = fx->GetParameterByName(nullptr, "g_avSampleOffsets");
+    h.middleGrey = fx->GetParameterByName(nullptr, "g_fMiddleGray");
+    h.elapsedTime = fx->GetParameterByName(nullptr, "g_fElapsedTime");
+    h.techniques[0] = nullptr;
+    for (int pass = 1; pass < 10; ++pass) h.techniques[pass] = fx->GetTechniqueByName(kTechniques[pass]);
+    return h;
+}
+
+void SetVector(ID3DXEffect* fx, D3DXHANDLE handle, float x, float y, float z, float w) {
+    const D3DXVECTOR4 v{x, y, z, w};
+    fx->SetVector(handle, &v);
+}
+
+// The frame's full-screen passes in pixels (d3dcore.h).
+void CountShaded(uint64_t width, uint64_t height, int passes) {
+    ZeD3DFramePassPixels()->shaded += width * height * static_cast<uint64_t>(passes > 0 ? passes : 0);
+}
+void CountCleared(uint64_t width, uint64_t height) { ZeD3DFramePassPixels()->cleared += width * height; }
 
 // Render target 0 and the viewport over it.
 void Target(IDirect3DSurface9* surface, const D3DVIEWPORT9& viewport) {
@@ -80,10 +140,11 @@ void Target(IDirect3DSurface9* surface, const D3DVIEWPORT9& viewport) {
     d3dSetViewport(&viewport);
 }
 
-// The bloom quad once per pass of the current technique, inside a scene.
-void DrawBloomQuad(ZeShader* s) {
+// The bloom quad once per pass of the current technique, inside a scene, over the viewport.
+void DrawBloomQuad(ZeShader* s, const D3DVIEWPORT9& viewport) {
     d3dBeginScene();
     const int passes = ZeShaderBegin(s, 1);
+    CountShaded(viewport.Width, viewport.Height, passes);
     for (int pass = 0; pass < passes; ++pass) {
         ZeShaderBeginPass(s, pass);
         d3dDrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
@@ -93,7 +154,11 @@ void DrawBloomQuad(ZeShader* s) {
     d3dEndScene();
 }
 
-void ClearBlack() { d3dClear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0); }
+// Render target 0 cleared to opaque black over the viewport.
+void ClearBlack(const D3DVIEWPORT9& viewport) {
+    d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
+    CountCleared(viewport.Width, viewport.Height);
+}
 
 // The surface size of a texture's top level (0 x 0 without one).
 void SizeOf(IDirect3DTexture9* texture, int* width, int* height) {
@@ -104,13 +169,44 @@ void SizeOf(IDirect3DTexture9* texture, int* width, int* height) {
     }
 }
 
+// The device state of a full-screen pass (its render, sampler and stage states and the declaration).
+void QuadPassStates(int pass) {
+    d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
+    const int point = pass == 1 || pass == 3 || pass == 4 || pass == 5;
+    for (DWORD sampler = 0; sampler < 2; ++sampler) {
+        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+        d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+        d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        // The plain copy (pass 0) is stage 0's texel alone: stage 1 has no texture to take a colour from.
+        d3dSetTextureStageState(sampler, D3DTSS_COLOROP,
+                                pass == 0 && sampler == 1 ? D3DTOP_DISABLE : D3DTOP_SELECTARG1);
+        d3dSetTextureStageState(sampler, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d3dSetTextureStageState(sampler, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    }
+    ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
+}
+
 // A frame that drew into the frame image without its tone-mapping step: a plain copy into the scene
 // texture (pass 0) before the present.
 void CopyOut() {
+    const int black = ZeD3DKnownBlack(s_sceneImageSurface);
     ZeD3DUseFrameImage(0);
     const D3DPRESENT_PARAMETERS& p = ZeD3DCoreGet()->presentation;
-    d3dSetTexture(0, s_sceneImage);
-    ZeHdrQuadPass(0, 0, static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight));
+    if (black) {
+        // The copy of an opaque black image is opaque black.
+        QuadPassStates(0);
+        d3dSetVertexShader(nullptr);
+        d3dSetPixelShader(nullptr);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
+        CountCleared(p.BackBufferWidth, p.BackBufferHeight);
+    } else {
+        d3dSetTexture(0, s_sceneImage);
+        ZeHdrQuadPass(0, 0, static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight));
+    }
     d3dSetTexture(0, nullptr);
 }
 
@@ -160,6 +256,7 @@ void ZeBloomCreate() {
 }
 
 void ZeBloomRelease() {
+    s_bloomHandles = BloomHandles{};
     Release(&s_bloom.full, &s_bloom.fullSurface);
     for (int i = 0; i < 2; ++i) Release(&s_bloom.quarter[i], &s_bloom.quarterSurface[i]);
     ZeD3DRelease(&s_bloom.quad);
@@ -168,12 +265,14 @@ void ZeBloomRelease() {
 void ZeBloomBrightPass(ZeShader* bloom, IDirect3DSurface9* target) {
     IDirect3DTexture9* scene = ZeD3DSceneTexture();
     if (!bloom || !bloom->effect || !scene || !target) return;
-    Technique(bloom, "BrightFilter");
-    bloom->effect->SetTexture(Param(bloom, "BlurMeTexture"), scene);
+    ID3DXEffect* fx = bloom->effect;
+    const BloomHandles& h = BloomParams(fx);
+    fx->SetTechnique(h.techniques[kBrightFilter]);
+    fx->SetTexture(h.blurMeTexture, scene);
     Target(target, s_bloom.quarterViewport);
-    ClearBlack();
-    DrawBloomQuad(bloom);
-    Technique(bloom, "bloom_s2_0_downsample");
+    ClearBlack(s_bloom.quarterViewport);
+    DrawBloomQuad(bloom, s_bloom.quarterViewport);
+    fx->SetTechnique(h.techniques[kDownsample]);
 }
 
 void ZeBloomPass() {
@@ -182,29 +281,32 @@ void ZeBloomPass() {
     if (!ZeWin32GetRenderOption(12) || !bloom->effect || !ZeD3DDevice) return;
     if (ZeMtlBloomItemCount() == 0 && !ZeD3DSceneTexture()) return;
     if (!s_bloom.full || !s_bloom.quarter[0] || !s_bloom.quarter[1] || !s_bloom.quad) return;
+    const int glowItems = ZeMtlBloomItemCount();
+    // Nothing glows: no item was queued to glow and the scene the bright pass reads holds only black, which
+    // is below any highlight threshold. Every pass would end in adding black onto the frame.
+    if (glowItems == 0 && ZeD3DKnownBlack(ZeD3DSceneSurface())) return;
     const int w = s_bloom.width, h = s_bloom.height;
+    ID3DXEffect* fx = bloom->effect;
+    const BloomHandles& handles = BloomParams(fx);
 
-    // The glow image: the bloom items, then their bloom intensity into alpha.
-    Target(s_bloom.fullSurface, s_bloom.fullViewport);
-    ClearBlack();
-    ZeMtlSetZWriteOverride(1, 0);
-    d3dBeginScene();
-    ZeMtlDrawBloomItems(0);
-    d3dSetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALPHA);
-    ZeMtlSetBloomItemEffects(22, 0);
-    ZeMtlDrawBloomItems(0);
-    d3dEndScene();
-    ZeMtlSetZWriteOverride(0, 1);
-    d3dSetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL);
+    // The glow image: the bloom items, then their bloom intensity into alpha. Without items it stays black,
+    // and its quarter copy is overwritten whole by the bright pass: neither is made.
+    if (glowItems) {
+        Target(s_bloom.fullSurface, s_bloom.fullViewport);
+        ClearBlack(s_bloom.fullViewport);
+        ZeMtlSetZWriteOverride(1, 0);
+        d3dBeginScene();
+        ZeMtlDrawBloomItems(0);
+        d3dSetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALPHA);
+        ZeMtlSetBloomItemEffects(22, 0);
+        ZeMtlDrawBloomItems(0);
+        d3dEndScene();
+        ZeMtlSetZWriteOverride(0, 1);
+        d3dSetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL);
+    }
 
     // Full-screen state.
-    for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-    }
+    ZeD3DSetClampedLinearSamplers();
     d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
     d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
@@ -215,48 +317,49 @@ void ZeBloomPass() {
     ZeWin32SetVertexDeclaration(VTXDCL_LC1);
     d3dSetViewport(&s_bloom.quarterViewport);
 
-    ID3DXEffect* fx = bloom->effect;
-    fx->SetMatrix(Param(bloom, "matWorldViewProj"), reinterpret_cast<const D3DXMATRIX*>(&s_bloom.quadMatrix));
-    SetFloat(bloom, "BlurWidth", 2.0f);
-    SetVector(bloom, "WindowSize", static_cast<float>(static_cast<int>(w * 0.25f)),
+    fx->SetMatrix(handles.matWorldViewProj, reinterpret_cast<const D3DXMATRIX*>(&s_bloom.quadMatrix));
+    fx->SetFloat(handles.blurWidth, 2.0f);
+    SetVector(fx, handles.windowSize, static_cast<float>(static_cast<int>(w * 0.25f)),
               static_cast<float>(static_cast<int>(h * 0.25f)), 0.0f, 0.0f);
-    SetFloat(bloom, "DownSampleScale", 0.25f);
+    fx->SetFloat(handles.downSampleScale, 0.25f);
 
-    Technique(bloom, "bloom_s2_0_downsample");
-    Target(s_bloom.quarterSurface[1], s_bloom.quarterViewport);
-    fx->SetTexture(Param(bloom, "BlurMeTexture"), s_bloom.full);
-    ClearBlack();
-    DrawBloomQuad(bloom);
+    fx->SetTechnique(handles.techniques[kDownsample]);
+    if (glowItems) {
+        Target(s_bloom.quarterSurface[1], s_bloom.quarterViewport);
+        fx->SetTexture(handles.blurMeTexture, s_bloom.full);
+        ClearBlack(s_bloom.quarterViewport);
+        DrawBloomQuad(bloom, s_bloom.quarterViewport);
+    }
 
     ZeBloomBrightPass(bloom, s_bloom.quarterSurface[1]);
 
-    Technique(bloom, "bloom_s2_0_blur");
-    SetVector(bloom, "direction", 1.0f, 0.0f, 0.0f, 0.0f);
-    fx->SetTexture(Param(bloom, "BlurMeTexture"), s_bloom.quarter[1]);
+    fx->SetTechnique(handles.techniques[kBlur]);
+    SetVector(fx, handles.direction, 1.0f, 0.0f, 0.0f, 0.0f);
+    fx->SetTexture(handles.blurMeTexture, s_bloom.quarter[1]);
     Target(s_bloom.quarterSurface[0], s_bloom.quarterViewport);
-    DrawBloomQuad(bloom);
+    DrawBloomQuad(bloom, s_bloom.quarterViewport);
 
-    fx->SetTexture(Param(bloom, "BlurMeTexture"), s_bloom.quarter[0]);
-    SetVector(bloom, "direction", 0.0f, 1.0f, 0.0f, 0.0f);
+    fx->SetTexture(handles.blurMeTexture, s_bloom.quarter[0]);
+    SetVector(fx, handles.direction, 0.0f, 1.0f, 0.0f, 0.0f);
     Target(s_bloom.quarterSurface[1], s_bloom.quarterViewport);
-    DrawBloomQuad(bloom);
+    DrawBloomQuad(bloom, s_bloom.quarterViewport);
 
     // Added onto the frame's target.
-    Technique(bloom, "bloom_final_render");
-    fx->SetTexture(Param(bloom, "BlurMeTexture"), s_bloom.quarter[1]);
-    SetVector(bloom, "WindowSize", static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f);
+    fx->SetTechnique(handles.techniques[kFinalRender]);
+    fx->SetTexture(handles.blurMeTexture, s_bloom.quarter[1]);
+    SetVector(fx, handles.windowSize, static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f);
     d3dSetRenderTargetSurface(ZeD3DFrameSurface(), ZeD3DCoreGet()->depthStencil);
     d3dSetViewport(&s_bloom.fullViewport);
     d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
     d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    DrawBloomQuad(bloom);
+    DrawBloomQuad(bloom, s_bloom.fullViewport);
 
     d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
     d3dSetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     for (DWORD stage = 0; stage < 4; ++stage) d3dSetTexture(stage, nullptr);
     // The effect lets go of the images, so nothing holds them past a reset.
-    fx->SetTexture(Param(bloom, "BlurMeTexture"), nullptr);
+    fx->SetTexture(handles.blurMeTexture, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -274,6 +377,7 @@ void ZeHdrCreateScene() {
 }
 
 void ZeHdrCreateChain() {
+    s_chainMeasuredBlack = 0;
     if (!ZeD3DDevice) return;
     UINT side = 256;
     for (int i = 0; i < kChain; ++i, side /= 4) MakeTarget(side, side, D3DFMT_R32F, &s_chain[i], &s_chainSurface[i]);
@@ -291,11 +395,14 @@ void ZeHdrCreateResources() {
 
 void ZeHdrRestore() {
     s_initialise = 1;
+    s_chainMeasuredBlack = 0;
     s_adaptedCurrent = 0;
     if (s_sceneImageSurface) ZeD3DSetFrameTarget(s_sceneImageSurface, CopyOut);
 }
 
 void ZeHdrRelease() {
+    s_toneHandles = ToneMapHandles{};
+    s_chainMeasuredBlack = 0;
     if (s_sceneImageSurface) ZeD3DSetFrameTarget(nullptr, nullptr);
     Release(&s_sceneImage, &s_sceneImageSurface);
     for (int i = 0; i < kChain; ++i) Release(&s_chain[i], &s_chainSurface[i]);
@@ -312,37 +419,22 @@ void ZeHdrQuadPass(int, int pass, int width, int height) {
                                     {w - 0.5f, -0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
                                     {w - 0.5f, h - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
                                     {-0.5f, h - 0.5f, 0.5f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f}};
-    d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
-    const int point = pass == 1 || pass == 3 || pass == 4 || pass == 5;
-    for (DWORD sampler = 0; sampler < 2; ++sampler) {
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-        // The plain copy (pass 0) is stage 0's texel alone: stage 1 has no texture to take a colour from.
-        d3dSetTextureStageState(sampler, D3DTSS_COLOROP,
-                                pass == 0 && sampler == 1 ? D3DTOP_DISABLE : D3DTOP_SELECTARG1);
-        d3dSetTextureStageState(sampler, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        d3dSetTextureStageState(sampler, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
+    QuadPassStates(pass);
     d3dBeginScene();
     if (pass == 0) {
         d3dSetVertexShader(nullptr);
         d3dSetPixelShader(nullptr);
         d3dDrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PreTransformed));
+        CountShaded(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 1);
     } else {
-        static const char* const kTechniques[10] = {nullptr,      "SampleAvgLum", "ToneMap", "ResampleAvgLum",
-                                                    "ResampleAvgLumExp", "CalculateAdaptedLum", "InitialiseAdaptedLum",
-                                                    "ToneMap2",   "ToneMap3",     "DiffImage"};
-        Technique(tone, kTechniques[pass]);
+        ID3DXEffect* fx = tone->effect;
+        const ToneMapHandles& handles = ToneMapParams(fx);
+        fx->SetTechnique(handles.techniques[pass]);
         // Pass 8 draws with a middle grey of 0; the module's value is left as it is for later tone maps.
-        if (pass == 2 || pass == 7) SetFloat(tone, "g_fMiddleGray", s_middleGrey);
-        if (pass == 8) SetFloat(tone, "g_fMiddleGray", 0.0f);
+        if (pass == 2 || pass == 7) fx->SetFloat(handles.middleGrey, s_middleGrey);
+        if (pass == 8) fx->SetFloat(handles.middleGrey, 0.0f);
         const int passes = ZeShaderBegin(tone, 1);
+        CountShaded(static_cast<uint64_t>(width), static_cast<uint64_t>(height), passes);
         for (int p = 0; p < passes; ++p) {
             ZeShaderBeginPass(tone, p);
             d3dDrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(PreTransformed));
@@ -370,7 +462,7 @@ void ZeHdrDownsample(IDirect3DTexture9* source, int, IDirect3DSurface9* target, 
                 offsets[(j * 4 + k) * 2] = (static_cast<float>(k) - 1.5f) / static_cast<float>(sw);
                 offsets[(j * 4 + k) * 2 + 1] = (static_cast<float>(j) - 1.5f) / static_cast<float>(sh);
             }
-        tone->effect->SetValue(Param(tone, "g_avSampleOffsets"), offsets, sizeof offsets);
+        tone->effect->SetValue(ToneMapParams(tone->effect).sampleOffsets, offsets, sizeof offsets);
     }
     d3dSetRenderTarget(0, target);
     d3dSetTexture(0, source);
@@ -384,9 +476,15 @@ void ZeHdrStep(float frameTime) {
         if (!s_chain[i]) return;
     for (int i = 0; i < kAdapted; ++i)
         if (!s_adapted[i]) return;
-    ZeHdrDownsample(s_sceneImage, 0, s_chainSurface[0], 1);
-    for (int i = 1; i < 4; ++i) ZeHdrDownsample(s_chain[i - 1], 0, s_chainSurface[i], 3);
-    ZeHdrDownsample(s_chain[3], 0, s_chainSurface[4], 4);
+    // A frame image of nothing but black measures as the last black one did, and maps to black whatever
+    // the adapted luminance: the chain is measured only when its input changed, and the map is a clear.
+    const int black = ZeD3DKnownBlack(s_sceneImageSurface);
+    if (!black || !s_chainMeasuredBlack) {
+        ZeHdrDownsample(s_sceneImage, 0, s_chainSurface[0], 1);
+        for (int i = 1; i < 4; ++i) ZeHdrDownsample(s_chain[i - 1], 0, s_chainSurface[i], 3);
+        ZeHdrDownsample(s_chain[3], 0, s_chainSurface[4], 4);
+        s_chainMeasuredBlack = black;
+    }
     if (s_initialise) {
         d3dSetRenderTarget(0, s_adaptedSurface[s_adaptedCurrent]);
         d3dSetTexture(0, s_chain[4]);
@@ -395,7 +493,7 @@ void ZeHdrStep(float frameTime) {
     } else {
         // Two of the four targets in turn: the last value and the new one.
         const int next = s_adaptedCurrent ^ 1;
-        tone->effect->SetFloat(Param(tone, "g_fElapsedTime"), frameTime);
+        tone->effect->SetFloat(ToneMapParams(tone->effect).elapsedTime, frameTime);
         d3dSetRenderTarget(0, s_adaptedSurface[next]);
         d3dSetTexture(0, s_adapted[s_adaptedCurrent]);
         d3dSetTexture(1, s_chain[4]);
@@ -403,10 +501,18 @@ void ZeHdrStep(float frameTime) {
         s_adaptedCurrent = next;
     }
     ZeD3DUseFrameImage(0);
-    d3dSetTexture(0, s_sceneImage);
-    d3dSetTexture(1, s_adapted[s_adaptedCurrent]);
     const D3DPRESENT_PARAMETERS& p = ZeD3DCoreGet()->presentation;
-    ZeHdrQuadPass(0, 2, static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight));
+    if (black) {
+        // The map writes opaque black (colour times a finite factor, alpha 1); the pass's states stay as
+        // the map would leave them.
+        QuadPassStates(2);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
+        CountCleared(p.BackBufferWidth, p.BackBufferHeight);
+    } else {
+        d3dSetTexture(0, s_sceneImage);
+        d3dSetTexture(1, s_adapted[s_adaptedCurrent]);
+        ZeHdrQuadPass(0, 2, static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight));
+    }
     d3dSetTexture(0, nullptr);
     d3dSetTexture(1, nullptr);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);

@@ -1066,13 +1066,7 @@ void ZeMtlBloomItemsReset() { s_bloomCount = 0; }
 
 int ZeMtlFlushPlanes() {
     ZeMtlBloomItemsReset();
-    for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-    }
+    ZeD3DSetClampedLinearSamplers();
     ZeRndrFlushPrepare();
     if (s_planeDrawing) {
         EngineLockGuard lock;

@@ -1,6 +1,7 @@
 // StateDevice: the device state and call validation every Direct3D back end shares, and the memory
 // versions of clear, copy and read-back that the null back end uses as they are (clears are recorded on
 // the surfaces and written when the bytes are needed: d3d_clears.cpp).
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 namespace platd3d {
 
 namespace {
+
+// Changes of any device's sampler states (PlatD3DSamplerStateSerial).
+std::atomic<uint32_t> s_samplerStateSerial{0};
 
 const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -249,6 +253,7 @@ void StateDevice::SetDefaultStates() {
     rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
     rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
     rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+    s_samplerStateSerial.fetch_add(1, std::memory_order_relaxed);
     for (auto& sampler : samplerStates) {
         memset(sampler, 0, sizeof sampler);
         sampler[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
@@ -734,6 +739,7 @@ HRESULT StateDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DW
     if (samplerStates[sampler][type] == value) return D3D_OK;
     samplerStates[sampler][type] = value;
     dirtySamplers |= 1u << sampler;
+    s_samplerStateSerial.fetch_add(1, std::memory_order_relaxed);
     return D3D_OK;
 }
 
@@ -1056,3 +1062,5 @@ BOOL StateDevice::ShowCursor(BOOL show) {
 }
 
 }  // namespace platd3d
+
+uint32_t PlatD3DSamplerStateSerial() { return platd3d::s_samplerStateSerial.load(std::memory_order_relaxed); }

@@ -2,6 +2,7 @@
 // render-target switch, viewport, vertex declarations, water table and the ".raw" guard.
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/d3d_fixture.h"
@@ -181,6 +182,70 @@ TEST(D3DSupport, PrimitiveTypesMapFromEngineToDevice) {
                  {-1, D3DPT_POINTLIST}};
     for (const auto& row : table) EXPECT_EQ(ZedxFw_GetD3DPrimType(row.engine), row.device) << row.engine;
     EXPECT_EQ(reports.Count("ZedxFw_GetD3DPrimType : Unknown primitive type!"), 2);
+}
+
+TEST_F(D3DCoreTest, ATargetIsKnownBlackFromAWholeOpaqueBlackClearUntilSomethingWritesIt) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    IDirect3DSurface9* target = Target0();
+    ASSERT_NE(target, nullptr);
+    const D3DPRESENT_PARAMETERS& presentation = ZeD3DCoreGet()->presentation;
+    const float width = static_cast<float>(presentation.BackBufferWidth);
+    const float height = static_cast<float>(presentation.BackBufferHeight);
+    struct Case {
+        const char* what;
+        int fromBlack;  // the case starts after a whole opaque black clear
+        std::function<void()> then;
+        int black;
+    };
+    const Case cases[] = {
+        {"a whole opaque black clear", 1, [] {}, 1},
+        {"a clear of one corner", 1,
+         [] {
+             const D3DRECT corner = {0, 0, 8, 8};
+             d3dClear(1, &corner, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
+         },
+         0},
+        {"a clear to transparent black", 1, [] { d3dClear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0); }, 0},
+        {"a clear of depth alone", 1, [] { d3dClear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0); }, 1},
+        {"a black clear inside a smaller viewport", 1,
+         [] {
+             const D3DVIEWPORT9 part = {0, 0, 512, 768, 0.0f, 1.0f};
+             d3dSetViewport(&part);
+             d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
+         },
+         0},
+        {"a draw", 1,
+         [] {
+             const float quad[4][7] = {};
+             d3dDrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof quad[0]);
+         },
+         0},
+        {"a copy into it", 1,
+         [target] { d3dStretchRect(ZeD3DCoreGet()->backBuffer, nullptr, target, nullptr, D3DTEXF_NONE); }, 0},
+        {"the present", 1, [] { ZedxFw_Present(1, 0); }, 0},
+        {"a render target made (it may take a released one's address)", 1,
+         [] {
+             IDirect3DTexture9* texture = nullptr;
+             d3dCreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr);
+             ZeD3DRelease(&texture);
+         },
+         0},
+        {"an opaque black cover short of the far corner", 0, [&] { ZeD3DNoteTargetCoveredBlack(width - 1.0f, height); },
+         0},
+        {"an opaque black cover of it all", 0, [&] { ZeD3DNoteTargetCoveredBlack(width, height); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d3dSetRenderTarget(0, target);
+        if (c.fromBlack) {
+            ASSERT_EQ(d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0), D3D_OK);
+            ASSERT_TRUE(ZeD3DKnownBlack(target));
+        }
+        c.then();
+        EXPECT_EQ(ZeD3DKnownBlack(target), c.black);
+        ZeD3DForgetKnownBlack();
+    }
+    target->Release();
 }
 
 TEST_F(D3DCoreTest, ViewportMatrixMapsClipSpaceToPixels) {

@@ -449,4 +449,37 @@ TEST_F(EffectsGl, AUniformSceneOfFourToneMapsToMiddleGreyOnItsFirstFrame) {
     EXPECT_TRUE(Near(grey, {128, 128, 128}, 5)) << "x = 4 x 1 / 4, x / (1 + x) = 0.5";
 }
 
+TEST_F(EffectsGl, AnAllBlackFrameShowsTheSameWhetherItsPassesRunOrAreLeftOut) {
+    ASSERT_TRUE(ZeD3DFrameImageInUse());
+    ASSERT_TRUE(ZeWin32GetRenderOption(12) && ZeWin32GetRenderOption(17));
+    // A frame cleared to opaque black is known black and its passes are left out; the same frame with a
+    // black square drawn into it runs every pass.
+    auto frame = [&](bool drawn) {
+        EXPECT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kZeOpaqueBlack, 1.0f, 0);
+        if (drawn) {
+            ZeShader* unlit = ZeShaderGet(10);
+            unlit->effect->SetTexture(unlit->semantics[ZE_SEM_TEXTUREDIFFUSE].handle, Solid(0xFF000000u));
+            ZeVtxTC1 square[4];
+            Quad(square, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFF000000u);
+            Draw(unlit, square);
+        }
+        EXPECT_EQ(ZeD3DKnownBlack(ZeD3DFrameSurface()), drawn ? 0 : 1);
+        const ZeFramePassPixels before = *ZeD3DFramePassPixels();
+        ZeHdrStep(0.016f);
+        d3dEndScene();
+        ZeEffectsPostProcess();
+        const uint64_t shaded = ZeD3DFramePassPixels()->shaded - before.shaded;
+        std::vector<uint32_t> image = GlTargetReadBack(ZeD3DSceneSurface());
+        ZedxFw_Present(1, 1);
+        return std::make_pair(shaded, image);
+    };
+    const auto [shadedLeftOut, leftOut] = frame(false);
+    const auto [shadedRun, run] = frame(true);
+    EXPECT_LT(shadedLeftOut, shadedRun);
+    ASSERT_EQ(leftOut.size(), run.size());
+    EXPECT_TRUE(leftOut == run) << "the same pixels";
+    EXPECT_EQ(leftOut[static_cast<size_t>(120 * kWidth + 160)] & 0xFFFFFFu, 0u) << "black";
+}
+
 }  // namespace

@@ -54,12 +54,16 @@ TEST_F(HdrTest, BloomShrinksToAQuarterBlursAndAddsOntoTheFramesTarget) {
     EXPECT_EQ(bloom->quarterViewport.Height, 192u);
 
     ZeD3DUseFrameImage(0);
+    const ZeFramePassPixels before = *ZeD3DFramePassPixels();
     ZeEffectsPostProcess();
     using Size = std::pair<UINT, UINT>;
-    // Downsample of the glow image, the bright pass, two blurs, then the sum onto the full-size frame.
-    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{256, 192}, {256, 192}, {256, 192}, {256, 192}, {1024, 768}}));
-    ASSERT_EQ(NullD3DDrawCount(), 5);
-    EXPECT_EQ(NullD3DDrawAt(4)->renderTarget0, ZeD3DSceneSurface()) << "the scene texture, not the back buffer";
+    // Without glow items the glow image is black and its quarter is overwritten whole by the bright pass:
+    // the bright pass, two blurs, then the sum onto the full-size frame.
+    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{256, 192}, {256, 192}, {256, 192}, {1024, 768}}));
+    ASSERT_EQ(NullD3DDrawCount(), 4);
+    EXPECT_EQ(NullD3DDrawAt(3)->renderTarget0, ZeD3DSceneSurface()) << "the scene texture, not the back buffer";
+    EXPECT_EQ(ZeD3DFramePassPixels()->shaded - before.shaded, 3u * 256 * 192 + 1024 * 768);
+    EXPECT_EQ(ZeD3DFramePassPixels()->cleared - before.cleared, 256u * 192) << "the bright pass's target";
     D3DXVECTOR4 size{};
     ZeShaderGet(21)->effect->GetVector(Param(21, "WindowSize"), &size);
     EXPECT_EQ(size.x, 1024.0f);
@@ -69,6 +73,52 @@ TEST_F(HdrTest, BloomShrinksToAQuarterBlursAndAddsOntoTheFramesTarget) {
     ZeWin32SetRenderOption(12, 0);
     ZeEffectsPostProcess();
     EXPECT_EQ(NullD3DDrawCount(), 0) << "nothing with option 12 off";
+}
+
+TEST_F(HdrTest, AnAllBlackFrameIsMappedByAClearMeasuredOnceAndGetsNoBloom) {
+    using Size = std::pair<UINT, UINT>;
+    const ZeFramePassPixels& pixels = *ZeD3DFramePassPixels();
+    auto blackFrame = [] {
+        ZeD3DUseFrameImage(1);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
+        NullD3DClearLog();
+    };
+    // The first black frame is measured; its map is a clear, and the black scene has nothing to bloom.
+    blackFrame();
+    ZeFramePassPixels before = pixels;
+    ZeHdrStep(0.02f);
+    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{256, 256}, {64, 64}, {16, 16}, {4, 4}, {1, 1}, {1, 1}}));
+    EXPECT_TRUE(ZeD3DKnownBlack(ZeD3DSceneSurface()));
+    EXPECT_EQ(pixels.cleared - before.cleared, 1024u * 768);
+    ZeEffectsPostProcess();
+    EXPECT_EQ(NullD3DDrawCount(), 6) << "no bloom";
+    ZedxFw_Present(1, 1);
+
+    // The next black frame measures the same: only the adaptation runs.
+    blackFrame();
+    before = pixels;
+    ZeHdrStep(0.02f);
+    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{1, 1}}));
+    EXPECT_EQ(pixels.shaded - before.shaded, 1u);
+    ZeEffectsPostProcess();
+    ZedxFw_Present(1, 1);
+    EXPECT_EQ(pixels.copied - before.copied, 1024u * 768) << "the present's copy";
+    EXPECT_EQ(NullD3DDrawCount(), 1);
+
+    // Anything drawn into the frame: measured, mapped and bloomed again.
+    blackFrame();
+    ZeHdrQuadPass(0, 0, 8, 8);
+    NullD3DClearLog();
+    ZeHdrStep(0.02f);
+    EXPECT_EQ(NullD3DDrawCount(), 7);
+    ZeEffectsPostProcess();
+    EXPECT_EQ(NullD3DDrawCount(), 11);
+    ZedxFw_Present(1, 1);
+
+    // A black frame after it is measured afresh.
+    blackFrame();
+    ZeHdrStep(0.02f);
+    EXPECT_EQ(NullD3DDrawCount(), 6);
 }
 
 TEST_F(HdrTest, DownsampleOffsetsCoverAFourByFourBlockOfTheSource) {

@@ -136,6 +136,49 @@ TEST_F(TwoD, FlushDrawsEachBatchAndTheAlphaFailPassByAtstAndAfail) {
     }
 }
 
+TEST_F(TwoD, AFullFadeLeavesTheFrameKnownBlackUnlessSomethingTintsOrFollowsIt) {
+    auto bits = [](float value) {
+        DWORD word;
+        memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    struct Case {
+        const char* what;
+        float cover;
+        int rectAfter;
+        DWORD colourWrite, fogTable;
+        float fogStart, fogEnd;
+        int black;
+    };
+    const Case cases[] = {
+        {"full fade", 1.0f, 0, 0xF, D3DFOG_NONE, 0.0f, 0.0f, 1},
+        {"half fade", 0.5f, 0, 0xF, D3DFOG_NONE, 0.0f, 0.0f, 0},
+        {"full fade, then a rectangle", 1.0f, 1, 0xF, D3DFOG_NONE, 0.0f, 0.0f, 0},
+        {"full fade, alpha masked off", 1.0f, 0, 0x7, D3DFOG_NONE, 0.0f, 0.0f, 0},
+        {"full fade under linear fog from the eye", 1.0f, 0, 0xF, D3DFOG_LINEAR, 0.0f, 20000.0f, 1},
+        {"full fade under linear fog from behind the eye", 1.0f, 0, 0xF, D3DFOG_LINEAR, -10.0f, 100.0f, 0},
+        {"full fade under exponential fog", 1.0f, 0, 0xF, D3DFOG_EXP, 0.0f, 0.0f, 1},
+    };
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(ZeD3DDevice->GetRenderTarget(0, &target), D3D_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZeD3DForgetKnownBlack();
+        ZeRndrFadeQuad(c.cover);
+        if (c.rectAfter) ZeRndrRect2d(0, 0, 16, 16, 0xFFFFFFFFu, nullptr);
+        ZeD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, c.colourWrite);
+        ZeD3DDevice->SetRenderState(D3DRS_FOGENABLE, c.fogTable != D3DFOG_NONE);
+        ZeD3DDevice->SetRenderState(D3DRS_FOGTABLEMODE, c.fogTable);
+        ZeD3DDevice->SetRenderState(D3DRS_FOGSTART, bits(c.fogStart));
+        ZeD3DDevice->SetRenderState(D3DRS_FOGEND, bits(c.fogEnd));
+        ZeRndr2DFlush();
+        EXPECT_EQ(ZeD3DKnownBlack(target), c.black);
+    }
+    ZeD3DDevice->SetRenderState(D3DRS_FOGENABLE, 0);
+    ZeD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    target->Release();
+}
+
 TEST_F(TwoD, FullStoreDropsWhatDoesNotFitWithOneReportPerFrame) {
     for (int i = 0; i < 2600; ++i) ZeRndrRect2d(0, 0, 16, 16, 0xFFFFFFFFu, nullptr);
     EXPECT_EQ(ZeRndr2DBatchCount(), ZE_2D_BATCHES);
