@@ -3,11 +3,11 @@
 // cases' own work. The first case of the fixture's suite makes it; each later case takes it back with
 // what a case can change put back as it was just after the device was made: render, sampler and stage
 // states, transforms, viewport, shader constants, targets (render target 0, the frame's, cleared as the
-// making clears it), nothing else bound, the screen size and the device-object hooks the making
-// registered. The suite's end releases it (SharedD3DDeviceRelease from TearDownTestSuite), so no other
-// fixture finds a device it did not make. A case that released, reset or resized the device, or changed
-// the frame's target, leaves one that the next case makes again. Header-only: it stands on the render
-// tier.
+// making clears it), nothing else bound, nothing known of the targets' pixels, the screen size and the
+// device-object hooks the making registered. The suite's end releases it (SharedD3DDeviceRelease from
+// TearDownTestSuite), so no other fixture finds a device it did not make. A case that released, reset or
+// resized the device, or changed the frame's target, leaves one that the next case makes again.
+// Header-only: it stands on the render tier.
 #pragma once
 
 #include <cstring>
@@ -147,6 +147,7 @@ inline void SharedD3DDevicePutBack() {
     d3dSetViewport(&kept.viewport);
     ZeScreenSizeSet(kept.screenWidth, kept.screenHeight);
     d3dClear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    ZeD3DForgetKnownBlack();  // a freshly made device knows nothing of its targets' pixels
 }
 
 // Releases the device core, kept or not (the fixture's TearDownTestSuite).
