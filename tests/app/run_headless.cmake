@@ -48,3 +48,23 @@ execute_process(COMMAND ${PROGRAM} -frames ten RESULT_VARIABLE bad OUTPUT_QUIET 
 if(NOT bad EQUAL 2)
   message(FATAL_ERROR "a malformed option gave exit code ${bad}, not 2\n${bad_err}")
 endif()
+
+# A headless run opens none of the libraries of the back ends it does not start: SDL, the window system,
+# OpenGL, the font libraries and the movie decoders stay unmapped (the loader's own list of the libraries
+# it starts).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=libs ${PROGRAM} -headless -frames 1 -data ${WORK}/data
+                        -user ${WORK}/user
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE loader TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the one-frame run gave exit code ${result}\n${loader}")
+endif()
+string(REGEX MATCHALL "calling init: [^\n]*" started "${loader}")
+if(NOT started)
+  message(FATAL_ERROR "the loader listed no library it started:\n${loader}")
+endif()
+foreach(library libSDL2 libGL libGLX libX11 libxcb libwayland-client libasound libpulse libfontconfig libfreetype
+                libavcodec libavformat)
+  if("${started}" MATCHES "/${library}[.-][^;]*")
+    message(FATAL_ERROR "a headless run started ${CMAKE_MATCH_0}")
+  endif()
+endforeach()

@@ -53,7 +53,12 @@ static void WorldClear(struct WorldInfo* world) {
 }
 
 void LevelMemoryClear() {
-    if (!LevelMemoryBase()) return;
+    // A block taken here comes zero-filled from the arena and nothing can have written it yet: the first
+    // clear of the run leaves its 10 MiB alone, and their pages untouched until a level uses them.
+    if (!LevelMemory) {
+        LevelMemoryBase();
+        return;
+    }
     CharacterEffectsDrop(LevelMemory, LevelMemory + LEVEL_MEMORY_SIZE);
     memset(LevelMemory, 0, LEVEL_MEMORY_SIZE);
     LevelMemoryCursor = LevelMemory;

@@ -8,11 +8,6 @@
 //
 // Every resource keeps its processor copy; its GL object is made or refreshed on the device's thread
 // when the resource is next drawn with, so other threads may create and fill resources freely.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -22,13 +17,18 @@
 #include "platform/backend.h"
 #include "platform/d3d/d3d_backends.h"
 #include "platform/d3d/d3d_objects.h"
+#include "platform/d3d/gl_functions.h"
 #include "platform/d3dx/d3dx_pixels.h"
 #include "platform/report.h"
+#include "platform/window/sdl_library.h"
 #include "platform/window/window_sdl.h"
 
 using namespace platd3d;
 
 namespace {
+
+PLAT_GL_FUNCTIONS(PLAT_GL_USE)
+const PlatSdl& sdl = PlatSdlFunctions();
 
 // --- Formats ---
 
@@ -440,7 +440,7 @@ public:
         glDeleteFramebuffers(1, &blitRead_);
         glDeleteFramebuffers(1, &blitDraw_);
         glDeleteVertexArrays(1, &vao_);
-        SDL_GL_DeleteContext(context_);
+        sdl.SDL_GL_DeleteContext(context_);
     }
 
     void ChildDestroyed(Child* child) override {
@@ -460,7 +460,7 @@ protected:
     void FillPresentation(D3DPRESENT_PARAMETERS* p) override {
         if (p->Windowed && (p->BackBufferWidth == 0 || p->BackBufferHeight == 0)) {
             int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window_, &w, &h);
+            sdl.SDL_GL_GetDrawableSize(window_, &w, &h);
             if (p->BackBufferWidth == 0) p->BackBufferWidth = (UINT)(w > 0 ? w : 1);
             if (p->BackBufferHeight == 0) p->BackBufferHeight = (UINT)(h > 0 ? h : 1);
         }
@@ -540,7 +540,7 @@ protected:
         GLint level;
         if (!SurfaceTexture(backBuffer, &name, &target, &level)) return D3DERR_INVALIDCALL;
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
+        sdl.SDL_GL_GetDrawableSize(window_, &w, &h);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, blitRead_);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, name, level);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -550,7 +550,7 @@ protected:
         // The back buffer's first row is its top; the window's first row is its bottom.
         glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT, (bw == w && bh == h) ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        SDL_GL_SwapWindow(window_);
+        sdl.SDL_GL_SwapWindow(window_);
         statesApplied_ = 0;
         return D3D_OK;
     }
@@ -1050,27 +1050,27 @@ private:
 
 class GlDirect3D final : public AdapterObject {
 public:
-    GlDirect3D() : AdapterObject("gl") { started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    GlDirect3D() : AdapterObject("gl") { started_ = sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
     ~GlDirect3D() override {
-        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (started_) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     int Started() const { return started_; }
 
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
         SDL_DisplayMode desktop;
-        if (adapter != 0 || !mode || SDL_GetDesktopDisplayMode(0, &desktop) != 0) return D3DERR_INVALIDCALL;
+        if (adapter != 0 || !mode || sdl.SDL_GetDesktopDisplayMode(0, &desktop) != 0) return D3DERR_INVALIDCALL;
         *mode = D3DDISPLAYMODE{(UINT)desktop.w, (UINT)desktop.h, (UINT)desktop.refresh_rate, D3DFMT_X8R8G8B8};
         return D3D_OK;
     }
     // The display's modes are offered in X8R8G8B8 only.
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
         if (adapter != 0 || format != D3DFMT_X8R8G8B8) return 0;
-        int n = SDL_GetNumDisplayModes(0);
+        int n = sdl.SDL_GetNumDisplayModes(0);
         return n > 0 ? (UINT)n : 0;
     }
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode) override {
         SDL_DisplayMode m;
-        if (adapter != 0 || format != D3DFMT_X8R8G8B8 || !mode || SDL_GetDisplayMode(0, (int)index, &m) != 0)
+        if (adapter != 0 || format != D3DFMT_X8R8G8B8 || !mode || sdl.SDL_GetDisplayMode(0, (int)index, &m) != 0)
             return D3DERR_INVALIDCALL;
         *mode = D3DDISPLAYMODE{(UINT)m.w, (UINT)m.h, (UINT)m.refresh_rate, D3DFMT_X8R8G8B8};
         return D3D_OK;
@@ -1103,22 +1103,26 @@ public:
             PLAT_ERROR("gl - CreateDevice needs a window of the window stand-in's sdl back end");
             return D3DERR_INVALIDCALL;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GLContext context = SDL_GL_CreateContext(window);
+        sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        sdl.SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GLContext context = sdl.SDL_GL_CreateContext(window);
         if (!context) {
-            PLAT_ERROR("gl - no OpenGL 3.3 context: %s", SDL_GetError());
+            PLAT_ERROR("gl - no OpenGL 3.3 context: %s", sdl.SDL_GetError());
             return D3DERR_NOTAVAILABLE;
         }
-        SDL_GL_MakeCurrent(window, context);
-        SDL_GL_SetSwapInterval(p->PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+        sdl.SDL_GL_MakeCurrent(window, context);
+        if (!platgl::Load()) {
+            sdl.SDL_GL_DeleteContext(context);
+            return D3DERR_NOTAVAILABLE;
+        }
+        sdl.SDL_GL_SetSwapInterval(p->PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
         const char* renderer = (const char*)glGetString(GL_RENDERER);
         PlatD3DSetDisplayDescription(renderer ? renderer : "OpenGL");
         if (p->Windowed && (p->BackBufferWidth == 0 || p->BackBufferHeight == 0)) {
             int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window, &w, &h);
+            sdl.SDL_GL_GetDrawableSize(window, &w, &h);
             if (p->BackBufferWidth == 0) p->BackBufferWidth = (UINT)(w > 0 ? w : 1);
             if (p->BackBufferHeight == 0) p->BackBufferHeight = (UINT)(h > 0 ? h : 1);
         }
@@ -1149,12 +1153,12 @@ private:
 
 }  // namespace
 
-int PlatD3DGlAvailable() { return PlatDisplayPresent(); }
+int PlatD3DGlAvailable() { return PlatDisplayPresent() && PlatSdlLoad(); }
 
 IDirect3D9* PlatD3DGlCreate() {
     GlDirect3D* d3d = new GlDirect3D();
     if (!d3d->Started()) {
-        PLAT_WARNING("gl - SDL video does not start: %s", SDL_GetError());
+        PLAT_WARNING("gl - SDL video does not start: %s", sdl.SDL_GetError());
         d3d->Release();
         return nullptr;
     }

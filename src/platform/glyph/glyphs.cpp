@@ -1,16 +1,15 @@
 // The glyph source: FreeType faces found through fontconfig, and the built-in bitmap face.
 #include "platform/glyphs.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstring>
 #include <mutex>
 
+#include "platform/glyph/font_libraries.h"
 #include "platform/report.h"
 
 namespace {
+
+const PlatFontLibraries& fonts = PlatFontLibrariesFunctions();
 
 // Rows of the printable characters 32 to 126, five pixels wide (bit 4 the leftmost), seven high.
 const uint8_t kGlyphs[95][7] = {
@@ -123,33 +122,33 @@ int gForceBuiltin = 0;
 
 bool LibraryReady() {
     if (gLibrary) return true;
-    return FT_Init_FreeType(&gLibrary) == 0;
+    return PlatFontLibrariesLoad() && fonts.FT_Init_FreeType(&gLibrary) == 0;
 }
 
 // The file of the best match for the family, or an empty result.
 bool MatchFaceFile(const char* family, char* path, size_t size, int* index) {
     // A configuration of our own, destroyed after the match: the library's global one is never freed.
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = fonts.FcInitLoadConfigAndFonts();
     if (!config) return false;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcPattern* pattern = fonts.FcNameParse(reinterpret_cast<const FcChar8*>(family));
     if (!pattern) {
-        FcConfigDestroy(config);
+        fonts.FcConfigDestroy(config);
         return false;
     }
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fonts.FcConfigSubstitute(config, pattern, FcMatchPattern);
+    fonts.FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPattern* match = fonts.FcFontMatch(config, pattern, &result);
     bool found = false;
     FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+    if (match && fonts.FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
         snprintf(path, size, "%s", reinterpret_cast<const char*>(file));
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+        if (fonts.FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
         found = true;
     }
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
+    if (match) fonts.FcPatternDestroy(match);
+    fonts.FcPatternDestroy(pattern);
+    fonts.FcConfigDestroy(config);
     return found;
 }
 
@@ -211,7 +210,7 @@ PlatGlyphFace* PlatGlyphFaceOpen(const char* family) {
     char path[1024];
     int index = 0;
     if (LibraryReady() && FindFaceFile(family, path, sizeof path, &index) &&
-        FT_New_Face(gLibrary, path, index, &made->face) == 0)
+        fonts.FT_New_Face(gLibrary, path, index, &made->face) == 0)
         return made;
     made->face = nullptr;
     if (!gFallbackReported) {
@@ -225,7 +224,7 @@ void PlatGlyphFaceClose(PlatGlyphFace* face) {
     if (!face) return;
     if (face->face) {
         std::lock_guard<std::mutex> hold(gLibraryLock);
-        FT_Done_Face(face->face);
+        fonts.FT_Done_Face(face->face);
     }
     delete face;
 }
@@ -236,7 +235,7 @@ namespace {
 
 bool SetSize(PlatGlyphFace* face, int pixelHeight) {
     if (face->pixelHeight == pixelHeight) return true;
-    if (FT_Set_Pixel_Sizes(face->face, 0, FT_UInt(pixelHeight)) != 0) return false;
+    if (fonts.FT_Set_Pixel_Sizes(face->face, 0, FT_UInt(pixelHeight)) != 0) return false;
     face->pixelHeight = pixelHeight;
     return true;
 }
@@ -276,9 +275,9 @@ int PlatGlyphRender(PlatGlyphFace* face, uint32_t code, int pixelHeight, PlatGly
     }
     std::lock_guard<std::mutex> hold(gLibraryLock);
     if (!SetSize(face, pixelHeight)) return 0;
-    FT_UInt glyph = FT_Get_Char_Index(face->face, code);
-    if (glyph == 0 || FT_Load_Glyph(face->face, glyph, FT_LOAD_RENDER) != 0) {
-        if (FT_Load_Char(face->face, ' ', FT_LOAD_DEFAULT) == 0)
+    FT_UInt glyph = fonts.FT_Get_Char_Index(face->face, code);
+    if (glyph == 0 || fonts.FT_Load_Glyph(face->face, glyph, FT_LOAD_RENDER) != 0) {
+        if (fonts.FT_Load_Char(face->face, ' ', FT_LOAD_DEFAULT) == 0)
             metrics->advance = int(face->face->glyph->advance.x >> 6);
         return 0;
     }

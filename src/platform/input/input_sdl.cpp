@@ -12,16 +12,17 @@
 // shoulders, 6 and 7 the triggers pressed past half way, 8 back, 9 start, 10 and 11 the stick clicks,
 // 12 guide, 13 misc, 14 and 15 the first two paddles. A device SDL knows only as a joystick is reported
 // as one: its first six axes in order, the next two as sliders, its buttons and up to four hats.
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "platform/input/input_backend.h"
 #include "platform/input/input_sdl_keys.h"
 #include "platform/report.h"
+#include "platform/window/sdl_library.h"
 
 namespace {
+
+const PlatSdl& sdl = PlatSdlFunctions();
 
 constexpr uint16_t kPadMark = 0x5350;  // "PS"
 
@@ -58,7 +59,7 @@ protected:
         BYTE* keys = static_cast<BYTE*>(data);
         memset(keys, 0, DIKEYBOARD_STATE_SIZE);
         int count = 0;
-        const Uint8* down = SDL_GetKeyboardState(&count);
+        const Uint8* down = sdl.SDL_GetKeyboardState(&count);
         for (int scancode = 0; scancode < count; ++scancode) {
             if (!down[scancode]) continue;
             if (int code = PlatSdlScancodeToKey(scancode)) keys[code] = 0x80;
@@ -75,7 +76,7 @@ protected:
     void ReadState(void* data) override {
         DIMOUSESTATE* mouse = static_cast<DIMOUSESTATE*>(data);
         int dx = 0, dy = 0;
-        Uint32 buttons = SDL_GetRelativeMouseState(&dx, &dy);
+        Uint32 buttons = sdl.SDL_GetRelativeMouseState(&dx, &dy);
         mouse->lX = dx;
         mouse->lY = dy;
         mouse->lZ = 0;
@@ -87,7 +88,7 @@ protected:
         caps->dwButtons = 4;
     }
     // Motion from before the device was acquired is not reported.
-    void Acquired() override { SDL_GetRelativeMouseState(nullptr, nullptr); }
+    void Acquired() override { sdl.SDL_GetRelativeMouseState(nullptr, nullptr); }
 };
 
 class SdlPad : public PlatInputDevice {
@@ -99,11 +100,11 @@ public:
 
 protected:
     ~SdlPad() override {
-        if (controller_) SDL_GameControllerClose(controller_);
-        if (joystick_) SDL_JoystickClose(joystick_);
+        if (controller_) sdl.SDL_GameControllerClose(controller_);
+        if (joystick_) sdl.SDL_JoystickClose(joystick_);
     }
     int Attached() override {
-        return controller_ ? SDL_GameControllerGetAttached(controller_) : SDL_JoystickGetAttached(joystick_);
+        return controller_ ? sdl.SDL_GameControllerGetAttached(controller_) : sdl.SDL_JoystickGetAttached(joystick_);
     }
     void ReadState(void* data) override {
         DIJOYSTATE2* state = static_cast<DIJOYSTATE2*>(data);
@@ -118,20 +119,20 @@ protected:
             caps->dwPOVs = 1;
             return;
         }
-        caps->dwAxes = (DWORD)SDL_max(SDL_JoystickNumAxes(joystick_), 0);
-        caps->dwButtons = (DWORD)SDL_min(SDL_max(SDL_JoystickNumButtons(joystick_), 0), 128);
-        caps->dwPOVs = (DWORD)SDL_min(SDL_max(SDL_JoystickNumHats(joystick_), 0), 4);
+        caps->dwAxes = (DWORD)SDL_max(sdl.SDL_JoystickNumAxes(joystick_), 0);
+        caps->dwButtons = (DWORD)SDL_min(SDL_max(sdl.SDL_JoystickNumButtons(joystick_), 0), 128);
+        caps->dwPOVs = (DWORD)SDL_min(SDL_max(sdl.SDL_JoystickNumHats(joystick_), 0), 4);
     }
 
 private:
     void ReadController(DIJOYSTATE2* state) {
         SDL_GameController* c = controller_;
-        state->lX = AxisPosition(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
-        state->lY = AxisPosition(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-        state->lZ = AxisPosition(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
-        state->lRz = AxisPosition(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
-        Sint16 leftTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-        Sint16 rightTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        state->lX = AxisPosition(sdl.SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+        state->lY = AxisPosition(sdl.SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+        state->lZ = AxisPosition(sdl.SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+        state->lRz = AxisPosition(sdl.SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+        Sint16 leftTrigger = sdl.SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        Sint16 rightTrigger = sdl.SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
         state->lRx = SDL_max(leftTrigger, 0) * 2;
         state->lRy = SDL_max(rightTrigger, 0) * 2;
         static const SDL_GameControllerButton kButtons[16] = {
@@ -145,15 +146,15 @@ private:
             SDL_CONTROLLER_BUTTON_PADDLE1,    SDL_CONTROLLER_BUTTON_PADDLE2,
         };
         for (int i = 0; i < 16; ++i)
-            if (kButtons[i] != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(c, kButtons[i]))
+            if (kButtons[i] != SDL_CONTROLLER_BUTTON_INVALID && sdl.SDL_GameControllerGetButton(c, kButtons[i]))
                 state->rgbButtons[i] = 0x80;
         if (leftTrigger > 16383) state->rgbButtons[6] = 0x80;
         if (rightTrigger > 16383) state->rgbButtons[7] = 0x80;
         Uint8 hat = SDL_HAT_CENTERED;
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
+        if (sdl.SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
+        if (sdl.SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
+        if (sdl.SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
+        if (sdl.SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
         state->rgdwPOV[0] = HatToPov(hat);
     }
 
@@ -161,13 +162,13 @@ private:
         SDL_Joystick* j = joystick_;
         LONG* axes[8] = {&state->lX,  &state->lY,  &state->lZ,           &state->lRx,
                          &state->lRy, &state->lRz, &state->rglSlider[0], &state->rglSlider[1]};
-        int axisCount = SDL_min(SDL_JoystickNumAxes(j), 8);
-        for (int i = 0; i < axisCount; ++i) *axes[i] = AxisPosition(SDL_JoystickGetAxis(j, i));
-        int buttonCount = SDL_min(SDL_JoystickNumButtons(j), 128);
+        int axisCount = SDL_min(sdl.SDL_JoystickNumAxes(j), 8);
+        for (int i = 0; i < axisCount; ++i) *axes[i] = AxisPosition(sdl.SDL_JoystickGetAxis(j, i));
+        int buttonCount = SDL_min(sdl.SDL_JoystickNumButtons(j), 128);
         for (int i = 0; i < buttonCount; ++i)
-            if (SDL_JoystickGetButton(j, i)) state->rgbButtons[i] = 0x80;
-        int hatCount = SDL_min(SDL_JoystickNumHats(j), 4);
-        for (int i = 0; i < hatCount; ++i) state->rgdwPOV[i] = HatToPov(SDL_JoystickGetHat(j, i));
+            if (sdl.SDL_JoystickGetButton(j, i)) state->rgbButtons[i] = 0x80;
+        int hatCount = SDL_min(sdl.SDL_JoystickNumHats(j), 4);
+        for (int i = 0; i < hatCount; ++i) state->rgdwPOV[i] = HatToPov(sdl.SDL_JoystickGetHat(j, i));
     }
 
     SDL_GameController* controller_ = nullptr;
@@ -178,35 +179,35 @@ class SdlInput : public PlatInputObject {
 public:
     // ok() tells whether SDL's video came up; pads are optional.
     SdlInput() {
-        video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        video_ = sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!video_) {
-            PLAT_ERROR("SDL input - video could not be started: %s", SDL_GetError());
+            PLAT_ERROR("SDL input - video could not be started: %s", sdl.SDL_GetError());
             return;
         }
-        pads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-        if (!pads_) PLAT_WARNING("SDL input - game controllers could not be started: %s", SDL_GetError());
+        pads_ = sdl.SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!pads_) PLAT_WARNING("SDL input - game controllers could not be started: %s", sdl.SDL_GetError());
     }
     int ok() const { return video_; }
 
 protected:
     ~SdlInput() override {
-        if (pads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (pads_) sdl.SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (video_) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     int ListPads(PlatPadInfo* pads, int max) override {
         if (!pads_) return 0;
         int count = 0;
-        int joysticks = SDL_NumJoysticks();
+        int joysticks = sdl.SDL_NumJoysticks();
         for (int i = 0; i < joysticks && count < max; ++i) {
-            SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+            SDL_JoystickID id = sdl.SDL_JoystickGetDeviceInstanceID(i);
             if (id < 0) continue;
             PlatPadInfo& info = pads[count++];
-            int controller = SDL_IsGameController(i);
+            int controller = sdl.SDL_IsGameController(i);
             info.guid = PadGuid(id);
             info.devType = controller ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
             info.attached = 1;
-            const char* name = controller ? SDL_GameControllerNameForIndex(i) : SDL_JoystickNameForIndex(i);
+            const char* name = controller ? sdl.SDL_GameControllerNameForIndex(i) : sdl.SDL_JoystickNameForIndex(i);
             snprintf(info.name, sizeof info.name, "%s", name ? name : "SDL pad");
         }
         return count;
@@ -217,15 +218,15 @@ protected:
 
     IDirectInputDevice8A* CreatePad(const GUID& guid) override {
         if (!pads_ || guid.Data2 != kPadMark) return nullptr;
-        int joysticks = SDL_NumJoysticks();
+        int joysticks = sdl.SDL_NumJoysticks();
         for (int i = 0; i < joysticks; ++i) {
-            if ((uint32_t)SDL_JoystickGetDeviceInstanceID(i) != guid.Data1) continue;
-            if (SDL_IsGameController(i)) {
-                if (SDL_GameController* controller = SDL_GameControllerOpen(i)) return new SdlPad(this, controller);
-            } else if (SDL_Joystick* joystick = SDL_JoystickOpen(i)) {
+            if ((uint32_t)sdl.SDL_JoystickGetDeviceInstanceID(i) != guid.Data1) continue;
+            if (sdl.SDL_IsGameController(i)) {
+                if (SDL_GameController* controller = sdl.SDL_GameControllerOpen(i)) return new SdlPad(this, controller);
+            } else if (SDL_Joystick* joystick = sdl.SDL_JoystickOpen(i)) {
                 return new SdlPad(this, joystick);
             }
-            PLAT_WARNING("SDL input - pad %d could not be opened: %s", i, SDL_GetError());
+            PLAT_WARNING("SDL input - pad %d could not be opened: %s", i, sdl.SDL_GetError());
             return nullptr;
         }
         return nullptr;
@@ -240,9 +241,10 @@ private:
 
 // Available when SDL's video runs already (the entry point made a window) or can be started here.
 int PlatInputSdlAvailable() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!PlatSdlLoad()) return 0;
+    if (sdl.SDL_WasInit(SDL_INIT_VIDEO)) return 1;
+    if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 1;
 }
 

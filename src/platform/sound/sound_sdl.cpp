@@ -1,13 +1,14 @@
 // The SDL2 sound back end: one audio device in signed 16-bit stereo whose callback runs the mixer.
-#include <SDL.h>
-
 #include <atomic>
 #include <cstring>
 
 #include "platform/report.h"
 #include "platform/sound/sound_backend.h"
+#include "platform/window/sdl_library.h"
 
 namespace {
+
+const PlatSdl& sdl = PlatSdlFunctions();
 
 constexpr int kCallbackFrames = 1024;  // about 23 ms per callback
 
@@ -16,12 +17,12 @@ public:
     // The device starts pulling once it has its mixer.
     void Attach(SoundDevice* device) override {
         device_ = device;
-        SDL_PauseAudioDevice(id_, 0);
+        sdl.SDL_PauseAudioDevice(id_, 0);
     }
     void Close() override {
         if (id_ == 0) return;
-        SDL_CloseAudioDevice(id_);  // waits for a running callback to return
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.SDL_CloseAudioDevice(id_);  // waits for a running callback to return
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         id_ = 0;
     }
     ~SdlDriver() override { Close(); }
@@ -43,14 +44,15 @@ private:
 }  // namespace
 
 int SoundDriverSdlAvailable() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!PlatSdlLoad()) return 0;
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return 1;
 }
 
 void* SoundDriverSdlCreate() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        PLAT_WARNING("SDL audio could not start: %s", SDL_GetError());
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        PLAT_WARNING("SDL audio could not start: %s", sdl.SDL_GetError());
         return nullptr;
     }
     auto* driver = new SdlDriver;
@@ -63,10 +65,10 @@ void* SoundDriverSdlCreate() {
     want.userdata = driver;
     SDL_AudioSpec have = {};
     // No changes allowed: SDL converts to whatever the hardware takes.
-    driver->id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    driver->id_ = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (driver->id_ == 0) {
-        PLAT_WARNING("SDL audio device could not open: %s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        PLAT_WARNING("SDL audio device could not open: %s", sdl.SDL_GetError());
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         delete driver;
         return nullptr;
     }

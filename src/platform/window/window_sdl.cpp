@@ -1,12 +1,13 @@
 // The SDL window back end: one SDL2 window per HWND; SDL's window and key events become messages.
-#include <SDL.h>
-
 #include "platform/backend.h"
 #include "platform/report.h"
+#include "platform/window/sdl_library.h"
 #include "platform/window/window_backend.h"
 #include "platform/window/window_sdl.h"
 
 namespace {
+
+const PlatSdl& sdl = PlatSdlFunctions();
 
 enum { MAX_LISTENERS = 8 };
 
@@ -19,8 +20,8 @@ Listener s_listeners[MAX_LISTENERS];
 bool s_videoStarted;
 
 PlatWindow* WindowOf(Uint32 windowId) {
-    SDL_Window* native = SDL_GetWindowFromID(windowId);
-    return native ? static_cast<PlatWindow*>(SDL_GetWindowData(native, "plat")) : nullptr;
+    SDL_Window* native = sdl.SDL_GetWindowFromID(windowId);
+    return native ? static_cast<PlatWindow*>(sdl.SDL_GetWindowData(native, "plat")) : nullptr;
 }
 
 // The virtual key of an SDL key, 0 for keys the window procedure has no use for.
@@ -85,24 +86,24 @@ void Translate(const SDL_Event& event) {
 int Create(PlatWindow* window, const char* title, int fullscreen) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* native = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window->clientWidth,
-                                          window->clientHeight, flags);
+    SDL_Window* native = sdl.SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              window->clientWidth, window->clientHeight, flags);
     if (!native) {
-        PLAT_WARNING("CreateWindowExA - SDL could not make the window: %s", SDL_GetError());
+        PLAT_WARNING("CreateWindowExA - SDL could not make the window: %s", sdl.SDL_GetError());
         return 0;
     }
-    SDL_SetWindowData(native, "plat", window);
+    sdl.SDL_SetWindowData(native, "plat", window);
     window->native = native;
     return 1;
 }
 
 void Hide(PlatWindow* window) {
-    if (window->native) SDL_HideWindow(static_cast<SDL_Window*>(window->native));
+    if (window->native) sdl.SDL_HideWindow(static_cast<SDL_Window*>(window->native));
 }
 
 void Release(PlatWindow* window) {
     if (!window->native) return;
-    SDL_DestroyWindow(static_cast<SDL_Window*>(window->native));
+    sdl.SDL_DestroyWindow(static_cast<SDL_Window*>(window->native));
     window->native = nullptr;
 }
 
@@ -110,16 +111,16 @@ void Show(PlatWindow* window, int showCommand) {
     if (!window->native) return;
     SDL_Window* native = static_cast<SDL_Window*>(window->native);
     if (showCommand == SW_HIDE) {
-        SDL_HideWindow(native);
+        sdl.SDL_HideWindow(native);
     } else {
-        SDL_ShowWindow(native);
-        SDL_RaiseWindow(native);
+        sdl.SDL_ShowWindow(native);
+        sdl.SDL_RaiseWindow(native);
     }
 }
 
 void Pump() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl.SDL_PollEvent(&event)) {
         for (const Listener& listener : s_listeners)
             if (listener.function) listener.function(&event, listener.user);
         Translate(event);
@@ -127,13 +128,13 @@ void Pump() {
 }
 
 void MessageBox(const char* text, const char* caption) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
+    sdl.SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
 }
 
-void CursorShow(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void CursorShow(int show) { sdl.SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void Shutdown() {
-    if (s_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (s_videoStarted) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s_videoStarted = false;
 }
 
@@ -142,10 +143,10 @@ const PlatWindowOps s_ops = {Create, Hide, Release, Show, Pump, MessageBox, Curs
 }  // namespace
 
 int PlatWindowSdlAvailable() {
-    if (!PlatDisplayPresent()) return 0;
+    if (!PlatDisplayPresent() || !PlatSdlLoad()) return 0;
     if (!s_videoStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            PLAT_WARNING("window: SDL video could not start: %s", SDL_GetError());
+        if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            PLAT_WARNING("window: SDL video could not start: %s", sdl.SDL_GetError());
             return 0;
         }
         s_videoStarted = true;

@@ -1,6 +1,9 @@
 // The two worlds' shares of level memory and the world choice of a level pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/core/zecarve.h"
 #include "game/world/gameflow.h"
 #include "support/capture.h"
@@ -53,6 +56,19 @@ TEST_F(WorldTest, FreeingEmptiesTheShareAndClearsTheLevel) {
     EXPECT_EQ(WorldA.started, 0);
     EXPECT_EQ(WorldA.levelNumber, -1);
     EXPECT_EQ(WorldA.particlePlacementSet, -1);
+}
+
+// What the worlds carved and the scratch they wrote above their cursors are gone after a clear.
+TEST_F(WorldTest, ClearingLevelMemoryZeroesEveryByteAndRewindsTheCursor) {
+    auto* carved = static_cast<uint8_t*>(ZeCarve(&WorldA.memCursor, WorldA.memEnd, 64, 16));
+    ASSERT_NE(carved, nullptr);
+    memset(carved, 0xAB, 64);
+    WorldA.memCursor[100] = 0xCD;  // scratch above the cursor, never carved
+    WorldB.memEnd[-1] = 0xEF;      // the last byte of level memory
+    LevelMemoryCursor = LevelMemory + 256;
+    LevelMemoryClear();
+    EXPECT_EQ(LevelMemoryCursor, LevelMemory);
+    EXPECT_TRUE(std::all_of(LevelMemory, LevelMemory + LEVEL_MEMORY_SIZE, [](uint8_t byte) { return byte == 0; }));
 }
 
 TEST_F(WorldTest, CarvingPastTheEndIsRefusedBeforeAnythingMoves) {
