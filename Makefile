@@ -73,7 +73,7 @@ TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_rende
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
-	LevelDriver \
+	LevelDriver ForceRun \
 	MusicTest CutStreamThreads
 empty :=
 space := $(empty) $(empty)

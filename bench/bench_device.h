@@ -12,9 +12,12 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zetexanim.h"
 #include "engine/render/zeviewport.h"
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
+#include "platform/paths.h"
 
 // Selects the null back end with an empty script, starts the device core on it and sets the viewport.
 inline void BenchNullDeviceStart() {
@@ -22,6 +25,25 @@ inline void BenchNullDeviceStart() {
     NullD3DResetScript();
     ZeD3DCoreInit();
     ZeViewportInit();
+}
+
+// What a level's scene needs to load and draw, with the data and user folders at folder: the device core
+// (BenchNullDeviceStart), materials, textures and texture animations. BenchRenderTierStop releases the
+// textures and the device and forgets the folders (the owner releases the queue and whatever else it
+// started first).
+inline void BenchRenderTierStart(const char* folder) {
+    PlatDataRootSet(folder);
+    PlatUserRootSet(folder);
+    BenchNullDeviceStart();
+    ZeMtlInit();
+    ZeTexInit();
+    ZeTexAnimInit();
+}
+inline void BenchRenderTierStop() {
+    ZeTexReleaseAll();
+    ZeD3DCoreRelease();
+    PlatDataRootSet(nullptr);
+    PlatUserRootSet(nullptr);
 }
 
 // Sets a camera at the origin looking along +z (fov 1.2, 4:3, near 0.5, far 500).

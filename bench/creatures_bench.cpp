@@ -30,7 +30,6 @@
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
-#include "platform/paths.h"
 #include "support/anim_files.h"
 #include "support/capture.h"
 #include "support/scene_files.h"
@@ -45,14 +44,9 @@ constexpr int kJoints = 30;
 // 64 objects.
 struct World {
     World() {
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
         ZeConsoleEchoSet(0);
         ZeTraceFilterSet("(no trace)");
-        BenchNullDeviceStart();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeTexAnimInit();
+        BenchRenderTierStart(dir.Path().c_str());
         ZeRndrInit(0);
         BenchCameraAlongZ();
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
@@ -99,11 +93,8 @@ struct World {
         ZE_FREE(buffer);
         ZeMtlClearBuckets();
         ZeRndrRelease();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
+        BenchRenderTierStop();
         ZeHooksReset();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
     }
     // A running character on the floor at x, settled.
     GameObject* Runner(float x) {

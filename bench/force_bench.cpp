@@ -21,7 +21,6 @@
 #include "game/world/levels.h"
 #include "game/world/movies.h"
 #include "game/world/worldinfo.h"
-#include "platform/paths.h"
 #include "support/capture.h"
 #include "support/force_scene.h"
 
@@ -34,12 +33,7 @@ struct Bench {
     Bench() {
         ZeConsoleEchoSet(0);
         ZeTraceFilterSet("(no trace)");
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        BenchNullDeviceStart();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeTexAnimInit();
+        BenchRenderTierStart(dir.Path().c_str());
         GameFlowReset();
         WorldsReset();
         LevelSaveTableReset();
@@ -90,10 +84,7 @@ struct Bench {
         WorldRelease(&WorldA);
         WorldFree(&WorldA, -1);
         ZeGScnFreeAll();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        BenchRenderTierStop();
     }
     TempDir dir;
     std::string listBytes;

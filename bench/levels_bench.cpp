@@ -22,7 +22,6 @@
 #include "game/world/levels.h"
 #include "game/world/movies.h"
 #include "game/world/rtlif.h"
-#include "platform/paths.h"
 #include "support/anim_files.h"
 #include "support/capture.h"
 #include "support/level_folder.h"
@@ -96,12 +95,7 @@ struct Bench {
     Bench() {
         ZeConsoleEchoSet(0);
         ZeTraceFilterSet("(no trace)");
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        BenchNullDeviceStart();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeTexAnimInit();
+        BenchRenderTierStart(dir.Path().c_str());
         ZeRndrInit(0);
         BenchCameraAlongZ();
         GameFlowReset();
@@ -127,10 +121,7 @@ struct Bench {
         ZeGScnFreeAll();
         ZeMtlClearBuckets();
         ZeRndrRelease();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        BenchRenderTierStop();
     }
     // The typical level needs more than half the level memory: world A takes all of it (world B is
     // not used here).

@@ -27,7 +27,6 @@
 #include "game/objects/turret.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
-#include "platform/paths.h"
 #include "support/capture.h"
 #include "support/level_text.h"
 #include "support/scene_files.h"
@@ -93,12 +92,7 @@ std::string LevelText() {
 
 struct Level {
     explicit Level(bool pickups) {
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        BenchNullDeviceStart();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeTexAnimInit();
+        BenchRenderTierStart(dir.Path().c_str());
         ZeRndrInit(0);
         GameFlowReset();
         WorldsReset();
@@ -131,10 +125,7 @@ struct Level {
         ZeGScnFreeAll();
         ZeMtlClearBuckets();
         ZeRndrRelease();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        BenchRenderTierStop();
     }
     // The level's lists built afresh from its text.
     void Configure() {

@@ -25,7 +25,6 @@
 #include "engine/scene/zexscn.h"
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
-#include "platform/paths.h"
 #include "support/capture.h"
 #include "support/scene_files.h"
 
@@ -63,12 +62,7 @@ FixtureScene Synthetic(int objects, int parts, int instances) {
 
 struct Device {
     Device() {
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        BenchNullDeviceStart();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeTexAnimInit();
+        BenchRenderTierStart(dir.Path().c_str());
         ZeRndrInit(0);
         BenchCameraAlongZ();
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
@@ -78,10 +72,7 @@ struct Device {
         ZE_FREE(buffer);
         ZeMtlClearBuckets();
         ZeRndrRelease();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        BenchRenderTierStop();
     }
     ZeGScn* Load(const char* name) {
         uint8_t* top = buffer;

@@ -7,8 +7,8 @@
 // the frames the mixer consumed. Two back ends, chosen by the layer's chooser when a device is made
 // (platform/backend.h):
 //   "sdl"   an SDL2 audio device whose callback runs the mixer;
-//   "null"  no device: play cursors move only when a test advances them, and creations can be made to
-//           fail (platform/sound/sound_null.h).
+//   "null"  no device: play cursors move by the game's clock (PlatSoundClockAdvance), and creations can
+//           be made to fail (platform/sound/sound_null.h).
 // Without a name the first available one that starts is taken, so a machine without an audio device
 // falls back to "null".
 //
@@ -246,6 +246,11 @@ int PlatSoundOutputRate(IDirectSound8* device);
 // The mixer's fill, as the audio callback runs it: mixes every playing buffer into frames of stereo
 // output and advances their play cursors by what it consumed. Callable directly (tests, benchmarks).
 void PlatSoundMix(IDirectSound8* device, int16_t* out, int frames);
+// The game's clock for a device without an output: moves every playing buffer's play cursor as if
+// milliseconds of sound had played (exactly, at each buffer's frequency; looping buffers wrap, others stop
+// at their end), so sounds end after their length in game time however fast the frames run. A device
+// with an output moves its cursors by what it mixes and ignores this.
+void PlatSoundClockAdvance(IDirectSound8* device, DWORD milliseconds);
 
 // ---------------------------------------------------------------------------------------------------
 // A stream of PCM fed from elsewhere (the movie player's sound): a looping ring buffer that the producer

@@ -30,6 +30,7 @@
 #include "support/capture.h"
 #include "support/gl_window.h"
 #include "support/scene_files.h"
+#include "support/two_joint_model.h"
 
 namespace {
 
@@ -96,60 +97,18 @@ protected:
     GameObject table[GAME_OBJECT_COUNT];
 };
 
-// The sample scene's two quads, unlit and drawn on both faces: red on joint 0, green on joint 1.
-FixtureScene TwoQuads() {
-    FixtureScene s = FixtureSampleScene();
-    const uint32_t word1 = 2u << 12 | 2u << 16;
-    s.materials = {{-1, int16_t(0x8000), 0, word1}, {-1, int16_t(0x8001), 0, word1}, {-1, 0, 0, word1}};
-    s.instances.resize(2);
-    s.specials.clear();
-    s.texAnims.clear();
-    s.instanceAnims.clear();
-    s.portals.present = false;
-    return s;
-}
-
 TEST_F(CreatureGlWindow, TheSecondJointShowsWherePoseAndYawPutIt) {
-    dir.Write("quads.gsc", WriteGsc(TwoQuads()).bytes);
+    dir.Write("quads.gsc", WriteGsc(TwoQuadScene()).bytes);
     uint8_t* top = buffer;
     uint8_t* const end = buffer + kBufferBytes;
     ZeGScn* scene = ZeGScnLoad(&top, end, "quads.gsc");
     ASSERT_NE(scene, nullptr) << reports.All();
 
-    // A two-joint model: joint 1 three units along x in the bind pose.
-    auto* model = static_cast<ZeHGobj*>(ZeCarve(&top, end, sizeof(ZeHGobj), 16));
-    auto* joints = static_cast<ZeJoint*>(ZeCarve(&top, end, 2 * sizeof(ZeJoint), 16));
-    auto* layer = static_cast<ZeHGobjLayer*>(ZeCarve(&top, end, sizeof(ZeHGobjLayer), 16));
-    auto* rigid = static_cast<ZePtr32<ZeGobj>*>(ZeCarve(&top, end, 2 * sizeof(ZePtr32<ZeGobj>), 16));
-    ASSERT_TRUE(model && joints && layer && rigid);
-    memset(model, 0, sizeof(ZeHGobj));
-    memset(joints, 0, 2 * sizeof(ZeJoint));
-    memset(layer, 0, sizeof(ZeHGobjLayer));
-    for (int j = 0; j < 2; ++j) ZeMtxIdentity(&joints[j].local);
-    joints[0].parent = 255;
-    joints[1].local.m[3][0] = 3.0f;
-    rigid[0] = scene->objects.get()[0].get();
-    rigid[1] = scene->objects.get()[1].get();
-    layer->rigid1 = rigid;
-    model->joints = joints;
-    model->layers = layer;
-    model->jointCount = 2;
-    model->layerCount = 1;
-    model->locatorsOff = 1;
-
-    // The idle clip lifts joint 1 to (3, 2, 0).
-    PackedRecord record;
-    record.frames = 10.0f;
-    record.joints = 2;
+    // The two-joint model; the idle clip lifts joint 1 to (3, 2, 0).
+    ZeHGobj* model = TwoJointModel(&top, end, scene);
+    ASSERT_NE(model, nullptr);
     const float values[2][9] = {{0, 0, 0, 0, 0, 0, 1, 1, 1}, {3, 2, 0, 0, 0, 0, 1, 1, 1}};
-    for (const auto& joint : values)
-        for (float v : joint) record.slots.push_back({0, v, -1});
-    record.jointFlags = {0x01, 0x01};
-    const std::string clip = AnimDataFile(ZE_ANIMDATA_FORMAT_NEW, {record}, {}).bytes;
-    auto* header = static_cast<ZeAnimDataHeader*>(ZeCarve(&top, end, int(clip.size()), 16));
-    ASSERT_NE(header, nullptr);
-    memcpy(header, clip.data(), clip.size());
-    const ZeAnimDataRoot* root = ZeAnimDataFixNew(int(clip.size()), &header);
+    const ZeAnimDataRoot* root = TwoJointClip(&top, end, values);
     ASSERT_NE(root, nullptr) << reports.All();
 
     APICharacterSysReset();

@@ -171,10 +171,10 @@ TEST_F(SoundDeviceTest, NullClockMovesCursorsAndSetsStatus) {
     once->GetStatus(&status);
     EXPECT_EQ(status, DSBSTATUS_PLAYING);
 
-    PlatSoundNullAdvance(device_, 250);
+    PlatSoundClockAdvance(device_, 250);
     EXPECT_EQ(PlayCursor(looping), 44100u);
     EXPECT_EQ(PlayCursor(once), 44100u);
-    PlatSoundNullAdvance(device_, 1000);  // 1.25 s: the loop wraps, the one-shot ends
+    PlatSoundClockAdvance(device_, 1000);  // 1.25 s: the loop wraps, the one-shot ends
     EXPECT_EQ(PlayCursor(looping), 44100u);
     once->GetStatus(&status);
     EXPECT_EQ(status, 0u);
@@ -182,13 +182,13 @@ TEST_F(SoundDeviceTest, NullClockMovesCursorsAndSetsStatus) {
     // Parts of a frame carry over: 441 steps of 1 ms at 22,050 Hz are 9,724.05 frames.
     looping->SetFrequency(22050);
     looping->SetCurrentPosition(0);
-    for (int i = 0; i < 441; ++i) PlatSoundNullAdvance(device_, 1);
+    for (int i = 0; i < 441; ++i) PlatSoundClockAdvance(device_, 1);
     EXPECT_EQ(PlayCursor(looping), 9724u * 4);
     DWORD frequency = 0;
     looping->GetFrequency(&frequency);
     EXPECT_EQ(frequency, 22050u);
     looping->Stop();
-    PlatSoundNullAdvance(device_, 100);
+    PlatSoundClockAdvance(device_, 100);
     EXPECT_EQ(PlayCursor(looping), 9724u * 4);
 }
 

@@ -1,4 +1,6 @@
-// A device core on the null Direct3D back end for the device-layer tests.
+// A device core on the null Direct3D back end for the device-layer tests: D3DCoreTest leaves the making
+// to each case and releases the device after it; SharedD3DCoreTest makes it once for its suite's cases
+// (support/shared_d3d_device.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
 #include "support/capture.h"
+#include "support/shared_d3d_device.h"
 
 class D3DCoreTest : public ::testing::Test {
 protected:
@@ -34,4 +37,22 @@ protected:
     }
 
     ReportCapture reports;
+};
+
+class SharedD3DCoreTest : public D3DCoreTest {
+protected:
+    static void TearDownTestSuite() {
+        SharedD3DDeviceRelease();
+        EXPECT_EQ(ZeD3DDevice, nullptr);
+    }
+    // Makes the device or takes back the suite's, as a freshly made one.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(D3DCoreTest::SetUp());
+        ASSERT_TRUE(SharedD3DDeviceTake());
+    }
+    // The device stays for the next case.
+    void TearDown() override {
+        ZeHooksReset();
+        NullD3DResetScript();
+    }
 };

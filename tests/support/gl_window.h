@@ -120,6 +120,26 @@ inline ::testing::AssertionResult Shows(int x, int y, int r, int g, int b) {
     return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << p.r << "," << p.g << "," << p.b;
 }
 
+// The centre (x, y from the top) of the window pixels within rounding of a colour, and their count (the
+// centre is left alone when there are none).
+inline int GlWindowColourCentre(int r, int g, int b, float* x, float* y) {
+    std::vector<uint8_t> pixels(kGlWindowWidth * kGlWindowHeight * 4);
+    glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    double sx = 0, sy = 0;
+    int count = 0;
+    for (int row = 0; row < kGlWindowHeight; ++row)
+        for (int column = 0; column < kGlWindowWidth; ++column) {
+            const uint8_t* p = &pixels[4 * (row * kGlWindowWidth + column)];
+            if (GlWindowNear({p[0], p[1], p[2]}, r, g, b)) {
+                sx += column + 0.5;
+                sy += kGlWindowHeight - row - 0.5;
+                ++count;
+            }
+        }
+    if (count) *x = float(sx / count), *y = float(sy / count);
+    return count;
+}
+
 // Whether the pixel where the camera puts a world point shows a colour.
 inline ::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
     ZeVec3 screen;

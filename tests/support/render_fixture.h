@@ -1,6 +1,7 @@
 // The render tier's material, texture and texture-animation modules over a device core on the null back
-// end, with the data and user folders in a throw-away folder. The plane passes draw through a recorder
-// (the item drawing is the render queue's); an item's depth is the z of its matrix's translation row.
+// end (made once for the suite's cases, support/shared_d3d_device.h), with the data and user folders in a
+// throw-away folder. The plane passes draw through a recorder (the item drawing is the render queue's);
+// an item's depth is the z of its matrix's translation row.
 #pragma once
 
 #include <vector>
@@ -14,13 +15,13 @@
 #include "platform/paths.h"
 #include "support/d3d_fixture.h"
 
-class RenderTest : public D3DCoreTest {
+class RenderTest : public SharedD3DCoreTest {
 protected:
     void SetUp() override {
         D3DCoreTest::SetUp();
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.Path().c_str());
-        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        ASSERT_TRUE(SharedD3DDeviceTake());
         ZeMtlInit();
         ZeTexInit();
         ZeTexAnimInit();
@@ -39,7 +40,7 @@ protected:
         ZeTexReleaseAll();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
-        D3DCoreTest::TearDown();
+        SharedD3DCoreTest::TearDown();
     }
 
     // The items the passes drew since the set-up, in order.

@@ -6,14 +6,9 @@ namespace {
 int64_t s_lastCount;
 bool s_haveLast;
 float s_fixedStep;
-}  // namespace
+double s_clockSeconds;  // the frame times handed out so far
 
-uint32_t ZeTimerMs() { return GetTickCount(); }
-
-uint32_t ZeTimerElapsedMs(uint32_t earlier) { return ZeTimerMs() - earlier; }
-
-float ZeFrameTimeNext(float previousFrameTime, float upperLimit) {
-    if (s_fixedStep > 0.0f) return s_fixedStep;
+float MeasuredFrameTime(float previousFrameTime, float upperLimit) {
     int64_t now = 0, frequency = 1;
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&frequency);
@@ -28,5 +23,18 @@ float ZeFrameTimeNext(float previousFrameTime, float upperLimit) {
     float seconds = static_cast<float>(static_cast<double>(elapsed) / static_cast<double>(frequency));
     return seconds > upperLimit ? upperLimit : seconds;
 }
+}  // namespace
+
+uint32_t ZeTimerMs() { return GetTickCount(); }
+
+uint32_t ZeTimerElapsedMs(uint32_t earlier) { return ZeTimerMs() - earlier; }
+
+float ZeFrameTimeNext(float previousFrameTime, float upperLimit) {
+    const float seconds = s_fixedStep > 0.0f ? s_fixedStep : MeasuredFrameTime(previousFrameTime, upperLimit);
+    s_clockSeconds += seconds;
+    return seconds;
+}
 
 void ZeFrameTimeFixedSet(float seconds) { s_fixedStep = seconds > 0.0f ? seconds : 0.0f; }
+
+uint64_t ZeFrameClockMs() { return static_cast<uint64_t>(s_clockSeconds * 1000.0); }

@@ -14,3 +14,6 @@ uint32_t ZeTimerElapsedMs(uint32_t earlier);
 float ZeFrameTimeNext(float previousFrameTime, float upperLimit);
 // Sets a fixed frame step in seconds; 0 returns to measured time.
 void ZeFrameTimeFixedSet(float seconds);
+// The game's clock: the sum of the frame times ZeFrameTimeNext has returned, in whole milliseconds. It
+// runs with the frames, faster or slower than real time, and never goes back.
+uint64_t ZeFrameClockMs();

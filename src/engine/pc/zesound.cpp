@@ -18,7 +18,8 @@ namespace {
 ZeSoundDeviceState& D = ZeSoundDevice;
 uint32_t s_lastVoiceUpdateMs;
 bool s_haveLastVoiceUpdate;
-int s_fileRowCount;  // rows of the file table before its end row
+uint64_t s_deviceClockMs;  // the game's clock when the device last followed it
+int s_fileRowCount;        // rows of the file table before its end row
 
 // One bank member at a time is read here and decoded in place.
 uint8_t s_bankBuffer[ZE_SOUND_BANK_BUFFER_SIZE];
@@ -437,6 +438,7 @@ void ZeSoundInit(int setting0, int setting1) {
     D.settings[1] = setting1;
     VolumeTableFill();
     for (ZeSoundStream& stream : D.streams) StreamReset(&stream);
+    s_deviceClockMs = ZeFrameClockMs();
     if (DirectSoundCreate8(nullptr, &D.dsound, nullptr) == DS_OK) {
         D.dsound->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
         D.caps.dwSize = sizeof D.caps;
@@ -845,9 +847,16 @@ void ZeSoundStopAll() {
 // The frame service and the rest.
 
 void ZeSoundUpdate() {
+    if (!D.dsound) return;
+    // A device without an output (headless) plays by the game's clock, so its voices end after their
+    // length in game time, as on a real-time device, however fast the frames run; a device with an output
+    // ignores it. The clock is read, not stepped, so the extra calls some steps make cost no time.
+    const uint64_t clockMs = ZeFrameClockMs();
+    PlatSoundClockAdvance(D.dsound, static_cast<DWORD>(clockMs - s_deviceClockMs));
+    s_deviceClockMs = clockMs;
     // The frame service: every call runs the voice update, which keeps positional loops at their
     // distance volume and fades the ones nobody asked for.
-    if (D.dsound) ZeSoundVoiceUpdate();
+    ZeSoundVoiceUpdate();
 }
 
 void ZeSoundRestoreStereo() { ZE_ERROR("ZeSoundRestoreStereo implement me"); }

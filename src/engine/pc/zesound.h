@@ -200,7 +200,8 @@ DWORD ZeSoundThread(void* parameter);
 // Both tracks, then all voices.
 void ZeSoundStopAll();
 
-// The per-frame service.
+// The per-frame service: a device without an output follows the game's clock (ZeFrameClockMs), then the
+// voice update runs.
 void ZeSoundUpdate();
 void ZeSoundRestoreStereo();
 void ZeSoundHoldOffMusic();

@@ -1,39 +1,18 @@
 // The game's own services that the main routine and its loops call and that later steps of the game
-// build (the loader, the game-wide services, level objects, turrets, pickups, force objects, lights,
-// the camera, the level callbacks and cut scenes). Their bodies do the least that keeps the
-// loops correct and never claim a success they did not earn; each moves to its own module when built.
+// build (the camera module's move, the pad configuration, the level callbacks, the sky). Their bodies do
+// the least that keeps the loops correct and never claim a success they did not earn; each moves to its
+// own module when built.
 #pragma once
 
-#include <cstdint>
-
-// The loader and level start, the level callbacks, the game-wide services and the lights are modules
-// of their own; the loops reach them through this header too.
+// The loader and level start, the game-wide services, the lights and the cut scenes are modules of their
+// own (declared at their headers); the loops reach them through this header too. Force objects:
+// game/objects/force.h.
+#include "game/cutscene/cut.h"
 #include "game/world/gameservices.h"
 #include "game/world/levels.h"
 #include "game/world/rtlif.h"
 
-struct GameObject;
 struct WorldInfo;
-struct LevelInfo;
-
-// Level loader and level start
-void LoadLevel(struct WorldInfo* world);
-void StartLevel(struct WorldInfo* world);
-// Undoes what a world's systems registered outside level memory (before it is freed).
-void WorldRelease(struct WorldInfo* world);
-
-// Game-wide services
-void GameTimersTick();
-void GameDeferredEventsProcess();
-void ModeEffectsRelease();
-void KillVolumesCheck();
-void TrailsUpdate(float dt);
-void TrailsDraw();
-void ClearColourDriftUpdate();
-// Turns the clear-colour drift into ClearColours.
-void ClearColoursRefresh();
-
-// Force objects: game/objects/force.h
 
 // The camera module's move on the camera target (the level start's and the hub's camera moves).
 void CameraModuleMove(float seconds, float rate);
@@ -46,19 +25,6 @@ void LevelAfterStep(struct WorldInfo* world);
 void LevelModuleStep();
 void ResetAreaState();
 void AreaExtraDraw();
-
-// Cut scenes
-int CutScenePlaying();   // 1 while a cut scene plays
-int CutSceneOwnsView();  // 1 while a cut scene owns the view
-int CutSceneAllowsSky();
-int CutSceneWipeFlag();
-int CutScenePlay(int id);       // 1 when it starts
-extern int32_t CutSceneQueued;  // started at the next mode start, -1 none
-void CutScenesUpdate(int paused);
-void CutSceneLetterbox(struct WorldInfo* world);
-void CutSceneItemsDraw();
-void CutSceneModeEnd(struct WorldInfo* world);
-void CutSceneModuleStep();
 
 // Releases the three shared scenes (when loaded) at shut-down.
 void SharedScenesRelease();

@@ -569,7 +569,7 @@ void PlatSoundMix(IDirectSound8* device, int16_t* out, int frames) {
     if (device && out && frames > 0) static_cast<SoundDevice*>(device)->Mix(out, frames);
 }
 
-void PlatSoundNullAdvance(IDirectSound8* device, DWORD milliseconds) {
+void PlatSoundClockAdvance(IDirectSound8* device, DWORD milliseconds) {
     auto* sound = static_cast<SoundDevice*>(device);
     if (sound && sound->driver->TestClock()) sound->Advance(milliseconds);
 }

@@ -13,7 +13,7 @@ constexpr int kSoundOutputRate = 44100;
 class SoundDriver {
 public:
     virtual ~SoundDriver() = default;
-    // 1 when the play cursors move with PlatSoundNullAdvance rather than with a device.
+    // 1 when the play cursors move with PlatSoundClockAdvance rather than with a device.
     virtual int TestClock() const { return 0; }
     // The device whose mixer the driver runs from now on.
     virtual void Attach(SoundDevice* device) { (void)device; }

@@ -1,5 +1,5 @@
-// The null sound back end: no output device. Play cursors move only when a test advances the clock
-// (PlatSoundNullAdvance), so stream refills happen exactly when a test says.
+// The null sound back end: no output device. Play cursors move only by the clock the game or a test
+// gives (PlatSoundClockAdvance), so stream refills happen exactly when they say.
 #include <atomic>
 
 #include "platform/sound/sound_backend.h"

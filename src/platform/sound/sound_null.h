@@ -1,13 +1,9 @@
-// The null sound back end's test controls: no output device; play cursors move only when a test advances
-// the clock, so stream refills happen exactly when a test says, and operations can be made to fail.
+// The null sound back end's test controls: no output device; play cursors move only by the clock given
+// to PlatSoundClockAdvance (platform/dsound.h), so stream refills happen exactly when the game or a test
+// says, and operations can be made to fail.
 #pragma once
 
 #include "platform/dsound.h"
-
-// Moves every playing buffer's play cursor as if milliseconds of sound had played (exactly, at each
-// buffer's frequency; looping buffers wrap, others stop at their end). Does nothing on a device of
-// another back end.
-void PlatSoundNullAdvance(IDirectSound8* device, DWORD milliseconds);
 
 // Makes the named operations fail until cleared with 0 (for failure paths in tests).
 enum : DWORD {

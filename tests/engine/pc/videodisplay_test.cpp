@@ -282,9 +282,9 @@ TEST_F(VideoOnNullDevice, MovieEndsWhenItsSoundHasPlayedToo) {
     ASSERT_EQ(display->bink->frameNum, 2u);
     const int presents = NullD3DPresentCount(device);
     EXPECT_EQ(VideoDisplayFrameStep(display), 1);  // the sound device has played none of the 160 frames
-    PlatSoundNullAdvance(sound, 10);
+    PlatSoundClockAdvance(sound, 10);
     EXPECT_EQ(VideoDisplayFrameStep(display), 1);  // 80 played, 80 to go
-    PlatSoundNullAdvance(sound, 10);
+    PlatSoundClockAdvance(sound, 10);
     EXPECT_EQ(VideoDisplayFrameStep(display), 0);
     EXPECT_EQ(NullD3DPresentCount(device), presents);  // the last picture is not drawn again
     VideoDisplayClose(display);

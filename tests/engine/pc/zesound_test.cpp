@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/zehooks.h"
+#include "engine/core/zetimer.h"
 #include "engine/pc/zesound.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
@@ -80,7 +81,7 @@ protected:
         ASSERT_EQ(ZeSoundDevice.dsound->CreateSoundBuffer(&desc, &ZeSoundDevice.samples[row].buffer, nullptr), DS_OK);
         ZeSoundDevice.samples[row].loaded = 1;
     }
-    void Advance(DWORD milliseconds) { PlatSoundNullAdvance(ZeSoundDevice.dsound, milliseconds); }
+    void Advance(DWORD milliseconds) { PlatSoundClockAdvance(ZeSoundDevice.dsound, milliseconds); }
     LONG VoiceVolume(int voice) {
         LONG volume = 1;
         ZeSoundDevice.voices[voice].buffer->GetVolume(&volume);
@@ -177,6 +178,34 @@ TEST_F(SoundTest, FullVoiceTableReapsStoppedVoicesOrDropsTheRequest) {
     Advance(100);  // every voice has played out
     EXPECT_EQ(ZeSoundStartVoice(300), 0);
     EXPECT_EQ(ZeSoundDevice.liveVoices, 1);
+}
+
+// Headless, the null device plays by the game's clock: a voice ends after its length in game time,
+// however fast the frames run, and a stream of short sounds (footsteps) never fills the voice table.
+TEST_F(SoundTest, OnTheNullDeviceVoicesEndByTheGamesClock) {
+    ZeFrameTimeFixedSet(1.0f / 60.0f);
+    auto frame = [] {
+        ZeFrameTimeNext(1.0f / 60.0f, 1.0f);
+        ZeSoundUpdate();
+    };
+    GiveSample(300, 100);
+    ZeSoundPlay(300, 16383, 16383, 1882, 0, 0, 0, 0.0f);
+    ZeSoundUpdate();
+    ZeSoundUpdate();  // steps that call the service again in one frame move no time
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(ZeSoundDevice.liveVoices, 1) << "83 ms of a 100 ms sound";
+    frame();
+    frame();
+    EXPECT_EQ(ZeSoundDevice.liveVoices, 0) << "117 ms played";
+
+    ReportCapture reports;
+    for (int i = 0; i < 3 * ZE_SOUND_VOICES; ++i) {
+        ZeSoundPlay(300, 16383, 16383, 1882, 0, 0, 0, 0.0f);
+        frame();
+    }
+    EXPECT_EQ(reports.Count("Out of sound instances"), 0);
+    EXPECT_LE(ZeSoundDevice.liveVoices, 7);
+    ZeFrameTimeFixedSet(0.0f);
 }
 
 TEST_F(SoundTest, AHigherPriorityTakesTheOldestVoiceOfLowerPriority) {

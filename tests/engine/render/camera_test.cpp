@@ -15,11 +15,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-class CameraTest : public D3DCoreTest {
+class CameraTest : public SharedD3DCoreTest {
 protected:
     void SetUp() override {
-        D3DCoreTest::SetUp();
-        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        ASSERT_NO_FATAL_FAILURE(SharedD3DCoreTest::SetUp());
         ZeViewportInit();
         ZeCameraStackReset();
         ZeCameraSetClipping(1);

@@ -33,11 +33,10 @@ ZeCamera MakeCamera(ZeVec3 position, bool alongX = false, float farPlane = 100.0
     return c;
 }
 
-class PortalTest : public D3DCoreTest {
+class PortalTest : public SharedD3DCoreTest {
 protected:
     void SetUp() override {
-        D3DCoreTest::SetUp();
-        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        ASSERT_NO_FATAL_FAILURE(SharedD3DCoreTest::SetUp());
         ZeViewportInit();
         ZeCameraStackReset();
         ZePortalSetEnable(1);
@@ -49,7 +48,7 @@ protected:
     void TearDown() override {
         if (block) ZE_FREE(block);
         if (instances) ZE_FREE(instances);
-        D3DCoreTest::TearDown();
+        SharedD3DCoreTest::TearDown();
     }
 
     // Loads the block into arena memory and makes the scene over it with count instances whose spheres

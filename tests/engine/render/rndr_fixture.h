@@ -20,13 +20,13 @@
 #include "platform/paths.h"
 #include "support/d3d_fixture.h"
 
-class RndrTest : public D3DCoreTest {
+class RndrTest : public SharedD3DCoreTest {
 public:
     void SetUp() override {
         D3DCoreTest::SetUp();
         PlatDataRootSet(dir_.Path().c_str());
         PlatUserRootSet(dir_.Path().c_str());
-        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        ASSERT_TRUE(SharedD3DDeviceTake());
         ZeMtlInit();
         ZeTexInit();
         StartQueue();
@@ -69,7 +69,7 @@ public:
         ZeTexReleaseAll();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
-        D3DCoreTest::TearDown();
+        SharedD3DCoreTest::TearDown();
     }
 
     // The items waiting in the material system's lists, each with the material it was queued under (for

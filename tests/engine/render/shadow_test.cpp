@@ -18,6 +18,9 @@ protected:
     void SetUp() override {
         ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
         RndrTest::SetUp();
+        // The suite's device is kept between cases: the shadow map starts as the device's making leaves it.
+        ZeShadowMapRelease();
+        ZeShadowMapInit();
     }
     void TearDown() override {
         ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 0);

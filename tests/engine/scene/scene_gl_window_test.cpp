@@ -32,25 +32,12 @@
 #include "support/capture.h"
 #include "support/gl_window.h"
 #include "support/scene_files.h"
+#include "support/two_joint_model.h"
 
 namespace {
 
 constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 constexpr uint32_t kClear = 0xFF404040u;
-
-// The sample scene's two quads only, their materials drawing both faces.
-FixtureScene TwoQuads() {
-    FixtureScene s = FixtureSampleScene();
-    // Unlit materials (lighting field 2 at bit 16): the quads show their textures' colours whatever the lights.
-    const uint32_t word1 = 2u << 12 | 2u << 16;
-    s.materials = {{-1, int16_t(0x8000), 0, word1}, {-1, int16_t(0x8001), 0, word1}, {-1, 0, 0, word1}};
-    s.instances.resize(2);
-    s.specials.clear();
-    s.texAnims.clear();
-    s.instanceAnims.clear();
-    s.portals.present = false;
-    return s;
-}
 
 }  // namespace
 
@@ -94,7 +81,7 @@ protected:
 };
 
 TEST_F(SceneGlWindow, RedAndGreenQuadsFromBothForms) {
-    const FixtureScene description = TwoQuads();
+    const FixtureScene description = TwoQuadScene();
     dir.Write("quads.gsc", WriteGsc(description).bytes);
     dir.Write("quads.zep", WriteZep(description).bytes);
     for (const char* form : {"gsc", "zep"}) {
@@ -119,7 +106,7 @@ TEST_F(SceneGlWindow, RedAndGreenQuadsFromBothForms) {
 // A scenery slot of the red quad with copies 5, 30 and 60 units from the camera, near 10 and far 50: the
 // first two show, the third does not.
 TEST_F(SceneGlWindow, ScenerySlotShowsItsCopiesInsideFar) {
-    dir.Write("quads.gsc", WriteGsc(TwoQuads()).bytes);
+    dir.Write("quads.gsc", WriteGsc(TwoQuadScene()).bytes);
     uint8_t* top = buffer;
     ZeGScn* scene = ZeGScnLoad(&top, buffer + (1 << 20), "quads.gsc");
     ASSERT_NE(scene, nullptr) << reports.All();
@@ -145,7 +132,7 @@ TEST_F(SceneGlWindow, ScenerySlotShowsItsCopiesInsideFar) {
 
 // A special drawn at a matrix of the caller's shows there, not at its instance's place.
 TEST_F(SceneGlWindow, SpecialDrawsAtTheGivenMatrix) {
-    FixtureScene description = TwoQuads();
+    FixtureScene description = TwoQuadScene();
     description.specials = {{0, "Door_A"}};
     dir.Write("quads.gsc", WriteGsc(description).bytes);
     uint8_t* top = buffer;
@@ -169,44 +156,16 @@ TEST_F(SceneGlWindow, SpecialDrawsAtTheGivenMatrix) {
 // bind pose), drawn by the character interface posed by a packed clip that turns joint 0 a quarter turn
 // about z: the green quad shows where the pose puts joint 1, (0, 3), not at its bind place.
 TEST_F(SceneGlWindow, CharacterShowsItsJointsWhereThePosePutsThem) {
-    dir.Write("quads.gsc", WriteGsc(TwoQuads()).bytes);
+    dir.Write("quads.gsc", WriteGsc(TwoQuadScene()).bytes);
     uint8_t* top = buffer;
     uint8_t* const end = buffer + (1 << 20);
     ZeGScn* scene = ZeGScnLoad(&top, end, "quads.gsc");
     ASSERT_NE(scene, nullptr) << reports.All();
 
-    auto* model = static_cast<ZeHGobj*>(ZeCarve(&top, end, sizeof(ZeHGobj), 16));
-    auto* joints = static_cast<ZeJoint*>(ZeCarve(&top, end, 2 * sizeof(ZeJoint), 16));
-    auto* layer = static_cast<ZeHGobjLayer*>(ZeCarve(&top, end, sizeof(ZeHGobjLayer), 16));
-    auto* rigid = static_cast<ZePtr32<ZeGobj>*>(ZeCarve(&top, end, 2 * sizeof(ZePtr32<ZeGobj>), 16));
-    ASSERT_TRUE(model && joints && layer && rigid);
-    memset(model, 0, sizeof(ZeHGobj));
-    memset(joints, 0, 2 * sizeof(ZeJoint));
-    memset(layer, 0, sizeof(ZeHGobjLayer));
-    for (int j = 0; j < 2; ++j) ZeMtxIdentity(&joints[j].local);
-    joints[0].parent = 255;
-    joints[1].local.m[3][0] = 3.0f;
-    rigid[0] = scene->objects.get()[0].get();
-    rigid[1] = scene->objects.get()[1].get();
-    layer->rigid1 = rigid;
-    model->joints = joints;
-    model->layers = layer;
-    model->jointCount = 2;
-    model->layerCount = 1;
-    model->locatorsOff = 1;
-
-    PackedRecord record;
-    record.frames = 10.0f;
-    record.joints = 2;
+    ZeHGobj* model = TwoJointModel(&top, end, scene);
+    ASSERT_NE(model, nullptr);
     const float values[2][9] = {{0, 0, 0, 0, 0, 1.5707964f, 1, 1, 1}, {3, 0, 0, 0, 0, 0, 1, 1, 1}};
-    for (const auto& joint : values)
-        for (float v : joint) record.slots.push_back({0, v, -1});
-    record.jointFlags = {0x01, 0x01};
-    const std::string clip = AnimDataFile(ZE_ANIMDATA_FORMAT_NEW, {record}, {}).bytes;
-    auto* header = static_cast<ZeAnimDataHeader*>(ZeCarve(&top, end, int(clip.size()), 16));
-    ASSERT_NE(header, nullptr);
-    memcpy(header, clip.data(), clip.size());
-    const ZeAnimDataRoot* root = ZeAnimDataFixNew(int(clip.size()), &header);
+    const ZeAnimDataRoot* root = TwoJointClip(&top, end, values);
     ASSERT_NE(root, nullptr) << reports.All();
 
     APICharacterSysReset();

@@ -119,24 +119,6 @@ protected:
         ASSERT_EQ(ZeRndrPresentFrame(1), 1);
         GlWindowReadBackBuffer();
     }
-    // The centre of the red pixels, and their count.
-    static int RedCentre(float* x, float* y) {
-        std::vector<uint8_t> pixels(kGlWindowWidth * kGlWindowHeight * 4);
-        glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        double sx = 0, sy = 0;
-        int count = 0;
-        for (int row = 0; row < kGlWindowHeight; ++row)
-            for (int column = 0; column < kGlWindowWidth; ++column) {
-                const uint8_t* p = &pixels[4 * (row * kGlWindowWidth + column)];
-                if (GlWindowNear({p[0], p[1], p[2]}, 255, 0, 0)) {
-                    sx += column + 0.5;
-                    sy += kGlWindowHeight - row - 0.5;
-                    ++count;
-                }
-            }
-        if (count) *x = float(sx / count), *y = float(sy / count);
-        return count;
-    }
     static ZeVec3 Screen(const ZeVec3& world) {
         ZeVec3 screen;
         ZeCameraToScreen(&screen, &world, 1, nullptr);
@@ -194,7 +176,7 @@ TEST_F(CameraGlWindow, RailCameraKeepsTheWalkingPlayerInView) {
     const ZeVec3 box = {player.pos.x, 0.5f, 0.0f};
     ASSERT_NO_FATAL_FAILURE(Draw(WorldA.scene, &target, box));
     float x = 0, y = 0;
-    ASSERT_GT(RedCentre(&x, &y), 20);
+    ASSERT_GT(GlWindowColourCentre(255, 0, 0, &x, &y), 20);
     const ZeVec3 projected = Screen(box);
     EXPECT_NEAR(x, projected.x, 8.0f);
     EXPECT_NEAR(y, projected.y, 8.0f);

@@ -122,24 +122,6 @@ protected:
         PlatUserRootSet(nullptr);
     }
 
-    // The centre of the red pixels, and their count.
-    static int RedCentre(float* x, float* y) {
-        std::vector<uint8_t> pixels(kGlWindowWidth * kGlWindowHeight * 4);
-        glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        double sx = 0, sy = 0;
-        int count = 0;
-        for (int row = 0; row < kGlWindowHeight; ++row)
-            for (int column = 0; column < kGlWindowWidth; ++column) {
-                const uint8_t* p = &pixels[4 * (row * kGlWindowWidth + column)];
-                if (GlWindowNear({p[0], p[1], p[2]}, 255, 0, 0)) {
-                    sx += column + 0.5;
-                    sy += kGlWindowHeight - row - 0.5;
-                    ++count;
-                }
-            }
-        if (count) *x = float(sx / count), *y = float(sy / count);
-        return count;
-    }
     // The clear colour (the back end may show it with red and blue swapped).
     static bool Clear(int x, int y) {
         const GlWindowPixel p = GlWindowRead(x, y);
@@ -203,7 +185,7 @@ TEST_F(CutSceneGlWindow, TheBoxShowsWhereTheCutSceneCameraProjectsItsEntry) {
     ZeVec3 projected;
     ZeCameraToScreen(&projected, &entry, 1, nullptr);
     float x = 0, y = 0;
-    ASSERT_GT(RedCentre(&x, &y), 20) << reports.All();
+    ASSERT_GT(GlWindowColourCentre(255, 0, 0, &x, &y), 20) << reports.All();
     EXPECT_NEAR(x, projected.x, 4.0f);
     EXPECT_NEAR(y, projected.y, 4.0f);
     // The bars: 361 of the 3,584 rows of the 2D layer at the top (24.2 pixels), and from 3,616 - 361
