@@ -4,11 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "game/terrain/terrain_fixture.h"
 
 namespace {
+
+// The seed of a property test: fixed, so that every run checks the same cases, unless ZE_TEST_SEED names
+// another (to explore more cases by hand, or to replay one a failure printed).
+unsigned TestSeed(unsigned fixed) {
+    const char* text = std::getenv("ZE_TEST_SEED");
+    return text && text[0] ? static_cast<unsigned>(std::strtoul(text, nullptr, 0)) : fixed;
+}
 
 typedef std::array<double, 3> V3;
 V3 D(const ZeVec3& v) { return V3{v.x, v.y, v.z}; }
@@ -67,7 +75,7 @@ bool KindFits(int kind, const V3& p, const V3& a, const V3& b, const V3& c) {
 }
 
 TEST_F(TerrainTest, ASphereMovedAtRandomStaysInsideAClosedBox) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = TestSeed(0x5EED0001u);
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -125,7 +133,7 @@ TEST_F(TerrainTest, ASphereMovedAtRandomStaysInsideAClosedBox) {
 }
 
 TEST_F(TerrainTest, AStepIntoAWallKeepsItsTangentialPart) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = TestSeed(0x5EED0002u);
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -155,7 +163,7 @@ TEST_F(TerrainTest, AStepIntoAWallKeepsItsTangentialPart) {
 }
 
 TEST_F(TerrainTest, TheContactFractionMatchesABruteForceSearch) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = TestSeed(0x5EED0003u);
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
