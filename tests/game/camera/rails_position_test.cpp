@@ -1,11 +1,11 @@
 // Positions on the rails: the snap rules, the nearest position and moving along, the last two as seeded
 // properties (a failure names its seed).
 #include <cmath>
-#include <cstdlib>
 #include <random>
 
 #include "engine/core/zemath.h"
 #include "game/camera/rails_fixture.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -33,13 +33,6 @@ protected:
     }
     SockSys* rails = nullptr;
 };
-
-// A fresh seed, or ZE_TEST_SEED's to repeat a failure.
-unsigned Seed() {
-    if (const char* repeat = std::getenv("ZE_TEST_SEED")) return unsigned(std::strtoul(repeat, nullptr, 10));
-    std::random_device device;
-    return device();
-}
 
 // A point on a segment's mid line.
 ZeVec3 OnMidLine(const SockSegment& segment, float fraction) {
@@ -92,7 +85,7 @@ TEST_F(RailsPositionTest, SnapRules) {
 }
 
 TEST_F(RailsPositionTest, PointsOnAMidLineComeBackProperty) {
-    const unsigned seed = Seed();
+    const unsigned seed = TestSeed(0x5EED0005u);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> fraction(0.02f, 0.98f);
@@ -134,7 +127,7 @@ TEST_F(RailsPositionTest, NearestPositionOutsideTheRails) {
 }
 
 TEST_F(RailsPositionTest, MovingAlongAddsTheDistanceProperty) {
-    const unsigned seed = Seed();
+    const unsigned seed = TestSeed(0x5EED0005u);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);

@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <random>
 
 #include "game/terrain/terrain_fixture.h"
+#include "support/test_seed.h"
 
 namespace {
-
-// The seed of a property test: fixed, so that every run checks the same cases, unless ZE_TEST_SEED names
-// another (to explore more cases by hand, or to replay one a failure printed).
-unsigned TestSeed(unsigned fixed) {
-    const char* text = std::getenv("ZE_TEST_SEED");
-    return text && text[0] ? static_cast<unsigned>(std::strtoul(text, nullptr, 0)) : fixed;
-}
 
 typedef std::array<double, 3> V3;
 V3 D(const ZeVec3& v) { return V3{v.x, v.y, v.z}; }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "game/terrain/terrain_fixture.h"
+#include "support/test_seed.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(TerrainQueryTest, ACacheServesProbesStrictlyWithinOneUnitOfItsCentre) {
 }
 
 TEST_F(TerrainQueryTest, CacheServedListsHoldEveryNearFaceOfTheCacheAndNothingFarther) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = TestSeed(0x5EED0004u);
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
