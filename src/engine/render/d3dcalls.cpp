@@ -77,17 +77,17 @@ void ZeD3DCheckResult(HRESULT result, const char* callName) {
 
 // Calls the device (a missing device is D3DERR_INVALIDDEVICE, reported like any failure), keeps the
 // result and checks it.
-#define ZE_D3D_CHECKED(name, call)                                                   \
-    HRESULT result = ZeD3DDevice ? ZeD3DDevice->call : D3DERR_INVALIDDEVICE;         \
-    s_lastResult.store(result, std::memory_order_relaxed);                           \
-    if (result < 0) ZeD3DCheckResult(result, name);                                  \
+#define ZE_D3D_CHECKED(name, call)                                           \
+    HRESULT result = ZeD3DDevice ? ZeD3DDevice->call : D3DERR_INVALIDDEVICE; \
+    s_lastResult.store(result, std::memory_order_relaxed);                   \
+    if (result < 0) ZeD3DCheckResult(result, name);                          \
     return result
 
 HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviourFlags,
                         D3DPRESENT_PARAMETERS* parameters) {
     IDirect3DDevice9* device = nullptr;
-    HRESULT result = d3d ? d3d->CreateDevice(adapter, type, focusWindow, behaviourFlags, parameters, &device)
-                         : D3DERR_INVALIDCALL;
+    HRESULT result =
+        d3d ? d3d->CreateDevice(adapter, type, focusWindow, behaviourFlags, parameters, &device) : D3DERR_INVALIDCALL;
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
     ForgetTargets();
@@ -145,8 +145,8 @@ HRESULT d3dCreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
     ZE_D3D_CHECKED("d3dCreateVertexBuffer", CreateVertexBuffer(length, usage, fvf, pool, buffer, shared));
 }
 
-HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                             IDirect3DIndexBuffer9** buffer, HANDLE* shared) {
+HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                             HANDLE* shared) {
     ZE_D3D_CHECKED("d3dCreateIndexBuffer", CreateIndexBuffer(length, usage, format, pool, buffer, shared));
 }
 
@@ -203,8 +203,8 @@ HRESULT d3dGetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface
     ZE_D3D_CHECKED("d3dGetRenderTargetData", GetRenderTargetData(renderTarget, destination));
 }
 
-HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
-                       const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest, const RECT* destRect,
+                       D3DTEXTUREFILTERTYPE filter) {
     if (dest == s_knownBlack) s_knownBlack = nullptr;
     ZE_D3D_CHECKED("d3dStretchRect", StretchRect(source, sourceRect, dest, destRect, filter));
 }
@@ -222,17 +222,32 @@ HRESULT d3dSetSamplerStateOnDevice(DWORD sampler, D3DSAMPLERSTATETYPE type, DWOR
 }
 
 void ZeD3DSetClampedLinearSamplers() {
+    struct Setting {
+        D3DSAMPLERSTATETYPE type;
+        DWORD value;
+    };
+    static constexpr Setting kBlock[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+                                         {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+                                         {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                                         {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                                         {D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
+    static_assert(D3D_SAMPLER_COUNT >= 8 && DWORD(D3DSAMP_MIPFILTER) < DWORD(D3D_SAMPLERSTATE_COUNT),
+                  "the block fits the table");
     static uint32_t setAt;
     static int set;
     if (set && PlatD3DSamplerStateSerial() == setAt) return;
+    // The values the device holds are read straight from its table (one compare each); only those that
+    // differ reach the device, as d3dSetSamplerState would do one by one.
+    const DWORD* held = ZeD3DHeld.sampler;
     int failed = 0;
+    bool lastHeld = false;
     for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE));
+        for (const Setting& setting : kBlock) {
+            lastHeld = held && held[sampler * D3D_SAMPLERSTATE_COUNT + setting.type] == setting.value;
+            if (!lastHeld) failed |= FAILED(d3dSetSamplerStateOnDevice(sampler, setting.type, setting.value));
+        }
     }
+    if (lastHeld) ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
     // A failed set (no device, a lost one) leaves the block to be made again next time.
     set = !failed;
     setAt = PlatD3DSamplerStateSerial();
@@ -272,7 +287,9 @@ HRESULT d3dSetVertexShader(IDirect3DVertexShader9* shader) {
     ZE_D3D_CHECKED("d3dSetVertexShader", SetVertexShader(shader));
 }
 
-HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) { ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader)); }
+HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) {
+    ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader));
+}
 
 HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count) {
     ZE_D3D_CHECKED("d3dSetVertexShaderConstantF", SetVertexShaderConstantF(start, data, count));
@@ -287,8 +304,8 @@ HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitive
     ZE_D3D_CHECKED("d3dDrawPrimitive", DrawPrimitive(type, startVertex, primitiveCount));
 }
 
-HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
-                                UINT startIndex, UINT primitiveCount) {
+HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount, UINT startIndex,
+                                UINT primitiveCount) {
     TargetsWritten();
     ZE_D3D_CHECKED("d3dDrawIndexedPrimitive",
                    DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));

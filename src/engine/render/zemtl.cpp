@@ -3,6 +3,7 @@
 #include "engine/render/zemtl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -249,8 +250,9 @@ int DeleteLocked(ZeMtl* material) {
 // --- Per-frame lists ---
 
 void ClearFrameLists() {
-    for (int plane = 0; plane < ZE_MTL_PLANES; ++plane) {
-        if (!(s_queuedPlanes & (1u << plane))) continue;
+    for (uint32_t planes = s_queuedPlanes; planes; planes &= planes - 1) {
+        const int plane = std::countr_zero(planes);
+        if (plane >= ZE_MTL_PLANES) break;
         Bucket* base = &s_buckets[plane * ZE_MTL_BUCKET_SLOTS];
         for (int i = 0; i < s_filledCount[plane]; ++i) base[s_filled[plane][i]] = Bucket{};
         s_filledCount[plane] = 0;
