@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "support/d3d_fixture.h"
 #include "engine/core/zeerror.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcore.h"
@@ -14,6 +13,7 @@
 #include "engine/render/zescreenshot.h"
 #include "engine/render/zeviewport.h"
 #include "platform/paths.h"
+#include "support/d3d_fixture.h"
 
 namespace {
 
@@ -91,6 +91,45 @@ TEST_F(D3DCoreTest, AStateSetOfTheHeldValueIsAnsweredWithoutCallingTheDevice) {
     EXPECT_EQ(reports.Count("ZED3DWARNING: d3dSetRenderState"), 1);
 }
 
+// The block of samplers 0-7 (clamped, linear, no mip filter) reaches the device only where it holds
+// something else, and leaves the samplers' other states alone.
+TEST_F(D3DCoreTest, TheClampedLinearSamplerBlockSetsOnlyWhatDiffers) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    const struct {
+        D3DSAMPLERSTATETYPE type;
+        DWORD value;
+    } block[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+                 {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+                 {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                 {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                 {D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
+    auto expectBlock = [&] {
+        for (DWORD sampler = 0; sampler < 8; ++sampler)
+            for (const auto& setting : block) {
+                DWORD value = ~0u;
+                ZeD3DDevice->GetSamplerState(sampler, setting.type, &value);
+                EXPECT_EQ(value, setting.value) << "sampler " << sampler << " state " << setting.type;
+            }
+    };
+    ZeD3DSetClampedLinearSamplers();
+    expectBlock();
+    NullD3DClearLog();
+    ZeD3DSetClampedLinearSamplers();
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETSAMPLERSTATE), 0);
+
+    // The device's own changes: two of the block's values and one state outside it.
+    ZeD3DDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    ZeD3DDevice->SetSamplerState(7, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    ZeD3DDevice->SetSamplerState(2, D3DSAMP_MAXANISOTROPY, 4);
+    NullD3DClearLog();
+    ZeD3DSetClampedLinearSamplers();
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETSAMPLERSTATE), 2);
+    expectBlock();
+    DWORD anisotropy = 0;
+    ZeD3DDevice->GetSamplerState(2, D3DSAMP_MAXANISOTROPY, &anisotropy);
+    EXPECT_EQ(anisotropy, 4u);
+}
+
 class ScreenShot : public D3DCoreTest {
 protected:
     void SetUp() override {
@@ -138,8 +177,8 @@ TEST_F(ScreenShot, WritesA32BitBottomUpBitmapOfRenderTarget0) {
     EXPECT_EQ(U32(bmp, 34), 5u * 3 * 4);
     EXPECT_EQ(U32(bmp, 38), 1u);
     EXPECT_EQ(U32(bmp, 42), 1u);
-    EXPECT_EQ(U32(bmp, 54), 0xFF112233u);                 // the first row stored is the bottom one
-    EXPECT_EQ(U32(bmp, 54 + 2 * 20 + 16), 0xFFAABBCCu);   // the last row stored is the top one
+    EXPECT_EQ(U32(bmp, 54), 0xFF112233u);                // the first row stored is the bottom one
+    EXPECT_EQ(U32(bmp, 54 + 2 * 20 + 16), 0xFFAABBCCu);  // the last row stored is the top one
     EXPECT_EQ(reports.Count("ZED3DWARNING"), 0) << reports.All();
 }
 
@@ -246,9 +285,9 @@ TEST(D3DSupport, PrimitiveTypesMapFromEngineToDevice) {
     const struct {
         int engine;
         D3DPRIMITIVETYPE device;
-    } table[] = {{0, D3DPT_POINTLIST},    {1, D3DPT_LINELIST},     {2, D3DPT_TRIANGLELIST}, {3, D3DPT_TRIANGLESTRIP},
-                 {4, D3DPT_LINELIST},     {5, D3DPT_TRIANGLELIST}, {6, D3DPT_TRIANGLESTRIP}, {7, D3DPT_POINTLIST},
-                 {-1, D3DPT_POINTLIST}};
+    } table[] = {{0, D3DPT_POINTLIST},     {1, D3DPT_LINELIST},  {2, D3DPT_TRIANGLELIST},
+                 {3, D3DPT_TRIANGLESTRIP}, {4, D3DPT_LINELIST},  {5, D3DPT_TRIANGLELIST},
+                 {6, D3DPT_TRIANGLESTRIP}, {7, D3DPT_POINTLIST}, {-1, D3DPT_POINTLIST}};
     for (const auto& row : table) EXPECT_EQ(ZedxFw_GetD3DPrimType(row.engine), row.device) << row.engine;
     EXPECT_EQ(reports.Count("ZedxFw_GetD3DPrimType : Unknown primitive type!"), 2);
 }
