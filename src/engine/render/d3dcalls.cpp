@@ -77,17 +77,17 @@ void ZeD3DCheckResult(HRESULT result, const char* callName) {
 
 // Calls the device (a missing device is D3DERR_INVALIDDEVICE, reported like any failure), keeps the
 // result and checks it.
-#define ZE_D3D_CHECKED(name, call)                                           \
-    HRESULT result = ZeD3DDevice ? ZeD3DDevice->call : D3DERR_INVALIDDEVICE; \
-    s_lastResult.store(result, std::memory_order_relaxed);                   \
-    if (result < 0) ZeD3DCheckResult(result, name);                          \
+#define ZE_D3D_CHECKED(name, call)                                                   \
+    HRESULT result = ZeD3DDevice ? ZeD3DDevice->call : D3DERR_INVALIDDEVICE;         \
+    s_lastResult.store(result, std::memory_order_relaxed);                           \
+    if (result < 0) ZeD3DCheckResult(result, name);                                  \
     return result
 
 HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviourFlags,
                         D3DPRESENT_PARAMETERS* parameters) {
     IDirect3DDevice9* device = nullptr;
-    HRESULT result =
-        d3d ? d3d->CreateDevice(adapter, type, focusWindow, behaviourFlags, parameters, &device) : D3DERR_INVALIDCALL;
+    HRESULT result = d3d ? d3d->CreateDevice(adapter, type, focusWindow, behaviourFlags, parameters, &device)
+                         : D3DERR_INVALIDCALL;
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
     ForgetTargets();
@@ -145,8 +145,8 @@ HRESULT d3dCreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
     ZE_D3D_CHECKED("d3dCreateVertexBuffer", CreateVertexBuffer(length, usage, fvf, pool, buffer, shared));
 }
 
-HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
-                             HANDLE* shared) {
+HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                             IDirect3DIndexBuffer9** buffer, HANDLE* shared) {
     ZE_D3D_CHECKED("d3dCreateIndexBuffer", CreateIndexBuffer(length, usage, format, pool, buffer, shared));
 }
 
@@ -203,8 +203,8 @@ HRESULT d3dGetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface
     ZE_D3D_CHECKED("d3dGetRenderTargetData", GetRenderTargetData(renderTarget, destination));
 }
 
-HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest, const RECT* destRect,
-                       D3DTEXTUREFILTERTYPE filter) {
+HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                       const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
     if (dest == s_knownBlack) s_knownBlack = nullptr;
     ZE_D3D_CHECKED("d3dStretchRect", StretchRect(source, sourceRect, dest, destRect, filter));
 }
@@ -294,9 +294,7 @@ HRESULT d3dSetVertexShader(IDirect3DVertexShader9* shader) {
     ZE_D3D_CHECKED("d3dSetVertexShader", SetVertexShader(shader));
 }
 
-HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) {
-    ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader));
-}
+HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) { ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader)); }
 
 HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count) {
     ZE_D3D_CHECKED("d3dSetVertexShaderConstantF", SetVertexShaderConstantF(start, data, count));
@@ -311,8 +309,8 @@ HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitive
     ZE_D3D_CHECKED("d3dDrawPrimitive", DrawPrimitive(type, startVertex, primitiveCount));
 }
 
-HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount, UINT startIndex,
-                                UINT primitiveCount) {
+HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                UINT startIndex, UINT primitiveCount) {
     TargetsWritten();
     ZE_D3D_CHECKED("d3dDrawIndexedPrimitive",
                    DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));

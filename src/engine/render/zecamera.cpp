@@ -378,8 +378,8 @@ int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, f
         const __m128 nx = _mm_loadu_ps(&p.nx[group]), ny = _mm_loadu_ps(&p.ny[group]), nz = _mm_loadu_ps(&p.nz[group]);
         __m128 d = _mm_loadu_ps(&p.d[group]);
         if (group == 0) d = _mm_add_ps(d, _mm_setr_ps(0.0f, farPlane, 0.0f, 0.0f));  // kFarBoxPlane
-        const __m128 value =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_add_ps(_mm_mul_ps(nz, cz), d));
+        const __m128 value = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_add_ps(_mm_mul_ps(nz, cz), d));
         const __m128 reach0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e0x), _mm_mul_ps(ny, e0y)), _mm_mul_ps(nz, e0z));
         const __m128 reach1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e1x), _mm_mul_ps(ny, e1y)), _mm_mul_ps(nz, e1z));
         const __m128 reach2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e2x), _mm_mul_ps(ny, e2y)), _mm_mul_ps(nz, e2z));

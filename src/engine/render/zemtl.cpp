@@ -1074,8 +1074,7 @@ void ZeMtlDrawBloomItems(int) {
 int ZeMtlBloomItemCount() { return s_bloomCount; }
 
 void ZeMtlSetBloomItemEffects(int withGeometry, int faceOn) {
-    for (int i = 0; i < s_bloomCount; ++i)
-        s_bloom[i].item->effectId = s_bloom[i].item->geometry ? withGeometry : faceOn;
+    for (int i = 0; i < s_bloomCount; ++i) s_bloom[i].item->effectId = s_bloom[i].item->geometry ? withGeometry : faceOn;
 }
 void ZeMtlBloomItemsReset() { s_bloomCount = 0; }
 

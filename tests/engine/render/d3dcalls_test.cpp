@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "support/d3d_fixture.h"
 #include "engine/core/zeerror.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcore.h"
@@ -13,7 +14,6 @@
 #include "engine/render/zescreenshot.h"
 #include "engine/render/zeviewport.h"
 #include "platform/paths.h"
-#include "support/d3d_fixture.h"
 
 namespace {
 
@@ -177,8 +177,8 @@ TEST_F(ScreenShot, WritesA32BitBottomUpBitmapOfRenderTarget0) {
     EXPECT_EQ(U32(bmp, 34), 5u * 3 * 4);
     EXPECT_EQ(U32(bmp, 38), 1u);
     EXPECT_EQ(U32(bmp, 42), 1u);
-    EXPECT_EQ(U32(bmp, 54), 0xFF112233u);                // the first row stored is the bottom one
-    EXPECT_EQ(U32(bmp, 54 + 2 * 20 + 16), 0xFFAABBCCu);  // the last row stored is the top one
+    EXPECT_EQ(U32(bmp, 54), 0xFF112233u);                 // the first row stored is the bottom one
+    EXPECT_EQ(U32(bmp, 54 + 2 * 20 + 16), 0xFFAABBCCu);   // the last row stored is the top one
     EXPECT_EQ(reports.Count("ZED3DWARNING"), 0) << reports.All();
 }
 
@@ -285,9 +285,9 @@ TEST(D3DSupport, PrimitiveTypesMapFromEngineToDevice) {
     const struct {
         int engine;
         D3DPRIMITIVETYPE device;
-    } table[] = {{0, D3DPT_POINTLIST},     {1, D3DPT_LINELIST},  {2, D3DPT_TRIANGLELIST},
-                 {3, D3DPT_TRIANGLESTRIP}, {4, D3DPT_LINELIST},  {5, D3DPT_TRIANGLELIST},
-                 {6, D3DPT_TRIANGLESTRIP}, {7, D3DPT_POINTLIST}, {-1, D3DPT_POINTLIST}};
+    } table[] = {{0, D3DPT_POINTLIST},    {1, D3DPT_LINELIST},     {2, D3DPT_TRIANGLELIST}, {3, D3DPT_TRIANGLESTRIP},
+                 {4, D3DPT_LINELIST},     {5, D3DPT_TRIANGLELIST}, {6, D3DPT_TRIANGLESTRIP}, {7, D3DPT_POINTLIST},
+                 {-1, D3DPT_POINTLIST}};
     for (const auto& row : table) EXPECT_EQ(ZedxFw_GetD3DPrimType(row.engine), row.device) << row.engine;
     EXPECT_EQ(reports.Count("ZedxFw_GetD3DPrimType : Unknown primitive type!"), 2);
 }
