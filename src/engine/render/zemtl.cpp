@@ -114,8 +114,9 @@ int s_sortedFree = ZE_MTL_TRANSPARENT_ENTRIES;
 SortEntry* s_sortedFirst[ZE_MTL_PLANES];
 SortEntry* s_sortedLast[ZE_MTL_PLANES];
 SortEntry* s_sortScratch[ZE_MTL_TRANSPARENT_ENTRIES];
-// A bit for each plane an item was queued into since the lists were last cleared (all of them until the
-// first clear), so the flush and the clear visit only those: an empty level's frame queues into none.
+// A bit for each plane whose lists were started since they were last cleared (all of them until the first
+// clear), so the flush and the clear visit only those: an empty level's frame queues into none. Set when a
+// list of the plane gets its first entry, so an item added to a list already begun costs nothing more.
 uint32_t s_queuedPlanes = ~0u;
 static_assert(ZE_MTL_PLANES <= 32, "one bit of s_queuedPlanes for each plane");
 uint64_t s_bucketScratch[kHashedSlots];
@@ -288,10 +289,12 @@ void AddTransparent(ZeMtl* material, ZeRndrGeomItem* item, int plane) {
     entry->depth = s_calls.depth(item);
     entry->material = material;
     entry->order = ZE_MTL_TRANSPARENT_ENTRIES - s_sortedFree;
-    if (s_sortedLast[plane])
+    if (s_sortedLast[plane]) {
         s_sortedLast[plane]->link = entry;
-    else
+    } else {
         s_sortedFirst[plane] = entry;
+        s_queuedPlanes |= 1u << plane;
+    }
     s_sortedLast[plane] = entry;
 }
 
@@ -306,7 +309,6 @@ int QueuePlane(const ZeMtl* material) {
         ReportOncePerFrame(kReportedPlane, "ZeMtl - an item's material names plane %d; the item is not drawn", plane);
         return -1;
     }
-    s_queuedPlanes |= 1u << plane;
     return plane;
 }
 
@@ -1008,6 +1010,7 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
         if (!bucket.material) {
             bucket = Bucket{material, item, item};
             s_filled[plane][s_filledCount[plane]++] = static_cast<uint16_t>(slot);
+            s_queuedPlanes |= 1u << plane;
             return;
         }
     }
@@ -1019,10 +1022,12 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
     }
     OverflowEntry* entry = &s_overflow[--s_overflowFree];
     *entry = OverflowEntry{nullptr, item, material};
-    if (s_overflowLast[plane])
+    if (s_overflowLast[plane]) {
         s_overflowLast[plane]->next = entry;
-    else
+    } else {
         s_overflowFirst[plane] = entry;
+        s_queuedPlanes |= 1u << plane;
+    }
     s_overflowLast[plane] = entry;
 }
 
@@ -1048,7 +1053,10 @@ void ZeMtlAddFaceOn(ZeMtl* material, ZeRndrGeomItem* item) {
                            ZE_MTL_FACEON_ENTRIES);
         return;
     }
-    if (slot == s_faceOnCount[plane]) ++s_faceOnCount[plane];
+    if (slot == s_faceOnCount[plane]) {
+        ++s_faceOnCount[plane];
+        s_queuedPlanes |= 1u << plane;
+    }
     FaceOnEntry* entry = &s_faceOn[--s_faceOnFree];
     *entry = FaceOnEntry{row[slot], item, material};
     row[slot] = entry;
