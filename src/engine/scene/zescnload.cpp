@@ -85,7 +85,7 @@ uint32_t FirstVisitEntries(uint64_t mapWords) {
 }
 
 bool VisitsInit(ZeImageVisits* visits, uint32_t entries) {
-    auto* block = static_cast<uint8_t*>(ZE_ALLOC(static_cast<int>(entries * 5)));
+    auto* block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(static_cast<int>(entries * 5)));
     if (!block) return false;
     memset(block, 0, entries * 5);
     visits->words = reinterpret_cast<uint32_t*>(block);
@@ -133,7 +133,8 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
     // The three bitmaps in one block: fixed slots, claimed words, record starts.
     const uint64_t words = MapWords(image);
     const uint64_t bytes = words * 8 * 3;
-    auto* maps = bytes <= 0x7FFFFFFF ? static_cast<uint64_t*>(ZE_ALLOC(static_cast<int>(bytes))) : nullptr;
+    // Zeroed here once (the allocator's own fill would do it twice, and a bump mode does not fill).
+    auto* maps = bytes <= 0x7FFFFFFF ? static_cast<uint64_t*>(ZE_ALLOC_UNFILLED(static_cast<int>(bytes))) : nullptr;
     if (!maps || !VisitsInit(&image->visits, FirstVisitEntries(words))) {
         if (maps) ZE_FREE(maps);
         ZE_ERROR("%s - no memory to check an image of %lld bytes", what, static_cast<long long>(end - start));
@@ -514,7 +515,8 @@ uint32_t ZeLoadVertexBuffer(const void* bytes, int size, unsigned usage, const c
         return 0;
     }
     void* data = nullptr;
-    if (FAILED(d3dLockVertexBufferRange(buffer, 0, static_cast<UINT>(size), &data, 0)) || !data) {
+    // Filled whole below: the lock need not read the buffer's old contents.
+    if (FAILED(d3dLockVertexBufferRange(buffer, 0, static_cast<UINT>(size), &data, D3DLOCK_DISCARD)) || !data) {
         ZE_ERROR("%s - a vertex buffer of %d bytes could not be locked", what, size);
         buffer->Release();
         return 0;
@@ -536,7 +538,8 @@ uint32_t ZeLoadIndexBuffer(const void* bytes, int size, unsigned usage, const ch
         return 0;
     }
     void* data = nullptr;
-    if (FAILED(d3dLockIndexBufferRange(buffer, 0, static_cast<UINT>(size), &data, 0)) || !data) {
+    // Filled whole below: the lock need not read the buffer's old contents.
+    if (FAILED(d3dLockIndexBufferRange(buffer, 0, static_cast<UINT>(size), &data, D3DLOCK_DISCARD)) || !data) {
         ZE_ERROR("%s - an index buffer of %d bytes could not be locked", what, size);
         buffer->Release();
         return 0;

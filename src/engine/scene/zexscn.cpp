@@ -34,7 +34,8 @@ uint8_t* ReadImage(const char* name, uint8_t** block, int* size) {
     const int bytes = ZeFileSize(file);
     uint8_t* image = nullptr;
     if (bytes > 0 && bytes < 0x7FFFFFFF - 8192) {
-        *block = static_cast<uint8_t*>(ZE_ALLOC(bytes + 4096));
+        // The read fills every byte the loader reads: the block needs no zero fill first.
+        *block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(bytes + 4096));
         if (*block) {
             image = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(*block) + 4096) & ~uintptr_t(4095));
             if (ZeFileRead(file, image, bytes) != bytes) {
@@ -102,7 +103,8 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
                  static_cast<long long>(entries->totalBytes));
         return false;
     }
-    if (FAILED(d3dLockVertexBufferRange(buffer, 0, UINT(entries->totalBytes), &data, 0)) || !data) {
+    // The runs below write every byte of the buffer: its old contents are not needed.
+    if (FAILED(d3dLockVertexBufferRange(buffer, 0, UINT(entries->totalBytes), &data, D3DLOCK_DISCARD)) || !data) {
         ZE_ERROR("%s - the vertex buffer could not be locked", image->what);
         buffer->Release();
         return false;
