@@ -61,6 +61,7 @@ bool ClaimTextureTable(ZeImageSpan* image, uint8_t* block) {
 struct VertexEntries {
     std::vector<int64_t> first;  // first vertex of each entry
     int64_t totalBytes = 0;
+    int64_t totalVertices = 0;  // the whole vertices the buffer holds
 };
 
 // The vertex block: one vertex buffer holding every entry back to back. Entries whose bytes follow each
@@ -91,6 +92,7 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         entries->first[size_t(e)] = entries->totalBytes / kVertexBytes;
         entries->totalBytes += bytes;
     }
+    entries->totalVertices = entries->totalBytes / kVertexBytes;
     if (entries->totalBytes == 0) return true;
     if (entries->totalBytes > 0x7FFFFFFF) {
         ZeImageFail(image, "%s - %lld bytes of vertices", image->what, static_cast<long long>(entries->totalBytes));
@@ -191,7 +193,7 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
     geometry->indexBuffer = 0;
     geometry->deviceObject = 0;
     if (geometry->blendShapes) ZeImageFixBlendData(image, geometry);
-    ZeImageFixSkin(image, geometry);
+    if (geometry->skin) ZeImageFixSkin(image, geometry);
     int64_t first = 0;
     if (entry >= 1 && entry <= pass.entries->first.size()) {
         first = pass.entries->first[entry - 1];
@@ -201,16 +203,15 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
         return;
     }
     const int vertexCount = geometry->vertexCount;
-    if (vertexCount < 0 || first + vertexCount > pass.entries->totalBytes / kVertexBytes) {
+    if (vertexCount < 0 || first + vertexCount > pass.entries->totalVertices) {
         ZeImageFail(image, "%s - a geometry of %d vertices from vertex %lld passes the vertex buffer", image->what,
                     vertexCount, static_cast<long long>(first));
         return;
     }
     pass.geometries.push_back(geometry);
-    const int64_t maxBlocks = ZeImageMaxRecords(image, sizeof(ZePrim));
     ZePrim* block = ZeImageFix(image, &geometry->prims, sizeof(ZePrim), "primitive list");
     for (int64_t steps = 0; block && image->ok; ++steps) {
-        if (steps > maxBlocks) {
+        if (ZeImageChainTooLong(image, steps, sizeof(ZePrim))) {
             ZeImageFail(image, "%s - a chain of primitive blocks loops", image->what);
             return;
         }
