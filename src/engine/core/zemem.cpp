@@ -97,7 +97,8 @@ static ZeHeap* BackEnd() { return s_heap ? s_heap : ZeArenaHeap(); }
 static void* BackEndAlloc(int64_t bytes, bool fill) {
     ZeHeap* heap = BackEnd();
     if (bytes > INT_MAX || !heap) return nullptr;
-    return fill ? ZeHeapAlloc(heap, static_cast<int>(bytes), 16) : ZeHeapAllocUnfilled(heap, static_cast<int>(bytes), 16);
+    return fill ? ZeHeapAlloc(heap, static_cast<int>(bytes), 16)
+                : ZeHeapAllocUnfilled(heap, static_cast<int>(bytes), 16);
 }
 
 // The two guards, and the file name behind the tail, are poisoned in the arena: the block's owner may

@@ -40,10 +40,10 @@ struct ZeImageSpan {
     uint64_t* startBits;    // each claimed record's first word: a record ends before the next start or free word
     ZeImageVisits visits;
     // What each reference's common case needs, worked out once by ZeImageOpen.
-    uint64_t size;          // end - start
-    uint64_t slotLimit;     // a 4-byte slot at an offset below this lies inside the image
-    uint64_t baseToStart;   // start - base: an offset less this is the target's place from start (wrapping)
-    uint32_t arenaStart;    // start's offset in the engine arena, when inArena
+    uint64_t size;         // end - start
+    uint64_t slotLimit;    // a 4-byte slot at an offset below this lies inside the image
+    uint64_t baseToStart;  // start - base: an offset less this is the target's place from start (wrapping)
+    uint32_t arenaStart;   // start's offset in the engine arena, when inArena
 };
 
 // The maps come from the engine allocator; 0 (reported) when there is no room.
