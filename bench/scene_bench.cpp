@@ -106,9 +106,13 @@ void BM_SceneMemcpy4MB(benchmark::State& state) {
 BENCHMARK(BM_SceneMemcpy4MB)->Unit(benchmark::kMillisecond);
 
 // Read from the file cache, parsed, fixed up and given its device buffers; freed outside the timing.
+// One load before the timing reaches the steady state: the process's first load takes its blocks and
+// buffers from memory never used before, which needs no zero fill, so a run of one iteration (as under
+// callgrind) would otherwise count less than every later load costs.
 void LoadLoop(benchmark::State& state, const std::string& bytes, const char* file, const char* name) {
     Device device;
     device.dir.Write(file, bytes);
+    ZeGScnFree(device.Load(name));
     for (auto _ : state) {
         ZeGScn* scene = device.Load(name);
         state.PauseTiming();

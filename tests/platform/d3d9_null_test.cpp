@@ -211,6 +211,65 @@ TEST_F(NullDevice, WritingPastALockedRangeIsReportedAtUnlockAndRangesOutsideTheB
     buffer->Release();
 }
 
+// A new buffer reads zero wherever nothing was written; only a discarding lock's range is left to its
+// caller, who fills it. Each case makes a 64-byte buffer, locks it once, writes 0x5A over the lock (one
+// byte more when it overruns), unlocks and reads the whole buffer back. Locks reaching the end lock in
+// place, the others through a copy: an overrun of either is reported and never reaches the buffer.
+TEST_F(NullDevice, NewBuffersReadZeroWhereNothingWasWrittenAndLockOverrunsAreCaught) {
+    struct Case {
+        const char* what;
+        UINT offset, size;
+        DWORD flags;
+        bool overrun;
+    } cases[] = {
+        {"the whole buffer", 0, 0, 0, false},
+        {"the whole buffer, discarding", 0, 0, D3DLOCK_DISCARD, false},
+        {"its tail", 16, 48, 0, false},
+        {"its tail, discarding", 16, 48, D3DLOCK_DISCARD, false},
+        {"a range inside", 8, 8, 0, false},
+        {"a range inside, discarding", 16, 16, D3DLOCK_DISCARD, false},
+        {"its tail, overrun", 16, 48, D3DLOCK_DISCARD, true},
+        {"a range inside, overrun", 8, 8, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+        const UINT length = c.size ? c.size : 64 - c.offset;
+        void* data = nullptr;
+        const int overruns = PlatD3DLockOverruns();
+        ASSERT_EQ(buffer->Lock(c.offset, c.size, &data, c.flags), D3D_OK);
+        memset(data, 0x5A, length + (c.overrun ? 1 : 0));
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+        EXPECT_EQ(PlatD3DLockOverruns(), overruns + (c.overrun ? 1 : 0));
+        ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        for (UINT i = 0; i < 64; ++i)
+            ASSERT_EQ(((uint8_t*)data)[i], i >= c.offset && i < c.offset + length ? 0x5A : 0) << i;
+        buffer->Unlock();
+        buffer->Release();
+    }
+}
+
+// A lock taken inside one that writes the buffer in place reads what was written so far; both keep
+// what they write.
+TEST_F(NullDevice, ALockInsideAnInPlaceLockSeesItsWrites) {
+    IDirect3DIndexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(32, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    void* whole = nullptr;
+    void* inner = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &whole, 0), D3D_OK);
+    memset(whole, 0x11, 32);
+    ASSERT_EQ(buffer->Lock(8, 8, &inner, 0), D3D_OK);
+    EXPECT_EQ(((uint8_t*)inner)[0], 0x11);
+    memset(inner, 0x22, 8);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(buffer->Lock(0, 0, &whole, D3DLOCK_READONLY), D3D_OK);
+    for (UINT i = 0; i < 32; ++i) EXPECT_EQ(((uint8_t*)whole)[i], i >= 8 && i < 16 ? 0x22 : 0x11) << i;
+    buffer->Unlock();
+    buffer->Release();
+}
+
 TEST_F(NullDevice, ClearedTargetReadsBackThroughSystemMemoryAndStretchRectCopies) {
     IDirect3DTexture9* target = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),

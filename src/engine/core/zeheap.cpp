@@ -117,7 +117,11 @@ ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit) {
     return Build(area, bytes, commit);
 }
 
-void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
+namespace {
+
+// A block of size bytes at the alignment, its bytes as they were: *freshBefore is the heap's fresh mark
+// before the block was carved (the bytes from there up are zero).
+void* Carve(ZeHeap* heap, int size, int alignment, uint8_t** freshBefore) {
     if (size < 1) return nullptr;
     // Every user area is 16-byte aligned already; a larger alignment must keep the 16-byte grid.
     uintptr_t align = alignment > static_cast<int>(ZEHEAP_GRAIN) ? static_cast<uintptr_t>(alignment) : ZEHEAP_GRAIN;
@@ -140,7 +144,7 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
     uint8_t* user = block ? UserArea(block) + gap : nullptr;
     const bool tailSplit = block && BlockSize(block) - gap - need >= ZEHEAP_MIN_BLOCK;
     uint8_t* const written = user ? user + need + (tailSplit ? ZEHEAP_HEADER : 0) : nullptr;
-    uint8_t* const freshBefore = heap->fresh;
+    *freshBefore = heap->fresh;
     if (!block || !Touch(heap, written)) {
         ZE_ERROR("ZeHeap: Out of memory\n");
         return nullptr;
@@ -155,10 +159,24 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
     block->sizeWord |= ZEHEAP_BLOCK_USED;
     heap->usedCount += 1;
     heap->usedBytes += static_cast<int64_t>(BlockSize(block) + ZEHEAP_HEADER);
-    // Bytes at or above the fresh mark have never been written: they are zero already.
     Unpoison(heap, user, static_cast<uint64_t>(size));
-    if (user < freshBefore) memset(user, 0, std::min<size_t>(static_cast<size_t>(size), freshBefore - user));
     return user;
+}
+
+}  // namespace
+
+void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
+    uint8_t* freshBefore = nullptr;
+    auto* user = static_cast<uint8_t*>(Carve(heap, size, alignment, &freshBefore));
+    // Bytes at or above the fresh mark have never been written: they are zero already.
+    if (user && user < freshBefore)
+        memset(user, 0, std::min<size_t>(static_cast<size_t>(size), static_cast<size_t>(freshBefore - user)));
+    return user;
+}
+
+void* ZeHeapAllocUnfilled(ZeHeap* heap, int size, int alignment) {
+    uint8_t* freshBefore = nullptr;
+    return Carve(heap, size, alignment, &freshBefore);
 }
 
 void ZeHeapFree(ZeHeap* heap, void* pointer) {

@@ -52,6 +52,9 @@ ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit);
 // asks for more. Null for a size below 1; null after "ZeHeap: Out of memory\n" when no free block fits
 // or its pages cannot be committed.
 void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment);
+// The same block with its bytes left as they are, for a caller that writes every byte it reads (a file
+// read whole into it): no fill.
+void* ZeHeapAllocUnfilled(ZeHeap* heap, int size, int alignment);
 // Returns a block to the heap, merged with its free neighbours. Null does nothing.
 void ZeHeapFree(ZeHeap* heap, void* block);
 int ZeHeapUsedCount(const ZeHeap* heap);

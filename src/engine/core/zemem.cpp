@@ -93,11 +93,12 @@ static void* BufferAlloc(int size) {
 
 static ZeHeap* BackEnd() { return s_heap ? s_heap : ZeArenaHeap(); }
 
-// Heap blocks come zero-filled.
-static void* BackEndAlloc(int64_t bytes) {
+// Heap blocks come zero-filled unless the caller fills them itself.
+static void* BackEndAlloc(int64_t bytes, bool fill) {
     ZeHeap* heap = BackEnd();
     if (bytes > INT_MAX || !heap) return nullptr;
-    return ZeHeapAlloc(heap, static_cast<int>(bytes), 16);
+    return fill ? ZeHeapAlloc(heap, static_cast<int>(bytes), 16)
+                : ZeHeapAllocUnfilled(heap, static_cast<int>(bytes), 16);
 }
 
 // The two guards, and the file name behind the tail, are poisoned in the arena: the block's owner may
@@ -119,7 +120,7 @@ static void RaiseHighWater(uintptr_t end) {
     if (end > s_levelHighWater) s_levelHighWater = end;
 }
 
-void* ZeMemAlloc(int size, const char* file, int line) {
+static void* Alloc(int size, const char* file, int line, bool fill) {
     MemLockScope scope;
     // Nothing is allocated for an empty or negative size: the tail would land before the block's end.
     if (size < 1) {
@@ -131,7 +132,7 @@ void* ZeMemAlloc(int size, const char* file, int line) {
 
     size_t fileBytes = strlen(file) + 1;
     int64_t blockBytes = static_cast<int64_t>(size) + sizeof(ZeMemBlockHeader) + ZE_MEM_GUARD_SIZE + fileBytes;
-    auto* block = static_cast<uint8_t*>(BackEndAlloc(blockBytes));
+    auto* block = static_cast<uint8_t*>(BackEndAlloc(blockBytes, fill));
     if (!block) {
         ZE_TRACE("Alloc failed %d requested at : %s (%d)", size, file, line);
         ZE_ERROR("Alloc failed %d requested at : %s (%d)", size, file, line);
@@ -156,6 +157,10 @@ void* ZeMemAlloc(int size, const char* file, int line) {
     RaiseHighWater(reinterpret_cast<uintptr_t>(user + size));
     return user;
 }
+
+void* ZeMemAlloc(int size, const char* file, int line) { return Alloc(size, file, line, true); }
+
+void* ZeMemAllocUnfilled(int size, const char* file, int line) { return Alloc(size, file, line, false); }
 
 void ZeMemFree(void* pointer, const char* file, int line) {
     MemLockScope scope;

@@ -29,6 +29,9 @@ static_assert(sizeof(ZeMemBlockHeader) % 16 == 0, "user bytes stay 16-byte align
 static_assert(offsetof(ZeMemBlockHeader, guard) + 12 == sizeof(ZeMemBlockHeader), "the guard ends the header");
 
 void* ZeMemAlloc(int size, const char* file, int line);
+// The same, its user bytes left as the heap had them (not zero-filled): for a caller that writes every
+// byte it reads, such as a file read whole into the block.
+void* ZeMemAllocUnfilled(int size, const char* file, int line);
 void ZeMemFree(void* pointer, const char* file, int line);
 // Reports every live block of at least threshold bytes, newest first, then the total.
 void ZeMemReport(int threshold);
@@ -62,4 +65,5 @@ void ZeMemLock();
 void ZeMemUnlock();
 
 #define ZE_ALLOC(size) ZeMemAlloc((size), __FILE__, __LINE__)
+#define ZE_ALLOC_UNFILLED(size) ZeMemAllocUnfilled((size), __FILE__, __LINE__)
 #define ZE_FREE(pointer) ZeMemFree((pointer), __FILE__, __LINE__)

@@ -88,7 +88,7 @@ void FixGeometry(ZeImageSpan* image, ZeHGobj* model, ZeGeom* geometry, ZeModelLa
     } else {
         ZePrim* block = ZeImageFix(image, &geometry->prims, sizeof(ZePrim), "primitive list");
         for (int64_t steps = 0; block && image->ok; ++steps) {
-            if (steps > ZeImageMaxRecords(image, sizeof(ZePrim))) {
+            if (ZeImageChainTooLong(image, steps, sizeof(ZePrim))) {
                 ZeImageFail(image, "%s - a chain of primitive blocks loops", image->what);
                 return;
             }

@@ -39,6 +39,11 @@ struct ZeImageSpan {
     uint64_t* claimedBits;  // words of the records claimed so far
     uint64_t* startBits;    // each claimed record's first word: a record ends before the next start or free word
     ZeImageVisits visits;
+    // What each reference's common case needs, worked out once by ZeImageOpen.
+    uint64_t size;         // end - start
+    uint64_t slotLimit;    // a 4-byte slot at an offset below this lies inside the image
+    uint64_t baseToStart;  // start - base: an offset less this is the target's place from start (wrapping)
+    uint32_t arenaStart;   // start's offset in the engine arena, when inArena
 };
 
 // The maps come from the engine allocator; 0 (reported) when there is no room.
@@ -52,9 +57,43 @@ uint8_t* ZeImageAt(ZeImageSpan* image, uint64_t offset, uint64_t bytes, const ch
 int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes);
 // Turns the offset in the slot into a reference to base + offset (0 stays null), checking bytes there;
 // a slot fixed before keeps its reference. Returns the target, null for null or a failure.
-uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
+uint8_t* ZeImageFixWordChecked(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
+// The same, with the common case inline: an image in the engine arena, a slot in it not fixed before,
+// naming a 4-byte aligned record of 4 bytes or more inside the image whose words, in one or two words of
+// the claim map, are free. That case passes every check ZeImageFixWordChecked makes; anything else goes
+// there, which reports what is wrong.
+inline __attribute__((always_inline)) uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes,
+                                                              const char* field) {
+    const uint64_t size = image->size;
+    const uint64_t slotAt = reinterpret_cast<uintptr_t>(slot) - reinterpret_cast<uintptr_t>(image->start);
+    const uint64_t targetAt = uint64_t(*slot) - image->baseToStart;
+    if (image->ok && image->claiming && image->inArena && *slot != 0 && slotAt < image->slotLimit && bytes >= 4 &&
+        targetAt <= size && bytes <= size - targetAt &&
+        !(((reinterpret_cast<uintptr_t>(image->start) + targetAt) | slotAt) & 3)) {
+        const uint64_t first = targetAt >> 2, last = (targetAt + bytes - 1) >> 2;
+        const uint64_t firstWord = first >> 6, lastWord = last >> 6;
+        uint64_t& fixed = image->fixedBits[slotAt >> 8];
+        const uint64_t slotBit = uint64_t(1) << ((slotAt >> 2) & 63);
+        // The record's bits in its first map word (from its first word on) and its last (up to its last).
+        const uint64_t fromFirst = ~uint64_t(0) << (first & 63), toLast = (uint64_t(2) << (last & 63)) - 1;
+        const bool oneWord = firstWord == lastWord;
+        const uint64_t inFirst = oneWord ? fromFirst & toLast : fromFirst, inLast = oneWord ? 0 : toLast;
+        uint64_t* claimed = image->claimedBits;
+        if (lastWord - firstWord <= 1 && !(fixed & slotBit) &&
+            !((claimed[firstWord] & inFirst) | (claimed[lastWord] & inLast))) {
+            fixed |= slotBit;
+            claimed[firstWord] |= inFirst;
+            claimed[lastWord] |= inLast;
+            image->startBits[firstWord] |= uint64_t(1) << (first & 63);
+            *slot = image->arenaStart + uint32_t(targetAt);
+            return image->start + targetAt;
+        }
+    }
+    return ZeImageFixWordChecked(image, slot, bytes, field);
+}
 template <class T>
-T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes, const char* field) {
+inline __attribute__((always_inline)) T* ZeImageFix(ZeImageSpan* image, ZePtr32<T>* slot, uint64_t bytes,
+                                                    const char* field) {
     if (!*slot) return nullptr;  // null stays null: most slots of a scene are, so no call for them
     return reinterpret_cast<T*>(ZeImageFixWord(image, reinterpret_cast<uint32_t*>(slot), bytes, field));
 }
@@ -89,8 +128,11 @@ enum ZeImageKind : uint8_t {
 // 1 the first time a record is walked, 0 after (records outside the image: always 1). A record walked
 // before as another kind is a fault (0, reported): its fields were fixed up, or skipped, for that kind.
 int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind);
-// The most records of a size that fit the image: the bound of a chain walk.
-inline int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (image->end - image->start) / size + 1; }
+// The bound of a chain walk: true once steps passes the most records of a size that fit the image
+// (steps - 1 records of size bytes would not fit), without dividing at every step.
+inline bool ZeImageChainTooLong(const ZeImageSpan* image, int64_t steps, int size) {
+    return steps > 0 && uint64_t(steps - 1) * uint64_t(size) > uint64_t(image->end - image->start);
+}
 
 // An object's level-of-detail chain in an image: each object's geometry chain (fixGeometry(geometry) for
 // each geometry met the first time) and face-on parts (their material from materialOf(index), their item
@@ -98,14 +140,14 @@ inline int64_t ZeImageMaxRecords(const ZeImageSpan* image, int size) { return (i
 template <class FixGeometry, class MaterialOf>
 void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometry, MaterialOf materialOf) {
     for (int64_t lod = 0; object && image->ok; ++lod) {
-        if (lod > ZeImageMaxRecords(image, sizeof(ZeGobj))) {
+        if (ZeImageChainTooLong(image, lod, sizeof(ZeGobj))) {
             ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
             return;
         }
         if (!ZeImageFirstVisit(image, object, ZE_IMAGE_OBJECT)) return;
         ZeGeom* geometry = ZeImageFix(image, &object->geoms, sizeof(ZeGeom), "geometry");
         for (int64_t steps = 0; geometry && image->ok; ++steps) {
-            if (steps > ZeImageMaxRecords(image, sizeof(ZeGeom))) {
+            if (ZeImageChainTooLong(image, steps, sizeof(ZeGeom))) {
                 ZeImageFail(image, "%s - a geometry chain loops", image->what);
                 return;
             }
@@ -114,7 +156,7 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
         }
         ZeFaceOnPart* part = ZeImageFix(image, &object->faceOns, sizeof(ZeFaceOnPart), "face-on part");
         for (int64_t steps = 0; part && image->ok; ++steps) {
-            if (steps > ZeImageMaxRecords(image, sizeof(ZeFaceOnPart))) {
+            if (ZeImageChainTooLong(image, steps, sizeof(ZeFaceOnPart))) {
                 ZeImageFail(image, "%s - a face-on chain loops", image->what);
                 return;
             }

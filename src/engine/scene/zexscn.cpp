@@ -34,7 +34,8 @@ uint8_t* ReadImage(const char* name, uint8_t** block, int* size) {
     const int bytes = ZeFileSize(file);
     uint8_t* image = nullptr;
     if (bytes > 0 && bytes < 0x7FFFFFFF - 8192) {
-        *block = static_cast<uint8_t*>(ZE_ALLOC(bytes + 4096));
+        // The read fills every byte the loader reads: the block needs no zero fill first.
+        *block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(bytes + 4096));
         if (*block) {
             image = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(*block) + 4096) & ~uintptr_t(4095));
             if (ZeFileRead(file, image, bytes) != bytes) {
@@ -60,6 +61,7 @@ bool ClaimTextureTable(ZeImageSpan* image, uint8_t* block) {
 struct VertexEntries {
     std::vector<int64_t> first;  // first vertex of each entry
     int64_t totalBytes = 0;
+    int64_t totalVertices = 0;  // the whole vertices the buffer holds
 };
 
 // The vertex block: one vertex buffer holding every entry back to back. Entries whose bytes follow each
@@ -90,6 +92,7 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         entries->first[size_t(e)] = entries->totalBytes / kVertexBytes;
         entries->totalBytes += bytes;
     }
+    entries->totalVertices = entries->totalBytes / kVertexBytes;
     if (entries->totalBytes == 0) return true;
     if (entries->totalBytes > 0x7FFFFFFF) {
         ZeImageFail(image, "%s - %lld bytes of vertices", image->what, static_cast<long long>(entries->totalBytes));
@@ -102,7 +105,8 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
                  static_cast<long long>(entries->totalBytes));
         return false;
     }
-    if (FAILED(d3dLockVertexBufferRange(buffer, 0, UINT(entries->totalBytes), &data, 0)) || !data) {
+    // The runs below write every byte of the buffer: its old contents are not needed.
+    if (FAILED(d3dLockVertexBufferRange(buffer, 0, UINT(entries->totalBytes), &data, D3DLOCK_DISCARD)) || !data) {
         ZE_ERROR("%s - the vertex buffer could not be locked", image->what);
         buffer->Release();
         return false;
@@ -189,7 +193,7 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
     geometry->indexBuffer = 0;
     geometry->deviceObject = 0;
     if (geometry->blendShapes) ZeImageFixBlendData(image, geometry);
-    ZeImageFixSkin(image, geometry);
+    if (geometry->skin) ZeImageFixSkin(image, geometry);
     int64_t first = 0;
     if (entry >= 1 && entry <= pass.entries->first.size()) {
         first = pass.entries->first[entry - 1];
@@ -199,16 +203,15 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
         return;
     }
     const int vertexCount = geometry->vertexCount;
-    if (vertexCount < 0 || first + vertexCount > pass.entries->totalBytes / kVertexBytes) {
+    if (vertexCount < 0 || first + vertexCount > pass.entries->totalVertices) {
         ZeImageFail(image, "%s - a geometry of %d vertices from vertex %lld passes the vertex buffer", image->what,
                     vertexCount, static_cast<long long>(first));
         return;
     }
     pass.geometries.push_back(geometry);
-    const int64_t maxBlocks = ZeImageMaxRecords(image, sizeof(ZePrim));
     ZePrim* block = ZeImageFix(image, &geometry->prims, sizeof(ZePrim), "primitive list");
     for (int64_t steps = 0; block && image->ok; ++steps) {
-        if (steps > maxBlocks) {
+        if (ZeImageChainTooLong(image, steps, sizeof(ZePrim))) {
             ZeImageFail(image, "%s - a chain of primitive blocks loops", image->what);
             return;
         }

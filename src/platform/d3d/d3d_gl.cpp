@@ -1045,7 +1045,8 @@ private:
         if (object->name && object->uploaded == version) return object->name;
         if (!object->name) glGenBuffers(1, &object->name);
         glBindBuffer(target, object->name);
-        glBufferData(target, store->size, store->bytes, (child->usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBufferData(target, store->size, store->Contents(),
+                     (child->usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         object->uploaded = version;
         return object->name;
     }

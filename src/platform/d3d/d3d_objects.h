@@ -200,21 +200,32 @@ public:
 };
 
 // The bytes of a vertex or index buffer and its nested locks.
+//
+// A new buffer reads as zero, but its bytes are filled only when something could read them: a loader
+// that creates a buffer and fills it whole through one D3DLOCK_DISCARD lock never pays for the fill.
+// A writing lock that reaches the buffer's end while no other lock is held hands out the buffer's own
+// bytes (the guard that catches overruns lies in slack behind the end); any other lock goes through a
+// staging copy, so that writes past a range inside the buffer, or through a read-only lock, never reach
+// it.
 class BufferStore {
 public:
     int Init(UINT size);
     ~BufferStore();
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags, Child* object);
     HRESULT Unlock(Child* object, std::atomic<uint32_t>& version);
+    // The buffer's bytes for a reader (the GL upload): a buffer never locked reads as zero.
+    const uint8_t* Contents();
 
     enum { kMaxNestedLocks = 4 };
     struct LockRecord {
         UINT offset, size;
         DWORD flags;
         Staging* staging;
+        bool inPlace;  // the caller writes the buffer's own bytes
     };
-    uint8_t* bytes = nullptr;
+    uint8_t* bytes = nullptr;  // size bytes, then kLockGuardBytes of slack for the in-place guard
     UINT size = 0;
+    bool unfilled = false;  // no byte written yet: they read as zero once filled
     int lockDepth = 0;
     LockRecord locks[kMaxNestedLocks] = {};
     Staging staging[kMaxNestedLocks];

@@ -363,13 +363,21 @@ void MemCubeTexture::Describe(char* text, int size) {
 // Buffers.
 
 int BufferStore::Init(UINT length) {
-    bytes = (uint8_t*)calloc(length ? length : 1, 1);
+    bytes = (uint8_t*)malloc(size_t(length ? length : 1) + kLockGuardBytes);
     size = bytes ? length : 0;
+    unfilled = bytes != nullptr;
     for (int i = 0; i < kMaxNestedLocks; ++i) locks[i].staging = &staging[i];
     return bytes != nullptr;
 }
 
 BufferStore::~BufferStore() { free(bytes); }
+
+const uint8_t* BufferStore::Contents() {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (unfilled) memset(bytes, 0, size);
+    unfilled = false;
+    return bytes;
+}
 
 HRESULT BufferStore::Lock(UINT offset, UINT length, void** data, DWORD flags, Child* object) {
     if (!data) return D3DERR_INVALIDCALL;
@@ -387,14 +395,28 @@ HRESULT BufferStore::Lock(UINT offset, UINT length, void** data, DWORD flags, Ch
         return D3DERR_INVALIDCALL;
     }
     LockRecord& record = locks[lockDepth];
-    if (!record.staging->Reserve(length + kLockGuardBytes)) return E_OUTOFMEMORY;
-    memcpy(record.staging->bytes, bytes + offset, length);
-    ArmGuard(record.staging->bytes, length);
+    record.inPlace = lockDepth == 0 && !(flags & D3DLOCK_READONLY) && offset + length == size;
+    if (unfilled) {
+        // Zero what the caller or a later reader could see unwritten; a discarding lock in place leaves
+        // its range to the caller.
+        const bool skipRange = record.inPlace && (flags & D3DLOCK_DISCARD);
+        memset(bytes, 0, skipRange ? offset : size);
+        unfilled = false;
+    }
+    uint8_t* locked;
+    if (record.inPlace) {
+        locked = bytes + offset;
+    } else {
+        if (!record.staging->Reserve(length + kLockGuardBytes)) return E_OUTOFMEMORY;
+        locked = record.staging->bytes;
+        memcpy(locked, bytes + offset, length);
+    }
+    ArmGuard(locked, length);
     record.offset = offset;
     record.size = length;
     record.flags = flags;
     ++lockDepth;
-    *data = record.staging->bytes;
+    *data = locked;
     return D3D_OK;
 }
 
@@ -407,6 +429,11 @@ HRESULT BufferStore::Unlock(Child* object, std::atomic<uint32_t>& version) {
         return D3DERR_INVALIDCALL;
     }
     LockRecord& record = locks[--lockDepth];
+    if (record.inPlace) {
+        CheckGuard(bytes + record.offset, record.size, object);
+        version.fetch_add(1);
+        return D3D_OK;
+    }
     CheckGuard(record.staging->bytes, record.size, object);
     if (!(record.flags & D3DLOCK_READONLY)) {
         memcpy(bytes + record.offset, record.staging->bytes, record.size);

@@ -97,12 +97,14 @@ TEST_F(ArenaTest, NullSlotsAndAddressesOutsideTheArena) {
     EXPECT_TRUE(capture.Has("lies outside the engine arena")) << capture.All();
 }
 
+// Round 0 takes its block unfilled (as a file read whole into it does) and writes it: the zero-filled
+// blocks of the later rounds over the same bytes must still read zero.
 TEST_F(ArenaTest, BlocksComeZeroFilledFreshOrReused) {
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        auto* block = static_cast<uint8_t*>(ZE_ALLOC(4000));
+        auto* block = static_cast<uint8_t*>(round == 0 ? ZE_ALLOC_UNFILLED(4000) : ZE_ALLOC(4000));
         ASSERT_NE(block, nullptr);
-        for (int i = 0; i < 4000; ++i) ASSERT_EQ(block[i], 0) << i;
+        for (int i = 0; round > 0 && i < 4000; ++i) ASSERT_EQ(block[i], 0) << i;
         memset(block, 0xAB, 4000);  // the next round reuses these bytes
         ZE_FREE(block);
     }

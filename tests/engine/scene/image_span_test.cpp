@@ -17,6 +17,7 @@ protected:
     static constexpr int kBytes = 4096;
 
     void SetUp() override {
+        slotsUsed = 0;
         block = static_cast<uint8_t*>(ZE_ALLOC(kBytes));
         ASSERT_NE(block, nullptr);
         ASSERT_EQ(ZeImageOpen(&span, block, block, block + kBytes, "test image"), 1);
@@ -26,14 +27,23 @@ protected:
         ZE_FREE(block);
     }
     int Claim(int offset, int bytes) { return ZeImageClaim(&span, block + offset, uint64_t(bytes), "record"); }
+    // The same claim made the loaders' way: a fresh slot near the image's end names the record and is fixed.
+    int ClaimBySlot(int offset, int bytes) {
+        auto* slot = reinterpret_cast<uint32_t*>(block + kBytes - 64 + 4 * slotsUsed++);
+        *slot = uint32_t(offset);
+        return ZeImageFixWord(&span, slot, uint64_t(bytes), "record") == block + offset ? 1 : 0;
+    }
 
     ReportCapture reports;
     uint8_t* block = nullptr;
     ZeImageSpan span{};
+    int slotsUsed = 0;
 };
 
 // A second claim after a first: the same record again is allowed, anything sharing a word with another
 // record is refused. Word 64 starts the second map word, so records from offset 240 to 272 cross it.
+// Each case runs with both claims made directly and with both made by fixing slots that name the
+// records, whose common case is checked inline.
 TEST_F(ImageSpanTest, ClaimsAllowTheSameRecordAgainAndRefuseOverlaps) {
     struct Case {
         const char* what;
@@ -56,15 +66,20 @@ TEST_F(ImageSpanTest, ClaimsAllowTheSameRecordAgainAndRefuseOverlaps) {
         {"the last word shared across map words", 240, 40, 276, 12, false},
         {"the first word shared across map words", 252, 40, 200, 56, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        ASSERT_EQ(Claim(c.firstOffset, c.firstBytes), 1);
-        EXPECT_EQ(Claim(c.secondOffset, c.secondBytes), c.allowed ? 1 : 0);
-        EXPECT_EQ(span.ok, c.allowed);
-        EXPECT_EQ(reports.Has("shares bytes with another record"), !c.allowed) << reports.All();
-        reports.Clear();
+    for (bool bySlot : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (bySlot ? ", by slot" : ""));
+            TearDown();
+            SetUp();
+            auto claim = [&](int offset, int bytes) {
+                return bySlot ? ClaimBySlot(offset, bytes) : Claim(offset, bytes);
+            };
+            ASSERT_EQ(claim(c.firstOffset, c.firstBytes), 1);
+            EXPECT_EQ(claim(c.secondOffset, c.secondBytes), c.allowed ? 1 : 0);
+            EXPECT_EQ(span.ok, c.allowed);
+            EXPECT_EQ(reports.Has("shares bytes with another record"), !c.allowed) << reports.All();
+            reports.Clear();
+        }
     }
 }
 
