@@ -63,8 +63,7 @@ bool KindFits(int kind, const V3& p, double r, const V3& a, const V3& b, const V
                              Length(Sub(p, ClosestOnSegment(p, c, a)))}) -
                        r <
                    GAP;
-        case TERRAIN_HIT_CORNER:
-            return std::min({Length(Sub(p, a)), Length(Sub(p, b)), Length(Sub(p, c))}) - r < GAP;
+        case TERRAIN_HIT_CORNER: return std::min({Length(Sub(p, a)), Length(Sub(p, b)), Length(Sub(p, c))}) - r < GAP;
         default: return false;
     }
 }
@@ -122,8 +121,8 @@ int CheckSweepAgainstBruteForce(TerrainFace* face, TerrainMover& mover, const V3
     EXPECT_TRUE(KindFits(kind, centre, r, corners[0], corners[1], corners[2]));
     V3 nearest;
     TriangleDistance(centre, corners[0], corners[1], corners[2], &nearest);
-    const double toCorner =
-        std::min({Length(Sub(nearest, corners[0])), Length(Sub(nearest, corners[1])), Length(Sub(nearest, corners[2]))});
+    const double toCorner = std::min(
+        {Length(Sub(nearest, corners[0])), Length(Sub(nearest, corners[1])), Length(Sub(nearest, corners[2]))});
     return toCorner < 1e-9 ? 3 : KindFits(TERRAIN_HIT_FACE, centre, r, corners[0], corners[1], corners[2]) ? 1 : 2;
 }
 
