@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/pc/pcapi.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
-#include "engine/pc/pcapi.h"
+#include "engine/render/zeapieffects.h"
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
 #include "support/capture.h"
@@ -17,6 +18,9 @@ class D3DCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "null"));
+        // The render options are the player's settings and outlive a device: a case that switched one
+        // off (or a device that could not carry it) must not hand that to the next case.
+        ZeWin32RenderOptionsDefault();
         NullD3DResetScript();
         NullD3DClearLog();
         ZeD3DCoreSetClientSize(1024, 768, 0);

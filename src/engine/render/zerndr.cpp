@@ -325,6 +325,7 @@ void ZeRndrInit(int) {
     s_shadowFar = 6.0f;
     s_locatorCount = 0;
     ZeRndrSpritesClear();
+    ZeRndrFadingQuadsClear();
     s_itemAlpha = -1.0f;
     s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
     s_itemsFree = ZE_RNDR_ITEMS;

@@ -295,6 +295,11 @@ void ZeRndrFadingQuads(ZeMtl* material, const float* uTable, const float* vTable
     }
 }
 
+void ZeRndrFadingQuadsClear() {
+    for (ZeRndrFadingQuad& quad : s_fadingQuads) quad = ZeRndrFadingQuad{};
+    s_fadingWrite = 0;
+}
+
 const ZeRndrFadingQuad* ZeRndrFadingQuadRing() { return s_fadingQuads; }
 int ZeRndrFadingQuadWriteIndex() { return s_fadingWrite; }
 

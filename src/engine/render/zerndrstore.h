@@ -88,6 +88,8 @@ void ZeRndrFadingQuadAdd(const ZeMtx* matrix, float halfWidth, float halfDepth, 
 // Ages the ring and, with a material, queues each live quad as dynamic geometry with its texture
 // coordinates from the tables (indexed by the quad's UV value plus the corner).
 void ZeRndrFadingQuads(ZeMtl* material, const float* uTable, const float* vTable);
+// Empties the ring and starts writing at its first quad (the queue's start).
+void ZeRndrFadingQuadsClear();
 const ZeRndrFadingQuad* ZeRndrFadingQuadRing();
 int ZeRndrFadingQuadWriteIndex();
 // The caller's position is not changed; the sprite's own y is raised by 0.01.

@@ -2,9 +2,9 @@
 // resolution changes and the lost-device state machine with the release and restore steps.
 #include <vector>
 
-#include "support/d3d_fixture.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/zeapieffects.h"
+#include "support/d3d_fixture.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST_F(D3DCoreTest, AFailedCreationRetriesAt640x480AndASecondFailureIsFatal) {
 }
 
 TEST_F(D3DCoreTest, RefreshChoiceTakesTheHighestRateBelow95) {
-    const D3DDISPLAYMODE modes[] = {{1024, 768, 60, 0}, {1024, 768, 75, 0}, {1024, 768, 85, 0},
-                                    {1024, 768, 100, 0}, {800, 600, 90, 0}};
+    const D3DDISPLAYMODE modes[] = {
+        {1024, 768, 60, 0}, {1024, 768, 75, 0}, {1024, 768, 85, 0}, {1024, 768, 100, 0}, {800, 600, 90, 0}};
     NullD3DSetModes(D3DFMT_X8R8G8B8, modes, 5);
     const D3DDISPLAYMODE sixteen[] = {{1152, 864, 70, 0}};
     NullD3DSetModes(D3DFMT_R5G6B5, sixteen, 1);
@@ -114,7 +114,8 @@ void ModuleRelease() {
 void ModuleForgetsToRelease() { s_steps->push_back("release (forgetting)"); }
 void ModuleRestore() {
     s_steps->push_back("restore");
-    if (!s_moduleTexture) d3dCreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s_moduleTexture, nullptr);
+    if (!s_moduleTexture)
+        d3dCreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s_moduleTexture, nullptr);
 }
 // The effect layer's own steps, wrapped to record their place in the order.
 ZeD3DDeviceStep s_effectsRelease, s_effectsRestore;
@@ -221,13 +222,16 @@ TEST_F(D3DCoreTest, FormatChecksSwitchOffTheRenderPathsTheDeviceCannotCarry) {
     EXPECT_EQ(ZeWin32GetRenderOption(7), 1);
     EXPECT_EQ(ZeWin32GetRenderOption(5), 1);
     EXPECT_EQ(ZeD3DCoreCheckFormat(D3DFMT_A16B16G16R16F, D3DRTYPE_TEXTURE, D3DUSAGE_RENDERTARGET), D3D_OK);
-    EXPECT_EQ(ZeD3DCoreCheckFormat(D3DFMT_A16B16G16R16F, D3DRTYPE_TEXTURE, D3DUSAGE_QUERY_FILTER),
-              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(ZeD3DCoreCheckFormat(D3DFMT_A16B16G16R16F, D3DRTYPE_TEXTURE, D3DUSAGE_QUERY_FILTER), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(ZeD3DCoreCheckFormat(D3DFMT_D24S8, D3DRTYPE_TEXTURE, D3DUSAGE_DEPTHSTENCIL), D3D_OK);
 }
 
 TEST_F(D3DCoreTest, PresentCopiesTheSceneTextureToTheBackBuffer) {
+    // Frames drawn straight into the scene texture: without the float frame image (whose copy-out is a
+    // shader pass, HdrTest's) the clear lands where the present copies from.
+    ZeWin32SetRenderOption(17, 0);
     ASSERT_EQ(ZeD3DCoreInit(), 1);
+    ASSERT_FALSE(ZeD3DFrameImageInUse());
     ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
     d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
     d3dEndScene();

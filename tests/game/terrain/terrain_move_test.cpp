@@ -47,24 +47,83 @@ double TriangleDistance(const V3& p, const V3& a, const V3& b, const V3& c, V3* 
     return Length(Sub(p, best));
 }
 
-// The shape met by a sphere centred at p touching triangle abc, to within 1e-3: 1 the inside (p projects
-// into the triangle), 2 an edge (p projects outside it), 3 a corner (the nearest point is a corner).
-bool KindFits(int kind, const V3& p, const V3& a, const V3& b, const V3& c) {
-    V3 q;
-    TriangleDistance(p, a, b, c, &q);
+// Whether the shape `kind` names is what a sphere of radius r centred at p touches on triangle abc. The
+// inside is judged by where p projects (within 1e-3 of the triangle); an edge or a corner by its gap, the
+// distance from p less r, within GAP: the time of a touch computed in float is uncertain by a few 1e-7,
+// so where an edge meets a corner (or the inside an edge) either may be met first, and the point touched
+// on the edge then lies up to about a millimetre from the corner while its gap differs by far less.
+constexpr double GAP = 2e-5;
+bool KindFits(int kind, const V3& p, double r, const V3& a, const V3& b, const V3& c) {
     const V3 n = Cross(Sub(b, a), Sub(c, a));
     const V3 projected = Sub(p, Mul(n, Dot(Sub(p, a), n) / Dot(n, n)));
-    const double outside = TriangleDistance(projected, a, b, c);
-    const double corner = std::min({Length(Sub(q, a)), Length(Sub(q, b)), Length(Sub(q, c))});
     switch (kind) {
-        case TERRAIN_HIT_FACE: return outside < 1e-3;
-        case TERRAIN_HIT_EDGE: return outside > -1e-3 && std::min({Length(Sub(q, ClosestOnSegment(q, a, b))),
-                                                                   Length(Sub(q, ClosestOnSegment(q, b, c))),
-                                                                   Length(Sub(q, ClosestOnSegment(q, c, a)))}) < 1e-3 &&
-                                      (outside > 0 || corner > 0);
-        case TERRAIN_HIT_CORNER: return corner < 1e-3;
+        case TERRAIN_HIT_FACE: return TriangleDistance(projected, a, b, c) < 1e-3;
+        case TERRAIN_HIT_EDGE:
+            return std::min({Length(Sub(p, ClosestOnSegment(p, a, b))), Length(Sub(p, ClosestOnSegment(p, b, c))),
+                             Length(Sub(p, ClosestOnSegment(p, c, a)))}) -
+                       r <
+                   GAP;
+        case TERRAIN_HIT_CORNER: return std::min({Length(Sub(p, a)), Length(Sub(p, b)), Length(Sub(p, c))}) - r < GAP;
         default: return false;
     }
+}
+
+// One sweep of a sphere against triangle `face`, whose corners (and box) it sets, checked against a brute-
+// force search: the contact fraction and the shape met. -> the shape a square contact met (1 the inside, 2
+// an edge, 3 a corner), 0 for none or a graze.
+int CheckSweepAgainstBruteForce(TerrainFace* face, TerrainMover& mover, const V3 (&given)[3], double radius,
+                                const V3& start, const V3& step) {
+    V3 corners[3];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 3; ++i) {
+            face->corners[c][i] = float(given[c][i]);
+            corners[c][i] = face->corners[c][i];
+        }
+    for (int i = 0; i < 3; ++i) {  // the box follows the corners
+        face->box[2 * i] = float(std::min({corners[0][i], corners[1][i], corners[2][i]}));
+        face->box[2 * i + 1] = float(std::max({corners[0][i], corners[1][i], corners[2][i]}));
+    }
+    const ZeVec3 p{float(start[0]), float(start[1]), float(start[2])};
+    TerrainMoverInit(&mover, &p, float(radius), 1.0f);
+    mover.step = ZeVec3{float(step[0]), float(step[1]), float(step[2])};
+    mover.faces[0].header.count = 1;
+    mover.faces[0].header.instance = 0;
+    mover.faces[1].face = ZePtr32<TerrainFace>::FromPointer(face);
+    mover.faces[2].header.count = 0;
+    const int kind = TerrainContactTest();
+
+    // Brute force: fine sub-steps to the first touch, then bisection.
+    const V3 d = D(mover.step), p0 = D(mover.position);
+    const double r = mover.radius;
+    auto gap = [&](double t) { return TriangleDistance(Add(p0, Mul(d, t)), corners[0], corners[1], corners[2]) - r; };
+    const int steps = 4000;
+    double found = -1;
+    for (int i = 1; i <= steps && found < 0; ++i) {
+        if (gap(double(i) / steps) > 0) continue;
+        double low = double(i - 1) / steps, high = double(i) / steps;
+        for (int b = 0; b < 50; ++b) (gap((low + high) / 2) > 0 ? low : high) = (low + high) / 2;
+        found = high;
+    }
+    SCOPED_TRACE(::testing::Message() << "kind " << kind << " brute " << found);
+    if (found < 0) {
+        // A graze finer than the sub-steps may still be met; it must then only just touch.
+        if (kind != TERRAIN_HIT_NONE) {
+            EXPECT_LT(gap(mover.hitFraction), 1e-4);
+        }
+        return 0;
+    }
+    // Grazing touches are ill-conditioned in float; the search compares the contacts met squarely.
+    const double slope = (gap(std::max(0.0, found - 1e-3)) - gap(found)) / 1e-3;
+    if (slope < 0.05 * std::sqrt(Dot(d, d))) return 0;
+    EXPECT_NE(kind, TERRAIN_HIT_NONE);
+    EXPECT_NEAR(mover.hitFraction, found, 1e-4);
+    const V3 centre = Add(p0, Mul(d, found));
+    EXPECT_TRUE(KindFits(kind, centre, r, corners[0], corners[1], corners[2]));
+    V3 nearest;
+    TriangleDistance(centre, corners[0], corners[1], corners[2], &nearest);
+    const double toCorner = std::min(
+        {Length(Sub(nearest, corners[0])), Length(Sub(nearest, corners[1])), Length(Sub(nearest, corners[2]))});
+    return toCorner < 1e-9 ? 3 : KindFits(TERRAIN_HIT_FACE, centre, r, corners[0], corners[1], corners[2]) ? 1 : 2;
 }
 
 TEST_F(TerrainTest, ASphereMovedAtRandomStaysInsideAClosedBox) {
@@ -155,85 +214,71 @@ TEST_F(TerrainTest, AStepIntoAWallKeepsItsTangentialPart) {
     ZE_FREE(record);
 }
 
-TEST_F(TerrainTest, TheContactFractionMatchesABruteForceSearch) {
+// A triangle loaded once and reshaped for each sweep, with the current mover and no path segments.
+class TerrainSweepTest : public TerrainTest {
+protected:
+    void SetUp() override {
+        TerrainTest::SetUp();
+        TerFileBuilder builder;
+        builder.Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0},
+                      {{TerTriangle(ZeVec3{0, 0, 0}, ZeVec3{1, 0, 0}, ZeVec3{0, 0, 1})}});
+        TerrainData* block = Load(builder);
+        ASSERT_NE(block, nullptr);
+        face = const_cast<TerrainFace*>(TerrainGroupFacesOf(block, 0));
+        TerrainMoverSetCurrent(&mover);
+        const ZeVec3 far{100, 100, 100};
+        TerrainMoverInit(&mover, &far, 0.1f, 1.0f);
+        TerrainSweep(0, 0xFF, 0);  // no segments
+    }
+    TerrainFace* face = nullptr;
+    TerrainMover mover;
+};
+
+TEST_F(TerrainSweepTest, TheContactFractionMatchesABruteForceSearch) {
     const unsigned seed = TestSeed(0x5EED0003u);
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    TerFileBuilder builder;
-    builder.Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0}, {{TerTriangle(ZeVec3{0, 0, 0}, ZeVec3{1, 0, 0}, ZeVec3{0, 0, 1})}});
-    TerrainData* block = Load(builder);
-    ASSERT_NE(block, nullptr);
-    TerrainFace* face = const_cast<TerrainFace*>(TerrainGroupFacesOf(block, 0));
-    TerrainMover mover;
-    TerrainMoverSetCurrent(&mover);
-    const ZeVec3 far{100, 100, 100};
-    TerrainMoverInit(&mover, &far, 0.1f, 1.0f);
-    TerrainSweep(0, 0xFF, 0);  // no segments
     int byFeature[4] = {0, 0, 0, 0};
     for (int trial = 0; trial < 400; ++trial) {
         V3 corners[3];
-        for (int c = 0; c < 3; ++c) {
-            corners[c] = V3{unit(random) * 2 - 1, unit(random) * 2 - 1, unit(random) * 2 - 1};
-            for (int i = 0; i < 3; ++i) face->corners[c][i] = float(corners[c][i]);
-            for (int i = 0; i < 3; ++i) corners[c][i] = face->corners[c][i];
-        }
-        for (int i = 0; i < 3; ++i) {  // the box follows the corners
-            face->box[2 * i] = float(std::min({corners[0][i], corners[1][i], corners[2][i]}));
-            face->box[2 * i + 1] = float(std::max({corners[0][i], corners[1][i], corners[2][i]}));
-        }
-        const float radius = float(0.1 + unit(random) * 0.5);
+        for (V3& corner : corners) corner = V3{unit(random) * 2 - 1, unit(random) * 2 - 1, unit(random) * 2 - 1};
+        const double radius = float(0.1 + unit(random) * 0.5);
         V3 start;
         do start = V3{unit(random) * 6 - 3, unit(random) * 6 - 3, unit(random) * 6 - 3};
         while (TriangleDistance(start, corners[0], corners[1], corners[2]) < radius + 0.02);
         // Aim at a point near the triangle (inside, or past an edge or a corner).
         const double wa = unit(random) * 1.6 - 0.3, wb = unit(random) * 1.6 - 0.3;
         const V3 aim = Add(corners[0], Add(Mul(Sub(corners[1], corners[0]), wa), Mul(Sub(corners[2], corners[0]), wb)));
-        const V3 direction = Mul(Sub(aim, start), 0.6 + unit(random) * 0.8);
-        const ZeVec3 p{float(start[0]), float(start[1]), float(start[2])};
-        TerrainMoverInit(&mover, &p, radius, 1.0f);
-        mover.step = ZeVec3{float(direction[0]), float(direction[1]), float(direction[2])};
-        mover.faces[0].header.count = 1;
-        mover.faces[0].header.instance = 0;
-        mover.faces[1].face = ZePtr32<TerrainFace>::FromPointer(face);
-        mover.faces[2].header.count = 0;
-        const int kind = TerrainContactTest();
-
-        // Brute force: fine sub-steps to the first touch, then bisection.
-        const V3 d = D(mover.step), p0 = D(mover.position);
-        auto gap = [&](double t) {
-            return TriangleDistance(Add(p0, Mul(d, t)), corners[0], corners[1], corners[2]) - radius;
-        };
-        const int steps = 4000;
-        double found = -1;
-        for (int i = 1; i <= steps && found < 0; ++i) {
-            if (gap(double(i) / steps) > 0) continue;
-            double low = double(i - 1) / steps, high = double(i) / steps;
-            for (int b = 0; b < 50; ++b) (gap((low + high) / 2) > 0 ? low : high) = (low + high) / 2;
-            found = high;
-        }
-        SCOPED_TRACE(::testing::Message() << "trial " << trial << " kind " << kind << " brute " << found);
-        if (found < 0) {
-            // A graze finer than the sub-steps may still be met; it must then only just touch.
-            if (kind != TERRAIN_HIT_NONE) {
-                EXPECT_LT(gap(mover.hitFraction), 1e-4);
-            }
-            continue;
-        }
-        // Grazing touches are ill-conditioned in float; the search compares the contacts met squarely.
-        const double slope = (gap(std::max(0.0, found - 1e-3)) - gap(found)) / 1e-3;
-        if (slope < 0.05 * std::sqrt(Dot(d, d))) continue;
-        ASSERT_NE(kind, TERRAIN_HIT_NONE);
-        EXPECT_NEAR(mover.hitFraction, found, 1e-4);
-        const V3 centre = Add(p0, Mul(d, found));
-        EXPECT_TRUE(KindFits(kind, centre, corners[0], corners[1], corners[2]));
-        const int shape = KindFits(TERRAIN_HIT_CORNER, centre, corners[0], corners[1], corners[2])  ? 3
-                          : KindFits(TERRAIN_HIT_FACE, centre, corners[0], corners[1], corners[2]) ? 1
-                                                                                                   : 2;
-        ++byFeature[shape];
+        const V3 step = Mul(Sub(aim, start), 0.6 + unit(random) * 0.8);
+        SCOPED_TRACE(::testing::Message() << "trial " << trial);
+        ++byFeature[CheckSweepAgainstBruteForce(face, mover, corners, radius, start, step)];
+        if (HasFailure()) break;
     }
     // Each shape was met.
     for (int feature = 1; feature <= 3; ++feature) EXPECT_GT(byFeature[feature], 10) << feature;
+}
+
+// Sweeps met earlier runs showed hard: contacts where two shapes are met within the precision of float.
+TEST_F(TerrainSweepTest, ContactsWhereTwoShapesMeetMatchTheBruteForceSearch) {
+    struct Sweep {
+        V3 corners[3];
+        double radius;
+        V3 start, step;
+    };
+    const Sweep sweeps[] = {
+        // An edge touched a millimetre from its corner: the corner's time is met first in float.
+        {{{-0.367879778, -0.59047991, -0.641957939},
+          {-0.252882212, -0.612897396, 0.214340955},
+          {-0.783578098, -0.685217977, -0.481694013}},
+         0.440103680,
+         {2.93067789, 2.54112005, -0.740920186},
+         {-3.38473082, -3.14670587, 1.06515706}},
+    };
+    for (const Sweep& sweep : sweeps) {
+        SCOPED_TRACE(::testing::Message() << "sweep " << (&sweep - sweeps));
+        EXPECT_NE(CheckSweepAgainstBruteForce(face, mover, sweep.corners, sweep.radius, sweep.start, sweep.step), 0);
+    }
 }
 
 TEST_F(TerrainTest, AnEllipsoidLandsWithItsLowestPointOnTheFloor) {
