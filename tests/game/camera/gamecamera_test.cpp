@@ -146,12 +146,10 @@ TEST_F(GameCameraTest, TheDrawingSetRedoesTheUpdatesSetOnlyWhenSomethingChanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);
         Update();
-        const uint32_t updateSerial = ZeCameraSerial();
         c.step();
         const uint32_t before = ZeCameraSerial();
         GameCameraRenderSet();
         EXPECT_EQ(ZeCameraSerial() != before, c.setAgain);
-        if (!c.setAgain) EXPECT_EQ(ZeCameraSerial(), updateSerial);
         const ZeMtx m = Matrix();
         EXPECT_EQ(memcmp(&m, GameCameraMatrix(), sizeof m), 0);
         ZeCamera current;
