@@ -99,6 +99,13 @@ bool Decode(int32_t code, Binding* binding) {
 
 bool KeyDown(const uint8_t* keys, int code) { return (keys[code] & 0x80) != 0; }
 
+bool AnyKeyDown(const uint8_t* keys) {
+    __m128i any = _mm_setzero_si128();
+    for (int first = 0; first < ZE_INPUT_KEYS; first += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&keys[first])));
+    return _mm_movemask_epi8(any) != 0;
+}
+
 bool EntryDown(const FillInputs& in, int32_t code) {
     Binding binding;
     if (!Decode(code, &binding)) return false;
@@ -374,19 +381,14 @@ int ZeJoystickPressedControl(int joystick) {
     return fresh ? __builtin_ctz(fresh) : -1;
 }
 
-void PadMapRead(ZePad* pad, int player) {
-    if (!pad || player < 0 || player > 1) {
-        ZE_ERROR("PadMapRead - no pad record or player %d is not 0 or 1", player);
-        return;
-    }
-    static const uint8_t kNoKeys[ZE_INPUT_KEYS] = {};
-    const ZeControlMap& map = ZeControlMaps[player];
-    FillInputs in;
-    in.keys = s_input.keyboard ? s_input.keys.held : kNoKeys;
-    ReadControllers(map, player, &in);
+namespace {
 
+// The map's entries read from the fill's inputs: the sticks into analog, the button word returned, the
+// pressures into pressure (both arrays come at rest).
+int32_t ReadEntries(const ZeControlMap& map, int player, const FillInputs& in, uint8_t analog[4],
+                    uint8_t pressure[ZE_PAD_PRESSURES]) {
+    int32_t word = 0;
     // Sticks: the negative entry first; the positive one only while the value is still at rest.
-    uint8_t analog[4] = {128, 128, 128, 128};
     for (int pair = 0; pair < 4; ++pair) {
         int value = 128;
         Binding binding;
@@ -406,8 +408,6 @@ void PadMapRead(ZePad* pad, int player) {
     }
 
     // Buttons, each entry by its own code.
-    int32_t word = 0;
-    uint8_t pressure[ZE_PAD_PRESSURES] = {};
     for (int i = 0; i < 16; ++i) {
         if (!EntryDown(in, map.code[kFirstButtonEntry + i])) continue;
         word |= kButtonEntries[i].bit;
@@ -445,6 +445,28 @@ void PadMapRead(ZePad* pad, int player) {
         }
         if (player == 0 && KeyDown(in.keys, KEY_BACKSPACE)) word |= ZE_PAD_START;
     }
+    return word;
+}
+
+}  // namespace
+
+void PadMapRead(ZePad* pad, int player) {
+    if (!pad || player < 0 || player > 1) {
+        ZE_ERROR("PadMapRead - no pad record or player %d is not 0 or 1", player);
+        return;
+    }
+    static const uint8_t kNoKeys[ZE_INPUT_KEYS] = {};
+    const ZeControlMap& map = ZeControlMaps[player];
+    FillInputs in;
+    in.keys = s_input.keyboard ? s_input.keys.held : kNoKeys;
+    ReadControllers(map, player, &in);
+
+    // With no key down and no controller read every entry reads at rest.
+    uint8_t analog[4] = {128, 128, 128, 128};
+    uint8_t pressure[ZE_PAD_PRESSURES] = {};
+    int32_t word = 0;
+    if (in.controller[0] || in.controller[1] || AnyKeyDown(in.keys))
+        word = ReadEntries(map, player, in, analog, pressure);
 
     // After the set-up state changes, the pad reads neutral until its buttons are released.
     if (ControlSetupState != s_lastSetupState[player]) s_releaseWait[player] = 1;
