@@ -2,10 +2,15 @@
 // fill from the players' control maps.
 #include "engine/pc/d3dinput.h"
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
 #include "engine/core/zeerror.h"
+
+static_assert(ZE_INPUT_KEYS % 16 == 0, "the keyboard poll steps sixteen keys at a time");
 
 // Key codes the fill reads itself.
 enum {
@@ -94,6 +99,13 @@ bool Decode(int32_t code, Binding* binding) {
 
 bool KeyDown(const uint8_t* keys, int code) { return (keys[code] & 0x80) != 0; }
 
+bool AnyKeyDown(const uint8_t* keys) {
+    __m128i any = _mm_setzero_si128();
+    for (int first = 0; first < ZE_INPUT_KEYS; first += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&keys[first])));
+    return _mm_movemask_epi8(any) != 0;
+}
+
 bool EntryDown(const FillInputs& in, int32_t code) {
     Binding binding;
     if (!Decode(code, &binding)) return false;
@@ -101,12 +113,31 @@ bool EntryDown(const FillInputs& in, int32_t code) {
     return ZeInputDigitalTest(in.controller[binding.controller], binding.index) != 0;
 }
 
-bool MapUsesController(const ZeControlMap& map, int controller) {
-    for (int32_t code : map.code) {
-        Binding binding;
-        if (Decode(code, &binding) && binding.controller == controller) return true;
-    }
-    return false;
+// The controllers a map binds (bit i: controller i), kept per player with the map it was taken from:
+// maps change only on the set-up screen, so the fill compares the map instead of decoding it.
+struct MapControllers {
+    ZeControlMap map;
+    uint32_t used;
+    bool taken;
+};
+MapControllers s_mapControllers[2];
+
+uint32_t ControllersBound(const ZeControlMap& map, int player) {
+    MapControllers& kept = s_mapControllers[player];
+    if (kept.taken && memcmp(&kept.map, &map, sizeof map) == 0) return kept.used;
+    uint32_t used = 0;
+    for (int32_t code : map.code)
+        if (code >= ZE_CONTROL_CONTROLLER0) used |= code < ZE_CONTROL_CONTROLLER1 ? 1u : 2u;
+    kept = {map, used, true};
+    return used;
+}
+
+// Whether the player's map binds a controller the fill could not read.
+bool MapUsesMissingController(const ZeControlMap& map, int player, const FillInputs& in) {
+    uint32_t missing = 0;
+    for (int i = 0; i < ZE_INPUT_CONTROLLERS; ++i)
+        if (!in.controller[i]) missing |= 1u << i;
+    return missing && (ControllersBound(map, player) & missing) != 0;
 }
 
 // Hat direction bits of a point of view: bit 0 up, 1 down, 2 left, 3 right (diagonals set two).
@@ -195,14 +226,11 @@ int KeyboardOwner() {
 
 // Reads the controllers for one fill. A controller that the map uses and that is missing starts a
 // re-scan when one is due; the controllers are then read again so that a pad just found counts now.
-void ReadControllers(const ZeControlMap& map, FillInputs* in) {
-    bool missing = false;
-    for (int i = 0; i < ZE_INPUT_CONTROLLERS; ++i) {
+void ReadControllers(const ZeControlMap& map, int player, FillInputs* in) {
+    for (int i = 0; i < ZE_INPUT_CONTROLLERS; ++i)
         in->controller[i] = i < s_input.controllerCount ? ZeInputControllerPoll(i) : nullptr;
-        if (!in->controller[i] && MapUsesController(map, i)) missing = true;
-    }
     if (s_rescanWait > 0) --s_rescanWait;
-    if (!missing || s_rescanWait > 0 || !s_input.directInput) return;
+    if (s_rescanWait > 0 || !s_input.directInput || !MapUsesMissingController(map, player, *in)) return;
     s_rescanWait = ZE_INPUT_RESCAN_FILLS;
     ZeInputRescan();
     for (int i = 0; i < ZE_INPUT_CONTROLLERS; ++i)
@@ -270,11 +298,18 @@ const uint8_t* ZeInputKeyboardPoll() {
         ResetKeyboardRecord(keys);
         return nullptr;
     }
+    // Sixteen keys a step: a key is down when its byte's top bit is set, and the highest key down is the
+    // top bit of the last step's mask that has one.
+    const __m128i downBit = _mm_set1_epi8(static_cast<char>(0x80));
     int highest = 0;
-    for (int key = 0; key < ZE_INPUT_KEYS; ++key) {
-        keys->pressed[key] = keys->held[key] & ~keys->previous[key] & 0x80;
-        keys->previous[key] = keys->held[key];
-        if (keys->held[key] & 0x80) highest = key;
+    for (int first = 0; first < ZE_INPUT_KEYS; first += 16) {
+        const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&keys->held[first]));
+        const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&keys->previous[first]));
+        const __m128i pressed = _mm_andnot_si128(previous, _mm_and_si128(held, downBit));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys->pressed[first]), pressed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&keys->previous[first]), held);
+        if (const unsigned down = static_cast<unsigned>(_mm_movemask_epi8(held)))
+            highest = first + std::bit_width(down) - 1;
     }
     keys->lastKey = highest;
     if (highest) keys->lastKeySeen = highest;
@@ -346,19 +381,14 @@ int ZeJoystickPressedControl(int joystick) {
     return fresh ? __builtin_ctz(fresh) : -1;
 }
 
-void PadMapRead(ZePad* pad, int player) {
-    if (!pad || player < 0 || player > 1) {
-        ZE_ERROR("PadMapRead - no pad record or player %d is not 0 or 1", player);
-        return;
-    }
-    static const uint8_t kNoKeys[ZE_INPUT_KEYS] = {};
-    const ZeControlMap& map = ZeControlMaps[player];
-    FillInputs in;
-    in.keys = s_input.keyboard ? s_input.keys.held : kNoKeys;
-    ReadControllers(map, &in);
+namespace {
 
+// The map's entries read from the fill's inputs: the sticks into analog, the button word returned, the
+// pressures into pressure (both arrays come at rest).
+int32_t ReadEntries(const ZeControlMap& map, int player, const FillInputs& in, uint8_t analog[4],
+                    uint8_t pressure[ZE_PAD_PRESSURES]) {
+    int32_t word = 0;
     // Sticks: the negative entry first; the positive one only while the value is still at rest.
-    uint8_t analog[4] = {128, 128, 128, 128};
     for (int pair = 0; pair < 4; ++pair) {
         int value = 128;
         Binding binding;
@@ -378,8 +408,6 @@ void PadMapRead(ZePad* pad, int player) {
     }
 
     // Buttons, each entry by its own code.
-    int32_t word = 0;
-    uint8_t pressure[ZE_PAD_PRESSURES] = {};
     for (int i = 0; i < 16; ++i) {
         if (!EntryDown(in, map.code[kFirstButtonEntry + i])) continue;
         word |= kButtonEntries[i].bit;
@@ -417,6 +445,28 @@ void PadMapRead(ZePad* pad, int player) {
         }
         if (player == 0 && KeyDown(in.keys, KEY_BACKSPACE)) word |= ZE_PAD_START;
     }
+    return word;
+}
+
+}  // namespace
+
+void PadMapRead(ZePad* pad, int player) {
+    if (!pad || player < 0 || player > 1) {
+        ZE_ERROR("PadMapRead - no pad record or player %d is not 0 or 1", player);
+        return;
+    }
+    static const uint8_t kNoKeys[ZE_INPUT_KEYS] = {};
+    const ZeControlMap& map = ZeControlMaps[player];
+    FillInputs in;
+    in.keys = s_input.keyboard ? s_input.keys.held : kNoKeys;
+    ReadControllers(map, player, &in);
+
+    // With no key down and no controller read every entry reads at rest.
+    uint8_t analog[4] = {128, 128, 128, 128};
+    uint8_t pressure[ZE_PAD_PRESSURES] = {};
+    int32_t word = 0;
+    if (in.controller[0] || in.controller[1] || AnyKeyDown(in.keys))
+        word = ReadEntries(map, player, in, analog, pressure);
 
     // After the set-up state changes, the pad reads neutral until its buttons are released.
     if (ControlSetupState != s_lastSetupState[player]) s_releaseWait[player] = 1;

@@ -614,11 +614,16 @@ void ZeSoundVoiceRelease(int index) {
 }
 
 void ZeSoundVoiceUpdate() {
+    // Read every update, voices or not, so the first fade after a quiet spell spans one update.
     const float frameTime = FrameTime();
+    // The walk ends at the last live voice: a quiet frame walks nothing.
+    int unvisited = D.liveVoices;
+    if (unvisited <= 0) return;
     const ZeVec3 listener = ListenerPosition();
-    for (int i = 0; i < ZE_SOUND_VOICES; ++i) {
+    for (int i = 0; i < ZE_SOUND_VOICES && unvisited > 0; ++i) {
         ZeSoundVoice& voice = D.voices[i];
         if (!voice.buffer) continue;
+        --unvisited;
         DWORD status = 0;
         voice.buffer->GetStatus(&status);
         if (voice.positional && (status & DSBSTATUS_LOOPING)) {

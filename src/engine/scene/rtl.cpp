@@ -251,10 +251,17 @@ RtlLightSet* RtlLoadLightSet(const char* name, uint8_t** cursor, uint8_t* end) {
 }
 
 void RtlAnimateLights(RtlLightSet* set, float frameTime) {
-    FreeFrameLights();
     s_frameTime = frameTime;
-    for (int i = 0; s_pool && i < s_poolCount; ++i)
-        if (InUse(s_pool[i])) AnimateOne(s_pool[i], frameTime);
+    // One walk of the pool: last frame's one-frame lights are freed, the rest in use animate.
+    for (int i = 0; s_pool && i < s_poolCount; ++i) {
+        RtlLight& light = s_pool[i];
+        if (light.poolFlags & RTL_POOL_ONE_FRAME) {
+            light.kind = RTL_NONE;
+            light.poolFlags = 0;
+        } else if (InUse(light)) {
+            AnimateOne(light, frameTime);
+        }
+    }
     if (!set) return;
     for (RtlLight& light : set->lights) {
         if (!InUse(light)) break;

@@ -1037,6 +1037,14 @@ int ZeGScnLiveCount() {
     return count;
 }
 
+int ZeGScnLiveScenes(ZeGScn* out[ZE_GSCN_LIVE_SCENES]) {
+    std::lock_guard<std::mutex> guard(s_liveLock);
+    int count = 0;
+    for (ZeGScn* scene : s_live)
+        if (scene) out[count++] = scene;
+    return count;
+}
+
 ZeGScn* ZeGScnLiveAt(int slot) {
     std::lock_guard<std::mutex> guard(s_liveLock);
     return slot >= 0 && slot < ZE_GSCN_LIVE_SCENES ? s_live[slot] : nullptr;

@@ -252,6 +252,8 @@ void ZeGScnFreeAll();
 int ZeGScnLiveCount();
 // The scene in live slot i (0 to 15), null when the slot is empty.
 ZeGScn* ZeGScnLiveAt(int slot);
+// The live scenes in slot order, read under one lock; returns how many were written.
+int ZeGScnLiveScenes(ZeGScn* out[ZE_GSCN_LIVE_SCENES]);
 // Clears the per-load state of the calling thread; the stride table stays.
 void ZeGScnModuleReset(int value);
 // Advances every running instance animation of the scene by the frames (the render queue's instance clock

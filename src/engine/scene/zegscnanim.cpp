@@ -78,6 +78,7 @@ void ZeGScnAnimateScene(ZeGScn* scene, float frames) {
 }
 
 void ZeGScnAnimate(float frames) {
-    for (int slot = 0; slot < ZE_GSCN_LIVE_SCENES; ++slot)
-        if (ZeGScn* scene = ZeGScnLiveAt(slot)) ZeGScnAnimateScene(scene, frames);
+    ZeGScn* scenes[ZE_GSCN_LIVE_SCENES];
+    const int count = ZeGScnLiveScenes(scenes);
+    for (int i = 0; i < count; ++i) ZeGScnAnimateScene(scenes[i], frames);
 }

@@ -8,6 +8,7 @@
 #include "engine/core/zemath.h"
 #include "engine/pc/zepad.h"
 #include "engine/render/d3dcore.h"
+#include "engine/render/zeviewport.h"
 #include "engine/scene/zespecial.h"
 #include "frontend/menu.h"
 #include "game/camera/socksys.h"
@@ -32,6 +33,16 @@ namespace {
 // The one record, its engine camera taking the engine's default lens until the first update.
 struct GameCamera s_camera;
 ZeMtx s_fallback;  // the matrices while the world is faded (the identity)
+
+// What the record's last set made current: the camera serial it left, and the record and viewport it
+// was derived from. While all three still hold, setting the record again would derive the same camera.
+struct LastSet {
+    uint32_t serial;
+    ZeCamera record;
+    ZeMtx viewport;
+};
+LastSet s_lastSet;
+bool s_recordSelected;  // the record is the one ZeCameraSetMatrix writes to (GameCameraStartup)
 
 constexpr float DEFAULT_BLEND_TIME = 0.5f;
 constexpr float SEEK_STEP = 3.0f;          // the seeks move toward the frame's by this per second
@@ -457,6 +468,11 @@ void LensSet(ZeCamera* engine) {
     engine->viewScale = {1.0f, 1.0f, 1.0f};
 }
 
+void EngineCameraSet(struct GameCamera* camera) {
+    ZeCameraSet(&camera->engine);
+    if (camera == &s_camera) s_lastSet = {ZeCameraSerial(), camera->engine, *ZeViewportMatrix()};
+}
+
 ZeVec3 Row(const ZeMtx& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
 
 // The end of the frame: the engine camera takes the matrix, then the two end-of-frame routines keep the
@@ -465,7 +481,7 @@ void FrameEnd(struct GameCamera* camera) {
     LensSet(&camera->engine);
     for (int k = 0; k < 3; ++k) camera->axes[k] = Row(camera->matrix, k);
     camera->engine.matrix = camera->matrix;
-    ZeCameraSet(&camera->engine);
+    EngineCameraSet(camera);
     CameraLastView = camera->matrix;
     camera->position = Row(camera->matrix, 3);
     camera->forward = Row(camera->matrix, 2);
@@ -474,7 +490,7 @@ void FrameEnd(struct GameCamera* camera) {
 
 void MatricesTake(struct GameCamera* camera, const ZeMtx& matrix) {
     camera->view = camera->matrix = camera->engine.matrix = matrix;
-    ZeCameraSet(&camera->engine);
+    EngineCameraSet(camera);
 }
 
 void RecordReset(struct GameCamera* camera) {
@@ -507,7 +523,20 @@ struct Startup {
 
 struct GameCamera* GameCamera = &s_camera;
 
-void GameCameraStartup() { ZeCameraSetCurrent(&s_camera.engine); }
+void GameCameraStartup() {
+    ZeCameraSetCurrent(&s_camera.engine);
+    s_recordSelected = true;
+}
+
+void GameCameraRenderSet() {
+    // The update's set is usually still current: nothing set a camera since, and neither the record, the
+    // matrix it is given nor the viewport changed. Deriving it again would give the same camera.
+    const bool current = s_recordSelected && s_lastSet.serial == ZeCameraSerial() &&
+                         memcmp(&s_camera.matrix, &s_lastSet.record.matrix, sizeof(ZeMtx)) == 0 &&
+                         memcmp(&s_camera.engine, &s_lastSet.record, sizeof(ZeCamera)) == 0 &&
+                         memcmp(ZeViewportMatrix(), &s_lastSet.viewport, sizeof(ZeMtx)) == 0;
+    if (!current) ZeCameraSetMatrix(GameCameraMatrix());
+}
 
 void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     if (!camera) return;

@@ -672,7 +672,7 @@ void GameRender() {
     const int paused = ScreenshotRequest != 0 ? ScreenshotSavedPause : GamePaused;
     const int ownsView = CutSceneOwnsView();
     LightingStep();
-    ZeCameraSetMatrix(GameCameraMatrix());
+    GameCameraRenderSet();
     if (!ownsView) CreaturesMatrixUpdate();
 
     if (FrameBegin("Frame1")) {

@@ -221,6 +221,7 @@ void BuildObjects(struct WorldInfo* world, bool report) {
     }
     arena->count = 0;
     arena->partnerCount = 0;
+    ForceFrameMarksClear(arena);
     for (int g = 0; g < FORCE_GROUPS; ++g) {
         ForceGroup& group = arena->groups[g];
         group.memberCount = group.limit = group.full = 0;

@@ -3,6 +3,8 @@
 // and the update run on an object. Not for other modules.
 #pragma once
 
+#include <cstring>
+
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
 #include "game/objects/force.h"
@@ -19,6 +21,15 @@ constexpr float FORCE_EASE_RATE = 5.0f;  // the speed scale moves this much per 
 
 inline ForceArena* ForceArenaOf(struct WorldInfo* world) {
     return world && !world->noForce ? world->forceArena : nullptr;
+}
+
+// Clears the frame's marks (clusters stepped and worked, per-object marks, centre sums).
+inline void ForceFrameMarksClear(ForceArena* arena) {
+    memset(arena->clusterHandled, 0, sizeof arena->clusterHandled);
+    memset(arena->clusterWorked, 0, sizeof arena->clusterWorked);
+    memset(arena->clusterSum, 0, sizeof arena->clusterSum);
+    memset(arena->clusterTally, 0, sizeof arena->clusterTally);
+    memset(arena->marks, 0, sizeof arena->marks);
 }
 
 inline bool ForceIsMover(int type) {

@@ -279,12 +279,10 @@ const char* ForceHitSound(const GameObject* character) {
 
 void ForceObjectsUpdate(struct WorldInfo* world) {
     ForceArena* arena = ForceArenaOf(world);
-    if (!arena) return;
-    memset(arena->clusterHandled, 0, sizeof arena->clusterHandled);
-    memset(arena->clusterWorked, 0, sizeof arena->clusterWorked);
-    memset(arena->clusterSum, 0, sizeof arena->clusterSum);
-    memset(arena->clusterTally, 0, sizeof arena->clusterTally);
-    memset(arena->marks, 0, sizeof arena->marks);
+    // Marks are set only through objects, and the build clears them when it empties the list, so a level
+    // without force objects has nothing to clear or step.
+    if (!arena || arena->count <= 0) return;
+    ForceFrameMarksClear(arena);
     for (int i = 0; i < arena->count; ++i) {
         ForceObject* object = &arena->objects[i];
         if (object->flags & FOF_DISABLED) continue;

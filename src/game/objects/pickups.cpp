@@ -360,7 +360,7 @@ int PickupCollectNear(GameObject* character) {
         ZeFlowNote("PickupCollected", kind);
         return 1;
     }
-    Pickup* drop = Nearest(lists->drops, PICKUP_DROP_RECORDS, character->pos, PickupKinds[0].reach * scale);
+    Pickup* drop = Nearest(lists->drops, PICKUP_DROP_RING, character->pos, PickupKinds[0].reach * scale);
     if (!drop) return 0;
     drop->active = 0;
     Credit(character, PickupKinds[drop->kind].value);
@@ -422,7 +422,8 @@ void PickupListsUpdate(struct WorldInfo* world) {
     if (s_bobPhase >= 65536.0f) s_bobPhase -= 65536.0f;
     for (int kind : {PICKUP_COIN_GOLD, PICKUP_COIN_BLUE, PICKUP_COIN_BIG, PICKUP_PIECE, PICKUP_SPECIAL})
         PickupListUpdate(world, lists->heads[kind], lists->counts[kind]);
-    PickupListUpdate(world, lists->drops, PICKUP_DROP_RECORDS);
+    // Drops fill only the ring's records; the rest of the drop area stays empty.
+    PickupListUpdate(world, lists->drops, PICKUP_DROP_RING);
     // The loop sound of special collectibles plays at the one nearest the lead character.
     const Pickup* specials = lists->heads[PICKUP_SPECIAL];
     if (!specials || !LeadCharacter) return;
@@ -438,7 +439,7 @@ void PickupListDraw(struct WorldInfo* world, int kind) {
 }
 
 void PickupDropRingDraw(struct WorldInfo* world) {
-    if (PickupLists* lists = Lists(world)) DrawRecords(lists->drops, PICKUP_DROP_RECORDS);
+    if (PickupLists* lists = Lists(world)) DrawRecords(lists->drops, PICKUP_DROP_RING);
 }
 
 // --- Groups ---

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "engine/core/zeconsole.h"
 #include "engine/pc/d3dinput.h"
@@ -306,6 +309,41 @@ TEST_F(Input, KeyboardRecordKeepsNewlyPressedKeysAndTheLastKey) {
 
     ZeInputRelease();
     EXPECT_EQ(ZeInputKeyboardState(), nullptr);
+}
+
+// Polls in a row, with keys on both sides of the sixteen-key groups and at the ends of the record: each
+// poll's pressed keys are exactly the keys down now and up at the poll before, and the last key is the
+// highest key down.
+TEST_F(Input, KeyboardRecordAcrossGroupsOfKeys) {
+    struct Poll {
+        std::vector<int> down;
+        std::vector<int> pressed;
+        int lastKey;
+    };
+    const Poll polls[] = {
+        {{15, 16}, {15, 16}, 16},
+        {{16, 255}, {255}, 255},
+        {{0, 127, 128}, {0, 127, 128}, 128},
+        {{1, 127}, {1}, 127},
+        {{}, {}, 0},
+        {{254, 255}, {254, 255}, 255},
+    };
+    ZeKeyboardState* keys = ZeInputKeyboardState();
+    ASSERT_NE(keys, nullptr);
+    for (size_t p = 0; p < std::size(polls); ++p) {
+        const Poll& poll = polls[p];
+        for (int code = 0; code < ZE_INPUT_KEYS; ++code) PlatInputNullKeySet(code, 0);
+        for (int code : poll.down) PlatInputNullKeySet(code, 1);
+        ASSERT_NE(ZeInputKeyboardPoll(), nullptr);
+        for (int code = 0; code < ZE_INPUT_KEYS; ++code) {
+            const bool down = std::find(poll.down.begin(), poll.down.end(), code) != poll.down.end();
+            const bool pressed = std::find(poll.pressed.begin(), poll.pressed.end(), code) != poll.pressed.end();
+            EXPECT_EQ(keys->held[code], down ? 0x80 : 0) << "poll " << p << ", key " << code;
+            EXPECT_EQ(keys->pressed[code], pressed ? 0x80 : 0) << "poll " << p << ", key " << code;
+            EXPECT_EQ(keys->previous[code], keys->held[code]) << "poll " << p << ", key " << code;
+        }
+        EXPECT_EQ(keys->lastKey, poll.lastKey) << "poll " << p;
+    }
 }
 
 TEST_F(Input, FailedCreationReportsAndPadsReadNeutral) {

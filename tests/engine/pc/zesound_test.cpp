@@ -180,6 +180,26 @@ TEST_F(SoundTest, FullVoiceTableReapsStoppedVoicesOrDropsTheRequest) {
     EXPECT_EQ(ZeSoundDevice.liveVoices, 1);
 }
 
+// The update reaches every live voice wherever it sits in the table, past slots freed before it, and
+// leaves the ones still playing.
+TEST_F(SoundTest, UpdateEndsVoicesPastFreedSlots) {
+    GiveSample(300, 1000);
+    GiveSample(301, 100);
+    for (int sample : {300, 300, 300, 301, 300}) ZeSoundPlay(sample, 16383, 16383, 1882, 0, 0, 0, 0.0f);
+    ASSERT_EQ(ZeSoundDevice.liveVoices, 5);
+    ZeSoundVoiceRelease(0);
+    ZeSoundVoiceRelease(1);
+    Advance(200);  // the short voice in slot 3 has played out
+    ZeSoundVoiceUpdate();
+    EXPECT_EQ(ZeSoundDevice.liveVoices, 2);
+    EXPECT_NE(ZeSoundDevice.voices[2].buffer, nullptr);
+    EXPECT_EQ(ZeSoundDevice.voices[3].buffer, nullptr);
+    EXPECT_NE(ZeSoundDevice.voices[4].buffer, nullptr);
+    Advance(1000);
+    ZeSoundVoiceUpdate();
+    EXPECT_EQ(ZeSoundDevice.liveVoices, 0);
+}
+
 // Headless, the null device plays by the game's clock: a voice ends after its length in game time,
 // however fast the frames run, and a stream of short sounds (footsteps) never fills the voice table.
 TEST_F(SoundTest, OnTheNullDeviceVoicesEndByTheGamesClock) {

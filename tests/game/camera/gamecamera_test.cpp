@@ -120,6 +120,44 @@ TEST_F(GameCameraTest, FirstFrameSnapsToTheDefaultView) {
     EXPECT_FLOAT_EQ(current.aspect, 768.0f / 1024.0f);
 }
 
+// The drawing's set of the game camera after the update: skipped while the update's set is still the
+// current camera unchanged, made again when a camera was set since or the record changed.
+TEST_F(GameCameraTest, TheDrawingSetRedoesTheUpdatesSetOnlyWhenSomethingChanged) {
+    struct Case {
+        const char* between;
+        std::function<void()> step;
+        bool setAgain;
+        float aspect;
+    };
+    const float screenAspect = 768.0f / 1024.0f;
+    const Case cases[] = {
+        {"nothing", [] {}, false, screenAspect},
+        {"another camera set",
+         [] {
+             ZeCamera other;
+             ZeCameraGetCurrent(&other);
+             ZeMtxIdentity(&other.matrix);
+             other.aspect = 1.0f;
+             ZeCameraSet(&other);
+         },
+         true, screenAspect},
+        {"the record's aspect changed", [] { ZeCameraSetCurrentAspect(0.5f); }, true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        Update();
+        c.step();
+        const uint32_t before = ZeCameraSerial();
+        GameCameraRenderSet();
+        EXPECT_EQ(ZeCameraSerial() != before, c.setAgain);
+        const ZeMtx m = Matrix();
+        EXPECT_EQ(memcmp(&m, GameCameraMatrix(), sizeof m), 0);
+        ZeCamera current;
+        ZeCameraGetCurrent(&current);
+        EXPECT_FLOAT_EQ(current.aspect, c.aspect);
+    }
+}
+
 TEST_F(GameCameraTest, APositionSeekOfFiveMovesTheEyeATenthPerFrame) {
     Update();
     objects[0].pos.x += 10.0f;
