@@ -79,6 +79,11 @@ struct Bucket {
 Bucket s_buckets[ZE_MTL_PLANES * ZE_MTL_BUCKET_SLOTS];
 uint16_t s_filled[ZE_MTL_PLANES][kHashedSlots];  // the plane's filled hashed slots, in fill order
 int s_filledCount[ZE_MTL_PLANES];
+// The hashed bucket the last item went to, and its plane: items of one material mostly come in runs,
+// and a hit skips the probe. It is checked before use, so a cleared or reused slot (which no longer
+// names the material) or a material moved to another plane takes the probe again.
+Bucket* s_lastBucket = &s_buckets[0];
+int s_lastBucketPlane = -1;
 
 // Items of a plane whose 256 hashed slots all hold other materials: each entry keeps its material.
 struct OverflowEntry {
@@ -985,6 +990,11 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
         return;
     }
     item->link = nullptr;
+    if (s_lastBucket->material == material && s_lastBucketPlane == plane) {
+        s_lastBucket->last->link = item;
+        s_lastBucket->last = item;
+        return;
+    }
     Bucket* base = &s_buckets[plane * ZE_MTL_BUCKET_SLOTS];
     const uint32_t hash = SlotHash(material);
     for (uint32_t probe = 0; probe < kHashedSlots; ++probe) {
@@ -993,11 +1003,15 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
         if (bucket.material == material) {
             bucket.last->link = item;
             bucket.last = item;
+            s_lastBucket = &bucket;
+            s_lastBucketPlane = plane;
             return;
         }
         if (!bucket.material) {
             bucket = Bucket{material, item, item};
             s_filled[plane][s_filledCount[plane]++] = static_cast<uint16_t>(slot);
+            s_lastBucket = &bucket;
+            s_lastBucketPlane = plane;
             return;
         }
     }
@@ -1064,7 +1078,8 @@ void ZeMtlDrawBloomItems(int) {
 int ZeMtlBloomItemCount() { return s_bloomCount; }
 
 void ZeMtlSetBloomItemEffects(int withGeometry, int faceOn) {
-    for (int i = 0; i < s_bloomCount; ++i) s_bloom[i].item->effectId = s_bloom[i].item->geometry ? withGeometry : faceOn;
+    for (int i = 0; i < s_bloomCount; ++i)
+        s_bloom[i].item->effectId = s_bloom[i].item->geometry ? withGeometry : faceOn;
 }
 void ZeMtlBloomItemsReset() { s_bloomCount = 0; }
 
