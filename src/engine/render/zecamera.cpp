@@ -276,7 +276,9 @@ bool CpuHasAvx() { return __builtin_cpu_supports("avx"); }
 bool s_wideBoxTest = CpuHasAvx();
 
 [[gnu::always_inline]] inline __m128 LoadVec3(const ZeVec3* v) {
-    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v)));
+    int64_t bits;  // x and y: a vector is only 4-byte aligned
+    std::memcpy(&bits, v, sizeof bits);
+    const __m128 xy = _mm_castsi128_ps(_mm_cvtsi64_si128(bits));
     return _mm_movelh_ps(xy, _mm_load_ss(&v->z));
 }
 
