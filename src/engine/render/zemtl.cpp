@@ -301,7 +301,7 @@ void AddTransparent(ZeMtl* material, ZeRndrGeomItem* item, int plane) {
 }
 
 // The plane a queued item goes into; -1 (reported once per frame) when it has none.
-int QueuePlane(const ZeMtl* material) {
+[[gnu::always_inline]] inline int QueuePlane(const ZeMtl* material) {
     if (!material) {
         ReportOncePerFrame(kReportedNoMaterial, "ZeMtl - an item was queued without a material (%d)", 0);
         return -1;
