@@ -9,6 +9,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 
+struct ZeMtl;
 struct ZeRndrGeomItem;
 struct ZeShader;
 
@@ -56,6 +57,9 @@ ID3DXEffectPool* ZeEffectsPool();
 // --- Selection ---
 
 int ZeEffectSelect(const ZeRndrGeomItem* item);
+// ZeEffectSelect for a queued geometry part outside the floor-reflection pass, whose kind material the
+// queue has resolved (ZeRndrKindMaterial): the same choice without asking the queue again.
+int ZeEffectSelectPart(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial);
 int ZeEffectSelectMRT(const ZeRndrGeomItem* item);
 // The effect a queued item takes once the frame's shadow map is drawn: an item that chose the unshadowed
 // effect a receiver's replaces gets the receiver's (10 becomes 23 within the light's range, 25 becomes

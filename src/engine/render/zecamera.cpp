@@ -1,7 +1,7 @@
 // The renderer's current camera.
 #include "engine/render/zecamera.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cfloat>
 #include <cmath>
@@ -19,10 +19,12 @@ namespace {
 // Everything a set derives; a push saves it whole.
 // The box test's six plane functions of view space (z - near, far - z, x + kx z, kx z - x, y + ky z,
 // ky z - y) written over world space, so a box needs only its own matrix applied to them: plane k is
-// nx[k] x + ny[k] y + nz[k] z + d[k]. The far plane's d leaves out the far distance, which each test adds
-// (it may name its own). Planes 6 and 7 are always positive, so the eight make two groups of four.
-struct BoxPlanes {
+// nx[k] x + ny[k] y + nz[k] z + d[k]. The far plane's d leaves out the far distance; farD holds d with
+// the camera's far distance added, for the tests that take the camera's (a test may name its own).
+// Planes 6 and 7 are always positive, so the eight fill two groups of four lanes, or one of eight.
+struct alignas(32) BoxPlanes {
     float nx[8], ny[8], nz[8], d[8];
+    float farD[8];
 };
 enum { kFarBoxPlane = 1 };
 
@@ -170,6 +172,7 @@ void BuildBoxPlanes(BoxPlanes* planes, const ZeMtx& view, float nearPlane, float
         planes->nx[k] = planes->ny[k] = planes->nz[k] = 0.0f;
         planes->d[k] = 1.0f;
     }
+    for (int k = 0; k < 8; ++k) planes->farD[k] = planes->d[k];
 }
 
 // Everything but the device transforms.
@@ -192,6 +195,7 @@ void Derive(CameraState* s, const ZeCamera& camera, int mode, const ZeMtx& mirro
     s->kx = slope / camera.aspect;
     BuildFrustum(s->frustum, s->viewProj);
     BuildBoxPlanes(&s->boxPlanes, s->view, camera.nearPlane, s->kx, s->ky);
+    s->boxPlanes.farD[kFarBoxPlane] = s->boxPlanes.d[kFarBoxPlane] + camera.farPlane;
     s->position = Row(camera.matrix, 3);
     s->forward = Row(camera.matrix, 2);
     s->up = Row(camera.matrix, 1);
@@ -276,6 +280,136 @@ void ProjectAll(ZeVec3* out, const ZeVec3* points, int count, const ZeMtx& m) {
     for (int i = 0; i < count; ++i) ZeVec3MtxProject(&out[i], &points[i], &m);
 }
 
+// --- The box test ---
+//
+// A box is its centre and three half edges in world space, tested against the prepared planes: a plane
+// is negative at every corner when its value at the centre plus the half edges' largest reach is
+// negative, and at some corner when the value less that reach is. The eight lanes are tested four at a
+// time, or all at once where the processor has eight-lane arithmetic; both do the same operations in
+// the same order on each lane, so they give the same answers.
+
+bool CpuHasAvx() { return __builtin_cpu_supports("avx"); }
+bool s_wideBoxTest = CpuHasAvx();
+
+[[gnu::always_inline]] inline __m128 LoadVec3(const ZeVec3* v) {
+    int64_t bits;  // x and y: a vector is only 4-byte aligned
+    std::memcpy(&bits, v, sizeof bits);
+    const __m128 xy = _mm_castsi128_ps(_mm_cvtsi64_si128(bits));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v->z));
+}
+
+template <int lane>
+__m128 Splat(__m128 v) {
+    return _mm_shuffle_ps(v, v, lane * 0x55);
+}
+
+// The centre and the half edges along the object's axes, each a row (x, y, z, -), 16-byte aligned for
+// the wide test's broadcasts.
+struct alignas(16) WorldBox {
+    float centre[4], edge0[4], edge1[4], edge2[4];
+};
+
+[[gnu::always_inline]] inline WorldBox BoxInWorld(const ZeVec3* min, const ZeVec3* max, const ZeMtx& m) {
+    const __m128 lo = LoadVec3(min), hi = LoadVec3(max);
+    const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]), row2 = _mm_loadu_ps(m.m[2]);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 middle = _mm_mul_ps(_mm_add_ps(lo, hi), half), size = _mm_mul_ps(_mm_sub_ps(hi, lo), half);
+    __m128 centre = _mm_loadu_ps(m.m[3]);
+    centre = _mm_add_ps(centre, _mm_mul_ps(Splat<0>(middle), row0));
+    centre = _mm_add_ps(centre, _mm_mul_ps(Splat<1>(middle), row1));
+    centre = _mm_add_ps(centre, _mm_mul_ps(Splat<2>(middle), row2));
+    WorldBox box;
+    _mm_store_ps(box.centre, centre);
+    _mm_store_ps(box.edge0, _mm_mul_ps(Splat<0>(size), row0));
+    _mm_store_ps(box.edge1, _mm_mul_ps(Splat<1>(size), row1));
+    _mm_store_ps(box.edge2, _mm_mul_ps(Splat<2>(size), row2));
+    return box;
+}
+
+// Bit k of outside / partly: plane k is negative at every corner / at some corner.
+struct PlaneMasks {
+    int outside, partly;
+};
+
+int Classify(int outside, int partly) {
+    if (outside) return 0;
+    return partly ? 2 : 1;
+}
+
+// The box's twelve coordinates, each in every lane: the centre's, then each half edge's.
+struct BoxSplats {
+    __m128 v[12];
+};
+
+// Four lanes of planes from the first: value = (nx cx + ny cy) + (nz cz + d), the reach the sum of the
+// half edges' |nx ex + ny ey + nz ez|.
+[[gnu::always_inline]] inline PlaneMasks FourPlanes(const BoxSplats& b, const BoxPlanes& p, const float* d, int first) {
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), zero = _mm_setzero_ps();
+    const __m128 nx = _mm_load_ps(&p.nx[first]), ny = _mm_load_ps(&p.ny[first]), nz = _mm_load_ps(&p.nz[first]);
+    const auto dot = [&](int at) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, b.v[at]), _mm_mul_ps(ny, b.v[at + 1])),
+                          _mm_mul_ps(nz, b.v[at + 2]));
+    };
+    const __m128 value = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, b.v[0]), _mm_mul_ps(ny, b.v[1])),
+                                    _mm_add_ps(_mm_mul_ps(nz, b.v[2]), _mm_load_ps(&d[first])));
+    const __m128 reach =
+        _mm_add_ps(_mm_add_ps(_mm_and_ps(dot(3), absMask), _mm_and_ps(dot(6), absMask)), _mm_and_ps(dot(9), absMask));
+    return {_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(value, reach), zero)),
+            _mm_movemask_ps(_mm_cmplt_ps(_mm_sub_ps(value, reach), zero))};
+}
+
+int BoxTestNarrow(const ZeVec3* min, const ZeVec3* max, const ZeMtx& m, const BoxPlanes& p, const float* d) {
+    const WorldBox box = BoxInWorld(min, max, m);
+    BoxSplats b;
+    const float* rows[4] = {box.centre, box.edge0, box.edge1, box.edge2};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 3; ++k) b.v[r * 3 + k] = _mm_set1_ps(rows[r][k]);
+    const PlaneMasks low = FourPlanes(b, p, d, 0), high = FourPlanes(b, p, d, 4);
+    return Classify(low.outside | high.outside, low.partly | high.partly);
+}
+
+// BoxTestNarrow with all eight lanes at once.
+[[gnu::target("avx")]] int BoxTestWide(const ZeVec3* min, const ZeVec3* max, const ZeMtx& m, const BoxPlanes& p,
+                                       const float* d) {
+    const WorldBox box = BoxInWorld(min, max, m);
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), zero = _mm256_setzero_ps();
+    const __m256 nx = _mm256_load_ps(p.nx), ny = _mm256_load_ps(p.ny), nz = _mm256_load_ps(p.nz);
+#define ZE_BOX_DOT(v)                                                             \
+    _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, _mm256_broadcast_ss(&(v)[0])),  \
+                                _mm256_mul_ps(ny, _mm256_broadcast_ss(&(v)[1]))), \
+                  _mm256_mul_ps(nz, _mm256_broadcast_ss(&(v)[2])))
+    const __m256 value =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, _mm256_broadcast_ss(&box.centre[0])),
+                                    _mm256_mul_ps(ny, _mm256_broadcast_ss(&box.centre[1]))),
+                      _mm256_add_ps(_mm256_mul_ps(nz, _mm256_broadcast_ss(&box.centre[2])), _mm256_load_ps(d)));
+    const __m256 reach = _mm256_add_ps(
+        _mm256_add_ps(_mm256_and_ps(ZE_BOX_DOT(box.edge0), absMask), _mm256_and_ps(ZE_BOX_DOT(box.edge1), absMask)),
+        _mm256_and_ps(ZE_BOX_DOT(box.edge2), absMask));
+#undef ZE_BOX_DOT
+    return Classify(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_add_ps(value, reach), zero, _CMP_LT_OQ)),
+                    _mm256_movemask_ps(_mm256_cmp_ps(_mm256_sub_ps(value, reach), zero, _CMP_LT_OQ)));
+}
+
+// The box test with the plane offsets d (the far plane's holding the far distance).
+[[gnu::always_inline]] inline int ClipBoxAt(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, const float* d) {
+    const ZeMtx& m = matrix ? *matrix : kIdentityMatrix;
+    const BoxPlanes& planes = s_current.boxPlanes;
+    return s_wideBoxTest ? BoxTestWide(min, max, m, planes, d) : BoxTestNarrow(min, max, m, planes, d);
+}
+
+// The box test with a far distance of the caller's (0.0: the camera's), and the report of a reserved
+// value.
+[[gnu::noinline]] int ClipBoxOwnFar(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane,
+                                    int reserved) {
+    if (reserved) ZE_ERROR("Not yet implemented");
+    const BoxPlanes& planes = s_current.boxPlanes;
+    if (farPlane == 0.0f) return ClipBoxAt(min, max, matrix, planes.farD);
+    alignas(32) float d[8];
+    std::memcpy(d, planes.d, sizeof d);
+    d[kFarBoxPlane] += farPlane;
+    return ClipBoxAt(min, max, matrix, d);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -343,54 +477,13 @@ void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPla
 // ---------------------------------------------------------------------------------------------------
 // Culling.
 
-// The box as its centre and three half edges in world space against the prepared planes, four at a time:
-// a plane is negative at every corner when its value at the centre plus the half edges' largest reach is
-// negative, and at some corner when the value less that reach is.
 int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int reserved) {
     if (!s_clipping) return 1;
-    if (reserved) ZE_ERROR("Not yet implemented");
-    const CameraState& s = s_current;
-    if (farPlane == 0.0f) farPlane = s.record.farPlane;
-    const ZeMtx& m = matrix ? *matrix : kIdentityMatrix;
-    const __m128 row0 = _mm_loadu_ps(m.m[0]), row1 = _mm_loadu_ps(m.m[1]), row2 = _mm_loadu_ps(m.m[2]);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 lo = _mm_setr_ps(min->x, min->y, min->z, 0.0f), hi = _mm_setr_ps(max->x, max->y, max->z, 0.0f);
-    const __m128 centre = _mm_mul_ps(_mm_add_ps(lo, hi), half), halfSize = _mm_mul_ps(_mm_sub_ps(hi, lo), half);
-    // World centre (a row: x, y, z) and the half edges along the object's axes.
-    __m128 c = _mm_loadu_ps(m.m[3]);
-    c = _mm_add_ps(c, _mm_mul_ps(_mm_shuffle_ps(centre, centre, 0x00), row0));
-    c = _mm_add_ps(c, _mm_mul_ps(_mm_shuffle_ps(centre, centre, 0x55), row1));
-    c = _mm_add_ps(c, _mm_mul_ps(_mm_shuffle_ps(centre, centre, 0xAA), row2));
-    const __m128 e0 = _mm_mul_ps(_mm_shuffle_ps(halfSize, halfSize, 0x00), row0);
-    const __m128 e1 = _mm_mul_ps(_mm_shuffle_ps(halfSize, halfSize, 0x55), row1);
-    const __m128 e2 = _mm_mul_ps(_mm_shuffle_ps(halfSize, halfSize, 0xAA), row2);
-    const __m128 cx = _mm_shuffle_ps(c, c, 0x00), cy = _mm_shuffle_ps(c, c, 0x55), cz = _mm_shuffle_ps(c, c, 0xAA);
-    const __m128 e0x = _mm_shuffle_ps(e0, e0, 0x00), e0y = _mm_shuffle_ps(e0, e0, 0x55),
-                 e0z = _mm_shuffle_ps(e0, e0, 0xAA);
-    const __m128 e1x = _mm_shuffle_ps(e1, e1, 0x00), e1y = _mm_shuffle_ps(e1, e1, 0x55),
-                 e1z = _mm_shuffle_ps(e1, e1, 0xAA);
-    const __m128 e2x = _mm_shuffle_ps(e2, e2, 0x00), e2y = _mm_shuffle_ps(e2, e2, 0x55),
-                 e2z = _mm_shuffle_ps(e2, e2, 0xAA);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), zero = _mm_setzero_ps();
-    const BoxPlanes& p = s.boxPlanes;
-    int outside = 0, partly = 0;
-    for (int group = 0; group < 8; group += 4) {
-        const __m128 nx = _mm_loadu_ps(&p.nx[group]), ny = _mm_loadu_ps(&p.ny[group]), nz = _mm_loadu_ps(&p.nz[group]);
-        __m128 d = _mm_loadu_ps(&p.d[group]);
-        if (group == 0) d = _mm_add_ps(d, _mm_setr_ps(0.0f, farPlane, 0.0f, 0.0f));  // kFarBoxPlane
-        const __m128 value = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_add_ps(_mm_mul_ps(nz, cz), d));
-        const __m128 reach0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e0x), _mm_mul_ps(ny, e0y)), _mm_mul_ps(nz, e0z));
-        const __m128 reach1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e1x), _mm_mul_ps(ny, e1y)), _mm_mul_ps(nz, e1z));
-        const __m128 reach2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, e2x), _mm_mul_ps(ny, e2y)), _mm_mul_ps(nz, e2z));
-        const __m128 reach = _mm_add_ps(_mm_add_ps(_mm_and_ps(reach0, absMask), _mm_and_ps(reach1, absMask)),
-                                        _mm_and_ps(reach2, absMask));
-        outside |= _mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(value, reach), zero));
-        partly |= _mm_movemask_ps(_mm_cmplt_ps(_mm_sub_ps(value, reach), zero));
-    }
-    if (outside) return 0;
-    return partly ? 2 : 1;
+    if (farPlane != 0.0f || reserved) return ClipBoxOwnFar(min, max, matrix, farPlane, reserved);
+    return ClipBoxAt(min, max, matrix, s_current.boxPlanes.farD);
 }
+
+void ZeCameraClipBoxWide(int allow) { s_wideBoxTest = allow && CpuHasAvx(); }
 
 int ZeCameraClipCodes(const ZeVec3* points, int count, const ZeMtx* matrix) {
     const CameraState& s = s_current;

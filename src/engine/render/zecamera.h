@@ -106,6 +106,10 @@ void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPla
 // 1 wholly inside, 2 partly inside. far 0.0 takes the camera's far plane. Always 1 while clipping is
 // off. reserved must be 0 (anything else is reported and ignored).
 int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int reserved);
+// The box test runs eight lanes at once where the processor has eight-lane arithmetic, else four at a
+// time, with the same answers. allow 0 keeps it to four lanes (for comparing the two); 1 restores the
+// choice.
+void ZeCameraClipBoxWide(int allow);
 // The AND of the clip codes of the points at the object matrix (null: the world): 0 when they are not
 // all outside one plane. -1 (all bits) when count <= 0.
 int ZeCameraClipCodes(const ZeVec3* points, int count, const ZeMtx* matrix);

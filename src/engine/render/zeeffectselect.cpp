@@ -23,20 +23,13 @@ struct Inputs {
     int vertexType;
 };
 
-Inputs Read(const ZeRndrGeomItem* item) {
+// The inputs of an item whose kind material is known.
+[[gnu::always_inline]] inline Inputs ReadWith(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial) {
     Inputs in{};
-    const ZeGeom* geometry = item->geometry;
-    const ZeMtl* own = geometry ? geometry->material.get()
-                                : (item->attachedPart ? item->attachedPart->material.get() : nullptr);
-    const ZeMtl* m = own;
-    if (ZeMtl* override = ZeRndrMtlOverride()) {
-        m = override;
-    } else if (ZeMtl* const* table = ZeRndrObjectMtlTable(); table && geometry && own && own->objectIndex) {
-        if (table[own->objectIndex]) m = table[own->objectIndex];
-    }
-    in.kindMaterial = m;
-    in.kind = m ? m->fxKind : 0;
-    if (geometry) {
+    in.kindMaterial = kindMaterial;
+    in.kind = kindMaterial ? kindMaterial->fxKind : 0;
+    if (const ZeGeom* geometry = item->geometry) {
+        const ZeMtl* own = geometry->material.get();
         in.geomMaterial = own;
         in.skinned = geometry->skin || geometry->vertexType == ZEVT_SK3TC1;
         in.morph = geometry->blendShapes && item->itemValue != 0;
@@ -46,6 +39,16 @@ Inputs Read(const ZeRndrGeomItem* item) {
     }
     return in;
 }
+
+// The material whose FX kind counts, as the queue resolves it.
+const ZeMtl* KindMaterialOf(const ZeRndrGeomItem* item) {
+    const ZeGeom* geometry = item->geometry;
+    const ZeMtl* own =
+        geometry ? geometry->material.get() : (item->attachedPart ? item->attachedPart->material.get() : nullptr);
+    return ZeRndrKindMaterial(own, geometry != nullptr);
+}
+
+Inputs Read(const ZeRndrGeomItem* item) { return ReadWith(item, KindMaterialOf(item)); }
 
 // Option 6 and both of the level's floor switches.
 int FloorPathOn() {
@@ -84,22 +87,27 @@ int NoEffect(int vertexType) {
     return 0;
 }
 
-int Plain(const ZeRndrGeomItem* item, const Inputs& in) {
+// The plain rules' ends that ask other modules or report: an unlit ZEVT_TC1 part (the HDR light and the
+// shadow map) and any other vertex type. Kept out of Plain so its common ends call nothing.
+[[gnu::noinline]] int PlainUnlit(const ZeRndrGeomItem* item) {
+    if (ZeEffectsHdrLightOn()) return 41;
+    if (ShadowReceiverTest(item) && ShadowSecondTest(item)) return 23;
+    return 10;
+}
+
+[[gnu::noinline]] int PlainOtherType(int vertexType, bool alphaScale, bool lit) {
+    if (alphaScale) ZE_WARNING("Shadowed alpha scale is only supported on ZEVT_TC1");
+    if (lit) ZE_WARNING("Dynamic Lighting is only supported on ZEVT_TC1");
+    return NoEffect(vertexType);
+}
+
+[[gnu::always_inline]] inline int Plain(const ZeRndrGeomItem* item, const Inputs& in) {
     if (in.skinned) return in.morph ? 19 : 15;
-    if (in.geomMaterial && in.geomMaterial->attrib.alpha() == kAlphaScale) {
-        if (in.vertexType == ZEVT_TC1) return 11;
-        ZE_WARNING("Shadowed alpha scale is only supported on ZEVT_TC1");
-    }
-    if (in.lit) {
-        if (in.vertexType == ZEVT_TC1) return 9;
-        ZE_WARNING("Dynamic Lighting is only supported on ZEVT_TC1");
-    }
-    if (in.vertexType == ZEVT_TC1) {
-        if (ZeEffectsHdrLightOn()) return 41;
-        if (ShadowReceiverTest(item) && ShadowSecondTest(item)) return 23;
-        return 10;
-    }
-    return NoEffect(in.vertexType);
+    const bool alphaScale = in.geomMaterial && in.geomMaterial->attrib.alpha() == kAlphaScale;
+    if (in.vertexType != ZEVT_TC1) return PlainOtherType(in.vertexType, alphaScale, in.lit);
+    if (alphaScale) return 11;
+    if (in.lit) return 9;
+    return PlainUnlit(item);
 }
 
 int PlainMRT(const Inputs& in) {
@@ -114,25 +122,27 @@ int PlainMRT(const Inputs& in) {
     return NoEffect(in.vertexType);
 }
 
-}  // namespace
-
-int ZeEffectSelect(const ZeRndrGeomItem* item) {
-    if (!item) return 0;
-    if (item->stateBlock && ZeRndrFloorReflectionPass() && FloorPathOn()) return ZeEffectSelectMRT(item);
-    // A burst's face-on part (type 6) is drawn as a face-on part too: it has no geometry to select by.
-    if (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED) return 14;
-    const Inputs in = Read(item);
-    const int option3 = ZeWin32GetRenderOption(3);
-    if (option3 && in.kind == 145) return in.skinned ? (in.morph ? 48 : 44) : (in.lit ? 35 : 36);
-    if (ZeWin32GetRenderOption(4) && in.kind == 135) {
-        if (option3 && in.strength != 0.0f) return in.skinned ? (in.morph ? 49 : 45) : (in.lit ? 31 : 32);
-        return in.skinned ? (in.morph ? 47 : 43) : (in.lit ? 27 : 28);
-    }
-    if (in.kind == 148 && ZedxFw_DrawingOffScreen()) return 101;
-    if (in.kind == 147 && FloorPathOn()) return ShadowReceiverTest(item) ? 26 : 25;
+// The rules of the FX kinds that have their own (129 to 148); -1 when the kind's rule does not apply
+// and the plain rules choose. The options and switches a rule tests are read only for its kind.
+[[gnu::noinline]] int KindRule(const ZeRndrGeomItem* item, const Inputs& in) {
     switch (in.kind) {
+        case 145:
+            if (ZeWin32GetRenderOption(3)) return in.skinned ? (in.morph ? 48 : 44) : (in.lit ? 35 : 36);
+            return -1;
+        case 135:
+            if (!ZeWin32GetRenderOption(4)) return -1;
+            if (ZeWin32GetRenderOption(3) && in.strength != 0.0f)
+                return in.skinned ? (in.morph ? 49 : 45) : (in.lit ? 31 : 32);
+            return in.skinned ? (in.morph ? 47 : 43) : (in.lit ? 27 : 28);
+        case 148:
+            if (ZedxFw_DrawingOffScreen()) return 101;
+            return -1;
+        case 147:
+            if (FloorPathOn()) return ShadowReceiverTest(item) ? 26 : 25;
+            return -1;
         case 129:
-            if (option3 && in.strength != 0.0f) return in.skinned ? (in.morph ? 50 : 46) : (in.lit ? 39 : 40);
+            if (ZeWin32GetRenderOption(3) && in.strength != 0.0f)
+                return in.skinned ? (in.morph ? 50 : 46) : (in.lit ? 39 : 40);
             return in.skinned ? (in.morph ? 0 : 17) : (in.lit ? 2 : 3);
         case 130: return 12;
         case 131: return in.skinned ? (in.morph ? 0 : 16) : 1;
@@ -146,8 +156,39 @@ int ZeEffectSelect(const ZeRndrGeomItem* item) {
         case 142:
             if (HasLayer(in)) ZE_WARNING("ZEMTL_FX_WATER_UV_MAPPED_ONLY water case not handled");
             return 6;
-        default: return Plain(item, in);
+        default: break;
     }
+    return -1;
+}
+
+bool HasKindRule(int kind) { return kind >= 129 && kind <= 148; }
+
+// The decision list after the floor-reflection and face-on rules.
+[[gnu::noinline]] int FromList(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial) {
+    const Inputs in = ReadWith(item, kindMaterial);
+    if (HasKindRule(in.kind)) {
+        const int id = KindRule(item, in);
+        if (id >= 0) return id;
+    }
+    return Plain(item, in);
+}
+
+}  // namespace
+
+int ZeEffectSelect(const ZeRndrGeomItem* item) {
+    if (!item) return 0;
+    if (item->stateBlock && ZeRndrFloorReflectionPass() && FloorPathOn()) return ZeEffectSelectMRT(item);
+    // A burst's face-on part (type 6) is drawn as a face-on part too: it has no geometry to select by.
+    if (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED) return 14;
+    return FromList(item, KindMaterialOf(item));
+}
+
+int ZeEffectSelectPart(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial) {
+    if (!item || !item->geometry || item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED)
+        return ZeEffectSelect(item);
+    // Most parts take the plain rules; their inputs stay in registers.
+    if (kindMaterial && HasKindRule(kindMaterial->fxKind)) return FromList(item, kindMaterial);
+    return Plain(item, ReadWith(item, kindMaterial));
 }
 
 int ZeEffectSelectMRT(const ZeRndrGeomItem* item) {

@@ -80,6 +80,11 @@ struct Bucket {
 Bucket s_buckets[ZE_MTL_PLANES * ZE_MTL_BUCKET_SLOTS];
 uint16_t s_filled[ZE_MTL_PLANES][kHashedSlots];  // the plane's filled hashed slots, in fill order
 int s_filledCount[ZE_MTL_PLANES];
+// The hashed bucket the last item went to, and its plane: items of one material mostly come in runs,
+// and a hit skips the probe. It is checked before use, so a cleared or reused slot (which no longer
+// names the material) or a material moved to another plane takes the probe again.
+Bucket* s_lastBucket = &s_buckets[0];
+int s_lastBucketPlane = -1;
 
 // Items of a plane whose 256 hashed slots all hold other materials: each entry keeps its material.
 struct OverflowEntry {
@@ -299,7 +304,7 @@ void AddTransparent(ZeMtl* material, ZeRndrGeomItem* item, int plane) {
 }
 
 // The plane a queued item goes into; -1 (reported once per frame) when it has none.
-int QueuePlane(const ZeMtl* material) {
+[[gnu::always_inline]] inline int QueuePlane(const ZeMtl* material) {
     if (!material) {
         ReportOncePerFrame(kReportedNoMaterial, "ZeMtl - an item was queued without a material (%d)", 0);
         return -1;
@@ -997,6 +1002,11 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
         return;
     }
     item->link = nullptr;
+    if (s_lastBucket->material == material && s_lastBucketPlane == plane) {
+        s_lastBucket->last->link = item;
+        s_lastBucket->last = item;
+        return;
+    }
     Bucket* base = &s_buckets[plane * ZE_MTL_BUCKET_SLOTS];
     const uint32_t hash = SlotHash(material);
     for (uint32_t probe = 0; probe < kHashedSlots; ++probe) {
@@ -1005,12 +1015,16 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
         if (bucket.material == material) {
             bucket.last->link = item;
             bucket.last = item;
+            s_lastBucket = &bucket;
+            s_lastBucketPlane = plane;
             return;
         }
         if (!bucket.material) {
             bucket = Bucket{material, item, item};
             s_filled[plane][s_filledCount[plane]++] = static_cast<uint16_t>(slot);
             s_queuedPlanes |= 1u << plane;
+            s_lastBucket = &bucket;
+            s_lastBucketPlane = plane;
             return;
         }
     }
@@ -1082,7 +1096,8 @@ void ZeMtlDrawBloomItems(int) {
 int ZeMtlBloomItemCount() { return s_bloomCount; }
 
 void ZeMtlSetBloomItemEffects(int withGeometry, int faceOn) {
-    for (int i = 0; i < s_bloomCount; ++i) s_bloom[i].item->effectId = s_bloom[i].item->geometry ? withGeometry : faceOn;
+    for (int i = 0; i < s_bloomCount; ++i)
+        s_bloom[i].item->effectId = s_bloom[i].item->geometry ? withGeometry : faceOn;
 }
 void ZeMtlBloomItemsReset() { s_bloomCount = 0; }
 

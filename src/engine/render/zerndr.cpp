@@ -166,10 +166,8 @@ void StateBlocksReset() {
     s_currentBlock = nullptr;
 }
 
-// The block of the current camera and lighting, filled when they changed since the last block.
-ZeRndrStateBlock* CurrentStateBlock() {
-    const uint32_t camera = ZeCameraSerial();
-    if (s_currentBlock && s_currentBlockCamera == camera) return s_currentBlock;
+// A new block for the current camera and lighting.
+[[gnu::noinline]] ZeRndrStateBlock* NewStateBlock(uint32_t camera) {
     if (s_blocksUsed >= ZE_RNDR_ITEMS) return nullptr;  // never: at most one block per item taken
     s_currentBlock = &s_blocks[s_blocksUsed++];
     s_currentBlockCamera = camera;
@@ -177,18 +175,20 @@ ZeRndrStateBlock* CurrentStateBlock() {
     return s_currentBlock;
 }
 
-}  // namespace
+// The block of the current camera and lighting, filled when they changed since the last block.
+[[gnu::always_inline]] inline ZeRndrStateBlock* CurrentStateBlock() {
+    const uint32_t camera = ZeCameraSerial();
+    if (s_currentBlock && s_currentBlockCamera == camera) return s_currentBlock;
+    return NewStateBlock(camera);
+}
 
-// ---------------------------------------------------------------------------------------------------
-// Pools and item filling.
-
-ZeMtx* ZeRndrTakeMatrices(int count) {
+ZeMtx* TakeMatrices(int count) {
     if (count < 1 || count > s_matricesFree) return nullptr;
     s_matricesFree -= count;
     return &s_matrices[s_matricesFree];
 }
 
-ZeRndrGeomItem* ZeRndrTakeItem() {
+[[gnu::always_inline]] inline ZeRndrGeomItem* TakeItem() {
     if (s_itemsFree <= 0) return nullptr;
     ZeRndrStateBlock* block = CurrentStateBlock();
     if (!block) return nullptr;
@@ -198,8 +198,8 @@ ZeRndrGeomItem* ZeRndrTakeItem() {
     return item;
 }
 
-void ZeRndrFillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const ZeMtx* matrix, ZeGeom* geometry,
-                    ZeFaceOnPart* part, uint32_t value) {
+[[gnu::always_inline]] inline void FillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const ZeMtx* matrix,
+                                            ZeGeom* geometry, ZeFaceOnPart* part, uint32_t value) {
     item->link = nullptr;
     item->type = type;
     item->flags = s_flagsTemplate | extraFlags;
@@ -216,6 +216,77 @@ void ZeRndrFillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const Z
     item->instanceCount = 0;
 }
 
+// The per-object table's material for a part's own material: null when the table is off or the
+// material names no slot (the table does not apply), else the slot's entry (itself null for none).
+ZeMtl* const* ObjectTableSlot(const ZeMtl* own) {
+    return s_objectTable && own && own->objectIndex ? &s_objectTable[own->objectIndex] : nullptr;
+}
+
+// The material whose FX kind chooses a part's effect: the override, else the table's entry when the
+// table applies and has one, else the part's own.
+const ZeMtl* KindMaterial(const ZeMtl* own, ZeMtl* const* tableSlot) {
+    if (s_override) return s_override;
+    return tableSlot && *tableSlot ? *tableSlot : own;
+}
+
+void QueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
+    if (!material) {
+        ZE_ERROR("ZeRndr - an item's geometry has no material (moved to a copy?); it is not drawn");
+        return;
+    }
+    ZeMtlAddItem(material, item);
+}
+
+// ZeRndrQueueParts, inlined into the submit calls.
+[[gnu::always_inline]] inline int QueueParts(const ZeGobj* object, int type, uint32_t flags, const ZeMtx* matrix,
+                                             uint32_t value, uint16_t instances, int ownMaterial,
+                                             const char* noItemText) {
+    int queued = 0;
+    for (ZeGeom* geometry = object->geoms.get(); geometry; geometry = geometry->next.get()) {
+        ZeRndrGeomItem* item = TakeItem();
+        if (!item) {
+            ZE_ERROR("%s", noItemText);
+            continue;
+        }
+        FillItem(item, type, flags, matrix, geometry, nullptr, value);
+        item->instanceCount = instances;
+        ZeMtl* const own = geometry->material.get();
+        ZeMtl* const* tableSlot = ObjectTableSlot(own);
+        if (s_floorReflectionPass) {
+            item->effectId = ZeEffectSelect(item);
+        } else {
+            item->effectId = ZeEffectSelectPart(item, KindMaterial(own, tableSlot));
+        }
+        ZeMtl* material = own;
+        if (!ownMaterial) {
+            if (s_override) {
+                material = s_override;
+            } else if (tableSlot) {
+                material = *tableSlot;
+                if (!material) continue;  // the per-object table has no material for it: not drawn
+            } else if (s_defaultMtl) {
+                material = s_defaultMtl;
+            }
+        }
+        QueueItem(material, item);
+        ++queued;
+    }
+    return queued;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Pools and item filling.
+
+ZeMtx* ZeRndrTakeMatrices(int count) { return TakeMatrices(count); }
+ZeRndrGeomItem* ZeRndrTakeItem() { return TakeItem(); }
+
+void ZeRndrFillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const ZeMtx* matrix, ZeGeom* geometry,
+                    ZeFaceOnPart* part, uint32_t value) {
+    FillItem(item, type, extraFlags, matrix, geometry, part, value);
+}
+
 void ZeRndrFillStateBlock(ZeRndrStateBlock* block) {
     ZeCameraGetViewMtx(&block->view);
     ZeCameraGetProjMtx(&block->projection);
@@ -229,42 +300,18 @@ void ZeRndrFillStateBlock(ZeRndrStateBlock* block) {
 
 int ZeRndrQueueParts(const ZeGobj* object, int type, uint32_t flags, const ZeMtx* matrix, uint32_t value,
                      uint16_t instances, int ownMaterial, const char* noItemText) {
-    int queued = 0;
-    for (ZeGeom* geometry = object->geoms.get(); geometry; geometry = geometry->next.get()) {
-        ZeRndrGeomItem* item = ZeRndrTakeItem();
-        if (!item) {
-            ZE_ERROR("%s", noItemText);
-            continue;
-        }
-        ZeRndrFillItem(item, type, flags, matrix, geometry, nullptr, value);
-        item->instanceCount = instances;
-        item->effectId = ZeEffectSelect(item);
-        ZeMtl* material = geometry->material.get();
-        if (!ownMaterial) {
-            if (s_override) {
-                material = s_override;
-            } else if (s_objectTable && material && material->objectIndex) {
-                material = s_objectTable[material->objectIndex];
-                if (!material) continue;  // the per-object table has no material for it: not drawn
-            } else if (s_defaultMtl) {
-                material = s_defaultMtl;
-            }
-        }
-        ZeRndrQueueItem(material, item);
-        ++queued;
-    }
-    return queued;
+    return QueueParts(object, type, flags, matrix, value, instances, ownMaterial, noItemText);
 }
 
 void ZeRndrQueueFaceOnPart(ZeFaceOnPart* part, int type, uint32_t flags, const ZeMtx* matrix, uint32_t value,
                            uint16_t instances, int ownMaterial, const char* noItemText) {
     if (!part) return;
-    ZeRndrGeomItem* item = ZeRndrTakeItem();
+    ZeRndrGeomItem* item = TakeItem();
     if (!item) {
         ZE_ERROR("%s", noItemText);
         return;
     }
-    ZeRndrFillItem(item, type, flags, matrix, nullptr, part, value);
+    FillItem(item, type, flags, matrix, nullptr, part, value);
     item->instanceCount = instances;
     item->effectId = ZeEffectSelect(item);
     ZeMtl* material = !ownMaterial && s_override ? s_override : part->material.get();
@@ -275,13 +322,7 @@ void ZeRndrQueueFaceOnPart(ZeFaceOnPart* part, int type, uint32_t flags, const Z
     ZeMtlAddFaceOn(material, item);
 }
 
-void ZeRndrQueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
-    if (!material) {
-        ZE_ERROR("ZeRndr - an item's geometry has no material (moved to a copy?); it is not drawn");
-        return;
-    }
-    ZeMtlAddItem(material, item);
-}
+void ZeRndrQueueItem(ZeMtl* material, ZeRndrGeomItem* item) { QueueItem(material, item); }
 
 const ZeMtx* ZeRndrIdentity() { return &s_identity; }
 int ZeRndrMatrixSlotsFree() { return s_matricesFree; }
@@ -431,14 +472,15 @@ int ZeRndrGobj(ZeGobj* gobj, const ZeMtx* matrix, uint32_t value) {
     if (!s_cullOff && result == 0) return 0;
     const uint32_t inside = (s_cullOff || result == 1) ? ZE_RNDR_ITEM_INSIDE : 0;
     const ZeGobj* object = WalkLod(gobj, matrix);
-    ZeMtx* slot = ZeRndrTakeMatrices(1);
+    ZeMtx* slot = TakeMatrices(1);
     if (!slot) {
         ZE_ERROR("ZeRndrGobj : No free matrix slots!");
         return 0;
     }
     *slot = *matrix;
-    ZeRndrQueueParts(object, ZE_RNDR_RIGID, inside, slot, value, 0, 0, kNoItem);
-    ZeRndrQueueFaceOnPart(object->faceOns.get(), ZE_RNDR_ATTACHED, inside, slot, value, 0, 0, kNoItem);
+    QueueParts(object, ZE_RNDR_RIGID, inside, slot, value, 0, 0, kNoItem);
+    if (object->faceOns)
+        ZeRndrQueueFaceOnPart(object->faceOns.get(), ZE_RNDR_ATTACHED, inside, slot, value, 0, 0, kNoItem);
     return result;
 }
 
@@ -448,7 +490,7 @@ int ZeObjectDrawMtx(ZeGobj* object, const ZeMtx* matrix) { return ZeRndrGobjVisi
 // The variants queue the geometry parts only, at one matrix slot.
 static int QueueVariant(ZeGobj* object, const ZeMtx* matrix, uint32_t value, int result) {
     if (!s_cullOff && result == 0) return 0;
-    ZeMtx* slot = ZeRndrTakeMatrices(1);
+    ZeMtx* slot = TakeMatrices(1);
     if (!slot) {
         ZE_ERROR("ZeRndrGobj : No free matrix slots!");
         return 0;
@@ -485,7 +527,7 @@ ZeMtx* ZeRndrGobjSkin(ZeGobj* object, int count, const ZeMtx* cullMatrix, int* c
         s_cullOff ? 1 : (object ? ZeCameraClipBox(&object->boxMin, &object->boxMax, cullMatrix, 0.0f, 0) : 0);
     if (cullResult) *cullResult = result;
     if (result == 0) return nullptr;
-    ZeMtx* slots = ZeRndrTakeMatrices(count);
+    ZeMtx* slots = TakeMatrices(count);
     if (!slots) ZE_ERROR("ZeRndrGobjSkin : No free matrix slots!");
     return slots;
 }
@@ -506,7 +548,7 @@ int ZeRndrGobjBlendItems(ZeGobj* object, int count, const void*, uint32_t blendV
 }
 
 static ZeMtx* CopySkinMatrices(int count, const ZeMtx* matrices) {
-    ZeMtx* slots = ZeRndrTakeMatrices(count);
+    ZeMtx* slots = TakeMatrices(count);
     if (!slots) {
         ZE_ERROR("ZeRndrGobjSkin : No free matrix slots!");
         return nullptr;
@@ -727,6 +769,9 @@ void ZeRndrSetItemWord(uint32_t word) {
 void ZeRndrSetFloorReflectionPass(int on) { s_floorReflectionPass = on; }
 int ZeRndrFloorReflectionPass() { return s_floorReflectionPass; }
 ZeMtl* ZeRndrMtlOverride() { return s_override; }
+const ZeMtl* ZeRndrKindMaterial(const ZeMtl* own, int geometryPart) {
+    return KindMaterial(own, geometryPart ? ObjectTableSlot(own) : nullptr);
+}
 ZeMtl* const* ZeRndrObjectMtlTable() { return s_objectTable; }
 
 void ZeRndrSetFog(int enable, int mode) {

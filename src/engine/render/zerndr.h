@@ -183,6 +183,9 @@ int ZeRndrFogSupported();
 // What effect selection reads of the queue's settings.
 ZeMtl* ZeRndrMtlOverride();
 ZeMtl* const* ZeRndrObjectMtlTable();
+// The material whose FX kind chooses the effect of a part with the given own material: the override,
+// else, for a geometry part, the per-object table's entry for it when there is one, else its own.
+const ZeMtl* ZeRndrKindMaterial(const ZeMtl* own, int geometryPart);
 
 // ---------------------------------------------------------------------------------------------------
 // Frame steps of the game render and the game's clocks.

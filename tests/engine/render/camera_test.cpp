@@ -3,7 +3,9 @@
 // alternate camera.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <utility>
 
 #include "engine/core/zemath.h"
 #include "engine/render/d3dapicalls.h"
@@ -278,6 +280,42 @@ TEST_F(CameraTest, ClipBoxAnswersOutsideInsideAndPartly) {
     EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
     EXPECT_EQ(ZeCameraClipBox(&cases[0].min, &cases[0].max, nullptr, 0.0f, 1), 1);
     EXPECT_EQ(reports.Count("Not yet implemented"), 1);
+}
+
+// The eight-lane and the four-lane box tests give the same answer for every box: random boxes and
+// matrices, boxes whose faces lie on a plane, empty and inverted boxes, a far distance of the caller's,
+// huge and not-a-number matrix entries.
+TEST_F(CameraTest, ClipBoxGivesTheSameAnswersAtEitherWidth) {
+    const ZeCamera camera = MakeCamera({3, -2, 1}, 0x0400, 0x3000, 1.0f, 0.75f, 0.5f, 60.0f);
+    ZeCameraSet(&camera);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> coordinate(-80.0f, 80.0f), size(0.0f, 30.0f), unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> angle(0, 0xFFFF), pick(0, 9);
+    const float specials[] = {0.0f, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity()};
+    int seen[3] = {};
+    for (int trial = 0; trial < 4000; ++trial) {
+        ZeVec3 min = {coordinate(rng), coordinate(rng), coordinate(rng)};
+        ZeVec3 max = {min.x + size(rng), min.y + size(rng), min.z + size(rng)};
+        if (pick(rng) == 0) std::swap(min, max);
+        if (pick(rng) == 0) min.z = max.z = 0.5f;  // a face on the near plane of an unmoved box
+        ZeMtx matrix;
+        const int angles[3] = {angle(rng), angle(rng), angle(rng)};
+        ZeMtxFromAngles(&matrix, angles);
+        const ZeVec3 t = {coordinate(rng), coordinate(rng), coordinate(rng)};
+        ZeMtxTranslate(&matrix, &t);
+        if (pick(rng) == 0) matrix.m[pick(rng) % 4][pick(rng) % 3] = specials[pick(rng) % 5];
+        if (pick(rng) == 0) matrix.m[0][0] *= unit(rng);
+        const ZeMtx* used = trial % 3 ? &matrix : nullptr;
+        const float farPlane = pick(rng) == 0 ? 20.0f : 0.0f;
+        ZeCameraClipBoxWide(0);
+        const int narrow = ZeCameraClipBox(&min, &max, used, farPlane, 0);
+        ZeCameraClipBoxWide(1);
+        const int either = ZeCameraClipBox(&min, &max, used, farPlane, 0);
+        ++seen[narrow];
+        EXPECT_EQ(either, narrow) << "trial " << trial;
+    }
+    for (int answer = 0; answer < 3; ++answer) EXPECT_GT(seen[answer], 0) << answer;
 }
 
 // The box test's corners, built from one corner and three edges, agree with the codes of the eight

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zearena.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/zeapi.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zeapishader.h"
-#include "engine/core/zearena.h"
 #include "engine/render/zehdr.h"
 #include "engine/render/zeshadow.h"
 #include "rndr_fixture.h"
@@ -54,8 +54,8 @@ TEST_F(EffectsTest, TheLevelFollowsTheCapsAndCreatesItsListOfEffects) {
     for (int id : {21, 22, 23, 24, 27, 28, 31, 32, 35, 36, 39, 40}) level2.push_back(id);
     for (int id : Range(43, 50)) level2.push_back(id);
     std::vector<int> level3 = level2;
-    for (int id : {25, 26, 41, 42, 52, 53, 55, 59, 60, 65, 66, 67, 69, 73, 74, 77, 78, 81, 82, 85, 86, 89, 92, 93,
-                   94, 96, 97, 98, 99, 101})
+    for (int id : {25, 26, 41, 42, 52, 53, 55, 59, 60, 65, 66, 67, 69, 73, 74,
+                   77, 78, 81, 82, 85, 86, 89, 92, 93, 94, 96, 97, 98, 99, 101})
         level3.push_back(id);
     std::sort(level2.begin(), level2.end());
     std::sort(level3.begin(), level3.end());
@@ -67,8 +67,14 @@ TEST_F(EffectsTest, TheLevelFollowsTheCapsAndCreatesItsListOfEffects) {
         std::vector<int> ids;
         std::vector<int> optionsOn, optionsOff;
     } cases[] = {
-        {"no vertex shaders", D3DVS_VERSION(0, 0), D3DPS_VERSION(2, 0), false, 0,
-         {1, 2, 4, 5, 6, 9, 10, 12, 14, 15, 17, 19}, {15}, {3, 4, 5, 6, 7, 12, 16, 17, 18}},
+        {"no vertex shaders",
+         D3DVS_VERSION(0, 0),
+         D3DPS_VERSION(2, 0),
+         false,
+         0,
+         {1, 2, 4, 5, 6, 9, 10, 12, 14, 15, 17, 19},
+         {15},
+         {3, 4, 5, 6, 7, 12, 16, 17, 18}},
         {"pixel shader 1.4", D3DVS_VERSION(1, 1), D3DPS_VERSION(1, 4), false, 1, level1, {15}, {3, 4, 5, 6, 12, 17}},
         {"no float targets", D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), true, 2, level2, {3, 4, 12, 15}, {6, 17, 18}},
         {"shader model 3", D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), false, 3, level3, {3, 4, 6, 12, 15, 17}, {}},
@@ -123,8 +129,8 @@ TEST(EffectsCase, LatinOneCaseConversionsLeaveTheSignsAndTheUnpairedLetters) {
     struct Case {
         int in, upper, lower;
     } cases[] = {
-        {'a', 'A', 'a'}, {'Z', 'Z', 'z'}, {0xE0, 0xC0, 0xE0}, {0xDE, 0xDE, 0xFE}, {0xF7, 0xF7, 0xF7},
-        {0xD7, 0xD7, 0xD7}, {0xFF, 0xFF, 0xFF}, {0xDF, 0xDF, 0xDF}, {'1', '1', '1'}, {0xB5, 0xB5, 0xB5},
+        {'a', 'A', 'a'},    {'Z', 'Z', 'z'},    {0xE0, 0xC0, 0xE0}, {0xDE, 0xDE, 0xFE}, {0xF7, 0xF7, 0xF7},
+        {0xD7, 0xD7, 0xD7}, {0xFF, 0xFF, 0xFF}, {0xDF, 0xDF, 0xDF}, {'1', '1', '1'},    {0xB5, 0xB5, 0xB5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZeCharToUpper(c.in), c.upper) << std::hex << c.in;
@@ -190,10 +196,30 @@ TEST_F(EffectObjects, SelectionFollowsTheDecisionList) {
         {"kind 134", 134, 2, ZEVT_TC1, false, false, 0, true, false, ZE_RNDR_RIGID, 5, {}},
         {"face-on part", 0, 2, ZEVT_TC1, false, false, 0, true, false, ZE_RNDR_ATTACHED, 14, {}},
         {"a burst's face-on part", 0, 2, ZEVT_TC1, false, false, 0, true, false, ZE_RNDR_BURST_ATTACHED, 14, {}},
-        {"lit second uv set", 0, 0, ZEVT_TC2, false, false, 0, true, false, ZE_RNDR_RIGID, 0,
+        {"lit second uv set",
+         0,
+         0,
+         ZEVT_TC2,
+         false,
+         false,
+         0,
+         true,
+         false,
+         ZE_RNDR_RIGID,
+         0,
          {"Dynamic Lighting is only supported on ZEVT_TC1", "Vertex Type <ZEVT_TC2> not supported",
           "ZeEffectSelect - no effect for vertex type 217"}},
-        {"alpha scale on a second uv set", 0, 2, ZEVT_TC2, false, false, 6, true, false, ZE_RNDR_RIGID, 0,
+        {"alpha scale on a second uv set",
+         0,
+         2,
+         ZEVT_TC2,
+         false,
+         false,
+         6,
+         true,
+         false,
+         ZE_RNDR_RIGID,
+         0,
          {"Shadowed alpha scale is only supported on ZEVT_TC1", "Vertex Type <ZEVT_TC2> not supported"}},
     };
     for (const Case& c : cases) {
@@ -218,6 +244,12 @@ TEST_F(EffectObjects, SelectionFollowsTheDecisionList) {
         if (c.reports.empty()) {
             EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
         }
+        // The queue's form, given the kind material it resolved (here the part's own), chooses the same
+        // with the same reports.
+        const std::vector<std::string> first = reports.Lines();
+        reports.Clear();
+        EXPECT_EQ(ZeEffectSelectPart(&item, material), c.expected);
+        EXPECT_EQ(reports.Lines(), first);
     }
 }
 
@@ -258,9 +290,9 @@ TEST_F(EffectObjects, TheFloorReflectionPassSelectsTheSecondTargetList) {
 TEST_F(EffectObjects, EachEffectDeclaresItsSemanticsAndTechniques) {
     const std::set<int> firstOnly = {2, 7, 8, 11, 12, 53};
     const std::set<int> neither = {4, 21, 42};
-    const int base[] = {ZE_SEM_MTXWORLD,     ZE_SEM_MTXVIEWPROJECTION, ZE_SEM_AMBIENTCOLOR, ZE_SEM_DIRLIGHT0,
-                        ZE_SEM_COLORLIGHT0,  ZE_SEM_DIRLIGHT1,         ZE_SEM_COLORLIGHT1,  ZE_SEM_DIRLIGHT2,
-                        ZE_SEM_COLORLIGHT2,  ZE_SEM_MATERIALCOLOR,     ZE_SEM_ALPHAANIMUV};
+    const int base[] = {ZE_SEM_MTXWORLD,    ZE_SEM_MTXVIEWPROJECTION, ZE_SEM_AMBIENTCOLOR, ZE_SEM_DIRLIGHT0,
+                        ZE_SEM_COLORLIGHT0, ZE_SEM_DIRLIGHT1,         ZE_SEM_COLORLIGHT1,  ZE_SEM_DIRLIGHT2,
+                        ZE_SEM_COLORLIGHT2, ZE_SEM_MATERIALCOLOR,     ZE_SEM_ALPHAANIMUV};
     ASSERT_EQ(ZeGpuLevel, 3);
     for (int id : LevelList(3)) {
         SCOPED_TRACE(testing::Message() << "effect " << id);
@@ -272,7 +304,8 @@ TEST_F(EffectObjects, EachEffectDeclaresItsSemanticsAndTechniques) {
         EXPECT_EQ(shader->techniques[ZE_TECH_TEXTURE] != nullptr, texture);
         EXPECT_EQ(shader->techniques[ZE_TECH_NOTEXTURE] != nullptr, noTexture);
         if (id != 21 && id != 42) {
-            for (int semantic : base) EXPECT_NE(shader->semantics[semantic].handle, nullptr) << ZeSemanticNames[semantic];
+            for (int semantic : base)
+                EXPECT_NE(shader->semantics[semantic].handle, nullptr) << ZeSemanticNames[semantic];
         }
         if (id >= 52 && id != 101) {
             EXPECT_NE(shader->semantics[ZE_SEM_FLOORLEVELY].handle, nullptr);
@@ -280,8 +313,8 @@ TEST_F(EffectObjects, EachEffectDeclaresItsSemanticsAndTechniques) {
     }
     // The particle and debris draws find the glass effect's names.
     ID3DXEffect* glass = ZeShaderGet(4)->effect;
-    for (const char* name : {"mtxViewProjection", "mtxView", "mtxProjection", "mtxWorld", "textureDiffuse",
-                             "textureGlassFallOff"})
+    for (const char* name :
+         {"mtxViewProjection", "mtxView", "mtxProjection", "mtxWorld", "textureDiffuse", "textureGlassFallOff"})
         EXPECT_NE(glass->GetParameterByName(nullptr, name), nullptr) << name;
     for (const char* name : {"Textured", "Glass_Textured"}) EXPECT_NE(glass->GetTechniqueByName(name), nullptr) << name;
 }

@@ -1,6 +1,8 @@
 // The render queue on the null device: pools and frames, culling, bucket choice, levels of detail,
 // jointed models and hierarchies, item depth, fog and clears.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/render/zerndrrec.h"
 #include "rndr_fixture.h"
@@ -144,7 +146,10 @@ TEST_F(RndrQueueTest, ItemsShareAStateBlockUntilTheCameraOrALightingValueChanges
         void (*apply)();
     };
     const Change changes[] = {
-        {"camera", [] { SetCamera({0.0f, 0.0f, -1.0f}); }},
+        {"camera",
+         [] {
+             SetCamera({0.0f, 0.0f, -1.0f});
+         }},
         {"item alpha", [] { ZeRndrSetItemAlpha(0.25f); }},
         {"lights",
          [] {
@@ -173,7 +178,8 @@ TEST_F(RndrQueueTest, ItemsShareAStateBlockUntilTheCameraOrALightingValueChanges
         const ZeRndrStateBlock* next = QueuedItem(2)->stateBlock;
         EXPECT_NE(next, shared);
         EXPECT_EQ(QueuedItem(3)->stateBlock, next);
-        EXPECT_EQ(std::memcmp(shared, &before, sizeof before), 0) << "the earlier items keep what they were queued under";
+        EXPECT_EQ(std::memcmp(shared, &before, sizeof before), 0)
+            << "the earlier items keep what they were queued under";
         ZeRndrStateBlock now;
         ZeRndrFillStateBlock(&now);
         EXPECT_EQ(std::memcmp(next, &now, sizeof now), 0);
@@ -227,6 +233,48 @@ TEST_F(RndrQueueTest, TheBucketIsTheOverrideTheObjectTableTheDefaultOrTheOwnMate
         ZeMtlClearBuckets();
         ZeRndrEndFrame();
     }
+}
+
+// Each item reaches its material's bucket in its plane, whatever came before it: runs of one material,
+// a return to an earlier one, a material moved to another plane mid-frame, and a new frame whose
+// buckets were emptied.
+TEST_F(RndrQueueTest, ItemsJoinTheirMaterialsBucketAcrossRunsPlaneMovesAndFrames) {
+    ZeMtl* a = Material(1);
+    ZeMtl* b = Material(2);
+    ZeGobj* objectA = Object({Part(a)});
+    ZeGobj* objectB = Object({Part(b)});
+    const ZeMtx at = At(0.0f, 0.0f, 10.0f);
+    const auto queue = [&](ZeGobj* object, uint32_t value) { ZeRndrGobj(object, &at, value); };
+    const auto order = [] {
+        std::vector<std::pair<ZeMtl*, uint32_t>> seen;
+        for (const Queued& q : QueuedItems()) seen.push_back({q.material, q.item->itemValue});
+        return seen;
+    };
+    const auto setPlane = [](ZeMtl* material, int plane) {
+        material->flags = static_cast<uint16_t>((material->flags & ~0xFF0u) | (static_cast<uint32_t>(plane) << 4));
+    };
+
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    queue(objectA, 1);
+    queue(objectA, 2);
+    queue(objectB, 3);
+    queue(objectA, 4);
+    setPlane(a, 5);
+    queue(objectA, 5);
+    queue(objectB, 6);
+    using Seen = std::vector<std::pair<ZeMtl*, uint32_t>>;
+    EXPECT_EQ(order(), (Seen{{a, 1}, {a, 2}, {a, 4}, {b, 3}, {b, 6}, {a, 5}}));
+    ZeMtlClearBuckets();
+    ZeRndrEndFrame();
+
+    setPlane(a, 0);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    queue(objectB, 7);
+    queue(objectA, 8);
+    queue(objectA, 9);
+    EXPECT_EQ(order(), (Seen{{b, 7}, {a, 8}, {a, 9}}));
+    ZeMtlClearBuckets();
+    ZeRndrEndFrame();
 }
 
 TEST_F(RndrQueueTest, AGeometryWithoutAMaterialIsReportedAndDropped) {
