@@ -174,7 +174,11 @@ constexpr UINT D3D_SDK_VERSION = 32;
 typedef DWORD D3DSWAPEFFECT;
 enum : DWORD { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP = 2, D3DSWAPEFFECT_COPY = 3 };
 
-enum : DWORD { D3DPRESENT_INTERVAL_DEFAULT = 0, D3DPRESENT_INTERVAL_ONE = 1, D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u };
+enum : DWORD {
+    D3DPRESENT_INTERVAL_DEFAULT = 0,
+    D3DPRESENT_INTERVAL_ONE = 1,
+    D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u
+};
 
 typedef DWORD D3DMULTISAMPLE_TYPE;
 enum : DWORD { D3DMULTISAMPLE_NONE = 0 };
@@ -441,7 +445,8 @@ struct D3DVERTEXELEMENT9 {
     BYTE UsageIndex;
 };
 static_assert(sizeof(D3DVERTEXELEMENT9) == 8, "a declaration element is 8 bytes");
-#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+#define D3DDECL_END() \
+    { 0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0 }
 enum : DWORD { MAXD3DDECLLENGTH = 64, D3D_STREAM_COUNT = 4 };
 
 // The fixed attribute location of a declaration element in the "gl" back end's shaders (-1: none).
@@ -674,12 +679,10 @@ public:
     virtual HRESULT Present(const RECT* source, const RECT* dest, void* destWindow, const void* dirtyRegion) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
-    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
-                          DWORD stencil) = 0;
+    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) = 0;
 
     virtual HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) = 0;
-    virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
-                                  IDirect3DSurface9** surface) = 0;
+    virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;
     virtual HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) = 0;
     // Target 0 may not be null. Setting target 0 resets the viewport to the whole target.
     virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
@@ -690,8 +693,8 @@ public:
     virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                                 const RECT* destRect, D3DTEXTUREFILTERTYPE filter) = 0;
 
-    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                  D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) = 0;
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture9** texture, HANDLE* shared) = 0;
     virtual HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DCubeTexture9** texture, HANDLE* shared) = 0;
     virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -733,8 +736,7 @@ public:
     virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                          UINT startIndex, UINT primitiveCount) = 0;
     // Draws from caller memory; afterwards stream 0 is unbound, as the original does.
-    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
-                                    UINT stride) = 0;
+    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) = 0;
 
     virtual void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) = 0;
     // Returns the previous visibility.
@@ -775,16 +777,21 @@ int PlatD3DLockOverruns();
 // count stands where it left it.
 uint32_t PlatD3DSamplerStateSerial();
 
-// The state tables of a device of this layer, as its Get calls read them: the render states
-// (D3D_RENDERSTATE_COUNT), the sampler states (D3D_SAMPLER_COUNT rows of D3D_SAMPLERSTATE_COUNT) and
-// the texture-stage states (D3D_TEXTURESTAGE_COUNT rows of D3D_TEXTURESTAGESTATE_COUNT). They stay where
-// they are while the device lives, through resets.
-struct PlatD3DStateTables {
-    const DWORD* render;
-    const DWORD* sampler;
-    const DWORD* stage;
+// A copy of a device's render, sampler and texture-stage states that the device keeps up to date as its
+// states change (by any caller, through resets), so a caller can tell a set of the value held without a
+// call. Each entry is the state's value widened to 64 bits; kPlatD3DStateUnknown, which no value widens
+// to, marks the entries of a mirror no device keeps.
+constexpr uint64_t kPlatD3DStateUnknown = ~0ull;
+struct PlatD3DStateMirror {
+    uint64_t render[D3D_RENDERSTATE_COUNT];
+    uint64_t sampler[D3D_SAMPLER_COUNT][D3D_SAMPLERSTATE_COUNT];
+    uint64_t stage[D3D_TEXTURESTAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT];
 };
-PlatD3DStateTables PlatD3DHeldStates(IDirect3DDevice9* device);
+// Fills every entry with kPlatD3DStateUnknown.
+void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror);
+// Has a device of this layer fill the mirror with its states and keep it from now on (one mirror a device),
+// or, with a null mirror, stop keeping the one it kept.
+void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror);
 
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {

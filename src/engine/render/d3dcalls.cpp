@@ -12,19 +12,36 @@
 #include "platform/dxerr9.h"
 
 IDirect3DDevice9* ZeD3DDevice = nullptr;
-ZeD3DHeldStates ZeD3DHeld = {};
+namespace {
+// Nothing is held before the first device: the mirror starts unknown, from the program's start.
+constexpr PlatD3DStateMirror UnknownMirror() {
+    PlatD3DStateMirror mirror{};
+    for (uint64_t& entry : mirror.render) entry = kPlatD3DStateUnknown;
+    for (auto& row : mirror.sampler)
+        for (uint64_t& entry : row) entry = kPlatD3DStateUnknown;
+    for (auto& row : mirror.stage)
+        for (uint64_t& entry : row) entry = kPlatD3DStateUnknown;
+    return mirror;
+}
+}  // namespace
+
+constinit PlatD3DStateMirror ZeD3DHeld = UnknownMirror();
 std::atomic<HRESULT> ZeD3DLastResultHeld{D3D_OK};
 
 namespace {
 std::atomic<HRESULT>& s_lastResult = ZeD3DLastResultHeld;
 
+// The device that keeps ZeD3DHeld, or null.
+IDirect3DDevice9* s_mirrorKeeper;
+
+// Makes the device (or, with null, no device) keep ZeD3DHeld.
 void HoldStatesOf(IDirect3DDevice9* device) {
-    if (!device) {
-        ZeD3DHeld = {};
-        return;
-    }
-    const PlatD3DStateTables tables = PlatD3DHeldStates(device);
-    ZeD3DHeld = {tables.render, tables.sampler, tables.stage};
+    if (s_mirrorKeeper) PlatD3DKeepStateMirror(s_mirrorKeeper, nullptr);
+    s_mirrorKeeper = device;
+    if (device)
+        PlatD3DKeepStateMirror(device, &ZeD3DHeld);
+    else
+        PlatD3DStateMirrorForget(&ZeD3DHeld);
 }
 
 // The render targets bound through these calls, and the one surface known to hold nothing but opaque black
