@@ -174,11 +174,7 @@ constexpr UINT D3D_SDK_VERSION = 32;
 typedef DWORD D3DSWAPEFFECT;
 enum : DWORD { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP = 2, D3DSWAPEFFECT_COPY = 3 };
 
-enum : DWORD {
-    D3DPRESENT_INTERVAL_DEFAULT = 0,
-    D3DPRESENT_INTERVAL_ONE = 1,
-    D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u
-};
+enum : DWORD { D3DPRESENT_INTERVAL_DEFAULT = 0, D3DPRESENT_INTERVAL_ONE = 1, D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u };
 
 typedef DWORD D3DMULTISAMPLE_TYPE;
 enum : DWORD { D3DMULTISAMPLE_NONE = 0 };
@@ -445,8 +441,7 @@ struct D3DVERTEXELEMENT9 {
     BYTE UsageIndex;
 };
 static_assert(sizeof(D3DVERTEXELEMENT9) == 8, "a declaration element is 8 bytes");
-#define D3DDECL_END() \
-    { 0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0 }
+#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
 enum : DWORD { MAXD3DDECLLENGTH = 64, D3D_STREAM_COUNT = 4 };
 
 // The fixed attribute location of a declaration element in the "gl" back end's shaders (-1: none).
@@ -679,10 +674,12 @@ public:
     virtual HRESULT Present(const RECT* source, const RECT* dest, void* destWindow, const void* dirtyRegion) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
-    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) = 0;
+    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                          DWORD stencil) = 0;
 
     virtual HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) = 0;
-    virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) = 0;
+    virtual HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                                  IDirect3DSurface9** surface) = 0;
     virtual HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) = 0;
     // Target 0 may not be null. Setting target 0 resets the viewport to the whole target.
     virtual HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
@@ -693,8 +690,8 @@ public:
     virtual HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                                 const RECT* destRect, D3DTEXTUREFILTERTYPE filter) = 0;
 
-    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DTexture9** texture, HANDLE* shared) = 0;
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                  D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) = 0;
     virtual HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DCubeTexture9** texture, HANDLE* shared) = 0;
     virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -736,7 +733,8 @@ public:
     virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                          UINT startIndex, UINT primitiveCount) = 0;
     // Draws from caller memory; afterwards stream 0 is unbound, as the original does.
-    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) = 0;
+    virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                    UINT stride) = 0;
 
     virtual void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) = 0;
     // Returns the previous visibility.

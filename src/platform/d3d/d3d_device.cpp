@@ -72,7 +72,9 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
 
 void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror) {
     if (!mirror) return;
-    std::fill_n(&mirror->render[0], sizeof *mirror / sizeof(uint64_t), kPlatD3DStateUnknown);
+    std::fill_n(mirror->render, D3D_RENDERSTATE_COUNT, kPlatD3DStateUnknown);
+    std::fill_n(&mirror->sampler[0][0], D3D_SAMPLER_COUNT * D3D_SAMPLERSTATE_COUNT, kPlatD3DStateUnknown);
+    std::fill_n(&mirror->stage[0][0], D3D_TEXTURESTAGE_COUNT * D3D_TEXTURESTAGESTATE_COUNT, kPlatD3DStateUnknown);
 }
 
 void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror) {

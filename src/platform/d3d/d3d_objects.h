@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/d3d/d3d_null.h"
 #include "platform/d3d9.h"
+#include "platform/d3d/d3d_null.h"
 
 namespace platd3d {
 
@@ -158,7 +158,8 @@ private:
 
 class MemTexture final : public Counted<IDirect3DTexture9> {
 public:
-    MemTexture(StateDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    MemTexture(StateDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+               D3DPOOL pool);
     ~MemTexture() override;
     int Allocated() const;
 
@@ -188,7 +189,8 @@ public:
     DWORD GetLevelCount() override { return levelCount; }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
-    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                     DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
     void Describe(char* text, int size) override;
 
@@ -289,13 +291,13 @@ struct DrawCall {
     NullD3DCall call;
     D3DPRIMITIVETYPE type;
     UINT primitiveCount;
-    UINT vertexCount;  // vertices the primitives use
-    UINT startVertex;  // DrawPrimitive
-    INT baseVertex;    // DrawIndexedPrimitive
+    UINT vertexCount;     // vertices the primitives use
+    UINT startVertex;     // DrawPrimitive
+    INT baseVertex;       // DrawIndexedPrimitive
     UINT minIndex;
     UINT numVertices;
     UINT startIndex;
-    const void* upData;  // DrawPrimitiveUP
+    const void* upData;   // DrawPrimitiveUP
     UINT upStride;
 };
 
@@ -344,8 +346,8 @@ public:
                               IDirect3DCubeTexture9** texture, HANDLE* shared) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                HANDLE* shared) override;
-    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
-                              HANDLE* shared) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                     IDirect3DVertexDeclaration9** declaration) override;
     HRESULT CreateVertexShader(const char* source, IDirect3DVertexShader9** shader) override;
@@ -434,9 +436,9 @@ public:
     int presents = 0;
     // Bits of what changed since the back end last applied it.
     uint32_t dirtyRenderStates[D3D_RENDERSTATE_COUNT / 32] = {};
-    uint32_t dirtySamplers = 0;  // bit per sampler
-    uint32_t dirtyStages = 0;    // bit per stage
-    uint32_t dirtyTextures = 0;  // bit per stage
+    uint32_t dirtySamplers = 0;   // bit per sampler
+    uint32_t dirtyStages = 0;     // bit per stage
+    uint32_t dirtyTextures = 0;   // bit per stage
     int dirtyTransforms = 1, dirtyViewport = 1, dirtyTargets = 1, dirtyConstants = 1;
     // The constant registers set since the back end last sent them: [first, end) of each bank (all of
     // them while dirtyConstants is set).
