@@ -296,12 +296,9 @@ HRESULT d3dSetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
     ZE_D3D_CHECKED("d3dSetVertexDeclaration", SetVertexDeclaration(declaration));
 }
 
-HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
-    if (stream == 0 && buffer && buffer == s_stream0.buffer && offset == s_stream0.offset &&
-        stride == s_stream0.stride) {
-        s_lastResult.store(D3D_OK, std::memory_order_relaxed);
-        return D3D_OK;
-    }
+namespace {
+[[gnu::noinline]] HRESULT SetStreamSourceOnDevice(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                                  UINT stride) {
     HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetStreamSource(stream, buffer, offset, stride) : D3DERR_INVALIDDEVICE;
     s_lastResult.store(result, std::memory_order_relaxed);
     if (stream == 0) s_stream0 = SUCCEEDED(result) && buffer ? StreamBinding{buffer, offset, stride} : StreamBinding{};
@@ -309,16 +306,28 @@ HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT off
     return result;
 }
 
-HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer) {
-    if (buffer && buffer == s_indices) {
-        s_lastResult.store(D3D_OK, std::memory_order_relaxed);
-        return D3D_OK;
-    }
+[[gnu::noinline]] HRESULT SetIndicesOnDevice(IDirect3DIndexBuffer9* buffer) {
     HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetIndices(buffer) : D3DERR_INVALIDDEVICE;
     s_lastResult.store(result, std::memory_order_relaxed);
     s_indices = SUCCEEDED(result) ? buffer : nullptr;
     if (result < 0) ZeD3DCheckResult(result, "d3dSetIndices");
     return result;
+}
+}  // namespace
+
+HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+    if (stream != 0 || !buffer || buffer != s_stream0.buffer || offset != s_stream0.offset ||
+        stride != s_stream0.stride) [[unlikely]]
+        return SetStreamSourceOnDevice(stream, buffer, offset, stride);
+    s_lastResult.store(D3D_OK, std::memory_order_relaxed);
+    return D3D_OK;
+}
+
+HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer) {
+    if (!buffer || buffer != s_indices) [[unlikely]]
+        return SetIndicesOnDevice(buffer);
+    s_lastResult.store(D3D_OK, std::memory_order_relaxed);
+    return D3D_OK;
 }
 
 HRESULT d3dSetVertexShader(IDirect3DVertexShader9* shader) {

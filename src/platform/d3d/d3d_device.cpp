@@ -1,6 +1,8 @@
 // StateDevice: the device state and call validation every Direct3D back end shares, and the memory
 // versions of clear, copy and read-back that the null back end uses as they are (clears are recorded on
 // the surfaces and written when the bytes are needed: d3d_clears.cpp).
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -35,6 +37,12 @@ int Intersect(RECT* a, const RECT& b) {
 int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && (UINT)r.right <= desc.Width &&
            (UINT)r.bottom <= desc.Height;
+}
+
+// Copies count four-float constant registers. A draw's upload is a few registers (a world matrix), which
+// a register at a time copies for less than a call out.
+void CopyRegisters(float* to, const float* from, UINT count) {
+    for (UINT r = 0; r < count; ++r) _mm_storeu_ps(to + 4 * r, _mm_loadu_ps(from + 4 * r));
 }
 
 // Widens [*first, *end) to hold [from, to); an empty range becomes it.
@@ -964,7 +972,7 @@ HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UIN
     HRESULT hr = Enter(NULLD3D_SETVERTEXSHADERCONSTANTF);
     if (FAILED(hr)) return hr;
     if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
-    memcpy(vertexConstants[start], data, sizeof(float) * 4 * count);
+    CopyRegisters(vertexConstants[start], data, count);
     WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, start + count);
     return D3D_OK;
 }
@@ -973,7 +981,7 @@ HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT
     HRESULT hr = Enter(NULLD3D_SETPIXELSHADERCONSTANTF);
     if (FAILED(hr)) return hr;
     if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
-    memcpy(pixelConstants[start], data, sizeof(float) * 4 * count);
+    CopyRegisters(pixelConstants[start], data, count);
     WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
     return D3D_OK;
 }
