@@ -1,12 +1,14 @@
 // The sample world played over copies of itself with one file damaged at a time: every file of the
-// world cut short, corrupted and missing in turn. The game never crashes (the sanitizers watch every
-// read), a missing file it opens is reported by name, and the run either goes on or ends with an error
-// report.
+// world that the game reads cut short, corrupted and missing in turn. The game never crashes (the
+// sanitizers watch every read), a missing file it opens is reported by name, and the run either goes on
+// or ends with an error report. The files it never opens are damaged all at once, to show they are left
+// alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "game/loop/game_run.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
+#include "support/open_watch.h"
 
 namespace {
 
@@ -48,7 +51,16 @@ std::string Corrupt(const std::string& bytes) {
     return out;
 }
 
-class SampleWorldDamaged : public ::testing::TestWithParam<Damage> {
+// Each damage runs as kShards tests that ctest runs side by side: the files the clean run read are dealt
+// out in turn, with one more item for the files it never opened (damaged all at once).
+constexpr int kShards = 4;
+
+struct DamageShard {
+    Damage damage;
+    int shard;
+};
+
+class SampleWorldDamaged : public ::testing::TestWithParam<DamageShard> {
 protected:
     void SetUp() override {
         ZeConsoleInstallPlatformHook();
@@ -64,28 +76,44 @@ protected:
         return RunGameHeadless(options);
     }
     void Put(const SampleWorldFile& file, const std::string& bytes) const { data.Write(file.path, bytes); }
+    void DamageFile(const SampleWorldFile& file) const {
+        switch (GetParam().damage) {
+            case Damage::Cut: Put(file, Cut(file.bytes)); break;
+            case Damage::Corrupt: Put(file, Corrupt(file.bytes)); break;
+            case Damage::Missing: ASSERT_EQ(std::remove(data.File(file.path).c_str()), 0); break;
+        }
+    }
 
     TempDir data, user;
     std::vector<SampleWorldFile> files;
 };
 
 TEST_P(SampleWorldDamaged, EveryFile) {
-    const Damage damage = GetParam();
+    const Damage damage = GetParam().damage;
     // The clean run: what the game opens, and that it plays without an error.
     std::string opened;
+    std::set<std::string> read;
     {
         ReportCapture clean;
+        FileOpenWatch watch(data.Path());
         ASSERT_EQ(Play(), 0) << clean.All();
         ASSERT_FALSE(clean.Has("ZEERROR")) << clean.All();
+        ASSERT_TRUE(watch.Complete()) << "the files the game opens cannot be told";
         opened = Lower(clean.All());
+        read = watch.Opened();
     }
+    // A file counts as read when the game opened it or named it: damaging any other changes nothing the
+    // game sees, which the last item below shows for all of them together.
+    std::vector<const SampleWorldFile*> items, untouched;
     for (const SampleWorldFile& file : files) {
+        const bool named = opened.find(GameName(file.path)) != std::string::npos;
+        (named || read.count(file.path) ? items : untouched).push_back(&file);
+    }
+    ASSERT_FALSE(items.empty()) << "the clean run read none of the world's files";
+    for (size_t item = static_cast<size_t>(GetParam().shard); item < items.size(); item += kShards) {
+        const SampleWorldFile& file = *items[item];
         SCOPED_TRACE(file.path);
-        switch (damage) {
-            case Damage::Cut: Put(file, Cut(file.bytes)); break;
-            case Damage::Corrupt: Put(file, Corrupt(file.bytes)); break;
-            case Damage::Missing: ASSERT_EQ(std::remove(data.File(file.path).c_str()), 0); break;
-        }
+        ASSERT_NO_FATAL_FAILURE(DamageFile(file));
         ReportCapture capture;
         const int result = Play();
         const std::string reports = Lower(capture.All());
@@ -98,16 +126,36 @@ TEST_P(SampleWorldDamaged, EveryFile) {
         }
         Put(file, file.bytes);
     }
+    // The files the clean run never opened, damaged together: the game still opens none of them, names
+    // none of them and plays as cleanly as before.
+    if (items.size() % kShards != static_cast<size_t>(GetParam().shard) || untouched.empty()) return;
+    SCOPED_TRACE("the files the clean run never opened");
+    for (const SampleWorldFile* file : untouched) ASSERT_NO_FATAL_FAILURE(DamageFile(*file));
+    ReportCapture capture;
+    FileOpenWatch watch(data.Path());
+    EXPECT_EQ(Play(), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_TRUE(watch.Complete()) << "the files the game opens cannot be told";
+    const std::string reports = Lower(capture.All());
+    for (const SampleWorldFile* file : untouched) {
+        EXPECT_EQ(watch.Opened().count(file->path), 0u) << file->path << " is opened after all";
+        EXPECT_EQ(reports.find(GameName(file->path)), std::string::npos) << file->path << " is named after all";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, SampleWorldDamaged,
-                         ::testing::Values(Damage::Cut, Damage::Corrupt, Damage::Missing),
-                         [](const ::testing::TestParamInfo<Damage>& info) {
-                             switch (info.param) {
-                                 case Damage::Cut: return "Cut";
-                                 case Damage::Corrupt: return "Corrupt";
-                                 default: return "Missing";
-                             }
+std::vector<DamageShard> EveryDamageShard() {
+    std::vector<DamageShard> all;
+    for (Damage damage : {Damage::Cut, Damage::Corrupt, Damage::Missing})
+        for (int shard = 0; shard < kShards; ++shard) all.push_back({damage, shard});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, SampleWorldDamaged, ::testing::ValuesIn(EveryDamageShard()),
+                         [](const ::testing::TestParamInfo<DamageShard>& info) {
+                             const char* name = info.param.damage == Damage::Cut       ? "Cut"
+                                                : info.param.damage == Damage::Corrupt ? "Corrupt"
+                                                                                       : "Missing";
+                             return std::string(name) + std::to_string(info.param.shard);
                          });
 
 }  // namespace

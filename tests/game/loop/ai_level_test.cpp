@@ -16,17 +16,8 @@ constexpr int LEVEL_C01_A = 2;  // "levels\chapter01\c01_a"
 const char* const AI_FILE = "levels/chapter01/ai/c01_a.ai2";
 const char* const AI_NAME = "levels\\chapter01\\ai\\c01_a.ai2";
 
-class AILevelRunTest : public ::testing::Test {
+class AILevelRunTest : public GameRunTest {
 protected:
-    void SetUp() override {
-        ZeConsoleInstallPlatformHook();
-        PlatUserRootSet(dir.Path().c_str());
-        PlatDataRootSet(dir.Path().c_str());
-    }
-    void TearDown() override {
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
-    }
     int Run() {
         GameRunOptions options;
         options.frames = 60;
@@ -37,8 +28,6 @@ protected:
     int AIReports(const ReportCapture& capture) const {
         return capture.Count(std::string("AISysLoadLevel: ") + AI_NAME);
     }
-
-    TempDir dir;
 };
 
 TEST_F(AILevelRunTest, TheLevelsAIDataIsLoadedAndNamedInTheLog) {

@@ -23,17 +23,13 @@ namespace {
 constexpr int kFrames = 240;
 constexpr int16_t kLeft = 6000, kRight = 2000;
 
-TEST(AudioRun, TheTitlesMusicPlaysSteadyAndTheGlobalSamplesAreHeld) {
-    TempDir dir;
+class AudioRun : public GameRunTest {};
+
+TEST_F(AudioRun, TheTitlesMusicPlaysSteadyAndTheGlobalSamplesAreHeld) {
     const std::vector<AudioCfgSample> samples = {
         {"WipeScreen", "wipe", "global"}, {"MenuBack", "menuback", "global"}, {"Later", "later", ""}};
     AudioFilesWrite(dir.Path(), AudioConfigText(samples, {}), AudioBankImage(samples));
     AudioStreamPairWrite(dir.Path(), MusicTrackTable[0].name, MusicTrackTable[1].name, kLeft, kRight);
-    ZeConsoleInstallPlatformHook();
-    PlatUserRootSet(dir.Path().c_str());
-    PlatDataRootSet(dir.Path().c_str());
-    char startFolder[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, startFolder);
 
     ReportCapture capture;
     FlowRecorder recorder;
@@ -72,23 +68,13 @@ TEST(AudioRun, TheTitlesMusicPlaysSteadyAndTheGlobalSamplesAreHeld) {
         EXPECT_FALSE(audioFile && line.find("cannot open") != std::string::npos) << line;
         EXPECT_EQ(line.find("sound failed to load"), std::string::npos) << line;
     }
-
-    SetCurrentDirectoryA(startFolder);
-    PlatUserRootSet(nullptr);
-    PlatDataRootSet(nullptr);
 }
 
 // A story level of the first chapter starts its quiet piece (its music word), the level's rows set at
 // its start.
-TEST(AudioRun, TheFirstStoryLevelStartsItsQuietPiece) {
-    TempDir dir;
+TEST_F(AudioRun, TheFirstStoryLevelStartsItsQuietPiece) {
     AudioFilesWrite(dir.Path(), AudioConfigText({{"WipeScreen", "wipe", "global"}}, {}), AudioBankImage({}));
     AudioStreamPairWrite(dir.Path(), MusicTrackTable[14].name, MusicTrackTable[15].name, kLeft, kRight);
-    ZeConsoleInstallPlatformHook();
-    PlatUserRootSet(dir.Path().c_str());
-    PlatDataRootSet(dir.Path().c_str());
-    char startFolder[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, startFolder);
 
     FlowRecorder recorder;
     bool checked = false;
@@ -108,10 +94,6 @@ TEST(AudioRun, TheFirstStoryLevelStartsItsQuietPiece) {
     options.currentLevel = 2;
     EXPECT_EQ(RunGameHeadless(options), 0);
     EXPECT_TRUE(checked);
-
-    SetCurrentDirectoryA(startFolder);
-    PlatUserRootSet(nullptr);
-    PlatDataRootSet(nullptr);
 }
 
 }  // namespace

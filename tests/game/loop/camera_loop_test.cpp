@@ -16,10 +16,9 @@
 #include "support/flowrecorder.h"
 #include "support/scene_files.h"
 
-TEST(CameraInTheLoop, APausedFrameFreezesTheGameCamera) {
-    TempDir dir;
-    PlatUserRootSet(dir.Path().c_str());
-    PlatDataRootSet(dir.Path().c_str());
+class CameraInTheLoop : public GameRunTest {};
+
+TEST_F(CameraInTheLoop, APausedFrameFreezesTheGameCamera) {
     FlowRecorder recorder;
     std::vector<float> shake;
     bool engineTookTheMatrix = false;
@@ -37,8 +36,6 @@ TEST(CameraInTheLoop, APausedFrameFreezesTheGameCamera) {
     GameRunOptions options;
     options.frames = 5;
     RunGameHeadless(options);
-    PlatUserRootSet(nullptr);
-    PlatDataRootSet(nullptr);
     ASSERT_EQ(shake.size(), 5u);
     // The shake runs down in the unpaused frames only.
     const float step = 1.0f / 60.0f;
@@ -51,13 +48,10 @@ TEST(CameraInTheLoop, APausedFrameFreezesTheGameCamera) {
 
 // The titles level of a data folder whose titles scene has a two-point "titles_cam": the engine camera
 // looks from the spline's first point to its second.
-TEST(CameraInTheLoop, TheTitlesCameraLooksAlongItsSpline) {
-    TempDir dir;
+TEST_F(CameraInTheLoop, TheTitlesCameraLooksAlongItsSpline) {
     FixtureScene scene;
     scene.splines = {{"titles_cam", {1.0f, 2.0f, -8.0f, 1.0f, 0.0f, 0.0f}}};
     dir.Write("levels/titles/titles.gsc", WriteGsc(scene).bytes);
-    PlatUserRootSet(dir.Path().c_str());
-    PlatDataRootSet(dir.Path().c_str());
     FlowRecorder recorder;
     ZeMtx seen{};
     recorder.onStep = [&](const std::string& step, int frame) {
@@ -66,8 +60,6 @@ TEST(CameraInTheLoop, TheTitlesCameraLooksAlongItsSpline) {
     GameRunOptions options;
     options.frames = 61;
     RunGameHeadless(options);
-    PlatUserRootSet(nullptr);
-    PlatDataRootSet(nullptr);
     EXPECT_NEAR(seen.m[3][0], 1.0f, 1e-4f);
     EXPECT_NEAR(seen.m[3][1], 2.0f, 1e-4f);
     EXPECT_NEAR(seen.m[3][2], -8.0f, 1e-4f);

@@ -39,26 +39,14 @@ CutFile CameraLine(float length, float base) {
     return file;
 }
 
-class CutSceneRunTest : public ::testing::Test {
+class CutSceneRunTest : public GameRunTest {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
-        PlatUserRootSet(dir.Path().c_str());
-        PlatDataRootSet(dir.Path().c_str());
-        GetCurrentDirectoryA(MAX_PATH, startFolder);
-        ZeWin32SetRenderOption(12, 0);
-        ZeWin32SetRenderOption(17, 0);
+        GameRunTest::SetUp();
+        WithoutBloomAndToneMapping();
         dir.Write("levels/chapter01/c01_intro.gsc", WriteGsc(FixtureThingScene({{"box", {0, 0, 0}}})).bytes);
         dir.Write("cutscenes/cut00.txt", "goto_level=\"c01_a\"\n");
     }
-    void TearDown() override {
-        ZeWin32SetRenderOption(12, 1);
-        ZeWin32SetRenderOption(17, 1);
-        SetCurrentDirectoryA(startFolder);
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
-    }
-
     // Runs from the cut-scene level; records the levels started and, while the cut scene plays, the
     // part of it each frame shows (the camera's x over 1000).
     void Run() {
@@ -74,8 +62,6 @@ protected:
         EXPECT_EQ(RunGameHeadless(options), 0);
     }
 
-    TempDir dir;
-    char startFolder[MAX_PATH];
     FlowRecorder recorder;
     ReportCapture reports;
     std::vector<int> levels;

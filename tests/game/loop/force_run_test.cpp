@@ -30,14 +30,10 @@ namespace {
 constexpr int kLevel = 2;  // c01_a
 constexpr int kAway = 3;   // c01_b, left empty
 
-class ForceRun : public ::testing::Test {
+class ForceRun : public GameRunTest {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
-        PlatUserRootSet(dir.Path().c_str());
-        PlatDataRootSet(dir.Path().c_str());
-        GetCurrentDirectoryA(MAX_PATH, startFolder);
-        ZeReportedFilesForget();
+        GameRunTest::SetUp();
         mainThread = std::this_thread::get_id();
         WriteLevel("chapter01", "c01_a", "");
     }
@@ -57,11 +53,6 @@ protected:
                                                   ForceEntry(prefix + "lever", FORCE_RETURNING, 0, 0.5f)})
                                 .bytes;
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
-    }
-    void TearDown() override {
-        SetCurrentDirectoryA(startFolder);
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
     }
     // Runs the program on c01_a (or from the level row first); action(frame, level, visit) runs at each
     // frame's start (visit counts the starts of that level). The window closes when action answers true.
@@ -89,8 +80,6 @@ protected:
     static ForceObject* Find(const char* name) { return ForceObjectFind(WorldInfo, name, nullptr); }
     static float Y(const ForceObject* object) { return object->instance->matrix.m[3][1]; }
 
-    TempDir dir;
-    char startFolder[MAX_PATH];
     FlowRecorder recorder;
     std::thread::id mainThread;
     int level = -1;

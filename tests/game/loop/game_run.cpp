@@ -1,7 +1,10 @@
 #include "game/loop/game_run.h"
 
+#include "engine/core/zeconsole.h"
+#include "engine/core/zepending.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
+#include "engine/render/zeapieffects.h"
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
 #include "platform/paths.h"
@@ -37,4 +40,31 @@ int RunGameHeadless(const GameRunOptions& run) {
     if (run.dataFolder) PlatDataRootSet(nullptr);
     if (run.userFolder) PlatUserRootSet(nullptr);
     return result;
+}
+
+void GameRunTest::SetUp() {
+    ZeConsoleInstallPlatformHook();
+    PlatUserRootSet(dir.Path().c_str());
+    PlatDataRootSet(dir.Path().c_str());
+    GetCurrentDirectoryA(MAX_PATH, startFolder_);
+    ZeReportedFilesForget();
+}
+
+void GameRunTest::WithoutBloomAndToneMapping() {
+    if (savedOptions_[0] < 0) {
+        savedOptions_[0] = ZeWin32GetRenderOption(12);
+        savedOptions_[1] = ZeWin32GetRenderOption(17);
+    }
+    ZeWin32SetRenderOption(12, 0);
+    ZeWin32SetRenderOption(17, 0);
+}
+
+void GameRunTest::TearDown() {
+    if (savedOptions_[0] >= 0) {
+        ZeWin32SetRenderOption(12, savedOptions_[0]);
+        ZeWin32SetRenderOption(17, savedOptions_[1]);
+    }
+    SetCurrentDirectoryA(startFolder_);
+    PlatUserRootSet(nullptr);
+    PlatDataRootSet(nullptr);
 }

@@ -1,5 +1,11 @@
-// Runs the game the way the program does, headless, for the tests of the main routine and its loops.
+// Runs the game the way the program does, headless, for the tests of the main routine and its loops, and
+// the fixture those tests share.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/module.h"
+#include "support/capture.h"
 
 // Runs the whole program the way the app does, headless (or with its window), on a fresh game-flow state:
 // the entry point with the game's main routine and these options (frames, step). Returns the entry
@@ -18,3 +24,21 @@ struct GameRunOptions {
     int windowHeight = 0;
 };
 int RunGameHeadless(const GameRunOptions& options);
+
+// What every game-run test sets up: the console's reports reach the platform hook, one fresh folder is
+// both the data and the user root, and no file counts as reported yet (a run names each missing file
+// once per process). TearDown gives back the roots and the working folder the program may change.
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Bloom (render option 12) and the floating-point scene with tone mapping (option 17) off until the
+    // test ends: their passes run device scenes of their own and draw nothing a game-run test looks at.
+    void WithoutBloomAndToneMapping();
+
+    TempDir dir;
+
+private:
+    char startFolder_[MAX_PATH] = {};
+    int savedOptions_[2] = {-1, -1};  // options 12 and 17 as they were, -1 while untouched
+};

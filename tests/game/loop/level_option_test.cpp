@@ -15,28 +15,14 @@
 
 namespace {
 
-class LevelOption : public ::testing::Test {
+class LevelOption : public GameRunTest {
 protected:
-    void SetUp() override {
-        ZeConsoleInstallPlatformHook();
-        PlatUserRootSet(dir.Path().c_str());
-        PlatDataRootSet(dir.Path().c_str());
-        GetCurrentDirectoryA(MAX_PATH, startFolder);
-        ZeReportedFilesForget();
-    }
-    void TearDown() override {
-        SetCurrentDirectoryA(startFolder);
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
-    }
     int Run() {
         GameRunOptions options;
         options.frames = 120;
         options.level = "c01_a";
         return RunGameHeadless(options);
     }
-    TempDir dir;
-    char startFolder[MAX_PATH];
     FlowRecorder recorder;
 };
 

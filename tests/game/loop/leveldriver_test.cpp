@@ -26,20 +26,11 @@ namespace {
 constexpr int kFirst = 89;   // chapter 13, a two-world chapter
 constexpr int kSecond = 90;  // the next level of the same chapter
 
-class LevelDriver : public ::testing::Test {
+class LevelDriver : public GameRunTest {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
-        PlatUserRootSet(dir.Path().c_str());
-        PlatDataRootSet(dir.Path().c_str());
-        GetCurrentDirectoryA(MAX_PATH, startFolder);
-        ZeReportedFilesForget();
+        GameRunTest::SetUp();
         mainThread = std::this_thread::get_id();
-    }
-    void TearDown() override {
-        SetCurrentDirectoryA(startFolder);
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
     }
     // Runs the program from the first level; action(frame, level) runs at each frame's start. The worker's
     // load is slowed at its first step so that frames pass while it runs. The run ends when the window is
@@ -70,8 +61,6 @@ protected:
         return values;
     }
 
-    TempDir dir;
-    char startFolder[MAX_PATH];
     FlowRecorder recorder;
     std::thread::id mainThread;
     std::atomic<int> workerSteps{0};

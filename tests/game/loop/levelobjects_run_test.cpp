@@ -29,31 +29,18 @@ namespace {
 constexpr int LEVEL = 2;  // "c01_a"
 constexpr int AWAY = 3;   // "c01_b", with no files: loads nothing
 
-class LevelObjectsRunTest : public ::testing::Test {
+class LevelObjectsRunTest : public GameRunTest {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
-        PlatUserRootSet(dir.Path().c_str());
-        PlatDataRootSet(dir.Path().c_str());
-        GetCurrentDirectoryA(MAX_PATH, startFolder);
-        ZeWin32SetRenderOption(12, 0);
-        ZeWin32SetRenderOption(17, 0);
+        GameRunTest::SetUp();
+        WithoutBloomAndToneMapping();
         LevelSaveTableReset();
         const FixtureScene scene =
             FixtureThingScene({{"door_part", {0, 0, 3}, true}, {"pickup0", {0, 0, 0}}, {"pickup_220", {0, -50, 0}}});
         dir.Write("levels/chapter01/c01_a.gsc", WriteGsc(scene).bytes);
         dir.Write("levels/chapter01/c01_a_settings.txt", DoorwayLevelText());
     }
-    void TearDown() override {
-        ZeWin32SetRenderOption(12, 1);
-        ZeWin32SetRenderOption(17, 1);
-        SetCurrentDirectoryA(startFolder);
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
-    }
 
-    TempDir dir;
-    char startFolder[MAX_PATH];
     FlowRecorder recorder;
 };
 

@@ -35,13 +35,10 @@ struct DeviceCalls {
     int begins = -1, ends = -1, presents = -1;
 };
 
-class LoopsTest : public ::testing::Test {
+class LoopsTest : public GameRunTest {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
-        PlatUserRootSet(dir.Path().c_str());
-        PlatDataRootSet(dir.Path().c_str());
-        GetCurrentDirectoryA(MAX_PATH, startFolder);
+        GameRunTest::SetUp();
         // The titles level's callbacks announce themselves, so a test sees which of them a frame ran.
         LevelInfo& titles = LevelTable[LEVEL_TITLES];
         savedTitles = titles;
@@ -50,16 +47,11 @@ protected:
         titles.lateUpdate = [] { ZeFlowNote("TitlesLateUpdate"); };
         titles.render3D = [] { ZeFlowNote("TitlesRender3D"); };
         // Bloom and tone mapping run device scenes of their own; the frames here count the game's.
-        ZeWin32SetRenderOption(12, 0);
-        ZeWin32SetRenderOption(17, 0);
+        WithoutBloomAndToneMapping();
     }
     void TearDown() override {
-        ZeWin32SetRenderOption(12, 1);
-        ZeWin32SetRenderOption(17, 1);
         LevelTable[LEVEL_TITLES] = savedTitles;
-        SetCurrentDirectoryA(startFolder);
-        PlatUserRootSet(nullptr);
-        PlatDataRootSet(nullptr);
+        GameRunTest::TearDown();
     }
     // Runs frames frames; action(frame) runs at the start of each frame (frame = frames of the mode). The
     // device's calls during frame watchFrame land in watched.
@@ -105,8 +97,6 @@ protected:
         return begins;
     }
 
-    TempDir dir;
-    char startFolder[MAX_PATH];
     LevelInfo savedTitles;
     FlowRecorder recorder;
     int watchFrame = -1;
