@@ -256,17 +256,39 @@ HRESULT d3dSetSamplerStateOnDevice(DWORD sampler, D3DSAMPLERSTATETYPE type, DWOR
 }
 
 void ZeD3DSetClampedLinearSamplers() {
+    struct Setting {
+        D3DSAMPLERSTATETYPE type;
+        DWORD value;
+    };
+    static constexpr Setting kBlock[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+                                         {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+                                         {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                                         {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                                         {D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
+    static_assert(D3D_SAMPLER_COUNT >= 8 && DWORD(D3DSAMP_MIPFILTER) < DWORD(D3D_SAMPLERSTATE_COUNT),
+                  "the block fits the table");
     static uint32_t setAt;
     static int set;
     if (set && PlatD3DSamplerStateSerial() == setAt) return;
+    // The values the device holds are read straight from its table, a sampler's five at once; only those
+    // that differ reach the device, as d3dSetSamplerState would do one by one.
+    const DWORD* held = ZeD3DHeld.sampler;
+    auto rowHeld = [](const DWORD* row) {
+        return row[D3DSAMP_ADDRESSU] == D3DTADDRESS_CLAMP && row[D3DSAMP_ADDRESSV] == D3DTADDRESS_CLAMP &&
+               row[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR && row[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR &&
+               row[D3DSAMP_MIPFILTER] == D3DTEXF_NONE;
+    };
     int failed = 0;
+    bool lastHeld = false;
     for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR));
-        failed |= FAILED(d3dSetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_NONE));
+        lastHeld = held && rowHeld(held + sampler * D3D_SAMPLERSTATE_COUNT);
+        if (lastHeld) continue;
+        for (const Setting& setting : kBlock) {
+            lastHeld = held && held[sampler * D3D_SAMPLERSTATE_COUNT + setting.type] == setting.value;
+            if (!lastHeld) failed |= FAILED(d3dSetSamplerStateOnDevice(sampler, setting.type, setting.value));
+        }
     }
+    if (lastHeld) ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
     // A failed set (no device, a lost one) leaves the block to be made again next time.
     set = !failed;
     setAt = PlatD3DSamplerStateSerial();

@@ -93,7 +93,9 @@ void DrawBatch(const ZeRndr2DBatch& batch) {
     d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
 }
 
+// A render state of the device: from its held values when it has them (no device call), else asked.
 DWORD RenderState(D3DRENDERSTATETYPE state, DWORD otherwise) {
+    if (ZeD3DHeld.render && DWORD(state) < D3D_RENDERSTATE_COUNT) return ZeD3DHeld.render[state];
     DWORD value = otherwise;
     return SUCCEEDED(d3dGetRenderState(state, &value)) ? value : otherwise;
 }

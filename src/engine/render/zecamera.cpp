@@ -29,8 +29,10 @@ enum { kFarBoxPlane = 1 };
 const ZeMtx kIdentityMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 struct CameraState {
-    ZeCamera record;  // copy of the last record set
-    ZeMtx view;       // world to view
+    ZeCamera record;       // copy of the last record set
+    ZeCamera derivedFrom;  // the record the rest was derived from (a secondary view replaces record only)
+    ZeMtx mirror;          // the mirror the view was built with (modes other than 0)
+    ZeMtx view;            // world to view
     ZeMtx projection;
     ZeMtx viewProj;         // view x projection
     ZeMtx screenA;          // the viewport matrix: clip space to pixels
@@ -173,6 +175,8 @@ void BuildBoxPlanes(BoxPlanes* planes, const ZeMtx& view, float nearPlane, float
 // Everything but the device transforms.
 void Derive(CameraState* s, const ZeCamera& camera, int mode, const ZeMtx& mirror, const ZeMtx& screenA) {
     s->record = camera;
+    s->derivedFrom = camera;
+    s->mirror = mirror;
     s->mode = mode;
     BuildView(&s->view, camera, mode, mirror);
     ZeCameraPerspective(&s->projection, camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
@@ -215,10 +219,22 @@ ZeVec3 s_refPoint;
 // Advanced whenever the current camera changes, so what was derived from it can tell it is stale.
 uint32_t s_serial = 1;
 
+// Whether s derives from these inputs and holds the record as well: setting them again would change
+// nothing. Compared bit for bit, so only an exact repeat counts.
+bool DerivedFrom(const CameraState& s, const ZeCamera& camera, int mode, const ZeMtx& mirror, const ZeMtx& screenA) {
+    return s.mode == mode && memcmp(&s.derivedFrom, &camera, sizeof camera) == 0 &&
+           memcmp(&s.record, &camera, sizeof camera) == 0 && memcmp(&s.screenA, &screenA, sizeof screenA) == 0 &&
+           (mode == 0 || memcmp(&s.mirror, &mirror, sizeof mirror) == 0);
+}
+
 void Apply(const ZeCamera& camera, int mode, const ZeMtx& mirror) {
-    // The record needs no validation here: every value is used as given.
-    Derive(&s_current, camera, mode, mirror, *ZeViewportMatrix());
-    ++s_serial;
+    // The record needs no validation here: every value is used as given. A camera set again unchanged
+    // (each frame sets its camera, which mostly has not moved) keeps what was derived and its serial.
+    const ZeMtx& screenA = *ZeViewportMatrix();
+    if (!DerivedFrom(s_current, camera, mode, mirror, screenA)) {
+        Derive(&s_current, camera, mode, mirror, screenA);
+        ++s_serial;
+    }
     D3DMATRIX transform;
     memcpy(&transform, &s_current.view, sizeof transform);
     d3dSetTransform(D3DTS_VIEW, &transform);

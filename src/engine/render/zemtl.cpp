@@ -3,6 +3,7 @@
 #include "engine/render/zemtl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -113,6 +114,10 @@ int s_sortedFree = ZE_MTL_TRANSPARENT_ENTRIES;
 SortEntry* s_sortedFirst[ZE_MTL_PLANES];
 SortEntry* s_sortedLast[ZE_MTL_PLANES];
 SortEntry* s_sortScratch[ZE_MTL_TRANSPARENT_ENTRIES];
+// A bit for each plane an item was queued into since the lists were last cleared (all of them until the
+// first clear), so the flush and the clear visit only those: an empty level's frame queues into none.
+uint32_t s_queuedPlanes = ~0u;
+static_assert(ZE_MTL_PLANES <= 32, "one bit of s_queuedPlanes for each plane");
 uint64_t s_bucketScratch[kHashedSlots];
 
 struct BloomEntry {
@@ -245,7 +250,9 @@ int DeleteLocked(ZeMtl* material) {
 // --- Per-frame lists ---
 
 void ClearFrameLists() {
-    for (int plane = 0; plane < ZE_MTL_PLANES; ++plane) {
+    for (uint32_t planes = s_queuedPlanes; planes; planes &= planes - 1) {
+        const int plane = std::countr_zero(planes);
+        if (plane >= ZE_MTL_PLANES) break;
         Bucket* base = &s_buckets[plane * ZE_MTL_BUCKET_SLOTS];
         for (int i = 0; i < s_filledCount[plane]; ++i) base[s_filled[plane][i]] = Bucket{};
         s_filledCount[plane] = 0;
@@ -255,6 +262,7 @@ void ClearFrameLists() {
         s_faceOnCount[plane] = 0;
         s_sortedFirst[plane] = s_sortedLast[plane] = nullptr;
     }
+    s_queuedPlanes = 0;
     s_overflowFree = kOverflowEntries;
     s_faceOnFree = ZE_MTL_FACEON_ENTRIES;
     s_sortedFree = ZE_MTL_TRANSPARENT_ENTRIES;
@@ -298,6 +306,7 @@ int QueuePlane(const ZeMtl* material) {
         ReportOncePerFrame(kReportedPlane, "ZeMtl - an item's material names plane %d; the item is not drawn", plane);
         return -1;
     }
+    s_queuedPlanes |= 1u << plane;
     return plane;
 }
 
@@ -466,6 +475,7 @@ int ZeMtlInit() {
     memset(s_filledCount, 0, sizeof s_filledCount);
     memset(s_faceOnRows, 0, sizeof s_faceOnRows);
     memset(s_faceOnCount, 0, sizeof s_faceOnCount);
+    s_queuedPlanes = ~0u;
     s_bloomCount = 0;
     for (int i = 0; i < ZE_MTL_PLANES; ++i) s_planeAt[i] = s_positionOf[i] = static_cast<uint8_t>(i);
     s_setUp = 1;
@@ -1072,10 +1082,12 @@ int ZeMtlFlushPlanes() {
     ZeMtlBloomItemsReset();
     ZeD3DSetClampedLinearSamplers();
     ZeRndrFlushPrepare();
-    if (s_planeDrawing) {
+    // A plane nothing was queued into draws nothing.
+    if (s_planeDrawing && s_queuedPlanes) {
         EngineLockGuard lock;
         for (int position = 0; position < ZE_MTL_DRAWN_PLANES; ++position) {
             const int plane = s_planeAt[position];
+            if (!(s_queuedPlanes & (1u << plane))) continue;
             MaterialPass(plane);
             if (!s_skipBuckets) BucketPass(plane);
             FaceOnAndTransparentPass(plane);

@@ -184,6 +184,65 @@ TEST_F(CameraTest, SetDerivesTheMatricesAndHandsTheDeviceViewAndProjection) {
     EXPECT_EQ(reports.Count("ZeCameraSet - no camera record"), 1);
 }
 
+// A set repeated unchanged keeps what was derived and the serial that tells it is current, but still
+// hands the device its view; a change of anything the derive reads derives again.
+TEST_F(CameraTest, ASetDerivesAgainOnlyWhenWhatItReadsChanged) {
+    const ZeCamera main = MakeCamera({1, 2, 3}, 0x0800, 0x2000, 1.2f, 0.75f, 0.5f, 300.0f);
+    struct Case {
+        const char* change;
+        bool derives;
+        void (*between)(ZeCamera* next);
+    };
+    const Case cases[] = {
+        {"nothing", false, [](ZeCamera*) {}},
+        {"the position", true, [](ZeCamera* next) { next->matrix.m[3][0] += 0.25f; }},
+        {"the field of view", true, [](ZeCamera* next) { next->fov *= 0.5f; }},
+        {"the view scale", true, [](ZeCamera* next) { next->viewScale.y = 2.0f; }},
+        {"the viewport", true,
+         [](ZeCamera*) {
+             ZeViewportSetSize(320, 200);
+             ZeViewportFlush();
+         }},
+        {"a secondary view set in between", true,
+         [](ZeCamera*) {
+             const ZeCamera other = MakeCamera({0, 0, 20}, 0, 0x8000);
+             ZeCameraSetSecondary(&other, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ZeViewportInit();
+        ZeCameraSet(&main);
+        const uint32_t serial = ZeCameraSerial();
+        ZeCamera next = main;
+        c.between(&next);
+        // Something else takes the device's view meanwhile.
+        const D3DMATRIX zero{};
+        ZeD3DDevice->SetTransform(D3DTS_VIEW, &zero);
+        ZeCameraSet(&next);
+        EXPECT_EQ(ZeCameraSerial() != serial, c.derives);
+
+        ZeMtx view, projection, matrix;
+        ZeCameraGetViewMtx(&view);
+        ZeCameraGetProjMtx(&projection);
+        ZeCameraGetMtx(&matrix);
+        EXPECT_EQ(memcmp(&matrix, &next.matrix, sizeof matrix), 0);
+        ExpectMtxNear(DeviceTransform(D3DTS_VIEW), view, 0.0f);
+        ExpectMtxNear(*ZeCameraGetScreenMtxA(), *ZeViewportMatrix(), 0.0f);
+        // What a set from scratch derives from the same record.
+        ZeCamera fresh = next;
+        fresh.farPlane += 1.0f;
+        ZeCameraSet(&fresh);
+        ZeCameraSet(&next);
+        ZeMtx freshView, freshProjection;
+        ZeCameraGetViewMtx(&freshView);
+        ZeCameraGetProjMtx(&freshProjection);
+        ExpectMtxNear(view, freshView, 0.0f);
+        ExpectMtxNear(projection, freshProjection, 0.0f);
+    }
+    ZeViewportInit();
+}
+
 TEST_F(CameraTest, ClipBoxAnswersOutsideInsideAndPartly) {
     // At the origin looking along +z with 90 degrees both ways: the side planes are x = +-z, y = +-z.
     const ZeCamera camera = MakeCamera({0, 0, 0});

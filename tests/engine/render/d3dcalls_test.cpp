@@ -151,6 +151,45 @@ TEST_F(D3DCoreTest, ASetOfTheBufferBindingHeldSkipsTheDevice) {
     ZeD3DRelease(&indices);
 }
 
+// The block of samplers 0-7 (clamped, linear, no mip filter) reaches the device only where it holds
+// something else, and leaves the samplers' other states alone.
+TEST_F(D3DCoreTest, TheClampedLinearSamplerBlockSetsOnlyWhatDiffers) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    const struct {
+        D3DSAMPLERSTATETYPE type;
+        DWORD value;
+    } block[] = {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+                 {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+                 {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                 {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                 {D3DSAMP_MIPFILTER, D3DTEXF_NONE}};
+    auto expectBlock = [&] {
+        for (DWORD sampler = 0; sampler < 8; ++sampler)
+            for (const auto& setting : block) {
+                DWORD value = ~0u;
+                ZeD3DDevice->GetSamplerState(sampler, setting.type, &value);
+                EXPECT_EQ(value, setting.value) << "sampler " << sampler << " state " << setting.type;
+            }
+    };
+    ZeD3DSetClampedLinearSamplers();
+    expectBlock();
+    NullD3DClearLog();
+    ZeD3DSetClampedLinearSamplers();
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETSAMPLERSTATE), 0);
+
+    // The device's own changes: two of the block's values and one state outside it.
+    ZeD3DDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    ZeD3DDevice->SetSamplerState(7, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    ZeD3DDevice->SetSamplerState(2, D3DSAMP_MAXANISOTROPY, 4);
+    NullD3DClearLog();
+    ZeD3DSetClampedLinearSamplers();
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETSAMPLERSTATE), 2);
+    expectBlock();
+    DWORD anisotropy = 0;
+    ZeD3DDevice->GetSamplerState(2, D3DSAMP_MAXANISOTROPY, &anisotropy);
+    EXPECT_EQ(anisotropy, 4u);
+}
+
 class ScreenShot : public D3DCoreTest {
 protected:
     void SetUp() override {
