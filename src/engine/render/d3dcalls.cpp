@@ -272,8 +272,8 @@ void ZeD3DSetClampedLinearSamplers() {
     if (set && PlatD3DSamplerStateSerial() == setAt) return;
     // The values the device holds are read straight from its table, a sampler's five at once; only those
     // that differ reach the device, as d3dSetSamplerState would do one by one.
-    const DWORD* held = ZeD3DHeld.sampler;
-    auto rowHeld = [](const DWORD* row) {
+    const auto& held = ZeD3DHeld.sampler;
+    auto rowHeld = [](const uint64_t* row) {
         return row[D3DSAMP_ADDRESSU] == D3DTADDRESS_CLAMP && row[D3DSAMP_ADDRESSV] == D3DTADDRESS_CLAMP &&
                row[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR && row[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR &&
                row[D3DSAMP_MIPFILTER] == D3DTEXF_NONE;
@@ -281,10 +281,10 @@ void ZeD3DSetClampedLinearSamplers() {
     int failed = 0;
     bool lastHeld = false;
     for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        lastHeld = held && rowHeld(held + sampler * D3D_SAMPLERSTATE_COUNT);
+        lastHeld = rowHeld(held[sampler]);
         if (lastHeld) continue;
         for (const Setting& setting : kBlock) {
-            lastHeld = held && held[sampler * D3D_SAMPLERSTATE_COUNT + setting.type] == setting.value;
+            lastHeld = held[sampler][setting.type] == setting.value;
             if (!lastHeld) failed |= FAILED(d3dSetSamplerStateOnDevice(sampler, setting.type, setting.value));
         }
     }
