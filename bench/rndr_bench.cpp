@@ -26,19 +26,27 @@ namespace {
 constexpr int kObjects = 4096;
 
 // A null device, a camera looking along +z and 4,096 single-part objects spread in front of it, each
-// part an indexed triangle in one shared vertex and index buffer.
+// part an indexed triangle in one shared vertex and index buffer. The objects take the materials in turn;
+// materials after the first differ in blending, culling and alpha reference, as a level's do.
 struct Scene {
-    Scene() {
+    explicit Scene(int materialCount = 1) {
         BenchNullDeviceStart();
         ZeMtlInit();
         ZeRndrInit(0);
         BenchCameraAlongZ();
 
-        material = blocks.Zeroed<ZeMtl>();
-        material->attrib.setAtst(1);
+        for (int m = 0; m < materialCount; ++m) {
+            ZeMtl* made = blocks.Zeroed<ZeMtl>();
+            made->attrib.setAtst(1);
+            made->attrib.setAlpha(static_cast<uint32_t>(m % 3));
+            made->attrib.setCull(static_cast<uint32_t>(m / 3 % 3));
+            made->attrib.setAlphaRef(static_cast<uint32_t>(m));
+            materials.push_back(made);
+        }
+        material = materials[0];
         buffers.Create();
         for (int i = 0; i < kObjects; ++i) {
-            objects.push_back(BenchTriangleObject(blocks, material, buffers));
+            objects.push_back(BenchTriangleObject(blocks, materials[i % materialCount], buffers));
             ZeMtx at;
             ZeMtxIdentity(&at);
             at.m[3][0] = static_cast<float>(i % 64) - 32.0f;
@@ -58,7 +66,8 @@ struct Scene {
         for (int i = 0; i < kObjects; ++i) ZeRndrGobj(objects[i], &matrices[i], 0);
     }
 
-    ZeMtl* material = nullptr;
+    ZeMtl* material = nullptr;  // the first
+    std::vector<ZeMtl*> materials;
     BenchTriangleBuffers buffers;
     std::vector<ZeGobj*> objects;
     std::vector<ZeMtx> matrices;
@@ -94,6 +103,23 @@ void BM_RndrFlush4096Items(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_RndrFlush4096Items)->Unit(benchmark::kMicrosecond);
+
+// The same items over 256 materials: 256 runs of 16 items, each run applying its material.
+constexpr int kMaterials = 256;
+void BM_RndrFlush4096ItemsOver256Materials(benchmark::State& state) {
+    Scene scene(kMaterials);
+    for (auto _ : state) {
+        state.PauseTiming();
+        NullD3DClearLog();
+        ZeRndrBeginFrame(1);
+        scene.Submit();
+        state.ResumeTiming();
+        ZeRndrEndFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.counters["material_switches"] = kMaterials;
+}
+BENCHMARK(BM_RndrFlush4096ItemsOver256Materials)->Unit(benchmark::kMicrosecond);
 
 // 10,000 vertices as 4-vertex strips: a frame holds 100 dynamic geometries, so 25 frames of 100 strips
 // each queue and prepare them.

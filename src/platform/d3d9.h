@@ -775,16 +775,21 @@ int PlatD3DLockOverruns();
 // count stands where it left it.
 uint32_t PlatD3DSamplerStateSerial();
 
-// The state tables of a device of this layer, as its Get calls read them: the render states
-// (D3D_RENDERSTATE_COUNT), the sampler states (D3D_SAMPLER_COUNT rows of D3D_SAMPLERSTATE_COUNT) and
-// the texture-stage states (D3D_TEXTURESTAGE_COUNT rows of D3D_TEXTURESTAGESTATE_COUNT). They stay where
-// they are while the device lives, through resets.
-struct PlatD3DStateTables {
-    const DWORD* render;
-    const DWORD* sampler;
-    const DWORD* stage;
+// A copy of a device's render, sampler and texture-stage states that the device keeps up to date as its
+// states change (by any caller, through resets), so a caller can tell a set of the value held without a
+// call. Each entry is the state's value widened to 64 bits; kPlatD3DStateUnknown, which no value widens
+// to, marks the entries of a mirror no device keeps.
+constexpr uint64_t kPlatD3DStateUnknown = ~0ull;
+struct PlatD3DStateMirror {
+    uint64_t render[D3D_RENDERSTATE_COUNT];
+    uint64_t sampler[D3D_SAMPLER_COUNT][D3D_SAMPLERSTATE_COUNT];
+    uint64_t stage[D3D_TEXTURESTAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT];
 };
-PlatD3DStateTables PlatD3DHeldStates(IDirect3DDevice9* device);
+// Fills every entry with kPlatD3DStateUnknown.
+void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror);
+// Has a device of this layer fill the mirror with its states and keep it from now on (one mirror a device),
+// or, with a null mirror, stop keeping the one it kept.
+void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror);
 
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {

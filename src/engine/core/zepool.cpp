@@ -1,7 +1,7 @@
 #include "engine/core/zepool.h"
 
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
@@ -14,9 +14,20 @@ static CRITICAL_SECTION& EngineLock() {
     return lock;
 }
 
-void ZeEngineLock() { EnterCriticalSection(&EngineLock()); }
+// How deep the calling thread holds the engine lock.
+static thread_local int t_engineLockDepth;
 
-void ZeEngineUnlock() { LeaveCriticalSection(&EngineLock()); }
+void ZeEngineLock() {
+    EnterCriticalSection(&EngineLock());
+    ++t_engineLockDepth;
+}
+
+void ZeEngineUnlock() {
+    --t_engineLockDepth;
+    LeaveCriticalSection(&EngineLock());
+}
+
+int ZeEngineLockHeld() { return t_engineLockDepth > 0; }
 
 ZePoolHook ZePoolLockHook = ZeEngineLock;
 ZePoolHook ZePoolUnlockHook = ZeEngineUnlock;
@@ -92,9 +103,7 @@ void* ZePoolTake(ZePool* pool) {
     return RecordOf(header);
 }
 
-void* ZePoolNextUsed(ZePool* pool, void* record) {
-    return RecordOf(record ? HeaderOf(record)->next : pool->usedFirst);
-}
+void* ZePoolNextUsed(ZePool* pool, void* record) { return RecordOf(record ? HeaderOf(record)->next : pool->usedFirst); }
 
 void ZePoolRelease(void* record) {
     if (!record) {

@@ -12,8 +12,8 @@ struct ZePoolBlockHeader {
     ZePool* pool;
     ZePoolBlockHeader* next;  // in the free or the used list
     ZePoolBlockHeader* prev;
-    uint16_t index;           // the record's place in the pool
-    uint8_t flags;            // ZEPOOL_IN_USE
+    uint16_t index;  // the record's place in the pool
+    uint8_t flags;   // ZEPOOL_IN_USE
     uint8_t spare;
 };
 
@@ -56,3 +56,6 @@ extern ZePoolHook ZePoolUnlockHook;  // default ZeEngineUnlock
 // The engine's own lock: one recursive critical section.
 void ZeEngineLock();
 void ZeEngineUnlock();
+// Whether the calling thread holds the engine lock, so a lookup made under it (the material flush's) can
+// skip taking it again.
+int ZeEngineLockHeld();

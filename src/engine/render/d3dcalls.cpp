@@ -12,19 +12,36 @@
 #include "platform/dxerr9.h"
 
 IDirect3DDevice9* ZeD3DDevice = nullptr;
-ZeD3DHeldStates ZeD3DHeld = {};
+namespace {
+// Nothing is held before the first device: the mirror starts unknown, from the program's start.
+constexpr PlatD3DStateMirror UnknownMirror() {
+    PlatD3DStateMirror mirror{};
+    for (uint64_t& entry : mirror.render) entry = kPlatD3DStateUnknown;
+    for (auto& row : mirror.sampler)
+        for (uint64_t& entry : row) entry = kPlatD3DStateUnknown;
+    for (auto& row : mirror.stage)
+        for (uint64_t& entry : row) entry = kPlatD3DStateUnknown;
+    return mirror;
+}
+}  // namespace
+
+constinit PlatD3DStateMirror ZeD3DHeld = UnknownMirror();
 std::atomic<HRESULT> ZeD3DLastResultHeld{D3D_OK};
 
 namespace {
 std::atomic<HRESULT>& s_lastResult = ZeD3DLastResultHeld;
 
+// The device that keeps ZeD3DHeld, or null.
+IDirect3DDevice9* s_mirrorKeeper;
+
+// Makes the device (or, with null, no device) keep ZeD3DHeld.
 void HoldStatesOf(IDirect3DDevice9* device) {
-    if (!device) {
-        ZeD3DHeld = {};
-        return;
-    }
-    const PlatD3DStateTables tables = PlatD3DHeldStates(device);
-    ZeD3DHeld = {tables.render, tables.sampler, tables.stage};
+    if (s_mirrorKeeper) PlatD3DKeepStateMirror(s_mirrorKeeper, nullptr);
+    s_mirrorKeeper = device;
+    if (device)
+        PlatD3DKeepStateMirror(device, &ZeD3DHeld);
+    else
+        PlatD3DStateMirrorForget(&ZeD3DHeld);
 }
 
 // The render targets bound through these calls, and the one surface known to hold nothing but opaque black
@@ -41,11 +58,28 @@ int BoundAsTarget(const IDirect3DSurface9* surface) {
     return 0;
 }
 
+// Stream 0 and the index buffer as the last successful sets through these calls left them, so the item
+// loop's set of the binding the device already holds costs no device call. The device's bindings change
+// only through these calls (a user-pointer draw unbinds stream 0), and a bound buffer stays alive while
+// bound, so its address cannot be taken by a new one meanwhile.
+struct StreamBinding {
+    IDirect3DVertexBuffer9* buffer;
+    UINT offset, stride;
+};
+StreamBinding s_stream0;
+IDirect3DIndexBuffer9* s_indices;
+
+void ForgetBindings() {
+    s_stream0 = {};
+    s_indices = nullptr;
+}
+
 // What was known goes when a device or a render target is made, or the device reset: a new surface may
-// take a released one's address.
+// take a released one's address. The buffer bindings go with it (a reset or a new device holds none).
 void ForgetTargets() {
     for (IDirect3DSurface9*& target : s_targets) target = nullptr;
     s_knownBlack = nullptr;
+    ForgetBindings();
 }
 
 // A draw, copy or partial clear that may write the surfaces bound as targets.
@@ -77,17 +111,17 @@ void ZeD3DCheckResult(HRESULT result, const char* callName) {
 
 // Calls the device (a missing device is D3DERR_INVALIDDEVICE, reported like any failure), keeps the
 // result and checks it.
-#define ZE_D3D_CHECKED(name, call)                                                   \
-    HRESULT result = ZeD3DDevice ? ZeD3DDevice->call : D3DERR_INVALIDDEVICE;         \
-    s_lastResult.store(result, std::memory_order_relaxed);                           \
-    if (result < 0) ZeD3DCheckResult(result, name);                                  \
+#define ZE_D3D_CHECKED(name, call)                                           \
+    HRESULT result = ZeD3DDevice ? ZeD3DDevice->call : D3DERR_INVALIDDEVICE; \
+    s_lastResult.store(result, std::memory_order_relaxed);                   \
+    if (result < 0) ZeD3DCheckResult(result, name);                          \
     return result
 
 HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* focusWindow, DWORD behaviourFlags,
                         D3DPRESENT_PARAMETERS* parameters) {
     IDirect3DDevice9* device = nullptr;
-    HRESULT result = d3d ? d3d->CreateDevice(adapter, type, focusWindow, behaviourFlags, parameters, &device)
-                         : D3DERR_INVALIDCALL;
+    HRESULT result =
+        d3d ? d3d->CreateDevice(adapter, type, focusWindow, behaviourFlags, parameters, &device) : D3DERR_INVALIDCALL;
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
     ForgetTargets();
@@ -145,8 +179,8 @@ HRESULT d3dCreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
     ZE_D3D_CHECKED("d3dCreateVertexBuffer", CreateVertexBuffer(length, usage, fvf, pool, buffer, shared));
 }
 
-HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                             IDirect3DIndexBuffer9** buffer, HANDLE* shared) {
+HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                             HANDLE* shared) {
     ZE_D3D_CHECKED("d3dCreateIndexBuffer", CreateIndexBuffer(length, usage, format, pool, buffer, shared));
 }
 
@@ -203,8 +237,8 @@ HRESULT d3dGetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface
     ZE_D3D_CHECKED("d3dGetRenderTargetData", GetRenderTargetData(renderTarget, destination));
 }
 
-HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
-                       const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest, const RECT* destRect,
+                       D3DTEXTUREFILTERTYPE filter) {
     if (dest == s_knownBlack) s_knownBlack = nullptr;
     ZE_D3D_CHECKED("d3dStretchRect", StretchRect(source, sourceRect, dest, destRect, filter));
 }
@@ -238,8 +272,8 @@ void ZeD3DSetClampedLinearSamplers() {
     if (set && PlatD3DSamplerStateSerial() == setAt) return;
     // The values the device holds are read straight from its table, a sampler's five at once; only those
     // that differ reach the device, as d3dSetSamplerState would do one by one.
-    const DWORD* held = ZeD3DHeld.sampler;
-    auto rowHeld = [](const DWORD* row) {
+    const auto& held = ZeD3DHeld.sampler;
+    auto rowHeld = [](const uint64_t* row) {
         return row[D3DSAMP_ADDRESSU] == D3DTADDRESS_CLAMP && row[D3DSAMP_ADDRESSV] == D3DTADDRESS_CLAMP &&
                row[D3DSAMP_MAGFILTER] == D3DTEXF_LINEAR && row[D3DSAMP_MINFILTER] == D3DTEXF_LINEAR &&
                row[D3DSAMP_MIPFILTER] == D3DTEXF_NONE;
@@ -247,10 +281,10 @@ void ZeD3DSetClampedLinearSamplers() {
     int failed = 0;
     bool lastHeld = false;
     for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        lastHeld = held && rowHeld(held + sampler * D3D_SAMPLERSTATE_COUNT);
+        lastHeld = rowHeld(held[sampler]);
         if (lastHeld) continue;
         for (const Setting& setting : kBlock) {
-            lastHeld = held && held[sampler * D3D_SAMPLERSTATE_COUNT + setting.type] == setting.value;
+            lastHeld = held[sampler][setting.type] == setting.value;
             if (!lastHeld) failed |= FAILED(d3dSetSamplerStateOnDevice(sampler, setting.type, setting.value));
         }
     }
@@ -284,17 +318,47 @@ HRESULT d3dSetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
     ZE_D3D_CHECKED("d3dSetVertexDeclaration", SetVertexDeclaration(declaration));
 }
 
-HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
-    ZE_D3D_CHECKED("d3dSetStreamSource", SetStreamSource(stream, buffer, offset, stride));
+namespace {
+[[gnu::noinline]] HRESULT SetStreamSourceOnDevice(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                                  UINT stride) {
+    HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetStreamSource(stream, buffer, offset, stride) : D3DERR_INVALIDDEVICE;
+    s_lastResult.store(result, std::memory_order_relaxed);
+    if (stream == 0) s_stream0 = SUCCEEDED(result) && buffer ? StreamBinding{buffer, offset, stride} : StreamBinding{};
+    if (result < 0) ZeD3DCheckResult(result, "d3dSetStreamSource");
+    return result;
 }
 
-HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer) { ZE_D3D_CHECKED("d3dSetIndices", SetIndices(buffer)); }
+[[gnu::noinline]] HRESULT SetIndicesOnDevice(IDirect3DIndexBuffer9* buffer) {
+    HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetIndices(buffer) : D3DERR_INVALIDDEVICE;
+    s_lastResult.store(result, std::memory_order_relaxed);
+    s_indices = SUCCEEDED(result) ? buffer : nullptr;
+    if (result < 0) ZeD3DCheckResult(result, "d3dSetIndices");
+    return result;
+}
+}  // namespace
+
+HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+    if (stream != 0 || !buffer || buffer != s_stream0.buffer || offset != s_stream0.offset ||
+        stride != s_stream0.stride) [[unlikely]]
+        return SetStreamSourceOnDevice(stream, buffer, offset, stride);
+    s_lastResult.store(D3D_OK, std::memory_order_relaxed);
+    return D3D_OK;
+}
+
+HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer) {
+    if (!buffer || buffer != s_indices) [[unlikely]]
+        return SetIndicesOnDevice(buffer);
+    s_lastResult.store(D3D_OK, std::memory_order_relaxed);
+    return D3D_OK;
+}
 
 HRESULT d3dSetVertexShader(IDirect3DVertexShader9* shader) {
     ZE_D3D_CHECKED("d3dSetVertexShader", SetVertexShader(shader));
 }
 
-HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) { ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader)); }
+HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) {
+    ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader));
+}
 
 HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count) {
     ZE_D3D_CHECKED("d3dSetVertexShaderConstantF", SetVertexShaderConstantF(start, data, count));
@@ -309,8 +373,8 @@ HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitive
     ZE_D3D_CHECKED("d3dDrawPrimitive", DrawPrimitive(type, startVertex, primitiveCount));
 }
 
-HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
-                                UINT startIndex, UINT primitiveCount) {
+HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount, UINT startIndex,
+                                UINT primitiveCount) {
     TargetsWritten();
     ZE_D3D_CHECKED("d3dDrawIndexedPrimitive",
                    DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));
@@ -318,6 +382,7 @@ HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minI
 
 HRESULT d3dDrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
     TargetsWritten();
+    s_stream0 = {};  // the device unbinds stream 0 after a user-pointer draw
     ZE_D3D_CHECKED("d3dDrawPrimitiveUP", DrawPrimitiveUP(type, primitiveCount, vertices, stride));
 }
 

@@ -35,8 +35,8 @@ HRESULT d3dCreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT form
                              IDirect3DCubeTexture9** texture, HANDLE* shared);
 HRESULT d3dCreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                               HANDLE* shared);
-HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                             IDirect3DIndexBuffer9** buffer, HANDLE* shared);
+HRESULT d3dCreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                             HANDLE* shared);
 HRESULT d3dCreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration);
 HRESULT d3dCreateVertexShader(const char* source, IDirect3DVertexShader9** shader);
 HRESULT d3dCreatePixelShader(const char* source, IDirect3DPixelShader9** shader);
@@ -50,48 +50,45 @@ HRESULT d3dSetDepthStencilSurface(IDirect3DSurface9* surface);
 // Render target 0 and the depth-stencil surface together.
 HRESULT d3dSetRenderTargetSurface(IDirect3DSurface9* surface, IDirect3DSurface9* depthStencil);
 HRESULT d3dGetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
-HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
-                       const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
+HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest, const RECT* destRect,
+                       D3DTEXTUREFILTERTYPE filter);
 
 HRESULT d3dGetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
 
-// The state sets. The device's own state tables are read here (so the sets made on it directly, by the
-// effects, are seen too): a set of the value the device holds is a successful call with nothing to do,
-// answered without calling the device. Without a device the tables are absent and every set goes to
-// the device (and fails there).
-struct ZeD3DHeldStates {
-    const DWORD* render;   // D3D_RENDERSTATE_COUNT values
-    const DWORD* sampler;  // D3D_SAMPLER_COUNT rows of D3D_SAMPLERSTATE_COUNT
-    const DWORD* stage;    // D3D_TEXTURESTAGE_COUNT rows of D3D_TEXTURESTAGESTATE_COUNT
-};
-extern ZeD3DHeldStates ZeD3DHeld;  // null tables without a device
+// The state sets. The device keeps a mirror of its state tables here (so the sets made on it directly, by
+// the effects, are seen too): a set of the value the device holds is a successful call with nothing to
+// do, answered without calling the device. Without a device every entry is kPlatD3DStateUnknown, which no
+// value matches, so every set goes to the device's call (and fails there).
+extern PlatD3DStateMirror ZeD3DHeld;
 extern std::atomic<HRESULT> ZeD3DLastResultHeld;
 HRESULT d3dSetRenderStateOnDevice(D3DRENDERSTATETYPE state, DWORD value);
 HRESULT d3dSetSamplerStateOnDevice(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
 HRESULT d3dSetTextureStageStateOnDevice(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
 
-// True, with D3D_OK as the last result, when the table is there and holds the value at the index.
-inline bool ZeD3DHolds(const DWORD* table, DWORD index, DWORD value) {
-    if (!table || table[index] != value) return false;
+// True, with D3D_OK as the last result, when the mirror's entry holds the value: the common case of a
+// frame's sets, laid out as the straight path.
+inline bool ZeD3DHolds(const uint64_t& entry, DWORD value) {
+    if (entry != value) [[unlikely]]
+        return false;
     ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
     return true;
 }
 
 inline HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (DWORD(state) < D3D_RENDERSTATE_COUNT && ZeD3DHolds(ZeD3DHeld.render, state, value)) return D3D_OK;
+    if (DWORD(state) < D3D_RENDERSTATE_COUNT && ZeD3DHolds(ZeD3DHeld.render[state], value)) return D3D_OK;
     return d3dSetRenderStateOnDevice(state, value);
 }
 
 inline HRESULT d3dSetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (sampler < D3D_SAMPLER_COUNT && DWORD(type) < D3D_SAMPLERSTATE_COUNT &&
-        ZeD3DHolds(ZeD3DHeld.sampler, sampler * D3D_SAMPLERSTATE_COUNT + type, value))
+        ZeD3DHolds(ZeD3DHeld.sampler[sampler][type], value))
         return D3D_OK;
     return d3dSetSamplerStateOnDevice(sampler, type, value);
 }
 
 inline HRESULT d3dSetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (stage < D3D_TEXTURESTAGE_COUNT && DWORD(type) < D3D_TEXTURESTAGESTATE_COUNT &&
-        ZeD3DHolds(ZeD3DHeld.stage, stage * D3D_TEXTURESTAGESTATE_COUNT + type, value))
+        ZeD3DHolds(ZeD3DHeld.stage[stage][type], value))
         return D3D_OK;
     return d3dSetTextureStageStateOnDevice(stage, type, value);
 }
@@ -115,8 +112,8 @@ HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count);
 HRESULT d3dSetPixelShaderConstantF(UINT start, const float* data, UINT count);
 
 HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
-HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
-                                UINT startIndex, UINT primitiveCount);
+HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount, UINT startIndex,
+                                UINT primitiveCount);
 HRESULT d3dDrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
 
 // Opaque black (alpha 255), the colour a pass can tell a frame holds nothing else of.

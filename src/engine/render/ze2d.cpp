@@ -95,7 +95,8 @@ void DrawBatch(const ZeRndr2DBatch& batch) {
 
 // A render state of the device: from its held values when it has them (no device call), else asked.
 DWORD RenderState(D3DRENDERSTATETYPE state, DWORD otherwise) {
-    if (ZeD3DHeld.render && DWORD(state) < D3D_RENDERSTATE_COUNT) return ZeD3DHeld.render[state];
+    const uint64_t held = DWORD(state) < D3D_RENDERSTATE_COUNT ? ZeD3DHeld.render[state] : kPlatD3DStateUnknown;
+    if (held != kPlatD3DStateUnknown) return DWORD(held);
     DWORD value = otherwise;
     return SUCCEEDED(d3dGetRenderState(state, &value)) ? value : otherwise;
 }

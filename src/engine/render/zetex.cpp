@@ -854,6 +854,8 @@ const ZeTexInfo* ZeTexGetInfo(int tid) {
 }
 
 IDirect3DTexture9* ZeTexGetD3DTexture(int tid) {
+    // The material flush looks textures up for each run while it holds the engine lock: no second lock.
+    if (ZeEngineLockHeld()) return TextureOf(Entry(tid));
     EngineLockGuard lock;
     return TextureOf(Entry(tid));
 }

@@ -1,6 +1,9 @@
 // StateDevice: the device state and call validation every Direct3D back end shares, and the memory
 // versions of clear, copy and read-back that the null back end uses as they are (clears are recorded on
 // the surfaces and written when the bytes are needed: d3d_clears.cpp).
+#include <xmmintrin.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +39,12 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
            (UINT)r.bottom <= desc.Height;
 }
 
+// Copies count four-float constant registers. A draw's upload is a few registers (a world matrix), which
+// a register at a time copies for less than a call out.
+void CopyRegisters(float* to, const float* from, UINT count) {
+    for (UINT r = 0; r < count; ++r) _mm_storeu_ps(to + 4 * r, _mm_loadu_ps(from + 4 * r));
+}
+
 // Widens [*first, *end) to hold [from, to); an empty range becomes it.
 void WidenRange(UINT* first, UINT* end, UINT from, UINT to) {
     if (from >= to) return;
@@ -69,11 +78,19 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT n) {
 
 }  // namespace platd3d
 
-PlatD3DStateTables PlatD3DHeldStates(IDirect3DDevice9* device) {
+void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror) {
+    if (!mirror) return;
+    std::fill_n(mirror->render, D3D_RENDERSTATE_COUNT, kPlatD3DStateUnknown);
+    std::fill_n(&mirror->sampler[0][0], D3D_SAMPLER_COUNT * D3D_SAMPLERSTATE_COUNT, kPlatD3DStateUnknown);
+    std::fill_n(&mirror->stage[0][0], D3D_TEXTURESTAGE_COUNT * D3D_TEXTURESTAGESTATE_COUNT, kPlatD3DStateUnknown);
+}
+
+void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror) {
     // Every device of this layer is a StateDevice.
-    const platd3d::StateDevice* held = static_cast<const platd3d::StateDevice*>(device);
-    if (!held) return {};
-    return {held->renderStates, &held->samplerStates[0][0], &held->stageStates[0][0]};
+    platd3d::StateDevice* keeper = static_cast<platd3d::StateDevice*>(device);
+    if (!keeper) return;
+    keeper->mirror = mirror;
+    keeper->FillMirror();
 }
 
 namespace platd3d {
@@ -308,6 +325,14 @@ void StateDevice::SetDefaultStates() {
     memset(dirtyRenderStates, 0xFF, sizeof dirtyRenderStates);
     dirtySamplers = dirtyStages = dirtyTextures = ~0u;
     dirtyTransforms = dirtyViewport = dirtyTargets = dirtyConstants = 1;
+    FillMirror();
+}
+
+void StateDevice::FillMirror() {
+    if (!mirror) return;
+    std::copy_n(renderStates, D3D_RENDERSTATE_COUNT, mirror->render);
+    std::copy_n(&samplerStates[0][0], D3D_SAMPLER_COUNT * D3D_SAMPLERSTATE_COUNT, &mirror->sampler[0][0]);
+    std::copy_n(&stageStates[0][0], D3D_TEXTURESTAGE_COUNT * D3D_TEXTURESTAGESTATE_COUNT, &mirror->stage[0][0]);
 }
 
 int StateDevice::TransformSlot(D3DTRANSFORMSTATETYPE state) {
@@ -743,6 +768,7 @@ HRESULT StateDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     // A set that repeats the value held changes nothing, so the back end has nothing to apply.
     if (renderStates[state] == value) return D3D_OK;
     renderStates[state] = value;
+    if (mirror) mirror->render[state] = value;
     dirtyRenderStates[state >> 5] |= 1u << (state & 31);
     return D3D_OK;
 }
@@ -761,6 +787,7 @@ HRESULT StateDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DW
     if (sampler >= D3D_SAMPLER_COUNT || type >= D3D_SAMPLERSTATE_COUNT) return D3DERR_INVALIDCALL;
     if (samplerStates[sampler][type] == value) return D3D_OK;
     samplerStates[sampler][type] = value;
+    if (mirror) mirror->sampler[sampler][type] = value;
     dirtySamplers |= 1u << sampler;
     s_samplerStateSerial.fetch_add(1, std::memory_order_relaxed);
     return D3D_OK;
@@ -778,6 +805,7 @@ HRESULT StateDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE 
     if (stage >= D3D_TEXTURESTAGE_COUNT || type >= D3D_TEXTURESTAGESTATE_COUNT) return D3DERR_INVALIDCALL;
     if (stageStates[stage][type] == value) return D3D_OK;
     stageStates[stage][type] = value;
+    if (mirror) mirror->stage[stage][type] = value;
     dirtyStages |= 1u << stage;
     return D3D_OK;
 }
@@ -944,7 +972,7 @@ HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UIN
     HRESULT hr = Enter(NULLD3D_SETVERTEXSHADERCONSTANTF);
     if (FAILED(hr)) return hr;
     if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
-    memcpy(vertexConstants[start], data, sizeof(float) * 4 * count);
+    CopyRegisters(vertexConstants[start], data, count);
     WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, start + count);
     return D3D_OK;
 }
@@ -953,7 +981,7 @@ HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT
     HRESULT hr = Enter(NULLD3D_SETPIXELSHADERCONSTANTF);
     if (FAILED(hr)) return hr;
     if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
-    memcpy(pixelConstants[start], data, sizeof(float) * 4 * count);
+    CopyRegisters(pixelConstants[start], data, count);
     WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
     return D3D_OK;
 }

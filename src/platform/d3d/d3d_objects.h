@@ -423,6 +423,9 @@ public:
     DWORD renderStates[D3D_RENDERSTATE_COUNT];
     DWORD samplerStates[D3D_SAMPLER_COUNT][D3D_SAMPLERSTATE_COUNT];
     DWORD stageStates[D3D_TEXTURESTAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT];
+    // The copy of the three tables above this device keeps for a caller (PlatD3DKeepStateMirror), or null.
+    PlatD3DStateMirror* mirror = nullptr;
+    void FillMirror();
     Child* textures[D3D_SAMPLER_COUNT] = {};
     IDirect3DBaseTexture9* textureInterfaces[D3D_SAMPLER_COUNT] = {};
     D3DMATRIX transforms[kTransformSlots];  // view, projection, texture 0-7, world

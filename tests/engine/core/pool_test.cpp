@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/zeconsole.h"
@@ -108,6 +109,23 @@ TEST_F(PoolTest, DefaultHooksAreTheEngineLock) {
     ZeCurrentOwnerId = pool->ownerId + 1;
     ZePoolRelease(ZePoolTake(pool));
     EXPECT_EQ(ZePoolUsedCount(pool), 0);
+}
+
+// The engine lock knows whether the calling thread holds it, through nested holds, and no other thread
+// sees it as its own.
+TEST(EngineLock, IsHeldByTheThreadThatTookItUntilItsLastRelease) {
+    EXPECT_FALSE(ZeEngineLockHeld());
+    ZeEngineLock();
+    ZeEngineLock();
+    EXPECT_TRUE(ZeEngineLockHeld());
+    int heldElsewhere = -1;
+    std::thread other([&heldElsewhere] { heldElsewhere = ZeEngineLockHeld(); });
+    other.join();
+    EXPECT_EQ(heldElsewhere, 0);
+    ZeEngineUnlock();
+    EXPECT_TRUE(ZeEngineLockHeld());
+    ZeEngineUnlock();
+    EXPECT_FALSE(ZeEngineLockHeld());
 }
 
 TEST_F(PoolTest, ReleasingARecordNotInUseIsRefused) {

@@ -5,15 +5,16 @@
 #include <functional>
 #include <string>
 
-#include "support/d3d_fixture.h"
 #include "engine/core/zeerror.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/glutils.h"
 #include "engine/render/zeapi.h"
+#include "engine/render/zegeom.h"
 #include "engine/render/zescreenshot.h"
 #include "engine/render/zeviewport.h"
 #include "platform/paths.h"
+#include "support/d3d_fixture.h"
 
 namespace {
 
@@ -89,6 +90,65 @@ TEST_F(D3DCoreTest, AStateSetOfTheHeldValueIsAnsweredWithoutCallingTheDevice) {
     reports.Clear();
     EXPECT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 6), D3DERR_INVALIDDEVICE);
     EXPECT_EQ(reports.Count("ZED3DWARNING: d3dSetRenderState"), 1);
+}
+
+// The device follows its reset back to its default states: a set of the value held before the reset
+// reaches the device again.
+TEST_F(D3DCoreTest, AfterAResetTheHeldStatesAreTheDefaults) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    ASSERT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 7), D3D_OK);
+    ASSERT_EQ(d3dSetSamplerState(1, D3DSAMP_MAXANISOTROPY, 4), D3D_OK);
+    ASSERT_EQ(ZeD3DCoreReset(ZeD3DCoreGet()), 1);
+    NullD3DClearLog();
+    EXPECT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 7), D3D_OK);
+    EXPECT_EQ(d3dSetSamplerState(1, D3DSAMP_MAXANISOTROPY, 4), D3D_OK);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETRENDERSTATE), 1);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETSAMPLERSTATE), 1);
+}
+
+// A stream-0 or index-buffer set of the binding the device holds makes no device call; a user-pointer draw
+// (which unbinds stream 0), a failed set and a reset each leave the next set to reach the device.
+TEST_F(D3DCoreTest, ASetOfTheBufferBindingHeldSkipsTheDevice) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(d3dCreateVertexBuffer(36 * 3, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(d3dCreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    auto bind = [&] {
+        NullD3DClearLog();
+        EXPECT_EQ(d3dSetStreamSource(0, vertices, 0, 36), D3D_OK);
+        EXPECT_EQ(d3dSetIndices(indices), D3D_OK);
+        return NullD3DCallCount(NULLD3D_SETSTREAMSOURCE) + NullD3DCallCount(NULLD3D_SETINDICES);
+    };
+    EXPECT_EQ(bind(), 2);
+    EXPECT_EQ(bind(), 0);
+    NullD3DClearLog();
+    EXPECT_EQ(d3dSetStreamSource(0, vertices, 36, 36), D3D_OK);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETSTREAMSOURCE), 1) << "another offset is another binding";
+    EXPECT_EQ(bind(), 1);
+
+    const ZeVtxTC1 triangle[3] = {};
+    ZeWin32SetVertexDeclaration(VTXDCL_TC1);
+    d3dBeginScene();
+    EXPECT_EQ(d3dDrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ZeVtxTC1)), D3D_OK);
+    NullD3DClearLog();
+    EXPECT_EQ(d3dSetStreamSource(0, vertices, 0, 36), D3D_OK);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETSTREAMSOURCE), 1) << "the user-pointer draw unbound stream 0";
+    EXPECT_EQ(d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    d3dEndScene();
+
+    NullD3DFailCall(NULLD3D_SETINDICES, D3DERR_INVALIDCALL, 1);
+    reports.Clear();
+    d3dSetIndices(nullptr);
+    EXPECT_EQ(reports.Count("ZED3DWARNING: d3dSetIndices"), 1);
+    EXPECT_EQ(bind(), 1) << "the failed set left the device's binding unknown";
+
+    ASSERT_EQ(ZeD3DCoreReset(ZeD3DCoreGet()), 1);
+    EXPECT_EQ(bind(), 2) << "a reset unbinds both";
+    d3dSetStreamSource(0, nullptr, 0, 0);
+    d3dSetIndices(nullptr);
+    ZeD3DRelease(&vertices);
+    ZeD3DRelease(&indices);
 }
 
 // The block of samplers 0-7 (clamped, linear, no mip filter) reaches the device only where it holds
@@ -177,8 +237,8 @@ TEST_F(ScreenShot, WritesA32BitBottomUpBitmapOfRenderTarget0) {
     EXPECT_EQ(U32(bmp, 34), 5u * 3 * 4);
     EXPECT_EQ(U32(bmp, 38), 1u);
     EXPECT_EQ(U32(bmp, 42), 1u);
-    EXPECT_EQ(U32(bmp, 54), 0xFF112233u);                 // the first row stored is the bottom one
-    EXPECT_EQ(U32(bmp, 54 + 2 * 20 + 16), 0xFFAABBCCu);   // the last row stored is the top one
+    EXPECT_EQ(U32(bmp, 54), 0xFF112233u);                // the first row stored is the bottom one
+    EXPECT_EQ(U32(bmp, 54 + 2 * 20 + 16), 0xFFAABBCCu);  // the last row stored is the top one
     EXPECT_EQ(reports.Count("ZED3DWARNING"), 0) << reports.All();
 }
 
@@ -285,9 +345,9 @@ TEST(D3DSupport, PrimitiveTypesMapFromEngineToDevice) {
     const struct {
         int engine;
         D3DPRIMITIVETYPE device;
-    } table[] = {{0, D3DPT_POINTLIST},    {1, D3DPT_LINELIST},     {2, D3DPT_TRIANGLELIST}, {3, D3DPT_TRIANGLESTRIP},
-                 {4, D3DPT_LINELIST},     {5, D3DPT_TRIANGLELIST}, {6, D3DPT_TRIANGLESTRIP}, {7, D3DPT_POINTLIST},
-                 {-1, D3DPT_POINTLIST}};
+    } table[] = {{0, D3DPT_POINTLIST},     {1, D3DPT_LINELIST},  {2, D3DPT_TRIANGLELIST},
+                 {3, D3DPT_TRIANGLESTRIP}, {4, D3DPT_LINELIST},  {5, D3DPT_TRIANGLELIST},
+                 {6, D3DPT_TRIANGLESTRIP}, {7, D3DPT_POINTLIST}, {-1, D3DPT_POINTLIST}};
     for (const auto& row : table) EXPECT_EQ(ZedxFw_GetD3DPrimType(row.engine), row.device) << row.engine;
     EXPECT_EQ(reports.Count("ZedxFw_GetD3DPrimType : Unknown primitive type!"), 2);
 }
