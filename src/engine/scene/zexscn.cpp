@@ -153,6 +153,8 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
         ZeImageFail(image, "%s - a material table of %d entries", image->what, n);
         return nullptr;
     }
+    // The table is a record of its own: a material laid over it would rewrite its entries when fixed up.
+    if (!ZeImageClaim(image, at, 4 + uint64_t(n) * 4, "material table")) return nullptr;
     for (int i = 0; i < n && image->ok; ++i) ZeImageFix(image, &table[i], sizeof(ZeMtl), "material");
     if (image->ok && !ZeLoadMaterialsApart(table, n, image->what)) image->ok = false;
     for (int i = 0; i < n && image->ok; ++i) {

@@ -5,6 +5,7 @@
 #include "engine/render/zetexanim.h"
 #include "engine/scene/zeanim.h"
 #include "scene_fixture.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -246,6 +247,23 @@ TEST_F(ImageTest, CorruptFieldsAndTruncationsAreRefused) {
         EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
         EXPECT_EQ(ZeTexAnimRegisteredCount(), 0);
     }
+}
+
+// A material record laid over the material table: fixing the material up would rewrite the table's
+// entries after they were checked, so the load is refused.
+TEST_F(ImageTest, AMaterialOverTheMaterialTableIsRefused) {
+    const FixtureFile file = WriteZep(FixtureSampleScene());
+    ASSERT_TRUE(file.fields.count("MTL[0].offset"));
+    std::string bytes = file.bytes;
+    const int32_t table = Get32(bytes, file.fields.at("HDR.materials"));
+    Put32(bytes, file.fields.at("MTL[0].offset"), table);
+    {
+        ReportCapture reports;
+        EXPECT_EQ(LoadZep(bytes), nullptr);
+        EXPECT_TRUE(reports.Has("material")) << reports.All();
+    }
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    EXPECT_EQ(ZeGScnLiveCount(), 0);
 }
 
 // Every index and reference the image fix-up checks, at its edge: the last valid value loads, one past it
