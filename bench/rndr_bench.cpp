@@ -90,8 +90,8 @@ void BM_RndrSubmit4096Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_RndrSubmit4096Objects)->Unit(benchmark::kMicrosecond);
 
-void BM_RndrFlush4096Items(benchmark::State& state) {
-    Scene scene;
+// Frames of the scene's items, only their flush timed.
+void FlushFrames(benchmark::State& state, Scene& scene) {
     for (auto _ : state) {
         state.PauseTiming();
         NullD3DClearLog();
@@ -102,21 +102,18 @@ void BM_RndrFlush4096Items(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
+
+void BM_RndrFlush4096Items(benchmark::State& state) {
+    Scene scene;
+    FlushFrames(state, scene);
+}
 BENCHMARK(BM_RndrFlush4096Items)->Unit(benchmark::kMicrosecond);
 
 // The same items over 256 materials: 256 runs of 16 items, each run applying its material.
 constexpr int kMaterials = 256;
 void BM_RndrFlush4096ItemsOver256Materials(benchmark::State& state) {
     Scene scene(kMaterials);
-    for (auto _ : state) {
-        state.PauseTiming();
-        NullD3DClearLog();
-        ZeRndrBeginFrame(1);
-        scene.Submit();
-        state.ResumeTiming();
-        ZeRndrEndFrame();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    FlushFrames(state, scene);
     state.counters["material_switches"] = kMaterials;
 }
 BENCHMARK(BM_RndrFlush4096ItemsOver256Materials)->Unit(benchmark::kMicrosecond);
