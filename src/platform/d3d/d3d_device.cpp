@@ -347,7 +347,7 @@ int StateDevice::TransformSlot(D3DTRANSFORMSTATETYPE state) {
 // Frame.
 
 HRESULT StateDevice::TestCooperativeLevel() {
-    if (callCounts_) ++callCounts_[NULLD3D_TESTCOOPERATIVELEVEL];
+    if (callCounts_) CountCall(NULLD3D_TESTCOOPERATIVELEVEL);
     return Cooperative();
 }
 

@@ -481,8 +481,12 @@ protected:
     // The null back end's recorder and failure script; the GPU back end leaves them null.
     HRESULT Enter(NullD3DCall call) {
         if (!callCounts_) return D3D_OK;
-        ++callCounts_[call];
+        CountCall(call);
         return *failArmed_ ? Scripted(call) : D3D_OK;
+    }
+    // Buffers may be locked on a loading thread while the main thread draws: counts are added atomically.
+    void CountCall(NullD3DCall call) {
+        std::atomic_ref<int>(callCounts_[call]).fetch_add(1, std::memory_order_relaxed);
     }
     virtual HRESULT Scripted(NullD3DCall call) { return D3D_OK; }
     int* callCounts_ = nullptr;
