@@ -26,8 +26,9 @@ endif()
 
 foreach(signal INT TERM)
   file(REMOVE ${WORK}/user/Log.txt)
-  execute_process(COMMAND ${TIMEOUT} --preserve-status -s ${signal} 8 ${run} -user ${WORK}/user
-                  RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 60)
+  execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/signal_after_loop.sh ${signal} ${WORK}/user/Log.txt
+                          ${run} -user ${WORK}/user
+                  RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 90)
   file(READ ${WORK}/user/Log.txt log)
   string(FIND "${log}" "NewMode" looped)
   if(NOT result EQUAL 0 OR looped EQUAL -1)
