@@ -32,12 +32,15 @@ uint8_t s_brightnessRamp[256];
 
 std::mutex s_liveLock;
 ZeGScn* s_live[ZE_GSCN_LIVE_SCENES];
+bool s_liveHeld[ZE_GSCN_LIVE_SCENES];  // listed, but left out of the per-frame animation until released
+thread_local bool t_holdNewScenes;
 
 void LiveAdd(ZeGScn* scene) {
     std::lock_guard<std::mutex> guard(s_liveLock);
     for (int i = 0; i < ZE_GSCN_LIVE_SCENES; ++i) {
         if (!s_live[i]) {
             s_live[i] = scene;
+            s_liveHeld[i] = t_holdNewScenes;
             scene->liveSlot = i + 1;
             return;
         }
@@ -48,7 +51,10 @@ void LiveAdd(ZeGScn* scene) {
 void LiveRemove(ZeGScn* scene) {
     std::lock_guard<std::mutex> guard(s_liveLock);
     const int slot = scene->liveSlot - 1;
-    if (slot >= 0 && slot < ZE_GSCN_LIVE_SCENES && s_live[slot] == scene) s_live[slot] = nullptr;
+    if (slot >= 0 && slot < ZE_GSCN_LIVE_SCENES && s_live[slot] == scene) {
+        s_live[slot] = nullptr;
+        s_liveHeld[slot] = false;
+    }
     scene->liveSlot = 0;
 }
 
@@ -1040,9 +1046,18 @@ int ZeGScnLiveCount() {
 int ZeGScnLiveScenes(ZeGScn* out[ZE_GSCN_LIVE_SCENES]) {
     std::lock_guard<std::mutex> guard(s_liveLock);
     int count = 0;
-    for (ZeGScn* scene : s_live)
-        if (scene) out[count++] = scene;
+    for (int i = 0; i < ZE_GSCN_LIVE_SCENES; ++i)
+        if (s_live[i] && !s_liveHeld[i]) out[count++] = s_live[i];
     return count;
+}
+
+void ZeGScnHoldNewScenes(int hold) { t_holdNewScenes = hold != 0; }
+
+void ZeGScnReleaseHeld() {
+    // Taken under the list's lock, which the animation's read of the list takes too: everything the
+    // loading thread wrote into the scenes is seen by the thread that animates them next.
+    std::lock_guard<std::mutex> guard(s_liveLock);
+    for (bool& held : s_liveHeld) held = false;
 }
 
 ZeGScn* ZeGScnLiveAt(int slot) {

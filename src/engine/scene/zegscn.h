@@ -252,8 +252,14 @@ void ZeGScnFreeAll();
 int ZeGScnLiveCount();
 // The scene in live slot i (0 to 15), null when the slot is empty.
 ZeGScn* ZeGScnLiveAt(int slot);
-// The live scenes in slot order, read under one lock; returns how many were written.
+// The live scenes in slot order that are not held, read under one lock; returns how many were written.
 int ZeGScnLiveScenes(ZeGScn* out[ZE_GSCN_LIVE_SCENES]);
+// While set (per thread), the scenes this thread loads are listed held: ZeGScnAnimate leaves them alone
+// until ZeGScnReleaseHeld. A level loaded ahead on the worker is still being written (its objects rewind
+// and read the instance animations) while the main thread animates the live scenes every frame.
+void ZeGScnHoldNewScenes(int hold);
+// Every held scene joins the per-frame animation.
+void ZeGScnReleaseHeld();
 // Clears the per-load state of the calling thread; the stride table stays.
 void ZeGScnModuleReset(int value);
 // Advances every running instance animation of the scene by the frames (the render queue's instance clock
@@ -261,7 +267,7 @@ void ZeGScnModuleReset(int value);
 // each instance's matrix from its clip at its time, moved by its pose offset (frames 0 only poses: the
 // level start).
 void ZeGScnAnimateScene(ZeGScn* scene, float frames);
-// ZeGScnAnimateScene for every live scene.
+// ZeGScnAnimateScene for every live scene not held.
 void ZeGScnAnimate(float frames);
 // An instance's matrix from its clip at the time: the first six channels are translation x, y, z and
 // rotation x, y, z (radians); missing ones are 0. Also the render queue's instance pose (scene hooks).

@@ -15,6 +15,7 @@
 #include "engine/core/bgprocxbx.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
+#include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 #include "game/world/levels.h"
 
@@ -36,7 +37,12 @@ int s_postFailedLevel = -1;
 void AheadWork(BgRequest* request) {
     struct WorldInfo* world = nullptr;
     memcpy(&world, request->data, sizeof world);
+    // The main thread animates the live scenes every frame: this level's scenes join them only once
+    // the load has stopped writing into them.
+    ZeGScnHoldNewScenes(1);
     s_job.result = LoadLevelSteps(world);
+    ZeGScnHoldNewScenes(0);
+    ZeGScnReleaseHeld();
     s_job.done.store(1, std::memory_order_release);
 }
 

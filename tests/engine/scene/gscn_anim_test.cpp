@@ -49,6 +49,28 @@ TEST_F(SceneTest, InstanceAnimationsFollowTheClockRuleAndPoseTheirInstance) {
     }
 }
 
+// A scene loaded while its thread holds new scenes is listed but not animated until released (a level
+// loaded ahead on the worker); scenes loaded before or after are animated as usual.
+TEST_F(SceneTest, AHeldSceneIsAnimatedOnlyOnceReleased) {
+    FixtureScene sample = FixtureSampleScene();
+    sample.instanceAnims = {{1, 0, 0x9, 1.0f, 0.0f}};  // running, looping, a frame a frame, no delay
+    ZeGScn* before = LoadGsc(WriteGsc(sample).bytes, "before.gsc");
+    ZeGScnHoldNewScenes(1);
+    ZeGScn* held = LoadGsc(WriteGsc(sample).bytes, "held.gsc");
+    ZeGScnHoldNewScenes(0);
+    ASSERT_TRUE(before && held) << reports.All();
+    EXPECT_EQ(ZeGScnLiveCount(), 2);
+    ZeGScnAnimate(2.0f);
+    EXPECT_FLOAT_EQ(ZeGScnInstanceAnim(before, 1)->time, 3.0f);
+    EXPECT_FLOAT_EQ(ZeGScnInstanceAnim(held, 1)->time, 1.0f);
+    ZeGScnReleaseHeld();
+    ZeGScnAnimate(2.0f);
+    EXPECT_FLOAT_EQ(ZeGScnInstanceAnim(before, 1)->time, 5.0f);
+    EXPECT_FLOAT_EQ(ZeGScnInstanceAnim(held, 1)->time, 3.0f);
+    ZeGScnFree(held);
+    ZeGScnFree(before);
+}
+
 TEST_F(SceneTest, AnimatingOneSceneLeavesTheOthers) {
     ZeGScn* first = LoadGsc(WriteGsc(FixtureSampleScene()).bytes, "first.gsc");
     ZeGScn* second = LoadGsc(WriteGsc(FixtureSampleScene()).bytes, "second.gsc");
