@@ -58,6 +58,13 @@ protected:
         PlatBackEndSelect(PLAT_D3D, nullptr);
     }
 
+    // The back buffer as render target 0 again, as a case found it.
+    void DrawToBackBuffer() {
+        IDirect3DSurface9* back = nullptr;
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        device->SetRenderTarget(0, back);
+        back->Release();
+    }
     IDirect3DTexture9* Target(UINT w, UINT h, D3DFORMAT format = D3DFMT_A8R8G8B8) {
         IDirect3DTexture9* t = nullptr;
         EXPECT_EQ(device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &t, nullptr), D3D_OK);
@@ -173,10 +180,7 @@ TEST_F(GlDevice, FixedFunctionDrawsCompressedTexturesWhereTheDeviceExpects) {
     EXPECT_EQ(ReadPixel(surface, 16, 8) & 0xFFFFFF, 0x00FF00u);  // outside the quad: the clear colour
 
     device->SetTexture(0, nullptr);
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    device->SetRenderTarget(0, back);
-    back->Release();
+    DrawToBackBuffer();
     surface->Release();
     target->Release();
     texture->Release();
@@ -219,10 +223,7 @@ TEST_F(GlDevice, AStageWithoutItsTexturePassesTheColourOn) {
     device->SetTexture(1, nullptr);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    device->SetRenderTarget(0, back);
-    back->Release();
+    DrawToBackBuffer();
     surface->Release();
     target->Release();
     texture->Release();
@@ -299,10 +300,7 @@ TEST_F(GlDevice, ShadersWriteTwoTargetsAndSampleDepthTexturesAsShadowMaps) {
     device->SetPixelShader(nullptr);
     device->SetVertexDeclaration(nullptr);
     device->SetRenderTarget(1, nullptr);
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    device->SetRenderTarget(0, back);
-    back->Release();
+    DrawToBackBuffer();
     declaration->Release();
     vs->Release();
     ps->Release();
@@ -346,10 +344,7 @@ TEST_F(GlDevice, TexturesFilledOnAnotherThreadAreUploadedAtTheirFirstUse) {
     device->EndScene();
     EXPECT_EQ(ReadPixel(surface, 4, 4), 0xFF00FF00u);
 
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    device->SetRenderTarget(0, back);
-    back->Release();
+    DrawToBackBuffer();
     surface->Release();
     target->Release();
 }
