@@ -98,18 +98,25 @@ void SetMatrixTransposed(ZeShader* s, int semantic, const ZeMtx* m) {
     if (D3DXHANDLE h = Handle(s, semantic)) s->effect->SetMatrixTranspose(h, Dx(m));
 }
 
-// The lights, the ambient colour (halved) and the material colour.
+// The lights, the ambient colour (halved) and the material colour. The lights are sent only when they
+// differ from those the effect was last given.
 void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int textured) {
     static const int kDirections[3] = {ZE_SEM_DIRLIGHT0, ZE_SEM_DIRLIGHT1, ZE_SEM_DIRLIGHT2};
     static const int kColours[3] = {ZE_SEM_COLORLIGHT0, ZE_SEM_COLORLIGHT1, ZE_SEM_COLORLIGHT2};
-    for (int i = 0; i < 3; ++i) {
-        const ZeVec3& d = b->lightDirections[i];
-        SetVector(s, kDirections[i], d.x, d.y, d.z, 1.0f);
-        const float* c = b->lightColours[i];
-        SetVector(s, kColours[i], c[0] * 0.5f, c[1] * 0.5f, c[2] * 0.5f, c[3]);
+    if (!s->lightsKnown || std::memcmp(s->lightDirections, b->lightDirections, sizeof s->lightDirections) != 0 ||
+        std::memcmp(s->lightColours, b->lightColours, sizeof s->lightColours) != 0) {
+        for (int i = 0; i < 3; ++i) {
+            const ZeVec3& d = b->lightDirections[i];
+            SetVector(s, kDirections[i], d.x, d.y, d.z, 1.0f);
+            const float* c = b->lightColours[i];
+            SetVector(s, kColours[i], c[0] * 0.5f, c[1] * 0.5f, c[2] * 0.5f, c[3]);
+        }
+        const float* a = b->lightColours[3];
+        SetVector(s, ZE_SEM_AMBIENTCOLOR, a[0] * 0.5f, a[1] * 0.5f, a[2] * 0.5f, a[3]);
+        std::memcpy(s->lightDirections, b->lightDirections, sizeof s->lightDirections);
+        std::memcpy(s->lightColours, b->lightColours, sizeof s->lightColours);
+        s->lightsKnown = 1;
     }
-    const float* a = b->lightColours[3];
-    SetVector(s, ZE_SEM_AMBIENTCOLOR, a[0] * 0.5f, a[1] * 0.5f, a[2] * 0.5f, a[3]);
     if (m) {
         const float scale = textured ? 0.5f : 1.0f;
         SetVector(s, ZE_SEM_MATERIALCOLOR, m->diffuse[0] * scale, m->diffuse[1] * scale, m->diffuse[2] * scale, 1.0f);
@@ -237,10 +244,12 @@ void ZeShaderRelease(ZeShader* s) {
 
 void ZeShaderLost(ZeShader* s) {
     if (s->effect) s->effect->OnLostDevice();
+    s->lightsKnown = 0;
 }
 
 void ZeShaderReset(ZeShader* s) {
     if (s->effect) s->effect->OnResetDevice();
+    s->lightsKnown = 0;
 }
 
 int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
@@ -326,10 +335,13 @@ int ZeShaderPassMayStayOpen(const ZeShader* s, const ZeRndrGeomItem* item) {
 int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
     // Everything the set-up uploads but the item's matrices comes from these, or from what stays the same
     // through a flush (the camera, the effects layer's values and textures, the material clock).
+    // The pass stays open only after an item with a geometry, whose material is its geometry's.
     const ZeGeom* g = item->geometry;
-    return item->stateBlock == first->stateBlock && g && !item->attachedPart &&
-           ItemMaterial(item) == ItemMaterial(first) && g->vertexType == first->geometry->vertexType &&
-           !HasBlend(item) && !SecondStream(g) && !(s->id >= 5 && s->id <= 8);
+    const ZeGeom* firstGeometry = first->geometry;
+    if (item->stateBlock != first->stateBlock || !g || item->attachedPart || !firstGeometry) return 0;
+    if (g != firstGeometry && (g->material != firstGeometry->material || g->vertexType != firstGeometry->vertexType))
+        return 0;
+    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) && !(s->id >= 5 && s->id <= 8);
 }
 
 void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {

@@ -89,6 +89,11 @@ struct ZeShader {
     D3DXHANDLE viewProjectionByName;  // the "mtxViewProjection" parameter the GPU level 0 set-up writes
     int secondTargetOn;  // the set-up switched the second render target on for the item
     int streamsBound;    // bit 1: stream 1, bit 2: stream 2 bound by the set-up
+    // The lights the set-up last wrote into the effect (only the set-up writes those parameters): a run
+    // whose state block brings the same lights skips their seven sets.
+    int lightsKnown;
+    ZeVec3 lightDirections[3];
+    float lightColours[4][4];
 };
 
 // The blend record a blend item's value names: the value is the record's offset in the engine arena (as a

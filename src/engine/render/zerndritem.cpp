@@ -116,6 +116,40 @@ int BindVertices(const ZeGeom* geometry, const ZePrim* block) {
     return 1;
 }
 
+// The buffers a geometry's handles name, resolved for its first block: the previous geometry item of a
+// run keeps its own, and the next naming the same handles, vertex type and first vertex (as a run's
+// parts of one model do) takes them without the table lookups. Only a run's items keep it, and the run's
+// start and end forget it, so a handle released outside a run is looked up again.
+struct Binding {
+    uint32_t vertexHandle, indexHandle;
+    int vertexType, firstVertex;
+    IDirect3DVertexBuffer9* vertices;  // null: nothing kept
+    UINT offset, stride;
+    IDirect3DIndexBuffer9* indices;
+};
+Binding s_binding;
+
+// The binding of the geometry's block; null (reported) without a vertex buffer or for a first vertex
+// no buffer can hold.
+const Binding* ResolveBinding(const ZeGeom* geometry, const ZePrim* block) {
+    if (s_inRun && s_binding.vertices && s_binding.vertexHandle == geometry->vertexBuffer &&
+        s_binding.indexHandle == geometry->indexBuffer && s_binding.vertexType == geometry->vertexType &&
+        s_binding.firstVertex == block->firstVertex)
+        return &s_binding;
+    IDirect3DVertexBuffer9* buffer = ZeGeomVertexBufferOf(geometry->vertexBuffer);
+    const int stride = ZeVtxStride(geometry->vertexType);
+    const int64_t offset = int64_t(stride) * block->firstVertex;
+    if (!buffer || stride <= 0 || offset < 0 || offset > int64_t(UINT32_MAX)) {
+        s_binding.vertices = nullptr;
+        ZE_ERROR("i don't have a vb");
+        return nullptr;
+    }
+    s_binding = Binding{geometry->vertexBuffer, geometry->indexBuffer, geometry->vertexType, block->firstVertex,
+                        buffer,          static_cast<UINT>(offset), static_cast<UINT>(stride),
+                        ZeGeomIndexBufferOf(geometry->indexBuffer)};
+    return &s_binding;
+}
+
 // The texture a face-on part's material binds: its table texture, its scene's for ids with bit 15, the
 // back-buffer texture for -1, the effect layer's white texture for none.
 IDirect3DBaseTexture9* MaterialTexture(const ZeMtl* material) {
@@ -280,11 +314,13 @@ void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
 void ZeRndrRunBegin() {
     ClosePass();
     s_inRun = 1;
+    s_binding.vertices = nullptr;
 }
 
 void ZeRndrRunEnd() {
     ClosePass();
     s_inRun = 0;
+    s_binding.vertices = nullptr;
 }
 const ZeVtxLC1* ZeRndrFaceOnVertices() { return s_faceOnVertices; }
 
@@ -295,9 +331,11 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         ZE_ERROR("ZeRndrDrawGeomItem - the geometry has no primitive block");
         return 0;
     }
-    if (!BindVertices(geometry, block)) return 0;
+    const Binding* binding = ResolveBinding(geometry, block);
+    if (!binding) return 0;
+    d3dSetStreamSource(0, binding->vertices, binding->offset, binding->stride);
     const bool indexed = block->indices || (block->kind != ZEPRIM_LIST && block->kind != ZEPRIM_STRIP);
-    IDirect3DIndexBuffer9* indices = ZeGeomIndexBufferOf(geometry->indexBuffer);
+    IDirect3DIndexBuffer9* indices = binding->indices;
     if (indices) d3dSetIndices(indices);
     if (indexed && !indices) {
         ZE_ERROR("i don't have an ib");
