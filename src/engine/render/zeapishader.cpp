@@ -511,6 +511,10 @@ void ZeShaderEndPass(ZeShader* s) {
     if (s->effect) s->effect->EndPass();
 }
 
+void ZeShaderEndKeepingShaders(ZeShader* s) {
+    if (s->effect) s->effect->End();
+}
+
 void ZeShaderEnd(ZeShader* s) {
     if (!s->effect) return;
     s->effect->End();

@@ -145,6 +145,9 @@ int ZeShaderBegin(ZeShader* shader, DWORD flags);
 void ZeShaderBeginPass(ZeShader* shader, int pass);
 void ZeShaderEndPass(ZeShader* shader);
 void ZeShaderEnd(ZeShader* shader);
+// Ends the passes as ZeShaderEnd does but leaves the shaders bound, for a caller whose next draw begins a
+// pass (which binds its own) and that unbinds them before anything else draws.
+void ZeShaderEndKeepingShaders(ZeShader* shader);
 void ZeShaderCommitChanges(ZeShader* shader);
 // The world matrix (bursts, per instance) and the diffuse texture (face-on parts, per material).
 void ZeShaderSetWorld(ZeShader* shader, const ZeMtx* matrix);

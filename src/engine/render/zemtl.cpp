@@ -1101,6 +1101,10 @@ int ZeMtlFlushPlanes() {
     // A plane nothing was queued into draws nothing.
     if (s_planeDrawing && s_queuedPlanes) {
         ZeEngineLockGuard lock;
+        // Shaders stay bound between runs only when every item is drawn through its effect: another
+        // item draw may draw without one.
+        const bool effectDraws = s_calls.draw == ZeRndrItem;
+        if (effectDraws) ZeRndrRunsBegin();
         for (int position = 0; position < ZE_MTL_DRAWN_PLANES; ++position) {
             const int plane = s_planeAt[position];
             if (!(s_queuedPlanes & (1u << plane))) continue;
@@ -1108,6 +1112,7 @@ int ZeMtlFlushPlanes() {
             if (!s_skipBuckets) BucketPass(plane);
             FaceOnAndTransparentPass(plane);
         }
+        if (effectDraws) ZeRndrRunsEnd();
     }
     if (ZeHooks.debris.endOfFrameDraw) ZeHooks.debris.endOfFrameDraw();
     if (ZeHooks.debris.drawGlass) ZeHooks.debris.drawGlass();

@@ -38,6 +38,8 @@ uint32_t SwapRedBlue(uint32_t colour) {
 // was (ZeShaderSameSetUp): they upload their matrices and draw, without the whole set-up, the pass's
 // states and the shader binds. The pass is closed by the run's end or by any other item.
 int s_inRun;
+int s_inRuns;                // between ZeRndrRunsBegin and ZeRndrRunsEnd
+int s_shadersLeftBound;      // a pass closed between runs left its shaders bound
 ZeShader* s_openShader;      // the effect whose pass is open, or null
 ZeRndrGeomItem s_openFirst;  // the item that opened it
 
@@ -46,7 +48,12 @@ void ClosePass() {
     if (!shader) return;
     s_openShader = nullptr;
     ZeShaderEndPass(shader);
-    ZeShaderEnd(shader);
+    if (s_inRuns) {
+        ZeShaderEndKeepingShaders(shader);
+        s_shadersLeftBound = 1;
+    } else {
+        ZeShaderEnd(shader);
+    }
     ZeShaderTeardown(shader, &s_openFirst);
 }
 
@@ -321,6 +328,17 @@ void ZeRndrRunEnd() {
     ClosePass();
     s_inRun = 0;
     s_binding.vertices = nullptr;
+}
+
+void ZeRndrRunsBegin() { s_inRuns = 1; }
+
+void ZeRndrRunsEnd() {
+    ClosePass();
+    s_inRuns = 0;
+    if (!s_shadersLeftBound) return;
+    s_shadersLeftBound = 0;
+    d3dSetVertexShader(nullptr);
+    d3dSetPixelShader(nullptr);
 }
 const ZeVtxLC1* ZeRndrFaceOnVertices() { return s_faceOnVertices; }
 

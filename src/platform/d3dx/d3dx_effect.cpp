@@ -160,6 +160,15 @@ struct Technique : PlatEffectHandle {
     std::vector<Pass> passes;
 };
 
+// A range of constant registers, [first, end); empty when end <= first.
+struct Range {
+    int first = kVertexRegisters, end = 0;
+    void Widen(int from, int to) {
+        if (from < first) first = from;
+        if (to > end) end = to;
+    }
+};
+
 class Effect;
 // The constant registers of the device's two stages (vertex, pixel): the effect whose image a stage last
 // received, or null when no effect's is known to be there. While a stage holds an effect's image, only
@@ -464,11 +473,7 @@ private:
             ++pool_->generation;
             return D3D_OK;
         }
-        const int first = p->firstRegister, end = p->firstRegister + p->shape.registers;
-        for (int stage = 0; stage < kStages; ++stage) {
-            if (first < dirtyFirst_[stage]) dirtyFirst_[stage] = first;
-            if (end > dirtyEnd_[stage]) dirtyEnd_[stage] = end;
-        }
+        dirty_.Widen(p->firstRegister, p->firstRegister + p->shape.registers);
         return D3D_OK;
     }
 
@@ -696,13 +701,11 @@ private:
         for (Param* p : textureParams_) device_->SetTexture((DWORD)p->stage, p->TextureSlot());
     }
 
-    void MarkAllDirty() {
-        for (int stage = 0; stage < kStages; ++stage) dirtyFirst_[stage] = 0, dirtyEnd_[stage] = registers_;
-    }
+    void MarkAllDirty() { dirty_ = Range{0, registers_}; }
 
     // Brings the constant registers of the pass's stages up to the image: a stage that holds this
-    // effect's image gets the registers changed since, any other all of them (the pixel stage those below
-    // its 224).
+    // effect's image gets the registers changed since it last received them, any other all of them (the
+    // pixel stage those below its 224).
     void Upload() {
         if (!pass_ || registers_ == 0) return;
         if (hasShared_ && sharedSeen_ != pool_->generation) {
@@ -712,23 +715,35 @@ private:
             sharedSeen_ = pool_->generation;
             MarkAllDirty();
         }
-        if (pass_->vertexShader) UploadStage(kVertexStage, registers_);
-        if (pass_->pixelShader) UploadStage(kPixelStage, registers_ < kPixelRegisters ? registers_ : kPixelRegisters);
+        const Range changed = dirty_;
+        dirty_ = Range{};
+        UploadStage(kVertexStage, pass_->vertexShader != nullptr, changed, registers_);
+        UploadStage(kPixelStage, pass_->pixelShader != nullptr, changed,
+                    registers_ < kPixelRegisters ? registers_ : kPixelRegisters);
     }
 
-    void UploadStage(int stage, int limit) {
-        int first = 0, end = limit;
-        if (s_holder[stage] == this) {
-            first = dirtyFirst_[stage];
-            end = dirtyEnd_[stage] < limit ? dirtyEnd_[stage] : limit;
+    void UploadStage(int stage, bool used, Range range, int limit) {
+        Range& missed = missed_[stage];
+        if (!used) {
+            // The pass has no code for the stage: what it did not receive waits for a pass that has.
+            missed.Widen(range.first, range.end);
+            return;
         }
-        dirtyFirst_[stage] = registers_;
-        dirtyEnd_[stage] = 0;
+        if (s_holder[stage] != this) {
+            range = Range{0, limit};
+        } else if (missed.first < missed.end) {
+            range.Widen(missed.first, missed.end);
+            if (range.end > limit) range.end = limit;
+        } else if (range.end > limit) {
+            range.end = limit;
+        }
+        missed = Range{};
         s_holder[stage] = this;
-        if (end <= first) return;
-        const float* from = &image_[(size_t)first * 4];
-        const HRESULT hr = stage == kVertexStage ? device_->SetVertexShaderConstantF((UINT)first, from, (UINT)(end - first))
-                                                 : device_->SetPixelShaderConstantF((UINT)first, from, (UINT)(end - first));
+        if (range.end <= range.first) return;
+        const float* from = &image_[(size_t)range.first * 4];
+        const UINT count = (UINT)(range.end - range.first);
+        const HRESULT hr = stage == kVertexStage ? device_->SetVertexShaderConstantF((UINT)range.first, from, count)
+                                                 : device_->SetPixelShaderConstantF((UINT)range.first, from, count);
         // What the device holds after a failed set is not known.
         if (FAILED(hr)) s_holder[stage] = nullptr;
     }
@@ -746,8 +761,8 @@ private:
     int registers_ = 0;
     int hasShared_ = 0;
     uint32_t sharedSeen_ = 0;
-    int dirtyFirst_[kStages] = {}, dirtyEnd_[kStages] = {};  // per stage, the registers changed since it
-                                                           // last received them: [first, end)
+    Range dirty_;             // the registers changed since the last upload
+    Range missed_[kStages];  // per stage, the changed registers an upload left out (its pass had no code there)
     int texturesSet_ = 0;                // a texture was set since the pass's textures were bound
     Technique* current_ = nullptr;
     Pass* pass_ = nullptr;
