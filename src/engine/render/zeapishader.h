@@ -87,8 +87,8 @@ struct ZeShader {
     ZeShaderSlot semantics[ZE_SEM_COUNT];
     D3DXHANDLE techniques[ZE_TECH_COUNT];
     D3DXHANDLE viewProjectionByName;  // the "mtxViewProjection" parameter the GPU level 0 set-up writes
-    int secondTargetOn;  // the set-up switched the second render target on for the item
-    int streamsBound;    // bit 1: stream 1, bit 2: stream 2 bound by the set-up
+    int secondTargetOn;               // the set-up switched the second render target on for the item
+    int streamsBound;                 // bit 1: stream 1, bit 2: stream 2 bound by the set-up
     // The lights the set-up last wrote into the effect (only the set-up writes those parameters): a run
     // whose state block brings the same lights skips their seven sets.
     int lightsKnown;

@@ -151,8 +151,13 @@ const Binding* ResolveBinding(const ZeGeom* geometry, const ZePrim* block) {
         ZE_ERROR("i don't have a vb");
         return nullptr;
     }
-    s_binding = Binding{geometry->vertexBuffer, geometry->indexBuffer, geometry->vertexType, block->firstVertex,
-                        buffer,          static_cast<UINT>(offset), static_cast<UINT>(stride),
+    s_binding = Binding{geometry->vertexBuffer,
+                        geometry->indexBuffer,
+                        geometry->vertexType,
+                        block->firstVertex,
+                        buffer,
+                        static_cast<UINT>(offset),
+                        static_cast<UINT>(stride),
                         ZeGeomIndexBufferOf(geometry->indexBuffer)};
     return &s_binding;
 }

@@ -753,7 +753,7 @@ private:
     const PlatEffectDesc* desc_;
     EffectPool* pool_;
     std::vector<Param> params_;
-    std::vector<Param*> textureParams_;  // the texture parameters, bound at a pass's start
+    std::vector<Param*> textureParams_;                 // the texture parameters, bound at a pass's start
     std::unordered_map<std::string_view, int> byName_;  // the parameters' indices by name, made with them
     std::vector<Technique> techniques_;
     std::vector<float> image_;
@@ -761,9 +761,9 @@ private:
     int registers_ = 0;
     int hasShared_ = 0;
     uint32_t sharedSeen_ = 0;
-    Range dirty_;             // the registers changed since the last upload
+    Range dirty_;            // the registers changed since the last upload
     Range missed_[kStages];  // per stage, the changed registers an upload left out (its pass had no code there)
-    int texturesSet_ = 0;                // a texture was set since the pass's textures were bound
+    int texturesSet_ = 0;    // a texture was set since the pass's textures were bound
     Technique* current_ = nullptr;
     Pass* pass_ = nullptr;
 };
