@@ -19,50 +19,28 @@
 #include "engine/render/zetex.h"
 
 const char* const ZeSemanticNames[ZE_SEM_COUNT] = {
-    "SEMANTIC_TEXTUREDIFFUSE",
-    "SEMANTIC_MTXWORLD",
-    "SEMANTIC_MTXVIEW",
-    "SEMANTIC_MTXPROJECTION",
-    "SEMANTIC_MTXVIEWPROJECTION",
-    "SEMANTIC_AMBIENTCOLOR",
-    "SEMANTIC_DIRLIGHT0",
-    "SEMANTIC_COLORLIGHT0",
-    "SEMANTIC_DIRLIGHT1",
-    "SEMANTIC_COLORLIGHT1",
-    "SEMANTIC_DIRLIGHT2",
-    "SEMANTIC_COLORLIGHT2",
-    "SEMANTIC_MATERIALCOLOR",
-    "SEMANTIC_ALPHAANIMUV",
-    "SEMANTIC_TEXTUREENVIROMENTCUBE",
-    "SEMANTIC_TEXTUREBUMP",
-    "SEMANTIC_PLAYERPOSITION",
-    "SEMANTIC_TAMOPARAMETERS",
-    "SEMANTIC_MTXSKINMATRIX",
-    "SEMANTIC_CAMERAPOSITION",
-    "SEMANTIC_MTXSPECULARMATRIX",
-    "SEMANTIC_SPECULARSTRENGTH",
-    "SEMANTIC_TEXTURESPECULAR",
-    "SEMANTIC_SPECULARPOWER",
-    "SEMANTIC_TEXTURE_ENVBACKBUFFER",
-    "SEMANTIC_TEXTURE_GLASSWATERBACKBUFFER",
-    "SEMANTIC_TEXTURE_FLOORBACKBUFFER",
-    "SEMANTIC_TEXTUREWATER",
-    "SEMANTIC_ENVIROMENTMAPSTRENGTH",
-    "SEMANTIC_FRESNELBIAS",
-    "SEMANTIC_FRESNELSCALE",
-    "SEMANTIC_FRESNELPOWER",
-    "SEMANTIC_MTXWATERTABLE",
-    "SEMANTIC_REFRACTSTRENGTH",
-    "SEMANTIC_TEXTUREGLASSFALLOFF",
-    "SEMANTIC_MTXSHADOWMAPTRANSFORM1",
-    "SEMANTIC_MTXSHADOWLIGHTWORLD1",
-    "SEMANTIC_SHADOWMAP",
-    "SEMANTIC_SHADOWATTENMAP",
-    "SEMANTIC_GLASSSTRENGTH",
-    "SEMANTIC_TEXTURERTY",
-    "SEMANTIC_BLOOMINTENSITY",
-    "SEMANTIC_FLOORLEVELY",
-    "SEMANTIC_HDRLIGHT1",
+    "SEMANTIC_TEXTUREDIFFUSE",       "SEMANTIC_MTXWORLD",
+    "SEMANTIC_MTXVIEW",              "SEMANTIC_MTXPROJECTION",
+    "SEMANTIC_MTXVIEWPROJECTION",    "SEMANTIC_AMBIENTCOLOR",
+    "SEMANTIC_DIRLIGHT0",            "SEMANTIC_COLORLIGHT0",
+    "SEMANTIC_DIRLIGHT1",            "SEMANTIC_COLORLIGHT1",
+    "SEMANTIC_DIRLIGHT2",            "SEMANTIC_COLORLIGHT2",
+    "SEMANTIC_MATERIALCOLOR",        "SEMANTIC_ALPHAANIMUV",
+    "SEMANTIC_TEXTUREENVIROMENTCUBE", "SEMANTIC_TEXTUREBUMP",
+    "SEMANTIC_PLAYERPOSITION",       "SEMANTIC_TAMOPARAMETERS",
+    "SEMANTIC_MTXSKINMATRIX",        "SEMANTIC_CAMERAPOSITION",
+    "SEMANTIC_MTXSPECULARMATRIX",    "SEMANTIC_SPECULARSTRENGTH",
+    "SEMANTIC_TEXTURESPECULAR",      "SEMANTIC_SPECULARPOWER",
+    "SEMANTIC_TEXTURE_ENVBACKBUFFER", "SEMANTIC_TEXTURE_GLASSWATERBACKBUFFER",
+    "SEMANTIC_TEXTURE_FLOORBACKBUFFER", "SEMANTIC_TEXTUREWATER",
+    "SEMANTIC_ENVIROMENTMAPSTRENGTH", "SEMANTIC_FRESNELBIAS",
+    "SEMANTIC_FRESNELSCALE",         "SEMANTIC_FRESNELPOWER",
+    "SEMANTIC_MTXWATERTABLE",        "SEMANTIC_REFRACTSTRENGTH",
+    "SEMANTIC_TEXTUREGLASSFALLOFF",  "SEMANTIC_MTXSHADOWMAPTRANSFORM1",
+    "SEMANTIC_MTXSHADOWLIGHTWORLD1", "SEMANTIC_SHADOWMAP",
+    "SEMANTIC_SHADOWATTENMAP",       "SEMANTIC_GLASSSTRENGTH",
+    "SEMANTIC_TEXTURERTY",           "SEMANTIC_BLOOMINTENSITY",
+    "SEMANTIC_FLOORLEVELY",          "SEMANTIC_HDRLIGHT1",
     "SEMANTRIC_HDRLIGHTFALLOFF1",
 };
 
@@ -192,15 +170,11 @@ void SetDeclaration(ZeShader* s, const ZeRndrGeomItem* item, int blended, int se
     const ZeGeom* g = item->geometry;
     if (!g) return;
     if (g->vertexType == ZEVT_TC1) {
-        if (s->id >= 5 && s->id <= 8)
-            ZeWin32SetVertexDeclaration(VTXDCL_TC1_WATER);
-        else
-            ZeWin32SetVertexDeclaration(secondStream ? VTXDCL_TC1_STREAM2 : VTXDCL_TC1);
+        if (s->id >= 5 && s->id <= 8) ZeWin32SetVertexDeclaration(VTXDCL_TC1_WATER);
+        else ZeWin32SetVertexDeclaration(secondStream ? VTXDCL_TC1_STREAM2 : VTXDCL_TC1);
     } else if (g->vertexType == ZEVT_SK3TC1) {
-        if (blended)
-            ZeWin32SetVertexDeclaration(secondStream ? VTXDCL_SK3TC1_BLEND_STREAM2 : VTXDCL_SK3TC1_BLEND);
-        else
-            ZeWin32SetVertexDeclaration(secondStream ? VTXDCL_SK3TC1_STREAM2 : VTXDCL_SK3TC1);
+        if (blended) ZeWin32SetVertexDeclaration(secondStream ? VTXDCL_SK3TC1_BLEND_STREAM2 : VTXDCL_SK3TC1_BLEND);
+        else ZeWin32SetVertexDeclaration(secondStream ? VTXDCL_SK3TC1_STREAM2 : VTXDCL_SK3TC1);
     }
 }
 
@@ -235,7 +209,9 @@ ZeVec4* ZeVec4Set(ZeVec4* v, float x, float y, float z, float w) {
     return v;
 }
 
-ZeShader* ZeShaderGet(int effectId) { return &s_shaders[effectId >= 0 && effectId < ZE_EFFECT_IDS ? effectId : 0]; }
+ZeShader* ZeShaderGet(int effectId) {
+    return &s_shaders[effectId >= 0 && effectId < ZE_EFFECT_IDS ? effectId : 0];
+}
 
 int ZeShaderInit(ZeShader* s, const void* data, int size, int id, ID3DXEffectPool* pool) {
     ZeShaderRelease(s);
@@ -365,7 +341,8 @@ int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRnd
     if (item->stateBlock != first->stateBlock || !g || item->attachedPart || !firstGeometry) return 0;
     if (g != firstGeometry && (g->material != firstGeometry->material || g->vertexType != firstGeometry->vertexType))
         return 0;
-    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) && !(s->id >= 5 && s->id <= 8);
+    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) &&
+           !(s->id >= 5 && s->id <= 8);
 }
 
 void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
@@ -491,10 +468,9 @@ int ZeShaderBlendPositions(ZeShader*, ZeRndrGeomItem* item) {
     }
     const int vertices = g->vertexCount;
     if (vertices > ZE_BLEND_VERTICES) {
-        ZE_WARNING(
-            "ZeShaderBlendPositions - a geometry of %d vertices is drawn without its blend shapes (the buffer "
-            "holds %d)",
-            vertices, ZE_BLEND_VERTICES);
+        ZE_WARNING("ZeShaderBlendPositions - a geometry of %d vertices is drawn without its blend shapes (the buffer "
+                   "holds %d)",
+                   vertices, ZE_BLEND_VERTICES);
         return 0;
     }
     IDirect3DVertexBuffer9* buffer = ZeEffectsBlendBuffer();
@@ -555,8 +531,8 @@ void ZeShaderCommitChanges(ZeShader* s) {
 
 void ZeShaderSetWorld(ZeShader* s, const ZeMtx* matrix) {
     if (!s->effect || !matrix) return;
-    if (ZeGpuLevel == 0 && Handle(s, ZE_SEM_MTXWORLD) &&
-        !(s->id == 1 || s->id == 2 || s->id == 9 || s->id == 15 || s->id == 16 || s->id == 19 || s->id == 3))
+    if (ZeGpuLevel == 0 && Handle(s, ZE_SEM_MTXWORLD) && !(s->id == 1 || s->id == 2 || s->id == 9 || s->id == 15 ||
+                                                            s->id == 16 || s->id == 19 || s->id == 3))
         SetMatrixTransposed(s, ZE_SEM_MTXWORLD, matrix);
     else
         SetMatrix(s, ZE_SEM_MTXWORLD, matrix);
