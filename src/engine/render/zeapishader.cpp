@@ -3,6 +3,7 @@
 #include "engine/render/zeapishader.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/zearena.h"
@@ -103,8 +104,12 @@ void SetMatrixTransposed(ZeShader* s, int semantic, const ZeMtx* m) {
 void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int textured) {
     static const int kDirections[3] = {ZE_SEM_DIRLIGHT0, ZE_SEM_DIRLIGHT1, ZE_SEM_DIRLIGHT2};
     static const int kColours[3] = {ZE_SEM_COLORLIGHT0, ZE_SEM_COLORLIGHT1, ZE_SEM_COLORLIGHT2};
-    if (!s->lightsKnown || std::memcmp(s->lightDirections, b->lightDirections, sizeof s->lightDirections) != 0 ||
-        std::memcmp(s->lightColours, b->lightColours, sizeof s->lightColours) != 0) {
+    // The directions and colours lie together in the block: one compare covers both.
+    static_assert(offsetof(ZeRndrStateBlock, lightColours) ==
+                      offsetof(ZeRndrStateBlock, lightDirections) + sizeof(ZeRndrStateBlock::lightDirections) &&
+                  sizeof(ZeShader::lights) ==
+                      sizeof(ZeRndrStateBlock::lightDirections) + sizeof(ZeRndrStateBlock::lightColours));
+    if (!s->lightsKnown || std::memcmp(s->lights, b->lightDirections, sizeof s->lights) != 0) {
         for (int i = 0; i < 3; ++i) {
             const ZeVec3& d = b->lightDirections[i];
             SetVector(s, kDirections[i], d.x, d.y, d.z, 1.0f);
@@ -113,8 +118,7 @@ void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int te
         }
         const float* a = b->lightColours[3];
         SetVector(s, ZE_SEM_AMBIENTCOLOR, a[0] * 0.5f, a[1] * 0.5f, a[2] * 0.5f, a[3]);
-        std::memcpy(s->lightDirections, b->lightDirections, sizeof s->lightDirections);
-        std::memcpy(s->lightColours, b->lightColours, sizeof s->lightColours);
+        std::memcpy(s->lights, b->lightDirections, sizeof s->lights);
         s->lightsKnown = 1;
     }
     if (m) {
@@ -381,13 +385,14 @@ void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
         ZeCameraGetPos(&camera);
         SetVector(s, ZE_SEM_CAMERAPOSITION, camera.x, camera.y, camera.z, 1.0f);
     }
-    SetTexture(s, ZE_SEM_TEXTUREENVIROMENTCUBE, ZeEffectsCubeTexture());
+    if (Handle(s, ZE_SEM_TEXTUREENVIROMENTCUBE)) SetTexture(s, ZE_SEM_TEXTUREENVIROMENTCUBE, ZeEffectsCubeTexture());
     if (Handle(s, ZE_SEM_TEXTUREBUMP)) SetTexture(s, ZE_SEM_TEXTUREBUMP, MaterialTexture(layer));
     if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
     if (b) SetMatrixTransposed(s, ZE_SEM_MTXSPECULARMATRIX, &b->auxiliary);
     if (Handle(s, ZE_SEM_TEXTURESPECULAR)) SetTexture(s, ZE_SEM_TEXTURESPECULAR, MaterialTexture(layer));
-    SetTexture(s, ZE_SEM_TEXTURE_ENVBACKBUFFER, ZeEffectsHalfCopy(0));
-    SetTexture(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER, ZeEffectsHalfCopy(1));
+    if (Handle(s, ZE_SEM_TEXTURE_ENVBACKBUFFER)) SetTexture(s, ZE_SEM_TEXTURE_ENVBACKBUFFER, ZeEffectsHalfCopy(0));
+    if (Handle(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER))
+        SetTexture(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER, ZeEffectsHalfCopy(1));
     if (Handle(s, ZE_SEM_TEXTUREWATER)) SetTexture(s, ZE_SEM_TEXTUREWATER, MaterialTexture(layer ? layer : m));
     if (layer) {
         SetFloat(s, ZE_SEM_SPECULARSTRENGTH, layer->diffuse[0] * 0.1f);
@@ -406,14 +411,14 @@ void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
         SetMatrixTransposed(s, ZE_SEM_MTXSHADOWLIGHTWORLD1, lightWorld ? lightWorld : &kIdentity);
         SetTexture(s, ZE_SEM_SHADOWMAP, map ? map->depthTexture : nullptr);
     }
-    SetTexture(s, ZE_SEM_SHADOWATTENMAP, ZeEffectsAttenTexture());
-    SetTexture(s, ZE_SEM_TEXTURERTY, ZeEffectsSecondTargetTexture());
-    SetTexture(s, ZE_SEM_TEXTURE_FLOORBACKBUFFER, ZeEffectsFloorCopy());
+    if (Handle(s, ZE_SEM_SHADOWATTENMAP)) SetTexture(s, ZE_SEM_SHADOWATTENMAP, ZeEffectsAttenTexture());
+    if (Handle(s, ZE_SEM_TEXTURERTY)) SetTexture(s, ZE_SEM_TEXTURERTY, ZeEffectsSecondTargetTexture());
+    if (Handle(s, ZE_SEM_TEXTURE_FLOORBACKBUFFER)) SetTexture(s, ZE_SEM_TEXTURE_FLOORBACKBUFFER, ZeEffectsFloorCopy());
     if (b) {
         SetMatrix(s, ZE_SEM_MTXVIEW, &b->view);
         SetMatrix(s, ZE_SEM_MTXPROJECTION, &b->projection);
     }
-    SetFloat(s, ZE_SEM_FLOORLEVELY, ZeEffectsFloorHeight());
+    if (Handle(s, ZE_SEM_FLOORLEVELY)) SetFloat(s, ZE_SEM_FLOORLEVELY, ZeEffectsFloorHeight());
     if (m) {
         const float alpha = b && b->itemAlpha >= 0.0f ? b->itemAlpha : 1.0f;
         SetVector(s, ZE_SEM_ALPHAANIMUV, m->uOffset, m->vOffset, 0.0f, alpha);

@@ -92,8 +92,7 @@ struct ZeShader {
     // The lights the set-up last wrote into the effect (only the set-up writes those parameters): a run
     // whose state block brings the same lights skips their seven sets.
     int lightsKnown;
-    ZeVec3 lightDirections[3];
-    float lightColours[4][4];
+    float lights[25];  // the state block's light directions and colours, as they lie there
 };
 
 // The blend record a blend item's value names: the value is the record's offset in the engine arena (as a
