@@ -253,9 +253,6 @@ public:
             __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
                    r3 = _mm_loadu_ps(m->m[3]);
             _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            if (SameRegister(p->regs, r0) && SameRegister(p->regs + 4, r1) && SameRegister(p->regs + 8, r2) &&
-                SameRegister(p->regs + 12, r3))
-                return D3D_OK;
             _mm_storeu_ps(p->regs, r0);
             _mm_storeu_ps(p->regs + 4, r1);
             _mm_storeu_ps(p->regs + 8, r2);
