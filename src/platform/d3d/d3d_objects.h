@@ -484,9 +484,14 @@ protected:
         CountCall(call);
         return *failArmed_ ? Scripted(call) : D3D_OK;
     }
-    // Buffers may be locked on a loading thread while the main thread draws: counts are added atomically.
+    // Buffers may be locked and resources made on a loading thread while the main thread draws: those
+    // counts are added atomically. State sets and draws come only from the thread that owns the device,
+    // so their counts (each its own int) take a plain add, which keeps a draw free of locked instructions.
     void CountCall(NullD3DCall call) {
-        std::atomic_ref<int>(callCounts_[call]).fetch_add(1, std::memory_order_relaxed);
+        if (call >= NULLD3D_SETRENDERSTATE && call <= NULLD3D_DRAWPRIMITIVEUP)
+            ++callCounts_[call];
+        else
+            std::atomic_ref<int>(callCounts_[call]).fetch_add(1, std::memory_order_relaxed);
     }
     virtual HRESULT Scripted(NullD3DCall call) { return D3D_OK; }
     int* callCounts_ = nullptr;
@@ -501,7 +506,19 @@ private:
     HRESULT MakeImplicitObjects();
     void DropImplicitObjects();
     HRESULT ValidateStreams(const DrawCall& draw);
+    // Validates a draw and hands it to the back end. The bindings' limits are worked out when a binding
+    // changes, so a draw inside them costs two compares; one outside them takes ValidateStreams, which
+    // names what is wrong.
+    HRESULT CheckedDraw(const DrawCall& draw, uint64_t vertexEnd, uint64_t indexEnd);
+    void WorkOutDrawLimits();
+    void ForgetDrawLimits() { drawLimitsKnown_ = false; }
     void BindSurface(MemSurface** slot, MemSurface* surface);
+
+    // What the bound declaration, streams and index buffer let a draw read: vertices [0, vertexLimit)
+    // of every stream the declaration reads, indices [0, indexLimit) (0 when nothing is bound).
+    bool drawLimitsKnown_ = false;
+    uint64_t drawVertexLimit_ = 0;
+    uint64_t drawIndexLimit_ = 0;
 
     IDirect3D9* creator_;
     std::atomic<int> refs_{1};
