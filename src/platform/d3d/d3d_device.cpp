@@ -54,16 +54,12 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
     for (; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
 }
 
-// Widens [*first, *end) to hold [from, to); an empty range becomes it.
+// Widens [*first, *end) to hold [from, to). An empty range is kept as first at the bank's end and end
+// 0, so widening it is the same two compares.
 void WidenRange(UINT* first, UINT* end, UINT from, UINT to) {
     if (from >= to) return;
-    if (*first >= *end) {
-        *first = from;
-        *end = to;
-        return;
-    }
-    if (from < *first) *first = from;
-    if (to > *end) *end = to;
+    *first = std::min(*first, from);
+    *end = std::max(*end, to);
 }
 
 int SameLayout(D3DFORMAT a, D3DFORMAT b) {

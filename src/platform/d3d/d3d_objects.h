@@ -31,9 +31,12 @@ public:
 
     ULONG AddRefChild();
     ULONG ReleaseChild();
-    // A binding by the device keeps the object alive without counting as a caller's reference.
-    virtual void Bind();
-    virtual void Unbind();
+    // A binding by the device keeps the object alive without counting as a caller's reference. Inline,
+    // so that a set through a final class that keeps these (buffers, shaders, declarations) makes no call.
+    virtual void Bind() { total.fetch_add(1); }
+    virtual void Unbind() {
+        if (total.fetch_sub(1) == 1) delete this;
+    }
     // The implicit objects (back buffer, depth-stencil, swap chain): the device's ownership ends.
     void Disown();
 
@@ -451,9 +454,15 @@ public:
     uint32_t dirtyStages = 0;     // bit per stage
     uint32_t dirtyTextures = 0;   // bit per stage
     int dirtyTransforms = 1, dirtyViewport = 1, dirtyTargets = 1, dirtyConstants = 1;
-    // The constant registers set since the back end last sent them: [first, end) of each bank (all of
-    // them while dirtyConstants is set).
-    UINT vertexConstantsFirst = 0, vertexConstantsEnd = 0, pixelConstantsFirst = 0, pixelConstantsEnd = 0;
+    // The constant registers set since the back end last sent them: [first, end) of each bank, empty
+    // while first >= end (all of them while dirtyConstants is set).
+    UINT vertexConstantsFirst = kVertexConstants, vertexConstantsEnd = 0;
+    UINT pixelConstantsFirst = kPixelConstants, pixelConstantsEnd = 0;
+    void ForgetSentConstants() {
+        vertexConstantsFirst = kVertexConstants;
+        pixelConstantsFirst = kPixelConstants;
+        vertexConstantsEnd = pixelConstantsEnd = 0;
+    }
 
     MemSurface* backBuffer = nullptr;
     MemSurface* autoDepthStencil = nullptr;
