@@ -43,7 +43,8 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
 // matrix's four registers go as one step of four loads and four stores, the rest one at a time, which
 // costs less than a call out to memcpy. Kept inline so that the set that calls it saves no registers.
 [[gnu::always_inline]] inline void CopyRegisters(float* to, const float* from, UINT count) {
-    for (; count >= 4; count -= 4, to += 16, from += 16) {
+    const float* const fours = from + 4 * (count & ~3u);
+    for (; from != fours; to += 16, from += 16) {
         const __m128 r0 = _mm_loadu_ps(from), r1 = _mm_loadu_ps(from + 4);
         const __m128 r2 = _mm_loadu_ps(from + 8), r3 = _mm_loadu_ps(from + 12);
         _mm_storeu_ps(to, r0);
@@ -51,7 +52,7 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
         _mm_storeu_ps(to + 8, r2);
         _mm_storeu_ps(to + 12, r3);
     }
-    for (; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
+    for (count &= 3; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
 }
 
 // Widens [*first, *end) to hold [from, to). An empty range is kept as first at the bank's end and end
