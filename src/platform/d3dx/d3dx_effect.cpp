@@ -726,14 +726,11 @@ private:
             missed.Widen(range.first, range.end);
             return;
         }
-        if (s_holder[stage] != this) {
+        if (s_holder[stage] != this) [[unlikely]]
             range = Range{0, limit};
-        } else if (missed.first < missed.end) {
-            range.Widen(missed.first, missed.end);
-            if (range.end > limit) range.end = limit;
-        } else if (range.end > limit) {
-            range.end = limit;
-        }
+        else
+            range.Widen(missed.first, missed.end);  // an empty range widens nothing
+        if (range.end > limit) range.end = limit;
         missed = Range{};
         s_holder[stage] = this;
         if (range.end <= range.first) return;
