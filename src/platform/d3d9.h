@@ -791,6 +791,12 @@ void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror);
 // or, with a null mirror, stop keeping the one it kept.
 void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror);
 
+// A device's counts of constant sets on its vertex [0] and pixel [1] stage, each advanced by every
+// SetVertexShaderConstantF / SetPixelShaderConstantF and by whatever clears the registers (creation,
+// reset). A caller that records the count after its own set knows the registers are still its own while
+// the count stands there. The pointer is good for the device's life.
+const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device);
+
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {
     D3DFORMAT format;

@@ -263,7 +263,7 @@ TEST_F(EffectFramework, ACommitAfterAnotherEffectsUploadSendsEveryRegisterAgain)
 // A pass start sends each stage only the registers changed since that stage last received the effect's
 // values: nothing when nothing changed (an equal value set again is no change), the changed registers
 // after a set, what a vertex-only pass left out once a pass with pixel code follows, and everything
-// after a caller reports constants of its own or another effect's upload.
+// after a set made straight on the device or another effect's upload.
 TEST_F(EffectFramework, APassStartSendsEachStageOnlyTheRegistersItLacks) {
     const PlatEffectPass vertexOnly = {nullptr, 0, nullptr, kVertex, nullptr};
     const PlatEffectPass both = {nullptr, 0, nullptr, kVertex, kPixel};
@@ -290,7 +290,6 @@ TEST_F(EffectFramework, APassStartSendsEachStageOnlyTheRegistersItLacks) {
     };
     using Sets = std::pair<int, int>;
 
-    PlatEffectForgetUploads();
     NullD3DClearLog();
     pass(effect, "Both");
     EXPECT_EQ(sets(), (Sets{1, 1})) << "the first pass sends both stages everything";
@@ -309,14 +308,25 @@ TEST_F(EffectFramework, APassStartSendsEachStageOnlyTheRegistersItLacks) {
     EXPECT_EQ(sets(), (Sets{2, 2})) << "only the pixel stage lacked the new scale";
     EXPECT_EQ(Register(pc, 1)[0], 3.0f);
 
+    // A set made straight on the device, on one stage, between two passes: that stage gets everything
+    // again (the set register among them), the other nothing.
     const float garbage[4] = {-1, -1, -1, -1};
-    device->SetVertexShaderConstantF(0, garbage, 1);
-    device->SetPixelShaderConstantF(0, garbage, 1);
-    PlatEffectForgetUploads();
-    pass(effect, "Both");
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(Register(vc, 0)[i], kTintStart[i]) << "after a reported outside set everything is sent";
-        EXPECT_EQ(Register(pc, 0)[i], kTintStart[i]);
+    for (const bool pixel : {false, true}) {
+        SCOPED_TRACE(pixel ? "pixel stage" : "vertex stage");
+        if (pixel)
+            device->SetPixelShaderConstantF(3, garbage, 1);
+        else
+            device->SetVertexShaderConstantF(3, garbage, 1);
+        const Sets before = sets();
+        pass(effect, "Both");
+        EXPECT_EQ(sets(), (Sets{before.first + !pixel, before.second + pixel}));
+        const float* stage = pixel ? pc : vc;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Register(stage, 0)[i], kTintStart[i]) << "after an outside set everything is sent";
+            EXPECT_EQ(Register(stage, 3)[i], 0.0f) << "the outside set's register is the effect's again";
+        }
+        pass(effect, "Both");
+        EXPECT_EQ(sets(), (Sets{before.first + !pixel, before.second + pixel})) << "and then nothing";
     }
 
     const D3DXVECTOR4 otherTint = {9, 9, 9, 9};

@@ -126,7 +126,6 @@ HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* fo
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
     ForgetTargets();
-    PlatEffectForgetUploads();
     if (SUCCEEDED(result)) {
         ZeD3DDevice = device;
         HoldStatesOf(device);
@@ -160,7 +159,6 @@ HRESULT d3dPresent(const RECT* source, const RECT* dest, void* destWindow, const
 
 HRESULT d3dReset(D3DPRESENT_PARAMETERS* parameters) {
     ForgetTargets();
-    PlatEffectForgetUploads();  // a reset clears the constant registers
     ZE_D3D_CHECKED("d3dReset", Reset(parameters));
 }
 
@@ -363,14 +361,12 @@ HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) {
     ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader));
 }
 
-// Registers set here are not an effect's: the effects send theirs whole at their next pass.
+// The device counts these sets, so an effect sends its registers whole at its next pass.
 HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    PlatEffectForgetUploads();
     ZE_D3D_CHECKED("d3dSetVertexShaderConstantF", SetVertexShaderConstantF(start, data, count));
 }
 
 HRESULT d3dSetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    PlatEffectForgetUploads();
     ZE_D3D_CHECKED("d3dSetPixelShaderConstantF", SetPixelShaderConstantF(start, data, count));
 }
 

@@ -99,6 +99,10 @@ void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror
     keeper->FillMirror();
 }
 
+const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device) {
+    return static_cast<platd3d::StateDevice*>(device)->constantSets;
+}
+
 namespace platd3d {
 
 D3DCAPS9 BaseCaps() {
@@ -328,6 +332,8 @@ void StateDevice::SetDefaultStates() {
     material = D3DMATERIAL9{};
     memset(vertexConstants, 0, sizeof vertexConstants);
     memset(pixelConstants, 0, sizeof pixelConstants);
+    ++constantSets[0];
+    ++constantSets[1];
     softwareVertexProcessing = (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? 1 : 0;
     memset(dirtyRenderStates, 0xFF, sizeof dirtyRenderStates);
     dirtySamplers = dirtyStages = dirtyTextures = ~0u;
@@ -979,6 +985,7 @@ HRESULT StateDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    ++constantSets[0];  // before the checks: a refused set costs a caller no more than a resend
     HRESULT hr = Enter(NULLD3D_SETVERTEXSHADERCONSTANTF);
     if (FAILED(hr)) return hr;
     if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
@@ -988,6 +995,7 @@ HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UIN
 }
 
 HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    ++constantSets[1];  // before the checks: a refused set costs a caller no more than a resend
     HRESULT hr = Enter(NULLD3D_SETPIXELSHADERCONSTANTF);
     if (FAILED(hr)) return hr;
     if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;

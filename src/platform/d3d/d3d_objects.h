@@ -441,6 +441,7 @@ public:
     MemIndexBuffer* indices = nullptr;
     MemVertexShader* vertexShader = nullptr;
     MemPixelShader* pixelShader = nullptr;
+    uint32_t constantSets[2] = {};  // vertex, pixel (PlatD3DConstantSetCounts)
     float vertexConstants[kVertexConstants][4] = {};
     float pixelConstants[kPixelConstants][4] = {};
     BOOL softwareVertexProcessing = 0;

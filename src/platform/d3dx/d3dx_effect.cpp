@@ -171,10 +171,13 @@ struct Range {
 
 class Effect;
 // The constant registers of the device's two stages (vertex, pixel): the effect whose image a stage last
-// received, or null when no effect's is known to be there. While a stage holds an effect's image, only
-// the registers that effect changed since (its dirty range for the stage) differ from the device's.
+// received, or null when no effect's is known to be there, and the device's count of sets on the stage
+// right after (PlatD3DConstantSetCounts). While a stage holds an effect's image and the count stands
+// there, only the registers that effect changed since (its dirty range for the stage) differ from the
+// device's; any other set on the stage, by anyone, moves the count and the next upload sends everything.
 enum { kVertexStage, kPixelStage, kStages };
 const Effect* s_holder[kStages];
+uint32_t s_heldSets[kStages];
 
 void ForgetHolder(const Effect* effect) {
     for (const Effect*& holder : s_holder)
@@ -191,7 +194,7 @@ inline bool SameRegister(const float* to, __m128 value) {
 class Effect final : public ID3DXEffect {
 public:
     Effect(IDirect3DDevice9* device, const PlatEffectDesc* desc, EffectPool* pool)
-        : device_(device), desc_(desc), pool_(pool) {
+        : device_(device), constantSets_(PlatD3DConstantSetCounts(device)), desc_(desc), pool_(pool) {
         device_->AddRef();
         if (pool_) pool_->AddRef();
     }
@@ -726,7 +729,7 @@ private:
             missed.Widen(range.first, range.end);
             return;
         }
-        if (s_holder[stage] != this) [[unlikely]]
+        if (s_holder[stage] != this || s_heldSets[stage] != constantSets_[stage]) [[unlikely]]
             range = Range{0, limit};
         else
             range.Widen(missed.first, missed.end);  // an empty range widens nothing
@@ -738,12 +741,14 @@ private:
         const UINT count = (UINT)(range.end - range.first);
         const HRESULT hr = stage == kVertexStage ? device_->SetVertexShaderConstantF((UINT)range.first, from, count)
                                                  : device_->SetPixelShaderConstantF((UINT)range.first, from, count);
+        s_heldSets[stage] = constantSets_[stage];
         // What the device holds after a failed set is not known.
         if (FAILED(hr)) s_holder[stage] = nullptr;
     }
 
     std::atomic<int> refs_{1};
     IDirect3DDevice9* device_;
+    const uint32_t* constantSets_;  // the device's, per stage
     const PlatEffectDesc* desc_;
     EffectPool* pool_;
     std::vector<Param> params_;
@@ -763,10 +768,6 @@ private:
 };
 
 }  // namespace
-
-void PlatEffectForgetUploads() {
-    for (const Effect*& holder : s_holder) holder = nullptr;
-}
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool) {
     if (!pool) return D3DERR_INVALIDCALL;
