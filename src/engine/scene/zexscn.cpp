@@ -78,74 +78,71 @@ bool ReadExactly(ZeFileHandle file, void* to, int64_t count, const char* name) {
     return false;
 }
 
-// Where the vertex run lies in the file of size bytes whose first known bytes are read into image:
-// [*from, *to) in file offsets, or false when the vertex block is absent, does not fit, or its entries
-// are not one run after their table (the loader then copies them from the image as it checks them).
-bool FindVertexRun(const uint8_t* image, int64_t known, int64_t size, int64_t* from, int64_t* to) {
+// The file offset of the vertex entries named by the header, when the block's 16-byte head fits the
+// file of size bytes; 0 for none.
+int64_t VertexEntriesAt(const uint8_t* header, int64_t size) {
     int32_t block;
-    memcpy(&block, image + 5 * 4, 4);
-    const int64_t table = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(block)) + 16;
-    if (block == 0 || (block & 3) || table > known) return false;
-    int32_t count;
-    memcpy(&count, image + table - 16, 4);
-    const int64_t tableEnd = table + 12 * int64_t(count);
-    if (count <= 0 || tableEnd > known) return false;
-    int32_t first[3];
-    memcpy(first, image + table, 12);
-    int64_t at = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(first[2]));
-    *from = at;
+    memcpy(&block, header + 5 * 4, 4);
+    const int64_t entries = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(block)) + 16;
+    return block != 0 && (block & 3) == 0 && entries <= size ? entries : 0;
+}
+
+// Where the count vertex entries at table (read into image) put their bytes: one run [*from, *to) in file
+// offsets after the table and inside the file, or false (the loader then copies each entry from the
+// image as it checks it).
+bool FindVertexRun(const uint8_t* image, int64_t table, int64_t count, int64_t size, int64_t* from, int64_t* to) {
+    int64_t at = 0;
     for (int64_t e = 0; e < count; ++e) {
         int32_t entry[3];
         memcpy(entry, image + table + 12 * e, 12);
-        if (entry[0] < 0 || ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(entry[2])) != at) return false;
+        const int64_t entryAt = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(entry[2]));
+        if (e == 0) *from = at = entryAt;
+        if (entry[0] < 0 || entryAt != at) return false;
         at += entry[0];
     }
     *to = at;
-    return *from >= tableEnd && (*from & 3) == 0 && *to > *from && *to <= size && *to - *from <= 0x7FFFFFFF;
+    return count > 0 && *from >= table + 12 * count && (*from & 3) == 0 && *to > *from && *to <= size &&
+           *to - *from <= 0x7FFFFFFF;
 }
 
 // The file read into block (size + 4,096 bytes, the image at the next multiple of 4,096); the vertex run,
 // when there is one, into a new vertex buffer instead, its image bytes zeroed.
 bool ReadZepImage(ZeFileHandle file, uint8_t* image, int64_t size, const char* name, ZepVertexRun* run) {
-    // The header first, then up to the end of the vertex table, which says where the run lies.
+    // The header first, then up to the end of the vertex entries, which say where the run lies.
     int64_t known = std::min<int64_t>(size, ZE_XSCN_SCENE_HEADER);
     if (!ReadExactly(file, image, known, name)) return false;
-    int64_t from = 0, to = 0;
-    if (known == ZE_XSCN_SCENE_HEADER) {
-        int32_t block;
-        memcpy(&block, image + 5 * 4, 4);
-        int64_t count = 0;
-        const int64_t table = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(block)) + 16;
-        if (block != 0 && table <= size) {
-            if (!ReadExactly(file, image + known, table - known, name)) return false;
-            known = table;
-            int32_t stored;
-            memcpy(&stored, image + table - 16, 4);
-            count = stored;
-        }
-        if (count > 0 && table + 12 * count <= size) {
-            if (!ReadExactly(file, image + known, 12 * count, name)) return false;
-            known = table + 12 * count;
-        }
+    const int64_t table = known == ZE_XSCN_SCENE_HEADER ? VertexEntriesAt(image, size) : 0;
+    int64_t count = 0, from = 0, to = 0;
+    if (table) {
+        if (!ReadExactly(file, image + known, table - known, name)) return false;
+        known = table;
+        int32_t stored;
+        memcpy(&stored, image + table - 16, 4);
+        count = stored > 0 && table + 12 * int64_t(stored) <= size ? stored : 0;
+        if (!ReadExactly(file, image + known, 12 * count, name)) return false;
+        known += 12 * count;
     }
-    if (known >= ZE_XSCN_SCENE_HEADER && FindVertexRun(image, known, size, &from, &to)) {
-        void* data = nullptr;
-        if (SUCCEEDED(d3dCreateVertexBuffer(UINT(to - from), 0, 0, D3DPOOL_MANAGED, &run->buffer, nullptr)) &&
-            run->buffer &&
-            SUCCEEDED(d3dLockVertexBufferRange(run->buffer, 0, UINT(to - from), &data, D3DLOCK_DISCARD)) && data) {
-            const bool read =
-                ReadExactly(file, image + known, from - known, name) && ReadExactly(file, data, to - from, name);
-            d3dUnlockVertexBuffer(run->buffer);
-            if (!read) return false;
-            ZeLoadZero(image + from, size_t(to - from), ZE_ZERO_NOT_READ_SOON);
-            run->at = uint64_t(from - ZE_XSCN_SCENE_HEADER);
-            run->bytes = uint64_t(to - from);
-            known = to;
-        } else {
-            // No buffer to read into: the loader makes it (and reports why it cannot) as it does for images
-            // in memory.
-            ReleaseVertexRun(run);
+    if (FindVertexRun(image, table, count, size, &from, &to)) {
+        const UINT bytes = UINT(to - from);
+        if (FAILED(d3dCreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &run->buffer, nullptr)) || !run->buffer) {
+            ZE_ERROR("ZeXScnReadZep - a vertex buffer of %u bytes could not be made", bytes);
+            run->buffer = nullptr;
+            return false;
         }
+        void* data = nullptr;
+        // The read below fills the whole buffer: its old contents are not needed.
+        if (FAILED(d3dLockVertexBufferRange(run->buffer, 0, bytes, &data, D3DLOCK_DISCARD)) || !data) {
+            ZE_ERROR("ZeXScnReadZep - the vertex buffer could not be locked");
+            return false;
+        }
+        const bool read =
+            ReadExactly(file, image + known, from - known, name) && ReadExactly(file, data, to - from, name);
+        d3dUnlockVertexBuffer(run->buffer);
+        if (!read) return false;
+        ZeLoadZero(image + from, bytes, ZE_ZERO_NOT_READ_SOON);
+        run->at = uint64_t(from - ZE_XSCN_SCENE_HEADER);
+        run->bytes = bytes;
+        known = to;
     }
     return ReadExactly(file, image + known, size - known, name);
 }
