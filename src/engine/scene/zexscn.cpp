@@ -392,9 +392,12 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
     scene->materialCount = materialCount;
     VertexEntries entries;
     if (!MakeVertexBuffer(image, uint32_t(h[5]), &scene->vertexBuffer, &entries, run)) return false;
-    const ZeGScn* embedded =
-        reinterpret_cast<ZeGScn*>(ZeImageAt(image, uint32_t(h[6]), sizeof(ZeGScn), "scene record"));
-    if (!embedded) return false;
+    const ZeGScn* stored = reinterpret_cast<ZeGScn*>(ZeImageAt(image, uint32_t(h[6]), sizeof(ZeGScn), "scene record"));
+    if (!stored) return false;
+    // The record's counts are read from a copy taken before any fix-up: a record laid over it in the image
+    // would otherwise change a count after the arrays were checked against it.
+    const ZeGScn storedCopy = *stored;
+    const ZeGScn* embedded = &storedCopy;
     // Instances, specials, splines, animation library, bounds, portals from the embedded record.
     const int objects = embedded->objectCount;
     if (objects < 0 || embedded->instanceCount < 0 || embedded->specialCount < 0 || embedded->splineCount < 0 ||
