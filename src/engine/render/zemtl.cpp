@@ -994,7 +994,10 @@ void ZeMtlSetFaceOnCells(ZeMtl* material, int across, int down) {
     if (material->tid > 0) ZeTexSetCells(material->tid, across, down);
 }
 
-void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
+namespace {
+
+// ZeMtlAddItem past the remembered bucket: the checks and reports, the transparent list, the lookup.
+[[gnu::noinline]] void AddItemLookup(ZeMtl* material, ZeRndrGeomItem* item) {
     const int plane = QueuePlane(material);
     if (plane < 0 || !item) return;
     if (item->flags & ZE_RNDR_ITEM_DEPTH_SORTED) {
@@ -1043,6 +1046,22 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
         s_queuedPlanes |= 1u << plane;
     }
     s_overflowLast[plane] = entry;
+}
+
+}  // namespace
+
+void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
+    // Most items go where the one before went: the same material, in the plane it was remembered in (a
+    // remembered plane is a valid one), not depth-sorted.
+    Bucket* const last = s_lastBucket;
+    if (material && item && last->material == material && !(item->flags & ZE_RNDR_ITEM_DEPTH_SORTED) &&
+        PlaneOf(material) == s_lastBucketPlane) [[likely]] {
+        item->link = nullptr;
+        last->last->link = item;
+        last->last = item;
+        return;
+    }
+    AddItemLookup(material, item);
 }
 
 void ZeMtlAddFaceOn(ZeMtl* material, ZeRndrGeomItem* item) {
