@@ -85,6 +85,9 @@ int s_filledCount[ZE_MTL_PLANES];
 // names the material) or a material moved to another plane takes the probe again.
 Bucket* s_lastBucket = &s_buckets[0];
 int s_lastBucketPlane = -1;
+// The flags word of the material as it was remembered with its bucket (0 with the first bucket, of plane
+// 0): a material whose word is unchanged is still in that plane, one compare.
+uint16_t s_lastBucketFlags;
 
 // Items of a plane whose 256 hashed slots all hold other materials: each entry keeps its material.
 struct OverflowEntry {
@@ -1020,6 +1023,7 @@ namespace {
             bucket.last = item;
             s_lastBucket = &bucket;
             s_lastBucketPlane = plane;
+            s_lastBucketFlags = material->flags;
             return;
         }
         if (!bucket.material) {
@@ -1028,6 +1032,7 @@ namespace {
             s_queuedPlanes |= 1u << plane;
             s_lastBucket = &bucket;
             s_lastBucketPlane = plane;
+            s_lastBucketFlags = material->flags;
             return;
         }
     }
@@ -1051,11 +1056,11 @@ namespace {
 }  // namespace
 
 void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
-    // Most items go where the one before went: the same material, in the plane it was remembered in (a
-    // remembered plane is a valid one), not depth-sorted.
+    // Most items go where the one before went: the same material, still in the plane it was remembered
+    // in (a remembered plane is a valid one), not depth-sorted.
     Bucket* const last = s_lastBucket;
     if (material && item && last->material == material && !(item->flags & ZE_RNDR_ITEM_DEPTH_SORTED) &&
-        PlaneOf(material) == s_lastBucketPlane) [[likely]] {
+        material->flags == s_lastBucketFlags) [[likely]] {
         item->link = nullptr;
         last->last->link = item;
         last->last = item;
