@@ -41,7 +41,7 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
 
 // Copies count four-float constant registers. A draw's upload is a few registers (a world matrix): a
 // matrix's four registers go as one step of four loads and four stores, the rest one at a time, which
-// costs less than a call out to memcpy. Kept inline so that the set that calls it saves no registers.
+// costs less than a call out to memcpy (whose call would also make the set save registers).
 [[gnu::always_inline]] inline void CopyRegisters(float* to, const float* from, UINT count) {
     const float* const fours = from + 4 * (count & ~3u);
     for (; from != fours; to += 16, from += 16) {
