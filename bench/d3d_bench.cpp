@@ -1,6 +1,7 @@
 // Per-call cost of the device layer on the null Direct3D back end, so the renderer can budget a frame:
-// a checked render-state set, a checked, validated and recorded draw, the device work of an empty frame
-// (its clears and the present copy), and what reading a presented frame back costs.
+// a checked render-state set, a checked and validated draw (and one recorded for a test), the device
+// work of an empty frame (its clears and the present copy), and what reading a presented frame back
+// costs.
 #include <benchmark/benchmark.h>
 
 #include "engine/render/d3dcalls.h"
@@ -52,8 +53,22 @@ void BM_RepeatedRenderStateSet(benchmark::State& state) {
 }
 BENCHMARK(BM_RepeatedRenderStateSet);
 
+// A draw as the renderer pays for it: checked against the bindings and counted, not recorded.
+void BM_CheckedDraw(benchmark::State& state) {
+    NullFrame frame;
+    int n = 0;
+    for (auto _ : state) {
+        if ((++n & 4095) == 0) NullD3DClearLog();
+        d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, 100);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CheckedDraw);
+
+// The same with the record a test asks for written.
 void BM_CheckedRecordedDraw(benchmark::State& state) {
     NullFrame frame;
+    NullD3DRecordDraws(1);
     int n = 0;
     for (auto _ : state) {
         // The recorder keeps 4,096 draws; it is emptied as often so every draw is recorded.
@@ -61,6 +76,7 @@ void BM_CheckedRecordedDraw(benchmark::State& state) {
         d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, 100);
         benchmark::ClobberMemory();
     }
+    NullD3DRecordDraws(0);
 }
 BENCHMARK(BM_CheckedRecordedDraw);
 

@@ -59,7 +59,10 @@ endfunction()
 function(ze_benchmark name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE game_loop benchmark::benchmark Threads::Threads)
-  # Built with every configuration so it keeps compiling; the smoke run only checks that it runs.
-  add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.001)
+  # Built with every configuration so it keeps compiling; the smoke run only checks that it runs. A minimum
+  # time of zero runs each benchmark once, one iteration: a longer minimum makes the library call the
+  # benchmark again with more iterations, which repeats its set-up (device, level, fixture files) for
+  # nothing the smoke run looks at.
+  add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0)
   set_tests_properties(${name}_smoke PROPERTIES LABELS bench)
 endfunction()

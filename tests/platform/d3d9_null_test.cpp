@@ -22,6 +22,7 @@ protected:
         ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "null"));
         NullD3DResetScript();
         NullD3DClearLog();
+        NullD3DRecordDraws(1);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
         ASSERT_EQ(Create(&device), D3D_OK);
@@ -617,6 +618,87 @@ TEST_F(NullDevice, DrawsAreValidatedAgainstTheBuffersAndRecorded) {
     device->SetVertexDeclaration(nullptr);
     declaration->Release();
     EXPECT_EQ(NullD3DLiveObjects(device), 3);  // back buffer, depth-stencil, swap chain
+}
+
+// A draw is checked against the bindings in force when it is made: after a draw that passed, each change
+// of a buffer, stride, offset, index buffer or declaration moves what the same draw may read.
+TEST_F(NullDevice, DrawsAreCheckedAgainstTheBindingsInForceAfterEachChange) {
+    IDirect3DVertexBuffer9 *sixVertices = nullptr, *threeVertices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(12 * 6, 0, 0, D3DPOOL_MANAGED, &sixVertices, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(12 * 3, 0, 0, D3DPOOL_MANAGED, &threeVertices, nullptr), D3D_OK);
+    IDirect3DIndexBuffer9 *sixIndices = nullptr, *threeIndices = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(2 * 6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &sixIndices, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(2 * 3, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &threeIndices, nullptr), D3D_OK);
+    IDirect3DVertexDeclaration9* position = PositionDeclaration();
+    static const D3DVERTEXELEMENT9 twoStreams[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9* withColours = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(twoStreams, &withColours), D3D_OK);
+    float up[3][3] = {};
+
+    auto twoTriangles = [&] { return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2); };
+    auto indexedTwoTriangles = [&] { return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 0, 2); };
+    auto indexedOneTriangle = [&] { return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1); };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::function<HRESULT()> draw;
+        HRESULT expected;
+    };
+    const Step steps[] = {
+        {"six vertices bound", [&] { device->SetStreamSource(0, sixVertices, 0, 12); }, twoTriangles, D3D_OK},
+        {"three vertices bound", [&] { device->SetStreamSource(0, threeVertices, 0, 12); }, twoTriangles,
+         D3DERR_INVALIDCALL},
+        {"six again at a wider stride", [&] { device->SetStreamSource(0, sixVertices, 0, 24); }, twoTriangles,
+         D3DERR_INVALIDCALL},
+        {"stride back", [&] { device->SetStreamSource(0, sixVertices, 0, 12); }, twoTriangles, D3D_OK},
+        {"an offset of one vertex", [&] { device->SetStreamSource(0, sixVertices, 12, 12); }, twoTriangles,
+         D3DERR_INVALIDCALL},
+        {"offset back", [&] { device->SetStreamSource(0, sixVertices, 0, 12); }, twoTriangles, D3D_OK},
+        {"no index buffer", [] {}, indexedOneTriangle, D3DERR_INVALIDCALL},
+        {"six indices", [&] { device->SetIndices(sixIndices); }, indexedTwoTriangles, D3D_OK},
+        {"three indices", [&] { device->SetIndices(threeIndices); }, indexedTwoTriangles, D3DERR_INVALIDCALL},
+        {"three indices, one triangle", [] {}, indexedOneTriangle, D3D_OK},
+        {"a first vertex before the buffer", [] {},
+         [&] { return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 3, 0, 1); }, D3DERR_INVALIDCALL},
+        // 2^33 vertices at a stride of 2^31 multiply out to 2^64, which wraps to 0 in 64 bits.
+        {"a vertex end whose bytes wrap 64 bits", [&] { device->SetStreamSource(0, sixVertices, 0, 0x80000000u); },
+         [&] { return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0x7FFFFFFF, 0xFFFFFFFFu, 0x80000002u, 0, 1); },
+         D3DERR_INVALIDCALL},
+        {"stream 1 read but unbound",
+         [&] {
+             device->SetStreamSource(0, sixVertices, 0, 12);
+             device->SetVertexDeclaration(withColours);
+         },
+         twoTriangles, D3DERR_INVALIDCALL},
+        {"stream 1 bound", [&] { device->SetStreamSource(1, sixVertices, 0, 4); }, twoTriangles, D3D_OK},
+        {"back to one stream", [&] { device->SetVertexDeclaration(position); }, twoTriangles, D3D_OK},
+        {"a draw from memory unbinds stream 0",
+         [&] { EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, up, 12), D3D_OK); }, twoTriangles,
+         D3DERR_INVALIDCALL},
+        {"no declaration",
+         [&] {
+             device->SetStreamSource(0, sixVertices, 0, 12);
+             device->SetVertexDeclaration(nullptr);
+         },
+         twoTriangles, D3DERR_INVALIDCALL},
+    };
+    device->SetVertexDeclaration(position);
+    device->BeginScene();
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(step.draw(), step.expected) << step.name;
+    }
+    device->EndScene();
+
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    for (IDirect3DObject9* object : std::initializer_list<IDirect3DObject9*>{sixVertices, threeVertices, sixIndices,
+                                                                             threeIndices, position, withColours})
+        object->Release();
 }
 
 TEST_F(NullDevice, BoundObjectsOutliveTheCallersReferencesAndSurfacesShareTheTextureCount) {

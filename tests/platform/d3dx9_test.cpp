@@ -58,6 +58,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "null"));
         NullD3DResetScript();
+        NullD3DRecordDraws(1);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS p{};
         p.Windowed = 1;

@@ -23,6 +23,7 @@ protected:
         ZeWin32RenderOptionsDefault();
         NullD3DResetScript();
         NullD3DClearLog();
+        NullD3DRecordDraws(1);
         ZeD3DCoreSetClientSize(1024, 768, 0);
         ZeD3DCoreSetWindowed(1);
         ZeD3DCoreSetWindowActive(1);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zeheap.h"
@@ -31,8 +32,7 @@ struct ArenaLockScope {
 }  // namespace
 
 // The heap's commit routine: pages up to end become readable and writable, a step at a time. New
-// pages are free space until the heap hands them out, so they are poisoned, and the leak checker is
-// told to look for pointers in them.
+// pages are free space until the heap hands them out, so they are poisoned.
 static bool ArenaCommit(uint8_t* end) {
     const uint64_t wanted = static_cast<uint64_t>(end - ze_arenaBase);
     if (wanted > s_bytes) return false;
@@ -47,15 +47,14 @@ static bool ArenaCommit(uint8_t* end) {
         return false;
     }
     ZeAsanPoison(from, length);
-    ZeLeakRootAdd(from, length);
     s_committed = target;
     return true;
 }
 
 static uint8_t* Reserve(uint64_t* bytes) {
     for (uint64_t size = *bytes; size >= ZE_ARENA_MIN_BYTES; size /= 2) {
-        void* at = mmap(nullptr, static_cast<size_t>(size), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                        -1, 0);
+        void* at =
+            mmap(nullptr, static_cast<size_t>(size), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (at == MAP_FAILED) continue;
         if (size != *bytes)
             ZE_WARNING("ZeArena - %llu bytes of address space refused, using %llu",
@@ -66,10 +65,21 @@ static uint8_t* Reserve(uint64_t* bytes) {
     return nullptr;
 }
 
+// The leak checker looks for pointers to C runtime blocks (the stand-in layer's objects) in memory it
+// does not allocate only when told. It is told at exit, just before it looks, and only of the arena's
+// blocks still in use: the whole committed range would have it read every page ever committed (the
+// SuperBuffer alone is 80 MiB, mostly never written) at every sanitized run, and a stale pointer left in
+// freed arena space would hide a real leak.
+static void LeakRootsAtExit() {
+    ArenaLockScope scope;
+    ZeHeapForEachUsedRun(s_heap.load(std::memory_order_relaxed), ZeLeakRootAdd);
+}
+
 int ZeArenaCreate(uint64_t bytes) {
     ArenaLockScope scope;
     if (ze_arenaBase) {
-        ZE_ERROR("ZeArenaCreate - the arena is reserved already (%llu bytes)", static_cast<unsigned long long>(s_bytes));
+        ZE_ERROR("ZeArenaCreate - the arena is reserved already (%llu bytes)",
+                 static_cast<unsigned long long>(s_bytes));
         return 0;
     }
     if (bytes > ZE_ARENA_MAX_BYTES) bytes = ZE_ARENA_MAX_BYTES;
@@ -86,6 +96,8 @@ int ZeArenaCreate(uint64_t bytes) {
     s_committed = 0;
     ZeHeap* heap = ZeHeapCreateFresh(base, static_cast<size_t>(bytes), ArenaCommit);
     s_heap.store(heap, std::memory_order_release);
+    // Registered after the sanitizer's own exit check, so it runs before it.
+    if (ZE_ASAN_ON && heap) std::atexit(LeakRootsAtExit);
     if (!heap) {
         munmap(base, static_cast<size_t>(bytes));
         ze_arenaBase = nullptr;

@@ -13,9 +13,7 @@ constexpr uintptr_t ZEHEAP_GRAIN = 16;
 constexpr uintptr_t ZEHEAP_MIN_BLOCK = ZEHEAP_HEADER + ZEHEAP_GRAIN;
 }  // namespace
 
-static uintptr_t RoundUp(uintptr_t value, uintptr_t alignment) {
-    return (value + alignment - 1) & ~(alignment - 1);
-}
+static uintptr_t RoundUp(uintptr_t value, uintptr_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
 static uint64_t BlockSize(const ZeHeapBlock* block) { return block->sizeWord & ZEHEAP_BLOCK_SIZE_MASK; }
 
@@ -214,6 +212,25 @@ void ZeHeapFree(ZeHeap* heap, void* pointer) {
 int ZeHeapUsedCount(const ZeHeap* heap) { return heap ? heap->usedCount : 0; }
 
 int64_t ZeHeapUsedBytes(const ZeHeap* heap) { return heap ? heap->usedBytes : 0; }
+
+void ZeHeapForEachUsedRun(const ZeHeap* heap, void (*visit)(const void* at, size_t bytes)) {
+    if (!heap) return;
+    // Blocks above the fresh mark were never handed out: the walk stops at the first one that starts there.
+    const uint8_t* runStart = nullptr;
+    const uint8_t* runEnd = nullptr;
+    for (auto* block = reinterpret_cast<ZeHeapBlock*>(heap->area);
+         block && reinterpret_cast<uint8_t*>(block) < heap->fresh; block = BlockAfter(heap, block)) {
+        const uint8_t* user = UserArea(block);
+        if (!BlockUsed(block)) {
+            if (runStart) visit(runStart, static_cast<size_t>(runEnd - runStart));
+            runStart = nullptr;
+            continue;
+        }
+        if (!runStart) runStart = user;
+        runEnd = user + BlockSize(block);
+    }
+    if (runStart) visit(runStart, static_cast<size_t>(runEnd - runStart));
+}
 
 uint64_t ZeHeapTouchedBytes(const ZeHeap* heap) {
     return heap ? static_cast<uint64_t>(heap->fresh - reinterpret_cast<const uint8_t*>(heap)) : 0;

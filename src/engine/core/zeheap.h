@@ -61,3 +61,6 @@ int ZeHeapUsedCount(const ZeHeap* heap);
 int64_t ZeHeapUsedBytes(const ZeHeap* heap);
 // The bytes the heap has written or handed out so far, from the heap record to the fresh mark.
 uint64_t ZeHeapTouchedBytes(const ZeHeap* heap);
+// Calls visit for each run of neighbouring blocks in use, lowest first: the first user area's start and
+// the bytes up to the run's last user area's end (headers between them included).
+void ZeHeapForEachUsedRun(const ZeHeap* heap, void (*visit)(const void* at, size_t bytes));

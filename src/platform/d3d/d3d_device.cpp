@@ -39,22 +39,28 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
            (UINT)r.bottom <= desc.Height;
 }
 
-// Copies count four-float constant registers. A draw's upload is a few registers (a world matrix), which
-// a register at a time copies for less than a call out.
-void CopyRegisters(float* to, const float* from, UINT count) {
-    for (UINT r = 0; r < count; ++r) _mm_storeu_ps(to + 4 * r, _mm_loadu_ps(from + 4 * r));
+// Copies count four-float constant registers. A draw's upload is a few registers (a world matrix): a
+// matrix's four registers go as one step of four loads and four stores, the rest one at a time, which
+// costs less than a call out to memcpy (whose call would also make the set save registers).
+[[gnu::always_inline]] inline void CopyRegisters(float* to, const float* from, UINT count) {
+    const float* const fours = from + 4 * (count & ~3u);
+    for (; from != fours; to += 16, from += 16) {
+        const __m128 r0 = _mm_loadu_ps(from), r1 = _mm_loadu_ps(from + 4);
+        const __m128 r2 = _mm_loadu_ps(from + 8), r3 = _mm_loadu_ps(from + 12);
+        _mm_storeu_ps(to, r0);
+        _mm_storeu_ps(to + 4, r1);
+        _mm_storeu_ps(to + 8, r2);
+        _mm_storeu_ps(to + 12, r3);
+    }
+    for (count &= 3; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
 }
 
-// Widens [*first, *end) to hold [from, to); an empty range becomes it.
+// Widens [*first, *end) to hold [from, to). An empty range is kept as first at the bank's end and end
+// 0, so widening it is the same two compares.
 void WidenRange(UINT* first, UINT* end, UINT from, UINT to) {
     if (from >= to) return;
-    if (*first >= *end) {
-        *first = from;
-        *end = to;
-        return;
-    }
-    if (from < *first) *first = from;
-    if (to > *end) *end = to;
+    *first = std::min(*first, from);
+    *end = std::max(*end, to);
 }
 
 int SameLayout(D3DFORMAT a, D3DFORMAT b) {
@@ -257,6 +263,7 @@ void StateDevice::UnbindAll() {
     if (pixelShader) pixelShader->Unbind();
     pixelShader = nullptr;
     dirtyTextures = ~0u;
+    ForgetDrawLimits();
 }
 
 void StateDevice::SetDefaultStates() {
@@ -907,6 +914,7 @@ HRESULT StateDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* d) {
     if (next) next->Bind();
     if (declaration) declaration->Unbind();
     declaration = next;
+    ForgetDrawLimits();
     return D3D_OK;
 }
 
@@ -922,6 +930,7 @@ HRESULT StateDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer
         if (slot.buffer) slot.buffer->Unbind();
     }
     slot = Stream{next, next ? offset : 0, next ? stride : 0};
+    ForgetDrawLimits();
     return D3D_OK;
 }
 
@@ -943,6 +952,7 @@ HRESULT StateDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
     if (next) next->Bind();
     if (indices) indices->Unbind();
     indices = next;
+    ForgetDrawLimits();
     return D3D_OK;
 }
 
@@ -1037,7 +1047,8 @@ HRESULT StateDevice::ValidateStreams(const DrawCall& draw) {
             PLAT_WARNING("Draw - the declaration reads stream %u, which has no vertex buffer", s);
             return D3DERR_INVALIDCALL;
         }
-        if (stream.offset + vertexEnd * stream.stride > stream.buffer->store.size) {
+        // Divided rather than multiplied out, so a huge stride cannot wrap the product past the check.
+        if (vertexEnd > (stream.buffer->store.size - stream.offset) / stream.stride) {
             PLAT_WARNING(
                 "Draw - vertices %u to %u of stride %u at offset %u lie past the end of the %u-byte "
                 "vertex buffer of stream %u",
@@ -1046,6 +1057,31 @@ HRESULT StateDevice::ValidateStreams(const DrawCall& draw) {
         }
     }
     return D3D_OK;
+}
+
+void StateDevice::WorkOutDrawLimits() {
+    drawVertexLimit_ = declaration ? UINT64_MAX : 0;
+    if (declaration) {
+        for (uint32_t used = declaration->streamsUsed; used; used &= used - 1) {
+            const Stream& stream = streams[__builtin_ctz(used)];
+            // SetStreamSource keeps the offset inside the buffer.
+            const uint64_t fits =
+                stream.buffer && stream.stride ? (stream.buffer->store.size - stream.offset) / stream.stride : 0;
+            drawVertexLimit_ = std::min(drawVertexLimit_, fits);
+        }
+    }
+    drawIndexLimit_ = indices ? indices->store.size / (indices->format == D3DFMT_INDEX32 ? 4u : 2u) : 0;
+    drawLimitsKnown_ = true;
+}
+
+[[gnu::always_inline]] inline HRESULT StateDevice::CheckedDraw(const DrawCall& draw, uint64_t vertexEnd,
+                                                               uint64_t indexEnd) {
+    if (!drawLimitsKnown_) WorkOutDrawLimits();
+    if (!inScene || !draw.vertexCount || vertexEnd > drawVertexLimit_ || indexEnd > drawIndexLimit_) {
+        HRESULT hr = ValidateStreams(draw);
+        if (FAILED(hr)) return hr;
+    }
+    return DoDraw(draw);
 }
 
 HRESULT StateDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
@@ -1057,9 +1093,7 @@ HRESULT StateDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
     draw.primitiveCount = primitiveCount;
     draw.vertexCount = VerticesFor(type, primitiveCount);
     draw.startVertex = startVertex;
-    hr = ValidateStreams(draw);
-    if (FAILED(hr)) return hr;
-    return DoDraw(draw);
+    return CheckedDraw(draw, (uint64_t)startVertex + draw.vertexCount, 0);
 }
 
 HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
@@ -1075,9 +1109,10 @@ HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex,
     draw.minIndex = minIndex;
     draw.numVertices = vertexCount;
     draw.startIndex = startIndex;
-    hr = ValidateStreams(draw);
-    if (FAILED(hr)) return hr;
-    return DoDraw(draw);
+    // A first vertex before the buffer is outside every limit: the full check reports it.
+    const int64_t firstVertex = (int64_t)baseVertex + minIndex;
+    const uint64_t vertexEnd = firstVertex < 0 ? UINT64_MAX : (uint64_t)firstVertex + vertexCount;
+    return CheckedDraw(draw, vertexEnd, (uint64_t)startIndex + draw.vertexCount);
 }
 
 HRESULT StateDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
@@ -1095,6 +1130,7 @@ HRESULT StateDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
     hr = DoDraw(draw);
     if (streams[0].buffer) streams[0].buffer->Unbind();
     streams[0] = Stream{};
+    ForgetDrawLimits();
     return hr;
 }
 

@@ -1021,7 +1021,7 @@ private:
             SendConstantRange(p.pc, p.pcActive, kPixelConstants, pixelConstantsFirst, pixelConstantsEnd,
                               &pixelConstants[0][0]);
         }
-        vertexConstantsFirst = vertexConstantsEnd = pixelConstantsFirst = pixelConstantsEnd = 0;
+        ForgetSentConstants();
     }
 
     // Registers [first, end) of a bank; the whole bank when its locations are not known to follow one

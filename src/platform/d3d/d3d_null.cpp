@@ -40,6 +40,8 @@ struct Script {
 
 Script g;
 std::mutex g_modesLock;
+// Draws are written into g.draws (else only counted). A test program's choice, kept across script resets.
+int g_recordDraws = 0;
 
 int ModeList(D3DFORMAT format) {
     if (format == D3DFMT_X8R8G8B8) return 0;
@@ -106,6 +108,7 @@ protected:
     HRESULT DoDraw(const DrawCall& draw) override {
         if (g.drawCount >= kMaxDraws) return D3D_OK;
         NullD3DDraw& r = g.draws[g.drawCount++];
+        if (!g_recordDraws) return D3D_OK;
         r.call = draw.call;
         r.type = draw.type;
         r.start = draw.call == NULLD3D_DRAWINDEXEDPRIMITIVE ? draw.startIndex : draw.startVertex;
@@ -278,9 +281,16 @@ int NullD3DCallCount(NullD3DCall call) {
     return call >= 0 && call < NULLD3D_CALL_COUNT ? g.callCounts[call] : 0;
 }
 
+void NullD3DRecordDraws(int on) {
+    g_recordDraws = on ? 1 : 0;
+    g.drawCount = 0;
+}
+
 int NullD3DDrawCount() { return g.drawCount; }
 
-const NullD3DDraw* NullD3DDrawAt(int index) { return index >= 0 && index < g.drawCount ? &g.draws[index] : nullptr; }
+const NullD3DDraw* NullD3DDrawAt(int index) {
+    return g_recordDraws && index >= 0 && index < g.drawCount ? &g.draws[index] : nullptr;
+}
 
 int NullD3DDefaultPoolHeld(IDirect3DDevice9* device, char* text, int textSize) {
     return device ? AsState(device)->DefaultPoolHeld(text, textSize) : 0;

@@ -106,7 +106,11 @@ struct NullD3DDraw {
     D3DMATRIX world;      // the world transform in force
     float vertexConstants[4][4];  // vertex shader constant registers 0-3 in force
 };
-// The draws recorded since the last NullD3DClearLog, oldest first; the log keeps the first 4,096.
+// The draws since the last NullD3DClearLog (at most the first 4,096), and their records, oldest first.
+// Writing a record costs as much as the rest of a draw, so draws are recorded only once a test asks
+// (NullD3DRecordDraws(1), which also empties the log; the choice outlasts NullD3DResetScript). While
+// recording is off NullD3DDrawAt answers null; draws are counted either way.
+void NullD3DRecordDraws(int on);
 int NullD3DDrawCount();
 const NullD3DDraw* NullD3DDrawAt(int index);
 

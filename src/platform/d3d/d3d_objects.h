@@ -31,9 +31,12 @@ public:
 
     ULONG AddRefChild();
     ULONG ReleaseChild();
-    // A binding by the device keeps the object alive without counting as a caller's reference.
-    virtual void Bind();
-    virtual void Unbind();
+    // A binding by the device keeps the object alive without counting as a caller's reference. Inline,
+    // so that a set through a final class that keeps these (buffers, shaders, declarations) makes no call.
+    virtual void Bind() { total.fetch_add(1); }
+    virtual void Unbind() {
+        if (total.fetch_sub(1) == 1) delete this;
+    }
     // The implicit objects (back buffer, depth-stencil, swap chain): the device's ownership ends.
     void Disown();
 
@@ -451,9 +454,15 @@ public:
     uint32_t dirtyStages = 0;     // bit per stage
     uint32_t dirtyTextures = 0;   // bit per stage
     int dirtyTransforms = 1, dirtyViewport = 1, dirtyTargets = 1, dirtyConstants = 1;
-    // The constant registers set since the back end last sent them: [first, end) of each bank (all of
-    // them while dirtyConstants is set).
-    UINT vertexConstantsFirst = 0, vertexConstantsEnd = 0, pixelConstantsFirst = 0, pixelConstantsEnd = 0;
+    // The constant registers set since the back end last sent them: [first, end) of each bank, empty
+    // while first >= end (all of them while dirtyConstants is set).
+    UINT vertexConstantsFirst = kVertexConstants, vertexConstantsEnd = 0;
+    UINT pixelConstantsFirst = kPixelConstants, pixelConstantsEnd = 0;
+    void ForgetSentConstants() {
+        vertexConstantsFirst = kVertexConstants;
+        pixelConstantsFirst = kPixelConstants;
+        vertexConstantsEnd = pixelConstantsEnd = 0;
+    }
 
     MemSurface* backBuffer = nullptr;
     MemSurface* autoDepthStencil = nullptr;
@@ -484,9 +493,14 @@ protected:
         CountCall(call);
         return *failArmed_ ? Scripted(call) : D3D_OK;
     }
-    // Buffers may be locked on a loading thread while the main thread draws: counts are added atomically.
+    // Buffers may be locked and resources made on a loading thread while the main thread draws: those
+    // counts are added atomically. State sets and draws come only from the thread that owns the device,
+    // so their counts (each its own int) take a plain add, which keeps a draw free of locked instructions.
     void CountCall(NullD3DCall call) {
-        std::atomic_ref<int>(callCounts_[call]).fetch_add(1, std::memory_order_relaxed);
+        if (call >= NULLD3D_SETRENDERSTATE && call <= NULLD3D_DRAWPRIMITIVEUP)
+            ++callCounts_[call];
+        else
+            std::atomic_ref<int>(callCounts_[call]).fetch_add(1, std::memory_order_relaxed);
     }
     virtual HRESULT Scripted(NullD3DCall call) { return D3D_OK; }
     int* callCounts_ = nullptr;
@@ -501,7 +515,19 @@ private:
     HRESULT MakeImplicitObjects();
     void DropImplicitObjects();
     HRESULT ValidateStreams(const DrawCall& draw);
+    // Validates a draw and hands it to the back end. The bindings' limits are worked out when a binding
+    // changes, so a draw inside them costs two compares; one outside them takes ValidateStreams, which
+    // names what is wrong.
+    HRESULT CheckedDraw(const DrawCall& draw, uint64_t vertexEnd, uint64_t indexEnd);
+    void WorkOutDrawLimits();
+    void ForgetDrawLimits() { drawLimitsKnown_ = false; }
     void BindSurface(MemSurface** slot, MemSurface* surface);
+
+    // What the bound declaration, streams and index buffer let a draw read: vertices [0, vertexLimit)
+    // of every stream the declaration reads, indices [0, indexLimit) (0 when nothing is bound).
+    bool drawLimitsKnown_ = false;
+    uint64_t drawVertexLimit_ = 0;
+    uint64_t drawIndexLimit_ = 0;
 
     IDirect3D9* creator_;
     std::atomic<int> refs_{1};

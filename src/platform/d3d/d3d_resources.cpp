@@ -74,12 +74,6 @@ ULONG Child::ReleaseChild() {
     return (ULONG)left;
 }
 
-void Child::Bind() { total.fetch_add(1); }
-
-void Child::Unbind() {
-    if (total.fetch_sub(1) == 1) delete this;
-}
-
 void Child::Disown() { Unbind(); }
 
 // ---------------------------------------------------------------------------------------------------

@@ -221,11 +221,14 @@ HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuf
     if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
     auto* data = new (std::nothrow) SoundData;
     if (!data) return DSERR_OUTOFMEMORY;
-    data->bytes = new (std::nothrow) uint8_t[desc->dwBufferBytes]();
+    // Zeroed with one memset: a value-initialised array is a store per byte in an unoptimised build, and
+    // a stream's buffer is made at every level start.
+    data->bytes = new (std::nothrow) uint8_t[desc->dwBufferBytes];
     if (!data->bytes) {
         delete data;
         return DSERR_OUTOFMEMORY;
     }
+    std::memset(data->bytes, 0, desc->dwBufferBytes);
     data->size = desc->dwBufferBytes;
     data->format = *desc->lpwfxFormat;
     data->format.cbSize = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/zeconsole.h"
@@ -82,6 +83,35 @@ TEST_F(HeapTest, FreedNeighboursMergeInAnyOrder) {
         EXPECT_NE(whole, nullptr);
         ZeHeapFree(heap, whole);
     }
+}
+
+// The runs of neighbouring blocks in use, as the leak checker is told of them: a free block ends a run,
+// and free space is never visited.
+std::vector<std::pair<const uint8_t*, size_t>> s_runs;
+void CollectRun(const void* at, size_t bytes) { s_runs.emplace_back(static_cast<const uint8_t*>(at), bytes); }
+
+std::vector<std::pair<const uint8_t*, size_t>> UsedRuns(const ZeHeap* heap) {
+    s_runs.clear();
+    ZeHeapForEachUsedRun(heap, CollectRun);
+    return s_runs;
+}
+
+TEST_F(HeapTest, UsedBlocksAreVisitedAsRunsBetweenFreeBlocks) {
+    using Runs = std::vector<std::pair<const uint8_t*, size_t>>;
+    EXPECT_EQ(UsedRuns(heap), Runs{});
+    auto* a = static_cast<uint8_t*>(ZeHeapAlloc(heap, 64, 4));
+    auto* b = static_cast<uint8_t*>(ZeHeapAlloc(heap, 100, 4));
+    auto* c = static_cast<uint8_t*>(ZeHeapAlloc(heap, 32, 4));
+    auto* d = static_cast<uint8_t*>(ZeHeapAlloc(heap, 16, 4));
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_EQ(UsedRuns(heap), (Runs{{a, size_t(d + 16 - a)}}));
+    ZeHeapFree(heap, b);
+    EXPECT_EQ(UsedRuns(heap), (Runs{{a, 64}, {c, size_t(d + 16 - c)}}));
+    ZeHeapFree(heap, d);
+    EXPECT_EQ(UsedRuns(heap), (Runs{{a, 64}, {c, 32}}));
+    ZeHeapFree(heap, a);
+    ZeHeapFree(heap, c);
+    EXPECT_EQ(UsedRuns(heap), Runs{});
 }
 
 TEST_F(HeapTest, FreedSpaceIsReusedFirstFit) {
