@@ -321,6 +321,10 @@ public:
 };
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool);
+// The effects send a pass only the constant registers that changed since the device last received their
+// values. A caller that sets constant registers on the device itself, or resets it, says so here: every
+// effect's next pass then sends all of its registers again.
+void PlatEffectForgetUploads();
 // data: a PlatEffectDesc, size: its size. Defines, include and flags are accepted and not used; errors
 // receives null (reports go through the layer's reporter).
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, const void* defines, void* include,

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
@@ -51,7 +52,8 @@ protected:
         D3DPRESENT_PARAMETERS p{};
         p.Windowed = 1;
         p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+                  D3D_OK);
         ASSERT_EQ(D3DXCreateEffectPool(&pool), D3D_OK);
         s_reports.clear();
         PlatReportHookSet(Collect);
@@ -64,7 +66,8 @@ protected:
     }
     ID3DXEffect* Create(const PlatEffectDesc& desc, ID3DXEffectPool* in) {
         ID3DXEffect* effect = nullptr;
-        if (FAILED(D3DXCreateEffect(device, &desc, sizeof desc, nullptr, nullptr, 0, in, &effect, nullptr))) return nullptr;
+        if (FAILED(D3DXCreateEffect(device, &desc, sizeof desc, nullptr, nullptr, 0, in, &effect, nullptr)))
+            return nullptr;
         return effect;
     }
     static const float* Register(const float* bank, int index) { return bank + 4 * index; }
@@ -257,6 +260,76 @@ TEST_F(EffectFramework, ACommitAfterAnotherEffectsUploadSendsEveryRegisterAgain)
     texture->Release();
 }
 
+// A pass start sends each stage only the registers changed since that stage last received the effect's
+// values: nothing when nothing changed (an equal value set again is no change), the changed registers
+// after a set, what a vertex-only pass left out once a pass with pixel code follows, and everything
+// after a caller reports constants of its own or another effect's upload.
+TEST_F(EffectFramework, APassStartSendsEachStageOnlyTheRegistersItLacks) {
+    const PlatEffectPass vertexOnly = {nullptr, 0, nullptr, kVertex, nullptr};
+    const PlatEffectPass both = {nullptr, 0, nullptr, kVertex, kPixel};
+    const PlatEffectTechnique techniques[] = {{"Both", &both, 1}, {"VertexOnly", &vertexOnly, 1}};
+    const PlatEffectDesc desc = {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "test", kParams, 7, techniques, 2};
+    ID3DXEffect* effect = Create(desc, pool);
+    ID3DXEffect* other = Create(desc, pool);
+    ASSERT_TRUE(effect && other) << s_reports;
+    D3DXHANDLE scale = effect->GetParameterByName(nullptr, "scale");
+    D3DXHANDLE tint = effect->GetParameterByName(nullptr, "tint");
+    const float* vc = NullD3DShaderConstants(device, 0);
+    const float* pc = NullD3DShaderConstants(device, 1);
+    auto pass = [](ID3DXEffect* e, const char* technique) {
+        UINT passes = 0;
+        e->SetTechnique(e->GetTechniqueByName(technique));
+        e->Begin(&passes, 0);
+        e->BeginPass(0);
+        e->EndPass();
+        e->End();
+    };
+    auto sets = [] {
+        return std::pair{NullD3DCallCount(NULLD3D_SETVERTEXSHADERCONSTANTF),
+                         NullD3DCallCount(NULLD3D_SETPIXELSHADERCONSTANTF)};
+    };
+    using Sets = std::pair<int, int>;
+
+    PlatEffectForgetUploads();
+    NullD3DClearLog();
+    pass(effect, "Both");
+    EXPECT_EQ(sets(), (Sets{1, 1})) << "the first pass sends both stages everything";
+    pass(effect, "Both");
+    const D3DXVECTOR4 sameTint = {kTintStart[0], kTintStart[1], kTintStart[2], kTintStart[3]};
+    effect->SetVector(tint, &sameTint);
+    pass(effect, "Both");
+    EXPECT_EQ(sets(), (Sets{1, 1})) << "nothing changed, nothing sent";
+
+    effect->SetFloat(scale, 3.0f);
+    pass(effect, "VertexOnly");
+    EXPECT_EQ(sets(), (Sets{2, 1}));
+    EXPECT_EQ(Register(vc, 1)[0], 3.0f);
+    EXPECT_EQ(Register(pc, 1)[0], 0.0f) << "a pass without pixel code leaves the pixel stage alone";
+    pass(effect, "Both");
+    EXPECT_EQ(sets(), (Sets{2, 2})) << "only the pixel stage lacked the new scale";
+    EXPECT_EQ(Register(pc, 1)[0], 3.0f);
+
+    const float garbage[4] = {-1, -1, -1, -1};
+    device->SetVertexShaderConstantF(0, garbage, 1);
+    device->SetPixelShaderConstantF(0, garbage, 1);
+    PlatEffectForgetUploads();
+    pass(effect, "Both");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Register(vc, 0)[i], kTintStart[i]) << "after a reported outside set everything is sent";
+        EXPECT_EQ(Register(pc, 0)[i], kTintStart[i]);
+    }
+
+    const D3DXVECTOR4 otherTint = {9, 9, 9, 9};
+    other->SetVector(other->GetParameterByName(nullptr, "tint"), &otherTint);
+    pass(other, "Both");
+    EXPECT_EQ(Register(vc, 0)[0], 9.0f);
+    pass(effect, "Both");
+    EXPECT_EQ(Register(vc, 0)[0], kTintStart[0]) << "after another effect's upload everything is sent";
+    EXPECT_EQ(Register(pc, 0)[0], kTintStart[0]);
+    effect->Release();
+    other->Release();
+}
+
 TEST_F(EffectFramework, PassStatesStayAfterEndAndTheTextureIsBound) {
     ID3DXEffect* effect = Create(kDesc, pool);
     ASSERT_NE(effect, nullptr);
@@ -299,17 +372,23 @@ TEST_F(EffectFramework, BadDescriptorsAreReportedAndCreateNothing) {
         {"wrong magic", {0x12345678u, PLAT_EFFECT_VERSION, "t", kParams, 7, kTechniques, 1}, sizeof(PlatEffectDesc)},
         {"wrong version", {PLAT_EFFECT_MAGIC, 99, "t", kParams, 7, kTechniques, 1}, sizeof(PlatEffectDesc)},
         {"wrong size", kDesc, 8},
-        {"two parameters of one name", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", twice, 2, nullptr, 0},
+        {"two parameters of one name",
+         {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", twice, 2, nullptr, 0},
          sizeof(PlatEffectDesc)},
-        {"more than 256 registers", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", tooMany, 1, nullptr, 0},
+        {"more than 256 registers",
+         {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", tooMany, 1, nullptr, 0},
          sizeof(PlatEffectDesc)},
-        {"a five-row matrix", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", badShape, 1, nullptr, 0},
+        {"a five-row matrix",
+         {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", badShape, 1, nullptr, 0},
          sizeof(PlatEffectDesc)},
-        {"a state naming no parameter", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", nullptr, 0, missingTechnique, 1},
+        {"a state naming no parameter",
+         {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", nullptr, 0, missingTechnique, 1},
          sizeof(PlatEffectDesc)},
-        {"two techniques of one name", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", kParams, 7, sameNames, 2},
+        {"two techniques of one name",
+         {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", kParams, 7, sameNames, 2},
          sizeof(PlatEffectDesc)},
-        {"a technique without passes", {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", kParams, 7, noPasses, 1},
+        {"a technique without passes",
+         {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "t", kParams, 7, noPasses, 1},
          sizeof(PlatEffectDesc)},
     };
     for (const Case& c : cases) {

@@ -56,6 +56,13 @@ extern ZePoolHook ZePoolUnlockHook;  // default ZeEngineUnlock
 // The engine's own lock: one recursive critical section.
 void ZeEngineLock();
 void ZeEngineUnlock();
+// Holds the engine lock from its making to the end of its scope.
+struct ZeEngineLockGuard {
+    ZeEngineLockGuard() { ZeEngineLock(); }
+    ~ZeEngineLockGuard() { ZeEngineUnlock(); }
+    ZeEngineLockGuard(const ZeEngineLockGuard&) = delete;
+    ZeEngineLockGuard& operator=(const ZeEngineLockGuard&) = delete;
+};
 // Whether the calling thread holds the engine lock, so a lookup made under it (the material flush's) can
 // skip taking it again.
 int ZeEngineLockHeld();

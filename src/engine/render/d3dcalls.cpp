@@ -9,6 +9,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
+#include "platform/d3dx9.h"
 #include "platform/dxerr9.h"
 
 IDirect3DDevice9* ZeD3DDevice = nullptr;
@@ -125,6 +126,7 @@ HRESULT d3dCreateDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, void* fo
     s_lastResult.store(result, std::memory_order_relaxed);
     ZeD3DCheckResult(result, "d3dCreateDevice");
     ForgetTargets();
+    PlatEffectForgetUploads();
     if (SUCCEEDED(result)) {
         ZeD3DDevice = device;
         HoldStatesOf(device);
@@ -158,6 +160,7 @@ HRESULT d3dPresent(const RECT* source, const RECT* dest, void* destWindow, const
 
 HRESULT d3dReset(D3DPRESENT_PARAMETERS* parameters) {
     ForgetTargets();
+    PlatEffectForgetUploads();  // a reset clears the constant registers
     ZE_D3D_CHECKED("d3dReset", Reset(parameters));
 }
 
@@ -360,11 +363,14 @@ HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader) {
     ZE_D3D_CHECKED("d3dSetPixelShader", SetPixelShader(shader));
 }
 
+// Registers set here are not an effect's: the effects send theirs whole at their next pass.
 HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    PlatEffectForgetUploads();
     ZE_D3D_CHECKED("d3dSetVertexShaderConstantF", SetVertexShaderConstantF(start, data, count));
 }
 
 HRESULT d3dSetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    PlatEffectForgetUploads();
     ZE_D3D_CHECKED("d3dSetPixelShaderConstantF", SetPixelShaderConstantF(start, data, count));
 }
 

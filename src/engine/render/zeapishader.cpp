@@ -3,6 +3,7 @@
 #include "engine/render/zeapishader.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/zearena.h"
@@ -98,18 +99,28 @@ void SetMatrixTransposed(ZeShader* s, int semantic, const ZeMtx* m) {
     if (D3DXHANDLE h = Handle(s, semantic)) s->effect->SetMatrixTranspose(h, Dx(m));
 }
 
-// The lights, the ambient colour (halved) and the material colour.
+// The lights, the ambient colour (halved) and the material colour. The lights are sent only when they
+// differ from those the effect was last given.
 void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int textured) {
     static const int kDirections[3] = {ZE_SEM_DIRLIGHT0, ZE_SEM_DIRLIGHT1, ZE_SEM_DIRLIGHT2};
     static const int kColours[3] = {ZE_SEM_COLORLIGHT0, ZE_SEM_COLORLIGHT1, ZE_SEM_COLORLIGHT2};
-    for (int i = 0; i < 3; ++i) {
-        const ZeVec3& d = b->lightDirections[i];
-        SetVector(s, kDirections[i], d.x, d.y, d.z, 1.0f);
-        const float* c = b->lightColours[i];
-        SetVector(s, kColours[i], c[0] * 0.5f, c[1] * 0.5f, c[2] * 0.5f, c[3]);
+    // The directions and colours lie together in the block: one compare covers both.
+    static_assert(offsetof(ZeRndrStateBlock, lightColours) ==
+                      offsetof(ZeRndrStateBlock, lightDirections) + sizeof(ZeRndrStateBlock::lightDirections) &&
+                  sizeof(ZeShader::lights) ==
+                      sizeof(ZeRndrStateBlock::lightDirections) + sizeof(ZeRndrStateBlock::lightColours));
+    if (!s->lightsKnown || std::memcmp(s->lights, b->lightDirections, sizeof s->lights) != 0) {
+        for (int i = 0; i < 3; ++i) {
+            const ZeVec3& d = b->lightDirections[i];
+            SetVector(s, kDirections[i], d.x, d.y, d.z, 1.0f);
+            const float* c = b->lightColours[i];
+            SetVector(s, kColours[i], c[0] * 0.5f, c[1] * 0.5f, c[2] * 0.5f, c[3]);
+        }
+        const float* a = b->lightColours[3];
+        SetVector(s, ZE_SEM_AMBIENTCOLOR, a[0] * 0.5f, a[1] * 0.5f, a[2] * 0.5f, a[3]);
+        std::memcpy(s->lights, b->lightDirections, sizeof s->lights);
+        s->lightsKnown = 1;
     }
-    const float* a = b->lightColours[3];
-    SetVector(s, ZE_SEM_AMBIENTCOLOR, a[0] * 0.5f, a[1] * 0.5f, a[2] * 0.5f, a[3]);
     if (m) {
         const float scale = textured ? 0.5f : 1.0f;
         SetVector(s, ZE_SEM_MATERIALCOLOR, m->diffuse[0] * scale, m->diffuse[1] * scale, m->diffuse[2] * scale, 1.0f);
@@ -237,10 +248,12 @@ void ZeShaderRelease(ZeShader* s) {
 
 void ZeShaderLost(ZeShader* s) {
     if (s->effect) s->effect->OnLostDevice();
+    s->lightsKnown = 0;
 }
 
 void ZeShaderReset(ZeShader* s) {
     if (s->effect) s->effect->OnResetDevice();
+    s->lightsKnown = 0;
 }
 
 int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
@@ -326,10 +339,14 @@ int ZeShaderPassMayStayOpen(const ZeShader* s, const ZeRndrGeomItem* item) {
 int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
     // Everything the set-up uploads but the item's matrices comes from these, or from what stays the same
     // through a flush (the camera, the effects layer's values and textures, the material clock).
+    // The pass stays open only after an item with a geometry, whose material is its geometry's.
     const ZeGeom* g = item->geometry;
-    return item->stateBlock == first->stateBlock && g && !item->attachedPart &&
-           ItemMaterial(item) == ItemMaterial(first) && g->vertexType == first->geometry->vertexType &&
-           !HasBlend(item) && !SecondStream(g) && !(s->id >= 5 && s->id <= 8);
+    const ZeGeom* firstGeometry = first->geometry;
+    if (item->stateBlock != first->stateBlock || !g || item->attachedPart || !firstGeometry) return 0;
+    if (g != firstGeometry && (g->material != firstGeometry->material || g->vertexType != firstGeometry->vertexType))
+        return 0;
+    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) &&
+           !(s->id >= 5 && s->id <= 8);
 }
 
 void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
@@ -368,13 +385,14 @@ void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
         ZeCameraGetPos(&camera);
         SetVector(s, ZE_SEM_CAMERAPOSITION, camera.x, camera.y, camera.z, 1.0f);
     }
-    SetTexture(s, ZE_SEM_TEXTUREENVIROMENTCUBE, ZeEffectsCubeTexture());
+    if (Handle(s, ZE_SEM_TEXTUREENVIROMENTCUBE)) SetTexture(s, ZE_SEM_TEXTUREENVIROMENTCUBE, ZeEffectsCubeTexture());
     if (Handle(s, ZE_SEM_TEXTUREBUMP)) SetTexture(s, ZE_SEM_TEXTUREBUMP, MaterialTexture(layer));
     if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
     if (b) SetMatrixTransposed(s, ZE_SEM_MTXSPECULARMATRIX, &b->auxiliary);
     if (Handle(s, ZE_SEM_TEXTURESPECULAR)) SetTexture(s, ZE_SEM_TEXTURESPECULAR, MaterialTexture(layer));
-    SetTexture(s, ZE_SEM_TEXTURE_ENVBACKBUFFER, ZeEffectsHalfCopy(0));
-    SetTexture(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER, ZeEffectsHalfCopy(1));
+    if (Handle(s, ZE_SEM_TEXTURE_ENVBACKBUFFER)) SetTexture(s, ZE_SEM_TEXTURE_ENVBACKBUFFER, ZeEffectsHalfCopy(0));
+    if (Handle(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER))
+        SetTexture(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER, ZeEffectsHalfCopy(1));
     if (Handle(s, ZE_SEM_TEXTUREWATER)) SetTexture(s, ZE_SEM_TEXTUREWATER, MaterialTexture(layer ? layer : m));
     if (layer) {
         SetFloat(s, ZE_SEM_SPECULARSTRENGTH, layer->diffuse[0] * 0.1f);
@@ -393,14 +411,14 @@ void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
         SetMatrixTransposed(s, ZE_SEM_MTXSHADOWLIGHTWORLD1, lightWorld ? lightWorld : &kIdentity);
         SetTexture(s, ZE_SEM_SHADOWMAP, map ? map->depthTexture : nullptr);
     }
-    SetTexture(s, ZE_SEM_SHADOWATTENMAP, ZeEffectsAttenTexture());
-    SetTexture(s, ZE_SEM_TEXTURERTY, ZeEffectsSecondTargetTexture());
-    SetTexture(s, ZE_SEM_TEXTURE_FLOORBACKBUFFER, ZeEffectsFloorCopy());
+    if (Handle(s, ZE_SEM_SHADOWATTENMAP)) SetTexture(s, ZE_SEM_SHADOWATTENMAP, ZeEffectsAttenTexture());
+    if (Handle(s, ZE_SEM_TEXTURERTY)) SetTexture(s, ZE_SEM_TEXTURERTY, ZeEffectsSecondTargetTexture());
+    if (Handle(s, ZE_SEM_TEXTURE_FLOORBACKBUFFER)) SetTexture(s, ZE_SEM_TEXTURE_FLOORBACKBUFFER, ZeEffectsFloorCopy());
     if (b) {
         SetMatrix(s, ZE_SEM_MTXVIEW, &b->view);
         SetMatrix(s, ZE_SEM_MTXPROJECTION, &b->projection);
     }
-    SetFloat(s, ZE_SEM_FLOORLEVELY, ZeEffectsFloorHeight());
+    if (Handle(s, ZE_SEM_FLOORLEVELY)) SetFloat(s, ZE_SEM_FLOORLEVELY, ZeEffectsFloorHeight());
     if (m) {
         const float alpha = b && b->itemAlpha >= 0.0f ? b->itemAlpha : 1.0f;
         SetVector(s, ZE_SEM_ALPHAANIMUV, m->uOffset, m->vOffset, 0.0f, alpha);
@@ -497,6 +515,10 @@ void ZeShaderBeginPass(ZeShader* s, int pass) {
 
 void ZeShaderEndPass(ZeShader* s) {
     if (s->effect) s->effect->EndPass();
+}
+
+void ZeShaderEndKeepingShaders(ZeShader* s) {
+    if (s->effect) s->effect->End();
 }
 
 void ZeShaderEnd(ZeShader* s) {

@@ -87,8 +87,12 @@ struct ZeShader {
     ZeShaderSlot semantics[ZE_SEM_COUNT];
     D3DXHANDLE techniques[ZE_TECH_COUNT];
     D3DXHANDLE viewProjectionByName;  // the "mtxViewProjection" parameter the GPU level 0 set-up writes
-    int secondTargetOn;  // the set-up switched the second render target on for the item
-    int streamsBound;    // bit 1: stream 1, bit 2: stream 2 bound by the set-up
+    int secondTargetOn;               // the set-up switched the second render target on for the item
+    int streamsBound;                 // bit 1: stream 1, bit 2: stream 2 bound by the set-up
+    // The lights the set-up last wrote into the effect (only the set-up writes those parameters): a run
+    // whose state block brings the same lights skips their seven sets.
+    int lightsKnown;
+    float lights[25];  // the state block's light directions and colours, as they lie there
 };
 
 // The blend record a blend item's value names: the value is the record's offset in the engine arena (as a
@@ -140,6 +144,9 @@ int ZeShaderBegin(ZeShader* shader, DWORD flags);
 void ZeShaderBeginPass(ZeShader* shader, int pass);
 void ZeShaderEndPass(ZeShader* shader);
 void ZeShaderEnd(ZeShader* shader);
+// Ends the passes as ZeShaderEnd does but leaves the shaders bound, for a caller whose next draw begins a
+// pass (which binds its own) and that unbinds them before anything else draws.
+void ZeShaderEndKeepingShaders(ZeShader* shader);
 void ZeShaderCommitChanges(ZeShader* shader);
 // The world matrix (bursts, per instance) and the diffuse texture (face-on parts, per material).
 void ZeShaderSetWorld(ZeShader* shader, const ZeMtx* matrix);

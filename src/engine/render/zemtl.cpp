@@ -24,13 +24,6 @@ int ZeMtlScreenCopyCount;
 
 namespace {
 
-struct EngineLockGuard {
-    EngineLockGuard() { ZeEngineLock(); }
-    ~EngineLockGuard() { ZeEngineUnlock(); }
-    EngineLockGuard(const EngineLockGuard&) = delete;
-    EngineLockGuard& operator=(const EngineLockGuard&) = delete;
-};
-
 enum : uint16_t { kInUse = 0x1, kPlaneBits = 0xFF0 };
 enum { kHashedSlots = 256, kOverflowSlot = 256, kOverflowEntries = 4096 };
 
@@ -466,7 +459,7 @@ ZeMtl* CreateLocked(int count, int plane) {
 // Set-up and the pool.
 
 int ZeMtlInit() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (!s_pool) {
         s_pool = static_cast<ZeMtl*>(ZeArenaAllocPermanent(ZE_MTL_POOL_SIZE * ZE_MTL_RECORD_SIZE, 16, "matpool"));
         if (!s_pool) return 0;
@@ -505,13 +498,13 @@ int ZeMtlInit() {
 }
 
 void ZeMtlFreeAll() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     for (ZeMtl*& head : s_heads)
         while (head) DeleteLocked(head);
 }
 
 void ZeMtlFreeAllIfSetUp() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (!s_setUp) return;
     ZeMtlFreeAll();
     s_setUp = 0;
@@ -523,7 +516,7 @@ ZeMtl* ZeMtlCreate(int count, int plane) {
         return nullptr;
     }
     if (count < 1) return nullptr;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (!s_pool) {
         ZE_ERROR("ZeMtlCreate - the materials are not set up (ZeMtlInit)");
         return nullptr;
@@ -534,7 +527,7 @@ ZeMtl* ZeMtlCreate(int count, int plane) {
 ZeMtl* ZeMtlNew(int count) { return ZeMtlCreate(count, s_currentPlane); }
 
 int ZeMtlDelete(ZeMtl* material) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (!material) return s_live;
     return DeleteLocked(material);
 }
@@ -547,13 +540,13 @@ ZeMtl* ZeMtlBlack() { return s_black; }
 
 void ZeMtlAddToRenderPlane(ZeMtl* material, int plane) {
     if (!material) return;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     Link(material, plane);
 }
 
 void ZeMtlRemoveFromRenderPlane(ZeMtl* material) {
     if (!material) return;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     Unlink(material);
 }
 
@@ -561,7 +554,7 @@ void ZeMtlSetRenderPlane(ZeMtl* material, int plane) { ZeMtlAddToRenderPlane(mat
 
 void ZeMtlRelink(ZeMtl* material, int plane) {
     if (!material) return;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     material->attachment1 = nullptr;
     material->attachment2 = nullptr;
     material->attachments = nullptr;
@@ -571,7 +564,7 @@ void ZeMtlRelink(ZeMtl* material, int plane) {
 
 void ZeMtlRefresh(ZeMtl* material) {
     if (!material) return;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     RecomputeVertexColourMask(material);
     if (!IsLinked(material)) return;
     const int32_t key = ZeMtlSortKey(material);
@@ -605,7 +598,7 @@ void ZeMtlSetRenderPlaneOrder(int plane, int position) {
         ZE_ERROR("ZeMtlSetRenderPlaneOrder - plane %d is outside 0 to 23", plane);
         return;
     }
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const int from = s_positionOf[plane];
     if (from < position)
         for (int i = from; i < position; ++i) s_planeAt[i] = s_planeAt[i + 1];
@@ -620,7 +613,7 @@ int ZeMtlGetRenderPlanePosition(int plane) { return ValidPlane(plane) ? s_positi
 
 ZeMtl* ZeMtlGetLastInPlane(int plane) {
     if (!ValidPlane(plane)) return nullptr;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeMtl* last = s_heads[plane];
     while (last && last->next) last = last->next.get();
     return last;
@@ -676,7 +669,7 @@ ZeMtl* ZeMtlReadV1(ZeFileHandle file) {
                  ZE_MTL_V1_RECORD_SIZE);
         return nullptr;
     }
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeMtl* material = ZeMtlNew(1);
     if (!material) return nullptr;
     ZeMtlConvertV1(material, &record);
@@ -694,7 +687,7 @@ ZeMtl* ZeMtlRead(ZeFileHandle file) {
                  ZE_MTL_RECORD_SIZE);
         return nullptr;
     }
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeMtl* material = ZeMtlNew(1);
     if (!material) return nullptr;
     // The record's links, attachment words and scene texture array are the file's words: the material
@@ -975,7 +968,7 @@ int ZeMtlCurrentAfail() { return s_storedAfail; }
 // Per frame.
 
 void ZeMtlAnimateUV(float frameTime, int) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     s_clock += frameTime;
     for (ZeMtl* head : s_heads) {
         for (ZeMtl* m = head; m; m = m->next.get()) {
@@ -1086,7 +1079,7 @@ void ZeMtlAddBloomItem(ZeMtl* material, ZeRndrGeomItem* item) {
 }
 
 void ZeMtlDrawBloomItems(int) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     for (int i = 0; i < s_bloomCount; ++i) {
         ZeMtlApply(s_bloom[i].material);
         s_calls.draw(s_bloom[i].item);
@@ -1107,7 +1100,11 @@ int ZeMtlFlushPlanes() {
     ZeRndrFlushPrepare();
     // A plane nothing was queued into draws nothing.
     if (s_planeDrawing && s_queuedPlanes) {
-        EngineLockGuard lock;
+        ZeEngineLockGuard lock;
+        // Shaders stay bound between runs only when every item is drawn through its effect: another
+        // item draw may draw without one.
+        const bool effectDraws = s_calls.draw == ZeRndrItem;
+        if (effectDraws) ZeRndrRunsBegin();
         for (int position = 0; position < ZE_MTL_DRAWN_PLANES; ++position) {
             const int plane = s_planeAt[position];
             if (!(s_queuedPlanes & (1u << plane))) continue;
@@ -1115,6 +1112,7 @@ int ZeMtlFlushPlanes() {
             if (!s_skipBuckets) BucketPass(plane);
             FaceOnAndTransparentPass(plane);
         }
+        if (effectDraws) ZeRndrRunsEnd();
     }
     if (ZeHooks.debris.endOfFrameDraw) ZeHooks.debris.endOfFrameDraw();
     if (ZeHooks.debris.drawGlass) ZeHooks.debris.drawGlass();
@@ -1183,14 +1181,14 @@ ZeMtl* const* ZeMtlGetPlaneHeads() { return s_heads; }
 int ZeMtlRecordSize(int count) { return count * ZE_MTL_RECORD_SIZE; }
 
 int ZeMtlFindFree() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     return FindFreeLocked();
 }
 
 int ZeMtlHighestIndexUsed() { return s_highest; }
 
 ZeMtl* ZeMtlGetNth(int n) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (n < 0 || n >= s_live || !s_pool) return nullptr;
     for (int i = 0; i < ZE_MTL_POOL_SIZE; ++i)
         if ((s_pool[i].flags & kInUse) && n-- == 0) return &s_pool[i];
@@ -1229,7 +1227,7 @@ void* ZeMtlImmediatePrim(ZeMtl*) {
 }
 
 ZeMtlStatistics ZeMtlStats() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeMtlStatistics stats{};
     int16_t seen[ZE_MTL_POOL_SIZE];
     int seenCount = 0;

@@ -38,6 +38,8 @@ uint32_t SwapRedBlue(uint32_t colour) {
 // was (ZeShaderSameSetUp): they upload their matrices and draw, without the whole set-up, the pass's
 // states and the shader binds. The pass is closed by the run's end or by any other item.
 int s_inRun;
+int s_inRuns;                // between ZeRndrRunsBegin and ZeRndrRunsEnd
+int s_shadersLeftBound;      // a pass closed between runs left its shaders bound
 ZeShader* s_openShader;      // the effect whose pass is open, or null
 ZeRndrGeomItem s_openFirst;  // the item that opened it
 
@@ -46,7 +48,12 @@ void ClosePass() {
     if (!shader) return;
     s_openShader = nullptr;
     ZeShaderEndPass(shader);
-    ZeShaderEnd(shader);
+    if (s_inRuns) {
+        ZeShaderEndKeepingShaders(shader);
+        s_shadersLeftBound = 1;
+    } else {
+        ZeShaderEnd(shader);
+    }
     ZeShaderTeardown(shader, &s_openFirst);
 }
 
@@ -114,6 +121,45 @@ int BindVertices(const ZeGeom* geometry, const ZePrim* block) {
     }
     d3dSetStreamSource(0, buffer, static_cast<UINT>(offset), static_cast<UINT>(stride));
     return 1;
+}
+
+// The buffers a geometry's handles name, resolved for its first block: the previous geometry item of a
+// run keeps its own, and the next naming the same handles, vertex type and first vertex (as a run's
+// parts of one model do) takes them without the table lookups. Only a run's items keep it, and the run's
+// start and end forget it, so a handle released outside a run is looked up again.
+struct Binding {
+    uint32_t vertexHandle, indexHandle;
+    int vertexType, firstVertex;
+    IDirect3DVertexBuffer9* vertices;  // null: nothing kept
+    UINT offset, stride;
+    IDirect3DIndexBuffer9* indices;
+};
+Binding s_binding;
+
+// The binding of the geometry's block; null (reported) without a vertex buffer or for a first vertex
+// no buffer can hold.
+const Binding* ResolveBinding(const ZeGeom* geometry, const ZePrim* block) {
+    if (s_inRun && s_binding.vertices && s_binding.vertexHandle == geometry->vertexBuffer &&
+        s_binding.indexHandle == geometry->indexBuffer && s_binding.vertexType == geometry->vertexType &&
+        s_binding.firstVertex == block->firstVertex)
+        return &s_binding;
+    IDirect3DVertexBuffer9* buffer = ZeGeomVertexBufferOf(geometry->vertexBuffer);
+    const int stride = ZeVtxStride(geometry->vertexType);
+    const int64_t offset = int64_t(stride) * block->firstVertex;
+    if (!buffer || stride <= 0 || offset < 0 || offset > int64_t(UINT32_MAX)) {
+        s_binding.vertices = nullptr;
+        ZE_ERROR("i don't have a vb");
+        return nullptr;
+    }
+    s_binding = Binding{geometry->vertexBuffer,
+                        geometry->indexBuffer,
+                        geometry->vertexType,
+                        block->firstVertex,
+                        buffer,
+                        static_cast<UINT>(offset),
+                        static_cast<UINT>(stride),
+                        ZeGeomIndexBufferOf(geometry->indexBuffer)};
+    return &s_binding;
 }
 
 // The texture a face-on part's material binds: its table texture, its scene's for ids with bit 15, the
@@ -280,11 +326,24 @@ void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
 void ZeRndrRunBegin() {
     ClosePass();
     s_inRun = 1;
+    s_binding.vertices = nullptr;
 }
 
 void ZeRndrRunEnd() {
     ClosePass();
     s_inRun = 0;
+    s_binding.vertices = nullptr;
+}
+
+void ZeRndrRunsBegin() { s_inRuns = 1; }
+
+void ZeRndrRunsEnd() {
+    ClosePass();
+    s_inRuns = 0;
+    if (!s_shadersLeftBound) return;
+    s_shadersLeftBound = 0;
+    d3dSetVertexShader(nullptr);
+    d3dSetPixelShader(nullptr);
 }
 const ZeVtxLC1* ZeRndrFaceOnVertices() { return s_faceOnVertices; }
 
@@ -295,9 +354,11 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         ZE_ERROR("ZeRndrDrawGeomItem - the geometry has no primitive block");
         return 0;
     }
-    if (!BindVertices(geometry, block)) return 0;
+    const Binding* binding = ResolveBinding(geometry, block);
+    if (!binding) return 0;
+    d3dSetStreamSource(0, binding->vertices, binding->offset, binding->stride);
     const bool indexed = block->indices || (block->kind != ZEPRIM_LIST && block->kind != ZEPRIM_STRIP);
-    IDirect3DIndexBuffer9* indices = ZeGeomIndexBufferOf(geometry->indexBuffer);
+    IDirect3DIndexBuffer9* indices = binding->indices;
     if (indices) d3dSetIndices(indices);
     if (indexed && !indices) {
         ZE_ERROR("i don't have an ib");

@@ -26,6 +26,11 @@ void ZeRndrScreenCopyOnceReset();
 // it, so anything drawn afterwards finds the device as the item-by-item drawing left it.
 void ZeRndrRunBegin();
 void ZeRndrRunEnd();
+// The runs of one flush, one after another: between them a closed pass leaves its shaders bound, since
+// the next run's draws begin passes that bind their own and nothing else draws in between. The end
+// unbinds them, so what is drawn after the flush finds no shader bound, as after a lone item.
+void ZeRndrRunsBegin();
+void ZeRndrRunsEnd();
 
 // The face-on vertex array: six vertices per quad, this many quads per draw call.
 enum { ZE_RNDR_FACEON_QUADS = 1024 };

@@ -20,13 +20,6 @@
 
 namespace {
 
-struct EngineLockGuard {
-    EngineLockGuard() { ZeEngineLock(); }
-    ~EngineLockGuard() { ZeEngineUnlock(); }
-    EngineLockGuard(const EngineLockGuard&) = delete;
-    EngineLockGuard& operator=(const EngineLockGuard&) = delete;
-};
-
 enum {
     kMaxImageBytes = 64 << 20,  // an image file larger than this is refused
     kMaxBitmapSide = 16384,
@@ -242,7 +235,7 @@ void TakeBackBufferSurface() {
 
 // Device reset: the default-pool textures go before the reset and come back after it.
 void ReleaseDefaultPool() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeD3DRelease(&s_backBufferSurface);
     for (int slot = 0; slot < ZE_TEX_TABLE_SIZE; ++slot) {
         ZeTexInfo& entry = s_table[slot];
@@ -252,7 +245,7 @@ void ReleaseDefaultPool() {
 }
 
 void RestoreDefaultPool() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     for (int slot = 0; slot < ZE_TEX_TABLE_SIZE; ++slot) {
         if (!s_remake[slot]) continue;
         s_remake[slot] = false;
@@ -277,7 +270,7 @@ void BindStage(int stage, IDirect3DTexture9* texture) { d3dSetTexture(static_cas
 // Set-up.
 
 void ZeTexReleaseAll() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     for (ZeTexInfo& entry : s_table) {
         if (entry.inUse || entry.texture) ReleaseResources(&entry);
         memset(&entry, 0, sizeof entry);
@@ -295,7 +288,7 @@ void ZeTexReleaseAll() {
 }
 
 void ZeTexInit() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeTexReleaseAll();
     s_setUp = 1;
     RegisterDeviceSteps();
@@ -304,7 +297,7 @@ void ZeTexInit() {
 }
 
 void ZeTexCreateBackBuffer() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const D3DPRESENT_PARAMETERS& presentation = ZeD3DCoreGet()->presentation;
     const int width = static_cast<int>(presentation.BackBufferWidth);
     const int height = static_cast<int>(presentation.BackBufferHeight);
@@ -345,7 +338,7 @@ IDirect3DSurface9* ZeTexBackBufferSurface() { return s_backBufferSurface; }
 
 int ZeTexCreate(const ZeTexDesc* desc) {
     if (!desc) return 0;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     IDirect3DTexture9* texture = nullptr;
     switch (desc->type) {
         case 2: ZE_WARNING("ZedxTx_CreateTextureFromRGBA24(tex, &tinfo[tid].dds);"); return 0;
@@ -370,7 +363,7 @@ int ZeTexCreate(const ZeTexDesc* desc) {
 
 int ZeTexCreateAt(int tid, const ZeTexDesc* desc) {
     if (!desc) return 0;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeTexInfo* entry = Entry(tid);
     if (!entry) return 0;
     if (entry->texture) {
@@ -401,7 +394,7 @@ int ZeTexCreateAt(int tid, const ZeTexDesc* desc) {
 
 int ZeTexAddD3D(const ZeTexDesc* desc, IDirect3DTexture9* texture) {
     if (!desc) return 0;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     return TakeEntry(texture, desc);
 }
 
@@ -412,7 +405,7 @@ namespace {
 int TakeSizedEntry(IDirect3DTexture9* texture) {
     D3DSURFACE_DESC level{};
     const bool sized = SUCCEEDED(texture->GetLevelDesc(0, &level));
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const int tid = TakeEntry(texture, nullptr);
     if (tid) {
         s_table[tid - 1].desc.width = sized ? static_cast<int>(level.Width) : 0;
@@ -447,7 +440,7 @@ int ZeTexLoadNamed(const char* base) {
 int ZeTexLoadDDSDesc(const ZeTexDesc* desc, const char* name) {
     const int tid = ZeTexLoadDDS(name);
     if (!tid || !desc) return tid;
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeTexInfo& entry = s_table[tid - 1];
     entry.desc.type = desc->type;
     entry.desc.width = desc->width;
@@ -494,7 +487,7 @@ ZeMtl* ZeTexLoadPntMaterial(int, const char* name, int, int blend, int sortId, i
     const int tid = ZeTexAddD3D(&desc, texture);
     if (!tid) return nullptr;
     // The material is linked as it is taken: its fields are set under the lock the frame's walks take.
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeMtl* material = ZeMtlNew(1);
     if (!material) {
         ZeTexDelete(tid);
@@ -815,7 +808,7 @@ void ZeTexReadDDSData(void* buffer, const char* name, int, int size) {
 // Entries.
 
 int ZeTexFindFree() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     return FindFreeLocked();
 }
 
@@ -823,7 +816,7 @@ int ZeTexHighestSlotUsed() { return s_highestSlot; }
 int ZeTexLiveCount() { return s_live; }
 
 void ZeTexDelete(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeTexInfo* entry = TakenEntry(tid);
     if (!entry) return;
     ReleaseResources(entry);
@@ -832,48 +825,48 @@ void ZeTexDelete(int tid) {
 }
 
 void ZeTexFreeResources(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (ZeTexInfo* entry = TakenEntry(tid)) ReleaseResources(entry);
 }
 
 int ZeTexAddRef(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeTexInfo* entry = TakenEntry(tid);
     return entry ? ++entry->refCount : 0;
 }
 
 int ZeTexRelease(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     ZeTexInfo* entry = TakenEntry(tid);
     return entry ? --entry->refCount : 0;
 }
 
 const ZeTexInfo* ZeTexGetInfo(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     return Entry(tid);
 }
 
 IDirect3DTexture9* ZeTexGetD3DTexture(int tid) {
     // The material flush looks textures up for each run while it holds the engine lock: no second lock.
     if (ZeEngineLockHeld()) return TextureOf(Entry(tid));
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     return TextureOf(Entry(tid));
 }
 
 int ZeTexGetType(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const ZeTexInfo* entry = Entry(tid);
     return entry ? entry->desc.type : 0;
 }
 
 int ZeTexGetWidth(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const ZeTexInfo* entry = Entry(tid);
     return entry ? entry->desc.width : 0;
 }
 
 int ZeTexGetHeight(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const ZeTexInfo* entry = Entry(tid);
     return entry ? entry->desc.height : 0;
 }
@@ -884,13 +877,13 @@ int ZeTexHasAlpha(int tid) {
 }
 
 int ZeTexGetCells(int tid) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const ZeTexInfo* entry = Entry(tid);
     return entry ? entry->desc.cellsAcross | entry->desc.cellsDown << 16 : 0;
 }
 
 void ZeTexSetCells(int tid, int across, int down) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (ZeTexInfo* entry = Entry(tid)) {
         entry->desc.cellsAcross = static_cast<uint16_t>(across);
         entry->desc.cellsDown = static_cast<uint16_t>(down);
@@ -898,7 +891,7 @@ void ZeTexSetCells(int tid, int across, int down) {
 }
 
 int ZeTexGetReqSize(int tid, int) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     const ZeTexInfo* entry = Entry(tid);
     if (!entry) return 0;
     const int type = entry->desc.type;
@@ -987,7 +980,7 @@ void ZeTexSetStageGrey(int stage) { BindStage(stage, s_reference[kRefGrey2]); }
 // The texture stack.
 
 void ZeTexStackPush(int value) {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (s_stackDepth >= ZE_TEX_STACK_SIZE) {
         ZE_ERROR("ZeTexStackPush - the texture stack holds %d values", ZE_TEX_STACK_SIZE);
         return;
@@ -996,12 +989,12 @@ void ZeTexStackPush(int value) {
 }
 
 void ZeTexStackPop() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     if (s_stackDepth > 0) --s_stackDepth;
 }
 
 int ZeTexStackTop() {
-    EngineLockGuard lock;
+    ZeEngineLockGuard lock;
     return s_stackDepth > 0 ? s_stack[s_stackDepth - 1] : 0;
 }
 

@@ -937,7 +937,11 @@ ZeGScn* ZeGScnLoad(uint8_t** top, uint8_t* end, const char* name) {
     return nullptr;
 }
 
-ZeGScn* ZeGScnRead(const char* name) {
+namespace {
+
+// ZeGScnRead; nameOpens: the caller has just opened the name, so a probe of the same text is not
+// repeated.
+ZeGScn* ReadSceneImage(const char* name, bool nameOpens) {
     char copy[100];
     const int length = name ? ZeStrLen(name) : 0;
     if (!name || length >= int(sizeof copy) || length < 4 ||
@@ -950,11 +954,17 @@ ZeGScn* ZeGScnRead(const char* name) {
     copy[length - 1] = 'p';
     for (char* c = copy; *c; ++c)
         if (*c == '/') *c = '\\';
-    if (!FileOpens(copy)) ZeStrCpy(copy, name);
-    for (char* c = copy; *c; ++c)
-        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    const bool opens = (nameOpens && ZeStrCmp(copy, name) == 0) || FileOpens(copy);
+    if (!opens) ZeStrCpy(copy, name);
+    bool lowered = false;
+    for (char* c = copy; *c; ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+            *c = static_cast<char>(*c - 'A' + 'a');
+            lowered = true;
+        }
+    }
     ZE_TRACE("Reading scene file %s...", copy);
-    if (!FileOpens(copy)) {
+    if ((!opens || lowered) && !FileOpens(copy)) {
         ZE_WARNING("ZeGScnRead - cannot open the scene image \"%s\"", copy);
         return nullptr;
     }
@@ -969,6 +979,10 @@ ZeGScn* ZeGScnRead(const char* name) {
     return scene;
 }
 
+}  // namespace
+
+ZeGScn* ZeGScnRead(const char* name) { return ReadSceneImage(name, false); }
+
 ZeGScn* ZeGScnLoadScene(uint8_t** top, uint8_t* end, const char* name) {
     ZE_TRACE("ZeGScnLoadScene - \"%s\" with load option %d", name ? name : "", ZeGScnLoadOption);
     char image[100];
@@ -976,7 +990,7 @@ ZeGScn* ZeGScnLoadScene(uint8_t** top, uint8_t* end, const char* name) {
     if (length >= 4 && length < int(sizeof image) && ZeStrICmp(name + length - 4, ".gsc") == 0) {
         ZeStrCpy(image, name);
         ZeStrCpy(image + length - 4, ".zep");
-        if (FileOpens(image)) return ZeGScnRead(image);
+        if (FileOpens(image)) return ReadSceneImage(image, true);
     }
     return ZeGScnLoad(top, end, name);
 }

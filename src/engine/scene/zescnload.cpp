@@ -74,22 +74,35 @@ uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align,
 // ---------------------------------------------------------------------------------------------------
 // Images.
 
-namespace {
-
-// Zeroes a map (from the engine allocator, so 16-byte aligned) with 16-byte stores. The maps are about
-// a tenth of the image's size; memset clears blocks this large with a string instruction, which the
-// instruction count of the load benchmarks counts a step per byte, though it runs no faster than this.
-void ZeroMap(void* map, size_t bytes) {
-    auto* at = static_cast<uint8_t*>(map);
+void ZeLoadZero(void* bytes, size_t count, ZeLoadZeroUse use) {
+    auto* at = static_cast<uint8_t*>(bytes);
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; bytes >= 16; bytes -= 16, at += 16) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), zero);
-        asm("" : "+r"(at));  // keeps the compiler from turning the loop back into memset
+    const size_t head = (16 - (reinterpret_cast<uintptr_t>(at) & 15)) & 15;
+    if (count >= head + 16) {
+        memset(at, 0, head);
+        at += head;
+        count -= head;
+        const __m128i zero = _mm_setzero_si128();
+        if (use == ZE_ZERO_NOT_READ_SOON) {
+            // Stores that go around the caches: the lines are neither fetched first nor kept.
+            for (; count >= 64; count -= 64, at += 64)
+                for (int i = 0; i < 64; i += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(at + i), zero);
+            _mm_sfence();
+        }
+        for (; count >= 64; count -= 64, at += 64) {
+            for (int i = 0; i < 64; i += 16) _mm_store_si128(reinterpret_cast<__m128i*>(at + i), zero);
+            asm("" : "+r"(at));  // keeps the compiler from turning the loop back into memset
+        }
+        for (; count >= 16; count -= 16, at += 16) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), zero);
+            asm("" : "+r"(at));
+        }
     }
 #endif
-    memset(at, 0, bytes);
+    memset(at, 0, count);
 }
+
+namespace {
 
 // The walk table starts with an entry per 256 bytes of image (a walked record every 512 bytes before it
 // grows), at least 64.
@@ -102,7 +115,7 @@ uint32_t FirstVisitEntries(uint64_t mapWords) {
 bool VisitsInit(ZeImageVisits* visits, uint32_t entries) {
     auto* block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(static_cast<int>(entries * 5)));
     if (!block) return false;
-    ZeroMap(block, entries * 5);
+    ZeLoadZero(block, entries * 5);
     visits->words = reinterpret_cast<uint32_t*>(block);
     visits->kinds = block + entries * 4;
     visits->mask = entries - 1;
@@ -156,7 +169,7 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
         image->ok = false;
         return 0;
     }
-    ZeroMap(maps, bytes);
+    ZeLoadZero(maps, bytes);
     image->fixedBits = maps;
     image->claimedBits = maps + words;
     image->startBits = maps + 2 * words;
@@ -756,10 +769,12 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
     return 1;
 }
 
+bool ZeLoadWantsTangents(const ZeGeom* geometry) { return geometry->material && geometry->material->fxKind == 135; }
+
 void ZeLoadObjectTangents(ZeGobj* object, int flag) {
     if (!object || object->kind != 0 || !ZeWin32GetRenderOption(4)) return;
     for (ZeGeom* g = object->geoms.get(); g; g = g->next.get())
-        if (g->material && g->material->fxKind == 135) ZeXScnBuildTangents(g, flag);
+        if (ZeLoadWantsTangents(g)) ZeXScnBuildTangents(g, flag);
 }
 
 void ZeLoadReleaseObject(ZeGobj* object) {

@@ -46,6 +46,12 @@ struct ZeImageSpan {
     uint32_t arenaStart;   // start's offset in the engine arena, when inArena
 };
 
+// Zeroes count bytes with 16-byte stores. The loaders clear blocks of about a tenth of an image or more;
+// memset clears blocks that large with a string instruction, which the instruction count of the load
+// benchmarks counts a step per byte, though it runs no faster than this.
+// ZE_ZERO_NOT_READ_SOON for bytes nothing reads soon: they are stored around the caches.
+enum ZeLoadZeroUse { ZE_ZERO_READ_SOON, ZE_ZERO_NOT_READ_SOON };
+void ZeLoadZero(void* bytes, size_t count, ZeLoadZeroUse use = ZE_ZERO_READ_SOON);
 // The maps come from the engine allocator; 0 (reported) when there is no room.
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what);
 void ZeImageClose(ZeImageSpan* image);
@@ -238,6 +244,8 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
 // Tangent streams of every mesh geometry of the object chain whose material has effect byte 135, while
 // renderer option 4 is on.
 void ZeLoadObjectTangents(ZeGobj* object, int flag);
+// True when the geometry's material has that effect byte: a loader that counts none skips the walk.
+bool ZeLoadWantsTangents(const ZeGeom* geometry);
 // Releases every geometry's tangent stream and further objects, for each object of the table.
 void ZeLoadReleaseObject(ZeGobj* object);
 

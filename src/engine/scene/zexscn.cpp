@@ -1,5 +1,6 @@
 #include "engine/scene/zexscn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,17 @@ namespace {
 
 constexpr int kVertexBytes = 36;
 
+// A block of size + 4,096 bytes for an image of size bytes, the image at the next multiple of 4,096;
+// null for an empty or too large size, or no memory. The read fills every byte the loader reads: the block
+// needs no zero fill first.
+uint8_t* ImageBlock(int size, uint8_t** block) {
+    *block = nullptr;
+    if (size <= 0 || size >= 0x7FFFFFFF - 8192) return nullptr;
+    *block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(size + 4096));
+    if (!*block) return nullptr;
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(*block) + 4096) & ~uintptr_t(4095));
+}
+
 // The file read whole into a block of size + 4,096 bytes, the image at the next multiple of 4,096.
 uint8_t* ReadImage(const char* name, uint8_t** block, int* size) {
     *block = nullptr;
@@ -32,23 +44,107 @@ uint8_t* ReadImage(const char* name, uint8_t** block, int* size) {
     const ZeFileHandle file = ZeFileOpen(name, ZE_FILE_READ);
     if (!file) return nullptr;
     const int bytes = ZeFileSize(file);
-    uint8_t* image = nullptr;
-    if (bytes > 0 && bytes < 0x7FFFFFFF - 8192) {
-        // The read fills every byte the loader reads: the block needs no zero fill first.
-        *block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(bytes + 4096));
-        if (*block) {
-            image = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(*block) + 4096) & ~uintptr_t(4095));
-            if (ZeFileRead(file, image, bytes) != bytes) {
-                ZE_ERROR("ZeXScn - \"%s\" could not be read", name);
-                ZE_FREE(*block);
-                *block = nullptr;
-                image = nullptr;
-            }
-        }
+    uint8_t* image = ImageBlock(bytes, block);
+    if (image && ZeFileRead(file, image, bytes) != bytes) {
+        ZE_ERROR("ZeXScn - \"%s\" could not be read", name);
+        ZE_FREE(*block);
+        *block = nullptr;
+        image = nullptr;
     }
     ZeFileClose(file);
     *size = bytes;
     return image;
+}
+
+// A scene image's vertex bytes read from the file straight into the device's vertex buffer, when the
+// vertex block's entries are one run of bytes after their table: the image's copy of that run is never
+// read by the loader, so it is zeroed instead of read and copied a second time.
+struct ZepVertexRun {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    uint64_t at = 0;     // the run's offset from the data start
+    uint64_t bytes = 0;  // the buffer's size
+};
+
+void ReleaseVertexRun(ZepVertexRun* run) {
+    if (run->buffer) run->buffer->Release();
+    run->buffer = nullptr;
+}
+
+// Reads count bytes of the file at its read position into to: false (reported) when fewer came.
+bool ReadExactly(ZeFileHandle file, void* to, int64_t count, const char* name) {
+    if (count <= 0) return true;
+    if (ZeFileRead(file, to, int(count)) == count) return true;
+    ZE_ERROR("ZeXScn - \"%s\" could not be read", name);
+    return false;
+}
+
+// The file offset of the vertex entries named by the header, when the block's 16-byte head fits the
+// file of size bytes; 0 for none.
+int64_t VertexEntriesAt(const uint8_t* header, int64_t size) {
+    int32_t block;
+    memcpy(&block, header + 5 * 4, 4);
+    const int64_t entries = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(block)) + 16;
+    return block != 0 && (block & 3) == 0 && entries <= size ? entries : 0;
+}
+
+// Where the count vertex entries at table (read into image) put their bytes: one run [*from, *to) in file
+// offsets after the table and inside the file, or false (the loader then copies each entry from the
+// image as it checks it).
+bool FindVertexRun(const uint8_t* image, int64_t table, int64_t count, int64_t size, int64_t* from, int64_t* to) {
+    int64_t at = 0;
+    for (int64_t e = 0; e < count; ++e) {
+        int32_t entry[3];
+        memcpy(entry, image + table + 12 * e, 12);
+        const int64_t entryAt = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(entry[2]));
+        if (e == 0) *from = at = entryAt;
+        if (entry[0] < 0 || entryAt != at) return false;
+        at += entry[0];
+    }
+    *to = at;
+    return count > 0 && *from >= table + 12 * count && (*from & 3) == 0 && *to > *from && *to <= size &&
+           *to - *from <= 0x7FFFFFFF;
+}
+
+// The file read into block (size + 4,096 bytes, the image at the next multiple of 4,096); the vertex run,
+// when there is one, into a new vertex buffer instead, its image bytes zeroed.
+bool ReadZepImage(ZeFileHandle file, uint8_t* image, int64_t size, const char* name, ZepVertexRun* run) {
+    // The header first, then up to the end of the vertex entries, which say where the run lies.
+    int64_t known = std::min<int64_t>(size, ZE_XSCN_SCENE_HEADER);
+    if (!ReadExactly(file, image, known, name)) return false;
+    const int64_t table = known == ZE_XSCN_SCENE_HEADER ? VertexEntriesAt(image, size) : 0;
+    int64_t count = 0, from = 0, to = 0;
+    if (table) {
+        if (!ReadExactly(file, image + known, table - known, name)) return false;
+        known = table;
+        int32_t stored;
+        memcpy(&stored, image + table - 16, 4);
+        count = stored > 0 && table + 12 * int64_t(stored) <= size ? stored : 0;
+        if (!ReadExactly(file, image + known, 12 * count, name)) return false;
+        known += 12 * count;
+    }
+    if (FindVertexRun(image, table, count, size, &from, &to)) {
+        const UINT bytes = UINT(to - from);
+        if (FAILED(d3dCreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &run->buffer, nullptr)) || !run->buffer) {
+            ZE_ERROR("ZeXScnReadZep - a vertex buffer of %u bytes could not be made", bytes);
+            run->buffer = nullptr;
+            return false;
+        }
+        void* data = nullptr;
+        // The read below fills the whole buffer: its old contents are not needed.
+        if (FAILED(d3dLockVertexBufferRange(run->buffer, 0, bytes, &data, D3DLOCK_DISCARD)) || !data) {
+            ZE_ERROR("ZeXScnReadZep - the vertex buffer could not be locked");
+            return false;
+        }
+        const bool read =
+            ReadExactly(file, image + known, from - known, name) && ReadExactly(file, data, to - from, name);
+        d3dUnlockVertexBuffer(run->buffer);
+        if (!read) return false;
+        ZeLoadZero(image + from, bytes, ZE_ZERO_NOT_READ_SOON);
+        run->at = uint64_t(from - ZE_XSCN_SCENE_HEADER);
+        run->bytes = bytes;
+        known = to;
+    }
+    return ReadExactly(file, image + known, size - known, name);
 }
 
 // The texture block's header and entry table, which the texture ids are laid over, as one record.
@@ -65,8 +161,10 @@ struct VertexEntries {
 };
 
 // The vertex block: one vertex buffer holding every entry back to back. Entries whose bytes follow each
-// other in the image are copied as one run.
-bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, VertexEntries* entries) {
+// other in the image are copied as one run; a run already read into a buffer (prepared) is taken over
+// instead, once the entries are checked to be that run.
+bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, VertexEntries* entries,
+                      ZepVertexRun* prepared) {
     *handle = 0;
     if (!offset) return true;
     uint8_t* block = ZeImageAt(image, offset, 16, "vertex block");
@@ -93,6 +191,20 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         entries->totalBytes += bytes;
     }
     entries->totalVertices = entries->totalBytes / kVertexBytes;
+    if (prepared->buffer) {
+        // The entries were read before any fix-up; one that now names other bytes was rewritten by it.
+        bool same = uint64_t(entries->totalBytes) == prepared->bytes;
+        uint64_t at = prepared->at;
+        for (int e = 0; same && e < count; at += uint64_t(table[3 * e]), ++e) same = uint32_t(table[3 * e + 2]) == at;
+        if (!same) {
+            ZeImageFail(image, "%s - the vertex entries were overwritten by another record", image->what);
+            return false;
+        }
+        IDirect3DVertexBuffer9* buffer = prepared->buffer;
+        prepared->buffer = nullptr;
+        *handle = ZeGeomDeviceObjectAdd(buffer);
+        return *handle != 0;
+    }
     if (entries->totalBytes == 0) return true;
     if (entries->totalBytes > 0x7FFFFFFF) {
         ZeImageFail(image, "%s - %lld bytes of vertices", image->what, static_cast<long long>(entries->totalBytes));
@@ -181,11 +293,13 @@ struct ZepGeometryPass {
     const VertexEntries* entries;
     std::vector<uint16_t> indices;
     std::vector<ZeGeom*> geometries;
+    int64_t tangentGeometries;  // geometries whose material asks for a tangent stream
 };
 
 void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
     ZeImageSpan* image = pass.image;
     geometry->material = MaterialOf(image, pass.materials, pass.materialCount, geometry->materialIndex);
+    pass.tangentGeometries += ZeLoadWantsTangents(geometry);
     const uint32_t entry = geometry->vertexBuffer;
     geometry->vertexBuffer = pass.scene->vertexBuffer;
     geometry->locked = 0;
@@ -257,8 +371,7 @@ void FixZepObject(ZepGeometryPass& pass, ZeGobj* object) {
         [&](int32_t index) { return MaterialOf(pass.image, pass.materials, pass.materialCount, index).get(); });
 }
 
-bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnused) {
-    (void)cursorUnused;
+bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
     // Header record 0, the name table, the materials.
     if (uint8_t* record = ZeImageAt(image, uint32_t(h[0]), h[0] ? 20 : 0, "record 0")) {
         if (h[0]) {
@@ -278,10 +391,13 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     scene->materials = materials;
     scene->materialCount = materialCount;
     VertexEntries entries;
-    if (!MakeVertexBuffer(image, uint32_t(h[5]), &scene->vertexBuffer, &entries)) return false;
-    const ZeGScn* embedded =
-        reinterpret_cast<ZeGScn*>(ZeImageAt(image, uint32_t(h[6]), sizeof(ZeGScn), "scene record"));
-    if (!embedded) return false;
+    if (!MakeVertexBuffer(image, uint32_t(h[5]), &scene->vertexBuffer, &entries, run)) return false;
+    const ZeGScn* stored = reinterpret_cast<ZeGScn*>(ZeImageAt(image, uint32_t(h[6]), sizeof(ZeGScn), "scene record"));
+    if (!stored) return false;
+    // The record's counts are read from a copy taken before any fix-up: a record laid over it in the image
+    // would otherwise change a count after the arrays were checked against it.
+    const ZeGScn storedCopy = *stored;
+    const ZeGScn* embedded = &storedCopy;
     // Instances, specials, splines, animation library, bounds, portals from the embedded record.
     const int objects = embedded->objectCount;
     if (objects < 0 || embedded->instanceCount < 0 || embedded->specialCount < 0 || embedded->splineCount < 0 ||
@@ -372,7 +488,7 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
         scene->textureCount = count;
     }
     // Objects, their draw fields and the index buffer.
-    ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, {}, {}};
+    ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, {}, {}, 0};
     for (int i = 0; objectTable && i < objects && image->ok; ++i) FixZepObject(pass, objectTable[i].get());
     if (!image->ok) return false;
     scene->objects = objectTable;
@@ -429,15 +545,14 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, uint8_t** cursorUnus
     if (!ZeLoadLinkMaterials(materials, materialCount, scene->textures.get(), scene->textureCount, image->what))
         return false;
     scene->release |= ZE_GSCN_MATERIALS_LINKED;
-    if (ZeWin32GetRenderOption(4))
+    if (pass.tangentGeometries && ZeWin32GetRenderOption(4))
         for (int i = 0; i < scene->objectCount; ++i) ZeLoadObjectTangents(scene->objects.get()[i].get(), 1);
     return true;
 }
 
-}  // namespace
-
-int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene) {
-    if (!image || !scene) return 0;
+// ZeXScnLoadZepImage with the image's vertex run, when it was read into a buffer; the buffer is the
+// scene's or released.
+int LoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene, ZepVertexRun* run) {
     if (size < ZE_XSCN_SCENE_HEADER) {
         ZE_ERROR("ZeXScnReadZep - \"%s\" is %d bytes, shorter than its header", file, size);
         return 0;
@@ -447,14 +562,23 @@ int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene
     ZeImageSpan span;
     bool ok =
         ZeImageOpen(&span, image + ZE_XSCN_SCENE_HEADER, image + ZE_XSCN_SCENE_HEADER, image + size, "ZeXScnReadZep") &&
-        LoadZep(&span, h, scene, nullptr) && span.ok;
+        LoadZep(&span, h, scene, run) && span.ok;
     ZeImageClose(&span);
+    ReleaseVertexRun(run);
     if (!ok) {
         ZeGScnReleaseHeld(scene);
         memset(scene, 0, sizeof *scene);
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene) {
+    if (!image || !scene) return 0;
+    ZepVertexRun none;
+    return LoadZepImage(image, size, file, scene, &none);
 }
 
 int ZeXScnReadZep(const char* name, ZeGScn* scene) {
@@ -469,12 +593,17 @@ int ZeXScnReadZep(const char* name, ZeGScn* scene) {
         return 0;
     }
     memcpy(extension, ".zep", 4);
+    const ZeFileHandle handle = ZeFileOpen(file, ZE_FILE_READ);
+    if (!handle) return 0;
+    const int size = ZeFileSize(handle);
     uint8_t* block = nullptr;
-    int size = 0;
-    uint8_t* image = ReadImage(file, &block, &size);
-    if (!image) return 0;
-    if (!ZeXScnLoadZepImage(image, size, file, scene)) {
-        ZE_FREE(block);
+    uint8_t* image = ImageBlock(size, &block);
+    ZepVertexRun run;
+    const bool read = image && ReadZepImage(handle, image, size, file, &run);
+    ZeFileClose(handle);
+    if (!read || !LoadZepImage(image, size, file, scene, &run)) {
+        ReleaseVertexRun(&run);
+        if (block) ZE_FREE(block);
         return 0;
     }
     scene->release |= ZE_GSCN_IMAGE;

@@ -2,7 +2,7 @@
 // PlatEffectDesc descriptors, their parameters in constant registers and texture stages, GLSL shaders
 // made with declarations that name the parameters, techniques of passes with state assignments, and
 // pools that share parameters between effects (see d3dx9.h).
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <atomic>
 #include <cstdio>
@@ -134,6 +134,7 @@ struct Param : PlatEffectHandle {
     Shape shape{};
     int firstRegister = -1;  // numeric parameters
     int stage = -1;          // texture parameters
+    int texture4x4 = 0;      // kept apart from desc so the sets read one record: 1 texture, 2 a 4x4 matrix
     float* regs = nullptr;   // the effect's image, or the shared slot's registers
     SharedSlot* shared = nullptr;
     IDirect3DBaseTexture9* texture = nullptr;  // when not shared
@@ -159,9 +160,33 @@ struct Technique : PlatEffectHandle {
     std::vector<Pass> passes;
 };
 
+// A range of constant registers, [first, end); empty when end <= first.
+struct Range {
+    int first = kVertexRegisters, end = 0;
+    void Widen(int from, int to) {
+        if (from < first) first = from;
+        if (to > end) end = to;
+    }
+};
+
 class Effect;
-// The effect whose constants the device holds now.
-const Effect* s_uploaded;
+// The constant registers of the device's two stages (vertex, pixel): the effect whose image a stage last
+// received, or null when no effect's is known to be there. While a stage holds an effect's image, only
+// the registers that effect changed since (its dirty range for the stage) differ from the device's.
+enum { kVertexStage, kPixelStage, kStages };
+const Effect* s_holder[kStages];
+
+void ForgetHolder(const Effect* effect) {
+    for (const Effect*& holder : s_holder)
+        if (holder == effect) holder = nullptr;
+}
+
+// Whether the four registers at to already hold these bits (a bitwise compare: -0 and 0 differ, NaN
+// equals itself), so an unchanged value leaves its registers clean.
+inline bool SameRegister(const float* to, __m128 value) {
+    const __m128i equal = _mm_cmpeq_epi32(_mm_castps_si128(_mm_loadu_ps(to)), _mm_castps_si128(value));
+    return _mm_movemask_epi8(equal) == 0xFFFF;
+}
 
 class Effect final : public ID3DXEffect {
 public:
@@ -222,10 +247,8 @@ public:
     D3DXHANDLE GetCurrentTechnique() override { return current_; }
 
     HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* m) override {
-        Param* p = Numeric(handle);
-        if (!p || !m || p->desc->rows < 2) return D3DERR_INVALIDCALL;
-        const int rows = p->desc->rows, columns = p->desc->columns;
-        if (rows == 4 && columns == 4) {
+        Param* p = AsParam(handle);
+        if (p && m && p->texture4x4 == 2) {
             // The common 4x4 matrix: a column per register, its transpose.
             __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
                    r3 = _mm_loadu_ps(m->m[3]);
@@ -236,6 +259,8 @@ public:
             _mm_storeu_ps(p->regs + 12, r3);
             return Changed(p);
         }
+        if (!p || !m || p->texture4x4 == 1 || p->desc->rows < 2) return D3DERR_INVALIDCALL;
+        const int rows = p->desc->rows, columns = p->desc->columns;
         for (int c = 0; c < columns; ++c)
             for (int r = 0; r < rows; ++r) p->regs[c * 4 + r] = m->m[r][c];
         return Changed(p);
@@ -283,6 +308,12 @@ public:
         Param* p = Numeric(handle);
         if (!p || !v || p->desc->rows != 1) return D3DERR_INVALIDCALL;
         const float in[4] = {v->x, v->y, v->z, v->w};
+        if (p->desc->columns == 4) {
+            const __m128 value = _mm_loadu_ps(in);
+            if (SameRegister(p->regs, value)) return D3D_OK;
+            _mm_storeu_ps(p->regs, value);
+            return Changed(p);
+        }
         for (int c = 0; c < p->desc->columns; ++c) p->regs[c] = in[c];
         return Changed(p);
     }
@@ -299,6 +330,7 @@ public:
     HRESULT SetFloat(D3DXHANDLE handle, float value) override {
         Param* p = Numeric(handle);
         if (!p) return D3DERR_INVALIDCALL;
+        if (memcmp(&p->regs[0], &value, sizeof value) == 0) return D3D_OK;
         p->regs[0] = value;
         return Changed(p);
     }
@@ -365,7 +397,7 @@ public:
         for (const State& s : pass_->states) ApplyState(s);
         BindTextures();
         texturesSet_ = 0;
-        Upload(1);
+        Upload();
         return D3D_OK;
     }
 
@@ -378,7 +410,7 @@ public:
             if (texturesSet_ || s.desc->kind == PLAT_FX_TRANSFORM) ApplyState(s);
         if (texturesSet_) BindTextures();
         texturesSet_ = 0;
-        Upload(0);
+        Upload();
         return D3D_OK;
     }
 
@@ -398,13 +430,13 @@ public:
     }
 
     HRESULT OnResetDevice() override {
-        if (s_uploaded == this) s_uploaded = nullptr;
+        ForgetHolder(this);
         return D3D_OK;
     }
 
 private:
     ~Effect() override {
-        if (s_uploaded == this) s_uploaded = nullptr;
+        ForgetHolder(this);
         for (Technique& t : techniques_)
             for (Pass& pass : t.passes) {
                 if (pass.vertexShader) pass.vertexShader->Release();
@@ -424,7 +456,7 @@ private:
     }
     Param* Numeric(D3DXHANDLE handle) {
         Param* p = AsParam(handle);
-        return p && !IsTexture(p->desc->type) ? p : nullptr;
+        return p && p->texture4x4 != 1 ? p : nullptr;
     }
     Technique* AsTechnique(D3DXHANDLE handle) {
         if (!handle || techniques_.empty()) return nullptr;
@@ -438,9 +470,7 @@ private:
             ++pool_->generation;
             return D3D_OK;
         }
-        const int first = p->firstRegister, end = p->firstRegister + p->shape.registers;
-        if (first < dirtyFirst_) dirtyFirst_ = first;
-        if (end > dirtyEnd_) dirtyEnd_ = end;
+        dirty_.Widen(p->firstRegister, p->firstRegister + p->shape.registers);
         return D3D_OK;
     }
 
@@ -484,9 +514,11 @@ private:
                 p.kind = kParameter;
                 p.desc = &d.parameters[i];
                 if (IsTexture(p.desc->type)) {
+                    p.texture4x4 = 1;
                     if (arrays == 0) p.stage = stage++;
                     continue;
                 }
+                if (p.desc->rows == 4 && p.desc->columns == 4 && p.desc->elements == 0) p.texture4x4 = 2;
                 if ((p.desc->elements > 0) != (arrays == 1)) continue;
                 p.shape = ShapeOf(*p.desc);
                 p.firstRegister = next;
@@ -495,9 +527,10 @@ private:
         if (next > kVertexRegisters) return Fail("the parameters need more than 256 constant registers", nullptr);
         for (int i = 0; i < d.parameterCount; ++i) byName_.emplace(std::string_view(d.parameters[i].name), i);
         registers_ = next;
-        dirtyFirst_ = 0;
-        dirtyEnd_ = registers_;
+        MarkAllDirty();
         image_.assign((size_t)kVertexRegisters * 4, 0.0f);
+        for (size_t i = 0; i < params_.size(); ++i)
+            if (params_[i].stage >= 0) textureParams_.push_back(&params_[i]);
         for (Param& p : params_) {
             if (p.desc->shared) {
                 if (!pool_) return Fail("a shared parameter without a pool:", p.desc->name);
@@ -662,32 +695,51 @@ private:
 
     void BindTextures() {
         if (!pass_ || !pass_->pixelShader) return;
-        for (Param& p : params_)
-            if (p.stage >= 0) device_->SetTexture((DWORD)p.stage, p.TextureSlot());
+        for (Param* p : textureParams_) device_->SetTexture((DWORD)p->stage, p->TextureSlot());
     }
 
-    // Sends the registers that changed since the last upload, or all of them when forced or when another
-    // effect's are on the device.
-    void Upload(int force) {
+    void MarkAllDirty() { dirty_ = Range{0, registers_}; }
+
+    // Brings the constant registers of the pass's stages up to the image: a stage that holds this
+    // effect's image gets the registers changed since it last received them, any other all of them (the
+    // pixel stage those below its 224).
+    void Upload() {
         if (!pass_ || registers_ == 0) return;
-        int first = dirtyFirst_, end = dirtyEnd_;
-        if (force || s_uploaded != this) first = 0, end = registers_;
         if (hasShared_ && sharedSeen_ != pool_->generation) {
             for (const Param& p : params_)
                 if (p.shared && p.firstRegister >= 0)
                     memcpy(&image_[(size_t)p.firstRegister * 4], p.regs, sizeof(float) * 4 * (size_t)p.shape.registers);
             sharedSeen_ = pool_->generation;
-            first = 0, end = registers_;
+            MarkAllDirty();
         }
-        if (end <= first) return;
-        const float* from = &image_[(size_t)first * 4];
-        if (pass_->vertexShader) device_->SetVertexShaderConstantF((UINT)first, from, (UINT)(end - first));
-        const int pixelEnd = end < kPixelRegisters ? end : kPixelRegisters;
-        if (pass_->pixelShader && first < pixelEnd)
-            device_->SetPixelShaderConstantF((UINT)first, from, (UINT)(pixelEnd - first));
-        dirtyFirst_ = registers_;
-        dirtyEnd_ = 0;
-        s_uploaded = this;
+        const Range changed = dirty_;
+        dirty_ = Range{};
+        UploadStage(kVertexStage, pass_->vertexShader != nullptr, changed, registers_);
+        UploadStage(kPixelStage, pass_->pixelShader != nullptr, changed,
+                    registers_ < kPixelRegisters ? registers_ : kPixelRegisters);
+    }
+
+    void UploadStage(int stage, bool used, Range range, int limit) {
+        Range& missed = missed_[stage];
+        if (!used) {
+            // The pass has no code for the stage: what it did not receive waits for a pass that has.
+            missed.Widen(range.first, range.end);
+            return;
+        }
+        if (s_holder[stage] != this) [[unlikely]]
+            range = Range{0, limit};
+        else
+            range.Widen(missed.first, missed.end);  // an empty range widens nothing
+        if (range.end > limit) range.end = limit;
+        missed = Range{};
+        s_holder[stage] = this;
+        if (range.end <= range.first) return;
+        const float* from = &image_[(size_t)range.first * 4];
+        const UINT count = (UINT)(range.end - range.first);
+        const HRESULT hr = stage == kVertexStage ? device_->SetVertexShaderConstantF((UINT)range.first, from, count)
+                                                 : device_->SetPixelShaderConstantF((UINT)range.first, from, count);
+        // What the device holds after a failed set is not known.
+        if (FAILED(hr)) s_holder[stage] = nullptr;
     }
 
     std::atomic<int> refs_{1};
@@ -695,6 +747,7 @@ private:
     const PlatEffectDesc* desc_;
     EffectPool* pool_;
     std::vector<Param> params_;
+    std::vector<Param*> textureParams_;                 // the texture parameters, bound at a pass's start
     std::unordered_map<std::string_view, int> byName_;  // the parameters' indices by name, made with them
     std::vector<Technique> techniques_;
     std::vector<float> image_;
@@ -702,13 +755,18 @@ private:
     int registers_ = 0;
     int hasShared_ = 0;
     uint32_t sharedSeen_ = 0;
-    int dirtyFirst_ = 0, dirtyEnd_ = 0;  // the changed registers not yet sent: [first, end)
-    int texturesSet_ = 0;                // a texture was set since the pass's textures were bound
+    Range dirty_;            // the registers changed since the last upload
+    Range missed_[kStages];  // per stage, the changed registers an upload left out (its pass had no code there)
+    int texturesSet_ = 0;    // a texture was set since the pass's textures were bound
     Technique* current_ = nullptr;
     Pass* pass_ = nullptr;
 };
 
 }  // namespace
+
+void PlatEffectForgetUploads() {
+    for (const Effect*& holder : s_holder) holder = nullptr;
+}
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool) {
     if (!pool) return D3DERR_INVALIDCALL;

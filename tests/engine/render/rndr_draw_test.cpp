@@ -336,6 +336,27 @@ TEST_F(RndrDrawTest, ItemsOfARunAreDrawnWithTheDeviceAsEachAloneLeavesIt) {
     EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
 }
 
+// Runs of several materials one after another keep their effect's shaders bound between them, each run
+// drawing with them bound; the flush's end unbinds them, as drawing an item alone does.
+TEST_F(RndrDrawTest, AFlushOfManyRunsDrawsEachWithItsShadersAndEndsWithNoneBound) {
+    std::vector<ZeGobj*> objects;
+    for (int m = 0; m < 3; ++m) {
+        ZeMtl* material = Material();
+        material->sortId = static_cast<int16_t>(m + 1);
+        material->attrib.setCull(static_cast<uint32_t>(m));
+        objects.push_back(Object({Triangle(material)}));
+    }
+    const ZeMtx at = At(0, 0, 10);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    for (ZeGobj* object : objects) ZeRndrGobj(object, &at, 0);
+    NullD3DClearLog();
+    ZeRndrEndFrame();
+    ASSERT_EQ(DrawsOf(NULLD3D_DRAWINDEXEDPRIMITIVE), 3);
+    for (int i = 0; i < NullD3DDrawCount(); ++i) EXPECT_NE(NullD3DDrawAt(i)->vertexShader, nullptr) << "draw " << i;
+    EXPECT_EQ(NullD3DVertexShader(ZeD3DDevice), nullptr);
+    EXPECT_EQ(NullD3DPixelShader(ZeD3DDevice), nullptr);
+}
+
 TEST_F(RndrDrawTest, TheBurstFlushesAt128AndAnEmptyBurstTakesNothing) {
     ZeGobj* object = Object({Triangle(Material())});
     const ZeMtx at = At(0, 0, 10);

@@ -206,6 +206,23 @@ TEST_F(ImageTest, VertexEntriesAreCopiedInEntryOrder) {
     }
 }
 
+// The vertex bytes of a file are read before the fix-up, wherever its entries name one run of bytes. A
+// material laid over the entries rewrites one as it is fixed up (its layer link lands on the third
+// entry's offset): the entries no longer name the bytes read, so the load is refused.
+TEST_F(ImageTest, AMaterialOverTheVertexEntriesIsRefused) {
+    FixtureScene s;
+    s.materials = {{-1, 0, 0, 0}};
+    FixtureObject object;
+    object.geometries = {Geometry(4, 3, 4), Geometry(4, 3, 4), Geometry(4, 3, 4)};
+    s.objects = {object};
+    const FixtureFile file = WriteZep(s);
+    std::string bytes = file.bytes;
+    Put32(bytes, file.fields.at("MTL[0].offset"), Get32(bytes, file.fields.at("HDR.vertices")));
+    EXPECT_EQ(LoadZep(bytes), nullptr);
+    EXPECT_TRUE(reports.Has("the vertex entries were overwritten")) << reports.All();
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+}
+
 TEST_F(ImageTest, ReadRefusesNamesAndBadImages) {
     dir.Write("scene.zep", WriteZep(FixtureSampleScene()).bytes);
     EXPECT_EQ(ZeGScnRead("scene.gsc"), nullptr);
