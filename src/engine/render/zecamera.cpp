@@ -14,7 +14,15 @@
 #include "engine/render/d3dcalls.h"
 #include "engine/render/zeviewport.h"
 
+// Advanced whenever the current camera changes, so what was derived from it can tell it is stale. Never
+// 0, which a holder of a derived value may keep for "none".
+uint32_t ze_cameraSerial = 1;
+
 namespace {
+
+void AdvanceCameraSerial() {
+    if (++ze_cameraSerial == 0) ze_cameraSerial = 1;
+}
 
 // Everything a set derives; a push saves it whole.
 // The box test's six plane functions of view space (z - near, far - z, x + kx z, kx z - x, y + ky z,
@@ -220,8 +228,6 @@ SecondaryView s_secondary = InitialSecondary(s_current);
 CameraState s_stack[ZECAMERA_STACK_SIZE];
 int s_depth;
 ZeVec3 s_refPoint;
-// Advanced whenever the current camera changes, so what was derived from it can tell it is stale.
-uint32_t s_serial = 1;
 
 // Whether s derives from these inputs and holds the record as well: setting them again would change
 // nothing. Compared bit for bit, so only an exact repeat counts.
@@ -237,7 +243,7 @@ void Apply(const ZeCamera& camera, int mode, const ZeMtx& mirror) {
     const ZeMtx& screenA = *ZeViewportMatrix();
     if (!DerivedFrom(s_current, camera, mode, mirror, screenA)) {
         Derive(&s_current, camera, mode, mirror, screenA);
-        ++s_serial;
+        AdvanceCameraSerial();
     }
     D3DMATRIX transform;
     memcpy(&transform, &s_current.view, sizeof transform);
@@ -479,8 +485,17 @@ void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPla
 
 int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int reserved) {
     if (!s_clipping) return 1;
-    if (farPlane != 0.0f || reserved) return ClipBoxOwnFar(min, max, matrix, farPlane, reserved);
+    // A far distance of ±0.0 is the camera's: the bits less the sign are zero.
+    uint32_t farBits;
+    memcpy(&farBits, &farPlane, sizeof farBits);
+    if ((farBits << 1 | static_cast<uint32_t>(reserved)) != 0)
+        return ClipBoxOwnFar(min, max, matrix, farPlane, reserved);
     return ClipBoxAt(min, max, matrix, s_current.boxPlanes.farD);
+}
+
+int ZeCameraClipObjectBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx& matrix) {
+    if (!s_clipping) return 1;
+    return ClipBoxAt(min, max, &matrix, s_current.boxPlanes.farD);
 }
 
 void ZeCameraClipBoxWide(int allow) { s_wideBoxTest = allow && CpuHasAvx(); }
@@ -567,7 +582,6 @@ void ZeCameraGetPos(ZeVec3* out) { *out = s_current.position; }
 void ZeCameraGetForward(ZeVec3* out) { *out = s_current.forward; }
 void ZeCameraGetUp(ZeVec3* out) { *out = s_current.up; }
 const ZeVec3* ZeCameraPosPtr() { return &s_current.position; }
-uint32_t ZeCameraSerial() { return s_serial; }
 void ZeCameraGetMtx(ZeMtx* out) { *out = s_current.record.matrix; }
 void ZeCameraGetViewMtx(ZeMtx* out) { *out = s_current.view; }
 void ZeCameraGetProjMtx(ZeMtx* out) { *out = s_current.projection; }
@@ -731,7 +745,7 @@ int ZeCameraPush() {
 void ZeCameraRestore(int entry) {
     if (entry < 1 || entry > s_depth) return;
     s_current = s_stack[entry - 1];
-    ++s_serial;
+    AdvanceCameraSerial();
 }
 
 void ZeCameraSetRefPoint(const ZeVec3* point) { s_refPoint = *point; }

@@ -106,6 +106,8 @@ void ZeCameraPerspectiveTable(ZeMtx* out, float fov, float aspect, float nearPla
 // 1 wholly inside, 2 partly inside. far 0.0 takes the camera's far plane. Always 1 while clipping is
 // off. reserved must be 0 (anything else is reported and ignored).
 int ZeCameraClipBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, float farPlane, int reserved);
+// ZeCameraClipBox at an object matrix and the camera's far plane: the render queue's test of each object.
+int ZeCameraClipObjectBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx& matrix);
 // The box test runs eight lanes at once where the processor has eight-lane arithmetic, else four at a
 // time, with the same answers. allow 0 keeps it to four lanes (for comparing the two); 1 restores the
 // choice.
@@ -136,8 +138,10 @@ void ZeCameraGetForward(ZeVec3* out);
 void ZeCameraGetUp(ZeVec3* out);
 // The stored position itself, for code that measures from the camera every frame (debris).
 const ZeVec3* ZeCameraPosPtr();
-// A number that changes whenever the current camera does (a set, a mirror set or a restore).
-uint32_t ZeCameraSerial();
+// A number that changes whenever the current camera does (a set, a mirror set or a restore); never 0.
+// Read inline by the render queue for every item it takes; only zecamera.cpp writes it.
+extern uint32_t ze_cameraSerial;
+inline uint32_t ZeCameraSerial() { return ze_cameraSerial; }
 void ZeCameraGetMtx(ZeMtx* out);
 void ZeCameraGetViewMtx(ZeMtx* out);
 void ZeCameraGetProjMtx(ZeMtx* out);

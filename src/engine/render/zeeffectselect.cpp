@@ -1,6 +1,8 @@
 // The choice of each queued item's effect id: a fixed decision list over the item, its geometry and
 // material and the render options (ZeEffectSelect), and its variant for the floor-reflection pass, which
 // draws a second render target (ZeEffectSelectMRT).
+#include "engine/render/zeeffectselect.h"
+
 #include "engine/core/zeerror.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/zeapieffects.h"
@@ -11,16 +13,12 @@
 
 namespace {
 
-enum { kAlphaScale = 6, kUnlit = 2 };
-
-// What the rules read of an item.
-struct Inputs {
-    const ZeMtl* kindMaterial;  // M: the material whose FX kind counts
-    const ZeMtl* geomMaterial;  // the geometry's own material
+// What the rules read of an item: the plain rules' inputs, the material whose FX kind counts (M) and
+// the geometry material's strength.
+struct Inputs : ZeEffectPartInputs {
+    const ZeMtl* kindMaterial;
     int kind;
-    int skinned, morph, lit;
     float strength;
-    int vertexType;
 };
 
 // The inputs of an item whose kind material is known.
@@ -30,12 +28,8 @@ struct Inputs {
     in.kind = kindMaterial ? kindMaterial->fxKind : 0;
     if (const ZeGeom* geometry = item->geometry) {
         const ZeMtl* own = geometry->material.get();
-        in.geomMaterial = own;
-        in.skinned = geometry->skin || geometry->vertexType == ZEVT_SK3TC1;
-        in.morph = geometry->blendShapes && item->itemValue != 0;
-        in.lit = own && own->attrib.lighting() != kUnlit;
+        static_cast<ZeEffectPartInputs&>(in) = ZeEffectPartInputsOf(*geometry, own, item->itemValue);
         in.strength = own ? own->strength : 0.0f;
-        in.vertexType = geometry->vertexType;
     }
     return in;
 }
@@ -87,32 +81,26 @@ int NoEffect(int vertexType) {
     return 0;
 }
 
-// The plain rules' ends that ask other modules or report: an unlit ZEVT_TC1 part (the HDR light and the
-// shadow map) and any other vertex type. Kept out of Plain so its common ends call nothing.
-[[gnu::noinline]] int PlainUnlit(const ZeRndrGeomItem* item) {
+}  // namespace
+
+// Kept out of the inline plain rules so their common ends call nothing.
+int ZeEffectPlainUnlit(const ZeRndrGeomItem* item) {
     if (ZeEffectsHdrLightOn()) return 41;
     if (ShadowReceiverTest(item) && ShadowSecondTest(item)) return 23;
     return 10;
 }
 
-[[gnu::noinline]] int PlainOtherType(int vertexType, bool alphaScale, bool lit) {
+int ZeEffectPlainOtherType(int vertexType, bool alphaScale, bool lit) {
     if (alphaScale) ZE_WARNING("Shadowed alpha scale is only supported on ZEVT_TC1");
     if (lit) ZE_WARNING("Dynamic Lighting is only supported on ZEVT_TC1");
     return NoEffect(vertexType);
 }
 
-[[gnu::always_inline]] inline int Plain(const ZeRndrGeomItem* item, const Inputs& in) {
-    if (in.skinned) return in.morph ? 19 : 15;
-    const bool alphaScale = in.geomMaterial && in.geomMaterial->attrib.alpha() == kAlphaScale;
-    if (in.vertexType != ZEVT_TC1) return PlainOtherType(in.vertexType, alphaScale, in.lit);
-    if (alphaScale) return 11;
-    if (in.lit) return 9;
-    return PlainUnlit(item);
-}
+namespace {
 
 int PlainMRT(const Inputs& in) {
     if (in.skinned) return in.morph ? 69 : 65;
-    if (in.geomMaterial && in.geomMaterial->attrib.alpha() == kAlphaScale)
+    if (in.geomMaterial && in.geomMaterial->attrib.alpha() == ZE_EFFECT_ALPHA_SCALE)
         ZE_WARNING("MRT VERSION NOT SUPPORTED <if(geomitem->geom->mtl->attrib.alpha == ZEMTL_ALPHASCALE)> ");
     if (in.lit) {
         if (in.vertexType == ZEVT_TC1) return 59;
@@ -161,16 +149,14 @@ int PlainMRT(const Inputs& in) {
     return -1;
 }
 
-bool HasKindRule(int kind) { return kind >= 129 && kind <= 148; }
-
 // The decision list after the floor-reflection and face-on rules.
-[[gnu::noinline]] int FromList(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial) {
+int FromList(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial) {
     const Inputs in = ReadWith(item, kindMaterial);
-    if (HasKindRule(in.kind)) {
+    if (ZeEffectHasKindRule(in.kind)) {
         const int id = KindRule(item, in);
         if (id >= 0) return id;
     }
-    return Plain(item, in);
+    return ZeEffectPlainRule(item, in);
 }
 
 }  // namespace
@@ -186,9 +172,16 @@ int ZeEffectSelect(const ZeRndrGeomItem* item) {
 int ZeEffectSelectPart(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial) {
     if (!item || !item->geometry || item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED)
         return ZeEffectSelect(item);
-    // Most parts take the plain rules; their inputs stay in registers.
-    if (kindMaterial && HasKindRule(kindMaterial->fxKind)) return FromList(item, kindMaterial);
-    return Plain(item, ReadWith(item, kindMaterial));
+    const ZeGeom* geometry = item->geometry;
+    return ZeEffectSelectGeomPart(item, *geometry, geometry->material.get(), kindMaterial);
+}
+
+int ZeEffectSelectPlainPart(const ZeRndrGeomItem* item, const ZeGeom& geometry, const ZeMtl* own) {
+    return ZeEffectPlainRule(item, ZeEffectPartInputsOf(geometry, own, item->itemValue));
+}
+
+int ZeEffectSelectKindPart(const ZeRndrGeomItem* item, const ZeMtl* kindMaterial) {
+    return FromList(item, kindMaterial);
 }
 
 int ZeEffectSelectMRT(const ZeRndrGeomItem* item) {

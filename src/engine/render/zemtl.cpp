@@ -78,6 +78,9 @@ int s_filledCount[ZE_MTL_PLANES];
 // names the material) or a material moved to another plane takes the probe again.
 Bucket* s_lastBucket = &s_buckets[0];
 int s_lastBucketPlane = -1;
+// The flags word of the material as it was remembered with its bucket (0 with the first bucket, of plane
+// 0): a material whose word is unchanged is still in that plane, one compare.
+uint16_t s_lastBucketFlags;
 
 // Items of a plane whose 256 hashed slots all hold other materials: each entry keeps its material.
 struct OverflowEntry {
@@ -987,7 +990,10 @@ void ZeMtlSetFaceOnCells(ZeMtl* material, int across, int down) {
     if (material->tid > 0) ZeTexSetCells(material->tid, across, down);
 }
 
-void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
+namespace {
+
+// ZeMtlAddItem past the remembered bucket: the checks and reports, the transparent list, the lookup.
+[[gnu::noinline]] void AddItemLookup(ZeMtl* material, ZeRndrGeomItem* item) {
     const int plane = QueuePlane(material);
     if (plane < 0 || !item) return;
     if (item->flags & ZE_RNDR_ITEM_DEPTH_SORTED) {
@@ -1010,6 +1016,7 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
             bucket.last = item;
             s_lastBucket = &bucket;
             s_lastBucketPlane = plane;
+            s_lastBucketFlags = material->flags;
             return;
         }
         if (!bucket.material) {
@@ -1018,6 +1025,7 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
             s_queuedPlanes |= 1u << plane;
             s_lastBucket = &bucket;
             s_lastBucketPlane = plane;
+            s_lastBucketFlags = material->flags;
             return;
         }
     }
@@ -1036,6 +1044,22 @@ void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
         s_queuedPlanes |= 1u << plane;
     }
     s_overflowLast[plane] = entry;
+}
+
+}  // namespace
+
+void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
+    // Most items go where the one before went: the same material, still in the plane it was remembered
+    // in (a remembered plane is a valid one), not depth-sorted.
+    Bucket* const last = s_lastBucket;
+    if (material && item && last->material == material && !(item->flags & ZE_RNDR_ITEM_DEPTH_SORTED) &&
+        material->flags == s_lastBucketFlags) [[likely]] {
+        item->link = nullptr;
+        last->last->link = item;
+        last->last = item;
+        return;
+    }
+    AddItemLookup(material, item);
 }
 
 void ZeMtlAddFaceOn(ZeMtl* material, ZeRndrGeomItem* item) {

@@ -11,6 +11,7 @@
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zeapishader.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zeeffectselect.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndritem.h"
 #include "engine/render/zerndrrec.h"
@@ -28,11 +29,14 @@ const char* const kNoSkinItem = "ZeRndrGobjSkin : No free geom item slots!";
 ZeMtx s_matrices[ZE_RNDR_MATRIX_SLOTS];
 ZeRndrGeomItem s_items[ZE_RNDR_ITEMS];
 ZeRndrStateBlock s_blocks[ZE_RNDR_ITEMS];
-int s_matricesFree;
-int s_itemsFree;
+// The pools are taken from the top down: the next free slot is the one below these (at the array's
+// start, none is left).
+ZeMtx* s_matricesTop = s_matrices;
+ZeRndrGeomItem* s_itemsTop = s_items;
 int s_blocksUsed;
-ZeRndrStateBlock* s_currentBlock;  // null when the next item needs a new block
-uint32_t s_currentBlockCamera;     // the camera serial the current block was filled under
+// The camera serial the template's state block was filled under; 0 (no serial) when the next item needs
+// a new block.
+uint32_t s_currentBlockCamera;
 int s_deformerUnits;
 int s_blendWeights;
 ZeRndrJointLocator s_locators[ZE_RNDR_JOINT_LOCATORS];
@@ -41,17 +45,28 @@ uint8_t s_locatorGroup;
 
 int s_inFrame;
 uint32_t s_frameNumber;
-uint32_t s_flagsTemplate;
-uint32_t s_wordA, s_wordB;
+// What every item taken starts with, copied in one go: the settings' flags and depth-sort words, the
+// state block of the current camera and lighting (null when the next item needs a new block), and the
+// fixed values of a queued item.
+ZeRndrGeomItem s_itemTemplate = [] {
+    ZeRndrGeomItem item{};
+    item.type = ZE_RNDR_RIGID;
+    item.fixedWord = 1;
+    return item;
+}();
 ZeMtl* s_override;
 ZeMtl* s_defaultMtl;
 ZeMtl* const* s_objectTable;
+int s_floorReflectionPass;
+// Set while a setting takes parts away from their own material or their plain effect choice (the
+// override, the per-object table, the default material, the floor-reflection pass): one test for the
+// common part.
+bool s_rerouted;
 int s_lodOff;
 int s_cullOff;
 int s_modelDraw = 1;
 int s_locatorEmit = 1;
 int s_locatorRecording;
-int s_floorReflectionPass;
 int s_fogSupported;
 int s_fogEnabled;
 float s_fogStart;
@@ -90,7 +105,7 @@ uint32_t FloatBits(float value) {
 // the matrix preceded by a translation by the three words after the link.
 int CullObject(const ZeGobj* object, const ZeMtx* matrix) {
     if (!object->nextLod || (object->flags & ZEGOBJ_LOD_MEMBER))
-        return ZeCameraClipBox(&object->boxMin, &object->boxMax, matrix, 0.0f, 0);
+        return ZeCameraClipObjectBox(&object->boxMin, &object->boxMax, *matrix);
     ZeMtx offset, moved;
     ZeMtxIdentity(&offset);
     offset.m[3][0] = object->lodDistance;
@@ -159,61 +174,62 @@ void RecordLocators(const ZeHGobj* model, const ZeMtx* matrix, const ZeMtx* join
 int Visible(int result) { return result >= 2 ? 1 : result; }
 
 // The next items take a new state block.
-void StateBlockStale() { s_currentBlock = nullptr; }
+void StateBlockStale() {
+    s_itemTemplate.stateBlock = nullptr;
+    s_currentBlockCamera = 0;
+}
 
 void StateBlocksReset() {
     s_blocksUsed = 0;
-    s_currentBlock = nullptr;
+    StateBlockStale();
 }
 
 // A new block for the current camera and lighting.
 [[gnu::noinline]] ZeRndrStateBlock* NewStateBlock(uint32_t camera) {
     if (s_blocksUsed >= ZE_RNDR_ITEMS) return nullptr;  // never: at most one block per item taken
-    s_currentBlock = &s_blocks[s_blocksUsed++];
+    ZeRndrStateBlock* block = &s_blocks[s_blocksUsed++];
     s_currentBlockCamera = camera;
-    ZeRndrFillStateBlock(s_currentBlock);
-    return s_currentBlock;
+    ZeRndrFillStateBlock(block);
+    s_itemTemplate.stateBlock = block;
+    return block;
 }
 
-// The block of the current camera and lighting, filled when they changed since the last block.
-[[gnu::always_inline]] inline ZeRndrStateBlock* CurrentStateBlock() {
+// Whether the template holds the block of the current camera and lighting, filling a new one when they
+// changed since the last.
+[[gnu::always_inline]] inline bool StateBlockCurrent() {
     const uint32_t camera = ZeCameraSerial();
-    if (s_currentBlock && s_currentBlockCamera == camera) return s_currentBlock;
-    return NewStateBlock(camera);
+    return s_currentBlockCamera == camera || NewStateBlock(camera);
 }
 
 ZeMtx* TakeMatrices(int count) {
-    if (count < 1 || count > s_matricesFree) return nullptr;
-    s_matricesFree -= count;
-    return &s_matrices[s_matricesFree];
+    if (count < 1 || count > s_matricesTop - s_matrices) return nullptr;
+    s_matricesTop -= count;
+    return s_matricesTop;
 }
 
+// TakeMatrices(1) of a submit, one compare.
+[[gnu::always_inline]] inline ZeMtx* TakeMatrix() { return s_matricesTop == s_matrices ? nullptr : --s_matricesTop; }
+
+// An item with the template's fields and the current state block.
 [[gnu::always_inline]] inline ZeRndrGeomItem* TakeItem() {
-    if (s_itemsFree <= 0) return nullptr;
-    ZeRndrStateBlock* block = CurrentStateBlock();
-    if (!block) return nullptr;
-    --s_itemsFree;
-    ZeRndrGeomItem* item = &s_items[s_itemsFree];
-    item->stateBlock = block;
+    if (s_itemsTop == s_items || !StateBlockCurrent()) return nullptr;
+    ZeRndrGeomItem* item = --s_itemsTop;
+    *item = s_itemTemplate;
     return item;
 }
 
-[[gnu::always_inline]] inline void FillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const ZeMtx* matrix,
-                                            ZeGeom* geometry, ZeFaceOnPart* part, uint32_t value) {
-    item->link = nullptr;
-    item->type = type;
-    item->flags = s_flagsTemplate | extraFlags;
-    item->wordA = s_wordA;
-    item->wordB = s_wordB;
-    item->fixedWord = 1;
-    item->cellsAcross = 0;
-    item->cellsDown = 0;
+// The fields of an item that are its own, over the template's. The template is a rigid item without an
+// attached part: a rigid part's item (the common one, its type known where this is inlined) writes
+// neither.
+[[gnu::always_inline]] inline void SetOwnFields(ZeRndrGeomItem* item, int type, uint32_t extraFlags,
+                                                const ZeMtx* matrix, ZeGeom* geometry, ZeFaceOnPart* part,
+                                                uint32_t value) {
+    if (type != ZE_RNDR_RIGID) item->type = type;
+    item->flags |= extraFlags;
     item->matrix = matrix;
     item->geometry = geometry;
-    item->attachedPart = part;
+    if (part) item->attachedPart = part;
     item->itemValue = value;
-    item->effectId = 0;
-    item->instanceCount = 0;
 }
 
 // The per-object table's material for a part's own material: null when the table is off or the
@@ -227,6 +243,26 @@ ZeMtl* const* ObjectTableSlot(const ZeMtl* own) {
 const ZeMtl* KindMaterial(const ZeMtl* own, ZeMtl* const* tableSlot) {
     if (s_override) return s_override;
     return tableSlot && *tableSlot ? *tableSlot : own;
+}
+
+void UpdateRerouted() { s_rerouted = s_override || s_objectTable || s_defaultMtl || s_floorReflectionPass; }
+
+// The effect of a part under the settings that reroute it, and the material it is queued in: null when
+// the per-object table has no material for it (it is not drawn).
+[[gnu::noinline]] ZeMtl* RoutePart(ZeRndrGeomItem* item, ZeMtl* own, int ownMaterial, bool* drawn) {
+    ZeMtl* const* tableSlot = ObjectTableSlot(own);
+    if (s_floorReflectionPass || item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED)
+        item->effectId = ZeEffectSelect(item);
+    else
+        item->effectId = ZeEffectSelectGeomPart(item, *item->geometry, own, KindMaterial(own, tableSlot));
+    *drawn = true;
+    if (ownMaterial) return own;
+    if (s_override) return s_override;
+    if (tableSlot) {
+        *drawn = *tableSlot != nullptr;
+        return *tableSlot;
+    }
+    return s_defaultMtl ? s_defaultMtl : own;
 }
 
 void QueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
@@ -248,25 +284,16 @@ void QueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
             ZE_ERROR("%s", noItemText);
             continue;
         }
-        FillItem(item, type, flags, matrix, geometry, nullptr, value);
-        item->instanceCount = instances;
+        SetOwnFields(item, type, flags, matrix, geometry, nullptr, value);
+        if (instances) item->instanceCount = instances;  // else the template's 0
         ZeMtl* const own = geometry->material.get();
-        ZeMtl* const* tableSlot = ObjectTableSlot(own);
-        if (s_floorReflectionPass) {
-            item->effectId = ZeEffectSelect(item);
-        } else {
-            item->effectId = ZeEffectSelectPart(item, KindMaterial(own, tableSlot));
-        }
         ZeMtl* material = own;
-        if (!ownMaterial) {
-            if (s_override) {
-                material = s_override;
-            } else if (tableSlot) {
-                material = *tableSlot;
-                if (!material) continue;  // the per-object table has no material for it: not drawn
-            } else if (s_defaultMtl) {
-                material = s_defaultMtl;
-            }
+        if (s_rerouted || type == ZE_RNDR_ATTACHED || type == ZE_RNDR_BURST_ATTACHED) [[unlikely]] {
+            bool drawn;
+            material = RoutePart(item, own, ownMaterial, &drawn);
+            if (!drawn) continue;
+        } else {
+            item->effectId = ZeEffectSelectGeomPart(item, *geometry, own, own);
         }
         QueueItem(material, item);
         ++queued;
@@ -284,7 +311,10 @@ ZeRndrGeomItem* ZeRndrTakeItem() { return TakeItem(); }
 
 void ZeRndrFillItem(ZeRndrGeomItem* item, int type, uint32_t extraFlags, const ZeMtx* matrix, ZeGeom* geometry,
                     ZeFaceOnPart* part, uint32_t value) {
-    FillItem(item, type, extraFlags, matrix, geometry, part, value);
+    ZeRndrStateBlock* const block = item->stateBlock;
+    *item = s_itemTemplate;
+    item->stateBlock = block;
+    SetOwnFields(item, type, extraFlags, matrix, geometry, part, value);
 }
 
 void ZeRndrFillStateBlock(ZeRndrStateBlock* block) {
@@ -311,7 +341,7 @@ void ZeRndrQueueFaceOnPart(ZeFaceOnPart* part, int type, uint32_t flags, const Z
         ZE_ERROR("%s", noItemText);
         return;
     }
-    FillItem(item, type, flags, matrix, nullptr, part, value);
+    SetOwnFields(item, type, flags, matrix, nullptr, part, value);
     item->instanceCount = instances;
     item->effectId = ZeEffectSelect(item);
     ZeMtl* material = !ownMaterial && s_override ? s_override : part->material.get();
@@ -325,8 +355,8 @@ void ZeRndrQueueFaceOnPart(ZeFaceOnPart* part, int type, uint32_t flags, const Z
 void ZeRndrQueueItem(ZeMtl* material, ZeRndrGeomItem* item) { QueueItem(material, item); }
 
 const ZeMtx* ZeRndrIdentity() { return &s_identity; }
-int ZeRndrMatrixSlotsFree() { return s_matricesFree; }
-int ZeRndrItemsFree() { return s_itemsFree; }
+int ZeRndrMatrixSlotsFree() { return static_cast<int>(s_matricesTop - s_matrices); }
+int ZeRndrItemsFree() { return static_cast<int>(s_itemsTop - s_items); }
 int ZeRndrJointLocatorCount() { return s_locatorCount; }
 const ZeRndrJointLocator* ZeRndrJointLocators() { return s_locators; }
 int* ZeRndrDeformerUnits() { return &s_deformerUnits; }
@@ -368,8 +398,8 @@ void ZeRndrInit(int) {
     ZeRndrSpritesClear();
     ZeRndrFadingQuadsClear();
     s_itemAlpha = -1.0f;
-    s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
-    s_itemsFree = ZE_RNDR_ITEMS;
+    s_matricesTop = s_matrices + ZE_RNDR_MATRIX_SLOTS;
+    s_itemsTop = s_items + ZE_RNDR_ITEMS;
     StateBlocksReset();
     s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
     s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
@@ -389,10 +419,10 @@ int ZeRndrBeginFrame(int flag) {
         ZeMtlClearBuckets();
         d3dEndScene();
     }
-    s_matricesFree = ZE_RNDR_MATRIX_SLOTS;
-    s_itemsFree = ZE_RNDR_ITEMS;
+    s_matricesTop = s_matrices + ZE_RNDR_MATRIX_SLOTS;
+    s_itemsTop = s_items + ZE_RNDR_ITEMS;
     StateBlocksReset();
-    s_flagsTemplate = 0;
+    s_itemTemplate.flags = 0;
     s_inFrame = 1;
     s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
     s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
@@ -469,10 +499,10 @@ int ZeRndrGobj(ZeGobj* gobj, const ZeMtx* matrix, uint32_t value) {
         return 0;
     }
     const int result = CullObject(gobj, matrix);
-    if (!s_cullOff && result == 0) return 0;
-    const uint32_t inside = (s_cullOff || result == 1) ? ZE_RNDR_ITEM_INSIDE : 0;
+    if (result == 0 && !s_cullOff) return 0;
+    const uint32_t inside = (result == 1 || s_cullOff) ? ZE_RNDR_ITEM_INSIDE : 0;
     const ZeGobj* object = WalkLod(gobj, matrix);
-    ZeMtx* slot = TakeMatrices(1);
+    ZeMtx* slot = TakeMatrix();
     if (!slot) {
         ZE_ERROR("ZeRndrGobj : No free matrix slots!");
         return 0;
@@ -490,7 +520,7 @@ int ZeObjectDrawMtx(ZeGobj* object, const ZeMtx* matrix) { return ZeRndrGobjVisi
 // The variants queue the geometry parts only, at one matrix slot.
 static int QueueVariant(ZeGobj* object, const ZeMtx* matrix, uint32_t value, int result) {
     if (!s_cullOff && result == 0) return 0;
-    ZeMtx* slot = TakeMatrices(1);
+    ZeMtx* slot = TakeMatrix();
     if (!slot) {
         ZE_ERROR("ZeRndrGobj : No free matrix slots!");
         return 0;
@@ -719,20 +749,30 @@ float ZeRndrItemDepth(const ZeRndrGeomItem* item) {
 // ---------------------------------------------------------------------------------------------------
 // Settings.
 
-void ZeRndrSetMtlOverride(ZeMtl* material) { s_override = material; }
+void ZeRndrSetMtlOverride(ZeMtl* material) {
+    s_override = material;
+    UpdateRerouted();
+}
 void ZeRndrSetDepthSort(int on, uint32_t wordA, uint32_t wordB) {
-    s_flagsTemplate =
-        on ? (s_flagsTemplate | ZE_RNDR_ITEM_DEPTH_SORTED) : (s_flagsTemplate & ~ZE_RNDR_ITEM_DEPTH_SORTED);
-    s_wordA = wordA;
-    s_wordB = wordB;
+    uint32_t& flags = s_itemTemplate.flags;
+    flags = on ? (flags | ZE_RNDR_ITEM_DEPTH_SORTED) : (flags & ~ZE_RNDR_ITEM_DEPTH_SORTED);
+    s_itemTemplate.wordA = wordA;
+    s_itemTemplate.wordB = wordB;
 }
 void ZeRndrSetItemFlag8(int on) {
-    s_flagsTemplate = on ? (s_flagsTemplate | ZE_RNDR_ITEM_FLAG8) : (s_flagsTemplate & ~ZE_RNDR_ITEM_FLAG8);
+    uint32_t& flags = s_itemTemplate.flags;
+    flags = on ? (flags | ZE_RNDR_ITEM_FLAG8) : (flags & ~ZE_RNDR_ITEM_FLAG8);
 }
 void ZeRndrSetCullOff(int on) { s_cullOff = on; }
 void ZeRndrSetLodOff(int on) { s_lodOff = on; }
-void ZeRndrSetDefaultMtl(ZeMtl* material) { s_defaultMtl = material; }
-void ZeRndrSetObjectMtlTable(ZeMtl* const* table) { s_objectTable = table; }
+void ZeRndrSetDefaultMtl(ZeMtl* material) {
+    s_defaultMtl = material;
+    UpdateRerouted();
+}
+void ZeRndrSetObjectMtlTable(ZeMtl* const* table) {
+    s_objectTable = table;
+    UpdateRerouted();
+}
 void ZeRndrSetLocatorRecording(int on) { s_locatorRecording = on; }
 void ZeRndrSetModelDraw(int on) { s_modelDraw = on; }
 void ZeRndrSetLocatorEmit(int on) { s_locatorEmit = on; }
@@ -766,7 +806,10 @@ void ZeRndrSetItemWord(uint32_t word) {
     s_itemWord = word;
     StateBlockStale();
 }
-void ZeRndrSetFloorReflectionPass(int on) { s_floorReflectionPass = on; }
+void ZeRndrSetFloorReflectionPass(int on) {
+    s_floorReflectionPass = on;
+    UpdateRerouted();
+}
 int ZeRndrFloorReflectionPass() { return s_floorReflectionPass; }
 ZeMtl* ZeRndrMtlOverride() { return s_override; }
 const ZeMtl* ZeRndrKindMaterial(const ZeMtl* own, int geometryPart) {

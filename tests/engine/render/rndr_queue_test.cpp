@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zerndrrec.h"
 #include "rndr_fixture.h"
 
@@ -198,6 +199,10 @@ TEST_F(RndrQueueTest, TheBucketIsTheOverrideTheObjectTableTheDefaultOrTheOwnMate
     ZeMtl* override = Material(3);
     ZeMtl* fallback = Material(4);
     ZeMtl* tableEntry = Material(5);
+    // The override and the table's entry choose the effect by a kind with its own rule; the part's own
+    // material takes the plain rules.
+    override->fxKind = 130;
+    tableEntry->fxKind = 130;
     ZeMtl* table[4] = {nullptr, nullptr, nullptr, nullptr};
     struct Case {
         const char* name;
@@ -227,6 +232,8 @@ TEST_F(RndrQueueTest, TheBucketIsTheOverrideTheObjectTableTheDefaultOrTheOwnMate
         if (c.expected) {
             ASSERT_EQ(QueuedCount(), 1);
             EXPECT_EQ(QueuedMaterial(0), c.expected);
+            const ZeRndrGeomItem* item = QueuedItem(0);
+            EXPECT_EQ(item->effectId, ZeEffectSelect(item)) << "the effect of the kind material the settings give";
         } else {
             EXPECT_EQ(QueuedCount(), 0);
         }
