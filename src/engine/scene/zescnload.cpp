@@ -437,6 +437,7 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
         }
         ZeImageFix(image, &clip->name, 1, "animation name");
         ZePtr32<ZeAnimNode>* nodes = ZeImageFixArray(image, &clip->nodes, clip->nodeCount, 4, "animation nodes");
+        if (nodes && clip->nodeCount > 0) ZeImageFirstVisit(image, nodes, ZE_IMAGE_ANIM_NODE_TABLE);
         for (int n = 0; nodes && n < clip->nodeCount && image->ok; ++n) {
             ZeAnimNode* node = ZeImageFix(image, &nodes[n], sizeof(ZeAnimNode), "animation node");
             if (!node || !ZeImageFirstVisit(image, node, ZE_IMAGE_ANIM_NODE)) continue;
@@ -446,6 +447,7 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
             }
             ZePtr32<ZeAnimChannelSet>* sets =
                 ZeImageFixArray(image, &node->sets, node->setCount, 4, "animation channel sets");
+            if (sets && node->setCount > 0) ZeImageFirstVisit(image, sets, ZE_IMAGE_CHANNEL_SET_TABLE);
             // Key data and curve headers run to the image's end at most; each is checked as it is used.
             auto* keys = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->keys, 0, "animation keys"));
             auto* headers = reinterpret_cast<uint8_t*>(ZeImageFix(image, &node->curves, 0, "animation curve headers"));
@@ -456,6 +458,10 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
                 float* values = ZeImageFixArray(image, &set->values, set->count, 4, "channel values");
                 ZePtr32<ZeAnimCurve>* curves =
                     ZeImageFix(image, &set->curves, uint64_t(set->count) * 4, "channel curves");
+                // An empty array's address may be anything's; only a filled one is a record.
+                if (values && set->count > 0) ZeImageFirstVisit(image, values, ZE_IMAGE_CHANNEL_VALUES);
+                if (curves && set->count > 0) ZeImageFirstVisit(image, curves, ZE_IMAGE_CURVE_TABLE);
+                if (!image->ok) break;
                 for (int v = 0; values && v < set->count && image->ok; ++v) {
                     if (values[v] != ZE_ANIM_ANIMATED) continue;
                     if (!curves || !headers || !keys) {
@@ -464,7 +470,10 @@ int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count)
                     }
                     auto* header = reinterpret_cast<ZeAnimCurve*>(
                         Checked(image, headers + 16 * int64_t(node->animatedCount), 16, 4, "curve header"));
-                    if (!header) break;
+                    // The header is written below: it must be a record of its own, sharing no word with another.
+                    if (!header || (!ZeImageFirstVisit(image, header, ZE_IMAGE_CURVE_HEADER) && !image->ok) ||
+                        !ZeImageClaim(image, header, 16, "curve header"))
+                        break;
                     if (header->count < 0 || !Checked(image, keys, uint64_t(header->count) * 16, 4, "curve keys")) {
                         ZeImageFail(image, "%s - a curve of %d keys", image->what, header->count);
                         break;

@@ -130,6 +130,13 @@ enum ZeImageKind : uint8_t {
     ZE_IMAGE_ANIM_NODE,
     ZE_IMAGE_CHANNEL_SET,
     ZE_IMAGE_MODEL_RECORD,
+    // The animation arrays and curve headers: the loader writes references into curve tables and curve
+    // headers, so none of them may start where a record of another kind does.
+    ZE_IMAGE_ANIM_NODE_TABLE,
+    ZE_IMAGE_CHANNEL_SET_TABLE,
+    ZE_IMAGE_CHANNEL_VALUES,
+    ZE_IMAGE_CURVE_TABLE,
+    ZE_IMAGE_CURVE_HEADER,
 };
 // 1 the first time a record is walked, 0 after (records outside the image: always 1). A record walked
 // before as another kind is a fault (0, reported): its fields were fixed up, or skipped, for that kind.

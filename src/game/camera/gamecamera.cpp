@@ -34,16 +34,6 @@ namespace {
 struct GameCamera s_camera;
 ZeMtx s_fallback;  // the matrices while the world is faded (the identity)
 
-// What the record's last set made current: the camera serial it left, and the record and viewport it
-// was derived from. While all three still hold, setting the record again would derive the same camera.
-struct LastSet {
-    uint32_t serial;
-    ZeCamera record;
-    ZeMtx viewport;
-};
-LastSet s_lastSet;
-bool s_recordSelected;  // the record is the one ZeCameraSetMatrix writes to (GameCameraStartup)
-
 constexpr float DEFAULT_BLEND_TIME = 0.5f;
 constexpr float SEEK_STEP = 3.0f;          // the seeks move toward the frame's by this per second
 constexpr float SEEK_RAMP_GROWTH = 0.1f;   // per second
@@ -468,10 +458,7 @@ void LensSet(ZeCamera* engine) {
     engine->viewScale = {1.0f, 1.0f, 1.0f};
 }
 
-void EngineCameraSet(struct GameCamera* camera) {
-    ZeCameraSet(&camera->engine);
-    if (camera == &s_camera) s_lastSet = {ZeCameraSerial(), camera->engine, *ZeViewportMatrix()};
-}
+void EngineCameraSet(struct GameCamera* camera) { ZeCameraSet(&camera->engine); }
 
 ZeVec3 Row(const ZeMtx& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
 
@@ -523,19 +510,12 @@ struct Startup {
 
 struct GameCamera* GameCamera = &s_camera;
 
-void GameCameraStartup() {
-    ZeCameraSetCurrent(&s_camera.engine);
-    s_recordSelected = true;
-}
+void GameCameraStartup() { ZeCameraSetCurrent(&s_camera.engine); }
 
 void GameCameraRenderSet() {
-    // The update's set is usually still current: nothing set a camera since, and neither the record, the
-    // matrix it is given nor the viewport changed. Deriving it again would give the same camera.
-    const bool current = s_recordSelected && s_lastSet.serial == ZeCameraSerial() &&
-                         memcmp(&s_camera.matrix, &s_lastSet.record.matrix, sizeof(ZeMtx)) == 0 &&
-                         memcmp(&s_camera.engine, &s_lastSet.record, sizeof(ZeCamera)) == 0 &&
-                         memcmp(ZeViewportMatrix(), &s_lastSet.viewport, sizeof(ZeMtx)) == 0;
-    if (!current) ZeCameraSetMatrix(GameCameraMatrix());
+    // Usually the update's set is still current; the engine camera then keeps what it derived and its
+    // serial, so this costs only the compare.
+    ZeCameraSetMatrix(GameCameraMatrix());
 }
 
 void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {

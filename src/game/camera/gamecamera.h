@@ -110,8 +110,8 @@ void CameraModuleStep();
 void CameraInputStep(int padResult, int level, int paused, int optionA, int optionB, int zero);
 // The game camera's current matrix (16 floats).
 const float* GameCameraMatrix();
-// Makes the game camera's matrix current for drawing (ZeCameraSetMatrix), unless the update's set of
-// it is still the current camera unchanged.
+// Makes the game camera's matrix current for drawing (ZeCameraSetMatrix); when the update's set of it
+// is still current, the engine camera derives nothing again.
 void GameCameraRenderSet();
 
 // ---------------------------------------------------------------------------------------------------

@@ -283,6 +283,22 @@ TEST_F(ImageTest, AMaterialOverTheMaterialTableIsRefused) {
     EXPECT_EQ(ZeGScnLiveCount(), 0);
 }
 
+// A channel set's curve table laid over its clip's node table (both one entry): filling the curve table
+// would rewrite the node reference after it was checked, so the load is refused.
+TEST_F(ImageTest, ACurveTableOverANodeTableIsRefused) {
+    const FixtureFile file = WriteZep(FixtureSampleScene());
+    std::string bytes = file.bytes;
+    const size_t curveTableSlot = file.fields.at("ALIB[0].channels") - 4;
+    Put32(bytes, curveTableSlot, Get32(bytes, file.fields.at("ALIB[0].nodeTable")));
+    {
+        ReportCapture reports;
+        EXPECT_EQ(LoadZep(bytes), nullptr);
+        EXPECT_TRUE(reports.Has("two kinds of record")) << reports.All();
+    }
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    EXPECT_EQ(ZeGScnLiveCount(), 0);
+}
+
 // Every index and reference the image fix-up checks, at its edge: the last valid value loads, one past it
 // is refused.
 TEST_F(ImageTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
