@@ -796,6 +796,11 @@ void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror
 // reset). A caller that records the count after its own set knows the registers are still its own while
 // the count stands there. The pointer is good for the device's life.
 const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device);
+// Sets the same registers of both stages: what SetVertexShaderConstantF and then SetPixelShaderConstantF
+// with these arguments do (each counted, checked and failing as alone, its result in results[0] and [1]),
+// in one call that reads the values once.
+void PlatD3DSetBothShaderConstantsF(IDirect3DDevice9* device, UINT start, const float* data, UINT count,
+                                    HRESULT results[2]);
 
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {

@@ -587,6 +587,52 @@ TEST_F(NullDevice, ScriptedFailuresAndTheCooperativeLevel) {
     EXPECT_EQ(NullD3DCallCount(NULLD3D_CREATEDEVICE), 2);  // the fixture's and this one
 }
 
+// A set of both stages in one call does what the two sets one after the other do: the same registers,
+// results, call counts and set counts, for a set both banks take, one past the pixel bank's 224
+// registers, and one a failure script fails on the pixel stage.
+TEST_F(NullDevice, ASetOfBothStagesIsTheTwoSetsOneAfterTheOther) {
+    struct Case {
+        const char* name;
+        UINT start;
+        HRESULT pixelFailure;  // scripted for the pixel set, D3D_OK for none
+        HRESULT vertex, pixel;
+    };
+    const Case cases[] = {
+        {"both banks", 3, D3D_OK, D3D_OK, D3D_OK},
+        {"past the pixel bank", 223, D3D_OK, D3D_OK, D3DERR_INVALIDCALL},
+        {"pixel set failed", 3, D3DERR_DRIVERINTERNALERROR, D3D_OK, D3DERR_DRIVERINTERNALERROR},
+    };
+    const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const float* vc = NullD3DShaderConstants(device, 0);
+    const float* pc = NullD3DShaderConstants(device, 1);
+    const uint32_t* sets = PlatD3DConstantSetCounts(device);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float zeros[8] = {};
+        device->SetVertexShaderConstantF(c.start, zeros, 2);
+        if (c.start + 2 <= 224) device->SetPixelShaderConstantF(c.start, zeros, 2);
+        if (c.pixelFailure != D3D_OK) NullD3DFailCall(NULLD3D_SETPIXELSHADERCONSTANTF, c.pixelFailure, 1);
+        const int vertexCalls = NullD3DCallCount(NULLD3D_SETVERTEXSHADERCONSTANTF);
+        const int pixelCalls = NullD3DCallCount(NULLD3D_SETPIXELSHADERCONSTANTF);
+        const uint32_t vertexSets = sets[0], pixelSets = sets[1];
+
+        HRESULT results[2] = {1, 1};
+        PlatD3DSetBothShaderConstantsF(device, c.start, values, 2, results);
+        EXPECT_EQ(results[0], c.vertex);
+        EXPECT_EQ(results[1], c.pixel);
+        EXPECT_EQ(NullD3DCallCount(NULLD3D_SETVERTEXSHADERCONSTANTF), vertexCalls + 1);
+        EXPECT_EQ(NullD3DCallCount(NULLD3D_SETPIXELSHADERCONSTANTF), pixelCalls + 1);
+        EXPECT_EQ(sets[0], vertexSets + 1);
+        EXPECT_EQ(sets[1], pixelSets + 1);
+        EXPECT_EQ(memcmp(vc + 4 * c.start, values, sizeof values), 0);
+        if (c.pixel == D3D_OK) {
+            EXPECT_EQ(memcmp(pc + 4 * c.start, values, sizeof values), 0);
+        } else if (c.start + 2 <= 224) {
+            EXPECT_EQ(memcmp(pc + 4 * c.start, zeros, sizeof zeros), 0) << "a failed set leaves the bank";
+        }
+    }
+}
+
 TEST_F(NullDevice, DrawsAreValidatedAgainstTheBuffersAndRecorded) {
     IDirect3DVertexBuffer9* buffer = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(12 * 6, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);

@@ -57,6 +57,15 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
 
 // Widens [*first, *end) to hold [from, to). An empty range is kept as first at the bank's end and end
 // 0, so widening it is the same two compares.
+// The same registers into two banks, each value read once.
+[[gnu::always_inline]] inline void CopyRegistersTwice(float* to, float* alsoTo, const float* from, UINT count) {
+    for (; count; --count, to += 4, alsoTo += 4, from += 4) {
+        const __m128 r = _mm_loadu_ps(from);
+        _mm_storeu_ps(to, r);
+        _mm_storeu_ps(alsoTo, r);
+    }
+}
+
 void WidenRange(UINT* first, UINT* end, UINT from, UINT to) {
     if (from >= to) return;
     *first = std::min(*first, from);
@@ -101,6 +110,11 @@ void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror
 
 const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device) {
     return static_cast<platd3d::StateDevice*>(device)->constantSets;
+}
+
+void PlatD3DSetBothShaderConstantsF(IDirect3DDevice9* device, UINT start, const float* data, UINT count,
+                                    HRESULT results[2]) {
+    static_cast<platd3d::StateDevice*>(device)->SetBothShaderConstantsF(start, data, count, results);
 }
 
 namespace platd3d {
@@ -1002,6 +1016,26 @@ HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT
     CopyRegisters(pixelConstants[start], data, count);
     WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
     return D3D_OK;
+}
+
+void StateDevice::SetBothShaderConstantsF(UINT start, const float* data, UINT count, HRESULT results[2]) {
+    // A set the pixel bank refuses, or one a failure script may fail, is made as the two calls.
+    if (!data || start > kPixelConstants || count > kPixelConstants - start || (callCounts_ && *failArmed_))
+        [[unlikely]] {
+        results[0] = StateDevice::SetVertexShaderConstantF(start, data, count);
+        results[1] = StateDevice::SetPixelShaderConstantF(start, data, count);
+        return;
+    }
+    ++constantSets[0];
+    ++constantSets[1];
+    if (callCounts_) {
+        CountCall(NULLD3D_SETVERTEXSHADERCONSTANTF);
+        CountCall(NULLD3D_SETPIXELSHADERCONSTANTF);
+    }
+    CopyRegistersTwice(vertexConstants[start], pixelConstants[start], data, count);
+    WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, start + count);
+    WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
+    results[0] = results[1] = D3D_OK;
 }
 
 // ---------------------------------------------------------------------------------------------------

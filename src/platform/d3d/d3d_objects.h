@@ -390,6 +390,7 @@ public:
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
     HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
     HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
+    void SetBothShaderConstantsF(UINT start, const float* data, UINT count, HRESULT results[2]);
 
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,

@@ -717,17 +717,31 @@ private:
         }
         const Range changed = dirty_;
         dirty_ = Range{};
-        UploadStage(kVertexStage, pass_->vertexShader != nullptr, changed, registers_);
-        UploadStage(kPixelStage, pass_->pixelShader != nullptr, changed,
-                    registers_ < kPixelRegisters ? registers_ : kPixelRegisters);
+        const Range vertex = StageRange(kVertexStage, pass_->vertexShader != nullptr, changed, registers_);
+        const Range pixel = StageRange(kPixelStage, pass_->pixelShader != nullptr, changed,
+                                       registers_ < kPixelRegisters ? registers_ : kPixelRegisters);
+        if (vertex.first == pixel.first && vertex.end == pixel.end) {
+            // The usual case, the same registers to both stages (an item's world): one call.
+            if (vertex.end <= vertex.first) return;
+            HRESULT results[kStages];
+            PlatD3DSetBothShaderConstantsF(device_, (UINT)vertex.first, &image_[(size_t)vertex.first * 4],
+                                           (UINT)(vertex.end - vertex.first), results);
+            Sent(kVertexStage, results[kVertexStage]);
+            Sent(kPixelStage, results[kPixelStage]);
+            return;
+        }
+        Send(kVertexStage, vertex);
+        Send(kPixelStage, pixel);
     }
 
-    void UploadStage(int stage, bool used, Range range, int limit) {
+    // The registers a stage is to receive from an upload: those changed, with what passes without code
+    // for the stage left out, or all of them (below limit) when the stage may hold anything else. None
+    // for a pass without code there: what it did not receive waits for a pass that has.
+    Range StageRange(int stage, bool used, Range range, int limit) {
         Range& missed = missed_[stage];
         if (!used) {
-            // The pass has no code for the stage: what it did not receive waits for a pass that has.
             missed.Widen(range.first, range.end);
-            return;
+            return Range{};
         }
         if (s_holder[stage] != this || s_heldSets[stage] != constantSets_[stage]) [[unlikely]]
             range = Range{0, limit};
@@ -736,14 +750,22 @@ private:
         if (range.end > limit) range.end = limit;
         missed = Range{};
         s_holder[stage] = this;
+        return range;
+    }
+
+    void Send(int stage, Range range) {
         if (range.end <= range.first) return;
         const float* from = &image_[(size_t)range.first * 4];
         const UINT count = (UINT)(range.end - range.first);
-        const HRESULT hr = stage == kVertexStage ? device_->SetVertexShaderConstantF((UINT)range.first, from, count)
-                                                 : device_->SetPixelShaderConstantF((UINT)range.first, from, count);
+        Sent(stage, stage == kVertexStage ? device_->SetVertexShaderConstantF((UINT)range.first, from, count)
+                                          : device_->SetPixelShaderConstantF((UINT)range.first, from, count));
+    }
+
+    // Records a stage's set: the device's count after it, or, when it failed, that what the stage holds is
+    // not known.
+    void Sent(int stage, HRESULT result) {
         s_heldSets[stage] = constantSets_[stage];
-        // What the device holds after a failed set is not known.
-        if (FAILED(hr)) s_holder[stage] = nullptr;
+        if (FAILED(result)) s_holder[stage] = nullptr;
     }
 
     std::atomic<int> refs_{1};
