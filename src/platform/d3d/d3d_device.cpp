@@ -55,8 +55,6 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
     for (count &= 3; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
 }
 
-// Widens [*first, *end) to hold [from, to). An empty range is kept as first at the bank's end and end
-// 0, so widening it is the same two compares.
 // The same registers into two banks, each value read once.
 [[gnu::always_inline]] inline void CopyRegistersTwice(float* to, float* alsoTo, const float* from, UINT count) {
     for (; count; --count, to += 4, alsoTo += 4, from += 4) {
@@ -66,6 +64,8 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
     }
 }
 
+// Widens [*first, *end) to hold [from, to). An empty range is kept as first at the bank's end and end
+// 0, so widening it is the same two compares.
 void WidenRange(UINT* first, UINT* end, UINT from, UINT to) {
     if (from >= to) return;
     *first = std::min(*first, from);
