@@ -266,37 +266,33 @@ TEST_F(ImageTest, CorruptFieldsAndTruncationsAreRefused) {
     }
 }
 
-// A material record laid over the material table: fixing the material up would rewrite the table's
-// entries after they were checked, so the load is refused.
-TEST_F(ImageTest, AMaterialOverTheMaterialTableIsRefused) {
+// A record laid over a table whose entries were already checked: fixing the record up (a material) or
+// filling it (a channel set's curve table, over its clip's one-entry node table) would rewrite those
+// entries, so the load is refused.
+TEST_F(ImageTest, ARecordOverACheckedTableIsRefused) {
     const FixtureFile file = WriteZep(FixtureSampleScene());
-    ASSERT_TRUE(file.fields.count("MTL[0].offset"));
-    std::string bytes = file.bytes;
-    const int32_t table = Get32(bytes, file.fields.at("HDR.materials"));
-    Put32(bytes, file.fields.at("MTL[0].offset"), table);
-    {
-        ReportCapture reports;
-        EXPECT_EQ(LoadZep(bytes), nullptr);
-        EXPECT_TRUE(reports.Has("material")) << reports.All();
+    struct Case {
+        const char* what;
+        size_t slot;        // the reference moved onto the table
+        const char* table;  // the field holding the table's reference
+        const char* report;
+    } cases[] = {
+        {"a material over the material table", file.fields.at("MTL[0].offset"), "HDR.materials", "material"},
+        {"a curve table over a node table", file.fields.at("ALIB[0].channels") - 4, "ALIB[0].nodeTable",
+         "two kinds of record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = file.bytes;
+        Put32(bytes, c.slot, Get32(bytes, file.fields.at(c.table)));
+        {
+            ReportCapture reports;
+            EXPECT_EQ(LoadZep(bytes), nullptr);
+            EXPECT_TRUE(reports.Has(c.report)) << reports.All();
+        }
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+        EXPECT_EQ(ZeGScnLiveCount(), 0);
     }
-    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
-    EXPECT_EQ(ZeGScnLiveCount(), 0);
-}
-
-// A channel set's curve table laid over its clip's node table (both one entry): filling the curve table
-// would rewrite the node reference after it was checked, so the load is refused.
-TEST_F(ImageTest, ACurveTableOverANodeTableIsRefused) {
-    const FixtureFile file = WriteZep(FixtureSampleScene());
-    std::string bytes = file.bytes;
-    const size_t curveTableSlot = file.fields.at("ALIB[0].channels") - 4;
-    Put32(bytes, curveTableSlot, Get32(bytes, file.fields.at("ALIB[0].nodeTable")));
-    {
-        ReportCapture reports;
-        EXPECT_EQ(LoadZep(bytes), nullptr);
-        EXPECT_TRUE(reports.Has("two kinds of record")) << reports.All();
-    }
-    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
-    EXPECT_EQ(ZeGScnLiveCount(), 0);
 }
 
 // Every index and reference the image fix-up checks, at its edge: the last valid value loads, one past it
