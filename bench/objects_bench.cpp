@@ -26,6 +26,7 @@
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 #include "support/capture.h"
 #include "support/level_text.h"
@@ -41,8 +42,8 @@ constexpr int PICKUPS = 256;
 constexpr int SPECIALS = 500;
 constexpr int CHARACTERS = 16;
 
-// 500 specials: 256 animated obstacle parts, 16 turret locators, and props (with pickups: 228 pickup
-// places among them).
+// 500 specials: 256 animated obstacle parts, 16 turret locators and props. With pickups, the props
+// make way for 256 pickup places and the gold coin's model (the world's special slot 220).
 FixtureScene LevelScene(bool pickups) {
     std::vector<FixtureThing> things;
     for (int i = 0; i < OBSTACLES; ++i) {
@@ -51,10 +52,13 @@ FixtureScene LevelScene(bool pickups) {
         things.push_back({"part" + std::to_string(i) + "_b", {x + 2, 0, z}, true});
     }
     for (int i = 0; i < TURRETS; ++i) things.push_back({"gun" + std::to_string(i), {float(i) * 10.0f, 3, -20}});
-    const int rest = SPECIALS - int(things.size());
-    for (int i = 0; i < rest; ++i)
-        things.push_back({(pickups && i < PICKUPS ? "pickup0_" : "prop") + std::to_string(i),
-                          {float(i % 20) * 5.0f, 0, float(i / 20) * 5.0f}});
+    if (pickups) {
+        things.push_back({"pickup_220", {0, -10, 0}});
+        for (int i = 0; i < PICKUPS; ++i)
+            things.push_back({"pickup0_" + std::to_string(i), {float(i % 20) * 5.0f, 0, float(i / 20) * 5.0f}});
+    }
+    for (int i = 0; int(things.size()) < SPECIALS; ++i)
+        things.push_back({"prop" + std::to_string(i), {float(i % 20) * 5.0f, 0, float(i / 20) * 5.0f}});
     std::vector<FixtureSpline> splines;
     for (int i = 0; i < LEVEL_DOORS; ++i)
         splines.push_back(
@@ -103,6 +107,7 @@ struct Level {
         FrameTime = 1.0f / 60.0f;
         dir.Write("level.gsc", WriteGsc(LevelScene(pickups)).bytes);
         WorldA.scene = ZeGScnLoad(&WorldA.memCursor, WorldA.memEnd, "level.gsc");
+        SpecialSlotsLoad(&WorldA, &WorldA.memCursor, WorldA.memEnd);
         start = WorldA.memCursor;
         text = LevelText();
         characters.assign(CHARACTERS, GameObject{});
@@ -142,6 +147,16 @@ struct Level {
         ConfigureTurrets(&WorldA, range);
         ConfigureDoors(&WorldA, range);
         LevelObjectsPair(&WorldA);
+    }
+
+    // The level's 256 pickups placed and reset, and the drop ring filled with 32 coins.
+    void Pickups() {
+        InitPickups(&WorldA);
+        PickupsReset(&WorldA);
+        for (int i = 0; i < PICKUP_DROP_RING; ++i) {
+            const ZeVec3 at = {float(i) * 2.0f, 0.0f, -40.0f};
+            PickupSpawnCollected(PICKUP_COIN_GOLD, &at);
+        }
     }
 
     ReportCapture reports;
@@ -239,16 +254,14 @@ BENCHMARK(BM_InitPickups)->Unit(benchmark::kMicrosecond);
 
 void BM_PickupListsUpdate(benchmark::State& state) {
     Level level(true);
-    InitPickups(&WorldA);
-    PickupsReset(&WorldA);
+    level.Pickups();
     for (auto _ : state) PickupListsUpdate(&WorldA);
 }
 BENCHMARK(BM_PickupListsUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_PickupCollectNear(benchmark::State& state) {
     Level level(true);
-    InitPickups(&WorldA);
-    PickupsReset(&WorldA);
+    level.Pickups();
     GameObject* player = PlayerSlots[0];
     player->pos = {1000, 0, 1000};  // nothing in reach: every list searched to its end
     for (auto _ : state) benchmark::DoNotOptimize(PickupCollectNear(player));
@@ -257,12 +270,21 @@ BENCHMARK(BM_PickupCollectNear)->Unit(benchmark::kNanosecond);
 
 void BM_PickupsDraw256(benchmark::State& state) {
     Level level(true);
-    InitPickups(&WorldA);
-    PickupsReset(&WorldA);
+    level.Pickups();
+    // Each iteration is a frame of its own, so the queue's matrix slots never run out.
     for (auto _ : state) {
+        state.PauseTiming();
+        ZeRndrBeginFrame(1);
+        state.ResumeTiming();
         PickupListDraw(&WorldA, 0);
         PickupDropRingDraw(&WorldA);
+        state.PauseTiming();
+        ZeMtlClearBuckets();
+        ZeRndrEndFrame();
+        NullD3DClearLog();
+        state.ResumeTiming();
     }
+    if (!GameSpecialSlot(220)) state.SkipWithError("no coin model in slot 220");
 }
 BENCHMARK(BM_PickupsDraw256)->Unit(benchmark::kMicrosecond);
 
