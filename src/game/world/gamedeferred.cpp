@@ -162,8 +162,11 @@ void GameDeferredEventsProcess() {
     LevelEventRun(world);
     if (GameDeferredFlags & DEFER_OBJECTS_RESTORE) {
         ZeFlowNote("DeferredObjectsRestore");
-        ForceObjectsRestart(world);
+        // The level objects first: their reset restarts the force objects their parts are, which the
+        // force objects' restart then brings back to their saved states (restoring the level objects
+        // once more on its way).
         LevelObjectsReset(world);
+        ForceObjectsRestart(world);
     }
     if (GameDeferredFlags & DEFER_PARTY_REPLACE) {
         ZeFlowNote("DeferredPartyReplace");
