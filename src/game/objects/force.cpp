@@ -20,6 +20,13 @@ ForceLevelState ForceLevel;
 
 void ForceModuleReset() { ForceLevel = ForceLevelState{}; }
 
+int8_t ScenePortalRoom(const ZeGScn* scene, const ZeVec3& point) {
+    static_assert(sizeof(ZeGScnPortalSet) == 128, "the scene record's portal set");
+    if (!scene || scene->portals.roomCount <= 0) return -1;
+    const int room = ForcePortalRoom(&scene->portals, &point);
+    return room >= 0 && room <= INT8_MAX ? static_cast<int8_t>(room) : -1;
+}
+
 namespace {
 
 // --- The arena ---
@@ -39,13 +46,6 @@ uintptr_t ArenaEnd(uintptr_t cursor, const ArenaPiece* pieces, int count, uintpt
         cursor += static_cast<uintptr_t>(pieces[i].size);
     }
     return cursor;
-}
-
-int8_t PortalRoomOf(const ZeGScn* scene, const ZeVec3& point) {
-    static_assert(sizeof(ZeGScnPortalSet) == 128, "the scene record's portal set");
-    if (!scene || scene->portals.roomCount <= 0) return -1;
-    const int room = ForcePortalRoom(&scene->portals, &point);
-    return room >= 0 && room <= INT8_MAX ? static_cast<int8_t>(room) : -1;
 }
 
 // --- The build ---
@@ -155,7 +155,7 @@ bool BuildObject(struct WorldInfo* world, ForceArena* arena, ZeGScn* scene, cons
     object.anim = AnimOf(scene, instance);
     ForceAnimRewind(object.anim);
     object.speedScale = 0.0f;
-    object.portalRoom = PortalRoomOf(scene, object.startPosition);
+    object.portalRoom = ScenePortalRoom(scene, object.startPosition);
     const ZeVec3 at = object.anim ? Translation(object.anim->matrix) : object.startPosition;
     const ZeVec3 middle = BoxMiddle(object.sceneObject);
     object.centre = {middle.x + at.x, middle.y + at.y, middle.z + at.z};

@@ -22,6 +22,7 @@
 #include "frontend/audio.h"
 #include "frontend/hud.h"
 #include "frontend/options.h"
+#include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/objectsounds.h"
 #include "game/world/gameflow.h"
@@ -143,7 +144,7 @@ int Placement(struct WorldInfo* world, PickupLists* lists) {
             record.group = static_cast<int16_t>(PlacementGroup(name + prefixLength));
             record.flags = PICKUPF_SPINNING | PICKUPF_BOBBING;
             if (PickupKinds[kind].flags & PICKUP_KIND_SPARKLES) record.flags |= PICKUPF_SPARKLING;
-            record.room = -1;
+            record.room = ScenePortalRoom(world->scene, record.restPosition);
             PlaceRecord(record);
             ResetRecord(record);
             ZeSpecialSetVisible(&special, 0);
@@ -193,7 +194,7 @@ Pickup* DropRecord(int kind, const ZeVec3& position) {
     record.bobCentre = position.y;
     record.group = -1;
     record.visible = 1;
-    record.room = -1;
+    record.room = ScenePortalRoom(WorldInfo->scene, position);
     record.bobAmplitude = DROP_BOB_AMPLITUDE;
     record.blink = DROP_BLINK;
     record.flags = PICKUPF_SPINNING;

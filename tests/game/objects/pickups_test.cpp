@@ -3,6 +3,7 @@
 #include "game/objects/pickups.h"
 #include "actors/parts.h"
 #include "engine/core/zemath.h"
+#include "engine/scene/zegscnport.h"
 #include "frontend/options.h"
 #include "game/world/gameservices.h"
 #include "objects_fixture.h"
@@ -63,6 +64,30 @@ TEST_F(PickupsTest, PlacementAndGroups) {
     // A grouped record is not drawn or collected until its group is released.
     PickupGroupRelease(3);
     EXPECT_EQ(PickupGroupReleased[3], 1);
+}
+
+// Placed and dropped pickups know the portal room they lie in, -1 outside every room: the writer's first
+// room is given the one plane x <= 2.
+TEST_F(PickupsTest, PlacedAndDroppedPickupsTakeTheirPortalRoom) {
+    FixtureScene scene = SceneOf({{"pickup0", {0, 0, 0}}, {"pickup0", {5, 0, 0}}});
+    scene.portals.present = true;
+    scene.portals.roomInstances[0] = {0};
+    scene.portals.roomInstances[1] = {1};
+    ASSERT_NE(LoadScene(scene), nullptr);
+    ZePortalRoom& room = WorldA.scene->portals.rooms.get()[0];
+    room.unused14 = 1;  // the plane count, as the portal module reads the room
+    const float plane[4] = {-1.0f, 0.0f, 0.0f, 2.0f};
+    memcpy(room.record.get(), plane, sizeof plane);
+    InitPickups(&WorldA);
+    PickupsReset(&WorldA);
+    Part inside = Flying(220, {1, 0, 0});
+    Part outside = Flying(220, {3, 0, 0});
+    AddPickup(&inside);
+    AddPickup(&outside);
+    EXPECT_EQ(WorldA.pickups->records[0].room, 0);
+    EXPECT_EQ(WorldA.pickups->records[1].room, -1);
+    EXPECT_EQ(WorldA.pickups->drops[0].room, 0);
+    EXPECT_EQ(WorldA.pickups->drops[1].room, -1);
 }
 
 TEST_F(PickupsTest, AtMost256RecordsAndAFailedCarveMeansNoPickups) {
