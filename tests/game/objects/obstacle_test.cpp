@@ -64,6 +64,42 @@ TEST_F(DoorTest, HysteresisBetween0_9And1_1Radii) {
     }
 }
 
+// An "all_players" door opens once every present player is within 0.9 r and closes once one is at or
+// beyond 1.1 r, whatever the other characters do; level logic may take the door over, and a null handler
+// gives the rule back.
+TEST_F(DoorTest, AnAllPlayersDoorWaitsForEveryPlayer) {
+    LevelObject* door = Door("all_players");
+    GameObject* one = AddCharacter({0, 0, 0.5f * RANGE});
+    GameObject* two = AddCharacter({0, 0, 0.95f * RANGE});
+    AddCharacter({0, 0, 0}, false);
+    Frames(20);
+    EXPECT_FALSE(IsOpen(door)) << "player two is not within 0.9 r";
+    two->pos = {0, 0, 0.85f * RANGE};
+    Frames(20);
+    EXPECT_TRUE(IsOpen(door));
+    one->pos = {0, 0, 1.05f * RANGE};
+    Frames(20);
+    EXPECT_TRUE(IsOpen(door)) << "between 0.9 r and 1.1 r it keeps its state";
+    one->pos = {0, 0, 1.15f * RANGE};
+    Frames(20);
+    EXPECT_FALSE(IsOpen(door));
+    two->removed = 1;  // only present players count
+    one->pos = {0, 0, 0};
+    Frames(20);
+    EXPECT_TRUE(IsOpen(door));
+
+    static int handled;
+    handled = 0;
+    LevelDoorHandlerSet([](struct WorldInfo*, LevelObject*) { ++handled; });
+    LevelObjectResetState(door, nullptr);
+    Frames(3);
+    EXPECT_EQ(handled, 3);
+    EXPECT_FALSE(IsOpen(door));
+    LevelDoorHandlerSet(nullptr);
+    Frames(20);
+    EXPECT_TRUE(IsOpen(door));
+}
+
 TEST_F(DoorTest, AFullyOpenedDoorIsMarkedAndItsOpenerKept) {
     LevelObject* door = Door();
     GameObject* player = AddCharacter({0, 0, 1});
