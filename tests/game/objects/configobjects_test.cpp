@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/zecarve.h"
+#include "game/cutscene/cut.h"
 #include "game/objects/turret.h"
 #include "objects_fixture.h"
 
@@ -306,6 +307,42 @@ TEST_F(ConfigObjectsTest, Doors) {
     EXPECT_EQ(chapter.nextSock, -1);
     EXPECT_EQ(chapter.flags, LEVEL_DOOR_DO_NOT_USE);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(WorldA.levelDoors) % 4, 0u);
+}
+
+// An obstacle's "cut_scene=" takes the first named row that contains the text (ignoring case), past rows
+// without a name; an empty text finds nothing. A door's takes the row of that very name.
+TEST_F(ConfigObjectsTest, CutScenesByName) {
+    const char* const firstName = CutSceneTable[0].name;
+    CutSceneTable[0].name = nullptr;
+    struct Case {
+        const char* kind;
+        const char* name;
+        int cutScene;
+    };
+    const Case cases[] = {
+        {"obstacle", "UT0", 1}, {"obstacle", "cut42", 42}, {"obstacle", "", -1}, {"obstacle", "nothing", -1},
+        {"door", "Cut07", 7},   {"door", "cut0", -1},      {"door", "", -1},
+    };
+    // Each door on a spline of its own (a spline makes one door).
+    const char* const splines[] = {"door_path", "tele_4", "tele_5"};
+    std::string text;
+    int doors = 0;
+    for (const Case& c : cases) {
+        if (std::string(c.kind) == "obstacle")
+            text += std::string("obstacle_start obj=\"gate\" cut_scene=\"") + c.name + "\" obstacle_end ";
+        else
+            text += std::string("door_start spline=\"") + splines[doors++] + "\" level=\"c01_b\" cut_scene=\"" +
+                    c.name + "\" door_end ";
+    }
+    Configure(text);
+    CutSceneTable[0].name = firstName;
+    ASSERT_EQ(WorldA.levelObjectCount, 4);
+    ASSERT_EQ(WorldA.levelDoorCount, 3);
+    for (int i = 0; i < 7; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << c.kind << " \"" << c.name << "\"");
+        EXPECT_EQ(i < 4 ? Object(i)->cutScene : WorldA.levelDoors[i - 4].cutScene, c.cutScene);
+    }
 }
 
 TEST_F(ConfigObjectsTest, AWorldWithoutBlocksKeepsNullListsAndItsCursor) {
