@@ -94,9 +94,10 @@ TEST_F(ForceTest, AListOfFourHundredRecordsBuildsThreeHundredEightyFour) {
     EXPECT_EQ(ForceObjectAt(&WorldA, FORCE_OBJECTS_MAX), nullptr);
 }
 
-// Nine movers name group 0: eight join it, the ninth none; group 8, group -1 and cluster 192 are refused.
+// Nine movers name group 0: eight join it, the ninth none; 129 members name cluster 5: it takes 128; group
+// 8, group -1 and cluster 192 are refused.
 // Each is reported once, at the level load, and no record reaches outside the arena's tables.
-TEST_F(ForceTest, GroupsHoldEightMoversAndBadGroupsAndClustersAreRefusedOnce) {
+TEST_F(ForceTest, GroupsHoldEightMoversClustersHold128AndBadGroupsAndClustersAreRefusedOnce) {
     std::vector<ForcePiece> pieces;
     std::vector<SpecialListEntry> list;
     for (int i = 0; i < 9; ++i) {
@@ -111,6 +112,11 @@ TEST_F(ForceTest, GroupsHoldEightMoversAndBadGroupsAndClustersAreRefusedOnce) {
     list.push_back(ForceEntry("cog_far", FORCE_CLUSTER_MEMBER, 192));
     pieces.push_back({"cog", BOX_ONE, 0, 0, 12, true});
     list.push_back(ForceEntry("cog", FORCE_CLUSTER_MEMBER, 191));
+    // One member more than a cluster holds.
+    for (int i = 0; i <= FORCE_CLUSTER_MEMBERS; ++i) {
+        pieces.push_back({"gear" + std::to_string(i), BOX_ONE, float(i % 16), 0, float(13 + i / 16)});
+        list.push_back(ForceEntry(pieces.back().name, FORCE_CLUSTER_MEMBER, 5));
+    }
     ReportCapture capture;
     Load(pieces, list);
     ForceObjectsRestart(&WorldA);
@@ -129,6 +135,10 @@ TEST_F(ForceTest, GroupsHoldEightMoversAndBadGroupsAndClustersAreRefusedOnce) {
     EXPECT_EQ(capture.Count("names force group 8"), 1);
     EXPECT_EQ(capture.Count("names force group -1"), 1);
     EXPECT_EQ(capture.Count("names force cluster 192"), 1);
+    EXPECT_EQ(Arena().clusters[5].count, FORCE_CLUSTER_MEMBERS);
+    EXPECT_EQ(Find("gear127")->cluster, &Arena().clusters[5]);
+    EXPECT_EQ(Find("gear128")->cluster, nullptr);
+    EXPECT_EQ(capture.Count("force cluster 5 holds 128 objects; \"gear128\" is left out"), 1);
 }
 
 // The arena's room is checked before anything is carved: the report names the shortfall plus what the
