@@ -198,6 +198,74 @@ TEST_F(ForceTest, FindByNameIgnoresCaseAndByHandleComparesTheInstance) {
     EXPECT_EQ(ForceObjectFind(&WorldA, nullptr, &handle), nullptr);
 }
 
+// The one-object restart a level object's force link runs: the object worked to its end is back at its
+// start, its clip and its shadow's at their first frame, its flags, countdown and stack place reset, shown
+// only when it was shown at the level's first restart, and named once in its group's order however often
+// it restarts. Objects of no arena (or null) are left alone.
+TEST_F(ForceTest, OneObjectRestartsToItsStartAndKeepsItsGroupOrderEntry) {
+    Load({{"lift", BOX_ONE, 0, 0, 0, true},
+          {"lift_shadow", BOX_HALF, 0, 0, 0, true},
+          {"ghost", BOX_ONE, 2, 0, 0, true, false}},
+         {ForceEntry("lift", FORCE_MOVER_UP, 2, 0.75f), ForceEntry("ghost", FORCE_ANIMATED)});
+    ForceObject* lift = Find("lift");
+    ForceObject* ghost = Find("ghost");
+    lift->flags |= FOF_WORKED | FOF_HELD;
+    ForceAnimStart(&lift->shadow);
+    FramesUntil([&] { return (lift->flags & FOF_COMPLETED) != 0; });
+    ASSERT_TRUE(lift->flags & FOF_COMPLETED);
+    ghost->instance->flags |= ZE_GSCN_INST_SHOWN;
+    ghost->flags |= FOF_COMPLETED;
+    for (int round = 0; round < 3; ++round) {
+        ForceObjectRestart(&WorldA, lift);
+        ForceObjectRestart(&WorldA, ghost);
+    }
+    EXPECT_EQ(Y(lift), 0.0f);
+    EXPECT_EQ(lift->anim->time, 1.0f);
+    EXPECT_FALSE(lift->anim->flags & 0x1F);
+    EXPECT_EQ(lift->shadowAnim->time, 1.0f);
+    EXPECT_EQ(lift->flags & (FOF_COMPLETED | FOF_HELD | FOF_RETURN_SOUND_PLAYED), FOF_RETURN_SOUND_PLAYED);
+    EXPECT_EQ(lift->returnCountdown, 0.75f);
+    EXPECT_EQ(lift->stackPosition, -1);
+    EXPECT_EQ(lift->speedScale, 0.0f);
+    EXPECT_TRUE(Shown(lift->instance));
+    EXPECT_FALSE(Shown(ghost->instance)) << "hidden at the first restart";
+    EXPECT_FALSE(ghost->flags & FOF_COMPLETED);
+    EXPECT_EQ(Arena().groupOrderCount[2], 1);
+    EXPECT_EQ(Arena().groupOrder[2][0], 0);
+
+    ForceObject stray = *lift;
+    stray.flags = FOF_COMPLETED;
+    ForceObjectRestart(&WorldA, &stray);
+    ForceObjectRestart(&WorldA, nullptr);
+    EXPECT_EQ(stray.flags, FOF_COMPLETED);
+}
+
+// The characters' motion start and stop, and the pose of a special's clip at a frame.
+TEST_F(ForceTest, MotionStartsAndStopsAndASpecialsClipIsPosedAtAFrame) {
+    Load({{"lift", BOX_ONE, 0, 0, 0, true}, {"rock", BOX_ONE, 2}},
+         {ForceEntry("lift", FORCE_ANIMATED), ForceEntry("rock", FORCE_PLAIN)});
+    ForceObject* lift = Find("lift");
+    ForceObject* rock = Find("rock");
+    EXPECT_EQ(ForceAnimStart(&lift->special), 1);
+    EXPECT_TRUE(lift->anim->flags & 0x1);
+    EXPECT_EQ(ForceAnimStart(&rock->special), 0);
+    lift->speedScale = 0.6f;
+    lift->flags |= FOF_HELD | FOF_WORKED;
+    ForceObjectMotionStop(lift);
+    EXPECT_FALSE(lift->anim->flags & 0x1);
+    EXPECT_EQ(lift->speedScale, 0.0f);
+    EXPECT_EQ(lift->flags & (FOF_HELD | FOF_WORKED), FOF_WORKED);
+
+    ZeMtx first, last, untouched;
+    memset(&untouched, 0x7f, sizeof untouched);
+    ZeMtx matrix = untouched;
+    EXPECT_EQ(ForceSpecialAnimEvaluate(&rock->special, 1.0f, &matrix), 0);
+    EXPECT_EQ(memcmp(&matrix, &untouched, sizeof matrix), 0);
+    ASSERT_EQ(ForceSpecialAnimEvaluate(&lift->special, 1.0f, &first), 1);
+    ASSERT_EQ(ForceSpecialAnimEvaluate(&lift->special, kForceClipFrames, &last), 1);
+    EXPECT_NE(memcmp(&first, &last, sizeof first), 0) << "the clip moves between its first and last frame";
+}
+
 TEST_F(ForceTest, GroupAddAndRemoveStackTheirOwnGroupAndSetItsState) {
     Load({{"a", BOX_ONE, 0, 0, 0, true}, {"b", BOX_TWO, 1, 0, 0, true}},
          {ForceEntry("a", FORCE_MOVER_UP, 3), ForceEntry("b", FORCE_MOVER_UP, 3)});
