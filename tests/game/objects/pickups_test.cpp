@@ -204,6 +204,18 @@ TEST_F(PickupsTest, SaveAndResetWithKindFive) {
     EXPECT_EQ(lists->records[1].active, 0);
     EXPECT_EQ(lists->records[3].active, 1);
     EXPECT_EQ(lists->records[4].active, 0);
+
+    // A full level whose two specials are its last records: the kind-5 mask's bits past record 255 are
+    // left out.
+    ReleaseWorld();
+    memset(WorldA.saveRecord, 0, sizeof(LevelSaveRecord));
+    WorldA.saveRecord->pickupKind5 = 0xFFFF;
+    std::vector<std::string> names(PICKUP_LEVEL_RECORDS - 2, "pickup0");
+    names.insert(names.end(), {"pickup5", "pickup5"});
+    lists = Level(names);
+    EXPECT_EQ(lists->records[253].active, 1);
+    EXPECT_EQ(lists->records[254].active, 0);
+    EXPECT_EQ(lists->records[255].active, 0);
 }
 
 TEST_F(PickupsTest, ALevelWithoutPickupsIgnoresEveryOperation) {
