@@ -331,30 +331,45 @@ bool SpecialHeld(const CharacterPad* pad) {
     return pad && ((pad->held & PAD_SPECIAL) || (pad->padFlags & PADF_SPECIAL_HELD));
 }
 
-// Every member of the held object's cluster (or the object alone) gets the character as its holder and
-// the flags (at the take: held, in use and worked, so that the force update moves it; later frames only
-// keep the holder, since the update clears what it has finished with).
-void ForceHoldMark(ForceObject* held, GameObject* character, uint16_t flags) {
-    ForceObject* single[1] = {held};
-    ForceObject** members = held->cluster ? held->cluster->members : single;
-    const int count = held->cluster ? held->cluster->count : 1;
-    for (int m = 0; m < count; ++m) {
-        members[m]->holder = character;
-        members[m]->flags |= flags;
+// Runs fn on every member of the object's cluster, or on the object alone.
+template <typename Fn>
+void ForEachMember(ForceObject* object, Fn fn) {
+    if (!object->cluster) {
+        fn(object);
+        return;
     }
+    for (int m = 0; m < object->cluster->count; ++m) fn(object->cluster->members[m]);
 }
 
-// The force power ends: the object (every member of its cluster) loses its use mark, and the force
-// module's cancel lets it go, stops it and ends the action.
-void ForceHoldEnd(GameObject* character) {
+// The held object's members get the character as their holder and the flags (at the take: held, in use
+// and worked, so that the force update moves it; later frames only keep the holder, since the update
+// clears what it has finished with).
+void ForceHoldMark(ForceObject* held, GameObject* character, uint16_t flags) {
+    ForEachMember(held, [&](ForceObject* member) {
+        member->holder = character;
+        member->flags |= flags;
+    });
+}
+
+// The held object's members lose their use and work marks and, when the action is no longer the force
+// power (a reaction took its place), their holder and hold too, and the object stops. The force power's
+// own end goes through the force module's cancel, which lets go, blends the camera back and ends the action.
+void ForceLetGo(GameObject* character) {
     CharacterControl& control = *character->controlPtr;
-    if (ForceObject* held = control.forceObject) {
-        ForceObject* single[1] = {held};
-        ForceObject** members = held->cluster ? held->cluster->members : single;
-        const int count = held->cluster ? held->cluster->count : 1;
-        for (int m = 0; m < count; ++m) members[m]->flags &= static_cast<uint16_t>(~(FOF_IN_USE | FOF_WORK));
+    ForceObject* held = control.forceObject;
+    if (!held) return;
+    const bool actionGone = control.action != ACTION_FORCE;
+    ForEachMember(held, [&](ForceObject* member) {
+        member->flags &= static_cast<uint16_t>(~(FOF_IN_USE | FOF_WORK | (actionGone ? FOF_HELD : 0)));
+        if (actionGone && member->holder == character) member->holder = nullptr;
+    });
+    if (!actionGone) {
+        CharacterActionCancel(character, 0);
+        return;
     }
-    CharacterActionCancel(character, 0);
+    ForceObjectMotionStop(held);
+    control.forceObject = nullptr;
+    control.forceLock = 0;
 }
 
 // The nearest force object a player's character may take now: not breakable (kind 25), only kind 26
@@ -402,6 +417,7 @@ void CharacterForceUse(GameObject* object, int take, int hold, int, int enable) 
         control.forceGlow = control.forceGlow < 0.0f ? 0.0f : control.forceGlow > 1.0f ? 1.0f : control.forceGlow;
     }
 
+    if (control.action != ACTION_FORCE && control.action != 22) ForceLetGo(object);
     if (control.action == ACTION_FORCE) {
         control.forceHold -= FrameTime;
         const bool letGo = (!SpecialHeld(pad) && (!hold || !player)) || !enable;
@@ -416,7 +432,7 @@ void CharacterForceUse(GameObject* object, int take, int hold, int, int enable) 
             ends = true;
         if (!ForceObjectTest(object, control.forceObject)) ends = true;
         if (ends) {
-            ForceHoldEnd(object);
+            ForceLetGo(object);
             return;
         }
         ForceHoldMark(control.forceObject, object, 0);

@@ -36,7 +36,7 @@ protected:
 };
 
 // A tap keeps the force at least half a second from the take; a long hold keeps it 0.2 s after the
-// release. Then the object is let go.
+// release. Then the object is let go, as it is when another action takes the force power's place.
 TEST_F(ForceUse, AHoldLastsHalfASecondFromTheTakeAndAFifthAfterTheRelease) {
     struct Case {
         int heldFrames;  // frames SPECIAL stays down after the take
@@ -67,6 +67,18 @@ TEST_F(ForceUse, AHoldLastsHalfASecondFromTheTakeAndAFifthAfterTheRelease) {
         EXPECT_FALSE(lever->flags & (FOF_IN_USE | FOF_HELD));
         EXPECT_EQ(me.object.control.forceLock, 0);
     }
+
+    // A reaction that takes the force power's place lets the object go at the next step.
+    Character me(0, 0, 0, 0);
+    Player(&me);
+    Step(&me, true, true);
+    ASSERT_EQ(lever->holder, &me.object);
+    me.object.control.action = ACTION_TIMED;
+    Step(&me, true);
+    EXPECT_EQ(me.object.control.forceObject, nullptr);
+    EXPECT_EQ(lever->holder, nullptr);
+    EXPECT_FALSE(lever->flags & (FOF_IN_USE | FOF_HELD));
+    EXPECT_EQ(me.object.control.action, ACTION_TIMED);
 }
 
 // The candidate: the nearest object in reach in front of the player; never a breakable one; only the
