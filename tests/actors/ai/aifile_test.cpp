@@ -255,6 +255,19 @@ TEST_F(AIFileTest, LookUpsTakeTheFirstOfANameAndFullLengthNamesAreTerminated) {
     EXPECT_EQ(AITriggerAreaFind(&level_, "none"), nullptr);
 }
 
+// A stored special-object name whose bytes are all zero names nothing, but its offset still follows.
+TEST_F(AIFileTest, ASpecialObjectNameOfZeroBytesIsFollowedByItsOffset) {
+    Ai2Description d = Ai2SampleLevel(14);
+    d.paths[0].nodes[1].special = std::string(2, '\0');
+    d.paths[0].nodes[1].specialOffset[2] = 3.0f;
+    d.levelNodes[0].special = std::string(1, '\0');
+    ASSERT_EQ(Parse(Ai2Write(d).bytes), 1);
+    EXPECT_FLOAT_EQ(Path(0).nodes[1].specialOffset.z, 3.0f);
+    EXPECT_FLOAT_EQ(Path(0).nodes[2].pos.x, 4.0f);
+    EXPECT_EQ(level_.levelNodeCount, 1);
+    EXPECT_EQ(log_.extraRemaining, 0);  // the level node's offset was read, not left to the game's chunk
+}
+
 TEST_F(AIFileTest, CategoriesOpenARouteToOneEveryoneOrNobody) {
     const struct {
         std::vector<std::string> names;
