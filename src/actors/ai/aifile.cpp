@@ -158,6 +158,7 @@ private:
         }
         if (!CountFits(path->cnxCount, CnxBytes(version_), "connection count")) return;
         Connections(path, p);
+        Place("path", p, -1);
         if (version_ == 1) AIFileSkip(&r_, 1, "byte after the connections");
         if (!CountFits(path->nodeCount, NODE_BYTES, "node count")) return;
         path->nodes = CarveArray<AIPathNode>(path->nodeCount, "nodes");
@@ -562,6 +563,8 @@ int AIFileFail(AIFileReader* reader, const char* field, const char* what) {
     char place[64] = "";
     if (reader->path >= 0 && reader->item >= 0)
         snprintf(place, sizeof place, "path %d %s %d ", reader->path, reader->section, reader->item);
+    else if (reader->path >= 0 && strcmp(reader->section, "path") == 0)
+        snprintf(place, sizeof place, "path %d ", reader->path);
     else if (reader->path >= 0)
         snprintf(place, sizeof place, "path %d %s ", reader->path, reader->section);
     else if (reader->item >= 0)

@@ -329,6 +329,7 @@ TEST_F(AIFileTest, InconsistentFieldsAreRefusedNamingTheField) {
         {"version", 0, 4, 0, "unsupported version"},
         {"version", 0, 4, 15, "unsupported version"},
         {"path count", 0, 4, -1, "path count"},
+        {"p0.node count", 0, 1, 255, "path 0 node count: count runs past the end"},
         {"p0.c1.a", 0, 1, 4, "node number out of range"},  // ends against N
         {"p0.c1.a", 1, 1, 200, "node number out of range"},
         {"p0.n1.name length", 0, 4, -2, "negative length"},
