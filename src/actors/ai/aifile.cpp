@@ -114,7 +114,10 @@ private:
         const int8_t length = AIFileReadInt8(&r_, field);
         out[0] = 0;
         if (r_.failed) return -1;
-        if (length < 0) return AIFileFail(&r_, field, "negative length") - 1;
+        if (length < 0) {
+            AIFileFail(&r_, field, "negative length");
+            return -1;
+        }
         AIFileRead(&r_, out, length, field);
         out[length] = 0;
         return r_.failed ? -1 : length;
