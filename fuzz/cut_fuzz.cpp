@@ -4,7 +4,6 @@
 // Behind what the load and the copy took the room is off limits to the address sanitizer, so the play
 // may read only what the load checked.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -12,7 +11,6 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zesanitize.h"
-#include "engine/scene/zegscn.h"
 #include "game/cutscene/gcutscn.h"
 #include "scene_fuzz_common.h"
 #include "support/scene_files.h"
@@ -23,7 +21,7 @@ constexpr int BUFFER_BYTES = 1 << 20;
 constexpr int SOURCE_RECORDS = 2;
 
 uint8_t* s_buffer;
-ZeGScn* s_scene;
+scenefuzz::KeptScene s_scene;  // put back before each input
 uint8_t* s_triggerSource;
 ZeGCutInstance* s_instance;
 
@@ -33,11 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZeConsoleEchoSet(0);
     ZeTraceFilterSet("(no trace)");
     scenefuzz::Init();
-    const FixtureFile scene = WriteGsc(FixtureThingScene({{"box", {0, 0, 0}}}));
-    fuzzsupport::Serve("cut.gsc", reinterpret_cast<const uint8_t*>(scene.bytes.data()), scene.bytes.size());
     uint8_t* top = scenefuzz::s_buffer;
-    s_scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "cut.gsc");
-    if (!s_scene) abort();
+    s_scene.Load("cut.gsc", WriteGsc(FixtureThingScene({{"box", {0, 0, 0}}})).bytes, &top);
     s_buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES));
     s_triggerSource = static_cast<uint8_t*>(ZE_ALLOC(SOURCE_RECORDS * ZE_GCUT_TRIGGER_SOURCE_RECORD));
     memset(s_triggerSource, 0, SOURCE_RECORDS * ZE_GCUT_TRIGGER_SOURCE_RECORD);
@@ -55,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memcpy(s_buffer, data, size);
     ZeGCutDef* def = ZeGCutLoadInPlace("cutscenes\\fuzz.cut", static_cast<int>(size), &fill, end, 0);
     if (!def) return 0;
-    ZeGCutFixUp(def, s_scene, nullptr, s_triggerSource, SOURCE_RECORDS);
+    s_scene.Restore();
+    ZeGCutFixUp(def, s_scene.scene, nullptr, s_triggerSource, SOURCE_RECORDS);
     if (instZeGCutCreate(def, s_instance, "fuzz", nullptr, s_triggerSource, &fill, end)) {
         ZeAsanPoison(fill, size_t(end - fill));
         s_instance->flagsA |= ZE_GCUTA_LOOP;
