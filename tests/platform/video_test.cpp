@@ -67,14 +67,13 @@ TEST_F(Video, BackEndsAreChosenByNameOrByTheSharedChooser) {
     PlatBackEndSelect(PLAT_VIDEO, nullptr);
     EXPECT_EQ(BinkOpen("missing.bik", 0), nullptr);
     EXPECT_STREQ(PlatBackEndName(PLAT_VIDEO), "null");
-    // The log names the back end a movie starts, as it does the others'.
-    EXPECT_TRUE(reports.Has("video: using the null back end")) << reports.All();
     // A name given by call is taken even headless, and stays when a wrong name follows.
     EXPECT_TRUE(PlatBackEndSelect(PLAT_VIDEO, "ffmpeg"));
     EXPECT_FALSE(PlatBackEndSelect(PLAT_VIDEO, "quicktime"));
     EXPECT_TRUE(reports.Has("video: there is no back end named \"quicktime\""));
     EXPECT_EQ(BinkOpen("missing.bik", 0), nullptr);
     EXPECT_STREQ(PlatBackEndName(PLAT_VIDEO), "ffmpeg");
+    // The log names the back end a movie starts whenever it differs from the one before, as for the others.
     EXPECT_TRUE(reports.Has("video: using the ffmpeg back end")) << reports.All();
     PlatHeadlessSet(0);
 }
