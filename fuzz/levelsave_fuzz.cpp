@@ -1,17 +1,26 @@
 // A level progress record from the fuzzer's bytes (the first 448, zero-filled when shorter), applied to a
 // fixture level: its objects and pickups configured afresh, the record restored into them, the level
-// reset, one frame of doors and pickups, and the states saved back.
+// reset, one frame of doors and pickups, and the states saved back. The same record is restored into a
+// second world's force objects (stacked movers, breakables with and without decals, a partnered object,
+// a cluster) built from a fixed special-object list over a small scene of their own, which run a few
+// frames and save their state back into it.
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/core/zemath.h"
 #include "game/config/config.h"
 #include "game/config/configobjects.h"
+#include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/pickups.h"
 #include "game/world/gameflow.h"
+#include "game/world/movies.h"
 #include "game/world/worldinfo.h"
 #include "objects_fuzz_common.h"
+#include "support/force_scene.h"
 
 namespace {
 
@@ -26,10 +35,71 @@ const char LEVEL_TEXT[] =
 
 LevelSaveRecord s_record;
 
+// The force world: its scene, the scene's instances and animations as loaded (each input starts from
+// them), its level memory and its special-object list image.
+constexpr int FORCE_MEMORY = 1 << 20;
+constexpr int FORCE_FRAMES = 8;
+ZeGScn* s_forceScene;
+std::vector<uint8_t> s_forceInstances, s_forceAnims;
+uint8_t* s_forceMemory;
+std::string s_forceList;
+
+void ForceLevelInit() {
+    const std::vector<ForcePiece> pieces = {
+        {"crate_a", BOX_ONE, 0, 0, 0, true}, {"crate_b", BOX_TWO, 2, 0, 0, true}, {"crate_c", BOX_HALF, 4, 0, 0, true},
+        {"slider", BOX_ONE, 6, 0, 0, true},  {"vase", BOX_TWO, 2, 0, 4},          {"vase_decal", BOX_HALF, 2, 0, 4},
+        {"pot", BOX_ONE, 4, 0, 4},           {"door_a", BOX_ONE, 6, 0, 4},        {"door_b", BOX_ONE, 6, 0, 4},
+        {"cog1", BOX_ONE, 0, 0, 8, true},    {"cog2", BOX_ONE, 1, 0, 8, true},    {"lever", BOX_ONE, 2, 0, 8, true}};
+    const std::string scene = WriteGsc(ForceScene(pieces)).bytes;
+    fuzzsupport::Serve("force.gsc", reinterpret_cast<const uint8_t*>(scene.data()), scene.size());
+    s_forceScene = ZeGScnLoad(&objectsfuzz::s_sceneTop, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "force.gsc");
+    if (!s_forceScene) abort();
+    const auto* instances = reinterpret_cast<const uint8_t*>(s_forceScene->instances.get());
+    s_forceInstances.assign(instances, instances + sizeof(ZeGScnInst) * s_forceScene->instanceCount);
+    const auto* anims = reinterpret_cast<const uint8_t*>(s_forceScene->instanceAnims.get());
+    s_forceAnims.assign(anims, anims + sizeof(ZeGScnInstAnim) * s_forceScene->instanceAnimCount);
+    s_forceMemory = static_cast<uint8_t*>(ZE_ALLOC(FORCE_MEMORY));
+    if (!s_forceMemory) abort();
+    s_forceList =
+        SpecialListWrite(18, {ForceEntry("crate_a", FORCE_MOVER_UP, 0), ForceEntry("crate_b", FORCE_MOVER_UP, 0),
+                              ForceEntry("crate_c", FORCE_MOVER_UP, 0), ForceEntry("slider", FORCE_MOVER_X, 1),
+                              ForceEntry("vase", FORCE_BREAKABLE), ForceEntry("pot", FORCE_BREAKABLE_HELD),
+                              ForceEntry("door_a", FORCE_PARTNERED, 0, 0.5f),
+                              ForceEntry("cog1", FORCE_CLUSTER_MEMBER, 3), ForceEntry("cog2", FORCE_CLUSTER_MEMBER, 3),
+                              ForceEntry("lever", FORCE_RETURNING, 0, 0.5f, FORCE_B_FINISH_ON_STRIKE)})
+            .bytes;
+}
+
+// The record restored into the force world, a few frames, and its force state saved back into it.
+void ForceLevelRun(LevelSaveRecord* record) {
+    memcpy(s_forceScene->instances.get(), s_forceInstances.data(), s_forceInstances.size());
+    memcpy(s_forceScene->instanceAnims.get(), s_forceAnims.data(), s_forceAnims.size());
+    ForceModuleReset();
+    struct WorldInfo& world = WorldB;
+    memset(static_cast<void*>(&world), 0, sizeof world);
+    world.levelNumber = 3;
+    world.scene = s_forceScene;
+    world.memCursor = s_forceMemory;
+    world.memEnd = s_forceMemory + FORCE_MEMORY;
+    world.saveRecord = record;
+    ForceArenaInit(&world);
+    SpecialObjectsReadImage(&world, reinterpret_cast<const uint8_t*>(s_forceList.data()),
+                            static_cast<int>(s_forceList.size()), "force.bin");
+    ForceObjectsReset(&world);
+    ForceObjectsRestart(&world);
+    for (int frame = 0; frame < FORCE_FRAMES; ++frame) {
+        ForceObjectsUpdate(&world);
+        ZeGScnAnimateScene(s_forceScene, 1.0f);
+    }
+    SaveForceObjectStates(&world);
+    world.forceArena = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     objectsfuzz::Init();
+    ForceLevelInit();
     FrameTime = 1.0f / 60.0f;
     return 0;
 }
@@ -56,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UpdateDoors(&world);
     PickupListsUpdate(&world);
     LevelSaveWorld(&world);
+    ForceLevelRun(&s_record);
     WorldInfo = nullptr;
     return 0;
 }

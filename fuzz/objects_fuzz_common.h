@@ -11,6 +11,7 @@ namespace objectsfuzz {
 
 constexpr int LEVEL_MEMORY = 1 << 20;
 inline ZeGScn* s_scene;
+inline uint8_t* s_sceneTop;  // the scene buffer's first free byte after the level scene
 inline uint8_t* s_levelMemory;
 
 inline void Init() {
@@ -30,8 +31,8 @@ inline void Init() {
                                                   {"tele_4", {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0}}});
     const std::string bytes = WriteGsc(scene).bytes;
     fuzzsupport::Serve("level.gsc", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    uint8_t* top = scenefuzz::s_buffer;
-    s_scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "level.gsc");
+    s_sceneTop = scenefuzz::s_buffer;
+    s_scene = ZeGScnLoad(&s_sceneTop, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "level.gsc");
     if (!s_scene) __builtin_trap();
     s_levelMemory = static_cast<uint8_t*>(ZE_ALLOC(LEVEL_MEMORY));
 }

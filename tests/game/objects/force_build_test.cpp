@@ -94,9 +94,10 @@ TEST_F(ForceTest, AListOfFourHundredRecordsBuildsThreeHundredEightyFour) {
     EXPECT_EQ(ForceObjectAt(&WorldA, FORCE_OBJECTS_MAX), nullptr);
 }
 
-// Nine movers name group 0: eight join it, the ninth none; group 8, group -1 and cluster 192 are refused.
+// Nine movers name group 0: eight join it, the ninth none; 129 members name cluster 5: it takes 128; group
+// 8, group -1 and cluster 192 are refused.
 // Each is reported once, at the level load, and no record reaches outside the arena's tables.
-TEST_F(ForceTest, GroupsHoldEightMoversAndBadGroupsAndClustersAreRefusedOnce) {
+TEST_F(ForceTest, GroupsHoldEightMoversClustersHold128AndBadGroupsAndClustersAreRefusedOnce) {
     std::vector<ForcePiece> pieces;
     std::vector<SpecialListEntry> list;
     for (int i = 0; i < 9; ++i) {
@@ -111,6 +112,11 @@ TEST_F(ForceTest, GroupsHoldEightMoversAndBadGroupsAndClustersAreRefusedOnce) {
     list.push_back(ForceEntry("cog_far", FORCE_CLUSTER_MEMBER, 192));
     pieces.push_back({"cog", BOX_ONE, 0, 0, 12, true});
     list.push_back(ForceEntry("cog", FORCE_CLUSTER_MEMBER, 191));
+    // One member more than a cluster holds.
+    for (int i = 0; i <= FORCE_CLUSTER_MEMBERS; ++i) {
+        pieces.push_back({"gear" + std::to_string(i), BOX_ONE, float(i % 16), 0, float(13 + i / 16)});
+        list.push_back(ForceEntry(pieces.back().name, FORCE_CLUSTER_MEMBER, 5));
+    }
     ReportCapture capture;
     Load(pieces, list);
     ForceObjectsRestart(&WorldA);
@@ -129,6 +135,10 @@ TEST_F(ForceTest, GroupsHoldEightMoversAndBadGroupsAndClustersAreRefusedOnce) {
     EXPECT_EQ(capture.Count("names force group 8"), 1);
     EXPECT_EQ(capture.Count("names force group -1"), 1);
     EXPECT_EQ(capture.Count("names force cluster 192"), 1);
+    EXPECT_EQ(Arena().clusters[5].count, FORCE_CLUSTER_MEMBERS);
+    EXPECT_EQ(Find("gear127")->cluster, &Arena().clusters[5]);
+    EXPECT_EQ(Find("gear128")->cluster, nullptr);
+    EXPECT_EQ(capture.Count("force cluster 5 holds 128 objects; \"gear128\" is left out"), 1);
 }
 
 // The arena's room is checked before anything is carved: the report names the shortfall plus what the
@@ -186,6 +196,74 @@ TEST_F(ForceTest, FindByNameIgnoresCaseAndByHandleComparesTheInstance) {
     EXPECT_EQ(ForceObjectFind(&WorldA, "crate_big", &handle), Find("plank")) << "a handle wins over the name";
     ASSERT_TRUE(ZeSpecialFind(WorldA.scene, &handle, "lamp"));
     EXPECT_EQ(ForceObjectFind(&WorldA, nullptr, &handle), nullptr);
+}
+
+// The one-object restart a level object's force link runs: the object worked to its end is back at its
+// start, its clip and its shadow's at their first frame, its flags, countdown and stack place reset, shown
+// only when it was shown at the level's first restart, and named once in its group's order however often
+// it restarts. Objects of no arena (or null) are left alone.
+TEST_F(ForceTest, OneObjectRestartsToItsStartAndKeepsItsGroupOrderEntry) {
+    Load({{"lift", BOX_ONE, 0, 0, 0, true},
+          {"lift_shadow", BOX_HALF, 0, 0, 0, true},
+          {"ghost", BOX_ONE, 2, 0, 0, true, false}},
+         {ForceEntry("lift", FORCE_MOVER_UP, 2, 0.75f), ForceEntry("ghost", FORCE_ANIMATED)});
+    ForceObject* lift = Find("lift");
+    ForceObject* ghost = Find("ghost");
+    lift->flags |= FOF_WORKED | FOF_HELD;
+    ForceAnimStart(&lift->shadow);
+    FramesUntil([&] { return (lift->flags & FOF_COMPLETED) != 0; });
+    ASSERT_TRUE(lift->flags & FOF_COMPLETED);
+    ghost->instance->flags |= ZE_GSCN_INST_SHOWN;
+    ghost->flags |= FOF_COMPLETED;
+    for (int round = 0; round < 3; ++round) {
+        ForceObjectRestart(&WorldA, lift);
+        ForceObjectRestart(&WorldA, ghost);
+    }
+    EXPECT_EQ(Y(lift), 0.0f);
+    EXPECT_EQ(lift->anim->time, 1.0f);
+    EXPECT_FALSE(lift->anim->flags & 0x1F);
+    EXPECT_EQ(lift->shadowAnim->time, 1.0f);
+    EXPECT_EQ(lift->flags & (FOF_COMPLETED | FOF_HELD | FOF_RETURN_SOUND_PLAYED), FOF_RETURN_SOUND_PLAYED);
+    EXPECT_EQ(lift->returnCountdown, 0.75f);
+    EXPECT_EQ(lift->stackPosition, -1);
+    EXPECT_EQ(lift->speedScale, 0.0f);
+    EXPECT_TRUE(Shown(lift->instance));
+    EXPECT_FALSE(Shown(ghost->instance)) << "hidden at the first restart";
+    EXPECT_FALSE(ghost->flags & FOF_COMPLETED);
+    EXPECT_EQ(Arena().groupOrderCount[2], 1);
+    EXPECT_EQ(Arena().groupOrder[2][0], 0);
+
+    ForceObject stray = *lift;
+    stray.flags = FOF_COMPLETED;
+    ForceObjectRestart(&WorldA, &stray);
+    ForceObjectRestart(&WorldA, nullptr);
+    EXPECT_EQ(stray.flags, FOF_COMPLETED);
+}
+
+// The characters' motion start and stop, and the pose of a special's clip at a frame.
+TEST_F(ForceTest, MotionStartsAndStopsAndASpecialsClipIsPosedAtAFrame) {
+    Load({{"lift", BOX_ONE, 0, 0, 0, true}, {"rock", BOX_ONE, 2}},
+         {ForceEntry("lift", FORCE_ANIMATED), ForceEntry("rock", FORCE_PLAIN)});
+    ForceObject* lift = Find("lift");
+    ForceObject* rock = Find("rock");
+    EXPECT_EQ(ForceAnimStart(&lift->special), 1);
+    EXPECT_TRUE(lift->anim->flags & 0x1);
+    EXPECT_EQ(ForceAnimStart(&rock->special), 0);
+    lift->speedScale = 0.6f;
+    lift->flags |= FOF_HELD | FOF_WORKED;
+    ForceObjectMotionStop(lift);
+    EXPECT_FALSE(lift->anim->flags & 0x1);
+    EXPECT_EQ(lift->speedScale, 0.0f);
+    EXPECT_EQ(lift->flags & (FOF_HELD | FOF_WORKED), FOF_WORKED);
+
+    ZeMtx first, last, untouched;
+    memset(&untouched, 0x7f, sizeof untouched);
+    ZeMtx matrix = untouched;
+    EXPECT_EQ(ForceSpecialAnimEvaluate(&rock->special, 1.0f, &matrix), 0);
+    EXPECT_EQ(memcmp(&matrix, &untouched, sizeof matrix), 0);
+    ASSERT_EQ(ForceSpecialAnimEvaluate(&lift->special, 1.0f, &first), 1);
+    ASSERT_EQ(ForceSpecialAnimEvaluate(&lift->special, kForceClipFrames, &last), 1);
+    EXPECT_NE(memcmp(&first, &last, sizeof first), 0) << "the clip moves between its first and last frame";
 }
 
 TEST_F(ForceTest, GroupAddAndRemoveStackTheirOwnGroupAndSetItsState) {

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "engine/scene/zespecial.h"
 #include "force_fixture.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/forcesteps.h"
 #include "game/objects/levelextras.h"
+#include "support/capture.h"
 #include "support/flowrecorder.h"
 
 namespace {
@@ -298,6 +301,52 @@ TEST_F(ForceTest, TheDecidedStepsSetAndClearTheirFlags) {
     EXPECT_FALSE(Shown(vase->instance));
     EXPECT_FALSE(Shown(pot->instance));
     EXPECT_FALSE(Shown(jar->instance));
+}
+
+// An effects burst plays each of its set sounds once (with no audio configured each play is traced by its
+// index) and reads no more parts than the record holds, however large its count byte; a spread without a
+// character stays at the position.
+TEST_F(ForceTest, AnEffectsBurstPlaysItsSetSoundsAndReadsOnlyItsParts) {
+    const ZeVec3 at{1.0f, 2.0f, 3.0f};
+    GameObject character{};
+    character.pos = {1.0f, 0.0f, 3.0f};
+    character.radius = 0.5f;
+    character.height = 2.0f;
+    struct Case {
+        const char* name;
+        int32_t sounds[3];
+        uint8_t partCount;
+        float spread;
+        const GameObject* character;
+    } cases[] = {
+        {"all three sounds", {7, 8, 9}, 0, 0.0f, nullptr},
+        {"unset sounds skipped", {-1, 41, -1}, 1, 0.0f, nullptr},
+        {"count past the parts", {-1, -1, -1}, 255, 0.0f, nullptr},
+        {"spread over the character", {12, -1, -1}, FORCE_EFFECT_PARTS, 1.0f, &character},
+        {"spread without a character", {-1, -1, 13}, 2, 0.5f, nullptr},
+    };
+    for (const Case& c : cases) {
+        // On the heap at its own size, so a part read past the record is caught.
+        auto effect = std::make_unique<ForceEffect>();
+        memcpy(effect->sounds, c.sounds, sizeof effect->sounds);
+        effect->spread = c.spread;
+        effect->lifetime = 0.5f;
+        effect->partCount = c.partCount;
+        for (int p = 0; p < FORCE_EFFECT_PARTS; ++p) effect->parts[p].flag = static_cast<uint8_t>(p & 1);
+        ReportCapture capture;
+        ForceObjectEffects(effect.get(), &at, c.character);
+        for (int32_t sound : c.sounds) {
+            if (sound == -1) continue;
+            EXPECT_EQ(capture.Count("no sample " + std::to_string(sound)), 1) << c.name << ": " << sound;
+        }
+        EXPECT_EQ(capture.Count("no sample"), 3 - int(std::count(c.sounds, c.sounds + 3, -1))) << c.name;
+    }
+    // Without a record or a position there is nothing to play.
+    ForceEffect effect{};
+    ReportCapture capture;
+    ForceObjectEffects(nullptr, &at, &character);
+    ForceObjectEffects(&effect, nullptr, &character);
+    EXPECT_FALSE(capture.Has("no sample"));
 }
 
 // A blow-up the object heads holds its hits back until its prerequisite force object is done.
