@@ -186,8 +186,11 @@ void BM_CreaturesMatrixUpdate64(benchmark::State& state) {
 }
 BENCHMARK(BM_CreaturesMatrixUpdate64)->Unit(benchmark::kMicrosecond);
 
-// One 30-joint character in view, its pose suppressed for the draw.
+// One 30-joint character in view, its pose suppressed for the draw. A frame holds 16 draws of it (as
+// many as the frame's characters) so that the timer reads of the pauses around the frame's begin and end
+// weigh little against the draws: the figure is per draw.
 void BM_GameObjectsDrawBesidesPose(benchmark::State& state) {
+    constexpr int kDrawsPerFrame = 16;
     World world;
     GameObject* runner = world.Runner(0.0f);
     if (!runner) {
@@ -199,15 +202,19 @@ void BM_GameObjectsDrawBesidesPose(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ZeRndrBeginFrame(1);
-        APICharacterSysGet()->suppress[1] = 1;
         state.ResumeTiming();
-        GameObjectsDraw();
+        for (int k = 0; k < kDrawsPerFrame; ++k) {
+            APICharacterSysGet()->suppress[1] = 1;  // each draw clears it
+            GameObjectsDraw();
+        }
         state.PauseTiming();
         ZeMtlClearBuckets();
         ZeRndrEndFrame();
         NullD3DClearLog();
         state.ResumeTiming();
     }
+    state.counters["per draw"] = benchmark::Counter(double(state.iterations()) * kDrawsPerFrame,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (!runner->onScreen) state.SkipWithError("the character was not drawn");
 }
 BENCHMARK(BM_GameObjectsDrawBesidesPose)->Unit(benchmark::kMicrosecond);

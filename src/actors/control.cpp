@@ -15,7 +15,9 @@
 #include "engine/scene/apiobject.h"
 #include "frontend/audio.h"
 #include "frontend/gamesounds.h"
+#include "game/camera/gamecamera.h"
 #include "game/objects/force.h"
+#include "game/objects/forcesteps.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -47,9 +49,15 @@ void StickPairWrite(GameObject* object) {
 
 bool Pressed(const CharacterPad* pad, uint32_t button) { return pad && (pad->pressed & button); }
 
+// The force step's arguments of a family: the plain families only choose the candidate.
+struct ForceStepArgs {
+    bool call;
+    int take, hold, enable;
+};
+
 // The routine of the plain characters, which most families share: begin, steer, the timed reaction's
-// timer, jump, the force candidate, end.
-void ControlPlain(GameObject* object) {
+// timer, jump, the force step (a player's), end.
+void ControlPlainSteps(GameObject* object, const ForceStepArgs& force) {
     CharacterControl& control = *object->controlPtr;
     const CharacterPad* pad = control.pad;
     const uint32_t pressed = pad ? pad->pressed : 0, held = pad ? pad->held : 0;
@@ -61,10 +69,13 @@ void ControlPlain(GameObject* object) {
     }
     CharacterJumpStep(object, (pressed & PAD_JUMP) != 0, (held & PAD_JUMP) != 0, 0, (pressed & PAD_ACTION) != 0,
                       (held & PAD_ACTION) != 0, -1);
-    if (object->stateFlags & GOS_PLAYER) CharacterForceUse(object, 0, 0, -1, 0);
+    if (force.call && (object->stateFlags & GOS_PLAYER))
+        CharacterForceUse(object, force.take, force.hold, -1, force.enable);
     ControlFrameEnd(object);
     object->attackCounter = 0;
 }
+
+void ControlPlain(GameObject* object) { ControlPlainSteps(object, {true, 0, 0, 0}); }
 
 // Begin and steer only.
 void ControlSteerOnly(GameObject* object) {
@@ -86,13 +97,17 @@ void ControlPanelB(GameObject* object) {
     CharacterPanelStep(object, object->controlPtr, 0x410, Pressed(pad, PAD_ACTION | PAD_TAG));
 }
 
-// The bladed families: plain with the grab step (the combat steps come with melee combat).
+// The bladed families: plain with the force step on the pad's SPECIAL (enabled but for types 74 and
+// 113; type 117 has none) and the grab step (the combat steps come with melee combat).
 void ControlBladed(GameObject* object) {
-    if (object->typeNumber == 113) {
+    const int type = object->typeNumber;
+    if (type == 113) {
         object->controlPtr->weaponOut = 1;
         object->flagsA |= 1u << 3;
     }
-    ControlPlain(object);
+    const CharacterPad* pad = object->controlPtr->pad;
+    const int take = pad && (pad->pressed & PAD_SPECIAL) ? 1 : 0, hold = pad && (pad->held & PAD_SPECIAL) ? 1 : 0;
+    ControlPlainSteps(object, {type != 117, take, hold, type != 74 && type != 113 ? 1 : 0});
     CharacterGrabStep(object, 0);
 }
 
@@ -302,10 +317,144 @@ int CharacterFallTest(const GameObject* object) {
                : 0;
 }
 
-// pending: the force objects' list, test, start and stop (the force-objects issue); no candidate is found
-void CharacterForceUse(GameObject* object, int, int, int, int) {
+namespace {
+
+constexpr float FORCE_TAKE_HOLD = 0.5f;     // seconds a force hold lasts at least from its start
+constexpr float FORCE_RELEASE_HOLD = 0.2f;  // and after the special button is let go
+constexpr float FORCE_STICK_BREAK = 0.85f;  // a sideways push that breaks a player's hold
+
+// Actions in which a character may take any force object (as in the grab step): none, plain movement,
+// the weapon put away or out.
+bool ActionLeavesHandsFree(int action) { return action <= ACTION_MOVE || action == 7 || action == 8; }
+
+bool SpecialHeld(const CharacterPad* pad) {
+    return pad && ((pad->held & PAD_SPECIAL) || (pad->padFlags & PADF_SPECIAL_HELD));
+}
+
+// Runs fn on every member of the object's cluster, or on the object alone.
+template <typename Fn>
+void ForEachMember(ForceObject* object, Fn fn) {
+    if (!object->cluster) {
+        fn(object);
+        return;
+    }
+    for (int m = 0; m < object->cluster->count; ++m) fn(object->cluster->members[m]);
+}
+
+// The held object's members get the character as their holder and the flags (at the take: held, in use
+// and worked, so that the force update moves it; later frames only keep the holder, since the update
+// clears what it has finished with).
+void ForceHoldMark(ForceObject* held, GameObject* character, uint16_t flags) {
+    ForEachMember(held, [&](ForceObject* member) {
+        member->holder = character;
+        member->flags |= flags;
+    });
+}
+
+// The held object's members lose their use and work marks and, when the action is no longer the force
+// power (a reaction took its place), their holder and hold too, and the object stops. The force power's
+// own end goes through the force module's cancel, which lets go, blends the camera back and ends the action.
+void ForceLetGo(GameObject* character) {
+    CharacterControl& control = *character->controlPtr;
+    ForceObject* held = control.forceObject;
+    if (!held) return;
+    const bool actionGone = control.action != ACTION_FORCE;
+    ForEachMember(held, [&](ForceObject* member) {
+        member->flags &= static_cast<uint16_t>(~(FOF_IN_USE | FOF_WORK | (actionGone ? FOF_HELD : 0)));
+        if (actionGone && member->holder == character) member->holder = nullptr;
+    });
+    if (!actionGone) {
+        CharacterActionCancel(character, 0);
+        return;
+    }
+    ForceObjectMotionStop(held);
+    control.forceObject = nullptr;
+    control.forceLock = 0;
+}
+
+// The nearest force object a player's character may take now: not breakable (kind 25), only kind 26
+// while airborne outside a vehicle level or busy with an action, movers only while they still have
+// their way to go, passing the force test, within reach of the character, and in front of it.
+ForceObject* ForceCandidateFind(const GameObject* character) {
+    int count = 0;
+    ForceObject* list = ForceObjectList(WorldInfo, &count);
+    const bool onlyHeldBreakables =
+        (!character->groundContact && !VehicleLevel) || !ActionLeavesHandsFree(character->controlPtr->action);
+    const ZeVec3 facing = {ZeSin(character->yaw), 0.0f, ZeCos(character->yaw)};
+    ForceObject* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        ForceObject& candidate = list[i];
+        if (candidate.type == FORCE_BREAKABLE) continue;
+        if (onlyHeldBreakables && candidate.type != FORCE_BREAKABLE_HELD) continue;
+        if (ForceIsMover(candidate.type) && (candidate.flags & FOF_COMPLETED)) continue;
+        if (!ForceObjectTest(character, &candidate)) continue;
+        ZeVec3 offset;
+        ZeVec3Sub(&offset, &character->at, &candidate.centre);
+        const float distance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+        if (distance > candidate.reachSquared) continue;
+        if (offset.x * facing.x + offset.z * facing.z >= 0.0f) continue;  // behind the character
+        if (!nearest || distance < nearestDistance) {
+            nearest = &candidate;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
+
+void CharacterForceUse(GameObject* object, int take, int hold, int, int enable) {
     if (!object || !object->controlPtr) return;
-    object->controlPtr->forceCandidate = nullptr;
+    CharacterControl& control = *object->controlPtr;
+    control.forceCandidate = nullptr;
+    if (WorldInfo->forceLock) return;
+    const bool player = object->stateFlags & GOS_PLAYER;
+    const CharacterPad* pad = control.pad;
+    if (enable) {
+        const float target = control.action == ACTION_FORCE ? 1.0f : 0.0f;
+        control.forceGlow += control.forceGlow < target ? FrameTime : -FrameTime;
+        control.forceGlow = control.forceGlow < 0.0f ? 0.0f : control.forceGlow > 1.0f ? 1.0f : control.forceGlow;
+    }
+
+    if (control.action != ACTION_FORCE && control.action != 22) ForceLetGo(object);
+    if (control.action == ACTION_FORCE) {
+        control.forceHold -= FrameTime;
+        const bool letGo = (!SpecialHeld(pad) && (!hold || !player)) || !enable;
+        bool ends = false;
+        if (letGo)
+            ends = control.forceHold <= 0.0f;
+        else if (control.forceHold < FORCE_RELEASE_HOLD)
+            control.forceHold = FORCE_RELEASE_HOLD;
+        const float sideways = pad ? static_cast<float>(pad->axes[0]) / STICK_FULL : 0.0f;
+        if (player && object->onScreen && CurrentLevel != 114 && pad && pad->stick > 0.0f &&
+            (sideways > FORCE_STICK_BREAK || sideways < -FORCE_STICK_BREAK))
+            ends = true;
+        if (!ForceObjectTest(object, control.forceObject)) ends = true;
+        if (ends) {
+            ForceLetGo(object);
+            return;
+        }
+        ForceHoldMark(control.forceObject, object, 0);
+        control.forceLock = 1;
+        control.lastForceObject = control.forceObject;
+        if (pad) PadRumble(pad->device, ZeRandFloat());
+        return;
+    }
+
+    // Only a player's character looks for a force object, and not while it holds something else.
+    if ((control.frameFlags & CTLF_NOT_CONTROLLED) || !player || control.forceLock) return;
+    ForceObject* candidate = ForceCandidateFind(object);
+    if (!candidate) return;
+    control.forceCandidate = candidate;
+    if (!enable || !((take && player) || SpecialHeld(pad))) return;
+    if (control.action != 22) control.action = ACTION_FORCE;
+    control.forceObject = candidate;
+    ForceHoldMark(candidate, object, FOF_IN_USE | FOF_HELD | FOF_WORKED);
+    control.forceHold = FORCE_TAKE_HOLD;
+    control.forceLock = 1;
+    control.lastForceObject = candidate;
+    GameCameraBlend(GameCamera, 1.0f, 0.0f);
 }
 
 void CharacterGrabStep(GameObject* object, int shortGrab) {

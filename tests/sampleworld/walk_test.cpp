@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "actors/gameobject.h"
 #include "engine/core/zeconsole.h"
+#include "engine/pc/zesound.h"
+#include "frontend/audio.h"
+#include "game/camera/gamecamera.h"
 #include "game/loop/game_run.h"
 #include "game/objects/objectsounds.h"
 #include "game/objects/obstacle.h"
@@ -25,11 +29,14 @@ namespace {
 constexpr int LEVEL_C01_A = 2;
 constexpr float STEP = 1.0f / 60.0f;
 
-// Counts the coin sounds the level objects start, and plays every sound as the game does.
+// Counts the coin sounds the level objects start, keeps the names of those the sample world's audio
+// configuration lacks, and plays every sound as the game does.
 ObjectSoundServices s_gameSounds;
 int s_coinSounds = 0;
+std::vector<std::string> s_unconfiguredSounds;
 void CountingPlayByName(const char* name, const float* position) {
     if (std::string(name) == "TamoSingle") ++s_coinSounds;
+    if (SfxFindByName(name) < 0) s_unconfiguredSounds.push_back(name);
     s_gameSounds.playByName(name, position);
 }
 
@@ -66,12 +73,14 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
     const Story& s = STORY;
     ZeVec3 startPos{}, endPos{};
     bool started = false, doorOpenEarly = false;
-    int rampSamples = 0, coinsCollected = 0;
+    int rampSamples = 0, coinsCollected = 0, framesOffTheRail = 0, framesOffTheRailCamera = 0;
     float worstRampError = 0.0f;
+    ZeVec3 startEye{}, endEye{}, endForward{};
     uint32_t collected = 0;
     ReportCapture capture;
     s_gameSounds = ObjectSounds;
     s_coinSounds = 0;
+    s_unconfiguredSounds.clear();
     ObjectSounds.playByName = CountingPlayByName;
     const int result =
         Run(LEVEL_C01_A, 640, "30 key 0x11 down\n600 key 0x11 up\n", [&](const std::string& step, int value) {
@@ -82,6 +91,12 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
             if (value == 25) {
                 started = true;
                 startPos = p->pos;
+                startEye = GameCamera->eye;
+            }
+            // The character rides sock 0 the whole way and the camera follows it on the rail.
+            if (value >= 25) {
+                if (p->railPos.sock != 0) ++framesOffTheRail;
+                if (GameCamera->mode != CAMERA_MODE_RAILS || GameCamera->railPos.sock != 0) ++framesOffTheRailCamera;
             }
             if (value == 60) {
                 const LevelObject* door = FindLevelObject(WorldInfo, "door01");
@@ -94,6 +109,8 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
                 ++rampSamples;
             }
             endPos = p->pos;
+            endEye = GameCamera->eye;
+            endForward = GameCamera->forward;
             collected = p->control.collected;
         });
     ObjectSounds = s_gameSounds;
@@ -110,7 +127,43 @@ TEST_F(SampleWorldRun, PlayerOneWalksThroughTheDoorOverTheCoinUpTheRamp) {
     EXPECT_LT(endPos.z, s.wallZ) << "the character went through the wall";
     EXPECT_NEAR(endPos.y, s.platformHeight, 0.1f) << "the character is not standing on the platform";
     EXPECT_NEAR(endPos.x, s.start.x, 0.5f);
+    EXPECT_EQ(framesOffTheRail, 0) << "the character left the camera rail";
+    EXPECT_EQ(framesOffTheRailCamera, 0) << "the camera left its rail";
+    // The camera stays behind the character (the camera spline's distance back) and looks along +z.
+    EXPECT_NEAR(startEye.z, startPos.z - s.cameraBack, 1.0f);
+    EXPECT_NEAR(endEye.z, endPos.z - s.cameraBack, 1.0f);
+    EXPECT_GT(endForward.z, 0.5f);
+    EXPECT_TRUE(s_unconfiguredSounds.empty()) << s_unconfiguredSounds.front();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+}
+
+// Player 1 walks forward and jumps (J): the jump and the landing are heard, each from a voice of its own
+// configured sample, and no sound the level asks for is missing from the world's audio configuration.
+TEST_F(SampleWorldRun, TheJumpAndTheLandingAreHeard) {
+    const char* const names[] = {"Jump", "FS_JLandS"};
+    int rows[2] = {-1, -1};
+    std::set<int> heardRows;
+    bool jumped = false;
+    ReportCapture capture;
+    const std::string pads = "30 key 0x11 down\n90 key 0x24 down\n94 key 0x24 up\n200 key 0x11 up\n";
+    const int result = Run(LEVEL_C01_A, 240, pads, [&](const std::string& step, int) {
+        if (step != "Frame" || !PlayerSlots[0]) return;
+        if (PlayerSlots[0]->controlPtr && PlayerSlots[0]->controlPtr->jumpState) jumped = true;
+        for (int i = 0; i < 2; ++i) {
+            const int sample = SfxFindByName(names[i]);
+            rows[i] = sample < 0 ? -1 : static_cast<int>(AudioSampleTable[sample].flags & SFX_FILE_MASK);
+        }
+        for (const ZeSoundVoice& voice : ZeSoundDevice.voices)
+            if (voice.buffer) heardRows.insert(voice.sample);
+    });
+    ASSERT_EQ(result, 0) << capture.All();
+    ASSERT_TRUE(jumped) << "the character did not jump";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_GE(rows[i], 0) << names[i] << " is not configured";
+        EXPECT_TRUE(heardRows.count(rows[i])) << names[i] << " was not heard";
+    }
+    EXPECT_FALSE(capture.Has("not found")) << capture.All();
+    EXPECT_FALSE(capture.Has("LevelSfxListBuild - no sound")) << capture.All();
 }
 
 // Player 1 walks left (A) to the pad, then forward (W) onto it: its trigger opens the locked door.
