@@ -190,7 +190,7 @@ void GameDeferredEventsProcess() {
 
 int LevelSwitchesAllSet(int first, int count) {
     constexpr int kSlots = static_cast<int>(sizeof LevelObjectSlots / sizeof LevelObjectSlots[0]);
-    if (first < 0 || count < 0 || first + count > kSlots) return 0;
+    if (first < 0 || count < 0 || first > kSlots || count > kSlots - first) return 0;
     for (int i = first; i < first + count; ++i) {
         const LevelObject* object = LevelObjectSlots[i];
         if (!object || !(object->flags & (0x1 | 0x100))) return 0;

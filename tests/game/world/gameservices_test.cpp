@@ -7,6 +7,7 @@
 #include "engine/core/zemath.h"
 #include "frontend/audio.h"
 #include "frontend/options.h"
+#include "game/objects/obstacle.h"
 #include "game/world/flowservices.h"
 #include "levels_fixture.h"
 
@@ -234,6 +235,28 @@ TEST_F(ServicesTest, SpecialSlotsOutsideTheTableDrawNothing) {
     EXPECT_STREQ(GameSpecialTable[220].name, "pickup_220");
     EXPECT_STREQ(GameSpecialTable[10].name, "blasterbolt");
     EXPECT_EQ(GameSpecialTable[0].name, nullptr);
+}
+
+// Slots 0-31 hold the level's switches: set when their flags carry bit 0 or 8. A range that leaves the
+// 32 slots, or starts or counts below 0, is never "all set".
+TEST_F(ServicesTest, SwitchRangesAreAllSetOnlyInsideTheSlots) {
+    static LevelObject on{}, stayOpen{}, off{};
+    on.flags = 0x1;
+    stayOpen.flags = 0x100;
+    off.flags = 0x20;
+    for (LevelObject*& slot : LevelObjectSlots) slot = &on;
+    LevelObjectSlots[5] = &stayOpen;
+    LevelObjectSlots[9] = &off;
+    LevelObjectSlots[12] = nullptr;
+    struct Case {
+        int first, count, set;
+    };
+    const Case cases[] = {
+        {0, 9, 1},  {0, 10, 0}, {10, 2, 1}, {12, 1, 0}, {13, 19, 1},         {13, 20, 0},
+        {31, 1, 1}, {32, 1, 0}, {-1, 2, 0}, {3, -1, 0}, {13, 0x7FFFFFFF, 0}, {0x7FFFFFF0, 0x20, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LevelSwitchesAllSet(c.first, c.count), c.set) << c.first << " " << c.count;
+    for (LevelObject*& slot : LevelObjectSlots) slot = nullptr;
 }
 
 TEST_F(ServicesTest, LevelEndPickNextChoosesTheAreasStatusLevel) {
