@@ -29,9 +29,7 @@ constexpr int SHARE_BYTES = 1 << 20;
 constexpr int SLACK = 4096;
 constexpr int FRAMES = 60;
 uint8_t* s_share;
-ZeGScn* s_scene;
-// The scene's instances and their animations as loaded: each input starts from them.
-std::vector<uint8_t> s_instances, s_anims;
+scenefuzz::KeptScene s_scene;
 LevelSaveRecord s_save;
 
 std::vector<ForcePiece> Pieces() {
@@ -55,15 +53,8 @@ std::vector<ForcePiece> Pieces() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     scenefuzz::Init();
-    const FixtureFile scene = WriteGsc(ForceScene(Pieces()));
-    fuzzsupport::Serve("force.gsc", reinterpret_cast<const uint8_t*>(scene.bytes.data()), scene.bytes.size());
     uint8_t* top = scenefuzz::s_buffer;
-    s_scene = ZeGScnLoad(&top, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "force.gsc");
-    if (!s_scene) abort();
-    const auto* instances = reinterpret_cast<const uint8_t*>(s_scene->instances.get());
-    s_instances.assign(instances, instances + sizeof(ZeGScnInst) * s_scene->instanceCount);
-    const auto* anims = reinterpret_cast<const uint8_t*>(s_scene->instanceAnims.get());
-    s_anims.assign(anims, anims + sizeof(ZeGScnInstAnim) * s_scene->instanceAnimCount);
+    s_scene.Load("force.gsc", WriteGsc(ForceScene(Pieces())).bytes, &top);
     s_share = static_cast<uint8_t*>(ZE_ALLOC(SHARE_BYTES + SLACK));
     if (!s_share) abort();
     FrameTime = 1.0f / 30.0f;
@@ -72,13 +63,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1u << 20)) return 0;
-    memcpy(s_scene->instances.get(), s_instances.data(), s_instances.size());
-    memcpy(s_scene->instanceAnims.get(), s_anims.data(), s_anims.size());
+    s_scene.Restore();
     ForceModuleReset();
     struct WorldInfo& world = WorldA;
     memset(static_cast<void*>(&world), 0, sizeof world);
     world.levelNumber = -1;
-    world.scene = s_scene;
+    world.scene = s_scene.scene;
     world.memCursor = s_share;
     world.memEnd = s_share + SHARE_BYTES;
     ZeAsanPoison(world.memEnd, SLACK);
@@ -143,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: break;
         }
         ForceObjectsUpdate(&world);
-        ZeGScnAnimateScene(s_scene, FrameTime * 60.0f);
+        ZeGScnAnimateScene(s_scene.scene, FrameTime * 60.0f);
     }
     CharacterActionCancel(&holder, 0);
     SaveForceObjectStates(&world);

@@ -35,12 +35,10 @@ const char LEVEL_TEXT[] =
 
 LevelSaveRecord s_record;
 
-// The force world: its scene, the scene's instances and animations as loaded (each input starts from
-// them), its level memory and its special-object list image.
+// The force world: its scene, its level memory and its special-object list image.
 constexpr int FORCE_MEMORY = 1 << 20;
 constexpr int FORCE_FRAMES = 8;
-ZeGScn* s_forceScene;
-std::vector<uint8_t> s_forceInstances, s_forceAnims;
+scenefuzz::KeptScene s_forceScene;
 uint8_t* s_forceMemory;
 std::string s_forceList;
 
@@ -50,14 +48,7 @@ void ForceLevelInit() {
         {"slider", BOX_ONE, 6, 0, 0, true},  {"vase", BOX_TWO, 2, 0, 4},          {"vase_decal", BOX_HALF, 2, 0, 4},
         {"pot", BOX_ONE, 4, 0, 4},           {"door_a", BOX_ONE, 6, 0, 4},        {"door_b", BOX_ONE, 6, 0, 4},
         {"cog1", BOX_ONE, 0, 0, 8, true},    {"cog2", BOX_ONE, 1, 0, 8, true},    {"lever", BOX_ONE, 2, 0, 8, true}};
-    const std::string scene = WriteGsc(ForceScene(pieces)).bytes;
-    fuzzsupport::Serve("force.gsc", reinterpret_cast<const uint8_t*>(scene.data()), scene.size());
-    s_forceScene = ZeGScnLoad(&objectsfuzz::s_sceneTop, scenefuzz::s_buffer + scenefuzz::BUFFER_BYTES, "force.gsc");
-    if (!s_forceScene) abort();
-    const auto* instances = reinterpret_cast<const uint8_t*>(s_forceScene->instances.get());
-    s_forceInstances.assign(instances, instances + sizeof(ZeGScnInst) * s_forceScene->instanceCount);
-    const auto* anims = reinterpret_cast<const uint8_t*>(s_forceScene->instanceAnims.get());
-    s_forceAnims.assign(anims, anims + sizeof(ZeGScnInstAnim) * s_forceScene->instanceAnimCount);
+    s_forceScene.Load("force.gsc", WriteGsc(ForceScene(pieces)).bytes, &objectsfuzz::s_sceneTop);
     s_forceMemory = static_cast<uint8_t*>(ZE_ALLOC(FORCE_MEMORY));
     if (!s_forceMemory) abort();
     s_forceList =
@@ -72,13 +63,12 @@ void ForceLevelInit() {
 
 // The record restored into the force world, a few frames, and its force state saved back into it.
 void ForceLevelRun(LevelSaveRecord* record) {
-    memcpy(s_forceScene->instances.get(), s_forceInstances.data(), s_forceInstances.size());
-    memcpy(s_forceScene->instanceAnims.get(), s_forceAnims.data(), s_forceAnims.size());
+    s_forceScene.Restore();
     ForceModuleReset();
     struct WorldInfo& world = WorldB;
     memset(static_cast<void*>(&world), 0, sizeof world);
     world.levelNumber = 3;
-    world.scene = s_forceScene;
+    world.scene = s_forceScene.scene;
     world.memCursor = s_forceMemory;
     world.memEnd = s_forceMemory + FORCE_MEMORY;
     world.saveRecord = record;
@@ -89,7 +79,7 @@ void ForceLevelRun(LevelSaveRecord* record) {
     ForceObjectsRestart(&world);
     for (int frame = 0; frame < FORCE_FRAMES; ++frame) {
         ForceObjectsUpdate(&world);
-        ZeGScnAnimateScene(s_forceScene, 1.0f);
+        ZeGScnAnimateScene(s_forceScene.scene, 1.0f);
     }
     SaveForceObjectStates(&world);
     world.forceArena = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/zemath.h"
@@ -60,6 +61,28 @@ inline void Init() {
     s_buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES));
     s_baseObjects = ZeGeomDeviceObjectCount();
 }
+
+// A fixture scene kept loaded for a whole campaign: its file served from memory and loaded at *top (which
+// moves past it), with its instances and their animations as loaded, which Restore puts back so that every
+// input starts from them.
+struct KeptScene {
+    ZeGScn* scene = nullptr;
+    std::vector<uint8_t> instances, anims;
+
+    void Load(const char* name, const std::string& bytes, uint8_t** top) {
+        fuzzsupport::Serve(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        scene = ZeGScnLoad(top, s_buffer + BUFFER_BYTES, name);
+        if (!scene) __builtin_trap();
+        const auto* loaded = reinterpret_cast<const uint8_t*>(scene->instances.get());
+        instances.assign(loaded, loaded + sizeof(ZeGScnInst) * scene->instanceCount);
+        const auto* loadedAnims = reinterpret_cast<const uint8_t*>(scene->instanceAnims.get());
+        anims.assign(loadedAnims, loadedAnims + sizeof(ZeGScnInstAnim) * scene->instanceAnimCount);
+    }
+    void Restore() const {
+        memcpy(scene->instances.get(), instances.data(), instances.size());
+        memcpy(scene->instanceAnims.get(), anims.data(), anims.size());
+    }
+};
 
 inline void CheckReleased() {
     if (ZeGeomDeviceObjectCount() != s_baseObjects || ZeTexAnimRegisteredCount() != 0) __builtin_trap();
