@@ -175,8 +175,8 @@ void BM_ParseLargeAi2(benchmark::State& state) {
                          "large.ai2", &cursor, &end))
             state.SkipWithError("the large file was refused");
     }
-    state.counters["file bytes"] = double(file.bytes.size());
-    state.counters["buffer bytes"] = level.bufferUsed;
+    state.counters["file_bytes"] = double(file.bytes.size());
+    state.counters["buffer_bytes"] = level.bufferUsed;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.bytes.size()));
 }
 BENCHMARK(BM_ParseLargeAi2)->Unit(benchmark::kMicrosecond);

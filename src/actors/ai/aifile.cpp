@@ -109,15 +109,18 @@ private:
         out[bytes] = 0;
     }
 
-    // An int8-length name into out; a negative length is refused.
-    bool ShortName(char (&out)[SHORT_NAME], const char* field) {
+    // An int8-length name into out. -> its stored length, or -1 when refused (a negative length).
+    int ShortName(char (&out)[SHORT_NAME], const char* field) {
         const int8_t length = AIFileReadInt8(&r_, field);
         out[0] = 0;
-        if (r_.failed) return false;
-        if (length < 0) return AIFileFail(&r_, field, "negative length");
+        if (r_.failed) return -1;
+        if (length < 0) {
+            AIFileFail(&r_, field, "negative length");
+            return -1;
+        }
         AIFileRead(&r_, out, length, field);
         out[length] = 0;
-        return !r_.failed;
+        return r_.failed ? -1 : length;
     }
 
     // --- Paths ---
@@ -158,6 +161,7 @@ private:
         }
         if (!CountFits(path->cnxCount, CnxBytes(version_), "connection count")) return;
         Connections(path, p);
+        Place("path", p, -1);
         if (version_ == 1) AIFileSkip(&r_, 1, "byte after the connections");
         if (!CountFits(path->nodeCount, NODE_BYTES, "node count")) return;
         path->nodes = CarveArray<AIPathNode>(path->nodeCount, "nodes");
@@ -363,7 +367,7 @@ private:
         }
         for (int m = 0; m < count && !r_.failed; ++m) {
             char name[SHORT_NAME];
-            if (!ShortName(name, "category name")) return;
+            if (ShortName(name, "category name") < 0) return;
             const int bit = hooks_->category ? hooks_->category(name) : CATEGORY_UNKNOWN;
             if (bit >= 0 && bit < CATEGORY_EVERYONE) {
                 route.categoryMask |= uint64_t(1) << bit;
@@ -536,10 +540,11 @@ private:
     }
 
     // A special object named by an int8 length (none when 0), looked up in the scene, and three floats.
+    // The floats follow any stored name, even one whose bytes are all zero.
     void Special(ZeSpecial* special, float* offset) {
         char name[SHORT_NAME];
-        if (!ShortName(name, "special-object name") || name[0] == 0) return;
-        if (level_->scene) ZeSpecialFind(level_->scene, special, name, 1);
+        if (ShortName(name, "special-object name") <= 0) return;
+        if (level_->scene && name[0]) ZeSpecialFind(level_->scene, special, name, 1);
         for (int i = 0; i < 3; ++i) offset[i] = AIFileReadFloat(&r_, "special-object offset");
     }
 
@@ -561,6 +566,8 @@ int AIFileFail(AIFileReader* reader, const char* field, const char* what) {
     char place[64] = "";
     if (reader->path >= 0 && reader->item >= 0)
         snprintf(place, sizeof place, "path %d %s %d ", reader->path, reader->section, reader->item);
+    else if (reader->path >= 0 && strcmp(reader->section, "path") == 0)
+        snprintf(place, sizeof place, "path %d ", reader->path);
     else if (reader->path >= 0)
         snprintf(place, sizeof place, "path %d %s ", reader->path, reader->section);
     else if (reader->item >= 0)

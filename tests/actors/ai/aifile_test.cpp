@@ -255,6 +255,19 @@ TEST_F(AIFileTest, LookUpsTakeTheFirstOfANameAndFullLengthNamesAreTerminated) {
     EXPECT_EQ(AITriggerAreaFind(&level_, "none"), nullptr);
 }
 
+// A stored special-object name whose bytes are all zero names nothing, but its offset still follows.
+TEST_F(AIFileTest, ASpecialObjectNameOfZeroBytesIsFollowedByItsOffset) {
+    Ai2Description d = Ai2SampleLevel(14);
+    d.paths[0].nodes[1].special = std::string(2, '\0');
+    d.paths[0].nodes[1].specialOffset[2] = 3.0f;
+    d.levelNodes[0].special = std::string(1, '\0');
+    ASSERT_EQ(Parse(Ai2Write(d).bytes), 1);
+    EXPECT_FLOAT_EQ(Path(0).nodes[1].specialOffset.z, 3.0f);
+    EXPECT_FLOAT_EQ(Path(0).nodes[2].pos.x, 4.0f);
+    EXPECT_EQ(level_.levelNodeCount, 1);
+    EXPECT_EQ(log_.extraRemaining, 0);  // the level node's offset was read, not left to the game's chunk
+}
+
 TEST_F(AIFileTest, CategoriesOpenARouteToOneEveryoneOrNobody) {
     const struct {
         std::vector<std::string> names;
@@ -316,6 +329,7 @@ TEST_F(AIFileTest, InconsistentFieldsAreRefusedNamingTheField) {
         {"version", 0, 4, 0, "unsupported version"},
         {"version", 0, 4, 15, "unsupported version"},
         {"path count", 0, 4, -1, "path count"},
+        {"p0.node count", 0, 1, 255, "path 0 node count: count runs past the end"},
         {"p0.c1.a", 0, 1, 4, "node number out of range"},  // ends against N
         {"p0.c1.a", 1, 1, 200, "node number out of range"},
         {"p0.n1.name length", 0, 4, -2, "negative length"},
