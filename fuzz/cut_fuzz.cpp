@@ -1,5 +1,6 @@
-// A ".cut" cut-scene file from the fuzzer's bytes, loaded in place into a bounded buffer, fixed up with
-// a small trigger source, given a playing copy and played for 30 frames (looping, so the ends run too).
+// A ".cut" cut-scene file from the fuzzer's bytes, loaded in place into a bounded buffer, fixed up against
+// a small scene (one special, "box", which the seeds' rigid entries name) and a small trigger source,
+// given a playing copy and played for 30 frames (looping, so the ends run too).
 // Behind what the load and the copy took the room is off limits to the address sanitizer, so the play
 // may read only what the load checked.
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "engine/core/zemem.h"
 #include "engine/core/zesanitize.h"
 #include "game/cutscene/gcutscn.h"
+#include "scene_fuzz_common.h"
+#include "support/scene_files.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ constexpr int BUFFER_BYTES = 1 << 20;
 constexpr int SOURCE_RECORDS = 2;
 
 uint8_t* s_buffer;
+scenefuzz::KeptScene s_scene;  // put back before each input
 uint8_t* s_triggerSource;
 ZeGCutInstance* s_instance;
 
@@ -26,6 +30,9 @@ ZeGCutInstance* s_instance;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZeConsoleEchoSet(0);
     ZeTraceFilterSet("(no trace)");
+    scenefuzz::Init();
+    uint8_t* top = scenefuzz::s_buffer;
+    s_scene.Load("cut.gsc", WriteGsc(FixtureThingScene({{"box", {0, 0, 0}}})).bytes, &top);
     s_buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER_BYTES));
     s_triggerSource = static_cast<uint8_t*>(ZE_ALLOC(SOURCE_RECORDS * ZE_GCUT_TRIGGER_SOURCE_RECORD));
     memset(s_triggerSource, 0, SOURCE_RECORDS * ZE_GCUT_TRIGGER_SOURCE_RECORD);
@@ -43,15 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memcpy(s_buffer, data, size);
     ZeGCutDef* def = ZeGCutLoadInPlace("cutscenes\\fuzz.cut", static_cast<int>(size), &fill, end, 0);
     if (!def) return 0;
-    ZeGCutFixUp(def, nullptr, nullptr, s_triggerSource, SOURCE_RECORDS);
+    s_scene.Restore();
+    ZeGCutFixUp(def, s_scene.scene, nullptr, s_triggerSource, SOURCE_RECORDS);
     if (instZeGCutCreate(def, s_instance, "fuzz", nullptr, s_triggerSource, &fill, end)) {
         ZeAsanPoison(fill, size_t(end - fill));
         s_instance->flagsA |= ZE_GCUTA_LOOP;
         instZeGCutStart(s_instance);
         for (int frame = 0; frame < 30; ++frame) {
             ZeGCutUpdateAll(0, 0, 7.5f);
-            instZeGCutRigidDrawPass(s_instance, s_instance->time, 1);
-            instZeGCutLocatorsPass(s_instance, s_instance->time, 1);
+            scenefuzz::DrawFrame([] {
+                instZeGCutRigidDrawPass(s_instance, s_instance->time, 1);
+                instZeGCutLocatorsPass(s_instance, s_instance->time, 1);
+            });
         }
         ZeAsanUnpoison(fill, size_t(end - fill));
         ZeGCutInstDestroy(s_instance);

@@ -79,8 +79,9 @@ struct KeptScene {
         anims.assign(loadedAnims, loadedAnims + sizeof(ZeGScnInstAnim) * scene->instanceAnimCount);
     }
     void Restore() const {
-        memcpy(scene->instances.get(), instances.data(), instances.size());
-        memcpy(scene->instanceAnims.get(), anims.data(), anims.size());
+        // A scene without instances or animations has null arrays, which memcpy may not be given.
+        if (!instances.empty()) memcpy(scene->instances.get(), instances.data(), instances.size());
+        if (!anims.empty()) memcpy(scene->instanceAnims.get(), anims.data(), anims.size());
     }
 };
 

@@ -186,10 +186,38 @@ extern CutScenePlacementAngles CutScenePlacements;
 
 // --- Characters.
 
-// The character-bind hook: each character entry is bound to the cast model of its name.
+// The character-bind hook of fix-up: marks each character entry as the game's. Its cast model is bound
+// when the cut scene starts (CutSceneCharactersBind): a level's cast models are loaded by its start.
 void CUT_FindCharacters(ZeGCutDef* def);
-// The cast model (castFlag set) or live party character with that character name, or null.
+// The cast model (castFlag set: in the play world's cast) or live party character with that character
+// name (case ignored), or null.
 void* CharacterFindByName(int castFlag, const char* name);
+// The loaded model of the type in the world's cast list whose name is name (case ignored), or null.
+struct APICharacterModel* CutSceneCastModel(const struct WorldInfo* world, const char* name);
+// Binds the instance's game characters to their cast models ("cannot fixup" traced for one not found).
+void CutSceneCharactersBind(ZeGCutInstance* instance);
+// 1 while the full cut scene waits for its music (its characters' clips then stand still).
+int CutSceneWaitsForMusic();
+
+// A cut-scene character's clip keys at the time: clip 0 follows the cut scene's own time, clip c above
+// 0 plays animation slot c - 1 of the character's type; a change fades in over blendTime frames.
+struct CutSceneClipKey {
+    int clip;
+    float clipStart;
+    float blendTime;
+    float speed;
+};
+struct CutSceneClipInfo {
+    float length;  // frames
+    bool looping;
+};
+typedef CutSceneClipInfo (*CutSceneClipInfoFunc)(const void* model, int clip);
+// Advances the state's clips by frames (frame time x 60) to the keys: a new clip starts at its clip
+// start; with a blend time (and a clip before it) the old clip keeps playing while the blend rises by
+// frames / blend time, and is dropped at 1.0. Each playing clip's time moves by frames x speed, wrapping
+// (time - length + 1) when it loops and held at its length otherwise.
+void CutSceneClipsStep(ZeGCutCharState* state, const CutSceneClipKey& key, float frames, CutSceneClipInfoFunc info,
+                       const void* model);
 void CutSceneCharacterBind(ZeGCutCharEntry* entry, ZeGCutCharState* state);
 void CutSceneCharacterReset(ZeGCutInstance* instance);
 void CutSceneCharacterUpdate(ZeGCutInstance* instance, ZeGCutDef* def, ZeGCutCharState* state, ZeGCutCharEntry* entry,

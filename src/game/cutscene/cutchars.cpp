@@ -1,11 +1,15 @@
 // The cut scenes' characters and the game's hooks of the cut-scene files: binding the characters by
 // name, moving live characters, the characters' draw, and the locator-type table.
 #include <strings.h>
+#include <cmath>
 #include <cstring>
 
+#include "actors/chartypes.h"
+#include "actors/creature.h"
 #include "actors/gameobject_record.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
+#include "engine/scene/apiobject.h"
 #include "frontend/music.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
@@ -13,6 +17,7 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
 
 namespace {
 
@@ -40,28 +45,46 @@ void CutSceneHooksInstall() {
 }
 
 void CUT_FindCharacters(ZeGCutDef* def) {
+    // The cast models are loaded by the level start, after the level's cut scenes are set up (maybe on the
+    // loading thread): the entries are marked here and bound to their models when the cut scene starts
+    // (CutSceneCharactersBind).
     ZeGCutCharSys* sys = def ? def->characters.get() : nullptr;
     for (int i = 0; sys && i < sys->count; ++i) {
         ZeGCutCharEntry& entry = sys->entries.get()[i];
         entry.flags |= ZE_GCUTCHAR_GAME_BOUND;
-        const char* name = entry.name ? entry.name.get() : "";
-        entry.character = static_cast<uint8_t*>(CharacterFindByName(1, name));
-        if (!entry.character) ZE_TRACE("CUT_FindCharacters: cannot fixup cutscene character <%s>", name);
+        entry.character = nullptr;
     }
+}
+
+APICharacterModel* CutSceneCastModel(const struct WorldInfo* world, const char* name) {
+    if (!world || !name) return nullptr;
+    for (int i = 0; i < WORLD_CAST_PAIRS && world->castList[2 * i] != 255; ++i) {
+        const int type = world->castList[2 * i];
+        const char* typeName = CharacterNameFromId(type);
+        if (typeName && strcasecmp(typeName, name) == 0) return APICharacterSlotOf(type);
+    }
+    return nullptr;
 }
 
 void* CharacterFindByName(int castFlag, const char* name) {
     if (!name) return nullptr;
-    if (castFlag) {
-        // pending: the level's cast list and its cast models (the level loader and the characters code);
-        // no cast model exists yet.
-        return nullptr;
-    }
+    if (castFlag) return CutSceneCastModel(WorldInfo, name);
     for (GameObject* character : PlayerSlots) {
         if (!character || !character->type || !character->type->name) continue;
         if (strcasecmp(character->type->name.get(), name) == 0) return character;
     }
     return nullptr;
+}
+
+void CutSceneCharactersBind(ZeGCutInstance* instance) {
+    ZeGCutCharSys* sys = instance && instance->def ? instance->def->characters.get() : nullptr;
+    for (int i = 0; sys && instance->characters && i < sys->count; ++i) {
+        ZeGCutCharEntry& entry = sys->entries.get()[i];
+        if (!(entry.flags & ZE_GCUTCHAR_GAME_BOUND)) continue;
+        const char* name = entry.name ? entry.name.get() : "";
+        instance->characters[i].object = CharacterFindByName(1, name);
+        if (!instance->characters[i].object) ZE_TRACE("CUT_FindCharacters: cannot fixup cutscene character <%s>", name);
+    }
 }
 
 void CutSceneCharacterBind(ZeGCutCharEntry* entry, ZeGCutCharState* state) {
@@ -89,11 +112,117 @@ void CutSceneCharacterUpdate(ZeGCutInstance* instance, ZeGCutDef*, ZeGCutCharSta
     character->pos = {m.m[3][0], m.m[3][1], m.m[3][2]};
 }
 
-// pending: the characters code poses and draws a cast model at the entry's clip, blends its clips, puts
-// its blob shadows on the ground and its reflection on a reflective floor; until then a live character
-// is moved as in the update and nothing is drawn.
+void CutSceneClipsStep(ZeGCutCharState* state, const CutSceneClipKey& key, float frames, CutSceneClipInfoFunc info,
+                       const void* model) {
+    // The clips playing since the last frame move on: their times, and a blend in progress.
+    const uint8_t clips[2] = {state->clip, state->previous};
+    for (int k = 0; k < 2; ++k) {
+        if (clips[k] == ZE_GCUT_NONE || clips[k] == 0) continue;  // clip 0 follows the cut scene's own time
+        const CutSceneClipInfo played = info(model, clips[k]);
+        float& time = state->clipTime[k];
+        time += frames * key.speed;
+        if (played.length <= 1.0f) {
+            time = 1.0f;
+        } else if (played.looping) {
+            if (time >= played.length) time = 1.0f + std::fmod(time - 1.0f, played.length - 1.0f);
+        } else if (time > played.length) {
+            time = played.length;
+        }
+        if (!(time >= 1.0f)) time = 1.0f;  // a negative or damaged speed stops at the first frame
+    }
+    if (state->previous != ZE_GCUT_NONE) {
+        state->blend = state->blendTime > 0.0f ? state->blend + frames / state->blendTime : 1.0f;
+        if (state->blend >= 1.0f) {
+            state->blend = 1.0f;
+            state->previous = ZE_GCUT_NONE;
+        }
+    }
+    // A new clip starts at its clip start; with a blend time it fades in while the old one keeps playing.
+    const int clip = key.clip >= 0 && key.clip < ZE_GCUT_NONE ? key.clip : 0;
+    if (clip == state->clip) return;
+    const bool blend = key.blendTime > 0.0f && state->clip != ZE_GCUT_NONE;
+    state->previous = blend ? state->clip : static_cast<uint8_t>(ZE_GCUT_NONE);
+    state->clipTime[1] = state->clipTime[0];
+    state->blend = blend ? 0.0f : 1.0f;
+    state->blendTime = key.blendTime;
+    state->clip = static_cast<uint8_t>(clip);
+    state->clipTime[0] = std::isfinite(key.clipStart) && key.clipStart >= 1.0f ? key.clipStart : 1.0f;
+}
+
+namespace {
+
+// The cycle bit of an animation entry: its clip loops (the model interface's animation player reads it too).
+constexpr uint16_t kEntryCycles = 0x2;
+
+// Clip c above 0 of a cut-scene character plays animation slot c - 1 of its type's list.
+CutSceneClipInfo ModelClipInfo(const void* model, int clip) {
+    const auto* slot = static_cast<const APICharacterModel*>(model);
+    const int animSlot = clip - 1;
+    CutSceneClipInfo info = {APICharacterSlotLength(slot, animSlot), false};
+    const APICharacterSys* sys = APICharacterSysGet();
+    if (sys && animSlot >= 0 && animSlot < sys->animationsPerModel && slot->entries[animSlot])
+        info.looping = (slot->entries[animSlot]->flags & kEntryCycles) != 0;
+    return info;
+}
+
+// The animation state the model interface poses from: the clip, or the old clip blending into the new.
+CharacterAnimState PoseState(const ZeGCutCharState& state) {
+    CharacterAnimState anim{};
+    anim.slot1 = anim.slot2 = anim.fallbackSlot = anim.pairA = anim.pairB = -1;
+    anim.playSlot = anim.prevSlot = anim.curSlot = anim.reqSlot = anim.reqSlot2 = -1;
+    const int current = state.clip != ZE_GCUT_NONE && state.clip > 0 ? state.clip - 1 : -1;
+    const int previous = state.previous != ZE_GCUT_NONE && state.previous > 0 ? state.previous - 1 : -1;
+    if (previous >= 0 && current >= 0) {
+        anim.blendFlag = 1;
+        anim.slot1 = static_cast<int16_t>(previous);
+        anim.time1 = state.clipTime[1];
+        anim.slot2 = static_cast<int16_t>(current);
+        anim.time2 = state.clipTime[0];
+        anim.blendNumerator = state.blend;
+        anim.blendDenominator = 1.0f;
+    } else {
+        anim.fallbackSlot = static_cast<int16_t>(current);
+        anim.fallbackTime = state.clipTime[0];
+    }
+    return anim;
+}
+
+}  // namespace
+
+// pending: blob shadows on the ground and the reflection on a reflective floor wait for the characters
+// code's shadow draw and reflecting surfaces; the cast model itself is posed and drawn.
 void CutSceneCharacterDraw(ZeGCutInstance* instance, ZeGCutCharState* state, ZeGCutCharEntry* entry, float time) {
-    CutSceneCharacterUpdate(instance, instance->def, state, entry, time);
+    if (!(entry->flags & ZE_GCUTCHAR_GAME_BOUND)) {
+        CutSceneCharacterUpdate(instance, instance->def, state, entry, time);
+        return;
+    }
+    auto* model = static_cast<APICharacterModel*>(state->object);
+    if (!model || !model->model) return;
+    float values[ZE_GCUT_CHANNELS_CHARACTER] = {};
+    ZeMtx m;
+    ZeGCutEntryMatrix(instance, entry->anim.get(), &entry->matrix, time, &m, values, ZE_GCUT_CHANNELS_CHARACTER);
+    CutSceneClipKey key = {0, 1.0f, 0.0f, 1.0f};
+    if (entry->anim) {
+        const float clip = values[ZE_GCUT_CHANNEL_CLIP];
+        key.clip = clip >= 0.0f && clip < 255.0f ? static_cast<int>(clip) : 0;  // a damaged value plays clip 0
+        key.clipStart = values[ZE_GCUT_CHANNEL_CLIP_START];
+        key.blendTime = values[ZE_GCUT_CHANNEL_BLEND_TIME];
+        key.speed = values[ZE_GCUT_CHANNEL_SPEED];
+    }
+    // The clips stand still while the full cut scene waits for its music, as the cut scene does.
+    const float frames = CutSceneWaitsForMusic() ? 0.0f : FrameTime * 60.0f;
+    CutSceneClipsStep(state, key, frames, ModelClipInfo, model);
+    CharacterAnimState anim = PoseState(*state);
+    APICharacterDrawState draw{};
+    const ZeVec3 position = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    draw.position = draw.previousPosition = &position;
+    draw.frame = &m;
+    APICharacterDrawArgs args{};
+    args.matrix = &m;
+    args.noEvents = 1;
+    static ZeMtx joints[256];  // a model has at most 255 joints; one pose at a time (main thread)
+    if (APICharacterDraw(model, &draw, &anim, args, joints))
+        LevelVehicleModelDraw(WorldInfo, model->id, &m.m[0][0], nullptr);
 }
 
 // pending: the reflective-floor test of the terrain's surface kinds and the renderer's reflection

@@ -291,6 +291,8 @@ void EndActions(CutSceneSlot& slot) {
 
 int CutScenePlaying() { return s_running || s_fullId >= 0; }
 
+int CutSceneWaitsForMusic() { return s_waitingForMusic; }
+
 int CutSceneOwnsView() {
     CutSceneSlot* slot = SlotOf(PlayWorld(), s_fullId);
     return slot && !(slot->info.flags & CUTF_CAMERA_ONLY);
@@ -309,6 +311,7 @@ int CutScenePlay(int id) {
     if (!slot || !slot->instance) return 0;
     ZeGCutInstance* instance = slot->instance;
     instZeGCutReset(instance);
+    CutSceneCharactersBind(instance);
     ZeMtx placement;
     if (Placement(*slot, id, static_cast<int>(slot - world->cutSceneSlots), &placement)) {
         instance->placement = placement;

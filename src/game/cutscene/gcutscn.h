@@ -492,6 +492,9 @@ void instZeGCutLocatorUpdate(ZeGCutInstance* instance, ZeGCutLocState* state, Ze
 void instZeGCutLocatorsPass(ZeGCutInstance* instance, float time, int drawOnly);
 void instZeGCutDebrisLocatorUpdate(ZeGCutInstance* instance, float time, ZeGCutLocEntry* locator, ZeGCutLocState* state,
                                    const ZeMtx* matrix);
+// A debris locator's particles this frame at the emission rate (per frame): the accumulator gains the
+// rate and gives up the whole particles it reaches, the fraction carried (2.5 gives 3, 2, 3, 2, ...).
+int ZeGCutEmitCount(float* accumulator, float rate);
 // The unit direction of a debris locator by its code (0-1 up, 2 down, 3-8 the matrix's axes).
 void ZeGCutDebrisDirection(int code, const ZeMtx* matrix, ZeVec3* out);
 // An entry's matrix at the time: its packed record's channels, or its stored matrix when still; times

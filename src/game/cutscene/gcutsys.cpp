@@ -311,6 +311,18 @@ int ZeGCutDebrisFind(const char* name) {
     return type > 0 ? type : -1;
 }
 
+int ZeGCutEmitCount(float* accumulator, float rate) {
+    *accumulator += rate;
+    int n = *accumulator > 0.0f ? static_cast<int>(std::ceil(*accumulator)) : 0;
+    if (n > kMaxEmitPerFrame) {
+        n = kMaxEmitPerFrame;
+        *accumulator = 0.0f;  // the backlog of a damaged rate is dropped, not carried into later frames
+    } else {
+        *accumulator -= n;
+    }
+    return n;
+}
+
 void ZeGCutDebrisDirection(int code, const ZeMtx* matrix, ZeVec3* out) {
     static const ZeVec3 kAxes[9] = {{0, 1, 0},  {0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0},
                                     {0, -1, 0}, {0, 1, 0}, {0, 0, 1},  {0, 0, -1}};
@@ -347,11 +359,7 @@ void instZeGCutDebrisLocatorUpdate(ZeGCutInstance* instance, float t, ZeGCutLocE
     if (oneShot && state->fired) return;
     int n = 1;
     if (!oneShot) {
-        state->accumulator += rate;
-        n = state->accumulator > 0.0f ? static_cast<int>(std::ceil(state->accumulator)) : 0;
-        if (n > kMaxEmitPerFrame) n = kMaxEmitPerFrame;
-        state->accumulator -= n;
-        if (state->accumulator < -1.0f) state->accumulator = 0.0f;
+        n = ZeGCutEmitCount(&state->accumulator, rate);
         if (n <= 0) return;
     }
     // The locator's matrix: its offset first, then the carrier's.

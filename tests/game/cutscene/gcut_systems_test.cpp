@@ -2,6 +2,7 @@
 // the binding of rigid entries, locator types and triggers at fix-up.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zespecial.h"
@@ -125,6 +126,25 @@ TEST(GCutDebrisDirection, UpAndDownStayWorldAxesTheOthersTurnWithTheLocator) {
         EXPECT_NEAR(out.y, c.direction.y, 1e-5f) << "code " << c.code;
         EXPECT_NEAR(out.z, c.direction.z, 1e-5f) << "code " << c.code;
     }
+}
+
+TEST(GCutDebrisEmission, WholeParticlesLeaveTheAccumulatorAndTheFractionCarries) {
+    const struct {
+        float rate;
+        std::vector<int> counts;
+    } cases[] = {
+        {2.5f, {3, 2, 3, 2}},     {1.0f, {1, 1, 1, 1}}, {0.5f, {1, 0, 1, 0}},
+        {0.25f, {1, 0, 0, 0, 1}}, {1e9f, {4096, 4096}},  // a damaged rate is capped and its backlog dropped
+    };
+    for (const auto& c : cases) {
+        float accumulator = 0.0f;
+        std::vector<int> counts;
+        for (size_t f = 0; f < c.counts.size(); ++f) counts.push_back(ZeGCutEmitCount(&accumulator, c.rate));
+        EXPECT_EQ(counts, c.counts) << "rate " << c.rate;
+    }
+    float accumulator = 0.0f;
+    ZeGCutEmitCount(&accumulator, 1e9f);
+    EXPECT_EQ(ZeGCutEmitCount(&accumulator, 0.5f), 1);
 }
 
 // --- Fix-up against scenes loaded on the null device.
