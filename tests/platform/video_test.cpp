@@ -73,6 +73,8 @@ TEST_F(Video, BackEndsAreChosenByNameOrByTheSharedChooser) {
     EXPECT_TRUE(reports.Has("video: there is no back end named \"quicktime\""));
     EXPECT_EQ(BinkOpen("missing.bik", 0), nullptr);
     EXPECT_STREQ(PlatBackEndName(PLAT_VIDEO), "ffmpeg");
+    // The log names the back end a movie starts whenever it differs from the one before, as for the others.
+    EXPECT_TRUE(reports.Has("video: using the ffmpeg back end")) << reports.All();
     PlatHeadlessSet(0);
 }
 

@@ -405,13 +405,19 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
         ZeImageFail(image, "%s - a negative count in the scene record", image->what);
         return false;
     }
+    // The arrays used in place are claimed like the records they hold, so that no record fixed up later lies
+    // over them and rewrites an entry after it was checked (an instance's object index, a table's reference).
+    auto claimedAt = [image](uint32_t offset, uint64_t bytes, const char* field) {
+        uint8_t* array = ZeImageAt(image, offset, bytes, field);
+        return array && ZeImageClaim(image, array, bytes, field) ? array : nullptr;
+    };
     ZePtr32<ZeGobj>* objectTable = reinterpret_cast<ZePtr32<ZeGobj>*>(
-        ZeImageAt(image, embedded->objects.offset(), uint64_t(objects) * 4, "object table"));
+        claimedAt(embedded->objects.offset(), uint64_t(objects) * 4, "object table"));
     for (int i = 0; objectTable && i < objects && image->ok; ++i)
         if (!ZeImageFix(image, &objectTable[i], sizeof(ZeGobj), "object"))
             ZeImageFail(image, "%s - object %d has no record", image->what, i);
     auto* instances = reinterpret_cast<ZeGScnInst*>(
-        ZeImageAt(image, uint32_t(h[7]), uint64_t(embedded->instanceCount) * sizeof(ZeGScnInst), "instances"));
+        claimedAt(uint32_t(h[7]), uint64_t(embedded->instanceCount) * sizeof(ZeGScnInst), "instances"));
     for (int i = 0; instances && i < embedded->instanceCount && image->ok; ++i) {
         ZeImageFix(image, &instances[i].overrideMatrix, sizeof(ZeMtx), "override matrix");
         if (instances[i].object >= objects)
@@ -419,10 +425,13 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
     }
     uint8_t* array84 = ZeImageAt(image, uint32_t(h[8]), 0, "array");
     auto* specials = reinterpret_cast<ZeSpecialObj*>(
-        ZeImageAt(image, uint32_t(h[9]), uint64_t(embedded->specialCount) * sizeof(ZeSpecialObj), "specials"));
+        claimedAt(uint32_t(h[9]), uint64_t(embedded->specialCount) * sizeof(ZeSpecialObj), "specials"));
     for (int i = 0; specials && i < embedded->specialCount && image->ok; ++i) {
         ZeSpecialObj& special = specials[i];
+        // A special names one of the instances, inside the array claimed above: checked below instead.
+        image->claiming = false;
         ZeGScnInst* instance = ZeImageFix(image, &special.instance, sizeof(ZeGScnInst), "special instance");
+        image->claiming = true;
         if (instance && (!instances || instance < instances || instance >= instances + embedded->instanceCount ||
                          (reinterpret_cast<uint8_t*>(instance) - reinterpret_cast<uint8_t*>(instances)) % 80))
             ZeImageFail(image, "%s - special %d names no instance of the scene", image->what, i);

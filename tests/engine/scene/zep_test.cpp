@@ -295,6 +295,35 @@ TEST_F(ImageTest, ARecordOverACheckedTableIsRefused) {
     }
 }
 
+// The specials laid over the instances, so that a special's instance reference is an instance's object
+// field: the field passes its check as the word 0x10000 (object 0) and names that same instance, whose
+// fix-up would rewrite the checked object index into an arena offset (an object far past the table). The
+// arrays used in place are records of their own, so the overlay is refused.
+TEST_F(ImageTest, ASpecialOverAnInstanceCannotRewriteItsObject) {
+    FixtureScene s = FixtureSampleScene();
+    s.specials.resize(1);
+    const FixtureFile file = WriteZep(s);
+    std::string bytes = file.bytes;
+    const size_t instances = 64 + size_t(Get32(bytes, file.fields.at("HDR.instances")));
+    const std::string copy = bytes.substr(instances, 3 * 80);
+    const int32_t moved = 0x10000;  // offsets count from the byte after the header
+    bytes.resize(64 + size_t(moved), '\0');
+    bytes += copy;
+    Put32(bytes, 64 + size_t(moved) + 64, moved);  // object 0; as a special's reference, instance 0
+    Put32(bytes, 64 + size_t(moved) + 68, 0);      // flags; as a special's name, none
+    Put32(bytes, file.fields.at("HDR.instances"), moved);
+    Put32(bytes, file.fields.at("HDR.specials"), moved);
+    ZeGScn* scene = LoadZep(bytes);
+    EXPECT_EQ(scene, nullptr);
+    if (scene) {
+        for (int i = 0; i < scene->instanceCount; ++i)
+            EXPECT_LT(scene->instances.get()[i].object, scene->objectCount) << "instance " << i;
+        ZeGScnFree(scene);
+    }
+    EXPECT_TRUE(reports.Has("specials")) << reports.All();
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+}
+
 // Every index and reference the image fix-up checks, at its edge: the last valid value loads, one past it
 // is refused.
 TEST_F(ImageTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
