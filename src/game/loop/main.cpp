@@ -5,6 +5,7 @@
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
 #include "actors/chartypes.h"
+#include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/debris.h"
 #include "actors/gameobject.h"
@@ -149,6 +150,9 @@ static int Startup(int count, char** list) {
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     CharacterTypeTableInit();
     CharacterTypesContentInit();
+    // Every pad of the characters' pool starts free: objects of an earlier run in this process (whose
+    // tables are gone) may still hold theirs.
+    CharacterPadsReset();
     // The AI system names character types through the type table.
     AISysGameHooks aiHooks = *AISysGameHooksGet();
     aiHooks.characterType = CharacterIdFromName;
