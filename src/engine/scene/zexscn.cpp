@@ -590,19 +590,28 @@ int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene
     return LoadZepImage(image, size, file, scene, &none);
 }
 
-int ZeXScnReadZep(const char* name, ZeGScn* scene) {
-    if (!name || !scene) return 0;
+int ZeXScnReadZep(const char* name, ZeGScn* scene) { return ZeXScnReadZepOpened(name, 0, scene); }
+
+int ZeXScnReadZepOpened(const char* name, ZeFileHandle opened, ZeGScn* scene) {
     char file[ZE_FILE_PATH_MAX];
-    if (ZeStrLen(name) >= int(sizeof file)) return 0;
-    ZeStrCpy(file, name);
-    char* extension = ZeStrIStr(file, ".zes");
-    if (!extension) extension = ZeStrIStr(file, ".zep");
+    char* extension = nullptr;
+    if (name && scene && ZeStrLen(name) < int(sizeof file)) {
+        ZeStrCpy(file, name);
+        extension = ZeStrIStr(file, ".zes");
+        if (!extension) extension = ZeStrIStr(file, ".zep");
+        if (!extension) ZE_ERROR("ZeXScnReadZep - \"%s\" is no \".zes\" or \".zep\" name", name);
+    }
     if (!extension) {
-        ZE_ERROR("ZeXScnReadZep - \"%s\" is no \".zes\" or \".zep\" name", name);
+        if (opened) ZeFileClose(opened);
         return 0;
     }
     memcpy(extension, ".zep", 4);
-    const ZeFileHandle handle = ZeFileOpen(file, ZE_FILE_READ);
+    // The caller's handle serves when it is open on the very name read here.
+    if (opened && ZeStrCmp(file, name) != 0) {
+        ZeFileClose(opened);
+        opened = 0;
+    }
+    const ZeFileHandle handle = opened ? opened : ZeFileOpen(file, ZE_FILE_READ);
     if (!handle) return 0;
     const int size = ZeFileSize(handle);
     uint8_t* block = nullptr;
