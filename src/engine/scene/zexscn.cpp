@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
@@ -285,13 +290,70 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
 // Scene objects of an image: geometry chains, primitive blocks and their draw fields, face-on parts,
 // level-of-detail links. Each geometry's blocks have their indices checked and gathered for the index
 // buffer as they are fixed; the geometries are kept to be given that buffer.
+// The index buffer's contents, gathered block by block; grown by doubling, and not filled before the
+// blocks' indices are copied in.
+class IndexGather {
+public:
+    // Room for count more indices at the end.
+    uint16_t* Append(size_t count) {
+        if (size_ + count > capacity_) Grow(size_ + count);
+        uint16_t* at = data_.get() + size_;
+        size_ += count;
+        return at;
+    }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint16_t* data() const { return data_.get(); }
+
+private:
+    void Grow(size_t need) {
+        size_t capacity = capacity_ ? capacity_ * 2 : 4096;
+        while (capacity < need) capacity *= 2;
+        std::unique_ptr<uint16_t[]> larger(new uint16_t[capacity]);
+        if (size_) memcpy(larger.get(), data_.get(), size_ * 2);
+        data_ = std::move(larger);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<uint16_t[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// Copies count (> 0) indices and returns the largest: the check and the gather in one pass, eight at a
+// time where the host has the vector instructions.
+uint16_t CopyIndices(uint16_t* to, const uint16_t* from, int64_t count) {
+    uint16_t largest = 0;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        // Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        __m128i high = flip;
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+            high = _mm_max_epi16(high, _mm_xor_si128(v, flip));
+        }
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+        largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
+    }
+#endif
+    for (; i < count; ++i) {
+        to[i] = from[i];
+        largest = from[i] > largest ? from[i] : largest;
+    }
+    return largest;
+}
+
 struct ZepGeometryPass {
     ZeImageSpan* image;
     ZeGScn* scene;
     ZePtr32<ZeMtl>* materials;
     int materialCount;
     const VertexEntries* entries;
-    std::vector<uint16_t> indices;
+    IndexGather indices;
     std::vector<ZeGeom*> geometries;
     int64_t tangentGeometries;  // geometries whose material asks for a tangent stream
 };
@@ -349,17 +411,17 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
         block->minIndex = 0;
         block->vertexCount = vertexCount;
         block->startIndex = int32_t(pass.indices.size());
+        uint16_t* gathered = pass.indices.Append(size_t(count));
         if (indices && block->indices.offset() != ZE_PRIM_INDEX_MARKER) {
-            if (count > 0 && ZeLoadIndexBounds(indices, count).largest >= vertexCount) {
+            if (count > 0 && CopyIndices(gathered, indices, count) >= vertexCount) {
                 int bad = 0;
                 while (indices[bad] < vertexCount) ++bad;
                 ZeImageFail(image, "%s - index %d of a geometry of %d vertices", image->what, indices[bad],
                             vertexCount);
                 return;
             }
-            pass.indices.insert(pass.indices.end(), indices, indices + count);
         } else {
-            pass.indices.resize(pass.indices.size() + size_t(count), 0);
+            std::fill_n(gathered, count, uint16_t(0));
         }
         block = ZeImageFix(image, &block->next, sizeof(ZePrim), "primitive block");
     }
