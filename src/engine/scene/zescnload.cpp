@@ -28,10 +28,11 @@
 namespace {
 
 // The image's words in 64-bit map words, with one spare bit past the last word (a record's end is
-// found by testing the word after it).
+// found by testing the word after it) and a spare map word after that (ZeImageFixWord reads 64 bits of
+// the claim map from any byte of it).
 uint64_t MapWords(const ZeImageSpan* image) {
     const uint64_t words = (static_cast<uint64_t>(image->end - image->start) + 3) / 4;
-    return words / 64 + 1;
+    return words / 64 + 2;
 }
 
 // The word index of a 4-byte aligned word inside the image, -1 for a word outside.
@@ -131,7 +132,7 @@ void VisitsFree(ZeImageVisits* visits) {
 
 // The entry of the word: where it is, or the empty entry where it would go.
 uint32_t VisitsFind(const ZeImageVisits* visits, uint32_t key) {
-    uint32_t at = (key * 0x9E3779B1u) & visits->mask;
+    uint32_t at = ZeImageVisitEntry(key) & visits->mask;
     while (visits->words[at] && visits->words[at] != key) at = (at + 1) & visits->mask;
     return at;
 }
@@ -155,7 +156,7 @@ bool VisitsGrow(ZeImageVisits* visits) {
 }  // namespace
 
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what) {
-    *image = ZeImageSpan{base, start, end, what, true, true, false, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0};
+    *image = ZeImageSpan{base, start, end, what, true, true, false, false, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0};
     if (end < start) end = image->end = start;
     image->inArena = ZeArenaContains(start, static_cast<size_t>(end - start) + 1) && start != ze_arenaBase;
     // The three bitmaps in one block: fixed slots, claimed words, record starts.
@@ -177,6 +178,7 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
     image->slotLimit = image->size >= 4 ? image->size - 3 : 0;
     image->baseToStart = static_cast<uint64_t>(start - base);
     image->arenaStart = image->inArena ? static_cast<uint32_t>(start - ze_arenaBase) : 0;
+    image->quickFixes = image->inArena && !(reinterpret_cast<uintptr_t>(start) & 3);
     return 1;
 }
 
@@ -366,7 +368,7 @@ int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const c
     return ClaimWords(image, static_cast<uint64_t>(static_cast<const uint8_t*>(record) - image->start), bytes, field);
 }
 
-int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind) {
+int ZeImageFirstVisitChecked(ZeImageSpan* image, const void* record, ZeImageKind kind) {
     const int64_t word = WordBit(image, record);
     if (word < 0) return 1;
     ZeImageVisits* visits = &image->visits;

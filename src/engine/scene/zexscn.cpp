@@ -93,8 +93,8 @@ int64_t VertexEntriesAt(const uint8_t* header, int64_t size) {
 }
 
 // Where the count vertex entries at table (read into image) put their bytes: one run [*from, *to) in file
-// offsets after the table and inside the file, or false (the loader then copies each entry from the
-// image as it checks it).
+// offsets after the table and inside the file, each entry from a 4-byte aligned offset, or false (the
+// loader then copies each entry from the image as it checks it).
 bool FindVertexRun(const uint8_t* image, int64_t table, int64_t count, int64_t size, int64_t* from, int64_t* to) {
     int64_t at = 0;
     for (int64_t e = 0; e < count; ++e) {
@@ -102,7 +102,7 @@ bool FindVertexRun(const uint8_t* image, int64_t table, int64_t count, int64_t s
         memcpy(entry, image + table + 12 * e, 12);
         const int64_t entryAt = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(entry[2]));
         if (e == 0) *from = at = entryAt;
-        if (entry[0] < 0 || entryAt != at) return false;
+        if (entry[0] < 0 || entryAt != at || (entryAt & 3)) return false;
         at += entry[0];
     }
     *to = at;
@@ -182,9 +182,33 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         ZeImageFail(image, "%s - a vertex block of %d entries", image->what, count);
         return false;
     }
+    entries->first.resize(size_t(count));
+    if (prepared->buffer) {
+        // The entries were checked before the read to be one run inside the file, each from a 4-byte
+        // aligned offset; one that now names other bytes was rewritten by a fix-up.
+        uint64_t at = prepared->at;
+        for (int e = 0; e < count; ++e) {
+            const int32_t bytes = table[3 * e];
+            if (bytes < 0 || uint32_t(table[3 * e + 2]) != at) {
+                ZeImageFail(image, "%s - the vertex entries were overwritten by another record", image->what);
+                return false;
+            }
+            entries->first[size_t(e)] = entries->totalBytes / kVertexBytes;
+            entries->totalBytes += bytes;
+            at += uint64_t(bytes);
+        }
+        entries->totalVertices = entries->totalBytes / kVertexBytes;
+        if (uint64_t(entries->totalBytes) != prepared->bytes) {
+            ZeImageFail(image, "%s - the vertex entries were overwritten by another record", image->what);
+            return false;
+        }
+        IDirect3DVertexBuffer9* buffer = prepared->buffer;
+        prepared->buffer = nullptr;
+        *handle = ZeGeomDeviceObjectAdd(buffer);
+        return *handle != 0;
+    }
     // Each entry's bytes lie in [start, end) from a 4-byte aligned offset.
     const uint64_t first = uint64_t(image->start - image->base), last = uint64_t(image->end - image->base);
-    entries->first.resize(size_t(count));
     for (int e = 0; e < count; ++e) {
         const int32_t bytes = table[3 * e];
         const uint64_t at = uint32_t(table[3 * e + 2]);
@@ -196,20 +220,6 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         entries->totalBytes += bytes;
     }
     entries->totalVertices = entries->totalBytes / kVertexBytes;
-    if (prepared->buffer) {
-        // The entries were read before any fix-up; one that now names other bytes was rewritten by it.
-        bool same = uint64_t(entries->totalBytes) == prepared->bytes;
-        uint64_t at = prepared->at;
-        for (int e = 0; same && e < count; at += uint64_t(table[3 * e]), ++e) same = uint32_t(table[3 * e + 2]) == at;
-        if (!same) {
-            ZeImageFail(image, "%s - the vertex entries were overwritten by another record", image->what);
-            return false;
-        }
-        IDirect3DVertexBuffer9* buffer = prepared->buffer;
-        prepared->buffer = nullptr;
-        *handle = ZeGeomDeviceObjectAdd(buffer);
-        return *handle != 0;
-    }
     if (entries->totalBytes == 0) return true;
     if (entries->totalBytes > 0x7FFFFFFF) {
         ZeImageFail(image, "%s - %lld bytes of vertices", image->what, static_cast<long long>(entries->totalBytes));
