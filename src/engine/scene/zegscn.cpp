@@ -231,10 +231,13 @@ float LargerSquare(float a, float b) {
 // The farthest corner of the box from the origin and from its centre. A squared distance sums one term
 // per axis, so the farthest corner takes the larger square on each axis: the same sums the eight corners
 // give, without walking them. A sum that is not positive (or not a number) leaves the radius 0.
-void FinishBox(ZeGobj* object) {
-    const ZeVec3 &lo = object->boxMin, &hi = object->boxMax;
-    object->centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
-    const ZeVec3& c = object->centre;
+// The box comes by value, read from where it lies rather than from the record just written (a load from
+// a store still in flight stalls).
+void FinishBox(ZeGobj* object, const ZeVec3 lo, const ZeVec3 hi) {
+    object->boxMin = lo;
+    object->boxMax = hi;
+    const ZeVec3 c = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+    object->centre = c;
     float origin = LargerSquare(lo.x, hi.x) + LargerSquare(lo.y, hi.y) + LargerSquare(lo.z, hi.z);
     float centre = LargerSquare(lo.x - c.x, hi.x - c.x) + LargerSquare(lo.y - c.y, hi.y - c.y) +
                    LargerSquare(lo.z - c.z, hi.z - c.z);
@@ -247,7 +250,7 @@ void FinishBox(ZeGobj* object) {
 }
 
 void FinishChain(ZeGobj* head) {
-    FinishBox(head);
+    FinishBox(head, head->boxMin, head->boxMax);
     const float tolerance = 0.1f;
     if (std::fabs(head->centre.x) <= tolerance && std::fabs(head->centre.y) <= tolerance &&
         std::fabs(head->centre.z) <= tolerance)
@@ -430,9 +433,10 @@ bool ReadObjects(Payload& in, ZeGScn* scene) {
             ZE_ERROR("Unknown geom type");
         }
         if (in.Left() < 32) return in.Fail("cut short");
-        memcpy(&object->boxMin, in.p, 24);
+        ZeVec3 box[2];
+        memcpy(box, in.p, 24);
         in.p += 32;
-        FinishBox(object);
+        FinishBox(object, box[0], box[1]);
     }
     LinkLevelsOfDetail(table, n);
     return true;

@@ -5,9 +5,7 @@
 // texture-animation sets.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/core/zeptr32.h"
 #include "engine/render/zegeom.h"
@@ -70,35 +68,35 @@ int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes);
 // a slot fixed before keeps its reference. Returns the target, null for null or a failure.
 uint8_t* ZeImageFixWordChecked(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
 // The same, with the common case inline: a 4-byte aligned image in the engine arena, a slot in it not
-// fixed before, naming a 4-byte aligned record of 4 to ZE_IMAGE_QUICK_BYTES bytes inside the image whose
-// words are free in the claim map. That case passes every check ZeImageFixWordChecked makes; anything
-// else goes there, which reports what is wrong.
-enum { ZE_IMAGE_QUICK_BYTES = 56 * 4 };
+// fixed before, naming a 4-byte aligned record of 4 bytes or more inside the image whose words, in one or
+// two words of the claim map, are free. That case passes every check ZeImageFixWordChecked makes;
+// anything else goes there, which reports what is wrong.
 inline __attribute__((always_inline)) uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes,
                                                               const char* field) {
-    static_assert(std::endian::native == std::endian::little, "the claim map is read as a stream of bits");
     const uint64_t size = image->size;
     const uint32_t value = *slot;
     const uint64_t slotAt = reinterpret_cast<uintptr_t>(slot) - reinterpret_cast<uintptr_t>(image->start);
     const uint64_t targetAt = uint64_t(value) - image->baseToStart;
     // The span's flags tested together (bitwise: one branch, not three).
     const bool usual = image->ok & image->claiming & image->quickFixes;
-    if (usual && value != 0 && slotAt < image->slotLimit && bytes >= 4 && bytes <= ZE_IMAGE_QUICK_BYTES &&
-        targetAt <= size && bytes <= size - targetAt && !((targetAt | slotAt) & 3)) {
-        const uint64_t first = targetAt >> 2;
-        // The claim map's bits from the record's first word on, read as 64 bits from the byte holding that
-        // word's bit (the map has a spare word past its end for this): a record of up to 56 words fits.
-        uint8_t* window = reinterpret_cast<uint8_t*>(image->claimedBits) + (first >> 3);
-        uint64_t claimed;
-        memcpy(&claimed, window, 8);
-        const uint64_t record = ((uint64_t(1) << ((bytes + 3) >> 2)) - 1) << (first & 7);
+    if (usual && value != 0 && slotAt < image->slotLimit && bytes >= 4 && targetAt <= size &&
+        bytes <= size - targetAt && !((targetAt | slotAt) & 3)) {
+        const uint64_t first = targetAt >> 2, last = (targetAt + bytes - 1) >> 2;
+        const uint64_t firstWord = first >> 6, lastWord = last >> 6;
         uint64_t& fixed = image->fixedBits[slotAt >> 8];
         const uint64_t slotBit = uint64_t(1) << ((slotAt >> 2) & 63);
-        if (!(fixed & slotBit) && !(claimed & record)) {
+        // The record's bits in its first map word (from its first word on) and its last (up to its last).
+        // Whole map words are read and written: a read of bits just written then comes from the store.
+        const uint64_t fromFirst = ~uint64_t(0) << (first & 63), toLast = (uint64_t(2) << (last & 63)) - 1;
+        const bool oneWord = firstWord == lastWord;
+        const uint64_t inFirst = oneWord ? fromFirst & toLast : fromFirst, inLast = oneWord ? 0 : toLast;
+        uint64_t* claimed = image->claimedBits;
+        if (lastWord - firstWord <= 1 && !(fixed & slotBit) &&
+            !((claimed[firstWord] & inFirst) | (claimed[lastWord] & inLast))) {
             fixed |= slotBit;
-            claimed |= record;
-            memcpy(window, &claimed, 8);
-            image->startBits[first >> 6] |= uint64_t(1) << (first & 63);
+            claimed[firstWord] |= inFirst;
+            claimed[lastWord] |= inLast;
+            image->startBits[firstWord] |= uint64_t(1) << (first & 63);
             *slot = image->arenaStart + uint32_t(targetAt);
             return image->start + targetAt;
         }
