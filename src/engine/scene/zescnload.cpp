@@ -703,8 +703,12 @@ void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count) {
 // ---------------------------------------------------------------------------------------------------
 // Geometry.
 
-ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) {
-    uint16_t smallest = 0xFFFF, largest = 0;
+namespace {
+
+// The largest of count indices and, with kSmallest, the smallest too (else 0).
+template <bool kSmallest>
+ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
+    uint16_t smallest = kSmallest ? 0xFFFF : 0, largest = 0;
     int64_t i = 0;
 #if defined(__SSE2__)
     if (count >= 8) {
@@ -713,25 +717,31 @@ ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) {
         __m128i low = _mm_set1_epi16(0x7FFF), high = flip;
         for (; i + 8 <= count; i += 8) {
             const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
-            low = _mm_min_epi16(low, v);
+            if constexpr (kSmallest) low = _mm_min_epi16(low, v);
             high = _mm_max_epi16(high, v);
         }
-        low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+        if constexpr (kSmallest) {
+            low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+            low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+            low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+            smallest = static_cast<uint16_t>(_mm_extract_epi16(low, 0) ^ 0x8000);
+        }
         high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
-        low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
         high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
-        low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
         high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
-        smallest = static_cast<uint16_t>(_mm_extract_epi16(low, 0) ^ 0x8000);
         largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
     }
 #endif
     for (; i < count; ++i) {
-        smallest = indices[i] < smallest ? indices[i] : smallest;
+        if constexpr (kSmallest) smallest = indices[i] < smallest ? indices[i] : smallest;
         largest = indices[i] > largest ? indices[i] : largest;
     }
     return {smallest, largest};
 }
+
+}  // namespace
+
+ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) { return IndexBounds<true>(indices, count); }
 
 int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const char* what) {
     geometry->vertexBuffer = buffers->vertexBuffer;
@@ -741,7 +751,6 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
         ZE_ERROR("%s - a geometry of vertex type %d", what, geometry->vertexType);
         return 0;
     }
-    const int64_t bufferVertices = buffers->vertexBytes / stride;
     for (ZePrim* block = geometry->prims.get(); block; block = block->next.get()) {
         const int count = block->indexCount;
         const D3DPRIMITIVETYPE type = ZedxFw_GetD3DPrimType(block->kind);
@@ -757,17 +766,21 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
         if (block->primitiveCount < 0) block->primitiveCount = 0;
         const int64_t first = block->firstVertex, low = block->minIndex, span = block->vertexCount;
         const int64_t start = block->startIndex;
-        if (first < 0 || low < 0 || span < 0 || first + low + span > bufferVertices || start < 0 ||
+        // The vertices [first + low, + span) lie in the buffer's whole vertices: (first + low + span) x stride
+        // bytes fit it (a product, not a quotient per block).
+        if (first < 0 || low < 0 || span < 0 || (first + low + span) * stride > buffers->vertexBytes || start < 0 ||
             start + count > buffers->indexCount) {
             ZE_ERROR("%s - a block drawing vertices %lld + %lld (%lld) of %lld and indices %lld + %d of %lld", what,
                      static_cast<long long>(first), static_cast<long long>(low), static_cast<long long>(span),
-                     static_cast<long long>(bufferVertices), static_cast<long long>(start), count,
+                     static_cast<long long>(buffers->vertexBytes / stride), static_cast<long long>(start), count,
                      static_cast<long long>(buffers->indexCount));
             return 0;
         }
         if (buffers->indices) {
+            // Blocks drawn from their first vertex on (the usual) need only the largest index.
             const uint16_t* indices = buffers->indices + start;
-            const ZeIndexBounds bounds = ZeLoadIndexBounds(indices, count);
+            const ZeIndexBounds bounds =
+                low == 0 ? IndexBounds<false>(indices, count) : IndexBounds<true>(indices, count);
             if (bounds.smallest < low || bounds.largest >= low + span) {
                 const int index = bounds.smallest < low ? bounds.smallest : bounds.largest;
                 ZE_ERROR("%s - index %d lies outside its block's vertices %lld to %lld", what, index,
