@@ -847,8 +847,6 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
     return 1;
 }
 
-bool ZeLoadWantsTangents(const ZeGeom* geometry) { return geometry->material && geometry->material->fxKind == 135; }
-
 void ZeLoadObjectTangents(ZeGobj* object, int flag) {
     if (!object || object->kind != 0 || !ZeWin32GetRenderOption(4)) return;
     for (ZeGeom* g = object->geoms.get(); g; g = g->next.get())

@@ -9,10 +9,10 @@
 
 #include "engine/core/zeptr32.h"
 #include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
 
 struct ZeAnim;
 struct ZeGobj;
-struct ZeMtl;
 struct ZeTexAnimSet;
 
 // The kinds of the records met again, by word index: an open-addressed table.
@@ -286,7 +286,9 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
 // renderer option 4 is on.
 void ZeLoadObjectTangents(ZeGobj* object, int flag);
 // True when the geometry's material has that effect byte: a loader that counts none skips the walk.
-bool ZeLoadWantsTangents(const ZeGeom* geometry);
+inline bool ZeLoadWantsTangents(const ZeGeom* geometry) {
+    return geometry->material && geometry->material->fxKind == 135;
+}
 // Releases every geometry's tangent stream and further objects, for each object of the table.
 void ZeLoadReleaseObject(ZeGobj* object);
 
