@@ -760,6 +760,19 @@ void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count) {
 
 namespace {
 
+#if defined(__SSE2__)
+// Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
+__m128i Flip() { return _mm_set1_epi16(int16_t(0x8000)); }
+
+// The largest of eight flipped words, unflipped.
+uint16_t LargestFlipped(__m128i high) {
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+    return static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
+}
+#endif
+
 // The largest of count indices and, with kSmallest, the smallest too (else 0).
 template <bool kSmallest>
 ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
@@ -767,11 +780,9 @@ ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
     int64_t i = 0;
 #if defined(__SSE2__)
     if (count >= 8) {
-        // Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
-        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-        __m128i low = _mm_set1_epi16(0x7FFF), high = flip;
+        __m128i low = _mm_set1_epi16(0x7FFF), high = Flip();
         for (; i + 8 <= count; i += 8) {
-            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), Flip());
             if constexpr (kSmallest) low = _mm_min_epi16(low, v);
             high = _mm_max_epi16(high, v);
         }
@@ -781,10 +792,7 @@ ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
             low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
             smallest = static_cast<uint16_t>(_mm_extract_epi16(low, 0) ^ 0x8000);
         }
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
-        largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
+        largest = LargestFlipped(high);
     }
 #endif
     for (; i < count; ++i) {
@@ -797,6 +805,27 @@ ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
 }  // namespace
 
 ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) { return IndexBounds<true>(indices, count); }
+
+uint16_t ZeLoadCopyIndices(uint16_t* to, const uint16_t* from, int64_t count) {
+    uint16_t largest = 0;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        __m128i high = Flip();
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+            high = _mm_max_epi16(high, _mm_xor_si128(v, Flip()));
+        }
+        largest = LargestFlipped(high);
+    }
+#endif
+    for (; i < count; ++i) {
+        to[i] = from[i];
+        largest = from[i] > largest ? from[i] : largest;
+    }
+    return largest;
+}
 
 int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const char* what) {
     geometry->vertexBuffer = buffers->vertexBuffer;

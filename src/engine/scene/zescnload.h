@@ -277,6 +277,8 @@ struct ZeIndexBounds {
     uint16_t largest;
 };
 ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count);
+// Copies count indices and returns the largest (0 for none): a check and a gather in one pass.
+uint16_t ZeLoadCopyIndices(uint16_t* to, const uint16_t* from, int64_t count);
 // Gives the geometry its buffers; every primitive block's device type from its kind, its primitive
 // count from its index count (a block of 0 indices reports "cnt=0" and is not drawn) and its vertex and
 // index ranges checked against the buffers, each index against its block's vertex range. 0 (reported)
