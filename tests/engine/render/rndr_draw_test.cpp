@@ -425,7 +425,8 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
     ASSERT_EQ(sharedPasses.size(), 2u * (kMaterials + 2));
     EXPECT_TRUE(sharedPasses == wholeSetUps);
     for (size_t i = 2; i < sharedPasses.size(); i += 2)
-        EXPECT_NE(sharedPasses[i].stateDigest, sharedPasses[i - 2].stateDigest) << "draw " << i << " shows its material";
+        EXPECT_NE(sharedPasses[i].stateDigest, sharedPasses[i - 2].stateDigest)
+            << "draw " << i << " shows its material";
     EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
 }
 
