@@ -380,7 +380,7 @@ std::vector<DrawnWith> DrawsWith() {
 // must still find the device as when every run sets its effect up whole. The materials differ in all a
 // set-up reads from them (lighting and colour, texture offsets, blending, culling, an alpha test with its
 // fail pass), under a plain and under a mirrored item word (the cull turned round); each material's items
-// have their own vertex buffer.
+// have their own vertex buffer, and the lights differ from the previous frame's.
 TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
     constexpr int kMaterials = 8;
     std::vector<ZeGobj*> objects;
@@ -401,7 +401,11 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
         objects.push_back(Object({Triangle(material)}));
     }
     const ZeMtx at[2] = {At(-1, 0, 10), At(1, 0, 12)};
-    auto drawFrame = [&] {
+    auto drawFrame = [&](float lightColour) {
+        const ZeVec3 directions[3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+        const float colours[4][4] = {
+            {lightColour, 1, 1, 1}, {0, lightColour, 0, 1}, {0, 0, 1, 1}, {0.25f, 0.25f, 0.25f, 1}};
+        ZeRndrSetLights(directions, colours);
         NullD3DRecordDraws(1);
         EXPECT_EQ(ZeRndrBeginFrame(1), 1);
         for (int m = 0; m < kMaterials; ++m) {
@@ -413,11 +417,13 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
         return DrawsWith();
     };
 
-    drawFrame();  // the first frame starts from the device as set-up left it; the others from a frame's end
-    const std::vector<DrawnWith> sharedPasses = drawFrame();
+    // The first frame starts from the device as set-up left it, the others from a frame's end; the lights
+    // change after it, the state blocks' places staying.
+    drawFrame(0.5f);
+    const std::vector<DrawnWith> sharedPasses = drawFrame(0.75f);
     const ZeMtlItemCalls calls = {DrawThroughAnotherCall, ZeRndrItemDepth};
     ZeMtlSetItemCalls(&calls);
-    const std::vector<DrawnWith> wholeSetUps = drawFrame();
+    const std::vector<DrawnWith> wholeSetUps = drawFrame(0.75f);
     ZeMtlSetItemCalls(nullptr);
     NullD3DRecordDraws(0);
 
