@@ -405,9 +405,9 @@ int ZeShaderSameSetUpButMaterial(const ZeShader* s, const ZeRndrGeomItem* item, 
 }
 
 void ZeShaderResumePass(ZeShader* s, ZeRndrGeomItem* item) {
+    // The technique stays the one the pass's set-up chose: only set-ups choose one.
     const ZeMtl* m = ItemMaterial(item);
     SetMirroredCull(item, m);
-    if (s->techniques[ZE_TECH_TEXTURE]) s->effect->SetTechnique(s->techniques[ZE_TECH_TEXTURE]);
     SetMaterialColourAndTexture(s, item, m);
     UploadMaterialValues(s, item, m, s->lightsBlock == item->stateBlock);
     SetEffectBlending(s);
