@@ -1088,6 +1088,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
         }
     }
     put(offsetof(ZeGScn, animCount), uint32_t(scene.clips > 0 ? scene.clips : 0), "REC.animCount");
+    put(offsetof(ZeGScn, count80), 0, "REC.count80");  // no array at header index 8 ("HDR.array")
     // Bounds, portals, texture-animation sets.
     if (scene.bounds > 0) {
         const size_t bounds = offsetof(ZeGScn, bounds);
@@ -1139,7 +1140,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     std::string head(64, '\0');
     memcpy(&head[0], h, 64);
     const char* headerNames[] = {"HDR.record0",  "HDR.names", "HDR.textures",  "HDR.materials", nullptr,
-                                 "HDR.vertices", "HDR.scene", "HDR.instances", nullptr,         "HDR.specials"};
+                                 "HDR.vertices", "HDR.scene", "HDR.instances", "HDR.array",     "HDR.specials"};
     for (int i = 0; i < 10; ++i)
         if (headerNames[i]) file.fields[headerNames[i]] = size_t(4 * i);
     file.bytes = head + out.s;

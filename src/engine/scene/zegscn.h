@@ -145,7 +145,7 @@ struct ZeGScn {
     int32_t liveSlot;  // 1-based slot in the live-scene list, 0 none
     ZePtr32<ZePtr32<ZeAnim>> animLibrary;
     int32_t animCount;
-    int32_t count80;
+    int32_t count80;  // images: the entries of array84, each a byte at least (count80 bytes lie in the image)
     ZePtr32<uint8_t> array84;
     uint8_t unused88[32];
     int32_t texAnimCount;

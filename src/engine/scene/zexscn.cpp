@@ -463,7 +463,11 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
         if (instances[i].object >= objects)
             ZeImageFail(image, "%s - instance %d shows object %d of %d", image->what, i, instances[i].object, objects);
     }
-    uint8_t* array84 = ZeImageAt(image, uint32_t(h[8]), 0, "array");
+    // The array beside the count at 80: its entries' layout is not described, but each is a byte at least,
+    // so the count's bytes must lie in the image for a reader of that many entries to stay inside it.
+    uint8_t* array84 = h[8] ? ZeImageAt(image, uint32_t(h[8]), uint64_t(embedded->count80), "array") : nullptr;
+    if (!array84 && embedded->count80 > 0 && image->ok)
+        ZeImageFail(image, "%s - array: %d records and no array", image->what, embedded->count80);
     auto* specials = reinterpret_cast<ZeSpecialObj*>(
         claimedAt(uint32_t(h[9]), uint64_t(embedded->specialCount) * sizeof(ZeSpecialObj), "specials"));
     for (int i = 0; specials && i < embedded->specialCount && image->ok; ++i) {

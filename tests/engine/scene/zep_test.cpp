@@ -132,6 +132,7 @@ TEST_F(ImageTest, GscAndZepLoadEqualScenes) {
     EXPECT_EQ(nodeA->animatedCount, nodeB->animatedCount);
     EXPECT_EQ(nodeB->curves->keys.get(), nodeB->keys.get());
     EXPECT_EQ(zep->bounds.count, 3);
+    EXPECT_EQ(zep->array84.get(), nullptr);  // header index 8 is 0: the array stays null
     const ZeGScnPortalSet* portals = ZeGScnPortals(zep);
     EXPECT_EQ(portals->constant256, 256);
     EXPECT_EQ(portals->rooms.get()[1].instanceCount, 2);
@@ -335,6 +336,15 @@ TEST_F(ImageTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
     const std::vector<LoaderEdge> edges = {
         FieldEdge(file, "INST[0].object", 2),
         FieldEdge(file, "SPEC[0].instance", firstInstance + 80 * 2, 80),
+        // The array at header index 8 holds the count at scene offset 80 of entries of a byte at least:
+        // laid over the image's last 16 bytes, 16 of them fit and 17 run past its end.
+        {"the count of the array beside scene offset 80",
+         [file](int past) {
+             std::string bytes = file.bytes;
+             Put32(bytes, file.fields.at("HDR.array"), int32_t(bytes.size()) - 64 - 16);
+             Put32(bytes, file.fields.at("REC.count80"), 16 + past);
+             return bytes;
+         }},
         {"an index of a geometry's last vertex",
          [sample](int past) {
              FixtureScene s = sample;
@@ -371,6 +381,7 @@ TEST_F(ImageTest, BoneListsAndCountedArraysAreCheckedWhereTheyAreFixed) {
         {"a bone list running past the image", nullptr, data - 2, "bones runs past the image"},
         {"an animation's nodes", "ALIB[0].nodeTable", 0, "animation nodes: 1 records and no array"},
         {"the splines", "REC.splines", 0, "splines: 1 records and no array"},
+        {"the array beside scene offset 80", "REC.count80", 1, "array: 1 records and no array"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
