@@ -37,16 +37,22 @@ uint32_t SwapRedBlue(uint32_t colour) {
 // state, so a one-pass effect's pass stays open after an item for the next items of the run set up as it
 // was (ZeShaderSameSetUp): they upload their matrices and draw, without the whole set-up, the pass's
 // states and the shader binds. The pass is closed by the run's end or by any other item.
+// Between the runs of a flush (ZeRndrRunsBegin to ZeRndrRunsEnd) the material system sets only device
+// states, so the pass outlasts its run: the next run's first item, when its set-up differs from the pass's
+// first item's only by its material (ZeShaderSameSetUpButMaterial), takes the pass up again with its
+// material's values, the pass's states applied over the material's (ZeShaderResumePass).
 int s_inRun;
 int s_inRuns;                // between ZeRndrRunsBegin and ZeRndrRunsEnd
 int s_shadersLeftBound;      // a pass closed between runs left its shaders bound
 ZeShader* s_openShader;      // the effect whose pass is open, or null
-ZeRndrGeomItem s_openFirst;  // the item that opened it
+ZeRndrGeomItem s_openFirst;  // the item that opened it, or the last that took it up again
+int s_openPassLeftRun;       // the open pass outlasted its run: device states may have changed since
 
 void ClosePass() {
     ZeShader* shader = s_openShader;
     if (!shader) return;
     s_openShader = nullptr;
+    s_openPassLeftRun = 0;
     ZeShaderEndPass(shader);
     if (s_inRuns) {
         ZeShaderEndKeepingShaders(shader);
@@ -63,6 +69,18 @@ void ClosePass() {
 template <class Draw>
 int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     ZeShader* shader = ZeShaderGet(item->effectId);
+    if (s_openPassLeftRun) {
+        if (s_inRun && s_openShader == shader && mayStayOpen &&
+            ZeShaderSameSetUpButMaterial(shader, item, &s_openFirst)) {
+            s_openPassLeftRun = 0;
+            ZeShaderResumePass(shader, item);
+            s_openFirst = *item;
+            draw(shader);
+            ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
+            return 1;
+        }
+        ClosePass();
+    }
     if (s_openShader) {
         if (s_openShader == shader && mayStayOpen && ZeShaderSameSetUp(shader, item, &s_openFirst)) {
             ZeShaderSetItemMatrices(shader, item);
@@ -323,14 +341,24 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
 
 void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
 
+namespace {
+// A run's start or end: between the runs of a flush the open pass stays open for the next run.
+void LeaveRun() {
+    if (s_inRuns && s_openShader)
+        s_openPassLeftRun = 1;
+    else
+        ClosePass();
+}
+}  // namespace
+
 void ZeRndrRunBegin() {
-    ClosePass();
+    LeaveRun();
     s_inRun = 1;
     s_binding.vertices = nullptr;
 }
 
 void ZeRndrRunEnd() {
-    ClosePass();
+    LeaveRun();
     s_inRun = 0;
     s_binding.vertices = nullptr;
 }
