@@ -169,7 +169,10 @@ TEST_F(HostPathTest, RegularFilesAreReadWholeUpToTheLimit) {
     const struct {
         size_t bytes;
         PlatReadResult result;
-    } cases[] = {{0, PLAT_READ_OK}, {1, PLAT_READ_OK}, {limit - 1, PLAT_READ_OK}, {limit, PLAT_READ_OK},
+    } cases[] = {{0, PLAT_READ_OK},
+                 {1, PLAT_READ_OK},
+                 {limit - 1, PLAT_READ_OK},
+                 {limit, PLAT_READ_OK},
                  {limit + 1, PLAT_READ_NOT_REGULAR}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

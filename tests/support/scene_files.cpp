@@ -745,8 +745,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     uint32_t rigidTable = 0;
     if (!m.rigidGeometry.vertices.empty()) {
         rigidTable = here();
-        for (int j = 0; j < m.joints; ++j)
-            out.I(j == 0 ? int32_t(objects[0]) : 0, "RIGIDTABLE", j, "object");
+        for (int j = 0; j < m.joints; ++j) out.I(j == 0 ? int32_t(objects[0]) : 0, "RIGIDTABLE", j, "object");
     }
     at.layers = here();
     out.I(int32_t(name["body"]), "LAYER.name");
