@@ -197,8 +197,13 @@ int ZedxFw_WaterTableStream(IDirect3DVertexBuffer9* vertices, int firstVertex, i
         ZE_ERROR("ZedxFw_WaterTableStream - %d vertices, the water table holds %d", vertexCount, capacity);
         vertexCount = capacity;
     }
-    const uint8_t* source = (const uint8_t*)ZedxFw_LockVBRange(vertices, (UINT)(kWaterVertexStride * firstVertex),
-                                                               (UINT)(kWaterVertexStride * vertexCount));
+    // The first vertex comes from a model's draw fields: its byte offset can pass the 32-bit range.
+    const int64_t from = int64_t(kWaterVertexStride) * firstVertex, bytes = int64_t(kWaterVertexStride) * vertexCount;
+    if (from + bytes > int64_t(UINT32_MAX)) {
+        ZE_ERROR("ZedxFw_WaterTableStream - vertices from %d pass any vertex buffer", firstVertex);
+        return 0;
+    }
+    const uint8_t* source = (const uint8_t*)ZedxFw_LockVBRange(vertices, (UINT)from, (UINT)bytes);
     if (!source) return 0;
     float* table = (float*)ZedxFw_LockVBRange(s_waterStream, 0, kWaterLockBytes);
     if (!table) {

@@ -523,6 +523,9 @@ TEST_F(D3DCoreTest, WaterTableTakesTheLowFiveBitsOfByte16AndStopsAtItsCapacity) 
     EXPECT_EQ(ZedxFw_WaterTableStream(buffer, 0, vertices), 1);
     EXPECT_EQ(reports.Count("ZedxFw_WaterTableStream - 2050 vertices, the water table holds 2048"), 1);
     EXPECT_EQ(PlatD3DLockOverruns(), overruns);
+    // A first vertex whose byte offset passes the 32-bit range is refused, not wrapped.
+    EXPECT_EQ(ZedxFw_WaterTableStream(buffer, 200000000, 3), 0);
+    EXPECT_EQ(reports.Count("ZedxFw_WaterTableStream - vertices from 200000000 pass any vertex buffer"), 1);
     buffer->Release();
 }
 
