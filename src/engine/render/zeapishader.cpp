@@ -349,12 +349,17 @@ int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRnd
            !(s->id >= 5 && s->id <= 8);
 }
 
-void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
-    if (const ZeMtx* first = item->matrix) {
-        SetVector(s, ZE_SEM_PLAYERPOSITION, first->m[3][0], first->m[3][1], first->m[3][2], 1.0f);
-        SetMatrix(s, ZE_SEM_MTXWORLD, first);
-    }
+void ZeShaderCommitItem(ZeShader* s, ZeRndrGeomItem* item) {
+    if (!s->effect) return;
     if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
+    const ZeMtx* world = item->matrix;
+    if (!world) {
+        s->effect->CommitChanges();
+        return;
+    }
+    const ZeVec4 position{world->m[3][0], world->m[3][1], world->m[3][2], 1.0f};
+    PlatEffectSetAndCommit(s->effect, Handle(s, ZE_SEM_MTXWORLD), Dx(world), Handle(s, ZE_SEM_PLAYERPOSITION),
+                           Dx(&position));
 }
 
 void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {

@@ -65,8 +65,7 @@ int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     ZeShader* shader = ZeShaderGet(item->effectId);
     if (s_openShader) {
         if (s_openShader == shader && mayStayOpen && ZeShaderSameSetUp(shader, item, &s_openFirst)) {
-            ZeShaderSetItemMatrices(shader, item);
-            ZeShaderCommitChanges(shader);
+            ZeShaderCommitItem(shader, item);
             draw(shader);
             ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
             return 1;

@@ -1018,14 +1018,17 @@ HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT
     return D3D_OK;
 }
 
+void StateDevice::SetShaderConstantsSeparately(UINT start, const float* data, UINT count, HRESULT results[2]) {
+    results[0] = StateDevice::SetVertexShaderConstantF(start, data, count);
+    results[1] = StateDevice::SetPixelShaderConstantF(start, data, count);
+}
+
 void StateDevice::SetBothShaderConstantsF(UINT start, const float* data, UINT count, HRESULT results[2]) {
-    // A set the pixel bank refuses, or one a failure script may fail, is made as the two calls.
+    // A set the pixel bank refuses, or one a failure script may fail, is made as the two calls (out of
+    // line, so the common set saves no registers).
     if (!data || start > kPixelConstants || count > kPixelConstants - start || (callCounts_ && *failArmed_))
-        [[unlikely]] {
-        results[0] = StateDevice::SetVertexShaderConstantF(start, data, count);
-        results[1] = StateDevice::SetPixelShaderConstantF(start, data, count);
-        return;
-    }
+        [[unlikely]]
+        return SetShaderConstantsSeparately(start, data, count, results);
     ++constantSets[0];
     ++constantSets[1];
     if (callCounts_) {

@@ -151,6 +151,8 @@ struct Pass {
     const PlatEffectPass* desc;
     std::vector<State> states;
     std::vector<State> paramStates;  // the states bound to a parameter (textures, transforms)
+    bool hasTransforms = false;      // a paramState is a transform, applied at every commit
+    bool bothStages = false;         // the pass has code for both stages
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
 };
@@ -249,9 +251,11 @@ public:
 
     D3DXHANDLE GetCurrentTechnique() override { return current_; }
 
-    HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* m) override {
-        Param* p = AsParam(handle);
-        if (p && m && p->texture4x4 == 2) {
+    HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* m) override { return SetMatrixOf(AsParam(handle), m); }
+
+    // SetMatrix once the handle is resolved (p null for one that names no parameter).
+    [[gnu::always_inline]] HRESULT SetMatrixOf(Param* p, const D3DXMATRIX* m) {
+        if (p && m && p->texture4x4 == 2) [[likely]] {
             // The common 4x4 matrix: a column per register, its transpose.
             __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
                    r3 = _mm_loadu_ps(m->m[3]);
@@ -404,17 +408,36 @@ public:
         return D3D_OK;
     }
 
-    HRESULT CommitChanges() override {
-        if (!pass_) return D3DERR_INVALIDCALL;
+    HRESULT CommitChanges() override { return Commit(); }
+
+    [[gnu::always_inline]] HRESULT Commit() {
+        if (!pass_) [[unlikely]]
+            return D3DERR_INVALIDCALL;
         // Transforms follow their parameters. After a texture set, the parameter-bound textures are bound
         // again: the caller may have set the device's stages directly (material set-up), and the pass's
         // bindings win. Only the changed constant registers are sent.
-        for (const State& s : pass_->paramStates)
-            if (texturesSet_ || s.desc->kind == PLAT_FX_TRANSFORM) ApplyState(s);
-        if (texturesSet_) BindTextures();
-        texturesSet_ = 0;
+        if (texturesSet_ || pass_->hasTransforms) [[unlikely]] {
+            for (const State& s : pass_->paramStates)
+                if (texturesSet_ || s.desc->kind == PLAT_FX_TRANSFORM) ApplyState(s);
+            if (texturesSet_) BindTextures();
+            texturesSet_ = 0;
+        }
         Upload();
         return D3D_OK;
+    }
+
+    // An item's draw in an open pass: SetMatrix, SetVector (each left out for a null handle), then
+    // CommitChanges, made as those calls without their separate dispatch. The first failure is returned;
+    // the later steps are made all the same, as separate calls would be.
+    HRESULT SetAndCommit(D3DXHANDLE matrixHandle, const D3DXMATRIX* matrix, D3DXHANDLE vectorHandle,
+                         const D3DXVECTOR4* vector) {
+        HRESULT result = matrixHandle ? SetMatrixOf(AsParam(matrixHandle), matrix) : D3D_OK;
+        if (vectorHandle) {
+            const HRESULT set = Effect::SetVector(vectorHandle, vector);
+            if (SUCCEEDED(result)) result = set;
+        }
+        const HRESULT committed = Commit();
+        return SUCCEEDED(result) ? committed : result;
     }
 
     HRESULT EndPass() override {
@@ -468,7 +491,7 @@ private:
         return const_cast<Technique*>(t);
     }
 
-    HRESULT Changed(Param* p) {
+    [[gnu::always_inline]] HRESULT Changed(Param* p) {
         if (p->shared) {
             ++pool_->generation;
             return D3D_OK;
@@ -598,10 +621,12 @@ private:
                         return Fail("a state assignment names no fitting parameter or state in", td.name);
                     pass.states.push_back(State{&pd.states[s], param});
                     if (param) pass.paramStates.push_back(State{&pd.states[s], param});
+                    if (pd.states[s].kind == PLAT_FX_TRANSFORM) pass.hasTransforms = true;
                 }
                 if (pd.vertexShader && !MakeShader(pd, 0, &pass))
                     return Fail("a vertex shader was not made in", td.name);
                 if (pd.pixelShader && !MakeShader(pd, 1, &pass)) return Fail("a pixel shader was not made in", td.name);
+                pass.bothStages = pass.vertexShader && pass.pixelShader;
             }
         }
         current_ = techniques_.empty() ? nullptr : &techniques_[0];
@@ -706,8 +731,21 @@ private:
     // Brings the constant registers of the pass's stages up to the image: a stage that holds this
     // effect's image gets the registers changed since it last received them, any other all of them (the
     // pixel stage those below its 224).
-    void Upload() {
+    [[gnu::always_inline]] void Upload() {
         if (!pass_ || registers_ == 0) return;
+        const Range changed = dirty_;
+        if (!(hasShared_ && sharedSeen_ != pool_->generation) && pass_->bothStages && HoldsBothStages() &&
+            changed.end <= kPixelRegisters) [[likely]] {
+            // An item's draw: both stages hold the image but for the changed registers, which lie below
+            // the pixel stage's limit, and nothing waits from a pass that left a stage out.
+            dirty_ = Range{};
+            if (changed.end > changed.first) SendBoth(changed);
+            return;
+        }
+        UploadAny();
+    }
+
+    [[gnu::noinline]] void UploadAny() {
         if (hasShared_ && sharedSeen_ != pool_->generation) {
             for (const Param& p : params_)
                 if (p.shared && p.firstRegister >= 0)
@@ -721,17 +759,29 @@ private:
         const Range pixel = StageRange(kPixelStage, pass_->pixelShader != nullptr, changed,
                                        registers_ < kPixelRegisters ? registers_ : kPixelRegisters);
         if (vertex.first == pixel.first && vertex.end == pixel.end) {
-            // The usual case, the same registers to both stages (an item's world): one call.
-            if (vertex.end <= vertex.first) return;
-            HRESULT results[kStages];
-            PlatD3DSetBothShaderConstantsF(device_, (UINT)vertex.first, &image_[(size_t)vertex.first * 4],
-                                           (UINT)(vertex.end - vertex.first), results);
-            Sent(kVertexStage, results[kVertexStage]);
-            Sent(kPixelStage, results[kPixelStage]);
+            // The same registers to both stages: one call.
+            if (vertex.end > vertex.first) SendBoth(vertex);
             return;
         }
         Send(kVertexStage, vertex);
         Send(kPixelStage, pixel);
+    }
+
+    // Whether both stages still hold this effect's image as it was after the last upload, with no
+    // changed registers left out of either (what StageRange would then add to an upload: nothing).
+    bool HoldsBothStages() const {
+        return s_holder[kVertexStage] == this && s_holder[kPixelStage] == this &&
+               s_heldSets[kVertexStage] == constantSets_[kVertexStage] &&
+               s_heldSets[kPixelStage] == constantSets_[kPixelStage] &&
+               (missed_[kVertexStage].end | missed_[kPixelStage].end) == 0;
+    }
+
+    [[gnu::always_inline]] void SendBoth(Range range) {
+        HRESULT results[kStages];
+        PlatD3DSetBothShaderConstantsF(device_, (UINT)range.first, &image_[(size_t)range.first * 4],
+                                       (UINT)(range.end - range.first), results);
+        Sent(kVertexStage, results[kVertexStage]);
+        Sent(kPixelStage, results[kPixelStage]);
     }
 
     // The registers a stage is to receive from an upload: those changed, with what passes without code
@@ -790,6 +840,13 @@ private:
 };
 
 }  // namespace
+
+HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, const D3DXMATRIX* matrix,
+                               D3DXHANDLE vectorParameter, const D3DXVECTOR4* vector) {
+    // Every effect is made by D3DXCreateEffect below.
+    if (!effect) return D3DERR_INVALIDCALL;
+    return static_cast<Effect*>(effect)->SetAndCommit(matrixParameter, matrix, vectorParameter, vector);
+}
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool) {
     if (!pool) return D3DERR_INVALIDCALL;
