@@ -4,7 +4,7 @@
 # manager's lock, apt waits for it (up to ten minutes) instead of failing.
 set -eu
 
-PACKAGES="g++ cmake ninja-build pkg-config xvfb clang libclang-rt-14-dev \
+PACKAGES="g++ cmake ninja-build pkg-config xvfb xauth clang libclang-rt-14-dev \
 libsdl2-dev libgl-dev libgl1-mesa-dri \
 libavcodec-dev libavformat-dev libswscale-dev \
 libfreetype-dev libfontconfig-dev fonts-liberation2 \

@@ -3,7 +3,7 @@
 # its loops start.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env MESA_GL_VERSION_OVERRIDE=2.1 ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+execute_process(COMMAND ${CMAKE_COMMAND} -E env MESA_GL_VERSION_OVERRIDE=2.1 ${ON_VIRTUAL_DISPLAY}
                         ${PROGRAM} -frames 60 -data ${WORK}/data -user ${WORK}/user
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(result EQUAL 0 OR NOT result MATCHES "^[0-9]+$")

@@ -2,7 +2,7 @@
 # and quits through the window's close path when the frame count is reached.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
-execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${PROGRAM} -frames 60 -data ${WORK}/data
+execute_process(COMMAND ${ON_VIRTUAL_DISPLAY} ${PROGRAM} -frames 60 -data ${WORK}/data
                         -user ${WORK}/user
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT result EQUAL 0)
