@@ -357,9 +357,13 @@ void ZeShaderCommitItem(ZeShader* s, ZeRndrGeomItem* item) {
         s->effect->CommitChanges();
         return;
     }
+    D3DXHANDLE positionHandle = Handle(s, ZE_SEM_PLAYERPOSITION);
+    if (!positionHandle) {
+        PlatEffectSetAndCommit(s->effect, Handle(s, ZE_SEM_MTXWORLD), Dx(world), nullptr, nullptr);
+        return;
+    }
     const ZeVec4 position{world->m[3][0], world->m[3][1], world->m[3][2], 1.0f};
-    PlatEffectSetAndCommit(s->effect, Handle(s, ZE_SEM_MTXWORLD), Dx(world), Handle(s, ZE_SEM_PLAYERPOSITION),
-                           Dx(&position));
+    PlatEffectSetAndCommit(s->effect, Handle(s, ZE_SEM_MTXWORLD), Dx(world), positionHandle, Dx(&position));
 }
 
 void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {

@@ -62,16 +62,17 @@ void ClosePass() {
 // its pass to stay open.
 template <class Draw>
 int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
-    ZeShader* shader = ZeShaderGet(item->effectId);
-    if (s_openShader) {
-        if (s_openShader == shader && mayStayOpen && ZeShaderSameSetUp(shader, item, &s_openFirst)) {
-            ZeShaderCommitItem(shader, item);
-            draw(shader);
+    if (ZeShader* open = s_openShader) {
+        // The same id is the same effect object (the one that opened its pass had a valid id).
+        if (item->effectId == s_openFirst.effectId && mayStayOpen && ZeShaderSameSetUp(open, item, &s_openFirst)) {
+            ZeShaderCommitItem(open, item);
+            draw(open);
             ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
             return 1;
         }
         ClosePass();
     }
+    ZeShader* shader = ZeShaderGet(item->effectId);
     if (ZeShaderSetup(shader, item) == 2) return 0;
     const int passes = ZeShaderBegin(shader, 1);
     const bool stayOpen = s_inRun && mayStayOpen && passes == 1 && ZeShaderPassMayStayOpen(shader, item);

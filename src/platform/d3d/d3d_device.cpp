@@ -1143,6 +1143,30 @@ HRESULT StateDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
 
 HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                           UINT startIndex, UINT primitiveCount) {
+    // The common draw, inside the limits of bindings that have not changed since they were worked out
+    // and with no failure script armed, goes straight to the back end; any other takes the full path
+    // (out of line, so this one saves no registers).
+    const UINT indexCount = type == D3DPT_TRIANGLELIST ? 3 * primitiveCount : VerticesFor(type, primitiveCount);
+    const int64_t firstVertex = (int64_t)baseVertex + minIndex;
+    if (!drawLimitsKnown_ || !inScene || !indexCount || firstVertex < 0 ||
+        (uint64_t)firstVertex + vertexCount > drawVertexLimit_ || (uint64_t)startIndex + indexCount > drawIndexLimit_ ||
+        (callCounts_ && *failArmed_)) [[unlikely]]
+        return DrawIndexedPrimitiveChecked(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+    if (callCounts_) CountCall(NULLD3D_DRAWINDEXEDPRIMITIVE);
+    DrawCall draw{};
+    draw.call = NULLD3D_DRAWINDEXEDPRIMITIVE;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.vertexCount = indexCount;
+    draw.baseVertex = baseVertex;
+    draw.minIndex = minIndex;
+    draw.numVertices = vertexCount;
+    draw.startIndex = startIndex;
+    return DoDraw(draw);
+}
+
+HRESULT StateDevice::DrawIndexedPrimitiveChecked(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                                 UINT vertexCount, UINT startIndex, UINT primitiveCount) {
     HRESULT hr = Enter(NULLD3D_DRAWINDEXEDPRIMITIVE);
     if (FAILED(hr)) return hr;
     DrawCall draw{};

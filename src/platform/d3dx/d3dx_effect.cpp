@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -260,10 +261,11 @@ public:
             __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
                    r3 = _mm_loadu_ps(m->m[3]);
             _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _mm_storeu_ps(p->regs, r0);
-            _mm_storeu_ps(p->regs + 4, r1);
-            _mm_storeu_ps(p->regs + 8, r2);
-            _mm_storeu_ps(p->regs + 12, r3);
+            float* const to = p->regs;
+            _mm_storeu_ps(to, r0);
+            _mm_storeu_ps(to + 4, r1);
+            _mm_storeu_ps(to + 8, r2);
+            _mm_storeu_ps(to + 12, r3);
             return Changed(p);
         }
         if (!p || !m || p->texture4x4 == 1 || p->desc->rows < 2) return D3DERR_INVALIDCALL;
@@ -475,10 +477,10 @@ private:
     }
 
     Param* AsParam(D3DXHANDLE handle) {
-        if (!handle || params_.empty()) return nullptr;
-        const Param* p = static_cast<const Param*>(handle);
-        if (p < params_.data() || p >= params_.data() + params_.size()) return nullptr;
-        return const_cast<Param*>(p);
+        // One unsigned compare: a null handle, or one before the parameters, wraps past their end.
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(handle) - reinterpret_cast<uintptr_t>(params_.data());
+        if (offset >= params_.size() * sizeof(Param)) return nullptr;
+        return const_cast<Param*>(static_cast<const Param*>(handle));
     }
     Param* Numeric(D3DXHANDLE handle) {
         Param* p = AsParam(handle);
@@ -780,8 +782,13 @@ private:
         HRESULT results[kStages];
         PlatD3DSetBothShaderConstantsF(device_, (UINT)range.first, &image_[(size_t)range.first * 4],
                                        (UINT)(range.end - range.first), results);
-        Sent(kVertexStage, results[kVertexStage]);
-        Sent(kPixelStage, results[kPixelStage]);
+        if (FAILED(results[kVertexStage] | results[kPixelStage])) [[unlikely]] {
+            Sent(kVertexStage, results[kVertexStage]);
+            Sent(kPixelStage, results[kPixelStage]);
+            return;
+        }
+        s_heldSets[kVertexStage] = constantSets_[kVertexStage];
+        s_heldSets[kPixelStage] = constantSets_[kPixelStage];
     }
 
     // The registers a stage is to receive from an upload: those changed, with what passes without code
