@@ -257,15 +257,7 @@ public:
     // SetMatrix once the handle is resolved (p null for one that names no parameter).
     [[gnu::always_inline]] HRESULT SetMatrixOf(Param* p, const D3DXMATRIX* m) {
         if (p && m && p->texture4x4 == 2) [[likely]] {
-            // The common 4x4 matrix: a column per register, its transpose.
-            __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
-                   r3 = _mm_loadu_ps(m->m[3]);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            float* const to = p->regs;
-            _mm_storeu_ps(to, r0);
-            _mm_storeu_ps(to + 4, r1);
-            _mm_storeu_ps(to + 8, r2);
-            _mm_storeu_ps(to + 12, r3);
+            StoreTransposed(p->regs, m);
             return Changed(p);
         }
         if (!p || !m || p->texture4x4 == 1 || p->desc->rows < 2) return D3DERR_INVALIDCALL;
@@ -433,7 +425,19 @@ public:
     // the later steps are made all the same, as separate calls would be.
     HRESULT SetAndCommit(D3DXHANDLE matrixHandle, const D3DXMATRIX* matrix, D3DXHANDLE vectorHandle,
                          const D3DXVECTOR4* vector) {
-        HRESULT result = matrixHandle ? SetMatrixOf(AsParam(matrixHandle), matrix) : D3D_OK;
+        Param* const p = AsParam(matrixHandle);
+        if (p && matrix && !vectorHandle && p->texture4x4 == 2 && !p->shared && CommitSendsOnly(p)) [[likely]] {
+            // What the set and the commit below come to: the matrix's registers to both stages.
+            StoreTransposed(p->regs, matrix);
+            SendBoth(Range{p->firstRegister, p->firstRegister + 4});
+            return D3D_OK;
+        }
+        return SetAndCommitAny(p, matrixHandle, matrix, vectorHandle, vector);
+    }
+
+    [[gnu::noinline]] HRESULT SetAndCommitAny(Param* p, D3DXHANDLE matrixHandle, const D3DXMATRIX* matrix,
+                                              D3DXHANDLE vectorHandle, const D3DXVECTOR4* vector) {
+        HRESULT result = matrixHandle ? SetMatrixOf(p, matrix) : D3D_OK;
         if (vectorHandle) {
             const HRESULT set = Effect::SetVector(vectorHandle, vector);
             if (SUCCEEDED(result)) result = set;
@@ -491,6 +495,17 @@ private:
         const Technique* t = static_cast<const Technique*>(handle);
         if (t < techniques_.data() || t >= techniques_.data() + techniques_.size()) return nullptr;
         return const_cast<Technique*>(t);
+    }
+
+    // A 4x4 matrix into four registers, a column each (its transpose).
+    [[gnu::always_inline]] static void StoreTransposed(float* to, const D3DXMATRIX* m) {
+        __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
+               r3 = _mm_loadu_ps(m->m[3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(to, r0);
+        _mm_storeu_ps(to + 4, r1);
+        _mm_storeu_ps(to + 8, r2);
+        _mm_storeu_ps(to + 12, r3);
     }
 
     [[gnu::always_inline]] HRESULT Changed(Param* p) {
@@ -767,6 +782,16 @@ private:
         }
         Send(kVertexStage, vertex);
         Send(kPixelStage, pixel);
+    }
+
+    // Whether a commit right after a set of the unshared 4x4 matrix p sends p's registers alone, to both
+    // stages: an open pass with code for both and no transform states, no texture set since its textures
+    // were bound, nothing else changed since the last upload, no shared value changed, both stages holding
+    // the image, and p below the pixel stage's limit.
+    bool CommitSendsOnly(const Param* p) const {
+        return pass_ && pass_->bothStages && !pass_->hasTransforms && !texturesSet_ && dirty_.end <= dirty_.first &&
+               !(hasShared_ && sharedSeen_ != pool_->generation) && HoldsBothStages() &&
+               p->firstRegister + 4 <= kPixelRegisters;
     }
 
     // Whether both stages still hold this effect's image as it was after the last upload, with no
