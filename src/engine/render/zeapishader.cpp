@@ -349,8 +349,9 @@ int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRnd
            !(s->id >= 5 && s->id <= 8);
 }
 
-void ZeShaderCommitItem(ZeShader* s, ZeRndrGeomItem* item) {
-    if (!s->effect) return;
+namespace {
+// The item's world matrix, its position and its skin palette, committed to the open pass.
+void CommitItem(ZeShader* s, ZeRndrGeomItem* item) {
     if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
     const ZeMtx* world = item->matrix;
     if (!world) {
@@ -364,6 +365,13 @@ void ZeShaderCommitItem(ZeShader* s, ZeRndrGeomItem* item) {
     }
     const ZeVec4 position{world->m[3][0], world->m[3][1], world->m[3][2], 1.0f};
     PlatEffectSetAndCommit(s->effect, Handle(s, ZE_SEM_MTXWORLD), Dx(world), positionHandle, Dx(&position));
+}
+}  // namespace
+
+int ZeShaderContinuePass(ZeShader* s, ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+    if (!s->effect || !ZeShaderSameSetUp(s, item, first)) return 0;
+    CommitItem(s, item);
+    return 1;
 }
 
 void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {

@@ -118,11 +118,11 @@ void ZeShaderTeardown(ZeShader* shader, ZeRndrGeomItem* item);
 // 1 when the pass may stay open for later items (a geometry item whose set-up left nothing to undo, on
 // shaders). Then 1 when a later item's set-up would upload what the first's did but for its matrices
 // (the same state block and material over the same vertex type, no blend shapes and no extra stream), so
-// ZeShaderCommitItem readies it.
+// committing its matrices readies it: ZeShaderContinuePass does both, 1 when the item is ready to draw in
+// the open pass, 0 with nothing done when it needs its own set-up.
 int ZeShaderPassMayStayOpen(const ZeShader* shader, const ZeRndrGeomItem* item);
 int ZeShaderSameSetUp(const ZeShader* shader, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first);
-// The item's world matrix, its position and its skin palette, committed to the open pass.
-void ZeShaderCommitItem(ZeShader* shader, ZeRndrGeomItem* item);
+int ZeShaderContinuePass(ZeShader* shader, ZeRndrGeomItem* item, const ZeRndrGeomItem* first);
 void ZeShaderUpload(ZeShader* shader, ZeRndrGeomItem* item);
 // The item's skin palette: at most 16 bones (more are cut, with a warning); a bone index outside the
 // item's matrices is reported and gives the identity. The item's matrices are not changed.

@@ -64,8 +64,7 @@ template <class Draw>
 int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     if (ZeShader* open = s_openShader) {
         // The same id is the same effect object (the one that opened its pass had a valid id).
-        if (item->effectId == s_openFirst.effectId && mayStayOpen && ZeShaderSameSetUp(open, item, &s_openFirst)) {
-            ZeShaderCommitItem(open, item);
+        if (item->effectId == s_openFirst.effectId && mayStayOpen && ZeShaderContinuePass(open, item, &s_openFirst)) {
             draw(open);
             ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
             return 1;
@@ -93,8 +92,8 @@ int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     return 1;
 }
 
-// The block's indexed draw.
-void DrawIndexed(const ZePrim* block) {
+// The block's indexed draw (inline: it is the item loop's draw).
+[[gnu::always_inline]] inline void DrawIndexed(const ZePrim* block) {
     if (block->d3dType != D3DPT_TRIANGLELIST && block->d3dType != D3DPT_TRIANGLESTRIP) {
         ZE_ERROR("unknwon vertex type");
         return;

@@ -1036,8 +1036,13 @@ void StateDevice::SetBothShaderConstantsF(UINT start, const float* data, UINT co
         CountCall(NULLD3D_SETPIXELSHADERCONSTANTF);
     }
     CopyRegistersTwice(vertexConstants[start], pixelConstants[start], data, count);
-    WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, start + count);
-    WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
+    // The ranges of registers to send usually hold these already (a frame's items set the same ones).
+    const UINT end = start + count;
+    if (start < vertexConstantsFirst || end > vertexConstantsEnd || start < pixelConstantsFirst ||
+        end > pixelConstantsEnd) [[unlikely]] {
+        WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, end);
+        WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, end);
+    }
     results[0] = results[1] = D3D_OK;
 }
 
