@@ -55,8 +55,21 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
     for (count &= 3; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
 }
 
-// The same registers into two banks, each value read once.
+// The same registers into two banks, each value read once; a matrix's four (an item's world) as one step.
 [[gnu::always_inline]] inline void CopyRegistersTwice(float* to, float* alsoTo, const float* from, UINT count) {
+    if (count == 4) {
+        const __m128 r0 = _mm_loadu_ps(from), r1 = _mm_loadu_ps(from + 4);
+        const __m128 r2 = _mm_loadu_ps(from + 8), r3 = _mm_loadu_ps(from + 12);
+        _mm_storeu_ps(to, r0);
+        _mm_storeu_ps(to + 4, r1);
+        _mm_storeu_ps(to + 8, r2);
+        _mm_storeu_ps(to + 12, r3);
+        _mm_storeu_ps(alsoTo, r0);
+        _mm_storeu_ps(alsoTo + 4, r1);
+        _mm_storeu_ps(alsoTo + 8, r2);
+        _mm_storeu_ps(alsoTo + 12, r3);
+        return;
+    }
     for (; count; --count, to += 4, alsoTo += 4, from += 4) {
         const __m128 r = _mm_loadu_ps(from);
         _mm_storeu_ps(to, r);
