@@ -336,7 +336,9 @@ int ZeShaderPassMayStayOpen(const ZeShader* s, const ZeRndrGeomItem* item) {
            !item->attachedPart;
 }
 
-int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+namespace {
+[[gnu::always_inline]] inline int SameSetUp(const ZeShader* s, const ZeRndrGeomItem* item,
+                                            const ZeRndrGeomItem* first) {
     // Everything the set-up uploads but the item's matrices comes from these, or from what stays the same
     // through a flush (the camera, the effects layer's values and textures, the material clock).
     // The pass stays open only after an item with a geometry, whose material is its geometry's.
@@ -347,6 +349,11 @@ int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRnd
         return 0;
     return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) &&
            !(s->id >= 5 && s->id <= 8);
+}
+}  // namespace
+
+int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+    return SameSetUp(s, item, first);
 }
 
 namespace {
@@ -369,7 +376,7 @@ void CommitItem(ZeShader* s, ZeRndrGeomItem* item) {
 }  // namespace
 
 int ZeShaderContinuePass(ZeShader* s, ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
-    if (!s->effect || !ZeShaderSameSetUp(s, item, first)) return 0;
+    if (!s->effect || !SameSetUp(s, item, first)) return 0;
     CommitItem(s, item);
     return 1;
 }
