@@ -369,6 +369,7 @@ public:
         // Even an unchanged texture is bound again at the next commit: the caller may have set the
         // device's stages directly since the pass began.
         texturesSet_ = 1;
+        quiet_ = false;
         if (slot == texture) return D3D_OK;
         if (texture) texture->AddRef();
         if (slot) slot->Release();
@@ -393,6 +394,7 @@ public:
     HRESULT BeginPass(UINT index) override {
         if (!current_ || index >= current_->passes.size()) return D3DERR_INVALIDCALL;
         pass_ = &current_->passes[index];
+        quiet_ = false;
         device_->SetVertexShader(pass_->vertexShader);
         device_->SetPixelShader(pass_->pixelShader);
         for (const State& s : pass_->states) ApplyState(s);
@@ -426,10 +428,15 @@ public:
     HRESULT SetAndCommit(D3DXHANDLE matrixHandle, const D3DXMATRIX* matrix, D3DXHANDLE vectorHandle,
                          const D3DXVECTOR4* vector) {
         Param* const p = AsParam(matrixHandle);
-        if (p && matrix && !vectorHandle && p->texture4x4 == 2 && !p->shared && CommitSendsOnly(p)) [[likely]] {
-            // What the set and the commit below come to: the matrix's registers to both stages.
+        if (StillQuiet() && p && matrix && !vectorHandle && p->texture4x4 == 2 && !p->shared &&
+            p->firstRegister + 4 <= kPixelRegisters) [[likely]] {
+            // What the set and the commit below come to: the matrix's registers to both stages, after
+            // which the effect is as quiet as before.
             StoreTransposed(p->regs, matrix);
-            SendBoth(Range{p->firstRegister, p->firstRegister + 4});
+            if (SendBoth(Range{p->firstRegister, p->firstRegister + 4})) [[likely]]
+                quietSets_ = DeviceSets();
+            else
+                quiet_ = false;
             return D3D_OK;
         }
         return SetAndCommitAny(p, matrixHandle, matrix, vectorHandle, vector);
@@ -449,12 +456,14 @@ public:
     HRESULT EndPass() override {
         if (!pass_) return D3DERR_INVALIDCALL;
         pass_ = nullptr;
+        quiet_ = false;
         return D3D_OK;
     }
 
     HRESULT End() override { return D3D_OK; }
 
     HRESULT OnLostDevice() override {
+        quiet_ = false;
         for (Param& p : params_)
             if (p.texture) p.texture->Release(), p.texture = nullptr;
         if (pool_) pool_->DropTextures();
@@ -463,6 +472,7 @@ public:
 
     HRESULT OnResetDevice() override {
         ForgetHolder(this);
+        quiet_ = false;
         return D3D_OK;
     }
 
@@ -509,6 +519,7 @@ private:
     }
 
     [[gnu::always_inline]] HRESULT Changed(Param* p) {
+        quiet_ = false;
         if (p->shared) {
             ++pool_->generation;
             return D3D_OK;
@@ -757,9 +768,10 @@ private:
             // the pixel stage's limit, and nothing waits from a pass that left a stage out.
             dirty_ = Range{};
             if (changed.end > changed.first) SendBoth(changed);
-            return;
+        } else {
+            UploadAny();
         }
-        UploadAny();
+        NoteQuiet();
     }
 
     [[gnu::noinline]] void UploadAny() {
@@ -784,14 +796,24 @@ private:
         Send(kPixelStage, pixel);
     }
 
-    // Whether a commit right after a set of the unshared 4x4 matrix p sends p's registers alone, to both
-    // stages: an open pass with code for both and no transform states, no texture set since its textures
-    // were bound, nothing else changed since the last upload, no shared value changed, both stages holding
-    // the image, and p below the pixel stage's limit.
-    bool CommitSendsOnly(const Param* p) const {
-        return pass_ && pass_->bothStages && !pass_->hasTransforms && !texturesSet_ && dirty_.end <= dirty_.first &&
-               !(hasShared_ && sharedSeen_ != pool_->generation) && HoldsBothStages() &&
-               p->firstRegister + 4 <= kPixelRegisters;
+    // The device's constant-set counts of both stages as one value.
+    uint64_t DeviceSets() const {
+        uint64_t sets;
+        memcpy(&sets, constantSets_, sizeof sets);
+        return sets;
+    }
+
+    // Records after an upload whether the effect is quiet (see quiet_).
+    void NoteQuiet() {
+        quiet_ = pass_->bothStages && !pass_->hasTransforms && !texturesSet_ && dirty_.end <= dirty_.first &&
+                 !(hasShared_ && sharedSeen_ != pool_->generation) && HoldsBothStages();
+        quietSets_ = DeviceSets();
+    }
+
+    // Whether the effect is still as quiet as its last upload left it: no set on the device since (by
+    // anyone: a constant set moves the counts) and no shared value changed by another effect of the pool.
+    bool StillQuiet() const {
+        return quiet_ && quietSets_ == DeviceSets() && !(hasShared_ && sharedSeen_ != pool_->generation);
     }
 
     // Whether both stages still hold this effect's image as it was after the last upload, with no
@@ -803,17 +825,19 @@ private:
                (missed_[kVertexStage].end | missed_[kPixelStage].end) == 0;
     }
 
-    [[gnu::always_inline]] void SendBoth(Range range) {
+    // Sends the range to both stages; false when a stage refused it.
+    [[gnu::always_inline]] bool SendBoth(Range range) {
         HRESULT results[kStages];
         PlatD3DSetBothShaderConstantsF(device_, (UINT)range.first, &image_[(size_t)range.first * 4],
                                        (UINT)(range.end - range.first), results);
         if (FAILED(results[kVertexStage] | results[kPixelStage])) [[unlikely]] {
             Sent(kVertexStage, results[kVertexStage]);
             Sent(kPixelStage, results[kPixelStage]);
-            return;
+            return false;
         }
         s_heldSets[kVertexStage] = constantSets_[kVertexStage];
         s_heldSets[kPixelStage] = constantSets_[kPixelStage];
+        return true;
     }
 
     // The registers a stage is to receive from an upload: those changed, with what passes without code
@@ -867,6 +891,12 @@ private:
     Range dirty_;            // the registers changed since the last upload
     Range missed_[kStages];  // per stage, the changed registers an upload left out (its pass had no code there)
     int texturesSet_ = 0;    // a texture was set since the pass's textures were bound
+    // Quiet: after the last upload a pass with code for both stages and no transform states is open,
+    // nothing is changed or waiting (registers, textures, shared values), and both stages hold the image,
+    // with the device's counts then in quietSets_. Every change here clears it; a set on the device by
+    // anyone moves the counts. While it holds, an item's commit is its matrix's registers alone.
+    bool quiet_ = false;
+    uint64_t quietSets_ = 0;
     Technique* current_ = nullptr;
     Pass* pass_ = nullptr;
 };
