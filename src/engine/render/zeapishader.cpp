@@ -201,6 +201,56 @@ void BindWaterStream(ZeShader* s, const ZeRndrGeomItem* item) {
     if (ZedxFw_WaterTableStream(ZeGeomVertexBufferOf(g->vertexBuffer), first, g->vertexCount)) s->streamsBound |= 2;
 }
 
+// The reflection is drawn mirrored: the cull direction the material set turns round.
+void SetMirroredCull(const ZeRndrGeomItem* item, const ZeMtl* m) {
+    static const DWORD kMirroredCull[kCullModes] = {D3DCULL_CW, D3DCULL_CCW, D3DCULL_NONE, D3DCULL_NONE};
+    if (m && item->stateBlock && item->stateBlock->itemWord)
+        d3dSetRenderState(D3DRS_CULLMODE, kMirroredCull[m->attrib.cull()]);
+}
+
+// The values the set-up takes from the item's material and its layer: all it sets that differs between
+// two items of one state block, geometry kind and effect but for their matrices. The lights are compared
+// before they are sent.
+void UploadMaterialValues(ZeShader* s, const ZeRndrGeomItem* item, const ZeMtl* m) {
+    const ZeMtl* layer = m ? m->layer.get() : nullptr;
+    const ZeRndrStateBlock* b = item->stateBlock;
+    if (b && ((m && m->attrib.lighting() != kUnlit) || SecondStream(item->geometry)))
+        UploadLights(s, b, m, m && m->tid != 0);
+    if (Handle(s, ZE_SEM_TAMOPARAMETERS)) {
+        const float strength = m ? m->strength : 0.0f;
+        SetVector(s, ZE_SEM_TAMOPARAMETERS, ZeEffectsValueA() * strength + 0.05f, 0.32f * strength, 0.2f, 0.8f);
+    }
+    if (Handle(s, ZE_SEM_TEXTUREBUMP)) SetTexture(s, ZE_SEM_TEXTUREBUMP, MaterialTexture(layer));
+    if (Handle(s, ZE_SEM_TEXTURESPECULAR)) SetTexture(s, ZE_SEM_TEXTURESPECULAR, MaterialTexture(layer));
+    if (Handle(s, ZE_SEM_TEXTUREWATER)) SetTexture(s, ZE_SEM_TEXTUREWATER, MaterialTexture(layer ? layer : m));
+    if (layer) {
+        SetFloat(s, ZE_SEM_SPECULARSTRENGTH, layer->diffuse[0] * 0.1f);
+        SetFloat(s, ZE_SEM_REFRACTSTRENGTH, layer->strength);
+        SetFloat(s, ZE_SEM_ENVIROMENTMAPSTRENGTH, layer->diffuse[0]);
+    }
+    if (m) {
+        SetFloat(s, ZE_SEM_GLASSSTRENGTH, m->strength);
+        SetFloat(s, ZE_SEM_BLOOMINTENSITY, 1.0f - 0.1f * m->fileValues[0]);
+        const float alpha = b && b->itemAlpha >= 0.0f ? b->itemAlpha : 1.0f;
+        SetVector(s, ZE_SEM_ALPHAANIMUV, m->uOffset, m->vOffset, 0.0f, alpha);
+    }
+}
+
+// The set-up's part that follows the material, after the technique and before the upload: effect 12's
+// unscaled material colour and the diffuse texture (the white texture for none; effect 22 binds none).
+void SetMaterialColourAndTexture(ZeShader* s, const ZeRndrGeomItem* item, const ZeMtl* m) {
+    if (s->id == 12 && m) SetVector(s, ZE_SEM_MATERIALCOLOR, m->diffuse[0], m->diffuse[1], m->diffuse[2], 1.0f);
+    if (item->effectId != 22) {
+        IDirect3DBaseTexture9* texture = m && m->tid != 0 ? MaterialTexture(m) : nullptr;
+        SetTexture(s, ZE_SEM_TEXTUREDIFFUSE, texture ? texture : ZeEffectsWhiteTexture());
+    }
+}
+
+// Effect 22 draws without blending whatever its material set.
+void SetEffectBlending(const ZeShader* s) {
+    if (s->id == 22) d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -260,26 +310,17 @@ int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
     if (!s->effect || !item) return 2;
     if (ZeGpuLevel == 0) return ZeShaderSetupLevel0(s, item);
     const ZeMtl* m = ItemMaterial(item);
-    const int textured = m && m->tid != 0;
     s->streamsBound = 0;
     s->secondTargetOn = 0;
-    if (item->stateBlock && item->stateBlock->itemWord) {
-        if (s->id >= 52 && s->id <= 99) {
-            ZeEffectsSetSecondTarget(1, 0);
-            s->secondTargetOn = 1;
-        }
-        // The reflection is drawn mirrored: the cull direction turns round.
-        static const DWORD kMirroredCull[kCullModes] = {D3DCULL_CW, D3DCULL_CCW, D3DCULL_NONE, D3DCULL_NONE};
-        if (m) d3dSetRenderState(D3DRS_CULLMODE, kMirroredCull[m->attrib.cull()]);
+    if (item->stateBlock && item->stateBlock->itemWord && s->id >= 52 && s->id <= 99) {
+        ZeEffectsSetSecondTarget(1, 0);
+        s->secondTargetOn = 1;
     }
+    SetMirroredCull(item, m);
     if (s->techniques[ZE_TECH_TEXTURE]) s->effect->SetTechnique(s->techniques[ZE_TECH_TEXTURE]);
     if (item->stateBlock) SetMatrix(s, ZE_SEM_MTXVIEWPROJECTION, &item->stateBlock->viewProjection);
     if (item->attachedPart) return 1;
-    if (s->id == 12 && m) SetVector(s, ZE_SEM_MATERIALCOLOR, m->diffuse[0], m->diffuse[1], m->diffuse[2], 1.0f);
-    if (item->effectId != 22) {
-        IDirect3DBaseTexture9* texture = textured ? MaterialTexture(m) : nullptr;
-        SetTexture(s, ZE_SEM_TEXTUREDIFFUSE, texture ? texture : ZeEffectsWhiteTexture());
-    }
+    SetMaterialColourAndTexture(s, item, m);
     ZeShaderUpload(s, item);
     int blended = 0;
     if (HasBlend(item)) blended = ZeShaderBlendPositions(s, item);
@@ -287,7 +328,7 @@ int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
     const int secondStream = BindSecondStream(s, item, blended);
     BindWaterStream(s, item);
     SetDeclaration(s, item, blended, secondStream);
-    if (s->id == 22) d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    SetEffectBlending(s);
     return 1;
 }
 
@@ -352,6 +393,37 @@ namespace {
 }
 }  // namespace
 
+int ZeShaderSameSetUpButMaterial(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+    // What the set-up does besides the material's values comes from the state block, the geometry's
+    // vertex type and what stays the same through a flush; the pass stays open only after a geometry item.
+    const ZeGeom* g = item->geometry;
+    const ZeGeom* firstGeometry = first->geometry;
+    return item->stateBlock == first->stateBlock && g && !item->attachedPart && firstGeometry &&
+           g->vertexType == firstGeometry->vertexType && !(item->itemValue && g->blendShapes) &&
+           !(g->deviceObject && SecondStream(g)) && !(s->id >= 5 && s->id <= 8);
+}
+
+void ZeShaderResumePass(ZeShader* s, ZeRndrGeomItem* item) {
+    const ZeMtl* m = ItemMaterial(item);
+    SetMirroredCull(item, m);
+    if (s->techniques[ZE_TECH_TEXTURE]) s->effect->SetTechnique(s->techniques[ZE_TECH_TEXTURE]);
+    SetMaterialColourAndTexture(s, item, m);
+    UploadMaterialValues(s, item, m);
+    SetEffectBlending(s);
+    ZeShaderSetItemMatrices(s, item);
+    // Beginning the pass again applies its states over the material's, binds its textures and sends the
+    // registers changed since the last upload.
+    s->effect->BeginPass(0);
+}
+
+void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
+    if (const ZeMtx* first = item->matrix) {
+        SetVector(s, ZE_SEM_PLAYERPOSITION, first->m[3][0], first->m[3][1], first->m[3][2], 1.0f);
+        SetMatrix(s, ZE_SEM_MTXWORLD, first);
+    }
+    if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
+}
+
 int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
     return SameSetUp(s, item, first);
 }
@@ -392,40 +464,24 @@ void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {
 
 void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
     if (!s->effect || !item) return;
-    const ZeGeom* g = item->geometry;
-    const ZeMtl* m = ItemMaterial(item);
-    const ZeMtl* layer = m ? m->layer.get() : nullptr;
     const ZeRndrStateBlock* b = item->stateBlock;
-    const int textured = m && m->tid != 0;
-    if (b && ((m && m->attrib.lighting() != kUnlit) || SecondStream(g))) UploadLights(s, b, m, textured);
+    UploadMaterialValues(s, item, ItemMaterial(item));
+    // The rest stays the same through a flush for items of one state block: the camera, the effects
+    // layer's values and textures, the material clock's water table, the shadow map; then the item's own.
     const ZeMtx* first = item->matrix;
     if (first) SetVector(s, ZE_SEM_PLAYERPOSITION, first->m[3][0], first->m[3][1], first->m[3][2], 1.0f);
-    if (Handle(s, ZE_SEM_TAMOPARAMETERS)) {
-        const float strength = m ? m->strength : 0.0f;
-        SetVector(s, ZE_SEM_TAMOPARAMETERS, ZeEffectsValueA() * strength + 0.05f, 0.32f * strength, 0.2f, 0.8f);
-    }
     if (Handle(s, ZE_SEM_CAMERAPOSITION)) {
         ZeVec3 camera;
         ZeCameraGetPos(&camera);
         SetVector(s, ZE_SEM_CAMERAPOSITION, camera.x, camera.y, camera.z, 1.0f);
     }
     if (Handle(s, ZE_SEM_TEXTUREENVIROMENTCUBE)) SetTexture(s, ZE_SEM_TEXTUREENVIROMENTCUBE, ZeEffectsCubeTexture());
-    if (Handle(s, ZE_SEM_TEXTUREBUMP)) SetTexture(s, ZE_SEM_TEXTUREBUMP, MaterialTexture(layer));
     if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
     if (b) SetMatrixTransposed(s, ZE_SEM_MTXSPECULARMATRIX, &b->auxiliary);
-    if (Handle(s, ZE_SEM_TEXTURESPECULAR)) SetTexture(s, ZE_SEM_TEXTURESPECULAR, MaterialTexture(layer));
     if (Handle(s, ZE_SEM_TEXTURE_ENVBACKBUFFER)) SetTexture(s, ZE_SEM_TEXTURE_ENVBACKBUFFER, ZeEffectsHalfCopy(0));
     if (Handle(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER))
         SetTexture(s, ZE_SEM_TEXTURE_GLASSWATERBACKBUFFER, ZeEffectsHalfCopy(1));
-    if (Handle(s, ZE_SEM_TEXTUREWATER)) SetTexture(s, ZE_SEM_TEXTUREWATER, MaterialTexture(layer ? layer : m));
-    if (layer) {
-        SetFloat(s, ZE_SEM_SPECULARSTRENGTH, layer->diffuse[0] * 0.1f);
-        SetFloat(s, ZE_SEM_REFRACTSTRENGTH, layer->strength);
-    }
-    if (m) SetFloat(s, ZE_SEM_GLASSSTRENGTH, m->strength);
-    if (layer) SetFloat(s, ZE_SEM_ENVIROMENTMAPSTRENGTH, layer->diffuse[0]);
     UploadWaterTable(s);
-    if (m) SetFloat(s, ZE_SEM_BLOOMINTENSITY, 1.0f - 0.1f * m->fileValues[0]);
     if (Handle(s, ZE_SEM_MTXSHADOWMAPTRANSFORM1) || Handle(s, ZE_SEM_MTXSHADOWLIGHTWORLD1) ||
         Handle(s, ZE_SEM_SHADOWMAP)) {
         // Identity and no texture while shadow maps are off.
@@ -443,10 +499,6 @@ void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
         SetMatrix(s, ZE_SEM_MTXPROJECTION, &b->projection);
     }
     if (Handle(s, ZE_SEM_FLOORLEVELY)) SetFloat(s, ZE_SEM_FLOORLEVELY, ZeEffectsFloorHeight());
-    if (m) {
-        const float alpha = b && b->itemAlpha >= 0.0f ? b->itemAlpha : 1.0f;
-        SetVector(s, ZE_SEM_ALPHAANIMUV, m->uOffset, m->vOffset, 0.0f, alpha);
-    }
     if (first) SetMatrix(s, ZE_SEM_MTXWORLD, first);
     if (Handle(s, ZE_SEM_HDRLIGHT1) || Handle(s, ZE_SEM_HDRLIGHTFALLOFF1)) {
         ZeVec4 light;

@@ -37,16 +37,22 @@ uint32_t SwapRedBlue(uint32_t colour) {
 // state, so a one-pass effect's pass stays open after an item for the next items of the run set up as it
 // was (ZeShaderSameSetUp): they upload their matrices and draw, without the whole set-up, the pass's
 // states and the shader binds. The pass is closed by the run's end or by any other item.
+// Between the runs of a flush (ZeRndrRunsBegin to ZeRndrRunsEnd) the material system sets only device
+// states, so the pass outlasts its run: the next run's first item, when its set-up differs from the pass's
+// first item's only by its material (ZeShaderSameSetUpButMaterial), takes the pass up again with its
+// material's values, the pass's states applied over the material's (ZeShaderResumePass).
 int s_inRun;
 int s_inRuns;                // between ZeRndrRunsBegin and ZeRndrRunsEnd
 int s_shadersLeftBound;      // a pass closed between runs left its shaders bound
 ZeShader* s_openShader;      // the effect whose pass is open, or null
-ZeRndrGeomItem s_openFirst;  // the item that opened it
+ZeRndrGeomItem s_openFirst;  // the item that opened it, or the last that took it up again
+int s_openPassLeftRun;       // the open pass outlasted its run: device states may have changed since
 
 void ClosePass() {
     ZeShader* shader = s_openShader;
     if (!shader) return;
     s_openShader = nullptr;
+    s_openPassLeftRun = 0;
     ZeShaderEndPass(shader);
     if (s_inRuns) {
         ZeShaderEndKeepingShaders(shader);
@@ -64,7 +70,19 @@ template <class Draw>
 int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     if (ZeShader* open = s_openShader) {
         // The same id is the same effect object (the one that opened its pass had a valid id).
-        if (item->effectId == s_openFirst.effectId && mayStayOpen && ZeShaderContinuePass(open, item, &s_openFirst)) {
+        const bool sameEffect = item->effectId == s_openFirst.effectId && mayStayOpen;
+        bool ready;
+        if (s_openPassLeftRun) [[unlikely]] {
+            ready = s_inRun && sameEffect && ZeShaderSameSetUpButMaterial(open, item, &s_openFirst);
+            if (ready) {
+                s_openPassLeftRun = 0;
+                ZeShaderResumePass(open, item);
+                s_openFirst = *item;
+            }
+        } else {
+            ready = sameEffect && ZeShaderContinuePass(open, item, &s_openFirst);
+        }
+        if (ready) {
             draw(open);
             ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
             return 1;
@@ -322,14 +340,24 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
 
 void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
 
+namespace {
+// A run's start or end: between the runs of a flush the open pass stays open for the next run.
+void LeaveRun() {
+    if (s_inRuns && s_openShader)
+        s_openPassLeftRun = 1;
+    else
+        ClosePass();
+}
+}  // namespace
+
 void ZeRndrRunBegin() {
-    ClosePass();
+    LeaveRun();
     s_inRun = 1;
     s_binding.vertices = nullptr;
 }
 
 void ZeRndrRunEnd() {
-    ClosePass();
+    LeaveRun();
     s_inRun = 0;
     s_binding.vertices = nullptr;
 }
@@ -363,7 +391,8 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         ZE_ERROR("i don't have an ib");
         return 0;
     }
-    return RunEffect(item, true, [&](ZeShader*) {
+    // Inline at both of RunEffect's draws: it is the item loop's draw.
+    return RunEffect(item, true, [&](ZeShader*) __attribute__((always_inline)) {
         const int count = geometry->vertexCount;
         if (indexed) {
             DrawIndexed(block);

@@ -26,9 +26,11 @@ void ZeRndrScreenCopyOnceReset();
 // it, so anything drawn afterwards finds the device as the item-by-item drawing left it.
 void ZeRndrRunBegin();
 void ZeRndrRunEnd();
-// The runs of one flush, one after another: between them a closed pass leaves its shaders bound, since
-// the next run's draws begin passes that bind their own and nothing else draws in between. The end
-// unbinds them, so what is drawn after the flush finds no shader bound, as after a lone item.
+// The runs of one flush, one after another, with only device state sets between them: the pass stays
+// open from one run to the next, and the next run's first item either takes it up again, with the pass's
+// states applied over those set since, or closes it; a closed pass leaves its shaders bound, since the
+// next run's draws begin passes that bind their own and nothing else draws in between. The end closes the
+// pass and unbinds the shaders, so what is drawn after the flush finds none bound, as after a lone item.
 void ZeRndrRunsBegin();
 void ZeRndrRunsEnd();
 

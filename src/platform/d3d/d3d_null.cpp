@@ -123,7 +123,25 @@ protected:
         r.vertexShader = vertexShader;
         r.world = transforms[kWorldTransformSlot];
         memcpy(r.vertexConstants, vertexConstants, sizeof r.vertexConstants);
+        r.stateDigest = StateDigest();
         return D3D_OK;
+    }
+    // FNV-1a over the state tables, the bindings and the constant registers.
+    uint64_t StateDigest() const {
+        uint64_t hash = 14695981039346656037ull;
+        auto add = [&hash](const void* data, size_t bytes) {
+            const unsigned char* p = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+        };
+        add(renderStates, sizeof renderStates);
+        add(samplerStates, sizeof samplerStates);
+        add(stageStates, sizeof stageStates);
+        add(textureInterfaces, sizeof textureInterfaces);
+        add(&vertexShader, sizeof vertexShader);
+        add(&pixelShader, sizeof pixelShader);
+        add(vertexConstants, sizeof vertexConstants);
+        add(pixelConstants, sizeof pixelConstants);
+        return hash;
     }
     HRESULT DoPresent() override { return D3D_OK; }
     void FillPresentation(D3DPRESENT_PARAMETERS* p) override { FillFromWindow(p); }

@@ -105,6 +105,9 @@ struct NullD3DDraw {
     IDirect3DVertexShader9* vertexShader;
     D3DMATRIX world;      // the world transform in force
     float vertexConstants[4][4];  // vertex shader constant registers 0-3 in force
+    // A hash of everything else a draw reads: the render, sampler and stage states, the textures, both
+    // shaders and every constant register of both stages. Equal records were drawn alike.
+    uint64_t stateDigest;
 };
 // The draws since the last NullD3DClearLog (at most the first 4,096), and their records, oldest first.
 // Writing a record costs as much as the rest of a draw, so draws are recorded only once a test asks

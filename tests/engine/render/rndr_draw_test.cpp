@@ -357,6 +357,68 @@ TEST_F(RndrDrawTest, AFlushOfManyRunsDrawsEachWithItsShadersAndEndsWithNoneBound
     EXPECT_EQ(NullD3DPixelShader(ZeD3DDevice), nullptr);
 }
 
+// Draws the item through a call other than ZeRndrItem itself, which makes the flush close each run's pass.
+int DrawThroughAnotherCall(ZeRndrGeomItem* item) { return ZeRndrItem(item); }
+
+// The state digest of every draw since the log was cleared.
+std::vector<uint64_t> DrawDigests() {
+    std::vector<uint64_t> digests;
+    for (int i = 0; i < NullD3DDrawCount(); ++i) digests.push_back(NullD3DDrawAt(i)->stateDigest);
+    return digests;
+}
+
+// A flush's next run takes up the previous run's pass, setting only its own material's values; each draw
+// must still find the device as when every run sets its effect up whole. The materials differ in all a
+// set-up reads from them (lighting and colour, texture offsets, blending, culling, an alpha test with its
+// fail pass), under a plain and under a mirrored item word (the cull turned round).
+TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
+    constexpr int kMaterials = 8;
+    std::vector<ZeGobj*> objects;
+    for (int m = 0; m < kMaterials; ++m) {
+        ZeMtl* material = Material();
+        material->sortId = static_cast<int16_t>(m + 1);
+        material->attrib.setLighting(m == 3 ? 2 : 1);
+        material->diffuse[0] = 0.125f * static_cast<float>(m);
+        material->diffuse[1] = 1.0f - 0.125f * static_cast<float>(m);
+        material->uOffset = 0.25f * static_cast<float>(m);
+        material->attrib.setAlpha(static_cast<uint32_t>(m % 3));
+        material->attrib.setCull(static_cast<uint32_t>(m / 2 % 3));
+        if (m % 4 == 1) {
+            material->attrib.setAtst(5);
+            material->attrib.setAlphaRef(40u + static_cast<uint32_t>(m));
+            material->attrib.setAfail(static_cast<uint32_t>(m / 4));
+        }
+        objects.push_back(Object({Triangle(material)}));
+    }
+    const ZeMtx at[2] = {At(-1, 0, 10), At(1, 0, 12)};
+    auto drawFrame = [&] {
+        NullD3DRecordDraws(1);
+        EXPECT_EQ(ZeRndrBeginFrame(1), 1);
+        for (int m = 0; m < kMaterials; ++m) {
+            if (m % (kMaterials / 2) == 0) ZeRndrSetItemWord(m == 0 ? 0u : 1u);  // a state block each half
+            for (const ZeMtx& matrix : at) ZeRndrGobj(objects[static_cast<size_t>(m)], &matrix, 0);
+        }
+        ZeRndrSetItemWord(0);
+        ZeRndrEndFrame();
+        return DrawDigests();
+    };
+
+    drawFrame();  // the first frame starts from the device as set-up left it; the others from a frame's end
+    const std::vector<uint64_t> sharedPasses = drawFrame();
+    const ZeMtlItemCalls calls = {DrawThroughAnotherCall, ZeRndrItemDepth};
+    ZeMtlSetItemCalls(&calls);
+    const std::vector<uint64_t> wholeSetUps = drawFrame();
+    ZeMtlSetItemCalls(nullptr);
+    NullD3DRecordDraws(0);
+
+    // Two items a material, twice over for the alpha-tested ones.
+    ASSERT_EQ(sharedPasses.size(), 2u * (kMaterials + 2));
+    EXPECT_EQ(sharedPasses, wholeSetUps);
+    for (size_t i = 2; i < sharedPasses.size(); i += 2)
+        EXPECT_NE(sharedPasses[i], sharedPasses[i - 2]) << "draw " << i << " shows its material";
+    EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
+}
+
 TEST_F(RndrDrawTest, TheBurstFlushesAt128AndAnEmptyBurstTakesNothing) {
     ZeGobj* object = Object({Triangle(Material())});
     const ZeMtx at = At(0, 0, 10);
