@@ -382,8 +382,7 @@ TEST_F(EffectFramework, AnItemsSetAndCommitBringsTheDeviceUpToTheEffect) {
     };
     const Case cases[] = {
         {"nothing", [] {}, [] {}},
-        {"another parameter set",
-         [&] { effect->SetFloat(effect->GetParameterByName(nullptr, "scale"), 7.0f); },
+        {"another parameter set", [&] { effect->SetFloat(effect->GetParameterByName(nullptr, "scale"), 7.0f); },
          [&] { EXPECT_EQ(Register(pc, 1)[0], 7.0f); }},
         {"a set straight on the device", [&] { device->SetVertexShaderConstantF(0, garbage, 1); },
          [&] { EXPECT_EQ(Register(vc, 0)[0], kTintStart[0]); }},
@@ -413,8 +412,7 @@ TEST_F(EffectFramework, AnItemsSetAndCommitBringsTheDeviceUpToTheEffect) {
              EXPECT_EQ(bound, texture);
              if (bound) bound->Release();
          }},
-        {"a refused pixel set", [] { NullD3DFailCall(NULLD3D_SETPIXELSHADERCONSTANTF, D3DERR_INVALIDCALL, 1); },
-         [] {}},
+        {"a refused pixel set", [] { NullD3DFailCall(NULLD3D_SETPIXELSHADERCONSTANTF, D3DERR_INVALIDCALL, 1); }, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);

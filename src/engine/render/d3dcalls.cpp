@@ -317,7 +317,8 @@ HRESULT d3dSetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
 HRESULT d3dSetStreamSourceOnDevice(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
     HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetStreamSource(stream, buffer, offset, stride) : D3DERR_INVALIDDEVICE;
     s_lastResult.store(result, std::memory_order_relaxed);
-    if (stream == 0) s_stream0 = SUCCEEDED(result) && buffer ? ZeD3DStreamBinding{buffer, offset, stride} : ZeD3DStreamBinding{};
+    if (stream == 0)
+        s_stream0 = SUCCEEDED(result) && buffer ? ZeD3DStreamBinding{buffer, offset, stride} : ZeD3DStreamBinding{};
     if (result < 0) ZeD3DCheckResult(result, "d3dSetStreamSource");
     return result;
 }

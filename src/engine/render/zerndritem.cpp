@@ -392,7 +392,7 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         return 0;
     }
     // Inline at both of RunEffect's draws: it is the item loop's draw.
-    return RunEffect(item, true, [&](ZeShader*) __attribute__((always_inline)) {
+    auto drawBlock = [&](ZeShader*) __attribute__((always_inline)) {
         const int count = geometry->vertexCount;
         if (indexed) {
             DrawIndexed(block);
@@ -403,7 +403,8 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         } else {
             d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count / 3));
         }
-    });
+    };
+    return RunEffect(item, true, drawBlock);
 }
 
 int ZeRndrDrawInstancedItem(ZeRndrGeomItem* item) {

@@ -1183,8 +1183,8 @@ HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex,
     return DoDraw(draw);
 }
 
-HRESULT StateDevice::DrawIndexedPrimitiveChecked(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
-                                                 UINT vertexCount, UINT startIndex, UINT primitiveCount) {
+HRESULT StateDevice::DrawIndexedPrimitiveChecked(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                                 UINT startIndex, UINT primitiveCount) {
     HRESULT hr = Enter(NULLD3D_DRAWINDEXEDPRIMITIVE);
     if (FAILED(hr)) return hr;
     DrawCall draw{};
