@@ -136,6 +136,7 @@ struct Param : PlatEffectHandle {
     int firstRegister = -1;  // numeric parameters
     int stage = -1;          // texture parameters
     int texture4x4 = 0;      // kept apart from desc so the sets read one record: 1 texture, 2 a 4x4 matrix
+    bool bothStagesMatrix = false;  // an unshared 4x4 matrix below the pixel stage's limit (an item's world)
     float* regs = nullptr;   // the effect's image, or the shared slot's registers
     SharedSlot* shared = nullptr;
     IDirect3DBaseTexture9* texture = nullptr;  // when not shared
@@ -428,8 +429,7 @@ public:
     HRESULT SetAndCommit(D3DXHANDLE matrixHandle, const D3DXMATRIX* matrix, D3DXHANDLE vectorHandle,
                          const D3DXVECTOR4* vector) {
         Param* const p = AsParam(matrixHandle);
-        if (StillQuiet() && p && matrix && !vectorHandle && p->texture4x4 == 2 && !p->shared &&
-            p->firstRegister + 4 <= kPixelRegisters) [[likely]] {
+        if (StillQuiet() && p && matrix && !vectorHandle && p->bothStagesMatrix) [[likely]] {
             // What the set and the commit below come to: the matrix's registers to both stages, after
             // which the effect is as quiet as before.
             StoreTransposed(p->regs, matrix);
@@ -595,6 +595,7 @@ private:
             } else if (!IsTexture(p.desc->type)) {
                 p.regs = &image_[(size_t)p.firstRegister * 4];
                 InitialToRegisters(*p.desc, p.regs);
+                p.bothStagesMatrix = p.texture4x4 == 2 && p.firstRegister + 4 <= kPixelRegisters;
             }
         }
         return 1;
