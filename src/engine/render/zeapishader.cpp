@@ -100,8 +100,8 @@ void SetMatrixTransposed(ZeShader* s, int semantic, const ZeMtx* m) {
 }
 
 // The lights, the ambient colour (halved) and the material colour. The lights are sent only when they
-// differ from those the effect was last given.
-void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int textured) {
+// differ from those the effect was last given; lightsHeld: the effect is known to hold the block's.
+void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int textured, bool lightsHeld) {
     static const int kDirections[3] = {ZE_SEM_DIRLIGHT0, ZE_SEM_DIRLIGHT1, ZE_SEM_DIRLIGHT2};
     static const int kColours[3] = {ZE_SEM_COLORLIGHT0, ZE_SEM_COLORLIGHT1, ZE_SEM_COLORLIGHT2};
     // The directions and colours lie together in the block: one compare covers both.
@@ -109,7 +109,7 @@ void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int te
                       offsetof(ZeRndrStateBlock, lightDirections) + sizeof(ZeRndrStateBlock::lightDirections) &&
                   sizeof(ZeShader::lights) ==
                       sizeof(ZeRndrStateBlock::lightDirections) + sizeof(ZeRndrStateBlock::lightColours));
-    if (!s->lightsKnown || std::memcmp(s->lights, b->lightDirections, sizeof s->lights) != 0) {
+    if (!lightsHeld && (!s->lightsKnown || std::memcmp(s->lights, b->lightDirections, sizeof s->lights) != 0)) {
         for (int i = 0; i < 3; ++i) {
             const ZeVec3& d = b->lightDirections[i];
             SetVector(s, kDirections[i], d.x, d.y, d.z, 1.0f);
@@ -121,6 +121,7 @@ void UploadLights(ZeShader* s, const ZeRndrStateBlock* b, const ZeMtl* m, int te
         std::memcpy(s->lights, b->lightDirections, sizeof s->lights);
         s->lightsKnown = 1;
     }
+    s->lightsBlock = b;
     if (m) {
         const float scale = textured ? 0.5f : 1.0f;
         SetVector(s, ZE_SEM_MATERIALCOLOR, m->diffuse[0] * scale, m->diffuse[1] * scale, m->diffuse[2] * scale, 1.0f);
@@ -210,12 +211,12 @@ void SetMirroredCull(const ZeRndrGeomItem* item, const ZeMtl* m) {
 
 // The values the set-up takes from the item's material and its layer: all it sets that differs between
 // two items of one state block, geometry kind and effect but for their matrices. The lights are compared
-// before they are sent.
-void UploadMaterialValues(ZeShader* s, const ZeRndrGeomItem* item, const ZeMtl* m) {
+// before they are sent, unless the effect is known to hold the block's (lightsHeld).
+void UploadMaterialValues(ZeShader* s, const ZeRndrGeomItem* item, const ZeMtl* m, bool lightsHeld) {
     const ZeMtl* layer = m ? m->layer.get() : nullptr;
     const ZeRndrStateBlock* b = item->stateBlock;
     if (b && ((m && m->attrib.lighting() != kUnlit) || SecondStream(item->geometry)))
-        UploadLights(s, b, m, m && m->tid != 0);
+        UploadLights(s, b, m, m && m->tid != 0, lightsHeld);
     if (Handle(s, ZE_SEM_TAMOPARAMETERS)) {
         const float strength = m ? m->strength : 0.0f;
         SetVector(s, ZE_SEM_TAMOPARAMETERS, ZeEffectsValueA() * strength + 0.05f, 0.32f * strength, 0.2f, 0.8f);
@@ -299,11 +300,13 @@ void ZeShaderRelease(ZeShader* s) {
 void ZeShaderLost(ZeShader* s) {
     if (s->effect) s->effect->OnLostDevice();
     s->lightsKnown = 0;
+    s->lightsBlock = nullptr;
 }
 
 void ZeShaderReset(ZeShader* s) {
     if (s->effect) s->effect->OnResetDevice();
     s->lightsKnown = 0;
+    s->lightsBlock = nullptr;
 }
 
 int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
@@ -312,6 +315,7 @@ int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
     const ZeMtl* m = ItemMaterial(item);
     s->streamsBound = 0;
     s->secondTargetOn = 0;
+    s->lightsBlock = nullptr;  // the block may have been filled again since
     if (item->stateBlock && item->stateBlock->itemWord && s->id >= 52 && s->id <= 99) {
         ZeEffectsSetSecondTarget(1, 0);
         s->secondTargetOn = 1;
@@ -353,7 +357,7 @@ int ZeShaderSetupLevel0(ZeShader* s, ZeRndrGeomItem* item) {
             SetMatrixTransposed(s, ZE_SEM_MTXPROJECTION, &b->projection);
         }
     }
-    if (m && m->attrib.lighting() != kUnlit && id != 10 && b) UploadLights(s, b, m, m->tid != 0);
+    if (m && m->attrib.lighting() != kUnlit && id != 10 && b) UploadLights(s, b, m, m->tid != 0, false);
     IDirect3DBaseTexture9* texture = m && m->tid ? MaterialTexture(m) : nullptr;
     SetTexture(s, ZE_SEM_TEXTUREDIFFUSE, texture ? texture : ZeEffectsWhiteTexture());
     int blended = 0;
@@ -404,11 +408,11 @@ int ZeShaderSameSetUpButMaterial(const ZeShader* s, const ZeRndrGeomItem* item, 
 }
 
 void ZeShaderResumePass(ZeShader* s, ZeRndrGeomItem* item) {
+    // The technique stays the one the pass's set-up chose: only set-ups choose one.
     const ZeMtl* m = ItemMaterial(item);
     SetMirroredCull(item, m);
-    if (s->techniques[ZE_TECH_TEXTURE]) s->effect->SetTechnique(s->techniques[ZE_TECH_TEXTURE]);
     SetMaterialColourAndTexture(s, item, m);
-    UploadMaterialValues(s, item, m);
+    UploadMaterialValues(s, item, m, s->lightsBlock == item->stateBlock);
     SetEffectBlending(s);
     ZeShaderSetItemMatrices(s, item);
     // Beginning the pass again applies its states over the material's, binds its textures and sends the
@@ -465,7 +469,7 @@ void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {
 void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
     if (!s->effect || !item) return;
     const ZeRndrStateBlock* b = item->stateBlock;
-    UploadMaterialValues(s, item, ItemMaterial(item));
+    UploadMaterialValues(s, item, ItemMaterial(item), false);
     // The rest stays the same through a flush for items of one state block: the camera, the effects
     // layer's values and textures, the material clock's water table, the shadow map; then the item's own.
     const ZeMtx* first = item->matrix;

@@ -12,6 +12,7 @@
 #include "platform/d3dx9.h"
 
 struct ZeRndrGeomItem;
+struct ZeRndrStateBlock;
 
 // The semantics in slot order (slot = value + 1).
 enum ZeSemantic {
@@ -93,6 +94,9 @@ struct ZeShader {
     // whose state block brings the same lights skips their seven sets.
     int lightsKnown;
     float lights[25];  // the state block's light directions and colours, as they lie there
+    // The state block whose lights were compared or sent since the last whole set-up: the pass that
+    // set-up opened, taken up again for an item of that block (of the same flush), holds them already.
+    const ZeRndrStateBlock* lightsBlock;
 };
 
 // The blend record a blend item's value names: the value is the record's offset in the engine arena (as a

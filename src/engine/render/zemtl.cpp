@@ -121,6 +121,15 @@ SortEntry* s_sortScratch[ZE_MTL_TRANSPARENT_ENTRIES];
 uint32_t s_queuedPlanes = ~0u;
 static_assert(ZE_MTL_PLANES <= 32, "one bit of s_queuedPlanes for each plane");
 uint64_t s_bucketScratch[kHashedSlots];
+// Each plane's bucket order of the last flush: the sort keys in fill order, the fill indices in draw order.
+// A flush that fills the plane's buckets with the same keys in the same order, as frame after frame of one
+// scene does, draws them in the kept order without sorting them again.
+struct BucketOrder {
+    int count;
+    uint32_t keys[kHashedSlots];
+    uint16_t fillIndices[kHashedSlots];
+};
+BucketOrder s_bucketOrder[ZE_MTL_PLANES];
 
 struct BloomEntry {
     ZeRndrGeomItem* item;
@@ -352,13 +361,22 @@ void BucketPass(int plane) {
     const Bucket* base = &s_buckets[plane * ZE_MTL_BUCKET_SLOTS];
     const int count = s_filledCount[plane];
     // Key order; equal keys in the order their first item came.
+    BucketOrder& order = s_bucketOrder[plane];
+    bool sameKeys = order.count == count;
     for (int i = 0; i < count; ++i) {
         const uint32_t key = static_cast<uint32_t>(ZeMtlSortKey(base[s_filled[plane][i]].material)) ^ 0x80000000u;
-        s_bucketScratch[i] = static_cast<uint64_t>(key) << 16 | static_cast<uint64_t>(i);
+        sameKeys &= order.keys[i] == key;
+        order.keys[i] = key;
     }
-    std::sort(s_bucketScratch, s_bucketScratch + count);
+    if (!sameKeys) {
+        for (int i = 0; i < count; ++i)
+            s_bucketScratch[i] = static_cast<uint64_t>(order.keys[i]) << 16 | static_cast<uint64_t>(i);
+        std::sort(s_bucketScratch, s_bucketScratch + count);
+        for (int i = 0; i < count; ++i) order.fillIndices[i] = static_cast<uint16_t>(s_bucketScratch[i] & 0xFFFF);
+        order.count = count;
+    }
     for (int i = 0; i < count; ++i) {
-        const Bucket& bucket = base[s_filled[plane][s_bucketScratch[i] & 0xFFFF]];
+        const Bucket& bucket = base[s_filled[plane][order.fillIndices[i]]];
         DrawRun(bucket.material, [&bucket](bool failPass) {
             for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) DrawItem(item, failPass);
         });

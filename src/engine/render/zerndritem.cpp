@@ -143,7 +143,8 @@ int BindVertices(const ZeGeom* geometry, const ZePrim* block) {
 // The buffers a geometry's handles name, resolved for its first block: the previous geometry item of a
 // run keeps its own, and the next naming the same handles, vertex type and first vertex (as a run's
 // parts of one model do) takes them without the table lookups. Only a run's items keep it, and the run's
-// start and end forget it, so a handle released outside a run is looked up again.
+// start and end (or, for the runs of a flush, their start and end) forget it, so a handle released outside
+// a run is looked up again.
 struct Binding {
     uint32_t vertexHandle, indexHandle;
     int vertexType, firstVertex;
@@ -341,32 +342,37 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
 void ZeRndrScreenCopyOnceReset() { s_screenCopyOnce = 0; }
 
 namespace {
-// A run's start or end: between the runs of a flush the open pass stays open for the next run.
+// A run's start or end: between the runs of a flush the open pass and the resolved buffers stay for the
+// next run (no handle is released while the flush holds the engine lock); a lone run forgets both.
 void LeaveRun() {
-    if (s_inRuns && s_openShader)
-        s_openPassLeftRun = 1;
-    else
-        ClosePass();
+    if (s_inRuns) {
+        if (s_openShader) s_openPassLeftRun = 1;
+        return;
+    }
+    ClosePass();
+    s_binding.vertices = nullptr;
 }
 }  // namespace
 
 void ZeRndrRunBegin() {
     LeaveRun();
     s_inRun = 1;
-    s_binding.vertices = nullptr;
 }
 
 void ZeRndrRunEnd() {
     LeaveRun();
     s_inRun = 0;
-    s_binding.vertices = nullptr;
 }
 
-void ZeRndrRunsBegin() { s_inRuns = 1; }
+void ZeRndrRunsBegin() {
+    s_inRuns = 1;
+    s_binding.vertices = nullptr;
+}
 
 void ZeRndrRunsEnd() {
     ClosePass();
     s_inRuns = 0;
+    s_binding.vertices = nullptr;
     if (!s_shadersLeftBound) return;
     s_shadersLeftBound = 0;
     d3dSetVertexShader(nullptr);

@@ -9,6 +9,7 @@
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zestring.h"
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
@@ -230,10 +231,13 @@ float LargerSquare(float a, float b) {
 // The farthest corner of the box from the origin and from its centre. A squared distance sums one term
 // per axis, so the farthest corner takes the larger square on each axis: the same sums the eight corners
 // give, without walking them. A sum that is not positive (or not a number) leaves the radius 0.
-void FinishBox(ZeGobj* object) {
-    const ZeVec3 &lo = object->boxMin, &hi = object->boxMax;
-    object->centre = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
-    const ZeVec3& c = object->centre;
+// The box comes by value, read from where it lies rather than from the record just written (a load from
+// a store still in flight stalls).
+void FinishBox(ZeGobj* object, const ZeVec3 lo, const ZeVec3 hi) {
+    object->boxMin = lo;
+    object->boxMax = hi;
+    const ZeVec3 c = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+    object->centre = c;
     float origin = LargerSquare(lo.x, hi.x) + LargerSquare(lo.y, hi.y) + LargerSquare(lo.z, hi.z);
     float centre = LargerSquare(lo.x - c.x, hi.x - c.x) + LargerSquare(lo.y - c.y, hi.y - c.y) +
                    LargerSquare(lo.z - c.z, hi.z - c.z);
@@ -246,7 +250,7 @@ void FinishBox(ZeGobj* object) {
 }
 
 void FinishChain(ZeGobj* head) {
-    FinishBox(head);
+    FinishBox(head, head->boxMin, head->boxMax);
     const float tolerance = 0.1f;
     if (std::fabs(head->centre.x) <= tolerance && std::fabs(head->centre.y) <= tolerance &&
         std::fabs(head->centre.z) <= tolerance)
@@ -302,7 +306,9 @@ ZePtr32<ZeMtl> MaterialAt(ZeGScn* scene, int32_t index, bool* ok) {
     return scene->materials.get()[index];
 }
 
-bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
+// A mesh object's geometries, each checked against the scene's buffers (read before any object) as it is
+// read, while its blocks are in the cache.
+bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object, const ZeLoadBuffers& buffers) {
     int32_t count;
     if (!in.Int(&count)) return false;
     if (in.Left() < 12) return in.Fail("cut short");
@@ -365,6 +371,8 @@ bool ReadMesh(Payload& in, ZeGScn* scene, ZeGobj* object) {
                 return false;
             }
         }
+        if (!ZeLoadGeometryBuffers(geometry, &buffers, "ZeGScnParse")) return false;
+        t_gscn.tangentGeometries += ZeLoadWantsTangents(geometry);
         *link = in.Ref(geometry);
         link = &geometry->next;
     }
@@ -404,6 +412,9 @@ bool ReadObjects(Payload& in, ZeGScn* scene) {
     if (!table && n) return false;
     scene->objects = table;
     scene->objectCount = 0;
+    // Every VBIB block is read before the objects: these are the buffers the scene keeps.
+    const ZeLoadBuffers buffers = {scene->vertexBuffer, t_gscn.vertexBytes, scene->indexBuffer, t_gscn.indexData,
+                                   t_gscn.indexCount};
     for (int i = 0; i < n; ++i) {
         int32_t flags, kind;
         if (!in.Int(&flags) || !in.Skip(12)) return false;
@@ -415,16 +426,17 @@ bool ReadObjects(Payload& in, ZeGScn* scene) {
         if (!in.Int(&kind)) return false;
         object->kind = kind;
         if (kind == 0) {
-            if (!ReadMesh(in, scene, object)) return false;
+            if (!ReadMesh(in, scene, object, buffers)) return false;
         } else if (kind == 1 || kind == 2) {
             if (!ReadFaceOns(in, scene, object)) return false;
         } else {
             ZE_ERROR("Unknown geom type");
         }
         if (in.Left() < 32) return in.Fail("cut short");
-        memcpy(&object->boxMin, in.p, 24);
+        ZeVec3 box[2];
+        memcpy(box, in.p, 24);
         in.p += 32;
-        FinishBox(object);
+        FinishBox(object, box[0], box[1]);
     }
     LinkLevelsOfDetail(table, n);
     return true;
@@ -834,22 +846,15 @@ bool ParseBlocks(uint8_t* image, int size, ZeGScn* scene) {
     return true;
 }
 
-// The end-of-load step of a parsed scene: materials into plane 0, each mesh geometry's buffers and
-// draw fields checked, tangent streams.
+// The end-of-load step of a parsed scene: materials into plane 0, then tangent streams (the geometries'
+// buffers and draw fields were checked as they were read).
 bool FinishScene(ZeGScn* scene) {
     if (!ZeLoadLinkMaterials(scene->materials.get(), scene->materialCount, scene->textures.get(), scene->textureCount,
                              "ZeGScnParse"))
         return false;
     scene->release |= ZE_GSCN_MATERIALS_LINKED;
-    const ZeLoadBuffers buffers = {scene->vertexBuffer, t_gscn.vertexBytes, scene->indexBuffer, t_gscn.indexData,
-                                   t_gscn.indexCount};
-    for (int i = 0; i < scene->objectCount; ++i) {
-        ZeGobj* object = scene->objects.get()[i].get();
-        if (object->kind != 0) continue;
-        for (ZeGeom* geometry = object->geoms.get(); geometry; geometry = geometry->next.get())
-            if (!ZeLoadGeometryBuffers(geometry, &buffers, "ZeGScnParse")) return false;
-        ZeLoadObjectTangents(object, 1);
-    }
+    if (t_gscn.tangentGeometries && ZeWin32GetRenderOption(4))
+        for (int i = 0; i < scene->objectCount; ++i) ZeLoadObjectTangents(scene->objects.get()[i].get(), 1);
     return true;
 }
 
@@ -903,6 +908,7 @@ ZeGScn* ZeGScnParse() {
     t_gscn.vertexBytes = 0;
     t_gscn.indexData = nullptr;
     t_gscn.indexCount = 0;
+    t_gscn.tangentGeometries = 0;
     ZeGScn* result = nullptr;
     if (t_gscn.imageSize > 0 && t_gscn.top && *t_gscn.top) {
         const uintptr_t start = (reinterpret_cast<uintptr_t>(*t_gscn.top) + 15) & ~uintptr_t(15);
@@ -939,22 +945,26 @@ ZeGScn* ZeGScnLoad(uint8_t** top, uint8_t* end, const char* name) {
 
 namespace {
 
-// ZeGScnRead; nameOpens: the caller has just opened the name, so a probe of the same text is not
-// repeated.
-ZeGScn* ReadSceneImage(const char* name, bool nameOpens) {
+// ZeGScnRead; opened: a handle the caller has just opened on the name (0 for none), so a probe of the
+// same text is not repeated and the read goes on with it. The call closes it.
+ZeGScn* ReadSceneImage(const char* name, ZeFileHandle opened) {
     char copy[100];
     const int length = name ? ZeStrLen(name) : 0;
+    auto fail = [opened]() -> ZeGScn* {
+        if (opened) ZeFileClose(opened);
+        return nullptr;
+    };
     if (!name || length >= int(sizeof copy) || length < 4 ||
         (ZeStrICmp(name + length - 4, ".zes") != 0 && ZeStrICmp(name + length - 4, ".zep") != 0)) {
         ZE_ERROR("ZeGScnRead - \"%s\" is no \".zes\" or \".zep\" name of fewer than %d characters", name ? name : "",
                  int(sizeof copy));
-        return nullptr;
+        return fail();
     }
     ZeStrCpy(copy, name);
     copy[length - 1] = 'p';
     for (char* c = copy; *c; ++c)
         if (*c == '/') *c = '\\';
-    const bool opens = (nameOpens && ZeStrCmp(copy, name) == 0) || FileOpens(copy);
+    const bool opens = (opened && ZeStrCmp(copy, name) == 0) || FileOpens(copy);
     if (!opens) ZeStrCpy(copy, name);
     bool lowered = false;
     for (char* c = copy; *c; ++c) {
@@ -966,12 +976,12 @@ ZeGScn* ReadSceneImage(const char* name, bool nameOpens) {
     ZE_TRACE("Reading scene file %s...", copy);
     if ((!opens || lowered) && !FileOpens(copy)) {
         ZE_WARNING("ZeGScnRead - cannot open the scene image \"%s\"", copy);
-        return nullptr;
+        return fail();
     }
     auto* scene = static_cast<ZeGScn*>(ZE_ALLOC(sizeof(ZeGScn)));
-    if (!scene) return nullptr;
+    if (!scene) return fail();
     memset(scene, 0, sizeof *scene);
-    if (!ZeXScnReadZep(name, scene)) {
+    if (!ZeXScnReadZepOpened(name, opened, scene)) {
         ZE_FREE(scene);
         return nullptr;
     }
@@ -981,7 +991,7 @@ ZeGScn* ReadSceneImage(const char* name, bool nameOpens) {
 
 }  // namespace
 
-ZeGScn* ZeGScnRead(const char* name) { return ReadSceneImage(name, false); }
+ZeGScn* ZeGScnRead(const char* name) { return ReadSceneImage(name, 0); }
 
 ZeGScn* ZeGScnLoadScene(uint8_t** top, uint8_t* end, const char* name) {
     ZE_TRACE("ZeGScnLoadScene - \"%s\" with load option %d", name ? name : "", ZeGScnLoadOption);
@@ -990,7 +1000,7 @@ ZeGScn* ZeGScnLoadScene(uint8_t** top, uint8_t* end, const char* name) {
     if (length >= 4 && length < int(sizeof image) && ZeStrICmp(name + length - 4, ".gsc") == 0) {
         ZeStrCpy(image, name);
         ZeStrCpy(image + length - 4, ".zep");
-        if (FileOpens(image)) return ReadSceneImage(image, true);
+        if (const ZeFileHandle opened = ZeFileOpen(image, ZE_FILE_READ)) return ReadSceneImage(image, opened);
     }
     return ZeGScnLoad(top, end, name);
 }

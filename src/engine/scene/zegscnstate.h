@@ -27,6 +27,7 @@ struct ZeGScnState {
     int64_t vertexBytes;
     const uint16_t* indexData;
     int64_t indexCount;
+    int64_t tangentGeometries;  // geometries read whose material asks for a tangent stream
 };
 
 extern thread_local ZeGScnState t_gscn;

@@ -131,7 +131,7 @@ void VisitsFree(ZeImageVisits* visits) {
 
 // The entry of the word: where it is, or the empty entry where it would go.
 uint32_t VisitsFind(const ZeImageVisits* visits, uint32_t key) {
-    uint32_t at = (key * 0x9E3779B1u) & visits->mask;
+    uint32_t at = ZeImageVisitEntry(key) & visits->mask;
     while (visits->words[at] && visits->words[at] != key) at = (at + 1) & visits->mask;
     return at;
 }
@@ -155,7 +155,7 @@ bool VisitsGrow(ZeImageVisits* visits) {
 }  // namespace
 
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what) {
-    *image = ZeImageSpan{base, start, end, what, true, true, false, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0};
+    *image = ZeImageSpan{base, start, end, what, true, true, false, false, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0};
     if (end < start) end = image->end = start;
     image->inArena = ZeArenaContains(start, static_cast<size_t>(end - start) + 1) && start != ze_arenaBase;
     // The three bitmaps in one block: fixed slots, claimed words, record starts.
@@ -177,6 +177,7 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
     image->slotLimit = image->size >= 4 ? image->size - 3 : 0;
     image->baseToStart = static_cast<uint64_t>(start - base);
     image->arenaStart = image->inArena ? static_cast<uint32_t>(start - ze_arenaBase) : 0;
+    image->quickFixes = image->inArena && !(reinterpret_cast<uintptr_t>(start) & 3);
     return 1;
 }
 
@@ -366,7 +367,7 @@ int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const c
     return ClaimWords(image, static_cast<uint64_t>(static_cast<const uint8_t*>(record) - image->start), bytes, field);
 }
 
-int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind) {
+int ZeImageFirstVisitChecked(ZeImageSpan* image, const void* record, ZeImageKind kind) {
     const int64_t word = WordBit(image, record);
     if (word < 0) return 1;
     ZeImageVisits* visits = &image->visits;
@@ -702,8 +703,12 @@ void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count) {
 // ---------------------------------------------------------------------------------------------------
 // Geometry.
 
-ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) {
-    uint16_t smallest = 0xFFFF, largest = 0;
+namespace {
+
+// The largest of count indices and, with kSmallest, the smallest too (else 0).
+template <bool kSmallest>
+ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
+    uint16_t smallest = kSmallest ? 0xFFFF : 0, largest = 0;
     int64_t i = 0;
 #if defined(__SSE2__)
     if (count >= 8) {
@@ -712,25 +717,31 @@ ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) {
         __m128i low = _mm_set1_epi16(0x7FFF), high = flip;
         for (; i + 8 <= count; i += 8) {
             const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
-            low = _mm_min_epi16(low, v);
+            if constexpr (kSmallest) low = _mm_min_epi16(low, v);
             high = _mm_max_epi16(high, v);
         }
-        low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+        if constexpr (kSmallest) {
+            low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+            low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+            low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+            smallest = static_cast<uint16_t>(_mm_extract_epi16(low, 0) ^ 0x8000);
+        }
         high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
-        low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
         high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
-        low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
         high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
-        smallest = static_cast<uint16_t>(_mm_extract_epi16(low, 0) ^ 0x8000);
         largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
     }
 #endif
     for (; i < count; ++i) {
-        smallest = indices[i] < smallest ? indices[i] : smallest;
+        if constexpr (kSmallest) smallest = indices[i] < smallest ? indices[i] : smallest;
         largest = indices[i] > largest ? indices[i] : largest;
     }
     return {smallest, largest};
 }
+
+}  // namespace
+
+ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) { return IndexBounds<true>(indices, count); }
 
 int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const char* what) {
     geometry->vertexBuffer = buffers->vertexBuffer;
@@ -740,7 +751,6 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
         ZE_ERROR("%s - a geometry of vertex type %d", what, geometry->vertexType);
         return 0;
     }
-    const int64_t bufferVertices = buffers->vertexBytes / stride;
     for (ZePrim* block = geometry->prims.get(); block; block = block->next.get()) {
         const int count = block->indexCount;
         const D3DPRIMITIVETYPE type = ZedxFw_GetD3DPrimType(block->kind);
@@ -756,17 +766,21 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
         if (block->primitiveCount < 0) block->primitiveCount = 0;
         const int64_t first = block->firstVertex, low = block->minIndex, span = block->vertexCount;
         const int64_t start = block->startIndex;
-        if (first < 0 || low < 0 || span < 0 || first + low + span > bufferVertices || start < 0 ||
+        // The vertices [first + low, + span) lie in the buffer's whole vertices: (first + low + span) x stride
+        // bytes fit it (a product, not a quotient per block).
+        if (first < 0 || low < 0 || span < 0 || (first + low + span) * stride > buffers->vertexBytes || start < 0 ||
             start + count > buffers->indexCount) {
             ZE_ERROR("%s - a block drawing vertices %lld + %lld (%lld) of %lld and indices %lld + %d of %lld", what,
                      static_cast<long long>(first), static_cast<long long>(low), static_cast<long long>(span),
-                     static_cast<long long>(bufferVertices), static_cast<long long>(start), count,
+                     static_cast<long long>(buffers->vertexBytes / stride), static_cast<long long>(start), count,
                      static_cast<long long>(buffers->indexCount));
             return 0;
         }
         if (buffers->indices) {
+            // Blocks drawn from their first vertex on (the usual) need only the largest index.
             const uint16_t* indices = buffers->indices + start;
-            const ZeIndexBounds bounds = ZeLoadIndexBounds(indices, count);
+            const ZeIndexBounds bounds =
+                low == 0 ? IndexBounds<false>(indices, count) : IndexBounds<true>(indices, count);
             if (bounds.smallest < low || bounds.largest >= low + span) {
                 const int index = bounds.smallest < low ? bounds.smallest : bounds.largest;
                 ZE_ERROR("%s - index %d lies outside its block's vertices %lld to %lld", what, index,

@@ -16,7 +16,9 @@ struct ZeMtl;
 struct ZeTexAnimSet;
 
 // The kinds of record walked at each record's first word, by word index: an open-addressed table, since
-// a load walks a few records per hundred words of its image.
+// a load walks a few records per hundred words of its image. A key (word index + 1) hashes to the entry
+// ZeImageVisitEntry(key) & mask and probes on from there.
+inline uint32_t ZeImageVisitEntry(uint32_t key) { return key * 0x9E3779B1u; }
 struct ZeImageVisits {
     uint32_t* words;  // word index + 1, 0 for an empty entry
     uint8_t* kinds;
@@ -35,6 +37,7 @@ struct ZeImageSpan {
     bool ok;
     bool claiming;          // off while fixing references that point inside a claimed record on purpose
     bool inArena;           // [start, end) lies in the engine arena: a reference is its address less the arena's base
+    bool quickFixes;        // inArena, and start is 4-byte aligned: ZeImageFixWord's common case applies
     uint64_t* fixedBits;    // slots fixed so far, one bit per word
     uint64_t* claimedBits;  // words of the records claimed so far
     uint64_t* startBits;    // each claimed record's first word: a record ends before the next start or free word
@@ -64,23 +67,26 @@ int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes);
 // Turns the offset in the slot into a reference to base + offset (0 stays null), checking bytes there;
 // a slot fixed before keeps its reference. Returns the target, null for null or a failure.
 uint8_t* ZeImageFixWordChecked(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
-// The same, with the common case inline: an image in the engine arena, a slot in it not fixed before,
-// naming a 4-byte aligned record of 4 bytes or more inside the image whose words, in one or two words of
-// the claim map, are free. That case passes every check ZeImageFixWordChecked makes; anything else goes
-// there, which reports what is wrong.
+// The same, with the common case inline: a 4-byte aligned image in the engine arena, a slot in it not
+// fixed before, naming a 4-byte aligned record of 4 bytes or more inside the image whose words, in one or
+// two words of the claim map, are free. That case passes every check ZeImageFixWordChecked makes;
+// anything else goes there, which reports what is wrong.
 inline __attribute__((always_inline)) uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes,
                                                               const char* field) {
     const uint64_t size = image->size;
+    const uint32_t value = *slot;
     const uint64_t slotAt = reinterpret_cast<uintptr_t>(slot) - reinterpret_cast<uintptr_t>(image->start);
-    const uint64_t targetAt = uint64_t(*slot) - image->baseToStart;
-    if (image->ok && image->claiming && image->inArena && *slot != 0 && slotAt < image->slotLimit && bytes >= 4 &&
-        targetAt <= size && bytes <= size - targetAt &&
-        !(((reinterpret_cast<uintptr_t>(image->start) + targetAt) | slotAt) & 3)) {
+    const uint64_t targetAt = uint64_t(value) - image->baseToStart;
+    // The span's flags tested together (bitwise: one branch, not three).
+    const bool usual = image->ok & image->claiming & image->quickFixes;
+    if (usual && value != 0 && slotAt < image->slotLimit && bytes >= 4 && targetAt <= size &&
+        bytes <= size - targetAt && !((targetAt | slotAt) & 3)) {
         const uint64_t first = targetAt >> 2, last = (targetAt + bytes - 1) >> 2;
         const uint64_t firstWord = first >> 6, lastWord = last >> 6;
         uint64_t& fixed = image->fixedBits[slotAt >> 8];
         const uint64_t slotBit = uint64_t(1) << ((slotAt >> 2) & 63);
         // The record's bits in its first map word (from its first word on) and its last (up to its last).
+        // Whole map words are read and written: a read of bits just written then comes from the store.
         const uint64_t fromFirst = ~uint64_t(0) << (first & 63), toLast = (uint64_t(2) << (last & 63)) - 1;
         const bool oneWord = firstWord == lastWord;
         const uint64_t inFirst = oneWord ? fromFirst & toLast : fromFirst, inLast = oneWord ? 0 : toLast;
@@ -140,7 +146,24 @@ enum ZeImageKind : uint8_t {
 };
 // 1 the first time a record is walked, 0 after (records outside the image: always 1). A record walked
 // before as another kind is a fault (0, reported): its fields were fixed up, or skipped, for that kind.
-int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind);
+int ZeImageFirstVisitChecked(ZeImageSpan* image, const void* record, ZeImageKind kind);
+// The same, with the common case inline: a record inside the image whose entry of the walk table is
+// empty, in a table with room for one more.
+inline __attribute__((always_inline)) int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind) {
+    const uint64_t at = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(image->start);
+    ZeImageVisits& visits = image->visits;
+    if (at < image->slotLimit && !(at & 3) && visits.used < (visits.mask + 1) / 2) {
+        const uint32_t key = static_cast<uint32_t>(at >> 2) + 1;
+        const uint32_t entry = ZeImageVisitEntry(key) & visits.mask;
+        if (!visits.words[entry]) {
+            visits.words[entry] = key;
+            visits.kinds[entry] = kind;
+            ++visits.used;
+            return 1;
+        }
+    }
+    return ZeImageFirstVisitChecked(image, record, kind);
+}
 // The bound of a chain walk: true once steps passes the most records of a size that fit the image
 // (steps - 1 records of size bytes would not fit), without dividing at every step.
 inline bool ZeImageChainTooLong(const ZeImageSpan* image, int64_t steps, int size) {

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
@@ -88,8 +93,8 @@ int64_t VertexEntriesAt(const uint8_t* header, int64_t size) {
 }
 
 // Where the count vertex entries at table (read into image) put their bytes: one run [*from, *to) in file
-// offsets after the table and inside the file, or false (the loader then copies each entry from the
-// image as it checks it).
+// offsets after the table and inside the file, each entry from a 4-byte aligned offset, or false (the
+// loader then copies each entry from the image as it checks it).
 bool FindVertexRun(const uint8_t* image, int64_t table, int64_t count, int64_t size, int64_t* from, int64_t* to) {
     int64_t at = 0;
     for (int64_t e = 0; e < count; ++e) {
@@ -97,7 +102,7 @@ bool FindVertexRun(const uint8_t* image, int64_t table, int64_t count, int64_t s
         memcpy(entry, image + table + 12 * e, 12);
         const int64_t entryAt = ZE_XSCN_SCENE_HEADER + int64_t(uint32_t(entry[2]));
         if (e == 0) *from = at = entryAt;
-        if (entry[0] < 0 || entryAt != at) return false;
+        if (entry[0] < 0 || entryAt != at || (entryAt & 3)) return false;
         at += entry[0];
     }
     *to = at;
@@ -177,9 +182,33 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         ZeImageFail(image, "%s - a vertex block of %d entries", image->what, count);
         return false;
     }
+    entries->first.resize(size_t(count));
+    if (prepared->buffer) {
+        // The entries were checked before the read to be one run inside the file, each from a 4-byte
+        // aligned offset; one that now names other bytes was rewritten by a fix-up.
+        uint64_t at = prepared->at;
+        for (int e = 0; e < count; ++e) {
+            const int32_t bytes = table[3 * e];
+            if (bytes < 0 || uint32_t(table[3 * e + 2]) != at) {
+                ZeImageFail(image, "%s - the vertex entries were overwritten by another record", image->what);
+                return false;
+            }
+            entries->first[size_t(e)] = entries->totalBytes / kVertexBytes;
+            entries->totalBytes += bytes;
+            at += uint64_t(bytes);
+        }
+        entries->totalVertices = entries->totalBytes / kVertexBytes;
+        if (uint64_t(entries->totalBytes) != prepared->bytes) {
+            ZeImageFail(image, "%s - the vertex entries were overwritten by another record", image->what);
+            return false;
+        }
+        IDirect3DVertexBuffer9* buffer = prepared->buffer;
+        prepared->buffer = nullptr;
+        *handle = ZeGeomDeviceObjectAdd(buffer);
+        return *handle != 0;
+    }
     // Each entry's bytes lie in [start, end) from a 4-byte aligned offset.
     const uint64_t first = uint64_t(image->start - image->base), last = uint64_t(image->end - image->base);
-    entries->first.resize(size_t(count));
     for (int e = 0; e < count; ++e) {
         const int32_t bytes = table[3 * e];
         const uint64_t at = uint32_t(table[3 * e + 2]);
@@ -191,20 +220,6 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         entries->totalBytes += bytes;
     }
     entries->totalVertices = entries->totalBytes / kVertexBytes;
-    if (prepared->buffer) {
-        // The entries were read before any fix-up; one that now names other bytes was rewritten by it.
-        bool same = uint64_t(entries->totalBytes) == prepared->bytes;
-        uint64_t at = prepared->at;
-        for (int e = 0; same && e < count; at += uint64_t(table[3 * e]), ++e) same = uint32_t(table[3 * e + 2]) == at;
-        if (!same) {
-            ZeImageFail(image, "%s - the vertex entries were overwritten by another record", image->what);
-            return false;
-        }
-        IDirect3DVertexBuffer9* buffer = prepared->buffer;
-        prepared->buffer = nullptr;
-        *handle = ZeGeomDeviceObjectAdd(buffer);
-        return *handle != 0;
-    }
     if (entries->totalBytes == 0) return true;
     if (entries->totalBytes > 0x7FFFFFFF) {
         ZeImageFail(image, "%s - %lld bytes of vertices", image->what, static_cast<long long>(entries->totalBytes));
@@ -285,13 +300,70 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
 // Scene objects of an image: geometry chains, primitive blocks and their draw fields, face-on parts,
 // level-of-detail links. Each geometry's blocks have their indices checked and gathered for the index
 // buffer as they are fixed; the geometries are kept to be given that buffer.
+// The index buffer's contents, gathered block by block; grown by doubling, and not filled before the
+// blocks' indices are copied in.
+class IndexGather {
+public:
+    // Room for count more indices at the end.
+    uint16_t* Append(size_t count) {
+        if (size_ + count > capacity_) Grow(size_ + count);
+        uint16_t* at = data_.get() + size_;
+        size_ += count;
+        return at;
+    }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint16_t* data() const { return data_.get(); }
+
+private:
+    void Grow(size_t need) {
+        size_t capacity = capacity_ ? capacity_ * 2 : 4096;
+        while (capacity < need) capacity *= 2;
+        std::unique_ptr<uint16_t[]> larger(new uint16_t[capacity]);
+        if (size_) memcpy(larger.get(), data_.get(), size_ * 2);
+        data_ = std::move(larger);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<uint16_t[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// Copies count (> 0) indices and returns the largest: the check and the gather in one pass, eight at a
+// time where the host has the vector instructions.
+uint16_t CopyIndices(uint16_t* to, const uint16_t* from, int64_t count) {
+    uint16_t largest = 0;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        // Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
+        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+        __m128i high = flip;
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+            high = _mm_max_epi16(high, _mm_xor_si128(v, flip));
+        }
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+        largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
+    }
+#endif
+    for (; i < count; ++i) {
+        to[i] = from[i];
+        largest = from[i] > largest ? from[i] : largest;
+    }
+    return largest;
+}
+
 struct ZepGeometryPass {
     ZeImageSpan* image;
     ZeGScn* scene;
     ZePtr32<ZeMtl>* materials;
     int materialCount;
     const VertexEntries* entries;
-    std::vector<uint16_t> indices;
+    IndexGather indices;
     std::vector<ZeGeom*> geometries;
     int64_t tangentGeometries;  // geometries whose material asks for a tangent stream
 };
@@ -349,17 +421,17 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
         block->minIndex = 0;
         block->vertexCount = vertexCount;
         block->startIndex = int32_t(pass.indices.size());
+        uint16_t* gathered = pass.indices.Append(size_t(count));
         if (indices && block->indices.offset() != ZE_PRIM_INDEX_MARKER) {
-            if (count > 0 && ZeLoadIndexBounds(indices, count).largest >= vertexCount) {
+            if (count > 0 && CopyIndices(gathered, indices, count) >= vertexCount) {
                 int bad = 0;
                 while (indices[bad] < vertexCount) ++bad;
                 ZeImageFail(image, "%s - index %d of a geometry of %d vertices", image->what, indices[bad],
                             vertexCount);
                 return;
             }
-            pass.indices.insert(pass.indices.end(), indices, indices + count);
         } else {
-            pass.indices.resize(pass.indices.size() + size_t(count), 0);
+            std::fill_n(gathered, count, uint16_t(0));
         }
         block = ZeImageFix(image, &block->next, sizeof(ZePrim), "primitive block");
     }
@@ -590,19 +662,28 @@ int ZeXScnLoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene
     return LoadZepImage(image, size, file, scene, &none);
 }
 
-int ZeXScnReadZep(const char* name, ZeGScn* scene) {
-    if (!name || !scene) return 0;
+int ZeXScnReadZep(const char* name, ZeGScn* scene) { return ZeXScnReadZepOpened(name, 0, scene); }
+
+int ZeXScnReadZepOpened(const char* name, ZeFileHandle opened, ZeGScn* scene) {
     char file[ZE_FILE_PATH_MAX];
-    if (ZeStrLen(name) >= int(sizeof file)) return 0;
-    ZeStrCpy(file, name);
-    char* extension = ZeStrIStr(file, ".zes");
-    if (!extension) extension = ZeStrIStr(file, ".zep");
+    char* extension = nullptr;
+    if (name && scene && ZeStrLen(name) < int(sizeof file)) {
+        ZeStrCpy(file, name);
+        extension = ZeStrIStr(file, ".zes");
+        if (!extension) extension = ZeStrIStr(file, ".zep");
+        if (!extension) ZE_ERROR("ZeXScnReadZep - \"%s\" is no \".zes\" or \".zep\" name", name);
+    }
     if (!extension) {
-        ZE_ERROR("ZeXScnReadZep - \"%s\" is no \".zes\" or \".zep\" name", name);
+        if (opened) ZeFileClose(opened);
         return 0;
     }
     memcpy(extension, ".zep", 4);
-    const ZeFileHandle handle = ZeFileOpen(file, ZE_FILE_READ);
+    // The caller's handle serves when it is open on the very name read here.
+    if (opened && ZeStrCmp(file, name) != 0) {
+        ZeFileClose(opened);
+        opened = 0;
+    }
+    const ZeFileHandle handle = opened ? opened : ZeFileOpen(file, ZE_FILE_READ);
     if (!handle) return 0;
     const int size = ZeFileSize(handle);
     uint8_t* block = nullptr;

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "engine/core/zefile.h"
+
 struct ZeGeom;
 struct ZeGScn;
 struct ZeHGobj;
@@ -25,6 +27,9 @@ enum { ZE_XSCN_SCENE_HEADER = 64, ZE_XSCN_MODEL_HEADER = 48 };
 // Loads the ".zep" image of the name into the zero-filled record. 1, or 0 (record left zero-filled)
 // when the file does not open or the image is bad.
 int ZeXScnReadZep(const char* name, ZeGScn* scene);
+// The same with a handle the caller opened for reading on name, which serves when name is the ".zep" name
+// read (else it is closed and the file opened again); the call closes it. 0 for none.
+int ZeXScnReadZepOpened(const char* name, ZeFileHandle opened, ZeGScn* scene);
 // The same from an image already in memory: the file's size bytes at image (4,096-aligned), fixed up in
 // place into the zero-filled record, its device buffers made; file names it in reports. The image stays
 // the caller's and must outlive the scene. 1, or 0 after a report (record left zero-filled).

@@ -365,7 +365,7 @@ public:
 
     HRESULT SetTexture(D3DXHANDLE handle, IDirect3DBaseTexture9* texture) override {
         Param* p = AsParam(handle);
-        if (!p || !IsTexture(p->desc->type)) return D3DERR_INVALIDCALL;
+        if (!p || p->texture4x4 != 1) return D3DERR_INVALIDCALL;
         IDirect3DBaseTexture9*& slot = p->TextureSlot();
         // Even an unchanged texture is bound again at the next commit: the caller may have set the
         // device's stages directly since the pass began.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/zearena.h"
@@ -359,6 +360,30 @@ TEST_F(EffectObjects, UploadsTakeTheMaterialAndStateBlockValues) {
     float intensity = 0;
     glow->effect->GetFloat(glow->semantics[ZE_SEM_BLOOMINTENSITY].handle, &intensity);
     EXPECT_FLOAT_EQ(intensity, 0.8f);
+}
+
+// A pass taken up again for an item of its state block leaves the lights alone only when the effect was
+// given that block's lights since the pass's set-up: the block filled again in its place (the next frame's)
+// under an unlit first item brings its new lights.
+TEST_F(EffectObjects, APassTakenUpAgainHasItsBlocksLights) {
+    ZeShader* shader = ZeShaderGet(9);
+    ZeMtl* litMaterial = Material();
+    litMaterial->attrib.setLighting(1);
+    ZeMtl* unlitMaterial = Material();
+    unlitMaterial->attrib.setLighting(2);
+    ZeRndrGeomItem lit = Item(Triangle(litMaterial));
+    ZeRndrGeomItem unlit = Item(Triangle(unlitMaterial));
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    for (const auto& [first, light] : {std::pair{&lit, 1.0f}, std::pair{&unlit, 0.5f}}) {
+        block_.lightDirections[0] = {light, 0.0f, 0.0f};
+        ASSERT_EQ(ZeShaderSetup(shader, first), 1);
+        ASSERT_EQ(ZeShaderBegin(shader, 1), 1);
+        ZeShaderBeginPass(shader, 0);
+        ZeShaderResumePass(shader, &lit);
+        EXPECT_EQ(Vector(shader, ZE_SEM_DIRLIGHT0).x, light);
+        ZeShaderEndPass(shader);
+        ZeShaderEnd(shader);
+    }
 }
 
 TEST_F(EffectObjects, AReceiverGetsTheShadowMapsMatricesAndTextureAndIdentityWhileItIsOff) {

@@ -630,6 +630,29 @@ TEST_F(Materials, AFlushDrawsEveryItemOnceInPlaneAndKeyOrder) {
     EXPECT_EQ(Drawn(), (std::vector<ZeRndrGeomItem*>{&items[3]}));  // plane 15 is now at position 16
 }
 
+// Frame after frame the buckets of the same keys in the same fill order keep their order; keys that changed
+// between frames (in place, or by other fill orders or counts) are sorted again.
+TEST_F(Materials, EachFrameDrawsItsBucketsInTheOrderOfItsKeys) {
+    ZeMtl* const materials[3] = {Make(2, 3), Make(2, 1), Make(2, 2)};
+    for (ZeMtl* m : materials) m->attrib.setAtst(1);
+    ZeRndrGeomItem items[3]{};
+    auto frame = [&](std::initializer_list<int> queued) {
+        Drawn().clear();
+        for (int i : queued) ZeMtlAddItem(materials[i], &items[i]);
+        ZeMtlFlushPlanes();
+        return Drawn();
+    };
+    using Order = std::vector<ZeRndrGeomItem*>;
+    EXPECT_EQ(frame({0, 1, 2}), (Order{&items[1], &items[2], &items[0]}));
+    EXPECT_EQ(frame({0, 1, 2}), (Order{&items[1], &items[2], &items[0]}));
+    materials[0]->sortId = 0;
+    EXPECT_EQ(frame({0, 1, 2}), (Order{&items[0], &items[1], &items[2]}));
+    materials[0]->sortId = 2;  // equal keys: the first queued first
+    EXPECT_EQ(frame({2, 1, 0}), (Order{&items[1], &items[2], &items[0]}));
+    EXPECT_EQ(frame({0, 2, 1}), (Order{&items[1], &items[0], &items[2]}));
+    EXPECT_EQ(frame({0, 2}), (Order{&items[0], &items[2]}));
+}
+
 TEST_F(Materials, AlphaTestedMaterialsDrawAFailPassAndRestoreTheWriteMask) {
     ZeMtl* tested = Make(2, 1);
     tested->attrib.setAtst(5);

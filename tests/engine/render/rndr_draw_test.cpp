@@ -360,17 +360,27 @@ TEST_F(RndrDrawTest, AFlushOfManyRunsDrawsEachWithItsShadersAndEndsWithNoneBound
 // Draws the item through a call other than ZeRndrItem itself, which makes the flush close each run's pass.
 int DrawThroughAnotherCall(ZeRndrGeomItem* item) { return ZeRndrItem(item); }
 
-// The state digest of every draw since the log was cleared.
-std::vector<uint64_t> DrawDigests() {
-    std::vector<uint64_t> digests;
-    for (int i = 0; i < NullD3DDrawCount(); ++i) digests.push_back(NullD3DDrawAt(i)->stateDigest);
-    return digests;
+// What each draw since the log was cleared read: its vertex stream and the digest of the device's state.
+struct DrawnWith {
+    IDirect3DVertexBuffer9* stream0;
+    UINT offset0;
+    uint64_t stateDigest;
+    bool operator==(const DrawnWith&) const = default;
+};
+std::vector<DrawnWith> DrawsWith() {
+    std::vector<DrawnWith> draws;
+    for (int i = 0; i < NullD3DDrawCount(); ++i) {
+        const NullD3DDraw* draw = NullD3DDrawAt(i);
+        draws.push_back({draw->stream0, draw->offset0, draw->stateDigest});
+    }
+    return draws;
 }
 
 // A flush's next run takes up the previous run's pass, setting only its own material's values; each draw
 // must still find the device as when every run sets its effect up whole. The materials differ in all a
 // set-up reads from them (lighting and colour, texture offsets, blending, culling, an alpha test with its
-// fail pass), under a plain and under a mirrored item word (the cull turned round).
+// fail pass), under a plain and under a mirrored item word (the cull turned round); each material's items
+// have their own vertex buffer, and the lights differ from the previous frame's.
 TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
     constexpr int kMaterials = 8;
     std::vector<ZeGobj*> objects;
@@ -391,7 +401,11 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
         objects.push_back(Object({Triangle(material)}));
     }
     const ZeMtx at[2] = {At(-1, 0, 10), At(1, 0, 12)};
-    auto drawFrame = [&] {
+    auto drawFrame = [&](float lightColour) {
+        const ZeVec3 directions[3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+        const float colours[4][4] = {
+            {lightColour, 1, 1, 1}, {0, lightColour, 0, 1}, {0, 0, 1, 1}, {0.25f, 0.25f, 0.25f, 1}};
+        ZeRndrSetLights(directions, colours);
         NullD3DRecordDraws(1);
         EXPECT_EQ(ZeRndrBeginFrame(1), 1);
         for (int m = 0; m < kMaterials; ++m) {
@@ -400,22 +414,25 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
         }
         ZeRndrSetItemWord(0);
         ZeRndrEndFrame();
-        return DrawDigests();
+        return DrawsWith();
     };
 
-    drawFrame();  // the first frame starts from the device as set-up left it; the others from a frame's end
-    const std::vector<uint64_t> sharedPasses = drawFrame();
+    // The first frame starts from the device as set-up left it, the others from a frame's end; the lights
+    // change after it, the state blocks' places staying.
+    drawFrame(0.5f);
+    const std::vector<DrawnWith> sharedPasses = drawFrame(0.75f);
     const ZeMtlItemCalls calls = {DrawThroughAnotherCall, ZeRndrItemDepth};
     ZeMtlSetItemCalls(&calls);
-    const std::vector<uint64_t> wholeSetUps = drawFrame();
+    const std::vector<DrawnWith> wholeSetUps = drawFrame(0.75f);
     ZeMtlSetItemCalls(nullptr);
     NullD3DRecordDraws(0);
 
     // Two items a material, twice over for the alpha-tested ones.
     ASSERT_EQ(sharedPasses.size(), 2u * (kMaterials + 2));
-    EXPECT_EQ(sharedPasses, wholeSetUps);
+    EXPECT_TRUE(sharedPasses == wholeSetUps);
     for (size_t i = 2; i < sharedPasses.size(); i += 2)
-        EXPECT_NE(sharedPasses[i], sharedPasses[i - 2]) << "draw " << i << " shows its material";
+        EXPECT_NE(sharedPasses[i].stateDigest, sharedPasses[i - 2].stateDigest)
+            << "draw " << i << " shows its material";
     EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
 }
 
