@@ -39,35 +39,35 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
            (UINT)r.bottom <= desc.Height;
 }
 
+// A matrix's four constant registers, held as one step of four loads.
+struct FourRegisters {
+    __m128 r0, r1, r2, r3;
+};
+[[gnu::always_inline]] inline FourRegisters LoadFour(const float* from) {
+    return {_mm_loadu_ps(from), _mm_loadu_ps(from + 4), _mm_loadu_ps(from + 8), _mm_loadu_ps(from + 12)};
+}
+[[gnu::always_inline]] inline void StoreFour(float* to, const FourRegisters& four) {
+    _mm_storeu_ps(to, four.r0);
+    _mm_storeu_ps(to + 4, four.r1);
+    _mm_storeu_ps(to + 8, four.r2);
+    _mm_storeu_ps(to + 12, four.r3);
+}
+
 // Copies count four-float constant registers. A draw's upload is a few registers (a world matrix): a
 // matrix's four registers go as one step of four loads and four stores, the rest one at a time, which
 // costs less than a call out to memcpy (whose call would also make the set save registers).
 [[gnu::always_inline]] inline void CopyRegisters(float* to, const float* from, UINT count) {
     const float* const fours = from + 4 * (count & ~3u);
-    for (; from != fours; to += 16, from += 16) {
-        const __m128 r0 = _mm_loadu_ps(from), r1 = _mm_loadu_ps(from + 4);
-        const __m128 r2 = _mm_loadu_ps(from + 8), r3 = _mm_loadu_ps(from + 12);
-        _mm_storeu_ps(to, r0);
-        _mm_storeu_ps(to + 4, r1);
-        _mm_storeu_ps(to + 8, r2);
-        _mm_storeu_ps(to + 12, r3);
-    }
+    for (; from != fours; to += 16, from += 16) StoreFour(to, LoadFour(from));
     for (count &= 3; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
 }
 
 // The same registers into two banks, each value read once; a matrix's four (an item's world) as one step.
 [[gnu::always_inline]] inline void CopyRegistersTwice(float* to, float* alsoTo, const float* from, UINT count) {
     if (count == 4) {
-        const __m128 r0 = _mm_loadu_ps(from), r1 = _mm_loadu_ps(from + 4);
-        const __m128 r2 = _mm_loadu_ps(from + 8), r3 = _mm_loadu_ps(from + 12);
-        _mm_storeu_ps(to, r0);
-        _mm_storeu_ps(to + 4, r1);
-        _mm_storeu_ps(to + 8, r2);
-        _mm_storeu_ps(to + 12, r3);
-        _mm_storeu_ps(alsoTo, r0);
-        _mm_storeu_ps(alsoTo + 4, r1);
-        _mm_storeu_ps(alsoTo + 8, r2);
-        _mm_storeu_ps(alsoTo + 12, r3);
+        const FourRegisters four = LoadFour(from);
+        StoreFour(to, four);
+        StoreFour(alsoTo, four);
         return;
     }
     for (; count; --count, to += 4, alsoTo += 4, from += 4) {
@@ -1159,6 +1159,22 @@ HRESULT StateDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
     return CheckedDraw(draw, (uint64_t)startVertex + draw.vertexCount, 0);
 }
 
+// An indexed draw's record; indexCount: the indices its primitives use.
+[[gnu::always_inline]] inline DrawCall IndexedDrawCall(D3DPRIMITIVETYPE type, UINT indexCount, INT baseVertex,
+                                                       UINT minIndex, UINT vertexCount, UINT startIndex,
+                                                       UINT primitiveCount) {
+    DrawCall draw{};
+    draw.call = NULLD3D_DRAWINDEXEDPRIMITIVE;
+    draw.type = type;
+    draw.primitiveCount = primitiveCount;
+    draw.vertexCount = indexCount;
+    draw.baseVertex = baseVertex;
+    draw.minIndex = minIndex;
+    draw.numVertices = vertexCount;
+    draw.startIndex = startIndex;
+    return draw;
+}
+
 HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                           UINT startIndex, UINT primitiveCount) {
     // The common draw, inside the limits of bindings that have not changed since they were worked out
@@ -1171,31 +1187,15 @@ HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex,
         (callCounts_ && *failArmed_)) [[unlikely]]
         return DrawIndexedPrimitiveChecked(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
     if (callCounts_) CountCall(NULLD3D_DRAWINDEXEDPRIMITIVE);
-    DrawCall draw{};
-    draw.call = NULLD3D_DRAWINDEXEDPRIMITIVE;
-    draw.type = type;
-    draw.primitiveCount = primitiveCount;
-    draw.vertexCount = indexCount;
-    draw.baseVertex = baseVertex;
-    draw.minIndex = minIndex;
-    draw.numVertices = vertexCount;
-    draw.startIndex = startIndex;
-    return DoDraw(draw);
+    return DoDraw(IndexedDrawCall(type, indexCount, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));
 }
 
 HRESULT StateDevice::DrawIndexedPrimitiveChecked(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                                  UINT startIndex, UINT primitiveCount) {
     HRESULT hr = Enter(NULLD3D_DRAWINDEXEDPRIMITIVE);
     if (FAILED(hr)) return hr;
-    DrawCall draw{};
-    draw.call = NULLD3D_DRAWINDEXEDPRIMITIVE;
-    draw.type = type;
-    draw.primitiveCount = primitiveCount;
-    draw.vertexCount = VerticesFor(type, primitiveCount);
-    draw.baseVertex = baseVertex;
-    draw.minIndex = minIndex;
-    draw.numVertices = vertexCount;
-    draw.startIndex = startIndex;
+    const DrawCall draw = IndexedDrawCall(type, VerticesFor(type, primitiveCount), baseVertex, minIndex, vertexCount,
+                                          startIndex, primitiveCount);
     // A first vertex before the buffer is outside every limit: the full check reports it.
     const int64_t firstVertex = (int64_t)baseVertex + minIndex;
     const uint64_t vertexEnd = firstVertex < 0 ? UINT64_MAX : (uint64_t)firstVertex + vertexCount;
