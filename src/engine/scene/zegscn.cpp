@@ -295,14 +295,17 @@ void LinkLevelsOfDetail(ZePtr32<ZeGobj>* table, int n) {
     if (head) FinishChain(head);
 }
 
+// A material index past the table: reported, the parse failed (out of line: the common case is inline).
+__attribute__((noinline)) ZePtr32<ZeMtl> MaterialOutOfRange(ZeGScn* scene, int32_t index, bool* ok) {
+    ZE_ERROR("ZeGScnParse - material index %d of %d materials", index, scene->materialCount);
+    *ok = false;
+    return nullptr;
+}
+
 // The table's reference itself, so the record's slot takes it without converting an address.
-ZePtr32<ZeMtl> MaterialAt(ZeGScn* scene, int32_t index, bool* ok) {
+inline ZePtr32<ZeMtl> MaterialAt(ZeGScn* scene, int32_t index, bool* ok) {
     if (index == -1) return nullptr;
-    if (index < 0 || index >= scene->materialCount) {
-        ZE_ERROR("ZeGScnParse - material index %d of %d materials", index, scene->materialCount);
-        *ok = false;
-        return nullptr;
-    }
+    if (index < 0 || index >= scene->materialCount) return MaterialOutOfRange(scene, index, ok);
     return scene->materials.get()[index];
 }
 

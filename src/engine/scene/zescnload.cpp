@@ -104,51 +104,102 @@ void ZeLoadZero(void* bytes, size_t count, ZeLoadZeroUse use) {
 
 namespace {
 
-// The walk table starts with an entry per 256 bytes of image (a walked record every 512 bytes before it
-// grows), at least 64.
-uint32_t FirstVisitEntries(uint64_t mapWords) {
+// The walk log starts with an entry per 512 bytes of image, at least 64; the table of records met again
+// with two entries per entry of the log at that time.
+uint32_t FirstLogEntries(uint64_t mapWords) {
     uint32_t entries = 64;
-    while (entries < mapWords && entries < (1u << 24)) entries *= 2;
+    while (entries < mapWords / 2 && entries < (1u << 24)) entries *= 2;
     return entries;
 }
 
-bool VisitsInit(ZeImageVisits* visits, uint32_t entries) {
+// The entry a key (word index + 1) hashes to; the search probes on from there.
+uint32_t VisitEntry(uint32_t key, uint32_t mask) { return (key * 0x9E3779B1u) & mask; }
+
+bool TableInit(ZeImageVisitTable* table, uint32_t entries) {
     auto* block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(static_cast<int>(entries * 5)));
     if (!block) return false;
     ZeLoadZero(block, entries * 5);
-    visits->words = reinterpret_cast<uint32_t*>(block);
-    visits->kinds = block + entries * 4;
-    visits->mask = entries - 1;
-    visits->used = 0;
+    table->words = reinterpret_cast<uint32_t*>(block);
+    table->kinds = block + entries * 4;
+    table->mask = entries - 1;
+    table->used = 0;
     return true;
 }
 
-void VisitsFree(ZeImageVisits* visits) {
-    if (visits->words) ZE_FREE(visits->words);
-    visits->words = nullptr;
-    visits->kinds = nullptr;
+void TableFree(ZeImageVisitTable* table) {
+    if (table->words) ZE_FREE(table->words);
+    table->words = nullptr;
+    table->kinds = nullptr;
 }
 
 // The entry of the word: where it is, or the empty entry where it would go.
-uint32_t VisitsFind(const ZeImageVisits* visits, uint32_t key) {
-    uint32_t at = ZeImageVisitEntry(key) & visits->mask;
-    while (visits->words[at] && visits->words[at] != key) at = (at + 1) & visits->mask;
+uint32_t TableFind(const ZeImageVisitTable* table, uint32_t key) {
+    uint32_t at = VisitEntry(key, table->mask);
+    while (table->words[at] && table->words[at] != key) at = (at + 1) & table->mask;
     return at;
 }
 
 // Doubles the table; false when there is no memory for the larger one.
-bool VisitsGrow(ZeImageVisits* visits) {
-    ZeImageVisits larger;
-    if (visits->mask >= 0x3FFFFFFF || !VisitsInit(&larger, (visits->mask + 1) * 2)) return false;
-    for (uint32_t i = 0; i <= visits->mask; ++i) {
-        if (!visits->words[i]) continue;
-        const uint32_t at = VisitsFind(&larger, visits->words[i]);
-        larger.words[at] = visits->words[i];
-        larger.kinds[at] = visits->kinds[i];
+bool TableGrow(ZeImageVisitTable* table) {
+    ZeImageVisitTable larger;
+    if (table->mask >= 0x3FFFFFFF || !TableInit(&larger, (table->mask + 1) * 2)) return false;
+    for (uint32_t i = 0; i <= table->mask; ++i) {
+        if (!table->words[i]) continue;
+        const uint32_t at = TableFind(&larger, table->words[i]);
+        larger.words[at] = table->words[i];
+        larger.kinds[at] = table->kinds[i];
     }
-    larger.used = visits->used;
-    VisitsFree(visits);
-    *visits = larger;
+    larger.used = table->used;
+    TableFree(table);
+    *table = larger;
+    return true;
+}
+
+bool LogInit(ZeImageVisits* visits, uint32_t entries) {
+    // Written before it is read: no fill.
+    auto* block = static_cast<uint8_t*>(ZE_ALLOC_UNFILLED(static_cast<int>(entries * 5)));
+    if (!block) return false;
+    visits->logWords = reinterpret_cast<uint32_t*>(block);
+    visits->logKinds = block + entries * 4;
+    visits->logCapacity = entries;
+    return true;
+}
+
+void LogFree(ZeImageVisits* visits) {
+    if (visits->logWords) ZE_FREE(visits->logWords);
+    visits->logWords = nullptr;
+    visits->logKinds = nullptr;
+}
+
+// Doubles the log; false when there is no memory for the larger one.
+bool LogGrow(ZeImageVisits* visits) {
+    ZeImageVisits larger = {};
+    if (visits->logCapacity >= (1u << 28) || !LogInit(&larger, visits->logCapacity * 2)) return false;
+    memcpy(larger.logWords, visits->logWords, visits->logCount * size_t(4));
+    memcpy(larger.logKinds, visits->logKinds, visits->logCount);
+    LogFree(visits);
+    visits->logWords = larger.logWords;
+    visits->logKinds = larger.logKinds;
+    visits->logCapacity = larger.logCapacity;
+    return true;
+}
+
+// Brings the log's entries into the table (made on the first call); false when there is no memory.
+bool TableCatchUp(ZeImageVisits* visits) {
+    ZeImageVisitTable* table = &visits->table;
+    if (!table->words) {
+        uint32_t entries = 64;
+        while (entries < 2 * visits->logCount && entries < (1u << 30)) entries *= 2;
+        if (!TableInit(table, entries)) return false;
+    }
+    for (; visits->tabled < visits->logCount; ++visits->tabled) {
+        if (table->used + 1 > (table->mask + 1) / 2 && !TableGrow(table)) return false;
+        const uint32_t key = visits->logWords[visits->tabled];
+        const uint32_t at = TableFind(table, key);
+        table->words[at] = key;
+        table->kinds[at] = visits->logKinds[visits->tabled];
+        ++table->used;
+    }
     return true;
 }
 
@@ -158,12 +209,12 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
     *image = ZeImageSpan{base, start, end, what, true, true, false, false, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0};
     if (end < start) end = image->end = start;
     image->inArena = ZeArenaContains(start, static_cast<size_t>(end - start) + 1) && start != ze_arenaBase;
-    // The three bitmaps in one block: fixed slots, claimed words, record starts.
+    // The four bitmaps in one block: fixed slots, claimed words, record starts, records walked.
     const uint64_t words = MapWords(image);
-    const uint64_t bytes = words * 8 * 3;
+    const uint64_t bytes = words * 8 * 4;
     // Zeroed here once (the allocator's own fill would do it twice, and a bump mode does not fill).
     auto* maps = bytes <= 0x7FFFFFFF ? static_cast<uint64_t*>(ZE_ALLOC_UNFILLED(static_cast<int>(bytes))) : nullptr;
-    if (!maps || !VisitsInit(&image->visits, FirstVisitEntries(words))) {
+    if (!maps || !LogInit(&image->visits, FirstLogEntries(words))) {
         if (maps) ZE_FREE(maps);
         ZE_ERROR("%s - no memory to check an image of %lld bytes", what, static_cast<long long>(end - start));
         image->ok = false;
@@ -173,6 +224,7 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
     image->fixedBits = maps;
     image->claimedBits = maps + words;
     image->startBits = maps + 2 * words;
+    image->visits.walkedBits = maps + 3 * words;
     image->size = static_cast<uint64_t>(end - start);
     image->slotLimit = image->size >= 4 ? image->size - 3 : 0;
     image->baseToStart = static_cast<uint64_t>(start - base);
@@ -183,7 +235,9 @@ int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end,
 
 void ZeImageClose(ZeImageSpan* image) {
     if (image->fixedBits) ZE_FREE(image->fixedBits);
-    VisitsFree(&image->visits);
+    LogFree(&image->visits);
+    TableFree(&image->visits.table);
+    image->visits.walkedBits = nullptr;
     image->fixedBits = image->claimedBits = image->startBits = nullptr;
 }
 
@@ -371,22 +425,23 @@ int ZeImageFirstVisitChecked(ZeImageSpan* image, const void* record, ZeImageKind
     const int64_t word = WordBit(image, record);
     if (word < 0) return 1;
     ZeImageVisits* visits = &image->visits;
-    const uint32_t key = static_cast<uint32_t>(word) + 1;
-    uint32_t at = VisitsFind(visits, key);
-    if (!visits->words[at]) {
-        if (visits->used + 1 > (visits->mask + 1) / 2) {
-            if (!VisitsGrow(visits)) {
-                ZeImageFail(image, "%s - no memory to track the records walked", image->what);
-                return 0;
-            }
-            at = VisitsFind(visits, key);
+    if (!BitSet(visits->walkedBits, word)) {
+        if (visits->logCount == visits->logCapacity && !LogGrow(visits)) {
+            ZeImageFail(image, "%s - no memory to track the records walked", image->what);
+            return 0;
         }
-        visits->words[at] = key;
-        visits->kinds[at] = kind;
-        ++visits->used;
+        TestAndSet(visits->walkedBits, word);
+        visits->logWords[visits->logCount] = static_cast<uint32_t>(word) + 1;
+        visits->logKinds[visits->logCount] = kind;
+        ++visits->logCount;
         return 1;
     }
-    if (visits->kinds[at] != kind)
+    if (!TableCatchUp(visits)) {
+        ZeImageFail(image, "%s - no memory to track the records walked", image->what);
+        return 0;
+    }
+    const ZeImageVisitTable* table = &visits->table;
+    if (table->kinds[TableFind(table, static_cast<uint32_t>(word) + 1)] != kind)
         ZeImageFail(image, "%s - the record at offset %lld is read as two kinds of record", image->what,
                     static_cast<long long>(word * 4));
     return 0;
@@ -705,6 +760,19 @@ void ZeLoadUnlinkMaterials(ZePtr32<ZeMtl>* table, int count) {
 
 namespace {
 
+#if defined(__SSE2__)
+// Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
+__m128i Flip() { return _mm_set1_epi16(int16_t(0x8000)); }
+
+// The largest of eight flipped words, unflipped.
+uint16_t LargestFlipped(__m128i high) {
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+    return static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
+}
+#endif
+
 // The largest of count indices and, with kSmallest, the smallest too (else 0).
 template <bool kSmallest>
 ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
@@ -712,11 +780,9 @@ ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
     int64_t i = 0;
 #if defined(__SSE2__)
     if (count >= 8) {
-        // Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
-        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-        __m128i low = _mm_set1_epi16(0x7FFF), high = flip;
+        __m128i low = _mm_set1_epi16(0x7FFF), high = Flip();
         for (; i + 8 <= count; i += 8) {
-            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), flip);
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), Flip());
             if constexpr (kSmallest) low = _mm_min_epi16(low, v);
             high = _mm_max_epi16(high, v);
         }
@@ -726,10 +792,7 @@ ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
             low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
             smallest = static_cast<uint16_t>(_mm_extract_epi16(low, 0) ^ 0x8000);
         }
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
-        largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
+        largest = LargestFlipped(high);
     }
 #endif
     for (; i < count; ++i) {
@@ -742,6 +805,27 @@ ZeIndexBounds IndexBounds(const uint16_t* indices, int64_t count) {
 }  // namespace
 
 ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count) { return IndexBounds<true>(indices, count); }
+
+uint16_t ZeLoadCopyIndices(uint16_t* to, const uint16_t* from, int64_t count) {
+    uint16_t largest = 0;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        __m128i high = Flip();
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+            high = _mm_max_epi16(high, _mm_xor_si128(v, Flip()));
+        }
+        largest = LargestFlipped(high);
+    }
+#endif
+    for (; i < count; ++i) {
+        to[i] = from[i];
+        largest = from[i] > largest ? from[i] : largest;
+    }
+    return largest;
+}
 
 int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const char* what) {
     geometry->vertexBuffer = buffers->vertexBuffer;
@@ -791,8 +875,6 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
     }
     return 1;
 }
-
-bool ZeLoadWantsTangents(const ZeGeom* geometry) { return geometry->material && geometry->material->fxKind == 135; }
 
 void ZeLoadObjectTangents(ZeGobj* object, int flag) {
     if (!object || object->kind != 0 || !ZeWin32GetRenderOption(4)) return;

@@ -9,21 +9,31 @@
 
 #include "engine/core/zeptr32.h"
 #include "engine/render/zegeom.h"
+#include "engine/render/zemtl.h"
 
 struct ZeAnim;
 struct ZeGobj;
-struct ZeMtl;
 struct ZeTexAnimSet;
 
-// The kinds of record walked at each record's first word, by word index: an open-addressed table, since
-// a load walks a few records per hundred words of its image. A key (word index + 1) hashes to the entry
-// ZeImageVisitEntry(key) & mask and probes on from there.
-inline uint32_t ZeImageVisitEntry(uint32_t key) { return key * 0x9E3779B1u; }
-struct ZeImageVisits {
+// The kinds of the records met again, by word index: an open-addressed table.
+struct ZeImageVisitTable {
     uint32_t* words;  // word index + 1, 0 for an empty entry
     uint8_t* kinds;
     uint32_t mask;  // entries - 1 (a power of two)
     uint32_t used;
+};
+// The records walked: a bit per word of the image marks each walked record's first word, and a log keeps
+// each one's kind in walk order (a write in order, where a table of kinds would be read at a scattered
+// entry for every record). Kinds are looked up only when a record is met again: the log is then gathered
+// into the table, which is kept up to date from then on.
+struct ZeImageVisits {
+    uint64_t* walkedBits;  // in the span's map block
+    uint32_t* logWords;    // word index + 1 of each record walked, in walk order
+    uint8_t* logKinds;
+    uint32_t logCount;
+    uint32_t logCapacity;
+    uint32_t tabled;  // log entries in the table so far
+    ZeImageVisitTable table;
 };
 
 // A loaded image: offsets count from base; every reference must land inside [start, end). A word
@@ -147,18 +157,19 @@ enum ZeImageKind : uint8_t {
 // 1 the first time a record is walked, 0 after (records outside the image: always 1). A record walked
 // before as another kind is a fault (0, reported): its fields were fixed up, or skipped, for that kind.
 int ZeImageFirstVisitChecked(ZeImageSpan* image, const void* record, ZeImageKind kind);
-// The same, with the common case inline: a record inside the image whose entry of the walk table is
-// empty, in a table with room for one more.
+// The same, with the common case inline: a record inside the image not walked before, with room in the log.
 inline __attribute__((always_inline)) int ZeImageFirstVisit(ZeImageSpan* image, const void* record, ZeImageKind kind) {
     const uint64_t at = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(image->start);
     ZeImageVisits& visits = image->visits;
-    if (at < image->slotLimit && !(at & 3) && visits.used < (visits.mask + 1) / 2) {
-        const uint32_t key = static_cast<uint32_t>(at >> 2) + 1;
-        const uint32_t entry = ZeImageVisitEntry(key) & visits.mask;
-        if (!visits.words[entry]) {
-            visits.words[entry] = key;
-            visits.kinds[entry] = kind;
-            ++visits.used;
+    if (at < image->slotLimit && !(at & 3) && visits.logCount < visits.logCapacity) {
+        const uint64_t word = at >> 2;
+        uint64_t& walked = visits.walkedBits[word >> 6];
+        const uint64_t bit = uint64_t(1) << (word & 63);
+        if (!(walked & bit)) {
+            walked |= bit;
+            visits.logWords[visits.logCount] = static_cast<uint32_t>(word) + 1;
+            visits.logKinds[visits.logCount] = kind;
+            ++visits.logCount;
             return 1;
         }
     }
@@ -266,6 +277,8 @@ struct ZeIndexBounds {
     uint16_t largest;
 };
 ZeIndexBounds ZeLoadIndexBounds(const uint16_t* indices, int64_t count);
+// Copies count indices and returns the largest (0 for none): a check and a gather in one pass.
+uint16_t ZeLoadCopyIndices(uint16_t* to, const uint16_t* from, int64_t count);
 // Gives the geometry its buffers; every primitive block's device type from its kind, its primitive
 // count from its index count (a block of 0 indices reports "cnt=0" and is not drawn) and its vertex and
 // index ranges checked against the buffers, each index against its block's vertex range. 0 (reported)
@@ -275,7 +288,9 @@ int ZeLoadGeometryBuffers(ZeGeom* geometry, const ZeLoadBuffers* buffers, const 
 // renderer option 4 is on.
 void ZeLoadObjectTangents(ZeGobj* object, int flag);
 // True when the geometry's material has that effect byte: a loader that counts none skips the walk.
-bool ZeLoadWantsTangents(const ZeGeom* geometry);
+inline bool ZeLoadWantsTangents(const ZeGeom* geometry) {
+    return geometry->material && geometry->material->fxKind == 135;
+}
 // Releases every geometry's tangent stream and further objects, for each object of the table.
 void ZeLoadReleaseObject(ZeGobj* object);
 

@@ -6,10 +6,6 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
@@ -329,34 +325,6 @@ private:
     size_t capacity_ = 0;
 };
 
-// Copies count (> 0) indices and returns the largest: the check and the gather in one pass, eight at a
-// time where the host has the vector instructions.
-uint16_t CopyIndices(uint16_t* to, const uint16_t* from, int64_t count) {
-    uint16_t largest = 0;
-    int64_t i = 0;
-#if defined(__SSE2__)
-    if (count >= 8) {
-        // Unsigned 16-bit order as signed order with the top bit flipped (SSE2 compares signed words).
-        const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-        __m128i high = flip;
-        for (; i + 8 <= count; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
-            high = _mm_max_epi16(high, _mm_xor_si128(v, flip));
-        }
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
-        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
-        largest = static_cast<uint16_t>(_mm_extract_epi16(high, 0) ^ 0x8000);
-    }
-#endif
-    for (; i < count; ++i) {
-        to[i] = from[i];
-        largest = from[i] > largest ? from[i] : largest;
-    }
-    return largest;
-}
-
 struct ZepGeometryPass {
     ZeImageSpan* image;
     ZeGScn* scene;
@@ -423,7 +391,7 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
         block->startIndex = int32_t(pass.indices.size());
         uint16_t* gathered = pass.indices.Append(size_t(count));
         if (indices && block->indices.offset() != ZE_PRIM_INDEX_MARKER) {
-            if (count > 0 && CopyIndices(gathered, indices, count) >= vertexCount) {
+            if (count > 0 && ZeLoadCopyIndices(gathered, indices, count) >= vertexCount) {
                 int bad = 0;
                 while (indices[bad] < vertexCount) ++bad;
                 ZeImageFail(image, "%s - index %d of a geometry of %d vertices", image->what, indices[bad],
