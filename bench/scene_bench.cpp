@@ -35,6 +35,7 @@ constexpr int kBufferBytes = 64 << 20;
 // objects x parts geometries of 8-vertex strips, instances spread in front of a camera looking along +z.
 FixtureScene Synthetic(int objects, int parts, int instances) {
     FixtureScene s;
+    s.fieldNames = false;
     s.materials = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
     FixtureGeometry g;
     g.kind = 3;

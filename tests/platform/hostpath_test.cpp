@@ -161,4 +161,37 @@ TEST_F(HostPathTest, RelativeNamesAreMadeAbsoluteAgainstTheCurrentFolder) {
     EXPECT_EQ(s_errors.size(), 2u);
 }
 
+// A whole regular file is read up to the limit, whatever size the look at it gave: files at and around the
+// limit, and a file that reports no size but holds lines (as the kernel's own files do), which is read on
+// until its end unless that passes the limit.
+TEST_F(HostPathTest, RegularFilesAreReadWholeUpToTheLimit) {
+    const size_t limit = 4096;
+    const struct {
+        size_t bytes;
+        PlatReadResult result;
+    } cases[] = {{0, PLAT_READ_OK},
+                 {1, PLAT_READ_OK},
+                 {limit - 1, PLAT_READ_OK},
+                 {limit, PLAT_READ_OK},
+                 {limit + 1, PLAT_READ_NOT_REGULAR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string bytes(c.bytes, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 26);
+        const std::string path = data.Write("file.bin", bytes);
+        std::string text = "left over";
+        EXPECT_EQ(PlatReadRegularFile(path.c_str(), limit, &text), c.result);
+        EXPECT_EQ(text, c.result == PLAT_READ_OK ? bytes : "");
+    }
+    struct stat info;
+    ASSERT_EQ(stat("/proc/self/status", &info), 0);
+    ASSERT_EQ(info.st_size, 0) << "the kernel's file gives a size after all";
+    std::string text;
+    EXPECT_EQ(PlatReadRegularFile("/proc/self/status", limit, &text), PLAT_READ_OK);
+    EXPECT_NE(text.find("Name:"), std::string::npos) << text;
+    EXPECT_NE(text.find("VmPeak:"), std::string::npos) << "read only in part: " << text;
+    EXPECT_EQ(PlatReadRegularFile("/proc/self/status", 16, &text), PLAT_READ_FAILED);
+    EXPECT_EQ(text, "");
+}
+
 }  // namespace

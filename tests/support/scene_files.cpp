@@ -12,6 +12,10 @@
 
 namespace {
 
+std::string N(const std::string& prefix, int i, const char* field) {
+    return prefix + "[" + std::to_string(i) + "]." + field;
+}
+
 struct Out {
     std::string s;
     std::map<std::string, size_t>* fields = nullptr;
@@ -20,6 +24,14 @@ struct Out {
     size_t Size() const { return s.size(); }
     void Mark(const std::string& name) {
         if (fields) (*fields)[name] = origin + s.size();
+    }
+    // The field prefix[i].field; its name is made only when names are recorded.
+    void Mark(const std::string& prefix, int i, const char* field) {
+        if (fields) Mark(N(prefix, i, field));
+    }
+    void I(int32_t v, const std::string& prefix, int i, const char* field) {
+        Mark(prefix, i, field);
+        Raw(&v, 4);
     }
     void Raw(const void* p, size_t n) { s.append(static_cast<const char*>(p), n); }
     void I(int32_t v, const char* name = nullptr) {
@@ -34,10 +46,6 @@ struct Out {
     }
     void Put32(size_t at, int32_t v) { memcpy(&s[at], &v, 4); }
 };
-
-std::string N(const std::string& prefix, int i, const char* field) {
-    return prefix + "[" + std::to_string(i) + "]." + field;
-}
 
 // The name table: "" at offset 0, then every name once.
 struct Names {
@@ -65,7 +73,7 @@ void Material(Out& out, const FixtureMaterial& m, int i) {
     memcpy(record + 116, &alpha, 4);
     memcpy(record + 120, &m.tid, 2);
     record[157] = m.fxKind;
-    out.Mark(N("MTL", i, "record"));
+    out.Mark("MTL", i, "record");
     if (out.fields) {
         (*out.fields)[N("MTL", i, "link")] = out.origin + out.Size() + 48;
         (*out.fields)[N("MTL", i, "tid")] = out.origin + out.Size() + 120;
@@ -170,19 +178,19 @@ void AnimClip(Out& out, int32_t clip, int c, int channel, float travel) {
     const int32_t values = clip + 60, slots = values + 4 * n, keys = slots + 4 * n, header = keys + 32;
     out.F(10.0f);
     out.I(0);
-    out.I(1, N("ALIB", c, "nodes").c_str());
-    out.I(clip + 16, N("ALIB", c, "nodeTable").c_str());
+    out.I(1, "ALIB", c, "nodes");
+    out.I(clip + 16, "ALIB", c, "nodeTable");
     out.I(clip + 20);
-    out.I(1, N("ALIB", c, "sets").c_str());
+    out.I(1, "ALIB", c, "sets");
     out.I(0);
     out.I(clip + 40);
-    out.I(keys, N("ALIB", c, "keys").c_str());
-    out.I(header, N("ALIB", c, "curves").c_str());
+    out.I(keys, "ALIB", c, "keys");
+    out.I(header, "ALIB", c, "curves");
     out.I(clip + 44);
     out.I(1);
     out.I(values);
     out.I(slots);
-    out.I(n, N("ALIB", c, "channels").c_str());
+    out.I(n, "ALIB", c, "channels");
     for (int v = 0; v < n; ++v) out.F(v == channel ? FLT_MAX : 0.0f);
     out.Zero(4 * size_t(n));
     for (int k = 0; k < 2; ++k) {
@@ -193,7 +201,7 @@ void AnimClip(Out& out, int32_t clip, int c, int channel, float travel) {
     }
     out.I(0x11);
     out.I(0);
-    out.I(2, N("ALIB", c, "keyCount").c_str());
+    out.I(2, "ALIB", c, "keyCount");
     out.I(0);
 }
 
@@ -218,9 +226,9 @@ void PortalArrays(Out& out, const FixturePortals& portals, bool pad, uint32_t at
     out.Raw(square, sizeof square);
     next(1);
     for (int room = 0; room < 2; ++room) {
-        out.I(room ? int32_t(r[0].size()) : 0, N("PORT.room", room, "instances").c_str());
-        out.I(room, N("PORT.room", room, "record").c_str());
-        out.I(room, N("PORT.room", room, "portals").c_str());
+        out.I(room ? int32_t(r[0].size()) : 0, "PORT.room", room, "instances");
+        out.I(room, "PORT.room", room, "record");
+        out.I(room, "PORT.room", room, "portals");
         out.U16(uint16_t(r[room].size()));
         out.s.push_back('\0');
         out.s.push_back('\1');
@@ -328,7 +336,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
     std::map<std::string, std::map<std::string, size_t>> blockFields;  // field offsets within the payload
     auto begin = [&](const char* tag) {
         Out out;
-        out.fields = &blockFields[tag];
+        out.fields = scene.fieldNames ? &blockFields[tag] : nullptr;
         return out;
     };
     {
@@ -350,7 +358,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         Out out = begin("TST0");
         out.Mark("TST0.dataOffset");
         out.s += TextureBlock(scene.textureColours, scene.textureImages);
-        (*out.fields)["TST0.count"] = 8;
+        if (out.fields) (*out.fields)["TST0.count"] = 8;
         payloads["TST0"] = out.s;
     }
     if (!layout.vertices.empty()) {
@@ -432,11 +440,11 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         for (size_t i = 0; i < scene.instances.size(); ++i) {
             const FixtureInstance& inst = scene.instances[i];
             Matrix(out, inst.translate);
-            out.Mark(N("INST", int(i), "object"));
+            out.Mark("INST", int(i), "object");
             out.U16(uint16_t(inst.object));
             out.U16(0);
-            out.I(int32_t(inst.flags), N("INST", int(i), "flags").c_str());
-            out.I(0, N("INST", int(i), "override").c_str());
+            out.I(int32_t(inst.flags), "INST", int(i), "flags");
+            out.I(0, "INST", int(i), "override");
             out.I(0);
         }
         payloads["INST"] = out.s;
@@ -446,7 +454,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
             Out ids = begin("INID");
             ids.I(int32_t(scene.instances.size()), "INID.count");
             for (size_t i = 0; i < scene.instances.size(); ++i)
-                ids.I(names.Of(scene.instances[i].name), N("INID", int(i), "name").c_str());
+                ids.I(names.Of(scene.instances[i].name), "INID", int(i), "name");
             payloads["INID"] = ids.s;
         }
     }
@@ -456,8 +464,8 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         out.I(0);
         for (size_t i = 0; i < scene.specials.size(); ++i) {
             Matrix(out, scene.specials[i].translate);
-            out.I(scene.specials[i].instance, N("SPEC", int(i), "instance").c_str());
-            out.I(names.Of(scene.specials[i].name), N("SPEC", int(i), "name").c_str());
+            out.I(scene.specials[i].instance, "SPEC", int(i), "instance");
+            out.I(names.Of(scene.specials[i].name), "SPEC", int(i), "name");
             out.Zero(8);
         }
         payloads["SPEC"] = out.s;
@@ -485,14 +493,14 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
             const FixtureTexAnim& t = scene.texAnims[i];
             out.I(0);
             out.I(0);
-            out.I(start, N("TAS0", int(i), "start").c_str());
-            out.Mark(N("TAS0", int(i), "count"));
+            out.I(start, "TAS0", int(i), "start");
+            out.Mark("TAS0", int(i), "count");
             out.U16(uint16_t(t.ids.size()));
             out.U16(1);
-            out.I(t.material, N("TAS0", int(i), "material").c_str());
+            out.I(t.material, "TAS0", int(i), "material");
             out.I(0);
-            out.I(names.Of(t.name), N("TAS0", int(i), "name").c_str());
-            out.I(names.Of(t.script), N("TAS0", int(i), "script").c_str());
+            out.I(names.Of(t.name), "TAS0", int(i), "name");
+            out.I(names.Of(t.script), "TAS0", int(i), "script");
             start += int(t.ids.size());
         }
         out.I(0);
@@ -509,7 +517,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         for (int c = 0; c < n; ++c) {
             const int32_t clip = int32_t(out.Size());
             out.Put32(table + 4 * c, clip);
-            (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
+            if (out.fields) (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
             AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel);
         }
         payloads["ALIB"] = out.s;
@@ -519,8 +527,8 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
         out.I(int32_t(scene.instanceAnims.size()), "IABL.count");
         for (size_t i = 0; i < scene.instanceAnims.size(); ++i) {
             const FixtureInstanceAnim& a = scene.instanceAnims[i];
-            out.I(a.instance, N("IABL", int(i), "instance").c_str());
-            out.I(a.clip, N("IABL", int(i), "clip").c_str());
+            out.I(a.instance, "IABL", int(i), "instance");
+            out.I(a.clip, "IABL", int(i), "clip");
             out.I(int32_t(a.flags));
             out.F(a.speed);
             out.F(a.delay);
@@ -632,9 +640,9 @@ void VertexBlock(Out& out, const std::vector<const FixtureGeometry*>& geometries
     uint32_t data = uint32_t(out.Size()) + 12 * uint32_t(geometries.size());
     for (size_t e = 0; e < geometries.size(); ++e) {
         const int32_t size = int32_t(geometries[e]->vertices.size() * 36);
-        out.I(size, N("VTX", int(e), "size").c_str());
+        out.I(size, "VTX", int(e), "size");
         out.I(0);
-        out.I(int32_t(data), N("VTX", int(e), "offset").c_str());
+        out.I(int32_t(data), "VTX", int(e), "offset");
         data += uint32_t(size);
     }
     for (auto* g : geometries) out.Raw(g->vertices.data(), g->vertices.size() * 36);
@@ -671,7 +679,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     if (!m.materials.empty()) {
         at.materials = here();
         if (!ghg) out.I(int32_t(materials.size()), "MTL.count");
-        for (size_t i = 0; i < materials.size(); ++i) out.I(int32_t(materials[i]), N("MTL", int(i), "offset").c_str());
+        for (size_t i = 0; i < materials.size(); ++i) out.I(int32_t(materials[i]), "MTL", int(i), "offset");
     }
     // Joints, their two per-joint tables and the locators.
     at.joints = here();
@@ -680,7 +688,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
         Matrix(out, t);
         out.Zero(16);
         const int parent = j < int(m.parents.size()) ? m.parents[j] : (j == 0 ? 255 : j - 1);
-        out.Mark(N("JOINT", j, "parent"));
+        out.Mark("JOINT", j, "parent");
         out.s.push_back(char(parent));
         out.Zero(15);
     }
@@ -694,7 +702,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
             float t[3] = {float(l + 1), 0.0f, 0.0f};
             Matrix(out, t);
             out.I(0);
-            out.Mark(N("LOC", int(l), "joint"));
+            out.Mark("LOC", int(l), "joint");
             out.s.push_back(char(m.locatorJoints[l]));
             out.Zero(11);
         }
@@ -737,8 +745,7 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     uint32_t rigidTable = 0;
     if (!m.rigidGeometry.vertices.empty()) {
         rigidTable = here();
-        for (int j = 0; j < m.joints; ++j)
-            out.I(j == 0 ? int32_t(objects[0]) : 0, N("RIGIDTABLE", j, "object").c_str());
+        for (int j = 0; j < m.joints; ++j) out.I(j == 0 ? int32_t(objects[0]) : 0, "RIGIDTABLE", j, "object");
     }
     at.layers = here();
     out.I(int32_t(name["body"]), "LAYER.name");
@@ -765,14 +772,14 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
         for (size_t i = 0; i < m.texAnims.size(); ++i) {
             const FixtureTexAnim& t = m.texAnims[i];
             out.Zero(8);
-            out.I(int32_t(ids[i]), N("TAS", int(i), "ids").c_str());
-            out.Mark(N("TAS", int(i), "count"));
+            out.I(int32_t(ids[i]), "TAS", int(i), "ids");
+            out.Mark("TAS", int(i), "count");
             out.U16(uint16_t(t.ids.size()));
             out.U16(0);
-            out.I(t.material, N("TAS", int(i), "material").c_str());
+            out.I(t.material, "TAS", int(i), "material");
             out.I(0);
-            out.I(int32_t(name[t.name]), N("TAS", int(i), "name").c_str());
-            out.I(int32_t(name[t.script]), N("TAS", int(i), "script").c_str());
+            out.I(int32_t(name[t.name]), "TAS", int(i), "name");
+            out.I(int32_t(name[t.script]), "TAS", int(i), "script");
         }
     }
     // Vertex data.
@@ -800,9 +807,9 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
         out.I(0);
         int32_t offset = 0;
         for (int e = 0; e < n; ++e) {
-            out.I(sizes[e], N("VBIB", e, "size").c_str());
+            out.I(sizes[e], "VBIB", e, "size");
             out.I(0);
-            out.I(offset, N("VBIB", e, "offset").c_str());
+            out.I(offset, "VBIB", e, "offset");
             offset += sizes[e];
         }
         out.I(ibytes, "VBIB.indexSize");
@@ -914,7 +921,7 @@ FixtureFile WriteHgp(const FixtureModel& m) {
 FixtureFile WriteZep(const FixtureScene& scene) {
     FixtureFile file;
     Out out;
-    out.fields = &file.fields;
+    out.fields = scene.fieldNames ? &file.fields : nullptr;
     out.origin = 64;
     out.Zero(4);  // offset 0 is null
     auto here = [&] { return uint32_t(out.Size()); };
@@ -945,7 +952,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
     if (!materials.empty()) {
         h[3] = int32_t(here());
         out.I(int32_t(materials.size()), "MTL.count");
-        for (size_t i = 0; i < materials.size(); ++i) out.I(int32_t(materials[i]), N("MTL", int(i), "offset").c_str());
+        for (size_t i = 0; i < materials.size(); ++i) out.I(int32_t(materials[i]), "MTL", int(i), "offset");
     }
     // The vertex block: an entry per mesh geometry.
     std::vector<const FixtureGeometry*> geometries;
@@ -1029,7 +1036,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
         if (scene.objects[i].flags & 2) out.Put32(lodSlots[i], int32_t(objects[i + 1]));
     if (!objects.empty()) {
         put(offsetof(ZeGScn, objects), here(), "REC.objects");
-        for (size_t i = 0; i < objects.size(); ++i) out.I(int32_t(objects[i]), N("OBJTABLE", int(i), "offset").c_str());
+        for (size_t i = 0; i < objects.size(); ++i) out.I(int32_t(objects[i]), "OBJTABLE", int(i), "offset");
     }
     put(offsetof(ZeGScn, objectCount), uint32_t(objects.size()), "REC.objectCount");
     // Instances and specials.
@@ -1038,11 +1045,11 @@ FixtureFile WriteZep(const FixtureScene& scene) {
         h[7] = int32_t(instances);
         for (size_t i = 0; i < scene.instances.size(); ++i) {
             Matrix(out, scene.instances[i].translate);
-            out.Mark(N("INST", int(i), "object"));
+            out.Mark("INST", int(i), "object");
             out.U16(uint16_t(scene.instances[i].object));
             out.U16(0);
-            out.I(int32_t(scene.instances[i].flags), N("INST", int(i), "flags").c_str());
-            out.I(0, N("INST", int(i), "override").c_str());
+            out.I(int32_t(scene.instances[i].flags), "INST", int(i), "flags");
+            out.I(0, "INST", int(i), "override");
             out.I(0);
         }
     }
@@ -1051,9 +1058,8 @@ FixtureFile WriteZep(const FixtureScene& scene) {
         h[9] = int32_t(here());
         for (size_t i = 0; i < scene.specials.size(); ++i) {
             Matrix(out, scene.specials[i].translate);
-            out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)),
-                  N("SPEC", int(i), "instance").c_str());
-            out.I(int32_t(nameBase + uint32_t(names.Of(scene.specials[i].name))), N("SPEC", int(i), "name").c_str());
+            out.I(int32_t(instances + 80 * uint32_t(scene.specials[i].instance)), "SPEC", int(i), "instance");
+            out.I(int32_t(nameBase + uint32_t(names.Of(scene.specials[i].name))), "SPEC", int(i), "name");
             out.Zero(8);
         }
     }
@@ -1065,11 +1071,11 @@ FixtureFile WriteZep(const FixtureScene& scene) {
         uint32_t points = splines + 12 * uint32_t(scene.splines.size());
         for (size_t i = 0; i < scene.splines.size(); ++i) {
             const FixtureSpline& s = scene.splines[i];
-            out.Mark(N("SPL", int(i), "count"));
+            out.Mark("SPL", int(i), "count");
             out.U16(uint16_t(s.points.size() / 3));
             out.U16(12);
-            out.I(int32_t(nameBase + uint32_t(names.Of(s.name))), N("SPL", int(i), "name").c_str());
-            out.I(int32_t(points), N("SPL", int(i), "points").c_str());
+            out.I(int32_t(nameBase + uint32_t(names.Of(s.name))), "SPL", int(i), "name");
+            out.I(int32_t(points), "SPL", int(i), "points");
             points += uint32_t(s.points.size() * 4);
         }
         for (auto& s : scene.splines) out.Raw(s.points.data(), s.points.size() * 4);
@@ -1117,14 +1123,14 @@ FixtureFile WriteZep(const FixtureScene& scene) {
         for (size_t i = 0; i < scene.texAnims.size(); ++i) {
             const FixtureTexAnim& t = scene.texAnims[i];
             out.Zero(8);
-            out.I(start, N("TAS", int(i), "start").c_str());
-            out.Mark(N("TAS", int(i), "count"));
+            out.I(start, "TAS", int(i), "start");
+            out.Mark("TAS", int(i), "count");
             out.U16(uint16_t(t.ids.size()));
             out.U16(0);
-            out.I(t.material, N("TAS", int(i), "material").c_str());
+            out.I(t.material, "TAS", int(i), "material");
             out.I(0);
-            out.I(names.Of(t.name), N("TAS", int(i), "name").c_str());
-            out.I(names.Of(t.script), N("TAS", int(i), "script").c_str());
+            out.I(names.Of(t.name), "TAS", int(i), "name");
+            out.I(names.Of(t.script), "TAS", int(i), "script");
             start += int(t.ids.size());
         }
         put(offsetof(ZeGScn, texAnimIds), here(), "REC.texAnimIds");

@@ -88,6 +88,7 @@ struct FixturePortals {
 
 struct FixtureScene {
     int version = 1;
+    bool fieldNames = true;  // false: the writers record no field offsets (a large scene written for its bytes)
     std::vector<FixtureMaterial> materials;
     std::vector<uint32_t> textureColours;    // 1x1 A8R8G8B8 ".dds" textures
     std::vector<std::string> textureImages;  // whole ".dds" images, numbered after the colours' textures

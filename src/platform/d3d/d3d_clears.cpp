@@ -89,13 +89,13 @@ int FillPixels(uint8_t* row, D3DFORMAT format, UINT count, D3DCOLOR colour) {
 }
 
 uint8_t* MemSurface::Pixels() {
-    if (pendingCount_) WritePendingClears();
-    return bits_;
+    if (pendingCount_ && !WritePendingClears()) return nullptr;
+    return Bytes();
 }
 
 uint8_t* MemSurface::PixelsToOverwrite() {
     pendingCount_ = 0;
-    return bits_;
+    return Bytes();
 }
 
 int MemSurface::CoversSurface(const RECT& r) const {
@@ -146,9 +146,12 @@ int MemSurface::CopyClearsFrom(MemSurface* from, const RECT& s, const RECT& d) {
     return 1;
 }
 
-void MemSurface::WritePendingClears() {
-    for (int i = 0; i < pendingCount_; ++i) WriteClear(pending_[i]);
+int MemSurface::WritePendingClears() {
+    const int written = Bytes() != nullptr;
+    if (written)
+        for (int i = 0; i < pendingCount_; ++i) WriteClear(pending_[i]);
     pendingCount_ = 0;
+    return written;
 }
 
 void MemSurface::WriteClear(const PendingClear& clear) {

@@ -609,6 +609,7 @@ HRESULT StateDevice::DoReadBack(MemSurface* from, MemSurface* to) {
     UINT bytes = PlatD3DRowBytes(from->desc.Format, from->desc.Width);
     const uint8_t* in = from->Pixels();
     uint8_t* out = to->PixelsToOverwrite();
+    if (!in || !out) return E_OUTOFMEMORY;
     for (UINT y = 0; y < from->rows; ++y) memcpy(out + (size_t)y * to->pitch, in + (size_t)y * from->pitch, bytes);
     to->Owner()->version.fetch_add(1);
     return D3D_OK;
@@ -647,6 +648,7 @@ HRESULT StateDevice::DoStretchRect(MemSurface* from, const RECT& s, MemSurface* 
     const uint8_t* source = from->Pixels();
     int wholeDest = d.left == 0 && d.top == 0 && (UINT)dw == to->desc.Width && (UINT)dh == to->desc.Height;
     uint8_t* dest = wholeDest ? to->PixelsToOverwrite() : to->Pixels();
+    if (!source || !dest) return E_OUTOFMEMORY;
     for (LONG y = 0; y < dh; ++y) {
         LONG sy = s.top + (LONG)(((int64_t)y * sh) / dh);
         const uint8_t* in = source + (size_t)sy * from->pitch;

@@ -677,19 +677,20 @@ private:
 
     // Uploads one level of a surface from its processor copy.
     void UploadLevel(GLenum target, MemSurface* s, const GlFormat* f, int allocateOnly) {
-        const uint8_t* pixels = s->Pixels();
         GLint level = (GLint)s->level;
         GLsizei w = (GLsizei)s->desc.Width, h = (GLsizei)s->desc.Height;
         const PlatD3DFormatInfo* info = PlatD3DFormatFind(s->desc.Format);
+        if (allocateOnly && !f->compressed) {
+            glTexImage2D(target, level, f->internal, w, h, 0, f->format, f->type, nullptr);
+            return;
+        }
+        const uint8_t* pixels = s->Pixels();
+        if (!pixels) return;  // a target whose memory cannot be had (reported)
         if (f->compressed) {
             UINT rowBytes = PlatD3DRowBytes(s->desc.Format, s->desc.Width);
             scratch_.resize((size_t)rowBytes * s->rows);
             for (UINT r = 0; r < s->rows; ++r) memcpy(&scratch_[(size_t)r * rowBytes], pixels + (size_t)r * s->pitch, rowBytes);
             glCompressedTexImage2D(target, level, (GLenum)f->internal, w, h, 0, (GLsizei)scratch_.size(), scratch_.data());
-            return;
-        }
-        if (allocateOnly) {
-            glTexImage2D(target, level, f->internal, w, h, 0, f->format, f->type, nullptr);
             return;
         }
         if (s->pitch % info->bytesPerPixel == 0) {

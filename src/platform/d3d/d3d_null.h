@@ -137,6 +137,7 @@ const char* NullD3DShaderSource(IDirect3DObject9* shader);
 
 // Clears are kept on the surface and written into its bytes when something reads them. The bytes of any
 // surface of the device (depth-stencil surfaces and render targets too) as a lock would see them, with
-// the bytes per row in pitch; and the clears the surface holds unwritten.
+// the bytes per row in pitch (null when a target's memory, had at its first use, cannot be); and the
+// clears the surface holds unwritten.
 const uint8_t* NullD3DSurfaceBytes(IDirect3DSurface9* surface, UINT* pitch);
 int NullD3DPendingClears(IDirect3DSurface9* surface);

@@ -103,16 +103,21 @@ struct PendingClear {
 // end are only recorded; they are written when something needs the bytes, and everything that reads or
 // writes the pixels goes through Pixels() (or PixelsToOverwrite()), so it sees exactly what clearing at
 // once would have left. Nothing reads a frame that no one locks, copies or reads back, so its clears
-// cost no memory traffic.
+// cost no memory traffic. For the same reason a render target or depth-stencil surface (which cannot be
+// locked) gets its memory only when its bytes are first needed: the targets of a headless frame, and every
+// target the OpenGL back end draws on the GPU, usually never hold any.
 class MemSurface final : public Counted<IDirect3DSurface9> {
 public:
     MemSurface(StateDevice* device, Child* container, const D3DSURFACE_DESC& desc, int holding);
     ~MemSurface() override;
-    int Allocated() const { return bits_ != nullptr; }
+    // Whether the memory was had (a target's comes later, at its first use).
+    int Allocated() const { return bits_ != nullptr || onDemand_; }
 
-    // The bytes with every pending clear written: for reading, or for writing part of the pixels.
+    // The bytes with every pending clear written: for reading, or for writing part of the pixels. Null
+    // (reported) when a target's memory cannot be had at its first use.
     uint8_t* Pixels();
     // The bytes for a writer that replaces every pixel (not the row padding): pending clears are dropped.
+    // Null as Pixels().
     uint8_t* PixelsToOverwrite();
     // Records a clear; a later clear that covers an earlier one and sets the same parts of the pixel
     // replaces it, so a frame's repeated full clears keep one record. When the records are full they are
@@ -151,10 +156,14 @@ private:
     int CoversSurface(const RECT& r) const;
     // Whether a clear sets every byte of the pixels it covers (then what lay under it does not matter).
     int SetsWholePixels(const PendingClear& clear) const;
-    void WritePendingClears();
+    // The memory, allocated now if the surface has none yet; null (reported) when it cannot be had.
+    uint8_t* Bytes();
+    // 0 when the clears could not be written for want of memory (they are dropped).
+    int WritePendingClears();
     void WriteClear(const PendingClear& clear);
 
-    uint8_t* bits_;
+    uint8_t* bits_ = nullptr;
+    bool onDemand_ = false;  // a target whose memory is allocated at its first use
     PendingClear pending_[kMaxPendingClears];
     int pendingCount_ = 0;
 };

@@ -119,7 +119,19 @@ MemSurface::MemSurface(StateDevice* owner, Child* c, const D3DSURFACE_DESC& d, i
     UINT rowBytes = PlatD3DRowBytes(desc.Format, desc.Width);
     rows = PlatD3DRowCount(desc.Format, desc.Height);
     pitch = PaddedPitch(rowBytes);
-    bits_ = rowBytes ? (uint8_t*)calloc((size_t)pitch * rows, 1) : nullptr;
+    onDemand_ = rowBytes && (desc.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL));
+    if (rowBytes && !onDemand_) bits_ = (uint8_t*)calloc((size_t)pitch * rows, 1);
+}
+
+uint8_t* MemSurface::Bytes() {
+    if (bits_ || !onDemand_) return bits_;
+    bits_ = (uint8_t*)calloc((size_t)pitch * rows, 1);
+    if (!bits_) {
+        char what[160];
+        Describe(what, sizeof what);
+        PLAT_ERROR("The memory of %s (%zu bytes) cannot be allocated", what, (size_t)pitch * rows);
+    }
+    return bits_;
 }
 
 MemSurface::~MemSurface() { free(bits_); }

@@ -245,9 +245,11 @@ HRESULT Parse(const void* data, UINT size, Parsed* out) {
 // the floating-point image.
 HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT format, UINT width, UINT height,
                     int average) {
+    // A target's memory that cannot be had, here or in the level the data comes from, is reported there.
+    uint8_t* pixels = data ? s->Pixels() : nullptr;
+    if (!pixels) return E_OUTOFMEMORY;
     if (format == s->desc.Format && width == s->desc.Width && height == s->desc.Height) {
         UINT rowBytes = PlatD3DRowBytes(format, width);
-        uint8_t* pixels = s->Pixels();
         for (UINT r = 0; r < s->rows; ++r) memcpy(pixels + (size_t)r * s->pitch, data + (size_t)r * pitch, rowBytes);
         return D3D_OK;
     }
@@ -262,7 +264,7 @@ HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT fo
                            &scaled);
         source = &scaled;
     }
-    platd3dx::Encode(*source, s->desc.Format, s->Pixels(), s->pitch);
+    platd3dx::Encode(*source, s->desc.Format, pixels, s->pitch);
     return D3D_OK;
 }
 
@@ -407,10 +409,13 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dest, const void*, const R
         PLAT_WARNING("D3DXLoadSurfaceFromSurface - a rectangle lies outside its surface");
         return D3DERR_INVALIDCALL;
     }
+    const uint8_t* fromPixels = from->Pixels();
+    uint8_t* toPixels = to->Pixels();
+    if (!fromPixels || !toPixels) return E_OUTOFMEMORY;
     Image source_image, scaled, target;
-    if (!platd3dx::Decode(from->Pixels(), from->pitch, from->desc.Format, from->desc.Width, from->desc.Height,
+    if (!platd3dx::Decode(fromPixels, from->pitch, from->desc.Format, from->desc.Width, from->desc.Height,
                           &source_image) ||
-        !platd3dx::Decode(to->Pixels(), to->pitch, to->desc.Format, to->desc.Width, to->desc.Height, &target)) {
+        !platd3dx::Decode(toPixels, to->pitch, to->desc.Format, to->desc.Width, to->desc.Height, &target)) {
         PLAT_WARNING("D3DXLoadSurfaceFromSurface - format %u to format %u cannot be converted", from->desc.Format,
                      to->desc.Format);
         return D3DERR_NOTAVAILABLE;
@@ -419,7 +424,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dest, const void*, const R
     UINT dw = (UINT)(d.right - d.left), dh = (UINT)(d.bottom - d.top);
     platd3dx::Resample(source_image, s, dw, dh, average, &scaled);
     for (UINT y = 0; y < dh; ++y) memcpy(target.At(d.left, d.top + y), scaled.At(0, y), sizeof(float) * 4 * dw);
-    platd3dx::Encode(target, to->desc.Format, to->Pixels(), to->pitch);
+    platd3dx::Encode(target, to->desc.Format, toPixels, to->pitch);
     to->Owner()->version.fetch_add(1);
     return D3D_OK;
 }

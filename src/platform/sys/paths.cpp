@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -139,11 +140,16 @@ PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::strin
         close(file);
         return PLAT_READ_NOT_REGULAR;
     }
-    // One byte more than allowed tells a file that grew since the look.
-    text->resize(maxBytes + 1);
+    // Room for the size the look gave and one byte more, which tells a file that grew since the look; a
+    // file that did is read on in larger steps, up to one byte past the limit.
+    text->resize(std::min<uint64_t>((uint64_t)info.st_size, maxBytes) + 1);
     size_t used = 0;
     bool failed = false;
-    while (used < text->size()) {
+    for (;;) {
+        if (used == text->size()) {
+            if (used > maxBytes) break;
+            text->resize(std::min(2 * used, maxBytes + 1));
+        }
         const ssize_t got = read(file, &(*text)[used], text->size() - used);
         if (got > 0) {
             used += (size_t)got;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/core/VuMath.h"
 #include "engine/core/datsys.h"
@@ -139,6 +141,16 @@ TEST_F(ArenaTest, OverrunsAndStaleReadsFailUnderAddressSanitizer) {
     GTEST_SKIP() << "built without AddressSanitizer";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each death re-runs the program; its report is matched by kind alone, so the child does not spend a
+    // second turning the stack into names.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string parentOptions = inherited ? inherited : "";
+    setenv("ASAN_OPTIONS", (parentOptions + (inherited ? ":" : "") + "symbolize=0").c_str(), 1);
+    struct RestoreOptions {
+        const char* inherited;
+        std::string value;
+        ~RestoreOptions() { inherited ? setenv("ASAN_OPTIONS", value.c_str(), 1) : unsetenv("ASAN_OPTIONS"); }
+    } restore{inherited, parentOptions};
     EXPECT_DEATH(
         {
             auto* block = static_cast<volatile char*>(ZE_ALLOC(13));

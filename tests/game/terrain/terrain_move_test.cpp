@@ -92,15 +92,34 @@ int CheckSweepAgainstBruteForce(TerrainFace* face, TerrainMover& mover, const V3
     mover.faces[2].header.count = 0;
     const int kind = TerrainContactTest();
 
-    // Brute force: fine sub-steps to the first touch, then bisection.
+    // Brute force: the first of 4000 fine sub-steps that touches, then bisection. The gap along the step
+    // is convex (the distance from a point on a line to a triangle, less the radius), so it falls up to the
+    // closest sub-step and rises after: searching the sub-steps for the closest one, then the ones before
+    // it for the first that touches, gives the sub-step a walk through all of them would.
     const V3 d = D(mover.step), p0 = D(mover.position);
     const double r = mover.radius;
     auto gap = [&](double t) { return TriangleDistance(Add(p0, Mul(d, t)), corners[0], corners[1], corners[2]) - r; };
     const int steps = 4000;
+    auto gapAt = [&](int i) { return gap(double(i) / steps); };
+    int near = 1, far = steps;
+    while (far - near > 2) {
+        const int third = (far - near) / 3;
+        if (gapAt(near + third) <= gapAt(far - third))
+            far -= third;
+        else
+            near += third;
+    }
+    int closest = near;
+    for (int i = near + 1; i <= far; ++i)
+        if (gapAt(i) < gapAt(closest)) closest = i;
     double found = -1;
-    for (int i = 1; i <= steps && found < 0; ++i) {
-        if (gap(double(i) / steps) > 0) continue;
-        double low = double(i - 1) / steps, high = double(i) / steps;
+    if (gapAt(closest) <= 0) {
+        int clear = 0, touching = closest;  // the first touching sub-step lies in (clear, touching]
+        while (touching - clear > 1) {
+            const int middle = (clear + touching) / 2;
+            (gapAt(middle) > 0 ? clear : touching) = middle;
+        }
+        double low = double(touching - 1) / steps, high = double(touching) / steps;
         for (int b = 0; b < 50; ++b) (gap((low + high) / 2) > 0 ? low : high) = (low + high) / 2;
         found = high;
     }
