@@ -44,15 +44,14 @@ uint32_t SwapRedBlue(uint32_t colour) {
 int s_inRun;
 int s_inRuns;                // between ZeRndrRunsBegin and ZeRndrRunsEnd
 int s_shadersLeftBound;      // a pass closed between runs left its shaders bound
-ZeShader* s_openShader;      // the effect whose pass is open, or null
-ZeRndrGeomItem s_openFirst;  // the item that opened it, or the last that took it up again
-int s_openPassLeftRun;       // the open pass outlasted its run: device states may have changed since
+ZeShader* s_openShader;      // the effect whose pass is open for the run's next items, or null
+ZeShader* s_leftShader;      // the effect whose pass an earlier run left open (device states set since), or null
+ZeRndrGeomItem s_openFirst;  // the item that opened the pass, or the last that took it up again
 
 void ClosePass() {
-    ZeShader* shader = s_openShader;
+    ZeShader* shader = s_openShader ? s_openShader : s_leftShader;
     if (!shader) return;
-    s_openShader = nullptr;
-    s_openPassLeftRun = 0;
+    s_openShader = s_leftShader = nullptr;
     ZeShaderEndPass(shader);
     if (s_inRuns) {
         ZeShaderEndKeepingShaders(shader);
@@ -64,25 +63,14 @@ void ClosePass() {
 }
 
 // Runs the item's effect around draw(shader): set-up (2 skips the item), the passes, the tear-down; or
-// only draw(shader) in the pass the previous item of a run left open. mayStayOpen: the item type allows
-// its pass to stay open.
+// only draw(shader) in the pass the previous item of a run left open; or, for a run's first item, in the
+// pass an earlier run of the flush left open, taken up again. mayStayOpen: the item type allows its pass
+// to stay open.
 template <class Draw>
 int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     if (ZeShader* open = s_openShader) {
         // The same id is the same effect object (the one that opened its pass had a valid id).
-        const bool sameEffect = item->effectId == s_openFirst.effectId && mayStayOpen;
-        bool ready;
-        if (s_openPassLeftRun) [[unlikely]] {
-            ready = s_inRun && sameEffect && ZeShaderSameSetUpButMaterial(open, item, &s_openFirst);
-            if (ready) {
-                s_openPassLeftRun = 0;
-                ZeShaderResumePass(open, item);
-                s_openFirst = *item;
-            }
-        } else {
-            ready = sameEffect && ZeShaderContinuePass(open, item, &s_openFirst);
-        }
-        if (ready) {
+        if (item->effectId == s_openFirst.effectId && mayStayOpen && ZeShaderContinuePass(open, item, &s_openFirst)) {
             draw(open);
             ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
             return 1;
@@ -90,6 +78,19 @@ int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
         ClosePass();
     }
     ZeShader* shader = ZeShaderGet(item->effectId);
+    if (s_leftShader) {
+        if (s_inRun && s_leftShader == shader && mayStayOpen &&
+            ZeShaderSameSetUpButMaterial(shader, item, &s_openFirst)) {
+            s_leftShader = nullptr;
+            s_openShader = shader;
+            ZeShaderResumePass(shader, item);
+            s_openFirst = *item;
+            draw(shader);
+            ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
+            return 1;
+        }
+        ClosePass();
+    }
     if (ZeShaderSetup(shader, item) == 2) return 0;
     const int passes = ZeShaderBegin(shader, 1);
     const bool stayOpen = s_inRun && mayStayOpen && passes == 1 && ZeShaderPassMayStayOpen(shader, item);
@@ -346,7 +347,10 @@ namespace {
 // next run (no handle is released while the flush holds the engine lock); a lone run forgets both.
 void LeaveRun() {
     if (s_inRuns) {
-        if (s_openShader) s_openPassLeftRun = 1;
+        if (s_openShader) {
+            s_leftShader = s_openShader;
+            s_openShader = nullptr;
+        }
         return;
     }
     ClosePass();
@@ -397,7 +401,7 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         ZE_ERROR("i don't have an ib");
         return 0;
     }
-    // Inline at both of RunEffect's draws: it is the item loop's draw.
+    // Inline at each of RunEffect's draws: it is the item loop's draw.
     auto drawBlock = [&](ZeShader*) __attribute__((always_inline)) {
         const int count = geometry->vertexCount;
         if (indexed) {
