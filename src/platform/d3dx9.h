@@ -325,6 +325,12 @@ HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool);
 // values. A constant set on the device by anyone else, or a reset, is seen through the device's counts
 // (PlatD3DConstantSetCounts): the effect's next pass then sends all of its registers again.
 
+// An item's values and its commit in an open pass, in one call: what SetMatrix(matrixParameter, matrix),
+// SetVector(vectorParameter, vector) (each left out when its handle is null) and CommitChanges() do, in
+// that order, without their separate dispatch. Returns the first failure, else the commit's result.
+HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, const D3DXMATRIX* matrix,
+                               D3DXHANDLE vectorParameter, const D3DXVECTOR4* vector);
+
 // data: a PlatEffectDesc, size: its size. Defines, include and flags are accepted and not used; errors
 // receives null (reports go through the layer's reporter).
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, const void* defines, void* include,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -336,6 +337,111 @@ TEST_F(EffectFramework, APassStartSendsEachStageOnlyTheRegistersItLacks) {
     pass(effect, "Both");
     EXPECT_EQ(Register(vc, 0)[0], kTintStart[0]) << "after another effect's upload everything is sent";
     EXPECT_EQ(Register(pc, 0)[0], kTintStart[0]);
+    effect->Release();
+    other->Release();
+}
+
+// An item's set and commit in one call: the world it sets reaches both stages, and whatever changed
+// since the previous item (another parameter, a set straight on the device, another effect's upload, a
+// shared value, a texture, a refused set) reaches the device with it, as SetMatrix and CommitChanges
+// would bring it.
+TEST_F(EffectFramework, AnItemsSetAndCommitBringsTheDeviceUpToTheEffect) {
+    ID3DXEffect* effect = Create(kDesc, pool);
+    ID3DXEffect* other = Create(kDesc, pool);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_TRUE(effect && other) << s_reports;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DXHANDLE world = effect->GetParameterByName(nullptr, "world");
+    const float* vc = NullD3DShaderConstants(device, 0);
+    const float* pc = NullD3DShaderConstants(device, 1);
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    float at = 0;
+    D3DXMATRIX m{};
+    // An item at a new place; the world lands a column per register from register 2.
+    auto item = [&] {
+        at += 1;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) m.m[r][c] = at * 16 + float(r * 4 + c);
+        EXPECT_EQ(PlatEffectSetAndCommit(effect, world, &m, nullptr, nullptr), D3D_OK);
+    };
+    auto expectWorld = [&] {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_EQ(Register(vc, 2 + c)[r], m.m[r][c]);
+                EXPECT_EQ(Register(pc, 2 + c)[r], m.m[r][c]);
+            }
+    };
+    const float garbage[4] = {-1, -1, -1, -1};
+    const D3DXVECTOR4 nines = {9, 9, 9, 9};
+    struct Case {
+        const char* between;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, [] {}},
+        {"another parameter set", [&] { effect->SetFloat(effect->GetParameterByName(nullptr, "scale"), 7.0f); },
+         [&] { EXPECT_EQ(Register(pc, 1)[0], 7.0f); }},
+        {"a set straight on the device", [&] { device->SetVertexShaderConstantF(0, garbage, 1); },
+         [&] { EXPECT_EQ(Register(vc, 0)[0], kTintStart[0]); }},
+        {"another effect's upload",
+         [&] {
+             other->SetVector(other->GetParameterByName(nullptr, "tint"), &nines);
+             other->Begin(&passes, 0);
+             other->BeginPass(0);
+             other->EndPass();
+             other->End();
+         },
+         [&] {
+             EXPECT_EQ(Register(vc, 0)[0], kTintStart[0]);
+             EXPECT_EQ(Register(pc, 0)[0], kTintStart[0]);
+         }},
+        {"a shared value set through another effect",
+         [&] { other->SetVector(other->GetParameterByName(nullptr, "light"), &nines); },
+         [&] { EXPECT_EQ(Register(pc, 7)[0], 9.0f); }},
+        {"a texture set",
+         [&] {
+             effect->SetTexture(effect->GetParameterByName(nullptr, "diffuse"), texture);
+             device->SetTexture(0, nullptr);
+         },
+         [&] {
+             IDirect3DBaseTexture9* bound = nullptr;
+             device->GetTexture(0, &bound);
+             EXPECT_EQ(bound, texture);
+             if (bound) bound->Release();
+         }},
+        {"a refused pixel set", [] { NullD3DFailCall(NULLD3D_SETPIXELSHADERCONSTANTF, D3DERR_INVALIDCALL, 1); }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        item();
+        expectWorld();
+        c.act();
+        item();
+        item();  // the one after a refused set makes it again
+        expectWorld();
+        c.check();
+    }
+
+    // The general path: a vector with the matrix, a foreign handle, no effect.
+    D3DXHANDLE tint = effect->GetParameterByName(nullptr, "tint");
+    EXPECT_EQ(PlatEffectSetAndCommit(effect, world, &m, tint, &nines), D3D_OK);
+    EXPECT_EQ(Register(pc, 0)[0], 9.0f);
+    const D3DXMATRIX before = m;
+    m.m[0][0] = 1234;
+    EXPECT_EQ(PlatEffectSetAndCommit(effect, other->GetParameterByName(nullptr, "world"), &m, nullptr, nullptr),
+              D3DERR_INVALIDCALL);
+    m = before;
+    expectWorld();
+    EXPECT_EQ(PlatEffectSetAndCommit(nullptr, world, &m, nullptr, nullptr), D3DERR_INVALIDCALL);
+
+    effect->EndPass();
+    effect->End();
+    EXPECT_EQ(PlatEffectSetAndCommit(effect, world, &m, nullptr, nullptr), D3DERR_INVALIDCALL) << "no open pass";
+    device->SetTexture(0, nullptr);
+    texture->Release();
     effect->Release();
     other->Release();
 }

@@ -28,6 +28,9 @@ constexpr PlatD3DStateMirror UnknownMirror() {
 
 constinit PlatD3DStateMirror ZeD3DHeld = UnknownMirror();
 std::atomic<HRESULT> ZeD3DLastResultHeld{D3D_OK};
+ZeD3DStreamBinding ZeD3DStream0Held;
+IDirect3DIndexBuffer9* ZeD3DIndicesHeld;
+IDirect3DSurface9* ZeD3DKnownBlackHeld;
 
 namespace {
 std::atomic<HRESULT>& s_lastResult = ZeD3DLastResultHeld;
@@ -50,7 +53,7 @@ void HoldStatesOf(IDirect3DDevice9* device) {
 // copy or another clear into it forgets it. The passes that read a frame ask this before they shade it.
 constexpr DWORD kTrackedTargets = 4;
 IDirect3DSurface9* s_targets[kTrackedTargets];
-IDirect3DSurface9* s_knownBlack;
+IDirect3DSurface9*& s_knownBlack = ZeD3DKnownBlackHeld;
 constexpr float kWholeTarget = 1e30f;  // a clear's reach: the viewport alone bounds it
 
 int BoundAsTarget(const IDirect3DSurface9* surface) {
@@ -59,16 +62,8 @@ int BoundAsTarget(const IDirect3DSurface9* surface) {
     return 0;
 }
 
-// Stream 0 and the index buffer as the last successful sets through these calls left them, so the item
-// loop's set of the binding the device already holds costs no device call. The device's bindings change
-// only through these calls (a user-pointer draw unbinds stream 0), and a bound buffer stays alive while
-// bound, so its address cannot be taken by a new one meanwhile.
-struct StreamBinding {
-    IDirect3DVertexBuffer9* buffer;
-    UINT offset, stride;
-};
-StreamBinding s_stream0;
-IDirect3DIndexBuffer9* s_indices;
+ZeD3DStreamBinding& s_stream0 = ZeD3DStream0Held;
+IDirect3DIndexBuffer9*& s_indices = ZeD3DIndicesHeld;
 
 void ForgetBindings() {
     s_stream0 = {};
@@ -319,38 +314,21 @@ HRESULT d3dSetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
     ZE_D3D_CHECKED("d3dSetVertexDeclaration", SetVertexDeclaration(declaration));
 }
 
-namespace {
-[[gnu::noinline]] HRESULT SetStreamSourceOnDevice(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
-                                                  UINT stride) {
+HRESULT d3dSetStreamSourceOnDevice(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
     HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetStreamSource(stream, buffer, offset, stride) : D3DERR_INVALIDDEVICE;
     s_lastResult.store(result, std::memory_order_relaxed);
-    if (stream == 0) s_stream0 = SUCCEEDED(result) && buffer ? StreamBinding{buffer, offset, stride} : StreamBinding{};
+    if (stream == 0)
+        s_stream0 = SUCCEEDED(result) && buffer ? ZeD3DStreamBinding{buffer, offset, stride} : ZeD3DStreamBinding{};
     if (result < 0) ZeD3DCheckResult(result, "d3dSetStreamSource");
     return result;
 }
 
-[[gnu::noinline]] HRESULT SetIndicesOnDevice(IDirect3DIndexBuffer9* buffer) {
+HRESULT d3dSetIndicesOnDevice(IDirect3DIndexBuffer9* buffer) {
     HRESULT result = ZeD3DDevice ? ZeD3DDevice->SetIndices(buffer) : D3DERR_INVALIDDEVICE;
     s_lastResult.store(result, std::memory_order_relaxed);
     s_indices = SUCCEEDED(result) ? buffer : nullptr;
     if (result < 0) ZeD3DCheckResult(result, "d3dSetIndices");
     return result;
-}
-}  // namespace
-
-HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
-    if (stream != 0 || !buffer || buffer != s_stream0.buffer || offset != s_stream0.offset ||
-        stride != s_stream0.stride) [[unlikely]]
-        return SetStreamSourceOnDevice(stream, buffer, offset, stride);
-    s_lastResult.store(D3D_OK, std::memory_order_relaxed);
-    return D3D_OK;
-}
-
-HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer) {
-    if (!buffer || buffer != s_indices) [[unlikely]]
-        return SetIndicesOnDevice(buffer);
-    s_lastResult.store(D3D_OK, std::memory_order_relaxed);
-    return D3D_OK;
 }
 
 HRESULT d3dSetVertexShader(IDirect3DVertexShader9* shader) {
@@ -375,8 +353,8 @@ HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitive
     ZE_D3D_CHECKED("d3dDrawPrimitive", DrawPrimitive(type, startVertex, primitiveCount));
 }
 
-HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount, UINT startIndex,
-                                UINT primitiveCount) {
+HRESULT d3dDrawIndexedPrimitiveOnDevice(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                        UINT startIndex, UINT primitiveCount) {
     TargetsWritten();
     ZE_D3D_CHECKED("d3dDrawIndexedPrimitive",
                    DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));

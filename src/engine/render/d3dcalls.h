@@ -104,16 +104,59 @@ HRESULT d3dSetMaterial(const D3DMATERIAL9* material);
 HRESULT d3dSetSoftwareVertexProcessing(BOOL software);
 
 HRESULT d3dSetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
-HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
-HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer);
+
+// Stream 0 and the index buffer as the last successful sets through these calls left them (null buffers
+// when not known), so the item loop's set of the binding the device already holds costs no device call.
+// The device's bindings change only through these calls (a user-pointer draw unbinds stream 0), and a
+// bound buffer stays alive while bound, so its address cannot be taken by a new one meanwhile.
+struct ZeD3DStreamBinding {
+    IDirect3DVertexBuffer9* buffer;
+    UINT offset, stride;
+};
+extern ZeD3DStreamBinding ZeD3DStream0Held;
+extern IDirect3DIndexBuffer9* ZeD3DIndicesHeld;
+HRESULT d3dSetStreamSourceOnDevice(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+HRESULT d3dSetIndicesOnDevice(IDirect3DIndexBuffer9* buffer);
+
+inline HRESULT d3dSetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+    if (stream != 0 || !buffer || buffer != ZeD3DStream0Held.buffer || offset != ZeD3DStream0Held.offset ||
+        stride != ZeD3DStream0Held.stride) [[unlikely]]
+        return d3dSetStreamSourceOnDevice(stream, buffer, offset, stride);
+    ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
+    return D3D_OK;
+}
+
+inline HRESULT d3dSetIndices(IDirect3DIndexBuffer9* buffer) {
+    if (!buffer || buffer != ZeD3DIndicesHeld) [[unlikely]]
+        return d3dSetIndicesOnDevice(buffer);
+    ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
+    return D3D_OK;
+}
+
 HRESULT d3dSetVertexShader(IDirect3DVertexShader9* shader);
 HRESULT d3dSetPixelShader(IDirect3DPixelShader9* shader);
 HRESULT d3dSetVertexShaderConstantF(UINT start, const float* data, UINT count);
 HRESULT d3dSetPixelShaderConstantF(UINT start, const float* data, UINT count);
 
 HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
-HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount, UINT startIndex,
-                                UINT primitiveCount);
+
+// The render target known to hold nothing but opaque black, or null (ZeD3DKnownBlack): a draw that may
+// write it forgets it, through the out-of-line call.
+extern IDirect3DSurface9* ZeD3DKnownBlackHeld;
+HRESULT d3dDrawIndexedPrimitiveOnDevice(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                        UINT startIndex, UINT primitiveCount);
+
+inline HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                       UINT startIndex, UINT primitiveCount) {
+    if (ZeD3DKnownBlackHeld || !ZeD3DDevice) [[unlikely]]
+        return d3dDrawIndexedPrimitiveOnDevice(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+    const HRESULT result =
+        ZeD3DDevice->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+    ZeD3DLastResultHeld.store(result, std::memory_order_relaxed);
+    if (result < 0) [[unlikely]]
+        ZeD3DCheckResult(result, "d3dDrawIndexedPrimitive");
+    return result;
+}
 HRESULT d3dDrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
 
 // Opaque black (alpha 255), the colour a pass can tell a frame holds nothing else of.

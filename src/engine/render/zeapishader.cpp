@@ -381,7 +381,9 @@ int ZeShaderPassMayStayOpen(const ZeShader* s, const ZeRndrGeomItem* item) {
            !item->attachedPart;
 }
 
-int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+namespace {
+[[gnu::always_inline]] inline int SameSetUp(const ZeShader* s, const ZeRndrGeomItem* item,
+                                            const ZeRndrGeomItem* first) {
     // Everything the set-up uploads but the item's matrices comes from these, or from what stays the same
     // through a flush (the camera, the effects layer's values and textures, the material clock).
     // The pass stays open only after an item with a geometry, whose material is its geometry's.
@@ -393,6 +395,7 @@ int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRnd
     return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) &&
            !(s->id >= 5 && s->id <= 8);
 }
+}  // namespace
 
 int ZeShaderSameSetUpButMaterial(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
     // What the set-up does besides the material's values comes from the state block, the geometry's
@@ -423,6 +426,35 @@ void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
         SetMatrix(s, ZE_SEM_MTXWORLD, first);
     }
     if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
+}
+
+int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+    return SameSetUp(s, item, first);
+}
+
+namespace {
+// The item's world matrix, its position and its skin palette, committed to the open pass.
+void CommitItem(ZeShader* s, ZeRndrGeomItem* item) {
+    if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
+    const ZeMtx* world = item->matrix;
+    if (!world) {
+        s->effect->CommitChanges();
+        return;
+    }
+    D3DXHANDLE positionHandle = Handle(s, ZE_SEM_PLAYERPOSITION);
+    if (!positionHandle) {
+        PlatEffectSetAndCommit(s->effect, Handle(s, ZE_SEM_MTXWORLD), Dx(world), nullptr, nullptr);
+        return;
+    }
+    const ZeVec4 position{world->m[3][0], world->m[3][1], world->m[3][2], 1.0f};
+    PlatEffectSetAndCommit(s->effect, Handle(s, ZE_SEM_MTXWORLD), Dx(world), positionHandle, Dx(&position));
+}
+}  // namespace
+
+int ZeShaderContinuePass(ZeShader* s, ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
+    if (!s->effect || !SameSetUp(s, item, first)) return 0;
+    CommitItem(s, item);
+    return 1;
 }
 
 void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {

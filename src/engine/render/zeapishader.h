@@ -122,9 +122,11 @@ void ZeShaderTeardown(ZeShader* shader, ZeRndrGeomItem* item);
 // 1 when the pass may stay open for later items (a geometry item whose set-up left nothing to undo, on
 // shaders). Then 1 when a later item's set-up would upload what the first's did but for its matrices
 // (the same state block and material over the same vertex type, no blend shapes and no extra stream), so
-// ZeShaderSetItemMatrices and a commit ready it.
+// committing its matrices readies it: ZeShaderContinuePass does both, 1 when the item is ready to draw in
+// the open pass, 0 with nothing done when it needs its own set-up.
 int ZeShaderPassMayStayOpen(const ZeShader* shader, const ZeRndrGeomItem* item);
 int ZeShaderSameSetUp(const ZeShader* shader, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first);
+int ZeShaderContinuePass(ZeShader* shader, ZeRndrGeomItem* item, const ZeRndrGeomItem* first);
 // A pass left open by a run may serve the next run's first item, after the material system set the
 // device's states for that run's material: 1 when the item's set-up would differ from the pass's first
 // item's only in what its material gives (the same state block and vertex type, no blend shapes and no

@@ -68,17 +68,17 @@ void ClosePass() {
 // to stay open.
 template <class Draw>
 int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
-    ZeShader* shader = ZeShaderGet(item->effectId);
-    if (s_openShader) {
-        if (s_openShader == shader && mayStayOpen && ZeShaderSameSetUp(shader, item, &s_openFirst)) {
-            ZeShaderSetItemMatrices(shader, item);
-            ZeShaderCommitChanges(shader);
-            draw(shader);
+    if (ZeShader* open = s_openShader) {
+        // The same id is the same effect object (the one that opened its pass had a valid id).
+        if (item->effectId == s_openFirst.effectId && mayStayOpen && ZeShaderContinuePass(open, item, &s_openFirst)) {
+            draw(open);
             ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
             return 1;
         }
         ClosePass();
-    } else if (s_leftShader) {
+    }
+    ZeShader* shader = ZeShaderGet(item->effectId);
+    if (s_leftShader) {
         if (s_inRun && s_leftShader == shader && mayStayOpen &&
             ZeShaderSameSetUpButMaterial(shader, item, &s_openFirst)) {
             s_leftShader = nullptr;
@@ -111,8 +111,8 @@ int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
     return 1;
 }
 
-// The block's indexed draw.
-void DrawIndexed(const ZePrim* block) {
+// The block's indexed draw (inline: it is the item loop's draw).
+[[gnu::always_inline]] inline void DrawIndexed(const ZePrim* block) {
     if (block->d3dType != D3DPT_TRIANGLELIST && block->d3dType != D3DPT_TRIANGLESTRIP) {
         ZE_ERROR("unknwon vertex type");
         return;
@@ -401,7 +401,8 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         ZE_ERROR("i don't have an ib");
         return 0;
     }
-    return RunEffect(item, true, [&](ZeShader*) {
+    // Inline at each of RunEffect's draws: it is the item loop's draw.
+    auto drawBlock = [&](ZeShader*) __attribute__((always_inline)) {
         const int count = geometry->vertexCount;
         if (indexed) {
             DrawIndexed(block);
@@ -412,7 +413,8 @@ int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
         } else {
             d3dDrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count / 3));
         }
-    });
+    };
+    return RunEffect(item, true, drawBlock);
 }
 
 int ZeRndrDrawInstancedItem(ZeRndrGeomItem* item) {

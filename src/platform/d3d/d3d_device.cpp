@@ -39,24 +39,37 @@ int RectInside(const RECT& r, const D3DSURFACE_DESC& desc) {
            (UINT)r.bottom <= desc.Height;
 }
 
+// A matrix's four constant registers, held as one step of four loads.
+struct FourRegisters {
+    __m128 r0, r1, r2, r3;
+};
+[[gnu::always_inline]] inline FourRegisters LoadFour(const float* from) {
+    return {_mm_loadu_ps(from), _mm_loadu_ps(from + 4), _mm_loadu_ps(from + 8), _mm_loadu_ps(from + 12)};
+}
+[[gnu::always_inline]] inline void StoreFour(float* to, const FourRegisters& four) {
+    _mm_storeu_ps(to, four.r0);
+    _mm_storeu_ps(to + 4, four.r1);
+    _mm_storeu_ps(to + 8, four.r2);
+    _mm_storeu_ps(to + 12, four.r3);
+}
+
 // Copies count four-float constant registers. A draw's upload is a few registers (a world matrix): a
 // matrix's four registers go as one step of four loads and four stores, the rest one at a time, which
 // costs less than a call out to memcpy (whose call would also make the set save registers).
 [[gnu::always_inline]] inline void CopyRegisters(float* to, const float* from, UINT count) {
     const float* const fours = from + 4 * (count & ~3u);
-    for (; from != fours; to += 16, from += 16) {
-        const __m128 r0 = _mm_loadu_ps(from), r1 = _mm_loadu_ps(from + 4);
-        const __m128 r2 = _mm_loadu_ps(from + 8), r3 = _mm_loadu_ps(from + 12);
-        _mm_storeu_ps(to, r0);
-        _mm_storeu_ps(to + 4, r1);
-        _mm_storeu_ps(to + 8, r2);
-        _mm_storeu_ps(to + 12, r3);
-    }
+    for (; from != fours; to += 16, from += 16) StoreFour(to, LoadFour(from));
     for (count &= 3; count; --count, to += 4, from += 4) _mm_storeu_ps(to, _mm_loadu_ps(from));
 }
 
-// The same registers into two banks, each value read once.
+// The same registers into two banks, each value read once; a matrix's four (an item's world) as one step.
 [[gnu::always_inline]] inline void CopyRegistersTwice(float* to, float* alsoTo, const float* from, UINT count) {
+    if (count == 4) {
+        const FourRegisters four = LoadFour(from);
+        StoreFour(to, four);
+        StoreFour(alsoTo, four);
+        return;
+    }
     for (; count; --count, to += 4, alsoTo += 4, from += 4) {
         const __m128 r = _mm_loadu_ps(from);
         _mm_storeu_ps(to, r);
@@ -1020,14 +1033,17 @@ HRESULT StateDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT
     return D3D_OK;
 }
 
+void StateDevice::SetShaderConstantsSeparately(UINT start, const float* data, UINT count, HRESULT results[2]) {
+    results[0] = StateDevice::SetVertexShaderConstantF(start, data, count);
+    results[1] = StateDevice::SetPixelShaderConstantF(start, data, count);
+}
+
 void StateDevice::SetBothShaderConstantsF(UINT start, const float* data, UINT count, HRESULT results[2]) {
-    // A set the pixel bank refuses, or one a failure script may fail, is made as the two calls.
+    // A set the pixel bank refuses, or one a failure script may fail, is made as the two calls (out of
+    // line, so the common set saves no registers).
     if (!data || start > kPixelConstants || count > kPixelConstants - start || (callCounts_ && *failArmed_))
-        [[unlikely]] {
-        results[0] = StateDevice::SetVertexShaderConstantF(start, data, count);
-        results[1] = StateDevice::SetPixelShaderConstantF(start, data, count);
-        return;
-    }
+        [[unlikely]]
+        return SetShaderConstantsSeparately(start, data, count, results);
     ++constantSets[0];
     ++constantSets[1];
     if (callCounts_) {
@@ -1035,8 +1051,13 @@ void StateDevice::SetBothShaderConstantsF(UINT start, const float* data, UINT co
         CountCall(NULLD3D_SETPIXELSHADERCONSTANTF);
     }
     CopyRegistersTwice(vertexConstants[start], pixelConstants[start], data, count);
-    WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, start + count);
-    WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, start + count);
+    // The ranges of registers to send usually hold these already (a frame's items set the same ones).
+    const UINT end = start + count;
+    if (start < vertexConstantsFirst || end > vertexConstantsEnd || start < pixelConstantsFirst ||
+        end > pixelConstantsEnd) [[unlikely]] {
+        WidenRange(&vertexConstantsFirst, &vertexConstantsEnd, start, end);
+        WidenRange(&pixelConstantsFirst, &pixelConstantsEnd, start, end);
+    }
     results[0] = results[1] = D3D_OK;
 }
 
@@ -1140,19 +1161,43 @@ HRESULT StateDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT
     return CheckedDraw(draw, (uint64_t)startVertex + draw.vertexCount, 0);
 }
 
-HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
-                                          UINT startIndex, UINT primitiveCount) {
-    HRESULT hr = Enter(NULLD3D_DRAWINDEXEDPRIMITIVE);
-    if (FAILED(hr)) return hr;
+// An indexed draw's record; indexCount: the indices its primitives use.
+[[gnu::always_inline]] inline DrawCall IndexedDrawCall(D3DPRIMITIVETYPE type, UINT indexCount, INT baseVertex,
+                                                       UINT minIndex, UINT vertexCount, UINT startIndex,
+                                                       UINT primitiveCount) {
     DrawCall draw{};
     draw.call = NULLD3D_DRAWINDEXEDPRIMITIVE;
     draw.type = type;
     draw.primitiveCount = primitiveCount;
-    draw.vertexCount = VerticesFor(type, primitiveCount);
+    draw.vertexCount = indexCount;
     draw.baseVertex = baseVertex;
     draw.minIndex = minIndex;
     draw.numVertices = vertexCount;
     draw.startIndex = startIndex;
+    return draw;
+}
+
+HRESULT StateDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                          UINT startIndex, UINT primitiveCount) {
+    // The common draw, inside the limits of bindings that have not changed since they were worked out
+    // and with no failure script armed, goes straight to the back end; any other takes the full path
+    // (out of line, so this one saves no registers).
+    const UINT indexCount = type == D3DPT_TRIANGLELIST ? 3 * primitiveCount : VerticesFor(type, primitiveCount);
+    const int64_t firstVertex = (int64_t)baseVertex + minIndex;
+    if (!drawLimitsKnown_ || !inScene || !indexCount || firstVertex < 0 ||
+        (uint64_t)firstVertex + vertexCount > drawVertexLimit_ || (uint64_t)startIndex + indexCount > drawIndexLimit_ ||
+        (callCounts_ && *failArmed_)) [[unlikely]]
+        return DrawIndexedPrimitiveChecked(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
+    if (callCounts_) CountCall(NULLD3D_DRAWINDEXEDPRIMITIVE);
+    return DoDraw(IndexedDrawCall(type, indexCount, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));
+}
+
+HRESULT StateDevice::DrawIndexedPrimitiveChecked(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
+                                                 UINT startIndex, UINT primitiveCount) {
+    HRESULT hr = Enter(NULLD3D_DRAWINDEXEDPRIMITIVE);
+    if (FAILED(hr)) return hr;
+    const DrawCall draw = IndexedDrawCall(type, VerticesFor(type, primitiveCount), baseVertex, minIndex, vertexCount,
+                                          startIndex, primitiveCount);
     // A first vertex before the buffer is outside every limit: the full check reports it.
     const int64_t firstVertex = (int64_t)baseVertex + minIndex;
     const uint64_t vertexEnd = firstVertex < 0 ? UINT64_MAX : (uint64_t)firstVertex + vertexCount;

@@ -532,6 +532,9 @@ private:
     HRESULT CheckedDraw(const DrawCall& draw, uint64_t vertexEnd, uint64_t indexEnd);
     void WorkOutDrawLimits();
     void ForgetDrawLimits() { drawLimitsKnown_ = false; }
+    [[gnu::noinline]] HRESULT DrawIndexedPrimitiveChecked(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                                          UINT vertexCount, UINT startIndex, UINT primitiveCount);
+    [[gnu::noinline]] void SetShaderConstantsSeparately(UINT start, const float* data, UINT count, HRESULT results[2]);
     void BindSurface(MemSurface** slot, MemSurface* surface);
 
     // What the bound declaration, streams and index buffer let a draw read: vertices [0, vertexLimit)

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -135,6 +136,7 @@ struct Param : PlatEffectHandle {
     int firstRegister = -1;  // numeric parameters
     int stage = -1;          // texture parameters
     int texture4x4 = 0;      // kept apart from desc so the sets read one record: 1 texture, 2 a 4x4 matrix
+    bool bothStagesMatrix = false;  // an unshared 4x4 matrix below the pixel stage's limit (an item's world)
     float* regs = nullptr;   // the effect's image, or the shared slot's registers
     SharedSlot* shared = nullptr;
     IDirect3DBaseTexture9* texture = nullptr;  // when not shared
@@ -151,6 +153,8 @@ struct Pass {
     const PlatEffectPass* desc;
     std::vector<State> states;
     std::vector<State> paramStates;  // the states bound to a parameter (textures, transforms)
+    bool hasTransforms = false;      // a paramState is a transform, applied at every commit
+    bool bothStages = false;         // the pass has code for both stages
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
 };
@@ -249,17 +253,12 @@ public:
 
     D3DXHANDLE GetCurrentTechnique() override { return current_; }
 
-    HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* m) override {
-        Param* p = AsParam(handle);
-        if (p && m && p->texture4x4 == 2) {
-            // The common 4x4 matrix: a column per register, its transpose.
-            __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
-                   r3 = _mm_loadu_ps(m->m[3]);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _mm_storeu_ps(p->regs, r0);
-            _mm_storeu_ps(p->regs + 4, r1);
-            _mm_storeu_ps(p->regs + 8, r2);
-            _mm_storeu_ps(p->regs + 12, r3);
+    HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* m) override { return SetMatrixOf(AsParam(handle), m); }
+
+    // SetMatrix once the handle is resolved (p null for one that names no parameter).
+    [[gnu::always_inline]] HRESULT SetMatrixOf(Param* p, const D3DXMATRIX* m) {
+        if (p && m && p->texture4x4 == 2) [[likely]] {
+            StoreTransposed(p->regs, m);
             return Changed(p);
         }
         if (!p || !m || p->texture4x4 == 1 || p->desc->rows < 2) return D3DERR_INVALIDCALL;
@@ -371,6 +370,7 @@ public:
         // Even an unchanged texture is bound again at the next commit: the caller may have set the
         // device's stages directly since the pass began.
         texturesSet_ = 1;
+        quiet_ = false;
         if (slot == texture) return D3D_OK;
         if (texture) texture->AddRef();
         if (slot) slot->Release();
@@ -395,6 +395,7 @@ public:
     HRESULT BeginPass(UINT index) override {
         if (!current_ || index >= current_->passes.size()) return D3DERR_INVALIDCALL;
         pass_ = &current_->passes[index];
+        quiet_ = false;
         device_->SetVertexShader(pass_->vertexShader);
         device_->SetPixelShader(pass_->pixelShader);
         for (const State& s : pass_->states) ApplyState(s);
@@ -404,28 +405,65 @@ public:
         return D3D_OK;
     }
 
-    HRESULT CommitChanges() override {
-        if (!pass_) return D3DERR_INVALIDCALL;
+    HRESULT CommitChanges() override { return Commit(); }
+
+    [[gnu::always_inline]] HRESULT Commit() {
+        if (!pass_) [[unlikely]]
+            return D3DERR_INVALIDCALL;
         // Transforms follow their parameters. After a texture set, the parameter-bound textures are bound
         // again: the caller may have set the device's stages directly (material set-up), and the pass's
         // bindings win. Only the changed constant registers are sent.
-        for (const State& s : pass_->paramStates)
-            if (texturesSet_ || s.desc->kind == PLAT_FX_TRANSFORM) ApplyState(s);
-        if (texturesSet_) BindTextures();
-        texturesSet_ = 0;
+        if (texturesSet_ || pass_->hasTransforms) [[unlikely]] {
+            for (const State& s : pass_->paramStates)
+                if (texturesSet_ || s.desc->kind == PLAT_FX_TRANSFORM) ApplyState(s);
+            if (texturesSet_) BindTextures();
+            texturesSet_ = 0;
+        }
         Upload();
         return D3D_OK;
+    }
+
+    // An item's draw in an open pass: SetMatrix, SetVector (each left out for a null handle), then
+    // CommitChanges, made as those calls without their separate dispatch. The first failure is returned;
+    // the later steps are made all the same, as separate calls would be.
+    HRESULT SetAndCommit(D3DXHANDLE matrixHandle, const D3DXMATRIX* matrix, D3DXHANDLE vectorHandle,
+                         const D3DXVECTOR4* vector) {
+        Param* const p = AsParam(matrixHandle);
+        if (StillQuiet() && p && matrix && !vectorHandle && p->bothStagesMatrix) [[likely]] {
+            // What the set and the commit below come to: the matrix's registers to both stages, after
+            // which the effect is as quiet as before.
+            StoreTransposed(p->regs, matrix);
+            if (SendBoth(Range{p->firstRegister, p->firstRegister + 4})) [[likely]]
+                quietSets_ = DeviceSets();
+            else
+                quiet_ = false;
+            return D3D_OK;
+        }
+        return SetAndCommitAny(p, matrixHandle, matrix, vectorHandle, vector);
+    }
+
+    [[gnu::noinline]] HRESULT SetAndCommitAny(Param* p, D3DXHANDLE matrixHandle, const D3DXMATRIX* matrix,
+                                              D3DXHANDLE vectorHandle, const D3DXVECTOR4* vector) {
+        HRESULT result = matrixHandle ? SetMatrixOf(p, matrix) : D3D_OK;
+        if (vectorHandle) {
+            const HRESULT set = Effect::SetVector(vectorHandle, vector);
+            if (SUCCEEDED(result)) result = set;
+        }
+        const HRESULT committed = Commit();
+        return SUCCEEDED(result) ? committed : result;
     }
 
     HRESULT EndPass() override {
         if (!pass_) return D3DERR_INVALIDCALL;
         pass_ = nullptr;
+        quiet_ = false;
         return D3D_OK;
     }
 
     HRESULT End() override { return D3D_OK; }
 
     HRESULT OnLostDevice() override {
+        quiet_ = false;
         for (Param& p : params_)
             if (p.texture) p.texture->Release(), p.texture = nullptr;
         if (pool_) pool_->DropTextures();
@@ -434,6 +472,7 @@ public:
 
     HRESULT OnResetDevice() override {
         ForgetHolder(this);
+        quiet_ = false;
         return D3D_OK;
     }
 
@@ -452,10 +491,10 @@ private:
     }
 
     Param* AsParam(D3DXHANDLE handle) {
-        if (!handle || params_.empty()) return nullptr;
-        const Param* p = static_cast<const Param*>(handle);
-        if (p < params_.data() || p >= params_.data() + params_.size()) return nullptr;
-        return const_cast<Param*>(p);
+        // One unsigned compare: a null handle, or one before the parameters, wraps past their end.
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(handle) - reinterpret_cast<uintptr_t>(params_.data());
+        if (offset >= params_.size() * sizeof(Param)) return nullptr;
+        return const_cast<Param*>(static_cast<const Param*>(handle));
     }
     Param* Numeric(D3DXHANDLE handle) {
         Param* p = AsParam(handle);
@@ -468,7 +507,19 @@ private:
         return const_cast<Technique*>(t);
     }
 
-    HRESULT Changed(Param* p) {
+    // A 4x4 matrix into four registers, a column each (its transpose).
+    [[gnu::always_inline]] static void StoreTransposed(float* to, const D3DXMATRIX* m) {
+        __m128 r0 = _mm_loadu_ps(m->m[0]), r1 = _mm_loadu_ps(m->m[1]), r2 = _mm_loadu_ps(m->m[2]),
+               r3 = _mm_loadu_ps(m->m[3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(to, r0);
+        _mm_storeu_ps(to + 4, r1);
+        _mm_storeu_ps(to + 8, r2);
+        _mm_storeu_ps(to + 12, r3);
+    }
+
+    [[gnu::always_inline]] HRESULT Changed(Param* p) {
+        quiet_ = false;
         if (p->shared) {
             ++pool_->generation;
             return D3D_OK;
@@ -544,6 +595,7 @@ private:
             } else if (!IsTexture(p.desc->type)) {
                 p.regs = &image_[(size_t)p.firstRegister * 4];
                 InitialToRegisters(*p.desc, p.regs);
+                p.bothStagesMatrix = p.texture4x4 == 2 && p.firstRegister + 4 <= kPixelRegisters;
             }
         }
         return 1;
@@ -598,10 +650,12 @@ private:
                         return Fail("a state assignment names no fitting parameter or state in", td.name);
                     pass.states.push_back(State{&pd.states[s], param});
                     if (param) pass.paramStates.push_back(State{&pd.states[s], param});
+                    if (pd.states[s].kind == PLAT_FX_TRANSFORM) pass.hasTransforms = true;
                 }
                 if (pd.vertexShader && !MakeShader(pd, 0, &pass))
                     return Fail("a vertex shader was not made in", td.name);
                 if (pd.pixelShader && !MakeShader(pd, 1, &pass)) return Fail("a pixel shader was not made in", td.name);
+                pass.bothStages = pass.vertexShader && pass.pixelShader;
             }
         }
         current_ = techniques_.empty() ? nullptr : &techniques_[0];
@@ -706,8 +760,22 @@ private:
     // Brings the constant registers of the pass's stages up to the image: a stage that holds this
     // effect's image gets the registers changed since it last received them, any other all of them (the
     // pixel stage those below its 224).
-    void Upload() {
+    [[gnu::always_inline]] void Upload() {
         if (!pass_ || registers_ == 0) return;
+        const Range changed = dirty_;
+        if (!(hasShared_ && sharedSeen_ != pool_->generation) && pass_->bothStages && HoldsBothStages() &&
+            changed.end <= kPixelRegisters) [[likely]] {
+            // An item's draw: both stages hold the image but for the changed registers, which lie below
+            // the pixel stage's limit, and nothing waits from a pass that left a stage out.
+            dirty_ = Range{};
+            if (changed.end > changed.first) SendBoth(changed);
+        } else {
+            UploadAny();
+        }
+        NoteQuiet();
+    }
+
+    [[gnu::noinline]] void UploadAny() {
         if (hasShared_ && sharedSeen_ != pool_->generation) {
             for (const Param& p : params_)
                 if (p.shared && p.firstRegister >= 0)
@@ -721,17 +789,56 @@ private:
         const Range pixel = StageRange(kPixelStage, pass_->pixelShader != nullptr, changed,
                                        registers_ < kPixelRegisters ? registers_ : kPixelRegisters);
         if (vertex.first == pixel.first && vertex.end == pixel.end) {
-            // The usual case, the same registers to both stages (an item's world): one call.
-            if (vertex.end <= vertex.first) return;
-            HRESULT results[kStages];
-            PlatD3DSetBothShaderConstantsF(device_, (UINT)vertex.first, &image_[(size_t)vertex.first * 4],
-                                           (UINT)(vertex.end - vertex.first), results);
-            Sent(kVertexStage, results[kVertexStage]);
-            Sent(kPixelStage, results[kPixelStage]);
+            // The same registers to both stages: one call.
+            if (vertex.end > vertex.first) SendBoth(vertex);
             return;
         }
         Send(kVertexStage, vertex);
         Send(kPixelStage, pixel);
+    }
+
+    // The device's constant-set counts of both stages as one value.
+    uint64_t DeviceSets() const {
+        uint64_t sets;
+        memcpy(&sets, constantSets_, sizeof sets);
+        return sets;
+    }
+
+    // Records after an upload whether the effect is quiet (see quiet_).
+    void NoteQuiet() {
+        quiet_ = pass_->bothStages && !pass_->hasTransforms && !texturesSet_ && dirty_.end <= dirty_.first &&
+                 !(hasShared_ && sharedSeen_ != pool_->generation) && HoldsBothStages();
+        quietSets_ = DeviceSets();
+    }
+
+    // Whether the effect is still as quiet as its last upload left it: no set on the device since (by
+    // anyone: a constant set moves the counts) and no shared value changed by another effect of the pool.
+    bool StillQuiet() const {
+        return quiet_ && quietSets_ == DeviceSets() && !(hasShared_ && sharedSeen_ != pool_->generation);
+    }
+
+    // Whether both stages still hold this effect's image as it was after the last upload, with no
+    // changed registers left out of either (what StageRange would then add to an upload: nothing).
+    bool HoldsBothStages() const {
+        return s_holder[kVertexStage] == this && s_holder[kPixelStage] == this &&
+               s_heldSets[kVertexStage] == constantSets_[kVertexStage] &&
+               s_heldSets[kPixelStage] == constantSets_[kPixelStage] &&
+               (missed_[kVertexStage].end | missed_[kPixelStage].end) == 0;
+    }
+
+    // Sends the range to both stages; false when a stage refused it.
+    [[gnu::always_inline]] bool SendBoth(Range range) {
+        HRESULT results[kStages];
+        PlatD3DSetBothShaderConstantsF(device_, (UINT)range.first, &image_[(size_t)range.first * 4],
+                                       (UINT)(range.end - range.first), results);
+        if (FAILED(results[kVertexStage] | results[kPixelStage])) [[unlikely]] {
+            Sent(kVertexStage, results[kVertexStage]);
+            Sent(kPixelStage, results[kPixelStage]);
+            return false;
+        }
+        s_heldSets[kVertexStage] = constantSets_[kVertexStage];
+        s_heldSets[kPixelStage] = constantSets_[kPixelStage];
+        return true;
     }
 
     // The registers a stage is to receive from an upload: those changed, with what passes without code
@@ -785,11 +892,24 @@ private:
     Range dirty_;            // the registers changed since the last upload
     Range missed_[kStages];  // per stage, the changed registers an upload left out (its pass had no code there)
     int texturesSet_ = 0;    // a texture was set since the pass's textures were bound
+    // Quiet: after the last upload a pass with code for both stages and no transform states is open,
+    // nothing is changed or waiting (registers, textures, shared values), and both stages hold the image,
+    // with the device's counts then in quietSets_. Every change here clears it; a set on the device by
+    // anyone moves the counts. While it holds, an item's commit is its matrix's registers alone.
+    bool quiet_ = false;
+    uint64_t quietSets_ = 0;
     Technique* current_ = nullptr;
     Pass* pass_ = nullptr;
 };
 
 }  // namespace
+
+HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, const D3DXMATRIX* matrix,
+                               D3DXHANDLE vectorParameter, const D3DXVECTOR4* vector) {
+    // Every effect is made by D3DXCreateEffect below.
+    if (!effect) return D3DERR_INVALIDCALL;
+    return static_cast<Effect*>(effect)->SetAndCommit(matrixParameter, matrix, vectorParameter, vector);
+}
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool) {
     if (!pool) return D3DERR_INVALIDCALL;
