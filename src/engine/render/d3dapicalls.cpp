@@ -88,17 +88,9 @@ int ZedxFw_SafeRelease(IDirect3DObject9* object) {
     return 0;
 }
 
-D3DPRIMITIVETYPE ZedxFw_GetD3DPrimType(int engineType) {
-    switch (engineType) {
-    case 0: return D3DPT_POINTLIST;
-    case 1:
-    case 4: return D3DPT_LINELIST;
-    case 2:
-    case 5: return D3DPT_TRIANGLELIST;
-    case 3:
-    case 6: return D3DPT_TRIANGLESTRIP;
-    default: ZE_ERROR("ZedxFw_GetD3DPrimType : Unknown primitive type!"); return D3DPT_POINTLIST;
-    }
+D3DPRIMITIVETYPE ZedxFw_UnknownPrimType() {
+    ZE_ERROR("ZedxFw_GetD3DPrimType : Unknown primitive type!");
+    return D3DPT_POINTLIST;
 }
 
 // ---------------------------------------------------------------------------------------------------

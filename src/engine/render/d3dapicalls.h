@@ -30,7 +30,15 @@ int ZedxFw_SafeRelease(IDirect3DObject9* object);
 
 // Engine primitive types: 0 point list; 1, 4 line list; 2, 5 triangle list; 3, 6 triangle strip. Any
 // other value is the error "ZedxFw_GetD3DPrimType : Unknown primitive type!" and gives a point list.
-D3DPRIMITIVETYPE ZedxFw_GetD3DPrimType(int engineType);
+// The report of an unknown type; a point list.
+D3DPRIMITIVETYPE ZedxFw_UnknownPrimType();
+inline D3DPRIMITIVETYPE ZedxFw_GetD3DPrimType(int engineType) {
+    // Loaders map every primitive block they read: a table, not a call.
+    static constexpr D3DPRIMITIVETYPE kTypes[7] = {D3DPT_POINTLIST,     D3DPT_LINELIST, D3DPT_TRIANGLELIST,
+                                                   D3DPT_TRIANGLESTRIP, D3DPT_LINELIST, D3DPT_TRIANGLELIST,
+                                                   D3DPT_TRIANGLESTRIP};
+    return static_cast<unsigned>(engineType) < 7 ? kTypes[engineType] : ZedxFw_UnknownPrimType();
+}
 
 // The render-target table: record 0 the swap chain's back buffer, records 1 to 15 a free chain.
 struct ZeRenderTarget {

@@ -52,6 +52,17 @@ bool TestAndSet(uint64_t* bits, int64_t bit) {
     return was;
 }
 
+// True when [at, + bytes) (from start, inside the image) reaches an absent byte; a span of 0 bytes reaches
+// the byte it starts at.
+bool ReachesAbsent(const ZeImageSpan* image, uint64_t at, uint64_t bytes) {
+    return at < image->absentTo && at + (bytes ? bytes : 1) > image->absentFrom;
+}
+
+void FailAbsent(ZeImageSpan* image, uint64_t at, uint64_t bytes, const char* field) {
+    ZeImageFail(image, "%s - %s: %llu bytes at offset %lld reach the vertex run, which is read apart from the image",
+                image->what, field, static_cast<unsigned long long>(bytes), static_cast<long long>(at));
+}
+
 uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align, const char* field) {
     const uintptr_t t = reinterpret_cast<uintptr_t>(target);
     const uintptr_t s = reinterpret_cast<uintptr_t>(image->start);
@@ -59,6 +70,10 @@ uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align,
     if (t < s || t > e || bytes > e - t) {
         ZeImageFail(image, "%s - %s: %llu bytes at offset %lld lie outside the image", image->what, field,
                     static_cast<unsigned long long>(bytes), static_cast<long long>(t - s));
+        return nullptr;
+    }
+    if (ReachesAbsent(image, t - s, bytes)) {
+        FailAbsent(image, t - s, bytes, field);
         return nullptr;
     }
     if (align > 1 && (t & static_cast<uintptr_t>(align - 1))) {
@@ -74,7 +89,7 @@ uint8_t* Checked(ZeImageSpan* image, uint8_t* target, uint64_t bytes, int align,
 // ---------------------------------------------------------------------------------------------------
 // Images.
 
-void ZeLoadZero(void* bytes, size_t count, ZeLoadZeroUse use) {
+void ZeLoadZero(void* bytes, size_t count) {
     auto* at = static_cast<uint8_t*>(bytes);
 #if defined(__SSE2__)
     const size_t head = (16 - (reinterpret_cast<uintptr_t>(at) & 15)) & 15;
@@ -83,12 +98,6 @@ void ZeLoadZero(void* bytes, size_t count, ZeLoadZeroUse use) {
         at += head;
         count -= head;
         const __m128i zero = _mm_setzero_si128();
-        if (use == ZE_ZERO_NOT_READ_SOON) {
-            // Stores that go around the caches: the lines are neither fetched first nor kept.
-            for (; count >= 64; count -= 64, at += 64)
-                for (int i = 0; i < 64; i += 16) _mm_stream_si128(reinterpret_cast<__m128i*>(at + i), zero);
-            _mm_sfence();
-        }
         for (; count >= 64; count -= 64, at += 64) {
             for (int i = 0; i < 64; i += 16) _mm_store_si128(reinterpret_cast<__m128i*>(at + i), zero);
             asm("" : "+r"(at));  // keeps the compiler from turning the loop back into memset
@@ -206,7 +215,8 @@ bool TableCatchUp(ZeImageVisits* visits) {
 }  // namespace
 
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what) {
-    *image = ZeImageSpan{base, start, end, what, true, true, false, false, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0};
+    *image =
+        ZeImageSpan{base, start, end, what, true, true, false, false, nullptr, nullptr, nullptr, {}, 0, 0, 0, 0, 0, 0};
     if (end < start) end = image->end = start;
     image->inArena = ZeArenaContains(start, static_cast<size_t>(end - start) + 1) && start != ze_arenaBase;
     // The four bitmaps in one block: fixed slots, claimed words, record starts, records walked.
@@ -263,9 +273,26 @@ uint8_t* ZeImageAt(ZeImageSpan* image, uint64_t offset, uint64_t bytes, const ch
     return Checked(image, image->base + offset, bytes, 4, field);
 }
 
-int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes) {
+namespace {
+
+// The address range inside [start, end), whether or not it reaches absent bytes.
+bool Inside(const ZeImageSpan* image, const void* address, uint64_t bytes) {
     const auto* p = static_cast<const uint8_t*>(address);
     return p >= image->start && p <= image->end && bytes <= static_cast<uint64_t>(image->end - p);
+}
+
+}  // namespace
+
+int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes) {
+    return Inside(image, address, bytes) &&
+           !ReachesAbsent(image, static_cast<uint64_t>(static_cast<const uint8_t*>(address) - image->start), bytes);
+}
+
+uint64_t ZeImageRoomAt(const ZeImageSpan* image, const void* at) {
+    if (!Inside(image, at, 0)) return 0;
+    const uint64_t from = static_cast<uint64_t>(static_cast<const uint8_t*>(at) - image->start);
+    if (from < image->absentFrom) return image->absentFrom - from;
+    return from < image->absentTo ? 0 : image->size - from;
 }
 
 namespace {
@@ -308,6 +335,10 @@ bool SameRecord(const ZeImageSpan* image, int64_t first, int64_t last) {
 // false (reported) when they overlap another record.
 __attribute__((noinline)) bool ClaimAgain(ZeImageSpan* image, uint64_t at, uint64_t first, uint64_t last,
                                           const char* field) {
+    if (ReachesAbsent(image, at, 4 * (last - first + 1))) {
+        FailAbsent(image, at, 4 * (last - first + 1), field);
+        return false;
+    }
     if (SameRecord(image, int64_t(first), int64_t(last))) return true;
     ZeImageFail(image, "%s - %s at offset %lld shares bytes with another record", image->what, field,
                 static_cast<long long>(at));
@@ -415,9 +446,22 @@ uint8_t* ZeImageFixRelative(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, 
     return FixTo(image, slot, reinterpret_cast<uint8_t*>(target), bytes, 4, field);
 }
 
+void ZeImageMarkAbsent(ZeImageSpan* image, const uint8_t* from, const uint8_t* to) {
+    if (!image->ok || from < image->start || to <= from || to > image->end) return;
+    image->absentFrom = static_cast<uint64_t>(from - image->start);
+    image->absentTo = static_cast<uint64_t>(to - image->start);
+    // Claimed as one record, so that the common case of every fix-up over them falls to the checked path,
+    // which refuses it; the claim's start keeps a record that ends right before them the same record when
+    // it is reached again.
+    const int64_t first = int64_t(image->absentFrom / 4), last = int64_t((image->absentTo - 1) / 4);
+    SetRange(image->claimedBits, first, last);
+    image->startBits[first >> 6] |= uint64_t(1) << (first & 63);
+}
+
 int ZeImageClaim(ZeImageSpan* image, const void* record, uint64_t bytes, const char* field) {
     if (!image->ok) return 0;
-    if (!image->claiming || bytes < 4 || !ZeImageHas(image, record, bytes)) return 1;
+    // A record reaching absent bytes is refused by the claim over them.
+    if (!image->claiming || bytes < 4 || !Inside(image, record, bytes)) return 1;
     return ClaimWords(image, static_cast<uint64_t>(static_cast<const uint8_t*>(record) - image->start), bytes, field);
 }
 

@@ -57,14 +57,17 @@ struct ZeImageSpan {
     uint64_t slotLimit;    // a 4-byte slot at an offset below this lies inside the image
     uint64_t baseToStart;  // start - base: an offset less this is the target's place from start (wrapping)
     uint32_t arenaStart;   // start's offset in the engine arena, when inArena
+    // Bytes [absentFrom, absentTo) from start that the image's block does not hold (a scene image's vertex
+    // run, read straight into its vertex buffer and never into the block): no reference may reach them.
+    // Both 0 when the block holds every byte.
+    uint64_t absentFrom;
+    uint64_t absentTo;
 };
 
 // Zeroes count bytes with 16-byte stores. The loaders clear blocks of about a tenth of an image or more;
 // memset clears blocks that large with a string instruction, which the instruction count of the load
 // benchmarks counts a step per byte, though it runs no faster than this.
-// ZE_ZERO_NOT_READ_SOON for bytes nothing reads soon: they are stored around the caches.
-enum ZeLoadZeroUse { ZE_ZERO_READ_SOON, ZE_ZERO_NOT_READ_SOON };
-void ZeLoadZero(void* bytes, size_t count, ZeLoadZeroUse use = ZE_ZERO_READ_SOON);
+void ZeLoadZero(void* bytes, size_t count);
 // The maps come from the engine allocator; 0 (reported) when there is no room.
 int ZeImageOpen(ZeImageSpan* image, uint8_t* base, uint8_t* start, uint8_t* end, const char* what);
 void ZeImageClose(ZeImageSpan* image);
@@ -72,8 +75,15 @@ void ZeImageClose(ZeImageSpan* image);
 void ZeImageFail(ZeImageSpan* image, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // base + offset when [it, + bytes) lies inside the image and is 4-byte aligned; null (failed) else.
 uint8_t* ZeImageAt(ZeImageSpan* image, uint64_t offset, uint64_t bytes, const char* field);
-// 1 when the address range lies inside the image.
+// Marks [from, to) (4-byte aligned from, inside the image) as bytes the block does not hold: their words are
+// claimed, so that any reference reaching them is refused. Once, right after ZeImageOpen.
+void ZeImageMarkAbsent(ZeImageSpan* image, const uint8_t* from, const uint8_t* to);
+// 1 when the address range lies inside the image and reaches no absent byte.
 int ZeImageHas(const ZeImageSpan* image, const void* address, uint64_t bytes);
+// The bytes a reader of data without a size of its own (names, a texture block, an id table) may read
+// from at, inside the image: up to the absent bytes when at lies before them, none inside them, else up
+// to the end.
+uint64_t ZeImageRoomAt(const ZeImageSpan* image, const void* at);
 // Turns the offset in the slot into a reference to base + offset (0 stays null), checking bytes there;
 // a slot fixed before keeps its reference. Returns the target, null for null or a failure.
 uint8_t* ZeImageFixWordChecked(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);

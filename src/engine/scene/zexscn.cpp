@@ -58,8 +58,8 @@ uint8_t* ReadImage(const char* name, uint8_t** block, int* size) {
 }
 
 // A scene image's vertex bytes read from the file straight into the device's vertex buffer, when the
-// vertex block's entries are one run of bytes after their table: the image's copy of that run is never
-// read by the loader, so it is zeroed instead of read and copied a second time.
+// vertex block's entries are one run of bytes after their table: the image's block never holds that run
+// (its bytes there are left unfilled), and the fix-up refuses any reference that reaches it.
 struct ZepVertexRun {
     IDirect3DVertexBuffer9* buffer = nullptr;
     uint64_t at = 0;     // the run's offset from the data start
@@ -107,7 +107,7 @@ bool FindVertexRun(const uint8_t* image, int64_t table, int64_t count, int64_t s
 }
 
 // The file read into block (size + 4,096 bytes, the image at the next multiple of 4,096); the vertex run,
-// when there is one, into a new vertex buffer instead, its image bytes zeroed.
+// when there is one, into a new vertex buffer instead, its bytes in the block left unfilled.
 bool ReadZepImage(ZeFileHandle file, uint8_t* image, int64_t size, const char* name, ZepVertexRun* run) {
     // The header first, then up to the end of the vertex entries, which say where the run lies.
     int64_t known = std::min<int64_t>(size, ZE_XSCN_SCENE_HEADER);
@@ -140,7 +140,6 @@ bool ReadZepImage(ZeFileHandle file, uint8_t* image, int64_t size, const char* n
             ReadExactly(file, image + known, from - known, name) && ReadExactly(file, data, to - from, name);
         d3dUnlockVertexBuffer(run->buffer);
         if (!read) return false;
-        ZeLoadZero(image + from, bytes, ZE_ZERO_NOT_READ_SOON);
         run->at = uint64_t(from - ZE_XSCN_SCENE_HEADER);
         run->bytes = bytes;
         known = to;
@@ -300,6 +299,10 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
 // blocks' indices are copied in.
 class IndexGather {
 public:
+    // Room for count indices in all, taken at once (no copies while the gather grows to that size).
+    void Reserve(size_t count) {
+        if (count > capacity_) Grow(count);
+    }
     // Room for count more indices at the end.
     uint16_t* Append(size_t count) {
         if (size_ + count > capacity_) Grow(size_ + count);
@@ -411,6 +414,14 @@ void FixZepObject(ZepGeometryPass& pass, ZeGobj* object) {
         [&](int32_t index) { return MaterialOf(pass.image, pass.materials, pass.materialCount, index).get(); });
 }
 
+// The size to give ZeLoadName for a string at offset from base: the string must end before the vertex
+// run when it starts before it, and one inside the run has no room at all.
+int NameTableRoom(const ZeImageSpan* image, uint32_t offset) {
+    const uint64_t all = uint64_t(image->end - image->base);
+    if (offset >= all) return int(all);  // ZeLoadName reports the offset outside the table
+    return int(offset + ZeImageRoomAt(image, image->base + offset));
+}
+
 bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
     // Header record 0, the name table, the materials.
     if (uint8_t* record = ZeImageAt(image, uint32_t(h[0]), h[0] ? 20 : 0, "record 0")) {
@@ -423,7 +434,7 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
     if (h[1]) {
         char* names = reinterpret_cast<char*>(ZeImageAt(image, uint32_t(h[1]), 0, "name table"));
         scene->names = names;
-        scene->namesSize = names ? int(image->end - reinterpret_cast<uint8_t*>(names)) : 0;
+        scene->namesSize = names ? int(ZeImageRoomAt(image, names)) : 0;
     }
     int materialCount = 0;
     ZePtr32<ZeMtl>* materials = FixMaterials(image, uint32_t(h[3]), &materialCount);
@@ -479,8 +490,9 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
         if (instance && (!instances || instance < instances || instance >= instances + embedded->instanceCount ||
                          (reinterpret_cast<uint8_t*>(instance) - reinterpret_cast<uint8_t*>(instances)) % 80))
             ZeImageFail(image, "%s - special %d names no instance of the scene", image->what, i);
-        if (special.name.offset() && !ZeLoadName(reinterpret_cast<char*>(image->base), int(image->end - image->base),
-                                                 special.name.offset(), image->what))
+        if (special.name.offset() &&
+            !ZeLoadName(reinterpret_cast<char*>(image->base), NameTableRoom(image, special.name.offset()),
+                        special.name.offset(), image->what))
             ZeImageFail(image, "%s - special %d has no name", image->what, i);
         ZeImageFix(image, &special.name, 1, "special name");
     }
@@ -492,8 +504,9 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
         if (splines[i].stride < 12)
             ZeImageFail(image, "%s - spline %d has a stride of %d", image->what, i, splines[i].stride);
         ZeImageFixArray(image, &splines[i].points, splines[i].count, uint64_t(splines[i].stride), "spline points");
-        if (splines[i].name.offset() && !ZeLoadName(reinterpret_cast<char*>(image->base), int(image->end - image->base),
-                                                    splines[i].name.offset(), image->what))
+        if (splines[i].name.offset() &&
+            !ZeLoadName(reinterpret_cast<char*>(image->base), NameTableRoom(image, splines[i].name.offset()),
+                        splines[i].name.offset(), image->what))
             ZeImageFail(image, "%s - spline %d has no name", image->what, i);
         ZeImageFix(image, &splines[i].name, 1, "spline name");
     }
@@ -531,7 +544,7 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
         uint8_t* block = ZeImageAt(image, uint32_t(h[2]), 12, "texture block");
         int count = 0;
         int32_t* ids = block && ClaimTextureTable(image, block)
-                           ? ZeLoadTextureBlock(block, image->end, &count, image->what)
+                           ? ZeLoadTextureBlock(block, block + ZeImageRoomAt(image, block), &count, image->what)
                            : nullptr;
         if (!ids) {
             ZeImageFail(image, "%s - the texture block is bad", image->what);
@@ -542,6 +555,8 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
     }
     // Objects, their draw fields and the index buffer.
     ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, {}, {}, 0};
+    // A mesh has about as many indices as vertices; the image's size bounds the guess for a bad vertex table.
+    pass.indices.Reserve(size_t(std::min<int64_t>(entries.totalVertices, int64_t(image->size / 2))));
     for (int i = 0; objectTable && i < objects && image->ok; ++i) FixZepObject(pass, objectTable[i].get());
     if (!image->ok) return false;
     scene->objects = objectTable;
@@ -570,7 +585,7 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
     // Texture-animation sets, then tangents.
     if (texAnims) {
         const int count = embedded->texAnimCount;
-        const int64_t idCount = texAnimIds ? (image->end - reinterpret_cast<uint8_t*>(texAnimIds)) / 2 : 0;
+        const int64_t idCount = texAnimIds ? int64_t(ZeImageRoomAt(image, texAnimIds) / 2) : 0;
         for (int i = 0; i < count; ++i) {
             ZeTexAnimSet& set = texAnims[i];
             const uint32_t start = set.ids.offset();
@@ -614,8 +629,9 @@ int LoadZepImage(uint8_t* image, int size, const char* file, ZeGScn* scene, ZepV
     memcpy(h, image, sizeof h);
     ZeImageSpan span;
     bool ok =
-        ZeImageOpen(&span, image + ZE_XSCN_SCENE_HEADER, image + ZE_XSCN_SCENE_HEADER, image + size, "ZeXScnReadZep") &&
-        LoadZep(&span, h, scene, run) && span.ok;
+        ZeImageOpen(&span, image + ZE_XSCN_SCENE_HEADER, image + ZE_XSCN_SCENE_HEADER, image + size, "ZeXScnReadZep");
+    if (ok && run->buffer) ZeImageMarkAbsent(&span, span.start + run->at, span.start + run->at + run->bytes);
+    ok = ok && LoadZep(&span, h, scene, run) && span.ok;
     ZeImageClose(&span);
     ReleaseVertexRun(run);
     if (!ok) {

@@ -207,21 +207,39 @@ TEST_F(ImageTest, VertexEntriesAreCopiedInEntryOrder) {
     }
 }
 
-// The vertex bytes of a file are read before the fix-up, wherever its entries name one run of bytes. A
-// material laid over the entries rewrites one as it is fixed up (its layer link lands on the third
-// entry's offset): the entries no longer name the bytes read, so the load is refused.
-TEST_F(ImageTest, AMaterialOverTheVertexEntriesIsRefused) {
-    FixtureScene s;
-    s.materials = {{-1, 0, 0, 0}};
-    FixtureObject object;
-    object.geometries = {Geometry(4, 3, 4), Geometry(4, 3, 4), Geometry(4, 3, 4)};
-    s.objects = {object};
-    const FixtureFile file = WriteZep(s);
-    std::string bytes = file.bytes;
-    Put32(bytes, file.fields.at("MTL[0].offset"), Get32(bytes, file.fields.at("HDR.vertices")));
-    EXPECT_EQ(LoadZep(bytes), nullptr);
-    EXPECT_TRUE(reports.Has("the vertex entries were overwritten")) << reports.All();
-    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+// The vertex bytes of a file are read straight into the vertex buffer before the fix-up, wherever its
+// entries name one run of bytes; the image never holds that run. A reference reaching the run (a record,
+// the name table, a name) is refused, so nothing reads bytes the file did not fill. Record 0 laid over the
+// entries rewrites one as its words are fixed up (its second word lands on the first entry's size): the
+// entries no longer name the bytes read, so the load is refused too.
+TEST_F(ImageTest, ReferencesToTheVertexRunAreRefused) {
+    const FixtureFile file = WriteZep(FixtureSampleScene());
+    const int32_t entries = Get32(file.bytes, file.fields.at("HDR.vertices"));
+    const int32_t run = Get32(file.bytes, file.fields.at("VTX[0].offset"));
+    const struct Case {
+        const char* what;
+        const char* slot;
+        int32_t value;
+        const char* report;
+    } cases[] = {
+        {"record 0 over the vertex entries", "HDR.record0", entries, "the vertex entries were overwritten"},
+        {"a material over the entries, reaching the run", "MTL[0].offset", entries, "reach the vertex run"},
+        {"an object inside the run", "OBJTABLE[0].offset", run + 36, "reach the vertex run"},
+        {"the name table at the run", "HDR.names", run, "reach the vertex run"},
+        {"a special's name inside the run", "SPEC[0].name", run + 4, "does not name a string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = file.bytes;
+        Put32(bytes, file.fields.at(c.slot), c.value);
+        {
+            ReportCapture reports;
+            EXPECT_EQ(LoadZep(bytes), nullptr);
+            EXPECT_TRUE(reports.Has(c.report)) << reports.All();
+        }
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+        EXPECT_EQ(ZeGScnLiveCount(), 0);
+    }
 }
 
 TEST_F(ImageTest, ReadRefusesNamesAndBadImages) {
