@@ -5,7 +5,9 @@
 // texture-animation sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/zeptr32.h"
 #include "engine/render/zegeom.h"
@@ -63,6 +65,11 @@ struct ZeImageSpan {
     uint64_t absentFrom;
     uint64_t absentTo;
 };
+// ZeImageFixWord reads the four flags as one word.
+static_assert(offsetof(ZeImageSpan, claiming) == offsetof(ZeImageSpan, ok) + 1 &&
+                  offsetof(ZeImageSpan, inArena) == offsetof(ZeImageSpan, ok) + 2 &&
+                  offsetof(ZeImageSpan, quickFixes) == offsetof(ZeImageSpan, ok) + 3 && sizeof(bool) == 1,
+              "the span's flags are four adjacent bytes");
 
 // Zeroes count bytes with 16-byte stores. The loaders clear blocks of about a tenth of an image or more;
 // memset clears blocks that large with a string instruction, which the instruction count of the load
@@ -97,8 +104,10 @@ inline __attribute__((always_inline)) uint8_t* ZeImageFixWord(ZeImageSpan* image
     const uint32_t value = *slot;
     const uint64_t slotAt = reinterpret_cast<uintptr_t>(slot) - reinterpret_cast<uintptr_t>(image->start);
     const uint64_t targetAt = uint64_t(value) - image->baseToStart;
-    // The span's flags tested together (bitwise: one branch, not three).
-    const bool usual = image->ok & image->claiming & image->quickFixes;
+    // The span's flags tested together: ok, claiming, inArena and quickFixes all true.
+    uint32_t flags;
+    memcpy(&flags, &image->ok, sizeof flags);
+    const bool usual = flags == 0x01010101u;
     if (usual && value != 0 && slotAt < image->slotLimit && bytes >= 4 && targetAt <= size &&
         bytes <= size - targetAt && !((targetAt | slotAt) & 3)) {
         const uint64_t first = targetAt >> 2, last = (targetAt + bytes - 1) >> 2;

@@ -155,7 +155,8 @@ bool ClaimTextureTable(ZeImageSpan* image, uint8_t* block) {
 }
 
 struct VertexEntries {
-    std::vector<int64_t> first;  // first vertex of each entry
+    std::unique_ptr<int64_t[]> first;  // first vertex of each entry, written as each entry is checked
+    size_t count = 0;
     int64_t totalBytes = 0;
     int64_t totalVertices = 0;  // the whole vertices the buffer holds
 };
@@ -177,7 +178,8 @@ bool MakeVertexBuffer(ZeImageSpan* image, uint32_t offset, uint32_t* handle, Ver
         ZeImageFail(image, "%s - a vertex block of %d entries", image->what, count);
         return false;
     }
-    entries->first.resize(size_t(count));
+    entries->first.reset(new int64_t[size_t(count)]);
+    entries->count = size_t(count);
     if (prepared->buffer) {
         // The entries were checked before the read to be one run inside the file, each from a 4-byte
         // aligned offset; one that now names other bytes was rewritten by a fix-up.
@@ -339,7 +341,7 @@ struct ZepGeometryPass {
     int64_t tangentGeometries;  // geometries whose material asks for a tangent stream
 };
 
-void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
+inline __attribute__((always_inline)) void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
     ZeImageSpan* image = pass.image;
     geometry->material = MaterialOf(image, pass.materials, pass.materialCount, geometry->materialIndex);
     pass.tangentGeometries += ZeLoadWantsTangents(geometry);
@@ -354,11 +356,10 @@ void FixZepGeometry(ZepGeometryPass& pass, ZeGeom* geometry) {
     if (geometry->blendShapes) ZeImageFixBlendData(image, geometry);
     if (geometry->skin) ZeImageFixSkin(image, geometry);
     int64_t first = 0;
-    if (entry >= 1 && entry <= pass.entries->first.size()) {
+    if (entry >= 1 && entry <= pass.entries->count) {
         first = pass.entries->first[entry - 1];
     } else if (entry != 0) {
-        ZeImageFail(image, "%s - a geometry names vertex entry %u of %zu", image->what, entry,
-                    pass.entries->first.size());
+        ZeImageFail(image, "%s - a geometry names vertex entry %u of %zu", image->what, entry, pass.entries->count);
         return;
     }
     const int vertexCount = geometry->vertexCount;
