@@ -155,8 +155,6 @@ struct Binding {
 };
 Binding s_binding;
 
-// The binding of the geometry's block; null (reported) without a vertex buffer or for a first vertex
-// no buffer can hold.
 // Whether the binding kept from the run's previous geometry item is the block's.
 [[gnu::always_inline]] inline bool KeptBindingIs(const ZeGeom* geometry, const ZePrim* block) {
     return s_inRun && s_binding.vertices && s_binding.vertexHandle == geometry->vertexBuffer &&
@@ -164,6 +162,8 @@ Binding s_binding;
            s_binding.firstVertex == block->firstVertex;
 }
 
+// The binding of the geometry's block; null (reported) without a vertex buffer or for a first vertex
+// no buffer can hold.
 const Binding* ResolveBinding(const ZeGeom* geometry, const ZePrim* block) {
     if (KeptBindingIs(geometry, block)) return &s_binding;
     IDirect3DVertexBuffer9* buffer = ZeGeomVertexBufferOf(geometry->vertexBuffer);
@@ -348,8 +348,10 @@ namespace {
 // Draws the item in the pass the run's previous item left open when nothing but its matrices differs
 // from what that pass was set up for, as ZeRndrItem would: an indexed geometry item of the pass's effect,
 // not one that copies the screen first, on the kept binding. 0 for any other, having set at most the
-// stream and indices ZeRndrItem's path sets first: that path then handles what differs.
-[[gnu::always_inline]] inline int DrawInOpenPass(ZeRndrGeomItem* item) {
+// stream and indices ZeRndrItem's path sets first: that path then handles what differs. bound: the kept
+// binding is known to be the device's stream 0 and indices (the loop's previous item set it, and nothing
+// but its commit and draw came after); it is set again otherwise.
+[[gnu::always_inline]] inline int DrawInOpenPass(ZeRndrGeomItem* item, bool& bound) {
     ZeShader* const open = s_openShader;
     const int effectId = item->effectId, type = item->type;
     if (!open || effectId != s_openFirst.effectId ||
@@ -360,8 +362,11 @@ namespace {
     const ZePrim* block = geometry ? geometry->prims.get() : nullptr;
     if (!block || !KeptBindingIs(geometry, block) || !s_binding.indices) return 0;
     if (!block->indices && (block->kind == ZEPRIM_LIST || block->kind == ZEPRIM_STRIP)) return 0;
-    d3dSetStreamSource(0, s_binding.vertices, s_binding.offset, s_binding.stride);
-    d3dSetIndices(s_binding.indices);
+    if (!bound) {
+        const HRESULT stream = d3dSetStreamSource(0, s_binding.vertices, s_binding.offset, s_binding.stride);
+        const HRESULT indices = d3dSetIndices(s_binding.indices);
+        bound = SUCCEEDED(stream) && SUCCEEDED(indices);
+    }
     if (!ZeShaderContinuePass(open, item, &s_openFirst)) return 0;
     DrawIndexed(block);
     ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
@@ -370,9 +375,12 @@ namespace {
 }  // namespace
 
 void ZeRndrItems(ZeRndrGeomItem* first, int leaveFaceOns) {
+    bool bound = false;
     for (ZeRndrGeomItem* item = first; item; item = item->link) {
         if (leaveFaceOns && ZeRndrDrawsOwnFailPass(item)) continue;
-        if (!DrawInOpenPass(item)) ZeRndrItem(item);
+        if (DrawInOpenPass(item, bound)) continue;
+        ZeRndrItem(item);
+        bound = false;
     }
 }
 
