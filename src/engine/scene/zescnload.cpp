@@ -28,10 +28,11 @@
 namespace {
 
 // The image's words in 64-bit map words, with one spare bit past the last word (a record's end is
-// found by testing the word after it).
+// found by testing the word after it) and a spare map word past that (ZeImageFixWord reads and writes the
+// map word after a record's first one).
 uint64_t MapWords(const ZeImageSpan* image) {
     const uint64_t words = (static_cast<uint64_t>(image->end - image->start) + 3) / 4;
-    return words / 64 + 1;
+    return words / 64 + 2;
 }
 
 // The word index of a 4-byte aligned word inside the image, -1 for a word outside.

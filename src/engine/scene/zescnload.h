@@ -95,9 +95,9 @@ uint64_t ZeImageRoomAt(const ZeImageSpan* image, const void* at);
 // a slot fixed before keeps its reference. Returns the target, null for null or a failure.
 uint8_t* ZeImageFixWordChecked(ZeImageSpan* image, uint32_t* slot, uint64_t bytes, const char* field);
 // The same, with the common case inline: a 4-byte aligned image in the engine arena, a slot in it not
-// fixed before, naming a 4-byte aligned record of 4 bytes or more inside the image whose words, in one or
-// two words of the claim map, are free. That case passes every check ZeImageFixWordChecked makes;
-// anything else goes there, which reports what is wrong.
+// fixed before, naming a 4-byte aligned record of 4 to 256 bytes inside the image whose words are free.
+// That case passes every check ZeImageFixWordChecked makes; anything else goes there, which reports what
+// is wrong.
 inline __attribute__((always_inline)) uint8_t* ZeImageFixWord(ZeImageSpan* image, uint32_t* slot, uint64_t bytes,
                                                               const char* field) {
     const uint64_t size = image->size;
@@ -110,24 +110,26 @@ inline __attribute__((always_inline)) uint8_t* ZeImageFixWord(ZeImageSpan* image
     const bool usual = flags == 0x01010101u;
     if (usual && value != 0 && slotAt < image->slotLimit && bytes >= 4 && targetAt <= size &&
         bytes <= size - targetAt && !((targetAt | slotAt) & 3)) {
-        const uint64_t first = targetAt >> 2, last = (targetAt + bytes - 1) >> 2;
-        const uint64_t firstWord = first >> 6, lastWord = last >> 6;
+        // A record of at most 64 words has its bits in the map word of its first word and the next one (the
+        // map keeps a spare word past the last): a run of ones shifted to its first word, split over the two.
+        // Whole map words are read and written: a read of bits just written then comes from the store.
+        const uint64_t words = (bytes + 3) >> 2;  // targetAt is 4-byte aligned
+        const uint64_t first = targetAt >> 2, firstWord = first >> 6;
+        const unsigned shift = unsigned(first & 63);
         uint64_t& fixed = image->fixedBits[slotAt >> 8];
         const uint64_t slotBit = uint64_t(1) << ((slotAt >> 2) & 63);
-        // The record's bits in its first map word (from its first word on) and its last (up to its last).
-        // Whole map words are read and written: a read of bits just written then comes from the store.
-        const uint64_t fromFirst = ~uint64_t(0) << (first & 63), toLast = (uint64_t(2) << (last & 63)) - 1;
-        const bool oneWord = firstWord == lastWord;
-        const uint64_t inFirst = oneWord ? fromFirst & toLast : fromFirst, inLast = oneWord ? 0 : toLast;
-        uint64_t* claimed = image->claimedBits;
-        if (lastWord - firstWord <= 1 && !(fixed & slotBit) &&
-            !((claimed[firstWord] & inFirst) | (claimed[lastWord] & inLast))) {
-            fixed |= slotBit;
-            claimed[firstWord] |= inFirst;
-            claimed[lastWord] |= inLast;
-            image->startBits[firstWord] |= uint64_t(1) << (first & 63);
-            *slot = image->arenaStart + uint32_t(targetAt);
-            return image->start + targetAt;
+        uint64_t* claimed = image->claimedBits + firstWord;
+        if (words <= 64) {
+            const uint64_t run = ~uint64_t(0) >> (64 - words);
+            const uint64_t inFirst = run << shift, inNext = (run >> 1) >> (63 - shift);
+            if (!(fixed & slotBit) && !((claimed[0] & inFirst) | (claimed[1] & inNext))) {
+                fixed |= slotBit;
+                claimed[0] |= inFirst;
+                claimed[1] |= inNext;
+                image->startBits[firstWord] |= uint64_t(1) << shift;
+                *slot = image->arenaStart + uint32_t(targetAt);
+                return image->start + targetAt;
+            }
         }
     }
     return ZeImageFixWordChecked(image, slot, bytes, field);

@@ -65,6 +65,10 @@ TEST_F(ImageSpanTest, ClaimsAllowTheSameRecordAgainAndRefuseOverlaps) {
         {"a record inside across map words", 200, 200, 252, 8, false},
         {"the last word shared across map words", 240, 40, 276, 12, false},
         {"the first word shared across map words", 252, 40, 200, 56, false},
+        {"after a 64-word record across map words", 128, 256, 384, 8, true},
+        {"the last word of a 64-word record shared", 128, 256, 380, 8, false},
+        {"a 65-word record across map words again", 128, 260, 128, 260, true},
+        {"the last word of a 65-word record shared", 128, 260, 384, 8, false},
     };
     for (bool bySlot : {false, true}) {
         for (const Case& c : cases) {
