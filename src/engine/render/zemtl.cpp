@@ -942,14 +942,15 @@ void ZeMtlSetTextureStages(const ZeMtl* material) {
         d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
     };
+    // Stage textures go through the run, which leaves out those an open effect pass replaces.
     if (!material) {
-        d3dSetTexture(0, nullptr);
+        ZeRndrSetRunStageTexture(0, nullptr);
         selectDiffuse();
         alphaFromFactor();
         return;
     }
     if (material->tid == 0) {
-        d3dSetTexture(0, nullptr);
+        ZeRndrSetRunStageTexture(0, nullptr);
         if (material->attrib.lighting() == 2) {
             selectDiffuse();
         } else {
@@ -959,7 +960,8 @@ void ZeMtlSetTextureStages(const ZeMtl* material) {
         }
         alphaFromFactor();
     } else {
-        d3dSetTexture(1, nullptr);
+        ZeRndrSetHeldStageTextures();  // the material's texture set below comes after them
+        ZeRndrSetRunStageTexture(1, nullptr);
         ZeTexSetMtlTexture(material);
         d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
         d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);

@@ -453,6 +453,17 @@ public:
         return SUCCEEDED(result) ? committed : result;
     }
 
+    DWORD PassTextureStages() const {
+        if (!pass_) return 0;
+        DWORD stages = 0;
+        for (const State& s : pass_->states)
+            if (s.desc->kind == PLAT_FX_TEXTURESTAGE && s.desc->index < 32) stages |= 1u << s.desc->index;
+        if (pass_->pixelShader)
+            for (const Param* p : textureParams_)
+                if (p->stage < 32) stages |= 1u << p->stage;
+        return stages;
+    }
+
     HRESULT EndPass() override {
         if (!pass_) return D3DERR_INVALIDCALL;
         pass_ = nullptr;
@@ -909,6 +920,10 @@ HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, 
     // Every effect is made by D3DXCreateEffect below.
     if (!effect) return D3DERR_INVALIDCALL;
     return static_cast<Effect*>(effect)->SetAndCommit(matrixParameter, matrix, vectorParameter, vector);
+}
+
+DWORD PlatEffectPassTextureStages(ID3DXEffect* effect) {
+    return effect ? static_cast<const Effect*>(effect)->PassTextureStages() : 0;
 }
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool) {
