@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/zeapieffects.h"
+#include "engine/render/zeapishader.h"
 #include "engine/render/zerndrhelp.h"
 #include "rndr_fixture.h"
 
@@ -450,6 +451,38 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
         EXPECT_NE(sharedPasses[i].stateDigest, sharedPasses[i - 2].stateDigest)
             << "draw " << i << " shows its material";
     EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
+}
+
+// A material's stage texture set while a pass is left open waits only for that pass: when the next run's
+// first item closes it instead (an effect without a texture of its own), the item finds the material's.
+TEST_F(RndrDrawTest, AStageTextureHeldForAnOpenPassIsSetWhenThePassCloses) {
+    ZeMtl* first = Material();
+    first->attrib.setLighting(1);
+    ZeMtl* next = Material();
+    const ZeMtx at = At(0, 0, 10);
+    ZeRndrGeomItem opener = MakeItem(ZE_RNDR_RIGID, Triangle(first), nullptr, &at);
+    ZeRndrGeomItem plain = MakeItem(ZE_RNDR_RIGID, Triangle(next), nullptr, &at);
+    plain.effectId = 22;  // binds no texture
+    ASSERT_NE(ZeShaderGet(opener.effectId), ZeShaderGet(plain.effectId));
+    auto stage0 = [] {
+        IDirect3DBaseTexture9* texture = nullptr;
+        ZeD3DDevice->GetTexture(0, &texture);
+        if (texture) texture->Release();
+        return texture;
+    };
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrRunsBegin();
+    ZeRndrRunBegin();
+    ASSERT_EQ(ZeRndrItem(&opener), 1);
+    ZeRndrRunEnd();
+    ASSERT_NE(stage0(), nullptr) << "the opening pass binds its texture";
+    ZeMtlApply(next);
+    ZeRndrRunBegin();
+    ASSERT_EQ(ZeRndrItem(&plain), 1);
+    EXPECT_EQ(stage0(), nullptr) << "the untextured material's stage";
+    ZeRndrRunEnd();
+    ZeRndrRunsEnd();
+    ZeRndrEndFrame();
 }
 
 TEST_F(RndrDrawTest, TheBurstFlushesAt128AndAnEmptyBurstTakesNothing) {
