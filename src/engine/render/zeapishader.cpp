@@ -216,8 +216,8 @@ ZeShaderMaterialInputs MaterialInputs(const ZeShader* s, const ZeRndrGeomItem* i
     ZeShaderMaterialInputs in{};
     if (m) {
         in.hasMaterial = 1;
-        in.layer = m->layer.get();
-        in.sceneTextures = m->sceneTextures.get();
+        in.layer = m->layer.offset();
+        in.sceneTextures = m->sceneTextures.offset();
         std::memcpy(in.diffuse, m->diffuse, sizeof in.diffuse);
         in.strength = m->strength;
         in.bloomValue = m->fileValues[0];

@@ -13,7 +13,6 @@
 
 struct ZeRndrGeomItem;
 struct ZeRndrStateBlock;
-struct ZeMtl;
 
 // The semantics in slot order (slot = value + 1).
 enum ZeSemantic {
@@ -86,8 +85,7 @@ struct ZeShaderSlot {
 // item's material and its layer give): two items bringing the same inputs within a flush get the same
 // values. Plain bytes, compared whole.
 struct ZeShaderMaterialInputs {
-    const ZeMtl* layer;
-    const int32_t* sceneTextures;
+    uint32_t layer, sceneTextures;  // the material's references (arena offsets)
     float diffuse[3];
     float strength;
     float bloomValue;  // the material's first file value
@@ -98,7 +96,7 @@ struct ZeShaderMaterialInputs {
     int32_t effectId;  // the item's
     uint8_t hasMaterial, unlit, secondStream, spare;
 };
-static_assert(sizeof(ZeShaderMaterialInputs) == 64, "no hidden padding: the record is compared as bytes");
+static_assert(sizeof(ZeShaderMaterialInputs) == 56, "no hidden padding: the record is compared as bytes");
 
 struct ZeShader {
     ID3DXEffect* effect;  // null when the effect was not created

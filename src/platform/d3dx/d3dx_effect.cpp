@@ -396,8 +396,7 @@ public:
         if (!current_ || index >= current_->passes.size()) return D3DERR_INVALIDCALL;
         pass_ = &current_->passes[index];
         quiet_ = false;
-        device_->SetVertexShader(pass_->vertexShader);
-        device_->SetPixelShader(pass_->pixelShader);
+        PlatD3DSetShaders(device_, pass_->vertexShader, pass_->pixelShader);
         for (const State& s : pass_->states) ApplyState(s);
         BindTextures();
         texturesSet_ = 0;
