@@ -324,10 +324,9 @@ void AddTransparent(ZeMtl* material, ZeRndrGeomItem* item, int plane) {
 
 // --- Drawing (engine lock held) ---
 
-// Draws an item of a run. Face-on items (types 4 and 6) run their own alpha-test and fail passes when
-// they are drawn, so the run's fail pass leaves them out rather than drawing their quads again.
+// Draws an item of a run; the run's fail pass leaves out the items that run their own.
 void DrawItem(ZeRndrGeomItem* item, bool failPass) {
-    if (failPass && (item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED)) return;
+    if (failPass && ZeRndrDrawsOwnFailPass(item)) return;
     s_calls.draw(item);
 }
 
@@ -378,6 +377,8 @@ void BucketPass(int plane) {
     for (int i = 0; i < count; ++i) {
         const Bucket& bucket = base[s_filled[plane][order.fillIndices[i]]];
         DrawRun(bucket.material, [&bucket](bool failPass) {
+            // Drawn through the effects, the bucket's list is drawn as a whole (one loop over its items).
+            if (s_calls.draw == ZeRndrItem) return ZeRndrItems(bucket.first, failPass);
             for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) DrawItem(item, failPass);
         });
     }

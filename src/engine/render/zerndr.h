@@ -76,6 +76,12 @@ struct ZeRndrGeomItem {
     ZeRndrStateBlock* stateBlock;
 };
 
+// Face-on items (types 4 and 6) run their own alpha-test and fail passes when they are drawn, so a run's
+// pass of the pixels that failed the alpha test leaves them out.
+inline bool ZeRndrDrawsOwnFailPass(const ZeRndrGeomItem* item) {
+    return item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED;
+}
+
 // A joint locator record, written by ZeRndrHGobj for the locator pass.
 struct ZeRndrJointLocator {
     ZeMtx world;  // the joint's matrix times the object matrix

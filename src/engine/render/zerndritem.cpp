@@ -163,13 +163,17 @@ struct Binding {
 };
 Binding s_binding;
 
+// Whether the binding kept from the run's previous geometry item is the block's.
+[[gnu::always_inline]] inline bool KeptBindingIs(const ZeGeom* geometry, const ZePrim* block) {
+    return s_inRun && s_binding.vertices && s_binding.vertexHandle == geometry->vertexBuffer &&
+           s_binding.indexHandle == geometry->indexBuffer && s_binding.vertexType == geometry->vertexType &&
+           s_binding.firstVertex == block->firstVertex;
+}
+
 // The binding of the geometry's block; null (reported) without a vertex buffer or for a first vertex
 // no buffer can hold.
 const Binding* ResolveBinding(const ZeGeom* geometry, const ZePrim* block) {
-    if (s_inRun && s_binding.vertices && s_binding.vertexHandle == geometry->vertexBuffer &&
-        s_binding.indexHandle == geometry->indexBuffer && s_binding.vertexType == geometry->vertexType &&
-        s_binding.firstVertex == block->firstVertex)
-        return &s_binding;
+    if (KeptBindingIs(geometry, block)) return &s_binding;
     IDirect3DVertexBuffer9* buffer = ZeGeomVertexBufferOf(geometry->vertexBuffer);
     const int stride = ZeVtxStride(geometry->vertexType);
     const int64_t offset = int64_t(stride) * block->firstVertex;
@@ -345,6 +349,46 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
         case ZE_RNDR_BURST: return ZeRndrDrawInstancedItem(item);
         case ZE_RNDR_DYNAMIC: return ZeRndrDrawDynItem(item);
         default: ZE_ERROR("ZeRndrItem : Unknown render item type!"); return 0;
+    }
+}
+
+namespace {
+// Draws the item in the pass the run's previous item left open when nothing but its matrices differs
+// from what that pass was set up for, as ZeRndrItem would: an indexed geometry item of the pass's effect,
+// not one that copies the screen first, on the kept binding. 0 for any other, having set at most the
+// stream and indices ZeRndrItem's path sets first: that path then handles what differs. bound: the kept
+// binding is known to be the device's stream 0 and indices (the loop's previous item set it, and nothing
+// but its commit and draw came after); it is set again otherwise.
+[[gnu::always_inline]] inline int DrawInOpenPass(ZeRndrGeomItem* item, bool& bound) {
+    ZeShader* const open = s_openShader;
+    const int effectId = item->effectId, type = item->type;
+    if (!open || effectId != s_openFirst.effectId ||
+        (type != ZE_RNDR_RIGID && type != ZE_RNDR_SKINNED && type != ZE_RNDR_BLENDED))
+        return 0;
+    if (effectId == 12 || effectId == 5 || effectId == 25 || effectId == 26) return 0;
+    const ZeGeom* geometry = item->geometry;
+    const ZePrim* block = geometry ? geometry->prims.get() : nullptr;
+    if (!block || !KeptBindingIs(geometry, block) || !s_binding.indices) return 0;
+    if (!block->indices && (block->kind == ZEPRIM_LIST || block->kind == ZEPRIM_STRIP)) return 0;
+    if (!bound) {
+        const HRESULT stream = d3dSetStreamSource(0, s_binding.vertices, s_binding.offset, s_binding.stride);
+        const HRESULT indices = d3dSetIndices(s_binding.indices);
+        bound = SUCCEEDED(stream) && SUCCEEDED(indices);
+    }
+    if (!ZeShaderContinuePass(open, item, &s_openFirst)) return 0;
+    DrawIndexed(block);
+    ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
+    return 1;
+}
+}  // namespace
+
+void ZeRndrItems(ZeRndrGeomItem* first, int leaveFaceOns) {
+    bool bound = false;
+    for (ZeRndrGeomItem* item = first; item; item = item->link) {
+        if (leaveFaceOns && ZeRndrDrawsOwnFailPass(item)) continue;
+        if (DrawInOpenPass(item, bound)) continue;
+        ZeRndrItem(item);
+        bound = false;
     }
 }
 

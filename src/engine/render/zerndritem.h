@@ -15,6 +15,9 @@ struct ZeRndrGeomItem;
 
 // Draws the item by its type; returns the draw routine's result (0 for an unknown type, reported).
 int ZeRndrItem(ZeRndrGeomItem* item);
+// Draws the items linked from first (through their link) one after another as ZeRndrItem would, leaving
+// out, when leaveFaceOns, those that run their own fail pass (ZeRndrDrawsOwnFailPass).
+void ZeRndrItems(ZeRndrGeomItem* first, int leaveFaceOns);
 int ZeRndrDrawGeomItem(ZeRndrGeomItem* item);
 int ZeRndrDrawDynItem(ZeRndrGeomItem* item);
 int ZeRndrDrawFaceOnItem(ZeRndrGeomItem* item);

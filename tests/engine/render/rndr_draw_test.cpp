@@ -366,6 +366,9 @@ int DrawThroughAnotherCall(ZeRndrGeomItem* item) { return ZeRndrItem(item); }
 
 // What each draw since the log was cleared read: its vertex stream and the digest of the device's state.
 struct DrawnWith {
+    NullD3DCall call;
+    UINT start, primitiveCount, stride;
+    IDirect3DVertexDeclaration9* declaration;
     IDirect3DVertexBuffer9* stream0;
     UINT offset0;
     uint64_t stateDigest;
@@ -374,10 +377,77 @@ struct DrawnWith {
 std::vector<DrawnWith> DrawsWith() {
     std::vector<DrawnWith> draws;
     for (int i = 0; i < NullD3DDrawCount(); ++i) {
-        const NullD3DDraw* draw = NullD3DDrawAt(i);
-        draws.push_back({draw->stream0, draw->offset0, draw->stateDigest});
+        const NullD3DDraw* d = NullD3DDrawAt(i);
+        draws.push_back(
+            {d->call, d->start, d->primitiveCount, d->stride, d->declaration, d->stream0, d->offset0, d->stateDigest});
     }
     return draws;
+}
+
+// Draws the item alone: its effect set up whole, and its pass closed after it.
+int DrawAlone(ZeRndrGeomItem* item) {
+    ZeRndrRunEnd();
+    const int drawn = ZeRndrItem(item);
+    ZeRndrRunBegin();
+    return drawn;
+}
+
+// A flush draws a bucket's items in one loop, which draws an item in the pass the item before left open
+// only when nothing but its matrix differs. Between two items of the first geometry, the middle one
+// differs from them in one thing each; every draw must find the device as when each item is set up
+// alone.
+TEST_F(RndrDrawTest, ABucketsItemsDrawAsItemsSetUpAlone) {
+    ZeMtl* material = Material();
+    ZeGeom* first = Triangle(material);
+    auto copyOfFirst = [&](auto change) {
+        ZeGeom* geometry = New<ZeGeom>();
+        *geometry = *first;
+        ZePrim* block = New<ZePrim>();
+        *block = *first->prims.get();
+        geometry->prims = block;
+        change(geometry, block);
+        return geometry;
+    };
+    struct Case {
+        const char* name;
+        ZeGeom* middle;
+        bool mirrored;  // the middle item is queued under the mirrored item word (a state block of its own)
+    } cases[] = {
+        {"nothing but the matrix", first, false},
+        {"the part of another model", copyOfFirst([](ZeGeom*, ZePrim*) {}), false},
+        {"its own buffers", Triangle(material, 0xFF00FF00u), false},
+        {"its first vertex", copyOfFirst([](ZeGeom*, ZePrim* b) { b->firstVertex = 3; }), false},
+        {"its start index", copyOfFirst([](ZeGeom*, ZePrim* b) { b->startIndex = 3; }), false},
+        {"no indices", copyOfFirst([](ZeGeom*, ZePrim* b) { b->indices = nullptr; }), false},
+        {"its state block", first, true},
+    };
+    const ZeMtx at[3] = {At(-1, 0, 10), At(0, 1, 11), At(1, 0, 12)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZeGobj* objects[3] = {Object({first}), Object({c.middle}), Object({first})};
+        for (ZeGobj* object : objects) object->geoms.get()->next = nullptr;
+        auto drawFrame = [&] {
+            NullD3DRecordDraws(1);
+            EXPECT_EQ(ZeRndrBeginFrame(1), 1);
+            for (int i = 0; i < 3; ++i) {
+                if (c.mirrored && i > 0) ZeRndrSetItemWord(i == 1 ? 1u : 0u);
+                ZeRndrGobj(objects[i], &at[i], 0);
+            }
+            ZeRndrEndFrame();
+            return DrawsWith();
+        };
+        drawFrame();
+        const std::vector<DrawnWith> inOneLoop = drawFrame();
+        const ZeMtlItemCalls calls = {DrawAlone, ZeRndrItemDepth};
+        ZeMtlSetItemCalls(&calls);
+        const std::vector<DrawnWith> alone = drawFrame();
+        ZeMtlSetItemCalls(nullptr);
+        NullD3DRecordDraws(0);
+        ASSERT_EQ(inOneLoop.size(), 3u);
+        EXPECT_TRUE(inOneLoop == alone);
+        EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
+        reports.Clear();
+    }
 }
 
 // A flush's next run takes up the previous run's pass, setting only its own material's values; each draw
