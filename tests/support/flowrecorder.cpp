@@ -1,6 +1,7 @@
 #include "support/flowrecorder.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/core/zeflow.h"
 
@@ -20,6 +21,20 @@ static int Filter(const char* step, int result, void* user) {
 FlowRecorder::FlowRecorder() { ZeFlowHooksSet(Record, Filter, this); }
 
 FlowRecorder::~FlowRecorder() { ZeFlowHooksSet(nullptr, nullptr, nullptr); }
+
+bool FlowRecorder::HoldUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    // Record holds the lock once around onStep; released here, the other threads' steps are recorded
+    // meanwhile, and it is taken again before onStep goes on.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + bound;
+    bool held = done();
+    while (!held && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        held = done();
+    }
+    lock.lock();
+    return held;
+}
 
 std::vector<std::string> FlowRecorder::Names() const {
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 // step as it is announced, and lets it choose the results the sequences branch on.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -33,6 +34,10 @@ public:
     // True when the names occur in this order (not necessarily next to each other) from index from.
     bool InOrder(const std::vector<std::string>& names, int from = 0) const;
     void Clear() { steps.clear(); }
+    // From inside onStep: holds the announcing thread, with the lock released so that the other threads
+    // go on announcing their steps, until done() answers true or bound has passed (a slowed worker waits
+    // for frames to pass instead of sleeping a fixed time). True when done() answered true.
+    bool HoldUntil(const std::function<bool()>& done, std::chrono::milliseconds bound);
     // Held while a step is recorded or filtered: a load on the background worker announces its steps
     // from that thread (the callbacks run under it).
     std::recursive_mutex lock;

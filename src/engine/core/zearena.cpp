@@ -2,8 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zeheap.h"
@@ -14,6 +17,10 @@ uint8_t* ze_arenaBase = nullptr;
 
 namespace {
 constexpr uint64_t ZE_ARENA_MIN_BYTES = uint64_t(64) << 20;
+// From this size a fill hands whole pages back instead of writing them. A page handed back costs a fault
+// when it is touched again, more than writing it, so only a large block pays off (the SuperBuffer, a
+// world's level memory), whose pages are mostly never touched.
+constexpr size_t ZE_ARENA_PAGE_BACK_BYTES = size_t(1) << 20;
 
 uint64_t s_bytes;
 uint64_t s_committed;
@@ -49,6 +56,22 @@ static bool ArenaCommit(uint8_t* end) {
     ZeAsanPoison(from, length);
     s_committed = target;
     return true;
+}
+
+// The heap's fill of reused bytes. The arena is private anonymous memory, whose pages read zero again
+// once handed back; the partial pages at either end are written.
+static void ArenaZero(uint8_t* at, size_t bytes) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(at);
+    const uintptr_t first = (start + page - 1) & ~(page - 1);
+    const uintptr_t last = (start + bytes) & ~(page - 1);
+    if (bytes < ZE_ARENA_PAGE_BACK_BYTES || last <= first ||
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+        memset(at, 0, bytes);
+        return;
+    }
+    memset(at, 0, first - start);
+    memset(reinterpret_cast<void*>(last), 0, start + bytes - last);
 }
 
 static uint8_t* Reserve(uint64_t* bytes) {
@@ -94,7 +117,7 @@ int ZeArenaCreate(uint64_t bytes) {
     ze_arenaBase = base;
     s_bytes = bytes;
     s_committed = 0;
-    ZeHeap* heap = ZeHeapCreateFresh(base, static_cast<size_t>(bytes), ArenaCommit);
+    ZeHeap* heap = ZeHeapCreateFresh(base, static_cast<size_t>(bytes), ArenaCommit, ArenaZero);
     s_heap.store(heap, std::memory_order_release);
     // Registered after the sanitizer's own exit check, so it runs before it.
     if (ZE_ASAN_ON && heap) std::atexit(LeakRootsAtExit);

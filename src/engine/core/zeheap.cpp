@@ -72,7 +72,7 @@ static ZeHeapBlock* SplitOff(ZeHeap* heap, ZeHeapBlock* block, uint64_t keep) {
     return rest;
 }
 
-static ZeHeap* Build(void* area, size_t bytes, ZeHeapCommit commit) {
+static ZeHeap* Build(void* area, size_t bytes, ZeHeapCommit commit, ZeHeapZero zero) {
     uintptr_t start = RoundUp(reinterpret_cast<uintptr_t>(area), ZEHEAP_GRAIN);
     uintptr_t limit = reinterpret_cast<uintptr_t>(area) + bytes;
     uintptr_t first = start + RoundUp(sizeof(ZeHeap), ZEHEAP_GRAIN);
@@ -96,6 +96,7 @@ static ZeHeap* Build(void* area, size_t bytes, ZeHeapCommit commit) {
     heap->area = reinterpret_cast<uint8_t*>(first);
     heap->end = reinterpret_cast<uint8_t*>(end);
     heap->commit = commit;
+    heap->zero = zero;
     heap->poisons = commit ? 1 : 0;
     // A caller's area may hold anything: all of it counts as written.
     heap->fresh = commit ? touched : heap->end;
@@ -105,14 +106,14 @@ static ZeHeap* Build(void* area, size_t bytes, ZeHeapCommit commit) {
     return heap;
 }
 
-ZeHeap* ZeHeapCreate(void* area, size_t bytes) { return Build(area, bytes, nullptr); }
+ZeHeap* ZeHeapCreate(void* area, size_t bytes) { return Build(area, bytes, nullptr, nullptr); }
 
-ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit) {
+ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit, ZeHeapZero zero) {
     if (!commit) {
         ZE_ERROR("ZeHeapCreateFresh - a fresh area needs a commit routine");
         return nullptr;
     }
-    return Build(area, bytes, commit);
+    return Build(area, bytes, commit, zero);
 }
 
 namespace {
@@ -167,8 +168,13 @@ void* ZeHeapAlloc(ZeHeap* heap, int size, int alignment) {
     uint8_t* freshBefore = nullptr;
     auto* user = static_cast<uint8_t*>(Carve(heap, size, alignment, &freshBefore));
     // Bytes at or above the fresh mark have never been written: they are zero already.
-    if (user && user < freshBefore)
-        memset(user, 0, std::min<size_t>(static_cast<size_t>(size), static_cast<size_t>(freshBefore - user)));
+    if (user && user < freshBefore) {
+        const size_t written = std::min<size_t>(static_cast<size_t>(size), static_cast<size_t>(freshBefore - user));
+        if (heap->zero)
+            heap->zero(user, written);
+        else
+            memset(user, 0, written);
+    }
     return user;
 }
 

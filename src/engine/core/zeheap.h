@@ -29,6 +29,9 @@ enum : uint64_t {
 
 // Makes the area's pages up to end usable; false when they cannot be had.
 typedef bool (*ZeHeapCommit)(uint8_t* end);
+// Makes bytes at at read zero: the fill of a block that reuses written bytes. The arena hands a large
+// run's whole pages back to the system instead of writing them, so they cost nothing until touched.
+typedef void (*ZeHeapZero)(uint8_t* at, size_t bytes);
 
 // The heap record sits at the start of its own area.
 struct ZeHeap {
@@ -39,6 +42,7 @@ struct ZeHeap {
     int64_t usedBytes;       // each used block counts its size plus its header
     uint8_t* fresh;          // every byte from here to end is zero and untouched
     ZeHeapCommit commit;     // null: the whole area is usable
+    ZeHeapZero zero;         // null: fills are written
     int32_t poisons;         // 1: free space and slack are poisoned for AddressSanitizer
 };
 
@@ -46,8 +50,9 @@ struct ZeHeap {
 // for one block.
 ZeHeap* ZeHeapCreate(void* area, size_t bytes);
 // Builds a heap over an area that is all zero, whose pages commit makes usable on demand (the heap
-// record's own page first). The heap poisons what it does not hand out.
-ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit);
+// record's own page first). The heap poisons what it does not hand out, and fills reused bytes through
+// zero when one is given.
+ZeHeap* ZeHeapCreateFresh(void* area, size_t bytes, ZeHeapCommit commit, ZeHeapZero zero = nullptr);
 // A zero-filled, 16-byte aligned block of size bytes, aligned further when alignment (a power of two)
 // asks for more. Null for a size below 1; null after "ZeHeap: Out of memory\n" when no free block fits
 // or its pages cannot be committed.

@@ -1,6 +1,7 @@
 // The engine arena, its 4-byte reference slots and the handle tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -100,15 +101,21 @@ TEST_F(ArenaTest, NullSlotsAndAddressesOutsideTheArena) {
 }
 
 // Round 0 takes its block unfilled (as a file read whole into it does) and writes it: the zero-filled
-// blocks of the later rounds over the same bytes must still read zero.
+// blocks of the later rounds over the same bytes must still read zero. A large block's fill hands its
+// whole pages back instead of writing them, and writes only the partial pages at its ends.
 TEST_F(ArenaTest, BlocksComeZeroFilledFreshOrReused) {
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        auto* block = static_cast<uint8_t*>(round == 0 ? ZE_ALLOC_UNFILLED(4000) : ZE_ALLOC(4000));
-        ASSERT_NE(block, nullptr);
-        for (int i = 0; round > 0 && i < 4000; ++i) ASSERT_EQ(block[i], 0) << i;
-        memset(block, 0xAB, 4000);  // the next round reuses these bytes
-        ZE_FREE(block);
+    for (int bytes : {4000, (3 << 20) + 4000}) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, round " << round);
+            auto* block = static_cast<uint8_t*>(round == 0 ? ZE_ALLOC_UNFILLED(bytes) : ZE_ALLOC(bytes));
+            ASSERT_NE(block, nullptr);
+            if (round > 0) {
+                const uint8_t* dirty = std::find_if(block, block + bytes, [](uint8_t b) { return b != 0; });
+                ASSERT_EQ(dirty, block + bytes) << "byte " << dirty - block << " is not zero";
+            }
+            memset(block, 0xAB, bytes);  // the next round reuses these bytes
+            ZE_FREE(block);
+        }
     }
     auto* level = static_cast<uint8_t*>(ZeArenaAllocPermanent(1 << 20, 128, "a fixed table"));
     ASSERT_NE(level, nullptr);

@@ -56,17 +56,18 @@ protected:
     }
     // Runs the program on c01_a (or from the level row first); action(frame, level, visit) runs at each
     // frame's start (visit counts the starts of that level). The window closes when action answers true.
-    // The worker's level load is slowed at its first step so that frames pass while it runs.
+    // The worker's level load is held at its first step until frames have passed (WorkerHold).
     int Run(std::function<bool(int frame, int level, int visit)> action, int first = -1) {
         recorder.onStep = [this, action](const std::string& step, int value) {
             if (std::this_thread::get_id() != mainThread) {
-                if (step == "ConfigLevelTextLoad") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (step == "ConfigLevelTextLoad") workerHold.Hold(recorder);
                 return;
             }
             if (step == "LevelStart") {
                 level = value;
                 ++visits[value];
             }
+            if (step == "Frame") workerHold.Frame();
             if (step == "Frame" && action(value, level, visits[level])) SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
         };
         GameRunOptions options;
@@ -81,6 +82,7 @@ protected:
     static float Y(const ForceObject* object) { return object->instance->matrix.m[3][1]; }
 
     FlowRecorder recorder;
+    WorkerHold workerHold;
     std::thread::id mainThread;
     int level = -1;
     int visits[LEVEL_COUNT] = {};

@@ -1,5 +1,7 @@
 #include "game/loop/game_run.h"
 
+#include <chrono>
+
 #include "engine/core/zeconsole.h"
 #include "engine/core/zepending.h"
 #include "engine/pc/pcapi.h"
@@ -67,4 +69,10 @@ void GameRunTest::TearDown() {
     SetCurrentDirectoryA(startFolder_);
     PlatUserRootSet(nullptr);
     PlatDataRootSet(nullptr);
+}
+
+void WorkerHold::Hold(FlowRecorder& recorder) {
+    const int from = frames_.load();
+    recorder.HoldUntil([&] { return frames_.load() - from >= kFrames || LevelLoadAbort.load() != 0; },
+                       std::chrono::milliseconds(300));
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/module.h"
 #include "support/capture.h"
+#include "support/flowrecorder.h"
 
 // Runs the whole program the way the app does, headless (or with its window), on a fresh game-flow state:
 // the entry point with the game's main routine and these options (frames, step). Returns the entry
@@ -41,4 +44,17 @@ protected:
 private:
     char startFolder_[MAX_PATH] = {};
     int savedOptions_[2] = {-1, -1};  // options 12 and 17 as they were, -1 while untouched
+};
+
+// Slows a level load on the background worker so that frames pass while it runs: the test counts the
+// main thread's frames with Frame, and the worker, at a step it announces through recorder, calls Hold.
+// That waits until kFrames more frames have run or the load is abandoned, at most 300 ms.
+class WorkerHold {
+public:
+    static constexpr int kFrames = 5;
+    void Frame() { frames_.fetch_add(1); }
+    void Hold(FlowRecorder& recorder);
+
+private:
+    std::atomic<int> frames_{0};
 };

@@ -33,17 +33,18 @@ protected:
         mainThread = std::this_thread::get_id();
     }
     // Runs the program from the first level; action(frame, level) runs at each frame's start. The worker's
-    // load is slowed at its first step so that frames pass while it runs. The run ends when the window is
+    // load is held at its first step until frames have passed (WorkerHold). The run ends when the window is
     // closed at the tenth frame of level `last`, however long the worker took (frames is only a bound).
     int Run(int frames, std::function<void(int frame, int level)> action, int last = kSecond) {
         recorder.onStep = [this, action, last](const std::string& step, int value) {
             if (std::this_thread::get_id() != mainThread) {
                 workerSteps.fetch_add(1);
-                if (step == "ConfigLevelTextLoad") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (step == "ConfigLevelTextLoad") workerHold.Hold(recorder);
                 return;
             }
             if (step == "LevelStart") level = value;
             if (step == "Frame") {
+                workerHold.Frame();
                 if (level == kSecond) playedWorld = WorldInfo;
                 action(value, level);
                 if (level == last && value == 10) SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
@@ -62,6 +63,7 @@ protected:
     }
 
     FlowRecorder recorder;
+    WorkerHold workerHold;
     std::thread::id mainThread;
     std::atomic<int> workerSteps{0};
     int level = -1;
