@@ -774,6 +774,8 @@ int PlatD3DLockOverruns();
 // defaults at its creation or reset). A caller that sets a block of sampler states can leave them while the
 // count stands where it left it.
 uint32_t PlatD3DSamplerStateSerial();
+// The same for texture-stage states.
+uint32_t PlatD3DStageStateSerial();
 
 // A copy of a device's render, sampler and texture-stage states that the device keeps up to date as its
 // states change (by any caller, through resets), so a caller can tell a set of the value held without a
@@ -801,6 +803,10 @@ const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device);
 // in one call that reads the values once.
 void PlatD3DSetBothShaderConstantsF(IDirect3DDevice9* device, UINT start, const float* data, UINT count,
                                     HRESULT results[2]);
+// Sets both shaders: what SetVertexShader and then SetPixelShader with these do (each counted and failing
+// as alone), in one call that answers at once when the device holds both.
+void PlatD3DSetShaders(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,
+                       IDirect3DPixelShader9* pixelShader);
 
 // Format facts shared by the back ends and the extension library.
 struct PlatD3DFormatInfo {

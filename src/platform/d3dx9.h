@@ -331,6 +331,10 @@ HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool);
 HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, const D3DXMATRIX* matrix,
                                D3DXHANDLE vectorParameter, const D3DXVECTOR4* vector);
 
+// The texture stages (a bit per stage) the effect's open pass binds when it begins: those its states bind,
+// and its texture parameters' when it has pixel code. 0 with no pass open.
+DWORD PlatEffectPassTextureStages(ID3DXEffect* effect);
+
 // data: a PlatEffectDesc, size: its size. Defines, include and flags are accepted and not used; errors
 // receives null (reports go through the layer's reporter).
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT size, const void* defines, void* include,

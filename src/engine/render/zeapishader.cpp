@@ -209,14 +209,43 @@ void SetMirroredCull(const ZeRndrGeomItem* item, const ZeMtl* m) {
         d3dSetRenderState(D3DRS_CULLMODE, kMirroredCull[m->attrib.cull()]);
 }
 
+// The inputs SetMaterialColourAndTexture and UploadMaterialValues read for the item, but for the lights
+// (their own test) and what stays the same through a flush (the texture table, the effects layer's
+// textures, the state block's other fields).
+ZeShaderMaterialInputs MaterialInputs(const ZeShader* s, const ZeRndrGeomItem* item, const ZeMtl* m) {
+    ZeShaderMaterialInputs in{};
+    if (m) {
+        in.hasMaterial = 1;
+        in.layer = m->layer.offset();
+        in.sceneTextures = m->sceneTextures.offset();
+        std::memcpy(in.diffuse, m->diffuse, sizeof in.diffuse);
+        in.strength = m->strength;
+        in.bloomValue = m->fileValues[0];
+        in.uOffset = m->uOffset;
+        in.vOffset = m->vOffset;
+        in.tid = m->tid;
+        in.unlit = m->attrib.lighting() == kUnlit;
+    }
+    const ZeRndrStateBlock* b = item->stateBlock;
+    in.itemAlpha = b ? b->itemAlpha : 0.0f;
+    in.effectsValueA = Handle(s, ZE_SEM_TAMOPARAMETERS) ? ZeEffectsValueA() : 0.0f;
+    in.effectId = item->effectId;
+    in.secondStream = SecondStream(item->geometry) != nullptr;
+    return in;
+}
+
+// Whether the set-up's material part would set the lights: a lit material or a second stream, with a block.
+bool SetsLights(const ZeRndrGeomItem* item, const ZeMtl* m) {
+    return item->stateBlock && ((m && m->attrib.lighting() != kUnlit) || SecondStream(item->geometry));
+}
+
 // The values the set-up takes from the item's material and its layer: all it sets that differs between
 // two items of one state block, geometry kind and effect but for their matrices. The lights are compared
 // before they are sent, unless the effect is known to hold the block's (lightsHeld).
 void UploadMaterialValues(ZeShader* s, const ZeRndrGeomItem* item, const ZeMtl* m, bool lightsHeld) {
     const ZeMtl* layer = m ? m->layer.get() : nullptr;
     const ZeRndrStateBlock* b = item->stateBlock;
-    if (b && ((m && m->attrib.lighting() != kUnlit) || SecondStream(item->geometry)))
-        UploadLights(s, b, m, m && m->tid != 0, lightsHeld);
+    if (SetsLights(item, m)) UploadLights(s, b, m, m && m->tid != 0, lightsHeld);
     if (Handle(s, ZE_SEM_TAMOPARAMETERS)) {
         const float strength = m ? m->strength : 0.0f;
         SetVector(s, ZE_SEM_TAMOPARAMETERS, ZeEffectsValueA() * strength + 0.05f, 0.32f * strength, 0.2f, 0.8f);
@@ -264,9 +293,7 @@ ZeVec4* ZeVec4Set(ZeVec4* v, float x, float y, float z, float w) {
     return v;
 }
 
-ZeShader* ZeShaderGet(int effectId) {
-    return &s_shaders[effectId >= 0 && effectId < ZE_EFFECT_IDS ? effectId : 0];
-}
+ZeShader* ZeShaderGet(int effectId) { return &s_shaders[effectId >= 0 && effectId < ZE_EFFECT_IDS ? effectId : 0]; }
 
 int ZeShaderInit(ZeShader* s, const void* data, int size, int id, ID3DXEffectPool* pool) {
     ZeShaderRelease(s);
@@ -301,12 +328,14 @@ void ZeShaderLost(ZeShader* s) {
     if (s->effect) s->effect->OnLostDevice();
     s->lightsKnown = 0;
     s->lightsBlock = nullptr;
+    s->materialInputsKnown = 0;
 }
 
 void ZeShaderReset(ZeShader* s) {
     if (s->effect) s->effect->OnResetDevice();
     s->lightsKnown = 0;
     s->lightsBlock = nullptr;
+    s->materialInputsKnown = 0;
 }
 
 int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
@@ -316,6 +345,7 @@ int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
     s->streamsBound = 0;
     s->secondTargetOn = 0;
     s->lightsBlock = nullptr;  // the block may have been filled again since
+    s->materialInputsKnown = 0;
     if (item->stateBlock && item->stateBlock->itemWord && s->id >= 52 && s->id <= 99) {
         ZeEffectsSetSecondTarget(1, 0);
         s->secondTargetOn = 1;
@@ -326,6 +356,8 @@ int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
     if (item->attachedPart) return 1;
     SetMaterialColourAndTexture(s, item, m);
     ZeShaderUpload(s, item);
+    s->materialInputs = MaterialInputs(s, item, m);
+    s->materialInputsKnown = 1;
     int blended = 0;
     if (HasBlend(item)) blended = ZeShaderBlendPositions(s, item);
     if (blended) s->streamsBound |= 2;
@@ -338,6 +370,7 @@ int ZeShaderSetup(ZeShader* s, ZeRndrGeomItem* item) {
 
 int ZeShaderSetupLevel0(ZeShader* s, ZeRndrGeomItem* item) {
     if (!s->effect || !item) return 2;
+    s->materialInputsKnown = 0;
     s->streamsBound = 0;
     s->secondTargetOn = 0;
     if (s->techniques[ZE_TECH_TEXTURE]) s->effect->SetTechnique(s->techniques[ZE_TECH_TEXTURE]);
@@ -392,8 +425,7 @@ namespace {
     if (item->stateBlock != first->stateBlock || !g || item->attachedPart || !firstGeometry) return 0;
     if (g != firstGeometry && (g->material != firstGeometry->material || g->vertexType != firstGeometry->vertexType))
         return 0;
-    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) &&
-           !(s->id >= 5 && s->id <= 8);
+    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) && !(s->id >= 5 && s->id <= 8);
 }
 }  // namespace
 
@@ -411,8 +443,17 @@ void ZeShaderResumePass(ZeShader* s, ZeRndrGeomItem* item) {
     // The technique stays the one the pass's set-up chose: only set-ups choose one.
     const ZeMtl* m = ItemMaterial(item);
     SetMirroredCull(item, m);
-    SetMaterialColourAndTexture(s, item, m);
-    UploadMaterialValues(s, item, m, s->lightsBlock == item->stateBlock);
+    // Materials that differ only in device states (blending, culling, alpha test) give the effect the
+    // values it holds: those sets are left out, as long as the effect holds the block's lights.
+    const bool lightsHeld = s->lightsBlock == item->stateBlock;
+    const ZeShaderMaterialInputs inputs = MaterialInputs(s, item, m);
+    if (!s->materialInputsKnown || std::memcmp(&inputs, &s->materialInputs, sizeof inputs) != 0 ||
+        (!lightsHeld && SetsLights(item, m))) {
+        SetMaterialColourAndTexture(s, item, m);
+        UploadMaterialValues(s, item, m, lightsHeld);
+        s->materialInputs = inputs;
+        s->materialInputsKnown = 1;
+    }
     SetEffectBlending(s);
     ZeShaderSetItemMatrices(s, item);
     // Beginning the pass again applies its states over the material's, binds its textures and sends the
@@ -468,6 +509,7 @@ void ZeShaderTeardown(ZeShader* s, ZeRndrGeomItem*) {
 
 void ZeShaderUpload(ZeShader* s, ZeRndrGeomItem* item) {
     if (!s->effect || !item) return;
+    s->materialInputsKnown = 0;  // the material colour and texture are the set-up's
     const ZeRndrStateBlock* b = item->stateBlock;
     UploadMaterialValues(s, item, ItemMaterial(item), false);
     // The rest stays the same through a flush for items of one state block: the camera, the effects
@@ -553,9 +595,10 @@ int ZeShaderBlendPositions(ZeShader*, ZeRndrGeomItem* item) {
     }
     const int vertices = g->vertexCount;
     if (vertices > ZE_BLEND_VERTICES) {
-        ZE_WARNING("ZeShaderBlendPositions - a geometry of %d vertices is drawn without its blend shapes (the buffer "
-                   "holds %d)",
-                   vertices, ZE_BLEND_VERTICES);
+        ZE_WARNING(
+            "ZeShaderBlendPositions - a geometry of %d vertices is drawn without its blend shapes (the buffer "
+            "holds %d)",
+            vertices, ZE_BLEND_VERTICES);
         return 0;
     }
     IDirect3DVertexBuffer9* buffer = ZeEffectsBlendBuffer();
@@ -616,13 +659,14 @@ void ZeShaderCommitChanges(ZeShader* s) {
 
 void ZeShaderSetWorld(ZeShader* s, const ZeMtx* matrix) {
     if (!s->effect || !matrix) return;
-    if (ZeGpuLevel == 0 && Handle(s, ZE_SEM_MTXWORLD) && !(s->id == 1 || s->id == 2 || s->id == 9 || s->id == 15 ||
-                                                            s->id == 16 || s->id == 19 || s->id == 3))
+    if (ZeGpuLevel == 0 && Handle(s, ZE_SEM_MTXWORLD) &&
+        !(s->id == 1 || s->id == 2 || s->id == 9 || s->id == 15 || s->id == 16 || s->id == 19 || s->id == 3))
         SetMatrixTransposed(s, ZE_SEM_MTXWORLD, matrix);
     else
         SetMatrix(s, ZE_SEM_MTXWORLD, matrix);
 }
 
 void ZeShaderSetDiffuseTexture(ZeShader* s, IDirect3DBaseTexture9* texture) {
+    s->materialInputsKnown = 0;
     if (s->effect) SetTexture(s, ZE_SEM_TEXTUREDIFFUSE, texture);
 }

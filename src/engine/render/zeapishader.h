@@ -81,6 +81,23 @@ struct ZeShaderSlot {
     uint32_t spare;
 };
 
+// What a set-up or a resume takes its material values from (the colour, the textures and the values the
+// item's material and its layer give): two items bringing the same inputs within a flush get the same
+// values. Plain bytes, compared whole.
+struct ZeShaderMaterialInputs {
+    uint32_t layer, sceneTextures;  // the material's references (arena offsets)
+    float diffuse[3];
+    float strength;
+    float bloomValue;  // the material's first file value
+    float uOffset, vOffset;
+    float itemAlpha;      // the state block's
+    float effectsValueA;  // the effects layer's, when the effect reads it
+    int32_t tid;
+    int32_t effectId;  // the item's
+    uint8_t hasMaterial, unlit, secondStream, spare;
+};
+static_assert(sizeof(ZeShaderMaterialInputs) == 56, "no hidden padding: the record is compared as bytes");
+
 struct ZeShader {
     ID3DXEffect* effect;  // null when the effect was not created
     int id;
@@ -97,6 +114,10 @@ struct ZeShader {
     // The state block whose lights were compared or sent since the last whole set-up: the pass that
     // set-up opened, taken up again for an item of that block (of the same flush), holds them already.
     const ZeRndrStateBlock* lightsBlock;
+    // The inputs of the material values the last set-up or resume set (while materialInputsKnown): a
+    // resume whose item brings the same inputs, with the lights held, sets none of them again.
+    int materialInputsKnown;
+    ZeShaderMaterialInputs materialInputs;
 };
 
 // The blend record a blend item's value names: the value is the record's offset in the engine arena (as a

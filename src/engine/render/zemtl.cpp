@@ -932,53 +932,97 @@ void ZeMtlSetAlphaFail(const ZeMtl* material) {
     }
 }
 
-void ZeMtlSetTextureStages(const ZeMtl* material) {
-    d3dSetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    // Alpha = diffuse x texture factor x 2.
-    auto alphaFromFactor = [] {
-        d3dSetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
-        d3dSetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        d3dSetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+namespace {
+
+// The stage and sampler states a material sets, by kind of material: none, untextured and unlit,
+// untextured and lit, textured; with its texture addressing.
+enum StageKind : uint32_t { kNoMaterialStages = 1, kUnlitStages, kLitStages, kTexturedStages };
+
+// The stage and sampler states ZeMtlSetTextureStages last set (kind and addressing as one word, 0 for
+// none), with the devices' stage and sampler change counts after them: while both counts stand there,
+// the device holds them all, and a material that would set the same has nothing to set.
+struct StageStatesSet {
+    uint32_t word;
+    uint32_t stageSerial, samplerSerial;
+};
+StageStatesSet s_stageStatesSet;
+
+[[gnu::noinline]] void SetStageStatesOnDevice(StageKind kind, DWORD u, DWORD v, uint32_t word) {
+    bool allSet = true;
+    auto set = [&allSet](DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+        allSet &= SUCCEEDED(d3dSetTextureStageState(stage, type, value));
     };
-    auto selectDiffuse = [] {
-        d3dSetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
-        d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    };
-    if (!material) {
-        d3dSetTexture(0, nullptr);
-        selectDiffuse();
-        alphaFromFactor();
+    set(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    switch (kind) {
+        case kNoMaterialStages:
+        case kUnlitStages:
+            set(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+            set(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+            break;
+        case kLitStages:
+            set(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            set(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+            set(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+            break;
+        case kTexturedStages:
+            set(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+            set(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+            set(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
+            break;
+    }
+    if (kind == kTexturedStages) {
+        set(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
+        set(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        set(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+        set(0, D3DTSS_TEXCOORDINDEX, 0);
+        set(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+    } else {
+        // Alpha = diffuse x texture factor x 2.
+        set(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
+        set(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        set(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    }
+    if (kind != kNoMaterialStages) {
+        for (DWORD sampler = 0; sampler < 4; ++sampler) {
+            allSet &= SUCCEEDED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, u));
+            allSet &= SUCCEEDED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, v));
+        }
+    }
+    s_stageStatesSet = allSet ? StageStatesSet{word, PlatD3DStageStateSerial(), PlatD3DSamplerStateSerial()}
+                              : StageStatesSet{};
+}
+
+[[gnu::always_inline]] inline void SetStageStates(StageKind kind, DWORD u, DWORD v) {
+    const uint32_t word = kind | u << 8 | v << 16;
+    if (word == s_stageStatesSet.word && ZeD3DDevice && PlatD3DStageStateSerial() == s_stageStatesSet.stageSerial &&
+        PlatD3DSamplerStateSerial() == s_stageStatesSet.samplerSerial) [[likely]] {
+        ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
         return;
     }
-    if (material->tid == 0) {
-        d3dSetTexture(0, nullptr);
-        if (material->attrib.lighting() == 2) {
-            selectDiffuse();
-        } else {
-            d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-            d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-            d3dSetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        }
-        alphaFromFactor();
+    SetStageStatesOnDevice(kind, u, v, word);
+}
+
+}  // namespace
+
+void ZeMtlSetTextureStages(const ZeMtl* material) {
+    // Stage textures go through the run, which leaves out those an open effect pass replaces.
+    if (!material || material->tid == 0) {
+        ZeRndrSetRunStageTexture(0, nullptr);
     } else {
-        d3dSetTexture(1, nullptr);
+        ZeRndrSetHeldStageTextures();  // the material's texture set below comes after them
+        ZeRndrSetRunStageTexture(1, nullptr);
         ZeTexSetMtlTexture(material);
-        d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
-        d3dSetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-        d3dSetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
-        d3dSetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
-        d3dSetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-        d3dSetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
-        d3dSetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-        d3dSetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
     }
+    if (!material) {
+        d3dSetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+        SetStageStates(kNoMaterialStages, 0, 0);
+        return;
+    }
+    const bool unlit = material->tid == 0 && material->attrib.lighting() == 2;
+    if (unlit) d3dSetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
     const DWORD u = material->attrib.addressU() == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
     const DWORD v = material->attrib.addressV() == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-    for (DWORD sampler = 0; sampler < 4; ++sampler) {
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSU, u);
-        d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, v);
-    }
+    SetStageStates(material->tid != 0 ? kTexturedStages : unlit ? kUnlitStages : kLitStages, u, v);
 }
 
 void ZeMtlSetZTestOverride(int on, int value) { s_zTest = {on, value}; }

@@ -47,11 +47,17 @@ int s_shadersLeftBound;      // a pass closed between runs left its shaders boun
 ZeShader* s_openShader;      // the effect whose pass is open for the run's next items, or null
 ZeShader* s_leftShader;      // the effect whose pass an earlier run left open (device states set since), or null
 ZeRndrGeomItem s_openFirst;  // the item that opened the pass, or the last that took it up again
+uint32_t s_openStages;       // the texture stages the open pass binds when it begins (again)
+// Stage textures set for runs while s_leftShader's pass binds its own there (ZeRndrSetRunStageTexture).
+enum { kHeldStages = 2 };
+uint32_t s_heldStages;  // bit per stage
+IDirect3DBaseTexture9* s_heldTextures[kHeldStages];
 
 void ClosePass() {
     ZeShader* shader = s_openShader ? s_openShader : s_leftShader;
     if (!shader) return;
     s_openShader = s_leftShader = nullptr;
+    ZeRndrSetHeldStageTextures();
     ZeShaderEndPass(shader);
     if (s_inRuns) {
         ZeShaderEndKeepingShaders(shader);
@@ -83,6 +89,7 @@ int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
             ZeShaderSameSetUpButMaterial(shader, item, &s_openFirst)) {
             s_leftShader = nullptr;
             s_openShader = shader;
+            s_heldStages = 0;  // the pass binds its own textures there again
             ZeShaderResumePass(shader, item);
             s_openFirst = *item;
             draw(shader);
@@ -99,6 +106,7 @@ int RunEffect(ZeRndrGeomItem* item, bool mayStayOpen, Draw draw) {
         draw(shader);
         if (stayOpen) {
             s_openShader = shader;
+            s_openStages = PlatEffectPassTextureStages(shader->effect);
             s_openFirst = *item;
             ZeRndrStatsCount(ZE_RNDR_STAT_ITEMS_DRAWN);
             return 1;
@@ -433,6 +441,23 @@ void ZeRndrRunsEnd() {
     d3dSetPixelShader(nullptr);
 }
 const ZeVtxLC1* ZeRndrFaceOnVertices() { return s_faceOnVertices; }
+
+void ZeRndrSetRunStageTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    if (s_leftShader && stage < kHeldStages && (s_openStages >> stage & 1u)) {
+        s_heldTextures[stage] = texture;
+        s_heldStages |= 1u << stage;
+        return;
+    }
+    d3dSetTexture(stage, texture);
+}
+
+void ZeRndrSetHeldStageTextures() {
+    for (uint32_t stages = s_heldStages; stages; stages &= stages - 1) {
+        const DWORD stage = static_cast<DWORD>(__builtin_ctz(stages));
+        d3dSetTexture(stage, s_heldTextures[stage]);
+    }
+    s_heldStages = 0;
+}
 
 int ZeRndrDrawGeomItem(ZeRndrGeomItem* item) {
     ZeGeom* geometry = item->geometry;

@@ -36,6 +36,12 @@ void ZeRndrRunEnd();
 // pass and unbinds the shaders, so what is drawn after the flush finds none bound, as after a lone item.
 void ZeRndrRunsBegin();
 void ZeRndrRunsEnd();
+// A material's stage texture for the run about to begin. While the pass an earlier run left open binds
+// its own texture on the stage (as it does when taken up again), the set is held back and made only if
+// that pass is closed instead; otherwise it is made at once. ZeRndrSetHeldStageTextures makes the held
+// sets now (before a set on those stages that must not be undone by them).
+void ZeRndrSetRunStageTexture(DWORD stage, IDirect3DBaseTexture9* texture);
+void ZeRndrSetHeldStageTextures();
 
 // The face-on vertex array: six vertices per quad, this many quads per draw call.
 enum { ZE_RNDR_FACEON_QUADS = 1024 };

@@ -17,6 +17,8 @@ namespace {
 
 // Changes of any device's sampler states (PlatD3DSamplerStateSerial).
 std::atomic<uint32_t> s_samplerStateSerial{0};
+// Changes of any device's texture-stage states (PlatD3DStageStateSerial).
+std::atomic<uint32_t> s_stageStateSerial{0};
 
 const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -128,6 +130,11 @@ const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device) {
 void PlatD3DSetBothShaderConstantsF(IDirect3DDevice9* device, UINT start, const float* data, UINT count,
                                     HRESULT results[2]) {
     static_cast<platd3d::StateDevice*>(device)->SetBothShaderConstantsF(start, data, count, results);
+}
+
+void PlatD3DSetShaders(IDirect3DDevice9* device, IDirect3DVertexShader9* vertexShader,
+                       IDirect3DPixelShader9* pixelShader) {
+    static_cast<platd3d::StateDevice*>(device)->SetShaders(vertexShader, pixelShader);
 }
 
 namespace platd3d {
@@ -344,6 +351,7 @@ void StateDevice::SetDefaultStates() {
     }
     for (DWORD s = 0; s < D3D_TEXTURESTAGE_COUNT; ++s) {
         DWORD* stage = stageStates[s];
+        s_stageStateSerial.fetch_add(1, std::memory_order_relaxed);
         memset(stage, 0, sizeof stageStates[s]);
         stage[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         stage[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
@@ -847,6 +855,7 @@ HRESULT StateDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE 
     if (stage >= D3D_TEXTURESTAGE_COUNT || type >= D3D_TEXTURESTAGESTATE_COUNT) return D3DERR_INVALIDCALL;
     if (stageStates[stage][type] == value) return D3D_OK;
     stageStates[stage][type] = value;
+    s_stageStateSerial.fetch_add(1, std::memory_order_relaxed);
     if (mirror) mirror->stage[stage][type] = value;
     dirtyStages |= 1u << stage;
     return D3D_OK;
@@ -1011,6 +1020,21 @@ HRESULT StateDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
     if (pixelShader) pixelShader->Unbind();
     pixelShader = next;
     return D3D_OK;
+}
+
+void StateDevice::SetShaders(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel) {
+    // The pair the device holds (a pass begun again) is counted as the two calls and changes nothing; any
+    // other, or one a failure script may fail, is made as the two calls.
+    if (static_cast<MemVertexShader*>(vertex) != vertexShader || static_cast<MemPixelShader*>(pixel) != pixelShader ||
+        (callCounts_ && *failArmed_)) [[unlikely]] {
+        SetVertexShader(vertex);
+        SetPixelShader(pixel);
+        return;
+    }
+    if (callCounts_) {
+        CountCall(NULLD3D_SETVERTEXSHADER);
+        CountCall(NULLD3D_SETPIXELSHADER);
+    }
 }
 
 HRESULT StateDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
@@ -1238,3 +1262,4 @@ BOOL StateDevice::ShowCursor(BOOL show) {
 }  // namespace platd3d
 
 uint32_t PlatD3DSamplerStateSerial() { return platd3d::s_samplerStateSerial.load(std::memory_order_relaxed); }
+uint32_t PlatD3DStageStateSerial() { return platd3d::s_stageStateSerial.load(std::memory_order_relaxed); }

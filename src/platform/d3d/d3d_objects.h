@@ -400,6 +400,7 @@ public:
     HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
     HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
     void SetBothShaderConstantsF(UINT start, const float* data, UINT count, HRESULT results[2]);
+    void SetShaders(IDirect3DVertexShader9* vertex, IDirect3DPixelShader9* pixel);
 
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,

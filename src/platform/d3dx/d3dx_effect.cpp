@@ -396,8 +396,7 @@ public:
         if (!current_ || index >= current_->passes.size()) return D3DERR_INVALIDCALL;
         pass_ = &current_->passes[index];
         quiet_ = false;
-        device_->SetVertexShader(pass_->vertexShader);
-        device_->SetPixelShader(pass_->pixelShader);
+        PlatD3DSetShaders(device_, pass_->vertexShader, pass_->pixelShader);
         for (const State& s : pass_->states) ApplyState(s);
         BindTextures();
         texturesSet_ = 0;
@@ -451,6 +450,17 @@ public:
         }
         const HRESULT committed = Commit();
         return SUCCEEDED(result) ? committed : result;
+    }
+
+    DWORD PassTextureStages() const {
+        if (!pass_) return 0;
+        DWORD stages = 0;
+        for (const State& s : pass_->states)
+            if (s.desc->kind == PLAT_FX_TEXTURESTAGE && s.desc->index < 32) stages |= 1u << s.desc->index;
+        if (pass_->pixelShader)
+            for (const Param* p : textureParams_)
+                if (p->stage < 32) stages |= 1u << p->stage;
+        return stages;
     }
 
     HRESULT EndPass() override {
@@ -909,6 +919,10 @@ HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, 
     // Every effect is made by D3DXCreateEffect below.
     if (!effect) return D3DERR_INVALIDCALL;
     return static_cast<Effect*>(effect)->SetAndCommit(matrixParameter, matrix, vectorParameter, vector);
+}
+
+DWORD PlatEffectPassTextureStages(ID3DXEffect* effect) {
+    return effect ? static_cast<const Effect*>(effect)->PassTextureStages() : 0;
 }
 
 HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool) {

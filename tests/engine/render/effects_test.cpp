@@ -386,6 +386,81 @@ TEST_F(EffectObjects, APassTakenUpAgainHasItsBlocksLights) {
     }
 }
 
+// A pass taken up again for an item of another material leaves the effect as a whole set-up for that item
+// does: a material giving the same values (other device states alone) sets none again, and one that
+// differs in any input the set-up reads brings it.
+TEST_F(EffectObjects, APassTakenUpAgainGivesTheEffectItsMaterialsValues) {
+    // Every parameter the effect has, as numbers and texture bindings.
+    auto parameters = [](ZeShader* shader) {
+        std::vector<float> values;
+        for (const ZeShaderSlot& slot : shader->semantics) {
+            if (!slot.handle) continue;
+            D3DXMATRIX m{};
+            if (FAILED(shader->effect->GetMatrix(slot.handle, &m))) {
+                D3DXVECTOR4 v{-9, -9, -9, -9};
+                shader->effect->GetVector(slot.handle, &v);
+                m.m[0][0] = v.x, m.m[0][1] = v.y, m.m[0][2] = v.z, m.m[0][3] = v.w;
+            }
+            values.insert(values.end(), &m.m[0][0], &m.m[0][0] + 16);
+            IDirect3DBaseTexture9* texture = nullptr;
+            if (SUCCEEDED(shader->effect->GetTexture(slot.handle, &texture)) && texture) {
+                texture->Release();
+                values.push_back(static_cast<float>(reinterpret_cast<uintptr_t>(texture) & 0xFFFFFF));
+            }
+        }
+        return values;
+    };
+    // The pass's first item's material, the next item's: the next one's changes follow the first one's.
+    struct Case {
+        int effectId;
+        void (*firstChange)(ZeMtl*);
+        void (*change)(ZeMtl*);
+        const char* what;
+    } cases[] = {
+        {9, nullptr, [](ZeMtl* m) { m->attrib.setAlpha(1), m->attrib.setCull(2); }, "device states alone"},
+        {9, nullptr, [](ZeMtl* m) { m->diffuse[2] = 0.5f; }, "colour"},
+        {9, nullptr, [](ZeMtl* m) { m->vOffset = 0.5f; }, "texture offset"},
+        {9, [](ZeMtl* m) { m->attrib.setLighting(2); }, [](ZeMtl* m) { m->attrib.setLighting(1); }, "lit after unlit"},
+        {9, nullptr, [](ZeMtl* m) { m->tid = 2; }, "texture"},
+        {12, nullptr, [](ZeMtl* m) { m->strength = 0.75f; }, "strength"},
+        {12, nullptr, [](ZeMtl* m) { m->diffuse[0] = 0.25f; }, "unscaled colour"},
+        {22, nullptr, [](ZeMtl* m) { m->fileValues[0] = 2.0f; }, "bloom value"},
+        {31, nullptr, [](ZeMtl* m) { m->strength = 0.75f; }, "strength with the effects layer's value"},
+    };
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    for (const Case& c : cases) {
+        ZeShader* shader = ZeShaderGet(c.effectId);
+        ASSERT_NE(shader->effect, nullptr) << c.effectId;
+        ZeMtl* first = Material();
+        first->attrib.setLighting(1);
+        first->diffuse[0] = first->diffuse[1] = first->diffuse[2] = 1.0f;
+        first->strength = 0.25f;
+        if (c.firstChange) c.firstChange(first);
+        ZeMtl* next = Material();
+        *next = *first;
+        c.change(next);
+        // Another material's set-up in between leaves values neither of the two gives.
+        ZeMtl* other = Material();
+        other->attrib.setLighting(1);
+        other->diffuse[0] = other->uOffset = other->strength = 0.375f;
+        ZeRndrGeomItem firstItem = Item(Triangle(first));
+        ZeRndrGeomItem nextItem = Item(Triangle(next));
+        ZeRndrGeomItem otherItem = Item(Triangle(other));
+        firstItem.effectId = nextItem.effectId = otherItem.effectId = c.effectId;
+
+        ASSERT_EQ(ZeShaderSetup(shader, &nextItem), 1);
+        const std::vector<float> wholeSetUp = parameters(shader);
+        ASSERT_EQ(ZeShaderSetup(shader, &otherItem), 1);
+        ASSERT_EQ(ZeShaderSetup(shader, &firstItem), 1);
+        ASSERT_EQ(ZeShaderBegin(shader, 1), 1);
+        ZeShaderBeginPass(shader, 0);
+        ZeShaderResumePass(shader, &nextItem);
+        EXPECT_TRUE(parameters(shader) == wholeSetUp) << c.what << " through effect " << c.effectId;
+        ZeShaderEndPass(shader);
+        ZeShaderEnd(shader);
+    }
+}
+
 TEST_F(EffectObjects, AReceiverGetsTheShadowMapsMatricesAndTextureAndIdentityWhileItIsOff) {
     ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
     ZeShadowMapRelease();

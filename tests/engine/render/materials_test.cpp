@@ -350,6 +350,36 @@ TEST_F(Materials, TextureStagesAndAddressModes) {
     EXPECT_EQ(SamplerState(3, D3DSAMP_ADDRESSV), static_cast<DWORD>(D3DTADDRESS_WRAP));
 }
 
+// A material applied again after another set the same stage states finds nothing to set; a stage or
+// sampler state changed behind it since is set again.
+TEST_F(Materials, StageStatesChangedSinceAMaterialSetThemAreSetAgain) {
+    ZeMtl* material = ZeMtlCreate(1, 0);
+    material->attrib.setLighting(0);
+    material->attrib.setAddressV(1);
+    struct Case {
+        const char* what;
+        void (*behind)();
+        DWORD (*read)();
+        DWORD expected;
+    } cases[] = {
+        {"stage 0's colour operation", [] { d3dSetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD); },
+         [] { return StageState(0, D3DTSS_COLOROP); }, D3DTOP_MODULATE},
+        {"stage 1's colour operation", [] { d3dSetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE); },
+         [] { return StageState(1, D3DTSS_COLOROP); }, D3DTOP_DISABLE},
+        {"sampler 3's addressing", [] { d3dSetSamplerState(3, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP); },
+         [] { return SamplerState(3, D3DSAMP_ADDRESSV); }, D3DTADDRESS_CLAMP},
+    };
+    for (const Case& c : cases) {
+        ZeMtlSetTextureStages(material);
+        const int stageSets = NullD3DCallCount(NULLD3D_SETTEXTURESTAGESTATE);
+        ZeMtlSetTextureStages(material);
+        EXPECT_EQ(NullD3DCallCount(NULLD3D_SETTEXTURESTAGESTATE), stageSets) << "nothing to set";
+        c.behind();
+        ZeMtlSetTextureStages(material);
+        EXPECT_EQ(c.read(), c.expected) << c.what;
+    }
+}
+
 TEST_F(Materials, UvModesFromFixedToWaves) {
     struct Axis {
         uint8_t mode;

@@ -1,11 +1,15 @@
 // Drawing queued items on the null device: dispatch by type, the draw arguments of each kind of block,
 // bursts, face-on quads, dynamic geometry, the fading ring and sprites, the temporary stores, geometry
 // copies and the small helpers.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "engine/render/zeapieffects.h"
+#include "engine/render/zeapishader.h"
 #include "engine/render/zerndrhelp.h"
 #include "rndr_fixture.h"
 
@@ -450,24 +454,36 @@ TEST_F(RndrDrawTest, ABucketsItemsDrawAsItemsSetUpAlone) {
 // must still find the device as when every run sets its effect up whole. The materials differ in all a
 // set-up reads from them (lighting and colour, texture offsets, blending, culling, an alpha test with its
 // fail pass), under a plain and under a mirrored item word (the cull turned round); each material's items
-// have their own vertex buffer, and the lights differ from the previous frame's.
+// have their own vertex buffer, and the lights differ from the previous frame's. The last materials give
+// the values of the one before them under other device states, then differ from it in one input each.
 TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
-    constexpr int kMaterials = 8;
+    const std::function<void(ZeMtl*)> laterChanges[] = {
+        [](ZeMtl* m) {
+            m->attrib.setAlpha(0);
+            m->attrib.setCull(2);
+        },
+        [](ZeMtl* m) { m->diffuse[2] = 0.5f; },
+        [](ZeMtl* m) { m->vOffset = 0.5f; },
+    };
+    constexpr int kFirstMaterials = 8;
+    constexpr int kMaterials = kFirstMaterials + static_cast<int>(std::size(laterChanges));
     std::vector<ZeGobj*> objects;
     for (int m = 0; m < kMaterials; ++m) {
+        const int base = std::min(m, kFirstMaterials - 1);
         ZeMtl* material = Material();
         material->sortId = static_cast<int16_t>(m + 1);
-        material->attrib.setLighting(m == 3 ? 2 : 1);
-        material->diffuse[0] = 0.125f * static_cast<float>(m);
-        material->diffuse[1] = 1.0f - 0.125f * static_cast<float>(m);
-        material->uOffset = 0.25f * static_cast<float>(m);
-        material->attrib.setAlpha(static_cast<uint32_t>(m % 3));
-        material->attrib.setCull(static_cast<uint32_t>(m / 2 % 3));
-        if (m % 4 == 1) {
+        material->attrib.setLighting(base == 3 ? 2 : 1);
+        material->diffuse[0] = 0.125f * static_cast<float>(base);
+        material->diffuse[1] = 1.0f - 0.125f * static_cast<float>(base);
+        material->uOffset = 0.25f * static_cast<float>(base);
+        material->attrib.setAlpha(static_cast<uint32_t>(base % 3));
+        material->attrib.setCull(static_cast<uint32_t>(base / 2 % 3));
+        if (base % 4 == 1) {
             material->attrib.setAtst(5);
-            material->attrib.setAlphaRef(40u + static_cast<uint32_t>(m));
-            material->attrib.setAfail(static_cast<uint32_t>(m / 4));
+            material->attrib.setAlphaRef(40u + static_cast<uint32_t>(base));
+            material->attrib.setAfail(static_cast<uint32_t>(base / 4));
         }
+        for (int change = 0; change < m - base; ++change) laterChanges[change](material);
         objects.push_back(Object({Triangle(material)}));
     }
     const ZeMtx at[2] = {At(-1, 0, 10), At(1, 0, 12)};
@@ -479,7 +495,8 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
         NullD3DRecordDraws(1);
         EXPECT_EQ(ZeRndrBeginFrame(1), 1);
         for (int m = 0; m < kMaterials; ++m) {
-            if (m % (kMaterials / 2) == 0) ZeRndrSetItemWord(m == 0 ? 0u : 1u);  // a state block each half
+            if (m % (kFirstMaterials / 2) == 0 && m < kFirstMaterials)
+                ZeRndrSetItemWord(m == 0 ? 0u : 1u);  // a state block each half of the first materials
             for (const ZeMtx& matrix : at) ZeRndrGobj(objects[static_cast<size_t>(m)], &matrix, 0);
         }
         ZeRndrSetItemWord(0);
@@ -504,6 +521,38 @@ TEST_F(RndrDrawTest, RunsTakingUpThePreviousRunsPassDrawAsRunsSetUpWhole) {
         EXPECT_NE(sharedPasses[i].stateDigest, sharedPasses[i - 2].stateDigest)
             << "draw " << i << " shows its material";
     EXPECT_EQ(reports.Lines().size(), 0u) << reports.All();
+}
+
+// A material's stage texture set while a pass is left open waits only for that pass: when the next run's
+// first item closes it instead (an effect without a texture of its own), the item finds the material's.
+TEST_F(RndrDrawTest, AStageTextureHeldForAnOpenPassIsSetWhenThePassCloses) {
+    ZeMtl* first = Material();
+    first->attrib.setLighting(1);
+    ZeMtl* next = Material();
+    const ZeMtx at = At(0, 0, 10);
+    ZeRndrGeomItem opener = MakeItem(ZE_RNDR_RIGID, Triangle(first), nullptr, &at);
+    ZeRndrGeomItem plain = MakeItem(ZE_RNDR_RIGID, Triangle(next), nullptr, &at);
+    plain.effectId = 22;  // binds no texture
+    ASSERT_NE(ZeShaderGet(opener.effectId), ZeShaderGet(plain.effectId));
+    auto stage0 = [] {
+        IDirect3DBaseTexture9* texture = nullptr;
+        ZeD3DDevice->GetTexture(0, &texture);
+        if (texture) texture->Release();
+        return texture;
+    };
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrRunsBegin();
+    ZeRndrRunBegin();
+    ASSERT_EQ(ZeRndrItem(&opener), 1);
+    ZeRndrRunEnd();
+    ASSERT_NE(stage0(), nullptr) << "the opening pass binds its texture";
+    ZeMtlApply(next);
+    ZeRndrRunBegin();
+    ASSERT_EQ(ZeRndrItem(&plain), 1);
+    EXPECT_EQ(stage0(), nullptr) << "the untextured material's stage";
+    ZeRndrRunEnd();
+    ZeRndrRunsEnd();
+    ZeRndrEndFrame();
 }
 
 TEST_F(RndrDrawTest, TheBurstFlushesAt128AndAnEmptyBurstTakesNothing) {
