@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -155,6 +156,31 @@ TEST_F(SoundDeviceTest, LockPastTheEndWrapsIntoASecondRegion) {
     EXPECT_EQ(buffer->Lock(80, 40, &a, &na, nullptr, nullptr, 0), DSERR_INVALIDPARAM);
     int outside = 0;
     EXPECT_EQ(buffer->Unlock(&outside, 4, nullptr, 0), DSERR_INVALIDPARAM);
+}
+
+// A new buffer is silent, also where a released one of the same size held sound: small, and as large as
+// a stream's twelve seconds.
+TEST_F(SoundDeviceTest, NewBuffersAreSilent) {
+    for (DWORD bytes : {DWORD(100), DWORD(44100 * 4 * 12)}) {
+        SCOPED_TRACE(bytes);
+        for (int round = 0; round < 2; ++round) {
+            IDirectSoundBuffer8* buffer = nullptr;
+            DSBUFFERDESC desc = {};
+            const WAVEFORMATEX format = Format(2, 44100, 16);
+            desc.dwSize = sizeof desc;
+            desc.dwBufferBytes = bytes;
+            desc.lpwfxFormat = &format;
+            ASSERT_EQ(device_->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+            void *a = nullptr, *b = nullptr;
+            DWORD na = 0, nb = 0;
+            ASSERT_EQ(buffer->Lock(0, 0, &a, &na, &b, &nb, DSBLOCK_ENTIREBUFFER), DS_OK);
+            const auto* first = static_cast<const uint8_t*>(a);
+            EXPECT_EQ(std::find_if(first, first + na, [](uint8_t v) { return v != 0; }), first + na);
+            memset(a, 0x5A, na);  // what the next round must not hear
+            buffer->Unlock(a, na, b, nb);
+            buffer->Release();
+        }
+    }
 }
 
 TEST_F(SoundDeviceTest, NullClockMovesCursorsAndSetsStatus) {

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/hostpath.h"
@@ -66,6 +69,25 @@ TEST_F(HostPathTest, UserFolderIsSearchedBeforeDataFolder) {
     user.Write("Stuff/General.par", "user");
     EXPECT_EQ(Resolve("stuff\\general.par", PLAT_PATH_READ), user.File("Stuff/General.par"));
     EXPECT_EQ(Resolve("stuff\\only_data.par", PLAT_PATH_READ), data.File("stuff/only_data.par"));
+}
+
+// A file added to the user folder, or taken away, between two reads is seen by the second: with the
+// folder just made (its change may share the clock's tick with the one that follows) and settled.
+TEST_F(HostPathTest, AFileAddedOrRemovedBetweenReadsIsSeen) {
+    data.Write("stuff/general.par", "data");
+    for (bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled folder" : "folder just changed");
+        TempDir fresh;
+        PlatUserRootSet(fresh.Path().c_str());
+        if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(Resolve("stuff\\general.par", PLAT_PATH_READ), data.File("stuff/general.par"));
+        fresh.Write("STUFF/General.par", "user");
+        EXPECT_EQ(Resolve("stuff\\general.par", PLAT_PATH_READ), fresh.File("STUFF/General.par"));
+        ASSERT_EQ(remove(fresh.File("STUFF/General.par").c_str()), 0);
+        ASSERT_EQ(remove(fresh.File("STUFF").c_str()), 0);
+        EXPECT_EQ(Resolve("stuff\\general.par", PLAT_PATH_READ), data.File("stuff/general.par"));
+    }
 }
 
 TEST_F(HostPathTest, EscapesAndAbsoluteNamesAreRefusedWithAReport) {

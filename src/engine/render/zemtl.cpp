@@ -378,8 +378,10 @@ void BucketPass(int plane) {
         const Bucket& bucket = base[s_filled[plane][order.fillIndices[i]]];
         DrawRun(bucket.material, [&bucket](bool failPass) {
             // Drawn through the effects, the bucket's list is drawn as a whole (one loop over its items).
-            if (s_calls.draw == ZeRndrItem) return ZeRndrItems(bucket.first, failPass);
-            for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) DrawItem(item, failPass);
+            if (s_calls.draw == ZeRndrItem)
+                ZeRndrItems(bucket.first, failPass);
+            else
+                for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) DrawItem(item, failPass);
         });
     }
     for (OverflowEntry* run = s_overflowFirst[plane]; run;) {

@@ -39,6 +39,17 @@ int EqualNoCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// A key for a semantic that ignores letter case (FNV-1a over the lower-case bytes): the semantics all
+// begin "SEMANTIC_", so comparing the strings themselves would read at least nine letters each.
+uint32_t SemanticKey(const char* semantic) {
+    uint32_t key = 2166136261u;
+    for (; *semantic; ++semantic) {
+        const char c = *semantic >= 'A' && *semantic <= 'Z' ? (char)(*semantic + 32) : *semantic;
+        key = (key ^ (uint8_t)c) * 16777619u;
+    }
+    return key;
+}
+
 // The shape of a numeric parameter in registers.
 struct Shape {
     int perRegister;  // components a register holds: the rows of a matrix, else the columns
@@ -133,11 +144,11 @@ private:
 struct Param : PlatEffectHandle {
     const PlatEffectParam* desc;
     Shape shape{};
-    int firstRegister = -1;  // numeric parameters
-    int stage = -1;          // texture parameters
-    int texture4x4 = 0;      // kept apart from desc so the sets read one record: 1 texture, 2 a 4x4 matrix
+    int firstRegister = -1;         // numeric parameters
+    int stage = -1;                 // texture parameters
+    int texture4x4 = 0;             // kept apart from desc so the sets read one record: 1 texture, 2 a 4x4 matrix
     bool bothStagesMatrix = false;  // an unshared 4x4 matrix below the pixel stage's limit (an item's world)
-    float* regs = nullptr;   // the effect's image, or the shared slot's registers
+    float* regs = nullptr;          // the effect's image, or the shared slot's registers
     SharedSlot* shared = nullptr;
     IDirect3DBaseTexture9* texture = nullptr;  // when not shared
 
@@ -232,8 +243,11 @@ public:
 
     D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) override {
         if (parent || !semantic) return nullptr;
-        for (Param& p : params_)
-            if (p.desc->semantic && EqualNoCase(p.desc->semantic, semantic)) return &p;
+        const uint32_t key = SemanticKey(semantic);
+        for (size_t i = 0; i < semanticKeys_.size(); ++i)
+            if (semanticKeys_[i] == key && params_[i].desc->semantic &&
+                EqualNoCase(params_[i].desc->semantic, semantic))
+                return &params_[i];
         return nullptr;
     }
 
@@ -598,7 +612,11 @@ private:
                 next += p.shape.registers;
             }
         if (next > kVertexRegisters) return Fail("the parameters need more than 256 constant registers", nullptr);
-        for (int i = 0; i < d.parameterCount; ++i) byName_.emplace(std::string_view(d.parameters[i].name), i);
+        semanticKeys_.resize(params_.size());
+        for (int i = 0; i < d.parameterCount; ++i) {
+            byName_.emplace(std::string_view(d.parameters[i].name), i);
+            semanticKeys_[(size_t)i] = d.parameters[i].semantic ? SemanticKey(d.parameters[i].semantic) : 0;
+        }
         registers_ = next;
         MarkAllDirty();
         image_.assign((size_t)kVertexRegisters * 4, 0.0f);
@@ -742,10 +760,18 @@ private:
         // The declarations are the same for every pass of the effect: made once per stage.
         std::string& declarations = declarations_[pixel];
         if (declarations.empty()) declarations = Declarations(pixel);
-        std::string text = pd.defines ? pd.defines : "";
-        if (!text.empty() && text.back() != '\n') text += '\n';
+        const char* defines = pd.defines ? pd.defines : "";
+        const char* source = pixel ? pd.pixelShader : pd.vertexShader;
+        const size_t definesBytes = strlen(defines);
+        // The text is made for every pass of every effect at each device start: one buffer per thread,
+        // grown to the longest text once, serves them all.
+        static thread_local std::string text;
+        text.clear();
+        text.reserve(definesBytes + 1 + declarations.size() + strlen(source));
+        text.append(defines, definesBytes);
+        if (definesBytes && defines[definesBytes - 1] != '\n') text += '\n';
         text += declarations;
-        text += pixel ? pd.pixelShader : pd.vertexShader;
+        text += source;
         HRESULT hr = pixel ? device_->CreatePixelShader(text.c_str(), &pass->pixelShader)
                            : device_->CreateVertexShader(text.c_str(), &pass->vertexShader);
         return SUCCEEDED(hr);
@@ -906,6 +932,7 @@ private:
     const PlatEffectDesc* desc_;
     EffectPool* pool_;
     std::vector<Param> params_;
+    std::vector<uint32_t> semanticKeys_;                // each parameter's SemanticKey, 0 for none
     std::vector<Param*> textureParams_;                 // the texture parameters, bound at a pass's start
     std::unordered_map<std::string_view, int> byName_;  // the parameters' indices by name, made with them
     std::vector<Technique> techniques_;

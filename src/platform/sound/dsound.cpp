@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -24,7 +25,7 @@ struct SoundData {
 
     void Release() {
         if (--refs == 0) {
-            delete[] bytes;
+            std::free(bytes);
             delete this;
         }
     }
@@ -156,7 +157,7 @@ private:
     // Play state, guarded by the device's mixLock.
     bool playing_ = false;
     bool looping_ = false;
-    uint64_t position_ = 0;  // frames, 32.32 fixed point
+    uint64_t position_ = 0;        // frames, 32.32 fixed point
     uint32_t clockRemainder_ = 0;  // null clock: milliseconds x rate not yet a whole frame (x 1000)
     LONG volume_ = DSBVOLUME_MAX;
     LONG pan_ = DSBPAN_CENTER;
@@ -221,14 +222,13 @@ HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuf
     if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
     auto* data = new (std::nothrow) SoundData;
     if (!data) return DSERR_OUTOFMEMORY;
-    // Zeroed with one memset: a value-initialised array is a store per byte in an unoptimised build, and
-    // a stream's buffer is made at every level start.
-    data->bytes = new (std::nothrow) uint8_t[desc->dwBufferBytes];
+    // Silent from the start. calloc takes a large block (a stream's buffer holds 12 seconds and is made at
+    // every level start) as fresh pages that read zero, so what is never played costs no writes.
+    data->bytes = static_cast<uint8_t*>(std::calloc(desc->dwBufferBytes, 1));
     if (!data->bytes) {
         delete data;
         return DSERR_OUTOFMEMORY;
     }
-    std::memset(data->bytes, 0, desc->dwBufferBytes);
     data->size = desc->dwBufferBytes;
     data->format = *desc->lpwfxFormat;
     data->format.cbSize = 0;
@@ -456,7 +456,8 @@ HRESULT SoundBuffer::Unlock(void* region1, DWORD bytes1, void* region2, DWORD by
     auto inside = [this](void* region, DWORD bytes) {
         if (!region) return bytes == 0;
         const uint8_t* at = static_cast<uint8_t*>(region);
-        return at >= data_->bytes && bytes <= data_->size && at - data_->bytes <= static_cast<ptrdiff_t>(data_->size - bytes);
+        return at >= data_->bytes && bytes <= data_->size &&
+               at - data_->bytes <= static_cast<ptrdiff_t>(data_->size - bytes);
     };
     return inside(region1, bytes1) && inside(region2, bytes2) ? DS_OK : DSERR_INVALIDPARAM;
 }
@@ -529,7 +530,8 @@ bool SoundBuffer::MixInto(float* acc, int frames, int outputRate) {
     const uint64_t step = (static_cast<uint64_t>(Rate()) << 32) / static_cast<uint64_t>(outputRate);
     const WAVEFORMATEX& format = data_->format;
     if (format.wBitsPerSample == 16)
-        return format.nChannels == 2 ? MixFormat<int16_t, 2>(acc, frames, step) : MixFormat<int16_t, 1>(acc, frames, step);
+        return format.nChannels == 2 ? MixFormat<int16_t, 2>(acc, frames, step)
+                                     : MixFormat<int16_t, 1>(acc, frames, step);
     return format.nChannels == 2 ? MixFormat<uint8_t, 2>(acc, frames, step) : MixFormat<uint8_t, 1>(acc, frames, step);
 }
 

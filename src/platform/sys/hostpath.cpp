@@ -4,9 +4,15 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/report.h"
@@ -71,20 +77,78 @@ bool Exists(const char* path) {
     return stat(path, &info) == 0;
 }
 
-// Looks in folder for an entry whose name matches component in any letter case. When several do, the
-// one first in byte order wins, so the answer does not depend on the listing's order.
-bool FindIgnoringCase(const char* folder, const char* component, char* found, int foundSize) {
-    DIR* dir = opendir(folder);
-    if (!dir) return false;
+// A folder's entry names as listed, kept while the folder shows no change. Every read of a data file
+// looks first in the user root, which does not hold it: without the kept listing each such open would
+// list the user root again.
+struct FolderListing {
+    std::string folder;
+    struct stat state;  // the folder as it was just before it was listed
+    std::vector<std::string> names;
+};
+
+enum { LISTINGS_KEPT = 8 };
+
+std::mutex s_listingLock;
+FolderListing s_listings[LISTINGS_KEPT];
+int s_listingNext;
+
+int64_t Nanoseconds(const timespec& time) { return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+// Any entry added, removed or renamed changes the folder's modification and change times.
+bool Unchanged(const struct stat& was, const struct stat& now) {
+    return was.st_dev == now.st_dev && was.st_ino == now.st_ino &&
+           Nanoseconds(was.st_mtim) == Nanoseconds(now.st_mtim) && Nanoseconds(was.st_ctim) == Nanoseconds(now.st_ctim);
+}
+
+// A folder's times advance in ticks of the file system's clock: a change made in the tick of the last
+// one would leave them as they are. A listing is kept only when the last change lies well before the
+// listing began: a tick is at most 100 ms on a clock with fine times, up to 2 s where the times hold
+// whole seconds only.
+bool Settled(const struct stat& folder, const timespec& listedFrom) {
+    const bool wholeSeconds = folder.st_mtim.tv_nsec == 0 && folder.st_ctim.tv_nsec == 0;
+    const int64_t margin = wholeSeconds ? int64_t(2000000000) : int64_t(100000000);
+    const int64_t lastChange = std::max(Nanoseconds(folder.st_mtim), Nanoseconds(folder.st_ctim));
+    return Nanoseconds(listedFrom) - lastChange > margin;
+}
+
+// The entry of names matching component in any letter case into found. When several do, the one first
+// in byte order wins, so the answer does not depend on the listing's order.
+bool MatchIgnoringCase(const std::vector<std::string>& names, const char* component, char* found, int foundSize) {
     bool any = false;
-    while (struct dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, component) != 0) continue;
-        if (any && strcmp(entry->d_name, found) >= 0) continue;
-        if ((int)strlen(entry->d_name) >= foundSize) continue;
-        strcpy(found, entry->d_name);
+    for (const std::string& name : names) {
+        if (strcasecmp(name.c_str(), component) != 0) continue;
+        if (any && strcmp(name.c_str(), found) >= 0) continue;
+        if ((int)name.size() >= foundSize) continue;
+        memcpy(found, name.c_str(), name.size() + 1);
         any = true;
     }
+    return any;
+}
+
+// Looks in folder for an entry whose name matches component in any letter case: in the kept listing
+// while the folder is unchanged, otherwise in a new one (kept when settled).
+bool FindIgnoringCase(const char* folder, const char* component, char* found, int foundSize) {
+    timespec listedFrom;
+    clock_gettime(CLOCK_REALTIME, &listedFrom);
+    struct stat state;
+    if (stat(folder, &state) != 0) return false;
+    std::lock_guard<std::mutex> guard(s_listingLock);
+    for (const FolderListing& kept : s_listings)
+        if (kept.folder == folder && Unchanged(kept.state, state))
+            return MatchIgnoringCase(kept.names, component, found, foundSize);
+    DIR* dir = opendir(folder);
+    if (!dir) return false;
+    std::vector<std::string> names;
+    while (const struct dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
     closedir(dir);
+    const bool any = MatchIgnoringCase(names, component, found, foundSize);
+    if (Settled(state, listedFrom)) {
+        FolderListing& slot = s_listings[s_listingNext];
+        s_listingNext = (s_listingNext + 1) % LISTINGS_KEPT;
+        slot.folder = folder;
+        slot.state = state;
+        slot.names = std::move(names);
+    }
     return any;
 }
 
@@ -156,12 +220,8 @@ int PlatPathResolve(const char* name, int mode, char* out, int outSize) {
         switch (WalkComponents(root, rel, writing, out, outSize)) {
             case Walk::Found: return 1;
             case Walk::Missing: break;
-            case Walk::TooLong:
-                PLAT_ERROR("PlatPathResolve - path too long for %s", name);
-                return 0;
-            case Walk::Failed:
-                PLAT_ERROR("PlatPathResolve - cannot create the folders of %s", out);
-                return 0;
+            case Walk::TooLong: PLAT_ERROR("PlatPathResolve - path too long for %s", name); return 0;
+            case Walk::Failed: PLAT_ERROR("PlatPathResolve - cannot create the folders of %s", out); return 0;
         }
     }
     out[0] = 0;
