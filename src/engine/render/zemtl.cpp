@@ -988,8 +988,8 @@ StageStatesSet s_stageStatesSet;
             allSet &= SUCCEEDED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, v));
         }
     }
-    s_stageStatesSet = allSet ? StageStatesSet{word, PlatD3DStageStateSerial(), PlatD3DSamplerStateSerial()}
-                              : StageStatesSet{};
+    s_stageStatesSet =
+        allSet ? StageStatesSet{word, PlatD3DStageStateSerial(), PlatD3DSamplerStateSerial()} : StageStatesSet{};
 }
 
 [[gnu::always_inline]] inline void SetStageStates(StageKind kind, DWORD u, DWORD v) {
