@@ -774,8 +774,9 @@ int PlatD3DLockOverruns();
 // defaults at its creation or reset). A caller that sets a block of sampler states can leave them while the
 // count stands where it left it.
 uint32_t PlatD3DSamplerStateSerial();
-// The same for texture-stage states.
+// The same for texture-stage states, and for the textures bound to the stages.
 uint32_t PlatD3DStageStateSerial();
+uint32_t PlatD3DTextureBindSerial();
 
 // A copy of a device's render, sampler and texture-stage states that the device keeps up to date as its
 // states change (by any caller, through resets), so a caller can tell a set of the value held without a

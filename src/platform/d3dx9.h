@@ -331,6 +331,12 @@ HRESULT D3DXCreateEffectPool(ID3DXEffectPool** pool);
 HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, const D3DXMATRIX* matrix,
                                D3DXHANDLE vectorParameter, const D3DXVECTOR4* vector);
 
+// Begins the open pass again after device states were set since it began or was last taken up: as
+// BeginPass with the pass's index, except that a pass with no device states of its own, whose textures the
+// device still binds (no stage texture bound anywhere, no texture parameter set since), only has its
+// shaders set; its changed registers follow at the next commit.
+HRESULT PlatEffectResumePass(ID3DXEffect* effect);
+
 // The texture stages (a bit per stage) the effect's open pass binds when it begins: those its states bind,
 // and its texture parameters' when it has pixel code. 0 with no pass open.
 DWORD PlatEffectPassTextureStages(ID3DXEffect* effect);

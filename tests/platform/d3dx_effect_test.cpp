@@ -470,6 +470,64 @@ TEST_F(EffectFramework, PassStatesStayAfterEndAndTheTextureIsBound) {
     texture->Release();
 }
 
+// A pass taken up again leaves the device's bindings alone only while they are still the pass's: a
+// texture bound anywhere since, a texture parameter set, or states of the pass's own bring it in again.
+TEST_F(EffectFramework, APassTakenUpAgainBindsItsTexturesAndStatesWhenTheDeviceMayLackThem) {
+    const PlatEffectPass stateless = {nullptr, 0, "", kVertex, kPixel};
+    const PlatEffectTechnique statelessTechnique[] = {{"Plain", &stateless, 1}};
+    const PlatEffectDesc statelessDesc = {
+        PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "plain", kParams, 7, statelessTechnique, 1};
+    IDirect3DTexture9* textures[2] = {};
+    for (IDirect3DTexture9*& texture : textures)
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    struct Case {
+        const char* what;
+        const PlatEffectDesc* desc;
+        std::function<void(ID3DXEffect*)> since;
+        IDirect3DTexture9* bound;
+        bool rebinds;
+    } cases[] = {
+        {"nothing", &statelessDesc, [](ID3DXEffect*) {}, textures[0], false},
+        {"another texture on the stage", &statelessDesc, [&](ID3DXEffect*) { device->SetTexture(0, textures[1]); },
+         textures[0], true},
+        {"a texture on another stage", &statelessDesc, [&](ID3DXEffect*) { device->SetTexture(3, textures[1]); },
+         textures[0], true},
+        {"the texture parameter", &statelessDesc,
+         [&](ID3DXEffect* e) { e->SetTexture(e->GetParameterByName(nullptr, "diffuse"), textures[1]); }, textures[1],
+         true},
+        {"a state of the pass's own", &kDesc,
+         [&](ID3DXEffect*) { device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE); }, textures[0], true},
+    };
+    for (const Case& c : cases) {
+        ID3DXEffect* effect = Create(*c.desc, pool);
+        ASSERT_NE(effect, nullptr) << c.what;
+        effect->SetTexture(effect->GetParameterByName(nullptr, "diffuse"), textures[0]);
+        UINT passes = 0;
+        effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+        effect->BeginPass(0);
+        c.since(effect);
+        const int textureSets = NullD3DCallCount(NULLD3D_SETTEXTURE);
+        EXPECT_EQ(PlatEffectResumePass(effect), D3D_OK) << c.what;
+        EXPECT_EQ(NullD3DCallCount(NULLD3D_SETTEXTURE) > textureSets, c.rebinds) << c.what;
+        IDirect3DBaseTexture9* bound = nullptr;
+        device->GetTexture(0, &bound);
+        EXPECT_EQ(bound, c.bound) << c.what;
+        if (bound) bound->Release();
+        DWORD cull = 0;
+        device->GetRenderState(D3DRS_CULLMODE, &cull);
+        if (c.desc == &kDesc) {
+            EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CW)) << c.what;
+        }
+        effect->EndPass();
+        effect->End();
+        device->SetTexture(0, nullptr);
+        device->SetTexture(3, nullptr);
+        effect->Release();
+    }
+    EXPECT_EQ(PlatEffectResumePass(nullptr), D3DERR_INVALIDCALL);
+    for (IDirect3DTexture9* texture : textures) texture->Release();
+}
+
 TEST_F(EffectFramework, BadDescriptorsAreReportedAndCreateNothing) {
     const PlatEffectParam twice[] = {{"a", nullptr, PLAT_FX_FLOAT, 1, 4, 0, 0, nullptr},
                                      {"a", nullptr, PLAT_FX_FLOAT, 1, 1, 0, 0, nullptr}};

@@ -439,6 +439,10 @@ int ZeShaderSameSetUpButMaterial(const ZeShader* s, const ZeRndrGeomItem* item, 
            !(g->deviceObject && SecondStream(g)) && !(s->id >= 5 && s->id <= 8);
 }
 
+namespace {
+inline void CommitItem(ZeShader* s, ZeRndrGeomItem* item);
+}  // namespace
+
 void ZeShaderResumePass(ZeShader* s, ZeRndrGeomItem* item) {
     // The technique stays the one the pass's set-up chose: only set-ups choose one.
     const ZeMtl* m = ItemMaterial(item);
@@ -455,10 +459,11 @@ void ZeShaderResumePass(ZeShader* s, ZeRndrGeomItem* item) {
         s->materialInputsKnown = 1;
     }
     SetEffectBlending(s);
-    ZeShaderSetItemMatrices(s, item);
-    // Beginning the pass again applies its states over the material's, binds its textures and sends the
-    // registers changed since the last upload.
-    s->effect->BeginPass(0);
+    // Taking the pass up again applies its states over the material's and binds its textures (left alone
+    // when it has no states and the device still binds them); the item's commit sends the registers
+    // changed since the last upload with its matrices.
+    PlatEffectResumePass(s->effect);
+    CommitItem(s, item);
 }
 
 void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
@@ -475,7 +480,7 @@ int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRnd
 
 namespace {
 // The item's world matrix, its position and its skin palette, committed to the open pass.
-void CommitItem(ZeShader* s, ZeRndrGeomItem* item) {
+[[gnu::always_inline]] inline void CommitItem(ZeShader* s, ZeRndrGeomItem* item) {
     if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
     const ZeMtx* world = item->matrix;
     if (!world) {

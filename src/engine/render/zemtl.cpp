@@ -378,8 +378,10 @@ void BucketPass(int plane) {
         const Bucket& bucket = base[s_filled[plane][order.fillIndices[i]]];
         DrawRun(bucket.material, [&bucket](bool failPass) {
             // Drawn through the effects, the bucket's list is drawn as a whole (one loop over its items).
-            if (s_calls.draw == ZeRndrItem) return ZeRndrItems(bucket.first, failPass);
-            for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) DrawItem(item, failPass);
+            if (s_calls.draw == ZeRndrItem)
+                ZeRndrItems(bucket.first, failPass);
+            else
+                for (ZeRndrGeomItem* item = bucket.first; item; item = item->link) DrawItem(item, failPass);
         });
     }
     for (OverflowEntry* run = s_overflowFirst[plane]; run;) {
@@ -986,8 +988,8 @@ StageStatesSet s_stageStatesSet;
             allSet &= SUCCEEDED(d3dSetSamplerState(sampler, D3DSAMP_ADDRESSV, v));
         }
     }
-    s_stageStatesSet = allSet ? StageStatesSet{word, PlatD3DStageStateSerial(), PlatD3DSamplerStateSerial()}
-                              : StageStatesSet{};
+    s_stageStatesSet =
+        allSet ? StageStatesSet{word, PlatD3DStageStateSerial(), PlatD3DSamplerStateSerial()} : StageStatesSet{};
 }
 
 [[gnu::always_inline]] inline void SetStageStates(StageKind kind, DWORD u, DWORD v) {

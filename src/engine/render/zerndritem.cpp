@@ -163,11 +163,15 @@ struct Binding {
 };
 Binding s_binding;
 
+// Whether the kept binding was resolved for the handles, vertex type and first vertex of the block.
+[[gnu::always_inline]] inline bool BindingNames(const ZeGeom* geometry, const ZePrim* block) {
+    return s_binding.vertexHandle == geometry->vertexBuffer && s_binding.indexHandle == geometry->indexBuffer &&
+           s_binding.vertexType == geometry->vertexType && s_binding.firstVertex == block->firstVertex;
+}
+
 // Whether the binding kept from the run's previous geometry item is the block's.
 [[gnu::always_inline]] inline bool KeptBindingIs(const ZeGeom* geometry, const ZePrim* block) {
-    return s_inRun && s_binding.vertices && s_binding.vertexHandle == geometry->vertexBuffer &&
-           s_binding.indexHandle == geometry->indexBuffer && s_binding.vertexType == geometry->vertexType &&
-           s_binding.firstVertex == block->firstVertex;
+    return s_inRun && s_binding.vertices && BindingNames(geometry, block);
 }
 
 // The binding of the geometry's block; null (reported) without a vertex buffer or for a first vertex
@@ -368,7 +372,9 @@ namespace {
     if (effectId == 12 || effectId == 5 || effectId == 25 || effectId == 26) return 0;
     const ZeGeom* geometry = item->geometry;
     const ZePrim* block = geometry ? geometry->prims.get() : nullptr;
-    if (!block || !KeptBindingIs(geometry, block) || !s_binding.indices) return 0;
+    if (!block) return 0;
+    // Bound, the kept binding is known to hold both buffers, in a run.
+    if (bound ? !BindingNames(geometry, block) : !KeptBindingIs(geometry, block) || !s_binding.indices) return 0;
     if (!block->indices && (block->kind == ZEPRIM_LIST || block->kind == ZEPRIM_STRIP)) return 0;
     if (!bound) {
         const HRESULT stream = d3dSetStreamSource(0, s_binding.vertices, s_binding.offset, s_binding.stride);

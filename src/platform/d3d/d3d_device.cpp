@@ -19,6 +19,8 @@ namespace {
 std::atomic<uint32_t> s_samplerStateSerial{0};
 // Changes of any device's texture-stage states (PlatD3DStageStateSerial).
 std::atomic<uint32_t> s_stageStateSerial{0};
+// Changes of any device's stage textures (PlatD3DTextureBindSerial).
+std::atomic<uint32_t> s_textureBindSerial{0};
 
 const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -286,6 +288,7 @@ void StateDevice::UnbindAll() {
         textures[i] = nullptr;
         textureInterfaces[i] = nullptr;
     }
+    s_textureBindSerial.fetch_add(1, std::memory_order_relaxed);
     for (int i = 0; i < kMaxRenderTargets; ++i) BindSurface(&renderTargets[i], nullptr);
     BindSurface(&depthStencil, nullptr);
     if (declaration) declaration->Unbind();
@@ -877,6 +880,7 @@ HRESULT StateDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     Child* old = textures[stage];
     textures[stage] = child;
     textureInterfaces[stage] = texture;
+    s_textureBindSerial.fetch_add(1, std::memory_order_relaxed);
     if (old) old->Unbind();
     dirtyTextures |= 1u << stage;
     return D3D_OK;
@@ -1263,3 +1267,4 @@ BOOL StateDevice::ShowCursor(BOOL show) {
 
 uint32_t PlatD3DSamplerStateSerial() { return platd3d::s_samplerStateSerial.load(std::memory_order_relaxed); }
 uint32_t PlatD3DStageStateSerial() { return platd3d::s_stageStateSerial.load(std::memory_order_relaxed); }
+uint32_t PlatD3DTextureBindSerial() { return platd3d::s_textureBindSerial.load(std::memory_order_relaxed); }

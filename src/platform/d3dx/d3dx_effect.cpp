@@ -466,6 +466,15 @@ public:
         return SUCCEEDED(result) ? committed : result;
     }
 
+    HRESULT ResumePass() {
+        if (!pass_) return D3DERR_INVALIDCALL;
+        if (!pass_->states.empty() || texturesSet_ || sharedTextures_ || !texturesBound_ ||
+            PlatD3DTextureBindSerial() != texturesBoundAt_)
+            return BeginPass(static_cast<UINT>(pass_ - current_->passes.data()));
+        PlatD3DSetShaders(device_, pass_->vertexShader, pass_->pixelShader);
+        return D3D_OK;
+    }
+
     DWORD PassTextureStages() const {
         if (!pass_) return 0;
         DWORD stages = 0;
@@ -612,7 +621,10 @@ private:
         MarkAllDirty();
         image_.assign((size_t)kVertexRegisters * 4, 0.0f);
         for (size_t i = 0; i < params_.size(); ++i)
-            if (params_[i].stage >= 0) textureParams_.push_back(&params_[i]);
+            if (params_[i].stage >= 0) {
+                textureParams_.push_back(&params_[i]);
+                sharedTextures_ |= params_[i].desc->shared != 0;
+            }
         for (Param& p : params_) {
             if (p.desc->shared) {
                 if (!pool_) return Fail("a shared parameter without a pool:", p.desc->name);
@@ -787,8 +799,11 @@ private:
     }
 
     void BindTextures() {
+        texturesBound_ = false;
         if (!pass_ || !pass_->pixelShader) return;
         for (Param* p : textureParams_) device_->SetTexture((DWORD)p->stage, p->TextureSlot());
+        texturesBound_ = true;
+        texturesBoundAt_ = PlatD3DTextureBindSerial();
     }
 
     void MarkAllDirty() { dirty_ = Range{0, registers_}; }
@@ -929,6 +944,11 @@ private:
     Range dirty_;            // the registers changed since the last upload
     Range missed_[kStages];  // per stage, the changed registers an upload left out (its pass had no code there)
     int texturesSet_ = 0;    // a texture was set since the pass's textures were bound
+    // The pass's textures were bound (by a pass with pixel code), with the devices' texture-binding count
+    // then: while it stands there, the device binds them still.
+    bool texturesBound_ = false;
+    uint32_t texturesBoundAt_ = 0;
+    bool sharedTextures_ = false;  // a texture parameter is shared through the pool (set by other effects)
     // Quiet: after the last upload a pass with code for both stages and no transform states is open,
     // nothing is changed or waiting (registers, textures, shared values), and both stages hold the image,
     // with the device's counts then in quietSets_. Every change here clears it; a set on the device by
@@ -946,6 +966,10 @@ HRESULT PlatEffectSetAndCommit(ID3DXEffect* effect, D3DXHANDLE matrixParameter, 
     // Every effect is made by D3DXCreateEffect below.
     if (!effect) return D3DERR_INVALIDCALL;
     return static_cast<Effect*>(effect)->SetAndCommit(matrixParameter, matrix, vectorParameter, vector);
+}
+
+HRESULT PlatEffectResumePass(ID3DXEffect* effect) {
+    return effect ? static_cast<Effect*>(effect)->ResumePass() : D3DERR_INVALIDCALL;
 }
 
 DWORD PlatEffectPassTextureStages(ID3DXEffect* effect) {
