@@ -19,6 +19,7 @@
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
+#include "platform/winuser.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
@@ -193,20 +194,29 @@ TEST_F(SampleWorldRun, StandingOnThePadOpensTheLockedDoor) {
 }
 
 // Each cut-scene level plays its cut scene, whole or streamed in parts, and its text leads into the
-// story level.
+// story level. The streamed parts load on the background worker, and a part late on a busy machine holds
+// the cut scene for as many frames as it takes: the run may take up to 1,200 frames, and ends 30 frames
+// into the story level.
 TEST_F(SampleWorldRun, TheCutSceneLevelsLeadIntoTheStoryLevel) {
     struct CutSceneLevel {
         const char* name;
         int row;
     };
+    constexpr int kFramesIntoTheStoryLevel = 30;
     for (const CutSceneLevel& intro : {CutSceneLevel{"c01_intro", 0}, CutSceneLevel{"c01_intro2", 1}}) {
         SCOPED_TRACE(intro.name);
         std::vector<int> started;
+        int storyFrames = -1;  // frames run since the story level started, -1 before
         ReportCapture capture;
         const int result = Run(
-            LEVEL_C01_A, 400, "",
+            LEVEL_C01_A, 1200, "",
             [&](const std::string& step, int value) {
-                if (step == "LevelStart") started.push_back(value);
+                if (step == "LevelStart") {
+                    started.push_back(value);
+                    if (value == LEVEL_C01_A) storyFrames = 0;
+                } else if (step == "Frame" && storyFrames >= 0 && ++storyFrames == kFramesIntoTheStoryLevel) {
+                    PostQuitMessage(0);  // as the frame limit ends a headless run
+                }
             },
             intro.name);
         ASSERT_EQ(result, 0) << capture.All();

@@ -293,7 +293,9 @@ ZeVec4* ZeVec4Set(ZeVec4* v, float x, float y, float z, float w) {
     return v;
 }
 
-ZeShader* ZeShaderGet(int effectId) { return &s_shaders[effectId >= 0 && effectId < ZE_EFFECT_IDS ? effectId : 0]; }
+ZeShader* ZeShaderGet(int effectId) {
+    return &s_shaders[effectId >= 0 && effectId < ZE_EFFECT_IDS ? effectId : 0];
+}
 
 int ZeShaderInit(ZeShader* s, const void* data, int size, int id, ID3DXEffectPool* pool) {
     ZeShaderRelease(s);
@@ -425,7 +427,8 @@ namespace {
     if (item->stateBlock != first->stateBlock || !g || item->attachedPart || !firstGeometry) return 0;
     if (g != firstGeometry && (g->material != firstGeometry->material || g->vertexType != firstGeometry->vertexType))
         return 0;
-    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) && !(s->id >= 5 && s->id <= 8);
+    return !(item->itemValue && g->blendShapes) && !(g->deviceObject && SecondStream(g)) &&
+           !(s->id >= 5 && s->id <= 8);
 }
 }  // namespace
 
@@ -464,14 +467,6 @@ void ZeShaderResumePass(ZeShader* s, ZeRndrGeomItem* item) {
     // changed since the last upload with its matrices.
     PlatEffectResumePass(s->effect);
     CommitItem(s, item);
-}
-
-void ZeShaderSetItemMatrices(ZeShader* s, ZeRndrGeomItem* item) {
-    if (const ZeMtx* first = item->matrix) {
-        SetVector(s, ZE_SEM_PLAYERPOSITION, first->m[3][0], first->m[3][1], first->m[3][2], 1.0f);
-        SetMatrix(s, ZE_SEM_MTXWORLD, first);
-    }
-    if (Handle(s, ZE_SEM_MTXSKINMATRIX)) ZeShaderSetSkinMatrices(s, item);
 }
 
 int ZeShaderSameSetUp(const ZeShader* s, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first) {
@@ -600,10 +595,9 @@ int ZeShaderBlendPositions(ZeShader*, ZeRndrGeomItem* item) {
     }
     const int vertices = g->vertexCount;
     if (vertices > ZE_BLEND_VERTICES) {
-        ZE_WARNING(
-            "ZeShaderBlendPositions - a geometry of %d vertices is drawn without its blend shapes (the buffer "
-            "holds %d)",
-            vertices, ZE_BLEND_VERTICES);
+        ZE_WARNING("ZeShaderBlendPositions - a geometry of %d vertices is drawn without its blend shapes (the buffer "
+                   "holds %d)",
+                   vertices, ZE_BLEND_VERTICES);
         return 0;
     }
     IDirect3DVertexBuffer9* buffer = ZeEffectsBlendBuffer();
@@ -664,8 +658,8 @@ void ZeShaderCommitChanges(ZeShader* s) {
 
 void ZeShaderSetWorld(ZeShader* s, const ZeMtx* matrix) {
     if (!s->effect || !matrix) return;
-    if (ZeGpuLevel == 0 && Handle(s, ZE_SEM_MTXWORLD) &&
-        !(s->id == 1 || s->id == 2 || s->id == 9 || s->id == 15 || s->id == 16 || s->id == 19 || s->id == 3))
+    if (ZeGpuLevel == 0 && Handle(s, ZE_SEM_MTXWORLD) && !(s->id == 1 || s->id == 2 || s->id == 9 || s->id == 15 ||
+                                                            s->id == 16 || s->id == 19 || s->id == 3))
         SetMatrixTransposed(s, ZE_SEM_MTXWORLD, matrix);
     else
         SetMatrix(s, ZE_SEM_MTXWORLD, matrix);

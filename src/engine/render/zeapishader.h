@@ -151,12 +151,11 @@ int ZeShaderContinuePass(ZeShader* shader, ZeRndrGeomItem* item, const ZeRndrGeo
 // A pass left open by a run may serve the next run's first item, after the material system set the
 // device's states for that run's material: 1 when the item's set-up would differ from the pass's first
 // item's only in what its material gives (the same state block and vertex type, no blend shapes and no
-// extra stream); then ZeShaderResumePass sets the item's material values and matrices, and begins the pass
-// again over the device's states as a pass start does, before the item's draw.
+// extra stream); then ZeShaderResumePass sets the item's material values (those that differ from the last
+// set), takes the pass up again over the device's states (PlatEffectResumePass) and commits the item's
+// matrices, before the item's draw.
 int ZeShaderSameSetUpButMaterial(const ZeShader* shader, const ZeRndrGeomItem* item, const ZeRndrGeomItem* first);
 void ZeShaderResumePass(ZeShader* shader, ZeRndrGeomItem* item);
-// The item's world matrix, its position and its skin palette.
-void ZeShaderSetItemMatrices(ZeShader* shader, ZeRndrGeomItem* item);
 void ZeShaderUpload(ZeShader* shader, ZeRndrGeomItem* item);
 // The item's skin palette: at most 16 bones (more are cut, with a warning); a bone index outside the
 // item's matrices is reported and gives the identity. The item's matrices are not changed.
