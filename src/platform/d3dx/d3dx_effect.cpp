@@ -704,7 +704,10 @@ private:
 
     // The declarations of the parameters for one stage's code.
     std::string Declarations(int pixel) {
-        std::string out;
+        // Assembled in one buffer per thread, grown once, and copied out at its final size: the
+        // declarations are made for every effect at each device start.
+        static thread_local std::string out;
+        out.clear();
         char line[512];
         const char* bank = pixel ? "ze_pc" : "ze_vc";
         static const char* const kSwizzle[5] = {"", ".x", ".xy", ".xyz", ""};
@@ -738,19 +741,16 @@ private:
                 out += line;
                 continue;
             }
-            std::string columns;
-            for (int c = 0; c < d.columns; ++c) {
-                char column[96];
-                if (array)
-                    snprintf(column, sizeof column, "%s%s[%d + (i) * %d]%s", c ? ", " : "", bank, r + c, d.columns,
-                             kSwizzle[d.rows]);
-                else
-                    snprintf(column, sizeof column, "%s%s[%d]%s", c ? ", " : "", bank, r + c, kSwizzle[d.rows]);
-                columns += column;
-            }
             snprintf(line, sizeof line, "#define %s%s mat%dx%d(", d.name, array ? "(i)" : "", d.columns, d.rows);
             out += line;
-            out += columns;
+            for (int c = 0; c < d.columns; ++c) {
+                if (array)
+                    snprintf(line, sizeof line, "%s%s[%d + (i) * %d]%s", c ? ", " : "", bank, r + c, d.columns,
+                             kSwizzle[d.rows]);
+                else
+                    snprintf(line, sizeof line, "%s%s[%d]%s", c ? ", " : "", bank, r + c, kSwizzle[d.rows]);
+                out += line;
+            }
             out += ")\n";
         }
         return out;
