@@ -330,16 +330,24 @@ int DrawFaceOns(ZeRndrGeomItem* item) {
 // ---------------------------------------------------------------------------------------------------
 // Items.
 
+namespace {
+// Effects that read a copy of the screen behind the item: effects 12 and 5 take it before the first such
+// item of each flush, effects 25 and 26 once until ZeRndrScreenCopyOnceReset. Their items never continue
+// an open pass, since taking the copy closes it.
+[[gnu::always_inline]] inline bool CopiesScreenPerFrame(int effectId) { return effectId == 12 || effectId == 5; }
+[[gnu::always_inline]] inline bool CopiesScreenOnce(int effectId) { return effectId == 25 || effectId == 26; }
+}  // namespace
+
 int ZeRndrItem(ZeRndrGeomItem* item) {
     if (!item) return 0;
-    if (item->effectId == 12 || item->effectId == 5) {
+    if (CopiesScreenPerFrame(item->effectId)) {
         if (ZeMtlScreenCopyCount == 0) {
             ClosePass();
             ZeEffectsScreenCopy(0);
         }
         ++ZeMtlScreenCopyCount;
     }
-    if ((item->effectId == 25 || item->effectId == 26) && !s_screenCopyOnce) {
+    if (CopiesScreenOnce(item->effectId) && !s_screenCopyOnce) {
         ClosePass();
         ZeEffectsScreenCopy(1);
         s_screenCopyOnce = 1;
@@ -369,7 +377,7 @@ namespace {
     if (!open || effectId != s_openFirst.effectId ||
         (type != ZE_RNDR_RIGID && type != ZE_RNDR_SKINNED && type != ZE_RNDR_BLENDED))
         return 0;
-    if (effectId == 12 || effectId == 5 || effectId == 25 || effectId == 26) return 0;
+    if (CopiesScreenPerFrame(effectId) || CopiesScreenOnce(effectId)) return 0;
     const ZeGeom* geometry = item->geometry;
     const ZePrim* block = geometry ? geometry->prims.get() : nullptr;
     if (!block) return 0;
