@@ -52,8 +52,9 @@ std::string Corrupt(const std::string& bytes) {
 }
 
 // Each damage runs as kShards tests that ctest runs side by side: the files the clean run read are dealt
-// out in turn, with one more item for the files it never opened (damaged all at once).
-constexpr int kShards = 4;
+// out in turn, with one more item for the files it never opened (damaged all at once). Every shard writes
+// the world and plays it clean first, so more shards repeat that work more than they gain side by side.
+constexpr int kShards = 2;
 
 struct DamageShard {
     Damage damage;
