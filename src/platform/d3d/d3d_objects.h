@@ -283,15 +283,15 @@ public:
     uint32_t streamsUsed = 0;  // bit n: an element reads stream n
 };
 
-// Vertex and pixel shaders: the GLSL source is kept.
+// Vertex and pixel shaders: the GLSL source is kept, in the run's table of shader texts (each text once,
+// kept to the end of the run: every device start makes the same texts for its effects again).
 template <class Interface>
 class MemShader final : public Counted<Interface> {
 public:
     MemShader(StateDevice* device, const char* text, int pixel);
-    ~MemShader() override;
     void Describe(char* text, int size) override;
 
-    char* source;
+    const char* source;
     int pixel;
 };
 typedef MemShader<IDirect3DVertexShader9> MemVertexShader;

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/d3d/d3d_objects.h"
 #include "platform/report.h"
@@ -11,6 +16,20 @@
 namespace {
 
 std::atomic<int> s_lockOverruns{0};
+
+// The text's copy in the run's table of shader texts, made at its first sight. Looked up by the text
+// itself, so a text seen before costs no copy.
+const char* SharedShaderText(const char* text) {
+    static std::mutex lock;
+    static std::deque<std::string> texts;             // stable addresses for the views below
+    static std::unordered_set<std::string_view> known;  // views of texts
+    std::lock_guard<std::mutex> hold(lock);
+    const auto found = known.find(std::string_view(text));
+    if (found != known.end()) return found->data();
+    const std::string& kept = texts.emplace_back(text);
+    known.insert(std::string_view(kept));
+    return kept.c_str();
+}
 
 // Rows step by more than their bytes so that callers that assume tight rows are caught.
 UINT PaddedPitch(UINT rowBytes) { return ((rowBytes + 15) & ~15u) + 16; }
@@ -528,12 +547,9 @@ void MemVertexDeclaration::Describe(char* text, int size) {
 
 template <class Interface>
 MemShader<Interface>::MemShader(StateDevice* owner, const char* text, int isPixel)
-    : Counted<Interface>(owner, D3DPOOL_MANAGED, 0, Child::kCallerObject), source(strdup(text)), pixel(isPixel) {}
-
-template <class Interface>
-MemShader<Interface>::~MemShader() {
-    free(source);
-}
+    : Counted<Interface>(owner, D3DPOOL_MANAGED, 0, Child::kCallerObject),
+      source(SharedShaderText(text)),
+      pixel(isPixel) {}
 
 template <class Interface>
 void MemShader<Interface>::Describe(char* text, int size) {
