@@ -783,16 +783,41 @@ uint32_t PlatD3DTextureBindSerial();
 // call. Each entry is the state's value widened to 64 bits; kPlatD3DStateUnknown, which no value widens
 // to, marks the entries of a mirror no device keeps.
 constexpr uint64_t kPlatD3DStateUnknown = ~0ull;
+// The keeping device's render-state table, open to PlatD3DSetRenderStateDirect (all null while no device
+// keeps the mirror).
+struct PlatD3DRenderStateTable {
+    DWORD* values;          // the device's render states
+    uint32_t* dirty;        // a bit per state, raised by a change for the back end to apply
+    int* calls;             // the device's count of SetRenderState calls
+    const int* failArmed;   // nonzero while the device's failure script may fail a call
+};
 struct PlatD3DStateMirror {
     uint64_t render[D3D_RENDERSTATE_COUNT];
     uint64_t sampler[D3D_SAMPLER_COUNT][D3D_SAMPLERSTATE_COUNT];
     uint64_t stage[D3D_TEXTURESTAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT];
+    PlatD3DRenderStateTable renderTable;
 };
 // Fills every entry with kPlatD3DStateUnknown.
 void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror);
 // Has a device of this layer fill the mirror with its states and keep it from now on (one mirror a device),
-// or, with a null mirror, stop keeping the one it kept.
+// or, with a null mirror, stop keeping the one it kept. The kept mirror's render-state table is the
+// device's own until it stops keeping it or goes.
 void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror);
+// The keeping device's SetRenderState of a state below D3D_RENDERSTATE_COUNT, made on its table without
+// the call: counted like the call, the value stored in the device and the mirror, the state marked for the
+// back end when it changes. False, with nothing done, while no device keeps the mirror or a failure is
+// armed: the caller then makes the call, which may fail as scripted.
+[[gnu::always_inline]] inline bool PlatD3DSetRenderStateDirect(PlatD3DStateMirror& mirror, DWORD state, DWORD value) {
+    const PlatD3DRenderStateTable& table = mirror.renderTable;
+    if (!table.values || *table.failArmed) [[unlikely]]
+        return false;
+    ++*table.calls;
+    if (table.values[state] == value) return true;
+    table.values[state] = value;
+    mirror.render[state] = value;
+    table.dirty[state >> 5] |= 1u << (state & 31);
+    return true;
+}
 
 // A device's counts of constant sets on its vertex [0] and pixel [1] stage, each advanced by every
 // SetVertexShaderConstantF / SetPixelShaderConstantF and by whatever clears the registers (creation,

@@ -120,9 +120,7 @@ void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror) {
 void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror) {
     // Every device of this layer is a StateDevice.
     platd3d::StateDevice* keeper = static_cast<platd3d::StateDevice*>(device);
-    if (!keeper) return;
-    keeper->mirror = mirror;
-    keeper->FillMirror();
+    if (keeper) keeper->KeepMirror(mirror);
 }
 
 const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device) {
@@ -171,6 +169,7 @@ void StateDevice::Shutdown() {
 }
 
 StateDevice::~StateDevice() {
+    KeepMirror(nullptr);
     Shutdown();
     int left = LiveChildren();
     if (left) PLAT_ERROR("Release - the device goes while %d of its objects are still alive", left);
@@ -376,6 +375,17 @@ void StateDevice::SetDefaultStates() {
     memset(dirtyRenderStates, 0xFF, sizeof dirtyRenderStates);
     dirtySamplers = dirtyStages = dirtyTextures = ~0u;
     dirtyTransforms = dirtyViewport = dirtyTargets = dirtyConstants = 1;
+    FillMirror();
+}
+
+void StateDevice::KeepMirror(PlatD3DStateMirror* kept) {
+    if (mirror) mirror->renderTable = {};
+    mirror = kept;
+    if (!mirror) return;
+    static constexpr int kNeverArmed = 0;
+    mirror->renderTable = {renderStates, dirtyRenderStates,
+                           callCounts_ ? &callCounts_[NULLD3D_SETRENDERSTATE] : &uncountedRenderStateSets_,
+                           failArmed_ ? failArmed_ : &kNeverArmed};
     FillMirror();
 }
 
