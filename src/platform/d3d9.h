@@ -40,6 +40,7 @@
 // subtract, blend), alpha test, alpha blending and linear or exponential fog; no lighting.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -770,13 +771,19 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 // Writes past the end of a locked range found at unlock since start-up (each is also reported).
 int PlatD3DLockOverruns();
+// The counts behind the serials below, moved by the devices alone (read inline: callers check them on
+// every material switch).
+struct PlatD3DStateSerials {
+    std::atomic<uint32_t> sampler, stage, textureBind;
+};
+extern PlatD3DStateSerials PlatD3DSerials;
 // A count that moves whenever a sampler state of any device changes (a set of a new value, or a device's
 // defaults at its creation or reset). A caller that sets a block of sampler states can leave them while the
 // count stands where it left it.
-uint32_t PlatD3DSamplerStateSerial();
+inline uint32_t PlatD3DSamplerStateSerial() { return PlatD3DSerials.sampler.load(std::memory_order_relaxed); }
 // The same for texture-stage states, and for the textures bound to the stages.
-uint32_t PlatD3DStageStateSerial();
-uint32_t PlatD3DTextureBindSerial();
+inline uint32_t PlatD3DStageStateSerial() { return PlatD3DSerials.stage.load(std::memory_order_relaxed); }
+inline uint32_t PlatD3DTextureBindSerial() { return PlatD3DSerials.textureBind.load(std::memory_order_relaxed); }
 
 // A copy of a device's render, sampler and texture-stage states that the device keeps up to date as its
 // states change (by any caller, through resets), so a caller can tell a set of the value held without a

@@ -11,16 +11,16 @@
 #include "platform/d3d/d3d_objects.h"
 #include "platform/report.h"
 
+PlatD3DStateSerials PlatD3DSerials;
+
 namespace platd3d {
 
 namespace {
 
-// Changes of any device's sampler states (PlatD3DSamplerStateSerial).
-std::atomic<uint32_t> s_samplerStateSerial{0};
-// Changes of any device's texture-stage states (PlatD3DStageStateSerial).
-std::atomic<uint32_t> s_stageStateSerial{0};
-// Changes of any device's stage textures (PlatD3DTextureBindSerial).
-std::atomic<uint32_t> s_textureBindSerial{0};
+// Changes of any device's sampler states, texture-stage states and stage textures.
+std::atomic<uint32_t>& s_samplerStateSerial = PlatD3DSerials.sampler;
+std::atomic<uint32_t>& s_stageStateSerial = PlatD3DSerials.stage;
+std::atomic<uint32_t>& s_textureBindSerial = PlatD3DSerials.textureBind;
 
 const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -1275,6 +1275,3 @@ BOOL StateDevice::ShowCursor(BOOL show) {
 
 }  // namespace platd3d
 
-uint32_t PlatD3DSamplerStateSerial() { return platd3d::s_samplerStateSerial.load(std::memory_order_relaxed); }
-uint32_t PlatD3DStageStateSerial() { return platd3d::s_stageStateSerial.load(std::memory_order_relaxed); }
-uint32_t PlatD3DTextureBindSerial() { return platd3d::s_textureBindSerial.load(std::memory_order_relaxed); }
