@@ -379,9 +379,14 @@ ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
     fresh.slot = slot;
     fresh.mode = mode;
     if (mode == ZE_FILE_READ || mode == ZE_FILE_APPEND) {
-        fresh.size = SeekRetried(slot, 0, SEEK_END, "ZeFileOpen - size seek failed - retrying");
-        if (fresh.size < 0 ||
-            SeekRetried(slot, 0, SEEK_SET, "ZeFileOpen - size seek restore failed - retrying") < 0) {
+        // A file opened for reading is measured without moving it (no seeks, and no read of its last block
+        // into the stream's buffer); one appended to, by a seek to its end and back to its start.
+        const char* retryTrace = "ZeFileOpen - size seek failed - retrying";
+        fresh.size = mode == ZE_FILE_READ ? ZeFileRetried(__FILE__, __LINE__, retryTrace,
+                                                          [&] { return ZePcFileSize(slot); }, ZeFileSeekReached)
+                                          : SeekRetried(slot, 0, SEEK_END, retryTrace);
+        if (fresh.size < 0 || (mode == ZE_FILE_APPEND &&
+                               SeekRetried(slot, 0, SEEK_SET, "ZeFileOpen - size seek restore failed - retrying") < 0)) {
             ZeErrorAt(__FILE__, __LINE__)("ZeFileOpen - cannot measure %s", path);
             ZePcFileClose(slot, 1);
             return 0;

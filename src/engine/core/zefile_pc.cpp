@@ -239,6 +239,18 @@ int ZePcFileSeek(int index, int offset, int whence) {
     return position < 0 || position > INT_MAX ? -1 : (int)position;
 }
 
+int ZePcFileSize(int index) {
+    HostSlot* slot = OpenSlot(index);
+    if (!slot || InjectedFailure(ZE_PC_FAIL_SEEK)) return -1;
+    struct stat info;
+    if (fstat(fileno(slot->stream), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_size > INT_MAX ? -1 : (int)info.st_size;
+    if (fseek(slot->stream, 0, SEEK_END) != 0) return -1;
+    const long size = ftell(slot->stream);
+    if (fseek(slot->stream, 0, SEEK_SET) != 0) return -1;
+    return size < 0 || size > INT_MAX ? -1 : (int)size;
+}
+
 int ZePcFileExists(const char* path) {
     char host[HOST_PATH_SIZE];
     if (!path || !PlatPathResolve(path, PLAT_PATH_READ, host, sizeof host)) return 0;

@@ -71,6 +71,26 @@ uint32_t ZeGeomDeviceObjectAdd(IDirect3DResource9* object) {
     return handle;
 }
 
+uint32_t ZeGeomDeviceObjectReserve() {
+    std::lock_guard<std::mutex> guard(s_objectsLock);
+    return s_objects.Add(DeviceObject{nullptr, 0});  // no type: resolves to no kind of object
+}
+
+int ZeGeomDeviceObjectFill(uint32_t handle, IDirect3DResource9* object) {
+    if (!object) return 0;
+    {
+        std::lock_guard<std::mutex> guard(s_objectsLock);
+        DeviceObject* entry = s_objects.Get(handle);
+        if (entry && !entry->object) {
+            *entry = DeviceObject{object, object->GetType()};
+            return 1;
+        }
+    }
+    ZE_ERROR("ZeGeomDeviceObjectFill - handle %08x is no reserved handle", handle);
+    object->Release();
+    return 0;
+}
+
 void ZeGeomDeviceObjectRelease(uint32_t handle) {
     IDirect3DResource9* object = nullptr;
     {

@@ -203,6 +203,13 @@ static_assert(offsetof(ZeGobj, geoms) == 12 && offsetof(ZeGobj, faceOns) == 16 &
 // handle releases it. A handle of another kind of object resolves to null.
 
 uint32_t ZeGeomDeviceObjectAdd(IDirect3DResource9* object);
+// A handle taken before its object is made (a loader gives it to its records while it builds the
+// object's contents): it resolves to null until ZeGeomDeviceObjectFill, and releasing it before then
+// frees only the handle. 0 (reported) when the table is full.
+uint32_t ZeGeomDeviceObjectReserve();
+// Puts object behind a reserved handle that holds none yet; the handle takes over its reference. 0 (object
+// released, reported) when the handle is not such a handle.
+int ZeGeomDeviceObjectFill(uint32_t handle, IDirect3DResource9* object);
 void ZeGeomDeviceObjectRelease(uint32_t handle);
 IDirect3DVertexBuffer9* ZeGeomVertexBufferOf(uint32_t handle);
 IDirect3DIndexBuffer9* ZeGeomIndexBufferOf(uint32_t handle);

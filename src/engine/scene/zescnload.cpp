@@ -671,26 +671,32 @@ uint32_t ZeLoadVertexBuffer(const void* bytes, int size, unsigned usage, const c
 }
 
 uint32_t ZeLoadIndexBuffer(const void* bytes, int size, unsigned usage, const char* what) {
-    if (size <= 0) return 0;
+    IDirect3DIndexBuffer9* buffer = ZeLoadIndexBufferObject(bytes, size, usage, what);
+    if (!buffer) return 0;
+    const uint32_t handle = ZeGeomDeviceObjectAdd(buffer);
+    if (!handle) ZE_ERROR("%s - no room for an index buffer in the geometry device-object table", what);
+    return handle;
+}
+
+IDirect3DIndexBuffer9* ZeLoadIndexBufferObject(const void* bytes, int size, unsigned usage, const char* what) {
+    if (size <= 0) return nullptr;
     IDirect3DIndexBuffer9* buffer = nullptr;
     if (FAILED(
             d3dCreateIndexBuffer(static_cast<UINT>(size), usage, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr)) ||
         !buffer) {
         ZE_ERROR("%s - an index buffer of %d bytes could not be made", what, size);
-        return 0;
+        return nullptr;
     }
     void* data = nullptr;
     // Filled whole below: the lock need not read the buffer's old contents.
     if (FAILED(d3dLockIndexBufferRange(buffer, 0, static_cast<UINT>(size), &data, D3DLOCK_DISCARD)) || !data) {
         ZE_ERROR("%s - an index buffer of %d bytes could not be locked", what, size);
         buffer->Release();
-        return 0;
+        return nullptr;
     }
     memcpy(data, bytes, static_cast<size_t>(size));
     d3dUnlockIndexBuffer(buffer);
-    const uint32_t handle = ZeGeomDeviceObjectAdd(buffer);
-    if (!handle) ZE_ERROR("%s - no room for an index buffer in the geometry device-object table", what);
-    return handle;
+    return buffer;
 }
 
 int32_t* ZeLoadTextureBlock(uint8_t* block, uint8_t* end, int* count, const char* what) {

@@ -261,6 +261,8 @@ int ZeImageCheckPortals(ZeGScnPortalSet* set, int instanceCount, const char* wha
 // handle, or 0 (reported) when creating or locking failed.
 uint32_t ZeLoadVertexBuffer(const void* bytes, int size, unsigned usage, const char* what);
 uint32_t ZeLoadIndexBuffer(const void* bytes, int size, unsigned usage, const char* what);
+// The index buffer alone, for a handle taken before (ZeGeomDeviceObjectFill); null (reported) as above.
+IDirect3DIndexBuffer9* ZeLoadIndexBufferObject(const void* bytes, int size, unsigned usage, const char* what);
 // The texture block of scene and model images at block (its bytes up to end): each entry's ".dds"
 // bytes become a texture; the texture ids are laid over the entry table (4 bytes per entry). Returns the
 // id array, *count the number of textures; null with *count -1 (reported) for a bad block or a texture

@@ -296,7 +296,8 @@ ZePtr32<ZeMtl>* FixMaterials(ZeImageSpan* image, uint32_t offset, int* count) {
 
 // Scene objects of an image: geometry chains, primitive blocks and their draw fields, face-on parts,
 // level-of-detail links. Each geometry's blocks have their indices checked and gathered for the index
-// buffer as they are fixed; the geometries are kept to be given that buffer.
+// buffer as they are fixed, and the geometry is given the buffer's handle then, taken before the walk:
+// a second pass over every geometry record once the buffer is made would read them all again.
 // The index buffer's contents, gathered block by block; grown by doubling, and not filled before the
 // blocks' indices are copied in.
 class IndexGather {
@@ -337,7 +338,7 @@ struct ZepGeometryPass {
     int materialCount;
     const VertexEntries* entries;
     IndexGather indices;
-    std::vector<ZeGeom*> geometries;
+    uint32_t indexBuffer;       // taken before the walk, the buffer put behind it after
     int64_t tangentGeometries;  // geometries whose material asks for a tangent stream
 };
 
@@ -351,7 +352,7 @@ inline __attribute__((always_inline)) void FixZepGeometry(ZepGeometryPass& pass,
     geometry->sysCopy = nullptr;
     geometry->vertexRecords = nullptr;
     geometry->vertexRecords16 = nullptr;
-    geometry->indexBuffer = 0;
+    geometry->indexBuffer = pass.indexBuffer;
     geometry->deviceObject = 0;
     if (geometry->blendShapes) ZeImageFixBlendData(image, geometry);
     if (geometry->skin) ZeImageFixSkin(image, geometry);
@@ -368,7 +369,6 @@ inline __attribute__((always_inline)) void FixZepGeometry(ZepGeometryPass& pass,
                     vertexCount, static_cast<long long>(first));
         return;
     }
-    pass.geometries.push_back(geometry);
     ZePrim* block = ZeImageFix(image, &geometry->prims, sizeof(ZePrim), "primitive list");
     for (int64_t steps = 0; block && image->ok; ++steps) {
         if (ZeImageChainTooLong(image, steps, sizeof(ZePrim))) {
@@ -407,6 +407,13 @@ inline __attribute__((always_inline)) void FixZepGeometry(ZepGeometryPass& pass,
         }
         block = ZeImageFix(image, &block->next, sizeof(ZePrim), "primitive block");
     }
+}
+
+// Every geometry of the object's level-of-detail chain left without an index buffer (the chains were
+// walked and checked to end before).
+void ClearIndexBuffers(ZeGobj* object) {
+    for (; object; object = object->nextLod.get())
+        for (ZeGeom* g = object->geoms.get(); g; g = g->next.get()) g->indexBuffer = 0;
 }
 
 void FixZepObject(ZepGeometryPass& pass, ZeGobj* object) {
@@ -555,7 +562,13 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
         scene->textureCount = count;
     }
     // Objects, their draw fields and the index buffer.
-    ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, {}, {}, 0};
+    // The scene holds the index buffer's handle from here on, so a failed load releases it.
+    scene->indexBuffer = objects > 0 ? ZeGeomDeviceObjectReserve() : 0;
+    if (objects > 0 && !scene->indexBuffer) {
+        ZeImageFail(image, "%s - no room for an index buffer in the geometry device-object table", image->what);
+        return false;
+    }
+    ZepGeometryPass pass = {image, scene, materials, materialCount, &entries, {}, scene->indexBuffer, 0};
     // A mesh has about as many indices as vertices; the image's size bounds the guess for a bad vertex table.
     pass.indices.Reserve(size_t(std::min<int64_t>(entries.totalVertices, int64_t(image->size / 2))));
     for (int i = 0; objectTable && i < objects && image->ok; ++i) FixZepObject(pass, objectTable[i].get());
@@ -579,9 +592,14 @@ bool LoadZep(ZeImageSpan* image, int32_t* h, ZeGScn* scene, ZepVertexRun* run) {
             ZeImageFail(image, "%s - %zu indices do not fit one index buffer", image->what, pass.indices.size());
             return false;
         }
-        scene->indexBuffer = ZeLoadIndexBuffer(pass.indices.data(), int(pass.indices.size() * 2), 0, image->what);
-        if (!scene->indexBuffer) return false;
-        for (ZeGeom* g : pass.geometries) g->indexBuffer = scene->indexBuffer;
+        IDirect3DIndexBuffer9* buffer =
+            ZeLoadIndexBufferObject(pass.indices.data(), int(pass.indices.size() * 2), 0, image->what);
+        if (!buffer || !ZeGeomDeviceObjectFill(scene->indexBuffer, buffer)) return false;
+    } else if (scene->indexBuffer) {
+        // No block has an index: no buffer, and no geometry names one.
+        ZeGeomDeviceObjectRelease(scene->indexBuffer);
+        scene->indexBuffer = 0;
+        for (int i = 0; i < objects; ++i) ClearIndexBuffers(objectTable[i].get());
     }
     // Texture-animation sets, then tangents.
     if (texAnims) {

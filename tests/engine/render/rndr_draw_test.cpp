@@ -56,6 +56,38 @@ protected:
     ZeRndrStateBlock block_{};
 };
 
+// A handle taken before its buffer is made resolves to nothing until the buffer is put behind it, takes
+// one buffer only, and is freed like any other, filled or not.
+TEST_F(RndrDrawTest, AReservedDeviceHandleResolvesOnceFilled) {
+    const int base = ZeGeomDeviceObjectCount();
+    const uint32_t handle = ZeGeomDeviceObjectReserve();
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), base + 1);
+    EXPECT_EQ(ZeGeomIndexBufferOf(handle), nullptr);
+    EXPECT_EQ(ZeGeomVertexBufferOf(handle), nullptr);
+    IDirect3DIndexBuffer9* buffers[2] = {};
+    for (IDirect3DIndexBuffer9*& buffer : buffers)
+        ASSERT_EQ(d3dCreateIndexBuffer(16, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    EXPECT_EQ(ZeGeomDeviceObjectFill(handle, buffers[0]), 1);
+    EXPECT_EQ(ZeGeomIndexBufferOf(handle), buffers[0]);
+    EXPECT_EQ(ZeGeomVertexBufferOf(handle), nullptr);
+    // A second buffer is refused (and released), the first stays.
+    EXPECT_EQ(ZeGeomDeviceObjectFill(handle, buffers[1]), 0);
+    EXPECT_TRUE(reports.Has("no reserved handle")) << reports.All();
+    EXPECT_EQ(ZeGeomIndexBufferOf(handle), buffers[0]);
+    ZeGeomDeviceObjectRelease(handle);
+    EXPECT_EQ(ZeGeomIndexBufferOf(handle), nullptr);
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), base);
+    // Released unfilled, and filled after its release: the buffer is released, nothing is kept.
+    const uint32_t unfilled = ZeGeomDeviceObjectReserve();
+    ZeGeomDeviceObjectRelease(unfilled);
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), base);
+    IDirect3DIndexBuffer9* late = nullptr;
+    ASSERT_EQ(d3dCreateIndexBuffer(16, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &late, nullptr), D3D_OK);
+    EXPECT_EQ(ZeGeomDeviceObjectFill(unfilled, late), 0);
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), base);
+}
+
 TEST_F(RndrDrawTest, ItemsAreDrawnByTheirType) {
     Open();
     ZeMtl* material = Material();

@@ -172,6 +172,26 @@ TEST_F(ImageTest, VertexEntriesAndPrimitiveCounts) {
     EXPECT_EQ(reports.Count("cnt=0"), 1) << reports.All();
 }
 
+// Blocks without indices gather none: the scene has no index buffer and no geometry names one (the handle
+// the walk gave them is freed).
+TEST_F(ImageTest, BlocksWithoutIndicesLeaveNoIndexBuffer) {
+    FixtureScene s;
+    FixtureObject object;
+    object.geometries = {Geometry(4, 3, 0), Geometry(4, 2, 0)};
+    s.objects = {object, object};
+    ZeGScn* scene = LoadZep(WriteZep(s).bytes);
+    ASSERT_NE(scene, nullptr) << reports.All();
+    EXPECT_EQ(scene->indexBuffer, 0u);
+    int geometries = 0;
+    for (int o = 0; o < scene->objectCount; ++o)
+        for (const ZeGeom* g = scene->objects.get()[o]->geoms.get(); g; g = g->next.get(), ++geometries)
+            EXPECT_EQ(g->indexBuffer, 0u);
+    EXPECT_EQ(geometries, 4);
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects + 1);  // the vertex buffer
+    ZeGScnFree(scene);
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+}
+
 // The vertex buffer holds the entries in entry order wherever their bytes lie in the image: entries in
 // order, out of order, and two entries naming the same bytes.
 TEST_F(ImageTest, VertexEntriesAreCopiedInEntryOrder) {
