@@ -18,20 +18,18 @@ namespace {
 
 class GlDevice : public ::testing::Test {
 protected:
+    // The window is made by the suite's first case and kept for the others (each case makes a device, with
+    // its own context, on it): opening a window loads the OpenGL library and its driver again.
+    static void TearDownTestSuite() {
+        if (!s_window) return;
+        PlatWindowShutdown();
+        s_window = nullptr;
+    }
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
-        // The device draws on a window of the window stand-in's SDL back end, as the program's does.
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "d3d gl test";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        ASSERT_STREQ(PlatBackEndName(PLAT_WINDOW), "sdl");
-        window = CreateWindowExA(0, "d3d gl test", "d3d gl test", 0, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                                 nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWDEFAULT);
+        ASSERT_NO_FATAL_FAILURE(KeepWindow());
+        window = s_window;
         ASSERT_TRUE(PlatBackEndSelect(PLAT_D3D, "gl"));
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
@@ -54,8 +52,28 @@ protected:
             EXPECT_EQ(device->Release(), 0u);
         }
         if (d3d) d3d->Release();
-        PlatWindowShutdown();
         PlatBackEndSelect(PLAT_D3D, nullptr);
+    }
+    // The device draws on a window of the window stand-in's SDL back end, as the program's does; messages an
+    // earlier case left waiting are dropped.
+    static void KeepWindow() {
+        if (s_window && IsWindow(s_window)) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            }
+            ASSERT_STREQ(PlatBackEndName(PLAT_WINDOW), "sdl");
+            return;
+        }
+        WNDCLASSEXA windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpszClassName = "d3d gl test";
+        ASSERT_NE(RegisterClassExA(&windowClass), 0);
+        ASSERT_STREQ(PlatBackEndName(PLAT_WINDOW), "sdl");
+        s_window = CreateWindowExA(0, "d3d gl test", "d3d gl test", 0, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_NE(s_window, nullptr);
+        ShowWindow(s_window, SW_SHOWDEFAULT);
     }
 
     // The back buffer as render target 0 again, as a case found it.
@@ -110,6 +128,7 @@ protected:
     }
 
     static constexpr int kWidth = 64, kHeight = 48;
+    static inline HWND s_window = nullptr;
     HWND window = nullptr;
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;

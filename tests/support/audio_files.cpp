@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 #include "support/wav.h"
 
@@ -46,9 +49,18 @@ AudioConfigImage AudioConfigText(const std::vector<AudioCfgSample>& samples, con
     return image;
 }
 
+// Each file is made once per program: cases write the same pieces again and again, and making a long one
+// sample by sample costs more than most of those cases' own work.
 std::string AudioConstantWav(int rate, int milliseconds, int16_t level) {
-    const std::vector<int16_t> samples(static_cast<size_t>(rate) * static_cast<size_t>(milliseconds) / 1000, level);
-    return WavImage(1, rate, 16, Pcm16(samples));
+    static std::mutex lock;
+    static std::map<std::tuple<int, int, int16_t>, std::string> made;
+    std::lock_guard<std::mutex> hold(lock);
+    const auto [file, fresh] = made.try_emplace({rate, milliseconds, level});
+    if (fresh) {
+        const std::vector<int16_t> samples(static_cast<size_t>(rate) * static_cast<size_t>(milliseconds) / 1000, level);
+        file->second = WavImage(1, rate, 16, Pcm16(samples));
+    }
+    return file->second;
 }
 
 ArchiveImage AudioBankImage(const std::vector<AudioCfgSample>& samples, int rate, int milliseconds, int16_t level) {

@@ -52,6 +52,38 @@ inline void GlWindowCreate(bool freshClass, HWND* window) {
     ShowWindow(*window, SW_SHOWDEFAULT);
 }
 
+// The window of a suite whose cases each start and release a device of their own on it, made by the
+// suite's first case and shut down at the suite's end (GlWindowKeptShutdown, from TearDownTestSuite; the
+// GlWindowSuite fixture does it): opening a window loads the OpenGL library and its driver again, which
+// costs more than most cases' drawing. Each device makes a context of its own, so a case still draws with
+// nothing of an earlier case's state; messages an earlier case left waiting are dropped. `freshClass` as
+// for GlWindowCreate, checked when the window is made.
+inline HWND& GlWindowKeptHandle() {
+    static HWND window = nullptr;
+    return window;
+}
+inline void GlWindowKeep(bool freshClass, HWND* window) {
+    HWND& kept = GlWindowKeptHandle();
+    if (kept && IsWindow(kept)) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    } else {
+        kept = nullptr;
+        ASSERT_NO_FATAL_FAILURE(GlWindowCreate(freshClass, &kept));
+    }
+    *window = kept;
+}
+inline void GlWindowKeptShutdown() {
+    if (!GlWindowKeptHandle()) return;
+    PlatWindowShutdown();
+    GlWindowKeptHandle() = nullptr;
+}
+class GlWindowSuite : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { GlWindowKeptShutdown(); }
+};
+
 // Hands the window to the device core, windowed and active at the test size, and starts it; false when no
 // device could be made.
 inline bool GlWindowStartDevice(HWND window) {
@@ -68,6 +100,15 @@ inline void GlWindowOpen(bool freshClass, HWND* window) {
     ASSERT_NO_FATAL_FAILURE(GlWindowCreate(freshClass, window));
     if (!GlWindowStartDevice(*window)) {
         PlatWindowShutdown();
+        *window = nullptr;
+        FAIL() << kNoGlDevice;
+    }
+}
+
+// GlWindowOpen on the suite's kept window: when no device can be made the window stays for the suite's end.
+inline void GlWindowOpenKept(bool freshClass, HWND* window) {
+    ASSERT_NO_FATAL_FAILURE(GlWindowKeep(freshClass, window));
+    if (!GlWindowStartDevice(*window)) {
         *window = nullptr;
         FAIL() << kNoGlDevice;
     }

@@ -19,6 +19,8 @@
 
 namespace {
 
+using D3DGlWindow = GlWindowSuite;
+
 constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 
 struct LineVertex {  // VTXDCL_LC1: position, colour word, u, v
@@ -40,11 +42,11 @@ bool LitNear(int x, int y) {
     return false;
 }
 
-TEST(D3DGlWindow, ALineAtAWorldPointIsLitWhereToScreenPutsIt) {
+TEST_F(D3DGlWindow, ALineAtAWorldPointIsLitWhereToScreenPutsIt) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     PlatHeadlessSet(0);
     HWND window = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
+    ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window));
     ZeViewportInit();
 
     // A camera up and to the side, turned and tilted, so that the point lands away from the centre.
@@ -101,7 +103,6 @@ TEST(D3DGlWindow, ALineAtAWorldPointIsLitWhereToScreenPutsIt) {
     EXPECT_FALSE(LitNear(px, py + 12));
     EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     ZeD3DCoreRelease();
-    PlatWindowShutdown();
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 
 namespace {
 
-TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
+using D3DGlWindow = GlWindowSuite;
+
+TEST_F(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     PlatHeadlessSet(0);
     HWND window = nullptr;
-    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
+    ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window));
     EXPECT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
     EXPECT_EQ(ZeScreenWidth, 320);
     EXPECT_EQ(ZeScreenHeight, 240);
@@ -38,7 +40,6 @@ TEST(D3DGlWindow, AClearedSceneTextureIsWhatTheWindowShows) {
     }
     EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     ZeD3DCoreRelease();
-    PlatWindowShutdown();
 }
 
 }  // namespace

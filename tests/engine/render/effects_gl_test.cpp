@@ -45,14 +45,14 @@ struct Rgb {
 
 const D3DXMATRIX kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-class EffectsGl : public ::testing::Test {
+class EffectsGl : public GlWindowSuite {
 protected:
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.Path().c_str());
-        ASSERT_NO_FATAL_FAILURE(GlWindowCreate(false, &window));
+        ASSERT_NO_FATAL_FAILURE(GlWindowKeep(false, &window));
         if (!GlWindowStartDevice(window)) FAIL() << kNoGlDevice;
         ASSERT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
         s_platformReports.clear();
@@ -64,7 +64,6 @@ protected:
         for (IDirect3DTexture9* texture : textures) texture->Release();
         ZeWin32RenderOptionsDefault();
         ZeD3DCoreRelease();
-        PlatWindowShutdown();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
     }

@@ -49,14 +49,14 @@ int DrawQuad(ZeRndrGeomItem*) {
 
 float NoDepth(const ZeRndrGeomItem*) { return 0.0f; }
 
-class MaterialsGl : public ::testing::Test {
+class MaterialsGl : public GlWindowSuite {
 protected:
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
         PlatDataRootSet(dir.Path().c_str());
         PlatUserRootSet(dir.Path().c_str());
-        ASSERT_NO_FATAL_FAILURE(GlWindowCreate(false, &window));
+        ASSERT_NO_FATAL_FAILURE(GlWindowKeep(false, &window));
         if (!GlWindowStartDevice(window)) FAIL() << kNoGlDevice;
         ASSERT_STREQ(PlatBackEndName(PLAT_D3D), "gl");
         ZeD3DUseFrameImage(0);  // draw into the 8-bit scene texture, not the tone-mapping image
@@ -77,7 +77,6 @@ protected:
         ZeMtlSetItemCalls(nullptr);
         ZeTexReleaseAll();
         ZeD3DCoreRelease();
-        PlatWindowShutdown();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
     }

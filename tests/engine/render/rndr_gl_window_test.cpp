@@ -35,6 +35,8 @@
 
 namespace {
 
+using D3DGlWindow = GlWindowSuite;
+
 constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 constexpr uint32_t kClear = 0xFF404040u;
 
@@ -151,7 +153,7 @@ public:
     void Open(bool freshClass) {
         PlatHeadlessSet(0);
         HWND window = nullptr;
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(freshClass, &window));
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(freshClass, &window));
         open_ = true;
         PlatDataRootSet(dir_.Path().c_str());
         PlatUserRootSet(dir_.Path().c_str());
@@ -168,7 +170,6 @@ public:
         ZeTexReleaseAll();
         ZeWin32RenderOptionsDefault();
         ZeD3DCoreRelease();
-        PlatWindowShutdown();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
     }
@@ -178,7 +179,7 @@ private:
     bool open_ = false;
 };
 
-TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
+TEST_F(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     QueueWindow queue;
     ASSERT_NO_FATAL_FAILURE(queue.Open(true));
@@ -266,7 +267,7 @@ TEST(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
 
 // A square lit from above casts into the shadow map through the frame's pass; the floor under it, a
 // receiver, is dark there and keeps its colour beside it.
-TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
+TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     QueueWindow queue;
     ASSERT_NO_FATAL_FAILURE(queue.Open(false));
@@ -312,7 +313,7 @@ TEST(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
 // rectangle draws them: both paths double vertex colour and alpha. Each row draws a face-on quad of a
 // blended, textured material (a white texture) on the left and a 2D rectangle of the same material and
 // colour on the right, over one background, and compares the two.
-TEST(D3DGlWindow, QueuedAndTwoDColoursAgreeOnTheEngineScale) {
+TEST_F(D3DGlWindow, QueuedAndTwoDColoursAgreeOnTheEngineScale) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     QueueWindow queue;
     ASSERT_NO_FATAL_FAILURE(queue.Open(false));

@@ -41,13 +41,13 @@ uint32_t Pixel(int x, int y) {
     return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b);
 }
 
-class TwoDGl : public testing::Test {
+class TwoDGl : public GlWindowSuite {
 protected:
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
         HWND window = nullptr;
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window));
         started_ = true;
         PlatDataRootSet(dir_.Path().c_str());
         PlatUserRootSet(dir_.Path().c_str());
@@ -66,7 +66,6 @@ protected:
         ZeShadowMapRelease();
         ZeTexReleaseAll();
         ZeD3DCoreRelease();
-        PlatWindowShutdown();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
     }

@@ -43,12 +43,12 @@ constexpr uint32_t kClear = 0xFF404040u;
 
 // The program's window on the OpenGL back end, the render tier set up over it and a camera at z = -10
 // looking along +z; the test is skipped without a display.
-class SceneGlWindow : public ::testing::Test {
+class SceneGlWindow : public GlWindowSuite {
 protected:
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
         PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window));
         device = true;
         GlWindowRenderStart(dir.Path().c_str());
         ZeGScnModuleReset(0);
@@ -61,7 +61,6 @@ protected:
             ZE_FREE(buffer);
         }
         if (device) GlWindowRenderStop();
-        if (window) PlatWindowShutdown();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
     }
