@@ -150,6 +150,15 @@ TEST_F(HostPathTest, SeveralCaseMatchesPickTheFirstInByteOrder) {
     EXPECT_EQ(Resolve("tex\\a.dds", PLAT_PATH_READ), data.File("TEX/a.dds"));
 }
 
+// Below a folder found in another letter case, a file named exactly as written is taken before its case
+// variants; without one, the first in byte order.
+TEST_F(HostPathTest, AFileAsWrittenWinsBelowAFolderFoundInAnotherCase) {
+    data.Write("Maps/Hub.map", "1");
+    data.Write("Maps/hub.map", "2");
+    EXPECT_EQ(Resolve("maps\\hub.map", PLAT_PATH_READ), data.File("Maps/hub.map"));
+    EXPECT_EQ(Resolve("maps\\HUB.map", PLAT_PATH_READ), data.File("Maps/Hub.map"));
+}
+
 TEST_F(HostPathTest, APathLongerThanTheOutputIsRefused) {
     data.Write("a.txt", "x");
     char small[8];

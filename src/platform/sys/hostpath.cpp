@@ -177,15 +177,19 @@ Walk WalkComponents(const char* root, const RelativeName& rel, bool writing, cha
     used = (int)strlen(root);
     path[used] = 0;
     bool creating = false;  // below a folder made by this call nothing exists yet
+    bool asWritten = true;  // every component so far exists as written: the path is a prefix of the name's
     for (int i = 0; i < rel.count; ++i) {
         const char* component = rel.text + rel.offsets[i];
         int mark = used;
         if (!Append(path, size, &used, component)) return Walk::TooLong;
-        if (creating || Exists(path)) {
+        // With every folder as written, the last component's path is the whole name, just found missing.
+        const bool knownMissing = asWritten && i + 1 == rel.count;
+        if (creating || (!knownMissing && Exists(path))) {
             if (creating && i + 1 < rel.count && mkdir(path, 0755) != 0) return Walk::Failed;
             continue;
         }
         path[mark] = 0;
+        asWritten = false;
         char found[256];
         bool matched = FindIgnoringCase(path, component, found, sizeof found);
         used = mark;
