@@ -40,6 +40,7 @@
 // subtract, blend), alpha test, alpha blending and linear or exponential fog; no lighting.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -770,29 +771,60 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 // Writes past the end of a locked range found at unlock since start-up (each is also reported).
 int PlatD3DLockOverruns();
+// The counts behind the serials below, moved by the devices alone (read inline: callers check them on
+// every material switch).
+struct PlatD3DStateSerials {
+    std::atomic<uint32_t> sampler, stage, textureBind;
+};
+extern PlatD3DStateSerials PlatD3DSerials;
 // A count that moves whenever a sampler state of any device changes (a set of a new value, or a device's
 // defaults at its creation or reset). A caller that sets a block of sampler states can leave them while the
 // count stands where it left it.
-uint32_t PlatD3DSamplerStateSerial();
+inline uint32_t PlatD3DSamplerStateSerial() { return PlatD3DSerials.sampler.load(std::memory_order_relaxed); }
 // The same for texture-stage states, and for the textures bound to the stages.
-uint32_t PlatD3DStageStateSerial();
-uint32_t PlatD3DTextureBindSerial();
+inline uint32_t PlatD3DStageStateSerial() { return PlatD3DSerials.stage.load(std::memory_order_relaxed); }
+inline uint32_t PlatD3DTextureBindSerial() { return PlatD3DSerials.textureBind.load(std::memory_order_relaxed); }
 
 // A copy of a device's render, sampler and texture-stage states that the device keeps up to date as its
 // states change (by any caller, through resets), so a caller can tell a set of the value held without a
 // call. Each entry is the state's value widened to 64 bits; kPlatD3DStateUnknown, which no value widens
 // to, marks the entries of a mirror no device keeps.
 constexpr uint64_t kPlatD3DStateUnknown = ~0ull;
+// The keeping device's render-state table, open to PlatD3DSetRenderStateDirect (all null while no device
+// keeps the mirror).
+struct PlatD3DRenderStateTable {
+    DWORD* values;          // the device's render states
+    uint32_t* dirty;        // a bit per state, raised by a change for the back end to apply
+    int* calls;             // the device's count of SetRenderState calls
+    const int* failArmed;   // nonzero while the device's failure script may fail a call
+};
 struct PlatD3DStateMirror {
     uint64_t render[D3D_RENDERSTATE_COUNT];
     uint64_t sampler[D3D_SAMPLER_COUNT][D3D_SAMPLERSTATE_COUNT];
     uint64_t stage[D3D_TEXTURESTAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT];
+    PlatD3DRenderStateTable renderTable;
 };
 // Fills every entry with kPlatD3DStateUnknown.
 void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror);
 // Has a device of this layer fill the mirror with its states and keep it from now on (one mirror a device),
-// or, with a null mirror, stop keeping the one it kept.
+// or, with a null mirror, stop keeping the one it kept. The kept mirror's render-state table is the
+// device's own until it stops keeping it or goes.
 void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror);
+// The keeping device's SetRenderState of a state below D3D_RENDERSTATE_COUNT, made on its table without
+// the call: counted like the call, the value stored in the device and the mirror, the state marked for the
+// back end when it changes. False, with nothing done, while no device keeps the mirror or a failure is
+// armed: the caller then makes the call, which may fail as scripted.
+[[gnu::always_inline]] inline bool PlatD3DSetRenderStateDirect(PlatD3DStateMirror& mirror, DWORD state, DWORD value) {
+    const PlatD3DRenderStateTable& table = mirror.renderTable;
+    if (!table.values || *table.failArmed) [[unlikely]]
+        return false;
+    ++*table.calls;
+    if (table.values[state] == value) return true;
+    table.values[state] = value;
+    mirror.render[state] = value;
+    table.dirty[state >> 5] |= 1u << (state & 31);
+    return true;
+}
 
 // A device's counts of constant sets on its vertex [0] and pixel [1] stage, each advanced by every
 // SetVertexShaderConstantF / SetPixelShaderConstantF and by whatever clears the registers (creation,

@@ -823,4 +823,49 @@ TEST_F(NullDevice, StateSetsThatRepeatTheHeldValueLeaveNothingToApply) {
     EXPECT_EQ(value, 7u);
 }
 
+// A device keeping a mirror opens its render-state table to the direct set, which does what the call does:
+// counted, the value held by the device and the mirror, a change marked for the back end. An armed failure,
+// or a device that stopped keeping the mirror or went, leaves the set to the call.
+TEST_F(NullDevice, TheDirectRenderStateSetActsAsTheCallWhileTheDeviceKeepsTheMirror) {
+    auto* states = static_cast<platd3d::StateDevice*>(device);
+    auto dirty = [&] { return (states->dirtyRenderStates[D3DRS_ALPHAREF >> 5] & (1u << (D3DRS_ALPHAREF & 31))) != 0; };
+    auto clean = [&] { memset(states->dirtyRenderStates, 0, sizeof states->dirtyRenderStates); };
+    auto held = [&] {
+        DWORD value = 0;
+        device->GetRenderState(D3DRS_ALPHAREF, &value);
+        return value;
+    };
+    PlatD3DStateMirror mirror;
+    PlatD3DStateMirrorForget(&mirror);
+    mirror.renderTable = {};
+    EXPECT_FALSE(PlatD3DSetRenderStateDirect(mirror, D3DRS_ALPHAREF, 5)) << "no device keeps the mirror";
+
+    PlatD3DKeepStateMirror(device, &mirror);
+    clean();
+    NullD3DClearLog();
+    EXPECT_TRUE(PlatD3DSetRenderStateDirect(mirror, D3DRS_ALPHAREF, 5));
+    EXPECT_EQ(held(), 5u);
+    EXPECT_EQ(mirror.render[D3DRS_ALPHAREF], 5u);
+    EXPECT_TRUE(dirty());
+    clean();
+    EXPECT_TRUE(PlatD3DSetRenderStateDirect(mirror, D3DRS_ALPHAREF, 5));
+    EXPECT_FALSE(dirty()) << "the same value again";
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETRENDERSTATE), 2);
+
+    NullD3DFailCall(NULLD3D_SETRENDERSTATE, D3DERR_DEVICELOST, 1);
+    EXPECT_FALSE(PlatD3DSetRenderStateDirect(mirror, D3DRS_ALPHAREF, 6)) << "a failure is armed";
+    EXPECT_EQ(device->SetRenderState(D3DRS_ALPHAREF, 6), D3DERR_DEVICELOST);
+    EXPECT_EQ(held(), 5u);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETRENDERSTATE), 3);
+    EXPECT_TRUE(PlatD3DSetRenderStateDirect(mirror, D3DRS_ALPHAREF, 6)) << "the failure was taken";
+    EXPECT_EQ(held(), 6u);
+
+    PlatD3DKeepStateMirror(device, nullptr);
+    EXPECT_FALSE(PlatD3DSetRenderStateDirect(mirror, D3DRS_ALPHAREF, 7)) << "the device keeps no mirror";
+    PlatD3DKeepStateMirror(device, &mirror);
+    EXPECT_EQ(device->Release(), 0u);
+    device = nullptr;
+    EXPECT_FALSE(PlatD3DSetRenderStateDirect(mirror, D3DRS_ALPHAREF, 7)) << "the device went";
+}
+
 }  // namespace

@@ -75,7 +75,13 @@ inline bool ZeD3DHolds(const uint64_t& entry, DWORD value) {
 }
 
 inline HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (DWORD(state) < D3D_RENDERSTATE_COUNT && ZeD3DHolds(ZeD3DHeld.render[state], value)) return D3D_OK;
+    if (DWORD(state) < D3D_RENDERSTATE_COUNT) {
+        if (ZeD3DHolds(ZeD3DHeld.render[state], value)) return D3D_OK;
+        if (PlatD3DSetRenderStateDirect(ZeD3DHeld, state, value)) {
+            ZeD3DLastResultHeld.store(D3D_OK, std::memory_order_relaxed);
+            return D3D_OK;
+        }
+    }
     return d3dSetRenderStateOnDevice(state, value);
 }
 

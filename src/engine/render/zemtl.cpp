@@ -330,13 +330,14 @@ void DrawItem(ZeRndrGeomItem* item, bool failPass) {
     s_calls.draw(item);
 }
 
+void ApplyForRun(const ZeMtl* material);
+
 // Draws a run of items of one material: applied once, then the alpha-test pass and, when the material
 // tests alpha, the pass of the pixels that failed it, with the colour write mask and depth write restored.
 // forEachItem(failPass) draws every item of the run through DrawItem.
 template <class ForEachItem>
 void DrawRun(const ZeMtl* material, ForEachItem forEachItem) {
-    ZeMtlApply(material);
-    ZeMtlSetAlphaTest(material);
+    ApplyForRun(material);
     ZeRndrRunBegin();
     forEachItem(false);
     ZeRndrRunEnd();
@@ -829,7 +830,11 @@ void ZeMtlApply(const ZeMtl* material) {
     ZeMtlSetRenderState(material);
 }
 
-void ZeMtlSetRenderState(const ZeMtl* material) {
+namespace {
+
+// The bodies of ZeMtlSetRenderState, ZeMtlSetAlphaTest and ZeMtlSetTextureStages, inline in the run's
+// material switch (ApplyForRun).
+[[gnu::always_inline]] inline void SetRenderStateOf(const ZeMtl* material) {
     if (!material) {
         d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
         d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
@@ -885,16 +890,12 @@ void ZeMtlSetRenderState(const ZeMtl* material) {
     s_storedAfail = static_cast<int>(attrib.afail());
 }
 
-namespace {
-
 // Twice the reference; the device keeps 8 bits, so 2 x 128 is sent as 255 rather than wrapping to 0.
 DWORD AlphaReference(const ZeMtl* material) {
     return static_cast<DWORD>(std::min(2 * static_cast<int>(material->attrib.alphaRef()), 255));
 }
 
-}  // namespace
-
-void ZeMtlSetAlphaTest(const ZeMtl* material) {
+[[gnu::always_inline]] inline void SetAlphaTestOf(const ZeMtl* material) {
     if (!material || material->attrib.atst() == 1) {
         d3dSetRenderState(D3DRS_ALPHATESTENABLE, 0);
         return;
@@ -905,6 +906,11 @@ void ZeMtlSetAlphaTest(const ZeMtl* material) {
     d3dSetRenderState(D3DRS_ALPHAFUNC, kFunction[material->attrib.atst()]);
     d3dSetRenderState(D3DRS_ALPHAREF, AlphaReference(material));
 }
+
+}  // namespace
+
+void ZeMtlSetRenderState(const ZeMtl* material) { SetRenderStateOf(material); }
+void ZeMtlSetAlphaTest(const ZeMtl* material) { SetAlphaTestOf(material); }
 
 void ZeMtlSetAlphaFail(const ZeMtl* material) {
     if (!material || material->attrib.atst() == 1) return;
@@ -1002,9 +1008,7 @@ StageStatesSet s_stageStatesSet;
     SetStageStatesOnDevice(kind, u, v, word);
 }
 
-}  // namespace
-
-void ZeMtlSetTextureStages(const ZeMtl* material) {
+[[gnu::always_inline]] inline void SetTextureStagesOf(const ZeMtl* material) {
     // Stage textures go through the run, which leaves out those an open effect pass replaces.
     if (!material || material->tid == 0) {
         ZeRndrSetRunStageTexture(0, nullptr);
@@ -1024,6 +1028,17 @@ void ZeMtlSetTextureStages(const ZeMtl* material) {
     const DWORD v = material->attrib.addressV() == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
     SetStageStates(material->tid != 0 ? kTexturedStages : unlit ? kUnlitStages : kLitStages, u, v);
 }
+
+// A run's material, applied with its alpha test in one call.
+void ApplyForRun(const ZeMtl* material) {
+    SetTextureStagesOf(material);
+    SetRenderStateOf(material);
+    SetAlphaTestOf(material);
+}
+
+}  // namespace
+
+void ZeMtlSetTextureStages(const ZeMtl* material) { SetTextureStagesOf(material); }
 
 void ZeMtlSetZTestOverride(int on, int value) { s_zTest = {on, value}; }
 void ZeMtlSetZWriteOverride(int on, int value) { s_zWrite = {on, value}; }

@@ -11,16 +11,16 @@
 #include "platform/d3d/d3d_objects.h"
 #include "platform/report.h"
 
+PlatD3DStateSerials PlatD3DSerials;
+
 namespace platd3d {
 
 namespace {
 
-// Changes of any device's sampler states (PlatD3DSamplerStateSerial).
-std::atomic<uint32_t> s_samplerStateSerial{0};
-// Changes of any device's texture-stage states (PlatD3DStageStateSerial).
-std::atomic<uint32_t> s_stageStateSerial{0};
-// Changes of any device's stage textures (PlatD3DTextureBindSerial).
-std::atomic<uint32_t> s_textureBindSerial{0};
+// Changes of any device's sampler states, texture-stage states and stage textures.
+std::atomic<uint32_t>& s_samplerStateSerial = PlatD3DSerials.sampler;
+std::atomic<uint32_t>& s_stageStateSerial = PlatD3DSerials.stage;
+std::atomic<uint32_t>& s_textureBindSerial = PlatD3DSerials.textureBind;
 
 const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -120,9 +120,7 @@ void PlatD3DStateMirrorForget(PlatD3DStateMirror* mirror) {
 void PlatD3DKeepStateMirror(IDirect3DDevice9* device, PlatD3DStateMirror* mirror) {
     // Every device of this layer is a StateDevice.
     platd3d::StateDevice* keeper = static_cast<platd3d::StateDevice*>(device);
-    if (!keeper) return;
-    keeper->mirror = mirror;
-    keeper->FillMirror();
+    if (keeper) keeper->KeepMirror(mirror);
 }
 
 const uint32_t* PlatD3DConstantSetCounts(IDirect3DDevice9* device) {
@@ -171,6 +169,7 @@ void StateDevice::Shutdown() {
 }
 
 StateDevice::~StateDevice() {
+    KeepMirror(nullptr);
     Shutdown();
     int left = LiveChildren();
     if (left) PLAT_ERROR("Release - the device goes while %d of its objects are still alive", left);
@@ -376,6 +375,17 @@ void StateDevice::SetDefaultStates() {
     memset(dirtyRenderStates, 0xFF, sizeof dirtyRenderStates);
     dirtySamplers = dirtyStages = dirtyTextures = ~0u;
     dirtyTransforms = dirtyViewport = dirtyTargets = dirtyConstants = 1;
+    FillMirror();
+}
+
+void StateDevice::KeepMirror(PlatD3DStateMirror* kept) {
+    if (mirror) mirror->renderTable = {};
+    mirror = kept;
+    if (!mirror) return;
+    static constexpr int kNeverArmed = 0;
+    mirror->renderTable = {renderStates, dirtyRenderStates,
+                           callCounts_ ? &callCounts_[NULLD3D_SETRENDERSTATE] : &uncountedRenderStateSets_,
+                           failArmed_ ? failArmed_ : &kNeverArmed};
     FillMirror();
 }
 
@@ -1265,6 +1275,3 @@ BOOL StateDevice::ShowCursor(BOOL show) {
 
 }  // namespace platd3d
 
-uint32_t PlatD3DSamplerStateSerial() { return platd3d::s_samplerStateSerial.load(std::memory_order_relaxed); }
-uint32_t PlatD3DStageStateSerial() { return platd3d::s_stageStateSerial.load(std::memory_order_relaxed); }
-uint32_t PlatD3DTextureBindSerial() { return platd3d::s_textureBindSerial.load(std::memory_order_relaxed); }

@@ -439,6 +439,8 @@ public:
     DWORD stageStates[D3D_TEXTURESTAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT];
     // The copy of the three tables above this device keeps for a caller (PlatD3DKeepStateMirror), or null.
     PlatD3DStateMirror* mirror = nullptr;
+    // Keeps the mirror (null: none), handing it the render-state table; the one kept before loses it.
+    void KeepMirror(PlatD3DStateMirror* kept);
     void FillMirror();
     Child* textures[D3D_SAMPLER_COUNT] = {};
     IDirect3DBaseTexture9* textureInterfaces[D3D_SAMPLER_COUNT] = {};
@@ -517,6 +519,8 @@ protected:
     virtual HRESULT Scripted(NullD3DCall call) { return D3D_OK; }
     int* callCounts_ = nullptr;
     const int* failArmed_ = nullptr;
+    // Where a mirror's direct render-state sets are counted without a recorder.
+    int uncountedRenderStateSets_ = 0;
     // The device's state for TestCooperativeLevel, Present and Reset (the GPU back end never loses it).
     virtual HRESULT Cooperative() { return D3D_OK; }
     virtual void SetCooperative(HRESULT result) {}

@@ -92,6 +92,30 @@ TEST_F(D3DCoreTest, AStateSetOfTheHeldValueIsAnsweredWithoutCallingTheDevice) {
     EXPECT_EQ(reports.Count("ZED3DWARNING: d3dSetRenderState"), 1);
 }
 
+// A render-state set that changes the value reaches the device's table without its call, yet counts as
+// the call and fails as scripted: the scripted result returned, reported and kept as the last result, the
+// value left as it was.
+TEST_F(D3DCoreTest, ARenderStateSetThatChangesTheValueFailsAsScripted) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    ASSERT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 5), D3D_OK);
+    auto held = [] {
+        DWORD value = 0;
+        ZeD3DDevice->GetRenderState(D3DRS_ALPHAREF, &value);
+        return value;
+    };
+    reports.Clear();
+    NullD3DClearLog();
+    NullD3DFailCall(NULLD3D_SETRENDERSTATE, D3DERR_DEVICELOST, 1);
+    EXPECT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 6), D3DERR_DEVICELOST);
+    EXPECT_EQ(ZeD3DLastResult(), D3DERR_DEVICELOST);
+    EXPECT_EQ(reports.Count("ZED3DWARNING: d3dSetRenderState, DirectDescription: D3DERR_DEVICELOST"), 1);
+    EXPECT_EQ(held(), 5u);
+    EXPECT_EQ(d3dSetRenderState(D3DRS_ALPHAREF, 6), D3D_OK);
+    EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+    EXPECT_EQ(held(), 6u);
+    EXPECT_EQ(NullD3DCallCount(NULLD3D_SETRENDERSTATE), 2);
+}
+
 // The device follows its reset back to its default states: a set of the value held before the reset
 // reaches the device again.
 TEST_F(D3DCoreTest, AfterAResetTheHeldStatesAreTheDefaults) {
