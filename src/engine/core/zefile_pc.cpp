@@ -26,6 +26,9 @@ struct HostSlot {
     int writeFailed;                  // a write moved fewer bytes than asked
     char finalPath[HOST_PATH_SIZE];   // mode 1: the file the close replaces
     char tempPath[HOST_PATH_SIZE];    // mode 1: where the bytes go until then
+    // Mode 0: the stream's buffer, of the size the C library picks for a disk file. It would allocate one
+    // at the first read or seek of every open, and most opens read only a few words.
+    char readBuffer[4096];
 };
 
 struct DirSlot {
@@ -173,7 +176,10 @@ int ZePcFileOpen(const char* path, int mode) {
     int resolve = mode == ZE_PC_READ ? PLAT_PATH_READ : PLAT_PATH_WRITE;
     if (PlatPathResolve(path, resolve, slot.finalPath, sizeof slot.finalPath)) {
         switch (mode) {
-            case ZE_PC_READ: slot.stream = fopen(slot.finalPath, "rb"); break;
+            case ZE_PC_READ:
+                slot.stream = fopen(slot.finalPath, "rb");
+                if (slot.stream) setvbuf(slot.stream, slot.readBuffer, _IOFBF, sizeof slot.readBuffer);
+                break;
             case ZE_PC_WRITE: slot.stream = OpenTemporary(slot); break;
             case ZE_PC_WRITE_IN_PLACE:
                 slot.stream = fopen(slot.finalPath, "wb");
