@@ -243,19 +243,8 @@ HRESULT d3dGetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
     ZE_D3D_CHECKED("d3dGetRenderState", GetRenderState(state, value));
 }
 
-namespace {
-[[gnu::noinline]] HRESULT SetRenderStateThroughCall(D3DRENDERSTATETYPE state, DWORD value) {
-    ZE_D3D_CHECKED("d3dSetRenderState", SetRenderState(state, value));
-}
-}  // namespace
-
-// Made on the keeping device's table when it lets (no failure armed), else through the call.
 HRESULT d3dSetRenderStateOnDevice(D3DRENDERSTATETYPE state, DWORD value) {
-    if (DWORD(state) < D3D_RENDERSTATE_COUNT && PlatD3DSetRenderStateDirect(ZeD3DHeld, state, value)) [[likely]] {
-        s_lastResult.store(D3D_OK, std::memory_order_relaxed);
-        return D3D_OK;
-    }
-    return SetRenderStateThroughCall(state, value);
+    ZE_D3D_CHECKED("d3dSetRenderState", SetRenderState(state, value));
 }
 
 HRESULT d3dSetSamplerStateOnDevice(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {

@@ -74,6 +74,9 @@ inline bool ZeD3DHolds(const uint64_t& entry, DWORD value) {
     return true;
 }
 
+// A render-state set that changes the value is made on the keeping device's table (counted and marked as
+// the call would), and through the device's call only while a failure is scripted or no device keeps the
+// mirror.
 inline HRESULT d3dSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (DWORD(state) < D3D_RENDERSTATE_COUNT) {
         if (ZeD3DHolds(ZeD3DHeld.render[state], value)) return D3D_OK;
