@@ -3,16 +3,13 @@
 // the level end chooses between announce themselves (engine/core/zeflow.h), so its tests see the choice.
 #include "actors/control.h"
 #include "actors/creature.h"
-#include "actors/debris.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
 #include "actors/pairs.h"
-#include "actors/parts.h"
 #include "engine/core/zeflow.h"
 
-// pending: the AI's creature creation, the per-frame character steps and the party steps of the hub,
-// free play and chapter continuation
-GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }
+// pending: the per-frame character steps and the party steps of the hub, free play and chapter
+// continuation
 void CharacterTypesUpdate() {}
 void ZipUpsUpdate() {}
 void ZipUpPointsDraw(struct WorldInfo*) {}
@@ -38,49 +35,3 @@ void CrateDrop(GameObject* object, float, int) {
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
 void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }
-
-// pending: physical parts, bolts, thrown pieces and combat
-void PartUpdate(float) {}
-void PartDraw(int) {}
-Part* PartSpawn(const PartSpawnDesc*) { return nullptr; }
-void PartKill(Part*, int) {}
-int PartCountOfType(int) { return 0; }
-void BoltsDraw() {}
-void TimedRampSlotsUpdate() {}
-void CombatUpdate() {}
-
-// pending: debris types, emitters and drawing
-void DebrisSetupBuffers(uint8_t**, uint8_t**, uint8_t*, const char*, int, int, int) {}
-void DebrisUpdate(int) {}
-void DebrisDrawList(void*, int) {}
-void DebrisRender() {}
-void DebrisEmittersReleaseFlagged() {}
-void DebrisLevelReset() {}
-void DebrisTypeSetRelease(int) {}
-void DebrisKillVolumesRefresh(const float*, float) {}
-int DebrisKillVolumeTest(const float*, int, float) { return -1; }
-int DebrisKillVolumeTest2(const float*, int, float) { return -1; }
-void DebrisPcRelease() {}
-void DebrisDrawGlass() {}
-
-// pending: the scripts' character look-up
-GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
-
-// pending: bolts, thrown pieces, parts and effects
-void RippleEffectSpawn(const ZeMtx*, const RippleEffect*, int) {}
-int BoltFire(GameObject*, const ZeVec3*, const ZeMtx*, float, float, int, int, int, int) { return -1; }
-void ThrownPieceHitTest(Part*) {}
-int PartTypeFind(const char*, int) { return -1; }
-void PartDebrisSpawn(int, const ZeVec3*, int) {}
-void EffectSpawn(EffectList*, int, const ZeVec3*) {}
-void EffectParticleSpawn(int, const ZeVec3*, const ZeMtx*, float, float) {}
-void PartLightHook(RtlLightSet*) {}
-void PickupSparkleEmit(const ZeVec3*, int) {}
-
-// pending: debris emission
-int DebrisTypeFind(const char*) { return -1; }
-void DebrisEmitCount(int, const ZeVec3*, int, const ZeMtx*, const ZeMtx*) {}
-void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
-void DebrisEmitterSetRotation(int, int, int) {}
-int DebrisTypeExists(int) { return 0; }
-int DebrisTypeParticlesPerSecond(int) { return 0; }

@@ -13,7 +13,7 @@
 #include "actors/creature.h"
 #include "actors/hits.h"
 #include "actors/pairs.h"
-#include "actors/parts.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "frontend/gamesounds.h"

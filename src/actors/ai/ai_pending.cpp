@@ -2,6 +2,8 @@
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
+#include "actors/creature.h"
+#include "actors/gameobject.h"
 
 // pending: the level scripts (the script language); no script is loaded
 void AIScriptsLoadLevel(AISysLevel*, const char*, uint8_t**, uint8_t**) {}
@@ -33,3 +35,7 @@ void AIScriptStep(AISysLevel*, GameObject*, AICharacter*, AICharacter*, float) {
 void AICharacterRestart(AISysLevel*, GameObject*, AICharacter*, int, int) {}
 void AIGroupRelease(AISysLevel*, AIGroup*) {}
 void GameAIScriptRegister(AISysLevel*) {}
+
+// pending: the game vocabularies' character look-up and creature creation; no character is found or made
+GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
+GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }

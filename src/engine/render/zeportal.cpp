@@ -1,5 +1,6 @@
 // Portals: the room of a point and the per-frame walk through the portals.
 #include "engine/render/zeportal.h"
+#include "engine/render/zeportalroom.h"
 
 #include <cmath>
 #include <cstring>
@@ -395,6 +396,19 @@ int16_t ZePortalFindRoom(const ZePortalSet* set, const ZeVec3* point) {
         if (room >= 0 && room < set->roomCount) return room;
     }
     return -1;
+}
+
+int16_t ZePortalSetFindRoom(const void* portalSet, const ZeVec3* point) {
+    const auto* set = static_cast<const ZePortalSet*>(portalSet);
+    if (!set || !point || set->roomCount <= 0) return -1;
+    return ZePortalFindRoom(set, point);
+}
+
+int8_t ScenePortalRoom(const ZeGScn* scene, const ZeVec3& point) {
+    if (!scene) return -1;
+    const void* set = reinterpret_cast<const uint8_t*>(scene) + ZE_GSCN_PORTAL_SET_OFFSET;
+    const int room = ZePortalSetFindRoom(set, &point);
+    return room >= 0 && room <= INT8_MAX ? static_cast<int8_t>(room) : -1;
 }
 
 void ZePortalCullRoom(ZePortalScene* scene, const ZePortalRoom* room, const ZePortalFrustum* frustum) {

@@ -2,7 +2,7 @@
 // planes. Once per frame, after the camera is set, ZePortalUpdateVisibility finds the room that holds the
 // view point, walks from it through the portals narrowing the view frustum at each one, and marks every
 // scene instance it can see (instance flags bit 2); the scene's instance draw then draws only marked
-// instances. ZePortalFindRoom also serves game code that needs the room of a point.
+// instances. ZePortalFindRoom also serves game code that needs the room of a point (zeportalroom.h).
 //
 // The portal set, its rooms and portals are records of the scene image, used in place (reference slots
 // are ZePtr32). A room's second array (offset 4) holds its bounding planes: a point is in the room when

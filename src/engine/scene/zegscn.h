@@ -41,6 +41,7 @@
 
 #include "engine/core/VuMath.h"
 #include "engine/core/zeptr32.h"
+#include "engine/render/zeportalroom.h"
 #include "engine/render/zerndrrec.h"
 #include "engine/scene/zegscnport.h"
 
@@ -177,7 +178,7 @@ static_assert(offsetof(ZeGScn, animLibrary) == 72 && offsetof(ZeGScn, animCount)
                   offsetof(ZeGScn, texAnimCount) == 120 && offsetof(ZeGScn, texAnims) == 124 &&
                   offsetof(ZeGScn, texAnimIds) == 128,
               "scene fields 72-128");
-static_assert(offsetof(ZeGScn, portals) == 136 && offsetof(ZeGScn, prelight) == 264 &&
+static_assert(offsetof(ZeGScn, portals) == ZE_GSCN_PORTAL_SET_OFFSET && offsetof(ZeGScn, prelight) == 264 &&
                   offsetof(ZeGScn, bounds) == 384 && offsetof(ZeGScn, record412) == 412 &&
                   offsetof(ZeGScn, newSpecials) == 416 && offsetof(ZeGScn, textures) == 432 &&
                   offsetof(ZeGScn, vertexBuffer) == 436 && offsetof(ZeGScn, indexBuffer) == 440 &&

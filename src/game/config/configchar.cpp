@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actors/debris.h"
+#include "actors/debris/debris.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "actors/debris.h"
-#include "actors/parts.h"
+#include "actors/debris/debris.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemath.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "actors/debris.h"
+#include "actors/debris/debris.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/zeanim.h"

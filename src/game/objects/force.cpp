@@ -9,6 +9,7 @@
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zestring.h"
+#include "engine/render/zeportalroom.h"
 #include "engine/render/zegeom.h"
 #include "game/objects/forcesteps.h"
 #include "game/objects/levelsave.h"
@@ -19,13 +20,6 @@
 ForceLevelState ForceLevel;
 
 void ForceModuleReset() { ForceLevel = ForceLevelState{}; }
-
-int8_t ScenePortalRoom(const ZeGScn* scene, const ZeVec3& point) {
-    static_assert(sizeof(ZeGScnPortalSet) == 128, "the scene record's portal set");
-    if (!scene || scene->portals.roomCount <= 0) return -1;
-    const int room = ForcePortalRoom(&scene->portals, &point);
-    return room >= 0 && room <= INT8_MAX ? static_cast<int8_t>(room) : -1;
-}
 
 namespace {
 

@@ -246,9 +246,6 @@ int ForceObjectGroup(struct WorldInfo* world, const ForceObject* object);
 int ForceGroupKind(struct WorldInfo* world, int group);
 // The world's force list and its count (null and 0 without force objects).
 ForceObject* ForceObjectList(struct WorldInfo* world, int* count);
-// The portal room of a point of the scene, -1 when the scene has no rooms or none holds the point (also
-// the rooms of the pickups).
-int8_t ScenePortalRoom(const ZeGScn* scene, const ZeVec3& point);
 
 // --- Groups ---
 

@@ -5,7 +5,7 @@
 
 #include "actors/control.h"
 #include "actors/gameobject_record.h"
-#include "actors/parts.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
 #include "frontend/audio.h"

@@ -107,9 +107,6 @@ inline ZeVec3 ForceAnimatedPosition(const ForceObject* object) {
 
 // The object (and an x or z mover's shadow) placed at its start moved by its axis offset.
 void ForcePlace(ForceObject* object);
-// The room of the point in a scene's portal set (the scene record's 128 bytes at its portal offset), -1
-// none (forceportal.cpp).
-int ForcePortalRoom(const void* scenePortalSet, const ZeVec3* point);
 // The player number of a character (0 or 1), -1 for none or another.
 int ForcePlayerOf(const GameObject* character);
 

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "actors/gameobject.h"
-#include "actors/parts.h"
+#include "actors/combat/combat.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zestring.h"

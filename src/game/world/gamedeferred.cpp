@@ -4,7 +4,7 @@
 
 #include "actors/ai/aisys.h"
 #include "actors/creature.h"
-#include "actors/debris.h"
+#include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "editors/editors.h"
 #include "engine/core/zecarve.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "actors/gameobject.h"
-#include "actors/parts.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"

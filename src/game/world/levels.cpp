@@ -10,7 +10,7 @@
 #include "actors/creaturedraw.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
-#include "actors/parts.h"
+#include "actors/parts/parts.h"
 #include "editors/editors.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zedir.h"

@@ -1,7 +1,7 @@
 // Pickups: placement from the scene's specials, collection, the drop ring, the list update, saving and
 // resetting, the heart drops and the part callbacks.
 #include "game/objects/pickups.h"
-#include "actors/parts.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/zegscnport.h"
 #include "frontend/options.h"

@@ -41,3 +41,5 @@ void DebrisEmitterSetRotation(int emitter, int rotationY, int rotationZ);
 int DebrisTypeExists(int type);
 // The type's particles per second (its signed 16-bit count), 0 for none.
 int DebrisTypeParticlesPerSecond(int type);
+// The sparkles of a pickup, count due this frame.
+void PickupSparkleEmit(const ZeVec3* position, int count);
