@@ -4,6 +4,10 @@
 #include "editors/editors.h"
 
 // pending: physical parts and PART emitters (the physical-parts issue)
+Part* PartPool() {
+    static Part pool[PART_POOL_SIZE];  // never filled: every slot stays free
+    return pool;
+}
 void PartUpdate(float) {}
 void PartDraw(int) {}
 Part* PartSpawn(const PartSpawnDesc*) { return nullptr; }
