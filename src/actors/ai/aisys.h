@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "actors/ai/aicharacter.h"
+#include "actors/ai/aigroup.h"
 #include "engine/core/VuMath.h"
 #include "engine/core/zelist.h"
 #include "engine/scene/zespecial.h"
@@ -193,6 +194,8 @@ enum : uint8_t {
 
 // --- The level record ---
 
+enum { AI_DYNAMIC_OBSTACLES = 16 };
+
 // The AI frame step's per-level state; its contents are the step's.
 struct AIFrameState {
     uint32_t words[8];
@@ -219,6 +222,10 @@ struct AISysLevel {
     ZeGScn* scene;
     int32_t version;     // of the file read, 0 none
     int32_t bufferUsed;  // bytes of the AI buffer the file's arrays take
+    // Round obstacles besides the level nodes: an entry takes part while its radius is above 0 and its
+    // active byte is set. Zero at load; the separation pass only reads them.
+    AILevelNode dynamicObstacles[AI_DYNAMIC_OBSTACLES];
+    AIGroup groups[AI_GROUP_POOL];  // the level's formations, zero at load
 };
 
 // --- The game's hooks: each is tested for null before it is called ---
