@@ -10,7 +10,9 @@
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
+#include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
+#include "actors/parts/parttypes.h"
 #include "editors/editors.h"
 #include "engine/core/bgprocxbx.h"
 #include "engine/core/zeerror.h"
@@ -18,32 +20,15 @@
 #include "engine/core/zeflow.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
+#include "engine/core/zepending.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
-#include "engine/render/d3dcalls.h"
-#include "engine/render/zescreenshot.h"
-#include "engine/render/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/pc/zesound.h"
-#include "frontend/audio.h"
-#include "frontend/hud.h"
-#include "frontend/menu.h"
-#include "frontend/music.h"
-#include "game/camera/gamecamera.h"
-#include "game/config/chartype.h"
-#include "game/cutscene/cut.h"
-#include "game/cutscene/gcutscn.h"
-#include "game/objects/force.h"
-#include "game/objects/levelsave.h"
-#include "game/objects/obstacle.h"
-#include "game/objects/pickups.h"
-#include "game/objects/turret.h"
-#include "game/world/flowservices.h"
-#include "game/world/gameflow.h"
-#include "game/loop/pctamo.h"
-#include "game/terrain/terrain.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
@@ -51,6 +36,7 @@
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndrstore.h"
+#include "engine/render/zescreenshot.h"
 #include "engine/render/zeshadow.h"
 #include "engine/render/zetexanim.h"
 #include "engine/scene/apiobject.h"
@@ -59,6 +45,23 @@
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zescenery.h"
 #include "engine/scene/zespecial.h"
+#include "frontend/audio.h"
+#include "frontend/hud.h"
+#include "frontend/menu.h"
+#include "frontend/music.h"
+#include "game/camera/gamecamera.h"
+#include "game/config/chartype.h"
+#include "game/cutscene/cut.h"
+#include "game/cutscene/gcutscn.h"
+#include "game/loop/pctamo.h"
+#include "game/objects/force.h"
+#include "game/objects/levelsave.h"
+#include "game/objects/obstacle.h"
+#include "game/objects/pickups.h"
+#include "game/objects/turret.h"
+#include "game/terrain/terrain.h"
+#include "game/world/flowservices.h"
+#include "game/world/gameflow.h"
 
 int32_t FrameSkipCount;
 int32_t PadOptionWord;
@@ -166,6 +169,9 @@ static int Startup(int count, char** list) {
     ParticleListsReset();
     ParticleListLoad("stuff\\general.ptl", 0, nullptr);
     ParticleListLoad("stuff\\char.ptl", 5, nullptr);
+    PartTypesReset();
+    if (ZeMissingFileReport("Startup", "stuff\\general.par", ZE_MISSING_TRACE))
+        PartFileRead("stuff\\general.par", 0, nullptr);
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
     TrailsInit(&s_tableCursor, s_tableEnd);
     LoadAnimTexScripts(&s_tableCursor, s_tableEnd);
@@ -179,8 +185,10 @@ static int Startup(int count, char** list) {
     PreviousArea = -1;
     const AreaInfo* area = AreaInfoGet(CurrentArea);
     if (CurrentArea == AREA_HUB || (area && (area->flags & AREAF_NO_FREE_PLAY))) FreePlay = FreePlayNext = 0;
-    if (CurrentArea == AREA_HUB) HubPartySetup();
-    else if (FreePlay) FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
+    if (CurrentArea == AREA_HUB)
+        HubPartySetup();
+    else if (FreePlay)
+        FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
     PartyStartup();
     return 1;
 }
@@ -375,8 +383,10 @@ static void CubeMapDump(int face) {
 
 static void Screenshots() {
     if (ScreenshotRequest == 1 || ScreenshotRequest > 10) {
-        if (ScreenshotRequest == 1) ZeScreenShot("dump\\dump");
-        else CubeMapDump(ScreenshotRequest - 10);
+        if (ScreenshotRequest == 1)
+            ZeScreenShot("dump\\dump");
+        else
+            CubeMapDump(ScreenshotRequest - 10);
         GamePaused = ScreenshotSavedPause;
         ScreenshotRequest = 0;
     } else if (ScreenshotRequest > 1) {
@@ -412,8 +422,10 @@ static void FrameLoop() {
         if (StreamLevel != -1) StreamWait += FrameTime;
         if (PendingCharacterModel != -1) CharacterModelWait += FrameTime;
         if (WindowActive && !WorldViewHidden) {
-            if (WorldFade > 0.0f) GameRender();
-            else GameRenderFaded();
+            if (WorldFade > 0.0f)
+                GameRender();
+            else
+                GameRenderFaded();
         }
         CutSceneLetterbox(WorldInfo);
         if (WindowActive) Frame2D();
@@ -648,8 +660,8 @@ void GameUpdate() {
         if (!cutScene) KillVolumesCheck();
         UpdateFadeNodes(GameFadeNodePool);
         ZeMtlAnimateUV(FrameTime, 0xFFFF);
-        GameObject* followed = PlayerControlled(PlayerSlots[1]) && !PlayerControlled(PlayerSlots[0]) ? PlayerSlots[1]
-                                                                                                   : PlayerSlots[0];
+        GameObject* followed =
+            PlayerControlled(PlayerSlots[1]) && !PlayerControlled(PlayerSlots[0]) ? PlayerSlots[1] : PlayerSlots[0];
         GameCameraUpdate(GameCamera, followed);
         CameraModuleStep();
         if (!cutScene) {
@@ -681,8 +693,10 @@ void GameRender() {
     if (!ownsView) CreaturesMatrixUpdate();
 
     if (FrameBegin("Frame1")) {
-        if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
-        else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
+        if (ClearColours[0] == ClearColours[1])
+            ZeRndrClear(15, ClearColours[0], 1.0f);
+        else
+            ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
         if (WorldInfo->sky && (!ownsView || CutSceneAllowsSky())) SkyDraw(WorldInfo);
         ZeRndrEndFrame();
         FrameBegin("Frame2");
@@ -752,8 +766,10 @@ void GameRender() {
 void GameRenderFaded() {
     ZeCameraSetMatrix(nullptr);
     if (!FrameBegin("FadedFrame")) return;
-    if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
-    else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
+    if (ClearColours[0] == ClearColours[1])
+        ZeRndrClear(15, ClearColours[0], 1.0f);
+    else
+        ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
     if (WorldFade != 1.0f) ZeRndrFadeQuad(1.0f - WorldFade);
     ZeRndrEndFrame();
 }
