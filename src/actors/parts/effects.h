@@ -31,6 +31,8 @@ int EffectListBuild(EffectList* list, const char* const* names);
 // nothing.
 void EffectSpawn(EffectList* list, int index, const ZeVec3* point);
 inline void WorldEffectSpawn(EffectList* list, int index, const ZeVec3* point) { EffectSpawn(list, index, point); }
+// An explosion kind of the world's explosion list by name (case ignored), -1 when there is none.
+int ExplosionKindFind(const EffectList* list, const char* name);
 // The same for a debris list's kind.
 void LevelDebrisEmit(EffectList* list, int kind, const ZeVec3* point);
 // One particle of the debris type "particle_<kind>" at the position, its emission turned by rotation
