@@ -18,33 +18,18 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zeflow.h"
+#include "engine/core/zepending.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
-#include "engine/core/zepending.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/zescreenshot.h"
+#include "engine/render/d3dcore.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/pc/zesound.h"
-#include "engine/render/d3dcalls.h"
-#include "engine/render/d3dcore.h"
-#include "engine/render/ze2d.h"
-#include "engine/render/zeapieffects.h"
-#include "engine/render/zecamera.h"
-#include "engine/render/zehdr.h"
-#include "engine/render/zemtl.h"
-#include "engine/render/zerndr.h"
-#include "engine/render/zerndrstore.h"
-#include "engine/render/zescreenshot.h"
-#include "engine/render/zeshadow.h"
-#include "engine/render/zetexanim.h"
-#include "engine/scene/apiobject.h"
-#include "engine/scene/rtl.h"
-#include "engine/scene/zeanim.h"
-#include "engine/scene/zegscn.h"
-#include "engine/scene/zescenery.h"
-#include "engine/scene/zespecial.h"
 #include "frontend/audio.h"
 #include "frontend/hud.h"
 #include "frontend/menu.h"
@@ -53,15 +38,30 @@
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
-#include "game/loop/pctamo.h"
 #include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
-#include "game/terrain/terrain.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
+#include "game/loop/pctamo.h"
+#include "game/terrain/terrain.h"
+#include "engine/render/ze2d.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zehdr.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zerndrstore.h"
+#include "engine/render/zeshadow.h"
+#include "engine/render/zetexanim.h"
+#include "engine/scene/apiobject.h"
+#include "engine/scene/rtl.h"
+#include "engine/scene/zeanim.h"
+#include "engine/scene/zegscn.h"
+#include "engine/scene/zescenery.h"
+#include "engine/scene/zespecial.h"
 
 int32_t FrameSkipCount;
 int32_t PadOptionWord;
@@ -185,10 +185,8 @@ static int Startup(int count, char** list) {
     PreviousArea = -1;
     const AreaInfo* area = AreaInfoGet(CurrentArea);
     if (CurrentArea == AREA_HUB || (area && (area->flags & AREAF_NO_FREE_PLAY))) FreePlay = FreePlayNext = 0;
-    if (CurrentArea == AREA_HUB)
-        HubPartySetup();
-    else if (FreePlay)
-        FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
+    if (CurrentArea == AREA_HUB) HubPartySetup();
+    else if (FreePlay) FreePlayPartyChoose(-1, -1, CurrentArea, CurrentLevel);
     PartyStartup();
     return 1;
 }
@@ -383,10 +381,8 @@ static void CubeMapDump(int face) {
 
 static void Screenshots() {
     if (ScreenshotRequest == 1 || ScreenshotRequest > 10) {
-        if (ScreenshotRequest == 1)
-            ZeScreenShot("dump\\dump");
-        else
-            CubeMapDump(ScreenshotRequest - 10);
+        if (ScreenshotRequest == 1) ZeScreenShot("dump\\dump");
+        else CubeMapDump(ScreenshotRequest - 10);
         GamePaused = ScreenshotSavedPause;
         ScreenshotRequest = 0;
     } else if (ScreenshotRequest > 1) {
@@ -422,10 +418,8 @@ static void FrameLoop() {
         if (StreamLevel != -1) StreamWait += FrameTime;
         if (PendingCharacterModel != -1) CharacterModelWait += FrameTime;
         if (WindowActive && !WorldViewHidden) {
-            if (WorldFade > 0.0f)
-                GameRender();
-            else
-                GameRenderFaded();
+            if (WorldFade > 0.0f) GameRender();
+            else GameRenderFaded();
         }
         CutSceneLetterbox(WorldInfo);
         if (WindowActive) Frame2D();
@@ -660,8 +654,8 @@ void GameUpdate() {
         if (!cutScene) KillVolumesCheck();
         UpdateFadeNodes(GameFadeNodePool);
         ZeMtlAnimateUV(FrameTime, 0xFFFF);
-        GameObject* followed =
-            PlayerControlled(PlayerSlots[1]) && !PlayerControlled(PlayerSlots[0]) ? PlayerSlots[1] : PlayerSlots[0];
+        GameObject* followed = PlayerControlled(PlayerSlots[1]) && !PlayerControlled(PlayerSlots[0]) ? PlayerSlots[1]
+                                                                                                   : PlayerSlots[0];
         GameCameraUpdate(GameCamera, followed);
         CameraModuleStep();
         if (!cutScene) {
@@ -693,10 +687,8 @@ void GameRender() {
     if (!ownsView) CreaturesMatrixUpdate();
 
     if (FrameBegin("Frame1")) {
-        if (ClearColours[0] == ClearColours[1])
-            ZeRndrClear(15, ClearColours[0], 1.0f);
-        else
-            ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
+        if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
+        else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
         if (WorldInfo->sky && (!ownsView || CutSceneAllowsSky())) SkyDraw(WorldInfo);
         ZeRndrEndFrame();
         FrameBegin("Frame2");
@@ -766,10 +758,8 @@ void GameRender() {
 void GameRenderFaded() {
     ZeCameraSetMatrix(nullptr);
     if (!FrameBegin("FadedFrame")) return;
-    if (ClearColours[0] == ClearColours[1])
-        ZeRndrClear(15, ClearColours[0], 1.0f);
-    else
-        ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
+    if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
+    else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
     if (WorldFade != 1.0f) ZeRndrFadeQuad(1.0f - WorldFade);
     ZeRndrEndFrame();
 }
