@@ -114,6 +114,13 @@ void AIPathCnxControllersUpdate(AIPathCnxControllerSet*) {}
 const AIConditionDef GameAIConditionTable[] = {{nullptr, nullptr, nullptr}};
 const AIActionDef GameAIActionTable[] = {{nullptr, nullptr}};
 
+// pending: the per-character AI update, the separation and the route choice (the AI path issue); nothing
+// steers or separates
+void AISysUpdateCharacter(AISysLevel*, GameObject*, AICharacter*, int, float, AISysUpdateHook, int) {}
+void AICharactersSeparate(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
+void AICharactersSeparateFlat(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
+void AICharacterRouteChoose(AICharacter*) {}
+
 // pending: steering, the AI update's restart and the groups' release (the AI path issue); nothing steers,
 // nothing restarts, no group is made
 void AICharacterSetPath(AICharacter*, void*) {}
