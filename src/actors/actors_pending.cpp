@@ -28,6 +28,10 @@ void CharPairsObjectRemove(CharPairs*, GameObject*) {}
 
 // pending: hit reactions, shattering and crates; a crate's creature lands at once
 void GameObjectShatter(GameObject*, int, int, int) {}
+void CreatureTakeHit(GameObject*) {}
+void CreatureStun(GameObject*, float) {}
+// pending: the attack alert of the target pass (contacts, hits and the per-frame update)
+void GameObjectsAttackAlertSet(GameObject*, const ZeVec3*) {}
 void CrateDrop(GameObject* object, float, int) {
     object->ai.spawnState = AISPAWN_IN_PLAY;
     object->stateFlags |= GOS_ACTIVE;

@@ -62,6 +62,8 @@ void PlayerCharacterDown(GameObject* object);
 // The first used object of a character type; mustBeAlive: alive only; outsideParty: without a party slot.
 GameObject* GameObjectFindByType(int type, int mustBeAlive, int outsideParty);
 GameObject* GameCharacterFind(AISysLevel* level, const char* name, int outsideParty);
+// The attack alert of the target pass: a player's attacker and where it attacks.
+void GameObjectsAttackAlertSet(GameObject* attacker, const ZeVec3* position);
 // The fall kill (how 3 or 4) that ends in GameObjectKill with that kind.
 int GameObjectFallKill(GameObject* object, int how, int a, int b);
 // Kills a party character that entered a kill volume: (0, character, 1).
