@@ -62,14 +62,17 @@ void PlayerCharacterDown(GameObject* object);
 // The first used object of a character type; mustBeAlive: alive only; outsideParty: without a party slot.
 GameObject* GameObjectFindByType(int type, int mustBeAlive, int outsideParty);
 GameObject* GameCharacterFind(AISysLevel* level, const char* name, int outsideParty);
-// The attack alert of the target pass: a player's attacker and where it attacks.
-void GameObjectsAttackAlertSet(GameObject* attacker, const ZeVec3* position);
 // The fall kill (how 3 or 4) that ends in GameObjectKill with that kind.
 int GameObjectFallKill(GameObject* object, int how, int a, int b);
 // Kills a party character that entered a kill volume: (0, character, 1).
 void CharacterKill(int zero, GameObject* character, int flag);
 // The live creatures of the frame (used, active, alive, creature kind), counted by the update pass.
 extern int32_t GameObjectsLiveCreatures;
+// The sets that hold a living object this frame: the setMasks of every used, active, living object,
+// rebuilt by the AI pass.
+extern uint8_t GameObjectsLiveSetMask;
+// The two-player leash: 0.01 while a player is held, 2.0 when a pull starts, counting down to 0.
+extern float GameObjectsLeashStrength;
 
 // The character that ended a run in a vehicle level (its kill chose the cut scene), null none.
 extern GameObject* RunEndCharacter;

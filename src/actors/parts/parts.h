@@ -208,6 +208,10 @@ struct ZeMtx;
 // A PART emitter type by name in a list slot, -1 when there is none.
 int PartTypeFind(const char* name, int slot);
 void PartDebrisSpawn(int type, const ZeVec3* position, int count);
+// A debris type by name, -1 when there is none.
+int PartDebrisTypeFind(const char* name);
+// An explosion kind of the world's explosion list by name (case ignored), -1 when there is none.
+int ExplosionKindFind(const EffectList* list, const char* name);
 // Spawns an effect of one of the world's effect lists.
 void EffectSpawn(EffectList* list, int index, const ZeVec3* point);
 struct RippleEffect;

@@ -15,6 +15,9 @@ void PartKill(Part*, int) {}
 int PartCountOfType(int) { return 0; }
 int PartTypeFind(const char*, int) { return -1; }
 void PartDebrisSpawn(int, const ZeVec3*, int) {}
+int PartDebrisTypeFind(const char*) { return -1; }
+// pending: the explosion list (the second game-vocabulary issue); no kind is found
+int ExplosionKindFind(const EffectList*, const char*) { return -1; }
 void PartLightHook(RtlLightSet*) {}
 
 // pending: the world effects (the physical-parts issue)
