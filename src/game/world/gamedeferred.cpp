@@ -5,6 +5,7 @@
 #include "actors/ai/aisys.h"
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "editors/editors.h"
 #include "engine/core/zecarve.h"
@@ -219,6 +220,9 @@ void ModeEffectsRelease() {
         if (world->emitterSet != -1) EmitterSetRelease(world->emitterSet);
         if (world->debrisTypeSet != -1) DebrisTypeSetRelease(world->debrisTypeSet);
     }
+    // The shared General and Char lists' effects end with the mode too; their types stay loaded.
+    DebrisTypeSetRelease(0);
+    DebrisTypeSetRelease(1);
     DebrisEmittersReleaseFlagged();
 }
 

@@ -8,6 +8,7 @@
 #include "actors/ai/gameai.h"
 #include "actors/creature.h"
 #include "actors/creaturedraw.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
 #include "actors/parts/parts.h"
@@ -301,6 +302,8 @@ int LoadLevelSteps(struct WorldInfo* world) {
         char name[WORLD_PATH_SIZE + 8];
         snprintf(name, sizeof name, "%s.ptl", world->levelPath);
         world->particlePlacementSet = ParticleListLoad(name, 1, world->scene);
+        // The level list's types are the world's debris type set.
+        world->debrisTypeSet = world->particlePlacementSet;
     }
     if (Aborted()) return 0;
 
@@ -362,6 +365,8 @@ void LoadLevel(struct WorldInfo* world) {
 
 // --- The level start ---
 
+int32_t DebrisLevelSwitch;
+
 namespace {
 
 // The renderer's switches by level: the floor copy (under option 15), the shadow map (under option 7)
@@ -422,6 +427,7 @@ void StartLevel(struct WorldInfo* world) {
     const uint32_t flags = level ? level->flags : 0;
 
     // 1. Audio; the deferred level start (and the saved objects' restore).
+    DebrisLevelSwitch = 0;
     Step(world, "DynamicMusicReset");
     DynamicMusicReset();
     Step(world, "LevelSfxListBuild");
@@ -515,6 +521,9 @@ void WorldRelease(struct WorldInfo* world) {
     ZeFlowNote("WorldRelease", world->levelNumber);
     RippleEffectsRelease(world);
     CutScenesRelease(world);
+    // The level's particle list goes with its world (a load ahead that was dropped too).
+    if (world->particlePlacementSet != -1) ParticleListClear(world->particlePlacementSet);
+    world->particlePlacementSet = world->debrisTypeSet = -1;
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
     if (world->scene) ZeGScnFree(world->scene);
     world->vehicleScene = world->scene = nullptr;
