@@ -643,18 +643,20 @@ void DebrisEmitterSetPhase(int32_t emitter, float phase) {
         // Random times, or no period to step by: the cycle starts now.
         e->cycleStart = now;
     } else {
-        const float base = period * std::floor(now / period);
+        const double p = period, base = p * std::floor(double(now) / p);
+        double start;
         if (DebrisTypeIsGlass(t) && t->offTime == 0.0f) {
             const int frames = DebrisFrames(phase);
             e->rotorY = DebrisAngleOf(static_cast<float>(frames) * t->emitVariation.y);
             e->rotorZ = DebrisAngleOf(static_cast<float>(frames) * t->emitVariation.z);
-            e->cycleStart = period + base;
+            start = p + base;
         } else {
-            e->cycleStart = phase + period + base;
+            // phase + k x period for any whole k: the phase within one period stands for them all.
+            start = std::fmod(double(phase), p) + p + base;
         }
         // Back by whole periods to the latest start not after now, in one step.
-        if (e->cycleStart > now) e->cycleStart -= period * std::ceil((e->cycleStart - now) / period);
-        if (e->cycleStart > now) e->cycleStart -= period;
+        if (start > now) start -= p * std::ceil((start - now) / p);
+        e->cycleStart = static_cast<float>(start);
     }
     e->cycleEnd = e->cycleStart + t->onTime + TimeRandom() * t->randomOnTime;
     e->previousCycleStart = -10.0f;

@@ -201,6 +201,7 @@ struct alignas(16) DebrisBlock {
     uint8_t taken;         // 1 while out of its pool
     uint32_t epoch;        // counts the block's returns: a bounce event of an earlier use finds it changed
     DebrisParticle* Slots() { return reinterpret_cast<DebrisParticle*>(this + 1); }
+    const DebrisParticle* Slots() const { return reinterpret_cast<const DebrisParticle*>(this + 1); }
 };
 static_assert(sizeof(DebrisBlock) == 32, "the block header takes one particle's room");
 inline constexpr int DEBRIS_BLOCK_BYTES = int(sizeof(DebrisBlock) + DEBRIS_BLOCK_SLOTS * sizeof(DebrisParticle));

@@ -102,8 +102,8 @@ int EmitTicks(int typeIndex, DebrisType* t, const ZeVec3* position, const ZeVec3
     e->lastEmission = latest;
     e->cycleStart = Now(t);
     const int spheres = DebrisTypeSpheres(t);
-    float tick = first;
-    for (int i = 0; i < ticks; ++i, tick += interval) {
+    for (int i = 0; i < ticks; ++i) {
+        const float tick = first + static_cast<float>(i) * interval;
         DebrisParticle* p = e->emit(e, t, tick);
         if (i == 0 && spheres) DebrisSphereRecord(p, tick, t, e, 1);
     }
@@ -137,6 +137,13 @@ bool RequestStart(int type, const ZeVec3* position, int rate, DebrisType** t, fl
     return true;
 }
 
+// The ticks first + i x interval below the end, at most 99.
+int TicksBefore(float first, float interval, float end) {
+    int ticks = 0;
+    while (ticks < DEBRIS_MAX_TICKS && first + static_cast<float>(ticks) * interval < end) ++ticks;
+    return ticks;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -147,9 +154,7 @@ int DebrisEmitAt(int type, const ZeVec3* position, const ZeVec3* velocity, int r
     DebrisType* t;
     float interval, latest;
     if (!RequestStart(type, position, rate, &t, &interval, &latest)) return -1;
-    const float end = Now(t) + duration;
-    int ticks = 0;
-    for (float tick = latest + interval; tick < end && ticks < DEBRIS_MAX_TICKS; tick += interval) ++ticks;
+    const int ticks = TicksBefore(latest + interval, interval, Now(t) + duration);
     return EmitTicks(type, t, position, velocity, matrix, orientation, priority, userByte, latest + interval, interval,
                      ticks, latest);
 }
@@ -160,9 +165,7 @@ void DebrisEmitOnce(int32_t* handle, int type, const ZeVec3* position, int) {
     float interval, latest;
     if (!RequestStart(type, position, t->rate, &t, &interval, &latest)) return;
     // One emitting period, a tick at least.
-    const float end = Now(t) + t->onTime + TimeRandom() * t->randomOnTime;
-    int ticks = 0;
-    for (float tick = latest + interval; tick < end && ticks < DEBRIS_MAX_TICKS; tick += interval) ++ticks;
+    int ticks = TicksBefore(latest + interval, interval, Now(t) + t->onTime + TimeRandom() * t->randomOnTime);
     if (ticks == 0) ticks = 1;
     const int index = EmitTicks(type, t, position, nullptr, nullptr, nullptr, DebrisPriorityOf(t), 0,
                                 latest + interval, interval, ticks, latest);

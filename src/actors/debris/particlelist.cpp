@@ -140,10 +140,11 @@ bool CheckList(const uint8_t* bytes, int size, const char* name, int kind, ListL
     out->placementCount = count;
     out->placementsAt = r.at;
     // Switch ids outside 0 to 255 read as none (-1 is none already).
-    const int idAt = out->version >= 9 ? PlacementSize(8) : -1;
+    // The id follows the position, rotations, phase, name and switch type.
+    const int idAt = out->version >= 9 ? 44 + (out->version >= 22 ? 2 : 0) : -1;
     for (int i = 0; idAt >= 0 && i < count && !seen.switchId; ++i) {
         int32_t id;
-        memcpy(&id, bytes + r.at + i * PlacementSize(out->version) + idAt + 4, 4);
+        memcpy(&id, bytes + r.at + i * PlacementSize(out->version) + idAt, 4);
         if (id < -1 || id >= DEBRIS_SWITCHES) {
             seen.switchId = true;
             ZE_WARNING("ParticleListLoad - %s: placement %d has switch id %d, which is out of range", name, i, id);
