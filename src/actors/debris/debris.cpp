@@ -728,6 +728,8 @@ int DebrisTypeParticlesPerSecond(int type) {
 void DebrisLevelReset() {
     DebrisTables& d = DebrisSys;
     if (!d.enabled) return;
+    // The frame's limits are reported once a level.
+    DebrisDrawReset();
     // The placements' emitters were just started by the level start: they run on.
     memset(d.emitterMarks, 0, size_t(d.emitterCount));
     ParticlePlacementEmitterMarks(d.emitterMarks, d.emitterCount);

@@ -279,16 +279,37 @@ void DebrisPcRelease() {
     s_vertexBuffer = nullptr;
 }
 
+namespace {
+
+// The format of the frame's target (a floating-point image while tone mapping draws the frame), which the
+// half-size copy takes so that the frame can be stretched into it.
+D3DFORMAT FrameFormat() {
+    D3DSURFACE_DESC desc{};
+    IDirect3DSurface9* frame = ZeD3DFrameSurface();
+    if (frame && SUCCEEDED(frame->GetDesc(&desc))) return desc.Format;
+    return ZeD3DCoreGet()->presentation.BackBufferFormat;
+}
+
+void HalfTargetCreate() {
+    if (s_halfSurface) s_halfSurface->Release();
+    if (s_halfTarget) s_halfTarget->Release();
+    s_halfSurface = nullptr;
+    s_halfTarget = nullptr;
+    const UINT width = ZeScreenWidth / 2 > 0 ? UINT(ZeScreenWidth / 2) : 1u;
+    const UINT height = ZeScreenHeight / 2 > 0 ? UINT(ZeScreenHeight / 2) : 1u;
+    if (SUCCEEDED(d3dCreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, FrameFormat(), D3DPOOL_DEFAULT,
+                                   &s_halfTarget, nullptr)))
+        s_halfTarget->GetSurfaceLevel(0, &s_halfSurface);
+}
+
+}  // namespace
+
 void DebrisPcCreate() {
     DebrisPcRelease();
     if (!ZeD3DDevice) return;
     d3dCreateVertexBuffer(DEBRIS_MAX_VERTICES * DEBRIS_VERTEX_STRIDE, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
                           D3DPOOL_DEFAULT, &s_vertexBuffer, nullptr);
-    const UINT width = ZeScreenWidth / 2 > 0 ? UINT(ZeScreenWidth / 2) : 1u;
-    const UINT height = ZeScreenHeight / 2 > 0 ? UINT(ZeScreenHeight / 2) : 1u;
-    if (SUCCEEDED(d3dCreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                   &s_halfTarget, nullptr)))
-        s_halfTarget->GetSurfaceLevel(0, &s_halfSurface);
+    HalfTargetCreate();
 }
 
 namespace {
@@ -336,8 +357,14 @@ void DebrisDrawGlass() {
             d3dSetStreamSource(0, s_vertexBuffer, 0, DEBRIS_VERTEX_STRIDE);
             ZeWin32SetVertexDeclaration(VTXDCL_LC1);
             const bool shaders = ZeGpuLevel >= 1;
-            // The screen behind the Glass groups, copied only in frames that draw them.
-            if (shaders && f.glassQueued && s_halfSurface) ZeSurfaceCopy(s_halfSurface);
+            // The screen behind the Glass groups, copied only in frames that draw them (into a copy of the
+            // frame's format, made again when that has changed).
+            if (shaders && f.glassQueued) {
+                D3DSURFACE_DESC desc{};
+                if (!s_halfSurface || FAILED(s_halfSurface->GetDesc(&desc)) || desc.Format != FrameFormat())
+                    HalfTargetCreate();
+                if (s_halfSurface) ZeSurfaceCopy(s_halfSurface);
+            }
             ZeMtx identity, matrix;
             ZeMtxIdentity(&identity);
             if (shaders) {

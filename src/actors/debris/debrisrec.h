@@ -39,7 +39,8 @@ inline constexpr float DEBRIS_FRAME_STEP = 1.0f / 60.0f;
 inline constexpr float DEBRIS_REBASE_AT = 900.0f;
 inline constexpr float DEBRIS_REBASE_BY = 800.0f;
 // Birth times and age rates of slots that hold no particle: a block just taken, one returned to its pool.
-inline constexpr float DEBRIS_TAKEN_BIRTH = 0.0f, DEBRIS_TAKEN_RATE = 32768.0f;
+// A taken slot is born long ago rather than at 0, which a clock near 0 would find alive.
+inline constexpr float DEBRIS_TAKEN_BIRTH = -1.0e10f, DEBRIS_TAKEN_RATE = 32768.0f;
 inline constexpr float DEBRIS_FREE_BIRTH = 1.0e10f, DEBRIS_FREE_RATE = 128.0f;
 // The in-memory offset of each texture rectangle value.
 inline constexpr float DEBRIS_TEXTURE_OFFSET = 524288.0f;
