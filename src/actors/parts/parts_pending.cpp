@@ -4,6 +4,10 @@
 #include "editors/editors.h"
 
 // pending: physical parts and PART emitters (the physical-parts issue)
+Part* PartPool() {
+    static Part pool[PART_POOL_SIZE];  // never filled: every slot stays free
+    return pool;
+}
 void PartUpdate(float) {}
 void PartDraw(int) {}
 Part* PartSpawn(const PartSpawnDesc*) { return nullptr; }
@@ -11,6 +15,9 @@ void PartKill(Part*, int) {}
 int PartCountOfType(int) { return 0; }
 int PartTypeFind(const char*, int) { return -1; }
 void PartDebrisSpawn(int, const ZeVec3*, int) {}
+int PartDebrisTypeFind(const char*) { return -1; }
+// pending: the explosion list (the second game-vocabulary issue); no kind is found
+int ExplosionKindFind(const EffectList*, const char*) { return -1; }
 void PartLightHook(RtlLightSet*) {}
 
 // pending: the world effects (the physical-parts issue)
