@@ -7,6 +7,7 @@
 #include "actors/debris/debris.h"
 #include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
+#include "actors/parts/parts.h"
 #include "editors/editors.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
@@ -223,6 +224,8 @@ void ModeEffectsRelease() {
     // The shared General and Char lists' effects end with the mode too; their types stay loaded.
     DebrisTypeSetRelease(0);
     DebrisTypeSetRelease(1);
+    // No part outlives the mode whose models it draws.
+    PartsReset();
     DebrisEmittersReleaseFlagged();
 }
 
