@@ -5,7 +5,6 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
-#include "actors/pairs.h"
 #include "engine/core/zeflow.h"
 
 // pending: the per-frame character steps and the party steps of the hub, free play and chapter
@@ -24,13 +23,6 @@ int CharacterLeanAngle(const GameObject*) { return 0; }
 // pending: tagging (the first game-vocabulary issue); nobody changes places
 void PlayerCharactersRefresh() {}
 int CharacterTagTo(GameObject*, GameObject*) { return 0; }
-
-// pending: the character pairs; no world has a pairs record yet
-CharPairs* CharPairsCreate(uint8_t**, uint8_t*) { return nullptr; }
-void CharPairsObjectAdd(CharPairs*, GameObject*) {}
-void CharPairsObjectRemove(CharPairs*, GameObject*) {}
-int CharPairsCanSee(const CharPairs*, const GameObject*, const GameObject*) { return 0; }
-CharPairsCursor CharPairsUpdate(CharPairs*, int, int, GameObject* const*, int, GameObject* const*) { return {0, 0}; }
 
 // pending: hit reactions, shattering and crates; a crate's creature lands at once, no crate falls
 void CreatureTakeHit(GameObject*) {}

@@ -5,9 +5,9 @@
 
 struct GameObject;
 
-constexpr float LEASH_HOLD = 0.01f;   // the leash strength while a player is held
-constexpr float LEASH_PULL = 2.0f;    // the strength when a pull starts; also the pull time that starts one
-constexpr float SWAP_TIME = 2.0f;     // both swapTimers after a swap
+constexpr float LEASH_HOLD = 0.01f;  // the leash strength while a player is held
+constexpr float LEASH_PULL = 2.0f;   // the strength when a pull starts; also the pull time that starts one
+constexpr float SWAP_TIME = 2.0f;    // both swapTimers after a swap
 
 // The swap request {first, second, timer, pending}.
 struct CharacterSwapRecord {
