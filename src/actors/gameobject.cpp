@@ -551,6 +551,9 @@ void GameObjectSizesRecompute(GameObject* object) {
     object->radius = object->typeRadius * object->scale;
     object->radiusOuter = object->radius * object->radiusFactor;
     object->height = (object->top - object->bottom) * object->lifeScale;
+    // The body the contacts test: as wide as the object, half its height above and below its centre.
+    object->contactRadius = object->radius;
+    object->contactHeight = object->height * 0.5f;
 }
 
 void GameObjectTypeSizesApply(GameObject* object) {
