@@ -6,9 +6,11 @@
 
 #include "engine/core/VuMath.h"
 
+#include "actors/parts/effects.h"
+
 struct GameObject;
+struct GameObjectLight;
 struct Part;
-struct RtlCharacterLights;
 struct ZeGobj;
 
 // The pool of parts.
@@ -77,7 +79,7 @@ struct Part {
     int16_t counter;       // 1 at spawn
     uint8_t spawnByte;     // 255 at spawn
     uint8_t userByte;
-    const RtlCharacterLights* lightRecord;  // lights set before the object is drawn, null none
+    const GameObjectLight* lightRecord;  // lights set before the object is drawn, null none
 
     // The game's block: what the combat, crate and script code keep on a part. The spawn sets each to
     // none; callers set them on the part it returns.
@@ -141,6 +143,7 @@ enum : uint32_t {
     PARTS_END_WITH_STOP = 0x10,
     PARTS_GROWING = 0x20,
     PARTS_SHRINKING = 0x40,
+    PARTS_ENDED = 0x80,  // the part's end ran (emitter and light released, kill callback called)
     PARTS_BELOW_FLOOR = 0x100,
     PARTS_DRAWN = 0x200,  // drawn this frame (a pickup drawn on screen is attracted)
     PARTS_DRAWN_ALSO = 0x400,
@@ -176,7 +179,7 @@ struct PartSpawnDesc {
     const ZeVec3* shape = nullptr;  // 7 collision shape points, null none
     float life = 0.0f;
     int16_t spin[3] = {0, 0, 0};
-    const RtlCharacterLights* lightRecord = nullptr;  // a model's lights for the part's draw
+    const GameObjectLight* lightRecord = nullptr;  // a model's lights for the part's draw (shatter pieces)
 };
 inline const PartSpawnDesc PartSpawnTemplate{};
 
@@ -191,34 +194,47 @@ inline void PartSetPosition(Part* part, const ZeVec3& position) {
     part->matrix.m[3][1] = position.y;
     part->matrix.m[3][2] = position.z;
 }
-// The live parts of an object type (the heart drops count theirs).
-int PartCountOfType(int objectType);
 
+// A new part from the descriptor, or null (no matrix and no position source; an instance other than -1
+// and 9999 without an object; every slot alive and kept). A live slot taken is told (replaced callback)
+// and ended first.
+Part* PartSpawn(const PartSpawnDesc* desc);
+// Ends a part: releases its emitter and light, emits its die debris and calls its kill callback with
+// how, once per life; a later kill only clears its alive bit.
+void PartKill(Part* part, int how);
+// Moves the parts and the PART emitters by the frame time.
 void PartUpdate(float frameTime);
 // keep: non-zero keeps off-screen parts (the game passes GamePaused).
 void PartDraw(int keep);
-Part* PartSpawn(const PartSpawnDesc* desc);
-void PartKill(Part* part, int how);
+// Ends every live part and clears the pool (the mode end).
+void PartsReset();
+// The first live part whose owner is not owner, whose flags hold every bit of mask, whose box overlaps
+// [boxMin, boxMax] and whose position lies within radius + its radius of one of the points (the last
+// point first); null when none.
+Part* PartFindNear(uintptr_t owner, const ZeVec3* points, int count, float radius, const ZeVec3* boxMin,
+                   const ZeVec3* boxMax, uint32_t mask);
+// Two different random spin axes and a turn rate for each.
+void PartRandomSpin(Part* part);
+// The matrix of a part spawned at a point: identity at position + offset (offset null: none).
+void PartMatrixFromSource(ZeMtx* out, const ZeVec3* position, const ZeVec3* offset);
+// The live parts of an object type (the heart drops count theirs).
+int PartCountOfType(int objectType);
+// The collect ids of the collectibles that landed this frame (at most PART_LANDED_IDS). -> their count.
+enum { PART_LANDED_IDS = 4 };
+int PartLandedCollectIds(int16_t out[PART_LANDED_IDS]);
 
-struct RtlLightSet;
-struct EffectList;
-struct ZeVec3;
-struct ZeMtx;
-
-// A PART emitter type by name in a list slot, -1 when there is none.
-int PartTypeFind(const char* name, int slot);
-void PartDebrisSpawn(int type, const ZeVec3* position, int count);
-// A debris type by name, -1 when there is none.
+// A debris type by name (the debris types' look-up), -1 when none.
 int PartDebrisTypeFind(const char* name);
-// An explosion kind of the world's explosion list by name (case ignored), -1 when there is none.
-int ExplosionKindFind(const EffectList* list, const char* name);
-// Spawns an effect of one of the world's effect lists.
-void EffectSpawn(EffectList* list, int index, const ZeVec3* point);
-struct RippleEffect;
-// Spawns one ripple effect of the record at the ground-aligned matrix, as effect kind `kind`.
-void RippleEffectSpawn(const ZeMtx* ground, const RippleEffect* ripple, int kind);
-inline void WorldEffectSpawn(EffectList* list, int index, const ZeVec3* point) { EffectSpawn(list, index, point); }
-// One effect particle of a kind at a position, turned by rotation, of a size, living lifetime seconds.
-void EffectParticleSpawn(int kind, const ZeVec3* position, const ZeMtx* rotation, float size, float lifetime);
-// Gives the part system the level's lights at a level start.
+// Emits the debris type count times at the point (-1: nothing).
+void PartDebrisSpawn(int type, const ZeVec3* position, int count);
+
+// Gives the part system the level's lights at a level start (null: none); a part with real-time lighting
+// copies one of them as its own dynamic light.
+struct RtlLightSet;
 void PartLightHook(RtlLightSet* lights);
+
+// A PART emitter type by name in a file slot, -1 when there is none.
+int PartTypeFind(const char* name, int slot);
+// Spawns one part of a PART type at the position, as the type's emitter would, without an emitter; -1
+// or a free type: nothing. -> the part, or null.
+Part* PartTypeSpawnAt(int type, const ZeVec3* position);
