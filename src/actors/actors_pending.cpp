@@ -24,16 +24,6 @@ int CharacterLeanAngle(const GameObject*) { return 0; }
 void PlayerCharactersRefresh() {}
 int CharacterTagTo(GameObject*, GameObject*) { return 0; }
 
-// pending: hit reactions, shattering and crates; a crate's creature lands at once, no crate falls
-void CreatureTakeHit(GameObject*) {}
-void CreatureStun(GameObject*, float) {}
-void GameObjectShatter(GameObject*, int, int, int) {}
-void CrateDrop(GameObject* object, float, float) {
-    object->ai.spawnState = AISPAWN_IN_PLAY;
-    object->stateFlags |= GOS_ACTIVE;
-}
-void CrateLandCallback(Part*) {}
-int CratesFallingWithBaddies() { return 0; }
 
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }

@@ -576,6 +576,10 @@ void CreatureActivate(GameObject* object, AISysLevel* level) {
         object->pos = object->lastPos = object->spawnPos = record->pos;
         object->yaw = int16_t(record->yaw);
         object->facingNow = object->facingWanted = uint16_t(record->yaw);
+        object->reach = record->viewDistance;
+        object->alertRadius = record->hearingDistance;
+        object->heightTop = record->maxViewHeight;
+        object->heightBottom = record->minViewHeight;
     } else {
         object->lastPos = object->pos = object->spawnPos;
     }

@@ -26,5 +26,6 @@ int CharacterSwapAllowed(const GameObject* first, const GameObject* second);
 void PlayerLeashPull(int slot, int zero);
 
 // Step 9 and step 10 of the frame update.
-void GameObjectsLeashStep();
+// The leash steps under the menu open this frame (GameMenuOpenId).
+void GameObjectsLeashStep(int menu);
 void GameObjectsSwapStep();

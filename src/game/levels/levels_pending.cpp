@@ -1,4 +1,9 @@
+#include "game/levels/levelsteps.h"
 #include "game/levels/race.h"
 
 // pending: the race levels (the per-level logic); no race runs
 int RaceStage() { return 0; }
+
+// pending: the per-level logic of level kind 3 and the hub's door crossing; nothing happens
+void LevelKind3Step(GameObject*) {}
+void DoorCrossCheck(GameObject*) {}

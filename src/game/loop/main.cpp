@@ -633,8 +633,8 @@ void GameUpdate() {
             GameObjectsUpdate();
         } else {
             CharacterCutScenePadsStep();
+            CharacterTypesUpdate();
         }
-        CharacterTypesUpdate();
         if (!cutScene) {
             UpdateDoors(WorldInfo);
             DoorTriggersUpdate(WorldInfo);
