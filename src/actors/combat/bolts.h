@@ -17,6 +17,7 @@ enum : uint16_t {
     BOLTF_PROTECTED = 0x4,     // not taken over when the pool is full
     BOLTF_HITS_OBSTRUCTIONS_2 = 0x8,
     BOLTF_KEEP_OFF_VIEW = 0x10,  // not retired when it leaves the view
+    BOLTF_ENDS_AT_HIT = 0x20,    // its first step saw a hit: it ends with an impact when its time runs out
 };
 
 struct Bolt {

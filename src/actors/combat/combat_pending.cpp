@@ -1,27 +1,11 @@
 // Bodies of the combat steps that are not built yet: no bolt flies, no thrown piece hits, no shock wave
 // grows, no melee step or force effect acts, and nothing claims otherwise.
-#include "actors/combat/bolts.h"
 #include "actors/combat/forceback.h"
 #include "actors/combat/forcefx.h"
 #include "actors/combat/melee.h"
 #include "actors/combat/shockwave.h"
 #include "actors/combat/thrown.h"
 #include "actors/gameobject_record.h"
-
-// pending: bolts (the combat issue)
-Bolt* BoltPool() {
-    static Bolt pool[BOLT_POOL_SIZE];  // never fired: every bolt stays inactive
-    return pool;
-}
-void BoltNextMute() {}
-void BoltNextModelOverride(int) {}
-int BoltFire(GameObject*, const ZeVec3*, const ZeMtx*, float, float, int, int, int, int) { return -1; }
-void BoltSizeSet(Bolt*) {}
-void BoltColourSet(Bolt*) {}
-int BoltHitParts(Bolt*, const ZeVec3[3], const ZeVec3*, const ZeVec3*, float) { return 0; }
-void CombatUpdate() {}
-void BoltsDraw() {}
-void BoltsReset() {}
 
 // pending: shock waves (the combat issue)
 ShockWave* ShockWaveSlots() {

@@ -92,7 +92,7 @@ int WaveHitWorld(const void*, const ZeVec3* centre, int, float radius, const ZeV
     return 0;
 }
 
-int TerrainSphereSweep(const ZeVec3* start, const ZeVec3* step, float radius, float* fraction) {
+int TerrainSphereSweep(const ZeVec3* start, const ZeVec3* step, float radius, float* fraction, int* instance) {
     if (!start || !step || !g_terrain.current) return 0;
     Gather(*start, *step, radius);
     TerrainMover* saved = TerrainMoverCurrent();
@@ -101,5 +101,6 @@ int TerrainSphereSweep(const ZeVec3* start, const ZeVec3* step, float radius, fl
     TerrainMoverSetCurrent(saved);
     if (kind == TERRAIN_HIT_NONE) return 0;
     if (fraction) *fraction = s_mover.hitFraction < 0.0f ? 0.0f : s_mover.hitFraction;
+    if (instance) *instance = s_mover.hitInstance;
     return 1;
 }

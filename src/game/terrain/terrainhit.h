@@ -21,5 +21,6 @@ int SphereHitTest(const ZeVec3* centre, float radius, const HitShape* shape);
 int WaveHitWorld(const void* owner, const ZeVec3* centre, int flag, float radius, const ZeVec3* box, int a, int b,
                  int c);
 // Sweeps a sphere of radius from start by step through the current terrain. -> 1 with the fraction of the
-// step where it first touches a face in *fraction, else 0.
-int TerrainSphereSweep(const ZeVec3* start, const ZeVec3* step, float radius, float* fraction);
+// step where it first touches a face in *fraction and the terrain instance of that face in *instance (each
+// may be null), else 0.
+int TerrainSphereSweep(const ZeVec3* start, const ZeVec3* step, float radius, float* fraction, int* instance);

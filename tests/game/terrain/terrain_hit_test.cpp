@@ -67,11 +67,11 @@ TEST_F(TerrainHit, ASweptSphereStopsAtTheFirstFaceAlongItsStep) {
     TerrainMover* current = TerrainMoverCurrent();
     float fraction = -1.0f;
     const ZeVec3 start = {0, 1.0f, 0}, step = {4, 0, 0};
-    ASSERT_EQ(TerrainSphereSweep(&start, &step, 0.1f, &fraction), 1);
+    ASSERT_EQ(TerrainSphereSweep(&start, &step, 0.1f, &fraction, nullptr), 1);
     EXPECT_NEAR(fraction, 2.9f / 4.0f, 0.01f);  // the sphere meets the wall at x = 2.9
     const ZeVec3 along = {0, 0, 3}, down = {0, -2, 0};
-    EXPECT_EQ(TerrainSphereSweep(&start, &along, 0.1f, &fraction), 0);
-    ASSERT_EQ(TerrainSphereSweep(&start, &down, 0.1f, &fraction), 1);
+    EXPECT_EQ(TerrainSphereSweep(&start, &along, 0.1f, &fraction, nullptr), 0);
+    ASSERT_EQ(TerrainSphereSweep(&start, &down, 0.1f, &fraction, nullptr), 1);
     EXPECT_NEAR(fraction, 0.45f, 0.01f);
     EXPECT_EQ(TerrainMoverCurrent(), current);  // the module's mover is left as it was
 }
