@@ -25,24 +25,6 @@ void ThrownPieceDeflect(Part*, GameObject*, float, float, int, int) {}
 void ForceObjectPartLanded(Part*) {}
 void ThrownPieceRelease(Part*, int) {}
 
-// pending: melee combat (the combat issue)
-void UpdateMeleeAttack(GameObject*, int, int, int, int, int) {}
-void MeleeBlockUpdate(GameObject*, int, int) {}
-void MeleeCounterStart(GameObject*) {}
-void MeleeRecoveryStrike(GameObject*) {}
-void MeleeArmRaise(GameObject*) {}
-void MeleeAttackStart(GameObject*, float, int, int) {}
-void MeleeHit(GameObject*, int) {}
-void CharacterJumpStart(GameObject*, float, int) {}
-void SaberThrowUpdate(GameObject*, int, int, int, int, int) {}
-void SaberLaunch(GameObject*, int) {}
-void ThrownSaberMotion(Part*, float) {}
-void ThrownSaberRelease(Part*) {}
-void ThrownSaberEnd(Part*, int) {}
-void AnimSlotHoldTimer(GameObject*) {}
-void CharacterWeaponStep(GameObject*, int) {}
-void CharacterBlasterStep(GameObject*, int) {}
-
 // pending: force powers and weapon effects (the combat issue)
 float PlayerCombatFactor[2] = {1.0f, 1.0f};
 int PlayerCombatWords[2][2];
