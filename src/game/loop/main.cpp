@@ -10,6 +10,7 @@
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
@@ -119,8 +120,10 @@ void GameHooksInstall() {
     ZeGCutGameHooks.musicStatus = [](int) { return CutSceneMusicStatus(); };
     hooks.character.lighting = CharacterLightingCallback;
     CharacterTypeHooksFill(&hooks.character);
-    // The material system's frame draw ends with the glass debris.
+    // The material system's frame draw ends with the glass debris; its device objects go before a reset
+    // and come back at the next flush.
     hooks.debris.drawGlass = DebrisDrawGlass;
+    hooks.deviceObjects.release[ZED3D_HOOK_DEBRIS_PC] = DebrisPcRelease;
     // The scenery instances' collision sets and dynamic instances.
     hooks.terrain.current = [] { return static_cast<void*>(TerrainCurrent()); };
     hooks.terrain.setCurrent = [](void* terrain) { TerrainSetCurrent(static_cast<TerrainData*>(terrain)); };
@@ -134,8 +137,7 @@ void GameHooksInstall() {
     hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
         ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
     };
-    // pending: the editors' overlay draw, the debris device objects, the debris system's other
-    // end-of-frame draw and the root-motion step come with their modules
+    // pending: the editors' overlay draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
     CutSceneHooksInstall();
 }

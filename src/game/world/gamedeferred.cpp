@@ -5,6 +5,7 @@
 #include "actors/ai/aisys.h"
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "editors/editors.h"
@@ -220,6 +221,9 @@ void ModeEffectsRelease() {
         if (world->emitterSet != -1) EmitterSetRelease(world->emitterSet);
         if (world->debrisTypeSet != -1) DebrisTypeSetRelease(world->debrisTypeSet);
     }
+    // The shared General and Char lists' effects end with the mode too; their types stay loaded.
+    DebrisTypeSetRelease(0);
+    DebrisTypeSetRelease(1);
     // No part outlives the mode whose models it draws.
     PartsReset();
     DebrisEmittersReleaseFlagged();

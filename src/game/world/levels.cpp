@@ -9,6 +9,7 @@
 #include "actors/combat/combat.h"
 #include "actors/creature.h"
 #include "actors/creaturedraw.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
 #include "actors/parts/partfile.h"
@@ -304,6 +305,8 @@ int LoadLevelSteps(struct WorldInfo* world) {
         char name[WORLD_PATH_SIZE + 8];
         snprintf(name, sizeof name, "%s.ptl", world->levelPath);
         world->particlePlacementSet = ParticleListLoad(name, 1, world->scene);
+        // The level list's types are the world's debris type set.
+        world->debrisTypeSet = world->particlePlacementSet;
     }
     Step(world, "PartFileRead");
     {
@@ -374,6 +377,8 @@ void LoadLevel(struct WorldInfo* world) {
 
 // --- The level start ---
 
+int32_t DebrisLevelSwitch;
+
 namespace {
 
 // The renderer's switches by level: the floor copy (under option 15), the shadow map (under option 7)
@@ -434,6 +439,7 @@ void StartLevel(struct WorldInfo* world) {
     const uint32_t flags = level ? level->flags : 0;
 
     // 1. Audio; the deferred level start (and the saved objects' restore).
+    DebrisLevelSwitch = 0;
     Step(world, "DynamicMusicReset");
     DynamicMusicReset();
     Step(world, "LevelSfxListBuild");
@@ -531,6 +537,9 @@ void WorldRelease(struct WorldInfo* world) {
     if (world->emitterSet != -1) PartFileSlotRelease(world->emitterSet);
     world->emitterSet = -1;
     CutScenesRelease(world);
+    // The level's particle list goes with its world (a load ahead that was dropped too).
+    if (world->particlePlacementSet != -1) ParticleListClear(world->particlePlacementSet);
+    world->particlePlacementSet = world->debrisTypeSet = -1;
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
     if (world->scene) ZeGScnFree(world->scene);
     world->vehicleScene = world->scene = nullptr;
