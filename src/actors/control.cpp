@@ -313,7 +313,12 @@ void ControlFrameBegin(GameObject* object) {
     control.action = object->groundContact && !control.jumpState && moving ? ACTION_MOVE : ACTION_NONE;
 }
 
-void ControlFrameEnd(GameObject*) {}
+void ControlFrameEnd(GameObject* object) {
+    ForceLightningCast(object);
+    ForceFreezeUpdate(object);
+    if (object->stateFlags & GOS_PLAYER)
+        ForceTargetMarkerUpdate(object, object->partySlot <= 1 ? object->partySlot : -1);
+}
 
 void CharacterSteer(GameObject* object, int, int, float, int) { StickPairWrite(object); }
 
