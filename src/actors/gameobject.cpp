@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "actors/ai/aigroup.h"
+#include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/control.h"
 #include "actors/creature.h"
@@ -196,7 +197,7 @@ void SpawnStep(GameObject* object, AILevelCharacter* record, AISysLevel* level) 
         }
     } else if (record->triggerKind == AITRIGGER_SCRIPT) {
         if (DifficultyLevel() >= record->minDifficulty)
-            AIScriptStep(level, object, &object->ai, &object->ai, FrameTime);
+            AIScriptStep(level, object, &object->ai, &object->ai.instance, FrameTime);
     }
 }
 
@@ -243,7 +244,7 @@ void WaitStep(GameObject* object, AILevelCharacter* record, AISysLevel* level) {
 // An object that is not active: a level creature waiting to be spawned or to come back.
 void WaitingObjectStep(GameObject* object, AISysLevel* level) {
     if (object->ai.levelCharacterIndex == 0xff) {
-        AIScriptStep(level, object, &object->ai, &object->ai, FrameTime);
+        AIScriptStep(level, object, &object->ai, &object->ai.instance, FrameTime);
         return;
     }
     AILevelCharacter* record = LevelCharacterOf(object, level);
@@ -551,6 +552,9 @@ void GameObjectSizesRecompute(GameObject* object) {
     object->radius = object->typeRadius * object->scale;
     object->radiusOuter = object->radius * object->radiusFactor;
     object->height = (object->top - object->bottom) * object->lifeScale;
+    // The body the contacts test: as wide as the object, half its height above and below its centre.
+    object->contactRadius = object->radius;
+    object->contactHeight = object->height * 0.5f;
 }
 
 void GameObjectTypeSizesApply(GameObject* object) {
@@ -573,6 +577,10 @@ void CreatureActivate(GameObject* object, AISysLevel* level) {
         object->pos = object->lastPos = object->spawnPos = record->pos;
         object->yaw = int16_t(record->yaw);
         object->facingNow = object->facingWanted = uint16_t(record->yaw);
+        object->reach = record->viewDistance;
+        object->alertRadius = record->hearingDistance;
+        object->heightTop = record->maxViewHeight;
+        object->heightBottom = record->minViewHeight;
     } else {
         object->lastPos = object->pos = object->spawnPos;
     }

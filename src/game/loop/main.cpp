@@ -4,6 +4,8 @@
 
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
+#include "actors/ai/aiscript.h"
+#include "actors/ai/aiscriptvars.h"
 #include "actors/chartypes.h"
 #include "actors/combat/bolts.h"
 #include "actors/combat/shockwave.h"
@@ -160,14 +162,13 @@ static int Startup(int count, char** list) {
     // Every pad of the characters' pool starts free: objects of an earlier run in this process (whose
     // tables are gone) may still hold theirs.
     CharacterPadsReset();
-    // The AI system names character types through the type table.
-    AISysGameHooks aiHooks = *AISysGameHooksGet();
-    aiHooks.characterType = CharacterIdFromName;
-    AISysGameHooksSet(&aiHooks);
+    // The game's AI hooks and script words, before any script is read.
+    GameAIScriptRegister(nullptr);
     APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
     // The characters' permanent models come from the same long-lived tables.
     CreatureStoresSet(&s_tableCursor, s_tableEnd);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
+    AIScriptsLoadGlobal(&s_tableCursor, s_tableEnd);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ParticleListsReset();
     ParticleListLoad("stuff\\general.ptl", 0, nullptr);
@@ -635,8 +636,8 @@ void GameUpdate() {
             GameObjectsUpdate();
         } else {
             CharacterCutScenePadsStep();
+            CharacterTypesUpdate();
         }
-        CharacterTypesUpdate();
         if (!cutScene) {
             UpdateDoors(WorldInfo);
             DoorTriggersUpdate(WorldInfo);

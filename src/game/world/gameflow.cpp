@@ -30,6 +30,7 @@ int32_t WorldViewHidden;
 GameObject* PlayerSlots[8];
 GameObject* LeadCharacter;
 GameObject* LeadCharacter2;
+ZeVec3 GameFollowPosition;
 int32_t FreePlay;
 int32_t FreePlayNext;
 int32_t NextWorldLoaded;
@@ -44,7 +45,7 @@ int32_t SoundDisabled;
 int32_t MusicDisabled;
 int32_t EditorOpen;
 int32_t MemReportOnLevel;
-void* AIBuffer;
+ScriptMessageTable* AIBuffer;
 int32_t ForcedAreaChange;
 int32_t FrameHold;
 int32_t StatusCarry;
@@ -63,6 +64,7 @@ int32_t FadeSkipOnce;
 int32_t ScreenshotSavedPause;
 
 void GameFlowReset() {
+    GameFollowPosition = ZeVec3{0.0f, 0.0f, 0.0f};
     CurrentLevel = LEVEL_TITLES;
     NextLevel = -1;
     PreviousLevel = -1;

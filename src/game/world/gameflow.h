@@ -9,6 +9,7 @@
 #include "game/world/worldinfo.h"
 
 struct GameObject;
+struct ScriptMessageTable;
 
 // --- Requests and the level being played ---
 extern int32_t CurrentLevel;   // 124 (titles) at start
@@ -42,6 +43,9 @@ extern int32_t WorldViewHidden;  // no 3D passes while set
 extern GameObject* PlayerSlots[8];  // slots 0 and 1 are the players
 extern GameObject* LeadCharacter;   // player 1's current character
 extern GameObject* LeadCharacter2;  // player 2's, null in one-player play
+// Where the game flow follows the party: slot 0's position, or its last position while it is on a rail
+// (set by the object update).
+extern ZeVec3 GameFollowPosition;
 
 // --- Level flow state ---
 extern int32_t FreePlay;
@@ -58,7 +62,7 @@ extern int32_t SoundDisabled;
 extern int32_t MusicDisabled;
 extern int32_t EditorOpen;
 extern int32_t MemReportOnLevel;
-extern void* AIBuffer;            // the AI system's long-lived buffer
+extern ScriptMessageTable* AIBuffer;  // the AI system's long-lived buffer: the level-script variables
 extern int32_t ForcedAreaChange;  // the next level pass runs the area-change steps
 extern int32_t FrameHold;         // keeps the frame loop from ending
 extern int32_t StatusCarry;       // the status screen's results carry into the next level

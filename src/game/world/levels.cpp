@@ -261,9 +261,11 @@ int LoadLevelSteps(struct WorldInfo* world) {
         }
         ZE_TRACE("LoadLevel - the AI data of level %d from its \"%s\" folder", world->levelNumber, aiFolder);
         Step(world, "AISysLoadLevel");
+        GameAILoadingWorldSet(world);  // the reader's category answers come from this world's cast
         if (ZeCarveAlign(&world->memCursor, world->memEnd, 64))
             world->ai = AISysLoadLevel(&world->memCursor, &world->memEnd, AI_LEVEL_BUFFER_SIZE, world->scene,
                                        level->folder, level->file, aiFolder);
+        GameAILoadingWorldSet(nullptr);
         if (!world->ai) world->loadFailures |= LOADSTEP_AI;
         Step(world, "AIPathCnxControllerSetCreate");
         world->pathControllers = AIPathCnxControllerSetCreate(&world->memCursor, world->memEnd, 32);
