@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "actors/gameobject.h"
-#include "engine/core/zeconsole.h"
 #include "engine/pc/zesound.h"
 #include "frontend/audio.h"
 #include "game/camera/gamecamera.h"
-#include "game/loop/game_run.h"
 #include "game/objects/objectsounds.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
@@ -24,6 +22,7 @@
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 
 namespace {
 
@@ -41,10 +40,10 @@ void CountingPlayByName(const char* name, const float* position) {
     s_gameSounds.playByName(name, position);
 }
 
-class SampleWorldRun : public ::testing::Test {
+class SampleWorldRun : public GameRunTest {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
+        GameRunTest::SetUp();
         ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
     }
     // Runs the level with the pads script; onStep sees every flow note (a "Frame" note after each frame).

@@ -11,13 +11,13 @@
 #include "engine/render/zeapieffects.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/cut_file.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 #include "support/scene_files.h"
 
 namespace {
