@@ -57,11 +57,12 @@ bench-instr: setup
 	./tools/bench_instr.sh build/bench bench/instr_targets.txt
 
 # A long headless run of the story level with player 1 walking back and forth, its resident memory
-# sampled as it goes (tools/soak.sh; not part of `make test`). SOAK_SECONDS is the game time, an hour by
-# default; the samples, the pads script and the log go to build/soak.
-SOAK_SECONDS ?= 3600
+# sampled at fixed frame counts as it goes (tools/soak.sh; not part of `make test`). SOAK_FRAMES is the
+# length, 50 million frames by default (minutes of wall time); the samples, the pads script and the log go
+# to build/soak.
+SOAK_FRAMES ?= 50000000
 soak: build
-	SOAK_SECONDS=$(SOAK_SECONDS) ./tools/soak.sh build/soak
+	SOAK_FRAMES=$(SOAK_FRAMES) ./tools/soak.sh build/soak
 
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
