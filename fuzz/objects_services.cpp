@@ -17,6 +17,8 @@ void PadRumble(int, float) {}
 void CharacterActionReset(GameObject*) {}
 void PartDebrisSpawn(int, const ZeVec3*, int) {}
 void EffectSpawn(EffectList*, int, const ZeVec3*) {}
+struct Part;
+Part* PartTypeSpawnAt(int, const ZeVec3*) { return nullptr; }
 void EffectParticleSpawn(int, const ZeVec3*, const ZeMtx*, float, float) {}
 struct GameCamera* GameCamera = nullptr;
 void GameCameraShake(struct GameCamera*, float, float, float) {}

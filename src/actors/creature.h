@@ -62,6 +62,14 @@ float CharacterTypeSizeFactor(int typeNumber);
 int CharacterTypeWeaponByte(int typeNumber);
 int CharacterTypeWeaponSet(int typeNumber);
 
+// --- Tagging: the party's characters changing places ---
+
+// Brings the players' records (LeadCharacter, LeadCharacter2) up to date after a tag; every frame.
+void PlayerCharactersRefresh();
+// The character exchanges places with tagTo (null: the next party character that may take its place).
+// -> 1 when it did, else 0.
+int CharacterTagTo(GameObject* character, GameObject* tagTo);
+
 // --- Level start ---
 
 // The creature step of the level start (main thread): loads the models of the world's cast, the party's

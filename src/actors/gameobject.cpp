@@ -456,7 +456,7 @@ void GameObjectsRelease(int all) {
 void GameObjectUngroup(GameObject* object) {
     if (!object || !GameObjectTable) return;
     const uint64_t bit = Bit(object);
-    if (object->ai.cnx) object->ai.cnx->occupancy &= ~bit;
+    if (object->ai.pathRecord.cnx) object->ai.pathRecord.cnx->occupancy &= ~bit;
     ClearFromOthers(object);
     CharacterControl* control = object->controlPtr;
     if (control && control->pad) {
@@ -530,7 +530,7 @@ int GameObjectKill(GameObject* object, int how) {
     ai.nearestOpponent = ai.opponent = ai.previousNearest = ai.target = ai.chosenTarget = nullptr;
     ai.nearestOpponentDist = ai.opponentDist = ai.previousNearestDist = ai.targetDist = ai.chosenTargetDist = FLT_MAX;
     ai.flags &= ~AI_TARGET_FLAGS;
-    if (ai.cnx) ai.cnx->occupancy &= ~Bit(object);
+    if (ai.pathRecord.cnx) ai.pathRecord.cnx->occupancy &= ~Bit(object);
     object->alerted = nullptr;
     object->alertTime = 0.0f;
     object->flagsA &= ~FLAGS_A_MARK_COUNTER;

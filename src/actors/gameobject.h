@@ -68,6 +68,11 @@ int GameObjectFallKill(GameObject* object, int how, int a, int b);
 void CharacterKill(int zero, GameObject* character, int flag);
 // The live creatures of the frame (used, active, alive, creature kind), counted by the update pass.
 extern int32_t GameObjectsLiveCreatures;
+// The sets that hold a living object this frame: the setMasks of every used, active, living object,
+// rebuilt by the AI pass.
+extern uint8_t GameObjectsLiveSetMask;
+// The two-player leash: 0.01 while a player is held, 2.0 when a pull starts, counting down to 0.
+extern float GameObjectsLeashStrength;
 
 // The character that ended a run in a vehicle level (its kill chose the cut scene), null none.
 extern GameObject* RunEndCharacter;

@@ -144,6 +144,9 @@ struct CharacterControl {
     uint8_t pad1[3];
     float objectHoldTimer;  // the hold time of a plain object, counted down while it is held
     int32_t levelWord;      // kept by the logic of level kind 3; a player's kill clears it
+    // Zip-ups and the AI's move to a point: where action 36 goes, and its time.
+    ZeVec3 zipUpPoint;
+    float jumpTimer;
 };
 
 // frameFlags
@@ -276,6 +279,14 @@ struct GameObject {
     uint32_t flagsA;  // GOA_*
     uint32_t flagsB;  // GOB_*
     int32_t cycleRoute;
+    // The AI's special connections: who steers this frame (GOSTEER_*, cleared at the update's start)
+    // and the jump being taken.
+    uint8_t aiSteered;
+    uint8_t jumpKind;
+    uint8_t jumpPhase;
+    float jumpTimer;
+    AIPathNode* jumpNode;
+    float jumpDistance;
     GameObject* groundObject;
     ZeVec3 groundNormal;
     ZeVec3 facing;  // horizontal unit vector from yaw
@@ -325,6 +336,12 @@ struct GameObject {
     uint8_t releasedFromMasks;                // a finished object has left every mask and its group
     ZeVec3 soundPos;                          // where the character's own sounds play
     void (*removalHook)(GameObject* object);  // called once when the object is released
+};
+
+// aiSteered
+enum : uint8_t {
+    GOSTEER_TRAVERSAL = 0x20,  // the connection traversal steers
+    GOSTEER_JUMP = 0x40,       // the jump steering steers
 };
 
 // lifeState
@@ -382,6 +399,7 @@ enum : uint32_t {
     GOA_MARK_COUNTER_LOW = 1u << 10,  // bits 10 and 11: a two-bit counter
     GOA_MARK_COUNTER_HIGH = 1u << 11,
     GOA_MOVING = 1u << 12,
+    GOA_JUMP_HELD = 1u << 13,  // the jump button is held for the AI's jump
     GOA_JUMPING = 1u << 14,
     GOA_RAIL_BACKWARDS = 1u << 15,
     GOA_UPDATE_SOCK_POS = 1u << 17,  // keeps railPos up to date

@@ -13,6 +13,8 @@
 #include "game/world/gameservices.h"
 
 int32_t GameObjectsLiveCreatures = 0;
+uint8_t GameObjectsLiveSetMask = 0;
+float GameObjectsLeashStrength = 0.0f;
 
 namespace {
 

@@ -169,7 +169,7 @@ TEST_F(GameObjectTest, UngroupClearsEveryMaskTheObjectIsInAndFreesItsPad) {
     CharacterPad pad{};
     pad.padFlags = PADF_TAKEN;
     gone->control.pad = &pad;
-    gone->ai.cnx = &cnx;
+    gone->ai.pathRecord.cnx = &cnx;
     const uint64_t bit = gone->contactBits;
     cnx.occupancy = bit | other->contactBits;
     area_.occupancy = bit | other->contactBits;

@@ -29,6 +29,13 @@ void AICharacterSetPath(AICharacter*, void*) {}
 void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
 void AIPathCnxControllerSetReset(AIPathCnxControllerSet*) {}
 
+// pending: the per-character AI update, the separation and the route choice (the AI path issue); nothing
+// steers or separates
+void AISysUpdateCharacter(AISysLevel*, GameObject*, AICharacter*, int, float, AISysUpdateHook, int) {}
+void AICharactersSeparate(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
+void AICharactersSeparateFlat(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
+void AICharacterRouteChoose(AICharacter*) {}
+
 // pending: the script steps, the AI update's restart and the groups' release; nothing runs, no group is
 // made
 void AIScriptStep(AISysLevel*, GameObject*, AICharacter*, AICharacter*, float) {}

@@ -98,15 +98,9 @@ struct AICharacter {
     uint8_t pad1[2];
     AITriggerArea* currentArea;
     AILocator* currentLocator;
-    ZeVec3 aiPos;  // arrival and locator tests measure from here
-    AIPath* path;
-    AIPathCnx* cnx;
-    uint8_t cnxDirection;
-    uint8_t pad2;
-    uint16_t routeFlags;  // AIPOS_*
-    float cnxFraction;
-    float cnxLateral;
-    ZeVec3 trackedPos;  // the character's position on its path corridor
+    ZeVec3 aiPos;          // arrival and locator tests measure from here
+    AIPathPos pathRecord;  // where the character is on the path network; copied and passed whole
+    ZeVec3 trackedPos;     // the character's position on its path corridor
     AIPathNode* targetNode;
     float range;  // arrival range or move distance of the current action
     AIPathNode* jumpNode;

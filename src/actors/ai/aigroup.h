@@ -15,6 +15,7 @@ struct AIPathCnx;
 enum {
     AI_GROUP_MEMBERS = 16,
     AI_GROUP_POINTS = 4,
+    AI_GROUP_POOL = 32,  // groups of one level
 };
 
 struct AIGroupPoint {
@@ -48,6 +49,9 @@ struct AIGroup {
     uint32_t flags;                         // AIGROUP_*
     AIGroupPoint points[AI_GROUP_POINTS];
     float halfWidth;
+    float xSpacing;  // across the formation, between columns
+    float zSpacing;  // along it, between sub-groups
+    float speed;
 };
 
 enum : uint32_t {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "actors/ai/aicharacter.h"
+#include "actors/ai/aigroup.h"
 #include "engine/core/VuMath.h"
 #include "engine/core/zelist.h"
 #include "engine/scene/zespecial.h"
@@ -193,6 +194,8 @@ enum : uint8_t {
 
 // --- The level record ---
 
+enum { AI_DYNAMIC_OBSTACLES = 16 };
+
 // The AI frame step's per-level state; its contents are the step's.
 struct AIFrameState {
     uint32_t words[8];
@@ -219,6 +222,13 @@ struct AISysLevel {
     ZeGScn* scene;
     int32_t version;     // of the file read, 0 none
     int32_t bufferUsed;  // bytes of the AI buffer the file's arrays take
+    // Round obstacles besides the level nodes: an entry takes part while its radius is above 0 and its
+    // active byte is set. Zero at load; the separation pass only reads them.
+    AILevelNode dynamicObstacles[AI_DYNAMIC_OBSTACLES];
+    AIGroup groups[AI_GROUP_POOL];  // the level's formations, zero at load
+    // The target pass's sweep: the goodie it resumes at, and whether a chosen target changed this sweep.
+    uint8_t targetCursor;
+    uint8_t targetChanged;
 };
 
 // --- The game's hooks: each is tested for null before it is called ---
@@ -276,6 +286,20 @@ void AIScriptStep(AISysLevel* level, GameObject* object, AICharacter* character,
 void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* character, int placement, int flag);
 
 void AIScriptsResolveParams(AISysLevel* level);
+// The per-frame update of one character (the flat flag measures horizontally); the caller's hook, when
+// given, runs before the script and a non-zero answer skips the script's step.
+typedef int (*AISysUpdateHook)(AISysLevel* level, GameObject* object, AICharacter* character);
+void AISysUpdateCharacter(AISysLevel* level, GameObject* object, AICharacter* character, int onGround, float frameTime,
+                          AISysUpdateHook hook, int flat);
+// The separation of the frame's AI characters (per-object push-all flags, or null); the flat twin
+// measures horizontally.
+void AICharactersSeparate(AISysLevel* level, int count, GameObject* const* objects, const uint8_t* flags,
+                          float frameTime);
+void AICharactersSeparateFlat(AISysLevel* level, int count, GameObject* const* objects, const uint8_t* flags,
+                              float frameTime);
+// Chooses the character's special route anew (255 none).
+void AICharacterRouteChoose(AICharacter* character);
+
 // The AI system's long-lived buffer (it holds the level-script variables), carved once at start-up.
 void* AIBufferCreate(uint8_t** cursor, uint8_t* end, int size);
 // Clears the variables held in the buffer (the area changed).

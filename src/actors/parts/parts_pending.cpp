@@ -1,23 +1,9 @@
-// Bodies of the physical parts and the world effects that are not built yet: no part is made, no effect
-// shows, and nothing claims otherwise.
-#include "actors/parts/parts.h"
-#include "editors/editors.h"
+// Bodies of the world effects that are not built yet: no ripple shows, no explosion kind is found, and
+// nothing claims otherwise.
+#include "actors/parts/effects.h"
 
-// pending: physical parts and PART emitters (the physical-parts issue)
-void PartUpdate(float) {}
-void PartDraw(int) {}
-Part* PartSpawn(const PartSpawnDesc*) { return nullptr; }
-void PartKill(Part*, int) {}
-int PartCountOfType(int) { return 0; }
-int PartTypeFind(const char*, int) { return -1; }
-void PartDebrisSpawn(int, const ZeVec3*, int) {}
-void PartLightHook(RtlLightSet*) {}
-
-// pending: the world effects (the physical-parts issue)
+// pending: the ripple effects (the issue that builds the level's ripple records)
 void RippleEffectSpawn(const ZeMtx*, const RippleEffect*, int) {}
-void EffectSpawn(EffectList*, int, const ZeVec3*) {}
-void EffectParticleSpawn(int, const ZeVec3*, const ZeMtx*, float, float) {}
 
-// pending: the PART files' emitter sets (the physical-parts issue); no slot holds emitters
-void EmitterSetLoad(int) {}
-void EmitterSetRelease(int) {}
+// pending: the explosion list (the second game-vocabulary issue); no kind is found
+int ExplosionKindFind(const EffectList*, const char*) { return -1; }

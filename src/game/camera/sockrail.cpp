@@ -1,6 +1,7 @@
 // Positions on the rails (snap, nearest position, moving along) and the rails' camera target.
 #include <cmath>
 
+#include "actors/gameobject_record.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/zespecial.h"
@@ -106,6 +107,12 @@ void SockDisable(SockSys* rails, int sock) {
     if (!record.built || !record.enabled) return;
     record.enabled = 0;
     --rails->enabledCount;
+}
+
+void SockFollowReset(CharacterControl* control) {
+    if (!control) return;
+    control->railState.sock = -1;
+    control->railState.valid = 0;
 }
 
 float SockRailSpeed(const SockSys* rails, int sock) {

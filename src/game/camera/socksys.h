@@ -216,6 +216,9 @@ const ZeVec3* SockSegmentLerp(const Sock* sock, const SockPos* position, ZeVec3*
 // the current sock and segment first, then in every enabled sock whose box holds the point in x and z;
 // the fraction is the projection on that mid line clamped to 0..1. Sock -1 when no segment holds it.
 void SockPosUpdate(const SockSys* rails, const ZeVec3* point, int sock, int segment, SockPos* out);
+// A character's rail-following state starts again: on no sock, not valid.
+struct CharacterControl;
+void SockFollowReset(CharacterControl* control);
 // The distance along the sock: the segment's distance along + fraction x its length (0 on no sock).
 float SockDistanceAlong(const SockSys* rails, const SockPos* position);
 // Moves a position along its sock by distance: clamped at an open sock's ends, wrapped on a looped one.

@@ -10,12 +10,15 @@
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
+#include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
+#include "actors/parts/parttypes.h"
 #include "editors/editors.h"
 #include "engine/core/bgprocxbx.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zeflow.h"
+#include "engine/core/zepending.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zetimebar.h"
@@ -166,6 +169,9 @@ static int Startup(int count, char** list) {
     ParticleListsReset();
     ParticleListLoad("stuff\\general.ptl", 0, nullptr);
     ParticleListLoad("stuff\\char.ptl", 5, nullptr);
+    PartTypesReset();
+    if (ZeMissingFileReport("Startup", "stuff\\general.par", ZE_MISSING_TRACE))
+        PartFileRead("stuff\\general.par", 0, nullptr);
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
     TrailsInit(&s_tableCursor, s_tableEnd);
     LoadAnimTexScripts(&s_tableCursor, s_tableEnd);

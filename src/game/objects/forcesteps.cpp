@@ -124,7 +124,8 @@ void ForceEffectStep(struct WorldInfo* world, ForceObject* object) {
     }
     if (blowUp->sound != -1) PlaySfxAt(blowUp->sound, &object->centre.x);
     if (blowUp->debrisType != -1) PartDebrisSpawn(blowUp->debrisType, &object->centre, 1);
-    if (blowUp->partEffect != -1) EffectSpawn(world->effects, blowUp->partEffect, &object->centre);
+    // The part effect is a PART type of the level's file: one part of it at the centre.
+    if (blowUp->partEffect != -1) PartTypeSpawnAt(blowUp->partEffect, &object->centre);
 }
 
 bool ForceBlowUpReady(struct WorldInfo* world, const ForceObject* object) {

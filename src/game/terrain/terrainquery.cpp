@@ -629,4 +629,7 @@ float TerrainHeightProbe(const ZeVec3* point, const TerrainInstance* skip, float
 
 float TerrainSecondHeight() { return g_terrain.secondHeight; }
 
+// pending: the sight line through the terrain's faces (the per-frame update issue); nothing is found
+int TerrainSightLineTest(const ZeVec3*, const ZeVec3*, int, int, float) { return 0; }
+
 ZeVec3 TerrainLastGroundNormal() { return g_terrain.lastGroundNormal; }

@@ -6,6 +6,7 @@
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
+#include "actors/parts/parts.h"
 #include "editors/editors.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
@@ -219,6 +220,8 @@ void ModeEffectsRelease() {
         if (world->emitterSet != -1) EmitterSetRelease(world->emitterSet);
         if (world->debrisTypeSet != -1) DebrisTypeSetRelease(world->debrisTypeSet);
     }
+    // No part outlives the mode whose models it draws.
+    PartsReset();
     DebrisEmittersReleaseFlagged();
 }
 

@@ -10,7 +10,9 @@
 #include "actors/creaturedraw.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
+#include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
+#include "actors/parts/parttypes.h"
 #include "editors/editors.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zedir.h"
@@ -302,6 +304,15 @@ int LoadLevelSteps(struct WorldInfo* world) {
         snprintf(name, sizeof name, "%s.ptl", world->levelPath);
         world->particlePlacementSet = ParticleListLoad(name, 1, world->scene);
     }
+    Step(world, "PartFileRead");
+    {
+        char name[WORLD_PATH_SIZE + 8];
+        snprintf(name, sizeof name, "%s.par", world->levelPath);
+        world->emitterSet =
+            ZeMissingFileReport("LoadLevel", name, ZE_MISSING_TRACE) ? PartFileRead(name, 1, world->scene) : -1;
+    }
+    Step(world, "WorldEffectListsBuild");
+    WorldEffectListsBuild(world);
     if (Aborted()) return 0;
 
     // 19. The force objects from the list.
@@ -514,6 +525,9 @@ void WorldRelease(struct WorldInfo* world) {
     if (!world) return;
     ZeFlowNote("WorldRelease", world->levelNumber);
     RippleEffectsRelease(world);
+    // The world's PART file slot goes with it (its types name the world's scene).
+    if (world->emitterSet != -1) PartFileSlotRelease(world->emitterSet);
+    world->emitterSet = -1;
     CutScenesRelease(world);
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
     if (world->scene) ZeGScnFree(world->scene);

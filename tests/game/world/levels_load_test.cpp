@@ -39,6 +39,8 @@ const Names kStorySteps = {
     "TurretSysCreate",
     "LoadLights",
     "ParticleListLoad",
+    "PartFileRead",
+    "WorldEffectListsBuild",
     "ForceObjectsReset",
     "ConfigureRippleEffects",
     "ConfigureForceSfx",

@@ -1,0 +1,30 @@
+// The two-player leash and the character swap of the per-frame update.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+constexpr float LEASH_HOLD = 0.01f;   // the leash strength while a player is held
+constexpr float LEASH_PULL = 2.0f;    // the strength when a pull starts; also the pull time that starts one
+constexpr float SWAP_TIME = 2.0f;     // both swapTimers after a swap
+
+// The swap request {first, second, timer, pending}.
+struct CharacterSwapRecord {
+    GameObject* first;
+    GameObject* second;
+    float timer;
+    int32_t pending;
+};
+extern CharacterSwapRecord CharacterSwap;
+
+// Fills the request: timer 0, pending.
+void CharacterSwapRequest(GameObject* first, GameObject* second);
+// Both in the party, the first player-controlled, both with a pad.
+int CharacterSwapAllowed(const GameObject* first, const GameObject* second);
+// Puts the candidate in party slot `slot` 1.0 along x from the other player, still.
+void PlayerLeashPull(int slot, int zero);
+
+// Step 9 and step 10 of the frame update.
+void GameObjectsLeashStep();
+void GameObjectsSwapStep();
