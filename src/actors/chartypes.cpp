@@ -88,8 +88,29 @@ constexpr CharacterTypeExtra ExtraDefaults() {
     extra.animSpeed = 1.0f;
     extra.blendValue = 0.2f;
     extra.lightColour[0] = extra.lightColour[1] = extra.lightColour[2] = 255;
+    extra.deflectStrength = -1;
     return extra;
 }
+
+// The class colours (placeholders a data set renames in this one table): grey but for the classes the
+// game names.
+struct ClassColours {
+    uint8_t rows[CHARACTER_CLASS_COLOURS][3];
+};
+constexpr ClassColours MakeClassColours() {
+    ClassColours table{};
+    for (auto& row : table.rows) row[0] = row[1] = row[2] = 128;
+    const uint8_t named[][4] = {{0, 40, 90, 255}, {1, 40, 255, 70}, {2, 255, 40, 40},
+                                {3, 190, 60, 255}, {15, 255, 30, 30}, {35, 255, 255, 210}};
+    for (const auto& row : named)
+        for (int c = 0; c < 3; ++c) table.rows[row[0]][c] = row[c + 1];
+    return table;
+}
+constexpr ClassColours CLASS_COLOURS = MakeClassColours();
+
+// The weapon classes by type: the bladed families carry a saber, type 95 the heavy blaster (the types of
+// the blaster flag take class 1 from their text).
+constexpr int WEAPON_CLASS_SABER = 6, WEAPON_CLASS_HEAVY = 4, HEAVY_BLASTER_TYPE = 95;
 constexpr CharacterTypeExtra EXTRA_DEFAULTS = ExtraDefaults();
 
 CharacterTypeExtra s_extras[CHARACTER_TYPE_COUNT];
@@ -147,8 +168,18 @@ int CharacterTypesContentInit() {
         row.controlCallback = Handle(CONTROL_BY_TYPE[t]);
         row.animationCallback = Handle(ANIM_BY_TYPE[t]);
         row.drawCallback = Handle(DRAW_BY_TYPE[t]);
+        if (CONTROL_BY_TYPE[t] == CONTROL_BLADED || CONTROL_BY_TYPE[t] == CONTROL_BLADED15) {
+            s_extras[t].weaponClass = WEAPON_CLASS_SABER;
+            s_extras[t].deflectStrength = 1;
+        }
     }
+    s_extras[HEAVY_BLASTER_TYPE].weaponClass = WEAPON_CLASS_HEAVY;
     return 1;
+}
+
+const uint8_t* CharacterClassColour(int colourClass) {
+    const bool inTable = colourClass >= 0 && colourClass < CHARACTER_CLASS_COLOURS;
+    return CLASS_COLOURS.rows[inTable ? colourClass : 0];
 }
 
 const CharacterTypeExtra* CharacterTypeExtraOf(int typeNumber) {

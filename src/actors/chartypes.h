@@ -71,7 +71,14 @@ struct CharacterTypeExtra {
     uint8_t lightColour[3];  // red, green, blue
     uint8_t vehicleMark;     // 8 vehicles, 5 and 6 craft
     uint32_t groundMatrixWord;
+    int8_t deflectStrength;  // a blocking character's strength against thrown pieces; -1 none
 };
+
+// The class colours of blades and their lights: red, green and blue of each colour class. Classes 0 to 3
+// are those CharacterColourClass gives the bladed types; 15 and 35 the special blades.
+enum { CHARACTER_CLASS_COLOURS = 48 };
+// The colour of a class; a class outside the table reads class 0.
+const uint8_t* CharacterClassColour(int colourClass);
 
 // Gives every row its content. Called at start-up after CharacterTypeTableInit (and by tests); the
 // names and the shared list are made in the arena at the first call. 0 (reported) when it has no room.

@@ -123,13 +123,64 @@ struct CharacterControl {
     float* attention;               // one float per force object: how long the character has looked at it
     int32_t lightId;                // the character's dynamic light, -1 none
     float speedBefore, speedAfter;  // in a vehicle level
+    // Combat. Pointers kept across frames are used only while what they name is still in play.
+    // The melee attack and its combo.
+    int16_t baseSlot;        // 50 or 58
+    int16_t attackSlot;      // baseSlot + variant
+    int16_t forcedMoveSlot;  // the animation of actions 13 and 28
+    int16_t throwSlot;       // 25 or 66
+    uint8_t comboStage;      // 0, 1, 2
+    uint8_t stanceToggle;
+    uint8_t variant;  // 1 to 7
+    uint8_t queued;   // the next hit is queued (a press in the window)
+    uint8_t hitEvents[4];  // COMBAT_EVENT_*: first hit applied, second event, late mark, end event reached
+    uint8_t attackEnded;   // cleared at every call of the melee step
+    uint8_t hitFired;      // cleared at every call of the melee step
+    uint8_t airAttack;     // an attack may start in the air
+    uint8_t counterCount;
+    uint8_t deflectDone;
+    uint8_t lungeFlag;
+    uint8_t launched;   // the thrown saber has left
+    uint8_t jumpsLeft;  // set by the jump start
+    float comboWindow;  // seconds
+    float deflectTimer;
+    float lungeTime, lungeDuration;
+    int16_t lungeYaw;
+    int16_t markerPlayer;  // the force marker's player word, -1 none
+    float armRaiseTime;
+    float throwCooldown, throwTimeLeft;
+    float holdTimer;  // seconds in a holding animation
+    float fireTimer;  // the blaster step's and the AI's firing timer
+    // Threats found each frame while the weapon is out, and the ones being handled.
+    struct Bolt* incomingBolt;
+    GameObject* meleeAttacker;
+    struct Part* thirdThreat;
+    struct Bolt* deflectedBolt;
+    GameObject* counteredAttacker;
+    struct Part* thirdTarget;
+    // Force powers: the lightning cast, the freeze, the piece held.
+    GameObject* lightningTarget;
+    float lightningTimer;
+    float lightningParticles;  // the particle count's fraction kept for the next frame
+    GameObject* frozenTarget;
+    float freezeTime;
+    struct Part* heldPiece;
+    // The force marker: targets (COMBAT_MARKER_* kinds), its level, hold, delay, size and centre.
+    void* markerTarget;
+    void* markerNext;
+    uint8_t markerKind, markerNextKind;
+    uint8_t shieldUsed;      // shield blocks spent
+    uint8_t bladeColour[4];  // colour index of each blade, 0 not chosen
+    float markerLevel, markerTargetLevel, markerHold, markerDelay, markerSize;
+    ZeVec3 markerCentre;
+    struct Trail* bladeTrails[4][2];  // each blade's trail and its mirror below the water
     // The shadow probes under the model's locators.
     CharacterShadow shadows[CONTROL_LOCATORS];
     // The movement step's state.
     uint16_t wantedDirection;
     int16_t pendingDirection;
     uint8_t moved;
-    uint8_t bladeLit;
+    uint8_t bladeLit;  // BLADE_*
     int16_t forceAimAngle;
     float turnPause;
     float grip;  // 1.0 normally
@@ -154,23 +205,53 @@ enum : uint8_t {
     CTLF_GROUND_FOUND = 1u << 1,
     CTLF_SLID = 1u << 3,
     CTLF_NOT_CONTROLLED = 1u << 5,
+    CTLF_NO_ATTACK = 1u << 2,  // no melee attack starts
+    CTLF_STANCE = 1u << 6,     // the strong variant of the next hit
+};
+
+// bladeLit: the attack-active and blade-active bits.
+enum : uint8_t {
+    BLADE_SHOWS = 0x1,   // the blade shows (while weaponScale is 1.0)
+    BLADE_TRAILS = 0x2,  // it leaves a trail
+};
+
+// The melee step's hit-event bytes.
+enum {
+    COMBAT_EVENT_FIRST_HIT,  // the first hit was applied
+    COMBAT_EVENT_SECOND,     // the second event was reached
+    COMBAT_EVENT_LATE,       // the late mark: less than 0.1 s of the attack left
+    COMBAT_EVENT_END,        // the end event was reached
+};
+
+// The force marker's target kinds.
+enum : uint8_t {
+    COMBAT_MARKER_NONE = 0,
+    COMBAT_MARKER_CHARACTER = 1,  // a GameObject
+    COMBAT_MARKER_BOXED = 2,      // a GameObject with its box
+    COMBAT_MARKER_FORCE = 3,      // a ForceObject
 };
 
 // Actions the game objects and the level code name.
 enum : int8_t {
     ACTION_NONE = -1,
     ACTION_MOVE = 0,
-    ACTION_WEAPON_AWAY = 7,
+    ACTION_MELEE = 5,
+    ACTION_WEAPON_AWAY = 7,  // also the raised arm
     ACTION_WEAPON_OUT = 8,
     ACTION_FORCE = 9,
+    ACTION_LUNGE = 10,
+    ACTION_SABER_THROW = 11,
+    ACTION_DEFLECT = 13,  // deflect or counter
     ACTION_PANEL = 12,
     ACTION_POD = 18,
     ACTION_TIMED = 25,
     ACTION_STUNNED = 27,
+    ACTION_RECOVERY = 28,  // the recovery strike
     ACTION_HOLDING = 31,
     ACTION_HOLD_END = 32,
     ACTION_GRABBING = 34,
     ACTION_GRABBED = 35,
+    ACTION_LIGHTNING = 39,  // casting force lightning
     ACTION_FIRST_SPECIAL = 9,  // actions below are no special action
 };
 

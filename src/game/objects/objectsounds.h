@@ -1,5 +1,5 @@
-// The sounds the level objects, turrets and pickups play, through one record whose defaults are the game
-// audio's players; tests put their own in to hear which sound played.
+// The sounds the level objects, turrets, pickups and combat play, through one record whose defaults are the
+// game audio's players; tests put their own in to hear which sound played.
 #pragma once
 
 struct ObjectSoundServices {

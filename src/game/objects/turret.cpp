@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "actors/combat/bolts.h"
 #include "actors/gameobject.h"
-#include "actors/combat/combat.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"

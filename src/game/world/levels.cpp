@@ -6,6 +6,7 @@
 
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
+#include "actors/combat/combat.h"
 #include "actors/creature.h"
 #include "actors/creaturedraw.h"
 #include "actors/gameobject.h"
@@ -489,6 +490,7 @@ void StartLevel(struct WorldInfo* world) {
     Step(world, "LevelStateClear");
     LevelStateClear();
     ForceModuleReset();
+    CombatLevelReset(world);
     GameTimerReset(&LevelClock);
     TrailsDropAll();
     VehicleLevel = 0;
