@@ -15,7 +15,7 @@ int DebrisTypeExists(int) { return 0; }
 int DebrisTypeParticlesPerSecond(int) { return 0; }
 void DebrisEmitCount(int, const ZeVec3*, int, const ZeMtx*, const ZeMtx*) {}
 void DebrisEmitOnce(int32_t*, int, const ZeVec3*, int) {}
-void DebrisEmitterSetRotation(int, int, int) {}
+void DebrisEmitterSetOrientation(int32_t, const ZeMtx*) {}
 void ZeSoundStopAllVoices() {}
 void ZeSoundRestoreStereo() {}
 void ConfigCutScenesBackFill(struct WorldInfo*) {}

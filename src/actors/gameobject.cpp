@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "actors/ai/aigroup.h"
+#include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/control.h"
 #include "actors/creature.h"
@@ -196,7 +197,7 @@ void SpawnStep(GameObject* object, AILevelCharacter* record, AISysLevel* level) 
         }
     } else if (record->triggerKind == AITRIGGER_SCRIPT) {
         if (DifficultyLevel() >= record->minDifficulty)
-            AIScriptStep(level, object, &object->ai, &object->ai, FrameTime);
+            AIScriptStep(level, object, &object->ai, &object->ai.instance, FrameTime);
     }
 }
 
@@ -243,7 +244,7 @@ void WaitStep(GameObject* object, AILevelCharacter* record, AISysLevel* level) {
 // An object that is not active: a level creature waiting to be spawned or to come back.
 void WaitingObjectStep(GameObject* object, AISysLevel* level) {
     if (object->ai.levelCharacterIndex == 0xff) {
-        AIScriptStep(level, object, &object->ai, &object->ai, FrameTime);
+        AIScriptStep(level, object, &object->ai, &object->ai.instance, FrameTime);
         return;
     }
     AILevelCharacter* record = LevelCharacterOf(object, level);

@@ -43,17 +43,18 @@ std::string Clip(const char* name, float lift, float length) {
     return AniFile(clip);
 }
 
+// The speeds and the jump are those the story level's layout and the scripted walks are measured for.
 std::string Settings() {
     return "mass=1\n"
            "radius=0.5\n"
            "miny=0\n"
            "maxy=1.8\n"
-           "stop_speed=0.3\n"
+           "stop_speed=0.1\n"
            "tiptoe_speed=1.0\n"
-           "walk_speed=3.0\n"
-           "run_speed=6.0\n"
-           "acceleration=10\n"
-           "jump_speed=6.0\n"
+           "walk_speed=2.0\n"
+           "run_speed=3.0\n"
+           "acceleration=1\n"
+           "jump_speed=2.0\n"
            "hit_points=8\n";
 }
 

@@ -12,6 +12,7 @@ struct GameObject;
 struct AIScript;
 struct AIScriptState;
 struct AIScriptAction;
+struct AIScriptRef;
 struct AIPath;
 struct AIPathCnx;
 struct AIPathNode;
@@ -47,7 +48,7 @@ struct AIScriptInstance {
     AIScriptState* pendingState;
     float params[4];
     float stateTimer;  // seconds
-    void* refStack[4];
+    AIScriptRef* refStack[4];
     int32_t refDepth;
     uint32_t instanceFlags;  // AIINST_*
     float actionScratch;     // zeroed when an action starts; the running action's own timer
@@ -137,6 +138,9 @@ struct AICharacter {
     float darkening;
     float brightening;
     int32_t handle;  // -1 none; AIHandleRelease sets it to -1
+    // The game's actions' own values, zeroed with the other per-action fields when an action starts.
+    float actionFloats[2];
+    ZeVec3 actionPoint;
 };
 
 // spawnState

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "actors/ai/aifile.h"
+#include "actors/ai/aiscript.h"
 #include "actors/gameobject_record.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"

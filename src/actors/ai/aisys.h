@@ -14,7 +14,6 @@
 #include "engine/scene/zespecial.h"
 
 struct ZeGScn;
-struct ScriptMessage;
 struct AIFileReader;
 
 enum {
@@ -196,9 +195,10 @@ enum : uint8_t {
 
 enum { AI_DYNAMIC_OBSTACLES = 16 };
 
-// The AI frame step's per-level state; its contents are the step's.
+// The AI frame step's per-level state: the record whose instance runs the level's own script (its game
+// object is null).
 struct AIFrameState {
-    uint32_t words[8];
+    AICharacter levelScript;
 };
 
 struct AISysLevel {
@@ -275,17 +275,10 @@ AITriggerArea* AITriggerAreaFind(AISysLevel* level, const char* name);
 // frame step's).
 void AITriggerAreaLeave(AITriggerArea* area, GameObject* object);
 
-// --- The scripts and the character update (built with the script language and the AI update) ---
+// --- The character update (built with the AI update) ---
 
-// Loads the level's AI scripts from the folder into the level memory.
-void AIScriptsLoadLevel(AISysLevel* level, const char* folder, uint8_t** cursor, uint8_t** end);
-// One step of a script instance.
-void AIScriptStep(AISysLevel* level, GameObject* object, AICharacter* character, AICharacter* instance,
-                  float frameTime);
 // Restarts a character's AI (placement 0xff: none) after it comes back or is re-placed.
 void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* character, int placement, int flag);
-
-void AIScriptsResolveParams(AISysLevel* level);
 // The per-frame update of one character (the flat flag measures horizontally); the caller's hook, when
 // given, runs before the script and a non-zero answer skips the script's step.
 typedef int (*AISysUpdateHook)(AISysLevel* level, GameObject* object, AICharacter* character);
@@ -299,29 +292,6 @@ void AICharactersSeparateFlat(AISysLevel* level, int count, GameObject* const* o
                               float frameTime);
 // Chooses the character's special route anew (255 none).
 void AICharacterRouteChoose(AICharacter* character);
-
-// The AI system's long-lived buffer (it holds the level-script variables), carved once at start-up.
-void* AIBufferCreate(uint8_t** cursor, uint8_t* end, int size);
-// Clears the variables held in the buffer (the area changed).
-void AIBufferReset(void* buffer);
-void AIHandleRelease(int handle);
-// The level-script variables (one float each); ScriptVarSet creates a variable that is missing.
-ScriptMessage* ScriptVarFind(void* variables, const char* name, int flags);
-ScriptMessage* ScriptVarSet(void* variables, const char* name, float value, ScriptMessage* cached);
-// The same store under the characters code's name.
-inline ScriptMessage* MessageFind(void* table, const char* name, int flags) {
-    return ScriptVarFind(table, name, flags);
-}
-
-// A script the level or the global list holds, or null.
-AIScript* AIScriptFind(AISysLevel* level, const char* name);
-// Switches a character's instance to a script (the placement and state may be null).
-void AIScriptAssign(AISysLevel* level, AICharacter* character, AICharacter* instance, void* placement, AIScript* script,
-                    const char* state);
-// 1 when the character's script is in the state of that name (the level start's "InActive" test).
-int AIScriptStateIs(const AICharacter* character, const char* name);
-// The value of an action argument: a number or a script value.
-float AIScriptParamValue(AICharacter* instance, const char* text);
 void AICharacterSetPath(AICharacter* character, void* path);
 // This frame's steering command toward a target (mode 1: towards).
 void AICharacterSteer(AICharacter* character, const float* target, float radius, AIPathPos* pathPos, int mode,

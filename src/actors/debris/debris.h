@@ -83,5 +83,84 @@ void DebrisEmitSimple(int type, const ZeVec3* point, int rate, float seconds, co
 // orientation their flight.
 void DebrisEmitCount(int type, const ZeVec3* point, int count, const ZeMtx* emission, const ZeMtx* orientation);
 
-// The sparkles of a pickup, count due this frame.
+// The sparkles of a pickup, count due this frame (the content's sparkle type).
 void PickupSparkleEmit(const ZeVec3* position, int count);
+
+// The type names the debris code looks up itself: placeholders that a data set names its types after.
+struct DebrisContent {
+    const char* sparkle;
+};
+extern const DebrisContent DebrisContentNames;
+
+// --- Inside the debris family (its modules and tests) ---
+
+struct DebrisType;
+struct DebrisEmitter;
+struct DebrisEvent;
+struct DebrisBlock;
+struct DebrisDrawNode;
+struct ZeMtl;
+
+// The "null" template, type 0 of the table.
+extern const DebrisType DebrisTypeTemplate;
+// Lays out the blocks (ordinary, then Glass) from the trash cursor, aligned to 16, and empties the event
+// wheels, the event and node pools and the draw lists. Only the blocks that fit are laid out; a shortfall
+// is reported.
+void DebrisTrashableSetup(uint8_t** trashCursor, uint8_t* trashEnd, int blockCount);
+// The set-up's derived fields of a type: animation divisor and rate, the first alpha key over the life,
+// the texture rectangle's offset.
+void DebrisTypePrepare(DebrisType* type);
+// A particle material: the page's, with the blend mode (1 alpha, 2 additive, 3 subtractive).
+ZeMtl* DebrisMaterialMake(const ZeMtl* page, int blend);
+// The material a type draws with, by its render kind.
+ZeMtl* DebrisTypeMaterial(const DebrisType* type);
+// Draw priority by render kind: 2 50000, 3 40000, 0 30000, 7 20000, others 30000.
+uint16_t DebrisPriorityOf(const DebrisType* type);
+
+// Handles: the live emitter a handle names, else null; the current handle of an index.
+DebrisEmitter* DebrisEmitterGet(int32_t handle);
+int32_t DebrisEmitterHandleOf(int index);
+// The next free emitter index, -1 when all E are in use.
+int DebrisEmitterAlloc();
+// Fills an allocated emitter for the type: functions from the tables, identity matrices, no switch,
+// bounce or group, priority by render kind, ramp start and last emission now; not active.
+void DebrisEmitterInit(DebrisEmitter* emitter, int type);
+// Where the emitter stands in its on/off cycle.
+void DebrisEmitterSetPhase(int32_t emitter, float phase);
+// Schedules the draw-side release of the blocks of every orphaned draw node of the type.
+void DebrisTypeReleaseEmitters(int type);
+// The emitter wheel slot list holding the emitter, or null.
+DebrisEmitter** DebrisEmitterFindWheelSlot(const DebrisEmitter* emitter);
+int DebrisTypeFindInSlot(const char* name, int slot);
+// Puts the emitter on the emitter wheel, the given number of slots ahead of the current one.
+void DebrisWheelInsert(DebrisEmitter* emitter, int slotsAhead);
+// A float angle as a 16-bit ZeAngle (wrapped; not a number gives 0).
+int16_t DebrisAngleOf(float angle);
+
+// The life cycle of blocks. A block holds one life-cycle event from the moment it is taken until it is
+// back in its pool; the event moves it on (removal or expiry, draw-side release, return).
+DebrisEvent* DebrisEventTake();
+void DebrisEventFree(DebrisEvent* event);
+void DebrisEventUnlink(DebrisEvent* event);
+// Puts the event on the clock's wheel, slotsAhead after the current slot, with frames left and a kind.
+void DebrisEventAppend(DebrisEvent* event, int clock, int slotsAhead, int frames, int kind);
+// 1 when count more blocks of the pool may be taken (one always stays free).
+int DebrisBlocksAvailable(int glass, int count);
+DebrisBlock* DebrisBlockTake(int glass);
+void DebrisBlockReturn(DebrisBlock* block);
+DebrisDrawNode* DebrisNodeTake();
+void DebrisNodeFree(DebrisDrawNode* node);
+// Gives the emitter blocks up to the count (its draw node made and inserted with the first); 0, with
+// nothing taken, past 32 blocks or the pool.
+int DebrisEmitterGrow(DebrisEmitter* emitter, const DebrisType* type, int blocks);
+// Hands the emitter's blocks to its draw node as an orphan that draws them until their events fall due.
+void DebrisEmitterLetBlocksGo(DebrisEmitter* emitter);
+// Back to the free list (its type's attached slots and the wheel let it go; the generation steps).
+void DebrisEmitterFree(DebrisEmitter* emitter);
+// The block removal of a one-off emitter's block; the emitter frees itself with its last block.
+void DebrisEmitterBlockRemove(DebrisEmitter* emitter, DebrisBlock* block);
+// An orphaned block whose particles have died leaves its node's chain (the node goes with its last).
+void DebrisBlockOrphanExpire(DebrisBlock* block);
+// Whole frames in the seconds (range-checked); and a block's life: one particle life plus the ghosts.
+int DebrisFrames(float seconds);
+int DebrisBlockLifeFrames(const DebrisType* type);

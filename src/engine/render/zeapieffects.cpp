@@ -334,9 +334,10 @@ void ZeEffectsScreenCopy(int which) {
     }
 }
 
-void ZeSurfaceCopy() {
-    if (s_halfSurface[1] && ZeD3DFrameSurface())
-        d3dStretchRect(ZeD3DFrameSurface(), nullptr, s_halfSurface[1], nullptr, D3DTEXF_LINEAR);
+void ZeSurfaceCopy(IDirect3DSurface9* destination) {
+    if (!destination) destination = s_halfSurface[1];
+    if (destination && ZeD3DFrameSurface())
+        d3dStretchRect(ZeD3DFrameSurface(), nullptr, destination, nullptr, D3DTEXF_LINEAR);
 }
 
 // ---------------------------------------------------------------------------------------------------

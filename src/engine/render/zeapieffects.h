@@ -102,8 +102,8 @@ IDirect3DVertexBuffer9* ZeEffectsBlendBuffer();
 // The screen copies of the item drawing: the frame stretched into the glass/water half-size copy (0,
 // ZeSurfaceCopy) or into the floor copy (1).
 void ZeEffectsScreenCopy(int which);
-// The scene texture stretched into the glass/water half-size copy.
-void ZeSurfaceCopy();
+// The scene texture stretched into the destination surface: by default (null) the glass/water half-size copy.
+void ZeSurfaceCopy(IDirect3DSurface9* destination = nullptr);
 
 // --- The frame ---
 

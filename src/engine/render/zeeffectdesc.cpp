@@ -297,7 +297,8 @@ void BuildGlass(Built& b, int level) {
             b.passes[t] = PlatEffectPass{s, 9, nullptr, nullptr, nullptr};
         }
     }
-    b.techniques[0] = PlatEffectTechnique{"Textured", &b.passes[0], 1};
+    // Without shaders the particles draw through the fixed-function technique of that level's name.
+    b.techniques[0] = PlatEffectTechnique{level > 0 ? "Textured" : kTextureTechnique, &b.passes[0], 1};
     b.techniques[1] = PlatEffectTechnique{"Glass_Textured", &b.passes[1], 1};
     Finish(b, n, 2);
 }

@@ -186,23 +186,21 @@ out float ze_vfogdepth;
 }
 )";
 
-// Effect 4: debris glass and particles, "Textured" (view-projection) and "Glass_Textured" (view, then
-// projection, and the fall-off texture by how squarely the face meets the eye).
+// Effect 4: the particles, "Textured" (texel x vertex colour), and the Glass particles, "Glass_Textured":
+// the half-size copy of the screen (textureDiffuse) sampled at the fragment's place on the screen moved
+// by (u - 0.5, v - 0.5) x the scaling factors in mtxWorld's diagonal, in texels of the copy, times the
+// vertex colour and the fall-off texture over the quad. Particle positions are in the world already.
 const char* const ZeFxGlassVertex = R"(
 out vec4 fx_colour;
 out vec2 fx_uv;
-out float fx_facing;
+out vec4 fx_clip;
 void main() {
-    vec4 world = vec4(ze_position.xyz, 1.0) * mtxWorld;
 #ifdef FX_GLASSFALLOFF
-    gl_Position = (world * mtxView) * mtxProjection;
-    vec3 viewNormal = ((vec4(ze_normal.xyz, 0.0) * mtxWorld) * mtxView).xyz;
-    float len = length(viewNormal);
-    fx_facing = len > 0.0 ? abs(viewNormal.z) / len : 1.0;
+    gl_Position = vec4(ze_position.xyz, 1.0) * mtxViewProjection;
 #else
-    gl_Position = world * mtxViewProjection;
-    fx_facing = 1.0;
+    gl_Position = (vec4(ze_position.xyz, 1.0) * mtxWorld) * mtxViewProjection;
 #endif
+    fx_clip = gl_Position;
     fx_colour = ze_colour0;
     fx_uv = ze_texcoord0.xy;
 }
@@ -211,11 +209,15 @@ void main() {
 const char* const ZeFxGlassPixel = R"(
 in vec4 fx_colour;
 in vec2 fx_uv;
-in float fx_facing;
+in vec4 fx_clip;
 void main() {
-    vec4 c = texture(textureDiffuse, fx_uv) * fx_colour;
 #ifdef FX_GLASSFALLOFF
-    c *= texture(textureGlassFallOff, vec2(fx_facing, 0.5));
+    vec2 screen = vec2(fx_clip.x / fx_clip.w * 0.5 + 0.5, 0.5 - fx_clip.y / fx_clip.w * 0.5);
+    vec2 texels = (fx_uv - vec2(0.5)) * vec2(mtxWorld[0][0], mtxWorld[1][1]);
+    vec4 c = texture(textureDiffuse, screen + texels / vec2(textureSize(textureDiffuse, 0))) * fx_colour;
+    c *= texture(textureGlassFallOff, fx_uv);
+#else
+    vec4 c = texture(textureDiffuse, fx_uv) * fx_colour;
 #endif
     ze_out0 = c;
 }

@@ -1,6 +1,7 @@
 // The character type table, the shared default parameter block and the category test.
 #include "game/config/chartype.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -104,11 +105,24 @@ const CharacterParams CHARACTER_PARAMS_DEFAULT = Defaults();
 CharacterParams* CharacterParamsShared;
 uint16_t SolidSurfaceMask = 0xFFFF;
 
+namespace {
+// The own parameter blocks, one per type (in the arena, made with the shared block).
+CharacterParams* s_ownParams;
+// The own animation rows of each type and the rows each has room for (ending row included).
+CharacterAnimEntry* s_ownAnimations[CHARACTER_TYPE_COUNT];
+int s_ownAnimationRows[CHARACTER_TYPE_COUNT];
+}  // namespace
+
 int CharacterTypeTableInit() {
     if (!CharacterParamsShared) {
         CharacterParamsShared = static_cast<CharacterParams*>(
             ZeArenaAllocPermanent(sizeof(CharacterParams), 16, "the shared character parameter block"));
         if (!CharacterParamsShared) return 0;
+    }
+    if (!s_ownParams) {
+        s_ownParams = static_cast<CharacterParams*>(ZeArenaAllocPermanent(
+            CHARACTER_TYPE_COUNT * static_cast<int>(sizeof(CharacterParams)), 16, "the own character parameter blocks"));
+        if (!s_ownParams) return 0;
     }
     *CharacterParamsShared = CHARACTER_PARAMS_DEFAULT;
     for (CharacterType& row : CharacterTypeTable) {
@@ -120,6 +134,43 @@ int CharacterTypeTableInit() {
 
 int CharacterHasOwnParams(const CharacterType* type) {
     return type && type->params && type->params.get() != CharacterParamsShared;
+}
+
+CharacterParams* CharacterOwnParamsGive(int typeNumber) {
+    if (typeNumber < 0 || typeNumber >= CHARACTER_TYPE_COUNT || !s_ownParams) return nullptr;
+    CharacterType& row = CharacterTypeTable[typeNumber];
+    if (CharacterHasOwnParams(&row)) return row.params.get();
+    CharacterParams* block = &s_ownParams[typeNumber];
+    *block = CHARACTER_PARAMS_DEFAULT;
+    row.params = block;
+    return block;
+}
+
+int CharacterHasOwnAnimations(int typeNumber) {
+    if (typeNumber < 0 || typeNumber >= CHARACTER_TYPE_COUNT) return 0;
+    const CharacterAnimEntry* rows = CharacterTypeTable[typeNumber].animations.get();
+    return rows && rows == s_ownAnimations[typeNumber];
+}
+
+CharacterAnimEntry* CharacterOwnAnimationsGive(int typeNumber) {
+    if (typeNumber < 0 || typeNumber >= CHARACTER_TYPE_COUNT) return nullptr;
+    CharacterType& row = CharacterTypeTable[typeNumber];
+    const CharacterAnimEntry* list = row.animations.get();
+    if (!list) return nullptr;
+    if (CharacterHasOwnAnimations(typeNumber)) return s_ownAnimations[typeNumber];
+    int rows = 1;
+    while (list[rows - 1].name) ++rows;
+    if (rows > s_ownAnimationRows[typeNumber]) {
+        auto* copy = static_cast<CharacterAnimEntry*>(ZeArenaAllocPermanent(
+            rows * static_cast<int>(sizeof(CharacterAnimEntry)), 16, "a character type's own animation rows"));
+        if (!copy) return nullptr;
+        s_ownAnimations[typeNumber] = copy;
+        s_ownAnimationRows[typeNumber] = rows;
+    }
+    CharacterAnimEntry* own = s_ownAnimations[typeNumber];
+    std::copy_n(list, rows, own);
+    row.animations = own;
+    return own;
 }
 
 void CharacterEffectsDrop(const uint8_t* begin, const uint8_t* end) {

@@ -203,6 +203,16 @@ void CharacterTypeHooksFill(ZeCharacterHooks* hooks);
 int CharacterTypeTableInit();
 // 1 when the type has its own parameter block.
 int CharacterHasOwnParams(const CharacterType* type);
+// Gives the type a parameter block of its own, holding the default values: its block in a table of one
+// per type, made in the arena with the shared block. Returns the type's block (the one it has when it
+// has one already); null for a number outside the table or before CharacterTypeTableInit.
+CharacterParams* CharacterOwnParamsGive(int typeNumber);
+// 1 when the type's animation rows are its own rather than a list other types share.
+int CharacterHasOwnAnimations(int typeNumber);
+// Gives the type animation rows of its own: a copy of its current list with the ending row, in the arena
+// for the run (later table inits reuse it when it has room). Returns the type's rows (the ones it has
+// when they are its own already); null when it has no list, or (reported) when the arena has no room.
+CharacterAnimEntry* CharacterOwnAnimationsGive(int typeNumber);
 // The level memory [begin, end) is being dropped: every type whose effect list lies in it loses it.
 void CharacterEffectsDrop(const uint8_t* begin, const uint8_t* end);
 

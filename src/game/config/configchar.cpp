@@ -392,6 +392,99 @@ void DeriveJump(float speed, float gravity, float* time, float* height) {
     *height = speed * t + 0.5f * gravity * t * t;
 }
 
+// The parameter keys read outside the key table: the shadow locators and the four streak pairs.
+void ReadParamsLocators(ConfigRange range, CharacterParams* params) {
+    static const char SHADOWS[] = "shadow_locators=";
+    if (const char* found = ConfigFind(range, SHADOWS)) {
+        ConfigLastKey = found;
+        int32_t locators[16];
+        const int count = ConfigInBlock(range, ANIM_BLOCK.start, ANIM_BLOCK.end)
+                              ? 0
+                              : ConfigReadIntList(found + strlen(SHADOWS), range.end, locators, 16);
+        if (count > 0) {
+            params->shadowLocators = 0;
+            for (int i = 0; i < count; ++i)
+                if (locators[i] >= 0 && locators[i] < 16) params->shadowLocators |= uint16_t(1u << locators[i]);
+        }
+    }
+    for (int pair = 0; pair < 4; ++pair) {
+        char key[32];
+        snprintf(key, sizeof key, "streak_%i_locators=", pair + 1);
+        const char* found = ConfigFind(range, key);
+        int32_t locators[2];
+        if (!found || ConfigReadIntList(found + strlen(key), range.end, locators, 2) != 2) continue;
+        for (int i = 0; i < 2; ++i)
+            if (locators[i] >= 0 && locators[i] < 16) params->streakLocators[pair][i] = uint8_t(locators[i]);
+    }
+}
+
+// The walk over the "anim_start=" blocks: the next block whose quoted name (closed by its quote) names a
+// row of the list, with that row and the block's keys behind the closing quote. 0 when none is left.
+int NextAnimationBlock(ConfigRange range, const char** cursor, CharacterAnimEntry* list, CharacterAnimEntry** entry,
+                       ConfigRange* keys) {
+    ConfigRange block;
+    while (ConfigNextBlock(range, cursor, "anim_start=", "anim_end", &block)) {
+        char name[32];
+        const int length = ConfigQuotedValue(block.begin, block.end, name, 31, CONFIG_NAME);
+        const char* closingQuote = block.begin + 1 + length;
+        if (!length || closingQuote >= block.end || *closingQuote != '"') continue;
+        *entry = AnimationFind(list, name);
+        if (!*entry) continue;
+        *keys = {closingQuote + 1, block.end};
+        return 1;
+    }
+    return 0;
+}
+
+// 1 when the text sets a parameter value other than the default: its keys applied to a scratch block,
+// with no type row or animation list published for the other rows to write.
+bool TextChangesParams(ConfigRange range) {
+    CharacterParams probe = CHARACTER_PARAMS_DEFAULT;
+    ConfigCharacter = nullptr;
+    ConfigCharacterParams = &probe;
+    ConfigAnimList = nullptr;
+    ConfigApplyKeys(range, CharacterSettingsKeys, &ANIM_BLOCK, 1);
+    ReadParamsLocators(range, &probe);
+    ConfigCharacterParams = nullptr;
+    return memcmp(&probe, &CHARACTER_PARAMS_DEFAULT, sizeof probe) != 0;
+}
+
+// 1 when the text changes a row of the animation list: a blend-shape default for every row, or an
+// animation block whose keys change its row (read into a copy of it).
+bool TextChangesAnimations(ConfigRange range, CharacterAnimEntry* list) {
+    if (!list || !list->name) return false;
+    static const char* const BSA_DEFAULTS[] = {"bsa_default=on", "bsa_default=off"};
+    for (const char* key : BSA_DEFAULTS) {
+        const char* found = ConfigFind(range, key);
+        if (found && !ConfigPositionInBlock(range, found, ANIM_BLOCK.start, ANIM_BLOCK.end)) return true;
+    }
+    const char* cursor = range.begin;
+    CharacterAnimEntry* entry;
+    ConfigRange keys;
+    while (NextAnimationBlock(range, &cursor, list, &entry, &keys)) {
+        CharacterAnimEntry copy = *entry;
+        ReadAnimationKeys(keys, &copy);
+        if (memcmp(&copy, entry, sizeof copy) != 0) return true;
+    }
+    return false;
+}
+
+// The text of a file in a buffer per thread (a level load on the worker may configure types too): null
+// (traced or reported) when it cannot be read or is longer than CHARACTER_TEXT_SIZE.
+const char* CharacterTextLoad(const char* fileName, int* length) {
+    static thread_local char s_text[CHARACTER_TEXT_SIZE + 1];
+    *length = ZeFileLoadBuffer(fileName, s_text, CHARACTER_TEXT_SIZE + 1);
+    if (*length <= 0) {
+        ZE_TRACE("ConfigureCharacter - no text \"%s\"", fileName);
+        return nullptr;
+    }
+    if (*length > CHARACTER_TEXT_SIZE) {
+        ZE_WARNING("ConfigureCharacter - \"%s\" is longer than %d bytes: not read", fileName, CHARACTER_TEXT_SIZE);
+        return nullptr;
+    }
+    return s_text;
+}
+
 }  // namespace
 
 void ConfigureCharacterEffects(ConfigRange block, const CharacterAnimEntry* entry, int typeNumber,
@@ -419,21 +512,10 @@ void ConfigureCharacter(int typeNumber, const char* fileName, uint8_t** cursor, 
         ZE_ERROR("ConfigureCharacter - no character type %d", typeNumber);
         return;
     }
-    // One text buffer per thread: a level load on the worker may configure types too.
-    static thread_local char s_text[CHARACTER_TEXT_SIZE + 1];
     if (!text || textLength <= 0) {
         if (!fileName) return;
-        const int length = ZeFileLoadBuffer(fileName, s_text, CHARACTER_TEXT_SIZE + 1);
-        if (length <= 0) {
-            ZE_TRACE("ConfigureCharacter - no text \"%s\"", fileName);
-            return;
-        }
-        if (length > CHARACTER_TEXT_SIZE) {
-            ZE_WARNING("ConfigureCharacter - \"%s\" is longer than %d bytes: not read", fileName, CHARACTER_TEXT_SIZE);
-            return;
-        }
-        text = s_text;
-        textLength = length;
+        text = CharacterTextLoad(fileName, &textLength);
+        if (!text) return;
     }
     CharacterType* type = &CharacterTypeTable[typeNumber];
     const bool ownBlock = CharacterHasOwnParams(type);
@@ -456,47 +538,17 @@ void ConfigureCharacter(int typeNumber, const char* fileName, uint8_t** cursor, 
             layers[CHARACTER_LAYER_LOW] = layers[CHARACTER_LAYER_MEDIUM];
         ConfigReadLayers(range, "layers_low=", &layers[CHARACTER_LAYER_LOW]);
         ConfigReadLayers(range, "layers_dead=", &layers[CHARACTER_LAYER_DEAD]);
-        if (CharacterParams* params = ConfigCharacterParams) {
-            static const char SHADOWS[] = "shadow_locators=";
-            if (const char* found = ConfigFind(range, SHADOWS)) {
-                ConfigLastKey = found;
-                int32_t locators[16];
-                const int count = ConfigInBlock(range, ANIM_BLOCK.start, ANIM_BLOCK.end)
-                                      ? 0
-                                      : ConfigReadIntList(found + strlen(SHADOWS), range.end, locators, 16);
-                if (count > 0) {
-                    params->shadowLocators = 0;
-                    for (int i = 0; i < count; ++i)
-                        if (locators[i] >= 0 && locators[i] < 16) params->shadowLocators |= uint16_t(1u << locators[i]);
-                }
-            }
-            for (int pair = 0; pair < 4; ++pair) {
-                char key[32];
-                snprintf(key, sizeof key, "streak_%i_locators=", pair + 1);
-                const char* found = ConfigFind(range, key);
-                int32_t locators[2];
-                if (!found || ConfigReadIntList(found + strlen(key), range.end, locators, 2) != 2) continue;
-                for (int i = 0; i < 2; ++i)
-                    if (locators[i] >= 0 && locators[i] < 16) params->streakLocators[pair][i] = uint8_t(locators[i]);
-            }
-        }
+        if (ConfigCharacterParams) ReadParamsLocators(range, ConfigCharacterParams);
     }
 
     // The effects are collected here and copied to level memory with their terminating record.
     CharacterAnimEffect effects[CHARACTER_EFFECTS_MAX + 1];
     int effectCount = 0;
     if (animations) {
-        static const char START[] = "anim_start=";
         const char* cursorInText = range.begin;
-        ConfigRange block;
-        while (ConfigNextBlock(range, &cursorInText, START, "anim_end", &block)) {
-            char name[32];
-            const int length = ConfigQuotedValue(block.begin, block.end, name, 31, CONFIG_NAME);
-            const char* closingQuote = block.begin + 1 + length;
-            if (!length || closingQuote >= block.end || *closingQuote != '"') continue;
-            CharacterAnimEntry* entry = AnimationFind(animations, name);
-            if (!entry) continue;
-            const ConfigRange keys = {closingQuote + 1, block.end};
+        CharacterAnimEntry* entry;
+        ConfigRange keys;
+        while (NextAnimationBlock(range, &cursorInText, animations, &entry, &keys)) {
             if (!configuredBefore) ReadAnimationKeys(keys, entry);
             if (collectEffects && effectCount < CHARACTER_EFFECTS_MAX)
                 ConfigureCharacterEffects(keys, entry, typeNumber, effects, &effectCount);
@@ -545,5 +597,17 @@ void ConfigureCharacterType(int typeNumber, uint8_t** cursor, uint8_t* end, int 
                    CHARACTER_PACK_NAME, CHARACTER_TEXT_SIZE);
         return;
     }
-    ConfigureCharacter(typeNumber, file, cursor, end, type->animations.get(), collectEffects, text, text ? length : 0);
+    if (!text || length <= 0) {
+        text = CharacterTextLoad(file, &length);
+        if (!text) return;
+    }
+    // Types share the default block and animation rows until their text changes them: a type whose text
+    // does gets its own, so that the others sharing them keep theirs.
+    if (!(type->flags & CHARF_CONFIGURED)) {
+        const ConfigRange range = ConfigTextRange(text, length);
+        if (!CharacterHasOwnParams(type) && TextChangesParams(range)) CharacterOwnParamsGive(typeNumber);
+        if (!CharacterHasOwnAnimations(typeNumber) && TextChangesAnimations(range, type->animations.get()))
+            CharacterOwnAnimationsGive(typeNumber);
+    }
+    ConfigureCharacter(typeNumber, file, cursor, end, type->animations.get(), collectEffects, text, length);
 }

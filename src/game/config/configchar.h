@@ -36,5 +36,8 @@ void ConfigureCharacterEffects(ConfigRange block, const CharacterAnimEntry* entr
 int ConfigReadLayers(ConfigRange text, const char* key, uint32_t* word);
 
 // Configures a type from its text: the pack member "<directory>\<name>.txt", else the loose file
-// "chars\<directory>\<name>.txt" (CharacterPackMember, configpack.h).
+// "chars\<directory>\<name>.txt" (CharacterPackMember, configpack.h). Before its first configuration a
+// type sharing the default parameter block gets a block of its own when its text sets a parameter to
+// another value than the default, and a type sharing its animation rows gets rows of its own when its
+// text changes a row; types whose text changes neither go on sharing them.
 void ConfigureCharacterType(int typeNumber, uint8_t** cursor, uint8_t* end, int collectEffects);

@@ -438,7 +438,7 @@ int ConfigureBlupUps(struct WorldInfo* world, ConfigRange text) {
         SoundAfter(block, "sfx=", &blowUp->sound);
         char debris[32];
         if (QuotedAfter(block, "deb_name=", debris, 31, CONFIG_NAME_SPACE)) {
-            const int type = world->debrisTypeSet >= 0 ? DebrisTypeFind(debris) : -1;
+            const int type = DebrisTypeFind(debris);
             blowUp->debrisType = static_cast<int16_t>(type > 0 ? type : -1);
         }
         if (QuotedAfter(block, "part_effect_name=", debris, 31, CONFIG_NAME_SPACE))

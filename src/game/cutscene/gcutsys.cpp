@@ -371,19 +371,20 @@ void instZeGCutDebrisLocatorUpdate(ZeGCutInstance* instance, float t, ZeGCutLocE
     const int yaw = static_cast<int>(std::atan2(direction.x, direction.z) * kRadiansToAngle);
     const int pitch = static_cast<int>(std::atan2(direction.y, horizontal) * kRadiansToAngle);
     const ZeVec3 position = {m.m[3][0], m.m[3][1], m.m[3][2]};
-    if (oneShot) {
-        state->emitter = -1;
-        DebrisEmitOnce(&state->emitter, effect, &position, 1);
-        if (state->emitter >= 0) DebrisEmitterSetRotation(state->emitter, yaw, pitch);
-        state->fired = 1;
-        return;
-    }
     // The emission matrix turns +z onto the direction: pitch about x, then yaw about y.
     ZeMtx emission, identity;
     ZeMtxIdentity(&emission);
     ZeMtxIdentity(&identity);
     ZeMtxRotateA(&emission, -pitch);
     ZeMtxRotateB(&emission, yaw);
+    if (oneShot) {
+        state->emitter = -1;
+        DebrisEmitOnce(&state->emitter, effect, &position, 1);
+        // The burst's particles are written at once: the emitter's orientation turns their flight.
+        if (state->emitter >= 0) DebrisEmitterSetOrientation(state->emitter, &emission);
+        state->fired = 1;
+        return;
+    }
     DebrisEmitCount(effect, &position, n, &emission, &identity);
 }
 

@@ -4,12 +4,15 @@
 
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
+#include "actors/ai/aiscript.h"
+#include "actors/ai/aiscriptvars.h"
 #include "actors/chartypes.h"
 #include "actors/combat/bolts.h"
 #include "actors/combat/shockwave.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
@@ -119,8 +122,10 @@ void GameHooksInstall() {
     ZeGCutGameHooks.musicStatus = [](int) { return CutSceneMusicStatus(); };
     hooks.character.lighting = CharacterLightingCallback;
     CharacterTypeHooksFill(&hooks.character);
-    // The material system's frame draw ends with the glass debris.
+    // The material system's frame draw ends with the glass debris; its device objects go before a reset
+    // and come back at the next flush.
     hooks.debris.drawGlass = DebrisDrawGlass;
+    hooks.deviceObjects.release[ZED3D_HOOK_DEBRIS_PC] = DebrisPcRelease;
     // The scenery instances' collision sets and dynamic instances.
     hooks.terrain.current = [] { return static_cast<void*>(TerrainCurrent()); };
     hooks.terrain.setCurrent = [](void* terrain) { TerrainSetCurrent(static_cast<TerrainData*>(terrain)); };
@@ -134,8 +139,7 @@ void GameHooksInstall() {
     hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
         ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
     };
-    // pending: the editors' overlay draw, the debris device objects, the debris system's other
-    // end-of-frame draw and the root-motion step come with their modules
+    // pending: the editors' overlay draw and the root-motion step come with their modules
     ZeHooksInstall(hooks);
     CutSceneHooksInstall();
 }
@@ -158,14 +162,13 @@ static int Startup(int count, char** list) {
     // Every pad of the characters' pool starts free: objects of an earlier run in this process (whose
     // tables are gone) may still hold theirs.
     CharacterPadsReset();
-    // The AI system names character types through the type table.
-    AISysGameHooks aiHooks = *AISysGameHooksGet();
-    aiHooks.characterType = CharacterIdFromName;
-    AISysGameHooksSet(&aiHooks);
+    // The game's AI hooks and script words, before any script is read.
+    GameAIScriptRegister(nullptr);
     APICharacterSysInit(&s_tableCursor, s_tableEnd, CHARACTER_TYPE_COUNT, 32, 96, 896, CharacterTypeTable);
     // The characters' permanent models come from the same long-lived tables.
     CreatureStoresSet(&s_tableCursor, s_tableEnd);
     AIBuffer = AIBufferCreate(&s_tableCursor, s_tableEnd, 64);
+    AIScriptsLoadGlobal(&s_tableCursor, s_tableEnd);
     DebrisSetupBuffers(&s_tableCursor, &s_tableCursor, s_tableEnd, "stuff\\particle.pnt", 2048, 256, 512);
     ParticleListsReset();
     ParticleListLoad("stuff\\general.ptl", 0, nullptr);

@@ -2,9 +2,11 @@
 // release, and the main module's menu-back, backdrop and texture-animation routines.
 #include <cstring>
 
+#include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "editors/editors.h"
@@ -53,14 +55,15 @@ const char* ScriptNameFor(AISysLevel* ai, const GameObject& character) {
 
 void PartyLevelStart(struct WorldInfo* world) {
     TurretsStart(world);
+    AISysLevelStart(world->ai);
     AIScriptsResolveParams(world->ai);
     for (GameObject* character : PlayerSlots) {
         if (!character) continue;
         CreatureTypeFlagsApply(character);
         const char* name = ScriptNameFor(world->ai, *character);
         ZeFlowNote(name, character->partySlot);
-        AIScriptAssign(world->ai, &character->ai, &character->ai, nullptr, AIScriptFind(world->ai, name), nullptr);
-        if (AIScriptStateIs(&character->ai, "InActive")) character->stateFlags &= ~kCharacterActive;
+        AIScriptAssign(world->ai, &character->ai, &character->ai.instance, nullptr, AIScriptFind(world->ai, name), nullptr);
+        if (AIScriptStateIs(&character->ai.instance, "InActive")) character->stateFlags &= ~kCharacterActive;
     }
 }
 
@@ -220,6 +223,9 @@ void ModeEffectsRelease() {
         if (world->emitterSet != -1) EmitterSetRelease(world->emitterSet);
         if (world->debrisTypeSet != -1) DebrisTypeSetRelease(world->debrisTypeSet);
     }
+    // The shared General and Char lists' effects end with the mode too; their types stay loaded.
+    DebrisTypeSetRelease(0);
+    DebrisTypeSetRelease(1);
     // No part outlives the mode whose models it draws.
     PartsReset();
     DebrisEmittersReleaseFlagged();

@@ -44,7 +44,7 @@ int32_t SoundDisabled;
 int32_t MusicDisabled;
 int32_t EditorOpen;
 int32_t MemReportOnLevel;
-void* AIBuffer;
+ScriptMessageTable* AIBuffer;
 int32_t ForcedAreaChange;
 int32_t FrameHold;
 int32_t StatusCarry;

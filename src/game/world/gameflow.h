@@ -9,6 +9,7 @@
 #include "game/world/worldinfo.h"
 
 struct GameObject;
+struct ScriptMessageTable;
 
 // --- Requests and the level being played ---
 extern int32_t CurrentLevel;   // 124 (titles) at start
@@ -58,7 +59,7 @@ extern int32_t SoundDisabled;
 extern int32_t MusicDisabled;
 extern int32_t EditorOpen;
 extern int32_t MemReportOnLevel;
-extern void* AIBuffer;            // the AI system's long-lived buffer
+extern ScriptMessageTable* AIBuffer;  // the AI system's long-lived buffer: the level-script variables
 extern int32_t ForcedAreaChange;  // the next level pass runs the area-change steps
 extern int32_t FrameHold;         // keeps the frame loop from ending
 extern int32_t StatusCarry;       // the status screen's results carry into the next level

@@ -9,6 +9,7 @@
 #include "actors/combat/combat.h"
 #include "actors/creature.h"
 #include "actors/creaturedraw.h"
+#include "actors/debris/particlelist.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
 #include "actors/parts/partfile.h"
@@ -260,9 +261,11 @@ int LoadLevelSteps(struct WorldInfo* world) {
         }
         ZE_TRACE("LoadLevel - the AI data of level %d from its \"%s\" folder", world->levelNumber, aiFolder);
         Step(world, "AISysLoadLevel");
+        GameAILoadingWorldSet(world);  // the reader's category answers come from this world's cast
         if (ZeCarveAlign(&world->memCursor, world->memEnd, 64))
             world->ai = AISysLoadLevel(&world->memCursor, &world->memEnd, AI_LEVEL_BUFFER_SIZE, world->scene,
                                        level->folder, level->file, aiFolder);
+        GameAILoadingWorldSet(nullptr);
         if (!world->ai) world->loadFailures |= LOADSTEP_AI;
         Step(world, "AIPathCnxControllerSetCreate");
         world->pathControllers = AIPathCnxControllerSetCreate(&world->memCursor, world->memEnd, 32);
@@ -304,6 +307,8 @@ int LoadLevelSteps(struct WorldInfo* world) {
         char name[WORLD_PATH_SIZE + 8];
         snprintf(name, sizeof name, "%s.ptl", world->levelPath);
         world->particlePlacementSet = ParticleListLoad(name, 1, world->scene);
+        // The level list's types are the world's debris type set.
+        world->debrisTypeSet = world->particlePlacementSet;
     }
     Step(world, "PartFileRead");
     {
@@ -374,6 +379,8 @@ void LoadLevel(struct WorldInfo* world) {
 
 // --- The level start ---
 
+int32_t DebrisLevelSwitch;
+
 namespace {
 
 // The renderer's switches by level: the floor copy (under option 15), the shadow map (under option 7)
@@ -434,6 +441,7 @@ void StartLevel(struct WorldInfo* world) {
     const uint32_t flags = level ? level->flags : 0;
 
     // 1. Audio; the deferred level start (and the saved objects' restore).
+    DebrisLevelSwitch = 0;
     Step(world, "DynamicMusicReset");
     DynamicMusicReset();
     Step(world, "LevelSfxListBuild");
@@ -531,6 +539,9 @@ void WorldRelease(struct WorldInfo* world) {
     if (world->emitterSet != -1) PartFileSlotRelease(world->emitterSet);
     world->emitterSet = -1;
     CutScenesRelease(world);
+    // The level's particle list goes with its world (a load ahead that was dropped too).
+    if (world->particlePlacementSet != -1) ParticleListClear(world->particlePlacementSet);
+    world->particlePlacementSet = world->debrisTypeSet = -1;
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
     if (world->scene) ZeGScnFree(world->scene);
     world->vehicleScene = world->scene = nullptr;

@@ -110,6 +110,9 @@ inline auto& LevelTimer = LevelShared.timer;
 inline auto& LevelSoundLatches = LevelShared.soundLatches;
 // Clears the seven items StartLevel clears before the init callback.
 void LevelStateClear();
+// The level's current switch value (0: none), which the placed debris emitters' group ids are compared
+// with; 0 at each level start, written by the level logic.
+extern int32_t DebrisLevelSwitch;
 
 // --- Callback trampolines and per-frame helpers ---
 

@@ -129,6 +129,70 @@ TEST_F(CharacterSourcesTest, TheLongestTextLoadsAndALongerOneIsRefused) {
         << capture.All();
 }
 
+// Types share the default parameter block and the animation rows until their texts change them.
+TEST_F(CharacterSourcesTest, TypesWhoseTextsDifferGetParametersAndRowsOfTheirOwn) {
+    constexpr int BLADED = 7, BADDIE = 8, PLAIN = 9;
+    struct Source {
+        int type;
+        const char* name;
+        const char* text;
+    };
+    const Source sources[] = {
+        {BLADED, "bladed",
+         "weapon_locator=3 weapon_locator_2=4 anim_start=\"attack\" frame_hit=7 frame_end=12 anim_end"},
+        {BADDIE, "baddie", "baddie hit_points=5 walk_speed=1.5 run_speed=2.5 viewrange=9"},
+        // Parameters at their default values, a key the block refuses, a row left as it is and a block
+        // naming no row change nothing the types share.
+        {PLAIN, "plain",
+         "mass=2 walk_speed=2 min_speed=5 anim_start=\"walk\" fpsec=30 anim_end anim_start=\"nosuch\" fpsec=9 "
+         "anim_end"},
+    };
+    for (const Source& source : sources) {
+        CharacterType& type = Type(source.type);
+        type.number = source.type;
+        type.directory = type.name = Text(source.name);
+        type.animations = animations_;
+        data.Write(std::string("chars/") + source.name + "/" + source.name + ".txt", source.text);
+        ConfigureCharacterType(source.type, &WorldA.memCursor, WorldA.memEnd, 1);
+    }
+
+    const CharacterParams* bladed = Type(BLADED).params.get();
+    const CharacterParams* baddie = Type(BADDIE).params.get();
+    ASSERT_NE(bladed, CharacterParamsShared);
+    ASSERT_NE(baddie, CharacterParamsShared);
+    ASSERT_NE(bladed, baddie);
+    EXPECT_EQ(bladed->weaponLocators[0], 3);
+    EXPECT_EQ(bladed->weaponLocators[1], 4);
+    EXPECT_EQ(bladed->hitPoints, 1);
+    EXPECT_FLOAT_EQ(bladed->walkSpeed, 2.0f);
+    EXPECT_EQ(baddie->weaponLocators[0], CHARACTER_LOCATOR_NONE);
+    EXPECT_EQ(baddie->hitPoints, 5);
+    EXPECT_FLOAT_EQ(baddie->walkSpeed, 1.5f);
+    EXPECT_FLOAT_EQ(baddie->runSpeed, 2.5f);
+    EXPECT_FLOAT_EQ(baddie->viewRange, 9.0f);
+    EXPECT_TRUE(Type(BADDIE).flags & CHARF_BADDIE);
+    EXPECT_EQ(Type(PLAIN).params.get(), CharacterParamsShared);
+    EXPECT_FLOAT_EQ(Type(PLAIN).mass, 2.0f);
+    EXPECT_EQ(memcmp(CharacterParamsShared, &CHARACTER_PARAMS_DEFAULT, sizeof(CharacterParams)), 0);
+
+    // Only the bladed type's text changes a row: its rows are a copy holding its hit frames.
+    const CharacterAnimEntry* rows = Type(BLADED).animations.get();
+    ASSERT_NE(rows, animations_);
+    EXPECT_STREQ(rows[2].name.get(), "attack");
+    EXPECT_FLOAT_EQ(rows[2].frames[0], 7.0f);
+    EXPECT_FLOAT_EQ(rows[2].frames[1], 12.0f);
+    EXPECT_EQ(rows[3].name.get(), nullptr);
+    EXPECT_FLOAT_EQ(Anim(2).frames[0], 0.0f);
+    EXPECT_FLOAT_EQ(Anim(2).frames[1], 0.0f);
+    EXPECT_EQ(Type(BADDIE).animations.get(), animations_);
+    EXPECT_EQ(Type(PLAIN).animations.get(), animations_);
+
+    // The next level's configuration keeps them.
+    ConfigureCharacterType(BLADED, &WorldA.memCursor, WorldA.memEnd, 1);
+    EXPECT_EQ(Type(BLADED).params.get(), bladed);
+    EXPECT_EQ(Type(BLADED).animations.get(), rows);
+}
+
 TEST_F(CharacterSourcesTest, TypesWithoutATextNameAreReported) {
     ConfigureCharacterType(SHARED, &WorldA.memCursor, WorldA.memEnd, 1);
     EXPECT_TRUE(capture.Has("type 6 has no text"));

@@ -1,0 +1,338 @@
+// Debris births: the emission shapes and motions against hand-computed values, ghosts, the Glass kind's
+// limits, bounce scheduling and the collision spheres' hit tests.
+#include <cmath>
+
+#include "debris_fixture.h"
+
+namespace {
+
+// A type whose births are not random: no start or velocity ranges.
+PtlType Steady(const std::string& name, uint8_t shape, float velocity = 3.0f) {
+    PtlType t = PtlSparkType(name);
+    t.emitShape = shape;
+    t.emitterVelocity = velocity;
+    t.emitVariation[0] = t.emitVariation[1] = t.emitVariation[2] = 0.0f;
+    t.life = 2.0f;
+    t.gravity = 0.0f;
+    return t;
+}
+
+ZeMtx Identity() {
+    ZeMtx m;
+    ZeMtxIdentity(&m);
+    return m;
+}
+
+}  // namespace
+
+class EmissionTest : public DebrisTest {
+protected:
+    // One birth now at the point through the type's attached emitter; its first particle.
+    const DebrisParticle* BirthOne(int type, ZeVec3 at = {0, 0, 0}, const ZeMtx* emission = nullptr) {
+        DebrisEmitCount(type, &at, 1, emission, nullptr);
+        const DebrisEmitter* e = AttachedEmitter(type);
+        if (!e || e->ringIndex == 0) return nullptr;
+        const int per = DebrisTypeBlockSlots(Type(type));
+        const int last = e->ringIndex - 1 - DebrisTypeGhosts(Type(type));
+        return &e->blocks[last / per]->Slots()[last % per];
+    }
+    static DebrisEmitter* AttachedEmitter(int type, int slot = 0) {
+        const int index = Type(type)->attached[slot];
+        return index >= 0 ? &DebrisSys.emitters[index] : nullptr;
+    }
+};
+
+TEST_F(EmissionTest, ShapesPlaceTheirBirthsAsTheirRulesSay) {
+    PtlType normal = Steady("normal", DEBRIS_SHAPE_NORMAL, 2.0f);
+    normal.emitPointVelocity[0] = 1.0f;
+    PtlType radial = Steady("radial", DEBRIS_SHAPE_RADIAL);
+    radial.startVector[0] = 2.0f;      // radius
+    radial.startVector[2] = 16384.0f;  // a quarter turn about Z
+    PtlType ramped = radial;
+    ramped.name = "ramped";
+    ramped.rampTime = 2.0f;
+    PtlType star4 = Steady("star4", DEBRIS_SHAPE_STAR_RADIAL);
+    star4.startVector[0] = 2.0f;
+    star4.startVector[1] = 4096.0f;  // an eighth of a turn about Y
+    star4.starPoints = 4;
+    star4.radiusRatio = 0.5f;
+    PtlType star0 = star4;
+    star0.name = "star0";
+    star0.starPoints = 0;
+    PtlType rotor = Steady("rotor", DEBRIS_SHAPE_RADIAL_ROTOR);
+    rotor.startVector[0] = 1.0f;
+    rotor.emitVariation[2] = 16384.0f;  // the rotor turns a quarter about Z each birth
+    PtlType improved = Steady("improved", DEBRIS_SHAPE_IMPROVED_RADIAL);
+    improved.startVector[0] = 3.0f;
+    const std::vector<int> t = Load({normal, radial, ramped, star4, star0, rotor, improved});
+    const float k = std::sin(static_cast<float>(M_PI) / 4.0f);
+    const float starRadius = 2.0f * (0.5f + 0.5f * (1.0f - k));
+    struct Case {
+        const char* name;
+        int type;
+        float clockAfterCreate;  // the emitter is made at 10.0, the birth at this time
+        ZeVec3 position, velocity;
+    } cases[] = {
+        // Normal: the point's drift since the cycle start (none yet) and the velocity up.
+        {"normal", t[0], 10.0f, {5, 0, 0}, {0, 2, 0}},
+        {"radial", t[1], 10.0f, {5 - 2, 0, 0}, {-3, 0, 0}},
+        // Radial at half its ramp: half the radius.
+        {"radial at half ramp", t[2], 11.0f, {5 - 1, 0, 0}, {-3, 0, 0}},
+        {"star radial, 4 points", t[3], 10.0f, {5, starRadius, 0}, {0, 3, 0}},
+        {"star radial, 0 points emits as radial", t[4], 10.0f, {5, 2, 0}, {0, 3, 0}},
+        // The rotor turned a quarter about Z at the first birth.
+        {"radial rotor", t[5], 10.0f, {5 - 1, 0, 0}, {-3, 0, 0}},
+        {"improved radial", t[6], 10.0f, {5 + 3, 0, 0}, {3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Clock() = 10.0f;
+        // The emitter is made by a first birth; the case's birth follows it.
+        BirthOne(c.type, {5, 0, 0});
+        Clock() = c.clockAfterCreate;
+        const DebrisParticle* p = BirthOne(c.type, {5, 0, 0});
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_NEAR(p->position.x, c.position.x, 1e-3f) << c.name;
+        EXPECT_NEAR(p->position.y, c.position.y, 1e-3f) << c.name;
+        EXPECT_NEAR(p->position.z, c.position.z, 1e-3f) << c.name;
+        EXPECT_NEAR(p->velocity.x, c.velocity.x, 1e-3f) << c.name;
+        EXPECT_NEAR(p->velocity.y, c.velocity.y, 1e-3f) << c.name;
+        EXPECT_NEAR(p->velocity.z, c.velocity.z, 1e-3f) << c.name;
+        EXPECT_EQ(p->birth, c.clockAfterCreate) << c.name;
+        EXPECT_EQ(p->ageRate, 32.0f) << c.name;
+    }
+    // The rotor turned a quarter at each of its two births.
+    EXPECT_EQ(AttachedEmitter(t[5])->rotorZ, int16_t(32768 & 0xFFFF));
+}
+
+TEST_F(EmissionTest, NormalBirthsStayWithinTheirRanges) {
+    PtlType spread = Steady("spread", DEBRIS_SHAPE_NORMAL, 1.0f);
+    spread.startVector[0] = 0.5f;
+    spread.startVector[2] = 0.25f;
+    spread.emitVariation[1] = 0.5f;
+    PtlType spheroid = Steady("spheroid", DEBRIS_SHAPE_SPHEROID, 0.0f);
+    spheroid.startVector[0] = 2.0f;
+    spheroid.startVector[1] = 1.0f;
+    spheroid.startVector[2] = 0.5f;
+    const std::vector<int> t = Load({spread, spheroid});
+    for (int i = 0; i < 50; ++i) {
+        const DebrisParticle* p = BirthOne(t[0]);
+        ASSERT_NE(p, nullptr);
+        EXPECT_LE(std::fabs(p->position.x), 0.5f);
+        EXPECT_EQ(p->position.y, 0.0f);
+        EXPECT_LE(std::fabs(p->position.z), 0.25f);
+        EXPECT_GE(p->velocity.y, 0.5f);
+        EXPECT_LE(p->velocity.y, 1.5f);
+        const DebrisParticle* q = BirthOne(t[1]);
+        ASSERT_NE(q, nullptr);
+        const float x = q->position.x / 2.0f, y = q->position.y / 1.0f, z = q->position.z / 0.5f;
+        EXPECT_LE(x * x + y * y + z * z, 1.0001f) << "inside the ellipsoid";
+    }
+}
+
+TEST_F(EmissionTest, MotionsReshapeTheVelocityAboutTheEmissionPoint) {
+    // A Radial birth one unit along -X from the point (with velocity -3 along X), far from the origin.
+    struct Case {
+        uint8_t motion;
+        ZeVec3 velocity;
+    } cases[] = {
+        {0, {-3, 0, 0}},  {1, {-2, 0, 0}},   {2, {1, 0, 0}},       {3, {-4, 0, 0}},
+        {4, {-16, 0, 0}}, {5, {-2.4f, 0, 0}}, {6, {-5.4f, 0, 0}}, {200, {-3, 0, 0}},  // out of the table: none
+    };
+    for (const Case& c : cases) {
+        Setup();
+        PtlType type = Steady("moved", DEBRIS_SHAPE_RADIAL);
+        type.startVector[0] = 1.0f;
+        type.startVector[2] = 16384.0f;
+        type.motion = c.motion;
+        const int t = LoadOne(type);
+        const DebrisParticle* p = BirthOne(t, {100, 50, 0});
+        ASSERT_NE(p, nullptr) << int(c.motion);
+        EXPECT_NEAR(p->velocity.x, c.velocity.x, 1e-4f) << int(c.motion);
+        EXPECT_NEAR(p->velocity.y, c.velocity.y, 1e-4f) << int(c.motion);
+        EXPECT_NEAR(p->position.x, 99.0f, 1e-4f) << int(c.motion);
+        if (c.motion == 5) {
+            // Swirl lowers the offset by 0.4 of its distance and lengthens the life by up to 2.2 %.
+            EXPECT_NEAR(p->position.y, 50.0f - 0.4f, 1e-4f);
+            EXPECT_LE(p->ageRate, 32.0f);
+            EXPECT_GT(p->ageRate, 64.0f / (2.0f * (1.0f + 32767.0f / 1503238528.0f)) - 1e-4f);
+        }
+    }
+}
+
+TEST_F(EmissionTest, GhostsFollowTheirParticleAtTheSeparation) {
+    PtlType ghosted = Steady("ghosted", DEBRIS_SHAPE_NORMAL);
+    ghosted.ghosts = 2;
+    ghosted.ghostSeparation = 0.1f;
+    const int t = LoadOne(ghosted);
+    Clock() = 4.0f;
+    const ZeVec3 at{1, 2, 3};
+    DebrisEmitCount(t, &at, 1, nullptr, nullptr);
+    const DebrisEmitter* e = AttachedEmitter(t);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ringIndex, 3);
+    const DebrisParticle* p = e->blocks[0]->Slots();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(p[i].birth, 4.0f + 0.1f * i, 1e-5f);
+        EXPECT_EQ(p[i].position.z, 3.0f);
+        EXPECT_EQ(p[i].velocity.y, p[0].velocity.y);
+    }
+}
+
+TEST_F(EmissionTest, GlassTakesTwelveSlotBlocksWithinItsLimits) {
+    PtlType glass = Steady("glass", DEBRIS_SHAPE_NORMAL);
+    glass.renderKind = DEBRIS_GLASS;
+    glass.ghosts = 3;
+    PtlType radial = glass;
+    radial.name = "glassradial";
+    radial.emitShape = DEBRIS_SHAPE_RADIAL;
+    // Radial shapes do not serve Glass.
+    EXPECT_EQ(BirthOne(LoadOne(radial)), nullptr);
+    Setup();
+    const std::vector<int> t = Load({glass});
+    const ZeVec3 at{0, 0, 0};
+    // 97 births of 4 particles are past the 384 slots of one Glass emitter: refused whole.
+    DebrisEmitCount(t[0], &at, 97, nullptr, nullptr);
+    EXPECT_EQ(AttachedEmitter(t[0]), nullptr);
+    EXPECT_EQ(BlocksInUse(1), 0);
+    // 372 slots take 31 twelve-slot blocks, all the pool gives; one birth more is refused.
+    DebrisEmitCount(t[0], &at, 93, nullptr, nullptr);
+    const DebrisEmitter* e = AttachedEmitter(t[0]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->slots, 372);
+    EXPECT_EQ(e->blockCount, 31);
+    EXPECT_EQ(e->blocks[0]->slotCount, DEBRIS_GLASS_BLOCK_SLOTS);
+    EXPECT_EQ(BlocksInUse(1), 31);
+    EXPECT_EQ(BlocksInUse(0), 0);
+    DebrisEmitCount(t[0], &at, 1, nullptr, nullptr);
+    EXPECT_EQ(e->slots, 372);
+}
+
+TEST_F(EmissionTest, BouncesAreScheduledWhenTheFlightCrossesThePlane) {
+    PtlType bounceY = Steady("bouncey", DEBRIS_SHAPE_BOUNCE_Y, 5.0f);
+    bounceY.gravity = -5.0f;
+    bounceY.ghosts = 2;  // bouncing shapes have no ghosts
+    PtlType bounceXZ = Steady("bouncexz", DEBRIS_SHAPE_BOUNCE_XZ, 2.0f);
+    bounceXZ.life = 1.0f;
+    PtlType slow = bounceXZ;
+    slow.name = "slow";
+    slow.emitterVelocity = 0.5f;
+    const std::vector<int> t = Load({bounceY, bounceXZ, slow});
+    // The emission matrix turns the upward velocity along +X, towards the wall one unit off the point.
+    ZeMtx toX = Identity();
+    ZeMtxRotateC(&toX, -16384);
+    struct Case {
+        const char* name;
+        int type;
+        const ZeMtx* emission;
+        int kind;  // -1: nothing scheduled
+        float time;
+    } cases[] = {
+        // -5 t^2 + 5 t + 1 = 0: the later root.
+        {"BounceY", t[0], nullptr, DEBRIS_EVENT_BOUNCE_Y, (5.0f + std::sqrt(45.0f)) / 10.0f},
+        {"BounceXZ", t[1], &toX, DEBRIS_EVENT_BOUNCE_XZ, 0.5f},
+        {"BounceXZ within the wall", t[2], &toX, -1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const int before = DebrisSys.eventsInUse;
+        Clock() = 2.0f;
+        const ZeVec3 at{0, 10, 0};
+        DebrisEmitCount(c.type, &at, 1, c.emission, nullptr);
+        DebrisEmitter* e = AttachedEmitter(c.type);
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->ringIndex, 1) << c.name << ": one particle, no ghosts";
+        // Emitters made by a request have no bounce settings: the plane lies at the point; set them and
+        // emit again.
+        e->planeOffset = 1.0f;
+        DebrisEmitCount(c.type, &at, 1, c.emission, nullptr);
+        const DebrisEvent* found = nullptr;
+        for (const DebrisSlotList& slot : DebrisSys.eventWheels[DEBRIS_GAME_CLOCK].slots)
+            for (const DebrisEvent* ev = slot.first; ev; ev = ev->next)
+                if (ev->kind == DEBRIS_EVENT_BOUNCE_Y || ev->kind == DEBRIS_EVENT_BOUNCE_XZ)
+                    if (ev->type == c.type && ev->slot == 1) found = ev;
+        if (c.kind < 0) {
+            EXPECT_EQ(found, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->kind, c.kind) << c.name;
+        EXPECT_NEAR(found->time, c.time, 1e-4f) << c.name;
+        EXPECT_EQ(found->frames, static_cast<int>(c.time * 60.0f)) << c.name;
+        EXPECT_GT(DebrisSys.eventsInUse, before);
+    }
+}
+
+TEST_F(EmissionTest, HitTestsMeetTheSpheresOfDamagingEffects) {
+    PtlType hurt = Steady("hurt", DEBRIS_SHAPE_NORMAL, 0.0f);
+    hurt.spheres = 1;
+    hurt.damageFlags = 1;  // the "Good" side
+    hurt.collision[0] = {0.0f, 1.0f};
+    hurt.collision[1] = {1.0f, 1.0f};
+    PtlType many = hurt;
+    many.name = "many";
+    many.spheres = 200;  // counts as 8
+    const std::vector<int> t = Load({hurt, many});
+    Clock() = 1.0f;
+    const ZeVec3 origin{0, 0, 0};
+    DebrisEmitCount(t[0], &origin, 1, nullptr, nullptr);
+    const int index = Type(t[0])->attached[0];
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(DebrisSys.emitters[index].spheres[0].birth, 1.0f);
+    struct Case {
+        ZeVec3 point;
+        float radius, scale;
+        int mask;
+        int hit;
+    } cases[] = {
+        {{1.5f, 0, 0}, 1.0f, 1.0f, 1, 1},
+        {{2.5f, 0, 0}, 1.0f, 1.0f, 1, 0},
+        {{0, 2.5f, 0}, 1.0f, 1.0f, 1, 0},
+        {{0, 2.5f, 0}, 1.0f, 2.0f, 1, 1},  // a taller target: the height counts 2/3
+        {{1.5f, 0, 0}, 1.0f, 1.0f, 2, 0},  // the other side is not hurt
+        {{1.5f, 0, 0}, 1.0f, 1.0f, 3, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DebrisEmitterHitTest(index, &c.point, c.radius, c.scale, c.mask), c.hit)
+            << c.point.x << " " << c.point.y << " " << c.scale << " " << c.mask;
+        EXPECT_EQ(DebrisHitTest(&c.point, c.radius, c.scale, c.mask), c.hit ? index : -1);
+    }
+    // Past its life the sphere is gone.
+    Clock() = 3.5f;
+    const ZeVec3 near{0.5f, 0, 0};
+    EXPECT_EQ(DebrisHitTest(&near, 1.0f, 1.0f, 1), -1);
+    // A stored sphere count past 8 keeps 8 spheres.
+    Clock() = 10.0f;
+    for (int i = 0; i < 20; ++i) {
+        Clock() += 1.0f;
+        DebrisEmitCount(t[1], &origin, 1, nullptr, nullptr);
+    }
+    EXPECT_LT(DebrisSys.emitters[Type(t[1])->attached[0]].sphereIndex, 8);
+}
+
+TEST(DebrisBallistics, RootsOfTheHeightModel) {
+    struct Case {
+        float g, v, d;
+        int solved;
+        float first, second;
+    } cases[] = {
+        {-5, 5, 1, 1, (5 - std::sqrt(45.0f)) / 10, (5 + std::sqrt(45.0f)) / 10},
+        {0, -2, 4, 1, 2, 2},  // no gravity: one crossing
+        {0, 0, 4, 0, 0, 0},
+        {-1, 0, -1, 0, 0, 0},  // never reaches it
+        {1, 0, -4, 1, -2, 2},
+    };
+    for (const Case& c : cases) {
+        float a = -99, b = -99;
+        EXPECT_EQ(DebrisBallisticSolve(c.g, c.v, c.d, &a, &b), c.solved) << c.g << " " << c.v << " " << c.d;
+        if (!c.solved) continue;
+        EXPECT_NEAR(a, c.first, 1e-5f);
+        EXPECT_NEAR(b, c.second, 1e-5f);
+    }
+}
+
+TEST(DebrisEnvelopes, SegmentsInterpolateAndEndAtOne) {
+    const DebrisKey keys[8] = {{0, 10}, {0.5f, 20}, {1, 0}};
+    struct Case {
+        float at, value;
+    } cases[] = {{0, 10}, {0.25f, 15}, {0.5f, 20}, {0.75f, 10}, {1, 0}, {1.5f, 0}, {-0.5f, 0}};
+    for (const Case& c : cases) EXPECT_NEAR(DebrisEnvelope(keys, c.at), c.value, 1e-5f) << c.at;
+}
