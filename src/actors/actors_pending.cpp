@@ -5,7 +5,6 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
-#include "actors/pairs.h"
 #include "engine/core/zeflow.h"
 
 // pending: the per-frame character steps and the party steps of the hub, free play and chapter
@@ -25,23 +24,6 @@ int CharacterLeanAngle(const GameObject*) { return 0; }
 void PlayerCharactersRefresh() {}
 int CharacterTagTo(GameObject*, GameObject*) { return 0; }
 
-// pending: the character pairs; no world has a pairs record yet
-CharPairs* CharPairsCreate(uint8_t**, uint8_t*) { return nullptr; }
-void CharPairsObjectAdd(CharPairs*, GameObject*) {}
-void CharPairsObjectRemove(CharPairs*, GameObject*) {}
-int CharPairsCanSee(const CharPairs*, const GameObject*, const GameObject*) { return 0; }
-CharPairsCursor CharPairsUpdate(CharPairs*, int, int, GameObject* const*, int, GameObject* const*) { return {0, 0}; }
-
-// pending: hit reactions, shattering and crates; a crate's creature lands at once, no crate falls
-void CreatureTakeHit(GameObject*) {}
-void CreatureStun(GameObject*, float) {}
-void GameObjectShatter(GameObject*, int, int, int) {}
-void CrateDrop(GameObject* object, float, float) {
-    object->ai.spawnState = AISPAWN_IN_PLAY;
-    object->stateFlags |= GOS_ACTIVE;
-}
-void CrateLandCallback(Part*) {}
-int CratesFallingWithBaddies() { return 0; }
 
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }

@@ -8,6 +8,7 @@
 #include "actors/animslot.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "actors/partyswap.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
 #include "engine/core/zeshared.h"
@@ -49,6 +50,38 @@ void StickPairWrite(GameObject* object) {
 
 bool Pressed(const CharacterPad* pad, uint32_t button) { return pad && (pad->pressed & button); }
 
+// The unlocked type after (step 1) or before (step -1) the given one whose model is loaded, wrapping; a
+// type outside the list starts from the list's end it steps away from. -1 when no other is loaded.
+int UnlockedNeighbour(int type, int step) {
+    int count = UnlockedCharacterCount;
+    if (count > UNLOCKED_CHARACTERS_MAX + 1) count = UNLOCKED_CHARACTERS_MAX + 1;
+    if (count <= 0) return -1;
+    int at = step > 0 ? -1 : count;
+    for (int i = 0; i < count; ++i)
+        if (UnlockedCharacters[i] == type) {
+            at = i;
+            break;
+        }
+    for (int n = 1; n <= count; ++n) {
+        const int candidate = UnlockedCharacters[((at + step * n) % count + count) % count];
+        if (candidate != type && candidate < CHARACTER_TYPE_COUNT && APICharacterSlotOf(candidate)) return candidate;
+    }
+    return -1;
+}
+
+// The free-play character change: the object becomes the next or previous loaded unlocked type where it
+// stands, with that type's row, model, sizes and flags.
+void CharacterChange(GameObject* object, int step) {
+    const int type = UnlockedNeighbour(object->typeNumber, step);
+    if (type < 0) return;
+    object->type = &CharacterTypeTable[type];
+    object->typeNumber = int16_t(type);
+    object->model = APICharacterSlotOf(type);
+    object->perTypeWord = int32_t(object->type->typeWord);
+    GameObjectTypeSizesApply(object);
+    CreatureTypeFlagsApply(object);
+}
+
 // The force step's arguments of a family: the plain families only choose the candidate.
 struct ForceStepArgs {
     bool call;
@@ -71,6 +104,8 @@ void ControlPlainSteps(GameObject* object, const ForceStepArgs& force) {
                       (held & PAD_ACTION) != 0, -1);
     if (force.call && (object->stateFlags & GOS_PLAYER))
         CharacterForceUse(object, force.take, force.hold, -1, force.enable);
+    // A player not at a panel tags the next party character (a panel takes TAG for itself).
+    if (!control.panel) CharacterTagStep(object, (pressed & PAD_TAG) != 0);
     ControlFrameEnd(object);
     object->attackCounter = 0;
 }
@@ -261,8 +296,29 @@ void CharacterPadRead(GameObject* object) {
 
 void CharacterPadApply(GameObject* object, int step, int) {
     if (!object || !object->controlPtr) return;
-    // pending: the free-play character change (steps 1 and -1) comes with the AI buttons
-    if (step == 0) StickPairWrite(object);
+    if (step != 0) {
+        CharacterChange(object, step > 0 ? 1 : -1);
+        return;
+    }
+    StickPairWrite(object);
+    // Free play: the change buttons (both together, as the script action presses them, go forward).
+    const CharacterPad* pad = object->controlPtr->pad;
+    if (!FreePlay || !pad) return;
+    if (pad->pressed & PAD_CHANGE_NEXT)
+        CharacterChange(object, 1);
+    else if (pad->pressed & PAD_CHANGE_PREV)
+        CharacterChange(object, -1);
+}
+
+void CharacterTagStep(GameObject* object, int tagPressed) {
+    if (!tagPressed || !object || !(object->stateFlags & GOS_PLAYER)) return;
+    for (int slot = 2; slot < 8; ++slot) {
+        GameObject* other = PlayerSlots[slot];
+        const uint32_t live = GOS_USED | GOS_ACTIVE;
+        if (!other || other == object || (other->stateFlags & live) != live || other->lifeState != LIFE_ALIVE) continue;
+        CharacterSwapRequest(object, other);
+        return;
+    }
 }
 
 void CharacterPadClearUndriven(CharacterPad* pad) {

@@ -50,9 +50,12 @@ CharacterRoutine CharacterControlRoutineOf(const CharacterType* type);
 // Fills a player-controlled object's pad from its device (the player's pad record, device - 1): the
 // buttons, the stick's angle (up is forward) and magnitude (deflection x the type's run speed).
 void CharacterPadRead(GameObject* object);
-// With step 0 writes the control record's stick pair from the pad; 1 and -1 (the free-play character
-// change) are not built yet.
+// With step 0 writes the control record's stick pair from the pad (and in free play acts on the change
+// buttons: 0x01 forward, else 0x04 back); 1 and -1 change the character to the next or previous unlocked
+// type whose model is loaded, where it stands (no change when none is).
 void CharacterPadApply(GameObject* object, int step, int playerControlled);
+// The tag step: a player pressing TAG asks to swap with the first living party character of slots 2 to 7.
+void CharacterTagStep(GameObject* object, int tagPressed);
 // A pad without a device is cleared each frame (its buttons, axes and stick).
 void CharacterPadClearUndriven(CharacterPad* pad);
 

@@ -230,6 +230,10 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     }
     // 7 to 9. Health, the control record's set-up and the per-type bytes.
     object->maxHealth = params.hitPoints;
+    object->reach = params.viewRange;
+    object->alertRadius = params.hearingDistance;
+    object->heightTop = params.maxViewHeight;
+    object->heightBottom = params.minViewHeight;
     object->health = static_cast<int8_t>(params.hitPoints);
     CharacterControlInit(object);
     object->push = s_pushStart;

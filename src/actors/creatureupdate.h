@@ -31,6 +31,7 @@ struct CreatureLevelValues {
     float danger;            // in level kind 3 from 1.0 every contact is deadly
     float reflectionHeight;  // reflections only under it
     int32_t animSwitch;      // at rest, the type's animation speed instead of the pad's
+    int32_t specialSpeed;    // a player moves above its type's special speed rather than its walk speed
 };
 extern CreatureLevelValues CreatureLevel;
 

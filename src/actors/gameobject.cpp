@@ -552,6 +552,9 @@ void GameObjectSizesRecompute(GameObject* object) {
     object->radius = object->typeRadius * object->scale;
     object->radiusOuter = object->radius * object->radiusFactor;
     object->height = (object->top - object->bottom) * object->lifeScale;
+    // The body the contacts test: as wide as the object, half its height above and below its centre.
+    object->contactRadius = object->radius;
+    object->contactHeight = object->height * 0.5f;
 }
 
 void GameObjectTypeSizesApply(GameObject* object) {
@@ -574,6 +577,10 @@ void CreatureActivate(GameObject* object, AISysLevel* level) {
         object->pos = object->lastPos = object->spawnPos = record->pos;
         object->yaw = int16_t(record->yaw);
         object->facingNow = object->facingWanted = uint16_t(record->yaw);
+        object->reach = record->viewDistance;
+        object->alertRadius = record->hearingDistance;
+        object->heightTop = record->maxViewHeight;
+        object->heightBottom = record->minViewHeight;
     } else {
         object->lastPos = object->pos = object->spawnPos;
     }

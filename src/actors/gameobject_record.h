@@ -198,6 +198,8 @@ struct CharacterControl {
     // Zip-ups and the AI's move to a point: where action 36 goes, and its time.
     ZeVec3 zipUpPoint;
     float jumpTimer;
+    // Type 67's stick hold: how long its stick has stayed on one side of 0.5 (the AI pass's jump).
+    float stickHoldTime;
 };
 
 // frameFlags

@@ -20,7 +20,7 @@ constexpr float INTERACT_STUCK_LIMIT = 0.1f;      // seconds of stuckTime before
 constexpr float INTERACT_DEFENSIVE_TIME = 4.0f;   // the defensive timer's restart
 constexpr float INTERACT_ATTACK_RANGE = 2.0f;     // the attack range, times the factor below
 constexpr float INTERACT_ATTACK_FACTOR = 4.0f;
-constexpr float INTERACT_SIDE_STICK = 0.85f;      // a player's stick within this on both axes is at rest
+constexpr float INTERACT_SIDE_STICK = 0.85f;       // a player's stick within this on both axes is at rest
 constexpr float INTERACT_CYCLE_ON_SCREEN = 0.25f;  // the free-play cycle's step while on screen
 
 void GameObjectsInteract();

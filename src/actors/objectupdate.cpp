@@ -1,13 +1,25 @@
-// The frame's update of the game objects, in its least form until the full pass (AI, contacts,
-// leash and swap) lands: the creatures' timers and moves, the party's pads and moves, the creature
-// update of creatures then party, their places on the camera rails, the pickups and the derived sizes.
+// The frame's update of the game objects in its fixed order. Other passes rely on it: the AI presses pad
+// buttons before the control routines read them, movement steps run before the objects move, and contacts
+// are found after every object has moved. Each of the ten steps announces itself once (zeflow.h).
+#include "actors/objectupdate.h"
+
+#include <cmath>
+
+#include "actors/combat/forceback.h"
+#include "actors/contacts.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
+#include "actors/interact.h"
 #include "actors/movement.h"
+#include "actors/partyswap.h"
+#include "engine/core/zeflow.h"
+#include "frontend/menu.h"
 #include "game/camera/socksys.h"
+#include "game/levels/levelsteps.h"
 #include "game/objects/pickups.h"
+#include "game/world/areainfo.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -15,12 +27,19 @@
 int32_t GameObjectsLiveCreatures = 0;
 uint8_t GameObjectsLiveSetMask = 0;
 float GameObjectsLeashStrength = 0.0f;
+uint8_t GameObjectsRailByte = 0;
+int32_t GameObjectsRailValue = -1;
+float GameObjectsRailOverride = RAIL_OVERRIDE_NONE;
 
 namespace {
+
+constexpr int LEVEL_KIND_3 = 3;
 
 bool UsedActive(const GameObject* object) {
     return object && (object->stateFlags & (GOS_USED | GOS_ACTIVE)) == (GOS_USED | GOS_ACTIVE);
 }
+bool Creature(const GameObject* object) { return (object->kindFlags & GOK_CREATURE) != 0; }
+bool PlayerControlled(const GameObject* object) { return (object->stateFlags & GOS_PLAYER) != 0; }
 
 void CountDown(float* timer) {
     if (*timer > 0.0f) *timer -= FrameTime;
@@ -42,13 +61,16 @@ void DerivedSizes(GameObject* object) {
     GameObjectSizesRecompute(object);
 }
 
-// Keeps an object's place on the camera rails up to date from its position (the camera and the rail
-// followers read it); without rails, or when the object is not tracked, it is on no rail.
+const SockSys* Rails() { return WorldInfo && !WorldInfo->noRails ? WorldInfo->rails : nullptr; }
+
+// Keeps an object's place on the camera rails up to date from its position; without rails, or when the
+// object is not tracked, it is on no rail.
 void RailTrack(GameObject* object, bool tracked) {
-    const SockSys* rails = WorldInfo ? WorldInfo->rails : nullptr;
+    const SockSys* rails = Rails();
     if (rails && tracked) {
         const SockPos old = object->railPos;
         SockPosUpdate(rails, &object->pos, old.sock, old.segment, &object->railPos);
+        SockFollowReset(object->controlPtr);
     } else {
         object->railPos.sock = -1;
         object->railPos.segment = -1;
@@ -59,37 +81,38 @@ void FrameCount(GameObject* object) {
     if (object->frameCounter < 255) ++object->frameCounter;
 }
 
-}  // namespace
+bool LevelOfKind3() { return WorldLevelKind(WorldInfo) == LEVEL_KIND_3; }
 
-void GameObjectsUpdate() {
-    if (!GameObjectTable) return;
-    // The pads no device drives start every frame cleared (the AI presses them after this).
+float Speed(const GameObject* object) {
+    return std::sqrt(object->vel.x * object->vel.x + object->vel.y * object->vel.y + object->vel.z * object->vel.z);
+}
+
+// Step 3: every creature's timers and movement step.
+void CreatureTimers() {
     for (int i = 0; i < GameObjectsUsed; ++i) {
         GameObject* object = &GameObjectTable[i];
-        if (UsedActive(object) && object->controlPtr && object->controlPtr->pad && !object->controlPtr->pad->device)
-            CharacterPadClearUndriven(object->controlPtr->pad);
-    }
-    // Creature timers and moves.
-    for (int i = 0; i < GameObjectsUsed; ++i) {
-        GameObject* object = &GameObjectTable[i];
-        if (!UsedActive(object) || !(object->kindFlags & GOK_CREATURE) || !object->controlPtr) continue;
+        if (!UsedActive(object) || !Creature(object) || !object->controlPtr) continue;
         CharacterControl& control = *object->controlPtr;
-        control.frameFlags &= static_cast<uint8_t>(~CTLF_NOT_CONTROLLED);
+        control.frameFlags &= uint8_t(~CTLF_NOT_CONTROLLED);
         CountDown(&object->respawnGlow);
         ActionBitRefresh(object);
+        control.railByte = control.railByteOverride != 0xff ? control.railByteOverride : GameObjectsRailByte;
         CountDown(&object->hitTimer);
         CountDown(&control.timer1);
         CharacterMoveStep(object);
     }
-    // The party's timers, pads and moves.
+}
+
+// Step 4: the party's timers, pads and movement steps.
+void PartyTimers() {
     for (GameObject* object : PlayerSlots) {
         if (!UsedActive(object) || !object->controlPtr) continue;
         CharacterControl& control = *object->controlPtr;
-        const bool player = object->stateFlags & GOS_PLAYER;
+        const bool player = PlayerControlled(object);
         if (VehicleLevel && !player && object->partySlot < 2)
             control.frameFlags |= CTLF_NOT_CONTROLLED;
         else
-            control.frameFlags &= static_cast<uint8_t>(~CTLF_NOT_CONTROLLED);
+            control.frameFlags &= uint8_t(~CTLF_NOT_CONTROLLED);
         CountDown(&control.swapTimer);
         CountDown(&control.partyTimer);
         CountDown(&object->respawnGlow);
@@ -102,29 +125,110 @@ void GameObjectsUpdate() {
         }
         CharacterMoveStep(object);
     }
-    // Creatures, then the party.
+}
+
+// Step 6: every creature's update, rail, sizes and frame counter.
+void CreaturesUpdate() {
     GameObjectsLiveCreatures = 0;
     for (int i = 0; i < GameObjectsUsed; ++i) {
         GameObject* object = &GameObjectTable[i];
-        if (!UsedActive(object) || !(object->kindFlags & GOK_CREATURE)) continue;
+        if (!UsedActive(object) || !Creature(object)) continue;
         CreatureUpdate(object);
         RailTrack(object, (object->flagsA & GOA_UPDATE_SOCK_POS) != 0);
+        if (object->controlPtr && object->railPos.sock >= 0) object->controlPtr->railValue = object->railPos.sock;
         DerivedSizes(object);
+        if (object->lifeState == LIFE_ALIVE && LevelOfKind3()) LevelKind3Step(object);
         FrameCount(object);
-        if (object->lifeState == 0) ++GameObjectsLiveCreatures;
+        if (object->lifeState == LIFE_ALIVE) ++GameObjectsLiveCreatures;
     }
-    for (GameObject* object : PlayerSlots) {
+    for (int i = 0; i < GameObjectsUsed; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        if (!(object->stateFlags & GOS_USED) || !Creature(object)) continue;
+        object->flagsA &= ~GOA_JUST_HIT;
+        CountDown(&object->thirdTimer);
+    }
+}
+
+// The frame's rail byte and value from the rail the character in slot 0 stands on.
+void FrameRailTake(const GameObject* object) {
+    const Sock* sock = Rails() ? SockGet(Rails(), object->railPos.sock) : nullptr;
+    const LevelInfo* level = WorldInfo ? WorldInfo->levelInfo : nullptr;
+    GameObjectsRailByte = sock ? sock->playType : level ? level->playType : 0;
+    GameObjectsRailValue = sock ? object->railPos.sock : -1;
+    if (GameObjectsRailOverride != RAIL_OVERRIDE_NONE) GameObjectsRailValue = int32_t(GameObjectsRailOverride);
+}
+
+// Step 7: every party character's update, rails, follow position, door crossing, pickups and sizes.
+void PartyUpdate() {
+    for (int slot = 0; slot < 8; ++slot) {
+        GameObject* object = PlayerSlots[slot];
         if (!UsedActive(object)) continue;
-        CreatureUpdate(object);
-        RailTrack(object, (object->stateFlags & GOS_PLAYER) || VehicleLevel);
         CharacterControl* control = object->controlPtr;
-        const bool collects = (object->stateFlags & GOS_PLAYER) && object->lifeState == 0 && control &&
-                              !control->fallState && !(control->action == 18 && control->drawState == 2);
+        if (VehicleLevel && control) control->speedBefore = Speed(object);
+        CreatureUpdate(object);
+        if (VehicleLevel && control) control->speedAfter = Speed(object);
+        if (control) {
+            control->railValue = 0;
+            if (control->railCopy) *control->railCopy = object->railPos;
+        }
+        const bool tracked = PlayerControlled(object) || VehicleLevel;
+        RailTrack(object, tracked);
+        if (control && control->railCopy && !(Rails() && tracked)) {
+            control->railCopy->sock = -1;
+            control->railCopy->segment = -1;
+        }
+        if (slot == 0) FrameRailTake(object);
+        if (control) control->railByte = GameObjectsRailByte;
+        const bool onRail = object->railPos.sock >= 0;
+        GameFollowPosition = onRail ? object->lastPos : object->pos;
+        if (control && control->railCopy && control->railCopy->sock == -1) *control->railCopy = object->railPos;
+        DoorCrossCheck(object);
+        const bool collects = PlayerControlled(object) && object->lifeState == LIFE_ALIVE && control &&
+                              !control->fallState && !(control->action == ACTION_POD && control->drawState == 2);
         if (collects)
             SpawnPickup(object);
         else if (control)
             control->pickupScale = 1.0f;
         DerivedSizes(object);
+        if (VehicleLevel && object->lifeState == LIFE_ALIVE && object->onScreen && control &&
+            !(control->frameFlags & CTLF_NOT_CONTROLLED))
+            LevelKind3Step(object);
         FrameCount(object);
     }
+}
+
+}  // namespace
+
+void GameObjectsUpdate() {
+    if (!GameObjectTable) return;
+    // 1. The force objects' frame step ran just before (the main update); the party's records.
+    ZeFlowNote("PlayerCharactersRefresh");
+    PlayerCharactersRefresh();
+    // 2. The AI pass.
+    ZeFlowNote("GameObjectsInteract");
+    GameObjectsInteract();
+    // 3 and 4. Timers and movement steps.
+    ZeFlowNote("CreatureTimers");
+    CreatureTimers();
+    ZeFlowNote("PartyTimers");
+    PartyTimers();
+    // 5. The rail override is none; the characters' further steps.
+    ZeFlowNote("CharacterTypesUpdate");
+    GameObjectsRailOverride = RAIL_OVERRIDE_NONE;
+    CharacterTypesUpdate();
+    ForceBackUpdate();
+    // 6 and 7. Creatures, then the party.
+    ZeFlowNote("CreaturesUpdate");
+    CreaturesUpdate();
+    ZeFlowNote("PartyUpdate");
+    PartyUpdate();
+    // 8. Contacts once everything has moved; the menu the leash looks at.
+    ZeFlowNote("GameObjectsContactPass");
+    GameObjectsContactPass();
+    const int menu = GameMenuOpenId();
+    // 9 and 10. The leash and the swap.
+    ZeFlowNote("PlayerLeash");
+    GameObjectsLeashStep(menu);
+    ZeFlowNote("CharacterSwap");
+    GameObjectsSwapStep();
 }

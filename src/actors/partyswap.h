@@ -5,9 +5,9 @@
 
 struct GameObject;
 
-constexpr float LEASH_HOLD = 0.01f;   // the leash strength while a player is held
-constexpr float LEASH_PULL = 2.0f;    // the strength when a pull starts; also the pull time that starts one
-constexpr float SWAP_TIME = 2.0f;     // both swapTimers after a swap
+constexpr float LEASH_HOLD = 0.01f;  // the leash strength while a player is held
+constexpr float LEASH_PULL = 2.0f;   // the strength when a pull starts; also the pull time that starts one
+constexpr float SWAP_TIME = 2.0f;    // both swapTimers after a swap
 
 // The swap request {first, second, timer, pending}.
 struct CharacterSwapRecord {
@@ -26,5 +26,6 @@ int CharacterSwapAllowed(const GameObject* first, const GameObject* second);
 void PlayerLeashPull(int slot, int zero);
 
 // Step 9 and step 10 of the frame update.
-void GameObjectsLeashStep();
+// The leash steps under the menu open this frame (GameMenuOpenId).
+void GameObjectsLeashStep(int menu);
 void GameObjectsSwapStep();

@@ -10,7 +10,7 @@
 struct AISysLevel;
 struct GameObject;
 
-constexpr float TARGET_BIAS = 0.5f;       // the current opponent counts this much nearer
+constexpr float TARGET_BIAS = 0.5f;        // the current opponent counts this much nearer
 constexpr float TARGET_ALERT_TIME = 5.0f;  // seconds an alert lasts
 enum { TARGET_PASS_BUDGET = 32 };          // pair tests per frame
 

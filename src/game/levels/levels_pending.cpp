@@ -1,4 +1,5 @@
 #include "game/levels/boulder.h"
+#include "game/levels/levelsteps.h"
 #include "game/levels/race.h"
 
 // pending: the race levels (the per-level logic); no race runs
@@ -7,3 +8,7 @@ int RaceStage() { return 0; }
 // pending: the boulders (the per-level logic); no level rolls one, and a hit changes nothing
 void BoulderObjectCallback(Part*) {}
 void BoulderHit(Part*) {}
+
+// pending: the per-level logic of level kind 3 and the hub's door crossing; nothing happens
+void LevelKind3Step(GameObject*) {}
+void DoorCrossCheck(GameObject*) {}

@@ -636,8 +636,8 @@ void GameUpdate() {
             GameObjectsUpdate();
         } else {
             CharacterCutScenePadsStep();
+            CharacterTypesUpdate();
         }
-        CharacterTypesUpdate();
         if (!cutScene) {
             UpdateDoors(WorldInfo);
             DoorTriggersUpdate(WorldInfo);

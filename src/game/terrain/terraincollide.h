@@ -91,10 +91,11 @@ float TerrainSecondHeight();
 // The normal of the triangle the last ground probe found, straight up when it found none.
 ZeVec3 TerrainLastGroundNormal();
 
-// 1 when a face of a fixed piece or a platform crosses the segment from `from` to from + offset (clipped
-// to range from `from`); skip names a terrain instance to leave out (-1 none), mask the faces taken (-1
-// every face). 0 when nothing lies between, or there is no terrain.
-int TerrainSightLineTest(const ZeVec3* from, const ZeVec3* offset, int skip, int mask, float range);
+// 1 when a face of a fixed piece or a shown platform crosses the segment from `from` to from + offset,
+// clipped to range from `from`; skip's faces are left out (null none); mask takes faces as the ground
+// probe does (-1 every face, 0 the faces that stop every mover). 0 when nothing lies between, or there is
+// no terrain.
+int TerrainSightLineTest(const ZeVec3* from, const ZeVec3* offset, const TerrainInstance* skip, int mask, float range);
 
 // The segment list the last sweep filled.
 struct TerrainSegment {

@@ -629,7 +629,126 @@ float TerrainHeightProbe(const ZeVec3* point, const TerrainInstance* skip, float
 
 float TerrainSecondHeight() { return g_terrain.secondHeight; }
 
-// pending: the sight line through the terrain's faces (the per-frame update issue); nothing is found
-int TerrainSightLineTest(const ZeVec3*, const ZeVec3*, int, int, float) { return 0; }
+namespace {
+
+// A segment from a point along a direction (t from 0 to 1), with its box.
+struct SightSegment {
+    ZeVec3 from;
+    ZeVec3 along;
+    Box3 box;
+};
+
+// Whether the segment crosses the triangle a, b, c (either side), by the barycentric test of the
+// segment's line against the triangle's plane.
+bool SegmentCrossesTriangle(const SightSegment& segment, const ZeVec3& a, const ZeVec3& b, const ZeVec3& c) {
+    const ZeVec3 e1{b.x - a.x, b.y - a.y, b.z - a.z};
+    const ZeVec3 e2{c.x - a.x, c.y - a.y, c.z - a.z};
+    ZeVec3 p;
+    Cross(&p, segment.along, e2);
+    const float det = e1.x * p.x + e1.y * p.y + e1.z * p.z;
+    if (fabsf(det) < 1e-12f) return false;  // parallel to the plane
+    const float inverse = 1.0f / det;
+    const ZeVec3 s{segment.from.x - a.x, segment.from.y - a.y, segment.from.z - a.z};
+    const float u = (s.x * p.x + s.y * p.y + s.z * p.z) * inverse;
+    if (u < 0.0f || u > 1.0f) return false;
+    ZeVec3 q;
+    Cross(&q, s, e1);
+    const float v = (segment.along.x * q.x + segment.along.y * q.y + segment.along.z * q.z) * inverse;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    const float t = (e2.x * q.x + e2.y * q.y + e2.z * q.z) * inverse;
+    return t >= 0.0f && t <= 1.0f;
+}
+
+// Whether the segment crosses a face whose corners are given relative to origin.
+bool SegmentCrossesCorners(const SightSegment& segment, const ZeVec3 corners[4], bool single, const ZeVec3& origin) {
+    ZeVec3 world[4];
+    for (int c = 0; c < 4; ++c)
+        world[c] = ZeVec3{corners[c].x + origin.x, corners[c].y + origin.y, corners[c].z + origin.z};
+    if (SegmentCrossesTriangle(segment, world[0], world[1], world[2])) return true;
+    return !single && SegmentCrossesTriangle(segment, world[0], world[2], world[3]);
+}
+
+// The faces of an unturned instance (fixed piece or level platform) that the segment crosses.
+bool SightCrossesFlat(const TerrainInstance& instance, const SightSegment& segment, uint8_t mask) {
+    const Box3 local = Relative(segment.box, instance.position);
+    const Box2 flat = Flat(local);
+    for (const TerrainFaceGroup* g = instance.data.get(); g && g->tag >= 0; g = TerrainNextGroup(g, g->faceCount)) {
+        if (!GroupOverlaps(g, flat)) continue;
+        const TerrainFace* face = TerrainGroupFaces(g);
+        for (int f = 0; f < g->faceCount; ++f, ++face) {
+            if (!FaceOverlaps3(face, local) || !MaskTakes(face, mask)) continue;
+            ZeVec3 corners[4];
+            const bool single = TerrainFaceSingle(face);
+            for (int c = 0; c < 4; ++c) corners[c] = TerrainCorner(face, single && c == 3 ? 2 : c);
+            if (SegmentCrossesCorners(segment, corners, single, instance.position)) return true;
+        }
+    }
+    return false;
+}
+
+// The faces of a turning platform that the segment crosses.
+bool SightCrossesTurned(const TerrainInstance& instance, const ZeMtx& matrix, const SightSegment& segment,
+                        uint8_t mask) {
+    const Box2 local = Relative(Flat(segment.box), instance.position);
+    for (const TerrainFaceGroup* g = instance.data.get(); g && g->tag >= 0; g = TerrainNextGroup(g, g->faceCount)) {
+        const TerrainFace* face = TerrainGroupFaces(g);
+        for (int f = 0; f < g->faceCount; ++f, ++face) {
+            if (!MaskTakes(face, mask)) continue;
+            ZeVec3 corners[4];
+            const bool single = TurnCorners(face, matrix, corners);
+            if (!CornersOverlap(corners, local)) continue;
+            if (SegmentCrossesCorners(segment, corners, single, instance.position)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int TerrainSightLineTest(const ZeVec3* from, const ZeVec3* offset, const TerrainInstance* skip, int mask, float range) {
+    TerrainData* block = g_terrain.current;
+    if (!block || !from || !offset) return 0;
+    SightSegment segment{*from, *offset, {}};
+    const float length = sqrtf(offset->x * offset->x + offset->y * offset->y + offset->z * offset->z);
+    if (!(length > 0.0f)) return 0;
+    if (range >= 0.0f && length > range) {
+        const float scale = range / length;
+        segment.along = ZeVec3{offset->x * scale, offset->y * scale, offset->z * scale};
+    }
+    const ZeVec3 to{from->x + segment.along.x, from->y + segment.along.y, from->z + segment.along.z};
+    segment.box = Box3{fminf(from->x, to.x), fmaxf(from->x, to.x), fminf(from->y, to.y),
+                       fmaxf(from->y, to.y), fminf(from->z, to.z), fmaxf(from->z, to.z)};
+    const uint8_t faces = mask == -1 ? uint8_t(0xFF) : uint8_t(mask);
+    const Box2 flat = Flat(segment.box);
+    // The fixed pieces of the cells the segment's box reaches.
+    for (int c = 0; c < block->cellCount; ++c) {
+        const TerrainCell& cell = block->cells[c];
+        if (!CellOverlaps(cell, flat)) continue;
+        for (int e = 0; e < cell.count; ++e) {
+            const int index = block->instanceList[cell.first + e];
+            TerrainInstance& instance = block->instances[index];
+            if (instance.type == TERRAIN_UNUSED || &instance == skip) continue;
+            if (!InstanceOverlaps3(instance, segment.box)) continue;
+            if (instance.code < 0) TerrainInstancePrepare(&instance);
+            if (SightCrossesFlat(instance, segment, faces)) return 1;
+        }
+    }
+    // The shown platforms.
+    const PlatformSet set = Platforms(block, flat);
+    for (int e = 0; e < set.count; ++e) {
+        const int index = set.indices[e];
+        const TerrainInstance& instance = block->instances[index];
+        const TerrainPlatform* platform = TerrainInstancePlatform(block, index);
+        if (!platform || instance.type == TERRAIN_UNUSED || &instance == skip) continue;
+        if (platform->sceneFlags && !(*platform->sceneFlags & 1)) continue;
+        const ZeMtx* matrix = platform->matrix.get();
+        if ((platform->flags & TERRAIN_PLATFORM_ROTATES) && matrix) {
+            if (SightCrossesTurned(instance, *matrix, segment, faces)) return 1;
+        } else if (SightCrossesFlat(instance, segment, faces)) {
+            return 1;
+        }
+    }
+    return 0;
+}
 
 ZeVec3 TerrainLastGroundNormal() { return g_terrain.lastGroundNormal; }

@@ -30,6 +30,7 @@ int32_t WorldViewHidden;
 GameObject* PlayerSlots[8];
 GameObject* LeadCharacter;
 GameObject* LeadCharacter2;
+ZeVec3 GameFollowPosition;
 int32_t FreePlay;
 int32_t FreePlayNext;
 int32_t NextWorldLoaded;
@@ -63,6 +64,7 @@ int32_t FadeSkipOnce;
 int32_t ScreenshotSavedPause;
 
 void GameFlowReset() {
+    GameFollowPosition = ZeVec3{0.0f, 0.0f, 0.0f};
     CurrentLevel = LEVEL_TITLES;
     NextLevel = -1;
     PreviousLevel = -1;

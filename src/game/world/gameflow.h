@@ -43,6 +43,9 @@ extern int32_t WorldViewHidden;  // no 3D passes while set
 extern GameObject* PlayerSlots[8];  // slots 0 and 1 are the players
 extern GameObject* LeadCharacter;   // player 1's current character
 extern GameObject* LeadCharacter2;  // player 2's, null in one-player play
+// Where the game flow follows the party: slot 0's position, or its last position while it is on a rail
+// (set by the object update).
+extern ZeVec3 GameFollowPosition;
 
 // --- Level flow state ---
 extern int32_t FreePlay;

@@ -1,5 +1,5 @@
 // Terrain queries: the face caches of the point gather, the sweep's lists and segments, turned platform
-// faces and the ground probe.
+// faces, the ground probe and the sight line.
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -267,6 +267,60 @@ TEST_F(TerrainQueryTest, TheGroundProbeFindsTheHighestFaceBelowWithinItsRange) {
         EXPECT_EQ(TerrainLastSurfaceKind(), c.kind);
     }
     EXPECT_FLOAT_EQ(TerrainHeightProbe(&cases[0].point, nullptr, 10, -1), 2.0f);
+}
+
+TEST_F(TerrainQueryTest, TheSightLineIsBlockedByFixedFacesAndShownPlatformsWithinItsRange) {
+    // A wall across x at z 5 (x -2 to 2, y 0 to 3); a face for tagged movers only at z 10; a platform
+    // (scene instance 6) standing at z 15, moved by its matrix; a turning platform (instance 7) whose
+    // quad, flat in its file, stands up at x 20 once turned a quarter about z.
+    TerFace tagged = TerQuad(ZeVec3{-2, 0, 10}, ZeVec3{-2, 3, 10}, ZeVec3{2, 3, 10}, ZeVec3{2, 0, 10});
+    tagged.mask = 4;
+    TerFileBuilder builder;
+    builder.Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0}, {{TerQuad({-2, 0, 5}, {-2, 3, 5}, {2, 3, 5}, {2, 0, 5})}})
+        .Piece(TERRAIN_FIXED, ZeVec3{0, 0, 0}, {{tagged}})
+        .Piece(TERRAIN_PLATFORM, ZeVec3{0, 0, 0}, {{TerQuad({-2, 0, 0}, {-2, 3, 0}, {2, 3, 0}, {2, 0, 0})}}, 6)
+        .Piece(TERRAIN_PLATFORM, ZeVec3{0, 0, 0}, {{TerFloor(-2, -2, 2, 2, 0)}}, 7, TERRAIN_PLATFORM_ROTATES);
+    TerrainData* block = Load(builder);
+    ASSERT_NE(block, nullptr);
+    sceneStore.matrices[6].m[3][2] = 15.0f;
+    ZeMtx& turned = sceneStore.matrices[7];
+    ZeMtxRotateC(&turned, 0x4000);
+    turned.m[3][0] = 20.0f;
+    turned.m[3][1] = 1.0f;
+    TerrainReset();
+    TerrainUpdate();
+    struct Case {
+        ZeVec3 from, offset;
+        float range;
+        int mask;
+        const TerrainInstance* skip;
+        int blocked;
+    } cases[] = {
+        {{0, 1, 0}, {0, 0, 8}, 100, -1, nullptr, 1},                 // through the wall
+        {{0, 1, 8}, {0, 0, -8}, 100, -1, nullptr, 1},                // from the other side
+        {{0, 1, 0}, {0, 0, 4.9f}, 100, -1, nullptr, 0},              // stops short of it
+        {{0, 1, 0}, {0, 0, 8}, 4.9f, -1, nullptr, 0},                // clipped short of it
+        {{0, 4, 0}, {0, 0, 8}, 100, -1, nullptr, 0},                 // over it
+        {{3, 1, 0}, {0, 0, 8}, 100, -1, nullptr, 0},                 // beside it
+        {{0, 1, 0}, {0, 0, 8}, 100, -1, &block->instances[0], 0},    // the wall left out
+        {{0, 1, 7}, {0, 0, 6}, 100, 0, nullptr, 0},                  // the tagged face stops tagged movers only
+        {{0, 1, 7}, {0, 0, 6}, 100, 4, nullptr, 1},
+        {{0, 1, 12}, {0, 0, 6}, 100, -1, nullptr, 1},                // the moved platform
+        {{0, 1, 1}, {0, 0, -2}, 100, -1, nullptr, 0},                // ... and not where its file put it
+        {{18, 1.5f, 0.5f}, {4, 0, 0}, 100, -1, nullptr, 1},          // the turned platform
+        {{18, 1.5f, 3.5f}, {4, 0, 0}, 100, -1, nullptr, 0},
+        {{0, 1, 0}, {0, 0, 0}, 100, -1, nullptr, 0},                 // no length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from.x << " " << c.from.y << " " << c.from.z << " along "
+                                          << c.offset.x << " " << c.offset.z << " range " << c.range);
+        EXPECT_EQ(TerrainSightLineTest(&c.from, &c.offset, c.skip, c.mask, c.range), c.blocked);
+    }
+    // A hidden platform blocks nothing; without terrain nothing does.
+    sceneStore.flags[6] = 0;
+    EXPECT_EQ(TerrainSightLineTest(&cases[9].from, &cases[9].offset, nullptr, -1, 100), 0);
+    TerrainSetCurrent(nullptr);
+    EXPECT_EQ(TerrainSightLineTest(&cases[0].from, &cases[0].offset, nullptr, -1, 100), 0);
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+// The per-level steps the object update calls for its characters.
+#pragma once
+
+struct GameObject;
+
+// The step of a living character in a world of level kind 3 (and of the party in a vehicle level).
+void LevelKind3Step(GameObject* character);
+// The door crossing of a party character (the hub's rules).
+void DoorCrossCheck(GameObject* character);
