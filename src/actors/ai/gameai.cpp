@@ -1,5 +1,6 @@
 // The game's AI hooks, their registration and the game's per-frame AI step (see gameai.h).
 #include "actors/ai/gameai.h"
+#include "actors/ai/gameaispecial.h"
 
 #include <cstring>
 
@@ -29,16 +30,18 @@ constexpr const char* kEveryone = "Everyone";
 constexpr int kEveryoneSlot = 64;
 constexpr int kNone = 255;
 constexpr int kNoPreviewLevel = 76;
-constexpr float kStuckLimit = 2.0f;      // seconds stuck before the recovery
-constexpr float kRecoveryGlow = 0.5f;    // the glow of a character handed back
+constexpr float kStuckLimit = 2.0f;         // seconds stuck before the recovery
+constexpr float kRecoveryGlow = 0.5f;       // the glow of a character handed back
 constexpr float kSpecialTolerance = 0.05f;  // a special node's replacement: the distance in x, y and z
 constexpr float kFloatSlack = 1e-5f;        // positions a float step apart from the tolerance still count
-constexpr int kHalfTurn = 0x8000;  // a preview faces the viewer
+constexpr int kHalfTurn = 0x8000;           // a preview faces the viewer
 
 thread_local struct WorldInfo* t_loadingWorld;
 bool s_registered;
 
-struct WorldInfo* CastWorld() { return t_loadingWorld ? t_loadingWorld : WorldInfo; }
+struct WorldInfo* CastWorld() {
+    return t_loadingWorld ? t_loadingWorld : WorldInfo;
+}
 
 // The type number of cast slot, 255 for none or a slot past the list's end.
 int CastType(const struct WorldInfo* world, int slot) {
@@ -61,8 +64,9 @@ bool Box(const float box[6], const ZeVec3& p) {
     return p.x >= box[0] && p.y >= box[1] && p.z >= box[2] && p.x <= box[3] && p.y <= box[4] && p.z <= box[5];
 }
 
-// pending: ZeSpecialVisible (the AI path issue's special queries) replaces this
-bool SpecialVisible(const ZeSpecial& handle) {
+}  // namespace
+
+bool GameAISpecialShown(const ZeSpecial& handle) {
     if (!handle.scene) return false;
     if (handle.obj) {
         const ZeGScnInst* instance = handle.obj->instance.get();
@@ -71,9 +75,11 @@ bool SpecialVisible(const ZeSpecial& handle) {
     return handle.objNew && (handle.objNew->flags & 2u);
 }
 
-bool SameSpecial(const ZeSpecial& a, const ZeSpecial& b) {
+bool GameAISameSpecial(const ZeSpecial& a, const ZeSpecial& b) {
     return a.scene == b.scene && a.obj == b.obj && a.objNew == b.objNew;
 }
+
+namespace {
 
 // The world whose scene holds the special (the current world when none does).
 struct WorldInfo* WorldOfScene(const ZeGScn* scene) {
@@ -88,10 +94,10 @@ bool TwinFind(struct WorldInfo* world, const ZeSpecial& hidden, ZeSpecial* out) 
     for (int s = 0; set && s < world->equivalentSetCount; ++s, set = EquivalentObjectNext(set)) {
         const ZeSpecial* handles = EquivalentObjectHandles(set);
         bool member = false;
-        for (int i = 0; i < set->count; ++i) member = member || SameSpecial(handles[i], hidden);
+        for (int i = 0; i < set->count; ++i) member = member || GameAISameSpecial(handles[i], hidden);
         if (!member) continue;
         for (int i = 0; i < set->count; ++i)
-            if (!SameSpecial(handles[i], hidden) && SpecialVisible(handles[i])) {
+            if (!GameAISameSpecial(handles[i], hidden) && GameAISpecialShown(handles[i])) {
                 *out = handles[i];
                 return true;
             }
@@ -111,7 +117,7 @@ bool NeighbourFind(struct WorldInfo* world, const ZeSpecial& hidden, ZeSpecial* 
         ZeSpecial candidate{};
         candidate.scene = scene;
         candidate.obj = &scene->specials.get()[index];
-        if (SameSpecial(candidate, hidden) || !SpecialVisible(candidate)) continue;
+        if (GameAISameSpecial(candidate, hidden) || !GameAISpecialShown(candidate)) continue;
         ZeVec3 p{};
         ZeSpecialGetPosition(&candidate, &p);
         const float within = kSpecialTolerance + kFloatSlack;
@@ -238,28 +244,17 @@ int MoveModeParse(const char* word, uint8_t* mode) {
 float MoveModeSpeed(GameObject* object) { return object ? AICharacterModeSpeed(object) * FrameTime : 0.0f; }
 
 namespace {
-const CharacterParams* ParamsOf(int type) {
-    if (type < 0 || type >= CHARACTER_TYPE_COUNT) return nullptr;
-    return CharacterTypeTable[type].params ? CharacterTypeTable[type].params.get() : nullptr;
+// A perception value of the type's parameters; 1.0 for a type without them.
+float ParamOf(int type, float CharacterParams::*field) {
+    if (type < 0 || type >= CHARACTER_TYPE_COUNT || !CharacterTypeTable[type].params) return 1.0f;
+    return CharacterTypeTable[type].params.get()->*field;
 }
 }  // namespace
 
-float CharacterViewDistance(int type) {
-    const CharacterParams* p = ParamsOf(type);
-    return p ? p->viewRange : 1.0f;
-}
-float CharacterHearingDistance(int type) {
-    const CharacterParams* p = ParamsOf(type);
-    return p ? p->hearingDistance : 1.0f;
-}
-float CharacterMaxViewHeight(int type) {
-    const CharacterParams* p = ParamsOf(type);
-    return p ? p->maxViewHeight : 1.0f;
-}
-float CharacterMinViewHeight(int type) {
-    const CharacterParams* p = ParamsOf(type);
-    return p ? p->minViewHeight : 1.0f;
-}
+float CharacterViewDistance(int type) { return ParamOf(type, &CharacterParams::viewRange); }
+float CharacterHearingDistance(int type) { return ParamOf(type, &CharacterParams::hearingDistance); }
+float CharacterMaxViewHeight(int type) { return ParamOf(type, &CharacterParams::maxViewHeight); }
+float CharacterMinViewHeight(int type) { return ParamOf(type, &CharacterParams::minViewHeight); }
 
 void CharacterPreviewDraw(int type, int yaw, const float* position, int flag) {
     if (!position || (CurrentLevel == kNoPreviewLevel && !flag)) return;

@@ -7,6 +7,7 @@
 #include "actors/ai/aipath.h"
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
+#include "actors/ai/gameaispecial.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/scene/zeanim.h"
@@ -19,26 +20,12 @@ namespace {
 
 AIPathCnxController* Records(AIPathCnxControllerSet* set) { return set->controllers; }
 
-bool SameSpecial(const ZeSpecial& a, const ZeSpecial& b) {
-    return a.scene == b.scene && a.obj == b.obj && a.objNew == b.objNew;
-}
-
-// pending: ZeSpecialVisible (the AI path issue's special queries) replaces this
-bool SpecialVisible(const ZeSpecial& handle) {
-    if (!handle.scene) return false;
-    if (handle.obj) {
-        const ZeGScnInst* instance = handle.obj->instance.get();
-        return instance && (instance->flags & 1u);
-    }
-    return handle.objNew && (handle.objNew->flags & 2u);
-}
-
 // The level object one of whose parts is the special is open.
 bool LevelObjectOpen(struct WorldInfo* world, const ZeSpecial& special) {
     LevelObject* object = world ? world->levelObjects : nullptr;
     for (int i = 0; object && i < world->levelObjectCount; ++i, object = LevelObjectNext(object))
         for (int p = 0; p < object->partCount; ++p)
-            if (SameSpecial(object->parts[p].special, special))
+            if (GameAISameSpecial(object->parts[p].special, special))
                 return (object->flags & (LOF_FULLY_OPENED | LOF_FINISHED)) != 0;
     return false;
 }
@@ -53,7 +40,7 @@ bool Open(const AIPathCnxController& c) {
         } else {
             open = LevelObjectOpen(c.world, c.obstacle);
         }
-        if (c.flags & AICNXCTL_CHECK_VISIBLE) open = open && SpecialVisible(c.obstacle);
+        if (c.flags & AICNXCTL_CHECK_VISIBLE) open = open && GameAISpecialShown(c.obstacle);
     } else if (c.cutScene >= 0) {
         const ZeGCutInstance* instance = CutSceneFindById(c.world, c.cutScene);
         open = instance && CutSceneEnded(instance);
@@ -100,9 +87,9 @@ void AIPathCnxControllerSetReset(AIPathCnxControllerSet* set) {
     for (int i = 0; i < set->count; ++i) ZeListAddTail(&set->freeList, &Records(set)[i]);
 }
 
-AIPathCnxController* AIPathCnxControllerCreate(AIPathCnxControllerSet* set, struct WorldInfo* world,
-                                               AISysLevel* level, AIPath* path, const char* from, const char* to,
-                                               const char* obstacle, int cutScene, int invert) {
+AIPathCnxController* AIPathCnxControllerCreate(AIPathCnxControllerSet* set, struct WorldInfo* world, AISysLevel* level,
+                                               AIPath* path, const char* from, const char* to, const char* obstacle,
+                                               int cutScene, int invert) {
     if (!set || !level || !level->pathSet || !from || !to) return nullptr;
     int direction = 0;
     AIPathCnx* cnx = AIPathCnxFind(level->pathSet, path, from, to, &direction);

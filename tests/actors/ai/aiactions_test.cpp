@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "actors/ai/ai_level_fixture.h"
 #include "actors/ai/aiactions.h"
-#include "actors/ai/aifile.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/gameobject_record.h"
@@ -31,18 +31,8 @@ protected:
             locator.x = float(name[5] - '0');
             d.locators.push_back(locator);
         }
-        file_ = Ai2Write(d).bytes;
-        buffer_.assign(AI_LEVEL_BUFFER_SIZE, 0);
-        level_ = std::make_unique<AISysLevel>();
-        memset(level_.get(), 0, sizeof(AISysLevel));
-        level_->bufferStart = buffer_.data();
-        level_->bufferEnd = buffer_.data() + buffer_.size();
-        level_->bufferSize = int(buffer_.size());
-        uint8_t* cursor = nullptr;
-        uint8_t* end = nullptr;
-        ASSERT_EQ(AIFileParse(level_.get(), reinterpret_cast<const uint8_t*>(file_.data()), int(file_.size()), "a.ai2",
-                              &cursor, &end),
-                  1);
+        ASSERT_EQ(ai_.Load(Ai2Write(d).bytes, "a.ai2"), 1);
+        level_ = ai_.level.get();
         object_ = std::make_unique<GameObject>();
         memset(object_.get(), 0, sizeof(GameObject));
         object_->index = 5;
@@ -67,12 +57,11 @@ protected:
         AICharacter* c = levelScript ? nullptr : character ? character : C();
         if (started && c) AICharacterActionReset(c);
         if (started) C()->instance.actionScratch = 0.0f;
-        return def->handler(level_.get(), &C()->instance, c, pointers.data(), int(pointers.size()), started, dt);
+        return def->handler(level_, &C()->instance, c, pointers.data(), int(pointers.size()), started, dt);
     }
 
-    std::string file_;
-    std::vector<uint8_t> buffer_;
-    std::unique_ptr<AISysLevel> level_;
+    TestAILevel ai_;
+    AISysLevel* level_ = nullptr;
     std::unique_ptr<GameObject> object_;
     std::vector<std::string> args_;
 };
@@ -84,9 +73,15 @@ TEST_F(ActionsTest, SwitchRowsSetTheirBitOnStartAndFalseClearsIt) {
         uint32_t bit;
     };
     const Case cases[] = {
-        {"IgnoreWallSplines", false, 0x80}, {"RequiresLOS", false, 0x20000}, {"NoTerrain", true, 0x20},
-        {"FlatTerrain", true, 0x10},        {"ShadowTerrain", true, 0x8},    {"DontUseShadowTerrain", true, 0x40},
-        {"DontPush", true, 0x2},            {"CanSeeBehind", true, 0x800},   {"NoLosCheck", true, 0x400},
+        {"IgnoreWallSplines", false, 0x80},
+        {"RequiresLOS", false, 0x20000},
+        {"NoTerrain", true, 0x20},
+        {"FlatTerrain", true, 0x10},
+        {"ShadowTerrain", true, 0x8},
+        {"DontUseShadowTerrain", true, 0x40},
+        {"DontPush", true, 0x2},
+        {"CanSeeBehind", true, 0x800},
+        {"NoLosCheck", true, 0x400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -198,8 +193,8 @@ TEST_F(ActionsTest, LocatorNamesFollowTheirOptions) {
         SCOPED_TRACE(c.name);
         C()->currentLocator = nullptr;
         Call(c.row, c.args, 1);
-        const AILocator* got = std::string(c.row) == "SetLocator" ? C()->currentLocator
-                                                                   : static_cast<AILocator*>(C()->actionTarget);
+        const AILocator* got =
+            std::string(c.row) == "SetLocator" ? C()->currentLocator : static_cast<AILocator*>(C()->actionTarget);
         if (!c.found || std::string(c.found) == "post_0") {
             EXPECT_EQ(got, nullptr);
         } else {
@@ -236,13 +231,13 @@ TEST_F(ActionsTest, InterruptRowsReadTheirKeywordsAtTheWordStart) {
     std::vector<uint8_t> memory(16 * 1024);
     uint8_t* cursor = memory.data();
     uint8_t* end = memory.data() + memory.size();
-    AIScript* script = AIScriptParse(&level_->scripts, "s", "s.scp", text.text.data(), int(text.text.size()),
-                                     &cursor, &end);
-    AIScriptAssign(level_.get(), C(), &C()->instance, nullptr, script, nullptr);
+    AIScript* script =
+        AIScriptParse(&level_->scripts, "s", "s.scp", text.text.data(), int(text.text.size()), &cursor, &end);
+    AIScriptAssign(level_, C(), &C()->instance, nullptr, script, nullptr);
     EXPECT_EQ(Call("SetInterrupt", {"state=Hiding", "priority=260", "id=7", "time=1.5"}, 1), 1);
     ASSERT_NE(C()->instance.interruptState, nullptr);
     EXPECT_STREQ(C()->instance.interruptState->name, "Hiding");  // "id" inside "Hiding" is not the id
-    EXPECT_EQ(C()->instance.interruptPriority, 4);                // the low byte of 260
+    EXPECT_EQ(C()->instance.interruptPriority, 4);               // the low byte of 260
     EXPECT_EQ(C()->instance.interruptId, 7);
     EXPECT_FLOAT_EQ(C()->instance.interruptTime, 1.5f);
     EXPECT_EQ(Call("ClearInterrupt", {"state=Idle"}, 1), 1);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "actors/ai/ai_level_fixture.h"
 #include "actors/ai/aiconditions.h"
-#include "actors/ai/aifile.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/gameobject_record.h"
@@ -27,18 +27,8 @@ public:
     void SetUp() override {
         AISysGameHooksSet(nullptr);
         AIScriptRegistryReset();
-        file_ = Ai2Write(Ai2SampleLevel(14)).bytes;
-        buffer_.assign(AI_LEVEL_BUFFER_SIZE, 0);
-        level_ = std::make_unique<AISysLevel>();
-        memset(level_.get(), 0, sizeof(AISysLevel));
-        level_->bufferStart = buffer_.data();
-        level_->bufferEnd = buffer_.data() + buffer_.size();
-        level_->bufferSize = int(buffer_.size());
-        uint8_t* cursor = nullptr;
-        uint8_t* end = nullptr;
-        ASSERT_EQ(AIFileParse(level_.get(), reinterpret_cast<const uint8_t*>(file_.data()), int(file_.size()), "t.ai2",
-                              &cursor, &end),
-                  1);
+        ASSERT_EQ(ai_.Load(Ai2Write(Ai2SampleLevel(14)).bytes), 1);
+        level_ = ai_.level.get();
         objects_.reset(new GameObject[OBJECTS]{});
         const ZeVec3 places[OBJECTS] = {{1, 1, 0}, {1, 0.85f, 3}, {4, 0, 0}, {1, 0, -2}};
         for (int i = 0; i < OBJECTS; ++i) {
@@ -54,19 +44,19 @@ public:
         c.opponent = c.nearestOpponent = &objects_[OPPONENT];
         c.opponentDist = 7.0f;
         c.nearestOpponentDist = 6.0f;
-        c.currentLocator = AILocatorFind(level_.get(), "post");  // at (2, 0, 0)
-        c.currentArea = AITriggerAreaFind(level_.get(), "yard");
+        c.currentLocator = AILocatorFind(level_, "post");  // at (2, 0, 0)
+        c.currentArea = AITriggerAreaFind(level_, "yard");
         c.levelCharacterIndex = 0;  // the guard's placement at (1, 0, 0)
         c.flags = AIF_OPPONENT_THREAT | AIF_PATH_BLOCKED;
         c.goalPos.flags = AIPOS_VALID;
         c.pathRecord.path = objects_[OPPONENT].ai.pathRecord.path = level_->pathSet->levelPath;
         c.instance.stateTimer = 2.5f;
         c.instance.interruptId = 5;
-        AITriggerArea* gate = AITriggerAreaFind(level_.get(), "gate");
+        AITriggerArea* gate = AITriggerAreaFind(level_, "gate");
         gate->occupancy = Bit(SELF) | Bit(PLAYER2) | Bit(OPPONENT);
         gate->flags = AIAREA_BADDY_INSIDE;
-        AITriggerAreaFind(level_.get(), "yard")->occupancy = Bit(PLAYER1);
-        AITriggerAreaFind(level_.get(), "yard")->flags = AIAREA_GOODY_INSIDE;
+        AITriggerAreaFind(level_, "yard")->occupancy = Bit(PLAYER1);
+        AITriggerAreaFind(level_, "yard")->flags = AIAREA_GOODY_INSIDE;
     }
     void TearDown() override { AISysGameHooksSet(nullptr); }
 
@@ -78,14 +68,13 @@ public:
         const AIConditionDef* def = AIScriptConditionFind(row);
         EXPECT_NE(def, nullptr) << row;
         if (!def) return -999.0f;
-        const intptr_t param = def->parse ? def->parse(level_.get(), text) : 0;
+        const intptr_t param = def->parse ? def->parse(level_, text) : 0;
         AIScriptInstance* instance = character ? &character->instance : &Self().instance;
-        return def->evaluate(level_.get(), instance, character, text, param);
+        return def->evaluate(level_, instance, character, text, param);
     }
 
-    std::string file_;
-    std::vector<uint8_t> buffer_;
-    std::unique_ptr<AISysLevel> level_;
+    TestAILevel ai_;
+    AISysLevel* level_ = nullptr;
     std::unique_ptr<GameObject[]> objects_;
 };
 
@@ -100,7 +89,7 @@ TEST_F(ConditionsTest, EveryRowMeasuresTheLevelAndTheCharacter) {
     const float root10 = std::sqrt(10.0f);
     const Row rows[] = {
         {"LocatorRange", "post", std::sqrt(5.0f), MAXF},
-        {"LocatorRange", nullptr, std::sqrt(5.0f), MAXF},  // the current locator
+        {"LocatorRange", nullptr, std::sqrt(5.0f), MAXF},   // the current locator
         {"LocatorRange", "nosuch", std::sqrt(5.0f), MAXF},  // unknown: the current one
         {"LocatorRangeXZ", "post", 1.0f, MAXF},
         {"Timer", nullptr, 2.5f, 2.5f},
@@ -169,27 +158,27 @@ TEST_F(ConditionsTest, RowsWithoutWhatTheyMeasureGiveTheirDefaults) {
         {"no opponent", "OpponentRange", nullptr, [](ConditionsTest& t) { t.Self().opponent = nullptr; }, MAXF},
         {"no opponent", "YawToOpponent", nullptr, [](ConditionsTest& t) { t.Self().opponent = nullptr; }, -180.0f},
         {"opponent to the right", "YawToOpponent", nullptr,
-         [](ConditionsTest& t) { t.objects_[OPPONENT].pos = ZeVec3{3, 0, 0}; }, 90.0f},
+         [](ConditionsTest& t) {
+             t.objects_[OPPONENT].pos = ZeVec3{3, 0, 0};
+         },
+         90.0f},
         {"turned towards it", "YawToOpponent", nullptr,
          [](ConditionsTest& t) {
              t.objects_[OPPONENT].pos = ZeVec3{3, 0, 0};
              t.objects_[SELF].yaw = 0x4000;
          },
          0.0f},
-        {"opponent level", "OpponentBelow", nullptr,
-         [](ConditionsTest& t) { t.objects_[OPPONENT].pos.y = 0.95f; }, 0.0f},
-        {"no placement", "OriginRange", nullptr, [](ConditionsTest& t) { t.Self().levelCharacterIndex = 0xff; },
+        {"opponent level", "OpponentBelow", nullptr, [](ConditionsTest& t) { t.objects_[OPPONENT].pos.y = 0.95f; },
          0.0f},
-        {"no placement", "OpponentToOrigin", nullptr,
-         [](ConditionsTest& t) { t.Self().levelCharacterIndex = 0xff; }, MAXF},
-        {"no opponent", "OpponentToLocator", "post", [](ConditionsTest& t) { t.Self().opponent = nullptr; }, MAXF},
-        {"no locator", "PlayerToLocator", "nosuch", [](ConditionsTest& t) { t.Self().currentLocator = nullptr; },
+        {"no placement", "OriginRange", nullptr, [](ConditionsTest& t) { t.Self().levelCharacterIndex = 0xff; }, 0.0f},
+        {"no placement", "OpponentToOrigin", nullptr, [](ConditionsTest& t) { t.Self().levelCharacterIndex = 0xff; },
          MAXF},
+        {"no opponent", "OpponentToLocator", "post", [](ConditionsTest& t) { t.Self().opponent = nullptr; }, MAXF},
+        {"no locator", "PlayerToLocator", "nosuch", [](ConditionsTest& t) { t.Self().currentLocator = nullptr; }, MAXF},
         {"opponent elsewhere", "OpponentOnSamePath", nullptr,
          [](ConditionsTest& t) { t.objects_[OPPONENT].ai.pathRecord.path = t.level_->pathSet->paths[1]; }, 0.0f},
         {"neither on a path", "OpponentOnSamePath", nullptr,
-         [](ConditionsTest& t) { t.Self().pathRecord.path = t.objects_[OPPONENT].ai.pathRecord.path = nullptr; },
-         0.0f},
+         [](ConditionsTest& t) { t.Self().pathRecord.path = t.objects_[OPPONENT].ai.pathRecord.path = nullptr; }, 0.0f},
         {"no threat", "OpponentIsAThreat", nullptr, [](ConditionsTest& t) { t.Self().flags = 0; }, 0.0f},
         {"off the path", "OnPath", nullptr, [](ConditionsTest& t) { t.Self().goalPos.flags = 0; }, 0.0f},
     };
@@ -213,19 +202,44 @@ TEST_F(ConditionsTest, RandomGivesANewValueAtEveryTest) {
 
 TEST_F(ConditionsTest, TheTableHoldsItsThirtyEightRowsInOrder) {
     const char* const names[] = {
-        "LocatorRange",        "LocatorRangeXZ",       "Timer",
-        "Random",              "GotLocator",           "CurrentLocatorIs",
-        "InTriggerArea",       "PlayerRange",          "NearestPlayerRange",
-        "InLevelNode",         "PlayerInLevelNode",    "EitherPlayerInLevelNode",
-        "NodeRange",           "GotTriggerArea",       "PlayerInTriggerArea",
-        "Player2InTriggerArea", "EitherPlayerInTriggerArea", "BaddyInTriggerArea",
-        "GoodyInTriggerArea",  "OpponentInTriggerArea", "GotOpponent",
-        "OpponentIsAThreat",   "OpponentOnSamePath",   "OpponentRange",
-        "NearestOpponentRange", "YawToOpponent",       "OpponentBelow",
-        "OriginRange",         "OpponentToOrigin",     "PlayerToOrigin",
-        "OpponentToLocator",   "OpponentToLocatorXZ",  "OpponentToLocatorY",
-        "PlayerToLocator",     "NearestPlayerToLocator", "OnPath",
-        "PathBlocked",         "InterruptID",
+        "LocatorRange",
+        "LocatorRangeXZ",
+        "Timer",
+        "Random",
+        "GotLocator",
+        "CurrentLocatorIs",
+        "InTriggerArea",
+        "PlayerRange",
+        "NearestPlayerRange",
+        "InLevelNode",
+        "PlayerInLevelNode",
+        "EitherPlayerInLevelNode",
+        "NodeRange",
+        "GotTriggerArea",
+        "PlayerInTriggerArea",
+        "Player2InTriggerArea",
+        "EitherPlayerInTriggerArea",
+        "BaddyInTriggerArea",
+        "GoodyInTriggerArea",
+        "OpponentInTriggerArea",
+        "GotOpponent",
+        "OpponentIsAThreat",
+        "OpponentOnSamePath",
+        "OpponentRange",
+        "NearestOpponentRange",
+        "YawToOpponent",
+        "OpponentBelow",
+        "OriginRange",
+        "OpponentToOrigin",
+        "PlayerToOrigin",
+        "OpponentToLocator",
+        "OpponentToLocatorXZ",
+        "OpponentToLocatorY",
+        "PlayerToLocator",
+        "NearestPlayerToLocator",
+        "OnPath",
+        "PathBlocked",
+        "InterruptID",
     };
     int i = 0;
     for (; AISysConditionTable[i].name; ++i) {

@@ -22,10 +22,10 @@ namespace {
 
 // --- The test vocabulary ---
 
-std::map<std::string, float> s_values;       // what "Value <name>" measures
-std::map<std::string, int> s_evaluations;    // how often each was measured
-std::vector<std::string> s_calls;            // "Record" calls: "<arg0>:<started>"
-std::map<std::string, int> s_results;        // what "Record <arg0>" returns (default 1)
+std::map<std::string, float> s_values;     // what "Value <name>" measures
+std::map<std::string, int> s_evaluations;  // how often each was measured
+std::vector<std::string> s_calls;          // "Record" calls: "<arg0>:<started>"
+std::map<std::string, int> s_results;      // what "Record <arg0>" returns (default 1)
 
 float Value(AISysLevel*, AIScriptInstance*, AICharacter*, const char* text, intptr_t) {
     const std::string name = text ? text : "";
@@ -62,11 +62,7 @@ const AIConditionDef kConditions[] = {
     {nullptr, nullptr, nullptr},
 };
 const AIActionDef kActions[] = {
-    {"Record", Record},
-    {"Enter", Enter},
-    {"CountArgs", CountArgs},
-    {"NoHandler", nullptr},
-    {nullptr, nullptr},
+    {"Record", Record}, {"Enter", Enter}, {"CountArgs", CountArgs}, {"NoHandler", nullptr}, {nullptr, nullptr},
 };
 
 AiScriptActionLine Act(const std::string& name, std::vector<std::string> args = {}) { return {name, std::move(args)}; }
@@ -193,8 +189,8 @@ TEST_F(ScriptTest, IfLinesReadTheirOperatorValueAndLink) {
     };
     for (const IfCase& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::string text = std::string("PARAM 1 reach 4\nSTATE Base\n{\nCONDITIONS\n{\nIF ") + c.line +
-                                 "\n}\n}\nSTATE Next\n{\n}\n";
+        const std::string text =
+            std::string("PARAM 1 reach 4\nSTATE Base\n{\nCONDITIONS\n{\nIF ") + c.line + "\n}\n}\nSTATE Next\n{\n}\n";
         ReportCapture reports;
         const AIScript* script = Parse(AiScriptText{text, {}});
         ASSERT_NE(script, nullptr);
@@ -536,7 +532,7 @@ TEST_F(RefTest, AReferenceIsPushedAndComesHomeAtBase) {
     Step();  // Attack leads to fight's Base ...
     EXPECT_EQ(State(), "Base");
     s_values["attack"] = 0;  // (else the same step would refer to it again)
-    Step();  // ... where the referenced script has come home: back to the return state
+    Step();                  // ... where the referenced script has come home: back to the return state
     EXPECT_EQ(Instance()->refDepth, 0);
     EXPECT_EQ(Instance()->currentScript, own_);
     EXPECT_EQ(State(), "Back");
@@ -615,7 +611,7 @@ TEST_F(ScriptTest, InterruptsFireOnceTheirTimeRunsOut) {
     EXPECT_EQ(AIScriptSetInterrupt(Instance(), 5, 7, "Alarm", 0.05f), 1);
     EXPECT_EQ(AIScriptSetInterrupt(Instance(), 4, 8, "Panic", 0.01f), 0);  // refused: lower priority
     EXPECT_EQ(AIScriptSetInterrupt(Instance(), 5, 9, "Panic", 0.05f), 1);  // equal priority replaces
-    AIScriptClearInterrupt(Instance(), "Alarm");  // not the pending one's state: kept
+    AIScriptClearInterrupt(Instance(), "Alarm");                           // not the pending one's state: kept
     EXPECT_NE(Instance()->interruptState, nullptr);
     Step(0.03f);
     EXPECT_EQ(State(), "Base");
@@ -667,8 +663,7 @@ TEST_F(ScriptTest, AScriptThatDoesNotFitIsDroppedWholeAndTheRestLoad) {
     AiScriptDescription d;
     d.params = {{0, "p", "1"}};
     d.refs = {{"other", "Base", "", {If("a", "=", "1", "")}}};
-    d.states = {AiScriptState("Base", {Rec("a"), Act("Idle", {"mintime=1", "maxtime=2"})},
-                              {If("a", "=", "1", "Next")}),
+    d.states = {AiScriptState("Base", {Rec("a"), Act("Idle", {"mintime=1", "maxtime=2"})}, {If("a", "=", "1", "Next")}),
                 AiScriptState("Next", {Rec("n")})};
     const AiScriptText text = AiScriptWrite(d);
     // Measure what the script takes, then load it into exactly that and one byte less.

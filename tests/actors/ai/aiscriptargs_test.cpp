@@ -23,13 +23,13 @@ TEST(ScriptArgs, AKeywordCountsOnlyAtAWordsStartAndTheLongestWins) {
     const Case cases[] = {
         {"state=Hiding", interrupt, 2, "Hiding"},  // "id" inside the word does not count
         {"id=4", interrupt, 1, "4"},
-        {"ID4", interrupt, 1, "4"},                // "=" is optional; case ignored
-        {"time", interrupt, 3, ""},                // a bare keyword: the empty value, the default
+        {"ID4", interrupt, 1, "4"},  // "=" is optional; case ignored
+        {"time", interrupt, 3, ""},  // a bare keyword: the empty value, the default
         {"xtime=3", interrupt, -1, nullptr},
-        {"names=a", names, 1, "a"},                // the longer keyword wins
+        {"names=a", names, 1, "a"},  // the longer keyword wins
         {"name=a", names, 0, "a"},
         {"random=3", names, 2, "3"},
-        {"random==3", names, 2, "=3"},             // one "=" is taken
+        {"random==3", names, 2, "=3"},  // one "=" is taken
         {"Script=", names, -1, nullptr},
         {"", names, -1, nullptr},
     };
@@ -69,8 +69,8 @@ TEST(ScriptArgs, LocatorNamesAreBuiltInOrderAndBounded) {
     };
     const Case cases[] = {
         {"indexed", "post", AILOCNAME_INDEXED, 3, "Hero", 4, 10, 64, "post_3", 1},
-        {"indexed without an index", "post", AILOCNAME_INDEXED | AILOCNAME_PERSONAL, -1, "Hero", 0, 0, 64,
-         "post_Hero", 1},
+        {"indexed without an index", "post", AILOCNAME_INDEXED | AILOCNAME_PERSONAL, -1, "Hero", 0, 0, 64, "post_Hero",
+         1},
         {"indexed before personal", "post", AILOCNAME_INDEXED | AILOCNAME_PERSONAL, 7, "Hero", 0, 0, 64, "post_7", 1},
         {"personal", "post", AILOCNAME_PERSONAL, 3, "Hero", 0, 0, 64, "post_Hero", 1},
         {"personal without a type", "post", AILOCNAME_PERSONAL | AILOCNAME_RANDOM, 3, nullptr, 4, 10, 64, "post_2", 1},
@@ -85,8 +85,7 @@ TEST(ScriptArgs, LocatorNamesAreBuiltInOrderAndBounded) {
         SCOPED_TRACE(c.name);
         std::vector<char> out(size_t(c.size) + 8, '#');
         ReportCapture reports;
-        EXPECT_EQ(AIScriptLocatorName(out.data(), c.size, c.base.c_str(), c.options, c.index, c.type, c.random,
-                                      c.draw),
+        EXPECT_EQ(AIScriptLocatorName(out.data(), c.size, c.base.c_str(), c.options, c.index, c.type, c.random, c.draw),
                   c.whole);
         const std::string expected = c.expected ? c.expected : (c.base + "_12").substr(0, size_t(c.size) - 1);
         EXPECT_EQ(std::string(out.data()), expected);
@@ -127,7 +126,8 @@ TEST_F(ScriptVars, SetCreatesFindNeverDoes) {
 }
 
 TEST_F(ScriptVars, TheStoreHolds64NamesOf31Characters) {
-    for (int i = 0; i < 64; ++i) ASSERT_NE(ScriptVarSet(table_, ("v" + std::to_string(i)).c_str(), float(i), nullptr), nullptr);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_NE(ScriptVarSet(table_, ("v" + std::to_string(i)).c_str(), float(i), nullptr), nullptr);
     ReportCapture reports;
     EXPECT_EQ(ScriptVarSet(table_, "v64", 1.0f, nullptr), nullptr);
     EXPECT_TRUE(reports.Has("all 64 script variables are in use"));

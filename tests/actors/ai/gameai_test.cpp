@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "actors/ai/ai_level_fixture.h"
 #include "actors/ai/aiconditions.h"
-#include "actors/ai/aifile.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
@@ -150,20 +150,12 @@ TEST_F(GameAITest, TheFileHookKeepsTheWordAfterTheGameTag) {
         d.game = c.chunk;
         std::string bytes = Ai2Write(d).bytes;
         bytes.resize(bytes.size() - size_t(c.cut));
-        std::vector<uint8_t> buffer(AI_LEVEL_BUFFER_SIZE), memory(1024);
-        AISysLevel level{};
-        level.bufferStart = buffer.data();
-        level.bufferEnd = buffer.data() + buffer.size();
-        level.bufferSize = int(buffer.size());
-        uint8_t* cursor = memory.data();
-        uint8_t* end = memory.data() + memory.size();
+        TestAILevel ai;
         ReportCapture reports;
-        EXPECT_EQ(AIFileParse(&level, reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), "g.ai2",
-                              &cursor, &end),
-                  c.loads);
-        EXPECT_EQ(level.gameData != nullptr, c.kept);
+        EXPECT_EQ(ai.Load(bytes, "g.ai2"), c.loads);
+        EXPECT_EQ(ai.level->gameData != nullptr, c.kept);
         if (c.kept) {
-            EXPECT_EQ(static_cast<GameAIFileData*>(level.gameData)->word, 77);
+            EXPECT_EQ(static_cast<GameAIFileData*>(ai.level->gameData)->word, 77);
         }
         if (!c.loads) {
             EXPECT_TRUE(reports.Has("the file ends early")) << reports.All();
@@ -244,8 +236,8 @@ TEST_F(GameAIFrameTest, AreasCountTheObjectsInPlayEdgesIncluded) {
         bool inside;
     };
     const Place places[] = {
-        {{0, 0, 0}, 0, LIFE_ALIVE, true, true},                  // a corner
-        {{1, 1, 1}, GOK_BADDIE, LIFE_ALIVE, true, true},         // the far corner
+        {{0, 0, 0}, 0, LIFE_ALIVE, true, true},           // a corner
+        {{1, 1, 1}, GOK_BADDIE, LIFE_ALIVE, true, true},  // the far corner
         {{1.001f, 0.5f, 0.5f}, GOK_BADDIE, LIFE_ALIVE, true, false},
         {{0.5f, -0.001f, 0.5f}, 0, LIFE_ALIVE, true, false},
         {{0.5f, 0.5f, 0.5f}, GOK_BADDIE, LIFE_DYING, true, false},  // not living
@@ -297,9 +289,9 @@ TEST_F(GameAIFrameTest, TheLevelScriptStepsOnceAFrame) {
     const AiScriptText text = AiScriptWrite(d);
     uint8_t* cursor = scriptMemory_.data();
     uint8_t* end = scriptMemory_.data() + scriptMemory_.size();
-    ASSERT_NE(AIScriptParse(&level_->scripts, "level", "level.scp", text.text.data(), int(text.text.size()), &cursor,
-                            &end),
-              nullptr);
+    ASSERT_NE(
+        AIScriptParse(&level_->scripts, "level", "level.scp", text.text.data(), int(text.text.size()), &cursor, &end),
+        nullptr);
     AISysLevelStart(level_.get());
     AIScriptsResolveParams(level_.get());
     AIScriptInstance* instance = AISysLevelInstance(level_.get());
@@ -317,8 +309,8 @@ TEST_F(GameAIFrameTest, TheLevelStartGivesEachCharacterItsPlacementsScript) {
     const AiScriptText text = AiScriptWrite(guard);
     uint8_t* cursor = scriptMemory_.data();
     uint8_t* end = scriptMemory_.data() + scriptMemory_.size();
-    AIScript* patrol = AIScriptParse(&level_->scripts, "patrol", "patrol.scp", text.text.data(),
-                                     int(text.text.size()), &cursor, &end);
+    AIScript* patrol =
+        AIScriptParse(&level_->scripts, "patrol", "patrol.scp", text.text.data(), int(text.text.size()), &cursor, &end);
     AILevelCharacter placements[3]{};
     strcpy(placements[0].scriptName, "patrol");
     strcpy(placements[1].scriptName, "missing");
@@ -338,7 +330,7 @@ TEST_F(GameAIFrameTest, TheLevelStartGivesEachCharacterItsPlacementsScript) {
     EXPECT_EQ(placed->ai.instance.ownScript, patrol);
     EXPECT_EQ(lost[0]->ai.instance.currentScript, nullptr);
     EXPECT_EQ(reports.Count("names the script \"missing\""), 1);
-    EXPECT_TRUE(AIScriptStateIs(&other->ai.instance, "InActive"));  // restarted in its own script
+    EXPECT_TRUE(AIScriptStateIs(&other->ai.instance, "InActive"));        // restarted in its own script
     EXPECT_EQ(AISysLevelInstance(level_.get())->currentScript, nullptr);  // no "level" script
 }
 

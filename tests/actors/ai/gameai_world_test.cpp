@@ -33,8 +33,8 @@ protected:
         std::vector<SpecialListEntry> list;
         for (const ForcePiece& piece : pieces) list.push_back(ForceEntry(piece.name, 0));
         const SpecialListFile file = SpecialListWrite(18, list);
-        SpecialObjectsReadImage(&WorldA, reinterpret_cast<const uint8_t*>(file.bytes.data()),
-                                int(file.bytes.size()), "nodes.bin");
+        SpecialObjectsReadImage(&WorldA, reinterpret_cast<const uint8_t*>(file.bytes.data()), int(file.bytes.size()),
+                                "nodes.bin");
     }
     ZeSpecial Find(const char* name) {
         ZeSpecial handle{};
@@ -54,8 +54,8 @@ TEST_F(GameAIWorldTest, AHiddenNodeTakesAVisibleSpecialWithinTheTolerance) {
     for (int i = 0; i < 4; ++i) {
         const float x = 10.0f * float(i);
         pieces.push_back({"hidden" + std::to_string(i), BOX_ONE, x, 1.0f, 2.0f, false, false});
-        pieces.push_back({"shown" + std::to_string(i), BOX_ONE, x + cases[i].dx, 1.0f + cases[i].dy,
-                          2.0f + cases[i].dz, false, true});
+        pieces.push_back({"shown" + std::to_string(i), BOX_ONE, x + cases[i].dx, 1.0f + cases[i].dy, 2.0f + cases[i].dz,
+                          false, true});
     }
     Load(pieces);
     for (int i = 0; i < 4; ++i) {
