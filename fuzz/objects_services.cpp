@@ -15,6 +15,7 @@ GameObject* GameObjectTable = nullptr;
 int32_t GameObjectsUsed = 0;
 void PadRumble(int, float) {}
 void CharacterActionReset(GameObject*) {}
+void ForceFreezeRelease(GameObject*) {}
 void PartDebrisSpawn(int, const ZeVec3*, int) {}
 void EffectSpawn(EffectList*, int, const ZeVec3*) {}
 struct Part;
