@@ -110,10 +110,6 @@ AIPathCnxController* AIPathCnxControllerCreate(AIPathCnxControllerSet*, struct W
 int AIPathCnxControllerAddFrames(AIPathCnxController*, float, float) { return 0; }
 void AIPathCnxControllersUpdate(AIPathCnxControllerSet*) {}
 
-// pending: the game's script words (the first game vocabulary); empty tables
-const AIConditionDef GameAIConditionTable[] = {{nullptr, nullptr, nullptr}};
-const AIActionDef GameAIActionTable[] = {{nullptr, nullptr}};
-
 // pending: the per-character AI update, the separation and the route choice (the AI path issue); nothing
 // steers or separates
 void AISysUpdateCharacter(AISysLevel*, GameObject*, AICharacter*, int, float, AISysUpdateHook, int) {}
