@@ -131,8 +131,8 @@ struct CharacterControl {
     int16_t throwSlot;       // 25 or 66
     uint8_t comboStage;      // 0, 1, 2
     uint8_t stanceToggle;
-    uint8_t variant;  // 1 to 7
-    uint8_t queued;   // the next hit is queued (a press in the window)
+    uint8_t variant;       // 1 to 7
+    uint8_t queued;        // the next hit is queued (a press in the window)
     uint8_t hitEvents[4];  // COMBAT_EVENT_*: first hit applied, second event, late mark, end event reached
     uint8_t attackEnded;   // cleared at every call of the melee step
     uint8_t hitFired;      // cleared at every call of the melee step
@@ -253,7 +253,7 @@ enum : int8_t {
     ACTION_HOLD_END = 32,
     ACTION_GRABBING = 34,
     ACTION_GRABBED = 35,
-    ACTION_LIGHTNING = 39,  // casting force lightning
+    ACTION_LIGHTNING = 39,     // casting force lightning
     ACTION_FIRST_SPECIAL = 9,  // actions below are no special action
 };
 
@@ -529,6 +529,13 @@ enum : uint32_t {
     GOB_DRAWN_LAST_FRAME = 1u << 23,
     GOB_LEASHED = 1u << 26,
     GOB_INVULNERABLE = 1u << 27,
+};
+
+// abilityFlags
+enum : uint32_t {
+    ABILITY_OPEN_DOORS = 0x1,
+    ABILITY_COLLECT_COINS = 0x2,
+    ABILITY_SHOOT_OFFSCREEN = 0x4,
 };
 
 // The ground and special heights that mean "none".

@@ -124,6 +124,5 @@ void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float)
 void AICharacterRestart(AISysLevel*, GameObject*, AICharacter*, int, int) {}
 void AIGroupRelease(AISysLevel*, AIGroup*) {}
 
-// pending: the game vocabularies' character look-up and creature creation; no character is found or made
-GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
+// pending: the second game vocabulary's creature creation; no creature is made
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }
