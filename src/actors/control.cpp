@@ -637,3 +637,21 @@ void CharacterPanelStep(GameObject* object, CharacterControl* control, int trigg
     if (stanceTypes) PanelAnimSelect(object);
     control->actionTime = model ? APICharacterSlotLength(model, ANIMSLOT_WALKIETALKIE) / 30.0f : 0.0f;
 }
+
+// --- What the script conditions ask of a character ---
+
+int CharacterCanSwordFight(const GameObject* character) {
+    if (!character || !character->type) return 0;
+    const CharacterRoutine routine = CharacterControlRoutineOf(character->type);
+    return routine && (routine == CharacterControlRoutines[CONTROL_BLADED] ||
+                       routine == CharacterControlRoutines[CONTROL_BLADED15]);
+}
+
+int CharacterUsingForceOn(const GameObject* character, const ForceObject* object) {
+    return character && object && character->controlPtr && character->controlPtr->action == ACTION_FORCE &&
+           character->controlPtr->forceObject == object;
+}
+
+int ForceFreezeState(const GameObject* character) {
+    return character && character->controlPtr && character->controlPtr->frozenTarget ? 1 : 0;
+}

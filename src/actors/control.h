@@ -11,6 +11,7 @@
 struct GameObject;
 struct CharacterControl;
 struct CharacterPad;
+struct ForceObject;
 
 enum { CHARACTER_PAD_COUNT = 64 };
 
@@ -31,6 +32,15 @@ int CreatureControlReset(CharacterControl* control);
 void CharacterActionReset(GameObject* object);
 // The set-up of a new control record: the reset, the pad's animation speed 1.0.
 void CharacterControlInit(GameObject* object);
+
+// --- What the script conditions ask of a character ---
+
+// Non-zero when the character's type fights with a blade (a bladed control routine).
+int CharacterCanSwordFight(const GameObject* character);
+// Non-zero while the character holds that force object with the force power (action 9).
+int CharacterUsingForceOn(const GameObject* character, const ForceObject* object);
+// The character's force-freeze state: 1 while it holds a frozen target, else 0.
+int ForceFreezeState(const GameObject* character);
 
 // --- Rumble ---
 

@@ -442,6 +442,25 @@ void GameObjectPlace(GameObject* object) {
     if (!object) return;
     const float ground = GroundProbe(&object->pos, nullptr, 5.0f, -1);
     GameObjectGroundSet(object, ground != TERRAIN_NO_GROUND, ground);
+    CreatureSnapRefresh(object);
+}
+
+void CreatureGroundProbe(GameObject* object) {
+    if (!object) return;
+    const float feet = object->scale * object->bottomNow;
+    ZeVec3 from = object->pos;
+    from.y += feet + GROUND_PROBE_ABOVE;
+    const float ground = GroundProbe(&from, nullptr, GROUND_PROBE_ABOVE + GROUND_PROBE_BELOW, -1);
+    if (ground == TERRAIN_NO_GROUND) return;
+    object->pos.y = ground - feet;
+    GameObjectGroundSet(object, 1, ground);
+    object->groundContact |= 1;
+    object->viewPos = object->lastSafePos = object->spawnPos = object->pos;
+    CreatureSnapRefresh(object);
+}
+
+void CreatureSnapRefresh(GameObject* object) {
+    if (!object) return;
     object->lastPos = object->pos;
     object->at = object->pos;
     object->lowPoint = object->pos.y + object->scale * object->bottomNow;

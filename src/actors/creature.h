@@ -56,6 +56,14 @@ void CharacterColourClass(int typeNumber, int* colourClass, int* effect, int alt
 extern float CreatureAISpeed;
 // Settles an object just put at a new position: ground, room, lastPos and matrices.
 void GameObjectPlace(GameObject* object);
+// After a snap: lastPos, the contact point, the low point, room and matrix follow the new position (the
+// ground is left as it was).
+void CreatureSnapRefresh(GameObject* object);
+// Stands the object's feet on the ground found from GROUND_PROBE_ABOVE above them to GROUND_PROBE_BELOW
+// below (the positions a snap set move with it); no ground found leaves it where it is.
+constexpr float GROUND_PROBE_ABOVE = 1.0f;
+constexpr float GROUND_PROBE_BELOW = 5.0f;
+void CreatureGroundProbe(GameObject* object);
 // The type values beside the type row: the size factor, and the parameter block's weapon and weapon-set
 // bytes.
 float CharacterTypeSizeFactor(int typeNumber);

@@ -10,6 +10,7 @@
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
+#include "actors/chartypes.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/hits.h"
@@ -17,6 +18,7 @@
 #include "actors/parts/parts.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zestring.h"
 #include "frontend/gamesounds.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
@@ -617,6 +619,32 @@ GameObject* GameObjectFindByType(int type, int mustBeAlive, int outsideParty) {
         if (mustBeAlive && (!Active(object) || object->lifeState != LIFE_ALIVE)) continue;
         if (outsideParty && InParty(object)) continue;
         return object;
+    }
+    return nullptr;
+}
+
+// The scripts' look-up: the AI-placed creature whose placement has the name, else one whose own script
+// has it, else one of the type of that name. Each pass is a scan of the used table (level start).
+GameObject* GameCharacterFind(AISysLevel* level, const char* name, int outsideParty) {
+    if (!name || !name[0] || !GameObjectTable) return nullptr;
+    const auto skip = [&](const GameObject* o) { return !Used(o) || (outsideParty && InParty(o)); };
+    if (level && level->levelCharacters)
+        for (int i = 0; i < GameObjectsUsed; ++i) {
+            GameObject* object = &GameObjectTable[i];
+            const int placement = object->ai.levelCharacterIndex;
+            if (skip(object) || placement == 0xff || placement >= level->levelCharacterCount) continue;
+            if (ZeStrICmp(level->levelCharacters[placement].name, name) == 0) return object;
+        }
+    for (int i = 0; i < GameObjectsUsed; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        const AIScript* script = object->ai.instance.ownScript;
+        if (!skip(object) && script && script->name && ZeStrICmp(script->name, name) == 0) return object;
+    }
+    const int type = CharacterIdFromName(name);
+    if (type == 255) return nullptr;
+    for (int i = 0; i < GameObjectsUsed; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        if (!skip(object) && object->typeNumber == type) return object;
     }
     return nullptr;
 }

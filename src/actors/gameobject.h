@@ -61,6 +61,9 @@ void PlayerCharacterDown(GameObject* object);
 // Looking objects up, and the ends of a character's life.
 // The first used object of a character type; mustBeAlive: alive only; outsideParty: without a party slot.
 GameObject* GameObjectFindByType(int type, int mustBeAlive, int outsideParty);
+// The scripts' look-up of a character by name (case ignored), among used objects: the AI-placed creature
+// whose placement has that name, else one whose own script has it, else one of the type of that name;
+// outsideParty skips the party. Null for a null or empty name or when none matches.
 GameObject* GameCharacterFind(AISysLevel* level, const char* name, int outsideParty);
 // The fall kill (how 3 or 4) that ends in GameObjectKill with that kind.
 int GameObjectFallKill(GameObject* object, int how, int a, int b);

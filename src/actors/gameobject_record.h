@@ -532,6 +532,13 @@ enum : uint32_t {
     GOB_INVULNERABLE = 1u << 27,
 };
 
+// abilityFlags
+enum : uint32_t {
+    ABILITY_OPEN_DOORS = 0x1,
+    ABILITY_COLLECT_COINS = 0x2,
+    ABILITY_SHOOT_OFFSCREEN = 0x4,
+};
+
 // The ground and special heights that mean "none".
 constexpr float GAME_OBJECT_NO_HEIGHT = 2000000.0f;
 

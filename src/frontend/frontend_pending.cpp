@@ -50,6 +50,8 @@ void ShowMessageText(int, int) {}
 void HideMessageText() {}
 int HintCurrentId() { return -1; }
 void HintSetComplete(int) {}
+int HintIsAvailable(int) { return 0; }
+int HintIsComplete(int) { return 0; }
 
 // pending: the hub pages, the shop, the status screen, the credits and the save layer
 void CreditsLoad(uint8_t**, uint8_t**) {}

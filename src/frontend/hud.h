@@ -35,5 +35,8 @@ void HideMessageText();
 // The hint on screen, -1 when none; and marking a hint as shown once.
 int HintCurrentId();
 void HintSetComplete(int textId);
+// Non-zero when that hint is available, or has been completed.
+int HintIsAvailable(int textId);
+int HintIsComplete(int textId);
 // The language text by id; null where a text is missing.
 extern const char* GameTextTable[1252];

@@ -26,10 +26,6 @@ void AIGroupsUpdate(AISysLevel*) {}
 int GameAIConnectionTraverse(AICharacter*, GameObject*, float) { return 0; }
 int GameAIJumpSteer(AISysLevel*, AICharacter*, GameObject*) { return 0; }
 
-// pending: the game's script words (the first game vocabulary); empty tables
-const AIConditionDef GameAIConditionTable[] = {{nullptr, nullptr, nullptr}};
-const AIActionDef GameAIActionTable[] = {{nullptr, nullptr}};
-
 // pending: the per-character AI update, the separation and the route choice (the AI path issue); nothing
 // steers or separates
 void AISysUpdateCharacter(AISysLevel*, GameObject*, AICharacter*, int, float, AISysUpdateHook, int) {}
@@ -44,6 +40,5 @@ void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float)
 void AICharacterRestart(AISysLevel*, GameObject*, AICharacter*, int, int) {}
 void AIGroupRelease(AISysLevel*, AIGroup*) {}
 
-// pending: the game vocabularies' character look-up and creature creation; no character is found or made
-GameObject* GameCharacterFind(AISysLevel*, const char*, int) { return nullptr; }
+// pending: the second game vocabulary's creature creation; no creature is made
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }

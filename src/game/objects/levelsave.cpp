@@ -6,6 +6,7 @@
 #include "game/objects/force.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/pickups.h"
+#include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 
 LevelSaveRecord LevelSaveTable[LEVEL_COUNT];
@@ -14,7 +15,10 @@ LevelSaveRecord* LevelSaveRecordOf(int level) {
     return level >= 0 && level < LEVEL_COUNT ? &LevelSaveTable[level] : nullptr;
 }
 
-void LevelSaveTableReset() { memset(LevelSaveTable, 0, sizeof LevelSaveTable); }
+void LevelSaveTableReset() {
+    memset(LevelSaveTable, 0, sizeof LevelSaveTable);
+    AreaFlagWord = 0;
+}
 
 void LevelSaveWorld(struct WorldInfo* world) {
     if (!world) return;

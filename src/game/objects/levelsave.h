@@ -68,7 +68,7 @@ inline void LevelSaveBitSet(uint32_t* mask, int bit) { mask[bit >> 5] |= 1u << (
 extern LevelSaveRecord LevelSaveTable[LEVEL_COUNT];
 // The record of a level, null outside 0 .. LEVEL_COUNT - 1.
 LevelSaveRecord* LevelSaveRecordOf(int level);
-// Clears every record (a new game, and tests).
+// Clears every record and the area flags (a new game, and tests).
 void LevelSaveTableReset();
 
 inline int LevelSaveVisited(const LevelSaveRecord* record) {

@@ -16,6 +16,9 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 
+ZeVec3 SnapPoint = {0.0f, 0.0f, 0.0f};
+uint32_t AreaFlagWord = 0;
+
 // --- Random numbers and angles ---
 
 uint32_t GameRandState = 12345;

@@ -59,6 +59,13 @@ extern int32_t GameBlinkFlag;
 // fade toward its target and one step of the random generator.
 void GameTimersTick();
 
+// --- What the script words share ---
+
+// Where the last snap of a script word put a character.
+extern ZeVec3 SnapPoint;
+// The game-wide area flags of the scripts (bit n: flag n); cleared with a new game.
+extern uint32_t AreaFlagWord;
+
 // --- Deferred level events ---
 
 // Routines that must not act in the middle of a frame set bits here; the next mode start handles them.
