@@ -26,8 +26,15 @@ build-test: setup
 	cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_SANITIZE=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
 
+# The test programs run their cases in a shuffled order, so a case that leans on what another left behind
+# fails where it is written. The seed is printed; `make test TEST_SEED=N` (or GTEST_SHUFFLE=1
+# GTEST_RANDOM_SEED=N on one test program) replays an order.
+ifeq ($(TEST_SEED),)
+TEST_SEED := $(shell shuf -i 1-99999 -n 1)
+endif
 test: build-test build-fuzz
-	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 300
+	@echo "test order: shuffled with seed $(TEST_SEED) (make test TEST_SEED=$(TEST_SEED) replays it)"
+	cd build/test && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(TEST_SEED) ctest -j $(JOBS) --output-on-failure --timeout 300
 	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
 # libFuzzer targets over the engine core (clang, address and undefined-behaviour sanitizers) in
@@ -57,11 +64,12 @@ bench-instr: setup
 	./tools/bench_instr.sh build/bench bench/instr_targets.txt
 
 # A long headless run of the story level with player 1 walking back and forth, its resident memory
-# sampled as it goes (tools/soak.sh; not part of `make test`). SOAK_SECONDS is the game time, an hour by
-# default; the samples, the pads script and the log go to build/soak.
-SOAK_SECONDS ?= 3600
+# sampled at fixed frame counts as it goes (tools/soak.sh; not part of `make test`). SOAK_FRAMES is the
+# length, 50 million frames by default (minutes of wall time); the samples, the pads script and the log go
+# to build/soak.
+SOAK_FRAMES ?= 50000000
 soak: build
-	SOAK_SECONDS=$(SOAK_SECONDS) ./tools/soak.sh build/soak
+	SOAK_FRAMES=$(SOAK_FRAMES) ./tools/soak.sh build/soak
 
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and

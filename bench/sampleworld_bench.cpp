@@ -16,13 +16,13 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
 #include "engine/pc/pcapi.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "game/world/levels.h"
 #include "game/world/worldinfo.h"
 #include "platform/winuser.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
+#include "support/game_run/game_run.h"
 
 namespace {
 
@@ -58,9 +58,8 @@ struct SampleWorld {
     // Runs the story level headless; onNote sees every flow note (step, value) until the run ends.
     template <typename OnNote>
     int Run(int frames, OnNote& onNote) {
-        ZeFlowHooksSet(
-            [](const char* step, int value, void* user) { (*static_cast<OnNote*>(user))(step, value); }, nullptr,
-            &onNote);
+        ZeFlowHooksSet([](const char* step, int value, void* user) { (*static_cast<OnNote*>(user))(step, value); },
+                       nullptr, &onNote);
         GameRunOptions options;
         options.frames = frames;
         options.step = 1.0f / 60.0f;
@@ -120,9 +119,12 @@ void BM_StoryLevelLoad(benchmark::State& state) {
         QuitRun();
     };
     const int result = world.Run(0, onNote);
-    if (!ran) state.SkipWithError("the story level did not reach its second frame");
-    else if (!whole) state.SkipWithError("the story level did not load whole");
-    else if (result != 0) state.SkipWithError("the run did not end cleanly");
+    if (!ran)
+        state.SkipWithError("the story level did not reach its second frame");
+    else if (!whole)
+        state.SkipWithError("the story level did not load whole");
+    else if (result != 0)
+        state.SkipWithError("the run did not end cleanly");
     state.counters["goal_ms"] = 50;
 }
 BENCHMARK(BM_StoryLevelLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -163,9 +165,12 @@ void BM_StoryLevelFrame(benchmark::State& state) {
     if (!done || noPlayer) {
         // The loops left the level before the benchmark had its frames (a level end, a failed start), or
         // there is nobody walking.
-        if (noPlayer) state.SkipWithError("no player 1 character once the level settled");
-        else if (timing) state.SkipWithError("the level ended while its frames were timed");
-        else state.SkipWithError("the story level did not settle");
+        if (noPlayer)
+            state.SkipWithError("no player 1 character once the level settled");
+        else if (timing)
+            state.SkipWithError("the level ended while its frames were timed");
+        else
+            state.SkipWithError("the story level did not settle");
         while (state.KeepRunning()) {
         }
         return;

@@ -1,13 +1,13 @@
 // An ".ai2" AI level file from the fuzzer's bytes, parsed by the reader into a bounded AI buffer, with
 // the game's hooks stood in: categories and type names answered by a fixed rule (so known, everyone and
-// unknown answers all occur) and an extra-data hook that reads an optional tagged chunk the way the
-// game's does. The input is copied into a block of exactly its size, so a read past it is caught.
+// unknown answers all occur); the game's own extra-data hook reads the optional tagged chunk. The input is copied into a block of exactly its size, so a read past it is caught.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "actors/ai/aifile.h"
 #include "actors/ai/aisys.h"
+#include "actors/ai/gameai.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 
@@ -20,16 +20,6 @@ int Category(const char* name) { return int(strlen(name)) * 37 % 300; }
 int Type(const char* name) { return name[0] ? uint8_t(name[0]) : 255; }
 float Perception(int type) { return float(type); }
 
-// A tag length (int8), 1 to 8 tag bytes and, after "Tamo", one int32.
-void ExtraData(AISysLevel*, int, ZeGScn*, uint8_t**, uint8_t**, AIFileReader* file) {
-    if (AIFileRemaining(file) < 1) return;
-    const int8_t length = AIFileReadInt8(file, "tag length");
-    if (length < 1 || length > 8) return;
-    char tag[9] = {};
-    AIFileRead(file, tag, length, "tag");
-    if (strcmp(tag, "Tamo") == 0) AIFileReadInt(file, "game word");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -39,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     AISysGameHooks hooks{};
     hooks.category = Category;
     hooks.characterType = Type;
-    hooks.extraData = ExtraData;
+    hooks.extraData = AIPathFileGameHook;
     hooks.viewDistance = hooks.hearingDistance = hooks.maxViewHeight = hooks.minViewHeight = Perception;
     AISysGameHooksSet(&hooks);
     return 0;

@@ -10,8 +10,6 @@
 // pending: the per-frame character steps and the party steps of the hub, free play and chapter
 // continuation
 void CharacterTypesUpdate() {}
-void ZipUpsUpdate() {}
-void ZipUpPointsDraw(struct WorldInfo*) {}
 void CharacterCutScenePadsStep() {}
 // pending: the characters' camera state and model axes; no character hands the camera its axes yet
 int CharacterCameraState(const GameObject*) { return 0; }

@@ -2,6 +2,7 @@
 // of types, and the draw routines that emit thruster effects.
 #include "actors/animselect.h"
 
+#include "actors/combat/melee.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
@@ -42,8 +43,11 @@ float HorizontalSpeed(const GameObject* object) {
     return ZeFSqrt(object->vel.x * object->vel.x + object->vel.z * object->vel.z);
 }
 
-// The tail every routine ends with: idle timing, then the slot hold timing (pending: melee combat).
-void SelectionEnd(GameObject* object) { IdleTimerUpdate(object); }
+// The tail every routine ends with: idle timing, then the slot hold timing.
+void SelectionEnd(GameObject* object) {
+    IdleTimerUpdate(object);
+    AnimSlotHoldTimer(object);
+}
 
 // Step 2 of the common choice: the actions, the fall, the jump and the stick.
 void CommonBody(GameObject* object) {
@@ -120,6 +124,9 @@ void AnimBladed(GameObject* object) {
             case 31:
             case 39: Want(object, forceSlot); break;
             case 10: Want(object, ANIMSLOT_GUNIDLE); break;
+            case 5: Want(object, control.attackSlot); break;
+            case 13:
+            case 28: Want(object, control.forcedMoveSlot); break;
             default: CommonBody(object); break;
         }
     }

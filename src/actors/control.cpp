@@ -6,6 +6,8 @@
 
 #include "actors/animselect.h"
 #include "actors/animslot.h"
+#include "actors/combat/forcefx.h"
+#include "actors/combat/melee.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/partyswap.h"
@@ -108,9 +110,21 @@ void ControlPlainSteps(GameObject* object, const ForceStepArgs& force) {
     if (!control.panel) CharacterTagStep(object, (pressed & PAD_TAG) != 0);
     ControlFrameEnd(object);
     object->attackCounter = 0;
+    CharacterWeaponStep(object, (pressed & PAD_ACTION) != 0);
 }
 
-void ControlPlain(GameObject* object) { ControlPlainSteps(object, {true, 0, 0, 0}); }
+// The throw step as the plain families and the throwers call it.
+void SaberThrowStep(GameObject* object) {
+    const CharacterPad* pad = object->controlPtr->pad;
+    SaberThrowUpdate(object, 1, Pressed(pad, PAD_ACTION), Pressed(pad, PAD_SPECIAL), 1, 0);
+}
+
+// Plain: the steps above, the blaster step and the throw step.
+void ControlPlain(GameObject* object) {
+    ControlPlainSteps(object, {true, 0, 0, 0});
+    CharacterBlasterStep(object, Pressed(object->controlPtr->pad, PAD_ACTION));
+    SaberThrowStep(object);
+}
 
 // Begin and steer only.
 void ControlSteerOnly(GameObject* object) {
@@ -132,8 +146,17 @@ void ControlPanelB(GameObject* object) {
     CharacterPanelStep(object, object->controlPtr, 0x410, Pressed(pad, PAD_ACTION | PAD_TAG));
 }
 
+// The robots and types 1 and 31: begin, steer, end and the throw step.
+void ControlThrower(GameObject* object) {
+    ControlSteerOnly(object);
+    SaberThrowStep(object);
+}
+
+// The blades of a type: four for type 74, two for type 8, one for the others.
+int BladeCount(int type) { return type == 74 ? 4 : type == 8 ? 2 : 1; }
+
 // The bladed families: plain with the force step on the pad's SPECIAL (enabled but for types 74 and
-// 113; type 117 has none) and the grab step (the combat steps come with melee combat).
+// 113; type 117 has none), the grab step, the blades, deflection and the melee combo.
 void ControlBladed(GameObject* object) {
     const int type = object->typeNumber;
     if (type == 113) {
@@ -144,6 +167,9 @@ void ControlBladed(GameObject* object) {
     const int take = pad && (pad->pressed & PAD_SPECIAL) ? 1 : 0, hold = pad && (pad->held & PAD_SPECIAL) ? 1 : 0;
     ControlPlainSteps(object, {type != 117, take, hold, type != 74 && type != 113 ? 1 : 0});
     CharacterGrabStep(object, 0);
+    for (int blade = 0; blade < BladeCount(type); ++blade) SaberBladeUpdate(object, blade);
+    MeleeBlockUpdate(object, 1, 1);
+    UpdateMeleeAttack(object, Pressed(object->controlPtr->pad, PAD_ACTION), 1, 1, 0, 1);
 }
 
 }  // namespace
@@ -154,11 +180,11 @@ const CharacterRoutine CharacterControlRoutines[CONTROL_ROUTINE_COUNT] = {
     ControlBladed,     // CONTROL_BLADED15
     ControlPlain,      // CONTROL_SIMPLE
     ControlPanelA,     // CONTROL_PANEL_A
-    ControlSteerOnly,  // CONTROL_ROBOTS (their type steps come with combat)
-    ControlSteerOnly,  // CONTROL_TYPE1
+    ControlThrower,    // CONTROL_ROBOTS
+    ControlThrower,    // CONTROL_TYPE1
     ControlPlain,      // CONTROL_20_53
     ControlPanelB,     // CONTROL_PANEL_B
-    ControlSteerOnly,  // CONTROL_31
+    ControlThrower,    // CONTROL_31
     ControlSteerOnly,  // CONTROL_46
     ControlSteerOnly,  // CONTROL_WALKERS
     ControlSteerOnly,  // CONTROL_57_121
@@ -345,7 +371,12 @@ void ControlFrameBegin(GameObject* object) {
     control.action = object->groundContact && !control.jumpState && moving ? ACTION_MOVE : ACTION_NONE;
 }
 
-void ControlFrameEnd(GameObject*) {}
+void ControlFrameEnd(GameObject* object) {
+    ForceLightningCast(object);
+    ForceFreezeUpdate(object);
+    if (object->stateFlags & GOS_PLAYER)
+        ForceTargetMarkerUpdate(object, object->partySlot <= 1 ? object->partySlot : -1);
+}
 
 void CharacterSteer(GameObject* object, int, int, float, int) { StickPairWrite(object); }
 

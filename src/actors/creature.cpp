@@ -8,6 +8,7 @@
 #include "actors/ai/aisys.h"
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
+#include "actors/combat/forcefx.h"
 #include "actors/control.h"
 #include "actors/creaturedraw.h"
 #include "actors/creatureupdate.h"
@@ -496,6 +497,9 @@ void CreaturesLevelStart(struct WorldInfo* world) {
         }
         world->creaturesMade = 1;
     }
+
+    // 4. The players' combat factors.
+    PlayerCombatFactorsReset();
 }
 
 // --- The front end's services ---
@@ -602,4 +606,4 @@ void PartyStartup() {}
 void CharacterLevelPassStep() {}
 void CharacterModeStartStep() {}
 void CharacterDrawStep() {}
-void CharactersDraw() {}
+void CharactersDraw() { ForceMarkersDraw(); }

@@ -6,6 +6,7 @@
 
 #include "actors/animselect.h"
 #include "actors/chartypes.h"
+#include "actors/combat/forcefx.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/creatureupdate.h"
@@ -250,6 +251,7 @@ int CharacterWeaponPieces(const GameObject* object, int weaponSlot, int pieces[6
 void CharacterWeaponsDraw(GameObject* object, int reflection) {
     if (!object || !object->type || !object->controlPtr) return;
     const CharacterControl& control = *object->controlPtr;
+    if (!reflection && control.weaponOut && (control.bladeLit & BLADE_SHOWS)) SaberBladeLights(object);
     const CharacterParams& params = *object->type->params;
     const APICharacterModel* slot = static_cast<const APICharacterModel*>(object->model);
     const int locatorCount = slot && slot->model ? slot->model->locatorCount80 : 0;

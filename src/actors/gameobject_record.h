@@ -132,7 +132,8 @@ struct CharacterControl {
     uint8_t comboStage;      // 0, 1, 2
     uint8_t stanceToggle;
     uint8_t variant;  // 1 to 7
-    uint8_t queued;   // the next hit is queued (a press in the window)
+    uint8_t queued;   // the combo window is open
+    uint8_t pendingPress;  // a press in the attack's last moments, taken when the window opens
     uint8_t hitEvents[4];  // COMBAT_EVENT_*: first hit applied, second event, late mark, end event reached
     uint8_t attackEnded;   // cleared at every call of the melee step
     uint8_t hitFired;      // cleared at every call of the melee step

@@ -251,6 +251,8 @@ void PlatSoundMix(IDirectSound8* device, int16_t* out, int frames);
 // at their end), so sounds end after their length in game time however fast the frames run. A device
 // with an output moves its cursors by what it mixes and ignores this.
 void PlatSoundClockAdvance(IDirectSound8* device, DWORD milliseconds);
+// 1 when the device's play cursors move only with PlatSoundClockAdvance (a device without an output).
+int PlatSoundFollowsClock(IDirectSound8* device);
 
 // ---------------------------------------------------------------------------------------------------
 // A stream of PCM fed from elsewhere (the movie player's sound): a looping ring buffer that the producer

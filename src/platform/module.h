@@ -19,6 +19,9 @@ BOOL SetCurrentDirectoryA(const char* path);
 // Writes the current folder; returns its length, or the size needed when the buffer is too small.
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 
+// The program's resident memory in kB (from /proc/self/statm), or -1 when it cannot be read.
+int PlatResidentMemoryKb();
+
 // COM has nothing to set up here; both succeed.
 HRESULT CoInitializeEx(void* reserved, DWORD flags);
 void CoUninitialize();

@@ -1,7 +1,8 @@
 # Writes the sample world with its writer and plays it headless twice with the same scripted input: each
 # run must exit 0, load and start the story level, and write no error line; the two logs must be the same
-# (the run is deterministic) once the folders and buffer addresses that differ between runs are masked and
-# the sound thread's lines are left out.
+# (the run is deterministic) once the folders and buffer addresses that differ between runs are masked. The
+# stream tracks' refills, which a sound thread would make at its own times, follow the frames on the
+# headless sound device, so their lines come at the same frames in both runs.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${WRITER} ${WORK}/data RESULT_VARIABLE written OUTPUT_QUIET ERROR_VARIABLE writer_err
@@ -33,9 +34,6 @@ function(play run)
     endif()
     math(EXPR from "${from} + ${at} + 1")
   endforeach()
-  # The sound thread's lines fall between the frame's lines wherever its timing puts them: they are left
-  # out of the comparison.
-  string(REGEX REPLACE "[^\n]*zesound\\.cpp[^\n]*\n" "" log "${log}")
   string(REPLACE "${WORK}/${run}" "<user>" log "${log}")
   string(REGEX REPLACE "0x[0-9a-fA-F]+" "<address>" log "${log}")
   set(${run}_log "${log}" PARENT_SCOPE)

@@ -133,6 +133,7 @@ TEST_F(AudioConfig, GroupsSkipWhatIsNotConfigured) {
 }
 
 TEST_F(AudioConfig, GlobalSamplesAreLoadedAtTheFirstRequest) {
+    AudioRequestPending = 1;  // as the program starts: the first request is pending
     ASSERT_EQ(Start({{"Everywhere", "ever", "global"}, {"Level", "level", ""}, {"OffGlobal", "", "disable global"}}),
               1);
     const int row = RowOf("Everywhere");

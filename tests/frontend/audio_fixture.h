@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/zehooks.h"
@@ -107,10 +105,10 @@ protected:
         return {left / 32, right / 32};
     }
 
-    // Waits (up to two seconds) until the sound thread has opened the track.
-    static bool WaitOpen(int track) {
-        for (int i = 0; i < 2000 && ZeSoundStreamStatus(track) == 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Makes the streams' pass that opens the track (the null device has no sound thread: the frame service
+    // makes its passes). Returns whether the track is open.
+    static bool PassOpens(int track) {
+        ZeSoundUpdateStreams();
         return ZeSoundStreamStatus(track) != 2;
     }
 

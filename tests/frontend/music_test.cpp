@@ -37,7 +37,7 @@ protected:
     // Plays a piece from cold until it is steady and settled (past the hold of new starts).
     static void Settled(int piece) {
         MusicPlayNow(piece, 0);
-        ASSERT_TRUE(WaitOpen(MusicState.track));
+        ASSERT_TRUE(PassOpens(MusicState.track));
         Frames(MUSIC_SETTLE_FRAMES + 2);
         ASSERT_EQ(MusicState.state, MUSIC_STEADY);
         ASSERT_EQ(MusicState.current, piece);
@@ -74,7 +74,7 @@ protected:
     static void SettleDown() {
         for (int i = 0; i < 400 && !(MusicState.state == MUSIC_STEADY && MusicState.settle > MUSIC_SETTLE_FRAMES);
              ++i) {
-            WaitOpen(MusicState.track);
+            PassOpens(MusicState.track);
             MusicUpdate(0.1f);
         }
     }
@@ -89,7 +89,7 @@ protected:
 TEST_F(MusicTest, ALevelStartsItsPieceFromCold) {
     MusicLevelStart(0);
     ASSERT_EQ(MusicState.state, MUSIC_WAIT_SLOW);
-    ASSERT_TRUE(WaitOpen(MusicState.track));
+    ASSERT_TRUE(PassOpens(MusicState.track));
     MusicUpdate(1.0f / 60.0f);
     EXPECT_EQ(MusicCurrentState(), MUSIC_STEADY);
     EXPECT_EQ(MusicCurrentPiece(), 0);
@@ -101,7 +101,7 @@ TEST_F(MusicTest, ALevelStartsItsPieceFromCold) {
 
 TEST_F(MusicTest, StartsWithinTheSettleFramesPlayOnlyTheLast) {
     MusicPlayNow(0, 0);
-    ASSERT_TRUE(WaitOpen(MusicState.track));
+    ASSERT_TRUE(PassOpens(MusicState.track));
     MusicUpdate(1.0f / 60.0f);  // steady, the settle count starting again
     const int other = 1 - MusicState.track;
     MusicStart(2);
@@ -121,7 +121,7 @@ TEST_F(MusicTest, ASlowCrossFadeFollowsTheFade) {
     const int from = MusicState.track, to = 1 - from;
     MusicStart(2);
     ASSERT_EQ(MusicState.track, to);
-    ASSERT_TRUE(WaitOpen(to));
+    ASSERT_TRUE(PassOpens(to));
     const PairLevels a = Levels(0), b = Levels(2);
     const float dt = 0.1f;
     int frames = 0;
@@ -152,7 +152,7 @@ TEST_F(MusicTest, AFastFadeTakesHalfASecond) {
     Settled(0);
     MusicPlayNowEx(2, 1);
     EXPECT_EQ(MusicState.state, MUSIC_WAIT_FAST);
-    ASSERT_TRUE(WaitOpen(MusicState.track));
+    ASSERT_TRUE(PassOpens(MusicState.track));
     Frames(4, 0.1f);
     EXPECT_EQ(MusicState.state, MUSIC_FADE_FAST);
     Frames(1, 0.1f);
@@ -163,7 +163,7 @@ TEST_F(MusicTest, AFastFadeTakesHalfASecond) {
 TEST_F(MusicTest, AReturnDuringAReturnTurnsBack) {
     Settled(0);
     MusicStart(2);
-    ASSERT_TRUE(WaitOpen(MusicState.track));
+    ASSERT_TRUE(PassOpens(MusicState.track));
     Frames(10, 0.1f);  // the new piece at 0.2
     MusicReturn(0);    // back to piece 0, slowly from nothing
     EXPECT_EQ(MusicCurrentPiece(), 0);
@@ -234,7 +234,7 @@ TEST_F(MusicTest, RequestsThatChangeNothing) {
     }
     // Frozen mid-fade too.
     MusicStart(2);
-    ASSERT_TRUE(WaitOpen(MusicState.track));
+    ASSERT_TRUE(PassOpens(MusicState.track));
     Frames(3, 0.1f);
     const float fade = MusicState.fade;
     Frames(10, 0.0f);
@@ -260,7 +260,7 @@ TEST_F(MusicTest, CutSceneMusicIsReadyOncePlaying) {
     EXPECT_EQ(MusicCurrentState(), MUSIC_START);
     EXPECT_EQ(MusicCurrentPiece(), 118);
     EXPECT_EQ(CutSceneMusicReady(), 0);
-    ASSERT_TRUE(WaitOpen(MusicState.track));
+    ASSERT_TRUE(PassOpens(MusicState.track));
     EXPECT_EQ(ZeSoundStreamStatus(MusicState.track), 0);  // opened paused
     EXPECT_EQ(CutSceneMusicStatus(), 0);
     int frames = 0;

@@ -257,6 +257,30 @@ TEST_F(PadsFile, ChangesApplyAtTheirFrames) {
     keyboard->Release();
 }
 
+// A repeat starts the script again from its frame 0 at its own frame, frame-0 changes included; changes at
+// or after the repeat's frame are never reached.
+TEST_F(PadsFile, ARepeatPlaysTheScriptAgainFromItsStart) {
+    const std::string path = dir_.Write("loop.pads",
+                                        "3 repeat\n"
+                                        "0 key 0x11 down\n"
+                                        "1 key 0x11 up\n"
+                                        "2 key 0x1f down\n"
+                                        "5 key 0x39 down\n");
+    ASSERT_EQ(PlatInputPadsFileLoad(path.c_str()), 1);
+    IDirectInputDevice8A* keyboard = Open(GUID_SysKeyboard, &c_dfDIKeyboard);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    // W down on frames 0, 3, 6, ... and S down from frame 2 on: nothing lifts it.
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        BYTE keys[256];
+        ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+        EXPECT_EQ(keys[0x11], frame % 3 == 0 ? 0x80 : 0);
+        EXPECT_EQ(keys[0x1f], frame >= 2 ? 0x80 : 0);
+        EXPECT_EQ(keys[0x39], 0);
+    }
+    keyboard->Release();
+}
+
 TEST_F(PadsFile, BadFilesAreReportedAndIgnored) {
     static const char kZeroByte[] = "0 key 30 down\n0 key 3\0 down\n";
     struct Case {
@@ -282,6 +306,10 @@ TEST_F(PadsFile, BadFilesAreReportedAndIgnored) {
         {"0 pad 0 unplug now\n", "expected FRAME pad SLOT unplug"},
         {"0 key 1 down 2 3 4 5 6 7 8\n", "too many words"},
         {"0 key 30 down # " + std::string(300, 'x') + "\n", "line 1: the line is longer than 255 characters"},
+        {"5\n", "expected FRAME key ..., FRAME pad ... or FRAME repeat"},
+        {"0 repeat\n", "a repeat needs a frame from 1"},
+        {"4 repeat now\n", "expected FRAME repeat"},
+        {"4 repeat\n9 repeat\n", "line 2: a second repeat"},
         {std::string(kZeroByte, sizeof kZeroByte - 1), "line 2: the line holds a zero byte"},
         {"0 key 30 down\n" + std::string(256, ' ') + "\r\n", "line 2: the line is longer than 255 characters"},
     };

@@ -17,13 +17,13 @@
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zescreenshot.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "platform/backend.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 #include "support/gl_window.h"
 
 namespace {

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/zeconsole.h"
-#include "game/loop/game_run.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
+#include "support/game_run/game_run.h"
 #include "support/open_watch.h"
 
 namespace {
@@ -61,10 +60,10 @@ struct DamageShard {
     int shard;
 };
 
-class SampleWorldDamaged : public ::testing::TestWithParam<DamageShard> {
+class SampleWorldDamaged : public GameRunTest, public ::testing::WithParamInterface<DamageShard> {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
+        GameRunTest::SetUp();
         files = SampleWorldFiles();
         ASSERT_TRUE(SampleWorldWrite(data.Path(), files));
     }

@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actors/gameobject.h"
-#include "engine/core/zeconsole.h"
 #include "engine/pc/zesound.h"
 #include "frontend/audio.h"
+#include "frontend/music.h"
 #include "game/camera/gamecamera.h"
-#include "game/loop/game_run.h"
 #include "game/objects/objectsounds.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
@@ -24,6 +26,7 @@
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 
 namespace {
 
@@ -41,10 +44,10 @@ void CountingPlayByName(const char* name, const float* position) {
     s_gameSounds.playByName(name, position);
 }
 
-class SampleWorldRun : public ::testing::Test {
+class SampleWorldRun : public GameRunTest {
 protected:
     void SetUp() override {
-        ZeConsoleInstallPlatformHook();
+        GameRunTest::SetUp();
         ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
     }
     // Runs the level with the pads script; onStep sees every flow note (a "Frame" note after each frame).
@@ -224,6 +227,76 @@ TEST_F(SampleWorldRun, TheCutSceneLevelsLeadIntoTheStoryLevel) {
         EXPECT_EQ(capture.Count("CutScene - cut scene"), 2) << "the cut scene's start and end";
         EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     }
+}
+
+// The game's own state at the end of a frame: where the players are, what the game counts (the mode's
+// frames, the music's state and counters) and what they scored.
+struct FrameState {
+    int32_t level, mode, modeFrames;
+    ZeVec3 positions[2];
+    uint32_t collected[2];
+    int16_t musicState, musicPiece, musicSettle, musicHold;
+    float musicFade, screenFade;
+
+    static FrameState Now() {
+        FrameState s{};
+        s.level = CurrentLevel;
+        s.mode = CurrentMode;
+        s.modeFrames = ModeFrameCount;
+        for (int i = 0; i < 2; ++i)
+            if (const GameObject* p = PlayerSlots[i]) {
+                s.positions[i] = p->pos;
+                s.collected[i] = p->control.collected;
+            }
+        s.musicState = MusicState.state;
+        s.musicPiece = MusicState.current;
+        s.musicSettle = MusicState.settle;
+        s.musicHold = MusicState.hold;
+        s.musicFade = MusicState.fade;
+        s.screenFade = ScreenFade;
+        return s;
+    }
+    std::string Describe() const {
+        std::ostringstream out;
+        out << "level " << level << " mode " << mode << " mode frames " << modeFrames << " screen fade " << screenFade;
+        for (int i = 0; i < 2; ++i)
+            out << "; player " << i + 1 << " at (" << positions[i].x << ", " << positions[i].y << ", " << positions[i].z
+                << ") collected " << collected[i];
+        out << "; music state " << musicState << " piece " << musicPiece << " settle " << musicSettle << " hold "
+            << musicHold << " fade " << musicFade;
+        return out.str();
+    }
+    bool operator==(const FrameState& o) const {
+        auto same = [](const ZeVec3& a, const ZeVec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        return level == o.level && mode == o.mode && modeFrames == o.modeFrames && same(positions[0], o.positions[0]) &&
+               same(positions[1], o.positions[1]) && collected[0] == o.collected[0] && collected[1] == o.collected[1] &&
+               musicState == o.musicState && musicPiece == o.musicPiece && musicSettle == o.musicSettle &&
+               musicHold == o.musicHold && musicFade == o.musicFade && screenFade == o.screenFade;
+    }
+};
+
+// A fixed-step run depends on its inputs alone: two runs with the same pads script give the same state on
+// every frame, although the second one's first frames are slow, as on a loaded machine, which gives the
+// threads beside the game (sound, background loads) more time per frame.
+TEST_F(SampleWorldRun, TwoRunsWithTheSameInputsAgreeFrameByFrame) {
+    const std::string pads = "30 key 0x11 down\n120 key 0x24 down\n124 key 0x24 up\n400 key 0x11 up\n";
+    constexpr int kFrames = 480;
+    std::vector<FrameState> runs[2];
+    for (int run = 0; run < 2; ++run) {
+        ReportCapture capture;
+        runs[run].reserve(kFrames);
+        const int result = Run(LEVEL_C01_A, kFrames, pads, [&](const std::string& step, int frame) {
+            if (step != "Frame") return;
+            if (run == 1 && frame < 30) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            runs[run].push_back(FrameState::Now());
+        });
+        ASSERT_EQ(result, 0) << capture.All();
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_GT(runs[0].back().positions[0].z, runs[0].front().positions[0].z + 1.0f) << "player 1 did not walk";
+    for (size_t frame = 0; frame < runs[0].size(); ++frame)
+        ASSERT_TRUE(runs[0][frame] == runs[1][frame])
+            << "frame " << frame << ":\n  " << runs[0][frame].Describe() << "\n  " << runs[1][frame].Describe();
 }
 
 }  // namespace

@@ -299,6 +299,16 @@ Ai2File Ai2Write(const Ai2Description& d) {
         }
     }
     w.Mark("game data");
+    if (d.game.length != -2) {
+        w.Mark("game tag length");
+        w.Byte(d.game.length);
+        w.Mark("game tag");
+        w.Raw(d.game.tag);
+        if (d.game.word) {
+            w.Mark("game word");
+            w.Int(d.game.value);
+        }
+    }
     w.Raw(d.gameData);
     w.Mark("end");
     return file;

@@ -7,7 +7,7 @@
 //   "p0.r1.exit nodes", "p0.r1.category count", "p0.r1.cat0.length", "area count", "a0.name",
 //   "locator count", "l0.path", "l0.cnx", "character count", "ch0.name", "ch0.script", "ch0.type",
 //   "ch0.path", "ch0.cnx", "ch0.area flag", "ch0.locator flag", "ch0.trigger kind", "ch0.second area",
-//   "level node count", "ln0.special length", "game data", "end".
+//   "level node count", "ln0.special length", "game data", "game tag length", "game tag", "game word", "end".
 #pragma once
 
 #include <cstddef>
@@ -97,6 +97,14 @@ struct Ai2LevelNode {
     float offset[3] = {0, 0, 0};
 };
 
+// The game's chunk after the AI data: a tag length byte, the tag's bytes and, after "Tamo", an int32.
+struct Ai2GameChunk {
+    int length = -2;  // the length byte as written; -2: no chunk
+    std::string tag;  // written as given
+    bool word = false;
+    int32_t value = 0;
+};
+
 struct Ai2Description {
     int version = 14;
     std::vector<Ai2Path> paths;
@@ -104,7 +112,8 @@ struct Ai2Description {
     std::vector<Ai2Locator> locators;
     std::vector<Ai2Character> characters;
     std::vector<Ai2LevelNode> levelNodes;
-    std::string gameData;  // raw bytes at the end (the game's chunk)
+    Ai2GameChunk game;     // "game tag length", "game tag", "game word"
+    std::string gameData;  // raw bytes at the end, after the game's chunk
     // A file without paths ends after its trigger areas; set, the other arrays are written after them
     // anyway (the reader must not read them).
     bool arraysWithoutPaths = false;

@@ -61,5 +61,7 @@ enum : uint32_t {
     AIGROUP_HOLD = 1u << 4,
 };
 
+// Steps the level's moving groups.
+void AIGroupsUpdate(AISysLevel* level);
 // Frees a group none of whose sub-groups is in use.
 void AIGroupRelease(AISysLevel* level, AIGroup* group);

@@ -213,6 +213,8 @@ void AIScriptStep(AISysLevel* level, GameObject* object, AICharacter* character,
 // The value of an action argument: param0 to param3 or a PARAM name of the current script, else the text
 // read as a number; 0 for a null text.
 float AIScriptParamValue(AIScriptInstance* instance, const char* text);
+// 0 to 3 for the words param0 to param3 (case ignored), else -1.
+int AIScriptParamIndex(const char* word);
 
 // Interrupts: the state of that name in the current script is entered when the time runs out. Refused
 // (0) for an unknown state or under a pending interrupt of higher priority.
@@ -224,5 +226,7 @@ void AIScriptClearInterrupt(AIScriptInstance* instance, const char* state);
 // given its placement's script, every other restarts its own; the level's own instance is given the
 // level's script named "level".
 void AISysLevelStart(AISysLevel* level);
+// The level's own script: the one its list names "level"; null none.
+AIScript* AIScriptLevelOwn(AISysLevel* level);
 // The level's own script instance (in the level's AI frame state).
 AIScriptInstance* AISysLevelInstance(AISysLevel* level);

@@ -13,6 +13,7 @@ struct AISysLevel;
 struct AIPath;
 struct AIPathCnx;
 struct AIFileReader;
+struct AICharacter;
 struct GameObject;
 struct WorldInfo;
 struct ZeGScn;
@@ -22,6 +23,8 @@ struct ZeGScn;
 // The first call (start-up, main thread) registers the game's condition and action tables and every hook
 // the game answers; later calls (each level load) change nothing.
 void GameAIScriptRegister(AISysLevel* level);
+// Lets the next registration run again (tests).
+void GameAIScriptRegisterReset();
 // The world whose cast list the category hook reads while a level loads on this thread (null: the
 // current world's).
 void GameAILoadingWorldSet(struct WorldInfo* world);
@@ -30,6 +33,11 @@ void GameAILoadingWorldSet(struct WorldInfo* world);
 void GameAIFrameUpdate(AISysLevel* level);
 
 // --- The hooks' answers ---
+
+// The traversal of flagged path connections (connection-traversal hook) and the jump steering (steering
+// hook).
+int GameAIConnectionTraverse(AICharacter* character, GameObject* object, float frameTime);
+int GameAIJumpSteer(AISysLevel* level, AICharacter* character, GameObject* object);
 
 // The cast slot of the character type of that name in the current (or loading) world's cast list:
 // "Everyone" 64; 255 unknown.

@@ -165,14 +165,12 @@ void BoltDeflect(Bolt* bolt, GameObject* deflector, const ZeVec3& from) {
     bolt->position = bolt->previousPosition = from;
     bolt->direction = direction;
     ZeVec3Scale(&bolt->velocity, &direction, bolt->speed);
-    // The drawn transform follows the new direction: a quarter turn about x, then the yaw and pitch of it.
-    ZeMtx orientation;
-    const int angles[3] = {-static_cast<int>(ZeAsinAngle(direction.y)), ZeAtan2Angle(direction.x, direction.z), 0};
-    ZeMtxFromAngles(&orientation, angles);
-    bolt->orientation = orientation;
+    // The drawn transform follows the new direction: a quarter turn about x, then the look along it.
+    const ZeVec3 ahead = Along(from, direction, 1.0f);
+    CombatLookMatrix(&bolt->orientation, &from, &ahead);
     ZeMtxIdentity(&bolt->transform);
     ZeMtxRotateA(&bolt->transform, QUARTER_TURN);
-    ZeMtxMul(&bolt->transform, &bolt->transform, &orientation);
+    ZeMtxMul(&bolt->transform, &bolt->transform, &bolt->orientation);
     bolt->shooter = deflector;
     bolt->timeLeft = DEFLECT_LIFE;
     bolt->age = GROW_TIME;

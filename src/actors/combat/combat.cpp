@@ -14,8 +14,9 @@ CombatTuning GameCombatTuning;
 
 namespace {
 
-constexpr float HIT_TIME = 1.0f;      // seconds a hit character cannot be hit again
-constexpr float AIM_MIN_TIME = 0.1f;  // the least flight time of an aimed lob
+constexpr float HIT_TIME = 1.0f;         // seconds a hit character cannot be hit again
+constexpr float AIM_MIN_TIME = 0.1f;     // the least flight time of an aimed lob
+constexpr float BOLT_AIM_SPEED = 20.0f;  // the characters' bolts
 
 }  // namespace
 
@@ -107,6 +108,40 @@ void PartAimAt(ZeVec3* out, const ZeVec3* source, const GameObject* target, floa
     out->x = dx / time;
     out->z = dz / time;
     out->y = dy / time - 0.5f * gravity * time;
+}
+
+ZeVec3 CombatLocatorPoint(const GameObject* object, int locator) {
+    if (!object->controlPtr || locator < 0 || locator >= CONTROL_LOCATORS) return object->at;
+    const ZeMtx& m = object->controlPtr->locators[locator];
+    return {m.m[3][0], m.m[3][1], m.m[3][2]};
+}
+
+void CombatLookMatrix(ZeMtx* out, const ZeVec3* from, const ZeVec3* to) {
+    ZeVec3 d;
+    ZeVec3Sub(&d, to, from);
+    ZeVec3Normalise(&d, &d);
+    const int angles[3] = {-static_cast<int>(ZeAsinAngle(d.y)), ZeAtan2Angle(d.x, d.z), 0};
+    ZeMtxFromAngles(out, angles);
+}
+
+void CombatAimMatrix(const GameObject* object, const ZeVec3* muzzle, ZeMtx* aim) {
+    const GameObject* target = object->shotTarget;
+    ZeVec3 point;
+    if (target && CombatLive(target)) {
+        point = target->at;
+        if (object->flagsA & GOA_PREDICTIVE_AIM) {
+            // Led by where the target will be when a bolt of BOLT_AIM_SPEED gets there.
+            const float time = ZeVec3Dist(&point, muzzle, nullptr) / BOLT_AIM_SPEED;
+            point = {point.x + target->vel.x * time, point.y + target->vel.y * time, point.z + target->vel.z * time};
+        }
+    } else if (object->flagsA & GOA_AIMING_AT_POINT) {
+        point = object->aimPoint;
+    } else {
+        const int angles[3] = {0, object->yaw, 0};
+        ZeMtxFromAngles(aim, angles);
+        return;
+    }
+    CombatLookMatrix(aim, muzzle, &point);
 }
 
 void CombatLevelReset(struct WorldInfo*) {

@@ -66,3 +66,11 @@ int CombatDevice(const GameObject* object);
 bool CombatOpponents(const GameObject* a, const GameObject* b);
 // The weapon class of the object's type: 6 bladed, 1 a blaster, 4 the heavy blaster, 0 none.
 int CombatWeaponClass(const GameObject* object);
+// A locator of the model in the world (the frame's locator matrices), the contact position for 255 or a
+// locator beyond the 16 placed.
+ZeVec3 CombatLocatorPoint(const GameObject* object, int locator);
+// The aim of the object's shot from muzzle: at its shot target's contact position (led by the target's
+// motion with predictive aim), else at its aim point, else straight ahead.
+void CombatAimMatrix(const GameObject* object, const ZeVec3* muzzle, ZeMtx* aim);
+// A matrix whose forward row points from `from` to `to` (no roll).
+void CombatLookMatrix(ZeMtx* out, const ZeVec3* from, const ZeVec3* to);

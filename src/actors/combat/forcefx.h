@@ -5,6 +5,7 @@
 
 #include "engine/core/VuMath.h"
 
+struct CharacterControl;
 struct GameObject;
 struct Part;
 
@@ -22,6 +23,8 @@ void ForceFreezeUpdate(GameObject* object);
 void ForceFreezeRelease(GameObject* object);
 // The per-frame update of the force marker of a player's character.
 void ForceTargetMarkerUpdate(GameObject* object, int playerWord);
+// The marker's centre and size from its current target's box.
+void ForceMarkerPlace(CharacterControl* control);
 // Draws the players' force markers.
 void ForceMarkersDraw();
 // A character's aim point: its contact position, or its head (the head locator, else half its height above

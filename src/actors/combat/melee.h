@@ -35,6 +35,8 @@ void ThrownSaberRelease(Part* part);
 void ThrownSaberEnd(Part* part, int how);
 // The time spent in holding animations.
 void AnimSlotHoldTimer(GameObject* object);
+// Starts drawing the weapon (action 8) for the draw animation's length, or 0.3 s without one.
+void MeleeWeaponDraw(GameObject* object);
 // The weapon step: ACTION with the weapon away and no action draws it; the draw and the put-away run out.
 void CharacterWeaponStep(GameObject* object, int actionPressed);
 // The blaster step of a blaster type: fires a bolt on ACTION when the fire timer is out.

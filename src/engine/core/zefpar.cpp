@@ -126,6 +126,7 @@ int ReadLine(ZeFPar* parser) {
         bool content = false;
         bool quoted = false;
         bool cut = false;
+        parser->lineCut = 0;
         for (;;) {
             unsigned c = NextChar<Char>(parser);
             switch (c) {
@@ -163,6 +164,7 @@ int ReadLine(ZeFPar* parser) {
                 line[length++] = Char(c);
             } else if (!cut) {
                 cut = true;
+                parser->lineCut = 1;
                 ZE_WARNING("ZeFParReadLine - line %d is longer than %d characters: the rest is dropped",
                            parser->lineNumber, capacity);
             }

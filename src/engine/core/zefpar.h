@@ -52,6 +52,7 @@ struct ZeFPar {
         uint16_t wordWide[ZE_FPAR_WORD_SIZE / 2];
     };
     int lineNumber;      // physical lines consumed
+    int lineCut;         // the last line read was longer than the line buffer: its rest was dropped
     int linePosition;    // where the next word search starts in the line
     const ZeFParCommand* commands[ZE_FPAR_STACK_SIZE];
     int commandTop;      // -1 when no table is pushed

@@ -249,8 +249,14 @@ int ZePumpMessages() {
 }
 
 void ZeFrameLimitStep() {
-    const int limit = ZeOptionsGet()->frames;
-    if (limit <= 0 || ++s_framesRun != limit) return;
+    const ZeOptions* options = ZeOptionsGet();
+    ++s_framesRun;
+    // Sampled by frames, not by wall time, so a long run's samples fall at the same points of the game
+    // however fast the frames run.
+    if (options->memoryEvery > 0 && s_framesRun % options->memoryEvery == 0)
+        ZE_TRACE("memory at frame %d: %d kB resident", s_framesRun, PlatResidentMemoryKb());
+    const int limit = options->frames;
+    if (limit <= 0 || s_framesRun != limit) return;
     if (IsWindow(ze_hwnd)) {
         SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
     } else {

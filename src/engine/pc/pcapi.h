@@ -76,7 +76,8 @@ int ZeCommandLineSplit(char* text, char** list, int capacity);
 int ZeLanguageFromId(uint32_t languageId);
 
 // Counts a finished frame against -frames N; when the count is reached the window is closed the way
-// the user closes it (WM_CLOSE), so the program quits through its normal path.
+// the user closes it (WM_CLOSE), so the program quits through its normal path. With -memory N, every
+// Nth frame writes the program's resident memory to the log.
 void ZeFrameLimitStep();
 
 // --- Hardware start-up ---

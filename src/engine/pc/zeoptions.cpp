@@ -9,11 +9,11 @@
 #include "platform/paths.h"
 
 namespace {
-ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr};
+ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr, 0};
 }  // namespace
 
 void ZeOptionsDefaults(ZeOptions* options) {
-    *options = ZeOptions{nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr};
+    *options = ZeOptions{nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr, 0};
 }
 
 const ZeOptions* ZeOptionsGet() { return &s_options; }
@@ -54,6 +54,12 @@ int ZeOptionsParse(int count, char** list, ZeOptions* options) {
         } else if (strcmp(word, "-frames") == 0) {
             if (!ParseInt(value, 0, 2000000000L, &options->frames)) {
                 ZE_ERROR("ZeOptionsParse - -frames needs a whole number of frames");
+                return 0;
+            }
+            ++i;
+        } else if (strcmp(word, "-memory") == 0) {
+            if (!ParseInt(value, 1, 2000000000L, &options->memoryEvery)) {
+                ZE_ERROR("ZeOptionsParse - -memory needs a whole number of frames from 1");
                 return 0;
             }
             ++i;
@@ -121,6 +127,7 @@ void ZeOptionsPrintHelp(FILE* out) {
           "  -headless       no window, sound or pads (also chosen when there is no display)\n"
           "  -frames N       quit after N frames (0, the default: no limit)\n"
           "  -step SECONDS   use a fixed frame time\n"
+          "  -memory N       write the program's resident memory to the log every N frames\n"
           "  -pads FILE      read scripted pad and key input from FILE\n"
           "  -lang N         language: 0 English, 1 French, 2 German, 3 Italian, 4 Spanish, 5 Danish, 6 Dutch\n"
           "  -level NAME|N   start on that level instead of the titles: 0 to 126 or a level's file name\n"

@@ -18,9 +18,11 @@ struct ZeOptions {
     int fullscreen;          // -fullscreen
     int help;                // -help
     const char* level;       // -level NAME|N: the level to start on instead of the titles (null: titles)
+    int memoryEvery;         // -memory N: log the resident memory every N frames (0: never)
 };
 
-// The defaults: no level, no folders, no limit, measured time, registry language, 1024 by 768 windowed.
+// The defaults: no level, no folders, no limit, measured time, registry language, 1024 by 768 windowed, no
+// memory samples.
 void ZeOptionsDefaults(ZeOptions* options);
 // Parses an argument list whose entry 0 is the program's folder. A malformed value is an error and
 // gives 0; an unknown word is a warning and is skipped. Returns 1 otherwise. The texts stay in the list.

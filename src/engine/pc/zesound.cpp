@@ -448,8 +448,10 @@ void ZeSoundInit(int setting0, int setting1) {
         desc.dwSize = sizeof desc;
         desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
         if (D.dsound->CreateSoundBuffer(&desc, &D.primary, nullptr) == DS_OK) D.primary->GetListener(&D.listener);
+        // A device that follows the game's clock gets its stream passes from the frame service instead, so
+        // when a stream opens and refills depends on the frames alone, not on the thread's timing.
         D.threadStop = 0;
-        D.thread = CreateThread(nullptr, 0, ZeSoundThread, nullptr, 0, nullptr);
+        if (!PlatSoundFollowsClock(D.dsound)) D.thread = CreateThread(nullptr, 0, ZeSoundThread, nullptr, 0, nullptr);
     } else {
         D.dsound = nullptr;
         ZE_WARNING("ZeSoundInit - no sound device: nothing will play");
@@ -859,6 +861,8 @@ void ZeSoundUpdate() {
     const uint64_t clockMs = ZeFrameClockMs();
     PlatSoundClockAdvance(D.dsound, static_cast<DWORD>(clockMs - s_deviceClockMs));
     s_deviceClockMs = clockMs;
+    // Without the sound thread (such a device), the streams' pass is made here, after the clock moved.
+    if (!D.thread) ZeSoundUpdateStreams();
     // The frame service: every call runs the voice update, which keeps positional loops at their
     // distance volume and fades the ones nobody asked for.
     ZeSoundVoiceUpdate();

@@ -1,6 +1,6 @@
 // The sound device: sound effects from the sound bank played through 200 voices, positional voices
 // attenuated by their distance to the listener, and two stream tracks (music and cut-scene audio) that
-// the sound thread refills every 10 ms.
+// the sound thread refills every 10 ms (on a device without an output, the frame service at each frame).
 //
 // Units: the game's volumes run from 0 to 16,383 and index the volume table, which turns them into
 // device volumes (hundredths of a decibel, 0 loudest, -10,000 silent). Pitch units: 4096 plays at
@@ -137,8 +137,8 @@ extern ZeSoundDeviceState ZeSoundDevice;
 void ZeSoundSetup(float first, float second, int third);
 void ZeSoundStreamListSetup(int first, int second);
 
-// Start-up: the lock, the volume table, the device with its primary buffer and listener and the sound
-// thread, then the sound bank "Audio\_SoundFX\sfx.dat". The two settings are kept.
+// Start-up: the lock, the volume table, the device with its primary buffer and listener and (for a device
+// with an output) the sound thread, then the sound bank "Audio\_SoundFX\sfx.dat". The two settings are kept.
 void ZeSoundInit(int setting0, int setting1);
 // Shut-down: stops the sound thread (it finishes its pass and leaves the lock free), releases the
 // voices, samples, tracks, listener, primary buffer and device. Also run at exit when still up.
@@ -177,8 +177,8 @@ void ZeSoundPlay3DLoop(const ZeVec3* position, int row, int left, int right, int
                        int vibrationStrength, int vibration2, float vibration3);
 
 // Stream tracks. A start plays one WAV file; a pair plays two mono files as left and right (one of
-// them missing: the other alone). The start is made under the sound lock; the sound thread fills the
-// buffer at its next pass and plays it unless paused. offset: seconds skipped; volume: device volume.
+// them missing: the other alone). The start is made under the sound lock; the next streams' pass fills the
+// buffer and plays it unless paused. offset: seconds skipped; volume: device volume.
 void ZeSoundStreamStart(int track, const char* name, float offset, int paused, int loop, LONG volume);
 void ZeSoundStreamStartPair(int track, const char* left, const char* right, float offset, int paused, int loop,
                             LONG volume);
@@ -195,13 +195,14 @@ int ZeSoundStreamStopId(int entry);
 void ZeSoundStreamSetVolume(int track, int volume);
 // One pass of the sound thread over both tracks: refills the ones that are due.
 void ZeSoundUpdateStreams();
-// The sound thread: ZeSoundUpdateStreams every 10 ms until shut-down.
+// The sound thread: ZeSoundUpdateStreams every 10 ms until shut-down. Only a device with an output has
+// one; on a device that follows the game's clock the frame service makes the passes.
 DWORD ZeSoundThread(void* parameter);
 // Both tracks, then all voices.
 void ZeSoundStopAll();
 
-// The per-frame service: a device without an output follows the game's clock (ZeFrameClockMs), then the
-// voice update runs.
+// The per-frame service: a device without an output follows the game's clock (ZeFrameClockMs) and makes
+// the streams' pass, then the voice update runs.
 void ZeSoundUpdate();
 void ZeSoundRestoreStereo();
 void ZeSoundHoldOffMusic();

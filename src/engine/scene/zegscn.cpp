@@ -144,7 +144,7 @@ T* Alloc(int alignment, int64_t count) {
 // Block readers. Each returns false (reported) for a bad block.
 
 bool ReadNames(Payload& in, ZeGScn* scene) {
-    int32_t n;
+    int32_t n = 0;  // Int sets it; GCC 12 optimizing cannot see that on every path (-Wmaybe-uninitialized)
     if (!in.Int(&n)) return false;
     if (n < 0 || n > in.Left()) return in.Fail("the name table runs past the block");
     scene->names = reinterpret_cast<char*>(in.p);

@@ -91,6 +91,8 @@ int CutSceneFindByName(const char* name);
 int CutSceneIdFromName(const char* name);
 // The instance of the world's first slot carrying the id, or null.
 ZeGCutInstance* CutSceneFindById(struct WorldInfo* world, int id);
+// 1 when the instance has played to its end (finished, or run and no longer running).
+int CutSceneEnded(const ZeGCutInstance* instance);
 
 // --- Playing (main thread, the world being played).
 

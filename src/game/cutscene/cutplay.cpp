@@ -76,10 +76,7 @@ CutSceneSlot* SlotOf(struct WorldInfo* world, int id) {
 bool Running(const ZeGCutInstance* instance) {
     return instance && (instance->flagsA & (ZE_GCUTA_RUNNING | ZE_GCUTA_START_REQUESTED));
 }
-bool HasEnded(const ZeGCutInstance* instance) {
-    return (instance->flagsA & ZE_GCUTA_FINISHED) ||
-           ((instance->flagsA & ZE_GCUTA_HAS_RUN) && !(instance->flagsA & ZE_GCUTA_RUNNING));
-}
+bool HasEnded(const ZeGCutInstance* instance) { return CutSceneEnded(instance); }
 void Suspend(ZeGCutInstance* instance) { instance->flagsA |= ZE_GCUTA_HOLD; }
 void Resume(ZeGCutInstance* instance) { instance->flagsA &= ~ZE_GCUTA_HOLD; }
 
@@ -557,4 +554,9 @@ void ConfigCutScenesBackFill(struct WorldInfo* world) {
         ConfigCutSceneBackFill(world->levelInfo, &row.blobShadowAlpha, &row.blobFadeNear, &row.blobFadeFar,
                                &row.reflectRange);
     }
+}
+
+int CutSceneEnded(const ZeGCutInstance* instance) {
+    return instance && ((instance->flagsA & ZE_GCUTA_FINISHED) ||
+                        ((instance->flagsA & ZE_GCUTA_HAS_RUN) && !(instance->flagsA & ZE_GCUTA_RUNNING)));
 }

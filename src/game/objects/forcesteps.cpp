@@ -3,6 +3,7 @@
 // pick, the action cancel and the release (see force.h).
 #include <cstring>
 
+#include "actors/combat/forcefx.h"
 #include "actors/control.h"
 #include "actors/gameobject_record.h"
 #include "actors/parts/parts.h"
@@ -255,6 +256,7 @@ void CharacterActionCancel(GameObject* character, int) {
     if (control.action == ACTION_HOLD_END && control.heldObject && control.heldObject->controlPtr)
         control.heldObject->controlPtr->action = ACTION_NONE;
     CharacterActionReset(character);
+    ForceFreezeRelease(character);
     control.forceLock = 0;
 }
 

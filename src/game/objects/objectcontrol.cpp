@@ -20,12 +20,19 @@ bool ControllerOn(const ObjectController& controller) {
         const ZeGScnInst* instance = ZeSpecialGetInstance(&controller.target);
         if (!instance || !(instance->flags & INSTANCE_VISIBLE)) return false;
     }
-    for (int i = 0; i < controller.rangeCount; ++i)
-        if (anim->time >= controller.ranges[i][0] && anim->time <= controller.ranges[i][1]) return true;
-    return false;
+    return FrameRangesHold(controller.ranges, controller.rangeCount, anim->time, 0.0f);
 }
 
 }  // namespace
+
+int FrameRangesHold(const float (*ranges)[2], int count, float time, float lastFrame) {
+    for (int i = 0; i < count; ++i) {
+        const float first = ranges[i][0] == -1.0f ? lastFrame : ranges[i][0];
+        const float last = ranges[i][1] == -1.0f ? lastFrame : ranges[i][1];
+        if (time >= first && time <= last) return 1;
+    }
+    return 0;
+}
 
 static_assert(sizeof(ObjectControllerPool) % alignof(ObjectController) == 0, "controllers follow the pool aligned");
 

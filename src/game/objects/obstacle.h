@@ -325,5 +325,8 @@ int ObjectControllerAddObject(ObjectControllerPool* pool, ObjectController* cont
                               int shownWhenOn);
 // Adds a range of the target's frames in which the controller is on; 0 when its 8 ranges are used.
 int ObjectControllerAddFrames(ObjectController* controller, float first, float last);
+// 1 when time lies in one of count ranges {first, last} (inclusive); -1 in a range stands for lastFrame,
+// the clip's last frame.
+int FrameRangesHold(const float (*ranges)[2], int count, float time, float lastFrame);
 void ObjectControllerRelease(ObjectControllerPool* pool, ObjectController* controller);
 void ObjectControllersUpdate(struct WorldInfo* world);

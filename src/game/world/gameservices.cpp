@@ -182,6 +182,9 @@ static constexpr GameSpecialRow SpecialRowsNamed(int slot) {
         case 234: return {0, "pickup_234"};
         case 280: return {0, "blasterbolt"};
         case 281: return {0, "blasterglow"};
+        case 282: return {0, "force_marker1"};
+        case 283: return {0, "force_marker2"};
+        case 284: return {0, "marker"};
         default: return {0, nullptr};
     }
 }

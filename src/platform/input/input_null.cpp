@@ -30,6 +30,7 @@ struct NullState {
     int frame;
     std::vector<PlatPadsChange> script;
     size_t nextChange;
+    int scriptStart;  // the frame the script's frame 0 falls on: it moves on at each repeat
 };
 
 NullState s_null;
@@ -62,13 +63,22 @@ void ApplyChange(const PlatPadsChange& change) {
     }
     case PLAT_PADS_POV: pad.state.rgdwPOV[0] = change.value; break;
     case PLAT_PADS_BUTTON: pad.state.rgbButtons[change.index] = change.value ? 0x80 : 0; break;
+    case PLAT_PADS_REPEAT: break;
     }
 }
 
-// Makes the changes of every frame up to the current one.
+// Makes the changes of every frame up to the current one; a repeat starts the script again at its frame.
 void ApplyScript() {
-    while (s_null.nextChange < s_null.script.size() && s_null.script[s_null.nextChange].frame <= s_null.frame)
-        ApplyChange(s_null.script[s_null.nextChange++]);
+    while (s_null.nextChange < s_null.script.size() &&
+           s_null.script[s_null.nextChange].frame <= s_null.frame - s_null.scriptStart) {
+        const PlatPadsChange& change = s_null.script[s_null.nextChange++];
+        if (change.kind == PLAT_PADS_REPEAT) {
+            s_null.scriptStart += change.frame;
+            s_null.nextChange = 0;
+        } else {
+            ApplyChange(change);
+        }
+    }
 }
 
 class NullKeyboard : public PlatInputDevice {
@@ -179,6 +189,7 @@ void PlatInputNullReset() {
     s_null.frame = 0;
     s_null.script.clear();
     s_null.nextChange = 0;
+    s_null.scriptStart = 0;
 }
 
 void PlatInputNullKeySet(int code, int down) {

@@ -57,13 +57,22 @@ bool DownUp(const char* word, uint32_t* out) {
 // Fills change from the words of one line; returns the fault's text or null.
 const char* Parse(const Line& line, PlatPadsChange* change) {
     if (line.count > kMaxWords) return "too many words";
-    if (line.count < 3) return "expected FRAME key ... or FRAME pad ...";
+    static const char kExpected[] = "expected FRAME key ..., FRAME pad ... or FRAME repeat";
+    if (line.count < 2) return kExpected;
     long number = 0;
     if (!Number(line.words[0], 0, 0x7FFFFFFF, &number)) return "the frame is not a number from 0";
     change->frame = (int32_t)number;
     change->slot = 0;
     change->index = 0;
     change->value = 0;
+    if (strcmp(line.words[1], "repeat") == 0) {
+        if (line.count != 2) return "expected FRAME repeat";
+        // A repeat at frame 0 would start the script again without end before a frame could pass.
+        if (number == 0) return "a repeat needs a frame from 1";
+        change->kind = PLAT_PADS_REPEAT;
+        return nullptr;
+    }
+    if (line.count < 3) return kExpected;
     const char* device = line.words[1];
     if (strcmp(device, "key") == 0) {
         if (line.count != 4) return "expected FRAME key CODE down|up";
@@ -152,6 +161,7 @@ int PlatPadsFileRead(const char* path, std::vector<PlatPadsChange>* changes) {
     char text[PLAT_PADS_MAX_LINE + 1];
     const char* fault = nullptr;
     int lineNumber = 0;
+    int repeats = 0;
     while (!fault && at < bytes.size()) {
         ++lineNumber;
         size_t end = bytes.find('\n', at);
@@ -179,6 +189,7 @@ int PlatPadsFileRead(const char* path, std::vector<PlatPadsChange>* changes) {
         }
         PlatPadsChange change;
         fault = Parse(line, &change);
+        if (!fault && change.kind == PLAT_PADS_REPEAT && ++repeats > 1) fault = "a second repeat";
         if (!fault) changes->push_back(change);
     }
     if (fault) {

@@ -11,6 +11,7 @@ enum PlatPadsChangeKind : uint8_t {
     PLAT_PADS_AXIS,    // index: 0 x, 1 y, 2 z, 3 rx, 4 ry, 5 rz; value: the position
     PLAT_PADS_POV,     // value: hundredths of a degree, or 0xFFFFFFFF centred
     PLAT_PADS_BUTTON,  // index: the button; value: 1 down, 0 up
+    PLAT_PADS_REPEAT,  // the script starts again from its frame 0 (at most one, never at frame 0)
 };
 
 struct PlatPadsChange {

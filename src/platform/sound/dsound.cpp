@@ -578,3 +578,8 @@ void PlatSoundClockAdvance(IDirectSound8* device, DWORD milliseconds) {
     auto* sound = static_cast<SoundDevice*>(device);
     if (sound && sound->driver->TestClock()) sound->Advance(milliseconds);
 }
+
+int PlatSoundFollowsClock(IDirectSound8* device) {
+    auto* sound = static_cast<SoundDevice*>(device);
+    return sound && sound->driver->TestClock() ? 1 : 0;
+}

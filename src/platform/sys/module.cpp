@@ -1,7 +1,9 @@
 #include "platform/module.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 struct PlatModule {
@@ -64,3 +66,20 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
 HRESULT CoInitializeEx(void*, DWORD) { return S_OK; }
 
 void CoUninitialize() {}
+
+int PlatResidentMemoryKb() {
+    // The second number of statm is the resident size in pages. Read with plain calls: no allocation.
+    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return -1;
+    char text[128];
+    const ssize_t length = read(file, text, sizeof text - 1);
+    close(file);
+    if (length <= 0) return -1;
+    text[length] = 0;
+    char* end = nullptr;
+    strtol(text, &end, 10);
+    const long pages = strtol(end, &end, 10);
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageBytes <= 0) return -1;
+    return static_cast<int>(pages * (pageBytes / 1024));
+}

@@ -49,7 +49,9 @@ void PlatUserRootSet(const char* folder) {
 // The returned texts stay valid until the root is set again, which only start-up and tests do.
 const char* PlatDataRoot() {
     std::lock_guard<std::mutex> lock(s_lock);
-    if (s_dataRoot.empty()) s_dataRoot = ".";
+    // One character appended, not a text assigned: GCC 12 optimizing sees an overlapping copy in the inlined
+    // assignment of a literal and stops the -Werror build (-Wrestrict), though the copy cannot overlap.
+    if (s_dataRoot.empty()) s_dataRoot.push_back('.');
     return s_dataRoot.c_str();
 }
 

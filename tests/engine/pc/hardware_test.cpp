@@ -5,6 +5,9 @@
 
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"
+#include "engine/pc/zesound.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/zerndr.h"
 #include "platform/backend.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
@@ -58,20 +61,32 @@ TEST(HardwareTokens, StreamReservationsStopAtEight) {
     EXPECT_EQ(capture.Count("Too many soundstreams reserved maximum = 8"), 1);
 }
 
-std::vector<std::string> InitHardware(std::vector<intptr_t> tokens) {
+// Runs the hardware start-up and returns its steps, then releases what it made as the program does at its
+// end (the device layer, the render queue, input and sound), so that no later start-up or case finds this
+// one's device objects.
+std::vector<std::string> RunInitHardware(std::vector<intptr_t> tokens) {
     tokens.push_back(0);
     PlatHeadlessSet(1);
-    FlowRecorder recorder;
-    uint8_t buffer[64];
-    uint8_t* cursor = buffer;
-    EXPECT_EQ(ZeInitHardware(&cursor, buffer + sizeof buffer, tokens.data()), 0);
-    return recorder.Names();
+    std::vector<std::string> steps;
+    {
+        FlowRecorder recorder;
+        uint8_t buffer[64];
+        uint8_t* cursor = buffer;
+        EXPECT_EQ(ZeInitHardware(&cursor, buffer + sizeof buffer, tokens.data()), 0);
+        steps = recorder.Names();
+    }
+    ZeD3DCoreRelease();
+    ZeD3DShutdown();
+    ZeRndrRelease();
+    ZeInputRelease();
+    ZeSoundShutdown();
+    return steps;
 }
 
 TEST(InitHardware, SetsUpInTheFixedOrder) {
     ZePad* pads[2] = {reinterpret_cast<ZePad*>(1), reinterpret_cast<ZePad*>(1)};
     const std::vector<std::string> steps =
-        InitHardware({10, reinterpret_cast<intptr_t>(&pads[0]), 11, reinterpret_cast<intptr_t>(&pads[1]), 7, 1, 0, 2,
+        RunInitHardware({10, reinterpret_cast<intptr_t>(&pads[0]), 11, reinterpret_cast<intptr_t>(&pads[1]), 7, 1, 0, 2,
                       3});
     EXPECT_EQ(steps, (std::vector<std::string>{
                          "ZeSoundSetup", "ZePlatformSetup", "Tokens", "ZeD3DCoreInit", "SetCursor", "ZeRndrNopInit",
@@ -100,14 +115,14 @@ TEST(InitHardware, StreamListNeedsItsValuesAndIsCancelledByCode20) {
     };
     for (const Case& c : cases) {
         ReportCapture quiet;
-        const std::vector<std::string> steps = InitHardware(c.tokens);
+        const std::vector<std::string> steps = RunInitHardware(c.tokens);
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "ZeSoundStreamListSetup"), c.applied);
     }
 }
 
 TEST(InitHardware, MissingPadAddressesAreReportedNotStoredThrough) {
     ReportCapture capture;
-    InitHardware({});
+    RunInitHardware({});
     EXPECT_TRUE(capture.Has("no address was given for player 1's pad record (token 10)"));
     EXPECT_TRUE(capture.Has("no address was given for player 2's pad record (token 11)"));
 }

@@ -24,7 +24,7 @@ int Parse(std::vector<std::string> words, ZeOptions* options) {
 TEST(Options, EachOptionSetsItsSetting) {
     ZeOptions o;
     ASSERT_EQ(Parse({"-data", "d", "-user", "u", "-headless", "-frames", "300", "-step", "0.02", "-pads", "p.txt",
-                     "-lang", "5", "-window", "800x600", "-fullscreen", "-help"},
+                     "-lang", "5", "-window", "800x600", "-fullscreen", "-help", "-memory", "1000"},
                     &o),
               1);
     EXPECT_STREQ(o.dataFolder, "d");
@@ -38,6 +38,7 @@ TEST(Options, EachOptionSetsItsSetting) {
     EXPECT_EQ(o.windowHeight, 600);
     EXPECT_EQ(o.fullscreen, 1);
     EXPECT_EQ(o.help, 1);
+    EXPECT_EQ(o.memoryEvery, 1000);
 }
 
 TEST(Options, DefaultsWithoutOptions) {
@@ -48,13 +49,14 @@ TEST(Options, DefaultsWithoutOptions) {
     EXPECT_EQ(o.windowHeight, 768);
     EXPECT_EQ(o.frames, 0);
     EXPECT_EQ(o.step, 0.0f);
+    EXPECT_EQ(o.memoryEvery, 0);
 }
 
 TEST(Options, MalformedValuesAreErrors) {
     const std::vector<std::vector<std::string>> bad = {
         {"-frames"}, {"-frames", "ten"}, {"-frames", "-3"}, {"-step", "0"}, {"-step", "2"},
         {"-lang", "7"}, {"-lang", "-1"}, {"-window", "800"}, {"-window", "800x600x2"}, {"-window", "10x10"},
-        {"-data"}, {"-user", ""},
+        {"-data"}, {"-user", ""}, {"-memory"}, {"-memory", "0"},
     };
     for (const auto& words : bad) {
         ReportCapture capture;

@@ -598,10 +598,42 @@ TEST_F(SoundTest, TokenListStartsATableRowPair) {
     EXPECT_EQ(stream.buffer, nullptr);
 }
 
-TEST_F(SoundTest, ShutDownStopsTheThreadWithTheLockFree) {
-    dir_.Write("one.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050, 5))));
+// A device that follows the game's clock has no sound thread: the frame service makes the streams' pass, so
+// a stream opens at the frame after its start however long the frames take.
+TEST_F(SoundTest, OnADeviceThatFollowsTheClockTheFrameOpensTheStream) {
+    EXPECT_EQ(ZeSoundDevice.thread, nullptr);
+    dir_.Write("one.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050 * 10, 5))));
     ZeSoundStreamStart(0, "one.wav", 0.0f, 0, 1, 0);
-    Sleep(30);  // let the thread make a few passes
+    Sleep(30);  // time a thread would have had for its passes
+    EXPECT_EQ(ZeSoundStreamStatus(0), 2);
+    EXPECT_EQ(ZeSoundDevice.streams[0].bytesStreamed, 0u);
+    ZeSoundUpdate();
+    EXPECT_EQ(ZeSoundStreamStatus(0), 1);
+    EXPECT_EQ(ZeSoundDevice.streams[0].bytesStreamed, 2u * ZeSoundDevice.streams[0].chunkSize);
+}
+
+// On a device with an output (SDL's dummy driver here) the sound thread makes the passes; the shut-down
+// stops it after its pass, with the sound lock free.
+TEST(SoundSdl, ShutDownStopsTheThreadWithTheLockFree) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir;
+    PlatDataRootSet(dir.Path().c_str());
+    dir.Write("one.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050, 5))));
+    if (!PlatBackEndSelect(PLAT_SOUND, "sdl")) {
+        PlatDataRootSet(nullptr);
+        GTEST_SKIP() << "no SDL audio here";
+    }
+    ZeSoundInit(0, 0);
+    PlatBackEndSelect(PLAT_SOUND, nullptr);
+    if (!ZeSoundDevice.dsound) {
+        ZeSoundShutdown();
+        PlatDataRootSet(nullptr);
+        GTEST_SKIP() << "no SDL audio here";
+    }
+    EXPECT_NE(ZeSoundDevice.thread, nullptr);
+    ZeSoundStreamStart(0, "one.wav", 0.0f, 0, 1, 0);
+    for (int i = 0; i < 400 && ZeSoundStreamStatus(0) == 2; ++i) Sleep(5);  // the thread opens it
+    EXPECT_NE(ZeSoundStreamStatus(0), 2);
     ZeSoundShutdown();
     EXPECT_EQ(ZeSoundDevice.thread, nullptr);
     bool free = false;
@@ -611,7 +643,7 @@ TEST_F(SoundTest, ShutDownStopsTheThreadWithTheLockFree) {
     });
     other.join();
     EXPECT_TRUE(free);
-    ZeSoundInit(0, 0);  // for TearDown
+    PlatDataRootSet(nullptr);
 }
 
 TEST_F(SoundTest, WithoutADeviceNothingPlays) {

@@ -77,6 +77,7 @@ TEST_F(SceneryTest, TrackedPositionsMakeAndReleaseCollisionInstancesWhileTheSlot
     ZeSceneryInst& slot = CollisionSlot(5, &slotTerrain);
     ZeVec3 tracked{10.0f, 1.9f, 0.0f};
     const ZeVec3* positions[ZE_SCENERY_POSITIONS] = {nullptr, nullptr, &tracked};
+    const uint32_t counterBefore = ZeSceneryInstCounter(0);  // it runs on over every update of the process
 
     ZeSceneryInstUpdate(positions);
     EXPECT_EQ(slot.nearFlag, 1);
@@ -100,7 +101,7 @@ TEST_F(SceneryTest, TrackedPositionsMakeAndReleaseCollisionInstancesWhileTheSlot
     ZeSceneryInstUpdate(positions);
     EXPECT_EQ(g_terrain.released, std::vector<int>{10});
     EXPECT_EQ(subHandle, -1);
-    EXPECT_EQ(ZeSceneryInstCounter(0), 4u * 501u);
+    EXPECT_EQ(ZeSceneryInstCounter(0) - counterBefore, 4u * 501u);
 
     // The level start releases what is held and clears the near flags.
     tracked.y = 0.0f;

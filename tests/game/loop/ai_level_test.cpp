@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/core/zeconsole.h"
-#include "game/loop/game_run.h"
 #include "platform/paths.h"
 #include "support/ai2_file.h"
 #include "support/capture.h"
+#include "support/game_run/game_run.h"
 
 namespace {
 

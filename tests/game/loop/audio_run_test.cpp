@@ -2,21 +2,19 @@
 // level's music steady on its piece at full volume, heard in both channels, and the global samples held.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "engine/core/zeconsole.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zesound.h"
 #include "frontend/audio.h"
 #include "frontend/music.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "platform/paths.h"
 #include "support/audio_files.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 
 namespace {
 
@@ -35,10 +33,7 @@ TEST_F(AudioRun, TheTitlesMusicPlaysSteadyAndTheGlobalSamplesAreHeld) {
     FlowRecorder recorder;
     bool checked = false;
     recorder.onStep = [&](const std::string& step, int frame) {
-        if (step != "Frame") return;
-        // Real time for the sound thread to open the stream: the frames themselves take almost none.
-        if (frame < 3) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        if (frame != kFrames - 1) return;
+        if (step != "Frame" || frame != kFrames - 1) return;
         checked = true;
         EXPECT_EQ(MusicCurrentState(), MUSIC_STEADY);
         EXPECT_EQ(MusicCurrentPiece(), 0);
@@ -80,9 +75,7 @@ TEST_F(AudioRun, TheFirstStoryLevelStartsItsQuietPiece) {
     bool checked = false;
     constexpr int kStoryFrames = 120;
     recorder.onStep = [&](const std::string& step, int frame) {
-        if (step != "Frame") return;
-        if (frame < 3) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        if (frame != kStoryFrames - 1) return;
+        if (step != "Frame" || frame != kStoryFrames - 1) return;
         checked = true;
         EXPECT_EQ(MusicCurrentState(), MUSIC_STEADY);
         EXPECT_EQ(MusicCurrentPiece(), 14);

@@ -9,11 +9,11 @@
 
 #include "engine/render/zecamera.h"
 #include "game/camera/gamecamera.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 #include "support/scene_files.h"
 
 class CameraInTheLoop : public GameRunTest {};

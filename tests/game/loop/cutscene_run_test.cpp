@@ -7,17 +7,18 @@
 #include <vector>
 
 #include "engine/core/zeconsole.h"
+#include "engine/core/zemath.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zeapieffects.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/cut_file.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 #include "support/scene_files.h"
 
 namespace {
@@ -46,6 +47,9 @@ protected:
         WithoutBloomAndToneMapping();
         dir.Write("levels/chapter01/c01_intro.gsc", WriteGsc(FixtureThingScene({{"box", {0, 0, 0}}})).bytes);
         dir.Write("cutscenes/cut00.txt", "goto_level=\"c01_a\"\n");
+        // The cut-scene camera is a global a cut scene run earlier in the process leaves behind: until this
+        // run's cut scene makes its first matrix, the frames read the origin, not that one's last camera.
+        ZeMtxIdentity(&ZeGCutCameraMatrix);
     }
     // Runs from the cut-scene level; records the levels started and, while the cut scene plays, the
     // part of it each frame shows (the camera's x over 1000).

@@ -14,7 +14,6 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zepending.h"
 #include "engine/pc/pcapi.h"
-#include "game/loop/game_run.h"
 #include "game/objects/force.h"
 #include "game/world/gameflow.h"
 #include "game/world/levels.h"
@@ -23,6 +22,7 @@
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/force_scene.h"
+#include "support/game_run/game_run.h"
 #include "support/level_folder.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zepending.h"
 #include "engine/pc/pcapi.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 #include "support/level_folder.h"
 
 namespace {

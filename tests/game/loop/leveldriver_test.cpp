@@ -13,13 +13,13 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zepending.h"
 #include "engine/pc/pcapi.h"
-#include "game/loop/game_run.h"
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
 #include "game/world/levels.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
 #include "game/loop/doorway_level.h"
-#include "game/loop/game_run.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/pickups.h"
@@ -21,6 +20,7 @@
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 #include "support/level_text.h"
 #include "support/scene_files.h"
 

@@ -13,7 +13,6 @@
 #include "engine/core/zemem.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zeapieffects.h"
-#include "game/loop/game_run.h"
 #include "game/loop/main.h"
 #include "game/loop/pctamo.h"
 #include "game/objects/pickups.h"
@@ -22,6 +21,7 @@
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 
 namespace {
 

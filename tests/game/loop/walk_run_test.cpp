@@ -12,11 +12,11 @@
 #include "engine/core/zemath.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
-#include "game/loop/game_run.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
 #include "support/level_folder.h"
 #include "support/scene_files.h"
 

@@ -1,4 +1,4 @@
-#include "game/loop/game_run.h"
+#include "support/game_run/game_run.h"
 
 #include <chrono>
 #include <cstdio>

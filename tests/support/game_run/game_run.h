@@ -1,5 +1,5 @@
-// Runs the game the way the program does, headless, for the tests of the main routine and its loops, and
-// the fixture those tests share.
+// Runs the game the way the program does, headless, for the tests of the main routine and its loops and
+// of the sample world, and the base fixture those tests share.
 #pragma once
 
 #include <gtest/gtest.h>
