@@ -1,15 +1,22 @@
 // The game objects' per-frame passes over a full table, and the parse of a large ".ai2" file from memory.
 // Targets: the respawn pass over 64 objects in mixed states under 3 us, GameObjectUngroup with 64 used
 // under 0.5 us (the whole headless frame has 334 us), a 150 KB ".ai2" parsed under 1.5 ms (a level load
-// has 50 ms).
+// has 50 ms). The frame's meeting passes over 64 objects near 15 us in all: the AI pass 0.1 us an object
+// besides its callees, a pair of the character pairs 16 ns without its sight line, a pair test of the
+// target pass 24 ns, the overlap walk 2 ns a pair apart and 32 ns a touching pair.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "actors/ai/aifile.h"
 #include "actors/ai/aisys.h"
+#include "actors/contacts.h"
 #include "actors/gameobject.h"
+#include "actors/interact.h"
+#include "actors/pairs.h"
+#include "actors/targets.h"
 #include "engine/core/zeerror.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
@@ -98,6 +105,95 @@ void BM_Ungroup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Ungroup);
+
+// 32 goodies and 32 baddies on a ring of radius 8, facing its centre, each seeing every other through the
+// pairs: the AI pass, the pairs and the target pass all have work.
+struct Meeting {
+    Table table;
+    CharPairs pairs{};
+    GameObject* goodies[32];
+    GameObject* baddies[32];
+    GameObject* all[GAME_OBJECT_COUNT];
+
+    Meeting() {
+        for (int i = 0; i < GAME_OBJECT_COUNT; ++i) {
+            GameObject* o = GameObjectAlloc();
+            o->stateFlags |= GOS_ACTIVE;
+            const float a = float(i) * 6.2831853f / float(GAME_OBJECT_COUNT);
+            o->pos = o->at = ZeVec3{8.0f * std::cos(a), 0.0f, 8.0f * std::sin(a)};
+            o->facing = ZeVec3{-std::cos(a), 0.0f, -std::sin(a)};
+            o->reach = 20.0f;
+            o->alertRadius = 2.0f;
+            o->heightTop = 1.0f;
+            o->heightBottom = -1.0f;
+            o->kindFlags = GOK_CREATURE | ((i & 1) ? GOK_BADDIE : 0u);
+            o->ai.nearestOpponentDist = o->ai.chosenTargetDist = 3.4e38f;
+            if (i & 1)
+                baddies[i / 2] = o;
+            else
+                goodies[i / 2] = o;
+            all[i] = o;
+        }
+        pairs.flags = CHARPAIRS_NO_SIGHT_LINE;
+        for (GameObject* g : goodies)
+            for (GameObject* b : baddies) {
+                pairs.masks[g->index] |= uint64_t(1) << b->index;
+                pairs.masks[b->index] |= uint64_t(1) << g->index;
+            }
+        WorldInfo->charPairs = &pairs;
+    }
+    ~Meeting() { WorldInfo->charPairs = nullptr; }
+};
+
+void BM_Interact64(benchmark::State& state) {
+    Meeting meeting;
+    for (auto _ : state) GameObjectsInteract();
+    state.SetItemsProcessed(state.iterations() * GAME_OBJECT_COUNT);
+}
+BENCHMARK(BM_Interact64)->Unit(benchmark::kMicrosecond);
+
+// 64 pairs a call of the 1,024, without the sight line.
+void BM_CharPairsUpdate(benchmark::State& state) {
+    Meeting meeting;
+    for (auto _ : state) CharPairsUpdate(&meeting.pairs, 64, 32, meeting.goodies, 32, meeting.baddies);
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_CharPairsUpdate)->Unit(benchmark::kMicrosecond);
+
+// A frame's budget of 32 pair tests: two goodies against 16 baddies each.
+void BM_TargetPass(benchmark::State& state) {
+    Meeting meeting;
+    AISysLevel level{};
+    for (auto _ : state)
+        GameObjectsTargetPass(&level, GAME_OBJECT_COUNT, meeting.all, 32, meeting.goodies, 16, meeting.baddies, 0,
+                              1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * 32);
+}
+BENCHMARK(BM_TargetPass)->Unit(benchmark::kMicrosecond);
+
+// The overlap walk over 64 objects: spread 3 units apart (no pair touches), or all in one heap (every pair
+// touches and is pushed apart).
+void OverlapWalk(benchmark::State& state, float spacing) {
+    Meeting meeting;
+    ZeVec3 minima[GAME_OBJECT_COUNT], maxima[GAME_OBJECT_COUNT];
+    for (int i = 0; i < GAME_OBJECT_COUNT; ++i) {
+        GameObject* o = meeting.all[i];
+        o->pos = o->viewPos = ZeVec3{spacing * float(i % 8), 0.0f, spacing * float(i / 8)};
+        o->contactRadius = 0.5f;
+        o->contactHeight = 1.0f;
+        o->pairVel[0] = float(i % 3);
+        minima[i] = ZeVec3{o->pos.x - 0.5f, -1.0f, o->pos.z - 0.5f};
+        maxima[i] = ZeVec3{o->pos.x + 0.5f, 1.0f, o->pos.z + 0.5f};
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            GameObjectsOverlapWalk(GAME_OBJECT_COUNT, meeting.all, minima, maxima, GameObjectsPushApart));
+    state.SetItemsProcessed(state.iterations() * GAME_OBJECT_COUNT * (GAME_OBJECT_COUNT - 1) / 2);
+}
+void BM_OverlapWalk64Apart(benchmark::State& state) { OverlapWalk(state, 3.0f); }
+BENCHMARK(BM_OverlapWalk64Apart)->Unit(benchmark::kMicrosecond);
+void BM_OverlapWalk64Touching(benchmark::State& state) { OverlapWalk(state, 0.01f); }
+BENCHMARK(BM_OverlapWalk64Touching)->Unit(benchmark::kMicrosecond);
 
 // A 255-node path with 600 connections (a ring and two rings of chords), 8 special routes of 24 nodes,
 // 64 characters, 32 areas and 64 locators: about 150 KB.

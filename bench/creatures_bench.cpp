@@ -4,7 +4,8 @@
 // collide-and-slide (7 us with it), MoveCharacter under 0.3 us, an animation choice under 0.2 us,
 // CreaturesMatrixUpdate of 64 objects under 10 us, GameObjectsDraw of one 30-joint character besides its
 // pose under 3 us (the null device): 16 characters at 7.5 us leave the headless frame's 334 us to the AI,
-// the objects and the effects.
+// the objects and the effects. The whole object update of 24 walking characters 2.4 us a character; a
+// shatter of 20 meshes besides the pose 0.32 us a piece, within one frame's slack.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,11 +17,15 @@
 #include "actors/creaturedraw.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
+#include "actors/hits.h"
 #include "actors/movement.h"
+#include "actors/parts/parts.h"
 #include "bench_device.h"
+#include "engine/core/zecarve.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zehooks.h"
+#include "engine/render/zegeom.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zetexanim.h"
@@ -218,6 +223,60 @@ void BM_GameObjectsDrawBesidesPose(benchmark::State& state) {
     if (!runner->onScreen) state.SkipWithError("the character was not drawn");
 }
 BENCHMARK(BM_GameObjectsDrawBesidesPose)->Unit(benchmark::kMicrosecond);
+
+// The object update of 24 creatures running on the floor (each steered by a player's pad, so that its
+// movement step runs), with the AI pass, the contacts and the rest of the frame's order.
+void BM_ObjectsUpdate24Walking(benchmark::State& state) {
+    constexpr int kWalkers = 24;
+    World world;
+    for (int i = 0; i < kWalkers; ++i) {
+        GameObject* runner = world.Runner(-16.0f + 1.3f * i);
+        if (!runner) {
+            state.SkipWithError("no character");
+            return;
+        }
+        runner->kindFlags |= GOK_CREATURE;
+        runner->control.pad->device = 1;
+    }
+    for (auto _ : state) {
+        GameObjectsUpdate();
+        for (int i = 0; i < GameObjectsUsed; ++i)
+            if (world.table[i].pos.z > 15.0f) world.table[i].pos.z = -15.0f;
+    }
+    state.SetItemsProcessed(state.iterations() * kWalkers);
+}
+BENCHMARK(BM_ObjectsUpdate24Walking)->Unit(benchmark::kMicrosecond);
+
+// A shatter into 20 pieces: type 0's rigid object holds 20 geometries. The pose of the listing stays in
+// the figure (the 30-joint model's pose is about a quarter of it); the parts end between iterations.
+void BM_Shatter20(benchmark::State& state) {
+    constexpr int kPieces = 20;
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    if (!runner) {
+        state.SkipWithError("no character");
+        return;
+    }
+    const APICharacterModel* slot = APICharacterSlotOf(0);
+    ZeGobj* rigid = slot->model->layers.get()[0].rigid1.get()[0].get();
+    ZeGobj* skinned = slot->model->layers.get()[0].skinned1.get();
+    ZeGeom* last = rigid->geoms.get();
+    for (int g = 1; g < kPieces - (skinned ? 1 : 0); ++g) {
+        auto* copy = static_cast<ZeGeom*>(ZeCarve(&world.top, world.buffer + kBufferBytes, sizeof(ZeGeom), 16));
+        *copy = *rigid->geoms.get();
+        copy->next = nullptr;
+        last->next = copy;
+        last = copy;
+    }
+    for (auto _ : state) {
+        GameObjectShatter(runner, -1, -1, 1);
+        state.PauseTiming();
+        PartsReset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kPieces);
+}
+BENCHMARK(BM_Shatter20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -4,11 +4,11 @@
 // each 2 x 2 units of 10 x 10 faces in four groups.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
@@ -92,8 +92,8 @@ struct Level {
 
     TerrainData* SetUp(const char* name) {
         uint8_t* fill = buffer;
-        TerrainData* block = TerrainSetup(0, &fill, buffer + BUFFER_BYTES, 0, name, reinterpret_cast<ZeGScn*>(this),
-                                          0, TERRAIN_MAXTERLIST, TERRAIN_MAXTER, PLATFORMS);
+        TerrainData* block = TerrainSetup(0, &fill, buffer + BUFFER_BYTES, 0, name, reinterpret_cast<ZeGScn*>(this), 0,
+                                          TERRAIN_MAXTERLIST, TERRAIN_MAXTER, PLATFORMS);
         TerrainSetCurrent(block);
         TerrainLevelReset();
         TerrainReset();
@@ -135,6 +135,16 @@ void GroundProbeRefill(benchmark::State& state) {
 }
 BENCHMARK(GroundProbeRefill);
 
+// The character pairs' sight line: 10 units across the bumpy floor half a unit above it, nothing in the
+// way (every face under the segment's box is tried: the worst a clear line costs).
+void SightLineTest(benchmark::State& state) {
+    Level& level = TheLevel();
+    if (!level.SetUp("ground")) return state.SkipWithError("no terrain");
+    const ZeVec3 from{-5.0f, 0.5f, -5.0f}, offset{10.0f, 0.0f, 10.0f};
+    for (auto _ : state) benchmark::DoNotOptimize(TerrainSightLineTest(&from, &offset, nullptr, 0, 100.0f));
+}
+BENCHMARK(SightLineTest);
+
 void CollideAndSlide(benchmark::State& state) {
     Level& level = TheLevel();
     if (!level.SetUp("ground")) return state.SkipWithError("no terrain");
@@ -159,7 +169,6 @@ void CollideAndSlide(benchmark::State& state) {
         faces += e->header.count;
     TerrainMoverSetCurrent(nullptr);
     state.counters["faces"] = faces;
-
 
     state.counters["contacts"] = result.contactCount;
     ZE_FREE(record);

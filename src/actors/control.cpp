@@ -338,10 +338,12 @@ void CharacterPadApply(GameObject* object, int step, int) {
 
 void CharacterTagStep(GameObject* object, int tagPressed) {
     if (!tagPressed || !object || !(object->stateFlags & GOS_PLAYER)) return;
-    for (int slot = 2; slot < 8; ++slot) {
+    // Slots 2 to 7, and slot 1 when no player steers it (one-player play): a party of two tags too.
+    for (int slot = 1; slot < 8; ++slot) {
         GameObject* other = PlayerSlots[slot];
         const uint32_t live = GOS_USED | GOS_ACTIVE;
         if (!other || other == object || (other->stateFlags & live) != live || other->lifeState != LIFE_ALIVE) continue;
+        if (slot == 1 && (other->stateFlags & GOS_PLAYER)) continue;
         CharacterSwapRequest(object, other);
         return;
     }

@@ -64,7 +64,8 @@ void CharacterPadRead(GameObject* object);
 // buttons: 0x01 forward, else 0x04 back); 1 and -1 change the character to the next or previous unlocked
 // type whose model is loaded, where it stands (no change when none is).
 void CharacterPadApply(GameObject* object, int step, int playerControlled);
-// The tag step: a player pressing TAG asks to swap with the first living party character of slots 2 to 7.
+// The tag step: a player pressing TAG asks to swap with the first living party character of slots 2 to 7
+// (slot 1 first when no player steers it).
 void CharacterTagStep(GameObject* object, int tagPressed);
 // A pad without a device is cleared each frame (its buttons, axes and stick).
 void CharacterPadClearUndriven(CharacterPad* pad);

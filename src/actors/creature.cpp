@@ -244,6 +244,7 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->typeNumber = static_cast<int16_t>(typeNumber);
     object->model = model;
     object->ai.levelCharacterIndex = 0xff;
+    object->cycleStartType = -1;  // no free-play cycle
     // 10. Sizes from the type, alive and at full size.
     object->lifeScale = 1.0f;
     object->radiusFactor = 1.0f;
@@ -504,6 +505,12 @@ void CreaturesLevelStart(struct WorldInfo* world) {
             GameObject* object = AddCreature(type, 1);
             if (!object) break;
             object->kindFlags |= GOK_CREATURE | GOK_RESPAWNABLE;
+            // The side a level creature starts on is its type's (a script may change it).
+            const uint32_t typeFlags = CharacterTypeTable[type].flags;
+            if (typeFlags & CHARF_BADDIE)
+                object->kindFlags |= GOK_BADDIE;
+            else if (typeFlags & CHARF_NEUTRAL)
+                object->kindFlags |= GOK_NEUTRAL;
             object->stateFlags &= ~GOS_ACTIVE;
             object->ai.levelCharacterIndex = static_cast<uint8_t>(k);
         }

@@ -1,6 +1,7 @@
 // A character made by AddCreature, posed by a clip, placed by CreaturesMatrixUpdate and drawn by
 // GameObjectsDraw through the OpenGL back end into the program's window (run under Xvfb by ctest; skipped
-// without a display): its second joint's quad shows where the pose and the yaw put it.
+// without a display): its second joint's quad shows where the pose and the yaw put it, and once shattered
+// its two pieces show its colours where their flight puts them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,9 +12,12 @@
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "actors/hits.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
+#include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
@@ -23,6 +27,7 @@
 #include "engine/scene/zeghg.h"
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
@@ -88,47 +93,65 @@ protected:
         PlatUserRootSet(nullptr);
     }
 
+    // The two-joint character of type 0 over the two quads' scene (the red quad on joint 0, the green one
+    // on joint 1); the idle clip lifts joint 1 to (3, 2, 0).
+    GameObject* TwoJointCharacter() {
+        dir.Write("quads.gsc", WriteGsc(TwoQuadScene()).bytes);
+        top = buffer;
+        uint8_t* const end = buffer + kBufferBytes;
+        scene = ZeGScnLoad(&top, end, "quads.gsc");
+        EXPECT_NE(scene, nullptr) << reports.All();
+        if (!scene) return nullptr;
+        ZeHGobj* model = TwoJointModel(&top, end, scene);
+        const float values[2][9] = {{0, 0, 0, 0, 0, 0, 1, 1, 1}, {3, 2, 0, 0, 0, 0, 1, 1, 1}};
+        const ZeAnimDataRoot* root = TwoJointClip(&top, end, values);
+        EXPECT_TRUE(model && root) << reports.All();
+        if (!model || !root) return nullptr;
+        APICharacterSysReset();
+        APICharacterSysInit(&top, end, CHARACTER_TYPE_COUNT, 1, ANIMSLOT_COUNT, 0, CharacterTypeTable);
+        APICharacterSys* sys = APICharacterSysGet();
+        entry = CharacterAnimEntry{};
+        entry.flags = CHARANIMENTRY_PACKED;
+        sys->slots[0].id = 0;
+        sys->slots[0].model = model;
+        sys->slots[0].clips[ANIMSLOT_IDLE] = ZeAnimDataRecord(root, 0);
+        sys->slots[0].entries[ANIMSLOT_IDLE] = &entry;
+        sys->idMap[0] = 0;
+        const ZeVec3 start = {0, 0, 0};
+        CreatureStartPositionSet(&start);
+        GameObject* character = AddCreature(0, 0);
+        EXPECT_NE(character, nullptr) << reports.All();
+        if (!character) return nullptr;
+        character->stateFlags |= GOS_ACTIVE;
+        character->kindFlags |= GOK_NO_VIEW_TEST;
+        return character;
+    }
+    // Draws one frame of what draw draws and reads the window back.
+    template <typename Draw>
+    void Frame(Draw draw) {
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeRndrClear(3, kClear, 1.0f);
+        draw();
+        ZeRndrEndFrame();
+        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+        GlWindowReadBackBuffer();
+    }
+
     HWND window = nullptr;
     bool device = false;
     ReportCapture reports;
     TempDir dir;
     uint8_t* buffer = nullptr;
     ZeHookIndex savedHooks{};
+    uint8_t* top = nullptr;
+    ZeGScn* scene = nullptr;
+    CharacterAnimEntry entry{};
     GameObject table[GAME_OBJECT_COUNT];
 };
 
 TEST_F(CreatureGlWindow, TheSecondJointShowsWherePoseAndYawPutIt) {
-    dir.Write("quads.gsc", WriteGsc(TwoQuadScene()).bytes);
-    uint8_t* top = buffer;
-    uint8_t* const end = buffer + kBufferBytes;
-    ZeGScn* scene = ZeGScnLoad(&top, end, "quads.gsc");
-    ASSERT_NE(scene, nullptr) << reports.All();
-
-    // The two-joint model; the idle clip lifts joint 1 to (3, 2, 0).
-    ZeHGobj* model = TwoJointModel(&top, end, scene);
-    ASSERT_NE(model, nullptr);
-    const float values[2][9] = {{0, 0, 0, 0, 0, 0, 1, 1, 1}, {3, 2, 0, 0, 0, 0, 1, 1, 1}};
-    const ZeAnimDataRoot* root = TwoJointClip(&top, end, values);
-    ASSERT_NE(root, nullptr) << reports.All();
-
-    APICharacterSysReset();
-    APICharacterSysInit(&top, end, CHARACTER_TYPE_COUNT, 1, ANIMSLOT_COUNT, 0, CharacterTypeTable);
-    APICharacterSys* sys = APICharacterSysGet();
-    ASSERT_NE(sys, nullptr);
-    CharacterAnimEntry entry{};
-    entry.flags = CHARANIMENTRY_PACKED;
-    sys->slots[0].id = 0;
-    sys->slots[0].model = model;
-    sys->slots[0].clips[ANIMSLOT_IDLE] = ZeAnimDataRecord(root, 0);
-    sys->slots[0].entries[ANIMSLOT_IDLE] = &entry;
-    sys->idMap[0] = 0;
-
-    const ZeVec3 start = {0, 0, 0};
-    CreatureStartPositionSet(&start);
-    GameObject* character = AddCreature(0, 0);
-    ASSERT_NE(character, nullptr) << reports.All();
-    character->stateFlags |= GOS_ACTIVE;
-    character->kindFlags |= GOK_NO_VIEW_TEST;
+    GameObject* character = TwoJointCharacter();
+    ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->anim.playSlot, ANIMSLOT_IDLE);
 
     // Rotation order 2 turns the model half a turn and then by the yaw, about y: joint 1's place is
@@ -140,16 +163,39 @@ TEST_F(CreatureGlWindow, TheSecondJointShowsWherePoseAndYawPutIt) {
         ZeVec3RotateY(&joint1, &posed, yaw + 0x8000);
         const ZeVec3 mirrored = {-joint1.x, joint1.y, joint1.z};
         CreaturesMatrixUpdate();
-        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
-        ZeRndrClear(3, kClear, 1.0f);
-        GameObjectsDraw();
-        ZeRndrEndFrame();
-        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        GlWindowReadBackBuffer();
+        Frame([] { GameObjectsDraw(); });
         EXPECT_EQ(character->onScreen, 1) << yaw;
         EXPECT_TRUE(ShowsAt({0.0f, 0.0f, 0.0f}, 255, 0, 0)) << "joint 0 at yaw " << yaw;
         EXPECT_TRUE(ShowsAt(joint1, 0, 255, 0)) << "joint 1 at yaw " << yaw;
         EXPECT_TRUE(ShowsAt(mirrored, 0x40, 0x40, 0x40)) << "nothing on the other side at yaw " << yaw;
     }
 }
+
+TEST_F(CreatureGlWindow, AShatteredCharactersPiecesShowItsColoursWhereTheirFlightPutsThem) {
+    GameObject* character = TwoJointCharacter();
+    ASSERT_NE(character, nullptr);
+    CreaturesMatrixUpdate();
+    PartsReset();
+    GameRandReset();
+    GameObjectShatter(character, -1, -1, 1);
+    character->stateFlags &= ~GOS_ACTIVE;  // only the pieces are drawn
+    for (int f = 0; f < 30; ++f) PartUpdate(1.0f / 60.0f);
+    // Each piece by the quad it copies: the red one is joint 0's, the green one joint 1's.
+    const ZeGeom* red = scene->objects.get()[0]->geoms.get();
+    const Part* pieces[2] = {nullptr, nullptr};
+    for (int i = 0; i < PART_POOL_SIZE; ++i) {
+        const Part& part = PartPool()[i];
+        if (!(part.state & PARTS_ALIVE) || !part.object) continue;
+        const ZeGeom& copy = *part.object->geoms.get();
+        const bool isRed = copy.prims.get() == red->prims.get() && copy.firstVertex == red->firstVertex;
+        pieces[isRed ? 0 : 1] = &part;
+    }
+    ASSERT_TRUE(pieces[0] && pieces[1]);
+    const ZeVec3 at[2] = {PartPosition(pieces[0]), PartPosition(pieces[1])};
+    Frame([] { PartDraw(1); });
+    EXPECT_TRUE(ShowsAt(at[0], 255, 0, 0)) << "the red piece at " << at[0].x << " " << at[0].y << " " << at[0].z;
+    EXPECT_TRUE(ShowsAt(at[1], 0, 255, 0)) << "the green piece at " << at[1].x << " " << at[1].y << " " << at[1].z;
+    PartsReset();
+}
+
 }  // namespace

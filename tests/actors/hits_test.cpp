@@ -156,9 +156,9 @@ TEST_F(Shatter, KeepAndSkipChooseTheSubMeshesAndEachPieceCopiesOneGeometry) {
             ASSERT_NE(piece, nullptr);
             EXPECT_FLOAT_EQ(piece->matrix.m[3][0], 1.0f);
             EXPECT_FLOAT_EQ(piece->matrix.m[3][2], 3.0f);
-            const float speed = std::sqrt(piece->velocity.x * piece->velocity.x +
-                                          std::pow(piece->velocity.y - 1.0f, 2.0f) +
-                                          piece->velocity.z * piece->velocity.z);
+            const float speed =
+                std::sqrt(piece->velocity.x * piece->velocity.x + std::pow(piece->velocity.y - 1.0f, 2.0f) +
+                          piece->velocity.z * piece->velocity.z);
             EXPECT_NEAR(speed, 1.0f, 1e-4f);  // the unit velocity turned, then y + 1.0
         }
     }

@@ -9,10 +9,11 @@
 
 namespace {
 
-// Effects the level flow and the level objects play by name outside the game-sound table, and the ones
-// the story level's text names (its doors and its crate).
-const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG", "CoinDropS", "TamoSingle", "ZD-Loop",
-                                    "DoorClose",  "DPanelDis", "DoorOpen",  "CratePush",  "CrateDone"};
+// Effects the level flow, the level objects and the characters play by name outside the game-sound
+// table, and the ones the story level's text names (its doors and its crate).
+const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG", "CoinDropS",  "TamoSingle",
+                                    "ZD-Loop",    "DoorClose", "DPanelDis",  "DoorOpen",
+                                    "CratePush",  "CrateDone", "crate_land", "CharacterSwap"};
 
 // Effects loaded for every level: walking, coins and doors.
 const char* const GLOBAL_SOUNDS[] = {"Jump",      "FS_JLandS",  "FS_JLandM", "CoinDropG",

@@ -14,7 +14,6 @@
 #include "game/config/chartype.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
-#include "support/anim_files.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
@@ -45,18 +44,7 @@ protected:
         LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
         level.settings = "start_x=1 start_y=0.5 start_z=-5\n" + level.settings;
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
-        dir.Write("chars/type000/type000.ghg", WriteGhg(FixtureSampleModel()).bytes);
-        // A clip for every slot the type's animation list names, so that the load reports nothing.
-        for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
-            if (!AnimSlotNames[slot]) continue;
-            AniClip clip;
-            clip.name = "clip";
-            clip.length = 30.0f;
-            AniNode node;
-            for (int j = 0; j < 4; ++j) node.sets.push_back({9, 1, {0, 0.01f * slot, 0, 0, 0, 0, 1, 1, 1}});
-            clip.nodes.push_back(node);
-            dir.Write(std::string("chars/type000/") + AnimSlotNames[slot] + ".ani", AniFile(clip));
-        }
+        WriteCharacterType(0, "", 0.01f);
         // Player 1's stick up (its default map's W key, scan code 17) from frame 60 for two seconds.
         dir.Write("pads.txt",
                   "60 key 17 down\n"

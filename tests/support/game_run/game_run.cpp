@@ -1,7 +1,9 @@
 #include "support/game_run/game_run.h"
 
 #include <chrono>
+#include <cstdio>
 
+#include "actors/animslot.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zepending.h"
 #include "engine/pc/pcapi.h"
@@ -10,6 +12,8 @@
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
 #include "platform/paths.h"
+#include "support/anim_files.h"
+#include "support/scene_files.h"
 
 int RunGameHeadless(const GameRunOptions& run) {
     ZeOptions options;
@@ -59,6 +63,24 @@ void GameRunTest::WithoutBloomAndToneMapping() {
     }
     ZeWin32SetRenderOption(12, 0);
     ZeWin32SetRenderOption(17, 0);
+}
+
+void GameRunTest::WriteCharacterType(int type, const std::string& settings, float liftPerSlot) {
+    char name[16];
+    snprintf(name, sizeof name, "type%03d", type);
+    const std::string folder = std::string("chars/") + name + "/";
+    dir.Write(folder + name + ".ghg", WriteGhg(FixtureSampleModel()).bytes);
+    if (!settings.empty()) dir.Write(folder + name + ".txt", settings);
+    for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
+        if (!AnimSlotNames[slot]) continue;
+        AniClip clip;
+        clip.name = "clip";
+        clip.length = 30.0f;
+        AniNode node;
+        for (int j = 0; j < 4; ++j) node.sets.push_back({9, 1, {0, liftPerSlot * slot, 0, 0, 0, 0, 1, 1, 1}});
+        clip.nodes.push_back(node);
+        dir.Write(folder + AnimSlotNames[slot] + ".ani", AniFile(clip));
+    }
 }
 
 void GameRunTest::TearDown() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "platform/module.h"
 #include "support/capture.h"
@@ -38,6 +39,10 @@ protected:
     // Bloom (render option 12) and the floating-point scene with tone mapping (option 17) off until the
     // test ends: their passes run device scenes of their own and draw nothing a game-run test looks at.
     void WithoutBloomAndToneMapping();
+    // Writes character type type's folder: the sample model, its settings text (none when empty) and a
+    // still clip for every named animation slot (so that the load reports nothing), each slot's joints
+    // lifted by liftPerSlot times its number so that a test can tell the clips apart.
+    void WriteCharacterType(int type, const std::string& settings, float liftPerSlot = 0.0f);
 
     TempDir dir;
 
