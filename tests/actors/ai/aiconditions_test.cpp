@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "actors/ai/ai_level_fixture.h"
+#include "actors/ai/ai_parsed_level.h"
 #include "actors/ai/aiconditions.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
