@@ -13,6 +13,7 @@ struct EffectList;
 
 GameObject* GameObjectTable = nullptr;
 int32_t GameObjectsUsed = 0;
+uint32_t AreaFlagWord = 0;
 void PadRumble(int, float) {}
 void CharacterActionReset(GameObject*) {}
 void ForceFreezeRelease(GameObject*) {}
