@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "actors/ai/aigotopoint.h"
 #include "actors/ai/aisys.h"
 #include "actors/chartypes.h"
 #include "actors/control.h"

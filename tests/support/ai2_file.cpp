@@ -1,5 +1,6 @@
 #include "support/ai2_file.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -360,7 +361,7 @@ Ai2Description Ai2SampleLevel(int version) {
         node.routeExitMask = i == 2 ? 1 : 0;
         square.nodes.push_back(node);
     }
-    square.nodes[3].cnxs.push_back(0);  // odd K: a padding word follows
+    square.nodes[3].cnxs.push_back(3);  // odd K: a padding word follows
     for (int i = 0; i < 4; ++i) {
         Ai2Cnx cnx;
         cnx.a = uint8_t(i);
@@ -446,4 +447,111 @@ Ai2Description Ai2SampleLevel(int version) {
     pillar.bytes[3] = 2;
     d.levelNodes = {pillar};
     return d;
+}
+
+namespace {
+
+constexpr float FAR_TRAVEL = 1e30f;
+
+// Shortest travel between every two nodes over the connections the filter keeps.
+template <class Keep>
+std::vector<float> AllDistances(const Ai2Path& path, Keep keep) {
+    const size_t n = path.nodes.size();
+    std::vector<float> d(n * n, FAR_TRAVEL);
+    for (size_t i = 0; i < n; ++i) d[i * n + i] = 0.0f;
+    for (size_t c = 0; c < path.cnxs.size(); ++c) {
+        const Ai2Cnx& cnx = path.cnxs[c];
+        if (!keep(int(c))) continue;
+        float& ab = d[size_t(cnx.a) * n + cnx.b];
+        if (cnx.travel < ab) ab = d[size_t(cnx.b) * n + cnx.a] = cnx.travel;
+    }
+    for (size_t k = 0; k < n; ++k)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j)
+                if (d[i * n + k] + d[k * n + j] < d[i * n + j]) d[i * n + j] = d[i * n + k] + d[k * n + j];
+    return d;
+}
+
+// The slot of node i's list that starts a shortest way to node j, 255 none.
+template <class Keep>
+uint8_t FirstSlot(const Ai2Path& path, const std::vector<float>& d, int i, int j, Keep keep) {
+    const size_t n = path.nodes.size();
+    if (i == j || d[size_t(i) * n + j] >= FAR_TRAVEL) return 0xFF;
+    uint8_t best = 0xFF;
+    float bestCost = FAR_TRAVEL;
+    const std::vector<int16_t>& list = path.nodes[size_t(i)].cnxs;
+    for (size_t k = 0; k < list.size(); ++k) {
+        if (!keep(list[k])) continue;
+        const Ai2Cnx& cnx = path.cnxs[size_t(list[k])];
+        const int other = cnx.a == i ? cnx.b : cnx.a;
+        const float cost = cnx.travel + d[size_t(other) * n + j];
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = uint8_t(k);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void Ai2NextTableFill(Ai2Path& path) {
+    const size_t n = path.nodes.size();
+    auto all = [](int) { return true; };
+    const std::vector<float> d = AllDistances(path, all);
+    path.next.assign(n * n, 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) path.next[i * n + j] = FirstSlot(path, d, int(i), int(j), all);
+}
+
+void Ai2RouteFill(Ai2Path& path, int r, const std::vector<uint8_t>& nodes, const std::vector<uint8_t>& exits,
+                  const std::string& name, const std::vector<std::string>& categories) {
+    const size_t n = path.nodes.size();
+    if (path.routes.size() <= size_t(r)) path.routes.resize(size_t(r) + 1);
+    Ai2Route& route = path.routes[size_t(r)];
+    route.name = name;
+    route.categories = categories;
+    route.nodeToRoute.assign(n, 0xFF);
+    route.routeNodes = nodes;
+    route.exitNodes = exits;
+    const uint16_t bit = uint16_t(1u << r);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        route.nodeToRoute[nodes[i]] = uint8_t(i);
+        path.nodes[nodes[i]].routeMask |= bit;
+    }
+    for (uint8_t e : exits) path.nodes[e].routeExitMask |= bit;
+    for (Ai2Cnx& cnx : path.cnxs)
+        if (route.nodeToRoute[cnx.a] != 0xFF && route.nodeToRoute[cnx.b] != 0xFF) cnx.routeMask |= bit;
+    auto onRoute = [&](int c) { return (path.cnxs[size_t(c)].routeMask & bit) != 0; };
+    const std::vector<float> d = AllDistances(path, onRoute);
+    route.table.assign(nodes.size() * n, 0xFF);
+    for (size_t lc = 0; lc < nodes.size(); ++lc)
+        for (size_t lt = 0; lt < nodes.size(); ++lt)
+            route.table[lc * n + lt] = FirstSlot(path, d, nodes[lc], nodes[lt], onRoute);
+}
+
+Ai2Path Ai2RingPath(int nodes, float radius, const std::string& name) {
+    Ai2Path path;
+    path.name = name;
+    for (int i = 0; i < nodes; ++i) {
+        Ai2Node node;
+        node.name = "n" + std::to_string(i);
+        const double angle = 2.0 * 3.14159265358979 * i / nodes;
+        node.x = float(radius * std::sin(angle));
+        node.z = float(radius * std::cos(angle));
+        // Ascending connection numbers: the one to the previous node and the one to the next.
+        const int16_t previous = int16_t((i + nodes - 1) % nodes), own = int16_t(i);
+        node.cnxs = previous < own ? std::vector<int16_t>{previous, own} : std::vector<int16_t>{own, previous};
+        path.nodes.push_back(node);
+    }
+    for (int i = 0; i < nodes; ++i) {
+        Ai2Cnx cnx;
+        cnx.a = uint8_t(i);
+        cnx.b = uint8_t((i + 1) % nodes);
+        const float dx = path.nodes[cnx.b].x - path.nodes[cnx.a].x, dz = path.nodes[cnx.b].z - path.nodes[cnx.a].z;
+        cnx.travel = cnx.span = std::sqrt(dx * dx + dz * dz);
+        path.cnxs.push_back(cnx);
+    }
+    Ai2NextTableFill(path);
+    return path;
 }

@@ -139,3 +139,14 @@ Ai2File Ai2Write(const Ai2Description& description);
 Ai2Description Ai2SampleLevel(int version = 14);
 // A path of n nodes in a line, each joined to the next (n - 1 connections), its next table filled.
 Ai2Path Ai2LinePath(int nodes, const std::string& name = "line");
+// Fills the path's next-connection table by shortest travel (ties to the lower slot of a node's list).
+void Ai2NextTableFill(Ai2Path& path);
+// Makes special route r of the path over the given nodes (in that order their route-local numbers) with
+// those exits: the nodes' membership and exit bits, the route bit of every connection joining two of its
+// nodes, and the route's index, node list and table by shortest travel over those connections. The
+// path's route list grows to hold r.
+void Ai2RouteFill(Ai2Path& path, int r, const std::vector<uint8_t>& nodes, const std::vector<uint8_t>& exits,
+                  const std::string& name = "route", const std::vector<std::string>& categories = {});
+// n nodes on a circle of the given radius about the origin, named "n0", "n1", ..., each joined to the next
+// and the last to the first (connection i from node i to node i + 1), its next table filled.
+Ai2Path Ai2RingPath(int nodes, float radius = 4.0f, const std::string& name = "ring");

@@ -246,6 +246,13 @@ private:
                     AIFileFail(&r_, "connection number", "out of range");
                     return;
                 }
+                // The path walks step from a node over its connections to their other end: each must
+                // end at the node that lists it.
+                const int self = int(&node - path->nodes);
+                if (!r_.failed && path->cnxs[number].a != self && path->cnxs[number].b != self) {
+                    AIFileFail(&r_, "connection number", "connection does not end at the node");
+                    return;
+                }
                 if (node.cnxList) node.cnxList[k] = &path->cnxs[number];
             }
             if (node.cnxCount & 1) AIFileSkip(&r_, 2, "padding word");

@@ -114,6 +114,7 @@ struct AIPath {
     AIPathCnx* cnxs;
     uint8_t* next;  // N rows of N bytes: slot in node i's list towards node j, 255 none
     AISpecialRoute* routes;
+    uint8_t cycleWarned;  // a distance walk went round in circles: reported once
 };
 
 struct AIPathSet {
@@ -290,9 +291,6 @@ void AICharactersSeparate(AISysLevel* level, int count, GameObject* const* objec
                           float frameTime);
 void AICharactersSeparateFlat(AISysLevel* level, int count, GameObject* const* objects, const uint8_t* flags,
                               float frameTime);
-// Chooses the character's special route anew (255 none).
-void AICharacterRouteChoose(AICharacter* character);
-void AICharacterSetPath(AICharacter* character, void* path);
 // This frame's steering command toward a target (mode 1: towards).
 void AICharacterSteer(AICharacter* character, const float* target, float radius, AIPathPos* pathPos, int mode,
                       float range);

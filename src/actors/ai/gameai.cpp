@@ -66,15 +66,6 @@ bool Box(const float box[6], const ZeVec3& p) {
 
 }  // namespace
 
-bool GameAISpecialShown(const ZeSpecial& handle) {
-    if (!handle.scene) return false;
-    if (handle.obj) {
-        const ZeGScnInst* instance = handle.obj->instance.get();
-        return instance && (instance->flags & 1u);
-    }
-    return handle.objNew && (handle.objNew->flags & 2u);
-}
-
 bool GameAISameSpecial(const ZeSpecial& a, const ZeSpecial& b) {
     return a.scene == b.scene && a.obj == b.obj && a.objNew == b.objNew;
 }
@@ -97,7 +88,7 @@ bool TwinFind(struct WorldInfo* world, const ZeSpecial& hidden, ZeSpecial* out) 
         for (int i = 0; i < set->count; ++i) member = member || GameAISameSpecial(handles[i], hidden);
         if (!member) continue;
         for (int i = 0; i < set->count; ++i)
-            if (!GameAISameSpecial(handles[i], hidden) && GameAISpecialShown(handles[i])) {
+            if (!GameAISameSpecial(handles[i], hidden) && ZeSpecialVisible(&handles[i])) {
                 *out = handles[i];
                 return true;
             }
@@ -117,7 +108,7 @@ bool NeighbourFind(struct WorldInfo* world, const ZeSpecial& hidden, ZeSpecial* 
         ZeSpecial candidate{};
         candidate.scene = scene;
         candidate.obj = &scene->specials.get()[index];
-        if (GameAISameSpecial(candidate, hidden) || !GameAISpecialShown(candidate)) continue;
+        if (GameAISameSpecial(candidate, hidden) || !ZeSpecialVisible(&candidate)) continue;
         ZeVec3 p{};
         ZeSpecialGetPosition(&candidate, &p);
         const float within = kSpecialTolerance + kFloatSlack;

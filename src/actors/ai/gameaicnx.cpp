@@ -10,6 +10,7 @@
 #include "actors/ai/gameaispecial.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zestring.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
 #include "game/cutscene/cut.h"
@@ -40,7 +41,7 @@ bool Open(const AIPathCnxController& c) {
         } else {
             open = LevelObjectOpen(c.world, c.obstacle);
         }
-        if (c.flags & AICNXCTL_CHECK_VISIBLE) open = open && GameAISpecialShown(c.obstacle);
+        if (c.flags & AICNXCTL_CHECK_VISIBLE) open = open && ZeSpecialVisible(&c.obstacle);
     } else if (c.cutScene >= 0) {
         const ZeGCutInstance* instance = CutSceneFindById(c.world, c.cutScene);
         open = instance && CutSceneEnded(instance);
@@ -145,4 +146,36 @@ void AIPathCnxControllersUpdate(AIPathCnxControllerSet* set) {
         c->lastOpen = open;
         Apply(*c, open);
     }
+}
+
+namespace {
+
+struct CnxFlagName {
+    const char* name;
+    uint32_t flag;
+};
+constexpr CnxFlagName CNX_FLAG_NAMES[] = {
+    {"JUMP", AICNX_JUMP},
+    {"JUMP2", AICNX_JUMP2},
+    {"LONGJUMP", AICNX_LONG_JUMP},
+    {"ZIPUP", AICNX_ZIP_UP},
+    {"GLIDE", AICNX_GLIDE},
+    {"JUMP3", AICNX_JUMP3},
+    {"HATCH", AICNX_HATCH},
+    {"IGNOREOCCUPIED", AICNX_IGNORE_FAR_OCCUPANCY},
+    {"NOWAIT", AICNX_NO_WAIT_MOVING},
+    {"WALK", AICNX_WALK},
+    {"GAMEMOVE", AICNX_GAME_MOVED},
+    {"OBSTACLE", AICNX_OBSTACLE},
+    {"NOSPECIAL", AICNX_NO_SPECIAL},
+    {"NEVER", AICNX_NEVER},
+};
+
+}  // namespace
+
+uint32_t GameAICnxFlagFromName(const char* name) {
+    if (!name) return 0;
+    for (const CnxFlagName& entry : CNX_FLAG_NAMES)
+        if (ZeStrICmp(entry.name, name) == 0) return entry.flag;
+    return 0;
 }

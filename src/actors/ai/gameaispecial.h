@@ -3,8 +3,5 @@
 
 #include "engine/scene/zespecial.h"
 
-// pending: ZeSpecialVisible (the AI path issue's special queries) replaces this
-// True while the special shows: its instance's shown bit (older form) or the record's visible bit.
-bool GameAISpecialShown(const ZeSpecial& handle);
 // True when the two handles name the same special.
 bool GameAISameSpecial(const ZeSpecial& a, const ZeSpecial& b);

@@ -322,6 +322,22 @@ void ZeSpecialObjectMaterialOp2(const ZeSpecial* handle, int a, int b) {
     if (!None(handle) && handle->obj) ZeGobjSetMtlBits(SceneObject(handle), a, b);
 }
 
+int ZeSpecialValid(const ZeSpecial* handle) { return !None(handle) && (handle->obj || handle->objNew); }
+
+int ZeSpecialVisible(const ZeSpecial* handle) {
+    if (None(handle)) return 0;
+    if (handle->obj) {
+        const ZeGScnInst* instance = handle->obj->instance.get();
+        return instance && (instance->flags & 1u);
+    }
+    return handle->objNew && (handle->objNew->flags & 2u);
+}
+
+const ZeMtx* ZeSpecialMatrix(const ZeSpecial* handle) {
+    if (None(handle)) return nullptr;
+    return handle->objNew ? &handle->objNew->matrix : handle->obj ? &handle->obj->matrix : nullptr;
+}
+
 ZeVec3* ZeSpecialPosition(const ZeSpecial* handle) {
     if (None(handle)) return nullptr;
     ZeMtx* matrix = handle->objNew ? &handle->objNew->matrix : handle->obj ? &handle->obj->matrix : nullptr;

@@ -112,6 +112,13 @@ ZeMtl* ZeSpecialGetMaterial(const ZeSpecial* handle, int n);
 // and b, then the material refreshed.
 void ZeSpecialObjectMaterialOp1(const ZeSpecial* handle, int value);
 void ZeSpecialObjectMaterialOp2(const ZeSpecial* handle, int a, int b);
+// Whether the handle names a special: a scene and a record of either form.
+int ZeSpecialValid(const ZeSpecial* handle);
+// Whether the special shows: its instance's shown bit (older form) or the record's visible bit (newer
+// form); 0 for none.
+int ZeSpecialVisible(const ZeSpecial* handle);
+// The special's current matrix, null for none.
+const ZeMtx* ZeSpecialMatrix(const ZeSpecial* handle);
 // The special's current position (its matrix's translation row), null for none.
 ZeVec3* ZeSpecialPosition(const ZeSpecial* handle);
 // The position copied out; a zero vector for none.

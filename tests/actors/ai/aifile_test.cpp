@@ -127,7 +127,7 @@ TEST_F(AIFileTest, EveryVersionReadsItsOwnLayout) {
         EXPECT_FLOAT_EQ(square.nodes[1].highRel, version >= 8 ? 2.0f : 0.2f);
         // Node 3 has three connections (a padding word follows); node 2 two.
         ASSERT_EQ(square.nodes[3].cnxCount, 3);
-        EXPECT_EQ(square.nodes[3].cnxList[2], &square.cnxs[0]);
+        EXPECT_EQ(square.nodes[3].cnxList[2], &square.cnxs[3]);
         EXPECT_EQ(square.nodes[2].cnxList[0], &square.cnxs[1]);
         EXPECT_EQ(square.nodes[0].cacheTarget[0], 0xff);
         EXPECT_EQ(square.next[0 * 4 + 2], 1);
@@ -336,6 +336,9 @@ TEST_F(AIFileTest, InconsistentFieldsAreRefusedNamingTheField) {
         {"p0.n1.name length", 0, 4, 0x7FFFFFFF, "length runs past the end"},
         {"p0.n2.cnx1", 0, 2, -1, "connection number: out of range"},  // against C
         {"p0.n2.cnx1", 0, 2, 4, "connection number: out of range"},
+        // A listed connection must end at the node: the last node's last slot, and connection C - 1.
+        {"p0.n3.cnx2", 0, 2, 1, "path 0 node 3 connection number: connection does not end at the node"},
+        {"p0.n1.cnx1", 0, 2, 3, "path 0 node 1 connection number: connection does not end at the node"},
         {"p0.n1.special length", 0, 1, -3, "special-object name: negative length"},
         {"p0.next", 1, 1, 2, "connection slot out of range"},  // against K (node 0 has 2)
         {"p0.r0.name length", 0, 1, -1, "negative length"},
