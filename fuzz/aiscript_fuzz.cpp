@@ -91,7 +91,7 @@ void Walk(const ZeList* list) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ZeConsoleEchoSet(0);
     ZeTraceFilterSet("(no trace)");
-    s_levelBuffer = new uint8_t[kLevelBytes];
+    s_levelBuffer = new uint8_t[kLevelBytes]();  // zeroed, as the level loader gives it to the reader
     s_scriptBuffer = new uint8_t[kScriptBytes];
     AISysGameHooks hooks{};
     hooks.movementMode = MovementMode;

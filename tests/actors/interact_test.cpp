@@ -270,6 +270,7 @@ TEST_F(Cycle, AStuckPartyMemberCyclesThroughTheCharactersThenGivesUpUntilTheBloc
     o->partySlot = 2;
     o->onScreen = 1;
     o->control.weaponOut = 1;
+    o->ai.specialRoute = 0xff;  // on no route and with none usable: choosing anew changes nothing
     auto stuck = [&] {
         o->ai.flags |= AIF_PATH_BLOCKED;
         GameObjectsInteract();
