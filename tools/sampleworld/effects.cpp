@@ -63,6 +63,7 @@ void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& 
     // the start point.
     ParDescription parts;
     parts.types = {ParBoxType("box", int16_t(boxInstance))};
+    parts.types[0].flags = 0x10;  // kept off-screen too: the boxes in the air follow the emitter alone
     ParEmitter thrower;
     thrower.type = "box";
     thrower.position[0] = s.partThrower.x;

@@ -1,5 +1,6 @@
 // The PART emitters over time: their rate within the cut-off, periods and cycles, the trigger on entering
 // the cut-off, the instances they pick, their sounds, and the rates and periods that must not hang them.
+#include "editors/editors.h"
 #include "parts_fixture.h"
 
 namespace {
@@ -157,7 +158,9 @@ TEST_F(PartEmitters, SequentialInstancesAlternateAndSceneKindsChooseTheModel) {
         Place(one);
         Frames(1);
         EXPECT_EQ(Live(), c.spawns ? 1 : 0) << c.name;
-        if (c.spawns) EXPECT_EQ(PartPool()[0].object != nullptr, c.model) << c.name;
+        if (c.spawns) {
+            EXPECT_EQ(PartPool()[0].object != nullptr, c.model) << c.name;
+        }
     }
 }
 
@@ -188,7 +191,9 @@ TEST_F(PartEmitters, RatesAndPeriodsThatCouldHangTheLoop) {
         PartEmitter* emitter = Place(type);
         const int spawns = SpawnsOver(60, 0.0f);
         EXPECT_LE(spawns, c.most) << c.name;
-        if (c.most > 0) EXPECT_GE(spawns, 1) << c.name;
+        if (c.most > 0) {
+            EXPECT_GE(spawns, 1) << c.name;
+        }
         EXPECT_TRUE(std::isfinite(emitter->lastEmission) && std::isfinite(emitter->cycleStart) &&
                     std::isfinite(emitter->cycleEnd))
             << c.name;

@@ -101,9 +101,11 @@ TEST_F(PartFile, VersionsAndTheTablesRoom) {
         EXPECT_EQ(Read(d, 1), c.slot) << c.name;
         EXPECT_EQ(PartTablesGet()->typesInUse, c.typesKept) << c.name;
         EXPECT_EQ(PartTablesGet()->emittersInUse, c.emittersKept) << c.name;
-        if (c.report) EXPECT_TRUE(reports.Has(c.report)) << c.name << ": " << reports.All();
-        if (!c.report)
+        if (c.report) {
+            EXPECT_TRUE(reports.Has(c.report)) << c.name << ": " << reports.All();
+        } else {
             EXPECT_FALSE(reports.Has("dropped") || reports.Has("outside")) << c.name << ": " << reports.All();
+        }
     }
 }
 
@@ -192,7 +194,7 @@ TEST_F(PartFile, BadFilesAreRefusedWholeWithTheFieldNamed) {
         {"an emitter position not a number", [&](ParFile& f) { f.PutFloat("e1.position", nan, 4); },
          "emitter 1, position: not a finite"},
         {"bytes after the last record", [](ParFile& f) { f.bytes += "junk"; }, "end: bytes after the last record"},
-        {"cut one byte short", [](ParFile& f) { f.bytes.pop_back(); }, "the file ends inside it"},
+        {"cut one byte short", [](ParFile& f) { f.bytes.pop_back(); }, "emitter count: its records run past the end"},
         {"cut inside the version", [](ParFile& f) { f.bytes.resize(3); }, "version: the file ends inside it"},
         {"empty", [](ParFile& f) { f.bytes.clear(); }, "version: the file ends inside it"},
     };
@@ -235,7 +237,7 @@ TEST_F(PartFile, LevelFilesReadOnAWorkerWhileTheFrameRunsEmitters) {
     ParDescription general = Types(1, "g", 1);
     general.types[0].gravity = 0;
     general.types[0].flags = PARTF_IGNORE_TERRAIN | PARTF_KEEP_OFF_SCREEN;
-    general.types[0].life = 0.2f;
+    general.types[0].life = 0;
     ASSERT_EQ(Read(general, 0), 0);
     const ParFile level = ParWrite(Types(1, "l", 2));
     int slots[6] = {};
