@@ -24,6 +24,7 @@
 #include "engine/render/zemtl.h"
 #include "engine/render/zetex.h"
 #include "fuzz_support.h"
+#include "game/world/levels.h"
 #include "platform/backend.h"
 #include "support/images.h"
 
