@@ -53,7 +53,7 @@ const Action kActions[] = {
     GameAIActCannotBeSeen, GameAIActImmuneToKillTerrain, GameAIActRespawnable, GameAIActDontRaycastLOS,
 };
 
-GameObject s_table[GAME_OBJECT_COUNT];
+GameObject s_table[64];  // the size of the game-object table
 GameObject s_pristine[kObjects];
 CharacterPad s_pads[kObjects];
 AISysLevel s_level;

@@ -6,6 +6,7 @@
 #include "actors/ai/aipath.h"
 #include "actors/ai/aisys.h"
 #include "engine/core/VuMath.h"
+#include "game/cutscene/cut.h"
 
 struct GameObject;
 struct CharacterControl;
@@ -42,3 +43,7 @@ int AIPathLocate(AISysLevel*, const ZeVec3*, AIPath*, AIPathPos* pos, int) {
     return 0;
 }
 void CharacterBigJump(const ZeVec3*, GameObject*, const ZeVec3*, int, float) {}
+// No cut scene plays or has started; there is no game camera.
+int32_t CutScenePlayingIds[2] = {-1, -1};
+uint8_t CutSceneStartedFlags[CUT_SCENE_COUNT];
+struct GameCamera* GameCameraGet() { return nullptr; }
