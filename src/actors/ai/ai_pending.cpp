@@ -15,8 +15,8 @@ void AIGroupsUpdate(AISysLevel*) {}
 int GameAIConnectionTraverse(AICharacter*, GameObject*, float) { return 0; }
 int GameAIJumpSteer(AISysLevel*, AICharacter*, GameObject*) { return 0; }
 
-// pending: the per-character AI update, the separation and the route choice (the AI path issue); nothing
-// steers or separates
+// pending: the per-character AI update and the separation (the AI path issue); nothing steers or
+// separates
 void AISysUpdateCharacter(AISysLevel*, GameObject*, AICharacter*, int, float, AISysUpdateHook, int) {}
 void AICharactersSeparate(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
 void AICharactersSeparateFlat(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
