@@ -429,19 +429,19 @@ int ZeRndrBeginFrame(int flag) {
     }
     // The bloom pass draws the glow items again after the displayed frame's last pass: while the bloom list
     // holds any, a begin goes on taking from the pools where they stand, so those items, their matrices,
-    // state blocks and skin data are not handed out again before the list is emptied.
+    // state blocks, skin data and dynamic vertices are not handed out again before the list is emptied.
     if (ZeMtlBloomItemCount() == 0) {
         s_matricesTop = s_matrices + ZE_RNDR_MATRIX_SLOTS;
         s_itemsTop = s_items + ZE_RNDR_ITEMS;
         StateBlocksReset();
         s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
         s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
+        ZeRndrDynFrameReset();
     } else {
         StateBlockStale();
     }
     s_itemTemplate.flags = 0;
     s_inFrame = 1;
-    ZeRndrDynFrameReset();
     ++s_frameNumber;
     if (SUCCEEDED(ZedxFw_BeginScene(flag))) return 1;
     s_inFrame = 0;  // no frame began: the next begin is not a second one

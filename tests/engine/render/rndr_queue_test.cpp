@@ -92,11 +92,19 @@ TEST_F(RndrQueueTest, GlowItemsJoinTheBloomListAndKeepTheirPoolsUntilThePostProc
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS - 5) << "the glow items are not handed out again";
     EXPECT_EQ(ZeRndrMatrixSlotsFree(), ZE_RNDR_MATRIX_SLOTS - 5);
+    // A dynamic strip in a glowing material keeps its vertices in the store too.
+    ZeVtxTC1 strip[4] = {};
+    ZeRndrDynGeom(strip, glowing, nullptr, 4);
+    EXPECT_EQ(ZeRndrDynStorePosition(), 4);
+    ZeRndrEndFrame();
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    EXPECT_EQ(ZeRndrDynStorePosition(), 4);
     ZeRndrEndFrame();
     ZeEffectsPostProcess();
     EXPECT_EQ(ZeMtlBloomItemCount(), 0);
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS) << "refilled once the list is read";
+    EXPECT_EQ(ZeRndrDynStorePosition(), 0);
     ZeRndrEndFrame();
 }
 
