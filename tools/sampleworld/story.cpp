@@ -1,5 +1,8 @@
 // The first story level: a floor, a ramp up to a platform and a wall, with its doors, pad, coins, turret,
-// crates and lever placed as specials.
+// crates and lever placed as specials; its AI characters (a guard, a baddie and a creature that comes back
+// in a crate), its trigger area and the particle types of the crate's burst.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "sampleworld/content.h"
@@ -8,6 +11,7 @@
 #include "support/ai2_file.h"
 #include "support/images.h"
 #include "support/level_text.h"
+#include "support/ptl_file.h"
 #include "support/special_list.h"
 
 namespace {
@@ -149,6 +153,7 @@ std::string Scene() {
     place(OBJ_CRATE, s.crates[1], "crate02", true);
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
+    place(OBJ_CRATE, s.crateModel, "crate", true);  // the model a creature's crate is drawn with
     // The doors lift by the scene's one clip.
     scene.clips = 1;
     for (size_t i = 0; i < scene.instances.size(); ++i)
@@ -278,7 +283,16 @@ std::string SpecialObjects() {
     return SpecialListWrite(18, entries).bytes;
 }
 
-// The level's AI data: one path and one level character of the party's type on it.
+// A character type's name in the AI data ("type002").
+std::string TypeName(int type) {
+    char name[16];
+    std::snprintf(name, sizeof name, "type%03d", type);
+    return name;
+}
+
+// The level's AI data: one path, the guard of the party's type on it running the "default" script, the
+// baddie, the creature that comes back in a crate (without end), the walk's trigger area and the game's
+// chunk.
 std::string AiLevel() {
     const Story& s = STORY;
     Ai2Description ai;
@@ -296,8 +310,37 @@ std::string AiLevel() {
     guard.x = s.guardPath.x;
     guard.y = s.guardPath.y;
     guard.z = s.guardPath.z;
-    ai.characters = {guard};
+    Ai2Character baddie;
+    baddie.name = "baddie01";
+    baddie.type = TypeName(s.baddieType);
+    baddie.x = s.baddie01.x, baddie.y = s.baddie01.y, baddie.z = s.baddie01.z;
+    baddie.triggerKind = 0;
+    std::copy(s.baddieView, s.baddieView + 4, baddie.perception);
+    Ai2Character crated;
+    crated.name = "crated01";
+    crated.type = TypeName(s.cratedType);
+    crated.x = s.crated01.x, crated.y = s.crated01.y, crated.z = s.crated01.z;
+    crated.triggerKind = 0;
+    crated.maxRespawns = -1;
+    crated.firstDelay = crated.secondDelay = 0.5f;
+    ai.characters = {guard, baddie, crated};
+    Ai2Area walk;
+    walk.name = "walk_area";
+    std::copy(s.walkArea, s.walkArea + 6, walk.box);
+    ai.areas = {walk};
+    ai.game.length = 4;
+    ai.game.tag = "Tamo";
+    ai.game.word = true;
+    ai.game.value = 1;
     return Ai2Write(ai).bytes;
+}
+
+// The particle types of the crate's burst: its explosion kind and the pieces it throws.
+std::string Particles() {
+    PtlDescription list;
+    list.types = {PtlSparkType("CRATE_POP"), PtlSparkType("CRATE_PART")};
+    list.withPlacements = true;  // a level's list: none placed
+    return PtlWrite(list).bytes;
 }
 
 }  // namespace
@@ -310,6 +353,8 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, base + "_settings.txt", Settings());
     SampleAdd(files, base + "_specials.bin", SpecialObjects());
     SampleAdd(files, "levels/chapter01/ai/c01_a.ai2", AiLevel());
+    SampleAdd(files, base + ".ptl", Particles());
+    SampleStoryScripts(files);
     SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
     SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
     SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());
