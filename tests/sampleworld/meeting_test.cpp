@@ -25,6 +25,7 @@ namespace {
 constexpr int LEVEL_C01_A = 2;
 constexpr float STEP = 1.0f / 60.0f;
 constexpr int LEVEL_SCRIPT = -1;  // the object index the level's own script announces its states with
+constexpr int BADDIE = 1, CRATED = 2;  // the placements after the guard's
 
 class SampleWorldMeeting : public GameRunTest {
 protected:
@@ -43,11 +44,10 @@ protected:
         options.userFolder = user.Path().c_str();
         return RunGameHeadless(options);
     }
-    // The level's object of a character type outside the party.
-    static GameObject* Find(int type) {
+    // The object made from the level's character placement of that number.
+    static GameObject* Placed(int placement) {
         for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
-            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].typeNumber == type &&
-                GameObjectTable[i].partySlot == 0xff)
+            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].ai.levelCharacterIndex == placement)
                 return &GameObjectTable[i];
         return nullptr;
     }
@@ -72,7 +72,7 @@ TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie
                 frame = value;
                 if (CurrentLevel != LEVEL_C01_A || !WorldInfo) return;
                 GameObject* player = PlayerSlots[0];
-                GameObject* baddie = Find(s.baddieType);
+                GameObject* baddie = Placed(BADDIE);
                 if (!player || !baddie || !(player->stateFlags & GOS_ACTIVE) || !(baddie->stateFlags & GOS_ACTIVE))
                     return;
                 if (CharPairsCanSee(WorldInfo->charPairs, player, baddie) &&
@@ -121,7 +121,7 @@ TEST_F(SampleWorldMeeting, AKilledCreatureComesBackInTheScenesCrateAndIsActiveOn
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int frame) {
         if (step != "Frame" || CurrentLevel != LEVEL_C01_A || landed >= 0) return;
-        GameObject* creature = Find(s.cratedType);
+        GameObject* creature = Placed(CRATED);
         if (!creature) return;
         if (frame == kKillFrame) {
             ASSERT_TRUE(creature->stateFlags & GOS_ACTIVE);

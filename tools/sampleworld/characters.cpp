@@ -1,5 +1,5 @@
-// The character types: the party's, the story level's baddie and the creature that comes back in a
-// crate; each a jointed model of its own colour, a clip for every named animation slot, and its settings
+// The character types: the party's and the story level's creatures' (a baddie that comes back in a crate);
+// each a jointed model of its own colour, a clip for every named animation slot, and its settings
 // text.
 #include <cstdio>
 
@@ -85,6 +85,5 @@ void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t col
 void SampleCharacters(std::vector<SampleWorldFile>* files) {
     const Story& s = STORY;
     CharacterType(files, 0, s.characterColour, Settings());
-    CharacterType(files, s.baddieType, s.baddieColour, "baddie\n" + Settings() + Perception());
-    CharacterType(files, s.cratedType, s.cratedColour, Settings());
+    CharacterType(files, s.creatureType, s.creatureColour, "baddie\n" + Settings() + Perception());
 }

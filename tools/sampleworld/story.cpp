@@ -291,8 +291,8 @@ std::string TypeName(int type) {
 }
 
 // The level's AI data: one path, the guard of the party's type on it running the "default" script, the
-// baddie, the creature that comes back in a crate (without end), the walk's trigger area and the game's
-// chunk.
+// baddie near the start, a creature that comes back in a crate without end, the walk's trigger area and
+// the game's chunk.
 std::string AiLevel() {
     const Story& s = STORY;
     Ai2Description ai;
@@ -312,13 +312,13 @@ std::string AiLevel() {
     guard.z = s.guardPath.z;
     Ai2Character baddie;
     baddie.name = "baddie01";
-    baddie.type = TypeName(s.baddieType);
+    baddie.type = TypeName(s.creatureType);
     baddie.x = s.baddie01.x, baddie.y = s.baddie01.y, baddie.z = s.baddie01.z;
     baddie.triggerKind = 0;
     std::copy(s.baddieView, s.baddieView + 4, baddie.perception);
     Ai2Character crated;
     crated.name = "crated01";
-    crated.type = TypeName(s.cratedType);
+    crated.type = TypeName(s.creatureType);
     crated.x = s.crated01.x, crated.y = s.crated01.y, crated.z = s.crated01.z;
     crated.triggerKind = 0;
     crated.maxRespawns = -1;
