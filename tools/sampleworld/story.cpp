@@ -1,6 +1,6 @@
 // The first story level: a floor, a ramp up to a platform and a wall, with its doors, pad, coins, turret,
 // crates and lever placed as specials; its AI characters (a guard, a baddie and a creature that comes back
-// in a crate), its trigger area and the particle types of the crate's burst.
+// in a crate) and its trigger area.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -11,7 +11,6 @@
 #include "support/ai2_file.h"
 #include "support/images.h"
 #include "support/level_text.h"
-#include "support/ptl_file.h"
 #include "support/special_list.h"
 
 namespace {
@@ -95,6 +94,9 @@ std::vector<FixtureSpline> RailSplines() {
     return splines;
 }
 
+// The scene instance of the first crate, which the level's PART type throws copies of (set by Scene()).
+int s_crateInstance = -1;
+
 std::string Scene() {
     FixtureScene scene;
     const Story& s = STORY;
@@ -150,6 +152,7 @@ std::string Scene() {
     place(OBJ_COIN, s.coinModel, "pickup_220", true);
     place(OBJ_TURRET, s.turret01, "turret01", true);
     place(OBJ_CRATE, s.crates[0], "crate01", true);
+    s_crateInstance = int(scene.instances.size()) - 1;
     place(OBJ_CRATE, s.crates[1], "crate02", true);
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
@@ -335,14 +338,6 @@ std::string AiLevel() {
     return Ai2Write(ai).bytes;
 }
 
-// The particle types of the crate's burst: its explosion kind and the pieces it throws.
-std::string Particles() {
-    PtlDescription list;
-    list.types = {PtlSparkType("CRATE_POP"), PtlSparkType("CRATE_PART")};
-    list.withPlacements = true;  // a level's list: none placed
-    return PtlWrite(list).bytes;
-}
-
 }  // namespace
 
 void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
@@ -353,9 +348,9 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, base + "_settings.txt", Settings());
     SampleAdd(files, base + "_specials.bin", SpecialObjects());
     SampleAdd(files, "levels/chapter01/ai/c01_a.ai2", AiLevel());
-    SampleAdd(files, base + ".ptl", Particles());
     SampleStoryScripts(files);
     SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
     SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
     SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());
+    SampleLevelEffects(files, base, s_crateInstance);
 }
