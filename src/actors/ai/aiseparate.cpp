@@ -73,7 +73,7 @@ void SeparatePair(GameObject* a, GameObject* b, bool pushAllA, bool pushAllB, bo
 void AvoidObstacle(GameObject* o, const AILevelNode& obstacle, bool flat) {
     AICharacter& c = o->ai;
     const float grown = obstacle.radius + c.moveRadius;
-    if (grown <= 0.0f) return;
+    if (grown <= 0.0f) return;  // a circle of no size (a bad radius in the file) is no obstacle
     const float dx = c.movePoint.x - obstacle.centre.x, dz = c.movePoint.z - obstacle.centre.z;
     if (dx * dx + dz * dz >= grown * grown) return;
     if (!flat && !HeightsOverlap(BodyLow(o), BodyHigh(o), obstacle.lowY, obstacle.highY)) return;
@@ -95,7 +95,7 @@ void AvoidObstacle(GameObject* o, const AILevelNode& obstacle, bool flat) {
     c.movePoint.z = obstacle.centre.z + ZeCos(angle) * grown;
 }
 
-bool ObstacleTakesPart(const AILevelNode& node) { return node.active && node.radius > 0.0f; }
+bool DynamicTakesPart(const AILevelNode& node) { return node.active && node.radius > 0.0f; }
 
 void Separate(AISysLevel* level, int count, GameObject* const* objects, const uint8_t* flags, float frameTime,
               bool flat) {
@@ -112,9 +112,9 @@ void Separate(AISysLevel* level, int count, GameObject* const* objects, const ui
         GameObject* o = objects[i];
         if (o->stateFlags & GOS_IGNORE_ANTINODES) continue;
         for (int n = 0; n < level->levelNodeCount && level->levelNodes; ++n)
-            if (ObstacleTakesPart(level->levelNodes[n])) AvoidObstacle(o, level->levelNodes[n], flat);
+            if (level->levelNodes[n].active) AvoidObstacle(o, level->levelNodes[n], flat);
         for (const AILevelNode& obstacle : level->dynamicObstacles)
-            if (ObstacleTakesPart(obstacle)) AvoidObstacle(o, obstacle, flat);
+            if (DynamicTakesPart(obstacle)) AvoidObstacle(o, obstacle, flat);
     }
 }
 

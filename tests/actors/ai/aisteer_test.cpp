@@ -267,25 +267,31 @@ TEST_F(SeparateTest, TouchingCharactersShareTheLargerAvoidTimerAndMarkMixedSides
 }
 
 TEST_F(SeparateTest, ObstaclesTurnTheMovePointRoundTheirGrownCircle) {
-    // A dynamic obstacle of radius 1 at the origin; the character stands on its +z side with its move
-    // point inside the grown circle (radius 1.5), a little to the +x side.
+    // An obstacle at the origin; the character stands on its +z side with its move point inside the
+    // grown circle (the radius plus the move radius 0.5), a little to the +x side.
     struct Case {
         float radius;
-        float timer;      // avoid timer before the pass (after the frame's reduction)
-        bool negative;    // the turn side bit
-        int side;         // +1 / -1: the way round; 0: untouched
-        uint32_t skip;    // stateFlags that keep out of it
+        bool levelNode;  // a level node of the file, else a dynamic obstacle
+        float timer;     // avoid timer before the pass (after the frame's reduction)
+        bool negative;   // the turn side bit
+        int side;        // +1 / -1: the way round; 0: untouched
+        uint32_t skip;   // stateFlags that keep out of it
     } cases[] = {
-        {1.0f, 0.0f, false, +1, 0},
-        {1.0f, 0.5f, true, -1, 0},              // the running timer's side wins
-        {1.0f, 0.0f, false, 0, GOS_IGNORE_ANTINODES},
-        {0.0f, 0.0f, false, 0, 0},              // no radius: no obstacle
-        {-0.7f, 0.0f, false, 0, 0},             // grown radius below 0: takes no part
+        {1.0f, false, 0.0f, false, +1, 0},
+        {1.0f, false, 0.5f, true, -1, 0},  // the running timer's side wins
+        {1.0f, false, 0.0f, false, 0, GOS_IGNORE_ANTINODES},
+        {1.0f, true, 0.0f, false, +1, 0},
+        {0.0f, false, 0.0f, false, 0, 0},  // a dynamic entry without a radius is no obstacle
+        {-2.0f, true, 0.0f, false, 0, 0},  // a grown radius below 0 takes no part
     };
+    AILevelNode fileNode{};
     for (const Case& k : cases) {
         objects_.clear();
         level_->dynamicObstacles[0] = AILevelNode{};
-        AILevelNode& ob = level_->dynamicObstacles[0];
+        fileNode = AILevelNode{};
+        level_->levelNodes = &fileNode;
+        level_->levelNodeCount = k.levelNode ? 1 : 0;
+        AILevelNode& ob = k.levelNode ? fileNode : level_->dynamicObstacles[0];
         ob.radius = k.radius;
         ob.active = 1;
         ob.lowY = -1.0f;
@@ -314,3 +320,4 @@ TEST_F(SeparateTest, ObstaclesTurnTheMovePointRoundTheirGrownCircle) {
 }
 
 }  // namespace
+
