@@ -224,8 +224,7 @@ int AIGroupJoin(AIGroup* group, GameObject* object) {
     }
     const int sub = slot / group->subGroupSize;
     if (sub >= AI_GROUP_POINTS) {
-        ZE_WARNING("AIGroupJoin: slot %d would open sub-group %d; a group has %d", slot, sub + 1,
-                   int(AI_GROUP_POINTS));
+        ZE_WARNING("AIGroupJoin: slot %d would open sub-group %d; a group has %d", slot, sub + 1, int(AI_GROUP_POINTS));
         return -1;
     }
     group->members[slot] = object;

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr float kAvoidMinimum = 0.5f;   // seconds an obstacle's turn side is kept
-constexpr float kTurnPerFrame = 0.1f;   // units along the grown circle a frame
+constexpr float kAvoidMinimum = 0.5f;  // seconds an obstacle's turn side is kept
+constexpr float kTurnPerFrame = 0.1f;  // units along the grown circle a frame
 constexpr float kRadian = 10430.378f;  // binary angle units a radian
 
 bool PushAll(const uint8_t* flags, int i) { return flags && flags[i]; }

@@ -64,10 +64,7 @@ uint32_t WordLeaving(const AIPathCnx* cnx, int from) { return cnx->flags[cnx->a 
 // The other end of a connection.
 int OtherEnd(const AIPathCnx* cnx, int node) { return cnx->a == node ? cnx->b : cnx->a; }
 
-float DistSqrXZ(const ZeVec3& a, const ZeVec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
+float DistSqrXZ(const ZeVec3& a, const ZeVec3& b) { return ZeVec3DistSqrXZ(&a, &b, nullptr); }
 
 // Enters a connection of the path leaving node `from`, heading for its other end.
 void EnterLeaving(AICharacter* c, const ZeVec3& pos, AIPathCnx* cnx, int from) {
@@ -221,8 +218,7 @@ void SteerToGroupPlace(AICharacter* c) {
 
 // Steps 7's return to the anchor and 8's range: keeps a creature within its movement range.
 void MovementRange(AISysLevel* level, AICharacter* c, const GameObject* object, const ZeVec3& pos) {
-    if (!(c->flags & AIF_RANGE_MODE_MASK) || c->jumpNode || c->moveRange <= 0.0f ||
-        !(object->kindFlags & GOK_CREATURE))
+    if (!(c->flags & AIF_RANGE_MODE_MASK) || c->jumpNode || c->moveRange <= 0.0f || !(object->kindFlags & GOK_CREATURE))
         return;
     ZeVec3 anchor;
     if (!RangeAnchor(level, c, &anchor, nullptr)) return;
@@ -267,8 +263,8 @@ void MovePointSet(AICharacter* c, const ZeVec3& pos, int flat) {
 // Step 1: the character's place on the path network.
 void PathBookkeeping(AISysLevel* level, GameObject* object, AICharacter* c, int onGround) {
     AIPathPos& p = c->pathRecord;
-    const bool keep = (c->flags & AIF_SPECIAL) ||
-                      ((object->stateFlags & GOS_AT_REST) && c->routeProgress && !object->groundObject);
+    const bool keep =
+        (c->flags & AIF_SPECIAL) || ((object->stateFlags & GOS_AT_REST) && c->routeProgress && !object->groundObject);
     if (keep) {
         if (!p.path) return;
         if (p.cnx) {
@@ -426,8 +422,8 @@ void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* c, i
     c->moveTargetSlack = 0.0f;
     if (c->moveRadius == 0.0f) c->moveRadius = AI_MOVE_RADIUS_FACTOR * object->radius;
     const AILevelCharacter* own = PlacementOf(level, c);
-    AIPath* path = own && own->pathPos.path ? own->pathPos.path
-                                            : (level && level->pathSet ? level->pathSet->levelPath : nullptr);
+    AIPath* path =
+        own && own->pathPos.path ? own->pathPos.path : (level && level->pathSet ? level->pathSet->levelPath : nullptr);
     if (path) {
         AICharacterSetPath(c, path);
         AICharacterPathPlace(level, object, c, 255, object->groundContact);

@@ -54,17 +54,13 @@ void Press(GameObject* object, uint32_t button) {
     }
 }
 
-float DistSqrXZ(const ZeVec3& a, const ZeVec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
+float DistSqrXZ(const ZeVec3& a, const ZeVec3& b) { return ZeVec3DistSqrXZ(&a, &b, nullptr); }
 
 bool Occupied(const AIPath* path, int node) { return (path->occupied[node >> 6] >> (node & 63)) & 1; }
 bool Moving(const AIPathNode& node) { return (node.flags & AINODE_MOVING) != 0; }
 // Whether the two nodes ride the same scene object.
 bool SameRide(const AIPathNode& a, const AIPathNode& b) {
-    return a.special.scene == b.special.scene && a.special.obj == b.special.obj &&
-           a.special.objNew == b.special.objNew;
+    return a.special.scene == b.special.scene && a.special.obj == b.special.obj && a.special.objNew == b.special.objNew;
 }
 
 // The point on the way from the near node towards the far one at the given distance (never past it).
@@ -126,7 +122,7 @@ int TraverseJump(AICharacter* c, GameObject* object, const Leg& leg, float stuck
         c->routeProgress = 0;
         return 0;
     }
-    const float takeOffDistance = leg.masked & AICNX_JUMP3 ? kTakeOffJump3
+    const float takeOffDistance = leg.masked & AICNX_JUMP3   ? kTakeOffJump3
                                   : leg.masked & AICNX_JUMP2 ? kTakeOffJump2
                                                              : kTakeOffJump;
     if (DistSqrXZ(c->aiPos, leg.farNode->pos) < leg.farNode->radiusSq) {
@@ -391,8 +387,7 @@ int GameAIConnectionTraverse(AICharacter* c, GameObject* object, float stuckChec
     // 6. Obstacles, 7. hatches, 8. the game's move.
     if (leg.masked & AICNX_OBSTACLE) return TraverseObstacle(c, object, leg);
     if (leg.masked & AICNX_HATCH) return TraverseHatch(c, object, leg);
-    if ((leg.masked & AICNX_GAME_MOVED) || (gliding && (leg.masked & kJumps)))
-        return TraverseGameMove(c, object, leg);
+    if ((leg.masked & AICNX_GAME_MOVED) || (gliding && (leg.masked & kJumps))) return TraverseGameMove(c, object, leg);
     return 0;
 }
 
@@ -409,9 +404,8 @@ int GameAIJumpSteer(AISysLevel* level, AICharacter* c, GameObject* object) {
     }
     CharacterControl* control = object->controlPtr;
     AIPath* path = c->pathRecord.path;
-    const int nodeIndex = path && node >= path->nodes && node < path->nodes + path->nodeCount
-                              ? int(node - path->nodes)
-                              : -1;
+    const int nodeIndex =
+        path && node >= path->nodes && node < path->nodes + path->nodeCount ? int(node - path->nodes) : -1;
     if (object->jumpKind == 1) {
         // 3. A jump by node: airborne, then landed on the node or timed out.
         if (object->jumpPhase == 0) {

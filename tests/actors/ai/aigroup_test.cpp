@@ -57,11 +57,11 @@ TEST_F(GroupTest, CapacitiesAreReportedWithTheirLimits) {
 
     struct Case {
         int columns;
-        int joins;     // members that get a slot
+        int joins;  // members that get a slot
         const char* report;
     } cases[] = {
-        {4, 16, "members are all taken"},  // the 17th member
-        {3, 12, "would open sub-group 5"}, // a fifth row of three
+        {4, 16, "members are all taken"},   // the 17th member
+        {3, 12, "would open sub-group 5"},  // a fifth row of three
     };
     for (const Case& k : cases) {
         AIGroupRelease(level_, &level_->groups[0]);

@@ -213,18 +213,18 @@ TEST_F(SeparateTest, PrioritiesDecideWhoIsPushedAndHowFar) {
     enum Setup { kPlain, kEqual, kPushedBefore, kPushMask, kLinked, kPlayerPusher, kCoincident, kHeightApart, kFlat };
     struct Case {
         Setup setup;
-        float bx;   // B's move point x after the pass (A at 0 with priority 2, B at 0.6 with 1)
+        float bx;  // B's move point x after the pass (A at 0 with priority 2, B at 0.6 with 1)
         float ax;
     } cases[] = {
-        {kPlain, 1.0f, 0.0f},          // gap 1.0: B leaves by the overlap
-        {kEqual, 0.6f, 0.0f},          // equal priorities: left overlapping
-        {kPushedBefore, 0.6f, 0.0f},   // pushed this frame by as high a priority already
-        {kPushMask, 0.6f, 0.0f},       // B may push A aside: the pair is left
-        {kLinked, 0.6f, 0.0f},         // partners never separate
-        {kPlayerPusher, 0.6f, 0.0f},   // a player's B makes A movable
-        {kCoincident, 1.0f, 0.0f},     // on the same spot: B steps along x by the gap
-        {kHeightApart, 0.6f, 0.0f},    // bodies at different heights
-        {kFlat, 1.0f, 0.0f},           // the flat twin ignores the heights
+        {kPlain, 1.0f, 0.0f},         // gap 1.0: B leaves by the overlap
+        {kEqual, 0.6f, 0.0f},         // equal priorities: left overlapping
+        {kPushedBefore, 0.6f, 0.0f},  // pushed this frame by as high a priority already
+        {kPushMask, 0.6f, 0.0f},      // B may push A aside: the pair is left
+        {kLinked, 0.6f, 0.0f},        // partners never separate
+        {kPlayerPusher, 0.6f, 0.0f},  // a player's B makes A movable
+        {kCoincident, 1.0f, 0.0f},    // on the same spot: B steps along x by the gap
+        {kHeightApart, 0.6f, 0.0f},   // bodies at different heights
+        {kFlat, 1.0f, 0.0f},          // the flat twin ignores the heights
     };
     for (const Case& k : cases) {
         objects_.clear();
@@ -320,4 +320,3 @@ TEST_F(SeparateTest, ObstaclesTurnTheMovePointRoundTheirGrownCircle) {
 }
 
 }  // namespace
-

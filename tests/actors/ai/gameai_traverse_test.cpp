@@ -69,13 +69,13 @@ TEST_F(TraverseTest, TheWordDecidesWhetherTheCharacterStops) {
         int result;
         bool stops;
     } cases[] = {
-        {0, 0, 0, false},                                       // plain: ordinary following
-        {AICNX_NO_SPECIAL, 0xffffffffu, 0, false},              // closed to special characters only
-        {AICNX_JUMP, 0, 1, true},                               // masked to nothing
-        {AICNX_JUMP | AICNX_TOO_LONG, AICNX_JUMP, 1, true},     // too long: never taken
+        {0, 0, 0, false},                                    // plain: ordinary following
+        {AICNX_NO_SPECIAL, 0xffffffffu, 0, false},           // closed to special characters only
+        {AICNX_JUMP, 0, 1, true},                            // masked to nothing
+        {AICNX_JUMP | AICNX_TOO_LONG, AICNX_JUMP, 1, true},  // too long: never taken
         {AICNX_JUMP | AICNX_DISABLED, AICNX_JUMP, 1, true},
         {AICNX_JUMP | AICNX_NEVER, AICNX_JUMP, 1, true},
-        {AICNX_WALK, AICNX_WALK, 0, false},                     // nothing to do but walk
+        {AICNX_WALK, AICNX_WALK, 0, false},  // nothing to do but walk
     };
     for (const Case& k : cases) {
         At(1.5f);
