@@ -26,6 +26,19 @@ void AICharacterRouteChoose(AICharacter*) {}
 
 // pending: putting a character on a path (the AI path issue); no path is set
 void AICharacterSetPath(AICharacter*, void*) {}
+// pending: placing a character on a connection, the moving nodes' refresh, going to a point on a path
+// and entering a connection (the AI path issue); the character keeps its place, a node stays where it is,
+// command 1 goes straight to its point, and the connection entered becomes the current one as it is
+int AICharacterPathPlace(AISysLevel*, GameObject*, AICharacter*, int, int) { return 0; }
+void AIPathNodeRefresh(AISysLevel*, AIPath*, int) {}
+void AICharacterGoToPointStep(AISysLevel*, AICharacter* character, GameObject*, float) {
+    character->moveTarget = character->targetPoint;
+    character->moveTargetSlack = character->targetSlack;
+}
+void AICharacterRouteEnter(AICharacter* character, const ZeVec3*, AIPathCnx* cnx, int direction) {
+    character->pathRecord.cnx = cnx;
+    character->pathRecord.direction = uint8_t(direction);
+}
 
 // pending: the second game vocabulary's creature creation; no creature is made
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }

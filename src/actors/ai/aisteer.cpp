@@ -4,9 +4,7 @@
 // on a path is the go-to-point step's.
 #include "actors/ai/aisteer.h"
 
-#include "actors/ai/aigotopoint.h"
 #include "actors/ai/aigroup.h"
-#include "actors/ai/aipath.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/gameobject.h"
@@ -15,8 +13,15 @@
 #include "game/config/chartype.h"
 #include "game/world/worldinfo.h"
 
+// The path network's services the update calls (the path network's interface).
+int AICharacterPathPlace(AISysLevel* level, GameObject* object, AICharacter* character, int depth, int onGround);
+void AIPathNodeRefresh(AISysLevel* level, AIPath* path, int node);
+void AICharacterGoToPointStep(AISysLevel* level, AICharacter* character, GameObject* object, float frameTime);
+void AICharacterRouteEnter(AICharacter* character, const ZeVec3* position, AIPathCnx* cnx, int direction);
+
 namespace {
 
+constexpr uint8_t kNoRoute = 255;  // the special route of a character that follows none
 // The AI flags the update clears every frame before the script runs.
 constexpr uint32_t kPerFrameFlags = 0x8 | 0x200 | AIF_INTERMEDIATE | AIF_SPECIAL;
 // The flags the steering of one frame sets; cleared before the steering runs again.
@@ -410,7 +415,7 @@ void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* c, i
     c->routeProgress = 0;
     c->jumpNode = nullptr;
     c->targetNode = nullptr;
-    c->specialRoute = AI_ROUTE_NONE;
+    c->specialRoute = kNoRoute;
     object->aiSteered = 0;
     object->jumpKind = 0;
     object->jumpPhase = 0;

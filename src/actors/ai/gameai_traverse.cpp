@@ -3,12 +3,14 @@
 // the game's own move; and the jump steering that keeps a started jump on its target node. Both press
 // buttons on the character's pad and set the object's AI-steered bits, so that the movement code walks to
 // the move target.
-#include "actors/ai/aipath.h"
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "game/world/gameflow.h"
+
+// The path network's refresh of a node that rides a scene object (the path network's interface).
+void AIPathNodeRefresh(AISysLevel* level, AIPath* path, int node);
 
 namespace {
 
