@@ -1,4 +1,5 @@
 #include "game/levels/boulder.h"
+#include "game/levels/hub.h"
 #include "game/levels/levelsteps.h"
 #include "game/levels/race.h"
 
@@ -12,3 +13,8 @@ void BoulderHit(Part*) {}
 // pending: the per-level logic of level kind 3 and the hub's door crossing; nothing happens
 void LevelKind3Step(GameObject*) {}
 void DoorCrossCheck(GameObject*) {}
+
+// pending: the hub's per-level logic; no counter or table locator is free and nobody is called
+AILocator* HubCounterLocatorPick(int) { return nullptr; }
+AILocator* HubTableLocatorPick() { return nullptr; }
+void HubCallObrin(GameObject*) {}
