@@ -243,21 +243,18 @@ void AIPadWrite(GameObject* object) {
     pad->stick = speed;
 }
 
-// Action 36: straight to the zip-up point in the time left, without gravity; entered without a time the
-// character flies from its launch velocity under the jump step's gravity until it lands.
+// Action 36 with a time (the AI's move to a point): straight to the zip-up point in the time left, without
+// gravity. Entered without a time (the big jump) the character flies from its launch velocity under the
+// jump step's gravity; either way the landing ends the action.
 void MoveToStep(GameObject* object) {
     CharacterControl& control = *object->controlPtr;
-    if (control.action != ACTION_MOVE_TO) return;
-    if (control.jumpTimer > 0.0f) {
-        const float left = control.jumpTimer > FrameTime ? control.jumpTimer : FrameTime;
-        ZeVec3 way;
-        ZeVec3Sub(&way, &control.zipUpPoint, &object->pos);
-        if (left > 0.0f) ZeVec3Scale(&object->vel, &way, 1.0f / left);
-        control.jumpTimer -= FrameTime;
-        if (control.jumpTimer < 0.0f) control.jumpTimer = 0.0f;
-    } else if (object->groundContact && object->vel.y <= 0.0f) {
-        control.action = ACTION_NONE;
-    }
+    if (control.action != ACTION_MOVE_TO || control.jumpTimer <= 0.0f) return;
+    const float left = control.jumpTimer > FrameTime ? control.jumpTimer : FrameTime;
+    ZeVec3 way;
+    ZeVec3Sub(&way, &control.zipUpPoint, &object->pos);
+    if (left > 0.0f) ZeVec3Scale(&object->vel, &way, 1.0f / left);
+    control.jumpTimer -= FrameTime;
+    if (control.jumpTimer < 0.0f) control.jumpTimer = 0.0f;
 }
 
 }  // namespace
