@@ -4,4 +4,4 @@
 
 #include "actors/ai/aisys.h"
 
-void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
+void AICharacterSteer(AICharacter*, const ZeVec3*, float, const AIPathPos*, int, float) {}

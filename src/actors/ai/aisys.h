@@ -300,6 +300,7 @@ void AICharactersSeparate(AISysLevel* level, int count, GameObject* const* objec
                           float frameTime);
 void AICharactersSeparateFlat(AISysLevel* level, int count, GameObject* const* objects, const uint8_t* flags,
                               float frameTime);
-// This frame's steering command toward a target (mode 1: towards).
-void AICharacterSteer(AICharacter* character, const float* target, float radius, AIPathPos* pathPos, int mode,
+// This frame's steering command (AIF_STEER_*): the target point, its slack (radius), the steering range
+// and the target's place on the path network (null: none, so that command 1 goes straight to the point).
+void AICharacterSteer(AICharacter* character, const ZeVec3* target, float radius, const AIPathPos* pathPos, int mode,
                       float range);
