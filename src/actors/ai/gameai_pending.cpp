@@ -33,30 +33,6 @@ int GameAIActGoToDoorTrigger(AISysLevel*, AIScriptInstance*, AICharacter*, char*
 int GameAIActResetDoorTrigger(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
 int GameAIActSetLevelPath(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
 
-// pending: the second game vocabulary: splines, socks, formations and facing
-int GameAIActSetNearestSpline(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActSetRandomSpline(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActFollowSpline(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActPlaceOnSock(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActFollowSock(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActSetZeroAcceleration(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) {
-    return 1;
-}
-int GameAIActBreakFormation(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActFormationMove(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActUseCurrentSpeed(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActRaceOpponent(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActPellMovement(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActSetCircleDirection(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) {
-    return 1;
-}
-int GameAIActFaceCamera(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActFaceCharacter(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActFollowPlayer(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActSetFormationCommander(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) {
-    return 1;
-}
-
 // pending: the second game vocabulary: fighting and force powers
 int GameAIActTakeDamage(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
 int GameAIActAttackOpponent(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
