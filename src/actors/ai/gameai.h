@@ -133,3 +133,6 @@ AIPathCnxController* AIPathCnxControllerCreate(AIPathCnxControllerSet* set, stru
 int AIPathCnxControllerAddFrames(AIPathCnxController* controller, float first, float last);
 // Opens and closes the controlled connections as their obstacles and cut scenes require.
 void AIPathCnxControllersUpdate(AIPathCnxControllerSet* set);
+// The connection flag of a name (JUMP, JUMP2, LONGJUMP, ZIPUP, GLIDE, JUMP3, HATCH, IGNOREOCCUPIED,
+// NOWAIT, WALK, GAMEMOVE, OBSTACLE, NOSPECIAL, NEVER; case ignored); 0 for any other name.
+uint32_t GameAICnxFlagFromName(const char* name);

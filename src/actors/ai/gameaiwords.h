@@ -46,6 +46,10 @@ ZeVec3 GameAISockPoint(const SockPos* position);
 // against it rely on its spread.
 float GameAIRandomBetween(float lo, float hi);
 
+// The rows' state kept between frames starts again with each level: the force push-back ends and the
+// force freeze's turn goes back to player 2.
+void GameAIRowsLevelStart();
+
 enum : uint32_t {
     HALF_TURN = 0x8000,
 };
