@@ -1,6 +1,7 @@
 // The game services the settings and cut-scene readers call, stood in for the fuzz build (which has no
 // game tier above the readers and no PC side): sound names found by a fixed rule so that both the found
-// and the missing paths run, no debris system, no sound device and no cut-scene slots.
+// and the missing paths run, no debris system, no sound device and no cut-scene slots (the PART tables
+// are the real ones, built in with their file reader).
 #include <cstdint>
 #include <cstring>
 
@@ -19,4 +20,3 @@ void DebrisEmitterSetOrientation(int32_t, const ZeMtx*) {}
 void ZeSoundStopAllVoices() {}
 void ZeSoundRestoreStereo() {}
 void ConfigCutScenesBackFill(struct WorldInfo*) {}
-int PartTypeFind(const char*, int) { return -1; }

@@ -17,6 +17,12 @@ void SampleCharacters(std::vector<SampleWorldFile>* files);
 // The audio configuration, the bank of effects and the music pieces the levels play.
 void SampleAudio(std::vector<SampleWorldFile>* files);
 
+// The shared particle lists and PART file ("stuff\\general.ptl", "stuff\\char.ptl", "stuff\\general.par").
+void SampleEffects(std::vector<SampleWorldFile>* files);
+// A level's particle list and PART file beside its scene (base: the level's path without extension); the
+// PART type throws the scene's instance boxInstance.
+void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& base, int boxInstance);
+
 // The engine's shared images (effects, reference textures, the trails' streak).
 void SampleStuff(std::vector<SampleWorldFile>* files);
 

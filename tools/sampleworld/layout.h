@@ -33,6 +33,10 @@ struct Story {
     ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
     ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
     float padRange = 1.5f;
+    // The level's particle placements: a spark fountain here and bouncing sparks mirrored across x; the
+    // PART emitter throwing boxes.
+    ZeVec3 effects = {3.0f, 0.1f, -1.0f};
+    ZeVec3 partThrower = {4.5f, 0.5f, -2.0f};
     // The exit: a spline of four points through the wall's far left end, leading to "c01_b".
     ZeVec3 exitAt = {-16.0f, 0.0f, 16.0f};
     ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here

@@ -18,6 +18,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleCharacters(&files);
     SampleAudio(&files);
     SampleStuff(&files);
+    SampleEffects(&files);
     return files;
 }
 

@@ -91,6 +91,9 @@ std::vector<FixtureSpline> RailSplines() {
     return splines;
 }
 
+// The scene instance of the first crate, which the level's PART type throws copies of (set by Scene()).
+int s_crateInstance = -1;
+
 std::string Scene() {
     FixtureScene scene;
     const Story& s = STORY;
@@ -146,6 +149,7 @@ std::string Scene() {
     place(OBJ_COIN, s.coinModel, "pickup_220", true);
     place(OBJ_TURRET, s.turret01, "turret01", true);
     place(OBJ_CRATE, s.crates[0], "crate01", true);
+    s_crateInstance = int(scene.instances.size()) - 1;
     place(OBJ_CRATE, s.crates[1], "crate02", true);
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
@@ -313,4 +317,5 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
     SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
     SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());
+    SampleLevelEffects(files, base, s_crateInstance);
 }

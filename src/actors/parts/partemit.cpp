@@ -159,7 +159,10 @@ void EmitterUpdate(PartTables& tables, PartEmitter& emitter, float dt) {
                 PlaySounds(type, emitter.position, PART_SOUND_OFF_EDGE);
             }
         }
-        if (t < until && (cutOff == 0.0f || d < cutOff)) {
+        // A period's end moved the next tick past this frame: the next frame resumes from the last emission
+        // the end set, so that the new period's first tick is not lost.
+        if (t >= until) break;
+        if (cutOff == 0.0f || d < cutOff) {
             if (!SpawnOne(type, emitter.position, emitter.rotation, &emitter.sequence, nullptr)) return;
             PlaySounds(type, emitter.position, PART_SOUND_PER_PART);
         }

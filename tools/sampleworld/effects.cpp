@@ -1,0 +1,74 @@
+// The particle lists and PART files the game reads at start-up and with the story level: the shared
+// "spark" effect, an empty character list, and the level's fountain, bouncing sparks and box thrower.
+#include "sampleworld/content.h"
+#include "sampleworld/layout.h"
+#include "support/par_file.h"
+#include "support/ptl_file.h"
+
+namespace {
+
+// Sparks that fall onto a plane below their emitter and bounce there.
+PtlType BouncingSparks() {
+    PtlType type = PtlSparkType("bouncer");
+    type.emitShape = 9;  // BounceY
+    type.rate = 10;
+    type.onTime = 1.0f;
+    type.offTime = 0.0f;
+    type.life = 2.0f;
+    type.gravity = -5.0f;
+    type.colour[0] = {0.0f, 64, 160, 255, 0};
+    return type;
+}
+
+std::string LevelList() {
+    const Story& s = STORY;
+    PtlType fountain = PtlSparkType("spark");
+    fountain.onTime = 1.0f;
+    fountain.offTime = 1.0f;
+    PtlDescription list;
+    list.types = {fountain, BouncingSparks()};
+    list.withPlacements = true;
+    PtlPlacement spout;
+    spout.type = "spark";
+    spout.position[0] = s.effects.x;
+    spout.position[1] = s.effects.y;
+    spout.position[2] = s.effects.z;
+    PtlPlacement bounce = spout;
+    bounce.type = "bouncer";
+    bounce.position[0] = -s.effects.x;
+    bounce.position[1] = s.effects.y + 1.0f;
+    bounce.planeOffset = bounce.position[1];  // the floor
+    bounce.bounceFactor = 0.5f;
+    list.placements = {spout, bounce};
+    return PtlWrite(list).bytes;
+}
+
+}  // namespace
+
+void SampleEffects(std::vector<SampleWorldFile>* files) {
+    PtlDescription general;
+    general.types = {PtlSparkType("spark")};
+    SampleAdd(files, "stuff/general.ptl", PtlWrite(general).bytes);
+    SampleAdd(files, "stuff/char.ptl", PtlWrite(PtlDescription{}).bytes);
+    // One PART type without a model and without an emitter: the shared file loads and places nothing.
+    ParDescription parts;
+    parts.types = {ParBoxType("pebble", 9999)};  // 9999: the instance of no model
+    SampleAdd(files, "stuff/general.par", ParWrite(parts).bytes);
+}
+
+void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& base, int boxInstance) {
+    const Story& s = STORY;
+    SampleAdd(files, base + ".ptl", LevelList());
+    // A box thrown up twice a second during 1 s on, 1 s off, each living 3 s, beside the walk ahead of
+    // the start point.
+    ParDescription parts;
+    parts.types = {ParBoxType("box", int16_t(boxInstance))};
+    parts.types[0].flags = 0x10;  // kept off-screen too: the boxes in the air follow the emitter alone
+    ParEmitter thrower;
+    thrower.type = "box";
+    thrower.position[0] = s.partThrower.x;
+    thrower.position[1] = s.partThrower.y;
+    thrower.position[2] = s.partThrower.z;
+    parts.emitters = {thrower};
+    SampleAdd(files, base + ".par", ParWrite(parts).bytes);
+}
