@@ -18,10 +18,6 @@ void CharacterModelAxes(const GameObject*, ZeVec3 axes[3]) {
 }
 int CharacterLeanAngle(const GameObject*) { return 0; }
 
-// pending: tagging (the first game-vocabulary issue); nobody changes places
-void PlayerCharactersRefresh() {}
-int CharacterTagTo(GameObject*, GameObject*) { return 0; }
-
 
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }

@@ -34,6 +34,17 @@ void CharacterActionReset(GameObject* object);
 // The set-up of a new control record: the reset, the pad's animation speed 1.0.
 void CharacterControlInit(GameObject* object);
 
+// --- The big jump ---
+
+// Throws the character from from (null: where it stands) onto to, landing there after 1.0 s x factor (at
+// least 0.25 s) under its type's air gravity: the big-jump action (36) until it lands; slam marks a landing
+// that judders the camera and rumbles the players' pads.
+void CharacterBigJump(const ZeVec3* from, GameObject* character, const ZeVec3* to, int slam, float factor);
+// The launch velocity of that flight under gravity (negative: downwards).
+ZeVec3 CharacterBigJumpVelocity(const ZeVec3* from, const ZeVec3* to, float gravity, float factor);
+// The landing of a big jump ends the action (with a slam's judder and rumble); other actions are left.
+void CharacterBigJumpLand(GameObject* character);
+
 // --- What the script conditions ask of a character ---
 
 // Non-zero when the character's type fights with a blade (a bladed control routine).

@@ -89,6 +89,9 @@ void PlayerCharactersRefresh();
 // The character exchanges places with tagTo (null: the next party character that may take its place).
 // -> 1 when it did, else 0.
 int CharacterTagTo(GameObject* character, GameObject* tagTo);
+// The two exchange their party slots and PlayerSlots entries, the player bit, their pads' devices and the
+// players' lead pointers.
+void CharacterSwapPlaces(GameObject* first, GameObject* second);
 
 // --- Level start ---
 

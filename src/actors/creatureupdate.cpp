@@ -256,7 +256,10 @@ void GameObjectGroundSet(GameObject* object, int found, float height) {
     object->reflectY = TERRAIN_NO_GROUND;
 }
 
-void CharacterLand(GameObject* object, const float*) { PlayLandSound(object, 0); }
+void CharacterLand(GameObject* object, const float*) {
+    PlayLandSound(object, 0);
+    CharacterBigJumpLand(object);
+}
 
 void CreatureUpdate(GameObject* object) {
     if (!object || !object->type) return;

@@ -276,10 +276,19 @@ struct GameObjectGround {
 };
 static_assert(sizeof(GameObjectGround) == 28, "the ground contact is seven words");
 
-// The script actions' collectable and door-trigger search.
+// The script actions' collectable and door-trigger search: the pickup or door-trigger part a character
+// heads for and the state of the route search towards it, spread over frames.
 struct CollectSearch {
-    uint32_t words[8];
+    void* target;        // a Pickup, or with targetKind 1 a door trigger's part (LevelObject); null none
+    uint8_t targetKind;  // COLLECT_TARGET_*
+    uint8_t giveUp;      // set: the target is dropped at the next look
+    uint8_t routeFound;  // the route start has found the target on the path network
+    uint8_t pad0;
+    int32_t stepLimit;    // the sweep node the search began at: coming round to it ends the search
+    int32_t stepCounter;  // the sweep node the search has reached
+    AIPathPos routeStart;  // the route search's state
 };
+enum : uint8_t { COLLECT_TARGET_PICKUP = 0, COLLECT_TARGET_DOOR_TRIGGER = 1 };
 
 enum : uint32_t { GAME_OBJECT_LIFE_WORDS = 26 };
 

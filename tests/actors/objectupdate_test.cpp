@@ -166,14 +166,17 @@ TEST_F(ObjectUpdate, ASwapRequestIsRefusedDoneOrTimedOut) {
         EXPECT_FLOAT_EQ(three->control.swapTimer, c.swaps ? SWAP_TIME : 0.0f);
         three->lifeState = LIFE_ALIVE;
     }
-    // A waiting request stays while its timer runs and both still pass, and goes when it runs out.
-    CharacterSwap = CharacterSwapRecord{one, three, 2.5f * DT, 0};
+    // The allowed swap made three the player. A waiting request stays while its timer runs and both still
+    // pass, and goes when it runs out.
+    ASSERT_TRUE(three->stateFlags & GOS_PLAYER);
+    ASSERT_FALSE(one->stateFlags & GOS_PLAYER);
+    CharacterSwap = CharacterSwapRecord{three, one, 2.5f * DT, 0};
     GameObjectsSwapStep();
     GameObjectsSwapStep();
-    EXPECT_EQ(CharacterSwap.first, one);
+    EXPECT_EQ(CharacterSwap.first, three);
     GameObjectsSwapStep();
     EXPECT_EQ(CharacterSwap.first, nullptr);
-    CharacterSwap = CharacterSwapRecord{one, three, 1.0f, 0};
+    CharacterSwap = CharacterSwapRecord{three, one, 1.0f, 0};
     one->flagsA |= GOA_NOT_TAGGABLE;
     GameObjectsSwapStep();
     EXPECT_EQ(CharacterSwap.first, nullptr);

@@ -28,8 +28,8 @@ struct Ai2Node {
     float x = 0, y = 0, z = 0, radius = 1.0f;
     float low = -1.0f, high = 1.0f;  // version 8 on
     uint8_t kept[2] = {0, 0};
-    uint8_t flags = 0;
-    uint16_t keptWord = 0;
+    uint8_t flags = 0;       // bit 0: an entry node
+    uint16_t keptWord = 0;   // an entry node's route index: a connection of the level path
     std::string special;  // empty: none
     float specialOffset[3] = {0, 0, 0};
     std::vector<int16_t> cnxs;                  // connection numbers; K is their count
@@ -47,7 +47,7 @@ struct Ai2Route {
 
 struct Ai2Path {
     std::string name = "path";
-    uint8_t kept = 0;
+    uint8_t kept = 0;  // bit 1: its characters come back to it over the level path
     std::vector<Ai2Cnx> cnxs;
     std::vector<Ai2Node> nodes;
     std::vector<uint8_t> next;  // N rows of N bytes; empty: every entry 255

@@ -130,6 +130,7 @@ struct AICharacter {
     uint8_t pad3[3];
     int32_t unlimitedRespawn;
     AILocator* respawnLocator;
+    AILocator* escapeLocator;  // where a doomed character runs to, null none
     float speedOverride;     // 0: the default
     float height;            // the height the AI measures the character by
     int32_t holdWord;        // while set the character is never at rest

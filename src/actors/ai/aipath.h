@@ -3,12 +3,18 @@
 
 #include <cstdint>
 
+#include "engine/core/VuMath.h"
+
 struct AISysLevel;
 struct AIPathSet;
 struct AIPath;
 struct AIPathNode;
 struct AIPathCnx;
+struct AIPathPos;
 
+// Searches, at most stepLimit sweep nodes per call, for the connection of the path (null: the level path)
+// whose corridor holds the point; pos is the search's state and receives the place. -> the found flag.
+int AIPathLocate(AISysLevel* level, const ZeVec3* point, AIPath* path, AIPathPos* pos, int stepLimit);
 // The path of that name (case ignored), null none.
 AIPath* AIPathFind(AISysLevel* level, const char* name);
 // The node of that name on the path (case ignored), null none.

@@ -97,6 +97,17 @@ AILocator* AILocatorFind(AISysLevel* level, const char* name) {
     return nullptr;
 }
 
+int AILevelPathSetByName(AISysLevel* level, const char* name) {
+    AIPathSet* set = level ? level->pathSet : nullptr;
+    for (int i = 0; set && name && i < set->count; ++i) {
+        AIPath* path = set->paths[i];
+        if (!path || ZeStrICmp(path->name, name) != 0) continue;
+        set->levelPath = path;
+        return 1;
+    }
+    return 0;
+}
+
 AITriggerArea* AITriggerAreaFind(AISysLevel* level, const char* name) {
     if (!level || !name) return nullptr;
     for (int i = 0; i < level->areaCount; ++i)

@@ -74,7 +74,7 @@ struct AIPathNode {
     uint8_t cnxCount;  // K
     uint8_t kept[2];
     uint8_t flags;  // AINODE_*
-    uint16_t keptWord;
+    uint16_t keptWord;       // an entry node's route index
     uint8_t cacheTarget[2];  // 255: empty
     AIPathCnx** cnxList;     // K pointers into the path's connections
     float cacheDist[2];
@@ -85,9 +85,15 @@ struct AIPathNode {
 };
 
 enum : uint8_t {
+    AINODE_ENTRY = 1u << 0,  // where a character coming from the level path joins this path
     AINODE_MOVING = 1u << 1,
     AINODE_INACTIVE = 1u << 2,
 };
+// An entry node's keptWord is its route index: the level path's connection it is reached along (from that
+// connection's node a, across its direction, over its span).
+
+// AIPath::kept
+enum : uint8_t { AIPATH_FROM_LEVEL_PATH = 1u << 1 };  // its characters may come back to it over the level path
 
 struct AISpecialRoute {
     char* name;
@@ -104,7 +110,7 @@ struct AISpecialRoute {
 struct AIPath {
     char name[AI_NAME_SIZE + 1];
     uint8_t nodeCount;  // N
-    uint8_t kept;
+    uint8_t kept;                             // AIPATH_*
     uint16_t cnxCount;                        // C
     uint8_t routeCount;                       // R, at most AI_ROUTES_MAX kept
     uint64_t refreshed[AI_NODE_SET_WORDS];    // nodes refreshed this frame
@@ -270,6 +276,9 @@ void* AISysBufferAlloc(uint8_t** cursor, uint8_t** end, int size);
 // The first of that name (case ignored), or null (also for a null level).
 AILocator* AILocatorFind(AISysLevel* level, const char* name);
 AITriggerArea* AITriggerAreaFind(AISysLevel* level, const char* name);
+// Makes the path of that name (case ignored) the level path. -> 1 when the level has it, else 0 (the level
+// path stays).
+int AILevelPathSetByName(AISysLevel* level, const char* name);
 
 // An object left a trigger area: its bit leaves the area's occupancy (the goody and baddy flags are the
 // frame step's).

@@ -495,6 +495,7 @@ int ConfigureDoorTriggers(struct WorldInfo* world, ConfigRange text) {
             LevelObject** slot = static_cast<LevelObject**>(list.Room(sizeof(LevelObject*)));
             if (!slot) break;
             *slot = object;
+            object->flags |= LOF_TRIGGER_PART;
             ++trigger->triggerCount;
         }
         if (list.full) {

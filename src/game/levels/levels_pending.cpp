@@ -1,5 +1,6 @@
 #include "actors/ai/gameaiactions.h"
 #include "game/levels/boulder.h"
+#include "game/levels/hub.h"
 #include "game/levels/levelsteps.h"
 #include "game/levels/race.h"
 
@@ -13,6 +14,11 @@ void BoulderHit(Part*) {}
 // pending: the per-level logic of level kind 3 and the hub's door crossing; nothing happens
 void LevelKind3Step(GameObject*) {}
 void DoorCrossCheck(GameObject*) {}
+
+// pending: the hub's per-level logic; no counter or table locator is free and nobody is called
+AILocator* HubCounterLocatorPick(int) { return nullptr; }
+AILocator* HubTableLocatorPick() { return nullptr; }
+void HubCallObrin(GameObject*) {}
 
 // pending: the race and chapter rows of the scripts (the per-level logic). The rows that run every frame
 // with a character (Zorvak, BoulderSection) stay running; the set-up rows are done at once.

@@ -393,7 +393,7 @@ void UpdateDoors(struct WorldInfo* world) {
         } else if (door->flags & LOF_LOCKED) {
             CloseLevelObject(nullptr, door);
             continue;
-        } else if (door->openCountdown > 0.0f) {
+        } else if (door->openCountdown > 0.0f && !(door->flags & LOF_TRIGGER_PART)) {
             door->openCountdown -= FrameTime;
             if (door->openCountdown <= 0.0f) OpenLevelObject(nullptr, door, 0, 0, 0);
             continue;

@@ -66,6 +66,9 @@ enum : uint32_t {
     LOF_FORCE_COMPLETE = 0x1000000,       // "force_complete"
     LOF_NO_CAMERA_TRIGGER = 0x2000000,    // "no_camera_trigger"
     LOF_DOOR_BECOME_NORMAL = 0x4000000,   // "door_become_normal": saved open once unlocked
+    // A trigger object of a door trigger: its open countdown is the claim timer the characters' scripts
+    // set while walking to it, which never opens it.
+    LOF_TRIGGER_PART = 0x8000000,
     LOF_PAIRED_PANEL = 0x10000000,        // set by LevelObjectsPair: closes with "DPanelDis"
     LOF_KEY_DOOR = 0x20000000,            // set by level logic: opens for the part's key or the key state
     // Either bit keeps the camera's position out of the door's distance test.

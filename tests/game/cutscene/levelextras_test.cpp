@@ -210,6 +210,9 @@ TEST_F(Extras, DoorTriggersInFreePlayKeepTheirCount) {
         EXPECT_EQ(trigger->flags, DOOR_TRIGGER_NO_FINISH);
         EXPECT_EQ(trigger->freePlayCount, freePlay ? 2 : 0);
         for (int o = 0; o < 5; ++o) EXPECT_EQ(PartVisible(o, 1), !freePlay || o < 2) << o;
+        // Each trigger object is marked, so that its claim timer never opens it.
+        for (int t = 0; t < trigger->triggerCount; ++t)
+            EXPECT_TRUE(DoorTriggerObjects(trigger)[t]->flags & LOF_TRIGGER_PART) << t;
     }
     FreePlay = 1;
     ConfigureDoorTriggers(&world,

@@ -1,0 +1,13 @@
+// The hub's character services that its scripts call: the locators of the hub's counter and tables, and
+// the hub's call for its guide character. The hub's per-level logic builds them.
+#pragma once
+
+struct AILocator;
+struct GameObject;
+
+// The counter locator a hub character walks to (guideNamed: the guide's own counter), null none.
+AILocator* HubCounterLocatorPick(int guideNamed);
+// A free table locator of the hub, null none.
+AILocator* HubTableLocatorPick();
+// The guide comes to the character.
+void HubCallObrin(GameObject* character);
