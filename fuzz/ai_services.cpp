@@ -6,7 +6,7 @@
 #include "actors/ai/aisys.h"
 #include "engine/core/zestring.h"
 
-void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
+void AICharacterSteer(AICharacter*, const ZeVec3*, float, const AIPathPos*, int, float) {}
 void AICharacterSetPath(AICharacter*, void*) {}
 AIPathNode* AIPathNodeFind(AIPath* path, const char* name) {
     for (int i = 0; path && name && i < path->nodeCount; ++i)

@@ -2,6 +2,7 @@
 // seek of the velocity toward it.
 #include "actors/movement.h"
 
+#include "actors/ai/aisteer.h"
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
 #include "actors/creatureupdate.h"
@@ -218,4 +219,51 @@ int MoveCharacter(int, int, GameObject* object) {
     return control.forceObject ? control.forceAimAngle : 0;
 }
 
-void CharacterMoveStep(GameObject* object) { MoveCharacter(0, 0, object); }
+namespace {
+
+constexpr int8_t ACTION_MOVE_TO = 36;  // straight to the control record's zip-up point
+
+// The pad of a character the AI drives: the stick toward the move point (the move target while the
+// traversal or the jump steering steers), at the movement mode's speed, never overshooting in a frame.
+void AIPadWrite(GameObject* object) {
+    CharacterPad* pad = object->controlPtr ? object->controlPtr->pad : nullptr;
+    const AICharacter& ai = object->ai;
+    if (!pad || !(ai.flags & AIF_INITIALISED)) return;
+    if ((object->stateFlags & GOS_PLAYER) && !(object->stateFlags & GOS_SCRIPT_OVERRIDE)) return;
+    const ZeVec3& aim = object->aiSteered ? ai.moveTarget : ai.movePoint;
+    const float dx = aim.x - object->pos.x, dz = aim.z - object->pos.z;
+    const float distance = ZeFSqrt(dx * dx + dz * dz);
+    pad->stickAngle = static_cast<int16_t>(ZeAngleDiff(ZeAtan2Angle(dx, dz), GameCameraYaw()));
+    if (distance < AI_AIM_STILL || object->moveLock) {
+        pad->stick = 0.0f;
+        return;
+    }
+    float speed = AICharacterModeSpeed(object);
+    if (FrameTime > 0.0f && speed > distance / FrameTime) speed = distance / FrameTime;
+    pad->stick = speed;
+}
+
+// Action 36 with a time (the AI's move to a point): straight to the zip-up point in the time left, without
+// gravity. Entered without a time (the big jump) the character flies from its launch velocity under the
+// jump step's gravity; either way the landing ends the action.
+void MoveToStep(GameObject* object) {
+    CharacterControl& control = *object->controlPtr;
+    if (control.action != ACTION_MOVE_TO || control.jumpTimer <= 0.0f) return;
+    const float left = control.jumpTimer > FrameTime ? control.jumpTimer : FrameTime;
+    ZeVec3 way;
+    ZeVec3Sub(&way, &control.zipUpPoint, &object->pos);
+    if (left > 0.0f) ZeVec3Scale(&object->vel, &way, 1.0f / left);
+    control.jumpTimer -= FrameTime;
+    if (control.jumpTimer < 0.0f) control.jumpTimer = 0.0f;
+}
+
+}  // namespace
+
+void CharacterMoveStep(GameObject* object) {
+    if (!object || !object->controlPtr) return;
+    AIPadWrite(object);
+    MoveCharacter(0, 0, object);
+    if (const ZeVec3* at = object->ai.lookAt)
+        object->facingWanted = static_cast<uint16_t>(ZeAtan2Angle(at->x - object->pos.x, at->z - object->pos.z));
+    MoveToStep(object);
+}

@@ -11,7 +11,8 @@ struct GameObject;
 int MovementClass(int typeNumber);
 // One movement step. -> the force aim angle while a force object is held, else 0.
 int MoveCharacter(int zero, int animSpeed, GameObject* object);
-// The movement step of the frame update: MoveCharacter(0, 0, object) until the AI movement lands.
+// The movement step of the frame update: the AI's pad for a character the AI drives, MoveCharacter, the
+// AI's look-at facing and the straight move of action 36.
 void CharacterMoveStep(GameObject* object);
 // The slope factor of plain movement: s = (surface height - low point) / outer radius: 0 below 0, 0.7
 // above 0.5, else 1 - 0.6 s; 1 with no outer radius.

@@ -1,12 +1,14 @@
 // A character made by AddCreature, posed by a clip, placed by CreaturesMatrixUpdate and drawn by
 // GameObjectsDraw through the OpenGL back end into the program's window (run under Xvfb by ctest; skipped
 // without a display): its second joint's quad shows where the pose and the yaw put it, and once shattered
-// its two pieces show its colours where their flight puts them.
+// its two pieces show its colours where their flight puts them. A type's preview, drawn with no object,
+// shows the same body where its place and yaw put it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "actors/ai/gameai.h"
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
 #include "actors/control.h"
@@ -196,6 +198,30 @@ TEST_F(CreatureGlWindow, AShatteredCharactersPiecesShowItsColoursWhereTheirFligh
     EXPECT_TRUE(ShowsAt(at[0], 255, 0, 0)) << "the red piece at " << at[0].x << " " << at[0].y << " " << at[0].z;
     EXPECT_TRUE(ShowsAt(at[1], 0, 255, 0)) << "the green piece at " << at[1].x << " " << at[1].y << " " << at[1].z;
     PartsReset();
+}
+
+TEST_F(CreatureGlWindow, ATypesPreviewShowsItsBodyWhereItsPlaceAndYawPutItExceptOnTheLevelWithout) {
+    ASSERT_NE(TwoJointCharacter(), nullptr);
+    // The preview faces the viewer: the model is turned half a turn more than the yaw, so at yaw 0 joint
+    // 1 (three units along x in the bind pose) stands three units along -x of the place.
+    const float place[3] = {1.5f, 0.0f, 0.0f};
+    const ZeVec3 body = {place[0], place[1], place[2]};
+    const ZeVec3 bindJoint1 = {3.0f, 0.0f, 0.0f};
+    for (const int yaw : {0, 0x2000}) {
+        ZeVec3 offset;
+        ZeVec3RotateY(&offset, &bindJoint1, yaw + 0x8000);
+        const ZeVec3 joint1 = {body.x + offset.x, body.y + offset.y, body.z + offset.z};
+        Frame([&] { CharacterPreviewDraw(0, yaw, place, 0); });
+        EXPECT_TRUE(ShowsAt(body, 255, 0, 0)) << "joint 0 at yaw " << yaw << "\n" << reports.All();
+        EXPECT_TRUE(ShowsAt(joint1, 0, 255, 0)) << "joint 1 at yaw " << yaw;
+    }
+    const int savedLevel = CurrentLevel;
+    CurrentLevel = 76;
+    Frame([&] { CharacterPreviewDraw(0, 0, place, 0); });
+    EXPECT_TRUE(ShowsAt(body, 0x40, 0x40, 0x40)) << "a preview on the level without previews";
+    Frame([&] { CharacterPreviewDraw(0, 0, place, 1); });
+    EXPECT_TRUE(ShowsAt(body, 255, 0, 0)) << "the flag draws it anyway";
+    CurrentLevel = savedLevel;
 }
 
 }  // namespace

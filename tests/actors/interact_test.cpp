@@ -19,8 +19,14 @@ protected:
         WorldInfo->ai = &level;
         GameObjectsLeashStrength = 0.0f;
         FreePlay = 0;
+        // The tests set the AI's frame flags by hand: each character's AI update stops at the game's
+        // override, before its steering would work them out anew.
+        AISysGameHooks hooks{};
+        hooks.updateOverride = [](GameObject*) { return 1; };
+        AISysGameHooksSet(&hooks);
     }
     void TearDown() override {
+        AISysGameHooksSet(nullptr);
         WorldInfo->ai = nullptr;
         FreePlay = 0;
         GameObjectsLeashStrength = 0.0f;

@@ -1,5 +1,6 @@
-// The party's character type: a jointed, coloured model, a clip for every named animation slot, and its
-// settings text.
+// The character types: the party's and the story level's creatures' (a baddie that comes back in a crate);
+// each a jointed model of its own colour, a clip for every named animation slot, and its settings
+// text.
 #include <cstdio>
 
 #include "actors/animslot.h"
@@ -14,12 +15,11 @@ constexpr int JOINTS = 4;
 
 // A body standing on the origin (rigid, on the root joint) and a head (skinned), both of the character's
 // colour: a model of this kind has no textures of its own, so the colour is its materials' diffuse colour.
-std::string Model() {
+std::string Model(uint32_t colour) {
     FixtureModel model = FixtureSampleModel();
     model.joints = JOINTS;
     model.rigidGeometry = ShapeGeometry(ShapeBox({-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}, 0xFFFFFFFF), 0);
     model.skinnedGeometry = ShapeGeometry(ShapeBox({-0.25f, 1.3f, -0.25f}, {0.25f, 1.8f, 0.25f}, 0xFFFFFFFF), 1);
-    const uint32_t colour = STORY.characterColour;
     for (FixtureMaterial& material : model.materials) {
         material.diffuse[0] = float((colour >> 16) & 0xFF) / 255.0f;
         material.diffuse[1] = float((colour >> 8) & 0xFF) / 255.0f;
@@ -58,16 +58,32 @@ std::string Settings() {
            "hit_points=8\n";
 }
 
+// What the baddie sees and hears: its view range, hearing distance and view heights.
+std::string Perception() {
+    const Story& s = STORY;
+    return "viewrange=" + std::to_string(s.baddieView[0]) + "\nheardistance=" + std::to_string(s.baddieView[1]) +
+           "\nmax_viewheight=" + std::to_string(s.baddieView[2]) +
+           "\nmin_viewheight=" + std::to_string(s.baddieView[3]) + "\n";
+}
+
+void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings) {
+    char name[16];
+    std::snprintf(name, sizeof name, "type%03d", number);
+    const std::string folder = std::string("chars/") + name + "/";
+    SampleAdd(files, folder + name + ".ghg", Model(colour));
+    SampleAdd(files, folder + name + ".txt", settings);
+    for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
+        const char* clip = AnimSlotNames[slot];
+        if (!clip) continue;
+        const bool moving = slot == ANIMSLOT_WALK || slot == ANIMSLOT_RUN;
+        SampleAdd(files, folder + clip + ".ani", Clip(clip, moving ? 0.05f : 0.0f, 30.0f));
+    }
+}
+
 }  // namespace
 
 void SampleCharacters(std::vector<SampleWorldFile>* files) {
-    const std::string folder = "chars/type000/";
-    SampleAdd(files, folder + "type000.ghg", Model());
-    SampleAdd(files, folder + "type000.txt", Settings());
-    for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
-        const char* name = AnimSlotNames[slot];
-        if (!name) continue;
-        const bool moving = slot == ANIMSLOT_WALK || slot == ANIMSLOT_RUN;
-        SampleAdd(files, folder + name + ".ani", Clip(name, moving ? 0.05f : 0.0f, 30.0f));
-    }
+    const Story& s = STORY;
+    CharacterType(files, 0, s.characterColour, Settings());
+    CharacterType(files, s.creatureType, s.creatureColour, "baddie\n" + Settings() + Perception());
 }

@@ -12,7 +12,10 @@ void SampleTitles(std::vector<SampleWorldFile>* files);
 void SampleCutScenes(std::vector<SampleWorldFile>* files);
 // The first story level ("levels\chapter01\c01_a").
 void SampleStoryLevel(std::vector<SampleWorldFile>* files);
-// The character type the party is made of ("type000"): model, clips and settings text.
+// The story level's AI scripts: the list, the guard's "default" script and the level's own.
+void SampleStoryScripts(std::vector<SampleWorldFile>* files);
+// The character types: the party's ("type000") and the story level's creatures' (a baddie that comes back
+// in a crate): model, clips and settings text each.
 void SampleCharacters(std::vector<SampleWorldFile>* files);
 // The audio configuration, the bank of effects and the music pieces the levels play.
 void SampleAudio(std::vector<SampleWorldFile>* files);

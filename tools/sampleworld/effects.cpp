@@ -1,5 +1,6 @@
 // The particle lists and PART files the game reads at start-up and with the story level: the shared
-// "spark" effect, an empty character list, and the level's fountain, bouncing sparks and box thrower.
+// "spark" effect, an empty character list, and the level's fountain, bouncing sparks, crate burst and box
+// thrower.
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
 #include "support/par_file.h"
@@ -26,7 +27,8 @@ std::string LevelList() {
     fountain.onTime = 1.0f;
     fountain.offTime = 1.0f;
     PtlDescription list;
-    list.types = {fountain, BouncingSparks()};
+    // The burst of a creature's crate as it lands: its explosion kind and the pieces it throws.
+    list.types = {fountain, BouncingSparks(), PtlSparkType("CRATE_POP"), PtlSparkType("CRATE_PART")};
     list.withPlacements = true;
     PtlPlacement spout;
     spout.type = "spark";

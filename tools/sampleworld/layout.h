@@ -44,6 +44,20 @@ struct Story {
     // The level character's path: a line of nodes across the floor, the character at its first node.
     ZeVec3 guardPath = {8.0f, 0.0f, 2.0f};
     int guardPathNodes = 3;
+    // The guard's script turns to face player 1 while the player is inside this box on the walk (min x, y,
+    // z, max x, y, z); the level's own script switches between two states every levelScriptTime seconds.
+    float walkArea[6] = {-2.0f, -1.0f, -2.0f, 2.0f, 3.0f, 2.0f};
+    float levelScriptTime = 2.0f;
+    // The level's creatures are of one baddie type that comes back in a crate when it dies: one 4.0 from
+    // the start, off the walk's line (the walk passes it 2.4 away, within its hearing), with its view
+    // range, hearing distance and view heights; one away from the walk that comes back without end.
+    int creatureType = 43;
+    uint32_t creatureColour = 0xFF9030B0;
+    ZeVec3 baddie01 = {-2.4f, 0.0f, -0.8f};
+    float baddieView[4] = {6.0f, 3.0f, 0.5f, -0.5f};
+    ZeVec3 crated01 = {10.0f, 0.0f, -10.0f};
+    // The crate's model (the scene's "crate" special), far below the floor.
+    ZeVec3 crateModel = {0.0f, -60.0f, 0.0f};
     // The camera rail: a straight tube along +z over the whole walk, the camera spline above and behind
     // it, so the camera looks along +z and the stick's "up" walks toward the ramp.
     float railStartZ = -16.0f;

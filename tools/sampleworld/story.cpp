@@ -1,5 +1,8 @@
 // The first story level: a floor, a ramp up to a platform and a wall, with its doors, pad, coins, turret,
-// crates and lever placed as specials.
+// crates and lever placed as specials; its AI characters (a guard, a baddie and a creature that comes back
+// in a crate) and its trigger area.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "sampleworld/content.h"
@@ -153,6 +156,7 @@ std::string Scene() {
     place(OBJ_CRATE, s.crates[1], "crate02", true);
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
+    place(OBJ_CRATE, s.crateModel, "crate", true);  // the model a creature's crate is drawn with
     // The doors lift by the scene's one clip.
     scene.clips = 1;
     for (size_t i = 0; i < scene.instances.size(); ++i)
@@ -282,7 +286,16 @@ std::string SpecialObjects() {
     return SpecialListWrite(18, entries).bytes;
 }
 
-// The level's AI data: one path and one level character of the party's type on it.
+// A character type's name in the AI data ("type002").
+std::string TypeName(int type) {
+    char name[16];
+    std::snprintf(name, sizeof name, "type%03d", type);
+    return name;
+}
+
+// The level's AI data: one path, the guard of the party's type on it running the "default" script, the
+// baddie near the start, a creature that comes back in a crate without end, the walk's trigger area and
+// the game's chunk.
 std::string AiLevel() {
     const Story& s = STORY;
     Ai2Description ai;
@@ -300,7 +313,28 @@ std::string AiLevel() {
     guard.x = s.guardPath.x;
     guard.y = s.guardPath.y;
     guard.z = s.guardPath.z;
-    ai.characters = {guard};
+    Ai2Character baddie;
+    baddie.name = "baddie01";
+    baddie.type = TypeName(s.creatureType);
+    baddie.x = s.baddie01.x, baddie.y = s.baddie01.y, baddie.z = s.baddie01.z;
+    baddie.triggerKind = 0;
+    std::copy(s.baddieView, s.baddieView + 4, baddie.perception);
+    Ai2Character crated;
+    crated.name = "crated01";
+    crated.type = TypeName(s.creatureType);
+    crated.x = s.crated01.x, crated.y = s.crated01.y, crated.z = s.crated01.z;
+    crated.triggerKind = 0;
+    crated.maxRespawns = -1;
+    crated.firstDelay = crated.secondDelay = 0.5f;
+    ai.characters = {guard, baddie, crated};
+    Ai2Area walk;
+    walk.name = "walk_area";
+    std::copy(s.walkArea, s.walkArea + 6, walk.box);
+    ai.areas = {walk};
+    ai.game.length = 4;
+    ai.game.tag = "Tamo";
+    ai.game.word = true;
+    ai.game.value = 1;
     return Ai2Write(ai).bytes;
 }
 
@@ -314,6 +348,7 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, base + "_settings.txt", Settings());
     SampleAdd(files, base + "_specials.bin", SpecialObjects());
     SampleAdd(files, "levels/chapter01/ai/c01_a.ai2", AiLevel());
+    SampleStoryScripts(files);
     SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
     SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
     SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());

@@ -9,8 +9,8 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 
-// pending: the path network's look-ups and run-time changes, the mode speed and the groups' step (the AI
-// path issue); no path, node or connection is found, nothing changes or moves
+// pending: the path network's look-ups and run-time changes (the AI path issue); no path, node or
+// connection is found, nothing changes
 AIPath* AIPathFind(AISysLevel*, const char*) { return nullptr; }
 AIPathNode* AIPathNodeFind(AIPath*, const char*) { return nullptr; }
 AIPathCnx* AIPathCnxFind(AIPathSet*, AIPath*, const char*, const char*, int* direction) {
@@ -20,25 +20,25 @@ AIPathCnx* AIPathCnxFind(AIPathSet*, AIPath*, const char*, const char*, int* dir
 int AIPathBlock(AIPathSet*, AIPath*, const char*, const char*, int) { return 0; }
 void AIPathCnxTooLongUpdate(AIPath*, AIPathCnx*) {}
 void AIPathsFrameStart(AISysLevel*) {}
-float AICharacterModeSpeed(GameObject*) { return 0.0f; }
-void AIGroupsUpdate(AISysLevel*) {}
-// pending: the traversal of flagged connections and the jump steering (the AI path issue); neither steers
-int GameAIConnectionTraverse(AICharacter*, GameObject*, float) { return 0; }
-int GameAIJumpSteer(AISysLevel*, AICharacter*, GameObject*) { return 0; }
 
-// pending: the per-character AI update, the separation and the route choice (the AI path issue); nothing
-// steers or separates
-void AISysUpdateCharacter(AISysLevel*, GameObject*, AICharacter*, int, float, AISysUpdateHook, int) {}
-void AICharactersSeparate(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
-void AICharactersSeparateFlat(AISysLevel*, int, GameObject* const*, const uint8_t*, float) {}
+// pending: the route choice (the AI path issue); the route stays
 void AICharacterRouteChoose(AICharacter*) {}
 
-// pending: steering, the AI update's restart and the groups' release (the AI path issue); nothing steers,
-// nothing restarts, no group is made
+// pending: putting a character on a path (the AI path issue); no path is set
 void AICharacterSetPath(AICharacter*, void*) {}
-void AICharacterSteer(AICharacter*, const float*, float, AIPathPos*, int, float) {}
-void AICharacterRestart(AISysLevel*, GameObject*, AICharacter*, int, int) {}
-void AIGroupRelease(AISysLevel*, AIGroup*) {}
+// pending: placing a character on a connection, the moving nodes' refresh, going to a point on a path
+// and entering a connection (the AI path issue); the character keeps its place, a node stays where it is,
+// command 1 goes straight to its point, and the connection entered becomes the current one as it is
+int AICharacterPathPlace(AISysLevel*, GameObject*, AICharacter*, int, int) { return 0; }
+void AIPathNodeRefresh(AISysLevel*, AIPath*, int) {}
+void AICharacterGoToPointStep(AISysLevel*, AICharacter* character, GameObject*, float) {
+    character->moveTarget = character->targetPoint;
+    character->moveTargetSlack = character->targetSlack;
+}
+void AICharacterRouteEnter(AICharacter* character, const ZeVec3*, AIPathCnx* cnx, int direction) {
+    character->pathRecord.cnx = cnx;
+    character->pathRecord.direction = uint8_t(direction);
+}
 
 // pending: the second game vocabulary's creature creation; no creature is made
 GameObject* GameCreatureCreate(int, const float*, int, const char*, void*, void*, int) { return nullptr; }

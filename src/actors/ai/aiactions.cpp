@@ -47,7 +47,7 @@ bool MovementWord(AICharacter* c, const char* word) {
 }
 
 void Steer(AICharacter* c, const ZeVec3* target, float radius, AIPathPos* pathPos, int mode) {
-    AICharacterSteer(c, &target->x, radius, pathPos, mode, c->range);
+    AICharacterSteer(c, target, radius, pathPos, mode, c->range);
 }
 
 // A character as a target: its AI position, move radius and path record.

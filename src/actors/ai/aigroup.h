@@ -61,7 +61,28 @@ enum : uint32_t {
     AIGROUP_HOLD = 1u << 4,
 };
 
-// Steps the level's moving groups.
+// The most a point turns in one step when a group is made (binary angle, 65,536 a turn).
+constexpr int16_t AI_GROUP_MAX_TURN = 4096;
+
+// Takes a free group of the level's pool: columns members a row (sub-group), the spacing across and along
+// the formation and its speed. Null (reported) when all are in use or the columns are outside 1 to 16.
+AIGroup* AIGroupCreate(AISysLevel* level, int columns, float xSpacing, float zSpacing, float speed);
+// Gives the object the group's next free slot (its sub-group slot / columns; the first member leads; a
+// sub-group's first member places its point). -> the slot, or -1 (reported) when the group is full or the
+// slot would open a fifth sub-group.
+int AIGroupJoin(AIGroup* group, GameObject* object);
+// Steps the level's moving groups: the points follow the leader's goal while it lies on their path, else
+// they wander.
 void AIGroupsUpdate(AISysLevel* level);
-// Frees a group none of whose sub-groups is in use.
+// Frees a group none of whose sub-groups is in use: its members leave it.
 void AIGroupRelease(AISysLevel* level, AIGroup* group);
+
+// A point step: -> 1 to end the pass, 0 to go on.
+typedef int (*AIGroupPointStep)(AIGroup* group, AIGroupPoint* point, AIGroupPoint* ahead, GameObject* leader);
+// The pass over the group's points in use, in order (from the last with the reverse bit); the hold bit
+// says whether one of them is turning onto its next connection.
+void AIGroupPathStep(AIGroup* group, AIGroupPointStep step);
+// The two point steps: a wandering point picks its way at random; a following one takes the table's way
+// towards the leader's goal.
+int AIGroupPointWander(AIGroup* group, AIGroupPoint* point, AIGroupPoint* ahead, GameObject* leader);
+int AIGroupPointFollow(AIGroup* group, AIGroupPoint* point, AIGroupPoint* ahead, GameObject* leader);

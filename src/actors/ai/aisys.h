@@ -302,6 +302,7 @@ void AICharactersSeparateFlat(AISysLevel* level, int count, GameObject* const* o
 // Chooses the character's special route anew (255 none).
 void AICharacterRouteChoose(AICharacter* character);
 void AICharacterSetPath(AICharacter* character, void* path);
-// This frame's steering command toward a target (mode 1: towards).
-void AICharacterSteer(AICharacter* character, const float* target, float radius, AIPathPos* pathPos, int mode,
+// This frame's steering command (AIF_STEER_*): the target point, its slack (radius), the steering range
+// and the target's place on the path network (null: none, so that command 1 goes straight to the point).
+void AICharacterSteer(AICharacter* character, const ZeVec3* target, float radius, const AIPathPos* pathPos, int mode,
                       float range);

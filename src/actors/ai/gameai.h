@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/core/VuMath.h"
 #include "engine/core/zelist.h"
 #include "engine/scene/zespecial.h"
 
@@ -38,6 +39,12 @@ void GameAIFrameUpdate(AISysLevel* level);
 // hook).
 int GameAIConnectionTraverse(AICharacter* character, GameObject* object, float frameTime);
 int GameAIJumpSteer(AISysLevel* level, AICharacter* character, GameObject* object);
+// Whether the character gives up a special connection: a player's character (without the AI override
+// bit), a dead one, or one in a special action other than the move to a point. -> 1, with its route
+// progress and jump target cleared.
+int GameAICnxLeave(AICharacter* character);
+// Moves the object straight to a point in the given time (action 36).
+void GameAIMoveTo(GameObject* object, const ZeVec3* point, float time);
 
 // The cast slot of the character type of that name in the current (or loading) world's cast list:
 // "Everyone" 64; 255 unknown.

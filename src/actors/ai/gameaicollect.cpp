@@ -152,7 +152,7 @@ int GameAIActGoToCollectable(AISysLevel*, AIScriptInstance* instance, AICharacte
     Pickup* pickup = static_cast<Pickup*>(search->target);
     if (pickup && search->routeFound) {
         const float reach = pickup->kind >= 0 && pickup->kind < PICKUP_KINDS ? PickupKinds[pickup->kind].reach : 0.0f;
-        AICharacterSteer(character, &pickup->position.x, reach, &search->routeStart, STEER_TOWARDS, character->range);
+        AICharacterSteer(character, &pickup->position, reach, &search->routeStart, STEER_TOWARDS, character->range);
     }
     return 0;
 }
@@ -220,7 +220,7 @@ int GameAIActGoToDoorTrigger(AISysLevel* level, AIScriptInstance* instance, AICh
     // The claim keeps other characters off this part; it never opens the part or its door.
     part->openCountdown = DOOR_TRIGGER_CLAIM_TIME;
     if (search->routeFound)
-        AICharacterSteer(character, &part->centre.x, 0.0f, &search->routeStart, STEER_TOWARDS, 0.0f);
+        AICharacterSteer(character, &part->centre, 0.0f, &search->routeStart, STEER_TOWARDS, 0.0f);
     else
         RouteStep(level, search, &part->centre);
     return 1;

@@ -1,0 +1,157 @@
+// The sample world's story level played headless with its scripted walk: the level's own script follows
+// its timer, the player walking past the baddie is seen, heard and chosen as its opponent, and the
+// creature of type 43 that the test kills comes back in the scene's crate. Two runs with the same input
+// give the same script notes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "actors/gameobject.h"
+#include "actors/pairs.h"
+#include "actors/parts/parts.h"
+#include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
+#include "sampleworld/layout.h"
+#include "sampleworld/sampleworld.h"
+#include "support/capture.h"
+#include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
+
+namespace {
+
+constexpr int LEVEL_C01_A = 2;
+constexpr float STEP = 1.0f / 60.0f;
+constexpr int LEVEL_SCRIPT = -1;  // the object index the level's own script announces its states with
+constexpr int BADDIE = 1, CRATED = 2;  // the placements after the guard's
+
+class SampleWorldMeeting : public GameRunTest {
+protected:
+    void SetUp() override {
+        GameRunTest::SetUp();
+        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
+    }
+    int Run(int frames, const std::string& pads) {
+        const std::string padsPath = user.Write("pads.txt", pads);
+        GameRunOptions options;
+        options.frames = frames;
+        options.step = STEP;
+        options.currentLevel = LEVEL_C01_A;
+        options.padsFile = padsPath.c_str();
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = user.Path().c_str();
+        return RunGameHeadless(options);
+    }
+    // The object made from the level's character placement of that number.
+    static GameObject* Placed(int placement) {
+        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
+            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].ai.levelCharacterIndex == placement)
+                return &GameObjectTable[i];
+        return nullptr;
+    }
+
+    TempDir data, user;
+};
+
+// A state the level's script entered, and the frame it entered it in.
+struct LevelState {
+    std::string name;
+    int frame;
+    bool operator==(const LevelState& other) const { return name == other.name && frame == other.frame; }
+};
+
+TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie) {
+    const Story& s = STORY;
+    auto play = [&](std::vector<LevelState>* states, bool* paired, bool* targeted, float* closest) {
+        FlowRecorder recorder;
+        int frame = 0;
+        recorder.onStep = [&](const std::string& step, int value) {
+            if (step == "Frame") {
+                frame = value;
+                if (CurrentLevel != LEVEL_C01_A || !WorldInfo) return;
+                GameObject* player = PlayerSlots[0];
+                GameObject* baddie = Placed(BADDIE);
+                if (!player || !baddie || !(player->stateFlags & GOS_ACTIVE) || !(baddie->stateFlags & GOS_ACTIVE))
+                    return;
+                if (CharPairsCanSee(WorldInfo->charPairs, player, baddie) &&
+                    CharPairsCanSee(WorldInfo->charPairs, baddie, player))
+                    *paired = true;
+                if (baddie->ai.opponent == player) *targeted = true;
+                const float dx = player->pos.x - baddie->pos.x, dz = player->pos.z - baddie->pos.z;
+                *closest = std::fmin(*closest, std::sqrt(dx * dx + dz * dz));
+                return;
+            }
+            if (value == LEVEL_SCRIPT && (step == "Base" || step == "Watch")) states->push_back({step, frame});
+        };
+        ReportCapture capture;
+        EXPECT_EQ(Run(600, SampleWorldWalkPads), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    };
+    std::vector<LevelState> first, second;
+    bool paired = false, targeted = false;
+    float closest = 1e9f;
+    play(&first, &paired, &targeted, &closest);
+
+    // "Base" on assignment, then a switch each time the state's timer passes its time.
+    ASSERT_GE(first.size(), 4u);
+    const int period = int(std::lround(s.levelScriptTime / STEP));
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].name, i % 2 ? "Watch" : "Base") << i;
+        if (i >= 2) {
+            EXPECT_NEAR(first[i].frame - first[i - 1].frame, period, 2) << i;
+        }
+    }
+    EXPECT_TRUE(paired) << "the player and the baddie never saw each other";
+    EXPECT_TRUE(targeted) << "the baddie never took the player as its opponent";
+    EXPECT_GT(closest, 1.0f) << "the walk passed through the baddie";
+
+    bool paired2 = false, targeted2 = false;
+    float closest2 = 1e9f;
+    play(&second, &paired2, &targeted2, &closest2);
+    EXPECT_EQ(first, second) << "two runs with the same input switched the level script differently";
+}
+
+TEST_F(SampleWorldMeeting, AKilledCreatureComesBackInTheScenesCrateAndIsActiveOnlyOnceItLands) {
+    const Story& s = STORY;
+    constexpr int kKillFrame = 30;
+    int killed = -1, crated = -1, landed = -1;
+    bool drawnCrate = false, activeInCrate = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != LEVEL_C01_A || landed >= 0) return;
+        GameObject* creature = Placed(CRATED);
+        if (!creature) return;
+        if (frame == kKillFrame) {
+            ASSERT_TRUE(creature->stateFlags & GOS_ACTIVE);
+            GameObjectKill(creature, 2);
+            killed = frame;
+            return;
+        }
+        const Part* crate = nullptr;
+        for (int i = 0; i < PART_POOL_SIZE; ++i)
+            if ((PartPool()[i].state & PARTS_ALIVE) && PartPool()[i].carried == creature) crate = &PartPool()[i];
+        if (crate && crated < 0) {
+            crated = frame;
+            drawnCrate = crate->object != nullptr;
+        }
+        if (crate && (creature->stateFlags & GOS_ACTIVE)) activeInCrate = true;
+        if (crated >= 0 && !crate && (creature->stateFlags & GOS_ACTIVE)) {
+            landed = frame;
+            EXPECT_EQ(creature->ai.spawnState, AISPAWN_IN_PLAY);
+            EXPECT_NEAR(creature->pos.x, s.crated01.x, 0.5f);
+            EXPECT_NEAR(creature->pos.z, s.crated01.z, 0.5f);
+        }
+    };
+    ReportCapture capture;
+    EXPECT_EQ(Run(240, ""), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_EQ(killed, kKillFrame);
+    EXPECT_GT(crated, killed);
+    EXPECT_TRUE(drawnCrate) << "the crate has no model: the scene's \"crate\" special was not found";
+    EXPECT_GT(landed, crated);
+    EXPECT_FALSE(activeInCrate);
+}
+
+}  // namespace
