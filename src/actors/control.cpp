@@ -76,12 +76,7 @@ int UnlockedNeighbour(int type, int step) {
 void CharacterChange(GameObject* object, int step) {
     const int type = UnlockedNeighbour(object->typeNumber, step);
     if (type < 0) return;
-    object->type = &CharacterTypeTable[type];
-    object->typeNumber = int16_t(type);
-    object->model = APICharacterSlotOf(type);
-    object->perTypeWord = int32_t(object->type->typeWord);
-    GameObjectTypeSizesApply(object);
-    CreatureTypeFlagsApply(object);
+    CreatureTypeAdopt(object, type);
 }
 
 // The force step's arguments of a family: the plain families only choose the candidate.
@@ -656,4 +651,12 @@ int CharacterUsingForceOn(const GameObject* character, const ForceObject* object
 
 int ForceFreezeState(const GameObject* character) {
     return character && character->controlPtr && character->controlPtr->frozenTarget ? 1 : 0;
+}
+
+void CharacterTurnTo(GameObject* object, const ZeVec3* target, float rate, float weight, int, int) {
+    if (!object || !target) return;
+    const int bearing = ZeAtan2Angle(target->x - object->pos.x, target->z - object->pos.z);
+    object->facingWanted = static_cast<uint16_t>(bearing);
+    object->facingNow = static_cast<uint16_t>(AngleSeek(object->facingNow, bearing, rate * weight));
+    object->yaw = static_cast<int16_t>(AngleSeek(object->yaw, bearing, rate * weight));
 }

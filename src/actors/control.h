@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "actors/chartypes.h"
+#include "engine/core/VuMath.h"
 
 struct GameObject;
 struct CharacterControl;
@@ -87,6 +88,9 @@ void ControlFrameBegin(GameObject* object);
 void ControlFrameEnd(GameObject* object);
 // Writes the control record's stick pair from the pad.
 void CharacterSteer(GameObject* object, int zero, int turning, float rate, int flag);
+// Turns the character towards a point: the wanted facing becomes the bearing, the facing and yaw seek it
+// at rate x weight. The last two arguments are not read.
+void CharacterTurnTo(GameObject* object, const ZeVec3* target, float rate, float weight, int unusedA, int unusedB);
 // Air gravity every frame (unless flagsB bit 2), a jump on JUMP pressed on the ground; owns the
 // animation (slot 7) until the character lands.
 void CharacterJumpStep(GameObject* object, int jumpPressed, int jumpHeld, int zero, int actionPressed, int actionHeld,

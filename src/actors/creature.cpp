@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "actors/ai/aisteer.h"
 #include "actors/ai/aisys.h"
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
@@ -18,6 +19,7 @@
 #include "engine/core/zemath.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
+#include "game/camera/socksys.h"
 #include "frontend/hud.h"
 #include "game/config/configchar.h"
 #include "game/terrain/terraincollide.h"
@@ -626,3 +628,44 @@ void CharacterLevelPassStep() {}
 void CharacterModeStartStep() {}
 void CharacterDrawStep() {}
 void CharactersDraw() { ForceMarkersDraw(); }
+
+void CreatureTypeAdopt(GameObject* character, int typeNumber) {
+    character->type = &CharacterTypeTable[typeNumber];
+    character->typeNumber = static_cast<int16_t>(typeNumber);
+    character->model = APICharacterSlotOf(typeNumber);
+    character->perTypeWord = static_cast<int32_t>(character->type->typeWord);
+    GameObjectTypeSizesApply(character);
+    CreatureTypeFlagsApply(character);
+}
+
+int CreatureChangeType(GameObject* character, int newType, int oldType) {
+    if (!character || character->typeNumber != oldType) {
+        ZeErrorAt("creature", __LINE__)("CreatureChangeType: the character is not of type %d", oldType);
+        return 0;
+    }
+    // A type without a loaded model would leave an invisible character with no sizes.
+    if (newType < 0 || newType >= CHARACTER_TYPE_COUNT || !APICharacterSlotOf(newType)) {
+        ZeErrorAt("creature", __LINE__)("CreatureChangeType: type %d has no model loaded", newType);
+        return 0;
+    }
+    CreatureTypeAdopt(character, newType);
+    AnimStart(&character->anim, ANIMSLOT_IDLE);
+    character->anim.reqSlot = ANIMSLOT_IDLE;
+    character->anim.idleTime = character->anim.animTime = 0.0f;
+    return 1;
+}
+
+float CreatureCurrentSpeed(const GameObject* character) {
+    const float walk = character->type && character->type->params ? character->type->params->walkSpeed : 0.0f;
+    const SockSys* rails = WorldInfo ? WorldInfo->rails : nullptr;
+    const float rail = character->railPos.sock >= 0 ? SockRailSpeed(rails, character->railPos.sock) : 0.0f;
+    return (rail > 0.0f ? rail : walk) * character->pushFactor;
+}
+
+void CreatureSnapToSpeed(GameObject* character, int, int) {
+    if (!character) return;
+    const float speed = (character->flagsA & GOA_CURRENT_SPEED) ? CreatureCurrentSpeed(character)
+                                                                : AICharacterModeSpeed(character);
+    character->vel.x = character->facing.x * speed;
+    character->vel.z = character->facing.z * speed;
+}

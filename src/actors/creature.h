@@ -45,6 +45,18 @@ ZeVec3 CreatureStartPosition(GameObject* object);
 // model is not loaded, a full table or (reported) no free pad.
 GameObject* AddCreature(int typeNumber, int respawnable);
 void CreatureTypeFlagsApply(GameObject* character);
+// The character becomes one of another type where it stands: the type's row, number, model, sizes and
+// flags. The caller has checked that the type's model is loaded.
+void CreatureTypeAdopt(GameObject* character, int typeNumber);
+// The character of type oldType changes to newType, its animation restarting; refused (reported, 0) when
+// the character is not of oldType or newType's model is not loaded. -> 1 when it changed.
+int CreatureChangeType(GameObject* character, int newType, int oldType);
+// The speed of a character that keeps the current speed (flagsA GOA_CURRENT_SPEED): its sock's rail
+// speed (the type's walk speed on no sock) x its speed factor.
+float CreatureCurrentSpeed(const GameObject* character);
+// The velocity's x and z become the facing times the speed the character's movement would reach now;
+// y is kept. The last two arguments are not read.
+void CreatureSnapToSpeed(GameObject* character, int unusedA, int unusedB);
 void CreatureHealthSet(GameObject* object, int value);
 void IdleTimerUpdate(GameObject* object);
 void GameObjectDirectionSet(int ignored, GameObject* object, const ZeVec3* direction);

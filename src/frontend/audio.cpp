@@ -582,6 +582,7 @@ void LevelSfxAdd(struct WorldInfo* world, const float* position, int, int sample
 
 void AudioStopAll() {
     ZeFlowNote("AudioStopAll");
+    SfxScheduleClear();
     MusicStop();
     ZeSoundStopAll();
     ZeSoundUpdate();
@@ -600,3 +601,59 @@ void AudioRequestStep() {
 // No work of their own on this platform: the device's frame service runs from the main routine.
 void SfxModuleStep() {}
 void SfxEventStep(LevelInfo*, int) {}
+
+// --- The scripts' scheduled sounds ---
+
+namespace {
+
+struct SfxScheduledPlay {
+    int sample;
+    int playsLeft;
+    float delay;   // until the next play
+    float repeat;  // between plays
+    int positioned;
+    float position[3];
+};
+
+SfxScheduledPlay s_scheduled[SFX_SCHEDULED_MAX];
+int s_scheduledCount;
+
+}  // namespace
+
+void SfxPlayScheduled(const char* name, float startDelay, int count, float repeatDelay, const float* position) {
+    if (count < 1 || !name) return;
+    const int sample = SfxFindByName(name);
+    if (sample < 0) return;
+    if (s_scheduledCount == SFX_SCHEDULED_MAX) {
+        ZeErrorAt("gameaiscript", __LINE__)("PlaySfx: more than %d sounds wait; \"%s\" dropped", SFX_SCHEDULED_MAX,
+                                             name);
+        return;
+    }
+    SfxScheduledPlay& play = s_scheduled[s_scheduledCount++];
+    play.sample = sample;
+    play.playsLeft = count;
+    play.delay = startDelay;
+    play.repeat = repeatDelay;
+    play.positioned = position ? 1 : 0;
+    for (int i = 0; i < 3; ++i) play.position[i] = position ? position[i] : 0.0f;
+}
+
+void SfxScheduleClear() { s_scheduledCount = 0; }
+
+int SfxScheduledCount() { return s_scheduledCount; }
+
+void SfxGameStep() {
+    int kept = 0;
+    for (int i = 0; i < s_scheduledCount; ++i) {
+        SfxScheduledPlay play = s_scheduled[i];
+        play.delay -= FrameTime;
+        // One play a frame at most: a repeat delay of 0 plays once every frame, never in a loop.
+        if (play.delay <= 0.0f) {
+            PlaySfxAt(play.sample, play.positioned ? play.position : nullptr);
+            --play.playsLeft;
+            play.delay = play.repeat;
+        }
+        if (play.playsLeft > 0) s_scheduled[kept++] = play;
+    }
+    s_scheduledCount = kept;
+}

@@ -142,5 +142,14 @@ void AudioStopVoices();
 extern int32_t AudioRequestPending;
 void AudioRequestStep();
 void SfxModuleStep();
+// The scripts' scheduled sounds: count plays of the named sound, the first after startDelay seconds, then
+// one every repeatDelay seconds (at most one a frame), at the position (copied) or none. Up to
+// SFX_SCHEDULED_MAX requests wait; a full queue reports and drops the request, an unknown name or a count
+// below 1 queues nothing. SfxGameStep (after the world update) plays the due ones; the queue empties at
+// each level start (SfxScheduleClear) and with AudioStopAll.
+enum { SFX_SCHEDULED_MAX = 32 };
+void SfxPlayScheduled(const char* name, float startDelay, int count, float repeatDelay, const float* position);
+void SfxScheduleClear();
+int SfxScheduledCount();
 void SfxGameStep();
 void SfxEventStep(LevelInfo* level, int paused);

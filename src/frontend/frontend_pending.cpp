@@ -9,9 +9,6 @@
 #include "frontend/menu.h"
 #include "frontend/options.h"
 
-// pending: the scheduled repeats of the AI script's sound actions (the AI issue)
-void SfxGameStep() {}
-
 // pending: the menu interface and the game's menus (the front-end issue)
 void GameMenuPush(int, int) {}
 void GameMenuPop() {}

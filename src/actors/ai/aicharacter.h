@@ -178,11 +178,13 @@ enum : uint32_t {
     AIF_TURN_SIDE = 0x8000,
     AIF_INITIALISED = 0x10000,
     AIF_LINE_OF_SIGHT = 0x20000,
+    AIF_ZERO_ACCELERATION = 0x40000,  // the movement step takes the wanted velocity at once
     AIF_INTERMEDIATE = 0x80000,
     AIF_NO_END_YET = 0x100000,
     AIF_FLAGGED_REFUSED = 0x200000,
     AIF_PATH_BLOCKED = 0x400000,
     AIF_NO_STUCK_JUMP = 0x800000,
+    AIF_FORMATION_COMMANDER = 0x1000000,
     AIF_SPECIAL = 0x2000000,
     AIF_RANGE_MODE_SHIFT = 26,  // bits 26-27: 1 around the placement, 2 around the current locator
     AIF_RANGE_MODE_MASK = 3u << 26,

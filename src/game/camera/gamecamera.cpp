@@ -709,6 +709,15 @@ void GameCameraCut(const ZeVec3* position, const ZeVec3* target, float start, fl
     s_cut = CutRequest{1, *position, *target, end, start, blendIn, blendOut, 0.0f, follow, borders};
 }
 
+int GameCameraCutRequest(ZeVec3* position, ZeVec3* target, float* start, float* end) {
+    if (!s_cut.active) return 0;
+    if (position) *position = s_cut.eye;
+    if (target) *target = s_cut.target;
+    if (start) *start = s_cut.start;
+    if (end) *end = s_cut.duration;
+    return 1;
+}
+
 void GameCameraFixedView(const ZeVec3* eye, const ZeVec3* lookAt, float time, float blendOut, int follow) {
     if (!eye || !lookAt) {
         s_fixed = FixedViewRequest{};

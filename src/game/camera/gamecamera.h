@@ -124,6 +124,8 @@ void CameraBlendStart(struct GameCamera* camera, float time, float delay);
 // is kept. Null positions cancel the cut.
 void GameCameraCut(const ZeVec3* position, const ZeVec3* target, float start, float end, float blendIn, float blendOut,
                    int follow, int borders);
+// The scripted cut's request: 1 while one is set (its positions and times copied to the outputs given).
+int GameCameraCutRequest(ZeVec3* position, ZeVec3* target, float* start, float* end);
 // A fixed view (mode 5) for time seconds; follow makes the look-at point the lead player's target.
 void GameCameraFixedView(const ZeVec3* eye, const ZeVec3* lookAt, float time, float blendOut, int follow);
 // A shake of time seconds about x: amplitude times multiplier, cycles times speed.

@@ -1,3 +1,4 @@
+#include "actors/ai/gameaiactions.h"
 #include "game/levels/boulder.h"
 #include "game/levels/hub.h"
 #include "game/levels/levelsteps.h"
@@ -18,3 +19,17 @@ void DoorCrossCheck(GameObject*) {}
 AILocator* HubCounterLocatorPick(int) { return nullptr; }
 AILocator* HubTableLocatorPick() { return nullptr; }
 void HubCallObrin(GameObject*) {}
+
+// pending: the race and chapter rows of the scripts (the per-level logic). The rows that run every frame
+// with a character (Zorvak, BoulderSection) stay running; the set-up rows are done at once.
+int GameAIActZorvak(AISysLevel*, AIScriptInstance*, AICharacter* character, char* const*, int, int, float) {
+    return character ? 0 : 1;
+}
+int GameAIActSetLapTime(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
+int GameAIActCreatePod(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
+int GameAIActMushroomCollapse(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) {
+    return 1;
+}
+int GameAIActBoulderSection(AISysLevel*, AIScriptInstance*, AICharacter* character, char* const*, int, int, float) {
+    return character ? 0 : 1;
+}

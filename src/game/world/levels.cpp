@@ -26,6 +26,7 @@
 #include "engine/scene/rtl.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zescenery.h"
+#include "actors/ai/gameaiwords.h"
 #include "frontend/audio.h"
 #include "frontend/hub.h"
 #include "frontend/menu.h"
@@ -471,6 +472,8 @@ void StartLevel(struct WorldInfo* world) {
     Step(world, "TurretsLevelReset");
     TurretsLevelReset(world);
     ObstacleModuleReset();
+    SfxScheduleClear();  // a sound scheduled in the last level never plays in this one
+    GameAIRowsLevelStart();
 
     // 6. Scene, editors, scenery.
     TerrainReset();

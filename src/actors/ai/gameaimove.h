@@ -1,0 +1,10 @@
+// What the game's movement rows compute that other modules and tests read.
+#pragma once
+
+#include "engine/core/VuMath.h"
+
+struct GameObject;
+
+// Where a sock follower steers: the point 10.0 ahead of its sock position (behind it when it runs
+// backwards) plus its sock offset turned into the sock's frame there. Its own position on no sock.
+ZeVec3 GameAISockFollowPoint(const GameObject* object);
