@@ -442,23 +442,31 @@ void CombatUpdate() {
     }
 }
 
+void BoltDrawMatrix(const Bolt* bolt, ZeMtx* out) {
+    *out = bolt->transform;
+    const float f = bolt->sizeFactor;
+    if (bolt->age < GROW_TIME && !bolt->fullWidth && !FighterLevel()) {
+        const ZeVec3 scale = {f, f * bolt->age / GROW_TIME, f};
+        ZeMtxPreScale(out, &scale);
+    } else if (f != 1.0f) {
+        const ZeVec3 scale = {f, f, f};
+        ZeMtxPreScale(out, &scale);
+    }
+    ZeMtxTranslate(out, &bolt->position);
+}
+
+int BoltDrawPair(const Bolt* bolt) {
+    if (bolt->modelOverride == 12 || bolt->modelOverride == 16) return bolt->modelOverride;
+    if (bolt->type == 1 && FighterLevel()) return 280;
+    return RowOf(bolt->type).pair;
+}
+
 void BoltsDraw() {
-    const bool fighter = FighterLevel();
     for (Bolt& bolt : s_bolts) {
         if (!bolt.active) continue;
-        ZeMtx m = bolt.transform;
-        const float f = bolt.sizeFactor;
-        if (bolt.age < GROW_TIME && !bolt.fullWidth && !fighter) {
-            const ZeVec3 scale = {f, f * bolt.age / GROW_TIME, f};
-            ZeMtxPreScale(&m, &scale);
-        } else if (f != 1.0f) {
-            const ZeVec3 scale = {f, f, f};
-            ZeMtxPreScale(&m, &scale);
-        }
-        ZeMtxTranslate(&m, &bolt.position);
-        int pair = RowOf(bolt.type).pair;
-        if (bolt.type == 1 && fighter) pair = 280;
-        if (bolt.modelOverride == 12 || bolt.modelOverride == 16) pair = bolt.modelOverride;
+        ZeMtx m;
+        BoltDrawMatrix(&bolt, &m);
+        const int pair = BoltDrawPair(&bolt);
         const int drawn = GameSpecialSlotDraw(pair, &m) | GameSpecialSlotDraw(pair + 1, &m);
         if (drawn) {
             bolt.drawn = 1;

@@ -67,7 +67,13 @@ void BoltColourSet(Bolt* bolt);
 int BoltHitParts(Bolt* bolt, const ZeVec3 points[3], const ZeVec3* boxMin, const ZeVec3* boxMax, float radius);
 // The combat step: the flight of the active bolts.
 void CombatUpdate();
-// Draws the active bolts (the main pass).
+// Draws the active bolts (the main pass); a bolt that was seen and is no longer drawn has left the view
+// and ends (unless its flags keep it or the game is paused).
 void BoltsDraw();
+// The bolt's drawn matrix: its transform grown along its axis over its first 0.1 s (not for full-width
+// bolts nor in the fighter levels), else scaled by its size factor, at its position.
+void BoltDrawMatrix(const Bolt* bolt, ZeMtx* out);
+// The first of the bolt's two special slots (the bolt, then its glow).
+int BoltDrawPair(const Bolt* bolt);
 // Clears the pool and the options (each level start).
 void BoltsReset();

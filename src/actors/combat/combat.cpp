@@ -4,6 +4,7 @@
 #include "actors/chartypes.h"
 #include "actors/combat/bolts.h"
 #include "actors/combat/shockwave.h"
+#include "actors/combat/thrown.h"
 #include "actors/control.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
@@ -147,5 +148,6 @@ void CombatAimMatrix(const GameObject* object, const ZeVec3* muzzle, ZeMtx* aim)
 void CombatLevelReset(struct WorldInfo*) {
     BoltsReset();
     ShockWavesReset();
+    for (const ZeGobj*& model : ForceLandingModels) model = nullptr;
     GameCombatTuning = CombatTuning{};
 }

@@ -51,8 +51,8 @@ void PlayerHitFeedback(GameObject* object, float strength);
 // brings to the target's contact position. A null target or a speed of 0 or below gives no velocity.
 void PartAimAt(ZeVec3* out, const ZeVec3* source, const GameObject* target, float speed, float gravity);
 
-// At each level start: the bolts, the bolt options, the shock waves, the tuning and the per-level hint
-// flags back to their start.
+// At each level start: the bolts, the bolt options, the shock waves, the tuning and the breakable
+// landing models back to their start.
 void CombatLevelReset(struct WorldInfo* world);
 
 // Helpers the combat modules share.

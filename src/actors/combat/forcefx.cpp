@@ -453,19 +453,21 @@ void ZipUpsUpdate() {
     }
 }
 
+bool ZipUpPointsShown() {
+    for (const GameObject* character : PlayerSlots)
+        if (character && character->type && (character->type->flags & CHARF_ZIPUP)) return true;
+    if (!FreePlay) return false;
+    for (int i = 0; i < UnlockedCharacterCount; ++i) {
+        const int type = UnlockedCharacters[i];
+        if (type < CHARACTER_TYPE_COUNT && (CharacterTypeTable[type].flags & CHARF_ZIPUP)) return true;
+    }
+    return false;
+}
+
 void ZipUpPointsDraw(struct WorldInfo* world) {
     if (!world || !world->zipUps || !world->zipUpCount || world != WorldInfo) return;
     const ZeSpecial* marker = GameSpecialSlot(ZIPUP_MARKER_SLOT);
-    if (!marker) return;
-    bool shown = false;
-    for (const GameObject* character : PlayerSlots)
-        if (character && character->type && (character->type->flags & CHARF_ZIPUP)) shown = true;
-    if (!shown && FreePlay)
-        for (int i = 0; i < UnlockedCharacterCount && !shown; ++i) {
-            const int type = UnlockedCharacters[i];
-            shown = type < CHARACTER_TYPE_COUNT && (CharacterTypeTable[type].flags & CHARF_ZIPUP);
-        }
-    if (!shown) return;
+    if (!marker || !ZipUpPointsShown()) return;
     for (int i = 0; i < world->zipUpCount; ++i) {
         const ZipUp& zip = world->zipUps[i];
         if (!zip.state || !zip.spline) continue;

@@ -36,6 +36,9 @@ float SaberBladeUpdate(GameObject* object, int blade);
 void SaberBladeLights(GameObject* object);
 // The colour index of a class colour (red, green, blue): 1 red, 2 green, 4 green weakest, else 3.
 int BladeColourIndex(const unsigned char rgb[3]);
+// Whether the zip-up points show: a character of the party can ride them (in free play, any character
+// the player may choose).
+bool ZipUpPointsShown();
 // Resets the two per-player combat factors (each level start of the creatures).
 void PlayerCombatFactorsReset();
 extern float PlayerCombatFactor[2];

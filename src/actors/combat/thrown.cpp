@@ -19,6 +19,9 @@
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 
+// pending: the logic of the level of breakable models names them; until then its landings emit kind 3
+const ZeGobj* ForceLandingModels[FORCE_LANDING_MODELS];
+
 namespace {
 
 constexpr int HEART_PICKUP = 232, COIN_PICKUP = 220, GEM_PICKUP = 224;
@@ -39,7 +42,16 @@ struct LandingRow {
     int effect;  // -1 none
     int debrisKind;
 };
-constexpr LandingRow LANDINGS[] = {{45, 46, 1}, {81, 53, 2}, {49, -1, 3}};
+constexpr LandingRow LANDINGS[] = {{45, 46, 1}, {81, 53, 2}, {LEVEL_BREAKABLES, -1, 3}};
+
+// The debris kind of a landing: in the level of breakable models, kind 3, 4 or 5 by the model the part
+// carries, else the row's.
+int LandingDebrisKind(const LandingRow& row, const Part* part) {
+    if (row.level != LEVEL_BREAKABLES || !part->object) return row.debrisKind;
+    for (int m = 0; m < FORCE_LANDING_MODELS; ++m)
+        if (ForceLandingModels[m] == part->object) return row.debrisKind + m;
+    return row.debrisKind;
+}
 
 bool Player(const GameObject* object) { return object->stateFlags & GOS_PLAYER; }
 
@@ -201,7 +213,7 @@ void ForceObjectPartLanded(Part* part) {
     for (const LandingRow& row : LANDINGS) {
         if (row.level != level) continue;
         if (row.effect >= 0) EffectSpawn(WorldInfo->effects, row.effect, &position);
-        LevelDebrisEmit(WorldInfo->levelDebris, row.debrisKind, &position);
+        LevelDebrisEmit(WorldInfo->levelDebris, LandingDebrisKind(row, part), &position);
     }
     PadRumbleAllPlayers(0.7f, LANDING_JUDDER);
     GameCameraJudder(GameCamera, LANDING_JUDDER, 2, 0);

@@ -5,6 +5,15 @@
 
 struct GameObject;
 struct Part;
+struct ZeGobj;
+
+enum {
+    LEVEL_BREAKABLES = 49,     // the level whose force objects break into debris by their model
+    FORCE_LANDING_MODELS = 3,  // its breakable models
+};
+// The models of that level's three breakable force objects (null none): a thrown piece carrying the
+// first, second or third lands as debris kind 3, 4 or 5. Each level start clears them.
+extern const ZeGobj* ForceLandingModels[FORCE_LANDING_MODELS];
 
 // The character-collision callback of thrown pieces: tests the part against the live objects.
 void ThrownPieceHitTest(Part* part);

@@ -301,3 +301,103 @@ TEST_F(Bolts, ABoltBreaksTheBouldersAndThrownForceObjectsItMeets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The length of a row of the matrix's turning part.
+float RowLength(const ZeMtx& m, int row) {
+    return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+}
+
+TEST_F(Bolts, ABoltGrowsAlongItsAxisOverItsFirstTenthOfASecond) {
+    struct Case {
+        const char* name;
+        int type;
+        float age;
+        float sizeFactor;
+        int area;
+        float axis, across;  // the drawn model's scale along its axis (its y row) and across it
+    } cases[] = {
+        {"just fired", 2, 0.0f, 1.0f, 1, 0.0f, 1.0f},
+        {"half grown", 2, 0.05f, 1.0f, 1, 0.5f, 1.0f},
+        {"grown", 2, 0.2f, 1.0f, 1, 1.0f, 1.0f},
+        {"half grown at twice the size", 2, 0.05f, 2.0f, 1, 1.0f, 2.0f},
+        {"grown at twice the size", 2, 0.2f, 2.0f, 1, 2.0f, 2.0f},
+        {"a full-width bolt does not grow", 9, 0.05f, 1.0f, 1, 1.0f, 1.0f},
+        {"nor does one in the fighter levels", 1, 0.05f, 1.0f, 13, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        WorldInfo->areaNumber = c.area;
+        const int index = Fire(c.type);
+        ASSERT_GE(index, 0) << c.name;
+        Bolt& bolt = BoltPool()[index];
+        bolt.age = c.age;
+        bolt.sizeFactor = c.sizeFactor;
+        ZeMtx m;
+        BoltDrawMatrix(&bolt, &m);
+        EXPECT_NEAR(RowLength(m, 1), c.axis, 1e-4f) << c.name;
+        EXPECT_NEAR(RowLength(m, 0), c.across, 1e-4f) << c.name;
+        EXPECT_NEAR(RowLength(m, 2), c.across, 1e-4f) << c.name;
+        EXPECT_FLOAT_EQ(m.m[3][2], bolt.position.z) << c.name;
+        // The axis is the flight direction (+z here).
+        if (c.axis > 0.0f) {
+            EXPECT_NEAR(std::fabs(m.m[1][2]) / RowLength(m, 1), 1.0f, 1e-4f) << c.name;
+        }
+    }
+    WorldInfo->areaNumber = 1;
+}
+
+TEST_F(Bolts, TheDrawPairFollowsTheTypeTheLevelAndTheOverride) {
+    struct Case {
+        const char* name;
+        int type, area, override_;
+        int pair;
+    } cases[] = {
+        {"red", 5, 1, -1, 12},
+        {"green", 2, 1, -1, 14},
+        {"fighter", 1, 1, -1, 20},
+        {"fighter in area 13", 1, 13, -1, 280},
+        {"blob", 9, 1, -1, 35},
+        {"other", 12, 1, -1, 10},
+        {"override 12", 2, 1, 12, 12},
+        {"override 16", 1, 13, 16, 16},
+        {"override 14 ignored", 5, 1, 14, 12},
+    };
+    for (const Case& c : cases) {
+        WorldInfo->areaNumber = c.area;
+        Bolt bolt{};
+        bolt.type = static_cast<uint8_t>(c.type);
+        bolt.modelOverride = static_cast<int16_t>(c.override_);
+        EXPECT_EQ(BoltDrawPair(&bolt), c.pair) << c.name;
+    }
+    WorldInfo->areaNumber = 1;
+}
+
+TEST_F(Bolts, ABoltSeenAndThenNoLongerDrawnHasLeftTheView) {
+    // Nothing draws on the null back ends: every bolt counts as out of view.
+    struct Case {
+        const char* name;
+        uint8_t drawn;
+        int flags;
+        int paused;
+        bool stays;
+    } cases[] = {
+        {"never seen", 0, 0, 0, true},
+        {"seen, then gone", 1, 0, 0, false},
+        {"seen, kept off view by its flags", 1, BOLTF_KEEP_OFF_VIEW, 0, true},
+        {"seen, the game paused", 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        BoltsReset();
+        const int index = Fire(2, nullptr, c.flags);
+        ASSERT_GE(index, 0) << c.name;
+        Bolt& bolt = BoltPool()[index];
+        bolt.drawn = c.drawn;
+        GamePaused = c.paused;
+        BoltsDraw();
+        EXPECT_EQ(bolt.active != 0, c.stays) << c.name;
+    }
+    GamePaused = 0;
+}
+
+}  // namespace

@@ -287,6 +287,42 @@ TEST_F(ForceEffects, ZipUpPointsTurnActiveWithTheirForceObject) {
     WorldInfo->zipUpCount = 0;
 }
 
+TEST_F(ForceEffects, ZipUpPointsShowOnlyForACharacterThatRidesThem) {
+    LoadType(3, {ANIMSLOT_IDLE});
+    const uint32_t flags0 = CharacterTypeTable[0].flags, flags3 = CharacterTypeTable[3].flags;
+    CharacterTypeTable[0].flags &= ~uint32_t{CHARF_ZIPUP};
+    CharacterTypeTable[3].flags |= CHARF_ZIPUP;
+    GameObject* rider = Fighter(3, {2, 0.5f, 0});
+    GameObject* walker = Fighter(0, {0, 0.5f, 0});
+    struct Case {
+        const char* name;
+        GameObject* player;
+        int freePlay;
+        int unlocked;  // a type the player may choose, -1 none
+        bool shown;
+    } cases[] = {
+        {"a rider in the party", rider, 0, -1, true},
+        {"no rider in the party", walker, 0, -1, false},
+        {"no party at all", nullptr, 0, -1, false},
+        {"a rider to choose in free play", walker, 1, 3, true},
+        {"a rider to choose outside free play", walker, 0, 3, false},
+        {"only walkers to choose in free play", walker, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        PlayerSlots[0] = c.player;
+        PlayerSlots[1] = nullptr;
+        FreePlay = c.freePlay;
+        UnlockedCharacterCount = c.unlocked < 0 ? 0 : 1;
+        UnlockedCharacters[0] = static_cast<uint8_t>(c.unlocked < 0 ? 0 : c.unlocked);
+        EXPECT_EQ(ZipUpPointsShown(), c.shown) << c.name;
+    }
+    FreePlay = 0;
+    UnlockedCharacterCount = 0;
+    PlayerSlots[0] = nullptr;
+    CharacterTypeTable[0].flags = flags0;
+    CharacterTypeTable[3].flags = flags3;
+}
+
 TEST_F(ForceEffects, CombatFactorsReset) {
     PlayerCombatFactor[1] = 3.0f;
     PlayerCombatWords[0][1] = 7;

@@ -5,7 +5,10 @@
 
 #include "actors/combat/forcefx.h"
 #include "actors/combat/thrown.h"
+#include "actors/parts/effects.h"
+#include "actors/parts/partservices.h"
 #include "combat_fixture.h"
+#include "engine/render/zegeom.h"
 #include "game/objects/force.h"
 
 namespace {
@@ -218,6 +221,70 @@ TEST_F(Thrown, LandingsRumbleAndStartARingByLevel) {
     part->thrower = nullptr;
     ForceObjectPartLanded(part);
     EXPECT_EQ(ShockWaveSlots()[0].callback, nullptr);
+}
+
+namespace {
+std::vector<int>& Emitted() {
+    static std::vector<int> types;
+    return types;
+}
+void RecordOnce(int32_t* handle, int type, const ZeVec3*, int) {
+    *handle = -1;
+    Emitted().push_back(type);
+}
+}  // namespace
+
+TEST_F(Thrown, LandingsEmitTheirLevelsEffectAndDebris) {
+    // Each list entry emits a debris type of its own number: effect e emits 100 + e, debris kind k 200 + k.
+    static EffectList effects, debris;
+    effects = EffectList{};
+    debris = EffectList{};
+    effects.count = debris.count = EFFECT_LIST_SIZE;
+    for (int i = 0; i < EFFECT_LIST_SIZE; ++i) {
+        effects.entries[i].debrisType = 100 + i;
+        debris.entries[i].debrisType = 200 + i;
+    }
+    EffectList* const savedEffects = WorldInfo->effects;
+    EffectList* const savedDebris = WorldInfo->levelDebris;
+    WorldInfo->effects = &effects;
+    WorldInfo->levelDebris = &debris;
+    PartServices recorder = PartServicesDefault;
+    recorder.emitOnce = RecordOnce;
+    PartServicesSet(&recorder);
+    static ZeGobj models[4];
+    ForceLandingModels[0] = &models[0];
+    ForceLandingModels[1] = &models[1];
+    ForceLandingModels[2] = &models[2];
+    struct Case {
+        const char* name;
+        int level;
+        ZeGobj* model;
+        std::vector<int> emitted;
+    } cases[] = {
+        {"level 45", 45, nullptr, {146, 201}},
+        {"level 81", 81, nullptr, {153, 202}},
+        {"level 49, no model", 49, nullptr, {203}},
+        {"level 49, the first breakable", 49, &models[0], {203}},
+        {"level 49, the second breakable", 49, &models[1], {204}},
+        {"level 49, the third breakable", 49, &models[2], {205}},
+        {"level 49, another model", 49, &models[3], {203}},
+        {"a breakable elsewhere", 45, &models[2], {146, 201}},
+        {"any other level", 2, &models[0], {}},
+    };
+    for (const Case& c : cases) {
+        WorldInfo->levelNumber = c.level;
+        Part* part = Piece({1, 0.5f, 1});
+        part->object = c.model;
+        Emitted().clear();
+        ForceObjectPartLanded(part);
+        EXPECT_EQ(Emitted(), c.emitted) << c.name;
+    }
+    // The level start forgets the breakable models.
+    CombatLevelReset(WorldInfo);
+    EXPECT_EQ(ForceLandingModels[1], nullptr);
+    PartServicesSet(nullptr);
+    WorldInfo->effects = savedEffects;
+    WorldInfo->levelDebris = savedDebris;
 }
 
 TEST_F(Thrown, AReleasedPieceLetsItsHoldersGo) {
