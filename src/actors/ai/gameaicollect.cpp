@@ -27,20 +27,13 @@ constexpr int STEER_TOWARDS = 1;
 
 AIPath* LevelPath(AISysLevel* level) { return level && level->pathSet ? level->pathSet->levelPath : nullptr; }
 
-// 1 when the position lies on one of the level's paths.
-bool OnLevelPaths(AISysLevel* level, const AIPathPos& pos) {
-    if (!level || !level->pathSet || !pos.path || !(pos.flags & AIPOS_VALID)) return false;
-    for (int i = 0; i < level->pathSet->count; ++i)
-        if (level->pathSet->paths[i] == pos.path) return true;
-    return false;
-}
-
-// The route search starts where the character stands on the network, or from nothing.
+// The route search starts where the character stands on the level path, else from the level path's first
+// node.
 void RouteStartFrom(AISysLevel* level, const AICharacter& ai, CollectSearch* search) {
-    if (OnLevelPaths(level, ai.pathRecord))
+    search->routeStart = AIPathPos{};
+    if ((ai.pathRecord.flags & AIPOS_VALID) && ai.pathRecord.path && ai.pathRecord.path == LevelPath(level))
         search->routeStart = ai.pathRecord;
-    else
-        search->routeStart = AIPathPos{};
+    search->routeStart.path = LevelPath(level);
 }
 
 // One step of the route search toward the point: the found flag and the sweep node reached.
@@ -95,7 +88,11 @@ void TargetPickup(AISysLevel* level, const AICharacter& ai, CollectSearch* searc
     search->giveUp = 0;
     search->routeFound = 0;
     if (pickup->claimFlags & PICKUP_ROUTE_KNOWN) {
+        // The sweep starts at the node where the first search found it, so a known route is found at once;
+        // coming round to that node again without finding it ends the search.
         search->routeStart = AIPathPos{};
+        search->routeStart.path = LevelPath(level);
+        search->routeStart.sweepNode = static_cast<uint16_t>(pickup->routeStep);
         search->stepLimit = pickup->routeStep;
     } else {
         RouteStartFrom(level, ai, search);

@@ -1,7 +1,10 @@
 // The rows that walk the path network: placing a character ahead of player 1 along the level path,
 // across a connection of no length, into a dead end and round a loop of connections without length.
 #include "actors/ai/ai_parsed_level.h"
+#include <memory>
+
 #include "actors/ai/gameai_fixture.h"
+#include "game/objects/pickups.h"
 #include "support/ai2_file.h"
 
 namespace {
@@ -103,6 +106,30 @@ TEST_F(GameAIWalk, PlaceAheadOfPlayerEndsRoundALoopWithoutLength) {
     table[GUARD].ai.pathRecord = AIPathPos{};
     EXPECT_EQ(Run(GameAIActPlaceAheadOfPlayer, GUARD, {"distance=5"}), 1);
     EXPECT_EQ(table[GUARD].ai.pathRecord.path, nullptr);
+}
+
+// A pickup whose route an earlier search found: the next search sweeps from the node where it was found,
+// on the level path, and coming round to that node again ends it.
+TEST_F(GameAIWalk, AKnownRouteIsSearchedFromItsFirstStep) {
+    auto lists = std::make_unique<PickupLists>();
+    std::memset(static_cast<void*>(lists.get()), 0, sizeof(PickupLists));
+    Pickup& known = lists->records[0];
+    known.kind = PICKUP_COIN_GOLD;
+    known.active = 1;
+    known.position = {0.0f, 0.0f, 15.0f};
+    known.claimFlags = 2;
+    known.routeStep = 2;
+    lists->total = 1;
+    WorldInfo->pickups = lists.get();
+    GameObject& guard = table[GUARD];
+    EXPECT_EQ(GameAICondLocatedCollectable(&level, &guard.ai.instance, &guard.ai, nullptr, 0), 0.0f);
+    const CollectSearch& search = guard.collectSearch;
+    EXPECT_EQ(search.target, &known);
+    EXPECT_EQ(search.routeStart.path, mainPath);
+    EXPECT_EQ(search.routeStart.sweepNode, 2);
+    EXPECT_EQ(search.stepLimit, 2);
+    EXPECT_EQ(search.stepCounter, 2);
+    WorldInfo->pickups = nullptr;
 }
 
 }  // namespace
