@@ -12,6 +12,7 @@
 #include "engine/render/zeapishader.h"
 #include "engine/render/zeeffectdesc.h"
 #include "engine/render/zehdr.h"
+#include "engine/render/zemtl.h"
 #include "engine/render/zeshadow.h"
 
 int ZeGpuLevel = 0;
@@ -343,7 +344,12 @@ void ZeSurfaceCopy(IDirect3DSurface9* destination) {
 // ---------------------------------------------------------------------------------------------------
 // The frame and the module's other operations.
 
-void ZeEffectsPostProcess() { ZeBloomPass(); }
+// The bloom list is read once, here: emptied after the pass whether the pass ran or not, so the items it
+// holds (and the render queue keeps for it) are given up even in a frame that is not presented.
+void ZeEffectsPostProcess() {
+    ZeBloomPass();
+    ZeMtlBloomItemsReset();
+}
 
 void ZeEditorOverlayDraw() {
     if (ZeHooks.editor.overlayDraw) ZeHooks.editor.overlayDraw();

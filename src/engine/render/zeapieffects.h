@@ -107,7 +107,7 @@ void ZeSurfaceCopy(IDirect3DSurface9* destination = nullptr);
 
 // --- The frame ---
 
-// The bloom pass (zehdr.h); called by the game render at the end of the frame.
+// The bloom pass (zehdr.h), then the bloom list emptied; called by the game render at the end of the frame.
 void ZeEffectsPostProcess();
 
 // --- Other operations of the module ---

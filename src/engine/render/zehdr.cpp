@@ -289,8 +289,8 @@ void ZeBloomPass() {
     ID3DXEffect* fx = bloom->effect;
     const BloomHandles& handles = BloomParams(fx);
 
-    // The glow image: the bloom items, then their bloom intensity into alpha. Without items it stays black,
-    // and its quarter copy is overwritten whole by the bright pass: neither is made.
+    // The glow image: the bloom items, then their bloom intensity into alpha. Without items it would stay
+    // black and add nothing: it is not made.
     if (glowItems) {
         Target(s_bloom.fullSurface, s_bloom.fullViewport);
         ClearBlack(s_bloom.fullViewport);
@@ -323,15 +323,18 @@ void ZeBloomPass() {
               static_cast<float>(static_cast<int>(h * 0.25f)), 0.0f, 0.0f);
     fx->SetFloat(handles.downSampleScale, 0.25f);
 
+    // The frame's bright parts into quarter image 2 (the bright pass clears it first), then the glow image
+    // shrunk and added onto them: both halos are blurred and added onto the frame.
     fx->SetTechnique(handles.techniques[kDownsample]);
+    ZeBloomBrightPass(bloom, s_bloom.quarterSurface[1]);
     if (glowItems) {
         Target(s_bloom.quarterSurface[1], s_bloom.quarterViewport);
         fx->SetTexture(handles.blurMeTexture, s_bloom.full);
-        ClearBlack(s_bloom.quarterViewport);
+        if (!ZeD3DSceneTexture()) ClearBlack(s_bloom.quarterViewport);  // no bright pass ran
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 1);
         DrawBloomQuad(bloom, s_bloom.quarterViewport);
+        d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     }
-
-    ZeBloomBrightPass(bloom, s_bloom.quarterSurface[1]);
 
     fx->SetTechnique(handles.techniques[kBlur]);
     SetVector(fx, handles.direction, 1.0f, 0.0f, 0.0f, 0.0f);

@@ -1199,7 +1199,6 @@ void ZeMtlSetBloomItemEffects(int withGeometry, int faceOn) {
 void ZeMtlBloomItemsReset() { s_bloomCount = 0; }
 
 int ZeMtlFlushPlanes() {
-    ZeMtlBloomItemsReset();
     ZeD3DSetClampedLinearSamplers();
     ZeRndrFlushPrepare();
     // A plane nothing was queued into draws nothing.

@@ -292,13 +292,19 @@ void ZeMtlSetFaceOnCells(ZeMtl* material, int across, int down);
 // the item is not drawn.
 void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item);
 void ZeMtlAddFaceOn(ZeMtl* material, ZeRndrGeomItem* item);
+// A material asks for a glow with a bloom value (its first file value) above 0: the render queue hands
+// each item it queues in such a material to the bloom list too, which the bloom pass draws into the glow
+// image after the displayed frame's last pass (the queue holds those items until then, zerndr.h).
+// Appends the item to the bloom list, except while the shadow map is drawn; a full list (1,000 entries)
+// is reported and the item left out.
 void ZeMtlAddBloomItem(ZeMtl* material, ZeRndrGeomItem* item);
 void ZeMtlDrawBloomItems(int flag);
 int ZeMtlBloomItemCount();
 // Gives every bloom item an effect id: withGeometry for items with a geometry, faceOn for the others
 // (the bloom pass's second drawing of them).
 void ZeMtlSetBloomItemEffects(int withGeometry, int faceOn);
-// Empties the bloom list (every frame draw and every present).
+// Empties the bloom list: once the bloom pass has read it (ZeEffectsPostProcess) and at every present. The
+// frame draws leave it alone, so the glow items of every pass of a displayed frame reach the bloom pass.
 void ZeMtlBloomItemsReset();
 // The frame's draw step: samplers, the queue's preparation, the planes of draw positions 0 to 15 (each
 // its buckets in key order, then face-on items by material and transparent items far to near), the

@@ -265,12 +265,18 @@ void UpdateRerouted() { s_rerouted = s_override || s_objectTable || s_defaultMtl
     return s_defaultMtl ? s_defaultMtl : own;
 }
 
+// A material with a bloom value (its first file value) above 0 asks for a glow: its items go to the bloom
+// list too.
+inline bool Glows(const ZeMtl* material) { return material->fileValues[0] > 0.0f; }
+
 void QueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
     if (!material) {
         ZE_ERROR("ZeRndr - an item's geometry has no material (moved to a copy?); it is not drawn");
         return;
     }
     ZeMtlAddItem(material, item);
+    if (Glows(material)) [[unlikely]]
+        ZeMtlAddBloomItem(material, item);
 }
 
 // ZeRndrQueueParts, inlined into the submit calls.
@@ -350,6 +356,8 @@ void ZeRndrQueueFaceOnPart(ZeFaceOnPart* part, int type, uint32_t flags, const Z
         return;
     }
     ZeMtlAddFaceOn(material, item);
+    if (Glows(material)) [[unlikely]]
+        ZeMtlAddBloomItem(material, item);
 }
 
 void ZeRndrQueueItem(ZeMtl* material, ZeRndrGeomItem* item) { QueueItem(material, item); }
@@ -419,14 +427,21 @@ int ZeRndrBeginFrame(int flag) {
         ZeMtlClearBuckets();
         d3dEndScene();
     }
-    s_matricesTop = s_matrices + ZE_RNDR_MATRIX_SLOTS;
-    s_itemsTop = s_items + ZE_RNDR_ITEMS;
-    StateBlocksReset();
+    // The bloom pass draws the glow items again after the displayed frame's last pass: while the bloom list
+    // holds any, a begin goes on taking from the pools where they stand, so those items, their matrices,
+    // state blocks, skin data and dynamic vertices are not handed out again before the list is emptied.
+    if (ZeMtlBloomItemCount() == 0) {
+        s_matricesTop = s_matrices + ZE_RNDR_MATRIX_SLOTS;
+        s_itemsTop = s_items + ZE_RNDR_ITEMS;
+        StateBlocksReset();
+        s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
+        s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
+        ZeRndrDynFrameReset();
+    } else {
+        StateBlockStale();
+    }
     s_itemTemplate.flags = 0;
     s_inFrame = 1;
-    s_deformerUnits = ZE_RNDR_DEFORMER_UNITS;
-    s_blendWeights = ZE_RNDR_BLEND_WEIGHTS;
-    ZeRndrDynFrameReset();
     ++s_frameNumber;
     if (SUCCEEDED(ZedxFw_BeginScene(flag))) return 1;
     s_inFrame = 0;  // no frame began: the next begin is not a second one

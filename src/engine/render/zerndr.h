@@ -6,7 +6,9 @@
 // material system's plane passes, which draw every queued item through ZeRndrItem (zerndritem.h).
 //
 // The pools are static arrays with counters that run downward and are refilled at every frame begin;
-// items, matrix slots and state blocks live until the next begin. Main thread only.
+// items, matrix slots and state blocks live until the next begin. Items queued in a glowing material (a
+// bloom value above 0, zemtl.h) also go to the bloom list, and while it holds any a begin does not refill
+// the pools: the bloom pass at the end of the displayed frame draws them again. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -106,7 +108,8 @@ void ZeRndrStartupStep();
 void ZeRndrInit(int sizeHint);
 // Shut-down: the queue's device buffers and the shadow map's objects.
 void ZeRndrRelease();
-// Refills the pools and opens the device frame; 1 when it began, else 0 (the frame is not open then).
+// Refills the pools (unless the bloom list holds items) and opens the device frame; 1 when it began, else 0
+// (the frame is not open then).
 // A begin while a frame is open reports "assert" and drops what that frame queued.
 int ZeRndrBeginFrame(int flag);
 // The debris pass's begin: ZeRndrBeginFrame(flag); a and b are not used.

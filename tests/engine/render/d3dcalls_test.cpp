@@ -1,5 +1,6 @@
 // Checked calls and their warning line, screenshots, and the support routines: locks, primitive map,
 // render-target switch, viewport, vertex declarations, water table and the ".raw" guard.
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -553,14 +554,22 @@ TEST_F(D3DCoreTest, WaterTableTakesTheLowFiveBitsOfByte16AndStopsAtItsCapacity) 
     buffer->Release();
 }
 
+// The work buffer is taken once a process: its first use is looked at in a fresh run of the program (the
+// death-test child re-runs it), whatever this process's earlier cases took.
 TEST(RawImages, FirstUseTakesTheWorkBufferWithANoticeAndDisabledIsAnError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ReportCapture reports;
+            ZeTraceFilterSet(nullptr);
+            void* first = ZeRawImageGuard();
+            const bool taken = first && ZeRawImageGuard() == first;
+            const bool noticed = reports.Count("+ I've just nicked 256K off you 'cos you're using .raw files") == 1 &&
+                                 reports.Count("+-+-+-+-") == 5;
+            std::_Exit(taken && noticed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     ReportCapture reports;
-    ZeTraceFilterSet(nullptr);
-    void* first = ZeRawImageGuard();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(ZeRawImageGuard(), first);
-    EXPECT_EQ(reports.Count("+ I've just nicked 256K off you 'cos you're using .raw files"), 1);
-    EXPECT_EQ(reports.Count("+-+-+-+-"), 5);
     ZeRawImagesDisable(1);
     EXPECT_EQ(ZeRawImageGuard(), nullptr);
     EXPECT_EQ(reports.Count("You have attempted to load a .raw file - this feature has been disabled"), 1);

@@ -10,6 +10,7 @@
 
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
+#include "engine/render/zeapieffects.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -767,15 +768,17 @@ TEST_F(Materials, PoolAndPerFrameLimitsAreReportedAndNothingOverruns) {
     ZeMtlFlushPlanes();
     EXPECT_TRUE(Drawn().empty());
 
-    // The bloom list: 1,000 entries, emptied by every frame draw.
+    // The bloom list: 1,000 entries, kept by the frame draws for the bloom pass at the frame's end, emptied
+    // once the post-process has read it and by every present.
     for (int i = 0; i < 1001; ++i) ZeMtlAddBloomItem(materials[0], &items[i]);
     EXPECT_EQ(reports.Count("no more bloom items can be added. max reached"), 1);
     EXPECT_EQ(ZeMtlBloomItemCount(), 1000);
     ZeMtlDrawBloomItems(0);
     EXPECT_EQ(Drawn().size(), 1000u);
     ZeMtlFlushPlanes();
+    EXPECT_EQ(ZeMtlBloomItemCount(), 1000);
+    ZeEffectsPostProcess();
     EXPECT_EQ(ZeMtlBloomItemCount(), 0);
-    // ... and by every present.
     ZeMtlAddBloomItem(materials[0], &items[0]);
     ZeRndrPresentFrame(1);
     EXPECT_EQ(ZeMtlBloomItemCount(), 0);

@@ -3,7 +3,8 @@
 // there but no OpenGL 3.3 device can be made): a red triangle object, a green dynamic strip, a blue
 // two-instance burst and a white face-on quad each show their colour at their projected centre, a face-on
 // quad of an alpha-blended material shows the clear colour through it, and the clear colour shows
-// between them; with the triangle behind the camera only the clear colour shows.
+// between them; with the triangle behind the camera only the clear colour shows. A triangle in a glowing
+// material gets a halo from the bloom pass at the frame's end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -383,6 +384,75 @@ TEST_F(D3DGlWindow, QueuedAndTwoDColoursAgreeOnTheEngineScale) {
             EXPECT_LE(std::abs(flat.g - expect(row.g, 0x50)), 2) << flat.g;
             EXPECT_LE(std::abs(flat.b - expect(row.b, 0xA0)), 2) << flat.b;
         }
+        EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+    }
+}
+
+// The window's picture, row by row from the bottom, three bytes a pixel.
+std::vector<uint8_t> WindowPicture() {
+    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4), rgb;
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
+    return rgb;
+}
+
+// An item queued in a glowing material gets a halo in the displayed frame, though its colour lies below
+// the bright pass's threshold: the main pass queues it, a later pass of the same frame takes items and
+// matrix slots again, and the bloom pass at the frame's end draws the glow items into its glow image. The
+// later pass's triangle gets no halo, and a frame with no glowing material shows the same picture with
+// bloom on as with bloom off.
+TEST_F(D3DGlWindow, AGlowingMaterialsItemGetsAHaloAtTheFramesEnd) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    ASSERT_EQ(ZeWin32GetRenderOption(12), 1);
+    {
+        Records records;
+        GlWindowCameraAlongZ(0.0f);
+        ZeMtl* plain = ZeMtlCreate(1, 0);
+        plain->attrib.setLighting(2);
+        plain->attrib.setCull(2);
+        ZeMtl* glowing = ZeMtlCreate(1, 0);
+        ZeMtlCopyAttributes(glowing, plain);
+        glowing->fileValues[0] = 1.0f;
+        // Vertex colour 0x30 doubled: 0x60, below the bright pass's threshold of one half.
+        ZeGobj* glowTriangle = records.Triangle(glowing, 0xFF303030u, false);
+        ZeGobj* plainTriangle = records.Triangle(plain, 0xFF303030u, false);
+        ZeGobj* laterTriangle = records.Triangle(plain, 0xFF303030u, false);
+        const ZeMtx mainAt = At(-4.0f, 0.0f, 10.0f), laterAt = At(4.0f, 0.0f, 10.0f);
+
+        auto frame = [&](ZeGobj* main) {
+            EXPECT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, 0xFF000000u, 1.0f);
+            EXPECT_NE(ZeRndrGobj(main, &mainAt, 0), 0);
+            ZeRndrEndFrame();
+            EXPECT_EQ(ZeRndrBeginFrame(1), 1);
+            EXPECT_NE(ZeRndrGobj(laterTriangle, &laterAt, 0), 0);
+            ZeRndrEndFrame();
+            ZeEffectsPostProcess();
+            EXPECT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+        };
+        const ZeVec3 belowMain = {-4.0f, -1.5f, 10.0f}, belowLater = {4.0f, -1.5f, 10.0f};
+        const ZeVec3 far = {0.0f, 6.0f, 10.0f};
+
+        // The plain frames first: the bright pass reads the frame before (a frame image's copy), and these
+        // are dark throughout.
+        ZeWin32SetRenderOption(12, 0);
+        frame(plainTriangle);
+        const std::vector<uint8_t> bloomOff = WindowPicture();
+        ZeWin32SetRenderOption(12, 1);
+        frame(plainTriangle);
+        EXPECT_TRUE(ShowsAt(belowMain, 0, 0, 0)) << "a plain material has no halo";
+        EXPECT_TRUE(WindowPicture() == bloomOff) << "with no glow item, the bloom pass leaves the frame as it is";
+
+        frame(glowTriangle);
+        ZeVec3 screen;
+        ZeCameraToScreen(&screen, &belowMain, 1, nullptr);
+        const GlWindowPixel halo = GlWindowRead(int(screen.x), int(screen.y));
+        EXPECT_GT(halo.r, 8) << "the halo below the glowing triangle";
+        EXPECT_TRUE(ShowsAt(belowLater, 0, 0, 0)) << "no halo below the later pass's triangle";
+        EXPECT_TRUE(ShowsAt(far, 0, 0, 0)) << "far from it";
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
 }

@@ -77,6 +77,37 @@ TEST_F(RndrQueueTest, EveryBeginRefillsThePoolsAndASecondBeginDropsTheOpenFrames
     ZeRndrEndFrame();
 }
 
+// Items queued in a glowing material join the bloom list, which the bloom pass reads after the frame's
+// last pass: until the post-process has read it, later begins take items and slots below them.
+TEST_F(RndrQueueTest, GlowItemsJoinTheBloomListAndKeepTheirPoolsUntilThePostProcess) {
+    ZeMtl* plain = Material();
+    ZeMtl* glowing = Material();
+    glowing->fileValues[0] = 1.0f;
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    QueueObjects(this, 2, 1, plain);
+    QueueObjects(this, 3, 1, glowing);
+    EXPECT_EQ(ZeMtlBloomItemCount(), 3);
+    ZeRndrEndFrame();
+    EXPECT_EQ(ZeMtlBloomItemCount(), 3) << "the frame's draw leaves the list for the bloom pass";
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS - 5) << "the glow items are not handed out again";
+    EXPECT_EQ(ZeRndrMatrixSlotsFree(), ZE_RNDR_MATRIX_SLOTS - 5);
+    // A dynamic strip in a glowing material keeps its vertices in the store too.
+    ZeVtxTC1 strip[4] = {};
+    ZeRndrDynGeom(strip, glowing, nullptr, 4);
+    EXPECT_EQ(ZeRndrDynStorePosition(), 4);
+    ZeRndrEndFrame();
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    EXPECT_EQ(ZeRndrDynStorePosition(), 4);
+    ZeRndrEndFrame();
+    ZeEffectsPostProcess();
+    EXPECT_EQ(ZeMtlBloomItemCount(), 0);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS) << "refilled once the list is read";
+    EXPECT_EQ(ZeRndrDynStorePosition(), 0);
+    ZeRndrEndFrame();
+}
+
 TEST_F(RndrQueueTest, AFailedDeviceBeginLeavesNoFrameOpen) {
     NullD3DFailCall(NULLD3D_BEGINSCENE, D3DERR_INVALIDCALL, 1);
     EXPECT_EQ(ZeRndrBeginFrame(1), 0);
