@@ -1,0 +1,147 @@
+// Combat in the whole program, headless, over a data folder the writers made: a turret's bolts fly at a
+// bladed player and take a point at a time once its start's protection is over.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "actors/combat/bolts.h"
+#include "actors/creature.h"
+#include "actors/gameobject.h"
+#include "engine/core/zemath.h"
+#include "game/world/areainfo.h"
+#include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
+#include "platform/input/input_null.h"
+#include "support/ai2_file.h"
+#include "support/capture.h"
+#include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
+#include "support/level_folder.h"
+#include "support/level_text.h"
+#include "support/scene_files.h"
+
+namespace {
+
+constexpr int kLevel = 2;       // "c01_a"
+constexpr int kBladed = 3;      // a type of the bladed family
+constexpr int kActionKey = 37;  // K: the square (ACTION) of player 1's keyboard map
+const uint8_t kBladedParty[] = {kBladed, 255};
+constexpr float kStartZ = -5.0f,
+                kTurretZ = -9.0f;  // the turret 4 behind the start, facing it
+
+class CombatRun : public GameRunTest {
+protected:
+    void SetUp() override {
+        GameRunTest::SetUp();
+        WithoutBloomAndToneMapping();
+        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
+        AreaTable[0].characters = kBladedParty;
+        WriteLevel(false);
+        const std::string body = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n";
+        // The combo's clips are 30 frames at 30 a second, their hit at frame 10;
+        // none of them loops.
+        std::string combo;
+        for (const char* clip :
+             {"combo2_1b", "combo2_2a", "combo2_2b", "combo2_3a", "combo2_3b", "combo2_3c", "combo2_3d", "combo1_1b",
+              "combo1_2a", "combo1_2b", "combo1_3a", "combo1_3b", "combo1_3c", "combo1_3d"})
+            combo += std::string("anim_start=\"") + clip + "\" fpsec=30 cycle=off frame_hit=10 anim_end\n";
+        WriteCharacterType(kBladed, body + combo);
+        WriteCharacterType(2, "baddie\n" + body + "viewrange=6\nheardistance=3\n");
+    }
+    void TearDown() override {
+        PlatInputNullKeySet(kActionKey, 0);
+        AreaTable[0].characters = savedCharacters;
+        GameRunTest::TearDown();
+    }
+
+    // The level: the player's start, a baddie, and with a turret one behind the
+    // start, looking along +z at it.
+    void WriteLevel(bool turret) {
+        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
+        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
+        LevelTextDesc text;
+        text.head = "start_x=1 start_y=0.5 start_z=-5\n";
+        if (turret)
+            text.blocks = {{"turret",
+                            {{"obj=", Quoted("turret01")},
+                             {"name=", Quoted("turret01")},
+                             {"view_range=", "12"},
+                             {"fire_range=", "10"},
+                             {"fire_interval=", "1"},
+                             {"range_x_rot=", "90"},
+                             {"range_y_rot=", "180"}}}};
+        level.settings = WriteLevelText(text).text + level.settings;
+        level.scene =
+            WriteGsc(turret ? FixtureThingScene({{"turret01", {1.0f, 1.0f, kTurretZ}}}) : FixtureSampleScene()).bytes;
+        level.files["ai/c01_a.ai2"] = AiLevel();
+        ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    }
+
+    // A baddie, put in front of the player by the test.
+    static std::string AiLevel() {
+        Ai2Description ai;
+        ai.paths = {Ai2LinePath(2, "walk")};
+        Ai2Character guard;
+        guard.name = "guard01";
+        guard.type = "type002";
+        guard.x = 1.0f, guard.y = 0.5f, guard.z = 5.0f;
+        guard.triggerKind = 0;
+        ai.characters = {guard};
+        return Ai2Write(ai).bytes;
+    }
+
+    static GameObject* Baddie() {
+        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
+            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].typeNumber == 2 &&
+                GameObjectTable[i].partySlot == 0xff)
+                return &GameObjectTable[i];
+        return nullptr;
+    }
+
+    int Run(int frames) {
+        GameRunOptions options;
+        options.frames = frames;
+        options.level = "c01_a";
+        return RunGameHeadless(options);
+    }
+
+    FlowRecorder recorder;
+    const uint8_t* savedCharacters = AreaTable[0].characters;
+};
+
+TEST_F(CombatRun, ATurretsBoltsFlyAndHurtThePlayerAPointAtATime) {
+    WriteLevel(true);
+    int frame = 0, fired = 0, moved = 0, healthStart = -1, healthLowest = -1, biggestLoss = 0, lastHealth = -1;
+    bool active[BOLT_POOL_SIZE] = {};
+    ZeVec3 last[BOLT_POOL_SIZE] = {};
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        ++frame;
+        const GameObject* player = PlayerSlots[0];
+        if (!player) return;
+        if (healthStart < 0) healthStart = lastHealth = player->health;
+        if (lastHealth - player->health > biggestLoss) biggestLoss = lastHealth - player->health;
+        lastHealth = player->health;
+        if (healthLowest < 0 || player->health < healthLowest) healthLowest = player->health;
+        for (int b = 0; b < BOLT_POOL_SIZE; ++b) {
+            const Bolt& bolt = BoltPool()[b];
+            if (bolt.active && !active[b]) ++fired;
+            if (bolt.active && active[b] && ZeVec3DistSqr(&bolt.position, &last[b], nullptr) > 0.0f) ++moved;
+            active[b] = bolt.active;
+            last[b] = bolt.position;
+        }
+    };
+    ReportCapture reports;
+    EXPECT_EQ(Run(300), 0);
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+    EXPECT_GE(fired, 2) << "the turret fires once a second at the player in its range";
+    EXPECT_GT(moved, 0) << "no bolt flew";
+    // The player is spared while its start's protection lasts, then loses a point
+    // a hit.
+    EXPECT_LT(healthLowest, healthStart) << "no bolt hurt the player";
+    EXPECT_LE(biggestLoss, 1) << "a bolt takes one point";
+}
+
+}  // namespace
