@@ -295,7 +295,7 @@ int GameAIActEngageOpponent(AISysLevel*, AIScriptInstance* instance, AICharacter
         else if (options & OPT_CIRCLE)
             mode = AIF_STEER_CIRCLE;
         if (mode)
-            AICharacterSteer(character, &opponent->ai.aiPos.x, radius, &opponent->ai.pathRecord, mode, reach);
+            AICharacterSteer(character, &opponent->ai.aiPos, radius, &opponent->ai.pathRecord, mode, reach);
     }
 
     object->flagsA |= GOA_ENGAGED;

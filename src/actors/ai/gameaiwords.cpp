@@ -32,12 +32,12 @@ int GameAIDegreesToAngle(float degrees) {
 }
 
 void GameAISteerTo(AICharacter* character, const ZeVec3* point, int mode, float range) {
-    if (character && point) AICharacterSteer(character, &point->x, 0.0f, nullptr, mode, range);
+    if (character && point) AICharacterSteer(character, point, 0.0f, nullptr, mode, range);
 }
 
 void GameAISteerAt(AICharacter* character, GameObject* target, int mode, float range) {
     if (!character || !target) return;
-    AICharacterSteer(character, &target->ai.aiPos.x, target->ai.moveRadius, &target->ai.pathRecord, mode, range);
+    AICharacterSteer(character, &target->ai.aiPos, target->ai.moveRadius, &target->ai.pathRecord, mode, range);
 }
 
 int GameAIInPlay(const GameObject* object) {
