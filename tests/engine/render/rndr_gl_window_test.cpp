@@ -270,6 +270,8 @@ TEST_F(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
 // receiver, is dark there and keeps its colour beside it.
 TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    // Another case of this program may have left the shadow switch off; the device start reads it.
+    ZeWin32RenderOptionsDefault();
     QueueWindow queue;
     ASSERT_NO_FATAL_FAILURE(queue.Open(false));
     ASSERT_EQ(ZeShadowMapEnabled(), 1) << "the device supports depth textures";
