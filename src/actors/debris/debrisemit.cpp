@@ -5,6 +5,7 @@
 // point, then moves them out to the emission point (the matrix's translation plus the birth offset).
 #include "actors/debris/debrisemit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "actors/debris/debris.h"
@@ -77,7 +78,9 @@ DebrisParticle* NextRingSlot(DebrisEmitter* e, const DebrisType* t) {
 // Steps 8 to 10: ghost copies (unless the shape bounces), the render block, the particle.
 DebrisParticle* Finish(DebrisEmitter* e, DebrisType* t, DebrisParticle* p, bool ghosts) {
     if (ghosts) {
-        const int count = DebrisTypeGhosts(t);
+        // The ring holds the particle and at most one copy in each of its other slots: more copies would
+        // wrap onto the particle itself and spend a frame rewriting slots.
+        const int count = std::min(DebrisTypeGhosts(t), e->slots - 1);
         for (int i = 1; i <= count; ++i) {
             DebrisParticle* copy = NextRingSlot(e, t);
             if (!copy) break;
