@@ -11,6 +11,7 @@
 #include "engine/render/zeapieffects.h"
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
+#include "platform/input/input_null.h"
 #include "platform/paths.h"
 #include "support/anim_files.h"
 #include "support/scene_files.h"
@@ -41,6 +42,8 @@ int RunGameHeadless(const GameRunOptions& run) {
     char program[] = "tamoquorvex";
     char* argv[] = {program, nullptr};
     const int result = ZeEntryRun(1, argv, SW_SHOWDEFAULT);
+    // A pads script's last state (a key left down) stays in the null input; the next run starts from rest.
+    PlatInputNullReset();
     ZeOptionsDefaults(&options);
     ZeOptionsSet(&options);
     if (run.dataFolder) PlatDataRootSet(nullptr);
