@@ -357,12 +357,17 @@ void CharacterPadClearUndriven(CharacterPad* pad) {
 void ControlFrameBegin(GameObject* object) {
     CharacterControl& control = *object->controlPtr;
     if (control.action != ACTION_NONE && control.action != ACTION_MOVE) return;
-    // Plain movement while the character moves on the ground (or has not yet settled into its idle);
-    // no action when it stands still or is in the air.
+    // Plain movement while the character moves on the ground (or has not yet settled into an idle);
+    // no action when it stands still or is in the air. Standing with the weapon out settles into the
+    // weapon idle, which the animation choice gives outside plain movement: were it taken for
+    // unsettled, the action would flip between none and plain movement every frame, and the attack,
+    // which a standing character starts only outside plain movement, would miss every other press.
     const CharacterPad* pad = control.pad;
     const float speed = ZeFSqrt(object->vel.x * object->vel.x + object->vel.z * object->vel.z);
     const float rest = object->type ? object->type->params->stopSpeed * object->scale : 0.0f;
-    const bool moving = (pad && pad->stick > 0.0f) || speed > rest || object->anim.curSlot != ANIMSLOT_IDLE;
+    const int slot = object->anim.curSlot;
+    const bool settled = slot == ANIMSLOT_IDLE || slot == ANIMSLOT_GUNIDLE;
+    const bool moving = (pad && pad->stick > 0.0f) || speed > rest || !settled;
     control.action = object->groundContact && !control.jumpState && moving ? ACTION_MOVE : ACTION_NONE;
 }
 

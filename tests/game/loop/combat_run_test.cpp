@@ -1,5 +1,6 @@
 // Combat in the whole program, headless, over a data folder the writers made: a turret's bolts fly at a
-// bladed player and take a point at a time once its start's protection is over.
+// bladed player and take a point at a time once its start's protection is over; the player's presses of
+// the attack button draw the blade and play the three hits of the combo on a baddie in front of it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +29,7 @@ constexpr int kLevel = 2;       // "c01_a"
 constexpr int kBladed = 3;      // a type of the bladed family
 constexpr int kActionKey = 37;  // K: the square (ACTION) of player 1's keyboard map
 const uint8_t kBladedParty[] = {kBladed, 255};
+constexpr int kBaddieHitPoints = 10;
 constexpr float kStartZ = -5.0f,
                 kTurretZ = -9.0f;  // the turret 4 behind the start, facing it
 
@@ -48,7 +50,8 @@ protected:
               "combo1_2a", "combo1_2b", "combo1_3a", "combo1_3b", "combo1_3c", "combo1_3d"})
             combo += std::string("anim_start=\"") + clip + "\" fpsec=30 cycle=off frame_hit=10 anim_end\n";
         WriteCharacterType(kBladed, body + combo);
-        WriteCharacterType(2, "baddie\n" + body + "viewrange=6\nheardistance=3\n");
+        WriteCharacterType(2, "baddie\n" + body + "viewrange=6\nheardistance=3\nhit_points=" +
+                                  std::to_string(kBaddieHitPoints) + "\n");
     }
     void TearDown() override {
         PlatInputNullKeySet(kActionKey, 0);
@@ -142,6 +145,76 @@ TEST_F(CombatRun, ATurretsBoltsFlyAndHurtThePlayerAPointAtATime) {
     // a hit.
     EXPECT_LT(healthLowest, healthStart) << "no bolt hurt the player";
     EXPECT_LE(biggestLoss, 1) << "a bolt takes one point";
+}
+
+// The combo as a player plays it: a press draws the blade; once it is out a press starts the first hit,
+// and a press late in each hit's clip (its last tenth of a second or the window after it) keeps the
+// strong stance, so the three hits are slots 59, 61 and 65 (base 58: the first attack of the run). Each
+// lands on the baddie standing within reach ahead: one point, two for the strong second hit, one.
+TEST_F(CombatRun, ThreePressesPlayTheStrongComboOnABaddieAhead) {
+    constexpr int kPlaceFrame = 20, kDrawFrame = 30;
+    constexpr int kLatePress = 64;  // frames after a hit's start: its 60-frame clip and 12-frame window
+    constexpr int kPressFrames = 2;
+    constexpr int kWait = 6;  // frames from the blade out to the first hit's press
+    struct Hit {
+        int slot;
+        int healthStart;  // the baddie's health as it started
+        int healthLoss = 0;
+    };
+    std::vector<Hit> hits;
+    int frame = 0, pressAt = -1, releaseAt = -1, weaponOutAt = -1, presses = 0;
+    bool baddieAlive = true, movedWhileStanding = false;
+    auto press = [&](int at) {
+        pressAt = at;
+        ++presses;
+    };
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        ++frame;
+        GameObject* player = PlayerSlots[0];
+        GameObject* baddie = Baddie();
+        if (!player || !player->controlPtr || !baddie) return;
+        const CharacterControl& control = *player->controlPtr;
+        if (frame == kPlaceFrame) {
+            // 1.5 ahead of the player, within both radii and the reach of 0.8.
+            baddie->pos = ZeVec3{player->pos.x + 1.5f * ZeSin(player->yaw), player->pos.y,
+                                 player->pos.z + 1.5f * ZeCos(player->yaw)};
+            baddie->lastPos = baddie->pos;
+            GameObjectPlace(baddie);
+        }
+        if (frame == kDrawFrame) press(frame);
+        if (control.weaponOut && weaponOutAt < 0) {
+            weaponOutAt = frame;
+            press(frame + kWait);
+        }
+        // Standing still with the blade out is no action at all, whatever idle the model shows.
+        if (weaponOutAt > 0 && frame > weaponOutAt && frame <= weaponOutAt + kWait)
+            movedWhileStanding = movedWhileStanding || control.action != ACTION_NONE;
+        if (control.action == ACTION_MELEE && (hits.empty() || hits.back().slot != control.attackSlot)) {
+            hits.push_back({control.attackSlot, baddie->health});
+            if (hits.size() < 3) press(frame + kLatePress);
+        }
+        if (!hits.empty()) hits.back().healthLoss = hits.back().healthStart - baddie->health;
+        baddieAlive = baddieAlive && baddie->lifeState == LIFE_ALIVE;
+        if (frame == pressAt) {
+            PlatInputNullKeySet(kActionKey, 1);
+            releaseAt = frame + kPressFrames;
+        }
+        if (frame == releaseAt) PlatInputNullKeySet(kActionKey, 0);
+    };
+    ReportCapture reports;
+    EXPECT_EQ(Run(420), 0);
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+    ASSERT_GT(weaponOutAt, kDrawFrame) << "the first press draws the blade";
+    EXPECT_FALSE(movedWhileStanding);
+    EXPECT_EQ(presses, 4);
+    ASSERT_EQ(hits.size(), 3u) << "the three presses after the draw start three hits";
+    const int slots[3] = {59, 61, 65}, losses[3] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hits[i].slot, slots[i]) << "hit " << i + 1;
+        EXPECT_EQ(hits[i].healthLoss, losses[i]) << "hit " << i + 1 << " on the baddie";
+    }
+    EXPECT_TRUE(baddieAlive);
 }
 
 }  // namespace
