@@ -168,15 +168,19 @@ AIPathCnx* NextAlongPath(const AIPath* path, int at, int cameFrom) {
     return best ? best : back;
 }
 
-// Command 4: along the path, node by node. Inside the node ahead's circle (or the range) the next
-// connection is entered; a flagged one is handed to the game's traversal.
+// Command 4: along the path, node by node. Inside the node ahead's circle, shrunk by the body's radius, (or
+// the range) the next connection is entered; a flagged one is handed to the game's traversal. The shrunk
+// circle is where the next connection's hull holds the character: turning in the rim beyond it, the
+// placement would put the character back on the connection it came along, heading for the node behind.
 void SteerFollowPath(AICharacter* c, GameObject* object, const ZeVec3& pos, float frameTime) {
     AIPathPos& p = c->pathRecord;
     AIPath* path = p.path;
     const int ahead = NodeAheadIndex(p);
     const AIPathNode& node = path->nodes[ahead];
     const float d2 = DistSqrXZ(pos, node.pos);
-    if (d2 < node.radiusSq || d2 < c->steerRange * c->steerRange) {
+    float reach = node.radius - object->radius;
+    if (reach < AI_FOLLOW_REACH_MIN) reach = AI_FOLLOW_REACH_MIN;
+    if (d2 < reach * reach || d2 < c->steerRange * c->steerRange) {
         const int cameFrom = c->followWord ? c->followWord - 1 : -1;
         AIPathCnx* next = NextAlongPath(path, ahead, cameFrom);
         if (!next) return;  // stands: nowhere to go

@@ -19,6 +19,9 @@ constexpr float AI_RANGE_RETURN_MARGIN = 0.5f;
 constexpr float AI_CIRCLE_STEP = 1.0f;
 // The movement code stands the character still within this distance of its aim.
 constexpr float AI_AIM_STILL = 0.05f;
+// Command 4 counts a node as reached within its radius less the body's radius (the part of its circle every
+// connection's hull shares), and never within less than this, which stays beyond AI_AIM_STILL.
+constexpr float AI_FOLLOW_REACH_MIN = 0.1f;
 
 // The object's speed (units a second) in its AI movement mode, with the overrides: the AI record's speed
 // override, else the object's run or walk override, else its type's run, walk or tiptoe speed. With
