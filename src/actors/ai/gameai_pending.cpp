@@ -6,11 +6,6 @@
 #include "actors/ai/gameai.h"
 #include "actors/ai/gameaiactions.h"
 
-// pending: the paths, locators and snaps (this vocabulary)
-int GameAIActGoToLevelPath(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActGoToOriginalPath(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-int GameAIActSetLevelPath(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
-
 // pending: the second game vocabulary: creating creatures, parts and explosions
 int GameAIActCreateCreatures(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) { return 1; }
 int GameAIActCreateSockCreatures(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) {

@@ -21,14 +21,14 @@ namespace {
 
 AIPathCnxController* Records(AIPathCnxControllerSet* set) { return set->controllers; }
 
-// The level object one of whose parts is the special is open.
-bool LevelObjectOpen(struct WorldInfo* world, const ZeSpecial& special) {
+// The level object one of whose parts is the special, null none. Looked up once, when the controller is
+// made: the level's objects are configured at load, before the level script makes its controllers.
+LevelObject* LevelObjectOf(struct WorldInfo* world, const ZeSpecial& special) {
     LevelObject* object = world ? world->levelObjects : nullptr;
     for (int i = 0; object && i < world->levelObjectCount; ++i, object = LevelObjectNext(object))
         for (int p = 0; p < object->partCount; ++p)
-            if (GameAISameSpecial(object->parts[p].special, special))
-                return (object->flags & (LOF_FULLY_OPENED | LOF_FINISHED)) != 0;
-    return false;
+            if (GameAISameSpecial(object->parts[p].special, special)) return object;
+    return nullptr;
 }
 
 bool Open(const AIPathCnxController& c) {
@@ -39,7 +39,7 @@ bool Open(const AIPathCnxController& c) {
             const float last = anim && anim->clip ? anim->clip->length : 0.0f;
             open = anim && FrameRangesHold(c.ranges, c.rangeCount, anim->time, last);
         } else {
-            open = LevelObjectOpen(c.world, c.obstacle);
+            open = c.levelObject && (c.levelObject->flags & (LOF_FULLY_OPENED | LOF_FINISHED));
         }
         if (c.flags & AICNXCTL_CHECK_VISIBLE) open = open && ZeSpecialVisible(&c.obstacle);
     } else if (c.cutScene >= 0) {
@@ -117,6 +117,7 @@ AIPathCnxController* AIPathCnxControllerCreate(AIPathCnxControllerSet* set, stru
     controller->world = world;
     controller->level = level;
     controller->obstacle = special;
+    controller->levelObject = obstacle ? LevelObjectOf(world, special) : nullptr;
     controller->cutScene = obstacle ? -1 : cutScene;
     controller->lastOpen = -1;
     controller->flags = invert ? uint32_t(AICNXCTL_INVERT) : 0u;

@@ -120,11 +120,12 @@ float SockDistance(const GameObject* o) {
     return rails && o->railPos.sock >= 0 ? SockDistanceAlong(rails, &o->railPos) : 0.0f;
 }
 
-// The sideways offset of o from its point on the sock, in the sock's frame there.
+// The sideways offset of o from its point on the sock: turned back about the vertical axis by the sock's
+// yaw there (the second angle; the first is its pitch).
 float SockSideways(const GameObject* o) {
     const ZeVec3 offset = {o->pos.x - o->railPos.rail[0], o->pos.y - o->railPos.rail[1], o->pos.z - o->railPos.rail[2]};
     ZeVec3 turned;
-    ZeVec3RotateY(&turned, &offset, -static_cast<int>(o->railPos.angles[0]));
+    ZeVec3RotateY(&turned, &offset, -static_cast<int>(o->railPos.angles[1]));
     return turned.x;
 }
 

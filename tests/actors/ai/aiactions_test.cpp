@@ -1,5 +1,5 @@
 // The engine's action rows, called as a script step calls them: the switches, waiting, perception, the
-// locator names and the interrupts.
+// locator names, the path connections' rows and the interrupts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,6 +25,10 @@ protected:
         AISysGameHooksSet(nullptr);
         AIScriptRegistryReset();
         Ai2Description d = Ai2SampleLevel(14);
+        // The level path's connection 1 runs from "corner" to "far"; the path's first node is the widest.
+        d.paths[0].nodes[1].name = "corner";
+        d.paths[0].nodes[0].radius = 3.0f;
+        d.paths[0].nodes[2].radius = 0.5f;
         for (const char* name : {"post_3", "post_5", "post_2", "post_7"}) {
             Ai2Locator locator = d.locators[0];
             locator.name = name;
@@ -222,6 +226,48 @@ TEST_F(ActionsTest, GoToLocatorArrivesThenWaits) {
     // The facing point is one unit along the locator's yaw (-0x4000: towards -x).
     EXPECT_NEAR(C()->facingPoint.x, 1.0f, 1e-5f);
     EXPECT_NEAR(C()->facingPoint.z, 0.0f, 1e-5f);
+}
+
+TEST_F(ActionsTest, PathConnectionRowsChangeTheNamedConnectionInItsDirection) {
+    AIPathCnx& cnx = level_->pathSet->levelPath->cnxs[1];  // corner -> far, span 4.0, end radii 1.0 and 0.5
+    ASSERT_FLOAT_EQ(cnx.spanLength, 4.0f);
+    const struct {
+        const char* row;
+        std::vector<std::string> args;
+        uint32_t forward, backward;  // the two flag words' bits of the mask after the row
+        uint32_t mask;
+        int open;  // -1: not an obstacle connection
+    } cases[] = {
+        {"BlockPath", {"from=corner", "to=far"}, AICNX_NEVER, 0, AICNX_NEVER, -1},
+        {"BlockPath", {"from=far", "to=corner"}, 0, AICNX_NEVER, AICNX_NEVER, -1},
+        {"BlockPath", {"from=corner", "to=far", "bothways"}, AICNX_NEVER, AICNX_NEVER, AICNX_NEVER, -1},
+        {"BlockPath", {"from=corner", "to=nowhere"}, 0, 0, AICNX_NEVER, -1},
+        // No maximum: the bit as loaded; exactly the span less the two end radii: not too long; below it,
+        // too long (the path's first node, wider, has no say).
+        {"PathConnectionMaxLength", {"from=corner", "to=far", "length=0"}, 0, 0, AICNX_TOO_LONG, -1},
+        {"PathConnectionMaxLength", {"from=corner", "to=far", "length=2.5"}, 0, 0, AICNX_TOO_LONG, -1},
+        {"PathConnectionMaxLength", {"from=far", "to=corner", "length=2.4"}, AICNX_TOO_LONG, AICNX_TOO_LONG,
+         AICNX_TOO_LONG, -1},
+        {"PathConnectionObstacle", {"from=corner", "to=far", "open"}, AICNX_OBSTACLE, 0, AICNX_OBSTACLE, 1},
+        {"PathConnectionObstacle", {"from=corner", "to=far"}, AICNX_OBSTACLE, 0, AICNX_OBSTACLE, 0},
+        {"PathConnectionObstacle", {"from=corner", "to=far", "open"}, 0, 0, AICNX_OBSTACLE, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.args[0] + " " + c.args[1]);
+        cnx.flags[0] = cnx.flags[1] = 0;
+        cnx.maxLength = 0.0f;
+        cnx.open = 7;
+        if (c.open >= 0) cnx.flags[0] = AICNX_OBSTACLE;
+        EXPECT_EQ(Call(c.row, c.args, 1), 1);
+        EXPECT_EQ(cnx.flags[0] & c.mask, c.forward);
+        EXPECT_EQ(cnx.flags[1] & c.mask, c.backward);
+        EXPECT_EQ(cnx.open, c.open >= 0 ? c.open : 7);
+    }
+    // "FALSE" unblocks what a block set.
+    cnx.flags[0] = cnx.flags[1] = 0;
+    Call("BlockPath", {"from=corner", "to=far", "bothways"}, 1);
+    Call("BlockPath", {"from=corner", "to=far", "bothways", "FALSE"}, 1);
+    EXPECT_EQ((cnx.flags[0] | cnx.flags[1]) & AICNX_NEVER, 0u);
 }
 
 TEST_F(ActionsTest, InterruptRowsReadTheirKeywordsAtTheWordStart) {

@@ -11,6 +11,7 @@
 
 #include "actors/ai/ai_parsed_level.h"
 #include "actors/ai/aiconditions.h"
+#include "actors/ai/aipath.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/gameobject_record.h"
@@ -137,6 +138,39 @@ TEST_F(ConditionsTest, EveryRowMeasuresTheLevelAndTheCharacter) {
         EXPECT_FLOAT_EQ(Eval(row.name, row.text, &Self()), row.withCharacter);
         EXPECT_FLOAT_EQ(Eval(row.name, row.text, nullptr), row.without);
     }
+}
+
+TEST_F(ConditionsTest, NodeRowsNameLevelPathNodesAndCountOnlyCharactersOnTheLevelPath) {
+    AIPath* levelPath = level_->pathSet->levelPath;
+    AIPath* lone = AIPathFind(level_, "lone");
+    ASSERT_NE(lone, nullptr);
+    AICharacter& player1 = objects_[PLAYER1].ai;
+    AICharacter& player2 = objects_[PLAYER2].ai;
+    Self().currentNode = 2;  // "far", at (4, 1, 4)
+    player1.pathRecord.path = levelPath;
+    player1.currentNode = 0;  // "start"
+    // Player 2 stands on node 0 of another path: the same number, not the level path's "start".
+    player2.pathRecord.path = lone;
+    player2.currentNode = 0;
+    const Row rows[] = {
+        {"InLevelNode", "far", 1.0f, -1.0f},
+        {"InLevelNode", "start", 0.0f, -1.0f},
+        {"InLevelNode", "nosuch", 0.0f, -1.0f},
+        {"PlayerInLevelNode", "start", 1.0f, 1.0f},
+        {"PlayerInLevelNode", "far", 0.0f, 0.0f},
+        {"EitherPlayerInLevelNode", "start", 1.0f, 1.0f},
+        {"NodeRange", "far", 5.0f, MAXF},
+        {"NodeRange", "nosuch", MAXF, MAXF},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.text);
+        EXPECT_FLOAT_EQ(Eval(row.name, row.text, &Self()), row.withCharacter);
+        EXPECT_FLOAT_EQ(Eval(row.name, row.text, nullptr), row.without);
+    }
+    player1.currentNode = 1;
+    EXPECT_FLOAT_EQ(Eval("EitherPlayerInLevelNode", "start", &Self()), 0.0f) << "node 0 of another path counted";
+    player2.pathRecord.path = levelPath;
+    EXPECT_FLOAT_EQ(Eval("EitherPlayerInLevelNode", "start", &Self()), 1.0f);
 }
 
 TEST_F(ConditionsTest, RowsWithoutWhatTheyMeasureGiveTheirDefaults) {

@@ -172,6 +172,18 @@ TEST_F(GameAICond, RowsAnswerForTheirCharacter) {
              guard.pos = {2.0f, 0.0f, 0.0f};
          },
          90.0f},
+        {"sideways on the sock, across its yaw", GameAICondSockXDistanceToPlayer, GUARD, 0, nullptr,
+         [&] {
+             // Both on the rail point at the origin, where the sock runs along +x (yaw a quarter turn) and
+             // is pitched an eighth of a turn: the player, three units along +z, is 3 across the sock.
+             for (GameObject* o : {&guard, &table[PLAYER1]}) {
+                 o->railPos.sock = 0;
+                 o->railPos.angles[0] = 0x2000;
+                 o->railPos.angles[1] = 0x4000;
+             }
+             table[PLAYER1].pos = {0.0f, 0.0f, 3.0f};
+         },
+         -3.0f},
         {"freeze", GameAICondUsingForceFreeze, GUARD, 0, nullptr, [&] { guard.control.frozenTarget = &table[PLAIN]; },
          1.0f},
     };

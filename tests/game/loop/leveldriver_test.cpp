@@ -7,8 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
+#include "actors/ai/aiscript.h"
+#include "actors/ai/aisys.h"
 #include "engine/core/bgprocxbx.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zepending.h"
@@ -16,10 +20,14 @@
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
 #include "game/world/levels.h"
+#include "game/world/worldinfo.h"
 #include "platform/paths.h"
+#include "support/ai2_file.h"
+#include "support/ai_script.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
+#include "support/level_folder.h"
 
 namespace {
 
@@ -198,6 +206,44 @@ TEST_F(LevelDriver, NoLoadAheadWhereTheWorldsAreNotKept) {
               0);
     EXPECT_EQ(Values("LevelLoadAhead"), std::vector<int>{});
     EXPECT_EQ(Values("LoadLevel"), (std::vector<int>{kFirst, 8}));
+}
+
+// Both levels carry scripts: the load ahead reads and parses the next level's on the worker while the
+// current level runs its own on the main thread; each level's own script runs once it plays.
+TEST_F(LevelDriver, TheLoadAheadReadsItsScriptsWhileTheCurrentLevelRunsItsOwn) {
+    AiScriptDescription levelScript;
+    levelScript.states = {AiScriptState("Base", {}, {AiScriptGoto("Timer", ">", "0.1", "Watch")}),
+                          AiScriptState("Watch", {}, {AiScriptGoto("Timer", ">", "0.1", "Base")})};
+    AiScriptDescription guardScript;
+    guardScript.states = {AiScriptState("Base", {{"Idle", {"0.2"}}}, {AiScriptGoto("Timer", ">", "0.5", "Alert")}),
+                          AiScriptState("Alert", {{"FacePlayer", {}}})};
+    Ai2Description ai = Ai2SampleLevel(14);
+    for (Ai2Character& character : ai.characters) character.script = "guard";
+    for (int at : {kFirst, kSecond}) {
+        const std::string base = std::string("levels/") + LevelTable[at].folder + "/ai/";
+        ASSERT_TRUE(LevelFolderWriteFile(dir.Path(), base + "script.txt", AiScriptListWrite({"level", "guard"}).text));
+        ASSERT_TRUE(LevelFolderWriteFile(dir.Path(), base + "level.scp", AiScriptWrite(levelScript).text));
+        ASSERT_TRUE(LevelFolderWriteFile(dir.Path(), base + "guard.scp", AiScriptWrite(guardScript).text));
+        ASSERT_TRUE(LevelFolderWriteFile(dir.Path(), base + LevelTable[at].file + ".ai2", Ai2Write(ai).bytes));
+    }
+    std::set<std::string> statesOf[2];  // the level script's states seen while each level played
+    bool loadedAhead = false;
+    ReportCapture capture;
+    EXPECT_EQ(Run(100000,
+                  [&](int frame, int at) {
+                      if (at == kFirst && frame == 40) NextLevel = kSecond;
+                      if (LevelLoadAheadRunning()) loadedAhead = true;
+                      const AISysLevel* level = WorldInfo ? WorldInfo->ai : nullptr;
+                      const AIScriptState* state = level ? level->frameState.levelScript.instance.currentState : nullptr;
+                      if (state && state->name && (at == kFirst || at == kSecond))
+                          statesOf[at == kSecond].insert(state->name);
+                  }),
+              0);
+    EXPECT_TRUE(loadedAhead);
+    EXPECT_EQ(Values("LoadLevel"), std::vector<int>{kFirst});
+    EXPECT_EQ(playedWorld, &WorldB);
+    for (const std::set<std::string>& states : statesOf) EXPECT_EQ(states, (std::set<std::string>{"Base", "Watch"}));
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
 }
 
 }  // namespace
