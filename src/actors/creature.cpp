@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cstring>
 
+#include "actors/ai/aigroup.h"
+#include "actors/ai/aiscript.h"
 #include "actors/ai/aisteer.h"
 #include "actors/ai/aisys.h"
 #include "actors/animslot.h"
@@ -476,6 +478,19 @@ void CreatureSnapRefresh(GameObject* object) {
 
 // --- Level start ---
 
+namespace {
+
+// The side a creature starts on is its type's (a script may change it).
+void TypeSideApply(GameObject* object) {
+    const uint32_t typeFlags = CharacterTypeTable[object->typeNumber].flags;
+    if (typeFlags & CHARF_BADDIE)
+        object->kindFlags |= GOK_BADDIE;
+    else if (typeFlags & CHARF_NEUTRAL)
+        object->kindFlags |= GOK_NEUTRAL;
+}
+
+}  // namespace
+
 void CreaturesLevelStart(struct WorldInfo* world) {
     if (!world) return;
     const bool party = LevelHasParty(world);
@@ -507,12 +522,7 @@ void CreaturesLevelStart(struct WorldInfo* world) {
             GameObject* object = AddCreature(type, 1);
             if (!object) break;
             object->kindFlags |= GOK_CREATURE | GOK_RESPAWNABLE;
-            // The side a level creature starts on is its type's (a script may change it).
-            const uint32_t typeFlags = CharacterTypeTable[type].flags;
-            if (typeFlags & CHARF_BADDIE)
-                object->kindFlags |= GOK_BADDIE;
-            else if (typeFlags & CHARF_NEUTRAL)
-                object->kindFlags |= GOK_NEUTRAL;
+            TypeSideApply(object);
             object->stateFlags &= ~GOS_ACTIVE;
             object->ai.levelCharacterIndex = static_cast<uint8_t>(k);
         }
@@ -653,6 +663,31 @@ int CreatureChangeType(GameObject* character, int newType, int oldType) {
     character->anim.reqSlot = ANIMSLOT_IDLE;
     character->anim.idleTime = character->anim.animTime = 0.0f;
     return 1;
+}
+
+GameObject* GameCreatureCreate(int type, const float* position, int yaw, const char* scriptName, void* startPath,
+                               void* group, int) {
+    const ZeVec3 at = position ? ZeVec3{position[0], position[1], position[2]} : ZeVec3{0.0f, 0.0f, 0.0f};
+    CreatureStartPositionSet(&at);
+    GameObject* object = AddCreature(type, 0);
+    if (!object) return nullptr;
+    object->yaw = static_cast<int16_t>(yaw);
+    object->facingNow = object->facingWanted = static_cast<uint16_t>(yaw);
+    object->kindFlags |= GOK_CREATURE | GOK_CREATED;
+    TypeSideApply(object);
+    CreatureTypeFlagsApply(object);
+    object->ai.levelCharacterIndex = 0xff;  // no placement: the level-creature rules leave it alone
+    object->stateFlags |= GOS_ACTIVE;
+    object->lifeState = LIFE_ALIVE;
+    object->ai.spawnState = AISPAWN_IN_PLAY;
+    AISysLevel* level = WorldInfo ? WorldInfo->ai : nullptr;
+    AICharacterRestart(level, object, &object->ai, 0xff, 0);
+    if (startPath) object->ai.pathRecord = *static_cast<const AIPathPos*>(startPath);
+    if (group) AIGroupJoin(static_cast<AIGroup*>(group), object);  // a full group reports the refusal
+    AIScript* script = scriptName ? AIScriptFind(level, scriptName) : nullptr;
+    if (scriptName && !script) ZeErrorAt("creature", __LINE__)("GameCreatureCreate: no script \"%s\"", scriptName);
+    AIScriptAssign(level, &object->ai, &object->ai.instance, nullptr, script, nullptr);
+    return object;
 }
 
 float CreatureCurrentSpeed(const GameObject* character) {

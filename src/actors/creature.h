@@ -144,8 +144,12 @@ void CreaturesMatrixUpdate();
 void CreatureShadowProbesUpdate();
 void GameObjectsDraw();
 int LevelVehicleModelDraw(struct WorldInfo* world, int type, const float* matrix, const float* matrix2);
+// A creature of the type made during play at the position (null: the origin) with the yaw: active, alive
+// and in play, of no placement, on the start path (an AIPathPos; null: the level path), in the group (an
+// AIGroup; null none) and running the named script (null or unknown, reported: none). The racer flag is
+// not read. Null when AddCreature refuses.
 GameObject* GameCreatureCreate(int type, const float* position, int yaw, const char* scriptName, void* startPath,
-                               void* group, int spawnFlag);
+                               void* group, int racerFlag);
 void CharacterLevelPassStep();
 void CharacterModeStartStep();
 void CharacterTypesUpdate();

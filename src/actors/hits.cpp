@@ -154,9 +154,7 @@ ZeGobj* CrateModel() {
     ZeGScn* scene = WorldInfo ? WorldInfo->scene : nullptr;
     ZeSpecial handle{};
     if (!scene || !ZeSpecialFind(scene, &handle, CRATE.special, 0)) return nullptr;
-    const ZeGScnInst* instance = ZeSpecialGetInstance(&handle);
-    if (!instance || !scene->objects || instance->object >= scene->objectCount) return nullptr;
-    return scene->objects.get()[instance->object].get();
+    return PartModelOfSpecial(&handle);
 }
 
 // The crate's creature comes into play where it is.

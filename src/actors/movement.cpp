@@ -213,7 +213,13 @@ int MoveCharacter(int, int, GameObject* object) {
     } else {
         control.grip = 1.0f;
     }
-    MovementSeek(&object->vel, &object->wantVelocity, FrameTime, acceleration);
+    // A character the scripts set to zero acceleration takes the wanted velocity at once.
+    if (object->ai.flags & AIF_ZERO_ACCELERATION) {
+        object->vel.x = object->wantVelocity.x;
+        object->vel.z = object->wantVelocity.z;
+    } else {
+        MovementSeek(&object->vel, &object->wantVelocity, FrameTime, acceleration);
+    }
 
     // 13. The force aim comes with the force power.
     return control.forceObject ? control.forceAimAngle : 0;

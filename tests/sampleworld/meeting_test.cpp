@@ -14,46 +14,19 @@
 #include "actors/parts/parts.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
+#include "sample_run.h"
 #include "sampleworld/layout.h"
-#include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
-#include "support/game_run/game_run.h"
 
 namespace {
 
-constexpr int LEVEL_C01_A = 2;
-constexpr float STEP = 1.0f / 60.0f;
+constexpr int LEVEL_C01_A = SampleWorldGame::kStoryLevel;
+constexpr float STEP = SampleWorldGame::kStep;
 constexpr int LEVEL_SCRIPT = -1;  // the object index the level's own script announces its states with
 constexpr int BADDIE = 1, CRATED = 2;  // the placements after the guard's
 
-class SampleWorldMeeting : public GameRunTest {
-protected:
-    void SetUp() override {
-        GameRunTest::SetUp();
-        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
-    }
-    int Run(int frames, const std::string& pads) {
-        const std::string padsPath = user.Write("pads.txt", pads);
-        GameRunOptions options;
-        options.frames = frames;
-        options.step = STEP;
-        options.currentLevel = LEVEL_C01_A;
-        options.padsFile = padsPath.c_str();
-        options.dataFolder = data.Path().c_str();
-        options.userFolder = user.Path().c_str();
-        return RunGameHeadless(options);
-    }
-    // The object made from the level's character placement of that number.
-    static GameObject* Placed(int placement) {
-        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
-            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].ai.levelCharacterIndex == placement)
-                return &GameObjectTable[i];
-        return nullptr;
-    }
-
-    TempDir data, user;
-};
+class SampleWorldMeeting : public SampleWorldGame {};
 
 // A state the level's script entered, and the frame it entered it in.
 struct LevelState {

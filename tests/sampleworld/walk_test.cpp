@@ -22,16 +22,15 @@
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "platform/winuser.h"
+#include "sample_run.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
-#include "support/game_run/game_run.h"
 
 namespace {
 
 constexpr int LEVEL_C01_A = 2;
-constexpr float STEP = 1.0f / 60.0f;
 
 // Counts the coin sounds the level objects start, keeps the names of those the sample world's audio
 // configuration lacks, and plays every sound as the game does.
@@ -44,30 +43,15 @@ void CountingPlayByName(const char* name, const float* position) {
     s_gameSounds.playByName(name, position);
 }
 
-class SampleWorldRun : public GameRunTest {
+class SampleWorldRun : public SampleWorldGame {
 protected:
-    void SetUp() override {
-        GameRunTest::SetUp();
-        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
-    }
     // Runs the level with the pads script; onStep sees every flow note (a "Frame" note after each frame).
     int Run(int level, int frames, const std::string& pads, const std::function<void(const std::string&, int)>& onStep,
             const char* levelOption = nullptr) {
-        const std::string padsPath = user.Write("pads.txt", pads);
         FlowRecorder recorder;
         recorder.onStep = onStep;
-        GameRunOptions options;
-        options.frames = frames;
-        options.step = STEP;
-        options.currentLevel = level;
-        options.padsFile = padsPath.c_str();
-        options.dataFolder = data.Path().c_str();
-        options.userFolder = user.Path().c_str();
-        options.level = levelOption;
-        return RunGameHeadless(options);
+        return SampleWorldGame::Run(frames, pads, levelOption, level);
     }
-
-    TempDir data, user;
 };
 
 // Player 1 holds W (forward) from frame 30 to frame 600. The door over the start opens as the level

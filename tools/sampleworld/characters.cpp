@@ -1,8 +1,6 @@
 // The character types: the party's and the story level's creatures' (a baddie that comes back in a crate);
 // each a jointed model of its own colour, a clip for every named animation slot, and its settings
 // text.
-#include <cstdio>
-
 #include "actors/animslot.h"
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
@@ -67,9 +65,8 @@ std::string Perception() {
 }
 
 void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings) {
-    char name[16];
-    std::snprintf(name, sizeof name, "type%03d", number);
-    const std::string folder = std::string("chars/") + name + "/";
+    const std::string name = SampleTypeName(number);
+    const std::string folder = "chars/" + name + "/";
     SampleAdd(files, folder + name + ".ghg", Model(colour));
     SampleAdd(files, folder + name + ".txt", settings);
     for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {

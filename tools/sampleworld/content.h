@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/VuMath.h"
 #include "sampleworld/sampleworld.h"
+#include "support/level_text.h"
 
 // The titles level (row 124): its scene with the titles camera spline, and its light set.
 void SampleTitles(std::vector<SampleWorldFile>* files);
@@ -12,6 +14,8 @@ void SampleTitles(std::vector<SampleWorldFile>* files);
 void SampleCutScenes(std::vector<SampleWorldFile>* files);
 // The first story level ("levels\chapter01\c01_a").
 void SampleStoryLevel(std::vector<SampleWorldFile>* files);
+// The arena ("levels\\chapter09\\c09_arena"): the busiest frame of the game.
+void SampleArena(std::vector<SampleWorldFile>* files);
 // The story level's AI scripts: the list, the guard's "default" script and the level's own.
 void SampleStoryScripts(std::vector<SampleWorldFile>* files);
 // The character types: the party's ("type000") and the story level's creatures' (a baddie that comes back
@@ -22,12 +26,28 @@ void SampleAudio(std::vector<SampleWorldFile>* files);
 
 // The shared particle lists and PART file ("stuff\\general.ptl", "stuff\\char.ptl", "stuff\\general.par").
 void SampleEffects(std::vector<SampleWorldFile>* files);
+// Where a level's effects stand: spark fountains, bouncing sparks (emitted 1.0 above the point, falling
+// to the floor at height 0)
+// and PART emitters throwing boxes.
+struct SampleLevelEffectPlaces {
+    std::vector<ZeVec3> fountains, bouncers, throwers;
+};
 // A level's particle list and PART file beside its scene (base: the level's path without extension); the
 // PART type throws the scene's instance boxInstance.
-void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& base, int boxInstance);
+void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& base, int boxInstance,
+                        const SampleLevelEffectPlaces& places);
 
 // The engine's shared images (effects, reference textures, the trails' streak).
 void SampleStuff(std::vector<SampleWorldFile>* files);
+
+// A character type's name, as its folder and the AI data name it ("type043").
+std::string SampleTypeName(int type);
+
+// A level text's head: the start point and the settings block with the background's top and bottom
+// colours (red, green, blue).
+std::string SampleLevelHead(ZeVec3 start, const int top[3], const int bottom[3]);
+// A level text's turret block: the scene special "turret01", turning all round, firing from above its top.
+LevelTextBlock SampleTurretBlock(float viewRange, float fireRange, float fireInterval);
 
 // Adds a file (path "/" or "\" separated).
 void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std::string bytes);

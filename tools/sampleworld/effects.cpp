@@ -1,8 +1,6 @@
-// The particle lists and PART files the game reads at start-up and with the story level: the shared
-// "spark" effect, an empty character list, and the level's fountain, bouncing sparks, crate burst and box
-// thrower.
+// The particle lists and PART files the game reads at start-up and with each level: the shared "spark"
+// effect, an empty character list, and a level's fountains, bouncing sparks, crate burst and box throwers.
 #include "sampleworld/content.h"
-#include "sampleworld/layout.h"
 #include "support/par_file.h"
 #include "support/ptl_file.h"
 
@@ -21,8 +19,7 @@ PtlType BouncingSparks() {
     return type;
 }
 
-std::string LevelList() {
-    const Story& s = STORY;
+std::string LevelList(const SampleLevelEffectPlaces& places) {
     PtlType fountain = PtlSparkType("spark");
     fountain.onTime = 1.0f;
     fountain.offTime = 1.0f;
@@ -30,18 +27,21 @@ std::string LevelList() {
     // The burst of a creature's crate as it lands: its explosion kind and the pieces it throws.
     list.types = {fountain, BouncingSparks(), PtlSparkType("CRATE_POP"), PtlSparkType("CRATE_PART")};
     list.withPlacements = true;
-    PtlPlacement spout;
-    spout.type = "spark";
-    spout.position[0] = s.effects.x;
-    spout.position[1] = s.effects.y;
-    spout.position[2] = s.effects.z;
-    PtlPlacement bounce = spout;
-    bounce.type = "bouncer";
-    bounce.position[0] = -s.effects.x;
-    bounce.position[1] = s.effects.y + 1.0f;
-    bounce.planeOffset = bounce.position[1];  // the floor
-    bounce.bounceFactor = 0.5f;
-    list.placements = {spout, bounce};
+    auto placed = [](const char* type, ZeVec3 at) {
+        PtlPlacement placement;
+        placement.type = type;
+        placement.position[0] = at.x;
+        placement.position[1] = at.y;
+        placement.position[2] = at.z;
+        return placement;
+    };
+    for (const ZeVec3& at : places.fountains) list.placements.push_back(placed("spark", at));
+    for (const ZeVec3& at : places.bouncers) {
+        PtlPlacement bounce = placed("bouncer", {at.x, at.y + 1.0f, at.z});
+        bounce.planeOffset = bounce.position[1];  // the plane lies this far below the emitter: the floor
+        bounce.bounceFactor = 0.5f;
+        list.placements.push_back(bounce);
+    }
     return PtlWrite(list).bytes;
 }
 
@@ -58,19 +58,20 @@ void SampleEffects(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "stuff/general.par", ParWrite(parts).bytes);
 }
 
-void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& base, int boxInstance) {
-    const Story& s = STORY;
-    SampleAdd(files, base + ".ptl", LevelList());
-    // A box thrown up twice a second during 1 s on, 1 s off, each living 3 s, beside the walk ahead of
-    // the start point.
+void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& base, int boxInstance,
+                        const SampleLevelEffectPlaces& places) {
+    SampleAdd(files, base + ".ptl", LevelList(places));
+    // Boxes thrown up twice a second during 1 s on, 1 s off, each living 3 s.
     ParDescription parts;
     parts.types = {ParBoxType("box", int16_t(boxInstance))};
     parts.types[0].flags = 0x10;  // kept off-screen too: the boxes in the air follow the emitter alone
-    ParEmitter thrower;
-    thrower.type = "box";
-    thrower.position[0] = s.partThrower.x;
-    thrower.position[1] = s.partThrower.y;
-    thrower.position[2] = s.partThrower.z;
-    parts.emitters = {thrower};
+    for (const ZeVec3& at : places.throwers) {
+        ParEmitter thrower;
+        thrower.type = "box";
+        thrower.position[0] = at.x;
+        thrower.position[1] = at.y;
+        thrower.position[2] = at.z;
+        parts.emitters.push_back(thrower);
+    }
     SampleAdd(files, base + ".par", ParWrite(parts).bytes);
 }

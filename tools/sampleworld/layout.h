@@ -41,9 +41,28 @@ struct Story {
     ZeVec3 exitAt = {-16.0f, 0.0f, 16.0f};
     ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here
     ZeVec3 zipAt = {-14.0f, 0.0f, -12.0f};  // and a zip-up's
-    // The level character's path: a line of nodes across the floor, the character at its first node.
-    ZeVec3 guardPath = {8.0f, 0.0f, 2.0f};
-    int guardPathNodes = 3;
+    // The guards' path "walk": a ring of six nodes about ringCentre (node i at angle 60 i degrees from +z,
+    // towards +x), with a step of stepHeight lying across its first connection (nodes 0 to 1), which the
+    // path marks as a jump; a level node on its fourth connection (nodes 3 to 4).
+    ZeVec3 ringCentre = {-11.0f, 0.0f, -6.0f};
+    float ringRadius = 4.0f;
+    int ringNodes = 6;
+    float stepHeight = 0.4f, stepDepth = 0.4f, stepHalfWidth = 1.0f;
+    // The locators: the start, three posts round the hall, where the level script makes creatures, and
+    // where its camera cut looks from.
+    ZeVec3 posts[3] = {{7.0f, 0.0f, -2.0f}, {12.0f, 0.0f, 0.0f}, {7.0f, 0.0f, 3.0f}};
+    ZeVec3 spawn01 = {10.0f, 0.0f, 4.0f};
+    ZeVec3 camspot = {4.0f, 4.0f, -6.0f};
+    // The hall: the open floor right of the walk, where the chasing guard waits (a trigger area from
+    // hallArea's min x, y, z to max x, y, z); the start's trigger area round the start point.
+    ZeVec3 chaser01 = {11.0f, 0.0f, 1.0f};
+    float hallArea[6] = {5.0f, -1.0f, -9.0f, 15.0f, 4.0f, 6.0f};
+    float startArea[6] = {-2.0f, -1.0f, -6.0f, 2.0f, 4.0f, -2.0f};
+    float chaseRange = 2.0f;  // the chaser stops this far from the player and attacks within attackRange
+    float attackRange = 2.5f;
+    // The weak baddie, beside the walk past the first door, and its hit points.
+    ZeVec3 weak01 = {1.6f, 0.0f, 4.5f};
+    int weakHitPoints = 2;
     // The guard's script turns to face player 1 while the player is inside this box on the walk (min x, y,
     // z, max x, y, z); the level's own script switches between two states every levelScriptTime seconds.
     float walkArea[6] = {-2.0f, -1.0f, -2.0f, 2.0f, 3.0f, 2.0f};
@@ -68,3 +87,27 @@ struct Story {
     float cameraHeight = 6.0f, cameraBack = 9.0f;
 };
 inline constexpr Story STORY{};
+
+// Where things stand in the arena ("levels\chapter09\c09_arena"): the busiest frame of the game. A walled
+// floor with four quarters, each a ring path walked by six AI characters (three baddies, three of the
+// party's type) that fight whoever of the other side they meet; a turret in the middle; in each quarter a
+// spark fountain, bouncing sparks and a PART thrower.
+struct Arena {
+    float floorHalf = 24.0f;
+    float wallHeight = 3.0f;
+    ZeVec3 start = {0.0f, 1.0f, -6.0f};
+    ZeVec3 turret01 = {0.0f, 0.0f, -14.0f};  // facing +z, the start before it
+    ZeVec3 quarters[4] = {{-12.0f, 0.0f, -12.0f}, {12.0f, 0.0f, -12.0f}, {-12.0f, 0.0f, 12.0f}, {12.0f, 0.0f, 12.0f}};
+    float ringRadius = 5.0f;
+    int ringNodes = 6;
+    int perQuarter = 6;  // characters on each ring: even placements baddies, odd the party's type
+    ZeVec3 fountain = {2.0f, 0.1f, 0.0f};  // from each quarter's centre
+    ZeVec3 thrower = {-2.0f, 0.5f, 0.0f};
+    ZeVec3 crateModel = {0.0f, -60.0f, 0.0f};
+    float burstTime = 1.5f;  // the level script's explosions, one a quarter in turn
+    // The camera rail over the whole floor.
+    float railStartZ = -28.0f;
+    float railStep = 8.0f;
+    int railPoints = 8;
+};
+inline constexpr Arena ARENA{};

@@ -15,6 +15,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleTitles(&files);
     SampleCutScenes(&files);
     SampleStoryLevel(&files);
+    SampleArena(&files);
     SampleCharacters(&files);
     SampleAudio(&files);
     SampleStuff(&files);

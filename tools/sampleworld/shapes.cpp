@@ -67,3 +67,60 @@ std::vector<TerFace> ShapeTerrain(const std::vector<ShapeFace>& faces, ZeVec3 or
     }
     return out;
 }
+
+FixtureObject ShapeObject(const std::vector<ShapeFace>& faces, int material) {
+    FixtureObject object;
+    object.geometries = {ShapeGeometry(faces, material)};
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (const ShapeFace& face : faces)
+        for (const ZeVec3& c : face.corners) {
+            const float v[3] = {c.x, c.y, c.z};
+            for (int i = 0; i < 3; ++i) {
+                if (v[i] < lo[i]) lo[i] = v[i];
+                if (v[i] > hi[i]) hi[i] = v[i];
+            }
+        }
+    for (int i = 0; i < 3; ++i) {
+        object.boxMin[i] = lo[i];
+        object.boxMax[i] = hi[i];
+    }
+    return object;
+}
+
+std::vector<FixtureSpline> ShapeRailSplines(const ShapeRail& rail) {
+    std::vector<FixtureSpline> splines;
+    auto line = [&](const char* name, float x, float y, float back) {
+        FixtureSpline spline{name, {}};
+        for (int i = 0; i < rail.points; ++i)
+            spline.points.insert(spline.points.end(), {x, y, rail.startZ + float(i) * rail.step - back});
+        splines.push_back(spline);
+    };
+    line("sock_cam_00", 0.0f, rail.cameraHeight, rail.cameraBack);
+    line("sock_a_00", -rail.halfWidth, rail.top, 0.0f);
+    line("sock_b_00", rail.halfWidth, rail.top, 0.0f);
+    line("sock_c_00", rail.halfWidth, rail.bottom, 0.0f);
+    line("sock_d_00", -rail.halfWidth, rail.bottom, 0.0f);
+    return splines;
+}
+
+std::string ShapeTerrainFile(const std::vector<std::vector<ShapeFace>>& shapes) {
+    std::vector<TerFace> faces;
+    for (const std::vector<ShapeFace>& shape : shapes)
+        for (const TerFace& face : ShapeTerrain(shape)) faces.push_back(face);
+    TerGroup group(faces.begin(), faces.end());
+    return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
+}
+
+int ShapePlace(FixtureScene* scene, int object, ZeVec3 at, const char* name, bool special) {
+    scene->instances.push_back({{at.x, at.y, at.z}, object, 0x5, name});
+    const int instance = int(scene->instances.size()) - 1;
+    if (!special) return instance;
+    FixtureSpecial mark;
+    mark.instance = instance;
+    mark.name = name;
+    mark.translate[0] = at.x;
+    mark.translate[1] = at.y;
+    mark.translate[2] = at.z;
+    scene->specials.push_back(mark);
+    return instance;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/scene_files.h"
@@ -25,5 +26,25 @@ ShapeFace ShapeRamp(float x0, float z0, float y0, float x1, float z1, float y1, 
 
 // Drawn geometry: an indexed triangle list with each face's normal, on one material.
 FixtureGeometry ShapeGeometry(const std::vector<ShapeFace>& faces, int material);
+// A scene object of the faces' geometry on one material, its box round them.
+FixtureObject ShapeObject(const std::vector<ShapeFace>& faces, int material);
 // Collision faces for the terrain writer, offset by origin (pieces hold faces relative to their place).
 std::vector<TerFace> ShapeTerrain(const std::vector<ShapeFace>& faces, ZeVec3 origin = {0.0f, 0.0f, 0.0f});
+
+// Places an instance of the scene's object at the point under the name; with special, also a scene special
+// of that name on it. Returns the instance's index.
+int ShapePlace(FixtureScene* scene, int object, ZeVec3 at, const char* name, bool special);
+
+// A terrain file of one piece at the origin holding every face of the shapes.
+std::string ShapeTerrainFile(const std::vector<std::vector<ShapeFace>>& shapes);
+
+// A camera rail along +z: its tube (corners a top left, b top right, c bottom right, d bottom left) and
+// the camera spline above and behind it, each a line of points.
+struct ShapeRail {
+    float startZ, step;
+    int points;
+    float halfWidth, bottom, top;
+    float cameraHeight, cameraBack;
+};
+// Camera rail 0's splines ("sock_cam_00", "sock_a_00" to "sock_d_00").
+std::vector<FixtureSpline> ShapeRailSplines(const ShapeRail& rail);

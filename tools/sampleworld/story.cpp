@@ -2,6 +2,7 @@
 // crates and lever placed as specials; its AI characters (a guard, a baddie and a creature that comes back
 // in a crate) and its trigger area.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -32,23 +33,12 @@ std::string CheckerDds() {
     return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
 }
 
-FixtureObject Object(const std::vector<ShapeFace>& faces, int material) {
-    FixtureObject object;
-    object.geometries = {ShapeGeometry(faces, material)};
-    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-    for (const ShapeFace& face : faces)
-        for (const ZeVec3& c : face.corners) {
-            const float v[3] = {c.x, c.y, c.z};
-            for (int i = 0; i < 3; ++i) {
-                if (v[i] < lo[i]) lo[i] = v[i];
-                if (v[i] > hi[i]) hi[i] = v[i];
-            }
-        }
-    for (int i = 0; i < 3; ++i) {
-        object.boxMin[i] = lo[i];
-        object.boxMax[i] = hi[i];
-    }
-    return object;
+// Node i of the guards' ring path, on the floor (the step's height is the path's business).
+ZeVec3 RingNode(int i) {
+    const Story& s = STORY;
+    const double angle = 2.0 * 3.14159265358979 * i / s.ringNodes;
+    return {s.ringCentre.x + float(s.ringRadius * std::sin(angle)), 0.0f,
+            s.ringCentre.z + float(s.ringRadius * std::cos(angle))};
 }
 
 // The level's fixed ground: floor, ramp, platform and wall, drawn and stood on alike.
@@ -69,29 +59,18 @@ std::vector<ShapeFace> Ramp() {
     return faces;
 }
 
+// The step on the guards' ring path: a block of stepHeight round the path's node 1.
+std::vector<ShapeFace> Step() {
+    const Story& s = STORY;
+    const ZeVec3 at = RingNode(1);
+    return ShapeBox({at.x - s.stepHalfWidth, 0.0f, at.z - s.stepHalfWidth},
+                    {at.x + s.stepHalfWidth, s.stepHeight, at.z + s.stepHalfWidth}, 0xFFFFFFFF, 1.0f, false);
+}
+
 std::vector<ShapeFace> Wall() {
     const Story& s = STORY;
     return ShapeBox({-s.floorHalf, 0.0f, s.wallZ}, {s.floorHalf, s.wallHeight, s.wallZ + 1.0f}, 0xFFFFFFFF, 4.0f,
                     false);
-}
-
-// Camera rail 0: the tube's corners a (top left), b (top right), c (bottom right), d (bottom left)
-// and the camera spline, each a line of points along +z.
-std::vector<FixtureSpline> RailSplines() {
-    const Story& s = STORY;
-    std::vector<FixtureSpline> splines;
-    auto line = [&](const char* name, float x, float y, float back) {
-        FixtureSpline spline{name, {}};
-        for (int i = 0; i < s.railPoints; ++i)
-            spline.points.insert(spline.points.end(), {x, y, s.railStartZ + float(i) * s.railStep - back});
-        splines.push_back(spline);
-    };
-    line("sock_cam_00", 0.0f, s.cameraHeight, s.cameraBack);
-    line("sock_a_00", -s.railHalfWidth, s.railTop, 0.0f);
-    line("sock_b_00", s.railHalfWidth, s.railTop, 0.0f);
-    line("sock_c_00", s.railHalfWidth, s.railBottom, 0.0f);
-    line("sock_d_00", -s.railHalfWidth, s.railBottom, 0.0f);
-    return splines;
 }
 
 // The scene instance of the first crate, which the level's PART type throws copies of (set by Scene()).
@@ -115,35 +94,29 @@ std::string Scene() {
     scene.materials[MTL_FLOOR].tid = int16_t(0x8000 | TEXTURE_CHECKER);
 
     // Objects: the fixed ground pieces first, then one object per kind of placed thing.
-    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
+    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_STEP, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
     scene.objects = {
-        Object(Ground(), MTL_FLOOR),
-        Object(Ramp(), MTL_RAMP),
-        Object(Wall(), MTL_WALL),
-        Object(ShapeBox({-s.doorHalfWidth, 0.0f, -0.25f}, {s.doorHalfWidth, s.doorHeight, 0.25f}, 0xFFFFFFFF),
+        ShapeObject(Ground(), MTL_FLOOR),
+        ShapeObject(Ramp(), MTL_RAMP),
+        ShapeObject(Wall(), MTL_WALL),
+        ShapeObject(Step(), MTL_RAMP),
+        ShapeObject(ShapeBox({-s.doorHalfWidth, 0.0f, -0.25f}, {s.doorHalfWidth, s.doorHeight, 0.25f}, 0xFFFFFFFF),
                MTL_DOOR),
-        Object(ShapeBox({-0.3f, 0.0f, -0.3f}, {0.3f, 0.6f, 0.3f}, 0xFFFFFFFF), MTL_COIN),
-        Object(ShapeBox({-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, 0xFFFFFFFF), MTL_CRATE),
-        Object(ShapeBox({-0.15f, 0.0f, -0.15f}, {0.15f, 1.2f, 0.15f}, 0xFFFFFFFF), MTL_LEVER),
-        Object(ShapeBox({-1.0f, 0.0f, -1.0f}, {1.0f, 0.1f, 1.0f}, 0xFFFFFFFF), MTL_PAD),
-        Object(ShapeBox({-0.6f, 0.0f, -0.6f}, {0.6f, 1.5f, 0.6f}, 0xFFFFFFFF), MTL_TURRET),
+        ShapeObject(ShapeBox({-0.3f, 0.0f, -0.3f}, {0.3f, 0.6f, 0.3f}, 0xFFFFFFFF), MTL_COIN),
+        ShapeObject(ShapeBox({-0.5f, 0.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, 0xFFFFFFFF), MTL_CRATE),
+        ShapeObject(ShapeBox({-0.15f, 0.0f, -0.15f}, {0.15f, 1.2f, 0.15f}, 0xFFFFFFFF), MTL_LEVER),
+        ShapeObject(ShapeBox({-1.0f, 0.0f, -1.0f}, {1.0f, 0.1f, 1.0f}, 0xFFFFFFFF), MTL_PAD),
+        ShapeObject(ShapeBox({-0.6f, 0.0f, -0.6f}, {0.6f, 1.5f, 0.6f}, 0xFFFFFFFF), MTL_TURRET),
         // A placement mark: nothing drawn worth seeing (placements are hidden when the level starts).
-        Object({ShapeFloor(-0.1f, -0.1f, 0.1f, 0.1f, 0.0f, 0xFFFFFFFF, 1.0f)}, MTL_COIN),
+        ShapeObject({ShapeFloor(-0.1f, -0.1f, 0.1f, 0.1f, 0.0f, 0xFFFFFFFF, 1.0f)}, MTL_COIN),
     };
     auto place = [&](int object, ZeVec3 at, const char* name, bool special) {
-        scene.instances.push_back({{at.x, at.y, at.z}, object, 0x5, name});
-        if (!special) return;
-        FixtureSpecial mark;
-        mark.instance = int(scene.instances.size()) - 1;
-        mark.name = name;
-        mark.translate[0] = at.x;
-        mark.translate[1] = at.y;
-        mark.translate[2] = at.z;
-        scene.specials.push_back(mark);
+        return ShapePlace(&scene, object, at, name, special);
     };
     place(OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "floor", false);
     place(OBJ_RAMP, {0.0f, 0.0f, 0.0f}, "ramp", false);
     place(OBJ_WALL, {0.0f, 0.0f, 0.0f}, "wall", false);
+    place(OBJ_STEP, {0.0f, 0.0f, 0.0f}, "step", false);
     place(OBJ_DOOR, s.door01, "door01", true);
     place(OBJ_DOOR, s.door02, "door02", true);
     place(OBJ_PAD, s.pad01, "pad01", true);
@@ -151,8 +124,7 @@ std::string Scene() {
     place(OBJ_MARK, s.coinB, "pickup0_g1_b", true);
     place(OBJ_COIN, s.coinModel, "pickup_220", true);
     place(OBJ_TURRET, s.turret01, "turret01", true);
-    place(OBJ_CRATE, s.crates[0], "crate01", true);
-    s_crateInstance = int(scene.instances.size()) - 1;
+    s_crateInstance = place(OBJ_CRATE, s.crates[0], "crate01", true);
     place(OBJ_CRATE, s.crates[1], "crate02", true);
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
@@ -162,7 +134,8 @@ std::string Scene() {
     for (size_t i = 0; i < scene.instances.size(); ++i)
         if (scene.instances[i].name == "door01" || scene.instances[i].name == "door02")
             scene.instanceAnims.push_back({int(i), 0, 0x0, 1.0f, 0.0f});
-    scene.splines = RailSplines();
+    scene.splines = ShapeRailSplines({s.railStartZ, s.railStep, s.railPoints, s.railHalfWidth, s.railBottom, s.railTop,
+                                      s.cameraHeight, s.cameraBack});
     auto line = [&](const char* name, ZeVec3 from, ZeVec3 step, int points) {
         FixtureSpline spline{name, {}};
         for (int i = 0; i < points; ++i)
@@ -176,13 +149,7 @@ std::string Scene() {
     return WriteGsc(scene).bytes;
 }
 
-std::string Terrain() {
-    std::vector<TerFace> faces = ShapeTerrain(Ground());
-    for (const TerFace& face : ShapeTerrain(Ramp())) faces.push_back(face);
-    for (const TerFace& face : ShapeTerrain(Wall())) faces.push_back(face);
-    TerGroup group(faces.begin(), faces.end());
-    return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
-}
+std::string Terrain() { return ShapeTerrainFile({Ground(), Ramp(), Wall(), Step()}); }
 
 std::string Number(float value) { return std::to_string(value); }
 
@@ -193,11 +160,8 @@ std::string Number(float value) { return std::to_string(value); }
 std::string Settings() {
     const Story& s = STORY;
     LevelTextDesc text;
-    text.head = "start_x=" + Number(s.start.x) + "\nstart_y=" + Number(s.start.y) + "\nstart_z=" + Number(s.start.z) +
-                "\nsettings_start=1\n"
-                "backr_top=40\nbackg_top=90\nbackb_top=200\n"
-                "backr_bottom=200\nbackg_bottom=220\nbackb_bottom=255\n"
-                "settings_end\n";
+    const int top[3] = {40, 90, 200}, bottom[3] = {200, 220, 255};
+    text.head = SampleLevelHead(s.start, top, bottom);
     text.blocks = {
         {"obstacle",
          {{"obj=", Quoted("door01")},
@@ -221,12 +185,7 @@ std::string Settings() {
           {"range=", Number(s.padRange)},
           {"stay_open", ""}}},
         {"doortrigger", {{"door=", Quoted("door02")}, {"trigger=", Quoted("pad01")}}},
-        {"turret",
-         {{"obj=", Quoted("turret01")},
-          {"name=", Quoted("turret01")},
-          {"view_range=", "12"},
-          {"fire_range=", "10"},
-          {"fire_interval=", "2"}}},
+        SampleTurretBlock(12.0f, 10.0f, 2.0f),
         {"door", {{"spline=", Quoted("exit01")}, {"level=", Quoted("c01_b")}}},
         {"tube", {{"spline=", Quoted("tube_a")}, {"speed=", "1.5"}}},
         {"zipup", {{"spline=", Quoted("zip_a")}}},
@@ -258,17 +217,12 @@ std::string NextScene() {
     FixtureScene scene;
     scene.textureColours = {s.checkerLight};
     scene.materials = {{-1, int16_t(0x8000), 0, 0}};
-    scene.objects = {Object({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};
+    scene.objects = {ShapeObject({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};
     scene.instances.push_back({{0.0f, 0.0f, 0.0f}, 0, 0x5, "floor"});
     return WriteGsc(scene).bytes;
 }
 
-std::string NextTerrain() {
-    const std::vector<ShapeFace> floor = {ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)};
-    const std::vector<TerFace> faces = ShapeTerrain(floor);
-    TerGroup group(faces.begin(), faces.end());
-    return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
-}
+std::string NextTerrain() { return ShapeTerrainFile({{ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}}); }
 
 std::string SpecialObjects() {
     std::vector<SpecialListEntry> entries;
@@ -286,51 +240,72 @@ std::string SpecialObjects() {
     return SpecialListWrite(18, entries).bytes;
 }
 
-// A character type's name in the AI data ("type002").
-std::string TypeName(int type) {
-    char name[16];
-    std::snprintf(name, sizeof name, "type%03d", type);
-    return name;
+Ai2Area Area(const char* name, const float* box) {
+    Ai2Area area;
+    area.name = name;
+    std::copy(box, box + 6, area.box);
+    return area;
 }
 
-// The level's AI data: one path, the guard of the party's type on it running the "default" script, the
-// baddie near the start, a creature that comes back in a crate without end, the walk's trigger area and
-// the game's chunk.
+Ai2Locator Locator(const std::string& name, ZeVec3 at) {
+    Ai2Locator locator;
+    locator.name = name;
+    locator.x = at.x, locator.y = at.y, locator.z = at.z;
+    return locator;
+}
+
+Ai2Character Placed(const char* name, const char* script, int type, ZeVec3 at) {
+    Ai2Character c;
+    c.name = name;
+    c.script = script;
+    c.type = SampleTypeName(type);
+    c.x = at.x, c.y = at.y, c.z = at.z;
+    c.triggerKind = 0;
+    return c;
+}
+
+// The guards' ring path: node 1 stands on the step and the connection up to it (0, from node 0) is a
+// jump both ways; a level node sits on connection 3.
+Ai2Path RingPath() {
+    const Story& s = STORY;
+    Ai2Path path = Ai2RingPath(s.ringNodes, s.ringRadius, "walk");
+    for (int i = 0; i < s.ringNodes; ++i) {
+        const ZeVec3 at = RingNode(i);
+        path.nodes[size_t(i)].x = at.x;
+        path.nodes[size_t(i)].z = at.z;
+    }
+    path.nodes[1].y = s.stepHeight;
+    path.cnxs[0].flags[0] = path.cnxs[0].flags[1] = 0x1;  // the file's jump bit
+    return path;
+}
+
+// The level's AI data: the ring path, the locators, the trigger areas round the start, the walk and the
+// hall, and the placements: the patrolling guard on the ring (0), the baddie near the start (1), a
+// creature that comes back in a crate without end (2), the chasing guard in the hall (3) and the weak
+// baddie beside the walk (4); then the game's chunk.
 std::string AiLevel() {
     const Story& s = STORY;
     Ai2Description ai;
-    Ai2Path path = Ai2LinePath(s.guardPathNodes, "walk");
-    for (Ai2Node& node : path.nodes) {
-        node.x += s.guardPath.x;
-        node.y += s.guardPath.y;
-        node.z += s.guardPath.z;
-    }
-    ai.paths = {path};
-    Ai2Character guard;
-    guard.name = "guard01";
-    guard.script = "default";
-    guard.type = "type000";
-    guard.x = s.guardPath.x;
-    guard.y = s.guardPath.y;
-    guard.z = s.guardPath.z;
-    Ai2Character baddie;
-    baddie.name = "baddie01";
-    baddie.type = TypeName(s.creatureType);
-    baddie.x = s.baddie01.x, baddie.y = s.baddie01.y, baddie.z = s.baddie01.z;
-    baddie.triggerKind = 0;
+    ai.paths = {RingPath()};
+    const ZeVec3 ring3 = RingNode(3), ring4 = RingNode(4);
+    Ai2LevelNode levelNode;
+    levelNode.x = 0.5f * (ring3.x + ring4.x);
+    levelNode.z = 0.5f * (ring3.z + ring4.z);
+    ai.levelNodes = {levelNode};
+    ai.locators = {Locator("start", s.start), Locator("post_0", s.posts[0]), Locator("post_1", s.posts[1]),
+                   Locator("post_2", s.posts[2]), Locator("spawn01", s.spawn01), Locator("camspot", s.camspot)};
+    // The patrol starts at node 3, on its way along connection 3, and reaches the jump after half a lap.
+    Ai2Character guard = Placed("guard01", "patrol", 0, RingNode(3));
+    guard.cnx = 3;
+    Ai2Character baddie = Placed("baddie01", "default", s.creatureType, s.baddie01);
     std::copy(s.baddieView, s.baddieView + 4, baddie.perception);
-    Ai2Character crated;
-    crated.name = "crated01";
-    crated.type = TypeName(s.creatureType);
-    crated.x = s.crated01.x, crated.y = s.crated01.y, crated.z = s.crated01.z;
-    crated.triggerKind = 0;
+    Ai2Character crated = Placed("crated01", "default", s.creatureType, s.crated01);
     crated.maxRespawns = -1;
     crated.firstDelay = crated.secondDelay = 0.5f;
-    ai.characters = {guard, baddie, crated};
-    Ai2Area walk;
-    walk.name = "walk_area";
-    std::copy(s.walkArea, s.walkArea + 6, walk.box);
-    ai.areas = {walk};
+    Ai2Character chaser = Placed("chaser01", "chase", s.creatureType, s.chaser01);
+    Ai2Character weak = Placed("weak01", "weak", s.creatureType, s.weak01);
+    ai.characters = {guard, baddie, crated, chaser, weak};
+    ai.areas = {Area("walk_area", s.walkArea), Area("start_area", s.startArea), Area("hall_area", s.hallArea)};
     ai.game.length = 4;
     ai.game.tag = "Tamo";
     ai.game.word = true;
@@ -352,5 +327,7 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
     SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
     SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());
-    SampleLevelEffects(files, base, s_crateInstance);
+    const Story& s = STORY;
+    SampleLevelEffects(files, base, s_crateInstance,
+                       {{s.effects}, {{-s.effects.x, s.effects.y, s.effects.z}}, {s.partThrower}});
 }

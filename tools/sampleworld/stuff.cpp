@@ -32,6 +32,20 @@ std::string StreakDds() {
     return BuildDds(16, 4, 1, "A8R8G8B8", false, texels);
 }
 
+// The particle page: a white dot whose alpha falls off from its centre to its edge, the shape every
+// particle of the sample world's lists is drawn with.
+std::string ParticleDds() {
+    std::string texels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15, r2 = dx * dx + dy * dy;  // 0 to 450
+            const uint32_t alpha = r2 >= 225 ? 0u : uint32_t(255 - r2 * 255 / 225);
+            const uint32_t c = (alpha << 24) | 0xFFFFFF;
+            texels.append(reinterpret_cast<const char*>(&c), 4);
+        }
+    return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
+}
+
 // The shared vehicle scene every level loads: one small plain square (no level of the sample world has
 // vehicles).
 std::string VehicleScene() {
@@ -57,5 +71,6 @@ void SampleStuff(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "pc/stuff/ref_grey.dds", PlainDds(4, 0xFF808080));
     SampleAdd(files, "pc/stuff/ref_white.dds", PlainDds(4, 0xFFFFFFFF));
     SampleAdd(files, "stuff/streak.dds", StreakDds());
+    SampleAdd(files, "stuff/particle.dds", ParticleDds());
     SampleAdd(files, "stuff/vehicle_things.gsc", VehicleScene());
 }

@@ -1,4 +1,7 @@
 // The titles level: a small lit stage seen through the titles camera spline.
+#include <cstdio>
+#include <string>
+
 #include "sampleworld/content.h"
 #include "sampleworld/shapes.h"
 
@@ -7,6 +10,36 @@ void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std
     for (char& c : slashed)
         if (c == '\\') c = '/';
     files->push_back({slashed, std::move(bytes)});
+}
+
+std::string SampleLevelHead(ZeVec3 start, const int top[3], const int bottom[3]) {
+    auto number = [](float value) { return std::to_string(value); };
+    std::string head = "start_x=" + number(start.x) + "\nstart_y=" + number(start.y) + "\nstart_z=" + number(start.z) +
+                       "\nsettings_start=1\n";
+    const char* const channels[] = {"r", "g", "b"};
+    for (int c = 0; c < 3; ++c) head += std::string("back") + channels[c] + "_top=" + std::to_string(top[c]) + "\n";
+    for (int c = 0; c < 3; ++c) head += std::string("back") + channels[c] + "_bottom=" + std::to_string(bottom[c]) + "\n";
+    return head + "settings_end\n";
+}
+
+LevelTextBlock SampleTurretBlock(float viewRange, float fireRange, float fireInterval) {
+    auto number = [](float value) { return std::to_string(value); };
+    return {"turret",
+            {{"obj=", Quoted("turret01")},
+             {"name=", Quoted("turret01")},
+             {"view_range=", number(viewRange)},
+             {"fire_range=", number(fireRange)},
+             {"fire_interval=", number(fireInterval)},
+             {"range_x_rot=", "90"},
+             {"range_y_rot=", "180"},
+             {"fire_offset_y=", "1.2"},  // from the turret's top, clear of the floor
+             {"fire_offset_z=", "0.8"}}};
+}
+
+std::string SampleTypeName(int type) {
+    char name[16];
+    std::snprintf(name, sizeof name, "type%03d", type);
+    return name;
 }
 
 void SampleTitles(std::vector<SampleWorldFile>* files) {

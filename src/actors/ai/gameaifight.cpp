@@ -128,7 +128,7 @@ int GameAIActUseForce(AISysLevel*, AIScriptInstance* instance, AICharacter* char
         static const char* const keys[] = {"name", nullptr};
         ForceObject* found[FORCE_NAMES_MAX];
         int foundCount = 0, named = 0;
-        bool reported = false;
+        GameAICapacityReport full{"UseForce", "force objects", FORCE_NAMES_MAX};
         for (int i = 0; i < count; ++i) {
             if (AIScriptArgIs(args[i], "throwable")) {
                 character->actionOptions[THROWABLE] = 1;
@@ -144,14 +144,10 @@ int GameAIActUseForce(AISysLevel*, AIScriptInstance* instance, AICharacter* char
             ++named;
             ForceObject* forceObject = WorldInfo ? ForceObjectFind(WorldInfo, name, nullptr) : nullptr;
             if (!forceObject) continue;
-            if (foundCount == FORCE_NAMES_MAX) {
-                if (!reported)
-                    ZeErrorAt("gameaiscript", __LINE__)("UseForce: more than %d force objects; the rest ignored",
-                                                        FORCE_NAMES_MAX);
-                reported = true;
-                continue;
-            }
-            found[foundCount++] = forceObject;
+            if (foundCount == FORCE_NAMES_MAX)
+                full.Full();
+            else
+                found[foundCount++] = forceObject;
         }
         // Names none of which is found leave no object (and draw no number).
         if (foundCount > 0)
@@ -361,8 +357,7 @@ int GameAIActEngageObject(AISysLevel*, AIScriptInstance* instance, AICharacter* 
                 ZeSpecial handles[SPECIALS_MAX + 1];
                 int n = ZeSpecialFindMulti(scene, handles, name, SPECIALS_MAX + 1, 0);
                 if (n > SPECIALS_MAX) {
-                    ZeErrorAt("gameaiscript", __LINE__)("EngageObject: more than %d special objects; the rest ignored",
-                                                        SPECIALS_MAX);
+                    GameAICapacityReport{"EngageObject", "special objects", SPECIALS_MAX}.Full();
                     n = SPECIALS_MAX;
                 }
                 float best = 0.0f;

@@ -107,6 +107,20 @@ GameObject* Pacer(AICharacter* character) {
     return object && object->controlPtr ? object : nullptr;
 }
 
+// A frame of a pacing row: its first run's set-up, then the point ahead on the character's sock. Off the
+// rails the character holds where it is this frame (-> 0).
+bool PacingFrame(AIScriptInstance* instance, AICharacter* character, GameObject* object, char* const* args, int count,
+                 int started, ZeVec3* ahead) {
+    if (started) PacingStart(instance, character, object, args, count);
+    const SockSys* rails = GameAIRails();
+    if (!rails || object->railPos.sock < 0) {
+        GameAISteerTo(character, &object->pos, AIF_STEER_TOWARDS, 0.0f);
+        return false;
+    }
+    *ahead = SockAheadPoint(rails, object, SOCK_LOOK_AHEAD, {0.0f, 0.0f, 0.0f}, 0);
+    return true;
+}
+
 // FaceCamera's and FaceCharacter's timer: the script's action timer, counted down; 1 once it runs out.
 int FacingTimer(AIScriptInstance* instance, float frameTime) {
     if (!instance || !(instance->actionScratch > 0.0f)) return 0;
@@ -304,13 +318,8 @@ int GameAIActRaceOpponent(AISysLevel*, AIScriptInstance* instance, AICharacter* 
                           int count, int started, float) {
     GameObject* object = Pacer(character);
     if (!object) return 1;
-    if (started) PacingStart(instance, character, object, args, count);
-    const SockSys* rails = GameAIRails();
-    if (!rails || object->railPos.sock < 0) {
-        GameAISteerTo(character, &object->pos, AIF_STEER_TOWARDS, 0.0f);
-        return 0;
-    }
-    ZeVec3 point = SockAheadPoint(rails, object, SOCK_LOOK_AHEAD, {0.0f, 0.0f, 0.0f}, 0);
+    ZeVec3 point;
+    if (!PacingFrame(instance, character, object, args, count, started, &point)) return 0;
     GameObject* opponent = character->opponent;
     object->pushFactor = 1.0f;
     if (opponent && opponent->aiPtr) {
@@ -330,13 +339,8 @@ int GameAIActPellMovement(AISysLevel*, AIScriptInstance* instance, AICharacter* 
                           int count, int started, float) {
     GameObject* object = Pacer(character);
     if (!object) return 1;
-    if (started) PacingStart(instance, character, object, args, count);
-    const SockSys* rails = GameAIRails();
-    if (!rails || object->railPos.sock < 0) {
-        GameAISteerTo(character, &object->pos, AIF_STEER_TOWARDS, 0.0f);
-        return 0;
-    }
-    const ZeVec3 point = SockAheadPoint(rails, object, SOCK_LOOK_AHEAD, {0.0f, 0.0f, 0.0f}, 0);
+    ZeVec3 point;
+    if (!PacingFrame(instance, character, object, args, count, started, &point)) return 0;
     const GameObject* player1 = PlayerSlots[0];
     const GameObject* player2 = PlayerSlots[1];
     if (!player1) {

@@ -7,6 +7,7 @@
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/gameobject.h"
+#include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
 #include "game/camera/sockpos.h"
@@ -67,4 +68,9 @@ float GameAIRandomBetween(float lo, float hi) {
     const float first = ZeRandFloat();
     const float second = ZeRandFloat();
     return second * hi + (1.0f - first) * lo;
+}
+
+void GameAICapacityReport::Full() {
+    if (!reported) ZeErrorAt("gameaiscript", __LINE__)("%s: more than %d %s; the rest ignored", row, limit, what);
+    reported = true;
 }

@@ -46,6 +46,16 @@ ZeVec3 GameAISockPoint(const SockPos* position);
 // against it rely on its spread.
 float GameAIRandomBetween(float lo, float hi);
 
+// One report per script line when a list of the row's is full: "<row>: more than <limit> <what>; the rest
+// ignored".
+struct GameAICapacityReport {
+    const char* row;
+    const char* what;
+    int limit;
+    bool reported = false;
+    void Full();
+};
+
 // The rows' state kept between frames starts again with each level: the force push-back ends and the
 // force freeze's turn goes back to player 2.
 void GameAIRowsLevelStart();

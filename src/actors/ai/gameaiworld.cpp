@@ -52,18 +52,6 @@ bool SpecialNamed(const char* name, ZeSpecial* handle) {
     return name && *name && WorldInfo && WorldInfo->scene && ZeSpecialFind(WorldInfo->scene, handle, name, 0);
 }
 
-// One report per line when a list of the row's is full.
-struct CapacityReport {
-    const char* row;
-    const char* what;
-    int limit;
-    bool reported = false;
-    void Full() {
-        if (!reported) ZeErrorAt("gameaiscript", __LINE__)("%s: more than %d %s; the rest ignored", row, limit, what);
-        reported = true;
-    }
-};
-
 // "first to second" (either may be "lastframe", -1): 1 when the value held a usable range.
 bool FrameRange(AIScriptInstance* instance, const char* value, float* first, float* second) {
     if (!value) return false;
@@ -384,7 +372,7 @@ int GameAIActCnxController(AISysLevel* level, AIScriptInstance* instance, AIChar
     controller->onMask = onMask;
     controller->offMask = offMask;
     controller->flags |= options;
-    CapacityReport full{"CnxController", "frame ranges", AI_CNX_CONTROLLER_RANGES};
+    GameAICapacityReport full{"CnxController", "frame ranges", AI_CNX_CONTROLLER_RANGES};
     for (int i = 0; i < count; ++i) {
         int which = -1;
         const char* value = AIScriptArgValue(args[i], keys, &which);
@@ -406,7 +394,7 @@ int GameAIActObjectController(AISysLevel*, AIScriptInstance* instance, AICharact
     int objectCount = 0;
     uint16_t onMask = 0, offMask = 0;
     bool checkVisible = false;
-    CapacityReport fullObjects{"ObjectController", "objects", OBJECT_CONTROLLER_OBJECTS};
+    GameAICapacityReport fullObjects{"ObjectController", "objects", OBJECT_CONTROLLER_OBJECTS};
     for (int i = 0; i < count; ++i) {
         int which = -1;
         const char* value = AIScriptArgValue(args[i], keys, &which);
@@ -433,7 +421,7 @@ int GameAIActObjectController(AISysLevel*, AIScriptInstance* instance, AICharact
     controller->onMask = onMask;
     controller->offMask = offMask;
     controller->checkVisible = checkVisible ? 1 : 0;
-    CapacityReport fullRanges{"ObjectController", "frame ranges", OBJECT_CONTROLLER_RANGES};
+    GameAICapacityReport fullRanges{"ObjectController", "frame ranges", OBJECT_CONTROLLER_RANGES};
     for (int i = 0; i < count; ++i) {
         int which = -1;
         const char* value = AIScriptArgValue(args[i], keys, &which);

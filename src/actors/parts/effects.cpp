@@ -43,6 +43,11 @@ constexpr WorldListNames kWorldLists[] = {
     {&WorldInfo::levelDebris, "level_debris_%02d"},
 };
 
+// A list's room in the world's memory; null when there is none (reported by the carve).
+EffectList* CarveList(struct WorldInfo* world) {
+    return static_cast<EffectList*>(ZeCarve(&world->memCursor, world->memEnd, int(sizeof(EffectList)), 16));
+}
+
 const EffectEntry* EntryAt(const EffectList* list, int index) {
     if (!list || index < 0 || index >= list->count || index >= EFFECT_LIST_SIZE) return nullptr;
     return &list->entries[index];
@@ -79,10 +84,12 @@ void WorldEffectListsBuild(struct WorldInfo* world) {
             table[i] = names[i];
         }
         table[EFFECT_LIST_SIZE] = nullptr;
-        auto* list = static_cast<EffectList*>(ZeCarve(&world->memCursor, world->memEnd, int(sizeof(EffectList)), 16));
-        if (list) EffectListBuild(list, table);  // no room: reported by the carve
+        EffectList* list = CarveList(world);
+        if (list) EffectListBuild(list, table);
         world->*row.list = list;
     }
+    world->explosions = CarveList(world);
+    if (world->explosions) ExplosionListBuild(world->explosions);
 }
 
 void EffectSpawn(EffectList* list, int index, const ZeVec3* point) {

@@ -11,6 +11,8 @@ struct ZeVec3;
 enum {
     EFFECT_LIST_SIZE = 64,  // the game starts effects up to index 57
     EFFECT_NAME_SIZE = 32,  // with the terminating zero
+    EXPLOSION_KINDS = 32,   // the explosion list's kinds
+    EXPLOSION_KIND_DEFAULT = 31,
 };
 
 struct EffectEntry {
@@ -31,6 +33,9 @@ int EffectListBuild(EffectList* list, const char* const* names);
 // nothing.
 void EffectSpawn(EffectList* list, int index, const ZeVec3* point);
 inline void WorldEffectSpawn(EffectList* list, int index, const ZeVec3* point) { EffectSpawn(list, index, point); }
+// Fills the list with the EXPLOSION_KINDS explosion kinds, each resolved to the debris type of its name.
+// -> the entries filled.
+int ExplosionListBuild(EffectList* list);
 // An explosion kind of the world's explosion list by name (case ignored), -1 when there is none.
 int ExplosionKindFind(const EffectList* list, const char* name);
 // The same for a debris list's kind.
@@ -39,8 +44,9 @@ void LevelDebrisEmit(EffectList* list, int kind, const ZeVec3* point);
 // (null none). Size and lifetime are the type's.
 void EffectParticleSpawn(int kind, const ZeVec3* position, const ZeMtx* rotation, float size, float lifetime);
 
-// Fills the world's effect lists (effects, effects2, explosion debris, level debris) in its memory, each
-// from its table of placeholder names; a list without room stays null.
+// Fills the world's effect lists (effects, effects2, explosions, explosion debris, level debris) in its
+// memory, each from its table of placeholder names; a list without room stays null. Called once the
+// level's particle list has loaded, whose debris types the names find.
 void WorldEffectListsBuild(struct WorldInfo* world);
 
 // Forgets the particle kinds looked up (the mode end: the next mode looks them up again).

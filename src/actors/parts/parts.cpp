@@ -25,6 +25,7 @@
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndritem.h"
 #include "engine/scene/rtl.h"
+#include "engine/scene/zespecial.h"
 
 namespace {
 
@@ -469,6 +470,13 @@ int PartCountOfType(int objectType) {
 int PartLandedCollectIds(int16_t out[PART_LANDED_IDS]) {
     for (int i = 0; i < s_landedCount; ++i) out[i] = s_landed[i];
     return s_landedCount;
+}
+
+ZeGobj* PartModelOfSpecial(const ZeSpecial* special) {
+    const ZeGScnInst* instance = special ? ZeSpecialGetInstance(special) : nullptr;
+    const ZeGScn* scene = instance ? special->scene.get() : nullptr;
+    if (!scene || !scene->objects || instance->object >= scene->objectCount) return nullptr;
+    return scene->objects.get()[instance->object].get();
 }
 
 int PartDebrisTypeFind(const char* name) { return name ? PartCalls.typeFind(name) : -1; }

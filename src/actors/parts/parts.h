@@ -12,6 +12,7 @@ struct GameObject;
 struct GameObjectLight;
 struct Part;
 struct ZeGobj;
+struct ZeSpecial;
 
 // The pool of parts.
 enum { PART_POOL_SIZE = 32 };
@@ -217,6 +218,9 @@ Part* PartFindNear(uintptr_t owner, const ZeVec3* points, int count, float radiu
 void PartRandomSpin(Part* part);
 // The matrix of a part spawned at a point: identity at position + offset (offset null: none).
 void PartMatrixFromSource(ZeMtx* out, const ZeVec3* position, const ZeVec3* offset);
+// The scene object a special object shows (its scene instance's object), the model a part of it takes;
+// null for none or a special without an instance.
+ZeGobj* PartModelOfSpecial(const ZeSpecial* special);
 // The live parts of an object type (the heart drops count theirs).
 int PartCountOfType(int objectType);
 // The collect ids of the collectibles that landed this frame (at most PART_LANDED_IDS). -> their count.

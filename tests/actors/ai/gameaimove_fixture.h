@@ -15,6 +15,24 @@
 #include "support/capture.h"
 #include "support/scene_files.h"
 
+// Writes the scene with a straight sock 0 of four segments of `segment` units along x added to its
+// splines, loads it from [*top, end) and makes it the world's scene and rails.
+inline void RowsWorldLoad(TempDir& dir, ReportCapture& reports, uint8_t** top, uint8_t* end, FixtureScene scene,
+                          float segment) {
+    RailSpec spec;
+    spec.step = segment;
+    RailSplines(spec, &scene.splines);
+    dir.Write("rows.gsc", WriteGsc(scene).bytes);
+    ZeGScn* loaded = ZeGScnLoad(top, end, "rows.gsc");
+    ASSERT_NE(loaded, nullptr) << reports.All();
+    SockSys* rails = SockSysCreate(top, end, loaded);
+    ASSERT_NE(rails, nullptr);
+    SockSysReadBlocks(rails, ConfigTextRange("", 0), SockPlayTypeKeys);
+    SockSysBuildInfo(rails, top, end);
+    WorldInfo->scene = loaded;
+    WorldInfo->rails = rails;
+}
+
 class GameAIWorldRows : public GameAITest {
 protected:
     static constexpr int BUFFER_BYTES = 2 << 20;
@@ -51,21 +69,9 @@ protected:
 
     // Loads the splines with the sock's and makes them the world's scene and rails.
     void LoadWorld(const std::vector<FixtureSpline>& splines) {
-        std::vector<FixtureSpline> all = splines;
-        RailSpec spec;
-        spec.step = SEGMENT;
-        RailSplines(spec, &all);
         FixtureScene scene;
-        scene.splines = all;
-        dir.Write("rows.gsc", WriteGsc(scene).bytes);
-        ZeGScn* loaded = ZeGScnLoad(&top, end, "rows.gsc");
-        ASSERT_NE(loaded, nullptr) << reports.All();
-        SockSys* rails = SockSysCreate(&top, end, loaded);
-        ASSERT_NE(rails, nullptr);
-        SockSysReadBlocks(rails, ConfigTextRange("", 0), SockPlayTypeKeys);
-        SockSysBuildInfo(rails, &top, end);
-        WorldInfo->scene = loaded;
-        WorldInfo->rails = rails;
+        scene.splines = splines;
+        RowsWorldLoad(dir, reports, &top, end, scene, SEGMENT);
     }
 
     // The object placed on sock 0 at a distance along it.

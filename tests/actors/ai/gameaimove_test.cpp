@@ -7,7 +7,9 @@
 #include "actors/ai/gameaimove_fixture.h"
 #include "actors/ai/gameaiwords.h"
 #include "actors/creature.h"
+#include "actors/movement.h"
 #include "engine/core/zerand.h"
+#include "game/camera/gamecamera.h"
 #include "game/camera/splinefollow.h"
 
 namespace {
@@ -230,6 +232,26 @@ TEST_F(GameAIMove, PellMovementHoldsAChangedFactorUntilTheGapCloses) {
     OnSock(GUARD, 15.0f + 10.0f - 0.6f);
     Run(GameAIActPellMovement, GUARD, {}, 0);
     EXPECT_FLOAT_EQ(guard.pushFactor, 1.2f);
+}
+
+TEST_F(GameAIMove, ZeroAccelerationTakesTheWantedVelocityAtOnce) {
+    // A walking character pushed at 4 units a second along x: the push is this frame's wanted velocity.
+    GameObject& guard = table[GUARD];
+    for (bool zero : {false, true}) {
+        SCOPED_TRACE(zero ? "zero acceleration" : "plain");
+        guard.ai.flags = zero ? AIF_ZERO_ACCELERATION : 0u;
+        guard.vel = {0.0f, 0.0f, 0.0f};
+        guard.push = {4.0f, 0.0f, 0.0f};
+        guard.control.action = -1;
+        FrameTime = DT;
+        MoveCharacter(0, 0, &guard);
+        EXPECT_FLOAT_EQ(guard.wantVelocity.x, 4.0f);
+        if (zero)
+            EXPECT_FLOAT_EQ(guard.vel.x, 4.0f);
+        else
+            EXPECT_LT(guard.vel.x, 4.0f);
+        EXPECT_GT(guard.vel.x, 0.0f);
+    }
 }
 
 TEST_F(GameAIMove, SwitchesOfCircleDirectionZeroAccelerationAndFormations) {

@@ -1,0 +1,70 @@
+// The sample world's arena played headless, reached by its `-level` name: two dozen AI characters walk
+// their quarters' rings and fight, the turret fires, the fountains and PART throwers run, all at once, and
+// the level's end takes every part with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "actors/combat/bolts.h"
+#include "actors/gameobject.h"
+#include "actors/parts/parts.h"
+#include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
+#include "sample_run.h"
+#include "sampleworld/layout.h"
+#include "support/flowrecorder.h"
+
+namespace {
+
+constexpr int LEVEL_ARENA = 73;  // "c09_arena"
+
+class SampleWorldArena : public SampleWorldGame {};
+
+struct ArenaFrame {
+    int active = 0;      // AI characters in play
+    int fighting = 0;    // of them, with an opponent
+    int parts = 0;       // parts alive
+    int bolts = 0;       // bolts in flight
+};
+
+ArenaFrame Count() {
+    ArenaFrame f;
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+        const GameObject& o = GameObjectTable[i];
+        if (!(o.stateFlags & GOS_USED) || !(o.stateFlags & GOS_ACTIVE) || o.ai.levelCharacterIndex == 0xff) continue;
+        ++f.active;
+        if (o.ai.opponent) ++f.fighting;
+    }
+    for (int i = 0; i < PART_POOL_SIZE; ++i) f.parts += (PartPool()[i].state & PARTS_ALIVE) ? 1 : 0;
+    for (int b = 0; b < BOLT_POOL_SIZE; ++b) f.bolts += BoltPool()[b].active ? 1 : 0;
+    return f;
+}
+
+TEST_F(SampleWorldArena, TwoDozenCharactersFightWhileTheTurretFiresAndTheEffectsRun) {
+    const Arena& a = ARENA;
+    ArenaFrame most;
+    int arenaFrames = 0;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != LEVEL_ARENA) return;
+        ++arenaFrames;
+        const ArenaFrame f = Count();
+        most.active = std::max(most.active, f.active);
+        most.fighting = std::max(most.fighting, f.fighting);
+        most.parts = std::max(most.parts, f.parts);
+        most.bolts = std::max(most.bolts, f.bolts);
+    };
+    ReportCapture capture;
+    EXPECT_EQ(Run(360, "", "c09_arena"), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEWARNING")) << capture.All();
+    EXPECT_GT(arenaFrames, 300);
+    EXPECT_EQ(most.active, 4 * a.perQuarter);
+    EXPECT_GE(most.fighting, 8);
+    EXPECT_GE(most.parts, 4);
+    EXPECT_GE(most.bolts, 1);
+    EXPECT_EQ(Count().parts, 0);  // the run's end takes every part with its level
+}
+
+}  // namespace
