@@ -1,7 +1,8 @@
-// The sample world run the way the program runs it, headless, in process: the story level's load from the
-// file cache, one frame of the story level with player 1 walking, and the program's start to its first
-// frame. Goals: LoadLevel of the story level under 50 ms; one headless frame under 334 us of CPU; the start
-// to the first frame under 100 ms of CPU.
+// The sample world run the way the program runs it, headless, in process: the story level's and the
+// arena's loads from the file cache, one frame of each with player 1 walking (the arena's the busiest frame
+// of the sample world: two dozen fighters, the turret, fountains and PART throwers), and the program's start
+// to its first frame. Goals: LoadLevel under 50 ms; one headless frame under 334 us of CPU (4,000,000
+// instructions for the arena's); the start to the first frame under 100 ms of CPU.
 //
 // Each benchmark runs the game through the game-run harness and acts from the flow hooks (the loops'
 // "Frame" and "ModeEnd" notes), so what is timed is the program's own code on its own state. The CPU
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr int kStoryLevel = 2;  // "c01_a"
+constexpr int kArena = 73;      // "c09_arena"
 // Frames the level plays before a frame is timed: the fade-in is over and player 1 has been walking for
 // a while (W goes down at frame 30).
 constexpr int kSettleFrames = 120;
@@ -55,15 +57,15 @@ struct SampleWorld {
         written = SampleWorldWrite(data.Path(), SampleWorldFiles());
         pads = user.Write("pads.txt", WalkScript());
     }
-    // Runs the story level headless; onNote sees every flow note (step, value) until the run ends.
+    // Runs the level headless; onNote sees every flow note (step, value) until the run ends.
     template <typename OnNote>
-    int Run(int frames, OnNote& onNote) {
+    int Run(int frames, OnNote& onNote, int level = kStoryLevel) {
         ZeFlowHooksSet([](const char* step, int value, void* user) { (*static_cast<OnNote*>(user))(step, value); },
                        nullptr, &onNote);
         GameRunOptions options;
         options.frames = frames;
         options.step = 1.0f / 60.0f;
-        options.currentLevel = kStoryLevel;
+        options.currentLevel = level;
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();
         options.padsFile = pads.c_str();
@@ -90,10 +92,9 @@ void QuitRun() {
 
 bool IsFrame(const char* step) { return std::strcmp(step, "Frame") == 0; }
 
-// LoadLevel of the story level with its files already read once: once the level plays (its files read by
-// the level pass), the playing world is released, freed and loaded again, over and over; then the run
-// quits.
-void BM_StoryLevelLoad(benchmark::State& state) {
+// LoadLevel of a level with its files already read once: once the level plays (its files read by the
+// level pass), the playing world is released, freed and loaded again, over and over; then the run quits.
+void LevelLoad(benchmark::State& state, int level) {
     SampleWorld& world = TheWorld();
     if (!world.written) {
         state.SkipWithError("the sample world could not be written");
@@ -108,7 +109,7 @@ void BM_StoryLevelLoad(benchmark::State& state) {
             state.PauseTiming();
             WorldRelease(playing);
             WorldFree(playing, -1);
-            WorldSetLevel(playing, kStoryLevel);
+            WorldSetLevel(playing, level);
             state.ResumeTiming();
             LoadLevel(playing);
             if (!playing->loaded || !playing->scene || !playing->terrain) {
@@ -118,21 +119,24 @@ void BM_StoryLevelLoad(benchmark::State& state) {
         }
         QuitRun();
     };
-    const int result = world.Run(0, onNote);
+    const int result = world.Run(0, onNote, level);
     if (!ran)
-        state.SkipWithError("the story level did not reach its second frame");
+        state.SkipWithError("the level did not reach its second frame");
     else if (!whole)
-        state.SkipWithError("the story level did not load whole");
+        state.SkipWithError("the level did not load whole");
     else if (result != 0)
         state.SkipWithError("the run did not end cleanly");
     state.counters["goal_ms"] = 50;
 }
+void BM_StoryLevelLoad(benchmark::State& state) { LevelLoad(state, kStoryLevel); }
 BENCHMARK(BM_StoryLevelLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+void BM_ArenaLoad(benchmark::State& state) { LevelLoad(state, kArena); }
+BENCHMARK(BM_ArenaLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// One frame of the story level in steady state: player 1 walks back and forth, everything of the level
-// runs. An iteration is one pass of the frame loop, from one "Frame" note to the next (the pad read,
-// GameUpdate, GameRender, the 2D pass, the present and the frame limit step).
-void BM_StoryLevelFrame(benchmark::State& state) {
+// One frame of a level in steady state: player 1 walks back and forth, everything of the level runs. An
+// iteration is one pass of the frame loop, from one "Frame" note to the next (the pad read, GameUpdate,
+// GameRender, the 2D pass, the present and the frame limit step).
+void LevelFrame(benchmark::State& state, int level) {
     SampleWorld& world = TheWorld();
     if (!world.written) {
         state.SkipWithError("the sample world could not be written");
@@ -161,7 +165,7 @@ void BM_StoryLevelFrame(benchmark::State& state) {
             QuitRun();
         }
     };
-    const int result = world.Run(0, onNote);
+    const int result = world.Run(0, onNote, level);
     if (!done || noPlayer) {
         // The loops left the level before the benchmark had its frames (a level end, a failed start), or
         // there is nobody walking.
@@ -170,7 +174,7 @@ void BM_StoryLevelFrame(benchmark::State& state) {
         else if (timing)
             state.SkipWithError("the level ended while its frames were timed");
         else
-            state.SkipWithError("the story level did not settle");
+            state.SkipWithError("the level did not settle");
         while (state.KeepRunning()) {
         }
         return;
@@ -179,7 +183,10 @@ void BM_StoryLevelFrame(benchmark::State& state) {
     state.counters["goal_us"] = 334;
     state.counters["walking"] = timed ? double(moved) / timed : 0.0;
 }
+void BM_StoryLevelFrame(benchmark::State& state) { LevelFrame(state, kStoryLevel); }
 BENCHMARK(BM_StoryLevelFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+void BM_ArenaFrame(benchmark::State& state) { LevelFrame(state, kArena); }
+BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The program's start to the end of its first frame: the entry point, the start-up, the level pass of the
 // story level (its files read through the file layer again, from the system's page cache after the first

@@ -45,11 +45,24 @@ TEST_F(SampleWorldArena, TwoDozenCharactersFightWhileTheTurretFiresAndTheEffects
     const Arena& a = ARENA;
     ArenaFrame most;
     int arenaFrames = 0;
+    // Every bolt fired ends once: a slot that turns active (or starts again younger) is a bolt fired, one
+    // that stops being active (or starts again) a bolt ended.
+    int fired = 0, ended = 0;
+    bool active[BOLT_POOL_SIZE] = {};
+    float age[BOLT_POOL_SIZE] = {};
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int) {
         if (step != "Frame" || CurrentLevel != LEVEL_ARENA) return;
         ++arenaFrames;
         const ArenaFrame f = Count();
+        for (int b = 0; b < BOLT_POOL_SIZE; ++b) {
+            const Bolt& bolt = BoltPool()[b];
+            const bool again = active[b] && bolt.active && bolt.age < age[b];
+            if ((bolt.active && !active[b]) || again) ++fired;
+            if ((active[b] && !bolt.active) || again) ++ended;
+            active[b] = bolt.active;
+            age[b] = bolt.age;
+        }
         most.active = std::max(most.active, f.active);
         most.fighting = std::max(most.fighting, f.fighting);
         most.parts = std::max(most.parts, f.parts);
@@ -63,8 +76,11 @@ TEST_F(SampleWorldArena, TwoDozenCharactersFightWhileTheTurretFiresAndTheEffects
     EXPECT_EQ(most.active, 4 * a.perQuarter);
     EXPECT_GE(most.fighting, 8);
     EXPECT_GE(most.parts, 4);
-    EXPECT_GE(most.bolts, 1);
-    EXPECT_EQ(Count().parts, 0);  // the run's end takes every part with its level
+    const ArenaFrame after = Count();
+    EXPECT_EQ(after.parts, 0);  // the run's end takes every part with its level
+    for (int b = 0; b < BOLT_POOL_SIZE; ++b) ended += active[b] ? 1 : 0;  // still in flight at the end
+    EXPECT_GE(fired, 3) << "the turret fires once a second at the player before it";
+    EXPECT_EQ(ended, fired) << "a bolt ended twice or not at all";
 }
 
 }  // namespace
