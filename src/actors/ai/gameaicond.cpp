@@ -12,6 +12,7 @@
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameaiactions.h"
 #include "actors/ai/gameaiargs.h"
+#include "actors/ai/gameaiwords.h"
 #include "actors/ai/gameaiscript.h"
 #include "actors/chartypes.h"
 #include "actors/control.h"
@@ -121,11 +122,11 @@ float SockDistance(const GameObject* o) {
 }
 
 // The sideways offset of o from its point on the sock: turned back about the vertical axis by the sock's
-// yaw there (the second angle; the first is its pitch).
+// yaw there.
 float SockSideways(const GameObject* o) {
     const ZeVec3 offset = {o->pos.x - o->railPos.rail[0], o->pos.y - o->railPos.rail[1], o->pos.z - o->railPos.rail[2]};
     ZeVec3 turned;
-    ZeVec3RotateY(&turned, &offset, -static_cast<int>(o->railPos.angles[1]));
+    ZeVec3RotateY(&turned, &offset, -GameAISockYaw(&o->railPos));
     return turned.x;
 }
 

@@ -10,6 +10,7 @@
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameaiactions.h"
 #include "actors/ai/gameaiargs.h"
+#include "actors/ai/gameaiwords.h"
 #include "actors/control.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr float DEGREES_TO_ANGLE = 182.04445f;  // 65,536 / 360
-constexpr int HALF_TURN = 0x8000;
 constexpr int THIRD_TURN = 0x10000 / 3;
 constexpr float PARTY_CIRCLE_RADIUS = 1.0f;
 
@@ -75,12 +75,6 @@ void SnapToLocatorOf(GameObject* target, const AILocator* locator, int probeGrou
 }
 
 bool InHub() { return CurrentLevel == LEVEL_HUB; }
-
-// The pitch turn of the rails: y and z turn about the x axis.
-ZeVec3 TurnByPitch(const ZeVec3& v, int pitch) {
-    const float c = ZeCos(pitch), s = ZeSin(pitch);
-    return ZeVec3{v.x, v.y * c - v.z * s, v.y * s + v.z * c};
-}
 
 }  // namespace
 
@@ -220,8 +214,8 @@ int GameAIActSnapToSockPosition(AISysLevel*, AIScriptInstance* instance, AIChara
     if (position.sock < 0) return 1;
     SockMoveAlong(rails, &position, distance, &position);
     if (position.sock < 0) return 1;
-    const ZeVec3 point = {position.mid[0], position.mid[1], position.mid[2]};
-    const int pitch = position.angles[0], yaw = position.angles[1];
+    const ZeVec3 point = GameAISockPoint(&position);
+    const int yaw = GameAISockYaw(&position);
     if (!party) {
         if (target) GameAISnap(target, &point, yaw, 1);
         return 1;
@@ -234,9 +228,7 @@ int GameAIActSnapToSockPosition(AISysLevel*, AIScriptInstance* instance, AIChara
         if (slot >= 2) {
             // Later members stand round the point, a third of a turn apart, in the rail's frame.
             const ZeVec3 circle = {ZeSin(angle) * PARTY_CIRCLE_RADIUS, 0.0f, ZeCos(angle) * PARTY_CIRCLE_RADIUS};
-            const ZeVec3 pitched = TurnByPitch(circle, pitch);
-            ZeVec3 offset;
-            ZeVec3RotateY(&offset, &pitched, yaw + HALF_TURN);
+            const ZeVec3 offset = GameAISockTurn(circle, &position, HALF_TURN);
             ZeVec3Add(&at, &at, &offset);
             angle += THIRD_TURN;
         }
@@ -327,7 +319,7 @@ int GameAIActPlaceAheadOfPlayer(AISysLevel*, AIScriptInstance* instance, AIChara
     ZeVec3RotateY(&offset, &along, cnx.direction);
     ZeVec3Add(&object->ai.aiPos, &pos.path->nodes[cnx.a].pos, &offset);
     // It faces its way along the connection: the connection's direction, or half a turn from it.
-    const int yaw = cnx.direction + (pos.direction ? HALF_TURN : 0);
+    const int yaw = cnx.direction + (pos.direction ? int(HALF_TURN) : 0);
     object->yaw = static_cast<int16_t>(yaw);
     object->facingNow = object->facingWanted = static_cast<uint16_t>(yaw);
     return 1;

@@ -178,6 +178,29 @@ TEST_F(EmissionTest, GhostsFollowTheirParticleAtTheSeparation) {
     }
 }
 
+// A placed emitter's ring may be smaller than its type's ghost count (a budget of a few slots, or the
+// ring limit under a huge count): the copies fill the ring's other slots once and never wrap onto the
+// particle or over copies already written.
+TEST_F(EmissionTest, GhostsBeyondTheRingLeaveTheParticleAndTheRingAsWritten) {
+    PtlType ghosted = Steady("manyghosts", DEBRIS_SHAPE_NORMAL);
+    ghosted.ghosts = 6;
+    ghosted.ghostSeparation = 0.1f;
+    const int t = LoadOne(ghosted);
+    int32_t handle = -1;
+    ASSERT_NE(DebrisEmitterCreate(&handle, t, 0.0f, 0.0f, 0.0f), -1);
+    DebrisEmitterSetBudget(handle, 4);
+    DebrisEmitter* e = Emitter(handle);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->slots, 4);
+    Clock() = 2.0f;
+    const DebrisParticle* p = DebrisEmitNormal(e, Type(t), 2.0f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p, e->blocks[0]->Slots());
+    EXPECT_FLOAT_EQ(p->birth, 2.0f);
+    EXPECT_EQ(e->ringIndex, 4);
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(p[i].birth, 2.0f + 0.1f * i, 1e-5f) << "slot " << i;
+}
+
 TEST_F(EmissionTest, GlassTakesTwelveSlotBlocksWithinItsLimits) {
     PtlType glass = Steady("glass", DEBRIS_SHAPE_NORMAL);
     glass.renderKind = DEBRIS_GLASS;
