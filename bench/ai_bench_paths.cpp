@@ -67,27 +67,8 @@ struct PathBench {
     }
 };
 
-// The hexagon of the tests with a spur and route 0 over nodes 1, 2, 3 (exits 1 and 3).
-Ai2Path Ring() {
-    Ai2Path path = Ai2RingPath(6);
-    Ai2Node spur;
-    spur.name = "spur";
-    spur.z = 8.0f;
-    spur.cnxs = {6};
-    path.nodes.push_back(spur);
-    Ai2Cnx cnx;
-    cnx.a = 0;
-    cnx.b = 6;
-    cnx.travel = cnx.span = 4.0f;
-    path.cnxs.push_back(cnx);
-    path.nodes[0].cnxs.push_back(6);
-    Ai2NextTableFill(path);
-    Ai2RouteFill(path, 0, {1, 2, 3}, {1, 3}, "bridge");
-    return path;
-}
-
 void BM_PathDistanceCached(benchmark::State& state) {
-    PathBench b(Ring());
+    PathBench b(Ai2RingWithSpurPath());
     AIPathNodeDistanceToPathNode(b.path, 0, 3, AI_ROUTE_NONE, 0);
     for (auto _ : state) benchmark::DoNotOptimize(AIPathNodeDistanceToPathNode(b.path, 0, 3, AI_ROUTE_NONE, 0));
 }
@@ -112,7 +93,7 @@ void BM_PathDistanceViaFourExits(benchmark::State& state) {
 BENCHMARK(BM_PathDistanceViaFourExits);
 
 void BM_PathNextOnRoute(benchmark::State& state) {
-    PathBench b(Ring());
+    PathBench b(Ai2RingWithSpurPath());
     b.OnCnx(0, 0, 0.5f);
     b.object->ai.specialRoute = 0;
     b.object->ai.targetNode = &b.path->nodes[3];
@@ -159,7 +140,7 @@ BENCHMARK(BM_PathLocateSweep255Nodes600Cnx);
 
 // A ring node riding on a newer-form special that moves every frame.
 void BM_PathNodeRefreshMoving(benchmark::State& state) {
-    PathBench b(Ring());
+    PathBench b(Ai2RingWithSpurPath());
     // The handle's words are arena offsets: the scene and record come from the engine's memory.
     auto* scene = static_cast<ZeGScn*>(ZE_ALLOC(int(sizeof(ZeGScn))));
     auto* record = static_cast<ZeSpecialObjNew*>(ZE_ALLOC(int(sizeof(ZeSpecialObjNew))));
@@ -182,7 +163,7 @@ void BM_PathNodeRefreshMoving(benchmark::State& state) {
 BENCHMARK(BM_PathNodeRefreshMoving);
 
 void BM_PathPlaceDepth1(benchmark::State& state) {
-    PathBench b(Ring());
+    PathBench b(Ai2RingWithSpurPath());
     b.Stand(1, 2, 0.5f);  // on connection 1, while the record names connection 0
     for (auto _ : state) {
         b.OnCnx(0, 0, 0.5f);
@@ -192,7 +173,7 @@ void BM_PathPlaceDepth1(benchmark::State& state) {
 BENCHMARK(BM_PathPlaceDepth1);
 
 void BM_GoToPointStep(benchmark::State& state) {
-    PathBench b(Ring());
+    PathBench b(Ai2RingWithSpurPath());
     b.Stand(0, 1, 0.5f);
     b.OnCnx(0, 0, 0.5f);
     AICharacter& ai = b.object->ai;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/ai/ai_parsed_level.h"
+#include "actors/ai/ai_standing_character.h"
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
 #include "actors/ai/gameai.h"
@@ -47,24 +48,7 @@ struct SteerBench {
     GameObject* Add(float x, float z) {
         objects.push_back(std::make_unique<GameObject>());
         GameObject* o = objects.back().get();
-        memset(o, 0, sizeof(GameObject));
-        o->index = uint8_t(objects.size() - 1);
-        o->radius = 0.3f;
-        o->scale = 1.0f;
-        o->bottomNow = -1.0f;
-        o->topNow = 1.0f;
-        o->platformId = -1;
-        o->groundContact = 1;
-        o->stateFlags = GOS_USED | GOS_ACTIVE;
-        o->kindFlags = GOK_CREATURE;
-        o->pos = {x, 1.0f, z};
-        o->lowPoint = 0.0f;
-        o->ai.gameObject = o;
-        o->ai.levelCharacterIndex = 0xff;
-        o->ai.currentNode = -1;
-        o->ai.specialRoute = 255;
-        o->ai.moveRadius = 0.5f;
-        o->ai.aiPos = {x, 0.0f, z};
+        AIStandingCharacterInit(o, int(objects.size() - 1), x, 1.0f, z);
         o->ai.movePoint = o->ai.aiPos;
         o->facingNow = kEast;
         AIPathPos& p = o->ai.pathRecord;

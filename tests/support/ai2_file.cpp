@@ -555,3 +555,23 @@ Ai2Path Ai2RingPath(int nodes, float radius, const std::string& name) {
     Ai2NextTableFill(path);
     return path;
 }
+
+Ai2Path Ai2RingWithSpurPath(float chordTravel) {
+    Ai2Path path = Ai2RingPath(6);
+    if (chordTravel > 0.0f)
+        for (Ai2Cnx& cnx : path.cnxs) cnx.travel = chordTravel;
+    Ai2Node spur;
+    spur.name = "spur";
+    spur.z = 8.0f;
+    spur.cnxs = {6};
+    path.nodes.push_back(spur);
+    Ai2Cnx cnx;
+    cnx.a = 0;
+    cnx.b = 6;
+    cnx.travel = cnx.span = 4.0f;
+    path.cnxs.push_back(cnx);
+    path.nodes[0].cnxs.push_back(6);
+    Ai2NextTableFill(path);
+    Ai2RouteFill(path, 0, {1, 2, 3}, {1, 3}, "bridge");
+    return path;
+}

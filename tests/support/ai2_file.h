@@ -150,3 +150,8 @@ void Ai2RouteFill(Ai2Path& path, int r, const std::vector<uint8_t>& nodes, const
 // n nodes on a circle of the given radius about the origin, named "n0", "n1", ..., each joined to the next
 // and the last to the first (connection i from node i to node i + 1), its next table filled.
 Ai2Path Ai2RingPath(int nodes, float radius = 4.0f, const std::string& name = "ring");
+// The hexagon of radius 4 (Ai2RingPath(6)) with a spur, node 6 "spur" at (0, 0, 8) joined to node 0 by
+// connection 6 (travel 4), and special route 0 "bridge" over nodes 1, 2, 3 with exits 1 and 3. A chord
+// travel above 0 becomes every ring connection's travel (4.0, the chords' length exactly, keeps equal ways
+// tied where the computed lengths would differ in their last bit).
+Ai2Path Ai2RingWithSpurPath(float chordTravel = 0.0f);

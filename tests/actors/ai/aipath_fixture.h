@@ -14,24 +14,8 @@
 #include "actors/gameobject_record.h"
 #include "support/ai2_file.h"
 
-inline Ai2Path RingWithSpur() {
-    Ai2Path path = Ai2RingPath(6);
-    for (Ai2Cnx& cnx : path.cnxs) cnx.travel = 4.0f;  // the hexagon's chords, exactly: ties stay ties
-    Ai2Node spur;
-    spur.name = "spur";
-    spur.z = 8.0f;
-    spur.cnxs = {6};
-    path.nodes.push_back(spur);
-    Ai2Cnx cnx;
-    cnx.a = 0;
-    cnx.b = 6;
-    cnx.travel = cnx.span = 4.0f;
-    path.cnxs.push_back(cnx);
-    path.nodes[0].cnxs.push_back(6);
-    Ai2NextTableFill(path);
-    Ai2RouteFill(path, 0, {1, 2, 3}, {1, 3}, "bridge");
-    return path;
-}
+// The ring with its spur and route, its chords' travel exactly 4.0: ties stay ties.
+inline Ai2Path RingWithSpur() { return Ai2RingWithSpurPath(4.0f); }
 
 class AIPathTest : public ::testing::Test {
 protected:

@@ -1,6 +1,5 @@
-// A parsed AI level with characters of its own for the steering, separation and traversal tests: each
-// character a zeroed GameObject standing on the ground (foot point 1.0 below its centre), a creature in
-// play with its AI record bound to it.
+// A parsed AI level with characters of its own for the steering, separation and traversal tests, each a
+// standing character (ai_standing_character.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "actors/ai/ai_parsed_level.h"
+#include "actors/ai/ai_standing_character.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/gameobject_record.h"
@@ -34,30 +34,10 @@ protected:
     GameObject* Add(float x, float y, float z) {
         objects_.push_back(std::make_unique<GameObject>());
         GameObject* o = objects_.back().get();
-        memset(o, 0, sizeof(GameObject));
-        o->index = uint8_t(objects_.size() - 1);
-        o->radius = 0.3f;
-        o->scale = 1.0f;
-        o->bottomNow = -1.0f;
-        o->topNow = 1.0f;
-        o->platformId = -1;
-        o->groundContact = 1;
-        o->stateFlags = GOS_USED | GOS_ACTIVE;
-        o->kindFlags = GOK_CREATURE;
-        o->ai.gameObject = o;
-        o->aiPtr = &o->ai;
-        o->ai.levelCharacterIndex = 0xff;
-        o->ai.currentNode = -1;
-        o->ai.specialRoute = 255;
-        o->ai.moveRadius = 0.5f;
-        Place(o, x, y, z);
+        AIStandingCharacterInit(o, int(objects_.size() - 1), x, y, z);
         return o;
     }
-    static void Place(GameObject* o, float x, float y, float z) {
-        o->pos = {x, y, z};
-        o->lowPoint = y - 1.0f;
-        o->ai.aiPos = {x, y - 1.0f, z};
-    }
+    static void Place(GameObject* o, float x, float y, float z) { AIStandingCharacterPlace(o, x, y, z); }
     void Update(GameObject* o, float dt = 1.0f / 30.0f, AISysUpdateHook hook = nullptr, int flat = 0) {
         AISysUpdateCharacter(level_, o, &o->ai, o->groundContact, dt, hook, flat);
     }
