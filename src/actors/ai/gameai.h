@@ -109,6 +109,7 @@ struct AIPathCnxController {
     struct WorldInfo* world;
     AISysLevel* level;
     ZeSpecial obstacle;   // null scene: none
+    struct ZeGScnInstAnim* anim;      // the obstacle's animation, null none
     struct LevelObject* levelObject;  // the level object one of whose parts is the obstacle; null none
     int32_t cutScene;     // -1 none
     int32_t lastOpen;     // the open state applied last; -1 before the first update

@@ -21,8 +21,8 @@ namespace {
 
 AIPathCnxController* Records(AIPathCnxControllerSet* set) { return set->controllers; }
 
-// The level object one of whose parts is the special, null none. Looked up once, when the controller is
-// made: the level's objects are configured at load, before the level script makes its controllers.
+// The level object one of whose parts is the special, null none. The level's objects are configured at
+// load, before the level script makes its controllers.
 LevelObject* LevelObjectOf(struct WorldInfo* world, const ZeSpecial& special) {
     LevelObject* object = world ? world->levelObjects : nullptr;
     for (int i = 0; object && i < world->levelObjectCount; ++i, object = LevelObjectNext(object))
@@ -35,7 +35,7 @@ bool Open(const AIPathCnxController& c) {
     bool open = false;
     if (c.obstacle.scene) {
         if (c.rangeCount) {
-            const ZeGScnInstAnim* anim = ZeSpecialAnimation(&c.obstacle);
+            const ZeGScnInstAnim* anim = c.anim;
             const float last = anim && anim->clip ? anim->clip->length : 0.0f;
             open = anim && FrameRangesHold(c.ranges, c.rangeCount, anim->time, last);
         } else {
@@ -117,6 +117,8 @@ AIPathCnxController* AIPathCnxControllerCreate(AIPathCnxControllerSet* set, stru
     controller->world = world;
     controller->level = level;
     controller->obstacle = special;
+    // Both looked up once: the scene's animations and the level's objects stay put for the level.
+    controller->anim = obstacle ? ZeSpecialAnimation(&special) : nullptr;
     controller->levelObject = obstacle ? LevelObjectOf(world, special) : nullptr;
     controller->cutScene = obstacle ? -1 : cutScene;
     controller->lastOpen = -1;
