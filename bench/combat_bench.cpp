@@ -27,6 +27,7 @@
 #include "engine/core/zemath.h"
 #include "engine/render/zerndr.h"
 #include "engine/scene/apiobject.h"
+#include "engine/scene/rtl.h"
 #include "game/objects/force.h"
 #include "game/objects/objectsounds.h"
 #include "game/terrain/terrain.h"
@@ -43,6 +44,7 @@
 namespace {
 
 constexpr int kBufferBytes = 16 << 20;
+constexpr int kDynamicLights = 16;
 constexpr int kSword = 3;
 
 void Silent(const char*, const float*) {}
@@ -59,6 +61,7 @@ struct Arena {
         BenchCameraAlongZ();
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
         top = buffer;
+        RtlInitDynamicLights(&top, buffer + kBufferBytes, kDynamicLights);  // as many as the game's
         ZeHookIndex hooks{};
         CharacterTypeHooksFill(&hooks.character);
         ZeHooksInstall(hooks);
@@ -125,6 +128,7 @@ struct Arena {
         GameObjectsUsed = 0;
         TerrainSetCurrent(nullptr);
         APICharacterSysReset();
+        RtlInitDynamicLights(nullptr, nullptr, 0);
         ZE_FREE(buffer);
         ZeMtlClearBuckets();
         ZeRndrRelease();
@@ -204,8 +208,11 @@ void BM_BladesAndLights(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(SaberBladeUpdate(sword, 0));
         SaberBladeLights(sword);
+        // The frame's trails and its one-frame lights go, as the next frame's start would drop them:
+        // a pool full of lights would have every later call report the shortage.
         state.PauseTiming();
         TrailsDropAll();
+        RtlModuleReset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());

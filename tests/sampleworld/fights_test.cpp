@@ -1,26 +1,70 @@
-// The sample world's story level fights, played headless: the chasing guard's script follows player 1
-// into and out of the hall, and the level's script reacts to the hall in order. Checked on the game's own records as the frames go by.
+// The sample world's story level fights, played headless: the patrolling guard walks its ring path, the
+// chasing guard's script follows player 1 into and out of the hall, and the level's
+// script reacts to the hall in order. Checked on the game's own records as the frames go by.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "actors/ai/aicharacter.h"
+#include "actors/control.h"
+#include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "engine/core/zemath.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/obstacle.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "sample_run.h"
+#include "platform/input/input_null.h"
 #include "sampleworld/layout.h"
 #include "support/flowrecorder.h"
 
 namespace {
 
-constexpr int CHASER = 3;  // the level's placement
+constexpr int PATROL = 0, CHASER = 3, WEAK = 4;  // the level's placements
 constexpr int LEVEL_SCRIPT = -1;
 
 class SampleWorldFights : public SampleWorldGame {};
+
+// The ring node whose radius the point is inside (horizontally), -1 for none.
+int RingNodeAt(const ZeVec3& p) {
+    const Story& s = STORY;
+    for (int i = 0; i < s.ringNodes; ++i) {
+        const double angle = 2.0 * 3.14159265358979 * i / s.ringNodes;
+        const float x = s.ringCentre.x + float(s.ringRadius * std::sin(angle));
+        const float z = s.ringCentre.z + float(s.ringRadius * std::cos(angle));
+        if ((p.x - x) * (p.x - x) + (p.z - z) * (p.z - z) < 1.0f) return i;
+    }
+    return -1;
+}
+
+TEST_F(SampleWorldFights, ThePatrolWalksALapOfItsRing) {
+    const Story& s = STORY;
+    std::vector<int> visited;  // ring nodes in the order the guard reached them
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != kStoryLevel) return;
+        GameObject* guard = Placed(PATROL);
+        if (!guard || !(guard->stateFlags & GOS_ACTIVE)) return;
+        const int node = RingNodeAt(guard->pos);
+        if (node >= 0 && (visited.empty() || visited.back() != node)) visited.push_back(node);
+    };
+    ReportCapture capture;
+    EXPECT_EQ(Run(900, ""), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEWARNING")) << capture.All();
+    std::string order;
+    for (int node : visited) order += std::to_string(node) + " ";
+    // A lap: from the first node round all six in ring order (either way) and back to it.
+    ASSERT_GE(visited.size(), size_t(s.ringNodes + 1)) << order;
+    const int way = (visited[1] - visited[0] + s.ringNodes) % s.ringNodes;
+    ASSERT_TRUE(way == 1 || way == s.ringNodes - 1) << order;
+    for (int i = 1; i <= s.ringNodes; ++i)
+        EXPECT_EQ(visited[size_t(i)], (visited[0] + i * way) % s.ringNodes) << order;
+}
 
 // Player 1 walks right into the hall, stays, and walks back out: the chasing guard is alerted, chases,
 // attacks, and goes back to waiting once the player has left. The level's script reacts to the hall once:
@@ -92,6 +136,75 @@ TEST_F(SampleWorldFights, TheChaserFollowsThePlayerThroughTheHallAndTheLevelScri
     EXPECT_LT(doorOpened, level[1].frame) << reactions;
     // The cut blends to the spot and holds it for most of its two seconds.
     EXPECT_GT(cutNearSpot, cutFrames / 2) << cutNearSpot << " of " << cutFrames;
+}
+
+
+// With a party of the bladed type, player 1's attack presses draw the blade and play the three-hit combo
+// on the weak baddie set in front of it: its four points go in three hits and it dies.
+class SampleWorldCombo : public SampleWorldGame {
+protected:
+    void SetUp() override {
+        SampleWorldGame::SetUp();
+        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
+        AreaTable[0].characters = bladedParty;
+    }
+    void TearDown() override {
+        PlatInputNullKeySet(kActionKey, 0);
+        AreaTable[0].characters = savedCharacters;
+        SampleWorldGame::TearDown();
+    }
+
+    static constexpr int kActionKey = 37;  // K: the attack button of player 1's keyboard map
+    const uint8_t bladedParty[2] = {uint8_t(STORY.bladedType), 255};
+    const uint8_t* savedCharacters = AreaTable[0].characters;
+};
+
+TEST_F(SampleWorldCombo, ThreeAttackPressesKillTheWeakBaddie) {
+    constexpr int kPlaceFrame = 20, kDrawFrame = 30;
+    constexpr int kLatePress = 64;  // frames after a hit's start: late in its clip, within its window
+    constexpr int kWait = 6;        // frames from the blade out to the first hit's press
+    int frame = 0, pressAt = -1, releaseAt = -1, weaponOutAt = -1, diedAt = -1, startHealth = -1;
+    std::vector<int> hitSlots;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
+        ++frame;
+        GameObject* player = PlayerSlots[0];
+        GameObject* weak = Placed(WEAK);
+        if (!player || !player->controlPtr || !weak) return;
+        const CharacterControl& control = *player->controlPtr;
+        if (frame == kPlaceFrame) {
+            // 1.5 ahead of the player: within both radii and the blade's reach.
+            weak->pos = ZeVec3{player->pos.x + 1.5f * ZeSin(player->yaw), player->pos.y,
+                               player->pos.z + 1.5f * ZeCos(player->yaw)};
+            weak->lastPos = weak->pos;
+            GameObjectPlace(weak);
+            startHealth = weak->health;
+        }
+        if (frame == kDrawFrame) pressAt = frame;
+        if (control.weaponOut && weaponOutAt < 0) {
+            weaponOutAt = frame;
+            pressAt = frame + kWait;
+        }
+        if (control.action == ACTION_MELEE && (hitSlots.empty() || hitSlots.back() != control.attackSlot)) {
+            hitSlots.push_back(control.attackSlot);
+            if (hitSlots.size() < 3) pressAt = frame + kLatePress;
+        }
+        if (diedAt < 0 && weak->lifeState != LIFE_ALIVE) diedAt = frame;
+        if (frame == pressAt) {
+            PlatInputNullKeySet(kActionKey, 1);
+            releaseAt = frame + 2;
+        }
+        if (frame == releaseAt) PlatInputNullKeySet(kActionKey, 0);
+    };
+    ReportCapture capture;
+    EXPECT_EQ(Run(420, ""), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_EQ(startHealth, STORY.weakHitPoints) << "the weak script sets its hit points";
+    ASSERT_GT(weaponOutAt, kDrawFrame) << "the first press draws the blade";
+    ASSERT_EQ(hitSlots.size(), 3u);
+    EXPECT_EQ(hitSlots, (std::vector<int>{59, 61, 65}));
+    EXPECT_GT(diedAt, 0) << "the combo left the weak baddie alive";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The character types: the party's and the story level's creatures' (a baddie that comes back in a crate);
+// The character types: the party's, the story level's creatures' (a baddie that comes back in a crate) and
+// a bladed type whose three attack presses play its combo;
 // each a jointed model of its own colour, a clip for every named animation slot, and its settings
 // text.
 #include "actors/animslot.h"
@@ -64,6 +65,15 @@ std::string Perception() {
            "\nmin_viewheight=" + std::to_string(s.baddieView[3]) + "\n";
 }
 
+// The combo's clips of a bladed type: 30 frames at 30 a second, their hit at frame 10, none looping.
+std::string ComboRows() {
+    std::string rows;
+    for (const char* clip : {"combo2_1b", "combo2_2a", "combo2_2b", "combo2_3a", "combo2_3b", "combo2_3c", "combo2_3d",
+                             "combo1_1b", "combo1_2a", "combo1_2b", "combo1_3a", "combo1_3b", "combo1_3c", "combo1_3d"})
+        rows += std::string("anim_start=\"") + clip + "\" fpsec=30 cycle=off frame_hit=10 anim_end\n";
+    return rows;
+}
+
 void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings) {
     const std::string name = SampleTypeName(number);
     const std::string folder = "chars/" + name + "/";
@@ -83,4 +93,5 @@ void SampleCharacters(std::vector<SampleWorldFile>* files) {
     const Story& s = STORY;
     CharacterType(files, 0, s.characterColour, Settings());
     CharacterType(files, s.creatureType, s.creatureColour, "baddie\n" + Settings() + Perception());
+    CharacterType(files, s.bladedType, s.bladedColour, Settings() + ComboRows());
 }

@@ -18,8 +18,8 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files);
 void SampleArena(std::vector<SampleWorldFile>* files);
 // The story level's AI scripts: the list, the guard's "default" script and the level's own.
 void SampleStoryScripts(std::vector<SampleWorldFile>* files);
-// The character types: the party's ("type000") and the story level's creatures' (a baddie that comes back
-// in a crate): model, clips and settings text each.
+// The character types: the party's ("type000"), the story level's creatures' (a baddie that comes back in
+// a crate) and a bladed type with its combo: model, clips and settings text each.
 void SampleCharacters(std::vector<SampleWorldFile>* files);
 // The audio configuration, the bank of effects and the music pieces the levels play.
 void SampleAudio(std::vector<SampleWorldFile>* files);

@@ -42,12 +42,10 @@ struct Story {
     ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here
     ZeVec3 zipAt = {-14.0f, 0.0f, -12.0f};  // and a zip-up's
     // The guards' path "walk": a ring of six nodes about ringCentre (node i at angle 60 i degrees from +z,
-    // towards +x), with a step of stepHeight lying across its first connection (nodes 0 to 1), which the
-    // path marks as a jump; a level node on its fourth connection (nodes 3 to 4).
+    // towards +x), with a level node on its fourth connection (nodes 3 to 4).
     ZeVec3 ringCentre = {-11.0f, 0.0f, -6.0f};
     float ringRadius = 4.0f;
     int ringNodes = 6;
-    float stepHeight = 0.4f, stepDepth = 0.4f, stepHalfWidth = 1.0f;
     // The locators: the start, three posts round the hall, where the level script makes creatures, and
     // where its camera cut looks from.
     ZeVec3 posts[3] = {{7.0f, 0.0f, -2.0f}, {12.0f, 0.0f, 0.0f}, {7.0f, 0.0f, 3.0f}};
@@ -62,7 +60,7 @@ struct Story {
     float attackRange = 2.5f;
     // The weak baddie, beside the walk past the first door, and its hit points.
     ZeVec3 weak01 = {1.6f, 0.0f, 4.5f};
-    int weakHitPoints = 2;
+    int weakHitPoints = 4;  // the blade's three-hit combo takes 1, 2 and 1
     // The guard's script turns to face player 1 while the player is inside this box on the walk (min x, y,
     // z, max x, y, z); the level's own script switches between two states every levelScriptTime seconds.
     float walkArea[6] = {-2.0f, -1.0f, -2.0f, 2.0f, 3.0f, 2.0f};
@@ -75,6 +73,9 @@ struct Story {
     ZeVec3 baddie01 = {-2.4f, 0.0f, -0.8f};
     float baddieView[4] = {6.0f, 3.0f, 0.5f, -0.5f};
     ZeVec3 crated01 = {10.0f, 0.0f, -10.0f};
+    // A type of the bladed family, with its combo's clips: a party of it fights with the blade.
+    int bladedType = 3;
+    uint32_t bladedColour = 0xFF20A0D0;
     // The crate's model (the scene's "crate" special), far below the floor.
     ZeVec3 crateModel = {0.0f, -60.0f, 0.0f};
     // The camera rail: a straight tube along +z over the whole walk, the camera spline above and behind

@@ -33,7 +33,7 @@ std::string CheckerDds() {
     return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
 }
 
-// Node i of the guards' ring path, on the floor (the step's height is the path's business).
+// Node i of the guards' ring path, on the floor.
 ZeVec3 RingNode(int i) {
     const Story& s = STORY;
     const double angle = 2.0 * 3.14159265358979 * i / s.ringNodes;
@@ -57,14 +57,6 @@ std::vector<ShapeFace> Ramp() {
                                           {s.rampHalfWidth, s.platformHeight, s.platformEndZ}, 0xFFFFFFFF, 1.0f, false))
         faces.push_back(face);
     return faces;
-}
-
-// The step on the guards' ring path: a block of stepHeight round the path's node 1.
-std::vector<ShapeFace> Step() {
-    const Story& s = STORY;
-    const ZeVec3 at = RingNode(1);
-    return ShapeBox({at.x - s.stepHalfWidth, 0.0f, at.z - s.stepHalfWidth},
-                    {at.x + s.stepHalfWidth, s.stepHeight, at.z + s.stepHalfWidth}, 0xFFFFFFFF, 1.0f, false);
 }
 
 std::vector<ShapeFace> Wall() {
@@ -94,12 +86,11 @@ std::string Scene() {
     scene.materials[MTL_FLOOR].tid = int16_t(0x8000 | TEXTURE_CHECKER);
 
     // Objects: the fixed ground pieces first, then one object per kind of placed thing.
-    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_STEP, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
+    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
     scene.objects = {
         ShapeObject(Ground(), MTL_FLOOR),
         ShapeObject(Ramp(), MTL_RAMP),
         ShapeObject(Wall(), MTL_WALL),
-        ShapeObject(Step(), MTL_RAMP),
         ShapeObject(ShapeBox({-s.doorHalfWidth, 0.0f, -0.25f}, {s.doorHalfWidth, s.doorHeight, 0.25f}, 0xFFFFFFFF),
                MTL_DOOR),
         ShapeObject(ShapeBox({-0.3f, 0.0f, -0.3f}, {0.3f, 0.6f, 0.3f}, 0xFFFFFFFF), MTL_COIN),
@@ -116,7 +107,6 @@ std::string Scene() {
     place(OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "floor", false);
     place(OBJ_RAMP, {0.0f, 0.0f, 0.0f}, "ramp", false);
     place(OBJ_WALL, {0.0f, 0.0f, 0.0f}, "wall", false);
-    place(OBJ_STEP, {0.0f, 0.0f, 0.0f}, "step", false);
     place(OBJ_DOOR, s.door01, "door01", true);
     place(OBJ_DOOR, s.door02, "door02", true);
     place(OBJ_PAD, s.pad01, "pad01", true);
@@ -149,7 +139,7 @@ std::string Scene() {
     return WriteGsc(scene).bytes;
 }
 
-std::string Terrain() { return ShapeTerrainFile({Ground(), Ramp(), Wall(), Step()}); }
+std::string Terrain() { return ShapeTerrainFile({Ground(), Ramp(), Wall()}); }
 
 std::string Number(float value) { return std::to_string(value); }
 
@@ -264,8 +254,7 @@ Ai2Character Placed(const char* name, const char* script, int type, ZeVec3 at) {
     return c;
 }
 
-// The guards' ring path: node 1 stands on the step and the connection up to it (0, from node 0) is a
-// jump both ways; a level node sits on connection 3.
+// The guards' ring path, with a level node on connection 3.
 Ai2Path RingPath() {
     const Story& s = STORY;
     Ai2Path path = Ai2RingPath(s.ringNodes, s.ringRadius, "walk");
@@ -274,8 +263,6 @@ Ai2Path RingPath() {
         path.nodes[size_t(i)].x = at.x;
         path.nodes[size_t(i)].z = at.z;
     }
-    path.nodes[1].y = s.stepHeight;
-    path.cnxs[0].flags[0] = path.cnxs[0].flags[1] = 0x1;  // the file's jump bit
     return path;
 }
 
@@ -294,8 +281,8 @@ std::string AiLevel() {
     ai.levelNodes = {levelNode};
     ai.locators = {Locator("start", s.start), Locator("post_0", s.posts[0]), Locator("post_1", s.posts[1]),
                    Locator("post_2", s.posts[2]), Locator("spawn01", s.spawn01), Locator("camspot", s.camspot)};
-    // The patrol starts at node 3, on its way along connection 3, and reaches the jump after half a lap.
-    Ai2Character guard = Placed("guard01", "patrol", 0, RingNode(3));
+    // The patrol starts at node 3, on its way along connection 3.
+    Ai2Character guard = Placed("guard01", "patrol", s.creatureType, RingNode(3));
     guard.cnx = 3;
     Ai2Character baddie = Placed("baddie01", "default", s.creatureType, s.baddie01);
     std::copy(s.baddieView, s.baddieView + 4, baddie.perception);

@@ -85,12 +85,21 @@ TEST_F(Thrown, ThePiecesFlagsChooseWhomItHits) {
 }
 
 TEST_F(Thrown, AHurtCharacterIsKnockedAlongThePiecesFlight) {
-    GameObject* object = Fighter(0, {0, 0.5f, 0});
-    object->vel = {0, 0, 0};
-    ThrownPieceHitTest(Piece({0.2f, 0.5f, 0}));
-    const float run = object->type->params->runSpeed;
-    EXPECT_NEAR(object->vel.x, run, 1e-4f);
-    EXPECT_NEAR(object->vel.z, 0.0f, 1e-4f);
+    // The push is the type's run speed, a quarter of it in stance 2.
+    const struct {
+        uint8_t stance;
+        float runShare;
+    } cases[] = {{4, 1.0f}, {2, 0.25f}, {1, 1.0f}};
+    for (const auto& c : cases) {
+        const float z = 6.0f * c.stance;
+        GameObject* object = Fighter(0, {0, 0.5f, z});
+        object->control.stanceByte = c.stance;
+        object->vel = {0, 0, 0};
+        ThrownPieceHitTest(Piece({0.2f, 0.5f, z}));
+        const float run = object->type->params->runSpeed;
+        EXPECT_NEAR(object->vel.x, run * c.runShare, 1e-4f) << "stance " << int(c.stance);
+        EXPECT_NEAR(object->vel.z, 0.0f, 1e-4f) << "stance " << int(c.stance);
+    }
     // Not pushable: no knock-back; a shield takes the blow.
     GameObject* solid = Fighter(0, {3, 0.5f, 3});
     solid->stateFlags |= GOS_DONT_PUSH;
