@@ -21,11 +21,6 @@ constexpr float BOLT_AIM_SPEED = 20.0f;  // the characters' bolts
 
 }  // namespace
 
-bool CombatLive(const GameObject* object) {
-    return object && (object->stateFlags & (GOS_USED | GOS_ACTIVE)) == (GOS_USED | GOS_ACTIVE) &&
-           object->lifeState == LIFE_ALIVE;
-}
-
 void CombatObjectBox(const GameObject* object, ZeVec3* min, ZeVec3* max) {
     const bool contact = object->contactRadius > 0.0f;
     const float r = contact ? object->contactRadius : object->radius;

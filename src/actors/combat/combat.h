@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "actors/gameobject_record.h"
 #include "engine/core/VuMath.h"
 
 struct GameObject;
@@ -56,8 +57,11 @@ void PartAimAt(ZeVec3* out, const ZeVec3* source, const GameObject* target, floa
 void CombatLevelReset(struct WorldInfo* world);
 
 // Helpers the combat modules share.
-// Used, active and alive.
-bool CombatLive(const GameObject* object);
+// Used, active and alive. Inline: the threat, hit and wave scans ask it of every object each frame.
+inline bool CombatLive(const GameObject* object) {
+    return object && (object->stateFlags & (GOS_USED | GOS_ACTIVE)) == (GOS_USED | GOS_ACTIVE) &&
+           object->lifeState == LIFE_ALIVE;
+}
 // The object's box: its contact radii about its position (its radius and half its height without them).
 void CombatObjectBox(const GameObject* object, ZeVec3* min, ZeVec3* max);
 // The pad device of the object's character, 0 none.
