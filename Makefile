@@ -75,17 +75,19 @@ soak: build
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
 # archives, the sound device and its mixer thread, the game's music beside the sound thread, the movie player,
 # the render tier's tables shared with a loading thread, the level-load driver's load ahead on the worker,
-# and the streaming of cut-scene parts. Only their test programs are built. A report fails its test at once.
+# the streaming of cut-scene parts, and the particle and part files a level reads on the worker while the
+# frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
 TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend \
-	test_game_cutscene
+	test_game_cutscene test_actors_parts test_actors_debris
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
-	LevelDriver ForceRun \
+	LevelDriver ForceRun LoadAhead \
 	MusicTest CutStreamThreads
 empty :=
 space := $(empty) $(empty)
-TSAN_FILTER := $(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES)))):MemoryTest.ThreadsShareTheAllocatorSafely
+TSAN_CASES := MemoryTest.ThreadsShareTheAllocatorSafely PartFile.LevelFilesReadOnAWorkerWhileTheFrameRunsEmitters
+TSAN_FILTER := $(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES))) $(strip $(TSAN_CASES)))
 tsan: setup
 	cmake -S . -B build/tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_TSAN=ON >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
