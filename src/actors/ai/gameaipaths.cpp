@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr float DEGREES_TO_ANGLE = 182.04445f;  // 65,536 / 360
 constexpr int THIRD_TURN = 0x10000 / 3;
 constexpr float PARTY_CIRCLE_RADIUS = 1.0f;
 
@@ -171,8 +170,8 @@ int GameAIActSnapToPosition(AISysLevel*, AIScriptInstance* instance, AICharacter
         if (which == 0) p.x = GameAIArgNumber(instance, value);
         if (which == 1) p.y = GameAIArgNumber(instance, value);
         if (which == 2) p.z = GameAIArgNumber(instance, value);
-        // Whole degrees, then the turn cut to a whole binary angle.
-        if (which == 3) yaw = static_cast<int>(static_cast<float>(GameAIArgInt(instance, value)) * DEGREES_TO_ANGLE);
+        // Whole degrees, then the turn cut to a whole binary angle (wrapped first, so any number converts).
+        if (which == 3) yaw = GameAIDegreesToAngle(static_cast<float>(GameAIArgInt(instance, value)));
     }
     if (target) GameAISnap(target, &p, yaw, !GameAIArgHas(args, count, "dont_check_terrain"));
     return 1;
