@@ -13,6 +13,7 @@
 
 #include "actors/ai/aiscript.h"
 #include "actors/ai/gameaiscript.h"
+#include "actors/ai/gameaiwords.h"
 #include "engine/scene/zegscn.h"
 #include "game/camera/socksys.h"
 #include "game/config/configlevel.h"
@@ -69,6 +70,12 @@ void BuildWorld() {
     WorldInfo->rails = rails;
 }
 
+// The fixed world as made, with the rows' level state cleared as at a level start.
+void ResetRun() {
+    Reset();
+    GameAIRowsLevelStart();
+}
+
 // Runs the row for up to four frames; -> once it is done.
 void RunFrames(const AIActionDef* row, AICharacter* character, char** args, int count) {
     const float frameTime = 1.0f / 60.0f;
@@ -89,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const AIActionDef* r = GameAIActionTable; r->name; ++r)
         if (strcasecmp(r->name, words[0]) == 0) row = r;
     if (!row) return 0;
-    Reset();
+    ResetRun();
     RunFrames(row, &s_table[kScriptCharacter].ai, words + 1, count - 1);
-    Reset();
+    ResetRun();
     RunFrames(row, nullptr, words + 1, count - 1);
     Clear();
     return 0;

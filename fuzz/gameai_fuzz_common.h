@@ -12,7 +12,6 @@
 
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
-#include "actors/ai/gameaiwords.h"
 #include "actors/gameobject_record.h"
 #include "engine/core/zeconsole.h"
 #include "game/objects/levelsave.h"
@@ -98,7 +97,7 @@ inline void Setup() {
 }
 
 // The table as made, nothing beyond it, the pads at rest (player 1's plugged in), a fresh progress
-// record, no AI groups and the rows' level state cleared.
+// record and no AI groups.
 inline void Reset() {
     memcpy(static_cast<void*>(s_table), s_pristine, sizeof s_pristine);
     memset(static_cast<void*>(s_table + kObjects), 0, sizeof s_table - sizeof s_pristine);
@@ -113,7 +112,6 @@ inline void Reset() {
     memset(static_cast<void*>(s_level.groups), 0, sizeof s_level.groups);
     WorldInfo->saveRecord = &s_record;
     WorldInfo->ai = &s_level;
-    GameAIRowsLevelStart();
 }
 
 // Leaves no table behind a run.
