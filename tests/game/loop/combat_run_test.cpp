@@ -47,8 +47,8 @@ protected:
               "combo1_2a", "combo1_2b", "combo1_3a", "combo1_3b", "combo1_3c", "combo1_3d"})
             combo += std::string("anim_start=\"") + clip + "\" fpsec=30 cycle=off frame_hit=10 anim_end\n";
         WriteCharacterType(kBladed, body + combo);
-        WriteCharacterType(2, "baddie\n" + body + "viewrange=6\nheardistance=3\nhit_points=" +
-                                  std::to_string(kBaddieHitPoints) + "\n");
+        WriteCharacterType(2, "baddie\n" + body +
+                                  "viewrange=6\nheardistance=3\nhit_points=" + std::to_string(kBaddieHitPoints) + "\n");
     }
     void TearDown() override {
         PlatInputNullKeySet(kActionKey, 0);

@@ -64,9 +64,10 @@ protected:
     }
     static std::string GuardScript() {
         AiScriptDescription d;
-        d.states = {AiScriptState("Base", {{"Idle", {}}}, {AiScriptGoto("PlayerInTriggerArea", "=", "1", "Alert", "yard")}),
-                    AiScriptState("Alert", {{"FacePlayer", {}}},
-                                  {AiScriptGoto("PlayerInTriggerArea", "=", "0", "Base", "yard")})};
+        d.states = {
+            AiScriptState("Base", {{"Idle", {}}}, {AiScriptGoto("PlayerInTriggerArea", "=", "1", "Alert", "yard")}),
+            AiScriptState("Alert", {{"FacePlayer", {}}},
+                          {AiScriptGoto("PlayerInTriggerArea", "=", "0", "Base", "yard")})};
         return AiScriptWrite(d).text;
     }
     static std::string LevelScript() {
