@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
@@ -178,6 +180,32 @@ TEST_F(EffectFramework, ValuesComeBackAsTheyWereSetAndForeignHandlesAreRefused) 
     other->Release();
     effect->Release();
     texture->Release();
+}
+
+TEST_F(EffectFramework, SemanticsMatchWhateverTheLettersCaseAndNothingElse) {
+    // Long semantics that share their first words, beside the short ones of kParams.
+    std::vector<PlatEffectParam> params(std::begin(kParams), std::end(kParams));
+    params.push_back({"light0", "SEMANTIC_LIGHT0_COLOR", PLAT_FX_FLOAT, 1, 4, 0, 0, nullptr});
+    params.push_back({"light1", "SEMANTIC_LIGHT1_COLOR", PLAT_FX_FLOAT, 1, 4, 0, 0, nullptr});
+    params.push_back({"prefix", "SEMANTIC_", PLAT_FX_FLOAT, 1, 4, 0, 0, nullptr});
+    PlatEffectDesc desc = kDesc;
+    desc.parameters = params.data();
+    desc.parameterCount = static_cast<int>(params.size());
+    ID3DXEffect* effect = Create(desc, pool);
+    ASSERT_NE(effect, nullptr) << s_reports;
+    const struct {
+        const char* semantic;
+        const char* name;  // the parameter found, null for none
+    } cases[] = {
+        {"semantic_light0_color", "light0"}, {"Semantic_Light1_COLOR", "light1"}, {"SEMANTIC_LIGHT0_COLO", nullptr},
+        {"SEMANTIC_LIGHT0_COLOR_", nullptr}, {"semantic_", "prefix"},         {"SEMANTIC\x7f", nullptr},
+        {"Tint", "tint"},                    {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const D3DXHANDLE expected = c.name ? effect->GetParameterByName(nullptr, c.name) : nullptr;
+        EXPECT_EQ(effect->GetParameterBySemantic(nullptr, c.semantic), expected) << c.semantic;
+    }
+    effect->Release();
 }
 
 TEST_F(EffectFramework, SharedParametersHoldOneValueAcrossThePool) {

@@ -34,13 +34,15 @@ struct Script {
     Refusal refusals[kMaxRefusals];
     int refusalCount;
     int windowWidth, windowHeight;
-    NullD3DDraw draws[kMaxDraws];
     int drawCount;
 };
 
 Script g;
+// The draw records live outside the script, so a script reset does not clear all of them: only those
+// below g.drawCount are read, and recording restarts that count, so each one read was written first.
+NullD3DDraw g_draws[kMaxDraws];
 std::mutex g_modesLock;
-// Draws are written into g.draws (else only counted). A test program's choice, kept across script resets.
+// Draws are written into g_draws (else only counted). A test program's choice, kept across script resets.
 int g_recordDraws = 0;
 
 int ModeList(D3DFORMAT format) {
@@ -107,7 +109,7 @@ public:
 protected:
     HRESULT DoDraw(const DrawCall& draw) override {
         if (g.drawCount >= kMaxDraws) return D3D_OK;
-        NullD3DDraw& r = g.draws[g.drawCount++];
+        NullD3DDraw& r = g_draws[g.drawCount++];
         if (!g_recordDraws) return D3D_OK;
         r.call = draw.call;
         r.type = draw.type;
@@ -307,7 +309,7 @@ void NullD3DRecordDraws(int on) {
 int NullD3DDrawCount() { return g.drawCount; }
 
 const NullD3DDraw* NullD3DDrawAt(int index) {
-    return g_recordDraws && index >= 0 && index < g.drawCount ? &g.draws[index] : nullptr;
+    return g_recordDraws && index >= 0 && index < g.drawCount ? &g_draws[index] : nullptr;
 }
 
 int NullD3DDefaultPoolHeld(IDirect3DDevice9* device, char* text, int textSize) {

@@ -12,17 +12,23 @@
 
 #include "platform/d3d/d3d_objects.h"
 #include "platform/report.h"
+#include "platform/wordhash.h"
 
 namespace {
 
 std::atomic<int> s_lockOverruns{0};
 
+// Shader texts run to kilobytes: hashed eight bytes a step.
+struct TextHash {
+    size_t operator()(std::string_view text) const { return PlatWordHash(text.data(), text.size()); }
+};
+
 // The text's copy in the run's table of shader texts, made at its first sight. Looked up by the text
 // itself, so a text seen before costs no copy.
 const char* SharedShaderText(const char* text) {
     static std::mutex lock;
-    static std::deque<std::string> texts;             // stable addresses for the views below
-    static std::unordered_set<std::string_view> known;  // views of texts
+    static std::deque<std::string> texts;                       // stable addresses for the views below
+    static std::unordered_set<std::string_view, TextHash> known;  // views of texts
     std::lock_guard<std::mutex> hold(lock);
     const auto found = known.find(std::string_view(text));
     if (found != known.end()) return found->data();

@@ -5,9 +5,11 @@
 #include <emmintrin.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 
 #include "platform/d3dx9.h"
 #include "platform/report.h"
+#include "platform/wordhash.h"
 
 struct PlatEffectHandle {
     int kind;  // kParameter or kTechnique
@@ -39,15 +42,11 @@ int EqualNoCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// A key for a semantic that ignores letter case (FNV-1a over the lower-case bytes): the semantics all
-// begin "SEMANTIC_", so comparing the strings themselves would read at least nine letters each.
+// A key for a semantic that ignores letter case: the semantics all begin "SEMANTIC_", so comparing the
+// strings themselves would read at least nine letters each. Upper- and lower-case letters hash alike (so
+// do a few other pairs, such as '_' and DEL: a shared key is only a hint, EqualNoCase decides).
 uint32_t SemanticKey(const char* semantic) {
-    uint32_t key = 2166136261u;
-    for (; *semantic; ++semantic) {
-        const char c = *semantic >= 'A' && *semantic <= 'Z' ? (char)(*semantic + 32) : *semantic;
-        key = (key ^ (uint8_t)c) * 16777619u;
-    }
-    return key;
+    return static_cast<uint32_t>(PlatWordHash(semantic, strlen(semantic), 0x2020202020202020ull));
 }
 
 // The shape of a numeric parameter in registers.
@@ -705,10 +704,10 @@ private:
     // The declarations of the parameters for one stage's code.
     std::string Declarations(int pixel) {
         // Assembled in one buffer per thread, grown once, and copied out at its final size: the
-        // declarations are made for every effect at each device start.
+        // declarations are made for every effect at each device start, so they are appended piece by
+        // piece rather than formatted.
         static thread_local std::string out;
         out.clear();
-        char line[512];
         const char* bank = pixel ? "ze_pc" : "ze_vc";
         static const char* const kSwizzle[5] = {"", ".x", ".xy", ".xyz", ""};
         for (const Param& p : params_) {
@@ -718,9 +717,12 @@ private:
                 const char* sampler = d.type == PLAT_FX_TEXTURECUBE     ? "samplerCube"
                                       : d.type == PLAT_FX_TEXTURESHADOW ? "sampler2DShadow"
                                                                         : "sampler2D";
-                snprintf(line, sizeof line, "uniform %s ze_s%d;\n#define %s ze_s%d\n", sampler, p.stage, d.name,
-                         p.stage);
-                out += line;
+                // uniform <sampler> ze_s<stage>;\n#define <name> ze_s<stage>\n
+                AppendAll(out, {"uniform ", sampler, " ze_s"});
+                AppendInt(out, p.stage);
+                AppendAll(out, {";\n#define ", d.name, " ze_s"});
+                AppendInt(out, p.stage);
+                out += '\n';
                 continue;
             }
             if (pixel && p.firstRegister + p.shape.registers > kPixelRegisters) continue;
@@ -732,28 +734,40 @@ private:
                                                             : d.columns == 3 ? "ivec3"
                                                                              : "ivec4")
                                                          : "";
-                if (array)
-                    snprintf(line, sizeof line, "#define %s(i) %s(%s[%d + (i)]%s)\n", d.name, cast, bank, r,
-                             kSwizzle[d.columns]);
-                else
-                    snprintf(line, sizeof line, "#define %s %s(%s[%d]%s)\n", d.name, cast, bank, r,
-                             kSwizzle[d.columns]);
-                out += line;
+                // #define <name>(i) <cast>(<bank>[<r> + (i)]<swizzle>)\n, or without (i) for one value
+                AppendAll(out, {"#define ", d.name, array ? "(i) " : " ", cast, "(", bank, "["});
+                AppendInt(out, r);
+                AppendAll(out, {array ? " + (i)]" : "]", kSwizzle[d.columns], ")\n"});
                 continue;
             }
-            snprintf(line, sizeof line, "#define %s%s mat%dx%d(", d.name, array ? "(i)" : "", d.columns, d.rows);
-            out += line;
+            // #define <name>[(i)] mat<columns>x<rows>(<bank>[<r + c>[ + (i) * <columns>]]<swizzle>, ...)\n
+            AppendAll(out, {"#define ", d.name, array ? "(i)" : "", " mat"});
+            AppendInt(out, d.columns);
+            out += 'x';
+            AppendInt(out, d.rows);
+            out += '(';
             for (int c = 0; c < d.columns; ++c) {
-                if (array)
-                    snprintf(line, sizeof line, "%s%s[%d + (i) * %d]%s", c ? ", " : "", bank, r + c, d.columns,
-                             kSwizzle[d.rows]);
-                else
-                    snprintf(line, sizeof line, "%s%s[%d]%s", c ? ", " : "", bank, r + c, kSwizzle[d.rows]);
-                out += line;
+                AppendAll(out, {c ? ", " : "", bank, "["});
+                AppendInt(out, r + c);
+                if (array) {
+                    out += " + (i) * ";
+                    AppendInt(out, d.columns);
+                }
+                AppendAll(out, {"]", kSwizzle[d.rows]});
             }
             out += ")\n";
         }
         return out;
+    }
+
+    static void AppendAll(std::string& out, std::initializer_list<const char*> pieces) {
+        for (const char* piece : pieces) out += piece;
+    }
+
+    static void AppendInt(std::string& out, int value) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, end);
     }
 
     int MakeShader(const PlatEffectPass& pd, int pixel, Pass* pass) {
