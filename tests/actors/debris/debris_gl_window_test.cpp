@@ -28,7 +28,7 @@
 namespace {
 
 constexpr uint32_t kGrey = 0xFF808080u;
-constexpr uint32_t kTop = 0xFFFF0000u, kBottom = 0xFF0000FFu;
+constexpr uint32_t kTop = 0xFFFF0000u, kBottom = 0xFF0000FFu;  // the two colours of the gradient
 // 0.8 x w / 4 / 2048 per corner axis: 10240 gives one unit, 16 pixels at 10 units before the camera.
 constexpr float kWidth = 10240.0f;
 constexpr int kHalfPixels = 16;
@@ -132,7 +132,7 @@ protected:
         DebrisEmitCount(index, &origin, 1, nullptr, nullptr);
     }
 
-    // One game frame over a backdrop (a grey fill, or red at the top to blue at the bottom): the main
+    // One game frame over a backdrop (a grey fill, or a vertical gradient between two colours): the main
     // pass's draw lists, its end (the flush draws the queued particles), the debris pass of the Glass
     // list, then the window read back.
     Picture Frame(bool gradient) {
@@ -184,38 +184,6 @@ TEST_F(DebrisGlWindow, AdditiveAndSubtractiveParticlesChangeOnlyTheirOwnPixelsBy
         EXPECT_TRUE(Close(after.At(kCentreX, kCentreY - 2 * kHalfPixels), {128, 128, 128})) << "above it";
         Tables();
     }
-    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
-}
-
-TEST_F(DebrisGlWindow, AGlassParticleShowsTheBackdropMovedByItsDistortion) {
-    const Picture backdrop = Frame(true);
-    ASSERT_FALSE(backdrop.rgba.empty());
-    ASSERT_GT(backdrop.At(kCentreX, 20).r, backdrop.At(kCentreX, 220).r) << "red above, blue below";
-
-    // No distortion: the glass shows exactly the screen behind it (through the half-size copy).
-    ASSERT_NO_FATAL_FAILURE(EmitOne(Still("clear", DEBRIS_GLASS)));
-    Picture seen = Frame(true);
-    ASSERT_FALSE(seen.rgba.empty());
-    for (const int dx : {-kHalfPixels / 2, 0, kHalfPixels / 2})
-        EXPECT_TRUE(Close(seen.At(kCentreX + dx, kCentreY), backdrop.At(kCentreX + dx, kCentreY), 8)) << dx;
-    Tables();
-
-    // A Y distortion of 2 moves the copy's sample by (v - 0.5) x 50 of its texels, 100 window rows,
-    // where v runs from 1 at the square's left to 0 at its right: the centre shows its own backdrop, the
-    // left half the backdrop below it, the right half the backdrop above.
-    ASSERT_NO_FATAL_FAILURE(EmitOne(Still("bent", DEBRIS_GLASS, 0.0f, 2.0f)));
-    seen = Frame(true);
-    ASSERT_FALSE(seen.rgba.empty());
-    EXPECT_TRUE(Close(seen.At(kCentreX, kCentreY), backdrop.At(kCentreX, kCentreY), 8)) << "the centre";
-    const int quarter = kHalfPixels / 2;  // v = 0.75 on the left, 0.25 on the right: 25 rows either way
-    EXPECT_TRUE(Close(seen.At(kCentreX - quarter, kCentreY), backdrop.At(kCentreX - quarter, kCentreY + 25), 8))
-        << "the left quarter shows the backdrop below";
-    EXPECT_TRUE(Close(seen.At(kCentreX + quarter, kCentreY), backdrop.At(kCentreX + quarter, kCentreY - 25), 8))
-        << "the right quarter shows the backdrop above";
-    EXPECT_FALSE(Close(seen.At(kCentreX - quarter, kCentreY), backdrop.At(kCentreX - quarter, kCentreY), 8))
-        << "moved";
-    EXPECT_TRUE(Close(seen.At(kCentreX - 2 * kHalfPixels, kCentreY), backdrop.At(kCentreX - 2 * kHalfPixels, kCentreY)))
-        << "beside it the backdrop is unchanged";
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 

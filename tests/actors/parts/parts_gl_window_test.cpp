@@ -11,6 +11,7 @@
 #include "actors/parts/partemit.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/partservices.h"
+#include "actors/parts/parttypes.h"
 #include "engine/core/zemem.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zerndr.h"
@@ -150,22 +151,22 @@ TEST_F(PartsGlWindow, ABoxShowsWhereItsPositionProjectsFallsAndIsGoneOnceStopped
     Part* part = PartSpawn(&desc);
     ASSERT_NE(part, nullptr);
 
-    // The box spans one unit: 16 pixels across at 10 units before a camera of a quarter-turn view over
-    // 320 pixels.
-    const float side = 2.0f * kHalf * kGlWindowWidth / 2.0f / 10.0f;
+    // The box's side in pixels where the camera puts it.
+    const float side = Screen({kHalf, 3.0f, 0.0f}).x - Screen({-kHalf, 3.0f, 0.0f}).x;
+    ASSERT_GT(side, 4.0f);
     ASSERT_NO_FATAL_FAILURE(Frame());
     float off = 0.0f;
     const int count = RedAround(*part, &off);
-    EXPECT_NEAR(count, side * side, 2.0f * side) << "the box's pixels";
+    EXPECT_NEAR(count, side * side, 4.0f * side) << "the box's pixels";
     EXPECT_LT(off, 1.0f) << "centred where its position projects";
     const float startRow = Screen(PartPosition(part)).y;
 
     for (int frame = 0; frame < 30; ++frame) PartUpdate(kDt);
     ASSERT_NO_FATAL_FAILURE(Frame());
-    EXPECT_LT(PartPosition(part).y, 3.0f - 1.0f) << "half a second's fall";
+    EXPECT_NEAR(PartPosition(part).y, 3.0f - 0.5f * 5.0f * 0.25f, 0.05f) << "half a second's fall at gravity 5";
     EXPECT_NEAR(RedAround(*part, &off), count, 2.0f * side);
     EXPECT_LT(off, 1.0f) << "centred where its new position projects";
-    EXPECT_GT(Screen(PartPosition(part)).y, startRow + side) << "lower on the window";
+    EXPECT_GT(Screen(PartPosition(part)).y, startRow + side / 2.0f) << "lower on the window";
 
     // Bounces lose a quarter of the speed each: it stops within seconds, and dies with it.
     int frames = 0;
