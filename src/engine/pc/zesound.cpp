@@ -203,6 +203,24 @@ void StreamReset(ZeSoundStream* stream) {
 
 uint8_t SilenceOf(const WAVEFORMATEX& format) { return format.wBitsPerSample == 8 ? 0x80 : 0; }
 
+// Interleaves frames of the two mono pieces into out, N bytes a sample: a fixed size lets each copy
+// compile to a single move (a pair's music is read a sample at a time, so this loop is hot).
+template <uint32_t N>
+void InterleaveAs(uint8_t* out, const uint8_t* left, const uint8_t* right, uint32_t frames) {
+    for (uint32_t i = 0; i < frames; ++i, out += 2 * N) {
+        memcpy(out, left + i * N, N);
+        memcpy(out + N, right + i * N, N);
+    }
+}
+
+// The reader takes 8- and 16-bit samples only; the pair's buffers hold pieces of those.
+void Interleave(uint8_t* out, const uint8_t* left, const uint8_t* right, uint32_t frames, uint32_t sampleBytes) {
+    if (sampleBytes == 2)
+        InterleaveAs<2>(out, left, right, frames);
+    else
+        InterleaveAs<1>(out, left, right, frames);
+}
+
 // Reads whole frames of the track's sound: the file as it is, or a pair interleaved as left and right
 // (the shorter one padded with silence). Returns the bytes placed.
 uint32_t SourceRead(ZeSoundStream* stream, uint8_t* out, uint32_t bytes) {
@@ -224,11 +242,8 @@ uint32_t SourceRead(ZeSoundStream* stream, uint8_t* out, uint32_t bytes) {
         const uint32_t got = (gotLeft > gotRight ? gotLeft : gotRight) / sampleBytes;
         memset(s_pairLeft + gotLeft, silence, want - gotLeft);
         memset(s_pairRight + gotRight, silence, want - gotRight);
-        for (uint32_t i = 0; i < got; ++i) {
-            memcpy(out, s_pairLeft + i * sampleBytes, sampleBytes);
-            memcpy(out + sampleBytes, s_pairRight + i * sampleBytes, sampleBytes);
-            out += 2 * sampleBytes;
-        }
+        Interleave(out, s_pairLeft, s_pairRight, got, sampleBytes);
+        out += got * 2 * sampleBytes;
         placed += got * 2 * sampleBytes;
         if (got < piece) break;
         frames -= piece;

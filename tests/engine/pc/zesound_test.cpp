@@ -557,6 +557,15 @@ TEST_F(SoundTest, APairOfMonoFilesPlaysAsLeftAndRight) {
     const int16_t expected[6] = {100, -100, 101, -101, 102, 0};  // the shorter side ends in silence
     for (int i = 0; i < 6; ++i) EXPECT_EQ(RingSample(0, i * 2), expected[i]) << i;
 
+    // 8-bit sides interleave a byte each; the shorter one ends in 8-bit silence (0x80).
+    dir_.Write("Audio/_Music/Low_L.wav", WavImage(1, 22050, 8, std::string("\x0a\x14\x1e", 3)));
+    dir_.Write("Audio/_Music/Low_R.wav", WavImage(1, 22050, 8, std::string("\xc8\xd2", 2)));
+    ZeSoundStreamStartPair(1, "Audio\\_Music\\Low_L.wav", "Audio\\_Music\\Low_R.wav", 0.0f, 0, 0, 0);
+    ZeSoundUpdateStreams();
+    const uint8_t frames[3][2] = {{0x0a, 0xc8}, {0x14, 0xd2}, {0x1e, 0x80}};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(uint16_t(RingSample(1, i * 2)), frames[i][0] | frames[i][1] << 8) << i;
+
     // One file of the pair missing: the other plays alone, in mono.
     ZeSoundStreamStartPair(1, "Audio\\_Music\\Gone_L.wav", "Audio\\_Music\\Tune_R.wav", 0.0f, 0, 0, 0);
     EXPECT_EQ(ZeSoundDevice.streams[1].readerCount, 1);
