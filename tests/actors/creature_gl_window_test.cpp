@@ -37,6 +37,7 @@
 #include "support/capture.h"
 #include "support/gl_window.h"
 #include "support/scene_files.h"
+#include "support/two_joint_character.h"
 #include "support/two_joint_model.h"
 
 namespace {
@@ -44,90 +45,18 @@ namespace {
 constexpr uint32_t kClear = 0xFF404040u;
 constexpr int kBufferBytes = 2 << 20;
 
-class CreatureGlWindow : public ::testing::Test {
+class CreatureGlWindow : public TwoJointCharacterWindow {
 protected:
+    CreatureGlWindow() : TwoJointCharacterWindow(kBufferBytes) {}
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        device = true;
-        PlatDataRootSet(dir.Path().c_str());
-        PlatUserRootSet(dir.Path().c_str());
-        ZeViewportInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeRndrInit(0);
-        ZeGScnModuleReset(0);
+        TwoJointCharacterWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         GlWindowCameraAlongZ(-10.0f);
-        buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
-        savedHooks = ZeHooks;
-        ZeHookIndex hooks{};
-        CharacterTypeHooksFill(&hooks.character);
-        ZeHooksInstall(hooks);
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
-        GameFlowReset();
-        WorldsReset();
-        CharacterPadsReset();
-        std::memset(static_cast<void*>(table), 0, sizeof table);
-        GameObjectTable = table;
-        GameObjectsUsed = 0;
-    }
-    void TearDown() override {
-        GameObjectTable = nullptr;
-        GameObjectsUsed = 0;
-        if (buffer) {
-            if (APICharacterSysGet()) APICharacterSysGet()->slots[0].model = nullptr;  // this test's memory
-            APICharacterSysReset();
-            ZeGScnFreeAll();
-            ZE_FREE(buffer);
-        }
-        if (device) {
-            ZeHooks = savedHooks;
-            CharacterTypeTableInit();
-            ZeRndrRelease();
-            ZeMtlInit();
-            ZeTexReleaseAll();
-            ZeD3DCoreRelease();
-        }
-        if (window) PlatWindowShutdown();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
     }
 
-    // The two-joint character of type 0 over the two quads' scene (the red quad on joint 0, the green one
-    // on joint 1); the idle clip lifts joint 1 to (3, 2, 0).
-    GameObject* TwoJointCharacter() {
-        dir.Write("quads.gsc", WriteGsc(TwoQuadScene()).bytes);
-        top = buffer;
-        uint8_t* const end = buffer + kBufferBytes;
-        scene = ZeGScnLoad(&top, end, "quads.gsc");
-        EXPECT_NE(scene, nullptr) << reports.All();
-        if (!scene) return nullptr;
-        ZeHGobj* model = TwoJointModel(&top, end, scene);
-        const float values[2][9] = {{0, 0, 0, 0, 0, 0, 1, 1, 1}, {3, 2, 0, 0, 0, 0, 1, 1, 1}};
-        const ZeAnimDataRoot* root = TwoJointClip(&top, end, values);
-        EXPECT_TRUE(model && root) << reports.All();
-        if (!model || !root) return nullptr;
-        APICharacterSysReset();
-        APICharacterSysInit(&top, end, CHARACTER_TYPE_COUNT, 1, ANIMSLOT_COUNT, 0, CharacterTypeTable);
-        APICharacterSys* sys = APICharacterSysGet();
-        entry = CharacterAnimEntry{};
-        entry.flags = CHARANIMENTRY_PACKED;
-        sys->slots[0].id = 0;
-        sys->slots[0].model = model;
-        sys->slots[0].clips[ANIMSLOT_IDLE] = ZeAnimDataRecord(root, 0);
-        sys->slots[0].entries[ANIMSLOT_IDLE] = &entry;
-        sys->idMap[0] = 0;
-        const ZeVec3 start = {0, 0, 0};
-        CreatureStartPositionSet(&start);
-        GameObject* character = AddCreature(0, 0);
-        EXPECT_NE(character, nullptr) << reports.All();
-        if (!character) return nullptr;
-        character->stateFlags |= GOS_ACTIVE;
-        character->kindFlags |= GOK_NO_VIEW_TEST;
-        return character;
-    }
+    // The two-joint character at the origin, idling with joint 1 lifted to (3, 2, 0).
+    GameObject* TwoJointCharacter() { return AddTwoJointCharacter({0, 0, 0}, {ANIMSLOT_IDLE}, 0); }
+
     // Draws one frame of what draw draws and reads the window back.
     template <typename Draw>
     void Frame(Draw draw) {
@@ -138,17 +67,6 @@ protected:
         ASSERT_EQ(ZeRndrPresentFrame(1), 1);
         GlWindowReadBackBuffer();
     }
-
-    HWND window = nullptr;
-    bool device = false;
-    ReportCapture reports;
-    TempDir dir;
-    uint8_t* buffer = nullptr;
-    ZeHookIndex savedHooks{};
-    uint8_t* top = nullptr;
-    ZeGScn* scene = nullptr;
-    CharacterAnimEntry entry{};
-    GameObject table[GAME_OBJECT_COUNT];
 };
 
 TEST_F(CreatureGlWindow, TheSecondJointShowsWherePoseAndYawPutIt) {

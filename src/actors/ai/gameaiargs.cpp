@@ -6,6 +6,7 @@
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aiscriptargs.h"
 #include "actors/ai/aisys.h"
+#include "actors/ai/gameaiwords.h"
 #include "actors/chartypes.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
@@ -41,19 +42,17 @@ GameObject* GameAIArgTarget(AISysLevel* level, AICharacter* character, char* con
     return target;
 }
 
-int GameAIArgTypes(char* const* args, int count, uint8_t* types) {
+int GameAIArgTypes(const char* row, char* const* args, int count, uint8_t* types) {
     const AISysGameHooks* hooks = AISysGameHooksGet();
     int kept = 0;
-    bool reported = false;
+    GameAICapacityReport full{row, "types", GAME_AI_TYPES_MAX};
     for (int i = 0; args && i < count; ++i) {
         const char* name = EqualsValue(args[i], kTypeKeyword);
         if (!name) continue;
         const int type = hooks && hooks->characterType ? hooks->characterType(name) : 255;
         if (type == 255) continue;
         if (kept == GAME_AI_TYPES_MAX) {
-            if (!reported)
-                ZE_WARNING("script line names more than %d types: \"%s\" and later ignored", GAME_AI_TYPES_MAX, name);
-            reported = true;
+            full.Full();
             continue;
         }
         types[kept++] = static_cast<uint8_t>(type);
@@ -69,10 +68,10 @@ int GameAITypedCreature(const GameObject* object, const uint8_t* types, int type
     return 0;
 }
 
-void GameAIForTypesOrTarget(AISysLevel* level, AICharacter* character, char* const* args, int count,
+void GameAIForTypesOrTarget(const char* row, AISysLevel* level, AICharacter* character, char* const* args, int count,
                             void (*change)(GameObject* object, const void* user), const void* user) {
     uint8_t types[GAME_AI_TYPES_MAX];
-    const int typeCount = GameAIArgTypes(args, count, types);
+    const int typeCount = GameAIArgTypes(row, args, count, types);
     if (typeCount) {
         for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
             if (GameAITypedCreature(&GameObjectTable[i], types, typeCount)) change(&GameObjectTable[i], user);

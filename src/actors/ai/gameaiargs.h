@@ -28,13 +28,14 @@ GameObject* GameAIArgTarget(AISysLevel* level, AICharacter* character, char* con
 const char* GameAIArgCharacterName(const char* word);
 
 // Collects the type numbers of the line's "type=" words through the AI system's character-type hook into
-// types (GAME_AI_TYPES_MAX); unknown names (255) are skipped, extras ignored and reported once. -> count.
-int GameAIArgTypes(char* const* args, int count, uint8_t* types);
+// types (GAME_AI_TYPES_MAX); unknown names (255) are skipped, extras ignored and reported once under the
+// row's name. -> count.
+int GameAIArgTypes(const char* row, char* const* args, int count, uint8_t* types);
 // 1 when the object is in use, active, an AI-placed creature and of one of the types.
 int GameAITypedCreature(const GameObject* object, const uint8_t* types, int typeCount);
 // The rows that take "type=": change runs on every matching AI-placed creature when the line names types,
 // else on the line's target (when there is one).
-void GameAIForTypesOrTarget(AISysLevel* level, AICharacter* character, char* const* args, int count,
+void GameAIForTypesOrTarget(const char* row, AISysLevel* level, AICharacter* character, char* const* args, int count,
                             void (*change)(GameObject* object, const void* user), const void* user);
 
 // 1 when some word of the line is the word, whole (case ignored).

@@ -80,9 +80,9 @@ struct MakerWords {
     int typeCount = 0;
     char script[SCRIPT_NAME_SIZE] = "default";
 
-    void Read(char* const* args, int count) {
+    void Read(const char* row, char* const* args, int count) {
         static const char* const keys[] = {"script", nullptr};
-        typeCount = GameAIArgTypes(args, count, types);
+        typeCount = GameAIArgTypes(row, args, count, types);
         for (int i = 0; i < count; ++i)
             if (const char* value = AIScriptArgValue(args[i], keys); value && *value)
                 snprintf(script, sizeof script, "%s", value);
@@ -155,7 +155,7 @@ int GameAIActCreateCreatures(AISysLevel* level, AIScriptInstance* instance, AICh
                                        "zoffset", "nacross",  "crate_height=", "crate_delay=", nullptr};
     GroupSizeWords sizes;
     MakerWords words;
-    words.Read(args, count);
+    words.Read("CreateCreatures", args, count);
     float values[KEYS] = {0.0f, 0.8f, 0.8f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f};
     AILocator* locators[LOCATORS_MAX];
     int locatorCount = 0;
@@ -250,7 +250,7 @@ int GameAIActCreateSockCreatures(AISysLevel*, AIScriptInstance* instance, AIChar
                                        "maxdy",    "dx",                   "dy",                   nullptr};
     GroupSizeWords sizes;
     MakerWords words;
-    words.Read(args, count);
+    words.Read("CreateSockCreatures", args, count);
     SockStart from;
     float values[KEYS] = {};
     bool given[KEYS] = {};
@@ -325,7 +325,7 @@ int GameAIActCreateSplineCreatures(AISysLevel*, AIScriptInstance* instance, AICh
                                        "maxdy",    "dx",         "dy",              nullptr};
     GroupSizeWords sizes;
     MakerWords words;
-    words.Read(args, count);
+    words.Read("CreateSplineCreatures", args, count);
     const char* splineName = nullptr;
     float fraction = 0.0f, speed = 0.0f;
     bool speedGiven = false;

@@ -221,7 +221,7 @@ int GameAIActSetInvulnerable(AISysLevel* level, AIScriptInstance*, AICharacter* 
     };
     const Change wanted{!HasFalse(args, count), GameAIArgHas(args, count, "still_do_take_hit_anim") != 0};
     GameAIForTypesOrTarget(
-        level, character, args, count,
+        "SetInvulnerable", level, character, args, count,
         [](GameObject* object, const void* user) {
             const Change& c = *static_cast<const Change*>(user);
             if (!(object->kindFlags & GOK_CREATURE)) return;
@@ -236,7 +236,7 @@ int GameAIActDontPush(AISysLevel* level, AIScriptInstance*, AICharacter* charact
                       float) {
     const bool on = !HasFalse(args, count);
     GameAIForTypesOrTarget(
-        level, character, args, count,
+        "DontPush", level, character, args, count,
         [](GameObject* object, const void* user) {
             FlagSet(object, &GameObject::stateFlags, GOS_DONT_PUSH, *static_cast<const bool*>(user));
         },

@@ -140,7 +140,7 @@ int GameAIActSetSide(AISysLevel* level, AIScriptInstance*, AICharacter* characte
         if (AIScriptArgIs(args[i], "baddie") || AIScriptArgIs(args[i], "baddy")) side = GOK_BADDIE;
     }
     GameAIForTypesOrTarget(
-        level, character, args, count,
+        "SetSide", level, character, args, count,
         [](GameObject* object, const void* user) {
             object->kindFlags = (object->kindFlags & ~(GOK_BADDIE | GOK_NEUTRAL)) | *static_cast<const uint32_t*>(user);
             object->ai.opponent = nullptr;

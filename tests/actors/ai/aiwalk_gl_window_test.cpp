@@ -32,6 +32,7 @@
 #include "support/gl_window.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
+#include "support/two_joint_character.h"
 #include "support/two_joint_model.h"
 
 namespace {
@@ -41,86 +42,26 @@ constexpr int kBufferBytes = 8 << 20;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kFrom = -7.0f, kTo = 7.0f;  // the line's two nodes along x, across the camera's view
 
-class AIWalkGlWindow : public ::testing::Test {
+class AIWalkGlWindow : public TwoJointCharacterWindow {
 protected:
+    AIWalkGlWindow() : TwoJointCharacterWindow(kBufferBytes) {}
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        GlWindowRenderStart(dir.Path().c_str());
-        ZeGScnModuleReset(0);
-        buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
-        ASSERT_NE(buffer, nullptr);
-        top = buffer;
-        savedHooks = ZeHooks;
-        ZeHookIndex hooks{};
-        CharacterTypeHooksFill(&hooks.character);
-        ZeHooksInstall(hooks);
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
-        GameFlowReset();
-        WorldsReset();
-        CharacterPadsReset();
+        TwoJointCharacterWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         AISysGameHooksSet(nullptr);
-        std::memset(static_cast<void*>(table), 0, sizeof table);
-        GameObjectTable = table;
-        GameObjectsUsed = 0;
         FrameTime = kDt;
     }
     void TearDown() override {
         AISysGameHooksSet(nullptr);
         TerrainSetCurrent(nullptr);
-        GameObjectTable = nullptr;
-        GameObjectsUsed = 0;
-        if (buffer) {
-            if (APICharacterSysGet()) APICharacterSysGet()->slots[0].model = nullptr;  // this test's memory
-            APICharacterSysReset();
-            ZeGScnFreeAll();
-            ZE_FREE(buffer);
-        }
-        if (window) {
-            ZeHooks = savedHooks;
-            CharacterTypeTableInit();
-            GlWindowRenderStop();
-            PlatWindowShutdown();
-        }
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        TwoJointCharacterWindow::TearDown();
     }
 
-    // The two-joint character of type 0 (its red quad on joint 0) standing at x on the floor.
+    // The two-joint character of type 0 (its red quad on joint 0) standing at x on the floor, with the
+    // still clip for idling, walking and running.
     GameObject* Walker(float x) {
-        dir.Write("quads.gsc", WriteGsc(TwoQuadScene()).bytes);
-        uint8_t* const end = buffer + kBufferBytes;
-        ZeGScn* scene = ZeGScnLoad(&top, end, "quads.gsc");
-        EXPECT_NE(scene, nullptr) << reports.All();
-        if (!scene) return nullptr;
-        ZeHGobj* model = TwoJointModel(&top, end, scene);
-        const float values[2][9] = {{0, 0, 0, 0, 0, 0, 1, 1, 1}, {3, 2, 0, 0, 0, 0, 1, 1, 1}};
-        const ZeAnimDataRoot* root = TwoJointClip(&top, end, values);
-        EXPECT_TRUE(model && root) << reports.All();
-        if (!model || !root) return nullptr;
-        APICharacterSysReset();
-        APICharacterSysInit(&top, end, CHARACTER_TYPE_COUNT, 1, ANIMSLOT_COUNT, 0, CharacterTypeTable);
-        APICharacterSys* sys = APICharacterSysGet();
-        entry = CharacterAnimEntry{};
-        entry.flags = CHARANIMENTRY_PACKED;
-        sys->slots[0].id = 0;
-        sys->slots[0].model = model;
-        for (int slot : {ANIMSLOT_IDLE, ANIMSLOT_WALK, ANIMSLOT_RUN}) {
-            sys->slots[0].clips[slot] = ZeAnimDataRecord(root, 0);
-            sys->slots[0].entries[slot] = &entry;
-        }
-        sys->idMap[0] = 0;
         CharacterTypeTable[0].params->acceleration = 8.0f;
-        const ZeVec3 start = {x, 0.5f, 0.0f};
-        CreatureStartPositionSet(&start);
-        GameObject* character = AddCreature(0, 1);
-        EXPECT_NE(character, nullptr) << reports.All();
-        if (!character) return nullptr;
-        character->stateFlags |= GOS_ACTIVE;
-        character->kindFlags |= GOK_NO_VIEW_TEST;
-        return character;
+        return AddTwoJointCharacter({x, 0.5f, 0.0f}, {ANIMSLOT_IDLE, ANIMSLOT_WALK, ANIMSLOT_RUN}, 1);
     }
     // The floor, and the line of two nodes along x loaded by the real reader.
     void Ground() {
@@ -167,15 +108,7 @@ protected:
         return GlWindowColourCentre(255, 0, 0, &x, &y) ? x : -1.0f;
     }
 
-    HWND window = nullptr;
-    TempDir dir;
-    ReportCapture reports;
-    uint8_t* buffer = nullptr;
-    uint8_t* top = nullptr;
-    ZeHookIndex savedHooks{};
-    CharacterAnimEntry entry{};
     TestAILevel ai;
-    GameObject table[GAME_OBJECT_COUNT];
 };
 
 TEST_F(AIWalkGlWindow, TheWalkerCrossesThePictureFromItsLeftThirdToItsRightThird) {

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "actors/ai/ai_parsed_level.h"
 #include "actors/ai/aipath.h"
+#include "actors/ai/aiscriptargs.h"
 #include "actors/ai/gameai.h"
+#include "actors/ai/gameaiactions.h"
 #include "engine/scene/zeanim.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
@@ -107,6 +110,31 @@ TEST_F(CnxControllerTest, ASetHoldsThirtyTwoAndCreateFindsWhatItBinds) {
     EXPECT_EQ(AIPathCnxControllerSetCreate(&cursor, small + sizeof small, AI_CNX_CONTROLLERS), nullptr);
     EXPECT_EQ(cursor, small);
     EXPECT_TRUE(reports.Has("no room for 32 controllers"));
+}
+
+// The level script's row keeps a controller's 8 frame ranges; a ninth on the line is reported under the
+// row's name and left out.
+TEST_F(CnxControllerTest, TheRowKeepsEightFrameRangesAndReportsANinth) {
+    if (AIScriptArgIs("Word", "WORD") != 1) GTEST_SKIP() << "the script language's keyword rule is not built yet";
+    WorldA.pathControllers = set_;
+    for (int ranges : {8, 9}) {
+        SCOPED_TRACE(ranges);
+        AIPathCnxControllerSetReset(set_);
+        std::vector<std::string> words = {"from=start", "to=corner", "obj=door"};
+        for (int i = 0; i < ranges; ++i)
+            words.push_back("on_frames=" + std::to_string(2 * i) + "to" + std::to_string(2 * i + 1));
+        std::vector<char*> args;
+        for (std::string& word : words) args.push_back(word.data());
+        reports.Clear();
+        EXPECT_EQ(GameAIActCnxController(ai_.level.get(), nullptr, nullptr, args.data(), int(args.size()), 1, DT), 1);
+        auto* made = static_cast<AIPathCnxController*>(ZeListFirst(&set_->usedList));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->rangeCount, AI_CNX_CONTROLLER_RANGES);
+        EXPECT_EQ(made->ranges[7][0], 14.0f);
+        EXPECT_EQ(made->ranges[7][1], 15.0f);
+        EXPECT_EQ(reports.Count("CnxController: more than 8 frame ranges"), ranges > 8 ? 1 : 0) << reports.All();
+    }
+    WorldA.pathControllers = nullptr;
 }
 
 // The door's animation frame against the ranges {2, 4} and {6, last}, its visibility and the options

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "support/capture.h"
+#include "support/gl_level_window.h"
 #include "support/gl_window.h"
 #include "support/level_text.h"
 #include "support/scene_files.h"
@@ -21,28 +22,12 @@
 namespace {
 
 constexpr uint32_t kClear = 0xFF000000u;
-constexpr int kLevel = 2;              // "c01_a"
-constexpr float kHalfLength = 1.0f;    // the model's half length along its own y axis
-constexpr float kHalfWidth = 0.3f;     // and its half width along its z axis
-constexpr float kSpeed = 10.0f;        // units a second
-constexpr float kTimeToLive = 5.0f;    // long enough to leave the view first
-constexpr float kGrowTime = 0.1f;      // a bolt's grow-in along its length
+constexpr float kHalfLength = 1.0f;  // the model's half length along its own y axis
+constexpr float kHalfWidth = 0.3f;   // and its half width along its z axis
+constexpr float kSpeed = 10.0f;      // units a second
+constexpr float kTimeToLive = 5.0f;  // long enough to leave the view first
+constexpr float kGrowTime = 0.1f;    // a bolt's grow-in along its length
 const ZeVec3 kMuzzle = {-3.0f, 0.0f, 0.0f};
-
-FixtureGeometry Quad(int material, ZeVec3 a, ZeVec3 b, ZeVec3 c, ZeVec3 d) {
-    FixtureGeometry g;
-    g.material = material;
-    g.vertices = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}, {d.x, d.y, d.z}};
-    g.indices = {0, 1, 2, 3};
-    return g;
-}
-
-FixtureObject Object(std::vector<FixtureGeometry> geometries, float half) {
-    FixtureObject object;
-    object.geometries = std::move(geometries);
-    for (int axis = 0; axis < 3; ++axis) object.boxMin[axis] = -half, object.boxMax[axis] = half;
-    return object;
-}
 
 // The bolt model: a green quad along its y axis (the bolt's length), in its y-z plane, which a bolt
 // flying along x turns to face a camera looking along z; its instance lies far below the view. The dark
@@ -50,12 +35,11 @@ FixtureObject Object(std::vector<FixtureGeometry> geometries, float half) {
 FixtureScene BoltScene() {
     FixtureScene s;
     s.textureColours = {0xFF00FF00, 0xFF202030};
-    const uint32_t unlit = 2u << 12 | 2u << 16;
-    s.materials = {{-1, int16_t(0x8000), 0, unlit}, {-1, int16_t(0x8001), 0, unlit}};
+    s.materials = {{-1, int16_t(0x8000), 0, kGlUnlitBothFaces}, {-1, int16_t(0x8001), 0, kGlUnlitBothFaces}};
     const float l = kHalfLength, w = kHalfWidth, wall = 12.0f;
     s.objects = {
-        Object({Quad(0, {0, -l, -w}, {0, l, -w}, {0, -l, w}, {0, l, w})}, l),
-        Object({Quad(1, {-wall, -wall, 4}, {-wall, wall, 4}, {wall, -wall, 4}, {wall, wall, 4})}, wall),
+        GlBoxObject({GlQuad(0, {0, -l, -w}, {0, l, -w}, {0, -l, w}, {0, l, w})}, l),
+        GlBoxObject({GlQuad(1, {-wall, -wall, 4}, {-wall, wall, 4}, {wall, -wall, 4}, {wall, wall, 4})}, wall),
     };
     s.instances = {{{0, -40, 0}, 0, 0x4, "bolt_model"}, {{0, 0, 0}, 1, 0x5, "wall"}};
     s.specials = {{0, "blasterbolt_green", {0, -40, 0}}};
@@ -71,32 +55,11 @@ ZeMtx AimAlongX() {
     return aim;
 }
 
-class BoltGlWindow : public ::testing::Test {
+class BoltGlWindow : public GlLevelWindow {
 protected:
-    void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        GlWindowRenderStart(dir.Path().c_str());
-        ZeGScnModuleReset(0);
-        GameFlowReset();
-        WorldsReset();
-        ASSERT_EQ(LevelTableAreasFill(), 1);
-    }
     void TearDown() override {
         BoltsReset();
-        if (WorldA.loaded) {
-            WorldRelease(&WorldA);
-            WorldFree(&WorldA, -1);
-        }
-        WorldsReset();
-        GameFlowReset();
-        if (window) {
-            GlWindowRenderStop();
-            PlatWindowShutdown();
-        }
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlLevelWindow::TearDown();
     }
 
     // The bolts' flight over dt, then the scene and the bolts drawn from the camera at (0, 0, -10)
@@ -118,24 +81,12 @@ protected:
     static ::testing::AssertionResult GreenAlong(const Bolt& bolt, float along) {
         return ShowsAt({bolt.position.x + along, bolt.position.y, bolt.position.z}, 0, 255, 0);
     }
-
-    HWND window = nullptr;
-    TempDir dir;
-    ReportCapture reports;
 };
 
 TEST_F(BoltGlWindow, ATypeTwoBoltGrowsInShowsWhereItFliesAndIsRetiredOutOfView) {
-    dir.Write("levels/chapter01/c01_a.gsc", WriteGsc(BoltScene()).bytes);
     LevelTextDesc text;
     text.head = "start_x=0 start_y=-20 start_z=0\n";
-    dir.Write("levels/chapter01/c01_a_settings.txt", WriteLevelText(text).text);
-    WorldSetLevel(&WorldA, kLevel);
-    WorldInfo = &WorldA;
-    CurrentLevel = kLevel;
-    LoadLevel(&WorldA);
-    ASSERT_EQ(WorldA.loaded, 1) << reports.All();
-    StartLevel(&WorldA);
-    GameDeferredEventsProcess();
+    ASSERT_NO_FATAL_FAILURE(StartStoryLevel(BoltScene(), WriteLevelText(text).text));
     ASSERT_NE(GameSpecialSlot(14), nullptr) << "the type-2 bolt's model special";
 
     const ZeMtx aim = AimAlongX();

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kLevel = 2;       // "c01_a"
 constexpr int kBladed = 3;      // a type of the bladed family
 constexpr int kActionKey = 37;  // K: the square (ACTION) of player 1's keyboard map
 const uint8_t kBladedParty[] = {kBladed, 255};
@@ -33,15 +32,13 @@ constexpr int kBaddieHitPoints = 10;
 constexpr float kStartZ = -5.0f,
                 kTurretZ = -9.0f;  // the turret 4 behind the start, facing it
 
-class CombatRun : public GameRunTest {
+class CombatRun : public StoryRunTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
-        WithoutBloomAndToneMapping();
-        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
+        StoryRunTest::SetUp();
         AreaTable[0].characters = kBladedParty;
         WriteLevel(false);
-        const std::string body = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n";
+        const std::string body = kStoryBody;
         // The combo's clips are 30 frames at 30 a second, their hit at frame 10;
         // none of them loops.
         std::string combo;
@@ -50,8 +47,8 @@ protected:
               "combo1_2a", "combo1_2b", "combo1_3a", "combo1_3b", "combo1_3c", "combo1_3d"})
             combo += std::string("anim_start=\"") + clip + "\" fpsec=30 cycle=off frame_hit=10 anim_end\n";
         WriteCharacterType(kBladed, body + combo);
-        WriteCharacterType(2, "baddie\n" + body + "viewrange=6\nheardistance=3\nhit_points=" +
-                                  std::to_string(kBaddieHitPoints) + "\n");
+        WriteCharacterType(2, "baddie\n" + body +
+                                  "viewrange=6\nheardistance=3\nhit_points=" + std::to_string(kBaddieHitPoints) + "\n");
     }
     void TearDown() override {
         PlatInputNullKeySet(kActionKey, 0);
@@ -62,8 +59,6 @@ protected:
     // The level: the player's start, a baddie, and with a turret one behind the
     // start, looking along +z at it.
     void WriteLevel(bool turret) {
-        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
-        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
         LevelTextDesc text;
         text.head = "start_x=1 start_y=0.5 start_z=-5\n";
         if (turret)
@@ -75,9 +70,8 @@ protected:
                              {"fire_interval=", "1"},
                              {"range_x_rot=", "90"},
                              {"range_y_rot=", "180"}}}};
-        level.settings = WriteLevelText(text).text + level.settings;
-        level.scene =
-            WriteGsc(turret ? FixtureThingScene({{"turret01", {1.0f, 1.0f, kTurretZ}}}) : FixtureSampleScene()).bytes;
+        LevelFolder level = StoryLevel(WriteLevelText(text).text);
+        if (turret) level.scene = WriteGsc(FixtureThingScene({{"turret01", {1.0f, 1.0f, kTurretZ}}})).bytes;
         level.files["ai/c01_a.ai2"] = AiLevel();
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     }
@@ -95,21 +89,6 @@ protected:
         return Ai2Write(ai).bytes;
     }
 
-    static GameObject* Baddie() {
-        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
-            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].typeNumber == 2 &&
-                GameObjectTable[i].partySlot == 0xff)
-                return &GameObjectTable[i];
-        return nullptr;
-    }
-
-    int Run(int frames) {
-        GameRunOptions options;
-        options.frames = frames;
-        options.level = "c01_a";
-        return RunGameHeadless(options);
-    }
-
     FlowRecorder recorder;
     const uint8_t* savedCharacters = AreaTable[0].characters;
 };
@@ -120,7 +99,7 @@ TEST_F(CombatRun, ATurretsBoltsFlyAndHurtThePlayerAPointAtATime) {
     bool active[BOLT_POOL_SIZE] = {};
     ZeVec3 last[BOLT_POOL_SIZE] = {};
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
         ++frame;
         const GameObject* player = PlayerSlots[0];
         if (!player) return;
@@ -137,7 +116,7 @@ TEST_F(CombatRun, ATurretsBoltsFlyAndHurtThePlayerAPointAtATime) {
         }
     };
     ReportCapture reports;
-    EXPECT_EQ(Run(300), 0);
+    EXPECT_EQ(RunStory(300), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     EXPECT_GE(fired, 2) << "the turret fires once a second at the player in its range";
     EXPECT_GT(moved, 0) << "no bolt flew";
@@ -169,10 +148,10 @@ TEST_F(CombatRun, ThreePressesPlayTheStrongComboOnABaddieAhead) {
         ++presses;
     };
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
         ++frame;
         GameObject* player = PlayerSlots[0];
-        GameObject* baddie = Baddie();
+        GameObject* baddie = FirstOfType(2);
         if (!player || !player->controlPtr || !baddie) return;
         const CharacterControl& control = *player->controlPtr;
         if (frame == kPlaceFrame) {
@@ -203,7 +182,7 @@ TEST_F(CombatRun, ThreePressesPlayTheStrongComboOnABaddieAhead) {
         if (frame == releaseAt) PlatInputNullKeySet(kActionKey, 0);
     };
     ReportCapture reports;
-    EXPECT_EQ(Run(420), 0);
+    EXPECT_EQ(RunStory(420), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     ASSERT_GT(weaponOutAt, kDrawFrame) << "the first press draws the blade";
     EXPECT_FALSE(movedWhileStanding);

@@ -25,19 +25,13 @@
 
 namespace {
 
-constexpr int kLevel = 2;  // "c01_a"
 const uint8_t kPartyOfTwo[] = {0, 0, 255};
 
-class ContactsRun : public GameRunTest {
+class ContactsRun : public StoryRunTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
-        WithoutBloomAndToneMapping();
-        // The party comes from the area's list: no status of an earlier run's level end stands in for it.
-        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
-        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
-        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
-        level.settings = "start_x=1 start_y=0.5 start_z=-5\n" + level.settings;
+        StoryRunTest::SetUp();
+        LevelFolder level = StoryLevel();
         FixtureScene scene = FixtureSampleScene();
         scene.specials.push_back({0, "back_exit"});
         scene.specials.push_back({1, "crate"});
@@ -45,7 +39,7 @@ protected:
         level.files["ai/c01_a.ai2"] = AiLevel();
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
         const std::string seeing = "viewrange=6\nheardistance=3\nmax_viewheight=0.5\nmin_viewheight=-0.5\n";
-        WriteCharacterType(0, "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n" + seeing);
+        WriteCharacterType(0, kStoryBody + seeing);
         WriteCharacterType(2, "baddie\nradius=0.5\nminy=-0.5\nmaxy=1.3\n" + seeing);
         WriteCharacterType(43, "radius=0.5\nminy=-0.5\nmaxy=1.3\n");
     }
@@ -76,23 +70,6 @@ protected:
         return Ai2Write(ai).bytes;
     }
 
-    GameObject* Find(int type) const {
-        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
-            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].typeNumber == type &&
-                GameObjectTable[i].partySlot == 0xff)
-                return &GameObjectTable[i];
-        return nullptr;
-    }
-    int Run(int frames, const std::string& pads) {
-        dir.Write("pads.txt", pads);
-        const std::string padsPath = dir.Path() + "/pads.txt";
-        GameRunOptions options;
-        options.frames = frames;
-        options.level = "c01_a";
-        options.padsFile = padsPath.c_str();
-        return RunGameHeadless(options);
-    }
-
     FlowRecorder recorder;
     const uint8_t* savedCharacters = AreaTable[0].characters;
 };
@@ -104,10 +81,10 @@ TEST_F(ContactsRun, ThePlayerAndABaddieSeeTargetAndTouchEachOtherWithoutPassingT
     int frameAtTarget = -1;
     int frame = 0;
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;  // the update's last step
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;  // the update's last step
         ++frame;
         GameObject* player = PlayerSlots[0];
-        GameObject* baddie = Find(2);
+        GameObject* baddie = FirstOfType(2);
         if (!player || !baddie || !(baddie->stateFlags & GOS_ACTIVE)) return;
         if (frame == kPlaceFrame) {
             // The camera has settled (the way it looks depends on the runs before this one in the
@@ -136,7 +113,7 @@ TEST_F(ContactsRun, ThePlayerAndABaddieSeeTargetAndTouchEachOtherWithoutPassingT
     };
     ReportCapture reports;
     // W held from frame 60: the player walks the way the camera looks.
-    EXPECT_EQ(Run(420, "60 key 17 down\n"), 0);
+    EXPECT_EQ(RunStory(420, "60 key 17 down\n"), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     EXPECT_TRUE(paired);
     EXPECT_TRUE(targeted);
@@ -149,9 +126,9 @@ TEST_F(ContactsRun, AKilledTypeFortyThreeCreatureComesBackInACrateAndIsActiveOnl
     int frame = 0, killed = -1, crated = -1, landed = -1;
     bool activeInCrate = false;
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
         ++frame;
-        GameObject* creature = Find(43);
+        GameObject* creature = FirstOfType(43);
         if (!creature) return;
         if (frame == kKillFrame) {
             ASSERT_TRUE(creature->stateFlags & GOS_ACTIVE);
@@ -171,7 +148,7 @@ TEST_F(ContactsRun, AKilledTypeFortyThreeCreatureComesBackInACrateAndIsActiveOnl
         }
     };
     ReportCapture reports;
-    EXPECT_EQ(Run(300, ""), 0);
+    EXPECT_EQ(RunStory(300), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     EXPECT_EQ(killed, kKillFrame);
     EXPECT_GT(crated, killed + 30);  // dying 0.5 s, then waiting 0.5 s
@@ -184,7 +161,7 @@ TEST_F(ContactsRun, ATagPressAsksThePartyOfTwoToSwapAndTheSwapIsCarriedOut) {
     AreaTable[0].characters = kPartyOfTwo;
     int frame = 0, swapped = -1;
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
         ++frame;
         GameObject* one = PlayerSlots[0];
         GameObject* two = PlayerSlots[1];
@@ -193,7 +170,7 @@ TEST_F(ContactsRun, ATagPressAsksThePartyOfTwoToSwapAndTheSwapIsCarriedOut) {
     };
     ReportCapture reports;
     // The triangle (TAG) of player 1's keyboard map is G (scan code 34).
-    EXPECT_EQ(Run(120, "60 key 34 down\n62 key 34 up\n"), 0);
+    EXPECT_EQ(RunStory(120, "60 key 34 down\n62 key 34 up\n"), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     EXPECT_GE(swapped, 60);
     EXPECT_LE(swapped, 64);

@@ -24,27 +24,21 @@
 
 namespace {
 
-constexpr int kLevel = 2;  // "c01_a"
 constexpr int kGuardType = 3;
 constexpr float kStartX = 6.0f, kStartZ = 8.0f;
 
-class GameAIWordsRun : public GameRunTest {
+class GameAIWordsRun : public StoryRunTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
-        WithoutBloomAndToneMapping();
-        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
-        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
-        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
-        level.settings = "start_x=1 start_y=0.5 start_z=-5\n" + level.settings;
-        level.scene = WriteGsc(FixtureSampleScene()).bytes;
+        StoryRunTest::SetUp();
+        LevelFolder level = StoryLevel();
         level.files["ai/c01_a.ai2"] = AiLevel();
         level.files["ai/script.txt"] = AiScriptListWrite({"guard", "level"}).text;
         level.files["ai/guard.scp"] = GuardScript();
         level.files["ai/level.scp"] = LevelScript();
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
-        WriteCharacterType(0, "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n");
-        WriteCharacterType(kGuardType, "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n");
+        WriteCharacterType(0, kStoryBody);
+        WriteCharacterType(kGuardType, kStoryBody);
     }
 
     // The guard is placed away from its "start"; post_1 is the nearer numbered post to "start", post_3 is
@@ -86,16 +80,6 @@ protected:
         return AiScriptWrite(d).text;
     }
 
-    static GameObject* Guard() {
-        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
-            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].typeNumber == kGuardType)
-                return &GameObjectTable[i];
-        return nullptr;
-    }
-    static std::string StateOf(const AIScriptInstance& instance) {
-        return instance.currentState && instance.currentState->name ? instance.currentState->name : "";
-    }
-
     FlowRecorder recorder;
 };
 
@@ -108,8 +92,8 @@ TEST_F(GameAIWordsRun, AGuardsWordsPlaceItSetItsSideSpeedAndLocatorAndTheLevelSc
         uint32_t levelFlags = 0;
     } seen;
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;  // the object update's last step
-        GameObject* guard = Guard();
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;  // the object update's last step
+        GameObject* guard = FirstOfType(kGuardType);
         AISysLevel* ai = WorldInfo ? WorldInfo->ai : nullptr;
         if (!guard || !ai) return;
         seen.guard = true;
@@ -121,10 +105,7 @@ TEST_F(GameAIWordsRun, AGuardsWordsPlaceItSetItsSideSpeedAndLocatorAndTheLevelSc
         seen.levelFlags = WorldInfo->saveRecord ? WorldInfo->saveRecord->levelFlags : 0;
     };
     ReportCapture reports;
-    GameRunOptions options;
-    options.frames = 240;
-    options.level = "c01_a";
-    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(RunStory(240), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     ASSERT_TRUE(seen.guard) << "the guard never came into play";
     EXPECT_TRUE(seen.baddie);

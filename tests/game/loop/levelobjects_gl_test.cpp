@@ -19,45 +19,31 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "support/capture.h"
+#include "support/gl_level_window.h"
 #include "support/gl_window.h"
 #include "support/scene_files.h"
 
 namespace {
 
 constexpr uint32_t kClear = 0xFF000000u;
-constexpr int kLevel = 2;  // "c01_a"
 const ZeVec3 kDoorway = {0.0f, 0.0f, 0.0f};
 const ZeVec3 kCoin = {4.0f, 0.0f, 0.0f};
-
-FixtureGeometry Quad(int material, ZeVec3 a, ZeVec3 b, ZeVec3 c, ZeVec3 d) {
-    FixtureGeometry g;
-    g.material = material;
-    g.vertices = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}, {d.x, d.y, d.z}};
-    g.indices = {0, 1, 2, 3};
-    return g;
-}
-
-FixtureObject Object(std::vector<FixtureGeometry> geometries, float half) {
-    FixtureObject object;
-    object.geometries = std::move(geometries);
-    for (int axis = 0; axis < 3; ++axis) object.boxMin[axis] = -half, object.boxMax[axis] = half;
-    return object;
-}
 
 // Green door part (its clip lifts it 8 up), the red coin model as two crossed quads (it spins about the
 // vertical), the blue wall 4 behind; unlit materials drawing both faces.
 FixtureScene DoorwayScene() {
     FixtureScene s;
     s.textureColours = {0xFF00FF00, 0xFFFF0000, 0xFF0000FF};
-    const uint32_t unlit = 2u << 12 | 2u << 16;
-    s.materials = {{-1, int16_t(0x8000), 0, unlit}, {-1, int16_t(0x8001), 0, unlit}, {-1, int16_t(0x8002), 0, unlit}};
+    s.materials = {{-1, int16_t(0x8000), 0, kGlUnlitBothFaces},
+                   {-1, int16_t(0x8001), 0, kGlUnlitBothFaces},
+                   {-1, int16_t(0x8002), 0, kGlUnlitBothFaces}};
     const float d = 2.0f, c = 0.6f, w = 12.0f;
     s.objects = {
-        Object({Quad(0, {-d, -d, 0}, {-d, d, 0}, {d, -d, 0}, {d, d, 0})}, d),
-        Object({Quad(1, {-c, -c, 0}, {-c, c, 0}, {c, -c, 0}, {c, c, 0}),
-                Quad(1, {0, -c, -c}, {0, c, -c}, {0, -c, c}, {0, c, c})},
-               c),
-        Object({Quad(2, {-w, -w, 4}, {-w, w, 4}, {w, -w, 4}, {w, w, 4})}, w),
+        GlBoxObject({GlQuad(0, {-d, -d, 0}, {-d, d, 0}, {d, -d, 0}, {d, d, 0})}, d),
+        GlBoxObject({GlQuad(1, {-c, -c, 0}, {-c, c, 0}, {c, -c, 0}, {c, c, 0}),
+                     GlQuad(1, {0, -c, -c}, {0, c, -c}, {0, -c, c}, {0, c, c})},
+                    c),
+        GlBoxObject({GlQuad(2, {-w, -w, 4}, {-w, w, 4}, {w, -w, 4}, {w, w, 4})}, w),
     };
     s.instances = {{{kDoorway.x, kDoorway.y, kDoorway.z}, 0, 0x5, "door_part"},
                    {{kCoin.x, kCoin.y, kCoin.z}, 1, 0x5, "coin_place"},
@@ -73,33 +59,12 @@ FixtureScene DoorwayScene() {
     return s;
 }
 
-class LevelObjectsGlWindow : public ::testing::Test {
+class LevelObjectsGlWindow : public GlLevelWindow {
 protected:
-    void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        GlWindowRenderStart(dir.Path().c_str());
-        ZeGScnModuleReset(0);
-        GameFlowReset();
-        WorldsReset();
-        ASSERT_EQ(LevelTableAreasFill(), 1);
-    }
     void TearDown() override {
         for (GameObject*& slot : PlayerSlots) slot = nullptr;
         LeadCharacter = nullptr;
-        if (WorldA.loaded) {
-            WorldRelease(&WorldA);
-            WorldFree(&WorldA, -1);
-        }
-        WorldsReset();
-        GameFlowReset();
-        if (window) {
-            GlWindowRenderStop();
-            PlatWindowShutdown();
-        }
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlLevelWindow::TearDown();
     }
 
     // One frame of what the loop runs for these objects, then the scene and the coin list drawn from the
@@ -120,22 +85,11 @@ protected:
         GlWindowReadBackBuffer();
     }
 
-    HWND window = nullptr;
-    TempDir dir;
-    ReportCapture reports;
     GameObject* player = nullptr;
 };
 
 TEST_F(LevelObjectsGlWindow, TheDoorOpensAndTheCoinGoesWhenThePlayerComes) {
-    dir.Write("levels/chapter01/c01_a.gsc", WriteGsc(DoorwayScene()).bytes);
-    dir.Write("levels/chapter01/c01_a_settings.txt", DoorwayLevelText());
-    WorldSetLevel(&WorldA, kLevel);
-    WorldInfo = &WorldA;
-    CurrentLevel = kLevel;
-    LoadLevel(&WorldA);
-    ASSERT_EQ(WorldA.loaded, 1) << reports.All();
-    StartLevel(&WorldA);
-    GameDeferredEventsProcess();
+    ASSERT_NO_FATAL_FAILURE(StartStoryLevel(DoorwayScene(), DoorwayLevelText()));
     // Only the player put at the coin comes near the door.
     if (GameCamera) GameCamera->position = {1000.0f, 1000.0f, 1000.0f};
     ASSERT_NE(FindLevelObject(&WorldA, "door"), nullptr) << reports.All();

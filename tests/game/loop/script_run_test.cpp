@@ -26,28 +26,22 @@
 
 namespace {
 
-constexpr int kLevel = 2;  // "c01_a"
 constexpr int kGuardType = 3;
 constexpr int kPlaceFrame = 10;  // the camera has settled: the area and the guard are put on the walk
 constexpr float kAreaAhead = 4.0f, kAreaHalf = 1.5f;
 
-class ScriptRun : public GameRunTest {
+class ScriptRun : public StoryRunTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
-        WithoutBloomAndToneMapping();
-        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
-        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
-        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
-        level.settings = "start_x=1 start_y=0.5 start_z=-5\n" + level.settings;
-        level.scene = WriteGsc(FixtureSampleScene()).bytes;
+        StoryRunTest::SetUp();
+        LevelFolder level = StoryLevel();
         level.files["ai/c01_a.ai2"] = AiLevel();
         level.files["ai/script.txt"] = AiScriptListWrite({"default", "level"}).text;
         level.files["ai/default.scp"] = GuardScript();
         level.files["ai/level.scp"] = LevelScript();
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
-        WriteCharacterType(0, "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n");
-        WriteCharacterType(kGuardType, "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n");
+        WriteCharacterType(0, kStoryBody);
+        WriteCharacterType(kGuardType, kStoryBody);
     }
 
     // The guard's placement runs "default"; the area "yard" is put across the player's walk by the test.
@@ -70,9 +64,10 @@ protected:
     }
     static std::string GuardScript() {
         AiScriptDescription d;
-        d.states = {AiScriptState("Base", {{"Idle", {}}}, {AiScriptGoto("PlayerInTriggerArea", "=", "1", "Alert", "yard")}),
-                    AiScriptState("Alert", {{"FacePlayer", {}}},
-                                  {AiScriptGoto("PlayerInTriggerArea", "=", "0", "Base", "yard")})};
+        d.states = {
+            AiScriptState("Base", {{"Idle", {}}}, {AiScriptGoto("PlayerInTriggerArea", "=", "1", "Alert", "yard")}),
+            AiScriptState("Alert", {{"FacePlayer", {}}},
+                          {AiScriptGoto("PlayerInTriggerArea", "=", "0", "Base", "yard")})};
         return AiScriptWrite(d).text;
     }
     static std::string LevelScript() {
@@ -80,25 +75,6 @@ protected:
         d.states = {AiScriptState("Base", {}, {AiScriptGoto("Timer", ">", "1", "Watch")}),
                     AiScriptState("Watch", {}, {AiScriptGoto("Timer", ">", "1", "Base")})};
         return AiScriptWrite(d).text;
-    }
-
-    static GameObject* Guard() {
-        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
-            if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].typeNumber == kGuardType)
-                return &GameObjectTable[i];
-        return nullptr;
-    }
-    static std::string StateOf(const AIScriptInstance& instance) {
-        return instance.currentState && instance.currentState->name ? instance.currentState->name : "";
-    }
-    int Run(int frames, const std::string& pads) {
-        dir.Write("pads.txt", pads);
-        const std::string padsPath = dir.Path() + "/pads.txt";
-        GameRunOptions options;
-        options.frames = frames;
-        options.level = "c01_a";
-        options.padsFile = padsPath.c_str();
-        return RunGameHeadless(options);
     }
 
     FlowRecorder recorder;
@@ -113,10 +89,10 @@ TEST_F(ScriptRun, AGuardGoesToAlertWhileThePlayerCrossesItsAreaAndFacesThePlayer
     std::vector<Frame> frames;
     int frame = 0;
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;  // the object update's last step
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;  // the object update's last step
         ++frame;
         GameObject* player = PlayerSlots[0];
-        GameObject* guard = Guard();
+        GameObject* guard = FirstOfType(kGuardType);
         AISysLevel* ai = WorldInfo ? WorldInfo->ai : nullptr;
         AITriggerArea* yard = ai ? AITriggerAreaFind(ai, "yard") : nullptr;
         if (!player || !guard || !yard) return;
@@ -147,7 +123,7 @@ TEST_F(ScriptRun, AGuardGoesToAlertWhileThePlayerCrossesItsAreaAndFacesThePlayer
     };
     ReportCapture reports;
     // W held from frame 60 to 200: the player runs the way the camera looks, through the area and on.
-    EXPECT_EQ(Run(300, "60 key 17 down\n200 key 17 up\n"), 0);
+    EXPECT_EQ(RunStory(300, "60 key 17 down\n200 key 17 up\n"), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     ASSERT_GT(frames.size(), 200u);
 

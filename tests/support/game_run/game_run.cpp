@@ -3,7 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "actors/ai/aiscript.h"
 #include "actors/animslot.h"
+#include "actors/creature.h"
+#include "actors/gameobject.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zepending.h"
 #include "engine/pc/pcapi.h"
@@ -94,6 +97,45 @@ void GameRunTest::TearDown() {
     SetCurrentDirectoryA(startFolder_);
     PlatUserRootSet(nullptr);
     PlatDataRootSet(nullptr);
+}
+
+void StoryRunTest::SetUp() {
+    GameRunTest::SetUp();
+    WithoutBloomAndToneMapping();
+    for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
+}
+
+LevelFolder StoryRunTest::StoryLevel(const std::string& head) {
+    const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
+    LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
+    level.settings = head + level.settings;
+    level.scene = WriteGsc(FixtureSampleScene()).bytes;
+    return level;
+}
+
+int StoryRunTest::RunStory(int frames, const std::string& pads) {
+    std::string padsPath;
+    if (!pads.empty()) {
+        dir.Write("pads.txt", pads);
+        padsPath = dir.Path() + "/pads.txt";
+    }
+    GameRunOptions options;
+    options.frames = frames;
+    options.level = "c01_a";
+    options.padsFile = padsPath.empty() ? nullptr : padsPath.c_str();
+    return RunGameHeadless(options);
+}
+
+GameObject* StoryRunTest::FirstOfType(int type) {
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+        GameObject& o = GameObjectTable[i];
+        if ((o.stateFlags & GOS_USED) && o.typeNumber == type && o.partySlot == 0xff) return &o;
+    }
+    return nullptr;
+}
+
+std::string StoryRunTest::StateOf(const AIScriptInstance& instance) {
+    return instance.currentState && instance.currentState->name ? instance.currentState->name : "";
 }
 
 void WorkerHold::Hold(FlowRecorder& recorder) {

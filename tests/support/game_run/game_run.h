@@ -10,6 +10,10 @@
 #include "platform/module.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
+#include "support/level_folder.h"
+
+struct AIScriptInstance;
+struct GameObject;
 
 // Runs the whole program the way the app does, headless (or with its window), on a fresh game-flow state:
 // the entry point with the game's main routine and these options (frames, step). Returns the entry
@@ -49,6 +53,28 @@ protected:
 private:
     char startFolder_[MAX_PATH] = {};
     int savedOptions_[2] = {-1, -1};  // options 12 and 17 as they were, -1 while untouched
+};
+
+// The whole runs over the story level "c01_a" (chapter01, level 2) that a test writes for itself: bloom
+// and tone mapping off, and the party taken from the area's list (no status an earlier run left at its
+// level end stands in for it).
+class StoryRunTest : public GameRunTest {
+protected:
+    static constexpr int kStoryLevel = 2;
+    // The size and speeds the story runs give their characters.
+    static constexpr const char* kStoryBody = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n";
+
+    void SetUp() override;
+    // The level's typical files and sky over the plain sample scene, head (the player's start, level
+    // blocks) before its settings; the test adds its own files and writes it with LevelFolderWrite.
+    static LevelFolder StoryLevel(const std::string& head = "start_x=1 start_y=0.5 start_z=-5\n");
+    // Runs the program on the story level for frames, with the pad and key script pads (written to the
+    // folder; none when empty).
+    int RunStory(int frames, const std::string& pads = "");
+    // The first object in use of the type outside the party, or null.
+    static GameObject* FirstOfType(int type);
+    // The name of the state a script instance runs ("" when none).
+    static std::string StateOf(const AIScriptInstance& instance);
 };
 
 // Slows a level load on the background worker so that frames pass while it runs: the test counts the
