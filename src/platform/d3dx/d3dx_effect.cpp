@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -702,10 +701,22 @@ private:
     }
 
     // The declarations of the parameters for one stage's code.
+    // Appends pieces and numbers to the text: the declarations are plain concatenations, and formatting
+    // each line through printf cost more than the rest of the effect's set-up.
+    static void Put(std::string& out, const char* text) { out += text; }
+    static void Put(std::string& out, int value) {
+        char digits[16];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, end.ptr);
+    }
+    template <typename... Pieces>
+    static void Append(std::string& out, const Pieces&... pieces) {
+        (Put(out, pieces), ...);
+    }
+
     std::string Declarations(int pixel) {
         // Assembled in one buffer per thread, grown once, and copied out at its final size: the
-        // declarations are made for every effect at each device start, so they are appended piece by
-        // piece rather than formatted.
+        // declarations are made for every effect at each device start.
         static thread_local std::string out;
         out.clear();
         const char* bank = pixel ? "ze_pc" : "ze_vc";
@@ -717,12 +728,7 @@ private:
                 const char* sampler = d.type == PLAT_FX_TEXTURECUBE     ? "samplerCube"
                                       : d.type == PLAT_FX_TEXTURESHADOW ? "sampler2DShadow"
                                                                         : "sampler2D";
-                // uniform <sampler> ze_s<stage>;\n#define <name> ze_s<stage>\n
-                AppendAll(out, {"uniform ", sampler, " ze_s"});
-                AppendInt(out, p.stage);
-                AppendAll(out, {";\n#define ", d.name, " ze_s"});
-                AppendInt(out, p.stage);
-                out += '\n';
+                Append(out, "uniform ", sampler, " ze_s", p.stage, ";\n#define ", d.name, " ze_s", p.stage, "\n");
                 continue;
             }
             if (pixel && p.firstRegister + p.shape.registers > kPixelRegisters) continue;
@@ -734,40 +740,23 @@ private:
                                                             : d.columns == 3 ? "ivec3"
                                                                              : "ivec4")
                                                          : "";
-                // #define <name>(i) <cast>(<bank>[<r> + (i)]<swizzle>)\n, or without (i) for one value
-                AppendAll(out, {"#define ", d.name, array ? "(i) " : " ", cast, "(", bank, "["});
-                AppendInt(out, r);
-                AppendAll(out, {array ? " + (i)]" : "]", kSwizzle[d.columns], ")\n"});
+                if (array)
+                    Append(out, "#define ", d.name, "(i) ", cast, "(", bank, "[", r, " + (i)]", kSwizzle[d.columns],
+                           ")\n");
+                else
+                    Append(out, "#define ", d.name, " ", cast, "(", bank, "[", r, "]", kSwizzle[d.columns], ")\n");
                 continue;
             }
-            // #define <name>[(i)] mat<columns>x<rows>(<bank>[<r + c>[ + (i) * <columns>]]<swizzle>, ...)\n
-            AppendAll(out, {"#define ", d.name, array ? "(i)" : "", " mat"});
-            AppendInt(out, d.columns);
-            out += 'x';
-            AppendInt(out, d.rows);
-            out += '(';
+            Append(out, "#define ", d.name, array ? "(i)" : "", " mat", d.columns, "x", d.rows, "(");
             for (int c = 0; c < d.columns; ++c) {
-                AppendAll(out, {c ? ", " : "", bank, "["});
-                AppendInt(out, r + c);
-                if (array) {
-                    out += " + (i) * ";
-                    AppendInt(out, d.columns);
-                }
-                AppendAll(out, {"]", kSwizzle[d.rows]});
+                if (array)
+                    Append(out, c ? ", " : "", bank, "[", r + c, " + (i) * ", d.columns, "]", kSwizzle[d.rows]);
+                else
+                    Append(out, c ? ", " : "", bank, "[", r + c, "]", kSwizzle[d.rows]);
             }
             out += ")\n";
         }
         return out;
-    }
-
-    static void AppendAll(std::string& out, std::initializer_list<const char*> pieces) {
-        for (const char* piece : pieces) out += piece;
-    }
-
-    static void AppendInt(std::string& out, int value) {
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        out.append(digits, end);
     }
 
     int MakeShader(const PlatEffectPass& pd, int pixel, Pass* pass) {
