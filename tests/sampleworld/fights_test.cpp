@@ -252,6 +252,7 @@ TEST_F(SampleWorldCombo, ThreeAttackPressesKillTheWeakBaddieWhoComesBackInACrate
             hitSlots.push_back(control.attackSlot);
             if (hitSlots.size() < 3) pressAt = frame + kLatePress;
         }
+        if (diedAt < 0 && weak->lifeState != LIFE_ALIVE) diedAt = frame;
         // The kill's cry: a voice of the death sound's file row, not heard before the kill.
         const int sample = SfxFindByName(STORY.creatureDieSound);
         const int row = sample < 0 ? -1 : int(AudioSampleTable[sample].flags & SFX_FILE_MASK);

@@ -46,6 +46,8 @@ void PartTypesReset() {
     }
     for (PartFileSlot& slot : s_tables.slots) slot = PartFileSlot{};
     s_tables.typesInUse = s_tables.emittersInUse = 0;
+    // No emitter is left to hold a time: the clock starts again, so every start-up times its emitters alike.
+    s_clock.store(0.0f, std::memory_order_relaxed);
 }
 
 int PartTypeFind(const char* name, int slot) {
