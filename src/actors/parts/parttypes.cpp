@@ -46,8 +46,6 @@ void PartTypesReset() {
     }
     for (PartFileSlot& slot : s_tables.slots) slot = PartFileSlot{};
     s_tables.typesInUse = s_tables.emittersInUse = 0;
-    // No emitter is left to hold a time: the clock starts again, so every start-up times its emitters alike.
-    s_clock.store(0.0f, std::memory_order_relaxed);
 }
 
 int PartTypeFind(const char* name, int slot) {
@@ -115,6 +113,8 @@ void PartFileSlotRelease(int slot) {
 }
 
 float PartClock() { return s_clock.load(std::memory_order_relaxed); }
+
+void PartClockReset() { s_clock.store(0.0f, std::memory_order_relaxed); }
 
 void PartClockAdvance(float seconds) {
     const float now = s_clock.load(std::memory_order_relaxed) + seconds;
