@@ -224,8 +224,11 @@ static void LevelPass() {
     const int areaChanged = CurrentArea != -1 && CurrentArea != PreviousArea;
     if (areaChanged || ForcedAreaChange) AIBufferReset(AIBuffer);
     if (areaChanged || CurrentArea == -1) {
-        LevelMemoryReset();
+        // The store's models lie in the level memory with their materials linked into the render planes:
+        // they are released while their records are still there to say what to unlink, or the planes keep
+        // links into memory that the next level reuses.
         APICharacterStoreRewind();
+        LevelMemoryReset();
     }
     WorldSharesPrepare();
     WorldChoose(areaChanged);
