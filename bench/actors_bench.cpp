@@ -107,7 +107,8 @@ void BM_Ungroup(benchmark::State& state) {
 BENCHMARK(BM_Ungroup);
 
 // 32 goodies and 32 baddies on a ring of radius 8, facing its centre, each seeing every other through the
-// pairs: the AI pass, the pairs and the target pass all have work.
+// pairs: the AI pass, the pairs and the target pass all have work. The AI pass is counted with its callees
+// (the AI steps and the separation too), more than its own target asks.
 struct Meeting {
     Table table;
     CharPairs pairs{};

@@ -175,6 +175,20 @@ void BM_Load100EffectsFromBank(benchmark::State& state) {
 }
 BENCHMARK(BM_Load100EffectsFromBank)->Unit(benchmark::kMillisecond);
 
+// The scheduled sounds' step over 32 requests that all still wait: each one's delay counted down. Goal
+// 0.2 us a frame.
+void BM_SfxGameStep32Waiting(benchmark::State& state) {
+    AudioWorld& world = World();
+    FrameTime = 1.0f / 60.0f;
+    SfxScheduleClear();
+    for (int i = 0; i < SFX_SCHEDULED_MAX; ++i) SfxPlayScheduled(world.names[i].c_str(), 1.0e9f, 2, 0.5f, nullptr);
+    if (SfxScheduledCount() != SFX_SCHEDULED_MAX) state.SkipWithError("the queue is not full");
+    for (auto _ : state) SfxGameStep();
+    if (SfxScheduledCount() != SFX_SCHEDULED_MAX) state.SkipWithError("a request was played");
+    SfxScheduleClear();
+}
+BENCHMARK(BM_SfxGameStep32Waiting);
+
 }  // namespace
 
 BENCHMARK_MAIN();

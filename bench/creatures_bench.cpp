@@ -9,7 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "actors/ai/aiscript.h"
+#include "actors/ai/aisys.h"
+#include "actors/ai/gameaiactions.h"
 #include "actors/animselect.h"
 #include "actors/chartypes.h"
 #include "actors/control.h"
@@ -35,6 +40,7 @@
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
+#include "support/ai_script.h"
 #include "support/anim_files.h"
 #include "support/capture.h"
 #include "support/scene_files.h"
@@ -277,6 +283,54 @@ void BM_Shatter20(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPieces);
 }
 BENCHMARK(BM_Shatter20)->Unit(benchmark::kMicrosecond);
+
+// CreateCreatures making a group of 8 of type 0 at a locator (the level's script, the "default" script
+// each), per creature: the record, the pad, the type's model and animation, the AI restart, the group
+// and the script. Goal 5 us a creature: a wave of 8 in 40 us of one frame.
+void BM_CreateCreaturesGroupOfEight(benchmark::State& state) {
+    World world;
+    static AISysLevel level;
+    std::memset(static_cast<void*>(&level), 0, sizeof level);
+    AILocator spawn{};
+    std::strncpy(spawn.name, "spawn01", AI_NAME_SIZE);
+    spawn.pos = {0.0f, 0.5f, 0.0f};
+    level.locators = &spawn;
+    level.locatorCount = 1;
+    std::vector<uint8_t> scriptMemory(16 * 1024);
+    uint8_t* cursor = scriptMemory.data();
+    uint8_t* end = scriptMemory.data() + scriptMemory.size();
+    AiScriptDescription description;
+    description.states = {AiScriptState("Base", {{"Idle", {}}})};
+    const std::string text = AiScriptWrite(description).text;
+    if (!AIScriptParse(&level.scripts, "default", "default.scp", text.data(), int(text.size()), &cursor, &end)) {
+        state.SkipWithError("no script");
+        return;
+    }
+    const AISysGameHooks savedHooks = *AISysGameHooksGet();
+    AISysGameHooks hooks{};
+    hooks.characterType = CharacterIdFromName;
+    AISysGameHooksSet(&hooks);
+    WorldInfo->ai = &level;
+    std::string words[] = {"type=type000", "groupsize=8", "locator=spawn01"};
+    char* args[] = {words[0].data(), words[1].data(), words[2].data()};
+    int made = 0;
+    for (auto _ : state) {
+        GameAIActCreateCreatures(&level, nullptr, nullptr, args, 3, 1, FrameTime);
+        state.PauseTiming();
+        for (GameObject& object : world.table) {
+            made += (object.stateFlags & GOS_USED) != 0;
+            object.stateFlags = 0;
+        }
+        CharacterPadsReset();
+        std::memset(static_cast<void*>(level.groups), 0, sizeof level.groups);
+        state.ResumeTiming();
+    }
+    WorldInfo->ai = nullptr;
+    AISysGameHooksSet(&savedHooks);
+    if (made != 8 * int(state.iterations())) state.SkipWithError("not 8 creatures an iteration");
+    state.SetItemsProcessed(8 * state.iterations());
+}
+BENCHMARK(BM_CreateCreaturesGroupOfEight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,9 +1,13 @@
-// The game's fighting and world rows: a later frame of EngageOpponent and the first run of a 12-word
+// The game's movement, fighting and world rows: later frames of EngageOpponent, FollowSock (recomputing
+// its sock position), FollowSpline and Snipe (with two players), and the first run of a 12-word
 // CameraCut. Targets at 12,500 instructions a microsecond: EngageOpponent 6,250 (0.5 us: 32 characters
-// engaging take under 16 us of the busiest level's 334 us headless frame), CameraCut's first run 12,500
-// (a cut is started a few times a level).
+// engaging take under 16 us of the busiest level's 334 us headless frame), FollowSock 12,500 (1 us),
+// FollowSpline and Snipe 2,500 (0.2 us), CameraCut's first run 12,500 (a cut is started a few times a
+// level).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,7 +18,11 @@
 #include "actors/chartypes.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
+#include "engine/core/zemem.h"
+#include "engine/scene/zegscn.h"
 #include "game/camera/gamecamera.h"
+#include "game/camera/socksys.h"
+#include "game/camera/splinefollow.h"
 #include "game/config/chartype.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
@@ -105,6 +113,141 @@ void BM_EngageOpponentFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EngageOpponentFrame);
+
+// An in-memory scene of one straight sock 0 along x (its six splines, 32 points 2 apart) and the looping
+// spline "patrol00" (a 16-point circle of radius 8), made as a loaded scene's splines are, and the rails
+// built over it.
+struct RailWorld {
+    static constexpr int KINDS = 6;
+    static constexpr int SOCK_POINTS = 32;
+    static constexpr int PATROL_POINTS = 16;
+    static constexpr float STEP = 2.0f;
+    static constexpr int RAIL_BYTES = 1 << 20;
+
+    RailWorld() {
+        const int splines = KINDS + 1;
+        const int bytes = int(sizeof(ZeGScn) + splines * (sizeof(ZeSpline) + 32 + SOCK_POINTS * 12));
+        memory = static_cast<uint8_t*>(ZE_ALLOC(bytes));
+        std::memset(memory, 0, size_t(bytes));
+        scene = reinterpret_cast<ZeGScn*>(memory);
+        auto* records = reinterpret_cast<ZeSpline*>(memory + sizeof(ZeGScn));
+        auto* names = reinterpret_cast<char*>(records + splines);
+        auto* points = reinterpret_cast<float*>(names + splines * 32);
+        const char* prefixes[KINDS] = {"sock_cam_", "sock_a_", "sock_b_", "sock_c_", "sock_d_", "sock_mid_"};
+        const float offsets[KINDS][2] = {{4, -6}, {2, -1}, {2, 1}, {0, 1}, {0, -1}, {1, 0}};
+        for (int s = 0; s < splines; ++s) {
+            char* name = names + 32 * s;
+            float* xyz = points + s * SOCK_POINTS * 3;
+            const bool patrol = s == KINDS;
+            std::snprintf(name, 32, patrol ? "patrol00" : "%s00", patrol ? "" : prefixes[s]);
+            const int count = patrol ? PATROL_POINTS : SOCK_POINTS;
+            for (int i = 0; i < count; ++i) {
+                const float turn = 6.2831853f * float(i) / float(PATROL_POINTS);
+                xyz[3 * i] = patrol ? 8.0f * std::cos(turn) : STEP * float(i);
+                xyz[3 * i + 1] = patrol ? 0.0f : offsets[s][0];
+                xyz[3 * i + 2] = patrol ? 8.0f * std::sin(turn) : offsets[s][1];
+            }
+            records[s].count = uint16_t(count);
+            records[s].stride = 12;
+            records[s].name = name;
+            records[s].points = reinterpret_cast<uint8_t*>(xyz);
+        }
+        scene->splines = records;
+        scene->splineCount = splines;
+        railMemory = static_cast<uint8_t*>(ZE_ALLOC(RAIL_BYTES));
+        uint8_t* cursor = railMemory;
+        rails = SockSysCreate(&cursor, railMemory + RAIL_BYTES, scene);
+        SockSysBuildInfo(rails, &cursor, railMemory + RAIL_BYTES);
+        WorldInfo->scene = scene;
+        WorldInfo->rails = rails;
+    }
+    ~RailWorld() {
+        WorldInfo->scene = nullptr;
+        WorldInfo->rails = nullptr;
+        ZE_FREE(railMemory);
+        ZE_FREE(memory);
+    }
+    const ZeSpline* Patrol() const { return scene->splines.get() + KINDS; }
+
+    uint8_t* memory = nullptr;
+    uint8_t* railMemory = nullptr;
+    ZeGScn* scene = nullptr;
+    SockSys* rails = nullptr;
+};
+
+// A later frame of a character following sock 0, walking along it at 5 units a second: its sock position
+// found again from where it stands, the point ahead with its offset, the steering.
+void BM_FollowSockFrame(benchmark::State& state) {
+    GameAIRowsBench b;
+    RailWorld world;
+    GameObject* walker = b.Character();
+    walker->pos = {1.0f, 1.0f, 0.5f};
+    walker->railPos = SockPos{};
+    walker->railPos.sock = -1;
+    walker->sockOffset[0] = 0.5f;
+    Words words({});
+    words.Run(GameAIActFollowSock, &b.level, &walker->ai, 1);
+    const float end = RailWorld::STEP * float(RailWorld::SOCK_POINTS - 1) - 12.0f;
+    int done = 0;
+    for (auto _ : state) {
+        walker->pos.x += 5.0f / 60.0f;
+        if (walker->pos.x > end) walker->pos.x = 1.0f;
+        done += words.Run(GameAIActFollowSock, &b.level, &walker->ai, 0);
+    }
+    benchmark::DoNotOptimize(done);
+    if (walker->railPos.sock != 0) state.SkipWithError("off the rail");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FollowSockFrame);
+
+// A later frame of a character following the looping "patrol00" at 2 units a second: the follower's
+// advance, the look-ahead and the steering.
+void BM_FollowSplineFrame(benchmark::State& state) {
+    GameAIRowsBench b;
+    RailWorld world;
+    GameObject* walker = b.Character();
+    walker->ai.speedOverride = 2.0f;
+    SplineFollowerStart(&walker->splineFollower, world.Patrol(), 0.0f, 1);
+    Words words({});
+    words.Run(GameAIActFollowSpline, &b.level, &walker->ai, 1);
+    int done = 0;
+    for (auto _ : state) done += words.Run(GameAIActFollowSpline, &b.level, &walker->ai, 0);
+    benchmark::DoNotOptimize(done);
+    if (walker->splineFollower.finished) state.SkipWithError("a looping spline finished");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FollowSplineFrame);
+
+// A later frame of a placed sniper whose fire timer has run out, with two players to weigh: player 1 in
+// range but outside the arc, player 2 in range and inside it (it is shot at).
+void BM_SnipeFrameTwoPlayers(benchmark::State& state) {
+    GameAIRowsBench b;
+    AILevelCharacter placement{};
+    std::strncpy(placement.name, "sniper", AI_NAME_SIZE);
+    placement.pos = {0.0f, 0.0f, 0.0f};
+    placement.yaw = 0;
+    b.level.levelCharacters = &placement;
+    b.level.levelCharacterCount = 1;
+    GameObject* sniper = b.Character();
+    sniper->pos = {0.0f, 0.0f, 0.0f};
+    sniper->ai.levelCharacterIndex = 0;
+    PlayerSlots[0]->pos = {5.0f, 0.0f, 0.0f};
+    PlayerSlots[1]->pos = {1.0f, 0.0f, 5.0f};
+    Words words({});
+    words.Run(GameAIActSnipe, &b.level, &sniper->ai, 1);
+    int done = 0;
+    for (auto _ : state) {
+        sniper->ai.instance.actionScratch = 0.0f;
+        done += words.Run(GameAIActSnipe, &b.level, &sniper->ai, 0);
+        if (sniper->controlPtr && sniper->controlPtr->pad) sniper->controlPtr->pad->pressed = 0;
+    }
+    benchmark::DoNotOptimize(done);
+    if (sniper->ai.actionTarget != PlayerSlots[1]) state.SkipWithError("player 2 was not taken");
+    b.level.levelCharacters = nullptr;
+    b.level.levelCharacterCount = 0;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnipeFrameTwoPlayers);
 
 // The first run of a 12-word camera cut from a locator to a locator (the level's script).
 void BM_CameraCutFirstRun(benchmark::State& state) {

@@ -523,6 +523,8 @@ void CreaturesLevelStart(struct WorldInfo* world) {
             if (!object) break;
             object->kindFlags |= GOK_CREATURE | GOK_RESPAWNABLE;
             TypeSideApply(object);
+            // Its first life takes the type's AI flags as every later one does (the revive applies them).
+            CreatureTypeFlagsApply(object);
             object->stateFlags &= ~GOS_ACTIVE;
             object->ai.levelCharacterIndex = static_cast<uint8_t>(k);
         }

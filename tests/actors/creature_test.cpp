@@ -143,6 +143,34 @@ TEST_F(Creature, TypeFlagsGiveTheAIFlagsAndMasks) {
     AISysGameHooksSet(nullptr);
 }
 
+// The level's waiting creatures take their type's AI flags when they are made, as a revived one does: a
+// baddie type that jumps high may take the high jump connections from its first life on.
+TEST_F(Creature, TheLevelsCreaturesTakeTheirTypesAIFlagsWhenMade) {
+    for (int t : {0, 5}) LoadType(t, {ANIMSLOT_IDLE});
+    CharacterTypeTable[5].flags = CHARF_BADDIE | CHARF_HIGH_JUMP;
+    CharacterTypeExtraMutable(5)->aiCapabilities = 0;
+    AILevelCharacter placement{};
+    placement.type = 5;
+    AISysLevel ai{};
+    ai.levelCharacters = &placement;
+    ai.levelCharacterCount = 1;
+    LevelInfo level{};
+    WorldInfo->levelNumber = 1;
+    WorldInfo->levelInfo = &level;
+    WorldInfo->ai = &ai;
+    for (int32_t& carried : CarriedPlayerBytes) carried = -1;
+    for (uint8_t& t : PlayerStatusArrays.type) t = 0xff;
+    CreaturesLevelStart(WorldInfo);
+    WorldInfo->ai = nullptr;
+    const GameObject* creature = nullptr;
+    for (int i = 0; i < GameObjectsUsed; ++i)
+        if ((table[i].stateFlags & GOS_USED) && table[i].ai.levelCharacterIndex == 0) creature = &table[i];
+    ASSERT_NE(creature, nullptr);
+    EXPECT_FALSE(creature->stateFlags & GOS_ACTIVE);
+    EXPECT_EQ(creature->ai.allowedCnxFlags, 0x20000040u | 0x100 | AICNX_JUMP3);
+    EXPECT_EQ(creature->pushFactor, 1.0f);
+}
+
 TEST_F(Creature, ColourClassesByType) {
     struct Case {
         int type, alternative, colourClass, effect;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/ai/aicharacter.h"
+#include "actors/ai/aisys.h"
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
@@ -41,9 +42,13 @@ int RingNodeAt(const ZeVec3& p) {
     return -1;
 }
 
-TEST_F(SampleWorldFights, ThePatrolWalksALapOfItsRing) {
+// The patrol goes round its ring node by node, and takes the ring's first connection, the high jump up
+// to node 1 on the step: its jump steering makes for node 1 and it stands on the step's top.
+TEST_F(SampleWorldFights, ThePatrolWalksALapOfItsRingJumpingUpTheStep) {
     const Story& s = STORY;
     std::vector<int> visited;  // ring nodes in the order the guard reached them
+    int jumpFrames = 0;        // frames the jump steering steered it onto node 1 along connection 0
+    float highestFoot = -1.0f;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int) {
         if (step != "Frame" || CurrentLevel != kStoryLevel) return;
@@ -51,6 +56,12 @@ TEST_F(SampleWorldFights, ThePatrolWalksALapOfItsRing) {
         if (!guard || !(guard->stateFlags & GOS_ACTIVE)) return;
         const int node = RingNodeAt(guard->pos);
         if (node >= 0 && (visited.empty() || visited.back() != node)) visited.push_back(node);
+        const AIPathCnx* cnx = guard->ai.pathRecord.cnx;
+        const AIPathNode* target = guard->ai.jumpNode;
+        if (cnx && cnx->a == 0 && cnx->b == 1 && target && RingNodeAt(target->pos) == 1 &&
+            (guard->aiSteered & GOSTEER_JUMP))
+            ++jumpFrames;
+        if (guard->groundContact & 1) highestFoot = std::fmax(highestFoot, guard->lowPoint);
     };
     ReportCapture capture;
     EXPECT_EQ(Run(900, ""), 0) << capture.All();
@@ -58,12 +69,15 @@ TEST_F(SampleWorldFights, ThePatrolWalksALapOfItsRing) {
     EXPECT_FALSE(capture.Has("ZEWARNING")) << capture.All();
     std::string order;
     for (int node : visited) order += std::to_string(node) + " ";
-    // A lap: from the first node round all six in ring order (either way) and back to it.
+    // At least a lap, from the first node round all six in ring order (either way) and back to it, and
+    // never a turn back (past the level node, say).
     ASSERT_GE(visited.size(), size_t(s.ringNodes + 1)) << order;
     const int way = (visited[1] - visited[0] + s.ringNodes) % s.ringNodes;
     ASSERT_TRUE(way == 1 || way == s.ringNodes - 1) << order;
-    for (int i = 1; i <= s.ringNodes; ++i)
-        EXPECT_EQ(visited[size_t(i)], (visited[0] + i * way) % s.ringNodes) << order;
+    for (size_t i = 1; i < visited.size(); ++i)
+        EXPECT_EQ(visited[i], (visited[i - 1] + way) % s.ringNodes) << order;
+    EXPECT_GT(jumpFrames, 0) << "the patrol never jumped for node 1";
+    EXPECT_NEAR(highestFoot, s.stepHeight, 0.05f) << "the patrol never stood on the step";
 }
 
 // Player 1 walks right into the hall, stays, and walks back out: the chasing guard is alerted, chases,

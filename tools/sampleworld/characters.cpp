@@ -42,8 +42,9 @@ std::string Clip(const char* name, float lift, float length) {
     return AniFile(clip);
 }
 
-// The speeds and the jump are those the story level's layout and the scripted walks are measured for.
-std::string Settings() {
+// The speeds and the jump are those the story level's layout and the scripted walks are measured for;
+// a type may quicken its acceleration and raise its jump.
+std::string Settings(float acceleration = 1.0f, float jumpSpeed = 2.0f) {
     return "mass=1\n"
            "radius=0.5\n"
            "miny=0\n"
@@ -52,9 +53,8 @@ std::string Settings() {
            "tiptoe_speed=1.0\n"
            "walk_speed=2.0\n"
            "run_speed=3.0\n"
-           "acceleration=1\n"
-           "jump_speed=2.0\n"
-           "hit_points=8\n";
+           "acceleration=" +
+           std::to_string(acceleration) + "\njump_speed=" + std::to_string(jumpSpeed) + "\nhit_points=8\n";
 }
 
 // What the baddie sees and hears: its view range, hearing distance and view heights.
@@ -92,6 +92,8 @@ void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t col
 void SampleCharacters(std::vector<SampleWorldFile>* files) {
     const Story& s = STORY;
     CharacterType(files, 0, s.characterColour, Settings());
-    CharacterType(files, s.creatureType, s.creatureColour, "baddie\n" + Settings() + Perception());
+    // The creatures jump high, quick on their feet: the patrol takes its ring's jump up the step.
+    CharacterType(files, s.creatureType, s.creatureColour,
+                  "baddie\nhigh_jump\n" + Settings(s.creatureAcceleration, s.creatureJumpSpeed) + Perception());
     CharacterType(files, s.bladedType, s.bladedColour, Settings() + ComboRows());
 }

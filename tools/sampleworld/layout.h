@@ -42,10 +42,13 @@ struct Story {
     ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here
     ZeVec3 zipAt = {-14.0f, 0.0f, -12.0f};  // and a zip-up's
     // The guards' path "walk": a ring of six nodes about ringCentre (node i at angle 60 i degrees from +z,
-    // towards +x), with a level node on its fourth connection (nodes 3 to 4).
+    // towards +x), with a step of stepHeight round its node 1, which the ring's first connection (nodes 0
+    // to 1) jumps up; a level node on its fourth connection (nodes 3 to 4).
     ZeVec3 ringCentre = {-11.0f, 0.0f, -6.0f};
     float ringRadius = 4.0f;
     int ringNodes = 6;
+    float stepHeight = 0.4f, stepHalfWidth = 1.0f;
+    float levelNodeRadius = 0.5f;  // small enough that the guards walk round it and on
     // The locators: the start, three posts round the hall, where the level script makes creatures, and
     // where its camera cut looks from.
     ZeVec3 posts[3] = {{7.0f, 0.0f, -2.0f}, {12.0f, 0.0f, 0.0f}, {7.0f, 0.0f, 3.0f}};
@@ -69,6 +72,7 @@ struct Story {
     // the start, off the walk's line (the walk passes it 2.4 away, within its hearing), with its view
     // range, hearing distance and view heights; one away from the walk that comes back without end.
     int creatureType = 43;
+    float creatureAcceleration = 8.0f, creatureJumpSpeed = 3.2f;  // a jump up well over the step
     uint32_t creatureColour = 0xFF9030B0;
     ZeVec3 baddie01 = {-2.4f, 0.0f, -0.8f};
     float baddieView[4] = {6.0f, 3.0f, 0.5f, -0.5f};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "actors/ai/aisys.h"
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
@@ -59,6 +60,14 @@ std::vector<ShapeFace> Ramp() {
     return faces;
 }
 
+// The step on the guards' ring path: a block of stepHeight round the path's node 1.
+std::vector<ShapeFace> Step() {
+    const Story& s = STORY;
+    const ZeVec3 at = RingNode(1);
+    return ShapeBox({at.x - s.stepHalfWidth, 0.0f, at.z - s.stepHalfWidth},
+                    {at.x + s.stepHalfWidth, s.stepHeight, at.z + s.stepHalfWidth}, 0xFFFFFFFF, 1.0f, false);
+}
+
 std::vector<ShapeFace> Wall() {
     const Story& s = STORY;
     return ShapeBox({-s.floorHalf, 0.0f, s.wallZ}, {s.floorHalf, s.wallHeight, s.wallZ + 1.0f}, 0xFFFFFFFF, 4.0f,
@@ -86,11 +95,12 @@ std::string Scene() {
     scene.materials[MTL_FLOOR].tid = int16_t(0x8000 | TEXTURE_CHECKER);
 
     // Objects: the fixed ground pieces first, then one object per kind of placed thing.
-    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
+    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_STEP, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
     scene.objects = {
         ShapeObject(Ground(), MTL_FLOOR),
         ShapeObject(Ramp(), MTL_RAMP),
         ShapeObject(Wall(), MTL_WALL),
+        ShapeObject(Step(), MTL_RAMP),
         ShapeObject(ShapeBox({-s.doorHalfWidth, 0.0f, -0.25f}, {s.doorHalfWidth, s.doorHeight, 0.25f}, 0xFFFFFFFF),
                MTL_DOOR),
         ShapeObject(ShapeBox({-0.3f, 0.0f, -0.3f}, {0.3f, 0.6f, 0.3f}, 0xFFFFFFFF), MTL_COIN),
@@ -107,6 +117,7 @@ std::string Scene() {
     place(OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "floor", false);
     place(OBJ_RAMP, {0.0f, 0.0f, 0.0f}, "ramp", false);
     place(OBJ_WALL, {0.0f, 0.0f, 0.0f}, "wall", false);
+    place(OBJ_STEP, {0.0f, 0.0f, 0.0f}, "step", false);
     place(OBJ_DOOR, s.door01, "door01", true);
     place(OBJ_DOOR, s.door02, "door02", true);
     place(OBJ_PAD, s.pad01, "pad01", true);
@@ -139,7 +150,7 @@ std::string Scene() {
     return WriteGsc(scene).bytes;
 }
 
-std::string Terrain() { return ShapeTerrainFile({Ground(), Ramp(), Wall()}); }
+std::string Terrain() { return ShapeTerrainFile({Ground(), Ramp(), Wall(), Step()}); }
 
 std::string Number(float value) { return std::to_string(value); }
 
@@ -254,7 +265,8 @@ Ai2Character Placed(const char* name, const char* script, int type, ZeVec3 at) {
     return c;
 }
 
-// The guards' ring path, with a level node on connection 3.
+// The guards' ring path: node 1 stands on the step and the connection up to it (0, from node 0) is a
+// high jump both ways, which a type of the "high_jump" kind may take.
 Ai2Path RingPath() {
     const Story& s = STORY;
     Ai2Path path = Ai2RingPath(s.ringNodes, s.ringRadius, "walk");
@@ -263,6 +275,8 @@ Ai2Path RingPath() {
         path.nodes[size_t(i)].x = at.x;
         path.nodes[size_t(i)].z = at.z;
     }
+    path.nodes[1].y = s.stepHeight;
+    path.cnxs[0].flags[0] = path.cnxs[0].flags[1] = int32_t(AICNX_JUMP3);
     return path;
 }
 
@@ -278,6 +292,7 @@ std::string AiLevel() {
     Ai2LevelNode levelNode;
     levelNode.x = 0.5f * (ring3.x + ring4.x);
     levelNode.z = 0.5f * (ring3.z + ring4.z);
+    levelNode.radius = s.levelNodeRadius;
     ai.levelNodes = {levelNode};
     ai.locators = {Locator("start", s.start), Locator("post_0", s.posts[0]), Locator("post_1", s.posts[1]),
                    Locator("post_2", s.posts[2]), Locator("spawn01", s.spawn01), Locator("camspot", s.camspot)};

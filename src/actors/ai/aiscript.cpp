@@ -325,7 +325,10 @@ void AIScriptStep(AISysLevel* level, GameObject*, AICharacter* character, AIScri
 }
 
 int AIScriptParamIndex(const char* word) {
-    if (!word || ZeStrLen(word) != 6) return -1;
+    if (!word) return -1;
+    for (int n = 0; n < 6; ++n)
+        if (!word[n]) return -1;
+    if (word[6]) return -1;  // six characters exactly
     char head[6];
     memcpy(head, word, 5);
     head[5] = 0;

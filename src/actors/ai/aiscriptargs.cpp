@@ -8,11 +8,13 @@
 
 namespace {
 
-// The length of the keyword when the word starts with it (case ignored), else 0.
+// The length of the keyword when the word starts with it (case ignored), else 0. Equal bytes match
+// without folding (the keyword's byte is never the end here), so only differing ones are folded.
 int StartsWith(const char* word, const char* keyword) {
     int n = 0;
     for (; keyword[n]; ++n) {
         char a = word[n], b = keyword[n];
+        if (a == b) continue;
         if (a >= 'a' && a <= 'z') a = char(a - 32);
         if (b >= 'a' && b <= 'z') b = char(b - 32);
         if (!a || a != b) return 0;

@@ -1,6 +1,8 @@
 // The separation pass over the frame's AI characters: move points of overlapping characters pushed apart
 // by their separation priorities, shared avoid timers, and move points walked round the round obstacles
 // (the active level nodes and the dynamic obstacles). The flat twin measures in the horizontal plane only.
+#include <cmath>
+
 #include "actors/ai/aisys.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
@@ -21,7 +23,15 @@ float BodyHigh(const GameObject* o) { return o->pos.y + o->scale * o->topNow; }
 
 bool HeightsOverlap(float lowA, float highA, float lowB, float highB) { return lowA <= highB && lowB <= highA; }
 
-// One pair: the pushed one's move point leaves the other's by the overlap, when its priority allows.
+// Whether two move points lie within the sum of the move radii on both horizontal axes. Every pair the
+// pass touches passes this test first; it is the cheap one, so the others are left for the few near pairs.
+bool MovePointsNear(const AICharacter& ca, const AICharacter& cb) {
+    const float gap = ca.moveRadius + cb.moveRadius;
+    return !(std::fabs(ca.movePoint.x - cb.movePoint.x) >= gap) && !(std::fabs(ca.movePoint.z - cb.movePoint.z) >= gap);
+}
+
+// One pair whose move points are near: the pushed one's move point leaves the other's by the overlap, when
+// its priority allows.
 void SeparatePair(GameObject* a, GameObject* b, bool pushAllA, bool pushAllB, bool flat) {
     AICharacter& ca = a->ai;
     AICharacter& cb = b->ai;
@@ -44,7 +54,6 @@ void SeparatePair(GameObject* a, GameObject* b, bool pushAllA, bool pushAllB, bo
     const float gap = ca.moveRadius + cb.moveRadius;
     const float dx = pushed->ai.movePoint.x - pusher->ai.movePoint.x;
     const float dz = pushed->ai.movePoint.z - pusher->ai.movePoint.z;
-    if (ZeFAbs(dx) >= gap || ZeFAbs(dz) >= gap) return;
     if (!flat && !HeightsOverlap(BodyLow(a), BodyHigh(a), BodyLow(b), BodyHigh(b))) return;
     const float distance = ZeFSqrt(dx * dx + dz * dz);
     if (distance < gap && pushed->pushedPriority < pusher->pairFlags) {
@@ -95,6 +104,11 @@ void AvoidObstacle(GameObject* o, const AILevelNode& obstacle, bool flat) {
     c.movePoint.z = obstacle.centre.z + ZeCos(angle) * grown;
 }
 
+void AvoidObstacleAll(int count, GameObject* const* objects, const AILevelNode& obstacle, bool flat) {
+    for (int i = 0; i < count; ++i)
+        if (!(objects[i]->stateFlags & GOS_IGNORE_ANTINODES)) AvoidObstacle(objects[i], obstacle, flat);
+}
+
 bool DynamicTakesPart(const AILevelNode& node) { return node.active && node.radius > 0.0f; }
 
 void Separate(AISysLevel* level, int count, GameObject* const* objects, const uint8_t* flags, float frameTime,
@@ -104,18 +118,21 @@ void Separate(AISysLevel* level, int count, GameObject* const* objects, const ui
         AICharacter& c = objects[i]->ai;
         c.avoidTimer = c.avoidTimer > frameTime ? c.avoidTimer - frameTime : 0.0f;
     }
-    for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            SeparatePair(objects[i], objects[j], PushAll(flags, i), PushAll(flags, j), flat);
-    if (!level) return;
     for (int i = 0; i < count; ++i) {
-        GameObject* o = objects[i];
-        if (o->stateFlags & GOS_IGNORE_ANTINODES) continue;
-        for (int n = 0; n < level->levelNodeCount && level->levelNodes; ++n)
-            if (level->levelNodes[n].active) AvoidObstacle(o, level->levelNodes[n], flat);
-        for (const AILevelNode& obstacle : level->dynamicObstacles)
-            if (DynamicTakesPart(obstacle)) AvoidObstacle(o, obstacle, flat);
+        GameObject* a = objects[i];
+        for (int j = i + 1; j < count; ++j) {
+            GameObject* b = objects[j];
+            if (MovePointsNear(a->ai, b->ai)) SeparatePair(a, b, PushAll(flags, i), PushAll(flags, j), flat);
+        }
     }
+    if (!level) return;
+    // An object's walk round an obstacle depends on that object and obstacle alone, so the obstacles make
+    // the outer loop: each object still meets them in order (level nodes, then dynamic ones), and an
+    // inactive obstacle is passed over once instead of once an object.
+    for (int n = 0; n < level->levelNodeCount && level->levelNodes; ++n)
+        if (level->levelNodes[n].active) AvoidObstacleAll(count, objects, level->levelNodes[n], flat);
+    for (const AILevelNode& obstacle : level->dynamicObstacles)
+        if (DynamicTakesPart(obstacle)) AvoidObstacleAll(count, objects, obstacle, flat);
 }
 
 }  // namespace

@@ -208,11 +208,20 @@ void DebrisCameraBasis(ZeVec3* right, ZeVec3* up) {
     *up = {view.m[0][1], view.m[1][1], view.m[2][1]};
 }
 
+namespace {
+
+// A step corner turned into a world point around the centre along the camera's right and up axes: the
+// corners of a quad facing the camera. Inline: every drawn particle places three.
+inline ZeVec3 CornerAt(const float* corner, const ZeVec3& centre, const ZeVec3& right, const ZeVec3& up) {
+    return {centre.x + corner[0] * right.x + corner[1] * up.x, centre.y + corner[0] * right.y + corner[1] * up.y,
+            centre.z + corner[0] * right.z + corner[1] * up.z};
+}
+
+}  // namespace
+
 void DebrisCornerTransform(ZeVec3* out, const float* corner, const ZeVec3* centre, const ZeVec3* right,
                            const ZeVec3* up) {
-    out->x = centre->x + corner[0] * right->x + corner[1] * up->x;
-    out->y = centre->y + corner[0] * right->y + corner[1] * up->y;
-    out->z = centre->z + corner[0] * right->z + corner[1] * up->z;
+    *out = CornerAt(corner, *centre, *right, *up);
 }
 
 void DebrisGlassWarp(ZeVec3*, const ZeMtx*) {}
@@ -248,16 +257,18 @@ void DebrisPcGroupAdd(const DebrisParticle* slots, int count, const DebrisRender
         const ZeVec3 centre{matrix->m[3][0] + p.position.x + v.x * a,
                             fall * a * a + p.position.y + matrix->m[3][1] + v.y * a,
                             p.position.z + matrix->m[3][2] + v.z * a};
-        ZeVec3 c[4];
-        for (int k = 0; k < 3; ++k) DebrisCornerTransform(&c[k], step.corner[k], &centre, &right, &up);
-        c[3] = {c[2].x - c[1].x + c[0].x, c[2].y - c[1].y + c[0].y, c[2].z - c[1].z + c[0].z};
+        // The corners held in locals, not an array, so that they stay in registers for the six writes.
+        const ZeVec3 c0 = CornerAt(step.corner[0], centre, right, up);
+        const ZeVec3 c1 = CornerAt(step.corner[1], centre, right, up);
+        const ZeVec3 c2 = CornerAt(step.corner[2], centre, right, up);
+        const ZeVec3 c3 = {c2.x - c1.x + c0.x, c2.y - c1.y + c0.y, c2.z - c1.z + c0.z};
         DebrisVertex* out = &f.vertices[f.vertexCount];
-        Vertex(out++, c[0], step.colour, ua, vb);
-        Vertex(out++, c[1], step.colour, ua, va);
-        Vertex(out++, c[2], step.colour, ub, va);
-        Vertex(out++, c[0], step.colour, ua, vb);
-        Vertex(out++, c[2], step.colour, ub, va);
-        Vertex(out++, c[3], step.colour, ub, vb);
+        Vertex(out++, c0, step.colour, ua, vb);
+        Vertex(out++, c1, step.colour, ua, va);
+        Vertex(out++, c2, step.colour, ub, va);
+        Vertex(out++, c0, step.colour, ua, vb);
+        Vertex(out++, c2, step.colour, ub, va);
+        Vertex(out++, c3, step.colour, ub, vb);
         f.vertexCount += 6;
         g->vertexCount += 6;
     }

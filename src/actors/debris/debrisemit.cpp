@@ -15,7 +15,7 @@
 
 namespace {
 
-float Random() { return ZeRandFloatSeeded(&DebrisSys.randomBirths); }
+[[gnu::always_inline]] inline float Random() { return ZeRandFloatSeeded(&DebrisSys.randomBirths); }
 // A float angle truncated to a whole ZeAngle, range-checked first (rotations wrap it).
 ZeAngle Truncate(float angle) {
     if (!(angle > -1.0e9f && angle < 1.0e9f)) return 0;
@@ -23,9 +23,9 @@ ZeAngle Truncate(float angle) {
 }
 
 // A random value within the half-range either side of 0.
-float Half(float h) { return 2.0f * h * Random() - h; }
+[[gnu::always_inline]] inline float Half(float h) { return 2.0f * h * Random() - h; }
 
-ZeVec3 RandomHalf(const ZeVec3& h) {
+[[gnu::always_inline]] inline ZeVec3 RandomHalf(const ZeVec3& h) {
     const float x = Half(h.x);
     const float y = Half(h.y);
     const float z = Half(h.z);
@@ -33,7 +33,7 @@ ZeVec3 RandomHalf(const ZeVec3& h) {
 }
 
 // Steps 1 to 4 of every shape: the slot at the ring index, with its birth time and age rate.
-DebrisParticle* TakeSlot(DebrisEmitter* e, const DebrisType* t, float birth) {
+[[gnu::always_inline]] inline DebrisParticle* TakeSlot(DebrisEmitter* e, const DebrisType* t, float birth) {
     if (e->ringIndex >= e->slots) e->ringIndex = 0;
     const int per = DebrisTypeBlockSlots(t);
     const int index = e->ringIndex;
@@ -47,7 +47,8 @@ DebrisParticle* TakeSlot(DebrisEmitter* e, const DebrisType* t, float birth) {
 }
 
 // The offset and velocity in the emitter's axes turned by the emission matrix (without its translation).
-void Turn(DebrisEmitter* e, DebrisParticle* p, const ZeVec3& offset, const ZeVec3& velocity) {
+[[gnu::always_inline]] inline void Turn(DebrisEmitter* e, DebrisParticle* p, const ZeVec3& offset,
+                                         const ZeVec3& velocity) {
     ZeVec3MtxRotate(&p->position, &offset, &e->emission);
     ZeVec3MtxRotate(&p->velocity, &velocity, &e->emission);
 }
@@ -59,7 +60,7 @@ ZeVec3 EmissionPoint(const DebrisEmitter* e) {
 }
 
 // Steps 6 and 7: the motion function about the emission point, then out to it.
-void Place(DebrisEmitter* e, DebrisType* t, DebrisParticle* p) {
+[[gnu::always_inline]] inline void Place(DebrisEmitter* e, DebrisType* t, DebrisParticle* p) {
     if (e->motion) e->motion(e, t, p);
     const ZeVec3 at = EmissionPoint(e);
     ZeVec3Add(&p->position, &p->position, &at);
@@ -76,7 +77,7 @@ DebrisParticle* NextRingSlot(DebrisEmitter* e, const DebrisType* t) {
 }
 
 // Steps 8 to 10: ghost copies (unless the shape bounces), the render block, the particle.
-DebrisParticle* Finish(DebrisEmitter* e, DebrisType* t, DebrisParticle* p, bool ghosts) {
+[[gnu::always_inline]] inline DebrisParticle* Finish(DebrisEmitter* e, DebrisType* t, DebrisParticle* p, bool ghosts) {
     if (ghosts) {
         // The ring holds the particle and at most one copy in each of its other slots: more copies would
         // wrap onto the particle itself and spend a frame rewriting slots.
@@ -110,7 +111,7 @@ ZeVec3 Along(float length, bool alongX, ZeAngle z, ZeAngle y) {
     return out;
 }
 
-ZeVec3 NormalVelocity(const DebrisType* t) {
+[[gnu::always_inline]] inline ZeVec3 NormalVelocity(const DebrisType* t) {
     ZeVec3 v = RandomHalf(t->emitVariation);
     v.y += t->emitterVelocity;
     return v;

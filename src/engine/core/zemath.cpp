@@ -189,16 +189,6 @@ void ZeVec3MtxTransform(ZeVec3* out, const ZeVec3* v, const ZeMtx* m) {
     out->z = z;
 }
 
-void ZeVec3MtxRotate(ZeVec3* out, const ZeVec3* v, const ZeMtx* m) {
-    const float vx = v->x, vy = v->y, vz = v->z;
-    const float x = vx * m->m[0][0] + vy * m->m[1][0] + vz * m->m[2][0];
-    const float y = vx * m->m[0][1] + vy * m->m[1][1] + vz * m->m[2][1];
-    const float z = vx * m->m[0][2] + vy * m->m[1][2] + vz * m->m[2][2];
-    out->x = x;
-    out->y = y;
-    out->z = z;
-}
-
 void ZeVec4MtxTransform(ZeVec4* out, const ZeVec4* v, const ZeMtx* m) {
     const float in[4] = {v->x, v->y, v->z, v->w};
     float r[4];

@@ -100,8 +100,17 @@ void ZeVec3RotateY(ZeVec3* out, const ZeVec3* v, ZeAngle angle);
 void ZeVec3RotateZ(ZeVec3* out, const ZeVec3* v, ZeAngle angle);
 // out = (v, 1) x m, the first three components.
 void ZeVec3MtxTransform(ZeVec3* out, const ZeVec3* v, const ZeMtx* m);
-// out = v x the upper 3 by 3 of m (a direction: no translation).
-void ZeVec3MtxRotate(ZeVec3* out, const ZeVec3* v, const ZeMtx* m);
+// out = v x the upper 3 by 3 of m (a direction: no translation). Inline: the particle births and draws
+// turn every particle with it.
+inline void ZeVec3MtxRotate(ZeVec3* out, const ZeVec3* v, const ZeMtx* m) {
+    const float vx = v->x, vy = v->y, vz = v->z;
+    const float x = vx * m->m[0][0] + vy * m->m[1][0] + vz * m->m[2][0];
+    const float y = vx * m->m[0][1] + vy * m->m[1][1] + vz * m->m[2][1];
+    const float z = vx * m->m[0][2] + vy * m->m[1][2] + vz * m->m[2][2];
+    out->x = x;
+    out->y = y;
+    out->z = z;
+}
 // out = v x m, all four components.
 void ZeVec4MtxTransform(ZeVec4* out, const ZeVec4* v, const ZeMtx* m);
 // The projecting transform: (x, y, z, w) = (v, 1) x m, out = (x, y, z) / w. A w of 0 (a point in the

@@ -5,12 +5,21 @@
 // its own state word and uses ZeRandFloatSeeded.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // Advances the module state and returns a float in [0, 1).
 float ZeRandFloat();
-// The same step on the caller's state word.
-float ZeRandFloatSeeded(uint32_t* state);
+// The generators' step: state x 1664525 + 1013904223.
+inline uint32_t ZeRandStep(uint32_t state) {
+    return state * 1664525u + 1013904223u;
+}
+// The same step on the caller's state word; the new state's low 23 bits become the mantissa of a float
+// in [1, 2), less 1. Inline: the particle births draw several a particle.
+inline float ZeRandFloatSeeded(uint32_t* state) {
+    *state = ZeRandStep(*state);
+    return std::bit_cast<float>(0x3F800000u | (*state & 0x007FFFFFu)) - 1.0f;
+}
 // The module state, for deterministic runs and tests. It starts at 0.
 void ZeRandStateSet(uint32_t state);
 uint32_t ZeRandStateGet();

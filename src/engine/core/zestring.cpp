@@ -124,8 +124,50 @@ int ZeStrNumber(const char* s) {
     return static_cast<int>(value);
 }
 
+// A mantissa up to 2^24 and a power of ten up to 10^10 are both exact floats, so their quotient, rounded
+// once by the division, is the correctly rounded reading the library gives.
+static constexpr uint32_t kExactMantissa = 1u << 24;
+static constexpr int kExactPowers = 10;
+static constexpr float kPowersOfTen[kExactPowers + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// Reads the short plain decimals that scripts and text files hold ("2", "-0.75", "12.5") without the
+// library's general conversion, which costs some hundreds of instructions a call; a text that starts with
+// no number at all reads 0. Returns false for what it leaves to the library: leading blanks, exponents,
+// hexadecimal, infinities and NaNs, more digits than an exact mantissa holds.
+static bool PlainDecimal(const char* s, float* out) {
+    const char first = *s;
+    const bool digitOrPoint = (first >= '0' && first <= '9') || first == '.';
+    if (!digitOrPoint && first != '+' && first != '-' && !IsBlank(first) && first != 'i' && first != 'I' &&
+        first != 'n' && first != 'N') {
+        *out = 0.0f;  // no number can start here
+        return true;
+    }
+    const bool negative = first == '-';
+    if (first == '+' || first == '-') ++s;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) return false;
+    uint32_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    for (; *s >= '0' && *s <= '9'; ++s, ++digits) {
+        mantissa = mantissa * 10 + uint32_t(*s - '0');
+        if (mantissa > kExactMantissa) return false;
+    }
+    if (*s == '.') {
+        for (++s; *s >= '0' && *s <= '9'; ++s, ++digits) {
+            mantissa = mantissa * 10 + uint32_t(*s - '0');
+            if (mantissa > kExactMantissa || ++fraction > kExactPowers) return false;
+        }
+    }
+    if (!digits || *s == 'e' || *s == 'E') return false;
+    const float value = float(mantissa) / kPowersOfTen[fraction];
+    *out = negative ? -value : value;
+    return true;
+}
+
 float ZeStrToFloat(const char* s) {
     if (!s) return 0.0f;
+    float plain;
+    if (PlainDecimal(s, &plain)) return plain;
     // The "C" numeric rules, whatever locale the process has set: the decimal point is always '.'.
     static const locale_t numeric = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
     return numeric ? strtof_l(s, nullptr, numeric) : strtof(s, nullptr);

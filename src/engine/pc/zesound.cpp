@@ -203,6 +203,25 @@ void StreamReset(ZeSoundStream* stream) {
 
 uint8_t SilenceOf(const WAVEFORMATEX& format) { return format.wBitsPerSample == 8 ? 0x80 : 0; }
 
+// Copies frames of samples width bytes wide as left, right, left, ...
+inline void InterleaveFrames(uint8_t* out, const uint8_t* left, const uint8_t* right, uint32_t frames,
+                             uint32_t width) {
+    for (uint32_t i = 0; i < frames; ++i) {
+        memcpy(out, left + i * width, width);
+        memcpy(out + width, right + i * width, width);
+        out += 2 * width;
+    }
+}
+
+// The reader takes 8 and 16 bit samples only; passing the width as a constant turns each copy into a
+// single move.
+void Interleave(uint8_t* out, const uint8_t* left, const uint8_t* right, uint32_t frames, uint32_t width) {
+    if (width == 1)
+        InterleaveFrames(out, left, right, frames, 1);
+    else
+        InterleaveFrames(out, left, right, frames, 2);
+}
+
 // Reads whole frames of the track's sound: the file as it is, or a pair interleaved as left and right
 // (the shorter one padded with silence). Returns the bytes placed.
 uint32_t SourceRead(ZeSoundStream* stream, uint8_t* out, uint32_t bytes) {
@@ -222,13 +241,12 @@ uint32_t SourceRead(ZeSoundStream* stream, uint8_t* out, uint32_t bytes) {
         ZeWavRead(&stream->readers[0], s_pairLeft, want, &gotLeft);
         ZeWavRead(&stream->readers[1], s_pairRight, want, &gotRight);
         const uint32_t got = (gotLeft > gotRight ? gotLeft : gotRight) / sampleBytes;
-        memset(s_pairLeft + gotLeft, silence, want - gotLeft);
-        memset(s_pairRight + gotRight, silence, want - gotRight);
-        for (uint32_t i = 0; i < got; ++i) {
-            memcpy(out, s_pairLeft + i * sampleBytes, sampleBytes);
-            memcpy(out + sampleBytes, s_pairRight + i * sampleBytes, sampleBytes);
-            out += 2 * sampleBytes;
-        }
+        // Only the frames placed need the shorter side's silence.
+        const uint32_t used = got * sampleBytes;
+        if (gotLeft < used) memset(s_pairLeft + gotLeft, silence, used - gotLeft);
+        if (gotRight < used) memset(s_pairRight + gotRight, silence, used - gotRight);
+        Interleave(out, s_pairLeft, s_pairRight, got, sampleBytes);
+        out += got * 2 * sampleBytes;
         placed += got * 2 * sampleBytes;
         if (got < piece) break;
         frames -= piece;
@@ -256,16 +274,26 @@ uint32_t FillRegions(ZeSoundStream* stream, uint8_t* region1, uint32_t bytes1, u
     return placed;
 }
 
-// Two chunks at the first fill, one after: the locked bytes are cleared and read into; a looping track
-// that runs out starts its file again for the rest, as often as it takes (an empty file gives up).
+// Sets the locked bytes from offset `from` on, across both regions, to silence.
+void SilenceFrom(uint8_t* region1, uint32_t bytes1, uint8_t* region2, uint32_t bytes2, uint32_t from,
+                 uint8_t silence) {
+    if (from < bytes1) {
+        memset(region1 + from, silence, bytes1 - from);
+        from = 0;
+    } else {
+        from -= bytes1;
+    }
+    if (region2 && from < bytes2) memset(region2 + from, silence, bytes2 - from);
+}
+
+// Two chunks at the first fill, one after: the locked bytes are read into and what the source did not
+// fill is silence; a looping track that runs out starts its file again for the rest, as often as it
+// takes (an empty file gives up). The source fills a prefix of the regions, so only the rest is cleared.
 void StreamRefill(ZeSoundStream* stream) {
     const uint32_t amount = stream->started ? stream->chunkSize : 2 * stream->chunkSize;
     void *region1 = nullptr, *region2 = nullptr;
     DWORD bytes1 = 0, bytes2 = 0;
     if (stream->buffer->Lock(stream->writeOffset, amount, &region1, &bytes1, &region2, &bytes2, 0) != DS_OK) return;
-    const uint8_t silence = SilenceOf(stream->format);
-    memset(region1, silence, bytes1);
-    if (region2) memset(region2, silence, bytes2);
     auto* first = static_cast<uint8_t*>(region1);
     auto* second = static_cast<uint8_t*>(region2);
     uint32_t got = FillRegions(stream, first, bytes1, second, bytes2, 0);
@@ -281,6 +309,7 @@ void StreamRefill(ZeSoundStream* stream) {
             stream->exhausted = 1;
         }
     }
+    SilenceFrom(first, bytes1, second, bytes2, got, SilenceOf(stream->format));
     stream->buffer->Unlock(region1, bytes1, region2, bytes2);
     stream->writeOffset += amount;
     if (stream->writeOffset >= stream->bufferSize) stream->writeOffset -= stream->bufferSize;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <locale.h>
+#include <random>
 #include <string>
 
 #include "support/capture.h"
@@ -132,6 +136,45 @@ TEST(StringNumbers, FloatsWhateverTheLocale) {
     const bool commaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
     for (const Case& c : cases) EXPECT_EQ(ZeStrToFloat(c.s), c.expected) << (c.s ? c.s : "(null)") << commaLocale;
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// Short decimals are read without the library; every text must still read to the very bits the library's
+// "C" reading gives: the sign of zero, the last rounding bit, where the number ends.
+TEST(StringNumbers, FloatsReadAsTheLibraryReadsThem) {
+    const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    ASSERT_NE(c, static_cast<locale_t>(0));
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    auto same = [&](const char* text) {
+        EXPECT_EQ(bits(ZeStrToFloat(text)), bits(strtof_l(text, nullptr, c))) << '"' << text << '"';
+    };
+    const char* const edges[] = {
+        "0", "-0", "+0", "-0.000", "0.", "-.5", ".", "-", "+", "", "=", "x", "min=1", "character=type003",
+        "16777216", "16777217", "-16777217", "0.1", "0.3", "2.675", "0.0000000001", "0.00000000001",
+        "1.2345678901", "3.4028235e38", "1e", "1e5", "1E-3", "2.5e", "0x10", "-0X1p4", "00x", "0x", "inf",
+        "-Infinity", "nan", "NAN(1)", " 7", "\t-2.5", "1.5.5", "12abc", "7,5", "99999999999999999999",
+        "340282356779733661637539395458142568448", "0.000000000000000000000000000000000000000000001",
+    };
+    for (const char* text : edges) same(text);
+    // Every length of integer and fraction part up to past the exact range, with both signs.
+    std::mt19937 random(7);
+    char text[64];
+    for (int whole = 0; whole <= 9; ++whole)
+        for (int fraction = 0; fraction <= 12; ++fraction)
+            for (int n = 0; n < 200; ++n) {
+                int at = 0;
+                if (n % 3 == 1) text[at++] = '-';
+                if (n % 3 == 2) text[at++] = '+';
+                for (int d = 0; d < whole; ++d) text[at++] = char('0' + random() % 10);
+                if (fraction || n % 2) text[at++] = '.';
+                for (int d = 0; d < fraction; ++d) text[at++] = char('0' + random() % 10);
+                text[at] = 0;
+                same(text);
+            }
+    freelocale(c);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/zehooks.h"
@@ -561,6 +562,37 @@ TEST_F(SoundTest, APairOfMonoFilesPlaysAsLeftAndRight) {
     ZeSoundStreamStartPair(1, "Audio\\_Music\\Gone_L.wav", "Audio\\_Music\\Tune_R.wav", 0.0f, 0, 0, 0);
     EXPECT_EQ(ZeSoundDevice.streams[1].readerCount, 1);
     EXPECT_EQ(ZeSoundDevice.streams[1].format.nChannels, 1);
+}
+
+TEST_F(SoundTest, An8BitPairInterleavesPastItsReadPiecesAndEndsInSilenceOrLoops) {
+    // Left runs 5000 frames (longer than one read piece), right 4500; 8-bit silence is 0x80.
+    std::string left(5000, '\0'), right(4500, '\0');
+    for (int i = 0; i < 5000; ++i) left[i] = static_cast<char>(i % 251);
+    for (int i = 0; i < 4500; ++i) right[i] = static_cast<char>(255 - i % 251);
+    dir_.Write("P_L.wav", WavImage(1, 22050, 8, left));
+    dir_.Write("P_R.wav", WavImage(1, 22050, 8, right));
+    // One stereo frame of the ring is two bytes: its left sample low, its right high.
+    const auto frame = [](int track, int index) {
+        const auto bits = static_cast<uint16_t>(RingSample(track, static_cast<DWORD>(index) * 2));
+        return std::pair<int, int>(bits & 0xff, bits >> 8);
+    };
+    ZeSoundStreamStartPair(0, "P_L.wav", "P_R.wav", 0.0f, 0, 1, 0);
+    ZeSoundStreamStartPair(1, "P_L.wav", "P_R.wav", 0.0f, 0, 0, 0);
+    ZeSoundUpdateStreams();
+    struct Case {
+        int track, index, left, right;
+    } cases[] = {
+        {0, 0, 0, 255},           {0, 4095, 4095 % 251, 255 - 4095 % 251},
+        {0, 4096, 4096 % 251, 255 - 4096 % 251}, {0, 4600, 4600 % 251, 0x80},
+        {0, 4999, 4999 % 251, 0x80}, {0, 5000, 0, 255},  // the loop starts again
+        {1, 4999, 4999 % 251, 0x80}, {1, 5000, 0x80, 0x80},  // played once: silence follows
+        {1, 170000, 0x80, 0x80},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame(c.track, c.index), std::make_pair(c.left, c.right)) << c.track << " " << c.index;
+    }
+    EXPECT_EQ(ZeSoundDevice.streams[0].bytesStreamed, 8u * 44100);
+    EXPECT_EQ(ZeSoundDevice.streams[1].bytesStreamed, 2u * 5000);
 }
 
 TEST_F(SoundTest, StreamStartOffsetSkipsTheFirstSeconds) {
