@@ -409,6 +409,16 @@ void GameObjectTableSetCurrent(GameObjectTableRecord* table) {
     GameObjectsCountUsed();
 }
 
+void GameObjectTablePadsRelease(GameObjectTableRecord* table) {
+    if (!table || !table->records) return;
+    for (int i = 0; i < table->count; ++i) {
+        CharacterControl* control = table->records[i].controlPtr;
+        if (!control || !control->pad) continue;
+        control->pad->padFlags &= uint8_t(~PADF_TAKEN);
+        control->pad = nullptr;
+    }
+}
+
 void GameObjectsCountUsed() {
     GameObjectsUsed = 0;
     if (!GameObjectTable) return;

@@ -33,6 +33,9 @@ GameObjectTableRecord* GameObjectTableCreate(int recordSize, uint8_t** cursor, u
 // Aims GameObjectTable at a world's records (null: none), clears the player slots and lead pointers that
 // point elsewhere, and recounts the used slots.
 void GameObjectTableSetCurrent(GameObjectTableRecord* table);
+// Gives back the pads the table's records hold, as the world that holds the table goes: the pads are one
+// pool for the whole run, the tables are carved again for every level.
+void GameObjectTablePadsRelease(GameObjectTableRecord* table);
 
 // Hands out a cleared free record (used, its index, contact bit and back pointers set, outside the party,
 // no level character, no pad); null with a report when all 64 are in use.

@@ -1,8 +1,9 @@
 // The sample world played over copies of itself with one file damaged at a time: every file of the
-// world that the game reads cut short, corrupted and missing in turn. The game never crashes (the
-// sanitizers watch every read), a missing file it opens is reported by name, and the run either goes on
-// or ends with an error report. The files it never opens are damaged all at once, to show they are left
-// alone.
+// world that the game reads cut short, corrupted and missing in turn, in a run of the story level and in
+// one of the arena (its own folder's files; the files both levels read are damaged in the story's run).
+// The game never crashes (the sanitizers watch every read), a missing file it opens is reported by name,
+// and the run either goes on or ends with an error report. The files the story level never opens are
+// damaged all at once, to show they are left alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 enum class Damage { Cut, Corrupt, Missing };
 
 constexpr int LEVEL_C01_A = 2;
+constexpr int LEVEL_ARENA = 73;  // "c09_arena"
 constexpr int FRAMES = 20;
 
 // The name as the game writes it in its reports: back slashes, any case.
@@ -55,9 +57,19 @@ std::string Corrupt(const std::string& bytes) {
 // the world and plays it clean first, so more shards repeat that work more than they gain side by side.
 constexpr int kShards = 2;
 
+// The level played, and the folder whose files it damages ("" every file).
+struct DamagedLevel {
+    const char* name;  // of the test ("" for the story level)
+    int level;
+    const char* folder;
+};
+const DamagedLevel kStory = {"", LEVEL_C01_A, ""};
+const DamagedLevel kArena = {"Arena", LEVEL_ARENA, "levels/chapter09/"};
+
 struct DamageShard {
     Damage damage;
     int shard;
+    DamagedLevel level;
 };
 
 class SampleWorldDamaged : public GameRunTest, public ::testing::WithParamInterface<DamageShard> {
@@ -72,7 +84,7 @@ protected:
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();
         options.frames = FRAMES;
-        options.currentLevel = LEVEL_C01_A;
+        options.currentLevel = GetParam().level.level;
         return RunGameHeadless(options);
     }
     void Put(const SampleWorldFile& file, const std::string& bytes) const { data.Write(file.path, bytes); }
@@ -104,8 +116,10 @@ TEST_P(SampleWorldDamaged, EveryFile) {
     }
     // A file counts as read when the game opened it or named it: damaging any other changes nothing the
     // game sees, which the last item below shows for all of them together.
+    const std::string folder = GetParam().level.folder;
     std::vector<const SampleWorldFile*> items, untouched;
     for (const SampleWorldFile& file : files) {
+        if (file.path.compare(0, folder.size(), folder) != 0) continue;
         const bool named = opened.find(GameName(file.path)) != std::string::npos;
         (named || read.count(file.path) ? items : untouched).push_back(&file);
     }
@@ -128,7 +142,8 @@ TEST_P(SampleWorldDamaged, EveryFile) {
     }
     // The files the clean run never opened, damaged together: the game still opens none of them, names
     // none of them and plays as cleanly as before.
-    if (items.size() % kShards != static_cast<size_t>(GetParam().shard) || untouched.empty()) return;
+    const bool lastShard = items.size() % kShards == static_cast<size_t>(GetParam().shard);
+    if (!folder.empty() || !lastShard || untouched.empty()) return;
     SCOPED_TRACE("the files the clean run never opened");
     for (const SampleWorldFile* file : untouched) ASSERT_NO_FATAL_FAILURE(DamageFile(*file));
     ReportCapture capture;
@@ -145,8 +160,9 @@ TEST_P(SampleWorldDamaged, EveryFile) {
 
 std::vector<DamageShard> EveryDamageShard() {
     std::vector<DamageShard> all;
-    for (Damage damage : {Damage::Cut, Damage::Corrupt, Damage::Missing})
-        for (int shard = 0; shard < kShards; ++shard) all.push_back({damage, shard});
+    for (const DamagedLevel& level : {kStory, kArena})
+        for (Damage damage : {Damage::Cut, Damage::Corrupt, Damage::Missing})
+            for (int shard = 0; shard < kShards; ++shard) all.push_back({damage, shard, level});
     return all;
 }
 
@@ -155,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, SampleWorldDamaged, ::testing::ValuesIn(Eve
                              const char* name = info.param.damage == Damage::Cut       ? "Cut"
                                                 : info.param.damage == Damage::Corrupt ? "Corrupt"
                                                                                        : "Missing";
-                             return std::string(name) + std::to_string(info.param.shard);
+                             return info.param.level.name + std::string(name) + std::to_string(info.param.shard);
                          });
 
 }  // namespace

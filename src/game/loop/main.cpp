@@ -174,6 +174,7 @@ static int Startup(int count, char** list) {
     ParticleListLoad("stuff\\general.ptl", 0, nullptr);
     ParticleListLoad("stuff\\char.ptl", 5, nullptr);
     PartTypesReset();
+    PartClockReset();
     if (ZeMissingFileReport("Startup", "stuff\\general.par", ZE_MISSING_TRACE))
         PartFileRead("stuff\\general.par", 0, nullptr);
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
@@ -224,8 +225,11 @@ static void LevelPass() {
     const int areaChanged = CurrentArea != -1 && CurrentArea != PreviousArea;
     if (areaChanged || ForcedAreaChange) AIBufferReset(AIBuffer);
     if (areaChanged || CurrentArea == -1) {
-        LevelMemoryReset();
+        // The store's models lie in the level memory with their materials linked into the render planes:
+        // they are released while their records are still there to say what to unlink, or the planes keep
+        // links into memory that the next level reuses.
         APICharacterStoreRewind();
+        LevelMemoryReset();
     }
     WorldSharesPrepare();
     WorldChoose(areaChanged);

@@ -551,6 +551,7 @@ void WorldRelease(struct WorldInfo* world) {
     // Nothing game-wide may keep pointing into the world's memory.
     if (world->terrain && TerrainCurrent() == world->terrain) TerrainSetCurrent(nullptr);
     if (world->gameObjects && GameObjectTable == world->gameObjects->records) GameObjectTableSetCurrent(nullptr);
+    GameObjectTablePadsRelease(world->gameObjects);
     if (world == WorldInfo) {
         LevelStateClear();
         TrailsDropAll();

@@ -1,0 +1,229 @@
+// The arena played with a level change every so many frames, to the story level and back, over and over:
+// at the first frame of every level the debris blocks, events and emitters in use, the PART emitters in
+// use, the parts alive, the AI groups and the characters' pads in use are what they were the first time the same change
+// was made, so a level end that leaves anything behind shows at the next change; and when the next level's load begins,
+// the render planes' material lists hold no link into the level memory the change cleared. (The same change, not the
+// same level: the blocks the last level's emitters let go return to their pool as their pending events fire, during the
+// first seconds of the next level.) The run's length comes from the environment: ctest plays a few short levels, `make
+// soak` (tools/soak.sh) a long run with a change every minute of game time, its resident memory sampled at fixed frame
+// counts and judged flat.
+//   ZE_SOAK_CHANGES       level changes (default 4, the least that makes each change twice)
+//   ZE_SOAK_LEVEL_FRAMES  frames each level plays before the change is asked for (default 240)
+//   ZE_SOAK_MEMORY_EVERY  frames between resident memory samples (default 0: no samples, no judgement)
+//   ZE_SOAK_SLACK_KB      how far the resident memory may rise after the first tenth of the samples
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "actors/ai/aigroup.h"
+#include "actors/ai/aisys.h"
+#include "actors/control.h"
+#include "actors/debris/debrisrec.h"
+#include "actors/parts/parts.h"
+#include "actors/parts/parttypes.h"
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeflow.h"
+#include "engine/pc/pcapi.h"
+#include "engine/render/zemtl.h"
+#include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
+#include "platform/module.h"
+#include "sample_run.h"
+
+namespace {
+
+constexpr int LEVEL_ARENA = 73;  // "c09_arena"
+constexpr int LEVEL_STORY = SampleWorldGame::kStoryLevel;
+
+int EnvironmentNumber(const char* name, int fallback) {
+    const char* text = getenv(name);
+    return text && text[0] ? atoi(text) : fallback;
+}
+
+// What a level holds of the pools that outlive it.
+struct PoolUse {
+    int debrisBlocks = 0;
+    int debrisEvents = 0;
+    int debrisEmitters = 0;
+    int partEmitters = 0;
+    int parts = 0;
+    int aiGroups = 0;
+    int pads = 0;  // the characters' pads taken
+    bool operator==(const PoolUse& o) const {
+        return debrisBlocks == o.debrisBlocks && debrisEvents == o.debrisEvents && debrisEmitters == o.debrisEmitters &&
+               partEmitters == o.partEmitters && parts == o.parts && aiGroups == o.aiGroups && pads == o.pads;
+    }
+};
+
+std::string Describe(const PoolUse& u) {
+    char text[200];
+    snprintf(text, sizeof text,
+             "debris blocks %d, debris events %d, debris emitters %d, PART emitters %d, parts alive %d, AI groups %d, "
+             "pads %d",
+             u.debrisBlocks, u.debrisEvents, u.debrisEmitters, u.partEmitters, u.parts, u.aiGroups, u.pads);
+    return text;
+}
+
+PoolUse PoolsInUse() {
+    PoolUse u;
+    {
+        DebrisLockGuard guard;
+        u.debrisBlocks = DebrisSys.blocksLaidOut - DebrisSys.freeBlockCount + DebrisSys.glassBlocksLaidOut -
+                         DebrisSys.freeGlassBlockCount;
+        u.debrisEvents = DebrisSys.eventsInUse;
+        u.debrisEmitters = DebrisSys.emittersInUse;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(PartTablesLock());
+        u.partEmitters = PartTablesGet()->emittersInUse;
+    }
+    for (int i = 0; i < PART_POOL_SIZE; ++i) u.parts += (PartPool()[i].state & PARTS_ALIVE) ? 1 : 0;
+    if (WorldInfo && WorldInfo->ai)
+        for (const AIGroup& group : WorldInfo->ai->groups) u.aiGroups += group.subGroupSize != 0 ? 1 : 0;
+    for (int i = 0; i < CHARACTER_PAD_COUNT; ++i) u.pads += (CharacterPadPool()[i].padFlags & PADF_TAKEN) ? 1 : 0;
+    return u;
+}
+
+// After a change of area the level memory is all zero when the next level's load begins: a material of
+// it still linked into a render plane is a link into memory the new level is about to reuse (the plane
+// walk then ends at it, its links being zero). -> the first plane that holds one, -1 when none.
+int PlaneLinkedIntoLevelMemory() {
+    if (!LevelMemory) return -1;
+    for (int plane = 0; plane < ZE_MTL_PLANES; ++plane) {
+        const uint8_t* last = reinterpret_cast<const uint8_t*>(ZeMtlGetLastInPlane(plane));
+        if (last >= LevelMemory && last < LevelMemory + LEVEL_MEMORY_SIZE) return plane;
+    }
+    return -1;
+}
+
+// The run's state, reached from the flow hook and the console listener. Nothing in it grows with the
+// frames: the samples are reserved up front.
+struct Soak {
+    int changes = 0;
+    int levelFrames = 0;
+    int memoryEvery = 0;
+
+    int frames = 0;          // frames of the whole run
+    int framesInLevel = -1;  // of the current level; -1 until its first frame
+    int levelsStarted = 0;
+    std::map<std::pair<int, int>, PoolUse> baselines;  // by change (level left, level started), at its first
+    int compared = 0;                                  // starts compared with their change's baseline
+    std::vector<std::string> mismatches;
+    std::vector<int> samples;  // resident kB
+    std::vector<int> sampleFrames;
+    int errors = 0;
+    std::string firstError;
+    bool done = false;  // the last level played its frames
+};
+
+void OnStep(const char* step, int, void* user) {
+    Soak& s = *static_cast<Soak*>(user);
+    if (strcmp(step, "LevelStart") == 0) {
+        s.framesInLevel = -1;
+        return;
+    }
+    if (strcmp(step, "LoadLevel") == 0 && CurrentArea != PreviousArea) {
+        // Reported at once: the load that follows may link into such a list for ever.
+        const int plane = PlaneLinkedIntoLevelMemory();
+        EXPECT_EQ(plane, -1) << "loading level " << CurrentLevel << ", start " << s.levelsStarted + 1
+                             << ": a render plane still links a material of the level memory just cleared";
+        fflush(stdout);
+        return;
+    }
+    if (strcmp(step, "Frame") != 0 || s.done) return;
+    ++s.frames;
+    if (s.memoryEvery > 0 && s.frames % s.memoryEvery == 0 && s.samples.size() < s.samples.capacity()) {
+        s.samples.push_back(PlatResidentMemoryKb());
+        s.sampleFrames.push_back(s.frames);
+    }
+    if (s.framesInLevel < 0) {
+        // The level's first frame, before its first update: what the level start left in the pools.
+        s.framesInLevel = 0;
+        ++s.levelsStarted;
+        const PoolUse now = PoolsInUse();
+        const std::pair<int, int> change = {PreviousLevel, CurrentLevel};
+        const auto known = s.baselines.find(change);
+        if (known == s.baselines.end()) {
+            s.baselines[change] = now;
+        } else if (++s.compared, !(known->second == now) && s.mismatches.size() < 10) {
+            s.mismatches.push_back("level " + std::to_string(PreviousLevel) + " to " + std::to_string(CurrentLevel) +
+                                   ", start " + std::to_string(s.levelsStarted) + ": " + Describe(now) +
+                                   "; after the first such change " + Describe(known->second));
+        }
+    }
+    if (++s.framesInLevel < s.levelFrames || NextLevel != -1) return;
+    if (s.levelsStarted > s.changes) {
+        // The run ends as a frame limit ends it.
+        s.done = true;
+        ze_quit_flag = 1;
+        PostQuitMessage(0);
+        return;
+    }
+    NextLevel = CurrentLevel == LEVEL_ARENA ? LEVEL_STORY : LEVEL_ARENA;
+}
+
+void OnReport(int channel, const char* line, void* user) {
+    Soak& s = *static_cast<Soak*>(user);
+    if (channel != ZECON_ERROR) return;
+    if (s.errors++ == 0) s.firstError = line;
+}
+
+class SampleWorldSoak : public SampleWorldGame {};
+
+TEST_F(SampleWorldSoak, EveryLevelChangeLeavesThePoolsAsTheLevelFoundThem) {
+    Soak s;
+    s.changes = EnvironmentNumber("ZE_SOAK_CHANGES", 4);
+    s.levelFrames = EnvironmentNumber("ZE_SOAK_LEVEL_FRAMES", 240);
+    s.memoryEvery = EnvironmentNumber("ZE_SOAK_MEMORY_EVERY", 0);
+    const int slackKb = EnvironmentNumber("ZE_SOAK_SLACK_KB", 1024);
+    ASSERT_GE(s.changes, 4) << "each change must be made twice to be compared with its first";
+    ASSERT_GE(s.levelFrames, 60);
+    // Each level plays its frames and then fades out; the limit only stops a run whose changes stall.
+    const int64_t bound = int64_t(s.changes + 1) * (s.levelFrames + 600);
+    ASSERT_LT(bound, int64_t(1) << 31) << "too long a run for the frame counter";
+    if (s.memoryEvery > 0) s.samples.reserve(size_t(bound / s.memoryEvery + 1));
+    s.sampleFrames.reserve(s.samples.capacity());
+
+    ZeFlowHooksSet(OnStep, nullptr, &s);
+    ZeConsoleListenerSet(OnReport, &s);
+    GameRunOptions options;
+    options.frames = static_cast<int>(bound);
+    options.currentLevel = LEVEL_ARENA;
+    options.dataFolder = data.Path().c_str();
+    options.userFolder = user.Path().c_str();
+    const int result = RunGameHeadless(options);
+    ZeConsoleListenerSet(nullptr, nullptr);
+    ZeFlowHooksSet(nullptr, nullptr, nullptr);
+
+    printf("soak: %d frames, %d level starts (a change every %d frames)\n", s.frames, s.levelsStarted, s.levelFrames);
+    for (const auto& [change, use] : s.baselines)
+        printf("soak: level %d to %d, baseline at the first frame: %s\n", change.first, change.second,
+               Describe(use).c_str());
+    printf("soak: %d level starts matched their change's baseline\n", s.compared - int(s.mismatches.size()));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(s.done) << "the run stopped after " << s.levelsStarted << " level starts";
+    EXPECT_EQ(s.errors, 0) << s.firstError;
+    EXPECT_GE(s.compared, 2) << "no change was made twice";
+    for (const std::string& mismatch : s.mismatches) ADD_FAILURE() << mismatch;
+
+    if (s.memoryEvery <= 0) return;
+    ASSERT_GE(s.samples.size(), 10u) << "too few memory samples to judge";
+    const size_t first = s.samples.size() / 10;
+    const int baseline = s.samples[first];
+    const auto [low, high] = std::minmax_element(s.samples.begin() + long(first), s.samples.end());
+    printf(
+        "soak: %zu memory samples every %d frames; resident kB: first %d, baseline at frame %d %d, lowest %d, "
+        "highest %d, last %d\n",
+        s.samples.size(), s.memoryEvery, s.samples.front(), s.sampleFrames[first], baseline, *low, *high,
+        s.samples.back());
+    EXPECT_LE(*high - baseline, slackKb) << "the resident memory rose after the baseline";
+}
+
+}  // namespace
