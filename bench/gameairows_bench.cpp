@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "actors/chartypes.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
+#include "bench_splines.h"
 #include "engine/core/zemem.h"
 #include "engine/scene/zegscn.h"
 #include "game/camera/gamecamera.h"
@@ -115,63 +115,42 @@ void BM_EngageOpponentFrame(benchmark::State& state) {
 BENCHMARK(BM_EngageOpponentFrame);
 
 // An in-memory scene of one straight sock 0 along x (its six splines, 32 points 2 apart) and the looping
-// spline "patrol00" (a 16-point circle of radius 8), made as a loaded scene's splines are, and the rails
-// built over it.
+// spline "patrol00" (a 16-point circle of radius 8), and the rails built over it; the world's scene and
+// rails while it lasts.
+std::vector<BenchSpline> RailWorldSplines() {
+    std::vector<BenchSpline> splines;
+    BenchSockSplines(0, 32, 2.0f, 0.0f, 0.0f, &splines);
+    BenchSpline patrol{"patrol00", {}};
+    for (int i = 0; i < 16; ++i) {
+        const float turn = 6.2831853f * float(i) / 16.0f;
+        patrol.points.insert(patrol.points.end(), {8.0f * std::cos(turn), 0.0f, 8.0f * std::sin(turn)});
+    }
+    splines.push_back(patrol);
+    return splines;
+}
+
 struct RailWorld {
-    static constexpr int KINDS = 6;
-    static constexpr int SOCK_POINTS = 32;
-    static constexpr int PATROL_POINTS = 16;
-    static constexpr float STEP = 2.0f;
+    static constexpr int SOCK_LENGTH = 62;  // 31 segments of 2
+    static constexpr int PATROL = 6;        // after the sock's six splines
     static constexpr int RAIL_BYTES = 1 << 20;
 
-    RailWorld() {
-        const int splines = KINDS + 1;
-        const int bytes = int(sizeof(ZeGScn) + splines * (sizeof(ZeSpline) + 32 + SOCK_POINTS * 12));
-        memory = static_cast<uint8_t*>(ZE_ALLOC(bytes));
-        std::memset(memory, 0, size_t(bytes));
-        scene = reinterpret_cast<ZeGScn*>(memory);
-        auto* records = reinterpret_cast<ZeSpline*>(memory + sizeof(ZeGScn));
-        auto* names = reinterpret_cast<char*>(records + splines);
-        auto* points = reinterpret_cast<float*>(names + splines * 32);
-        const char* prefixes[KINDS] = {"sock_cam_", "sock_a_", "sock_b_", "sock_c_", "sock_d_", "sock_mid_"};
-        const float offsets[KINDS][2] = {{4, -6}, {2, -1}, {2, 1}, {0, 1}, {0, -1}, {1, 0}};
-        for (int s = 0; s < splines; ++s) {
-            char* name = names + 32 * s;
-            float* xyz = points + s * SOCK_POINTS * 3;
-            const bool patrol = s == KINDS;
-            std::snprintf(name, 32, patrol ? "patrol00" : "%s00", patrol ? "" : prefixes[s]);
-            const int count = patrol ? PATROL_POINTS : SOCK_POINTS;
-            for (int i = 0; i < count; ++i) {
-                const float turn = 6.2831853f * float(i) / float(PATROL_POINTS);
-                xyz[3 * i] = patrol ? 8.0f * std::cos(turn) : STEP * float(i);
-                xyz[3 * i + 1] = patrol ? 0.0f : offsets[s][0];
-                xyz[3 * i + 2] = patrol ? 8.0f * std::sin(turn) : offsets[s][1];
-            }
-            records[s].count = uint16_t(count);
-            records[s].stride = 12;
-            records[s].name = name;
-            records[s].points = reinterpret_cast<uint8_t*>(xyz);
-        }
-        scene->splines = records;
-        scene->splineCount = splines;
+    RailWorld() : splines(RailWorldSplines()) {
         railMemory = static_cast<uint8_t*>(ZE_ALLOC(RAIL_BYTES));
         uint8_t* cursor = railMemory;
-        rails = SockSysCreate(&cursor, railMemory + RAIL_BYTES, scene);
+        rails = SockSysCreate(&cursor, railMemory + RAIL_BYTES, splines.scene);
         SockSysBuildInfo(rails, &cursor, railMemory + RAIL_BYTES);
-        WorldInfo->scene = scene;
+        WorldInfo->scene = splines.scene;
         WorldInfo->rails = rails;
     }
     ~RailWorld() {
         WorldInfo->scene = nullptr;
         WorldInfo->rails = nullptr;
         ZE_FREE(railMemory);
-        ZE_FREE(memory);
     }
-    const ZeSpline* Patrol() const { return scene->splines.get() + KINDS; }
+    const ZeSpline* Patrol() const { return splines.Spline(PATROL); }
 
-    uint8_t* memory = nullptr;
+    BenchSplineScene splines;
     uint8_t* railMemory = nullptr;
-    ZeGScn* scene = nullptr;
     SockSys* rails = nullptr;
 };
 
@@ -187,7 +166,7 @@ void BM_FollowSockFrame(benchmark::State& state) {
     walker->sockOffset[0] = 0.5f;
     Words words({});
     words.Run(GameAIActFollowSock, &b.level, &walker->ai, 1);
-    const float end = RailWorld::STEP * float(RailWorld::SOCK_POINTS - 1) - 12.0f;
+    const float end = float(RailWorld::SOCK_LENGTH) - 12.0f;
     int done = 0;
     for (auto _ : state) {
         walker->pos.x += 5.0f / 60.0f;

@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "actors/gameobject.h"
 #include "bench_device.h"
+#include "bench_splines.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
@@ -24,56 +26,32 @@ namespace {
 
 constexpr int SOCKS = 32;
 constexpr int POINTS = 64;
-constexpr int KINDS = 6;  // camera, a, b, c, d, mid
 constexpr float STEP = 2.0f;
 constexpr float SPACING = 10.0f;  // between the socks in z
 constexpr int RAIL_BYTES = 1 << 20;
 constexpr int POSITIONS = 16;
 
 // A scene of 32 straight socks along x, made in the arena as a loaded scene's splines are.
+std::vector<BenchSpline> SockSplines() {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    std::vector<BenchSpline> splines;
+    for (int n = 0; n < SOCKS; ++n) BenchSockSplines(n, POINTS, STEP, SPACING * float(n), 0.3f, &splines);
+    return splines;
+}
+
 struct RailScene {
-    RailScene() {
-        ZeConsoleEchoSet(0);
-        ZeTraceFilterSet("(no trace)");
-        const int splines = SOCKS * KINDS;
-        memory = static_cast<uint8_t*>(ZE_ALLOC(int(sizeof(ZeGScn) + splines * (sizeof(ZeSpline) + 32 + POINTS * 12))));
-        memset(memory, 0, sizeof(ZeGScn));
-        scene = reinterpret_cast<ZeGScn*>(memory);
-        auto* records = reinterpret_cast<ZeSpline*>(memory + sizeof(ZeGScn));
-        auto* names = reinterpret_cast<char*>(records + splines);
-        auto* points = reinterpret_cast<float*>(names + splines * 32);
-        const char* prefixes[KINDS] = {"sock_cam_", "sock_a_", "sock_b_", "sock_c_", "sock_d_", "sock_mid_"};
-        const float offsets[KINDS][2] = {{4, -6}, {2, -1}, {2, 1}, {0, 1}, {0, -1}, {1, 0}};
-        for (int n = 0, s = 0; n < SOCKS; ++n)
-            for (int k = 0; k < KINDS; ++k, ++s) {
-                char* name = names + 32 * s;
-                snprintf(name, 32, "%s%.2i", prefixes[k], n);
-                float* xyz = points + s * POINTS * 3;
-                for (int i = 0; i < POINTS; ++i) {
-                    xyz[3 * i] = STEP * float(i);
-                    xyz[3 * i + 1] = offsets[k][0] + 0.3f * float(i % 3);
-                    xyz[3 * i + 2] = SPACING * float(n) + offsets[k][1];
-                }
-                records[s].count = POINTS;
-                records[s].stride = 12;
-                records[s].name = name;
-                records[s].points = reinterpret_cast<uint8_t*>(xyz);
-            }
-        scene->splines = records;
-        scene->splineCount = splines;
+    RailScene() : splines(SockSplines()), scene(splines.scene) {
         rails = static_cast<uint8_t*>(ZE_ALLOC(RAIL_BYTES));
     }
-    ~RailScene() {
-        ZE_FREE(rails);
-        ZE_FREE(memory);
-    }
+    ~RailScene() { ZE_FREE(rails); }
     SockSys* Build() {
         uint8_t* cursor = rails;
         SockSys* built = SockSysCreate(&cursor, rails + RAIL_BYTES, scene);
         SockSysBuildInfo(built, &cursor, rails + RAIL_BYTES);
         return built;
     }
-    uint8_t* memory;
+    BenchSplineScene splines;
     ZeGScn* scene;
     uint8_t* rails;
 };

@@ -291,7 +291,7 @@ void AnimIdleFamily(GameObject* object) {
 const CharacterRoutine CharacterAnimRoutines[ANIM_ROUTINE_COUNT] = {
     AnimCommon,      // ANIMSEL_COMMON
     AnimBladed,      // ANIMSEL_BLADED
-    AnimBladed,      // ANIMSEL_15 (its hover effects come with its debris)
+    AnimBladed,      // ANIMSEL_15 (its hover debris and loop sound wait for the characters' content)
     AnimSimple,      // ANIMSEL_SIMPLE
     AnimPanel,       // ANIMSEL_PANEL
     AnimRobots,      // ANIMSEL_ROBOTS
@@ -383,6 +383,7 @@ int PartyCharacterInFront(const GameObject* object) {
     return best;
 }
 
-// pending: the thruster debris and sounds come with the debris emitters; nothing is emitted
+// pending: the characters' content (the thruster locators' names, the thrust and move sounds and the
+// level's thrust rate); nothing is emitted
 void ThrustEffectsType7(GameObject*) {}
 void ThrustEffectsType10(GameObject*) {}

@@ -161,6 +161,9 @@ void PartyMake(struct WorldInfo* world, const int types[8], int count) {
         if (player) object->stateFlags |= GOS_PLAYER;
         if (CharacterPad* pad = object->controlPtr->pad) pad->device = player ? slot + 1 : 0;
         CreatureTypeFlagsApply(object);
+        // On the level path from the start: the per-frame update then keeps its place on the network, and
+        // characters that follow it route over the network.
+        AICharacterPathStart(world->ai, object, &object->ai);
         PlayerSlots[slot] = object;
     }
     LeadCharacter = PlayerSlots[0];

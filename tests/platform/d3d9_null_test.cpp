@@ -7,12 +7,14 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/zeconsole.h"
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
 #include "platform/d3d/d3d_objects.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx9.h"
 #include "platform/winuser.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -765,6 +767,42 @@ TEST_F(NullDevice, BoundObjectsOutliveTheCallersReferencesAndSurfacesShareTheTex
     int live = NullD3DLiveObjects(device);
     device->SetTexture(3, nullptr);
     EXPECT_EQ(NullD3DLiveObjects(device), live - 1);
+}
+
+TEST_F(NullDevice, ObjectsOfAnotherDeviceAreRefusedAtEveryBinding) {
+    // Objects the program kept from a device it has released meet the device it made next: bound there,
+    // their back-end objects would stand for that device's own under the same names.
+    IDirect3DDevice9* other = nullptr;
+    ASSERT_EQ(Create(&other), D3D_OK);
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(other->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(other->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    ASSERT_EQ(other->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const struct {
+        const char* call;
+        std::function<HRESULT(IDirect3DDevice9*)> bind;
+    } cases[] = {
+        {"SetStreamSource", [&](IDirect3DDevice9* d) { return d->SetStreamSource(0, vertices, 0, 12); }},
+        {"SetIndices", [&](IDirect3DDevice9* d) { return d->SetIndices(indices); }},
+        {"SetTexture", [&](IDirect3DDevice9* d) { return d->SetTexture(0, texture); }},
+    };
+    ZeConsoleInstallPlatformHook();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        ReportCapture reports;
+        EXPECT_EQ(c.bind(device), D3DERR_INVALIDCALL);
+        EXPECT_TRUE(reports.Has(std::string(c.call) + " - the object was made by another device")) << reports.All();
+        EXPECT_EQ(c.bind(other), D3D_OK) << "its own device binds it";
+    }
+    other->SetStreamSource(0, nullptr, 0, 0);
+    other->SetIndices(nullptr);
+    other->SetTexture(0, nullptr);
+    vertices->Release();
+    indices->Release();
+    texture->Release();
+    EXPECT_EQ(other->Release(), 0u);
 }
 
 TEST_F(NullDevice, FullScreenNeedsAModeTheAdapterOffers) {

@@ -1,6 +1,6 @@
 // The sample world's effects played headless: the shared and level particle lists and PART files load
 // without a report, the level's spark fountain comes and goes with its periods, and the box thrower keeps
-// a bounded number of parts in the air.
+// a bounded number of parts in the air, each bouncing on the floor before it dies.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "actors/parts/parttypes.h"
 #include "game/world/worldinfo.h"
 #include "sampleworld/sampleworld.h"
+#include "sample_counts.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
@@ -21,33 +22,56 @@ namespace {
 
 constexpr int LEVEL_C01_A = 2;
 
-int LiveParts() {
-    int live = 0;
-    for (int i = 0; i < PART_POOL_SIZE; ++i) live += (PartPool()[i].state & PARTS_ALIVE) ? 1 : 0;
-    return live;
-}
-
 // The live particles of the level's placement of the named type, -1 when it has no emitter.
 int FountainParticles(const char* type) {
     if (!WorldInfo || WorldInfo->particlePlacementSet < 0) return -1;
     for (const DebrisPlacement& p : ParticleListState.placements) {
         if (p.listSlot != WorldInfo->particlePlacementSet || strncmp(p.typeName, type, 16) != 0) continue;
         const DebrisEmitter* e = DebrisEmitterGet(p.emitter);
-        const DebrisType* t = e ? DebrisTypeGet(e->type) : nullptr;
-        if (!t) return -1;
-        const float now = DebrisSys.clocks[DebrisTypeClock(t)];
-        int live = 0;
-        for (int b = 0; b < e->blockCount; ++b) {
-            const DebrisParticle* slots = e->blocks[b]->Slots();
-            for (int i = 0; i < e->blocks[b]->slotCount; ++i) {
-                const float age = (now - slots[i].birth) * slots[i].ageRate;
-                live += age >= 0.0f && age < 64.0f;
-            }
-        }
-        return live;
+        return e && DebrisTypeGet(e->type) ? SampleLiveParticles(e) : -1;
     }
     return -1;
 }
+
+// The lives of the parts in the pool's slots, watched frame by frame: a life starts when its slot turns
+// alive (or comes back younger), bounces when it rises again after falling onto the floor, and ends when
+// the slot stops being alive or starts another life.
+struct PartLives {
+    struct Slot {
+        bool alive = false, falling = false, bounced = false;
+        float age = 0.0f;
+    };
+    Slot slots[PART_POOL_SIZE];
+    int started = 0, bounced = 0, ended = 0, endedAfterBounce = 0;
+
+    void End(Slot& slot) {
+        ++ended;
+        endedAfterBounce += slot.bounced;
+        slot = Slot{};
+    }
+    void Watch(float floorY, float nearFloor) {
+        for (int i = 0; i < PART_POOL_SIZE; ++i) {
+            const Part& part = PartPool()[i];
+            Slot& slot = slots[i];
+            const bool alive = (part.state & PARTS_ALIVE) != 0;
+            if (slot.alive && (!alive || part.age < slot.age)) End(slot);
+            if (!alive) continue;
+            if (!slot.alive) {
+                slot.alive = true;
+                ++started;
+            }
+            slot.age = part.age;
+            const float bottom = part.matrix.m[3][1] - part.radius;
+            if (part.velocity.y < 0.0f) {
+                slot.falling = true;
+            } else if (slot.falling && part.velocity.y > 0.0f && bottom < floorY + nearFloor) {
+                bounced += !slot.bounced;
+                slot.bounced = true;
+                slot.falling = false;
+            }
+        }
+    }
+};
 
 class SampleWorldEffects : public GameRunTest {
 protected:
@@ -61,18 +85,20 @@ protected:
 TEST_F(SampleWorldEffects, FountainAndBoxThrowerRunWithinTheirBounds) {
     int mostParts = 0, mostSparks = 0, framesWithSparks = 0, framesWithout = 0, levelFrames = 0;
     int levelEmitterSet = -1;
+    PartLives boxes;
     ReportCapture capture;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int) {
         if (step != "Frame" || !WorldInfo || WorldInfo->levelNumber != LEVEL_C01_A) return;
         ++levelFrames;
         levelEmitterSet = WorldInfo->emitterSet;
-        const int parts = LiveParts();
+        const int parts = SampleLiveParts();
         if (parts > mostParts) mostParts = parts;
         const int sparks = FountainParticles("spark");
         if (sparks > mostSparks) mostSparks = sparks;
         if (sparks > 0) ++framesWithSparks;
         if (sparks == 0) ++framesWithout;
+        boxes.Watch(0.0f, 0.3f);
     };
     GameRunOptions options;
     options.frames = 300;
@@ -99,7 +125,11 @@ TEST_F(SampleWorldEffects, FountainAndBoxThrowerRunWithinTheirBounds) {
     EXPECT_LE(mostSparks, 40);
     EXPECT_GT(framesWithSparks, 60);
     EXPECT_GT(framesWithout, 0);
-    EXPECT_EQ(LiveParts(), 0);  // the run's end takes every part with its level
+    EXPECT_EQ(SampleLiveParts(), 0);  // the run's end takes every part with its level
+    // The boxes thrown in the first second bounce on the floor and die of age before the run ends.
+    EXPECT_GE(boxes.started, 2);
+    EXPECT_GE(boxes.bounced, 2);
+    EXPECT_GE(boxes.endedAfterBounce, 2) << boxes.ended << " ended";
 }
 
 }  // namespace

@@ -12,14 +12,18 @@
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
+#include "engine/pc/zesound.h"
+#include "frontend/audio.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/obstacle.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
-#include "sample_run.h"
 #include "platform/input/input_null.h"
+#include "sample_counts.h"
+#include "sample_run.h"
 #include "sampleworld/layout.h"
 #include "support/flowrecorder.h"
 
@@ -29,6 +33,8 @@ constexpr int PATROL = 0, CHASER = 3, WEAK = 4;  // the level's placements
 constexpr int LEVEL_SCRIPT = -1;
 
 class SampleWorldFights : public SampleWorldGame {};
+
+float DistXZ(const ZeVec3& a, const ZeVec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The ring node whose radius the point is inside (horizontally), -1 for none.
 int RingNodeAt(const ZeVec3& p) {
@@ -44,6 +50,38 @@ int RingNodeAt(const ZeVec3& p) {
 
 // The patrol goes round its ring node by node, and takes the ring's first connection, the high jump up
 // to node 1 on the step: its jump steering makes for node 1 and it stands on the step's top.
+// The creatures of the story level's type that a script made (no placement, no party slot), in play
+// within 3 of the point.
+int MadeNear(const ZeVec3& at) {
+    int made = 0;
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+        const GameObject& o = GameObjectTable[i];
+        if (!(o.stateFlags & GOS_USED) || !(o.stateFlags & GOS_ACTIVE) || o.ai.levelCharacterIndex != 0xff ||
+            o.partySlot != 0xff || o.typeNumber != STORY.creatureType)
+            continue;
+        made += DistXZ(o.pos, at) < 3.0f;
+    }
+    return made;
+}
+
+// The live debris particles born within 0.5 of the point.
+int ParticlesBornNear(const ZeVec3& at) {
+    int live = 0;
+    for (int i = 0; DebrisSys.emitters && i < DebrisSys.emitterCount; ++i) {
+        const DebrisEmitter& e = DebrisSys.emitters[i];
+        const DebrisType* type = e.type ? DebrisTypeGet(e.type) : nullptr;
+        for (int b = 0; type && b < e.blockCount; ++b) {
+            const DebrisParticle* slots = e.blocks[b]->Slots();
+            for (int k = 0; k < e.blocks[b]->slotCount; ++k) {
+                const DebrisParticle& p = slots[k];
+                const ZeVec3 d = {p.position.x - at.x, p.position.y - at.y, p.position.z - at.z};
+                if (d.x * d.x + d.y * d.y + d.z * d.z < 0.25f) live += SampleParticleLive(p, type);
+            }
+        }
+    }
+    return live;
+}
+
 TEST_F(SampleWorldFights, ThePatrolWalksALapOfItsRingJumpingUpTheStep) {
     const Story& s = STORY;
     std::vector<int> visited;  // ring nodes in the order the guard reached them
@@ -82,7 +120,8 @@ TEST_F(SampleWorldFights, ThePatrolWalksALapOfItsRingJumpingUpTheStep) {
 
 // Player 1 walks right into the hall, stays, and walks back out: the chasing guard is alerted, chases,
 // attacks, and goes back to waiting once the player has left. The level's script reacts to the hall once:
-// the locked door opens, then the camera cuts to "camspot" for two seconds.
+// the locked door opens, two creatures appear at "spawn01" and a burst goes off there, then the camera
+// cuts to "camspot" for two seconds.
 TEST_F(SampleWorldFights, TheChaserFollowsThePlayerThroughTheHallAndTheLevelScriptReacts) {
     const Story& s = STORY;
     const char* pads =
@@ -97,6 +136,7 @@ TEST_F(SampleWorldFights, TheChaserFollowsThePlayerThroughTheHallAndTheLevelScri
     };
     std::vector<Entered> chaser, level;
     int chaserIndex = -1, frame = 0, doorOpened = -1, cutFrames = 0, cutNearSpot = 0;
+    int created = -1, exploded = -1;  // the first frames the script's creatures and its burst were seen
     bool inHall = false;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int value) {
@@ -109,6 +149,8 @@ TEST_F(SampleWorldFights, TheChaserFollowsThePlayerThroughTheHallAndTheLevelScri
                          p->pos.z < s.hallArea[5];
             const LevelObject* door = WorldInfo ? FindLevelObject(WorldInfo, "door02") : nullptr;
             if (doorOpened < 0 && door && (door->flags & LOF_FINISHED)) doorOpened = frame;
+            if (created < 0 && MadeNear(s.spawn01) >= 2) created = frame;
+            if (exploded < 0 && ParticlesBornNear({s.spawn01.x, s.spawn01.y + 0.5f, s.spawn01.z}) > 0) exploded = frame;
             if (!level.empty() && level.back().state == "Cut") {
                 ++cutFrames;
                 const ZeVec3 d = {GameCamera->eye.x - s.camspot.x, GameCamera->eye.y - s.camspot.y,
@@ -146,15 +188,19 @@ TEST_F(SampleWorldFights, TheChaserFollowsThePlayerThroughTheHallAndTheLevelScri
     EXPECT_TRUE(level[0].playerInHall);
     EXPECT_EQ(level[1].state, "Cut");
     EXPECT_EQ(level[2].state, "Done");
+    // The hall's reactions come in the script's order: the door, the two creatures, the burst, the cut.
     EXPECT_GE(doorOpened, level[0].frame) << reactions;
-    EXPECT_LT(doorOpened, level[1].frame) << reactions;
+    EXPECT_GE(created, doorOpened) << reactions;
+    EXPECT_GE(exploded, created) << reactions;
+    EXPECT_LT(exploded, level[1].frame) << reactions;
     // The cut blends to the spot and holds it for most of its two seconds.
     EXPECT_GT(cutNearSpot, cutFrames / 2) << cutNearSpot << " of " << cutFrames;
 }
 
 
 // With a party of the bladed type, player 1's attack presses draw the blade and play the three-hit combo
-// on the weak baddie set in front of it: its four points go in three hits and it dies.
+// on the weak baddie set in front of it: its four points go in three hits, it dies with its cry, and a
+// crate brings it back where it was placed.
 class SampleWorldCombo : public SampleWorldGame {
 protected:
     void SetUp() override {
@@ -173,11 +219,13 @@ protected:
     const uint8_t* savedCharacters = AreaTable[0].characters;
 };
 
-TEST_F(SampleWorldCombo, ThreeAttackPressesKillTheWeakBaddie) {
+TEST_F(SampleWorldCombo, ThreeAttackPressesKillTheWeakBaddieWhoComesBackInACrate) {
     constexpr int kPlaceFrame = 20, kDrawFrame = 30;
     constexpr int kLatePress = 64;  // frames after a hit's start: late in its clip, within its window
     constexpr int kWait = 6;        // frames from the blade out to the first hit's press
     int frame = 0, pressAt = -1, releaseAt = -1, weaponOutAt = -1, diedAt = -1, startHealth = -1;
+    int criedAt = -1, waitingAt = -1, cratedAt = -1, backAt = -1, backHealth = -1, returns = -1;
+    bool backAtPlacement = false;
     std::vector<int> hitSlots;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int) {
@@ -205,6 +253,25 @@ TEST_F(SampleWorldCombo, ThreeAttackPressesKillTheWeakBaddie) {
             if (hitSlots.size() < 3) pressAt = frame + kLatePress;
         }
         if (diedAt < 0 && weak->lifeState != LIFE_ALIVE) diedAt = frame;
+        // The kill's cry: a voice of the death sound's file row, not heard before the kill.
+        const int sample = SfxFindByName(STORY.creatureDieSound);
+        const int row = sample < 0 ? -1 : int(AudioSampleTable[sample].flags & SFX_FILE_MASK);
+        for (const ZeSoundVoice& voice : ZeSoundDevice.voices)
+            if (voice.buffer && voice.sample == row && criedAt < 0) criedAt = frame;
+        // The kill is kept for the baddie's return, which comes in a crate and sets it down alive where
+        // it was placed.
+        if (diedAt >= 0 && waitingAt < 0 && weak->ai.spawnState == AISPAWN_WAITING) waitingAt = frame;
+        bool inCrate = false;
+        for (int i = 0; i < PART_POOL_SIZE; ++i)
+            inCrate |= (PartPool()[i].state & PARTS_ALIVE) && PartPool()[i].carried == weak;
+        if (inCrate && cratedAt < 0) cratedAt = frame;
+        if (cratedAt >= 0 && backAt < 0 && !inCrate && (weak->stateFlags & GOS_ACTIVE) &&
+            weak->lifeState == LIFE_ALIVE) {
+            backAt = frame;
+            backAtPlacement = DistXZ(weak->pos, STORY.weak01) < 0.5f;
+            backHealth = weak->health;
+            returns = weak->respawnCount;
+        }
         if (frame == pressAt) {
             PlatInputNullKeySet(kActionKey, 1);
             releaseAt = frame + 2;
@@ -212,13 +279,20 @@ TEST_F(SampleWorldCombo, ThreeAttackPressesKillTheWeakBaddie) {
         if (frame == releaseAt) PlatInputNullKeySet(kActionKey, 0);
     };
     ReportCapture capture;
-    EXPECT_EQ(Run(420, ""), 0) << capture.All();
+    EXPECT_EQ(Run(720, ""), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_EQ(startHealth, STORY.weakHitPoints) << "the weak script sets its hit points";
     ASSERT_GT(weaponOutAt, kDrawFrame) << "the first press draws the blade";
     ASSERT_EQ(hitSlots.size(), 3u);
     EXPECT_EQ(hitSlots, (std::vector<int>{59, 61, 65}));
-    EXPECT_GT(diedAt, 0) << "the combo left the weak baddie alive";
+    ASSERT_GT(diedAt, 0) << "the combo left the weak baddie alive";
+    EXPECT_EQ(criedAt, diedAt) << "the death sound did not start with the kill";
+    EXPECT_GT(waitingAt, diedAt) << "the kill did not set the baddie waiting to come back";
+    EXPECT_GT(cratedAt, waitingAt) << "no crate brought the baddie back";
+    ASSERT_GT(backAt, cratedAt) << "the crate never set the baddie down";
+    EXPECT_TRUE(backAtPlacement);
+    EXPECT_EQ(backHealth, STORY.weakHitPoints);
+    EXPECT_EQ(returns, 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The sample world's story level played headless with its scripted walk: the level's own script follows
 // its timer, the player walking past the baddie is seen, heard and chosen as its opponent, and the
 // creature of type 43 that the test kills comes back in the scene's crate. Two runs with the same input
-// give the same script notes.
+// give the same script notes and the same objects, parts and particles at every sampled frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "actors/ai/aisys.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
 #include "actors/parts/parts.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
+#include "sample_counts.h"
 #include "sample_run.h"
 #include "sampleworld/layout.h"
 #include "support/capture.h"
@@ -35,15 +37,63 @@ struct LevelState {
     bool operator==(const LevelState& other) const { return name == other.name && frame == other.frame; }
 };
 
+// What a sampled frame of the level holds: every object in the table (its slot, type, activity, life,
+// health, where it stands and faces, and its place on its path), and the parts and debris particles alive.
+enum { OBJECT_FIELDS = 11, HEIGHT_FIELD = 6 };
+struct SampledFrame {
+    int frame = 0;
+    std::vector<float> objects;
+    int parts = 0, particles = 0;
+};
+
+SampledFrame Sample(int frame) {
+    SampledFrame f;
+    f.frame = frame;
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+        const GameObject& o = GameObjectTable[i];
+        if (!(o.stateFlags & GOS_USED)) continue;
+        const AIPathCnx* cnx = o.ai.pathRecord.cnx;
+        f.objects.insert(f.objects.end(),
+                         {float(i), float(o.typeNumber), float(o.stateFlags & GOS_ACTIVE), float(o.lifeState),
+                          float(o.health), o.pos.x, o.pos.y, o.pos.z, float(o.yaw), cnx ? float(cnx->a * 256 + cnx->b) : -1.0f,
+                          o.ai.pathRecord.fraction});
+    }
+    f.parts = SampleLiveParts();
+    f.particles = SampleLiveParticles();
+    return f;
+}
+
+// The first difference of two samples, empty when they agree. Heights agree within 0.001: in a run that
+// follows another in the same process, a standing character's floor contact (its 0.0003 lift) may come a
+// frame apart, which moves it no further.
+std::string Difference(const SampledFrame& a, const SampledFrame& b) {
+    if (a.frame != b.frame || a.objects.size() != b.objects.size()) return "the frames or the objects";
+    if (a.parts != b.parts) return "the parts alive";
+    if (a.particles != b.particles) return "the particles alive";
+    for (size_t k = 0; k < a.objects.size(); ++k) {
+        const bool height = k % OBJECT_FIELDS == HEIGHT_FIELD;
+        if (height ? std::fabs(a.objects[k] - b.objects[k]) > 0.001f : a.objects[k] != b.objects[k])
+            return "object " + std::to_string(int(a.objects[k - k % OBJECT_FIELDS])) + " field " +
+                   std::to_string(k % OBJECT_FIELDS) + ": " + std::to_string(a.objects[k]) + " vs " +
+                   std::to_string(b.objects[k]);
+    }
+    return "";
+}
+
+// Every second of the walk, then the two runs' samples are compared.
+constexpr int SAMPLE_EVERY = 60;
+
 TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie) {
     const Story& s = STORY;
-    auto play = [&](std::vector<LevelState>* states, bool* paired, bool* targeted, float* closest) {
+    auto play = [&](std::vector<LevelState>* states, bool* paired, bool* targeted, float* closest,
+                    std::vector<SampledFrame>* samples) {
         FlowRecorder recorder;
         int frame = 0;
         recorder.onStep = [&](const std::string& step, int value) {
             if (step == "Frame") {
                 frame = value;
                 if (CurrentLevel != LEVEL_C01_A || !WorldInfo) return;
+                if (frame % SAMPLE_EVERY == 0) samples->push_back(Sample(frame));
                 GameObject* player = PlayerSlots[0];
                 GameObject* baddie = Placed(BADDIE);
                 if (!player || !baddie || !(player->stateFlags & GOS_ACTIVE) || !(baddie->stateFlags & GOS_ACTIVE))
@@ -63,9 +113,10 @@ TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie
         EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     };
     std::vector<LevelState> first, second;
+    std::vector<SampledFrame> firstSamples, secondSamples;
     bool paired = false, targeted = false;
     float closest = 1e9f;
-    play(&first, &paired, &targeted, &closest);
+    play(&first, &paired, &targeted, &closest, &firstSamples);
 
     // "Base" on assignment, then a switch each time the state's timer passes its time.
     ASSERT_GE(first.size(), 4u);
@@ -82,8 +133,12 @@ TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie
 
     bool paired2 = false, targeted2 = false;
     float closest2 = 1e9f;
-    play(&second, &paired2, &targeted2, &closest2);
+    play(&second, &paired2, &targeted2, &closest2, &secondSamples);
     EXPECT_EQ(first, second) << "two runs with the same input switched the level script differently";
+    ASSERT_GE(firstSamples.size(), 9u);
+    ASSERT_EQ(firstSamples.size(), secondSamples.size());
+    for (size_t i = 0; i < firstSamples.size(); ++i)
+        EXPECT_EQ(Difference(firstSamples[i], secondSamples[i]), "") << "frame " << firstSamples[i].frame;
 }
 
 TEST_F(SampleWorldMeeting, AKilledCreatureComesBackInTheScenesCrateAndIsActiveOnlyOnceItLands) {

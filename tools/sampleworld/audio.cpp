@@ -5,19 +5,21 @@
 #include "frontend/gamesounds.h"
 #include "frontend/music.h"
 #include "sampleworld/content.h"
+#include "sampleworld/layout.h"
 #include "support/audio_files.h"
 
 namespace {
 
 // Effects the level flow, the level objects and the characters play by name outside the game-sound
-// table, and the ones the story level's text names (its doors and its crate).
-const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG", "CoinDropS",  "TamoSingle",
-                                    "ZD-Loop",    "DoorClose", "DPanelDis",  "DoorOpen",
-                                    "CratePush",  "CrateDone", "crate_land", "CharacterSwap"};
+// table, the ones the story level's text names (its doors and its crate) and the creatures' death cry.
+const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG",  "CoinDropS",     "TamoSingle", "ZD-Loop",
+                                    "DoorClose",  "DPanelDis",  "DoorOpen",      "CratePush",  "CrateDone",
+                                    "crate_land", "CharacterSwap", STORY.creatureDieSound};
 
-// Effects loaded for every level: walking, coins and doors.
-const char* const GLOBAL_SOUNDS[] = {"Jump",      "FS_JLandS",  "FS_JLandM", "CoinDropG",
-                                     "CoinDropS", "TamoSingle", "DoorOpen",  "DoorClose"};
+// Effects loaded for every level: walking, coins, doors and the creatures' death cry (a type text's own
+// sounds join no level's list).
+const char* const GLOBAL_SOUNDS[] = {"Jump",     "FS_JLandS", "FS_JLandM",  "CoinDropG",           "CoinDropS",
+                                     "TamoSingle", "DoorOpen", "DoorClose", STORY.creatureDieSound};
 
 // The pieces played: titles, the first chapter's quiet piece and its action piece.
 const int MUSIC_PIECES[] = {0, 14, 16};

@@ -92,8 +92,10 @@ void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t col
 void SampleCharacters(std::vector<SampleWorldFile>* files) {
     const Story& s = STORY;
     CharacterType(files, 0, s.characterColour, Settings());
-    // The creatures jump high, quick on their feet: the patrol takes its ring's jump up the step.
+    // The creatures jump high, quick on their feet (the patrol takes its ring's jump up the step), and cry
+    // out as they die.
     CharacterType(files, s.creatureType, s.creatureColour,
-                  "baddie\nhigh_jump\n" + Settings(s.creatureAcceleration, s.creatureJumpSpeed) + Perception());
+                  "baddie\nhigh_jump\nsfx_die=\"" + std::string(s.creatureDieSound) + "\"\n" +
+                      Settings(s.creatureAcceleration, s.creatureJumpSpeed) + Perception());
     CharacterType(files, s.bladedType, s.bladedColour, Settings() + ComboRows());
 }

@@ -73,6 +73,7 @@ struct Story {
     // range, hearing distance and view heights; one away from the walk that comes back without end.
     int creatureType = 43;
     float creatureAcceleration = 8.0f, creatureJumpSpeed = 3.2f;  // a jump up well over the step
+    const char* creatureDieSound = "CreatureDie";
     uint32_t creatureColour = 0xFF9030B0;
     ZeVec3 baddie01 = {-2.4f, 0.0f, -0.8f};
     float baddieView[4] = {6.0f, 3.0f, 0.5f, -0.5f};

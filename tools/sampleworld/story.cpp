@@ -283,7 +283,7 @@ Ai2Path RingPath() {
 // The level's AI data: the ring path, the locators, the trigger areas round the start, the walk and the
 // hall, and the placements: the patrolling guard on the ring (0), the baddie near the start (1), a
 // creature that comes back in a crate without end (2), the chasing guard in the hall (3) and the weak
-// baddie beside the walk (4); then the game's chunk.
+// baddie beside the walk (4), which comes back in a crate too; then the game's chunk.
 std::string AiLevel() {
     const Story& s = STORY;
     Ai2Description ai;
@@ -306,6 +306,8 @@ std::string AiLevel() {
     crated.firstDelay = crated.secondDelay = 0.5f;
     Ai2Character chaser = Placed("chaser01", "chase", s.creatureType, s.chaser01);
     Ai2Character weak = Placed("weak01", "weak", s.creatureType, s.weak01);
+    weak.maxRespawns = -1;  // killed, it comes back in a crate
+    weak.firstDelay = weak.secondDelay = 0.5f;
     ai.characters = {guard, baddie, crated, chaser, weak};
     ai.areas = {Area("walk_area", s.walkArea), Area("start_area", s.startArea), Area("hall_area", s.hallArea)};
     ai.game.length = 4;

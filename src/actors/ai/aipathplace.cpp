@@ -34,6 +34,9 @@ bool RouteAllows(const AIPath* path, const AIPathCnx* cnx, const AIPathCnx* curr
     return shared >= 0 && (path->nodes[shared].routeExitMask & bit);
 }
 
+// Whether the node may follow a special object: only such nodes move or change when refreshed.
+bool MayRide(const AIPathNode& node) { return node.special.obj || node.special.objNew; }
+
 void RefreshEnds(AISysLevel* level, AIPath* path, const AIPathCnx* cnx) {
     AIPathNodeRefresh(level, path, cnx->a);
     AIPathNodeRefresh(level, path, cnx->b);
@@ -47,7 +50,7 @@ void StorePlace(AIPathPos* pos, const AIPathHull& hull) {
 
 // Outside the box round both node circles: no corridor test needed (a sweep rejects most connections
 // here).
-bool OutsideBox(const AIPath* path, const AIPathCnx* cnx, const ZeVec3& p) {
+inline bool OutsideBox(const AIPath* path, const AIPathCnx* cnx, const ZeVec3& p) {
     const AIPathNode& a = path->nodes[cnx->a];
     const AIPathNode& b = path->nodes[cnx->b];
     const float r = a.radius > b.radius ? a.radius : b.radius;
@@ -108,16 +111,25 @@ void AIPathTestedSetClear(AIPathTestedSet* set) {
 
 // --- Connection test and locate ---
 
-int AIPathConnectionTest(AISysLevel* level, const ZeVec3* point, AIPath* path, AIPathCnx* cnx, float,
-                         AIPathCnx* currentCnx, int route, int, AIPathPos* pos, AIPathTestedSet* tested,
-                         float bodyRadius) {
-    if (!point || !CnxOfPath(path, cnx)) return 0;
-    if (tested && AIPathTestedSetMark(tested, cnx->a, cnx->b)) return 0;
+namespace {
+
+// Whether the box alone rejects the point, for a connection whose ends cannot move (a sweep rejects most
+// connections so, before any other work). Ends that may ride on special objects are refreshed first,
+// since the refresh may move them; the rest of the test does that.
+bool FixedAndOutsideBox(const AIPath* path, const AIPathCnx* cnx, const ZeVec3& point) {
+    return !MayRide(path->nodes[cnx->a]) && !MayRide(path->nodes[cnx->b]) && OutsideBox(path, cnx, point);
+}
+
+// The connection test after the tested set and the fixed ends' box.
+int ConnectionHolds(AISysLevel* level, const ZeVec3& point, AIPath* path, AIPathCnx* cnx, AIPathCnx* currentCnx,
+                    int route, AIPathPos* pos, float bodyRadius) {
     if (!RouteAllows(path, cnx, currentCnx, route)) return 0;
-    RefreshEnds(level, path, cnx);
-    if (OutsideBox(path, cnx, *point)) return 0;
+    if (MayRide(path->nodes[cnx->a]) || MayRide(path->nodes[cnx->b])) {
+        RefreshEnds(level, path, cnx);
+        if (OutsideBox(path, cnx, point)) return 0;
+    }
     AIPathHull hull;
-    AIPathHullTest(path, cnx, bodyRadius, *point, &hull);
+    AIPathHullTest(path, cnx, bodyRadius, point, &hull);
     if (!hull.inside) return 0;
     if (pos) {
         pos->path = path;
@@ -126,6 +138,17 @@ int AIPathConnectionTest(AISysLevel* level, const ZeVec3* point, AIPath* path, A
         StorePlace(pos, hull);
     }
     return 1;
+}
+
+}  // namespace
+
+int AIPathConnectionTest(AISysLevel* level, const ZeVec3* point, AIPath* path, AIPathCnx* cnx, float,
+                         AIPathCnx* currentCnx, int route, int, AIPathPos* pos, AIPathTestedSet* tested,
+                         float bodyRadius) {
+    if (!point || !CnxOfPath(path, cnx)) return 0;
+    if (tested && AIPathTestedSetMark(tested, cnx->a, cnx->b)) return 0;
+    if (FixedAndOutsideBox(path, cnx, *point)) return 0;
+    return ConnectionHolds(level, *point, path, cnx, currentCnx, route, pos, bodyRadius);
 }
 
 int AIPathLocate(AISysLevel* level, const ZeVec3* point, AIPath* path, AIPathPos* pos, int stepLimit) {
@@ -141,8 +164,12 @@ int AIPathLocate(AISysLevel* level, const ZeVec3* point, AIPath* path, AIPathPos
     const int n = path->nodeCount;
     if (!n || !path->cnxCount || !path->nodes) return 0;
     AIPathTestedSet* tested = AIPathTestedSetScratch();
+    // A box rejection gives the same answer at the connection's other node, so the tested set is only
+    // marked past it.
     auto test = [&](AIPathCnx* cnx) {
-        return AIPathConnectionTest(level, point, path, cnx, 1.0f, nullptr, AI_ROUTE_NONE, 255, pos, tested, 0.0f);
+        if (!CnxOfPath(path, cnx) || FixedAndOutsideBox(path, cnx, *point)) return 0;
+        if (AIPathTestedSetMark(tested, cnx->a, cnx->b)) return 0;
+        return ConnectionHolds(level, *point, path, cnx, nullptr, AI_ROUTE_NONE, pos, 0.0f);
     };
     if (!CnxOfPath(path, pos->cnx)) pos->cnx = nullptr;
     if (AIPathCnx* current = pos->cnx) {

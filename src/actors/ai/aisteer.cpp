@@ -404,6 +404,16 @@ void AISysUpdateCharacter(AISysLevel* level, GameObject* object, AICharacter* c,
     MovePointSet(c, c->aiPos, flat);
 }
 
+void AICharacterPathStart(AISysLevel* level, GameObject* object, AICharacter* c) {
+    if (!object || !c) return;
+    const AILevelCharacter* own = PlacementOf(level, c);
+    AIPath* path =
+        own && own->pathPos.path ? own->pathPos.path : (level && level->pathSet ? level->pathSet->levelPath : nullptr);
+    if (!path) return;
+    AICharacterSetPath(c, path);
+    AICharacterPathPlace(level, object, c, 255, object->groundContact);
+}
+
 void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* c, int placement, int flag) {
     if (!object || !c) return;
     if (placement != 0xff) c->levelCharacterIndex = uint8_t(placement);
@@ -425,14 +435,9 @@ void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* c, i
     c->movePoint = c->aiPos;
     c->moveTargetSlack = 0.0f;
     if (c->moveRadius == 0.0f) c->moveRadius = AI_MOVE_RADIUS_FACTOR * object->radius;
-    const AILevelCharacter* own = PlacementOf(level, c);
-    AIPath* path =
-        own && own->pathPos.path ? own->pathPos.path : (level && level->pathSet ? level->pathSet->levelPath : nullptr);
-    if (path) {
-        AICharacterSetPath(c, path);
-        AICharacterPathPlace(level, object, c, 255, object->groundContact);
-    }
+    AICharacterPathStart(level, object, c);
     if (flag != 1) return;
+    const AILevelCharacter* own = PlacementOf(level, c);
     if (c->instance.ownScript) {
         AIScriptRestart(&c->instance);
     } else if (own) {

@@ -289,6 +289,9 @@ void AITriggerAreaLeave(AITriggerArea* area, GameObject* object);
 
 // Restarts a character's AI (placement 0xff: none) after it comes back or is re-placed.
 void AICharacterRestart(AISysLevel* level, GameObject* object, AICharacter* character, int placement, int flag);
+// Puts the character on its placement's path (else the level path) and on the connection it stands on,
+// searching the whole path (part of the restart; level start gives the party only this).
+void AICharacterPathStart(AISysLevel* level, GameObject* object, AICharacter* character);
 // The per-frame update of one character (the flat flag measures horizontally); the caller's hook, when
 // given, runs before the script and a non-zero answer skips the script's step.
 typedef int (*AISysUpdateHook)(AISysLevel* level, GameObject* object, AICharacter* character);

@@ -334,7 +334,9 @@ void DrawGroups(ID3DXEffect* fx, D3DXHANDLE diffuse, D3DXHANDLE world, int glass
         for (int i = 0; i < f.groupCount; ++i) {
             const DebrisGroup& g = f.groups[i];
             if (g.glass != glass || g.vertexCount <= 0 || !g.material) continue;
-            ZeMtlSetTextureStages(g.material);
+            // A Glass group samples the pass's textures (the screen's copy and the fall-off): the
+            // material's own stages would replace them.
+            if (!glass) ZeMtlSetTextureStages(g.material);
             ZeMtlSetRenderState(g.material);
             d3dSetRenderState(D3DRS_ZWRITEENABLE, 0);
             if (glass) {

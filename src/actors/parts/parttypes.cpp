@@ -114,6 +114,8 @@ void PartFileSlotRelease(int slot) {
 
 float PartClock() { return s_clock.load(std::memory_order_relaxed); }
 
+void PartClockReset() { s_clock.store(0.0f, std::memory_order_relaxed); }
+
 void PartClockAdvance(float seconds) {
     const float now = s_clock.load(std::memory_order_relaxed) + seconds;
     if (now <= CLOCK_LIMIT) {

@@ -128,4 +128,6 @@ void PartFileSlotRelease(int slot);
 // The parts clock, seconds: advanced by each PartUpdate and moved back, with every emitter's times, by
 // the rebase (above 900 s, by 800 s).
 float PartClock();
+// The clock back to 0: at start-up, with no emitter yet, so that every start times its emitters alike.
+void PartClockReset();
 void PartClockAdvance(float seconds);

@@ -365,6 +365,10 @@ void ZeD3DRestoreDeviceObjects() {
 
 void ZeD3DCoreRelease() {
     ZeD3DCore* core = &s_core;
+    // Every module's device objects go with the device, as before a reset: a module that keeps one past
+    // the device (its buffer made lazily, at its first draw) would hand it to the next device made in this
+    // process, which holds other objects under the same back-end names.
+    if (ZeD3DDevice) ZeD3DReleaseDeviceObjects();
     if (core->modes32) ZE_FREE(core->modes32);
     if (core->modes16) ZE_FREE(core->modes16);
     core->modes32 = core->modes16 = nullptr;

@@ -106,7 +106,8 @@ void ZeWin32CheckDevice();
 // Around every reset: release every default-pool object, then re-create them.
 void ZeD3DReleaseDeviceObjects();
 void ZeD3DRestoreDeviceObjects();
-// Shut-down: mode lists, surfaces, the font, the device and the Direct3D object.
+// Shut-down: every module's device objects (the release steps of a reset), mode lists, surfaces, the
+// font, the device and the Direct3D object.
 void ZeD3DCoreRelease();
 // The entry point's second shut-down step of the layer: reports device objects still alive.
 void ZeD3DShutdown();

@@ -174,6 +174,7 @@ static int Startup(int count, char** list) {
     ParticleListLoad("stuff\\general.ptl", 0, nullptr);
     ParticleListLoad("stuff\\char.ptl", 5, nullptr);
     PartTypesReset();
+    PartClockReset();
     if (ZeMissingFileReport("Startup", "stuff\\general.par", ZE_MISSING_TRACE))
         PartFileRead("stuff\\general.par", 0, nullptr);
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);

@@ -880,12 +880,21 @@ HRESULT StateDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE 
     return D3D_OK;
 }
 
+// Whether an object handed to a binding call was made by another device (reported): its back-end object
+// lives with that device, and under its name this device may hold one of its own.
+static bool OfAnotherDevice(const StateDevice* device, const Child* object, const char* call) {
+    if (!object || object->device == device) return false;
+    PLAT_ERROR("%s - the object was made by another device", call);
+    return true;
+}
+
 HRESULT StateDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     HRESULT hr = Enter(NULLD3D_SETTEXTURE);
     if (FAILED(hr)) return hr;
     if (stage >= D3D_SAMPLER_COUNT) return D3DERR_INVALIDCALL;
     if (texture == textureInterfaces[stage]) return D3D_OK;
     Child* child = AsTextureChild(texture);
+    if (OfAnotherDevice(this, child, "SetTexture")) return D3DERR_INVALIDCALL;
     if (child) child->Bind();
     Child* old = textures[stage];
     textures[stage] = child;
@@ -981,6 +990,7 @@ HRESULT StateDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer
     if (FAILED(hr)) return hr;
     if (stream >= D3D_STREAM_COUNT) return D3DERR_INVALIDCALL;
     MemVertexBuffer* next = static_cast<MemVertexBuffer*>(buffer);
+    if (OfAnotherDevice(this, next, "SetStreamSource")) return D3DERR_INVALIDCALL;
     if (next && offset > next->store.size) return D3DERR_INVALIDCALL;
     Stream& slot = streams[stream];
     if (next != slot.buffer) {
@@ -1007,6 +1017,7 @@ HRESULT StateDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
     if (FAILED(hr)) return hr;
     MemIndexBuffer* next = static_cast<MemIndexBuffer*>(buffer);
     if (next == indices) return D3D_OK;
+    if (OfAnotherDevice(this, next, "SetIndices")) return D3DERR_INVALIDCALL;
     if (next) next->Bind();
     if (indices) indices->Unbind();
     indices = next;
@@ -1274,4 +1285,3 @@ BOOL StateDevice::ShowCursor(BOOL show) {
 }
 
 }  // namespace platd3d
-

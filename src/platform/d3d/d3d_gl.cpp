@@ -463,16 +463,22 @@ public:
 
     ~GlDevice() override {
         Shutdown();
-        DrainDeletes();
-        for (auto& entry : programs_)
-            if (entry.second.name) glDeleteProgram(entry.second.name);
-        if (fixed_.name) glDeleteProgram(fixed_.name);
-        glDeleteSamplers(D3D_SAMPLER_COUNT, samplers_);
-        glDeleteBuffers(1, &upBuffer_);
-        glDeleteFramebuffers(1, &drawFbo_);
-        glDeleteFramebuffers(1, &blitRead_);
-        glDeleteFramebuffers(1, &blitDraw_);
-        glDeleteVertexArrays(1, &vao_);
+        // GL names belong to the context current at the call. A device that its last objects outlive goes
+        // when they are released, which may be after the program made its next device: that device's
+        // context is current then, and the same names are its own objects. Names are deleted only in this
+        // device's context; deleting the context frees everything made in it.
+        if (sdl.SDL_GL_GetCurrentContext() == context_) {
+            DrainDeletes();
+            for (auto& entry : programs_)
+                if (entry.second.name) glDeleteProgram(entry.second.name);
+            if (fixed_.name) glDeleteProgram(fixed_.name);
+            glDeleteSamplers(D3D_SAMPLER_COUNT, samplers_);
+            glDeleteBuffers(1, &upBuffer_);
+            glDeleteFramebuffers(1, &drawFbo_);
+            glDeleteFramebuffers(1, &blitRead_);
+            glDeleteFramebuffers(1, &blitDraw_);
+            glDeleteVertexArrays(1, &vao_);
+        }
         sdl.SDL_GL_DeleteContext(context_);
     }
 

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -703,12 +704,24 @@ private:
     }
 
     // The declarations of the parameters for one stage's code.
+    // Appends pieces and numbers to the text: the declarations are plain concatenations, and formatting
+    // each line through printf cost more than the rest of the effect's set-up.
+    static void Put(std::string& out, const char* text) { out += text; }
+    static void Put(std::string& out, int value) {
+        char digits[16];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, end.ptr);
+    }
+    template <typename... Pieces>
+    static void Append(std::string& out, const Pieces&... pieces) {
+        (Put(out, pieces), ...);
+    }
+
     std::string Declarations(int pixel) {
         // Assembled in one buffer per thread, grown once, and copied out at its final size: the
         // declarations are made for every effect at each device start.
         static thread_local std::string out;
         out.clear();
-        char line[512];
         const char* bank = pixel ? "ze_pc" : "ze_vc";
         static const char* const kSwizzle[5] = {"", ".x", ".xy", ".xyz", ""};
         for (const Param& p : params_) {
@@ -718,9 +731,7 @@ private:
                 const char* sampler = d.type == PLAT_FX_TEXTURECUBE     ? "samplerCube"
                                       : d.type == PLAT_FX_TEXTURESHADOW ? "sampler2DShadow"
                                                                         : "sampler2D";
-                snprintf(line, sizeof line, "uniform %s ze_s%d;\n#define %s ze_s%d\n", sampler, p.stage, d.name,
-                         p.stage);
-                out += line;
+                Append(out, "uniform ", sampler, " ze_s", p.stage, ";\n#define ", d.name, " ze_s", p.stage, "\n");
                 continue;
             }
             if (pixel && p.firstRegister + p.shape.registers > kPixelRegisters) continue;
@@ -733,23 +744,18 @@ private:
                                                                              : "ivec4")
                                                          : "";
                 if (array)
-                    snprintf(line, sizeof line, "#define %s(i) %s(%s[%d + (i)]%s)\n", d.name, cast, bank, r,
-                             kSwizzle[d.columns]);
+                    Append(out, "#define ", d.name, "(i) ", cast, "(", bank, "[", r, " + (i)]", kSwizzle[d.columns],
+                           ")\n");
                 else
-                    snprintf(line, sizeof line, "#define %s %s(%s[%d]%s)\n", d.name, cast, bank, r,
-                             kSwizzle[d.columns]);
-                out += line;
+                    Append(out, "#define ", d.name, " ", cast, "(", bank, "[", r, "]", kSwizzle[d.columns], ")\n");
                 continue;
             }
-            snprintf(line, sizeof line, "#define %s%s mat%dx%d(", d.name, array ? "(i)" : "", d.columns, d.rows);
-            out += line;
+            Append(out, "#define ", d.name, array ? "(i)" : "", " mat", d.columns, "x", d.rows, "(");
             for (int c = 0; c < d.columns; ++c) {
                 if (array)
-                    snprintf(line, sizeof line, "%s%s[%d + (i) * %d]%s", c ? ", " : "", bank, r + c, d.columns,
-                             kSwizzle[d.rows]);
+                    Append(out, c ? ", " : "", bank, "[", r + c, " + (i) * ", d.columns, "]", kSwizzle[d.rows]);
                 else
-                    snprintf(line, sizeof line, "%s%s[%d]%s", c ? ", " : "", bank, r + c, kSwizzle[d.rows]);
-                out += line;
+                    Append(out, c ? ", " : "", bank, "[", r + c, "]", kSwizzle[d.rows]);
             }
             out += ")\n";
         }

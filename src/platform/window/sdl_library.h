@@ -29,6 +29,7 @@
     X(SDL_GL_CreateContext)            \
     X(SDL_GL_DeleteContext)            \
     X(SDL_GL_MakeCurrent)              \
+    X(SDL_GL_GetCurrentContext)        \
     X(SDL_GL_SetSwapInterval)          \
     X(SDL_GL_GetDrawableSize)          \
     X(SDL_GL_SwapWindow)               \

@@ -5,6 +5,7 @@
 // centre and not at all with no distortion.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -29,9 +30,10 @@ namespace {
 
 constexpr uint32_t kGrey = 0xFF808080u;
 constexpr uint32_t kTop = 0xFFFF0000u, kBottom = 0xFF0000FFu;  // the two colours of the gradient
-// 0.8 x w / 4 / 2048 per corner axis: 10240 gives one unit, 16 pixels at 10 units before the camera.
+// 0.8 x w / 4 / 2048 per corner axis: 10240 gives a square of one unit either side of its centre (12
+// pixels at 10 units before the camera; the Glass test reads the exact figure from the camera).
 constexpr float kWidth = 10240.0f;
-constexpr int kHalfPixels = 16;
+constexpr int kHalfPixels = 12;
 constexpr int kCentreX = kGlWindowWidth / 2, kCentreY = kGlWindowHeight / 2;
 
 // A still particle type of a render kind: one grey-64 square, opaque, living long.
@@ -184,6 +186,47 @@ TEST_F(DebrisGlWindow, AdditiveAndSubtractiveParticlesChangeOnlyTheirOwnPixelsBy
         EXPECT_TRUE(Close(after.At(kCentreX, kCentreY - 2 * kHalfPixels), {128, 128, 128})) << "above it";
         Tables();
     }
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+}
+
+TEST_F(DebrisGlWindow, AGlassParticleShowsTheBackdropMovedByItsDistortion) {
+    const Picture backdrop = Frame(true);
+    ASSERT_FALSE(backdrop.rgba.empty());
+    ASSERT_GT(std::abs(backdrop.At(kCentreX, 20).r - backdrop.At(kCentreX, 220).r), 150) << "a gradient";
+    // The square's centre and half width in window pixels, where the camera puts them.
+    ZeVec3 centre, edge;
+    const ZeVec3 origin = {0.0f, 0.0f, 0.0f}, right = {1.0f, 0.0f, 0.0f};
+    ZeCameraToScreen(&centre, &origin, 1, nullptr);
+    ZeCameraToScreen(&edge, &right, 1, nullptr);
+    const float half = edge.x - centre.x;
+    ASSERT_GT(half, 6.0f);
+
+    // No distortion: the glass shows exactly the screen behind it (through the half-size copy).
+    ASSERT_NO_FATAL_FAILURE(EmitOne(Still("clear", DEBRIS_GLASS)));
+    Picture seen = Frame(true);
+    ASSERT_FALSE(seen.rgba.empty());
+    const int quarter = static_cast<int>(half / 2.0f);
+    for (const int dx : {-quarter, 0, quarter})
+        EXPECT_TRUE(Close(seen.At(kCentreX + dx, kCentreY), backdrop.At(kCentreX + dx, kCentreY), 6)) << dx;
+    Tables();
+
+    // A Y distortion of 2 moves the copy's sample by (v - 0.5) x 50 of its texels, 100 window rows,
+    // where v runs from 1 at the square's left edge to 0 at its right: the centre shows its own
+    // backdrop, the left half the backdrop below it, the right half the backdrop above.
+    ASSERT_NO_FATAL_FAILURE(EmitOne(Still("bent", DEBRIS_GLASS, 0.0f, 2.0f)));
+    seen = Frame(true);
+    ASSERT_FALSE(seen.rgba.empty());
+    for (const int dx : {-quarter, quarter}) {
+        const float v = 0.5f - (float(kCentreX + dx) + 0.5f - centre.x) / (2.0f * half);
+        const int rows = static_cast<int>(std::lround((v - 0.5f) * 100.0f));
+        EXPECT_TRUE(Close(seen.At(kCentreX + dx, kCentreY), backdrop.At(kCentreX + dx, kCentreY + rows), 6))
+            << "at " << dx << " the backdrop " << rows << " rows down";
+        EXPECT_FALSE(Close(seen.At(kCentreX + dx, kCentreY), backdrop.At(kCentreX + dx, kCentreY), 6))
+            << "moved at " << dx;
+    }
+    EXPECT_TRUE(Close(seen.At(kCentreX, kCentreY), backdrop.At(kCentreX, kCentreY), 6)) << "the centre";
+    EXPECT_TRUE(Close(seen.At(kCentreX - 3 * quarter, kCentreY), backdrop.At(kCentreX - 3 * quarter, kCentreY)))
+        << "beside it the backdrop is unchanged";
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 

@@ -169,7 +169,7 @@ TEST_F(AIPathsRun, ThePatrolGoesRoundTheRingTheChaserStandsAtItsRangeAndTheyKeep
     for (size_t i = 1; i < ahead.size(); ++i) EXPECT_EQ(ahead[i], (ahead[i - 1] + 1) % kNodes) << i;
     EXPECT_GE(jumpPresses, 1);
     EXPECT_NEAR(highestFoot, kStep, 0.05f) << "the patrol stood on the step";
-    // Player 1 is on no path: the chaser runs straight at it and stops on the first frame inside its range,
+    // Player 1 stands off the ring: the chaser comes to it and stops on the first frame inside its range,
     // at most a frame's run (0.05) in, its type stopping within that frame.
     EXPECT_GE(chaserToPlayer, kChaseRange - 0.1f);
     EXPECT_LE(chaserToPlayer, kChaseRange + 0.5f);
