@@ -64,12 +64,19 @@ bench-instr: setup
 	./tools/bench_instr.sh build/bench bench/instr_targets.txt
 
 # A long headless run of the story level with player 1 walking back and forth, its resident memory
-# sampled at fixed frame counts as it goes (tools/soak.sh; not part of `make test`). SOAK_FRAMES is the
-# length, 50 million frames by default (minutes of wall time); the samples, the pads script and the log go
-# to build/soak.
+# sampled at fixed frame counts as it goes, then the arena with a level change every minute of game time
+# (tools/soak.sh; not part of `make test`). Built in the Release configuration, the program with the sample
+# world's writer and test program only. SOAK_FRAMES is the story run's length, 50 million frames by
+# default (minutes of wall time), SOAK_ARENA_CHANGES the arena run's level changes (600 by default); the
+# samples, the pads script and the logs go to build/soak.
 SOAK_FRAMES ?= 50000000
-soak: build
-	SOAK_FRAMES=$(SOAK_FRAMES) ./tools/soak.sh build/soak
+SOAK_ARENA_CHANGES ?= 600
+SOAK_BUILD := build/soak-release
+soak: setup
+	cmake -S . -B $(SOAK_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target tamoquorvex sampleworld test_sample_world
+	SOAK_FRAMES=$(SOAK_FRAMES) SOAK_ARENA_CHANGES=$(SOAK_ARENA_CHANGES) SOAK_BUILD=$(SOAK_BUILD) \
+		./tools/soak.sh build/soak
 
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and

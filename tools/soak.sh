@@ -6,13 +6,24 @@
 # lines of the engine's log, and the run passes when the program ended cleanly and its resident memory
 # stayed flat once the level played.
 #
+# Then the arena with a level change every minute of game time, to the story level and back: the sample
+# world's soak test (tests/sampleworld/soak_test.cpp) played long in process. After every change the pools
+# a level leaves behind (debris blocks, events and emitters, PART emitters, parts alive, AI groups, the
+# characters' pads) must be as the same change left them the first time, and its resident memory, sampled
+# at fixed frame counts, must stay flat.
+#
 # Usage: tools/soak.sh [OUTDIR]  (default build/soak; the world, the pads script, the samples and the log
 # go there)
 # Variables:
+#   SOAK_BUILD       the build folder of the programs, default build/soak-release (`make soak` builds it)
 #   SOAK_FRAMES      frames to play, default 50000000 (about 230 hours of game time at 60 frames a second)
-#   SOAK_SAMPLES     memory samples over the run, default 1000 (one every SOAK_FRAMES / SOAK_SAMPLES frames)
-#   SOAK_PROGRAM     the program, default build/release/tamoquorvex
-#   SOAK_WRITER      the sample world writer, default build/release/tools/sampleworld/sampleworld
+#   SOAK_SAMPLES     memory samples over each run, default 1000 (one every SOAK_FRAMES / SOAK_SAMPLES frames)
+#   SOAK_PROGRAM     the program, default $SOAK_BUILD/tamoquorvex
+#   SOAK_WRITER      the sample world writer, default $SOAK_BUILD/tools/sampleworld/sampleworld
+#   SOAK_ARENA_PROGRAM  the sample world's test program, default $SOAK_BUILD/tests/sampleworld/test_sample_world
+#                    ("none": no arena run)
+#   SOAK_ARENA_CHANGES  level changes of the arena run, default 600 (ten hours of game time)
+#   SOAK_ARENA_LEVEL_FRAMES  frames each level plays before the change, default 3600 (a minute of game time)
 #   SOAK_SLACK_KB    how far the resident memory may rise after the settling part, default 1024
 #   SOAK_SETTLE      the fraction of the samples before the baseline (the start-up and level load), default 0.1
 set -euo pipefail
@@ -20,15 +31,20 @@ set -euo pipefail
 out=${1:-build/soak}
 frames=${SOAK_FRAMES:-50000000}
 samples=${SOAK_SAMPLES:-1000}
-program=${SOAK_PROGRAM:-build/release/tamoquorvex}
-writer=${SOAK_WRITER:-build/release/tools/sampleworld/sampleworld}
+build=${SOAK_BUILD:-build/soak-release}
+program=${SOAK_PROGRAM:-$build/tamoquorvex}
+writer=${SOAK_WRITER:-$build/tools/sampleworld/sampleworld}
+arena=${SOAK_ARENA_PROGRAM:-$build/tests/sampleworld/test_sample_world}
+arena_changes=${SOAK_ARENA_CHANGES:-600}
+arena_level_frames=${SOAK_ARENA_LEVEL_FRAMES:-3600}
 slack=${SOAK_SLACK_KB:-1024}
 settle=${SOAK_SETTLE:-0.1}
 leg=240  # frames of each walk leg
 
-for file in "$program" "$writer"; do
+[ "$arena" = none ] && arena_run=0 || arena_run=1
+for file in "$program" "$writer" $([ "$arena_run" -eq 1 ] && echo "$arena"); do
     if [ ! -x "$file" ]; then
-        echo "soak: $file is not built (make build)" >&2
+        echo "soak: $file is not built (make soak builds it)" >&2
         exit 2
     fi
 done
@@ -106,6 +122,28 @@ if [ -f "$log" ]; then
 else
     echo "soak: no Log.txt in $out/user"
     verdict=1
+fi
+
+# The arena run: its samples fall every (its frames / SOAK_SAMPLES) frames; the test prints its figures.
+if [ "$arena_run" -eq 1 ]; then
+    arena_frames=$(((arena_changes + 1) * arena_level_frames))
+    arena_every=$((arena_frames / samples))
+    [ "$arena_every" -ge 1 ] || arena_every=1
+    echo "soak: the arena and the story level in turn, $arena_changes level changes, one every" \
+        "$arena_level_frames frames; resident memory every $arena_every frames"
+    mkdir -p "$out/arena"
+    start=$EPOCHREALTIME
+    set +e
+    ZE_TEST_TMP="$out/arena" ZE_SOAK_CHANGES="$arena_changes" ZE_SOAK_LEVEL_FRAMES="$arena_level_frames" \
+        ZE_SOAK_MEMORY_EVERY="$arena_every" ZE_SOAK_SLACK_KB="$slack" \
+        "$arena" --gtest_filter='SampleWorldSoak.*' >"$out/arena/stdout.txt" 2>"$out/arena/stderr.txt"
+    result=$?
+    set -e
+    end=$EPOCHREALTIME
+    grep -E "^soak:|Failure|^level |^loading " "$out/arena/stdout.txt" | head -n 40 || true
+    echo "soak: the arena run ended with status $result after $(awk -v a="$start" -v b="$end" \
+        'BEGIN { printf "%.1f", b - a }') s"
+    [ "$result" -eq 0 ] || verdict=1
 fi
 
 [ "$verdict" -eq 0 ] && echo "soak: PASS" || echo "soak: FAIL"

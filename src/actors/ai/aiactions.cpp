@@ -370,7 +370,7 @@ ACTION(GoToLocator) {
                 case 2: options |= AILOCNAME_INDEXED; break;
                 case 3:
                     options |= AILOCNAME_RANDOM;
-                    random = int(AIScriptParamValue(instance, value));
+                    random = AIScriptParamInt(instance, value);
                     break;
                 case 4:
                     wait = AIScriptParamValue(instance, value);
@@ -424,7 +424,7 @@ ACTION(SetLocator) {
         else if (which == 2) options |= AILOCNAME_INDEXED;
         else if (which == 3) {
             options |= AILOCNAME_RANDOM;
-            random = int(AIScriptParamValue(instance, value));
+            random = AIScriptParamInt(instance, value);
         }
     }
     if (base && *base) c->currentLocator = LocatorBuilt(level, c, base, options, random);
@@ -545,8 +545,8 @@ ACTION(SetInterrupt) {
     for (int i = 0; i < count; ++i) {
         int which = -1;
         const char* value = AIScriptArgValue(args[i], kKeys, &which);
-        if (which == 0) priority = int(AIScriptParamValue(instance, value)) & 0xff;
-        else if (which == 1) id = int(AIScriptParamValue(instance, value)) & 0xff;
+        if (which == 0) priority = AIScriptParamInt(instance, value) & 0xff;
+        else if (which == 1) id = AIScriptParamInt(instance, value) & 0xff;
         else if (which == 2) state = value;
         else if (which == 3) time = AIScriptParamValue(instance, value);
     }

@@ -348,6 +348,13 @@ float AIScriptParamValue(AIScriptInstance* instance, const char* text) {
     return ZeStrToFloat(text);
 }
 
+int AIScriptParamInt(AIScriptInstance* instance, const char* text) {
+    const float value = AIScriptParamValue(instance, text);
+    // The bounds are exact floats: -2^31 is in range, 2^31 is the first value that is not.
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
+    return static_cast<int>(value);
+}
+
 int AIScriptSetInterrupt(AIScriptInstance* instance, int priority, int id, const char* state, float time) {
     if (!instance) return 0;
     AIScriptState* target = AIScriptStateFind(instance->currentScript, state);

@@ -213,6 +213,9 @@ void AIScriptStep(AISysLevel* level, GameObject* object, AICharacter* character,
 // The value of an action argument: param0 to param3 or a PARAM name of the current script, else the text
 // read as a number; 0 for a null text.
 float AIScriptParamValue(AIScriptInstance* instance, const char* text);
+// The same value as a whole number (truncated); a value that is not a number or lies outside int's range
+// reads 0, since a script's text can hold any digits.
+int AIScriptParamInt(AIScriptInstance* instance, const char* text);
 // 0 to 3 for the words param0 to param3 (case ignored), else -1.
 int AIScriptParamIndex(const char* word);
 

@@ -373,6 +373,13 @@ TEST_F(ScriptTest, ParamLinesCompareTheInstancesParameterValues) {
     EXPECT_FLOAT_EQ(AIScriptParamValue(Instance(), "1.25"), 1.25f);
     EXPECT_FLOAT_EQ(AIScriptParamValue(nullptr, "2"), 2.0f);
     EXPECT_FLOAT_EQ(AIScriptParamValue(Instance(), nullptr), 0.0f);
+    // Whole-number arguments: truncated, and 0 for what no int holds.
+    EXPECT_EQ(AIScriptParamInt(Instance(), "limit"), 3);
+    EXPECT_EQ(AIScriptParamInt(nullptr, "-7.9"), -7);
+    EXPECT_EQ(AIScriptParamInt(nullptr, "1e30"), 0);
+    EXPECT_EQ(AIScriptParamInt(nullptr, "-inf"), 0);
+    EXPECT_EQ(AIScriptParamInt(nullptr, "nan"), 0);
+    EXPECT_EQ(AIScriptParamInt(nullptr, "2147483648"), 0);
 }
 
 // --- Steps ---
