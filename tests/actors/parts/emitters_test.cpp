@@ -251,6 +251,10 @@ TEST_F(PartEmitters, ABlowUpsPartEffectSpawnsOnePartOfItsType) {
 }
 
 TEST_F(PartEmitters, TheClockRebaseKeepsAnEmittersSpacing) {
+    // The clock is the process's own and the other cases move it: start this one a second in, with the
+    // whole run to the rebase and across it ahead.
+    PartClockReset();
+    PartClockAdvance(1.0f);
     ParType type = Steady();
     type.onTime = 1e6f;
     Place(type);
