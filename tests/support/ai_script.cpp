@@ -138,7 +138,7 @@ AiScriptText AiScriptWrite(const AiScriptDescription& description) {
     Writer w;
     for (size_t i = 0; i < description.params.size(); ++i) {
         const AiScriptParamLine& p = description.params[i];
-        const std::string name = "p" + std::to_string(i);
+        const std::string name = std::string("p").append(std::to_string(i));
         const size_t start = w.Mark();
         w.Raw("PARAM");
         w.Word(name + ".number", std::to_string(p.number));
@@ -148,14 +148,14 @@ AiScriptText AiScriptWrite(const AiScriptDescription& description) {
         w.Raw("\n");
     }
     for (size_t i = 0; i < description.refs.size(); ++i) w.Ref("ref" + std::to_string(i), description.refs[i], "");
-    for (size_t i = 0; i < description.states.size(); ++i) w.State("s" + std::to_string(i), description.states[i]);
+    for (size_t i = 0; i < description.states.size(); ++i) w.State(std::string("s").append(std::to_string(i)), description.states[i]);
     return w.out;
 }
 
 AiScriptText AiScriptListWrite(const std::vector<std::string>& words) {
     Writer w;
     for (size_t i = 0; i < words.size(); ++i) {
-        w.Piece("w" + std::to_string(i), words[i]);
+        w.Piece(std::string("w").append(std::to_string(i)), words[i]);
         w.Raw("\n");
     }
     return w.out;

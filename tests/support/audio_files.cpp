@@ -26,7 +26,7 @@ std::string AudioSampleLine(const AudioCfgSample& sample) {
 
 std::string AudioGroupLine(const AudioCfgGroup& group) {
     std::string line = "Group " + Quoted(group.head);
-    for (const std::string& member : group.members) line += " " + Quoted(member);
+    for (const std::string& member : group.members) line.append(" ").append(Quoted(member));
     return line;
 }
 

@@ -16,7 +16,7 @@ LevelTextFile WriteLevelText(const LevelTextDesc& desc) {
         for (const LevelTextValue& value : block.values) {
             text += value.key;
             const int use = uses[value.key]++;
-            file.fields[name + "." + value.key + (use ? "#" + std::to_string(use) : "")] = text.size();
+            file.fields[name + "." + value.key + (use ? std::string("#").append(std::to_string(use)) : "")] = text.size();
             text += value.value + "\n";
         }
         text += block.kind + "_end\n";

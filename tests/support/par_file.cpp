@@ -111,12 +111,12 @@ ParFile ParWrite(const ParDescription& description) {
     w.Mark("type count");
     w.Value(int32_t(description.types.size()));
     for (size_t i = 0; i < description.types.size(); ++i)
-        WriteType(w, description.types[i], "t" + std::to_string(i) + ".");
+        WriteType(w, description.types[i], std::string("t").append(std::to_string(i)).append("."));
     w.Mark("emitter count");
     w.Value(int32_t(description.emitters.size()));
     for (size_t i = 0; i < description.emitters.size(); ++i) {
         const ParEmitter& e = description.emitters[i];
-        const std::string at = "e" + std::to_string(i) + ".";
+        const std::string at = std::string("e").append(std::to_string(i)).append(".");
         w.Mark(at + "position");
         w.Floats(e.position, 3);
         w.Mark(at + "type name");

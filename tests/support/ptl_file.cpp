@@ -260,12 +260,12 @@ PtlFile PtlWrite(const PtlDescription& d) {
     w.Int(d.version);
     w.Mark("type count");
     w.Int(static_cast<int32_t>(d.types.size()));
-    for (size_t i = 0; i < d.types.size(); ++i) WriteType(w, d.types[i], "t" + std::to_string(i) + ".");
+    for (size_t i = 0; i < d.types.size(); ++i) WriteType(w, d.types[i], std::string("t").append(std::to_string(i)).append("."));
     if (d.withPlacements) {
         w.Mark("placement count");
         w.Int(static_cast<int32_t>(d.placements.size()));
         for (size_t i = 0; i < d.placements.size(); ++i)
-            WritePlacement(w, d.placements[i], "p" + std::to_string(i) + ".", d.version);
+            WritePlacement(w, d.placements[i], std::string("p").append(std::to_string(i)).append("."), d.version);
     }
     w.Mark("end");
     return file;
