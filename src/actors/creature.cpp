@@ -1,6 +1,7 @@
 // Creatures and character models: model loading, making characters, their type flags and idle timing,
 // the party of each level start, and the status, light and unlock services of the front end.
 #include "actors/creature.h"
+#include "actors/partyswap.h"
 
 #include <cfloat>
 #include <cstring>
@@ -21,8 +22,8 @@
 #include "engine/core/zemath.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
-#include "game/camera/socksys.h"
 #include "frontend/hud.h"
+#include "game/camera/socksys.h"
 #include "game/config/configchar.h"
 #include "game/terrain/terraincollide.h"
 #include "game/world/gameflow.h"
@@ -496,6 +497,8 @@ void TypeSideApply(GameObject* object) {
 
 void CreaturesLevelStart(struct WorldInfo* world) {
     if (!world) return;
+    // A swap asked for in the last level names that level's objects: it ends with the level.
+    CharacterSwap = CharacterSwapRecord{};
     const bool party = LevelHasParty(world);
     int types[8] = {};
     const int partyCount = party ? PartyTypes(world, types) : 0;
@@ -704,8 +707,8 @@ float CreatureCurrentSpeed(const GameObject* character) {
 
 void CreatureSnapToSpeed(GameObject* character, int, int) {
     if (!character) return;
-    const float speed = (character->flagsA & GOA_CURRENT_SPEED) ? CreatureCurrentSpeed(character)
-                                                                : AICharacterModeSpeed(character);
+    const float speed =
+        (character->flagsA & GOA_CURRENT_SPEED) ? CreatureCurrentSpeed(character) : AICharacterModeSpeed(character);
     character->vel.x = character->facing.x * speed;
     character->vel.z = character->facing.z * speed;
 }
