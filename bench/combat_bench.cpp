@@ -38,6 +38,7 @@
 #include "game/world/worldinfo.h"
 #include "support/anim_files.h"
 #include "support/capture.h"
+#include "support/character_tables.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
 
@@ -62,11 +63,7 @@ struct Arena {
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
         top = buffer;
         RtlInitDynamicLights(&top, buffer + kBufferBytes, kDynamicLights);  // as many as the game's
-        ZeHookIndex hooks{};
-        CharacterTypeHooksFill(&hooks.character);
-        ZeHooksInstall(hooks);
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
+        CharacterTypesStart();
         APICharacterSysReset();
         APICharacterSysInit(&top, buffer + kBufferBytes, CHARACTER_TYPE_COUNT, 4, ANIMSLOT_COUNT, 16,
                             CharacterTypeTable);
@@ -90,14 +87,9 @@ struct Arena {
         dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {floor}).Build());
         TerrainSetCurrent(TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
                                        TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS));
-        GameFlowReset();
-        WorldsReset();
+        CharacterObjectsStart(table);
         WorldInfo->levelInfo = &level;
         WorldInfo->levelNumber = 2;
-        CharacterPadsReset();
-        std::memset(static_cast<void*>(table), 0, sizeof table);
-        GameObjectTable = table;
-        GameObjectsUsed = 0;
         FrameTime = 1.0f / 60.0f;
         CombatLevelReset(WorldInfo);
         PartsReset();

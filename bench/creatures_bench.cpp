@@ -43,6 +43,7 @@
 #include "support/ai_script.h"
 #include "support/anim_files.h"
 #include "support/capture.h"
+#include "support/character_tables.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
 
@@ -62,11 +63,7 @@ struct World {
         BenchCameraAlongZ();
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
         top = buffer;
-        ZeHookIndex hooks{};
-        CharacterTypeHooksFill(&hooks.character);
-        ZeHooksInstall(hooks);
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
+        CharacterTypesStart();
         APICharacterSysReset();
         APICharacterSysInit(&top, buffer + kBufferBytes, CHARACTER_TYPE_COUNT, 4, ANIMSLOT_COUNT, 16,
                             CharacterTypeTable);
@@ -88,12 +85,7 @@ struct World {
         TerrainSetCurrent(TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
                                        TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS));
         CharacterTypeTable[0].params->acceleration = 10.0f;
-        GameFlowReset();
-        WorldsReset();
-        CharacterPadsReset();
-        std::memset(static_cast<void*>(table), 0, sizeof table);
-        GameObjectTable = table;
-        GameObjectsUsed = 0;
+        CharacterObjectsStart(table);
         FrameTime = 1.0f / 60.0f;
     }
     ~World() {

@@ -25,6 +25,7 @@
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 #include "support/anim_files.h"
+#include "support/character_tables.h"
 #include "support/render_fixture.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
@@ -41,21 +42,12 @@ protected:
         top = buffer;
         end = buffer + BUFFER_BYTES;
         savedHooks = ZeHooks;
-        ZeHookIndex hooks{};
-        CharacterTypeHooksFill(&hooks.character);
-        ZeHooksInstall(hooks);
-        ASSERT_EQ(CharacterTypeTableInit(), 1);
-        ASSERT_EQ(CharacterTypesContentInit(), 1);
+        ASSERT_TRUE(CharacterTypesStart());
         APICharacterSysReset();
         APICharacterSysInit(&top, end, CHARACTER_TYPE_COUNT, 8, ANIMSLOT_COUNT, 16, CharacterTypeTable);
-        GameFlowReset();
-        WorldsReset();
+        CharacterObjectsStart(table);
         GameRandReset();
-        CharacterPadsReset();
         CreatureLevel = CreatureLevelValues{};
-        std::memset(static_cast<void*>(table), 0, sizeof table);
-        GameObjectTable = table;
-        GameObjectsUsed = 0;
         FrameTime = DT;
         TerrainSetCurrent(nullptr);
         TerrainLevelReset();

@@ -1,5 +1,7 @@
 #include "support/ai_script.h"
 
+#include <utility>
+
 namespace {
 
 class Writer {
@@ -168,6 +170,12 @@ AiScriptStateBlock AiScriptState(const std::string& name, std::vector<AiScriptAc
     state.actions = std::move(actions);
     state.conditions = std::move(conditions);
     return state;
+}
+
+std::string AiScriptBaseOnly(std::vector<AiScriptActionLine> actions) {
+    AiScriptDescription script;
+    script.states = {AiScriptState("Base", std::move(actions))};
+    return AiScriptWrite(script).text;
 }
 
 AiScriptIf AiScriptGoto(const std::string& condition, const std::string& op, const std::string& value,

@@ -78,6 +78,8 @@ AiScriptText AiScriptListWrite(const std::vector<std::string>& words);
 // A state with the given actions and IF lines.
 AiScriptStateBlock AiScriptState(const std::string& name, std::vector<AiScriptActionLine> actions,
                                  std::vector<AiScriptIf> conditions = {});
+// The text of a script whose only state, "Base", runs actions.
+std::string AiScriptBaseOnly(std::vector<AiScriptActionLine> actions);
 // An IF line "IF <condition> <op> <value> goto <target>".
 AiScriptIf AiScriptGoto(const std::string& condition, const std::string& op, const std::string& value,
                         const std::string& target, const std::string& argument = "");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/ai_script.h"
 #include "support/anim_files.h"
 #include "support/scene_files.h"
 #include "support/special_list.h"
@@ -22,6 +23,17 @@ bool LevelFolderWriteFile(const std::string& root, const std::string& relative, 
     if (!out) return false;
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+void LevelFolderAddAi(LevelFolder* level, const std::string& ai2,
+                      const std::vector<std::pair<std::string, std::string>>& scripts) {
+    level->files["ai/" + level->file + ".ai2"] = ai2;
+    std::vector<std::string> names;
+    for (const auto& [name, text] : scripts) {
+        names.push_back(name);
+        level->files["ai/" + name + ".scp"] = text;
+    }
+    level->files["ai/script.txt"] = AiScriptListWrite(names).text;
 }
 
 std::vector<std::string> LevelFolderWrite(const std::string& root, const LevelFolder& level) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct LevelFolder {
@@ -23,6 +24,10 @@ struct LevelFolder {
 
 // "levels/<folder>/<file>": the base of the level's file names under the root.
 std::string LevelFolderBase(const LevelFolder& level);
+// Adds the level's AI files: its AI level file "ai\<file>.ai2" (ai2) and its scripts (name and text),
+// listed in this order in "ai\script.txt" and each written to "ai\<name>.scp".
+void LevelFolderAddAi(LevelFolder* level, const std::string& ai2,
+                      const std::vector<std::pair<std::string, std::string>>& scripts);
 // Writes the level's files under root (making folders); returns their paths relative to the root, or an
 // empty list when a file could not be written.
 std::vector<std::string> LevelFolderWrite(const std::string& root, const LevelFolder& level);

@@ -26,6 +26,7 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "support/capture.h"
+#include "support/character_tables.h"
 #include "support/gl_window.h"
 #include "support/scene_files.h"
 #include "support/two_joint_model.h"
@@ -44,17 +45,8 @@ protected:
         ASSERT_NE(buffer, nullptr);
         top = buffer;
         savedHooks = ZeHooks;
-        ZeHookIndex hooks{};
-        CharacterTypeHooksFill(&hooks.character);
-        ZeHooksInstall(hooks);
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
-        GameFlowReset();
-        WorldsReset();
-        CharacterPadsReset();
-        std::memset(static_cast<void*>(table), 0, sizeof table);
-        GameObjectTable = table;
-        GameObjectsUsed = 0;
+        CharacterTypesStart();
+        CharacterObjectsStart(table);
     }
     void TearDown() override {
         GameObjectTable = nullptr;

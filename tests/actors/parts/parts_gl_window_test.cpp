@@ -17,12 +17,8 @@
 #include "engine/render/zerndr.h"
 #include "engine/scene/zegscn.h"
 #include "game/terrain/terrain.h"
-#include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
-#include "platform/backend.h"
-#include "platform/paths.h"
-#include "support/capture.h"
-#include "support/gl_window.h"
+#include "support/gl_level_window.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
 
@@ -37,31 +33,19 @@ constexpr float kDt = 1.0f / 60.0f;
 FixtureScene BoxScene() {
     FixtureScene s;
     s.textureColours = {0xFFFF0000};
-    const uint32_t unlit = 2u << 12 | 2u << 16;
-    s.materials = {{-1, int16_t(0x8000), 0, unlit}};
-    FixtureGeometry g;
-    g.material = 0;
-    g.vertices = {{-kHalf, -kHalf, 0}, {-kHalf, kHalf, 0}, {kHalf, -kHalf, 0}, {kHalf, kHalf, 0}};
-    g.indices = {0, 1, 2, 3};
-    FixtureObject box;
-    box.geometries = {g};
-    for (int axis = 0; axis < 3; ++axis) box.boxMin[axis] = -kHalf, box.boxMax[axis] = kHalf;
-    s.objects = {box};
+    s.materials = {{-1, int16_t(0x8000), 0, kGlUnlitBothFaces}};
+    s.objects = {GlBoxObject({GlQuad(0, {-kHalf, -kHalf, 0}, {-kHalf, kHalf, 0}, {kHalf, -kHalf, 0}, {kHalf, kHalf, 0})},
+                             kHalf)};
     s.instances = {{{0.0f, -40.0f, 0.0f}, 0, 0x4, "box"}};
     return s;
 }
 
-class PartsGlWindow : public ::testing::Test {
+class PartsGlWindow : public GlLevelWindow {
 protected:
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        GlWindowRenderStart(dir.Path().c_str());
-        ZeGScnModuleReset(0);
-        GameFlowReset();
-        WorldsReset();
-        WorldSetLevel(&WorldA, 2);
+        GlLevelWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        WorldSetLevel(&WorldA, kStoryLevel);
         WorldInfo = &WorldA;
         PartServicesSet(nullptr);
         PartsReset();
@@ -81,12 +65,7 @@ protected:
             ZeGScnFreeAll();
             ZE_FREE(buffer);
         }
-        if (window) {
-            GlWindowRenderStop();
-            PlatWindowShutdown();
-        }
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlLevelWindow::TearDown();
     }
 
     // A floor at height 0 under the flight (the terrain is not drawn).
@@ -128,9 +107,6 @@ protected:
         return count;
     }
 
-    HWND window = nullptr;
-    TempDir dir;
-    ReportCapture reports;
     uint8_t* buffer = nullptr;
     uint8_t* top = nullptr;
 };

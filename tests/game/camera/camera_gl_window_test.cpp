@@ -20,7 +20,7 @@
 #include "platform/paths.h"
 #include "platform/winuser.h"
 #include "support/capture.h"
-#include "support/gl_window.h"
+#include "support/gl_level_window.h"
 #include "support/scene_files.h"
 
 namespace {
@@ -56,7 +56,7 @@ FixtureSpline AlongX(const char* name, float y, float z) {
 FixtureScene RailScene() {
     FixtureScene s;
     s.textureColours = {0xFFFF0000, 0xFF00FF00, 0xFF808080};
-    const uint32_t word1 = 2u << 12 | 2u << 16;
+    const uint32_t word1 = kGlUnlitBothFaces;
     s.materials = {{-1, int16_t(0x8000), 0, word1}, {-1, int16_t(0x8001), 0, word1}, {-1, int16_t(0x8002), 0, word1}};
     const float r = 0.5f, g = 0.3f;
     s.objects = {
@@ -72,19 +72,12 @@ FixtureScene RailScene() {
     return s;
 }
 
-class CameraGlWindow : public ::testing::Test {
+class CameraGlWindow : public GlLevelWindow {
 protected:
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        device = true;
-        GlWindowRenderStart(dir.Path().c_str());
-        ZeGScnModuleReset(0);
+        GlLevelWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBuffer));
-        GameFlowReset();
-        WorldsReset();
-        LevelTableAreasFill();
         CameraModuleReset(0, 0);
         GameCameraStartup();
     }
@@ -94,16 +87,11 @@ protected:
         PlayerSlots[0] = nullptr;
         GameObjectTable = nullptr;
         GameObjectsUsed = 0;
-        WorldsReset();
-        GameFlowReset();
         if (buffer) {
             ZeGScnFreeAll();
             ZE_FREE(buffer);
         }
-        if (device) GlWindowRenderStop();
-        if (window) PlatWindowShutdown();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlLevelWindow::TearDown();
     }
 
     // The frame under the engine camera: the scene's instances and the red box at the target.
@@ -125,10 +113,6 @@ protected:
         return screen;
     }
 
-    HWND window = nullptr;
-    bool device = false;
-    ReportCapture reports;
-    TempDir dir;
     uint8_t* buffer = nullptr;
     GameObject player{};
 };

@@ -25,7 +25,7 @@
 #include "platform/winuser.h"
 #include "support/capture.h"
 #include "support/cut_file.h"
-#include "support/gl_window.h"
+#include "support/gl_level_window.h"
 #include "support/scene_files.h"
 
 namespace {
@@ -39,7 +39,7 @@ constexpr float kLength = 61.0f;
 FixtureScene BoxScene() {
     FixtureScene s;
     s.textureColours = {0xFFFF0000};
-    s.materials = {{-1, int16_t(0x8000), 0, 2u << 12 | 2u << 16}};
+    s.materials = {{-1, int16_t(0x8000), 0, kGlUnlitBothFaces}};
     FixtureGeometry quad;
     quad.material = 0;
     quad.kind = 3;
@@ -83,18 +83,13 @@ CutFile SwingFile() {
     return f;
 }
 
-class CutSceneGlWindow : public ::testing::Test {
+class CutSceneGlWindow : public GlLevelWindow {
 protected:
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        device = true;
-        GlWindowRenderStart(dir.Path().c_str());
+        GlLevelWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ZeFontInit(nullptr, nullptr);  // the 2D layer's vertex buffer
-        ZeGScnModuleReset(0);
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBuffer));
-        GameFlowReset();
         CameraModuleReset(0, 0);
         GameCameraStartup();
         CutSceneHooksInstall();
@@ -116,10 +111,7 @@ protected:
             ZE_FREE(buffer);
         }
         ZeRndr2DReleaseBuffer();
-        if (device) GlWindowRenderStop();
-        if (window) PlatWindowShutdown();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlLevelWindow::TearDown();
     }
 
     // The clear colour (the back end may show it with red and blue swapped).
@@ -128,10 +120,6 @@ protected:
         return GlWindowNear(p, 0x20, 0x20, 0x40) || GlWindowNear(p, 0x40, 0x20, 0x20);
     }
 
-    HWND window = nullptr;
-    bool device = false;
-    ReportCapture reports;
-    TempDir dir;
     uint8_t* buffer = nullptr;
     struct WorldInfo world {};
     LevelInfo level{};

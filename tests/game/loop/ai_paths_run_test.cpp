@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kLevel = 2;  // "c01_a"
 constexpr int kGuardType = 5;
 constexpr int kNodes = 6;
 constexpr float kRing = 5.0f;  // the ring's radius about (0, 0, kRing): node 3 at the origin
@@ -36,36 +35,27 @@ constexpr float kStep = 0.4f;
 constexpr float kChaseRange = 2.0f;
 const ZeVec3 kPlayerStart = {0.0f, 0.5f, -4.0f};
 
-class AIPathsRun : public GameRunTest {
+class AIPathsRun : public StoryRunTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
-        WithoutBloomAndToneMapping();
-        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
-        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
-        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
-        level.settings = "start_x=" + std::to_string(kPlayerStart.x) + " start_y=" + std::to_string(kPlayerStart.y) +
-                         " start_z=" + std::to_string(kPlayerStart.z) + "\n" + level.settings;
+        StoryRunTest::SetUp();
+        LevelFolder level =
+            StoryLevel("start_x=" + std::to_string(kPlayerStart.x) + " start_y=" + std::to_string(kPlayerStart.y) +
+                       " start_z=" + std::to_string(kPlayerStart.z) + "\n");
         level.terrain =
             TerFileBuilder()
                 .Piece(0, {0.0f, 0.0f, 0.0f},
                        {{TerFloor(-20.0f, -20.0f, kStepX, 20.0f, 0.0f), TerFloor(kStepX, -20.0f, 20.0f, 20.0f, kStep),
                          TerQuad({kStepX, 0, -20}, {kStepX, 0, 20}, {kStepX, kStep, 20}, {kStepX, kStep, -20})}})
                 .Build();
-        level.files["ai/c01_a.ai2"] = AiLevel();
-        level.files["ai/script.txt"] = AiScriptListWrite({"patrol", "chase"}).text;
-        level.files["ai/patrol.scp"] = Script({"FollowPath", {"WALK"}});
-        level.files["ai/chase.scp"] = Script({"FollowPlayer", {"RUN", "2.0"}});
+        LevelFolderAddAi(&level, AiLevel(),
+                         {{"patrol", AiScriptBaseOnly({{"FollowPath", {"WALK"}}})},
+                          {"chase", AiScriptBaseOnly({{"FollowPlayer", {"RUN", "2.0"}}})}});
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
         WriteCharacterType(0, "radius=0.5\nminy=-0.5\nmaxy=1.3\n");
         WriteCharacterType(kGuardType, "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=3\nacceleration=60\n");
     }
 
-    static std::string Script(const AiScriptActionLine& action) {
-        AiScriptDescription script;
-        script.states = {AiScriptState("Base", {action})};
-        return AiScriptWrite(script).text;
-    }
     static ZeVec3 NodeAt(int i) {
         const float angle = 2.0f * 3.14159265f * float(i) / float(kNodes);
         return {kRing * std::sin(angle), 0.0f, kRing + kRing * std::cos(angle)};
@@ -137,7 +127,7 @@ TEST_F(AIPathsRun, ThePatrolGoesRoundTheRingTheChaserStandsAtItsRangeAndTheyKeep
     int jumpPresses = 0;
     float highestFoot = -1e9f;
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
         ++frame;
         GameObject* patrol = Guard("patrol01");
         GameObject* chaser = Guard("chaser01");
@@ -159,10 +149,7 @@ TEST_F(AIPathsRun, ThePatrolGoesRoundTheRingTheChaserStandsAtItsRangeAndTheyKeep
         chaserToPlayer = ApartXZ(chaser, player);
     };
     ReportCapture reports;
-    GameRunOptions options;
-    options.frames = kFrames;
-    options.level = "c01_a";
-    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(RunStory(kFrames), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     ASSERT_GT(frame, kFrames / 2) << reports.All();
     ASSERT_GE(ahead.size(), size_t(kNodes + 1)) << "the patrol keeps going round";

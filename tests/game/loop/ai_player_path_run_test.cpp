@@ -19,33 +19,22 @@
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/level_folder.h"
-#include "support/terrain_file.h"
 
 namespace {
 
-constexpr int kLevel = 2;  // "c01_a"
 constexpr int kGuardType = 5;
 constexpr int kNodes = 8;
 constexpr float kRing = 5.0f;  // about the origin: node 0 at (0, 0, 5), node 4 at (0, 0, -5)
 constexpr float kNodeRadius = 1.5f;
 constexpr float kChaseRange = 2.0f;
 
-class AIPlayerPathRun : public GameRunTest {
+class AIPlayerPathRun : public StoryRunTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
-        WithoutBloomAndToneMapping();
-        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
-        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
-        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
-        level.settings = "start_x=0 start_y=0.5 start_z=" + std::to_string(kRing) + "\n" + level.settings;
-        level.terrain =
-            TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {{TerFloor(-20.0f, -20.0f, 20.0f, 20.0f, 0.0f)}}).Build();
-        level.files["ai/c01_a.ai2"] = AiLevel();
-        level.files["ai/script.txt"] = AiScriptListWrite({"chase"}).text;
-        AiScriptDescription chase;
-        chase.states = {AiScriptState("Base", {{"FollowPlayer", {"RUN", std::to_string(kChaseRange)}}})};
-        level.files["ai/chase.scp"] = AiScriptWrite(chase).text;
+        StoryRunTest::SetUp();
+        LevelFolder level = StoryLevel("start_x=0 start_y=0.5 start_z=" + std::to_string(kRing) + "\n");
+        LevelFolderAddAi(&level, AiLevel(),
+                         {{"chase", AiScriptBaseOnly({{"FollowPlayer", {"RUN", std::to_string(kChaseRange)}}})}});
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
         WriteCharacterType(0, "radius=0.5\nminy=-0.5\nmaxy=1.3\n");
         WriteCharacterType(kGuardType, "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=3\nacceleration=60\n");
@@ -89,7 +78,7 @@ TEST_F(AIPlayerPathRun, PlayerOneHoldsALevelPathConnectionAndTheChaserComesRound
     float innermost = 1e9f, chaserToPlayer = -1.0f;
     const ZeVec3 centre{0.0f, 0.0f, 0.0f};
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "CharacterSwap" || CurrentLevel != kLevel) return;
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
         ++frame;
         GameObject* player = PlayerSlots[0];
         GameObject* chaser = Guard();
@@ -106,10 +95,7 @@ TEST_F(AIPlayerPathRun, PlayerOneHoldsALevelPathConnectionAndTheChaserComesRound
         chaserToPlayer = FlatDistance(chaser->pos, player->pos);
     };
     ReportCapture reports;
-    GameRunOptions options;
-    options.frames = kFrames;
-    options.level = "c01_a";
-    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(RunStory(kFrames), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     ASSERT_GT(frame, kFrames / 2) << reports.All();
     ASSERT_GT(playerFramesStanding, 0);

@@ -79,14 +79,12 @@ protected:
         spot.name = "camspot";
         spot.x = kCamSpot.x, spot.y = kCamSpot.y, spot.z = kCamSpot.z;
         ai.locators = {spot};
-        level.files["ai/c01_a.ai2"] = Ai2Write(ai).bytes;
-        level.files["ai/script.txt"] = AiScriptListWrite({"level"}).text;
         AiScriptDescription script;
         script.states = {
             AiScriptState("Base", {{"CameraCut", {"tgt_obj=marker", "cam_locator=camspot"}}, {"Idle", {}}},
                           {AiScriptGoto("Timer", ">", "1", "Hide")}),
             AiScriptState("Hide", {{"SetVisibility", {"name=marker", "FALSE"}}, {"Idle", {}}})};
-        level.files["ai/level.scp"] = AiScriptWrite(script).text;
+        LevelFolderAddAi(&level, Ai2Write(ai).bytes, {{"level", AiScriptWrite(script).text}});
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     }
 
@@ -129,13 +127,7 @@ TEST_F(CameraCutGlWindow, TheCutShowsTheMarkerAtTheCentreUntilTheScriptHidesIt) 
         if (step == "Frame" && (value == kCutFrame || value == kHiddenFrame)) Look(value);
     };
     ReportCapture capture;
-    GameRunOptions options;
-    options.window = true;
-    options.windowWidth = kGlWindowWidth;
-    options.windowHeight = kGlWindowHeight;
-    options.frames = kHiddenFrame + 1;
-    options.level = "c01_a";
-    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_EQ(RunGameHeadless(WindowRunOptions(kHiddenFrame + 1, "c01_a")), 0) << capture.All();
     EXPECT_EQ(looked, 2);
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
 }

@@ -28,23 +28,22 @@
 
 namespace {
 
-constexpr int kLevel = 2;  // "c01_a"
 constexpr int kType = 3;
 constexpr float kWalkSpeed = 1.5f;
 // The patrol: a 16-point circle of radius 5 about (-8, 8), on the floor.
 constexpr float kPatrolX = -8.0f, kPatrolZ = 8.0f, kPatrolRadius = 5.0f;
 constexpr float kSpawnX = 8.0f, kSpawnZ = -8.0f;
 
-class GameAIRowsRun : public GameRunTest {
+class GameAIRowsRun : public StoryRunTest {
 protected:
     void SetUp() override {
-        GameRunTest::SetUp();
-        WithoutBloomAndToneMapping();
-        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
-        const uint8_t top[3] = {30, 60, 90}, bottom[3] = {90, 60, 30};
-        LevelFolder level = LevelFolderTypical("chapter01", "c01_a", top, bottom);
+        StoryRunTest::SetUp();
+        LevelTextDesc text;
+        text.blocks = {
+            {"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door01")}, {"range=", "1"}}}};
+        LevelFolder level = StoryLevel();
+        level.settings += WriteLevelText(text).text;
         FixtureScene scene = FixtureSampleScene();
-        scene.specials.push_back({0, "back_exit"});
         FixtureSpline patrol{"patrol00", {}};
         for (int i = 0; i < 16; ++i) {
             const float turn = 6.2831853f * float(i) / 16.0f;
@@ -53,19 +52,13 @@ protected:
         }
         scene.splines.push_back(patrol);
         level.scene = WriteGsc(scene).bytes;
-        LevelTextDesc text;
-        text.blocks = {
-            {"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door01")}, {"range=", "1"}}}};
-        level.settings = "start_x=1 start_y=0.5 start_z=-5\n" + level.settings + WriteLevelText(text).text;
-        level.files["ai/c01_a.ai2"] = AiLevel();
-        level.files["ai/script.txt"] = AiScriptListWrite({"patroller", "level", "default"}).text;
-        level.files["ai/patroller.scp"] =
-            Script({{"SetNearestSpline", {"patrol", "looping"}}, {"FollowSpline", {}}});
-        level.files["ai/level.scp"] = Script({{"OpenDoor", {"door01", "stayopen"}},
-                                              {"PlaySfx", {"name=DoorOpen", "playcount=2", "repdelay=0.5"}},
-                                              {"CreateCreatures", {"locator=spawn01", "groupsize=2", "type=type003"}},
-                                              {"Idle", {}}});
-        level.files["ai/default.scp"] = Script({{"Idle", {}}});
+        LevelFolderAddAi(&level, AiLevel(),
+                         {{"patroller", AiScriptBaseOnly({{"SetNearestSpline", {"patrol", "looping"}}, {"FollowSpline", {}}})},
+                          {"level", AiScriptBaseOnly({{"OpenDoor", {"door01", "stayopen"}},
+                                                      {"PlaySfx", {"name=DoorOpen", "playcount=2", "repdelay=0.5"}},
+                                                      {"CreateCreatures", {"locator=spawn01", "groupsize=2", "type=type003"}},
+                                                      {"Idle", {}}})},
+                          {"default", AiScriptBaseOnly({{"Idle", {}}})}});
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
         const std::vector<AudioCfgSample> samples = {{"DoorOpen", "door", "global"}};
         AudioFilesWrite(dir.Path(), AudioConfigText(samples, {}), AudioBankImage(samples));
@@ -91,12 +84,6 @@ protected:
         ai.characters = {patroller};
         return Ai2Write(ai).bytes;
     }
-    static std::string Script(std::vector<AiScriptActionLine> actions) {
-        AiScriptDescription d;
-        d.states = {AiScriptState("Base", std::move(actions))};
-        return AiScriptWrite(d).text;
-    }
-
     // The new plays of a sample's voices since the last look (a voice's serial names one play).
     static int NewPlays(int row, std::set<uint32_t>* seen) {
         int plays = 0;
@@ -119,7 +106,7 @@ TEST_F(GameAIRowsRun, TheLevelScriptOpensPlaysAndMakesAndThePatrollerWalksItsSpl
     std::vector<ZeVec3> walk;  // the patroller's place each frame of play
     recorder.onStep = [&](const std::string& step, int value) {
         if (step == "Frame") frame = value;
-        if (step != "CharacterSwap" || CurrentLevel != kLevel || !WorldInfo) return;  // the object update's end
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel || !WorldInfo) return;  // the object update's end
         if (const LevelObject* door = FindLevelObject(WorldInfo, "door01")) {
             doorSeen = true;
             doorOpen |= (door->flags & LOF_OPENING) != 0;
@@ -141,11 +128,7 @@ TEST_F(GameAIRowsRun, TheLevelScriptOpensPlaysAndMakesAndThePatrollerWalksItsSpl
         if (patroller) walk.push_back(patroller->pos);
     };
     ReportCapture reports;
-    GameRunOptions options;
-    options.frames = 600;
-    options.step = 0.0166667f;
-    options.level = "c01_a";
-    EXPECT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(RunStory(600), 0);
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 
     ASSERT_TRUE(doorSeen) << "the level never came into play";
@@ -167,7 +150,7 @@ TEST_F(GameAIRowsRun, TheLevelScriptOpensPlaysAndMakesAndThePatrollerWalksItsSpl
         EXPECT_NEAR(fromCentre, kPatrolRadius, 1.0f) << "frame " << i;
         if (std::fabs(fromCentre - kPatrolRadius) > 1.0f) break;
     }
-    const float seconds = float(walk.size() - 180) * options.step;
+    const float seconds = float(walk.size() - 180) / 60.0f;
     EXPECT_NEAR(travelled / seconds, kWalkSpeed, 0.1f * kWalkSpeed);
 }
 

@@ -35,10 +35,7 @@ protected:
     void SetUp() override {
         StoryRunTest::SetUp();
         LevelFolder level = StoryLevel();
-        level.files["ai/c01_a.ai2"] = AiLevel();
-        level.files["ai/script.txt"] = AiScriptListWrite({"default", "level"}).text;
-        level.files["ai/default.scp"] = GuardScript();
-        level.files["ai/level.scp"] = LevelScript();
+        LevelFolderAddAi(&level, AiLevel(), {{"default", GuardScript()}, {"level", LevelScript()}});
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
         WriteCharacterType(0, kStoryBody);
         WriteCharacterType(kGuardType, kStoryBody);

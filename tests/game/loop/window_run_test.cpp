@@ -153,13 +153,7 @@ protected:
             if (step == "Frame" && value == kShotFrame) seen = LookAtTheFloor();
         };
         ReportCapture reports;
-        GameRunOptions options;
-        options.window = true;
-        options.windowWidth = kGlWindowWidth;
-        options.windowHeight = kGlWindowHeight;
-        options.frames = kShotFrame + 1;
-        options.level = "c01_a";
-        EXPECT_EQ(RunGameHeadless(options), 0) << reports.All();
+        EXPECT_EQ(RunGameHeadless(WindowRunOptions(kShotFrame + 1, "c01_a")), 0) << reports.All();
         EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
         return seen;
     }

@@ -17,6 +17,7 @@
 #include "platform/input/input_null.h"
 #include "platform/paths.h"
 #include "support/anim_files.h"
+#include "support/gl_window.h"
 #include "support/scene_files.h"
 
 int RunGameHeadless(const GameRunOptions& run) {
@@ -52,6 +53,16 @@ int RunGameHeadless(const GameRunOptions& run) {
     if (run.dataFolder) PlatDataRootSet(nullptr);
     if (run.userFolder) PlatUserRootSet(nullptr);
     return result;
+}
+
+GameRunOptions WindowRunOptions(int frames, const char* level) {
+    GameRunOptions options;
+    options.window = true;
+    options.windowWidth = kGlWindowWidth;
+    options.windowHeight = kGlWindowHeight;
+    options.frames = frames;
+    options.level = level;
+    return options;
 }
 
 void GameRunTest::SetUp() {

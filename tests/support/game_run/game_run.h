@@ -32,6 +32,9 @@ struct GameRunOptions {
     int windowHeight = 0;
 };
 int RunGameHeadless(const GameRunOptions& options);
+// The options of a run of frames with the program's window, at the size the window tests read the picture
+// back from (support/gl_window.h), that starts on the level named level.
+GameRunOptions WindowRunOptions(int frames, const char* level);
 
 // What every game-run test sets up: the console's reports reach the platform hook, one fresh folder is
 // both the data and the user root, and no file counts as reported yet (a run names each missing file
