@@ -130,10 +130,10 @@ std::string Scene() {
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
     place(OBJ_CRATE, s.crateModel, "crate", true);  // the model a creature's crate is drawn with
-    // The doors open sliding aside along x by their whole width, clear of the walk and the view along it:
-    // each by a clip of its own from where it stands (an animated instance is drawn at its clip's pose).
-    scene.clipChannel = 0;  // translation x
-    scene.clipTravel = 2.0f * s.doorHalfWidth + 0.2f;
+    // The doors open sinking into the floor, clear of the walk and the view across it: each by a clip of
+    // its own from where it stands (an animated instance is drawn at its clip's pose).
+    scene.clipChannel = 1;  // translation y
+    scene.clipTravel = -(s.doorHeight + 0.1f);
     for (size_t i = 0; i < scene.instances.size(); ++i)
         if (scene.instances[i].name == "door01" || scene.instances[i].name == "door02") {
             const float* at = scene.instances[i].translate;
