@@ -30,7 +30,7 @@ constexpr int LEVEL_C01_A = SampleWorldGame::kStoryLevel;
 constexpr float STEP = SampleWorldGame::kStep;
 constexpr int LEVEL_SCRIPT = -1;  // the object index the level's own script announces its states with
 constexpr int BADDIE = 1, CRATED = 2;  // the placements after the guard's
-constexpr int ARENA_FRAMES = 90;        // a run of the arena, not a whole number of pickup bob cycles
+constexpr int ARENA_FRAMES = 90;       // a run of the arena, not a whole number of pickup bob cycles
 
 class SampleWorldMeeting : public SampleWorldGame {};
 
