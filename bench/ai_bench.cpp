@@ -148,9 +148,9 @@ AiScriptDescription LargeScript() {
     AiScriptDescription d;
     d.params = {{0, "reach", "2"}, {1, "wait", "1.5"}};
     for (int s = 0; s < 40; ++s) {
-        const std::string next = "S" + std::to_string((s + 1) % 40);
+        const std::string next = std::string("S").append(std::to_string((s + 1) % 40));
         d.states.push_back(AiScriptState(
-            s ? "S" + std::to_string(s) : "Base",
+            s ? std::string("S").append(std::to_string(s)) : "Base",
             {{"Idle", {"mintime=1", "maxtime=wait"}}, {"FollowPath", {"WALK"}}, {"SetLocator", {"name=post"}},
              {"FacePlayer", {"2"}}},
             {AiScriptGoto("Timer", ">", "wait", next), AiScriptGoto("LocatorRange", "<", "reach", next, "post"),

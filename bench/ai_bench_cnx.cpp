@@ -65,7 +65,7 @@ struct CnxBench {
         ConfigureObstacles(&WorldA, range);
 
         Ai2Path line = Ai2LinePath(kDoors + 1, "line");
-        for (size_t i = 0; i < line.nodes.size(); ++i) line.nodes[i].name = "n" + std::to_string(i);
+        for (size_t i = 0; i < line.nodes.size(); ++i) line.nodes[i].name = std::string("n").append(std::to_string(i));
         Ai2Description d;
         d.paths = {line};
         file = Ai2Write(d).bytes;
@@ -82,7 +82,7 @@ struct CnxBench {
         set = AIPathCnxControllerSetCreate(&cursor, memory.data() + memory.size(), kDoors);
         LevelObject* object = WorldA.levelObjects;
         for (int i = 0; i < kDoors; ++i, object = object ? LevelObjectNext(object) : nullptr) {
-            const std::string from = "n" + std::to_string(i), to = "n" + std::to_string(i + 1);
+            const std::string from = std::string("n").append(std::to_string(i)), to = std::string("n").append(std::to_string(i + 1));
             const std::string door = "door" + std::to_string(i);
             AIPathCnxController* controller = AIPathCnxControllerCreate(set, &WorldA, &level, nullptr, from.c_str(),
                                                                         to.c_str(), door.c_str(), -1, 0);

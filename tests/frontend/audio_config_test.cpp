@@ -52,7 +52,7 @@ TEST_F(AudioConfig, EveryKeyIsReadAndClamped) {
          }},
     };
     std::vector<AudioCfgSample> samples;
-    for (const Case& c : cases) samples.push_back({"S" + std::to_string(samples.size()), "fx", c.keys});
+    for (const Case& c : cases) samples.push_back({std::string("S").append(std::to_string(samples.size())), "fx", c.keys});
     ASSERT_EQ(Start(samples), 1);
     ASSERT_EQ(AudioSampleCount, static_cast<int>(std::size(cases)));
     for (int i = 0; i < AudioSampleCount; ++i) {
@@ -64,7 +64,7 @@ TEST_F(AudioConfig, EveryKeyIsReadAndClamped) {
         EXPECT_EQ(configured.flags, sample.flags);
         EXPECT_EQ(configured.name, sample.name);
         EXPECT_EQ(configured.volume, sample.volume);
-        EXPECT_EQ(SfxFindByName(("S" + std::to_string(i)).c_str()), i);
+        EXPECT_EQ(SfxFindByName(std::string("S").append(std::to_string(i)).c_str()), i);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(AudioConfig, CapacitiesAreReportedAndKept) {
                    EXPECT_EQ(SfxFindByName("s799"), 799);
                    EXPECT_EQ(SfxFindByName("s800"), -1);
                }};
-        for (int i = 0; i <= 800; ++i) c.samples.push_back({"s" + std::to_string(i), "shared", ""});
+        for (int i = 0; i <= 800; ++i) c.samples.push_back({std::string("s").append(std::to_string(i)), "shared", ""});
         cases.push_back(c);
     }
     {
@@ -195,7 +195,7 @@ TEST_F(AudioConfig, CapacitiesAreReportedAndKept) {
                    EXPECT_EQ(AudioSampleTable[554].flags & SFX_FILE_MASK, static_cast<uint32_t>(SFX_FILE_NONE));
                    EXPECT_EQ(AudioSampleTable[553].flags & SFX_FILE_MASK, 799u);
                }};
-        for (int i = 0; i < 555; ++i) c.samples.push_back({"s" + std::to_string(i), "f" + std::to_string(i), ""});
+        for (int i = 0; i < 555; ++i) c.samples.push_back({std::string("s").append(std::to_string(i)), std::string("f").append(std::to_string(i)), ""});
         cases.push_back(c);
     }
     {
@@ -205,7 +205,7 @@ TEST_F(AudioConfig, CapacitiesAreReportedAndKept) {
                    EXPECT_EQ(AudioSampleTable[556].fileName, nullptr);
                }};
         for (int i = 0; i < 554; ++i)
-            c.samples.push_back({"d" + std::to_string(i), "", "disable fname g" + std::to_string(i)});
+            c.samples.push_back({std::string("d").append(std::to_string(i)), "", std::string("disable fname g").append(std::to_string(i))});
         c.samples.push_back({"last", "last", ""});
         c.samples.push_back({"nomore", "", "disable fname nomore"});
         c.samples.push_back({"nomore2", "", "disable fname nomore2"});

@@ -139,7 +139,7 @@ TEST_F(AIPathTest, UsableRoutesComeFromCategoriesAndTheOpenBit) {
     AISysGameHooksSet(&hooks);
     Ai2Path ring = Ai2RingPath(6);
     ring.routes.resize(17);  // the reader keeps 16
-    for (size_t r = 0; r < ring.routes.size(); ++r) ring.routes[r].name = "r" + std::to_string(r);
+    for (size_t r = 0; r < ring.routes.size(); ++r) ring.routes[r].name = std::string("r").append(std::to_string(r));
     ring.routes[0].categories = {"Hero"};
     ring.routes[1].categories = {"Everyone"};
     ring.routes[15].categories = {"Droid"};

@@ -219,7 +219,7 @@ TEST_F(ScriptTest, ActionLinesKeepSixtyFourArgumentsAndDropUnknownWords) {
     for (const int count : {0, 64, 65}) {
         SCOPED_TRACE(count);
         std::vector<std::string> args;
-        for (int i = 0; i < count; ++i) args.push_back("a" + std::to_string(i));
+        for (int i = 0; i < count; ++i) args.push_back(std::string("a").append(std::to_string(i)));
         AiScriptDescription d;
         d.states = {AiScriptState("Base", {Act("NoSuchAction", {"x"}), Act("CountArgs", args), Rec("after")})};
         const AIScript* script = Parse(d);
@@ -228,7 +228,7 @@ TEST_F(ScriptTest, ActionLinesKeepSixtyFourArgumentsAndDropUnknownWords) {
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->count, std::min(count, 64));
         if (count) {
-            EXPECT_STREQ(first->args[std::min(count, 64) - 1], ("a" + std::to_string(std::min(count, 64) - 1)).c_str());
+            EXPECT_STREQ(first->args[std::min(count, 64) - 1], std::string("a").append(std::to_string(std::min(count, 64) - 1)).c_str());
         }
         Assign(const_cast<AIScript*>(script));
         Step();
@@ -742,7 +742,7 @@ TEST_F(ScriptFilesTest, AListOf257ScriptsLoadsTheFirst256) {
     const std::string folder = "levels/c03/ai";
     std::vector<std::string> words;
     for (int i = 0; i < 257; ++i) {
-        words.push_back("s" + std::to_string(i));
+        words.push_back(std::string("s").append(std::to_string(i)));
         WriteScript(folder, words.back() + ".scp", "Base");
     }
     data_.Write(folder + "/script.txt", AiScriptListWrite(words).text);

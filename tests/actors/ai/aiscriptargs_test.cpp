@@ -127,7 +127,7 @@ TEST_F(ScriptVars, SetCreatesFindNeverDoes) {
 
 TEST_F(ScriptVars, TheStoreHolds64NamesOf31Characters) {
     for (int i = 0; i < 64; ++i)
-        ASSERT_NE(ScriptVarSet(table_, ("v" + std::to_string(i)).c_str(), float(i), nullptr), nullptr);
+        ASSERT_NE(ScriptVarSet(table_, std::string("v").append(std::to_string(i)).c_str(), float(i), nullptr), nullptr);
     ReportCapture reports;
     EXPECT_EQ(ScriptVarSet(table_, "v64", 1.0f, nullptr), nullptr);
     EXPECT_TRUE(reports.Has("all 64 script variables are in use"));

@@ -185,7 +185,7 @@ TEST_F(FilesTest, WhenceTwoMeansBackFromTheEndForHostFilesToo) {
 TEST_F(FilesTest, EveryHostSlotMeasuresItsSizeAndRunningOutIsReported) {
     std::vector<ZeFileHandle> handles;
     for (int i = 0; i < ZE_FILE_HOST_RECORDS; ++i) {
-        std::string name = "f" + std::to_string(i);
+        std::string name = std::string("f").append(std::to_string(i));
         data.Write(name, std::string(i + 1, 'x'));
         handles.push_back(ZeFileOpen(name.c_str(), ZE_FILE_READ));
         ASSERT_NE(handles.back(), 0);
@@ -201,7 +201,7 @@ TEST_F(FilesTest, BufferedFilesShareFourReadBuffersLeastRecentlyTakenFirst) {
     const int kFiles = 5, kSize = 5000;
     ZeFileHandle handles[kFiles];
     for (int i = 0; i < kFiles; ++i) {
-        std::string name = "b" + std::to_string(i);
+        std::string name = std::string("b").append(std::to_string(i));
         data.Write(name, Pattern(kSize, i));
         handles[i] = ZeFileOpen(name.c_str(), ZE_FILE_READ);
         ASSERT_NE(handles[i], 0);
@@ -225,11 +225,11 @@ TEST_F(FilesTest, BufferedFilesShareFourReadBuffersLeastRecentlyTakenFirst) {
 
 TEST_F(FilesTest, TwoThreadsShareTheHandleTablesAndReadBuffers) {
     ZeFileSetBufferedReads(1);
-    for (int i = 0; i < 6; ++i) data.Write("t" + std::to_string(i), Pattern(3000, i));
+    for (int i = 0; i < 6; ++i) data.Write(std::string("t").append(std::to_string(i)), Pattern(3000, i));
     auto reader = [](int first, int* failures) {
         for (int round = 0; round < 40; ++round) {
             int i = first + round % 3;
-            std::string name = "t" + std::to_string(i);
+            std::string name = std::string("t").append(std::to_string(i));
             ZeFileHandle h = ZeFileOpen(name.c_str(), ZE_FILE_READ);
             std::string got(3000, 0);
             for (int at = 0; h && at < 3000; at += 500) ZeFileRead(h, got.data() + at, 500);

@@ -47,7 +47,7 @@ TEST(CommandLine, SplitsAtSpacesWithoutQuoting) {
 
 TEST(CommandLine, MoreWordsThanTheListHoldsAreCutWithOneWarning) {
     std::string text;
-    for (int i = 0; i < 150; ++i) text += "w" + std::to_string(i) + " ";
+    for (int i = 0; i < 150; ++i) text += std::string("w").append(std::to_string(i)) + " ";
     ReportCapture capture;
     const std::vector<std::string> words = Split(text);
     ASSERT_EQ(words.size(), static_cast<size_t>(ZE_ARG_MAX));

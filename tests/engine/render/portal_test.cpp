@@ -167,7 +167,7 @@ TEST_F(PortalTest, BlockReaderRefusesBadBlocks) {
     }
     {
         // A portal whose vertices start past the vertex array.
-        std::vector<uint8_t> b = good;
+        std::vector<uint8_t> b = Corridor();
         int32_t first = 1000;
         memcpy(&b[b.size() - 32 + 16], &first, 4);
         cases.push_back({"portal vertices outside", b});

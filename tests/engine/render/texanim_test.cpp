@@ -286,7 +286,7 @@ TEST_F(TexAnim, AssemblerLimitsAndFaults) {
 
     // The 65th local label is refused; a jump to it fails the assembly.
     std::string labels;
-    for (int i = 0; i < 65; ++i) labels += "l" + std::to_string(i) + ":\n";
+    for (int i = 0; i < 65; ++i) labels += std::string("l").append(std::to_string(i)) + ":\n";
     reports.Clear();
     EXPECT_NE(Assemble(labels + "goto l63"), nullptr);
     EXPECT_EQ(reports.Count("Tex Anim Assembler Fatal Error: too many labels"), 1);

@@ -3,6 +3,7 @@
 // goto_level names the level that follows; once whole, once streamed in parts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ protected:
         recorder.onStep = [&](const std::string& step, int value) {
             if (step == "LevelStart") levels.push_back(value);
             if (step != "Frame" || CurrentLevel != INTRO || !CutScenePlaying()) return;
+            // A streamed part loads on the background worker while the frames go on. Headless frames take
+            // microseconds where the game's take a sixtieth of a second, so a busy machine would make the
+            // part late; each frame waits here for the part asked for, as a frame at the game's pace would.
+            if (ZeGCutStreamPending())
+                recorder.HoldUntil([] { return ZeGCutStreamPending() == nullptr; }, std::chrono::seconds(1));
             const int part = static_cast<int>(ZeGCutCameraMatrix.m[3][0] / 1000.0f);
             if (parts.empty() || parts.back() != part) parts.push_back(part);
         };

@@ -87,7 +87,7 @@ protected:
         return -1;
     }
     static void AddSound(struct WorldInfo*, const float*, int, int sample) { Announced().push_back(sample); }
-    static void PlayAt(int sample, const float*) { Played().push_back("#" + std::to_string(sample)); }
+    static void PlayAt(int sample, const float*) { Played().push_back(std::string("#").append(std::to_string(sample))); }
     static void PlayByName(const char* name, const float*) { Played().push_back(name); }
     static void PlayNamedVolume(const char* name, const float*, float) { Played().push_back(name); }
     static void PlayLoop(const char* name, const float*, float) { Played().push_back(std::string("loop:") + name); }
