@@ -9,8 +9,15 @@
 # Then the arena with a level change every minute of game time, to the story level and back: the sample
 # world's soak test (tests/sampleworld/soak_test.cpp) played long in process. After every change the pools
 # a level leaves behind (debris blocks, events and emitters, PART emitters, parts alive, AI groups, the
-# characters' pads) must be as the same change left them the first time, and its resident memory, sampled
-# at fixed frame counts, must stay flat.
+# characters' pads, texture entries and pool materials) must be as the same change left them the first
+# time, and its resident memory, sampled at fixed frame counts, must stay flat.
+#
+# Where each run's baseline lies. The story run loads its one level before the first sample; its baseline
+# is the sample at the SOAK_SETTLE fraction, and in practice every sample reads the same. The arena run's
+# resident memory takes one step of about 2 MB at the first story level, once: that level makes its music
+# stream's 12-second buffer and the debris glass vertex buffer, and the heap grows to hold them; every later
+# load reuses that room. So the arena run's baseline is the first sample from the third level start on
+# (each level loaded once), not a fraction of the samples. A step after that is growth, not warm-up.
 #
 # Usage: tools/soak.sh [OUTDIR]  (default build/soak; the world, the pads script, the samples and the log
 # go there)
@@ -24,8 +31,9 @@
 #                    ("none": no arena run)
 #   SOAK_ARENA_CHANGES  level changes of the arena run, default 600 (ten hours of game time)
 #   SOAK_ARENA_LEVEL_FRAMES  frames each level plays before the change, default 3600 (a minute of game time)
-#   SOAK_SLACK_KB    how far the resident memory may rise after the settling part, default 1024
-#   SOAK_SETTLE      the fraction of the samples before the baseline (the start-up and level load), default 0.1
+#   SOAK_SLACK_KB    how far the resident memory may rise after the baseline, default 1024
+#   SOAK_SETTLE      the fraction of the story run's samples before its baseline (the start-up and level
+#                    load), default 0.1
 set -euo pipefail
 
 out=${1:-build/soak}
@@ -78,7 +86,7 @@ set -e
 end=$EPOCHREALTIME
 wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
 echo "soak: the program ended with status $result after $wall s ($(awk -v f="$frames" -v w="$wall" \
-    'BEGIN { printf "%.0f", w > 0 ? f / w : 0 }') frames a second)"
+    'BEGIN { printf "%.0f", (w > 0) ? f / w : 0 }') frames a second)"
 verdict=0
 [ "$result" -eq 0 ] || verdict=1
 
@@ -135,7 +143,7 @@ if [ "$arena_run" -eq 1 ]; then
     start=$EPOCHREALTIME
     set +e
     ZE_TEST_TMP="$out/arena" ZE_SOAK_CHANGES="$arena_changes" ZE_SOAK_LEVEL_FRAMES="$arena_level_frames" \
-        ZE_SOAK_MEMORY_EVERY="$arena_every" ZE_SOAK_SLACK_KB="$slack" \
+        ZE_SOAK_MEMORY_EVERY="$arena_every" ZE_SOAK_SLACK_KB="$slack" ZE_SOAK_MEMORY_FILE="$out/arena/memory.txt" \
         "$arena" --gtest_filter='SampleWorldSoak.*' >"$out/arena/stdout.txt" 2>"$out/arena/stderr.txt"
     result=$?
     set -e

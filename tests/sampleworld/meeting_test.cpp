@@ -1,10 +1,11 @@
 // The sample world's story level played headless with its scripted walk: the level's own script follows
 // its timer, the player walking past the baddie is seen, heard and chosen as its opponent, and the
 // creature of type 43 that the test kills comes back in the scene's crate. Two runs with the same input
-// give the same script notes and the same objects, parts and particles at every sampled frame.
+// give the same script notes, objects, parts, particles and random states at every frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
 #include "actors/parts/parts.h"
+#include "engine/core/zerand.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 #include "sample_counts.h"
 #include "sample_run.h"
@@ -27,6 +30,7 @@ constexpr int LEVEL_C01_A = SampleWorldGame::kStoryLevel;
 constexpr float STEP = SampleWorldGame::kStep;
 constexpr int LEVEL_SCRIPT = -1;  // the object index the level's own script announces its states with
 constexpr int BADDIE = 1, CRATED = 2;  // the placements after the guard's
+constexpr int ARENA_FRAMES = 90;       // a run of the arena, not a whole number of pickup bob cycles
 
 class SampleWorldMeeting : public SampleWorldGame {};
 
@@ -38,12 +42,15 @@ struct LevelState {
 };
 
 // What a sampled frame of the level holds: every object in the table (its slot, type, activity, life,
-// health, where it stands and faces, and its place on its path), and the parts and debris particles alive.
-enum { OBJECT_FIELDS = 11, HEIGHT_FIELD = 6 };
+// health, where it stands and faces, its place on its path, its idle timing, the directions it is lit
+// from and what it has collected), the parts and debris particles alive, and the states of the game's and the engine's random
+// generators. Two runs with the same input must agree on all of it exactly.
+enum { OBJECT_FIELDS = 23 };
 struct SampledFrame {
     int frame = 0;
     std::vector<float> objects;
     int parts = 0, particles = 0;
+    uint32_t gameRandom = 0, engineRandom = 0;
 };
 
 SampledFrame Sample(int frame) {
@@ -53,35 +60,46 @@ SampledFrame Sample(int frame) {
         const GameObject& o = GameObjectTable[i];
         if (!(o.stateFlags & GOS_USED)) continue;
         const AIPathCnx* cnx = o.ai.pathRecord.cnx;
-        f.objects.insert(f.objects.end(),
-                         {float(i), float(o.typeNumber), float(o.stateFlags & GOS_ACTIVE), float(o.lifeState),
-                          float(o.health), o.pos.x, o.pos.y, o.pos.z, float(o.yaw), cnx ? float(cnx->a * 256 + cnx->b) : -1.0f,
-                          o.ai.pathRecord.fraction});
+        const float path = cnx ? float(cnx->a * 256 + cnx->b) : -1.0f;
+        f.objects.insert(f.objects.end(), {float(i), float(o.typeNumber), float(o.stateFlags & GOS_ACTIVE),
+                                           float(o.lifeState), float(o.health), o.pos.x, o.pos.y, o.pos.z, float(o.yaw),
+                                           path, o.ai.pathRecord.fraction, o.anim.idleTime, o.anim.idleLimit});
+        for (const ZeVec3& direction : o.lightRec.direction)
+            f.objects.insert(f.objects.end(), {direction.x, direction.y, direction.z});
+        f.objects.push_back(float(o.control.collected));
     }
     f.parts = SampleLiveParts();
     f.particles = SampleLiveParticles();
+    f.gameRandom = GameRandState;
+    f.engineRandom = ZeRandStateGet();
     return f;
 }
 
-// The first difference of two samples, empty when they agree. Heights agree within 0.001: in a run that
-// follows another in the same process, a standing character's floor contact (its 0.0003 lift) may come a
-// frame apart, which moves it no further.
+// The first difference of two samples, empty when they agree.
 std::string Difference(const SampledFrame& a, const SampledFrame& b) {
     if (a.frame != b.frame || a.objects.size() != b.objects.size()) return "the frames or the objects";
     if (a.parts != b.parts) return "the parts alive";
     if (a.particles != b.particles) return "the particles alive";
-    for (size_t k = 0; k < a.objects.size(); ++k) {
-        const bool height = k % OBJECT_FIELDS == HEIGHT_FIELD;
-        if (height ? std::fabs(a.objects[k] - b.objects[k]) > 0.001f : a.objects[k] != b.objects[k])
+    if (a.gameRandom != b.gameRandom) return "the game's random state";
+    if (a.engineRandom != b.engineRandom) return "the engine's random state";
+    for (size_t k = 0; k < a.objects.size(); ++k)
+        if (a.objects[k] != b.objects[k])
             return "object " + std::to_string(int(a.objects[k - k % OBJECT_FIELDS])) + " field " +
                    std::to_string(k % OBJECT_FIELDS) + ": " + std::to_string(a.objects[k]) + " vs " +
                    std::to_string(b.objects[k]);
-    }
     return "";
 }
 
-// Every second of the walk, then the two runs' samples are compared.
-constexpr int SAMPLE_EVERY = 60;
+// The first sampled frame where two runs differ, and how; empty when they agree throughout.
+std::string FirstDifference(const std::vector<SampledFrame>& a, const std::vector<SampledFrame>& b) {
+    if (a.size() != b.size())
+        return "the runs sampled " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " frames";
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string difference = Difference(a[i], b[i]);
+        if (!difference.empty()) return "frame " + std::to_string(a[i].frame) + ", " + difference;
+    }
+    return "";
+}
 
 TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie) {
     const Story& s = STORY;
@@ -93,7 +111,7 @@ TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie
             if (step == "Frame") {
                 frame = value;
                 if (CurrentLevel != LEVEL_C01_A || !WorldInfo) return;
-                if (frame % SAMPLE_EVERY == 0) samples->push_back(Sample(frame));
+                samples->push_back(Sample(frame));
                 GameObject* player = PlayerSlots[0];
                 GameObject* baddie = Placed(BADDIE);
                 if (!player || !baddie || !(player->stateFlags & GOS_ACTIVE) || !(baddie->stateFlags & GOS_ACTIVE))
@@ -131,14 +149,17 @@ TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie
     EXPECT_TRUE(targeted) << "the baddie never took the player as its opponent";
     EXPECT_GT(closest, 1.0f) << "the walk passed through the baddie";
 
+    // Another level played between the two walks leaves nothing the second one depends on.
+    {
+        ReportCapture capture;
+        EXPECT_EQ(Run(ARENA_FRAMES, "", "c09_arena"), 0) << capture.All();
+    }
     bool paired2 = false, targeted2 = false;
     float closest2 = 1e9f;
     play(&second, &paired2, &targeted2, &closest2, &secondSamples);
     EXPECT_EQ(first, second) << "two runs with the same input switched the level script differently";
-    ASSERT_GE(firstSamples.size(), 9u);
-    ASSERT_EQ(firstSamples.size(), secondSamples.size());
-    for (size_t i = 0; i < firstSamples.size(); ++i)
-        EXPECT_EQ(Difference(firstSamples[i], secondSamples[i]), "") << "frame " << firstSamples[i].frame;
+    ASSERT_GE(firstSamples.size(), 500u);
+    EXPECT_EQ(FirstDifference(firstSamples, secondSamples), "");
 }
 
 TEST_F(SampleWorldMeeting, AKilledCreatureComesBackInTheScenesCrateAndIsActiveOnlyOnceItLands) {

@@ -6,11 +6,15 @@
 // same level: the blocks the last level's emitters let go return to their pool as their pending events fire, during the
 // first seconds of the next level.) The run's length comes from the environment: ctest plays a few short levels, `make
 // soak` (tools/soak.sh) a long run with a change every minute of game time, its resident memory sampled at fixed frame
-// counts and judged flat.
+// counts and judged flat. The memory baseline is the first sample from the third level start on, when the arena comes
+// back: by then each level has been loaded once, and what a level makes at its first load and reuses after (the
+// music stream's 12-second buffer and the debris glass vertex buffer of the story level, some 3 MB) sits in a heap
+// grown to hold it. From there on the resident memory must not rise by more than the slack.
 //   ZE_SOAK_CHANGES       level changes (default 4, the least that makes each change twice)
 //   ZE_SOAK_LEVEL_FRAMES  frames each level plays before the change is asked for (default 240)
 //   ZE_SOAK_MEMORY_EVERY  frames between resident memory samples (default 0: no samples, no judgement)
-//   ZE_SOAK_SLACK_KB      how far the resident memory may rise after the first tenth of the samples
+//   ZE_SOAK_SLACK_KB      how far the resident memory may rise after the baseline
+//   ZE_SOAK_MEMORY_FILE   where to write the samples, one "frame kB" line each (default: not written)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include "engine/core/zeflow.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zemtl.h"
+#include "engine/render/zetex.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "platform/module.h"
@@ -55,19 +60,23 @@ struct PoolUse {
     int partEmitters = 0;
     int parts = 0;
     int aiGroups = 0;
-    int pads = 0;  // the characters' pads taken
+    int pads = 0;       // the characters' pads taken
+    int textures = 0;   // texture table entries
+    int materials = 0;  // pool materials taken
     bool operator==(const PoolUse& o) const {
         return debrisBlocks == o.debrisBlocks && debrisEvents == o.debrisEvents && debrisEmitters == o.debrisEmitters &&
-               partEmitters == o.partEmitters && parts == o.parts && aiGroups == o.aiGroups && pads == o.pads;
+               partEmitters == o.partEmitters && parts == o.parts && aiGroups == o.aiGroups && pads == o.pads &&
+               textures == o.textures && materials == o.materials;
     }
 };
 
 std::string Describe(const PoolUse& u) {
-    char text[200];
+    char text[240];
     snprintf(text, sizeof text,
              "debris blocks %d, debris events %d, debris emitters %d, PART emitters %d, parts alive %d, AI groups %d, "
-             "pads %d",
-             u.debrisBlocks, u.debrisEvents, u.debrisEmitters, u.partEmitters, u.parts, u.aiGroups, u.pads);
+             "pads %d, textures %d, materials %d",
+             u.debrisBlocks, u.debrisEvents, u.debrisEmitters, u.partEmitters, u.parts, u.aiGroups, u.pads, u.textures,
+             u.materials);
     return text;
 }
 
@@ -88,6 +97,8 @@ PoolUse PoolsInUse() {
     if (WorldInfo && WorldInfo->ai)
         for (const AIGroup& group : WorldInfo->ai->groups) u.aiGroups += group.subGroupSize != 0 ? 1 : 0;
     for (int i = 0; i < CHARACTER_PAD_COUNT; ++i) u.pads += (CharacterPadPool()[i].padFlags & PADF_TAKEN) ? 1 : 0;
+    u.textures = ZeTexLiveCount();
+    u.materials = ZeMtlGetLiveCount();
     return u;
 }
 
@@ -113,6 +124,7 @@ struct Soak {
     int frames = 0;          // frames of the whole run
     int framesInLevel = -1;  // of the current level; -1 until its first frame
     int levelsStarted = 0;
+    int settledFrame = -1;  // the frame of the third level start: each level has been loaded once
     std::map<std::pair<int, int>, PoolUse> baselines;  // by change (level left, level started), at its first
     int compared = 0;                                  // starts compared with their change's baseline
     std::vector<std::string> mismatches;
@@ -147,6 +159,7 @@ void OnStep(const char* step, int, void* user) {
         // The level's first frame, before its first update: what the level start left in the pools.
         s.framesInLevel = 0;
         ++s.levelsStarted;
+        if (s.levelsStarted == 3) s.settledFrame = s.frames;
         const PoolUse now = PoolsInUse();
         const std::pair<int, int> change = {PreviousLevel, CurrentLevel};
         const auto known = s.baselines.find(change);
@@ -214,8 +227,16 @@ TEST_F(SampleWorldSoak, EveryLevelChangeLeavesThePoolsAsTheLevelFoundThem) {
     for (const std::string& mismatch : s.mismatches) ADD_FAILURE() << mismatch;
 
     if (s.memoryEvery <= 0) return;
-    ASSERT_GE(s.samples.size(), 10u) << "too few memory samples to judge";
-    const size_t first = s.samples.size() / 10;
+    if (const char* path = getenv("ZE_SOAK_MEMORY_FILE"); path && path[0]) {
+        FILE* file = fopen(path, "w");
+        ASSERT_NE(file, nullptr) << "cannot write " << path;
+        fprintf(file, "frame rss_kb\n");
+        for (size_t i = 0; i < s.samples.size(); ++i) fprintf(file, "%d %d\n", s.sampleFrames[i], s.samples[i]);
+        fclose(file);
+    }
+    const size_t first = size_t(std::lower_bound(s.sampleFrames.begin(), s.sampleFrames.end(), s.settledFrame) -
+                                s.sampleFrames.begin());
+    ASSERT_GE(s.samples.size(), first + 10) << "too few memory samples after both levels were loaded once";
     const int baseline = s.samples[first];
     const auto [low, high] = std::minmax_element(s.samples.begin() + long(first), s.samples.end());
     printf(

@@ -171,10 +171,17 @@ void Geometry(Out& out, const FixtureGeometry& g, uint32_t nextWord, uint32_t en
 
 // One animation clip at the end of out, laid out as scene images lay it out: one node, one channel set
 // with one animated channel, two keys. Offsets count from out's start (clip is the clip's own).
-void AnimClip(Out& out, int32_t clip, int c, int channel, float travel) {
+// Clip c's origin, null when the scene gives none.
+const float* ClipOrigin(const FixtureScene& scene, int c) {
+    return c < int(scene.clipOrigins.size()) ? scene.clipOrigins[size_t(c)].data() : nullptr;
+}
+
+void AnimClip(Out& out, int32_t clip, int c, int channel, float travel, const float* origin) {
     // clip 16 | node table 4 | node 20 | set table 4 | set 16 | values 4n | curve slots 4n | keys 32 |
-    // header 16, for a set of n channels whose last one is animated
-    const int n = channel + 1;
+    // header 16, for a set of n channels whose last one is animated (or the three translations with an
+    // origin: its values stand in the constant channels and under the animated one's keys)
+    const int n = origin && channel < 3 ? 3 : channel + 1;
+    const float base = origin && channel < 3 ? origin[channel] : 0.0f;
     const int32_t values = clip + 60, slots = values + 4 * n, keys = slots + 4 * n, header = keys + 32;
     out.F(10.0f);
     out.I(0);
@@ -191,13 +198,13 @@ void AnimClip(Out& out, int32_t clip, int c, int channel, float travel) {
     out.I(values);
     out.I(slots);
     out.I(n, "ALIB", c, "channels");
-    for (int v = 0; v < n; ++v) out.F(v == channel ? FLT_MAX : 0.0f);
+    for (int v = 0; v < n; ++v) out.F(v == channel ? FLT_MAX : origin && v < 3 ? origin[v] : 0.0f);
     out.Zero(4 * size_t(n));
     for (int k = 0; k < 2; ++k) {
         out.F(1.0f + 4.0f * k);
         out.F(k ? 0.0f : 0.25f);
         out.F(0.0f);
-        out.F(k ? travel : 0.0f);
+        out.F(base + (k ? travel : 0.0f));
     }
     out.I(0x11);
     out.I(0);
@@ -518,7 +525,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
             const int32_t clip = int32_t(out.Size());
             out.Put32(table + 4 * c, clip);
             if (out.fields) (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
-            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel);
+            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel, ClipOrigin(scene, c));
         }
         payloads["ALIB"] = out.s;
     }
@@ -1090,7 +1097,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
             const int32_t clip = int32_t(here());
             out.Put32(table + 4 * c, clip);
             file.fields[N("ALIB", c, "offset")] = 64 + table + 4 * c;
-            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel);
+            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel, ClipOrigin(scene, c));
         }
     }
     put(offsetof(ZeGScn, animCount), uint32_t(scene.clips > 0 ? scene.clips : 0), "REC.animCount");

@@ -4,6 +4,7 @@
 // Test code only: no test-framework calls, so a tool can link them to make a small sample level.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -102,6 +103,9 @@ struct FixtureScene {
     // it stay 0) and its value from frame 5 on (0 at frame 1).
     int clipChannel = 0;
     float clipTravel = 1.0f;
+    // Per clip, a translation origin (x, y, z): an animated instance is drawn at its clip's pose, so an
+    // instance away from the origin needs its own clip from there (the animated channel moves from it).
+    std::vector<std::array<float, 3>> clipOrigins;
     std::vector<FixtureInstanceAnim> instanceAnims;
     FixturePortals portals;
     int bounds = 0;  // bound records

@@ -163,6 +163,7 @@ void SampleArena(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, folder + "ai/brawl.scp", Brawl());
     SampleAdd(files, folder + "ai/level.scp", Level());
     SampleLevelEffectPlaces places;
+    places.reach = 3.0f * a.floorHalf;  // the whole floor from anywhere on it: every fountain and burst runs
     for (const ZeVec3& q : a.quarters) {
         places.fountains.push_back(Offset(q, a.fountain));
         places.bouncers.push_back(Offset(q, {a.fountain.x, a.fountain.y, a.fountain.z + 2.0f}));

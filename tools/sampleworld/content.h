@@ -31,6 +31,7 @@ void SampleEffects(std::vector<SampleWorldFile>* files);
 // and PART emitters throwing boxes.
 struct SampleLevelEffectPlaces {
     std::vector<ZeVec3> fountains, bouncers, throwers;
+    float reach = 25.0f;  // the camera distance within which the level's particle effects run
 };
 // A level's particle list and PART file beside its scene (base: the level's path without extension); the
 // PART type throws the scene's instance boxInstance.

@@ -26,6 +26,7 @@ std::string LevelList(const SampleLevelEffectPlaces& places) {
     PtlDescription list;
     // The burst of a creature's crate as it lands: its explosion kind and the pieces it throws.
     list.types = {fountain, BouncingSparks(), PtlSparkType("CRATE_POP"), PtlSparkType("CRATE_PART")};
+    for (PtlType& type : list.types) type.cutOff = places.reach;
     list.withPlacements = true;
     auto placed = [](const char* type, ZeVec3 at) {
         PtlPlacement placement;

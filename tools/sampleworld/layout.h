@@ -117,3 +117,13 @@ struct Arena {
     int railPoints = 8;
 };
 inline constexpr Arena ARENA{};
+
+// The turret's bolt as the shared vehicle scene draws it (its special pair "fighter_bolt" and
+// "fighter_boltglow"): a bright unlit core along the bolt's length and an additive glow round it, pure
+// reds so that a picture tells a bolt from the characters' colours.
+struct BoltLook {
+    float length = 1.0f;  // the bolt type's length, along the model's y (the bolt's axis once drawn)
+    float coreHalfWidth = 0.06f, glowHalfWidth = 0.14f;
+    uint32_t coreColour = 0xFFFF2020, glowColour = 0xFF700000;
+};
+inline constexpr BoltLook BOLT_LOOK{};

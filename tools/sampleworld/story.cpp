@@ -130,11 +130,16 @@ std::string Scene() {
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
     place(OBJ_CRATE, s.crateModel, "crate", true);  // the model a creature's crate is drawn with
-    // The doors lift by the scene's one clip.
-    scene.clips = 1;
+    // The doors open sinking into the floor, clear of the walk and the view across it: each by a clip of
+    // its own from where it stands (an animated instance is drawn at its clip's pose).
+    scene.clipChannel = 1;  // translation y
+    scene.clipTravel = -(s.doorHeight + 0.1f);
     for (size_t i = 0; i < scene.instances.size(); ++i)
-        if (scene.instances[i].name == "door01" || scene.instances[i].name == "door02")
-            scene.instanceAnims.push_back({int(i), 0, 0x0, 1.0f, 0.0f});
+        if (scene.instances[i].name == "door01" || scene.instances[i].name == "door02") {
+            const float* at = scene.instances[i].translate;
+            scene.instanceAnims.push_back({int(i), scene.clips++, 0x0, 1.0f, 0.0f});
+            scene.clipOrigins.push_back({at[0], at[1], at[2]});
+        }
     scene.splines = ShapeRailSplines({s.railStartZ, s.railStep, s.railPoints, s.railHalfWidth, s.railBottom, s.railTop,
                                       s.cameraHeight, s.cameraBack});
     auto line = [&](const char* name, ZeVec3 from, ZeVec3 step, int points) {

@@ -1,8 +1,10 @@
 // The engine's shared files: the effects' stand-in textures, the reference textures, the trails' streak
-// and the shared vehicle scene, so that a run over the sample world finds every file it opens.
+// and the shared vehicle scene with the bolts' models, so that a run over the sample world finds every
+// file it opens.
 #include <string>
 
 #include "sampleworld/content.h"
+#include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
 #include "support/images.h"
 #include "support/scene_files.h"
@@ -46,16 +48,30 @@ std::string ParticleDds() {
     return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
 }
 
+// Material words: lighting 2 (unlit) at bit 16; blend 2 (additive) in the low bits with the z test but
+// no z write (z mode 1 at bit 14).
+constexpr uint32_t MTL_UNLIT = 2u << 16;
+constexpr uint32_t MTL_ADDITIVE_GLOW = MTL_UNLIT | (1u << 14) | 2u;
+
 // The shared vehicle scene every level loads: one small plain square (no level of the sample world has
-// vehicles).
+// vehicles) and the models the turret's bolts are drawn with, far below every floor (a special is drawn at
+// the matrix its caller gives).
 std::string VehicleScene() {
+    const BoltLook& b = BOLT_LOOK;
     FixtureScene scene;
-    scene.textureColours = {0xFF808080};
-    scene.materials = {{-1, int16_t(0x8000), 0, 0}};
-    FixtureObject square;
-    square.geometries = {ShapeGeometry({ShapeFloor(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFF, 1.0f)}, 0)};
-    scene.objects = {square};
-    scene.instances.push_back({{0.0f, -100.0f, 0.0f}, 0, 0x5, "vehicle_mark"});
+    scene.textureColours = {0xFF808080, b.coreColour, b.glowColour};
+    scene.materials = {{-1, int16_t(0x8000), 0, 0},
+                       {-1, int16_t(0x8001), 0, MTL_UNLIT},
+                       {-1, int16_t(0x8002), 0, MTL_ADDITIVE_GLOW}};
+    auto rod = [&](float halfWidth, float halfLength) {
+        return ShapeBox({-halfWidth, -halfLength, -halfWidth}, {halfWidth, halfLength, halfWidth}, 0xFFFFFFFF);
+    };
+    scene.objects = {ShapeObject({ShapeFloor(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFF, 1.0f)}, 0),
+                     ShapeObject(rod(b.coreHalfWidth, b.length / 2.0f), 1),
+                     ShapeObject(rod(b.glowHalfWidth, b.length / 2.0f + b.glowHalfWidth), 2)};
+    ShapePlace(&scene, 0, {0.0f, -100.0f, 0.0f}, "vehicle_mark", false);
+    ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, "fighter_bolt", true);
+    ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, "fighter_boltglow", true);
     return WriteGsc(scene).bytes;
 }
 

@@ -30,8 +30,8 @@ LevelTextBlock SampleTurretBlock(float viewRange, float fireRange, float fireInt
              {"view_range=", number(viewRange)},
              {"fire_range=", number(fireRange)},
              {"fire_interval=", number(fireInterval)},
-             {"range_x_rot=", "90"},
-             {"range_y_rot=", "180"},
+             {"range_x_rot=", "90"},   // 45 degrees up or down
+             {"range_y_rot=", "360"},  // all round
              {"fire_offset_y=", "1.2"},  // from the turret's top, clear of the floor
              {"fire_offset_z=", "0.8"}}};
 }

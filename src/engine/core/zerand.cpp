@@ -1,8 +1,10 @@
 #include "engine/core/zerand.h"
 
 namespace {
-uint32_t s_state = 0;
-uint32_t s_crandState = 1;
+constexpr uint32_t kFirstState = 0;
+constexpr uint32_t kFirstCRandState = 1;
+uint32_t s_state = kFirstState;
+uint32_t s_crandState = kFirstCRandState;
 }  // namespace
 
 float ZeRandFloat() {
@@ -35,4 +37,9 @@ int ZeCRand() {
 
 void ZeCRandSeed(uint32_t seed) {
     s_crandState = seed;
+}
+
+void ZeRandReset() {
+    s_state = kFirstState;
+    s_crandState = kFirstCRandState;
 }

@@ -36,3 +36,6 @@ int ZeRandomNumber(int unused);
 int ZeCRand();
 // Seeds ZeCRand; it starts as if seeded with 1.
 void ZeCRandSeed(uint32_t seed);
+
+// Puts the module generator and ZeCRand back to the states they start from (0, and seeded with 1).
+void ZeRandReset();

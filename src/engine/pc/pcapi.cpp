@@ -9,6 +9,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zeflow.h"
+#include "engine/core/zerand.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
 #include "engine/pc/d3dinput.h"
@@ -274,6 +275,8 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     WindowActive = 1;
     ZeD3DCoreSetWindowActive(1);
     s_framesRun = 0;
+    // A run draws the same random numbers as a fresh process, whatever an earlier run in it drew.
+    ZeRandReset();
     ZeClientWidth = options->windowWidth;
     ZeClientHeight = options->windowHeight;
     PlatHeadlessSet(options->headless);

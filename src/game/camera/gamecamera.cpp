@@ -492,25 +492,48 @@ void RecordReset(struct GameCamera* camera) {
     camera->shakeMultiplier = camera->shakeSpeed = 1.0f;
 }
 
+// The module as the program starts it: the record at rest with the engine's default lens, the identity
+// fallback, no cut, fixed view or free flight asked for, no level splines, the clock at zero.
+void StartState() {
+    ZeMtxIdentity(&s_fallback);
+    ZeMtxIdentity(&CameraLastView);
+    s_camera.engine = ZeCamera{};
+    ZeMtxIdentity(&s_camera.engine.matrix);
+    s_camera.engine.fov = DEFAULT_FOV;
+    s_camera.engine.aspect = 0.75f;
+    s_camera.engine.nearPlane = DEFAULT_NEAR;
+    s_camera.engine.farPlane = DEFAULT_FAR;
+    s_camera.engine.viewScale = {1.0f, 1.0f, 1.0f};
+    RecordReset(&s_camera);
+    s_seekRamp = 1.0f;
+    s_blendPhase = 0;
+    s_chaseDistance = CHASE_FAR;
+    s_farClipFactor = 1.0f;
+    s_clock = 0.0f;
+    s_cut = CutRequest{};
+    s_fixed = FixedViewRequest{};
+    s_free = FreeCamera{{0.0f, 0.0f, 0.0f}, 0, 0, FREE_SPEED_START};
+    s_splineScene = nullptr;
+    for (const ZeSpline*& spline : s_levelSplines) spline = nullptr;
+    CameraLevel = CameraLevelState{};
+    for (float& value : CameraBurnOut) value = 0.0f;
+    CameraSnapFlag = 0;
+}
+
 struct Startup {
-    Startup() {
-        ZeMtxIdentity(&s_fallback);
-        ZeMtxIdentity(&CameraLastView);
-        ZeMtxIdentity(&s_camera.engine.matrix);
-        s_camera.engine.fov = DEFAULT_FOV;
-        s_camera.engine.aspect = 0.75f;
-        s_camera.engine.nearPlane = DEFAULT_NEAR;
-        s_camera.engine.farPlane = DEFAULT_FAR;
-        s_camera.engine.viewScale = {1.0f, 1.0f, 1.0f};
-        RecordReset(&s_camera);
-    }
+    Startup() { StartState(); }
 } s_startup;
 
 }  // namespace
 
 struct GameCamera* GameCamera = &s_camera;
 
-void GameCameraStartup() { ZeCameraSetCurrent(&s_camera.engine); }
+void GameCameraStartup() {
+    // A run after another in this process starts from the same camera as the first: its matrix lights
+    // the characters made before the first update, and its clock sways the idle view.
+    StartState();
+    ZeCameraSetCurrent(&s_camera.engine);
+}
 
 void GameCameraRenderSet() {
     // Usually the update's set is still current; the engine camera then keeps what it derived and its

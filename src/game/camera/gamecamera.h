@@ -96,7 +96,8 @@ extern int32_t CameraSnapFlag;  // set by a frame that snapped from no mode; cle
 // ---------------------------------------------------------------------------------------------------
 // The frame.
 
-// Makes the camera's engine record the one the engine camera writes to (start-up).
+// Puts the module back to its state at program start and makes the camera's engine record the one the
+// engine camera writes to (start-up).
 void GameCameraStartup();
 // The frame's update; followed is the lead player (either may be absent).
 void GameCameraUpdate(struct GameCamera* camera, GameObject* followed);

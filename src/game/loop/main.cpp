@@ -49,6 +49,7 @@
 #include "game/objects/turret.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 #include "game/loop/pctamo.h"
 #include "game/terrain/terrain.h"
 #include "engine/render/ze2d.h"
@@ -146,6 +147,8 @@ void GameHooksInstall() {
 
 static int Startup(int count, char** list) {
     ZeFlowNote("Startup");
+    // Whatever an earlier run in this process left, the same inputs give the same game.
+    GameServicesStartupReset();
     if (!PcStartup(count, list)) return 0;
     GameCameraStartup();
     bgInit();

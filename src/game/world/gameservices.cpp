@@ -250,6 +250,11 @@ float ClearColourDrift[6];
 static float s_driftTargets[6];
 static float s_driftWait;
 
+static void ClearColourDriftClear() {
+    for (int i = 0; i < 6; ++i) ClearColourDrift[i] = s_driftTargets[i] = 0.0f;
+    s_driftWait = 0.0f;
+}
+
 void ClearColourTargetsPick() {
     for (float& target : s_driftTargets) target = static_cast<float>(GameRand()) * 16.0f / 65535.0f;
 }
@@ -331,3 +336,16 @@ void ApplyOptionSettings() {
 
 int32_t RaceModuleWord = -1;
 void RaceModuleWordReset() { RaceModuleWord = -1; }
+
+// --- Program start ---
+
+void GameServicesStartupReset() {
+    GameRandReset();
+    for (GameTimer* timer : {&PauseTimer, &PlayTimers[0], &PlayTimers[1], &LevelClock, &PlayerTimeTimer,
+                             &PlayTimerExtra, &GlobalTimers[0], &GlobalTimers[1]})
+        GameTimerReset(timer);
+    GamePlayClock = 0.0f;
+    GamePlayFrames = 0;
+    GameBlinkFlag = 0;
+    ClearColourDriftClear();
+}

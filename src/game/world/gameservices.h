@@ -124,6 +124,13 @@ int GameSpecialSlotDraw(int slot, const ZeMtx* matrix);
 // A slot's special handle in the playing world, null when empty or outside the table.
 const ZeSpecial* GameSpecialSlot(int slot);
 
+// --- Program start ---
+
+// The generator, the game timers and the clear-colour drift back to their values at program start (the
+// drift at rest, with no targets drawn). The game's start-up runs it, so that a run after another in the
+// same process draws the same numbers and ticks the same timers as the first.
+void GameServicesStartupReset();
+
 // --- Clear colours ---
 
 void ClearColourDriftReset();

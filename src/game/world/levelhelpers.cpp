@@ -8,6 +8,7 @@
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
+#include "engine/render/zetex.h"
 #include "engine/render/zerndr.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/force.h"
@@ -82,7 +83,13 @@ void RippleEffectsRelease(struct WorldInfo* world) {
     if (!world || !world->rippleEffects) return;
     for (int i = 0; i < world->rippleEffectCount; ++i) {
         RippleEffect& ripple = world->rippleEffects[i];
-        if (ripple.material) ZeMtlDelete(ripple.material);
+        if (!ripple.material) continue;
+        // The texture entry was made for this material alone. Deleting the material only drops its
+        // reference (a count of zero frees nothing), so the entry goes too: otherwise every load of a
+        // level with ripples would keep one more texture for the rest of the run.
+        const int tid = ripple.material->tid;
+        ZeMtlDelete(ripple.material);
+        if (tid > 0) ZeTexDelete(tid);
         ripple.material = nullptr;
     }
 }
