@@ -67,7 +67,7 @@ bench-instr: setup
 # sampled at fixed frame counts as it goes, then the arena with a level change every minute of game time
 # (tools/soak.sh; not part of `make test`). Built in the Release configuration, the program with the sample
 # world's writer and test program only. SOAK_FRAMES is the story run's length, 50 million frames by
-# default (minutes of wall time), SOAK_ARENA_CHANGES the arena run's level changes (600 by default); the
+# default (about half an hour of wall time), SOAK_ARENA_CHANGES the arena run's level changes (600 by default); the
 # samples, the pads script and the logs go to build/soak.
 SOAK_FRAMES ?= 50000000
 SOAK_ARENA_CHANGES ?= 600

@@ -41,6 +41,7 @@
 #include "support/character_tables.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
+#include "support/terrain_ground.h"
 
 namespace {
 
@@ -79,14 +80,7 @@ struct Arena {
         }
         const uint8_t list[] = {kSword, 1, 255};
         APICharacterLoadModels(list, 0, &top, buffer + kBufferBytes, 1);
-        TerGroup floor;
-        for (int i = 0; i < 10; ++i)
-            for (int j = 0; j < 10; ++j)
-                floor.push_back(
-                    TerFloor(-20.0f + 4.0f * i, -20.0f + 4.0f * j, -16.0f + 4.0f * i, -16.0f + 4.0f * j, 0.0f));
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {floor}).Build());
-        TerrainSetCurrent(TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
-                                       TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS));
+        TerrainGroundStart(dir, {TerFloorTiles(-20.0f, -20.0f, 10, 4.0f, 0.0f)}, &top, buffer + kBufferBytes);
         CharacterObjectsStart(table);
         WorldInfo->levelInfo = &level;
         WorldInfo->levelNumber = 2;

@@ -46,6 +46,7 @@
 #include "support/character_tables.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
+#include "support/terrain_ground.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ struct World {
         }
         const uint8_t list[] = {0, 1, 255};
         APICharacterLoadModels(list, 0, &top, buffer + kBufferBytes, 1);
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {{TerFloor(-20, -20, 20, 20, 0.0f)}}).Build());
-        TerrainSetCurrent(TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
-                                       TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS));
+        TerrainGroundStart(dir, {{TerFloor(-20, -20, 20, 20, 0.0f)}}, &top, buffer + kBufferBytes);
         CharacterTypeTable[0].params->acceleration = 10.0f;
         CharacterObjectsStart(table);
         FrameTime = 1.0f / 60.0f;

@@ -18,6 +18,7 @@
 #include "actors/ai/gameaiscript.h"
 #include "actors/chartypes.h"
 #include "actors/gameobject.h"
+#include "bench_characters.h"
 #include "game/config/chartype.h"
 #include "game/objects/pickups.h"
 #include "game/world/gameflow.h"
@@ -38,27 +39,11 @@ struct GameAIBench {
     AISysGameHooks savedHooks{};
 
     GameAIBench() {
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
         savedHooks = *AISysGameHooksGet();
         AISysGameHooks hooks{};
         hooks.characterType = CharacterIdFromName;
         AISysGameHooksSet(&hooks);
-        tableMemory.assign(sizeof(GameObject) * GAME_OBJECT_COUNT + 4096, 0);
-        uint8_t* cursor = tableMemory.data();
-        GameObjectTableSetCurrent(
-            GameObjectTableCreate(int(sizeof(GameObject)), &cursor, tableMemory.data() + tableMemory.size()));
-        for (int i = 0; i < GAME_OBJECT_COUNT; ++i) {
-            GameObject* o = GameObjectAlloc();
-            o->stateFlags |= GOS_ACTIVE;
-            o->ai.gameObject = o;
-            o->ai.levelCharacterIndex = 0xff;
-            o->typeNumber = int16_t(1 + i % 8);
-            o->kindFlags = (i & 1 ? uint32_t(GOK_BADDIE) : 0u) | (i >= 2 ? uint32_t(GOK_CREATURE) : 0u);
-            o->pos = o->at = ZeVec3{float(i % 8) * 3.0f, 0.0f, float(i / 8) * 3.0f};
-        }
-        PlayerSlots[0] = LeadCharacter = &GameObjectTable[0];
-        PlayerSlots[1] = &GameObjectTable[1];
+        BenchCharacterGrid(&tableMemory);
         for (int i = 0; i < 64; ++i) {
             const std::string name = i < 16 ? "post_" + std::to_string(i) : "other_" + std::to_string(i);
             std::strncpy(locators[i].name, name.c_str(), AI_NAME_SIZE);

@@ -17,6 +17,7 @@
 #include "actors/chartypes.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
+#include "bench_characters.h"
 #include "bench_splines.h"
 #include "engine/core/zemem.h"
 #include "engine/scene/zegscn.h"
@@ -38,26 +39,14 @@ struct GameAIRowsBench {
     AILocator locators[4]{};
 
     GameAIRowsBench() {
-        CharacterTypeTableInit();
-        CharacterTypesContentInit();
-        tableMemory.assign(sizeof(GameObject) * GAME_OBJECT_COUNT + 4096, 0);
-        uint8_t* cursor = tableMemory.data();
-        GameObjectTableSetCurrent(
-            GameObjectTableCreate(int(sizeof(GameObject)), &cursor, tableMemory.data() + tableMemory.size()));
+        BenchCharacterGrid(&tableMemory);
+        // Alive, typed and in view, as the rows' searches want them.
         for (int i = 0; i < GAME_OBJECT_COUNT; ++i) {
-            GameObject* o = GameObjectAlloc();
-            o->stateFlags |= GOS_ACTIVE;
-            o->lifeState = LIFE_ALIVE;
-            o->ai.gameObject = o;
-            o->ai.levelCharacterIndex = 0xff;
-            o->typeNumber = int16_t(1 + i % 8);
-            o->type = &CharacterTypeTable[o->typeNumber];
-            o->kindFlags = (i & 1 ? uint32_t(GOK_BADDIE) : 0u) | (i >= 2 ? uint32_t(GOK_CREATURE) : 0u);
-            o->pos = o->at = ZeVec3{float(i % 8) * 3.0f, 0.0f, float(i / 8) * 3.0f};
-            o->onScreen = 1;
+            GameObject& o = GameObjectTable[i];
+            o.lifeState = LIFE_ALIVE;
+            o.type = &CharacterTypeTable[o.typeNumber];
+            o.onScreen = 1;
         }
-        PlayerSlots[0] = LeadCharacter = &GameObjectTable[0];
-        PlayerSlots[1] = &GameObjectTable[1];
         WorldInfo->charPairs = &pairs;
         const char* names[] = {"camspot", "target", "post_2", "post_3"};
         for (int i = 0; i < 4; ++i) {

@@ -47,12 +47,7 @@ struct Field {
         object = BenchTriangleObject(blocks, material, buffers);
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
         top = buffer;
-        TerGroup floor;
-        for (int i = 0; i < 10; ++i)
-            for (int j = 0; j < 10; ++j)
-                floor.push_back(
-                    TerFloor(-20.0f + 4.0f * i, -20.0f + 4.0f * j, -16.0f + 4.0f * i, -16.0f + 4.0f * j, 0.0f));
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {floor}).Build());
+        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {TerFloorTiles(-20.0f, -20.0f, 10, 4.0f, 0.0f)}).Build());
         terrain = TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST, TERRAIN_MAXTER,
                                TERRAIN_MAXPLATFORMS);
         GameFlowReset();

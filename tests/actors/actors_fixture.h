@@ -29,6 +29,7 @@
 #include "support/render_fixture.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
+#include "support/terrain_ground.h"
 
 class ActorsTest : public RenderTest {
 protected:
@@ -99,11 +100,7 @@ protected:
 
     // Makes "lvl.ter" of the faces current.
     TerrainData* Ground(const TerRun& run) {
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, run).Build());
-        TerrainData* block =
-            TerrainSetup(0, &top, end, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST, TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS);
-        TerrainSetCurrent(block);
-        return block;
+        return TerrainGroundStart(dir, run, &top, end);
     }
 
     // Runs n frames of the character: its movement step, then its creature update.

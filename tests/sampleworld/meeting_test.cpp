@@ -30,6 +30,7 @@ constexpr int LEVEL_C01_A = SampleWorldGame::kStoryLevel;
 constexpr float STEP = SampleWorldGame::kStep;
 constexpr int LEVEL_SCRIPT = -1;  // the object index the level's own script announces its states with
 constexpr int BADDIE = 1, CRATED = 2;  // the placements after the guard's
+constexpr int ARENA_FRAMES = 90;       // a run of the arena, not a whole number of pickup bob cycles
 
 class SampleWorldMeeting : public SampleWorldGame {};
 
@@ -41,10 +42,10 @@ struct LevelState {
 };
 
 // What a sampled frame of the level holds: every object in the table (its slot, type, activity, life,
-// health, where it stands and faces, its place on its path, its idle timing and the directions it is lit
-// from), the parts and debris particles alive, and the states of the game's and the engine's random
+// health, where it stands and faces, its place on its path, its idle timing, the directions it is lit
+// from and what it has collected), the parts and debris particles alive, and the states of the game's and the engine's random
 // generators. Two runs with the same input must agree on all of it exactly.
-enum { OBJECT_FIELDS = 22 };
+enum { OBJECT_FIELDS = 23 };
 struct SampledFrame {
     int frame = 0;
     std::vector<float> objects;
@@ -65,6 +66,7 @@ SampledFrame Sample(int frame) {
                                            path, o.ai.pathRecord.fraction, o.anim.idleTime, o.anim.idleLimit});
         for (const ZeVec3& direction : o.lightRec.direction)
             f.objects.insert(f.objects.end(), {direction.x, direction.y, direction.z});
+        f.objects.push_back(float(o.control.collected));
     }
     f.parts = SampleLiveParts();
     f.particles = SampleLiveParticles();
@@ -147,6 +149,11 @@ TEST_F(SampleWorldMeeting, TheLevelScriptFollowsItsTimerAndTheWalkMeetsTheBaddie
     EXPECT_TRUE(targeted) << "the baddie never took the player as its opponent";
     EXPECT_GT(closest, 1.0f) << "the walk passed through the baddie";
 
+    // Another level played between the two walks leaves nothing the second one depends on.
+    {
+        ReportCapture capture;
+        EXPECT_EQ(Run(ARENA_FRAMES, "", "c09_arena"), 0) << capture.All();
+    }
     bool paired2 = false, targeted2 = false;
     float closest2 = 1e9f;
     play(&second, &paired2, &targeted2, &closest2, &secondSamples);

@@ -1,34 +1,13 @@
 #include "support/ai2_file.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
-class Writer {
+class Writer : public FieldWriter {
 public:
-    explicit Writer(Ai2File* file) : file_(file) {}
-
-    void Mark(const std::string& field) { file_->offsets[field] = file_->bytes.size(); }
-    void Bytes(const void* data, size_t size) { file_->bytes.append(static_cast<const char*>(data), size); }
-    template <class T>
-    void Value(T value) {
-        Bytes(&value, sizeof value);
-    }
-    void Byte(int value) { Value(uint8_t(value)); }
-    void Short(int value) { Value(int16_t(value)); }
-    void Int(int32_t value) { Value(value); }
-    void Float(float value) { Value(value); }
-    // A fixed field of size bytes, zero-padded (cut to size).
-    void Fixed(const std::string& text, size_t size) {
-        std::string field(size, '\0');
-        memcpy(field.data(), text.data(), text.size() < size ? text.size() : size);
-        Bytes(field.data(), size);
-    }
+    using FieldWriter::FieldWriter;
     void Raw(const std::string& bytes) { file_->bytes += bytes; }
-
-private:
-    Ai2File* file_;
 };
 
 void WriteFlags(Writer& w, int32_t flags, int version) {
@@ -227,16 +206,6 @@ void WriteCharacter(Writer& w, const Ai2Character& c, const std::string& at, int
 }
 
 }  // namespace
-
-size_t Ai2File::At(const std::string& field) const {
-    const auto found = offsets.find(field);
-    return found == offsets.end() ? bytes.size() : found->second;
-}
-
-void Ai2File::Put(const std::string& field, const void* data, size_t size, size_t extra) {
-    const size_t at = At(field) + extra;
-    if (at + size <= bytes.size()) memcpy(bytes.data() + at, data, size);
-}
 
 Ai2File Ai2Write(const Ai2Description& d) {
     Ai2File file;

@@ -12,9 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "support/field_file.h"
 
 struct Ai2Cnx {
     uint8_t a = 0, b = 1;
@@ -119,17 +120,7 @@ struct Ai2Description {
     bool arraysWithoutPaths = false;
 };
 
-struct Ai2File {
-    std::string bytes;
-    std::map<std::string, size_t> offsets;
-    // The offset of a named field (the file's size for a name never written).
-    size_t At(const std::string& field) const;
-    // Overwrites the bytes at a field's offset.
-    void Put(const std::string& field, const void* data, size_t size, size_t extra = 0);
-    void PutByte(const std::string& field, uint8_t value, size_t extra = 0) { Put(field, &value, 1, extra); }
-    void PutShort(const std::string& field, int16_t value, size_t extra = 0) { Put(field, &value, 2, extra); }
-    void PutInt(const std::string& field, int32_t value, size_t extra = 0) { Put(field, &value, 4, extra); }
-};
+struct Ai2File : FieldFile {};
 
 Ai2File Ai2Write(const Ai2Description& description);
 

@@ -1,34 +1,15 @@
 #include "support/par_file.h"
 
-#include <cstring>
-
 namespace {
 
-class Writer {
+class Writer : public FieldWriter {
 public:
-    explicit Writer(ParFile* file) : file_(file) {}
-
-    void Mark(const std::string& field) { file_->offsets[field] = file_->bytes.size(); }
-    void Bytes(const void* data, size_t size) { file_->bytes.append(static_cast<const char*>(data), size); }
-    template <class T>
-    void Value(T value) {
-        Bytes(&value, sizeof value);
-    }
-    void Floats(const float* values, int count) {
-        for (int i = 0; i < count; ++i) Value(values[i]);
-    }
+    using FieldWriter::FieldWriter;
     void Shorts(const int16_t* values, int count) {
         for (int i = 0; i < count; ++i) Value(values[i]);
     }
     // A fixed name field of 16 bytes, zero-padded (cut to 16).
-    void Name(const std::string& text) {
-        char field[16] = {};
-        memcpy(field, text.data(), text.size() < sizeof field ? text.size() : sizeof field);
-        Bytes(field, sizeof field);
-    }
-
-private:
-    ParFile* file_;
+    void Name(const std::string& text) { Fixed(text, 16); }
 };
 
 void WriteType(Writer& w, const ParType& t, const std::string& at) {
@@ -92,16 +73,6 @@ void WriteType(Writer& w, const ParType& t, const std::string& at) {
 }
 
 }  // namespace
-
-size_t ParFile::At(const std::string& field) const {
-    const auto found = offsets.find(field);
-    return found == offsets.end() ? bytes.size() : found->second;
-}
-
-void ParFile::Put(const std::string& field, const void* data, size_t size, size_t extra) {
-    const size_t at = At(field) + extra;
-    if (at + size <= bytes.size()) memcpy(&bytes[at], data, size);
-}
 
 ParFile ParWrite(const ParDescription& description) {
     ParFile file;

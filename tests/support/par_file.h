@@ -13,9 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "support/field_file.h"
 
 // The type record's bytes and the emitter record's.
 enum { PAR_TYPE_BYTES = 170, PAR_EMITTER_BYTES = 34 };
@@ -57,18 +58,7 @@ struct ParDescription {
     std::vector<ParEmitter> emitters;
 };
 
-struct ParFile {
-    std::string bytes;
-    std::map<std::string, size_t> offsets;
-    // The offset of a named field (the file's size for a name never written).
-    size_t At(const std::string& field) const;
-    // Overwrites the bytes at a field's offset (plus extra).
-    void Put(const std::string& field, const void* data, size_t size, size_t extra = 0);
-    void PutByte(const std::string& field, uint8_t value, size_t extra = 0) { Put(field, &value, 1, extra); }
-    void PutShort(const std::string& field, int16_t value, size_t extra = 0) { Put(field, &value, 2, extra); }
-    void PutInt(const std::string& field, int32_t value, size_t extra = 0) { Put(field, &value, 4, extra); }
-    void PutFloat(const std::string& field, float value, size_t extra = 0) { Put(field, &value, 4, extra); }
-};
+struct ParFile : FieldFile {};
 
 ParFile ParWrite(const ParDescription& description);
 

@@ -1,39 +1,17 @@
 #include "support/ptl_file.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
-class Writer {
+class Writer : public FieldWriter {
 public:
-    explicit Writer(PtlFile* file) : file_(file) {}
-
-    void Mark(const std::string& field) { file_->offsets[field] = file_->bytes.size(); }
-    void Bytes(const void* data, size_t size) { file_->bytes.append(static_cast<const char*>(data), size); }
-    template <class T>
-    void Value(T value) {
-        Bytes(&value, sizeof value);
-    }
-    void Byte(int value) { Value(uint8_t(value)); }
-    void Short(int value) { Value(uint16_t(value)); }
-    void Int(int32_t value) { Value(value); }
-    void Float(float value) { Value(value); }
-    void Floats(const float* values, int count) {
-        for (int i = 0; i < count; ++i) Float(values[i]);
-    }
+    using FieldWriter::FieldWriter;
     void Keys(const PtlKey* keys) {
         for (int i = 0; i < 8; ++i) Float(keys[i].t), Float(keys[i].value);
     }
     // A fixed name field of 16 bytes, zero-padded (cut to 16).
-    void Name(const std::string& text) {
-        char field[16] = {};
-        memcpy(field, text.data(), text.size() < sizeof field ? text.size() : sizeof field);
-        Bytes(field, sizeof field);
-    }
-
-private:
-    PtlFile* file_;
+    void Name(const std::string& text) { Fixed(text, 16); }
 };
 
 void WriteType(Writer& w, const PtlType& t, const std::string& at) {
@@ -231,16 +209,6 @@ void WritePlacement(Writer& w, const PtlPlacement& p, const std::string& at, int
 }
 
 }  // namespace
-
-size_t PtlFile::At(const std::string& field) const {
-    auto it = offsets.find(field);
-    return it == offsets.end() ? bytes.size() : it->second;
-}
-
-void PtlFile::Put(const std::string& field, const void* data, size_t size, size_t extra) {
-    const size_t at = At(field) + extra;
-    if (at + size <= bytes.size()) memcpy(bytes.data() + at, data, size);
-}
 
 size_t PtlPlacementSize(int version) {
     if (version >= 27) return 71;

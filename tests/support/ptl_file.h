@@ -16,9 +16,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "support/field_file.h"
 
 // An envelope key {t, value}; a list of 8 ends at the key whose t is 1.0.
 struct PtlKey {
@@ -105,18 +106,7 @@ struct PtlDescription {
     std::vector<PtlPlacement> placements;
 };
 
-struct PtlFile {
-    std::string bytes;
-    std::map<std::string, size_t> offsets;
-    // The offset of a named field (the file's size for a name never written).
-    size_t At(const std::string& field) const;
-    // Overwrites the bytes at a field's offset.
-    void Put(const std::string& field, const void* data, size_t size, size_t extra = 0);
-    void PutByte(const std::string& field, uint8_t value, size_t extra = 0) { Put(field, &value, 1, extra); }
-    void PutShort(const std::string& field, int16_t value, size_t extra = 0) { Put(field, &value, 2, extra); }
-    void PutInt(const std::string& field, int32_t value, size_t extra = 0) { Put(field, &value, 4, extra); }
-    void PutFloat(const std::string& field, float value, size_t extra = 0) { Put(field, &value, 4, extra); }
-};
+struct PtlFile : FieldFile {};
 
 PtlFile PtlWrite(const PtlDescription& description);
 

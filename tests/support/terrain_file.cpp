@@ -199,3 +199,11 @@ std::string FspFile(int version, const std::vector<FspSpline>& splines) {
     }
     return out;
 }
+
+TerGroup TerFloorTiles(float x0, float z0, int count, float side, float y) {
+    TerGroup floor;
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j)
+            floor.push_back(TerFloor(x0 + side * i, z0 + side * j, x0 + side * (i + 1), z0 + side * (j + 1), y));
+    return floor;
+}

@@ -25,6 +25,10 @@ TerFace TerFloor(float x0, float z0, float x1, float z1, float y);
 typedef std::vector<TerFace> TerGroup;
 typedef std::vector<TerGroup> TerRun;
 
+// A floor at height y of count by count square faces of side `side`, the first at (x0, z0): a ground of
+// many faces for the searches that visit them.
+TerGroup TerFloorTiles(float x0, float z0, int count, float side, float y);
+
 class TerFileBuilder {
 public:
     // A piece of type 0 (fixed) or 1 (platform); its faces are relative to position.

@@ -297,6 +297,11 @@ void PickupListsBuild(struct WorldInfo* world) {
 }
 
 void PickupsReset(struct WorldInfo* world) {
+    // The level's bob phase, sparkle carry and sound cooldowns start with it: a coin's height, and so the
+    // frame it is collected in, depends on no level played before.
+    s_bobPhase = 0.0f;
+    s_partSparkleCarry = 0.0f;
+    for (float& countdown : LevelCountdowns) countdown = 0.0f;
     PickupLists* lists = Lists(world);
     if (!lists) return;
     for (Pickup& record : lists->records) {

@@ -105,7 +105,8 @@ int PickupBufferBytes(const struct WorldInfo* world);
 // Carves the world's pickups and places the level's pickups from its scene.
 void InitPickups(struct WorldInfo* world);
 void PickupListsBuild(struct WorldInfo* world);
-// The level start: every record back to its placement, then the saved collections removed.
+// The level start: the bob phase back to 0, every record back to its placement, then the saved
+// collections removed.
 void PickupsReset(struct WorldInfo* world);
 void SavePickupStates(struct WorldInfo* world);
 

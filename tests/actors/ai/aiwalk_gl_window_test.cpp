@@ -32,6 +32,7 @@
 #include "support/gl_window.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
+#include "support/terrain_ground.h"
 #include "support/two_joint_character.h"
 #include "support/two_joint_model.h"
 
@@ -65,9 +66,7 @@ protected:
     }
     // The floor, and the line of two nodes along x loaded by the real reader.
     void Ground() {
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {{TerFloor(-20, -20, 20, 20, 0.0f)}}).Build());
-        TerrainSetCurrent(TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
-                                       TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS));
+        TerrainGroundStart(dir, {{TerFloor(-20, -20, 20, 20, 0.0f)}}, &top, buffer + kBufferBytes);
         Ai2Path line = Ai2LinePath(2);
         line.nodes[0].x = kFrom;
         line.nodes[1].x = kTo;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "debris_fixture.h"
+#include "support/mtx_check.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ PtlType Steady(const std::string& name, uint8_t shape, float velocity = 3.0f) {
     t.life = 2.0f;
     t.gravity = 0.0f;
     return t;
-}
-
-ZeMtx Identity() {
-    ZeMtx m;
-    ZeMtxIdentity(&m);
-    return m;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "support/render_fixture.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
+#include "support/terrain_ground.h"
 #include "support/test_seed.h"
 
 // One call a part made of the debris system or the sounds.
@@ -192,11 +193,7 @@ public:  // the helpers serve the tests' case tables too
     TerrainData* Ground(bool wall = false) {
         TerGroup faces = {TerFloor(-50, -50, 50, 50, 0.0f)};
         if (wall) faces.push_back(TerQuad({5, 0, -50}, {5, 10, -50}, {5, 0, 50}, {5, 10, 50}));
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {faces}).Build());
-        TerrainData* block =
-            TerrainSetup(0, &top, end, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST, TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS);
-        TerrainSetCurrent(block);
-        return block;
+        return TerrainGroundStart(dir, {faces}, &top, end);
     }
 
     // A scene of boxes into world A (its scene, or its things scene).

@@ -21,6 +21,7 @@
 #include "support/gl_level_window.h"
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
+#include "support/terrain_ground.h"
 
 namespace {
 
@@ -70,12 +71,8 @@ protected:
 
     // A floor at height 0 under the flight (the terrain is not drawn).
     void Floor() {
-        TerGroup faces = {TerFloor(-50, -50, 50, 50, 0.0f)};
-        dir.Write("lvl.ter", TerFileBuilder().Piece(0, {0, 0, 0}, {faces}).Build());
-        TerrainData* block = TerrainSetup(0, &top, buffer + kBufferBytes, 0, "lvl", nullptr, 0, TERRAIN_MAXTERLIST,
-                                          TERRAIN_MAXTER, TERRAIN_MAXPLATFORMS);
-        ASSERT_NE(block, nullptr) << reports.All();
-        TerrainSetCurrent(block);
+        ASSERT_NE(TerrainGroundStart(dir, {{TerFloor(-50, -50, 50, 50, 0.0f)}}, &top, buffer + kBufferBytes), nullptr)
+            << reports.All();
     }
     ZeGobj* Box() {
         dir.Write("box.gsc", WriteGsc(BoxScene()).bytes);

@@ -7,36 +7,13 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "support/mtx_check.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemaths.h"
 
 namespace {
 
 constexpr float kEps = 1e-5f;
-
-ZeMtx Identity() {
-    ZeMtx m;
-    ZeMtxIdentity(&m);
-    return m;
-}
-
-// The full 4 by 4 product, independent of the engine's affine one.
-ZeMtx FullProduct(const ZeMtx& a, const ZeMtx& b) {
-    ZeMtx r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k) sum += double(a.m[i][k]) * b.m[k][j];
-            r.m[i][j] = float(sum);
-        }
-    return r;
-}
-
-void ExpectMtxNear(const ZeMtx& actual, const ZeMtx& expected, float tolerance) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(actual.m[i][j], expected.m[i][j], tolerance) << "at [" << i << "][" << j << "]";
-}
 
 void ExpectVecNear(const ZeVec3& actual, const ZeVec3& expected, float tolerance = kEps) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/video.h"
 #include "platform/video/video_null.h"
+#include "program_window.h"
 #include "support/capture.h"
 
 namespace {
@@ -226,15 +227,7 @@ protected:
         FmvPlay::SetUp();
         PlatVideoSyntheticMovie movie = {16, 16, 1000, 0, 1000, 1, 0, 0};
         PlatVideoNullSetMovie(&movie);
-        PlatHeadlessSet(1);
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = ZeWndProc;
-        windowClass.lpszClassName = ZE_WINDOW_TITLE;
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        s_window = CreateWindowExA(0, ZE_WINDOW_TITLE, ZE_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, 0, 0, 1040, 807, nullptr,
-                                   nullptr, nullptr, nullptr);
-        ASSERT_NE(s_window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ProgramWindowCreate(&s_window));
         ze_quit_flag = 0;
     }
     void TearDown() override {

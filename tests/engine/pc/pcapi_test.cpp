@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/paths.h"
 #include "platform/winreg.h"
+#include "program_window.h"
 #include "support/capture.h"
 
 namespace {
@@ -65,15 +66,7 @@ TEST(Language, WindowsLanguageIdsMapToTheSevenLanguages) {
 class WindowProcedureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlatHeadlessSet(1);
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = ZeWndProc;
-        windowClass.lpszClassName = ZE_WINDOW_TITLE;
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        window = CreateWindowExA(0, ZE_WINDOW_TITLE, ZE_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, 0, 0, 1040, 807, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ProgramWindowCreate(&window));
         ze_quit_flag = 0;
         WindowActive = 1;
     }

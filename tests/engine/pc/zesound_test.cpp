@@ -646,22 +646,28 @@ TEST_F(SoundTest, OnADeviceThatFollowsTheClockTheFrameOpensTheStream) {
 
 // On a device with an output (SDL's dummy driver here) the sound thread makes the passes; the shut-down
 // stops it after its pass, with the sound lock free.
-TEST(SoundSdl, ShutDownStopsTheThreadWithTheLockFree) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
-    dir.Write("one.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050, 5))));
-    if (!PlatBackEndSelect(PLAT_SOUND, "sdl")) {
-        PlatDataRootSet(nullptr);
-        GTEST_SKIP() << "no SDL audio here";
+// The sound system started on SDL's dummy audio driver over a fresh data folder; skipped where SDL gives no
+// audio. TearDown shuts it down (a test may have done so already).
+class SoundSdl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        PlatDataRootSet(dir.Path().c_str());
+        if (!PlatBackEndSelect(PLAT_SOUND, "sdl")) GTEST_SKIP() << "no SDL audio here";
+        ZeSoundInit(0, 0);
+        PlatBackEndSelect(PLAT_SOUND, nullptr);
+        if (!ZeSoundDevice.dsound) GTEST_SKIP() << "no SDL audio here";
     }
-    ZeSoundInit(0, 0);
-    PlatBackEndSelect(PLAT_SOUND, nullptr);
-    if (!ZeSoundDevice.dsound) {
+    void TearDown() override {
         ZeSoundShutdown();
         PlatDataRootSet(nullptr);
-        GTEST_SKIP() << "no SDL audio here";
     }
+
+    TempDir dir;
+};
+
+TEST_F(SoundSdl, ShutDownStopsTheThreadWithTheLockFree) {
+    dir.Write("one.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050, 5))));
     EXPECT_NE(ZeSoundDevice.thread, nullptr);
     ZeSoundStreamStart(0, "one.wav", 0.0f, 0, 1, 0);
     for (int i = 0; i < 400 && ZeSoundStreamStatus(0) == 2; ++i) Sleep(5);  // the thread opens it
@@ -675,7 +681,6 @@ TEST(SoundSdl, ShutDownStopsTheThreadWithTheLockFree) {
     });
     other.join();
     EXPECT_TRUE(free);
-    PlatDataRootSet(nullptr);
 }
 
 TEST_F(SoundTest, WithoutADeviceNothingPlays) {
@@ -697,22 +702,8 @@ TEST_F(SoundTest, WithoutADeviceNothingPlays) {
 // With SDL available: a generated WAV streams through the mixer into SDL's dummy audio driver, whose
 // callback pulls the mixer from its own thread. A constant signal makes the check of the mixed samples
 // independent of how far the callback has got.
-TEST(SoundSdl, AGeneratedWavPlaysThroughTheMixerIntoTheDummyDriver) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    TempDir dir;
-    PlatDataRootSet(dir.Path().c_str());
+TEST_F(SoundSdl, AGeneratedWavPlaysThroughTheMixerIntoTheDummyDriver) {
     dir.Write("tone.wav", WavImage(1, 22050, 16, Pcm16(std::vector<int16_t>(22050, 12000))));
-    if (!PlatBackEndSelect(PLAT_SOUND, "sdl")) {
-        PlatDataRootSet(nullptr);
-        GTEST_SKIP() << "no SDL audio here";
-    }
-    ZeSoundInit(0, 0);
-    PlatBackEndSelect(PLAT_SOUND, nullptr);
-    if (!ZeSoundDevice.dsound) {
-        ZeSoundShutdown();
-        PlatDataRootSet(nullptr);
-        GTEST_SKIP() << "no SDL audio here";
-    }
     EXPECT_STREQ(PlatBackEndName(PLAT_SOUND), "sdl");
     ZeSoundStreamStart(0, "tone.wav", 0.0f, 0, 1, ZeSoundVolume(8192));
     DWORD play = 0;
@@ -726,8 +717,6 @@ TEST(SoundSdl, AGeneratedWavPlaysThroughTheMixerIntoTheDummyDriver) {
     std::vector<int16_t> out(512 * 2);
     PlatSoundMix(ZeSoundDevice.dsound, out.data(), 512);
     for (int16_t sample : out) ASSERT_NEAR(sample, 6000, 2);
-    ZeSoundShutdown();
-    PlatDataRootSet(nullptr);
 }
 
 }  // namespace

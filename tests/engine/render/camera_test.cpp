@@ -12,6 +12,7 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zeviewport.h"
 #include "support/d3d_fixture.h"
+#include "support/mtx_check.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ protected:
     }
 };
 
-ZeMtx Identity() {
-    ZeMtx m;
-    ZeMtxIdentity(&m);
-    return m;
-}
-
 // A camera at position turned by yaw about y and pitch about x (binary angles).
 ZeCamera MakeCamera(ZeVec3 position, int pitch = 0, int yaw = 0, float fov = kPi / 2, float aspect = 1.0f,
                     float nearPlane = 1.0f, float farPlane = 100.0f) {
@@ -47,23 +42,6 @@ ZeCamera MakeCamera(ZeVec3 position, int pitch = 0, int yaw = 0, float fov = kPi
     c.farPlane = farPlane;
     c.viewScale = {1, 1, 1};
     return c;
-}
-
-ZeMtx FullProduct(const ZeMtx& a, const ZeMtx& b) {
-    ZeMtx r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k) sum += double(a.m[i][k]) * b.m[k][j];
-            r.m[i][j] = float(sum);
-        }
-    return r;
-}
-
-void ExpectMtxNear(const ZeMtx& actual, const ZeMtx& expected, float tolerance = 1e-4f) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(actual.m[i][j], expected.m[i][j], tolerance) << "at [" << i << "][" << j << "]";
 }
 
 void ExpectVecNear(const ZeVec3& actual, const ZeVec3& expected, float tolerance = 1e-4f) {

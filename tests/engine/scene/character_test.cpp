@@ -107,6 +107,22 @@ protected:
         return rows.data();
     }
 
+    // Loads the type "hero" with its packed clip "a" (lifted 1) in slot 1 and, with two clips, "b" (lifted 3)
+    // in slot 2. Its model's slot, or null when the load is refused.
+    APICharacterModel* LoadHero(int clips) {
+        const int packed = CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED;
+        dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
+        std::vector<CharacterAnimEntry> entries = {Entry("a", 1, packed)};
+        if (clips == 2) {
+            dir.Write("chars/hero/b.ani", PackedClipFile(3.0f));
+            entries.push_back(Entry("b", 2, packed));
+        }
+        g_rows[1].animations = List(std::move(entries));
+        const uint8_t hero[] = {1, 1, 255};
+        if (APICharacterLoadModels(hero, 0, &top, end, 1) != 1) return nullptr;
+        return APICharacterSlotOf(1);
+    }
+
     ZeHookIndex saved{};
     std::vector<char*> names;
     std::vector<CharacterAnimEntry> rows;
@@ -207,15 +223,7 @@ TEST_F(Character, ClipsLoadInTheirFormAndTheRewindKeepsOnlyPermanentOnes) {
 }
 
 TEST_F(Character, PoseComesFromThePairTheBlendOrTheFallback) {
-    dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
-    dir.Write("chars/hero/b.ani", PackedClipFile(3.0f));
-    g_rows[1].animations = List({
-        Entry("a", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED),
-        Entry("b", 2, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED),
-    });
-    const uint8_t hero[] = {1, 1, 255};
-    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
-    APICharacterModel* slot = APICharacterSlotOf(1);
+    APICharacterModel* slot = LoadHero(2);
     ASSERT_NE(slot, nullptr);
     const int joints = slot->model->jointCount;
     std::vector<ZeMtx> out(joints), bind(joints);
@@ -359,11 +367,7 @@ struct Emitted {
 std::vector<Emitted> g_emitted;
 
 TEST_F(Character, EventRowsEmitAtTheModelsJointsAndSetTheirBits) {
-    dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
-    g_rows[1].animations = List({Entry("a", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED)});
-    const uint8_t hero[] = {1, 1, 255};
-    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
-    APICharacterModel* slot = APICharacterSlotOf(1);
+    APICharacterModel* slot = LoadHero(1);
     ASSERT_NE(slot, nullptr);
 
     ZeHookIndex hooks{};
@@ -492,15 +496,7 @@ TEST_F(Character, ThePlayerBlendsFromThePlayedSlotToTheWantedOne) {
 void* g_litCharacter = nullptr;
 
 TEST_F(Character, ADrawPosesLightsAndQueuesTheCharacterAndEndsTheExplicitPair) {
-    dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
-    dir.Write("chars/hero/b.ani", PackedClipFile(3.0f));
-    g_rows[1].animations = List({
-        Entry("a", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED),
-        Entry("b", 2, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED),
-    });
-    const uint8_t hero[] = {1, 1, 255};
-    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
-    APICharacterModel* slot = APICharacterSlotOf(1);
+    APICharacterModel* slot = LoadHero(2);
     ASSERT_NE(slot, nullptr);
     ZeHookIndex hooks{};
     hooks.character.lighting = [](void* character) { g_litCharacter = character; };
@@ -530,11 +526,7 @@ TEST_F(Character, ADrawPosesLightsAndQueuesTheCharacterAndEndsTheExplicitPair) {
 }
 
 TEST_F(Character, MeshListingGivesEachMeshAtItsPosedPlace) {
-    dir.Write("chars/hero/a.ani", PackedClipFile(1.0f));
-    g_rows[1].animations = List({Entry("a", 1, CHARANIMENTRY_LOAD_CLIP | CHARANIMENTRY_PACKED)});
-    const uint8_t hero[] = {1, 1, 255};
-    ASSERT_EQ(APICharacterLoadModels(hero, 0, &top, end, 1), 1);
-    APICharacterModel* slot = APICharacterSlotOf(1);
+    APICharacterModel* slot = LoadHero(1);
     ASSERT_NE(slot, nullptr);
     CharacterAnimState anim{};
     anim.pairB = -1, anim.fallbackSlot = 1, anim.fallbackTime = 1.0f;
