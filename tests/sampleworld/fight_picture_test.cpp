@@ -78,6 +78,7 @@ bool YoungParticleCentre(const DebrisEmitter& emitter, const DebrisType& type, c
 struct Look {
     int characters = 0, charactersShown = 0;
     int sparks = 0, sparksShown = 0;
+    int bursts = 0;        // of the sparks, those of the explosions' bursts
     std::string misses;  // the first few pixels that did not show what the records put there
 };
 
@@ -120,6 +121,7 @@ void LookAtSparks(Look* look) {
                 if (!YoungParticleCentre(emitter, *type, block->Slots()[s], &centre) || !OnScreen(centre, &x, &y))
                     continue;
                 ++look->sparks;
+                look->bursts += strcmp(type->name, "CRATE_POP") == 0;
                 const GlWindowPixel p = GlWindowRead(x, y);
                 if (SparkYellow(p))
                     ++look->sparksShown;
@@ -170,6 +172,7 @@ struct PictureLevel {
     int shots[2];
     int leastCharacters;  // in view at each shot
     int leastSparks;      // in view over both shots
+    int leastBursts;      // of them, the explosions' burst particles
     int boltsFrom;  // the bolts are looked at on every frame from here to the last shot
 };
 
@@ -181,7 +184,8 @@ const char* const STORY_WALK =
     "300 key 0x20 down\n"  // D: right, off the ramp, within the turret's range
     "420 key 0x20 up\n";
 
-// The arena: player 1 walks forward from the start toward the far quarters' fights, fountains and bursts.
+// The arena: player 1 walks forward from the start toward the far quarters' fights, fountains and bursts;
+// the shots come just after the level script's bursts in the far right and far left quarters.
 const char* const ARENA_WALK =
     "30 key 0x11 down\n"
     "270 key 0x11 up\n";
@@ -209,7 +213,7 @@ protected:
 
 TEST_P(SampleWorldFightPicture, TheCharactersSparksAndBoltsShowWhereTheirPositionsPutThem) {
     const PictureLevel& level = GetParam();
-    int looked = 0, sparks = 0, bolts = 0, boltsShown = 0;
+    int looked = 0, sparks = 0, bursts = 0, bolts = 0, boltsShown = 0;
     std::string boltMisses;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int value) {
@@ -230,6 +234,7 @@ TEST_P(SampleWorldFightPicture, TheCharactersSparksAndBoltsShowWhereTheirPositio
             LookAtSparks(&look);
             EXPECT_GE(look.characters, level.leastCharacters) << "too few characters in view";
             sparks += look.sparks;
+            bursts += look.bursts;
             // A character or a spark may be hidden behind another thing drawn nearer; most must show.
             EXPECT_GE(4 * look.charactersShown, 3 * look.characters) << look.misses;
             EXPECT_GE(4 * look.sparksShown, 3 * look.sparks) << look.misses;
@@ -250,6 +255,7 @@ TEST_P(SampleWorldFightPicture, TheCharactersSparksAndBoltsShowWhereTheirPositio
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_EQ(looked, 2);
     EXPECT_GE(sparks, level.leastSparks) << "too few sparks in view";
+    EXPECT_GE(bursts, level.leastBursts) << "too few burst particles in view";
     // A bolt may pass behind a character or a thrown box; most must show.
     EXPECT_GT(bolts, 0) << "no bolt flew in view";
     EXPECT_GE(4 * boltsShown, 3 * bolts) << boltMisses;
@@ -257,8 +263,8 @@ TEST_P(SampleWorldFightPicture, TheCharactersSparksAndBoltsShowWhereTheirPositio
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SampleWorldFightPicture,
-                         ::testing::Values(PictureLevel{"Story", 2, STORY_WALK, {180, 540}, 1, 5, 300},
-                                           PictureLevel{"Arena", 73, ARENA_WALK, {270, 390}, 4, 5, 30}),
+                         ::testing::Values(PictureLevel{"Story", 2, STORY_WALK, {180, 540}, 1, 5, 0, 300},
+                                           PictureLevel{"Arena", 73, ARENA_WALK, {288, 558}, 4, 5, 5, 30}),
                          [](const ::testing::TestParamInfo<PictureLevel>& info) { return info.param.name; });
 
 }  // namespace
