@@ -6,7 +6,9 @@
 static void BM_MemAllocFree64(benchmark::State& state) {
     for (auto _ : state) {
         void* block = ZeMemAlloc(64, __FILE__, __LINE__);
-        benchmark::DoNotOptimize(block);
+        // The block is handed over as a value: under AddressSanitizer at -O2 and above, GCC 12 turns the
+        // library's read-write form of DoNotOptimize on this pointer into a garbage address for the free.
+        benchmark::DoNotOptimize(static_cast<const void*>(block));
         ZeMemFree(block, __FILE__, __LINE__);
     }
 }
@@ -18,7 +20,7 @@ static void BM_MemAllocFree64WithLiveBlocks(benchmark::State& state) {
     for (void*& block : live) block = ZeMemAlloc(64, __FILE__, __LINE__);
     for (auto _ : state) {
         void* block = ZeMemAlloc(64, __FILE__, __LINE__);
-        benchmark::DoNotOptimize(block);
+        benchmark::DoNotOptimize(static_cast<const void*>(block));
         ZeMemFree(block, __FILE__, __LINE__);
     }
     for (void* block : live) ZeMemFree(block, __FILE__, __LINE__);
