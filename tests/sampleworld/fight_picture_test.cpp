@@ -27,6 +27,7 @@
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_points.h"
 
 namespace {
 
@@ -39,20 +40,6 @@ bool Orange(GlWindowPixel p) { return p.r > p.g + 60 && p.r > p.b + 60 && p.g > 
 bool SparkYellow(GlWindowPixel p) { return (p.r >= p.b + 60 && p.g >= p.b + 30) || (p.r == 255 && p.g >= 240); }
 // The bolt's unlit red core under its red glow.
 bool BoltRed(GlWindowPixel p) { return p.r > 200 && p.g < 100 && p.b < 100; }
-
-std::string Describe(GlWindowPixel p) {
-    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-}
-
-// Where the frame's camera puts a world point, and whether that is well inside the window.
-bool OnScreen(const ZeVec3& world, int* x, int* y) {
-    ZeVec4 screen;
-    ZeCameraToScreen4(&screen, &world, 1, nullptr);
-    if (screen.w <= 0.0f) return false;
-    *x = static_cast<int>(std::floor(screen.x / screen.w));
-    *y = static_cast<int>(std::floor(screen.y / screen.w));
-    return *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
-}
 
 // The particles looked at: born no more than a quarter of their life ago, while their colour and alpha
 // are still at least three quarters of their birth values.

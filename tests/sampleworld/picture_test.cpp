@@ -25,6 +25,7 @@
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_points.h"
 
 namespace {
 
@@ -41,20 +42,6 @@ bool Blue(GlWindowPixel p) { return p.b > 60 && p.b > p.r + 40 && p.b > p.g + 30
 // The character's orange, lit by the level's lights, is the brightest red of the level (the ramp's brown
 // is darker).
 bool CharacterColour(GlWindowPixel p) { return p.r > 230 && p.g * 20 < p.r * 11 && p.b * 20 < p.r * 9; }
-
-std::string Describe(GlWindowPixel p) {
-    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-}
-
-// Where the frame's camera puts a world point, and whether that is well inside the window.
-bool OnScreen(const ZeVec3& world, int* x, int* y) {
-    ZeVec4 screen;
-    ZeCameraToScreen4(&screen, &world, 1, nullptr);
-    if (screen.w <= 0.0f) return false;
-    *x = static_cast<int>(std::floor(screen.x / screen.w));
-    *y = static_cast<int>(std::floor(screen.y / screen.w));
-    return *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
-}
 
 // The floor's checker: the image (light squares at its top left and bottom right) repeats every
 // checkerRepeat units from the floor's corner at (-floorHalf, +floorHalf), its rows running toward -z.
