@@ -73,7 +73,10 @@ float ViaExits(AIPath* path, int from, int to, int route) {
     float best = AI_PATH_FAR;
     for (int i = 0; i < AIRouteExitCount(&r); ++i) {
         const int e = r.exitNodes[i];
-        if (e >= path->nodeCount || !(path->nodes[e].routeMask & bit)) continue;  // an exit off the route
+        // An exit off the route, or one whose mask names the route while the route's list lacks it (a bad
+        // file): reaching it along the route would come back here without end.
+        if (e >= path->nodeCount || !(path->nodes[e].routeMask & bit) || AIRouteLocal(&r, e) >= AIRouteNodeCount(&r))
+            continue;
         const float first = Distance(path, from, e, route, 0);
         if (first >= AI_PATH_FAR) continue;
         const float second = Distance(path, e, to, AI_ROUTE_NONE, bit);
