@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "support/ai_script.h"
 #include "support/capture.h"
+#include "support/field_file.h"
 
 namespace {
 
@@ -99,9 +100,12 @@ protected:
         AIScriptsGlobalReset();
     }
 
+    // The text in a block of exactly its length (no terminator): a read past it shows under the address
+    // sanitizer.
     AIScript* Parse(const AiScriptText& text, const std::string& name = "test", ZeList* list = nullptr) {
-        return AIScriptParse(list ? list : &level_->scripts, name.c_str(), (name + ".scp").c_str(), text.text.data(),
-                             int(text.text.size()), &cursor_, &end_);
+        const ExactBlock exact = ExactBytes(text.text);
+        return AIScriptParse(list ? list : &level_->scripts, name.c_str(), (name + ".scp").c_str(),
+                             reinterpret_cast<const char*>(exact.data()), int(exact.size()), &cursor_, &end_);
     }
     AIScript* Parse(const AiScriptDescription& d, const std::string& name = "test", ZeList* list = nullptr) {
         return Parse(AiScriptWrite(d), name, list);
