@@ -721,6 +721,8 @@ float ZeFontPrintf(const char* format, ...) {
     return widest;
 }
 
+float ZeFontPrint(const char* text) { return text ? ZeFontPrintf("%s", text) : 0.0f; }
+
 float ZeFontPrintfAligned(float x, float y, int alignment, const char* format, ...) {
     if (!gFont || !format) return 0.0f;
     char text[ZE_FONT_PRINT_BUFFER];

@@ -119,6 +119,8 @@ void ZeFontGetPos(float* x, float* y);
 // Prints at the pen; returns the widest line in pixels.
 float ZeFontPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 float ZeFontPrintfV(const char* format, va_list arguments);
+// Prints a text as it is (never read as a format); returns the widest line in pixels.
+float ZeFontPrint(const char* text);
 // x, y in 2D units; alignment 0 left, 1 right, 2 centre.
 float ZeFontPrintfAligned(float x, float y, int alignment, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
