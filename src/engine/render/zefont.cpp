@@ -660,6 +660,12 @@ void ZeFontSetSize(float, float height) {
     if (gFont && gFont->height > 0 && height > 0.0f) gScale = height / gFont->height;
 }
 
+float ZeFontGetScale() { return gScale; }
+
+void ZeFontSetScale(float scale) {
+    if (scale > 0.0f) gScale = scale;
+}
+
 void ZeFontSetSpacing(ZeFont* font, float spacing) {
     if (font) font->gap = int16_t(spacing);
 }

@@ -107,6 +107,9 @@ ZeFont* ZeFontGetCurrent();
 void ZeFontSetColour(uint32_t colour);
 // Character size in pixels: the scale becomes height / font height (width is not used).
 void ZeFontSetSize(float width, float height);
+// The print scale itself (what ZeFontSetSize sets), so that a caller can put back what it changed.
+float ZeFontGetScale();
+void ZeFontSetScale(float scale);
 void ZeFontSetSpacing(ZeFont* font, float spacing);
 void ZeFontSetUpperCase(int on);
 void ZeFontSetFixedDigits(int value);
