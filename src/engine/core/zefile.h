@@ -61,6 +61,9 @@ struct ZeDatArchive;
 ZeFileHandle ZeFileOpen(const char* name, int mode);
 // Opens a host file only, never an archive member.
 ZeFileHandle ZeFileOpenHost(const char* name, int mode);
+// Opens a file of the user folder to read: never the data folder or an archive member (the player's own
+// files, such as saves, which installed data must not stand in for).
+ZeFileHandle ZeFileOpenUserRead(const char* name);
 // Opens a memory file over size bytes at start. -> handle, 0 when all records are in use.
 ZeFileHandle ZeMemFileOpen(void* start, int size);
 // -> 1 when closed; 0 on failure (for a replacing write the old file is then kept).
@@ -99,6 +102,9 @@ int ZeFileLoadBuffer(const char* name, void* buffer, int bufferSize);
 int ZeFileExists(const char* name);
 // Copies a host file over dst (replaced only once the copy is complete). -> 1 on success, 0 on failure.
 int ZeFileCopy(const char* src, const char* dst);
+// Removes a host file of the user folder (a file of the data folder is never touched). -> 1 when removed;
+// 0 when there is none (traced) or it could not be removed (reported).
+int ZeFileDelete(const char* name);
 
 // The file device's current directory, put in front of every name. "" clears it; otherwise a "\" is
 // appended unless it ends in "\" or "/". Get copies the text as set (at most bufferSize - 1 chars).

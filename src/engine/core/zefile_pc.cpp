@@ -157,7 +157,7 @@ FILE* OpenTemporary(HostSlot& slot) {
 }  // namespace
 
 int ZePcFileOpen(const char* path, int mode) {
-    if (!path || mode < ZE_PC_READ || mode > ZE_PC_APPEND) return -1;
+    if (!path || mode < ZE_PC_READ || mode > ZE_PC_READ_USER) return -1;
     EnterCriticalSection(&SlotLock());
     int index = TakeSlot();
     if (index >= 0) {
@@ -173,10 +173,11 @@ int ZePcFileOpen(const char* path, int mode) {
     HostSlot& slot = s_slots[index];
     slot.writeFailed = 0;
     slot.stream = nullptr;
-    int resolve = mode == ZE_PC_READ ? PLAT_PATH_READ : PLAT_PATH_WRITE;
+    int resolve = mode == ZE_PC_READ ? PLAT_PATH_READ : mode == ZE_PC_READ_USER ? PLAT_PATH_READ_USER : PLAT_PATH_WRITE;
     if (PlatPathResolve(path, resolve, slot.finalPath, sizeof slot.finalPath)) {
         switch (mode) {
             case ZE_PC_READ:
+            case ZE_PC_READ_USER:
                 slot.stream = fopen(slot.finalPath, "rb");
                 if (slot.stream) setvbuf(slot.stream, slot.readBuffer, _IOFBF, sizeof slot.readBuffer);
                 break;
@@ -262,6 +263,14 @@ int ZePcFileExists(const char* path) {
     if (!path || !PlatPathResolve(path, PLAT_PATH_READ, host, sizeof host)) return 0;
     struct stat info;
     return stat(host, &info) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
+}
+
+int ZePcFileDelete(const char* path) {
+    char host[HOST_PATH_SIZE];
+    if (!path || !PlatPathResolve(path, PLAT_PATH_READ_USER, host, sizeof host)) return 0;
+    struct stat info;
+    if (lstat(host, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return unlink(host) == 0 ? 1 : -1;
 }
 
 int ZePcDirOpen(const char* path) {

@@ -447,6 +447,20 @@ TEST_F(FilesTest, InPlaceAndAppendModes) {
     EXPECT_EQ(TempDir::Read(user.File("Log.txt")), "line1\nline2\n");
 }
 
+TEST_F(FilesTest, UserReadsNeverTakeTheDataFolderOrTheArchive) {
+    data.Write("tqv_0", "installed");
+    EXPECT_EQ(ZeFileOpenUserRead("tqv_0"), 0);
+    EXPECT_EQ(ZeFileOpenUserRead("..\\tqv_0"), 0);
+    user.Write("TQV_1", "mine");
+    const ZeFileHandle h = ZeFileOpenUserRead("tqv_1");
+    ASSERT_NE(h, 0);
+    char bytes[8] = {};
+    EXPECT_EQ(ZeFileSize(h), 4);
+    EXPECT_EQ(ZeFileRead(h, bytes, 8), 4);
+    EXPECT_STREQ(bytes, "mine");
+    EXPECT_EQ(ZeFileClose(h), 1);
+}
+
 TEST_F(FilesTest, ExistsAndCopy) {
     data.Write("stuff/general.par", "general");
     data.Write("stuff/folder/x", "");
@@ -463,6 +477,26 @@ TEST_F(FilesTest, ExistsAndCopy) {
     data.Write("big.bin", Pattern(10000, 3));
     EXPECT_EQ(ZeFileCopy("big.bin", "copy\\big.bin"), 1);
     EXPECT_EQ(TempDir::Read(user.File("copy/big.bin")), Pattern(10000, 3));
+}
+
+TEST_F(FilesTest, DeleteRemovesOnlyAUserFolderFile) {
+    user.Write("CardTest/Slot0", "user");
+    data.Write("cardtest/slot1", "data");
+    data.Write("cardtest/slot0", "data copy");
+    user.Write("CardTest/folder/x", "");
+    EXPECT_EQ(ZeFileDelete("cardtest\\slot0"), 1) << "any letter case";
+    EXPECT_FALSE(std::filesystem::exists(user.File("CardTest/Slot0")));
+    EXPECT_EQ(TempDir::Read(data.File("cardtest/slot0")), "data copy") << "the data folder is never touched";
+    EXPECT_FALSE(capture.Has("ZEERROR"));
+
+    capture.Clear();
+    EXPECT_EQ(ZeFileDelete("cardtest\\slot1"), 0) << "only in the data folder";
+    EXPECT_EQ(TempDir::Read(data.File("cardtest/slot1")), "data");
+    EXPECT_EQ(ZeFileDelete("cardtest\\slot0"), 0) << "gone already";
+    EXPECT_EQ(ZeFileDelete("cardtest\\folder"), 0) << "a folder is not a file";
+    EXPECT_TRUE(capture.Has("ZeFileDelete - no file cardtest\\slot1"));
+    EXPECT_EQ(ZeFileDelete("..\\outside"), 0);
+    EXPECT_EQ(ZeFileDelete(nullptr), 0);
 }
 
 TEST_F(FilesTest, DeviceRangeDoesNothingAndBadHandlesAreReported) {
