@@ -1,0 +1,17 @@
+// The level logic's answers to the level music (see levelmusic.h). One line per test: each level family
+// answers the tests of its own levels.
+#include "game/levels/levelmusic.h"
+
+#include "actors/gameobject.h"
+#include "frontend/audio/dynamicmusic.h"
+#include "game/levels/episode2.h"
+
+int LevelMusicQuery(int test) {
+    switch (test) {
+        case DYNAMIC_MUSIC_OPPONENTS_LEFT: return GameObjectsLiveCreatures;
+        case DYNAMIC_MUSIC_LEVEL54_PROGRESS: return Level54Progress();
+        case DYNAMIC_MUSIC_LEVEL55_PHASE: return Level55PhaseRuns();
+        case DYNAMIC_MUSIC_LEVEL55_ACTION: return Level55Fight();
+        default: return 0;
+    }
+}
