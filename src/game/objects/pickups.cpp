@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actors/control.h"
-#include "actors/gameobject.h"
-#include "actors/debris/debris.h"
 #include "actors/combat/thrown.h"
+#include "actors/control.h"
+#include "actors/debris/debris.h"
+#include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
@@ -22,9 +22,9 @@
 #include "engine/core/zestring.h"
 #include "engine/render/zeportalroom.h"
 #include "engine/scene/zespecial.h"
-#include "frontend/audio.h"
-#include "frontend/hud.h"
-#include "frontend/options.h"
+#include "frontend/audio/audio.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/options.h"
 #include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/objectsounds.h"
