@@ -10,6 +10,8 @@ void GameMenuReset();
 // The 3D part of the menus in the main pass, and the menu scene's step (titles, hub, credits, status).
 void MenuScene3D();
 void MenuSceneStep(float frameTime);
+// The menu scene's fade factor (0 to 1): how much of the titles' scene shows; 1.0 outside the titles.
+float MenuSceneFade();
 void GameMenuPopQuiet();
 // The front end's current mode for the game camera: the id of the menu on screen.
 inline int GameModeQuery() { return GameMenuOpenId(); }

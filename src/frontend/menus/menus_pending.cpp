@@ -9,6 +9,8 @@ int GameMenuOpenId() { return -1; }
 void GameMenuReset() {}
 void MenuScene3D() {}
 void MenuSceneStep(float) {}
+// pending: the menu scene's fade (the menus issue); the scene shows whole
+float MenuSceneFade() { return 1.0f; }
 
 // pending: the menu stack's quiet pop and the level request (the menus issue)
 void GameMenuPopQuiet() {}

@@ -25,6 +25,7 @@
 #include "game/levels/storyhelpers.h"
 #include "game/objects/force.h"
 #include "game/objects/obstacle.h"
+#include "game/objects/pickups.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/levels.h"

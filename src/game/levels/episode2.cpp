@@ -253,7 +253,7 @@ void Level54Update() {
 }
 
 void Level54LateUpdate() {
-    const int mode = GameCamera ? GameCamera->mode : CAMERA_MODE_NONE;
+    const int mode = GameCamera ? static_cast<int>(GameCamera->mode) : static_cast<int>(CAMERA_MODE_NONE);
     LevelStep[kFlagByte] = CutScenePlaying() || mode == CAMERA_MODE_FIXED || mode == CAMERA_MODE_SIDE_RAIL ? 0 : 1;
 }
 

@@ -9,3 +9,6 @@ void DoorCrossCheck(GameObject*) {}
 AILocator* HubCounterLocatorPick(int) { return nullptr; }
 AILocator* HubTableLocatorPick() { return nullptr; }
 void HubCallObrin(GameObject*) {}
+
+// pending: the hub's door entry; no door is entered
+void LevelDoorEnter(LevelDoor*, int) {}

@@ -12,6 +12,7 @@
 #include "engine/render/zerndr.h"
 #include "game/camera/gamecamera.h"
 #include "game/camera/socksys.h"
+#include "game/levels/storylevels.h"
 #include "game/objects/force.h"
 #include "game/objects/levelextras.h"
 #include "game/objects/pickups.h"
