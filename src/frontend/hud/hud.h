@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "frontend/text/gametext.h"
+
 void HudModeStart();
 void HudUpdate();
 void HudPanelSlotsUpdate();
@@ -41,5 +43,3 @@ void HintSetComplete(int textId);
 // Non-zero when that hint is available, or has been completed.
 int HintIsAvailable(int textId);
 int HintIsComplete(int textId);
-// The language text by id; null where a text is missing.
-extern const char* GameTextTable[1252];

@@ -203,9 +203,7 @@ ZeVec3 SpecialPosition(const ZeSpecial& special) {
     return position;
 }
 
-float RandomSpread(float low, float high) {
-    return low + (high - low) * static_cast<float>(GameRand()) / 65535.0f;
-}
+float RandomSpread(float low, float high) { return low + (high - low) * static_cast<float>(GameRand()) / 65535.0f; }
 
 // A party member stands (active, on the ground) within reach of a point.
 GameObject* PartyMemberNear(const ZeVec3& point, float reach) {
@@ -368,7 +366,8 @@ void TurretsAndField() {
         LevelSoundLatches |= 1u;
         SoundPlayAt(s.sounds[2], SpecialPosition(p.field));
     }
-    const bool turretStands = (turret1 && !(turret1->flags & FOF_USED_UP)) || (turret2 && !(turret2->flags & FOF_USED_UP));
+    const bool turretStands =
+        (turret1 && !(turret1->flags & FOF_USED_UP)) || (turret2 && !(turret2->flags & FOF_USED_UP));
     if (ZeSpecialValid(&p.field) && turretStands) SoundLoopAtSpecial(GAME_SOUND_ForceFieldLoop, &p.field);
     if (LevelStep[kFlagByte] && turret1) SoundLoopAtSpecial(GAME_SOUND_SparkLoop, &turret1->special);
     if (LevelStep[kFlagByteB] && turret2) SoundLoopAtSpecial(GAME_SOUND_SparkLoop, &turret2->special);
@@ -740,7 +739,8 @@ void Level67Update() {
         Once(1u << 6, f >= 446.0f, s.sounds[GEAR], at);
         Once(1u << 7, f > 520.0f, s.sounds[ARRIVE_LOCK], at);
     }
-    if (SpecialPlaying(&s.pots[POT_A3])) OnceEntering(1u << 9, SpecialFrame(&s.pots[POT_A3]), 1.0f, 2.0f, s.pots[POT_A3]);
+    if (SpecialPlaying(&s.pots[POT_A3]))
+        OnceEntering(1u << 9, SpecialFrame(&s.pots[POT_A3]), 1.0f, 2.0f, s.pots[POT_A3]);
     if (SpecialPlaying(&s.pots[POT_A4]))
         OnceEntering(1u << 10, SpecialFrame(&s.pots[POT_A4]), 127.0f, 129.0f, s.pots[POT_A4]);
     Buckets(s.pots[POT_A1], 1u << 11);
@@ -823,8 +823,9 @@ void LasersModeStart(int level77) {
         ZeSpecialSetVisible(&LevelSpecials[k], 0);
         Laser& laser = s.lasers.lasers[k];
         laser = Laser{};
-        laser.delay = level77 ? kLaserStart77 + 0.1f * static_cast<float>(k & 1) + 0.1f * static_cast<float>((k / 2) & 1)
-                              : kLaserStep76 * static_cast<float>(k);
+        laser.delay = level77
+                          ? kLaserStart77 + 0.1f * static_cast<float>(k & 1) + 0.1f * static_cast<float>((k / 2) & 1)
+                          : kLaserStep76 * static_cast<float>(k);
     }
 }
 

@@ -12,10 +12,10 @@
 #include "engine/core/zestring.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
-#include "game/config/chartype.h"
 #include "frontend/audio/gamesounds.h"
 #include "frontend/hud/hud.h"
 #include "game/camera/gamecamera.h"
+#include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/levels/episode1.h"
@@ -59,7 +59,7 @@ constexpr ZeVec3 kRoofEye = {0.0f, 0.88f, -12.4f}, kRoofLook = {0.0f, 2.0f, -17.
 constexpr float kRoofViewTime = 2.0f, kRoofViewBlend = 0.5f;
 
 enum { ROCKS = 10 };
-constexpr const char* kRocks[ROCKS] = {"rock1", "rock2", "rock3", "rock4", "rock5",
+constexpr const char* kRocks[ROCKS] = {"rock1", "rock2", "rock3", "rock4",  "rock5",
                                        "rock6", "rock7", "rock8", "rock10", "rock11"};
 
 constexpr uint32_t kObjectOpen = LOF_FULLY_OPENED;
@@ -483,9 +483,7 @@ float Level112Timer() { return R().timer; }
 
 // --- Row 113 ---
 
-void Level113ModeStart() {
-    s.levelEnd = ScriptVarSet(AIBuffer, StoryContent.level113EndVar, 0.0f, nullptr);
-}
+void Level113ModeStart() { s.levelEnd = ScriptVarSet(AIBuffer, StoryContent.level113EndVar, 0.0f, nullptr); }
 
 void Level113Update() {
     if (VarValue(s.levelEnd) == 1.0f) LevelEndDirect(114);
@@ -522,9 +520,10 @@ void Level114Init() {
         ZeSpecial rock;
         SpecialFind(kRocks[i], &rock);
         const ZeGScnInst* instance = ZeSpecialGetInstance(&rock);
-        l.platforms[i] = instance && scene && WorldInfo->terrain
-                             ? TerrainPlatformFind(WorldInfo->terrain, static_cast<int>(instance - scene->instances.get()))
-                             : -1;
+        l.platforms[i] =
+            instance && scene && WorldInfo->terrain
+                ? TerrainPlatformFind(WorldInfo->terrain, static_cast<int>(instance - scene->instances.get()))
+                : -1;
     }
 }
 
@@ -587,8 +586,7 @@ int ChainRead(const ForceGroup& group, const ForceObject* chain[BLOCKS]) {
 bool EndsHold(const ForceObject* const chain[BLOCKS], int stack) {
     const ForceObject* first = Block(stack, 1);
     const ForceObject* last = Block(stack, 5);
-    return first && last &&
-           ((chain[0] == first && chain[4] == last) || (chain[0] == last && chain[4] == first));
+    return first && last && ((chain[0] == first && chain[4] == last) || (chain[0] == last && chain[4] == first));
 }
 
 }  // namespace

@@ -14,3 +14,5 @@ AILocator* HubTableLocatorPick();
 void HubCallObrin(GameObject* character);
 // Enters a level door: its level becomes the next (flag 1: at once).
 void LevelDoorEnter(LevelDoor* door, int flag);
+// The per-level logic's part of the area reset: each level family resets what it keeps across levels.
+void LevelLogicAreaReset();

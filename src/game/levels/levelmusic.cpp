@@ -4,14 +4,18 @@
 
 #include "actors/gameobject.h"
 #include "frontend/audio/dynamicmusic.h"
+#include "game/levels/dalv.h"
 #include "game/levels/episode2.h"
+#include "game/levels/skimdash.h"
 
 int LevelMusicQuery(int test) {
     switch (test) {
+        case DYNAMIC_MUSIC_RACE_EVENT: return RaceMusicEvent();
         case DYNAMIC_MUSIC_OPPONENTS_LEFT: return GameObjectsLiveCreatures;
         case DYNAMIC_MUSIC_LEVEL54_PROGRESS: return Level54Progress();
         case DYNAMIC_MUSIC_LEVEL55_PHASE: return Level55PhaseRuns();
         case DYNAMIC_MUSIC_LEVEL55_ACTION: return Level55Fight();
+        case DYNAMIC_MUSIC_LEVEL86_HOOK: DogfightMusicHook(); return 0;
         default: return 0;
     }
 }

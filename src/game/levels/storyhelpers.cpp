@@ -24,10 +24,13 @@ ForceObject* ForceFindNamed(const char* name) {
     return WorldInfo && name ? ForceObjectFind(WorldInfo, name, nullptr) : nullptr;
 }
 
-LevelObject* ObjectFindNamed(const char* name) { return WorldInfo && name ? FindLevelObject(WorldInfo, name) : nullptr; }
+LevelObject* ObjectFindNamed(const char* name) {
+    return WorldInfo && name ? FindLevelObject(WorldInfo, name) : nullptr;
+}
 
 void ForceSlotsFind(const char* const* names, int count, int first) {
-    for (int i = 0; i < count && first + i < LEVEL_FORCE_SLOTS; ++i) LevelForceSlots[first + i] = ForceFindNamed(names[i]);
+    for (int i = 0; i < count && first + i < LEVEL_FORCE_SLOTS; ++i)
+        LevelForceSlots[first + i] = ForceFindNamed(names[i]);
 }
 
 void ObjectSlotsFind(const char* const* names, int count, int first) {
