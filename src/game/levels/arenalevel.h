@@ -41,11 +41,11 @@ struct ArenaPoint {
     int32_t kind;  // character type, -1 none yet
     int32_t yaw;
     GameObject* creature;
-    AILocator goal;  // handed to the creature as its goal
-    AIPathPos data;  // where the point lies on the level path
+    AILocator goal;   // handed to the creature as its goal
+    AIPathPos data;   // where the point lies on the level path
     ArenaPoint* leader;
     ArenaPoint* lastSatellite;
-    uint32_t flags;     // ARENA_POINT_*
+    uint32_t flags;  // ARENA_POINT_*
     int32_t keptValue;  // kind 117's character value across re-creations
     int32_t kept;       // keptValue and ARENA_POINT_ARMED hold a creature's values
 };

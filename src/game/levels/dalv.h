@@ -65,11 +65,11 @@ struct DogfightLauncher {
 
 // A shot of a fighter's gun.
 struct DogfightShot {
-    ZeMtx matrix;   // the translation row is the position
-    ZeVec4 motion;  // units per second
-    float life;     // seconds left
-    int32_t heavy;  // the heavy look
-    int16_t type;   // the shooter's type
+    ZeMtx matrix;     // the translation row is the position
+    ZeVec4 motion;    // units per second
+    float life;       // seconds left
+    int32_t heavy;    // the heavy look
+    int16_t type;     // the shooter's type
     int16_t active;
 };
 
@@ -118,7 +118,7 @@ struct DogfightBlock {
     float clock;  // the time accumulator
     float ramp, rampRate;
     float wingmanOffset;
-    uint32_t doorsOpened;   // bit 0 "door_to_b", bit 1 "door_to_c"
+    uint32_t doorsOpened;  // bit 0 "door_to_b", bit 1 "door_to_c"
     uint32_t fullReported;  // DOGFIGHT_FULL_*
     int32_t hintShown;
     int32_t musicFlagSet;
@@ -136,8 +136,8 @@ struct DogfightContent {
     const char* specials[DOGFIGHT_SPECIALS];
     const char* doorB;
     const char* doorC;
-    const char* blast;          // the explosion kind
-    const char* trail;          // the debris type
+    const char* blast;  // the explosion kind
+    const char* trail;  // the debris type
     const char* gunSounds[3];   // type -279, -278, and -277 with -276
     const char* loopSounds[3];  // the same types
     const char* wingmanSound;
@@ -180,8 +180,8 @@ void DogfightFightersUpdate(DogfightBlock* block);
 void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* fighter, DogfightShot* shots);
 // A shot from the matrix's position along motion: 1, or 0 when the table is full. The gun sound of the
 // shooter's type plays when the camera is within 200 units.
-int DogfightShotSpawn(const ZeMtx* matrix, int unused, DogfightShot* shots, const ZeVec4* motion, float life, int heavy,
-                      int type);
+int DogfightShotSpawn(const ZeMtx* matrix, int unused, DogfightShot* shots, const ZeVec4* motion, float life,
+                      int heavy, int type);
 // The camera shake and pad rumble near level geometry, and the random shake.
 void DogfightProximityShake();
 // Adjusts a window of rows x columns quads of the strip about the record's quad (kind 5 only).

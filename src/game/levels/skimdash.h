@@ -42,7 +42,7 @@ struct RaceRacer {
     FlightSpline* spline;
     float start, end;  // fractions of the spline's length
     int32_t type;
-    float speed;  // units per second along the spline
+    float speed;     // units per second along the spline
     ZeVec4 position;
     ZeVec4 cleared;  // the value after the position, cleared at the start
     ZeVec4 heading;  // the unit direction, w the yaw
@@ -56,10 +56,10 @@ struct RaceModeState {
     float timer;     // the race timer: grows once the start countdown is over
     float progress;  // the lead's progress along the rails
     RaceRacer racers[RACE_RACERS];
-    AITriggerArea* finish;   // "race_finish", null none
-    int32_t finished;        // the lead reached the finish in time
-    int32_t timedOut;        // the time ran out
-    float boostTime;         // seconds of boost left
+    AITriggerArea* finish;  // "race_finish", null none
+    int32_t finished;       // the lead reached the finish in time
+    int32_t timedOut;       // the time ran out
+    float boostTime;        // seconds of boost left
     uint32_t boostTouching;  // bit 10 x slot + pad: that player touches that pad
 };
 
@@ -121,7 +121,7 @@ struct RaceGlobals {
     ZeSpecial mineSpecial = {};
     ZeVec3 mineQueue[RACE_MINE_QUEUE] = {};
     int32_t mineQueueCount = 0;
-    int32_t boostState = 0;   // 0 locked, 1 released, 2 shown
+    int32_t boostState = 0;  // 0 locked, 1 released, 2 shown
     float speedScale = 1.0f;  // the rival's wanted speed factor is scaled by it
     int32_t altSwitch = 0;    // the rival's alternative mine rule (never set)
     uint32_t fullReported = 0;
@@ -139,7 +139,7 @@ struct RaceContent {
     const char* mineEffect;
     const char* mineDebris;
     const char* boostSound;
-    int boostCutScene;       // row 28's cut scene that releases the boosts
+    int boostCutScene;      // row 28's cut scene that releases the boosts
     float numberX, numberY;  // where the numbers are printed
     float numberScale;
 };
