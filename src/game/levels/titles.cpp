@@ -8,7 +8,7 @@
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 
-TitleState TitleLogo;
+TitleLogoState TitleLogo;
 
 namespace {
 
@@ -43,7 +43,7 @@ float TitleLogoAlpha(float fade, float sceneFade) {
 }
 
 void TitleLevelInit() {
-    TitleLogo = TitleState{};
+    TitleLogo = TitleLogoState{};
     TitleLogo.fade = 1.0f;
     if (!SpecialFind("title", &TitleLogo.special)) return;
     if (const ZeMtx* matrix = ZeSpecialMatrix(&TitleLogo.special)) TitleLogo.matrix = *matrix;

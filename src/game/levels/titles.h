@@ -6,13 +6,13 @@
 #include "engine/core/VuMath.h"
 #include "engine/scene/zespecial.h"
 
-struct TitleState {
+struct TitleLogoState {
     ZeSpecial special;  // empty when the scene has no "title"
     ZeMtx matrix;       // the special's own matrix at init
     ZeVec3 start;       // where the logo slides in from
     float fade;         // 0 to 1: the logo's visibility
 };
-extern TitleState TitleLogo;
+extern TitleLogoState TitleLogo;
 
 void TitleLevelInit();
 void TitleLevelUpdate();

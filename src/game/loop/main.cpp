@@ -52,7 +52,7 @@
 #include "frontend/audio/audio.h"
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
-#include "frontend/menus/menu.h"
+#include "frontend/menus/apimenu.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
@@ -166,6 +166,7 @@ static int Startup(int count, char** list) {
     s_tableEnd = SuperBufferEnd;
     MusicTrackTableSet(MusicTrackTable);
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
+    GameMenuStartup();
     StoryLevelsStartup();
     CharacterTypeTableInit();
     CharacterTypesContentInit();
@@ -625,6 +626,7 @@ void GameUpdate() {
         ZeRndrPauseStep(1);
         ZeCameraSetMatrix(GameCameraMatrix());
         ZePadRecordsStep();
+        GameMenuFrameStep();
         for (int i = 0; i < 8; ++i)
             if (PlayerControlled(PlayerSlots[i])) PickupStep(PlayerSlots[i]);
         DebrisUpdate(1);
@@ -668,6 +670,7 @@ void GameUpdate() {
         }
         if (WorldInfo->levelInfo && WorldInfo->levelInfo->lateUpdate) WorldInfo->levelInfo->lateUpdate();
         ZePadRecordsStep();
+        GameMenuFrameStep();
         DebrisUpdate(0);
         if (!cutScene) KillVolumesCheck();
         UpdateFadeNodes(GameFadeNodePool);
