@@ -387,6 +387,11 @@ int AudioInit(uint8_t** cursor, uint8_t* end, const char* configName) {
     return read;
 }
 
+void AudioTablesForget() {
+    s_hashHeads = nullptr;
+    TablesClear();
+}
+
 void AudioLoadConfigFrom(ZeFPar* parser) {
     ZeFParPushCommands(parser, kAudioSectionTable);
     while (ZeFParReadLine(parser))
