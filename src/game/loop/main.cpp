@@ -53,6 +53,7 @@
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/apimenu.h"
+#include "frontend/menus/controlmaps.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
@@ -192,6 +193,8 @@ static int Startup(int count, char** list) {
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
     TrailsInit(&s_tableCursor, s_tableEnd);
     LoadAnimTexScripts(&s_tableCursor, s_tableEnd);
+    // The player's stored controls, before the first screen reads a pad.
+    ControlMapsFirstUse();
     StartupScreensRun();
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
