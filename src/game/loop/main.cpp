@@ -53,6 +53,8 @@
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menu.h"
+#include "frontend/menus/startup.h"
+#include "frontend/text/gametext.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
@@ -183,7 +185,7 @@ static int Startup(int count, char** list) {
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
     TrailsInit(&s_tableCursor, s_tableEnd);
     LoadAnimTexScripts(&s_tableCursor, s_tableEnd);
-    StartupScreensRun();
+    StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
     const int optionLevel = LevelFromName(ZeOptionsGet()->level);
@@ -571,6 +573,8 @@ static void Shutdown() {
     SharedScenesRelease();
     // The character model interface's tables lie in the SuperBuffer: it lets go of them first.
     APICharacterSysReset();
+    // The language texts lie in the long-lived tables too.
+    GameTextClear();
     FreeSuperBuffer();
     bgShutdown();
 }
