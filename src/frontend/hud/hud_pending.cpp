@@ -1,12 +1,14 @@
 // Bodies of the HUD and the 2D overlay that are not built yet: nothing is drawn, no hint shows.
 #include "frontend/hud/hud.h"
+#include "game/levels/race.h"
 
 // pending: the HUD and the overlay (the HUD issue)
 const char* const GameIconList[] = {"icons", nullptr};
 void HudModeStart() {}
 void HudUpdate() {}
 void HudPanelSlotsUpdate() {}
-void HudCountersUpdate() {}
+// The race HUD's fades run every frame, ahead of the counters' own level test.
+void HudCountersUpdate() { RaceHudFadeUpdate(); }
 void IconSetLoad(const char* const*, int, float) {}
 void DrawOverlay() {}
 

@@ -69,6 +69,7 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/gamestate.h"
 
 int32_t FrameSkipCount;
 int32_t PadOptionWord;
@@ -151,6 +152,10 @@ static int Startup(int count, char** list) {
     ZeFlowNote("Startup");
     // Whatever an earlier run in this process left, the same inputs give the same game.
     GameServicesStartupReset();
+    // A new game until a save is loaded.
+    GameStateNew(&GameState);
+    GameStateUndo = GameStateAreaStart = GameState;
+    CharacterListChanged();
     if (!PcStartup(count, list)) return 0;
     GameCameraStartup();
     bgInit();

@@ -17,7 +17,6 @@
 #include "game/world/gameflow.h"
 
 ZeVec3 SnapPoint = {0.0f, 0.0f, 0.0f};
-uint32_t AreaFlagWord = 0;
 
 // --- Random numbers and angles ---
 
