@@ -89,19 +89,23 @@ protected:
     ReportCapture capture;
 };
 
-TEST_F(StartupTest, TheStartupFontLoadsOnceAndIsKept) {
+TEST_F(StartupTest, TheStartupFontLoadsOnceARunAndIsKept) {
     WriteFont();
+    Enter();
     ZeFont* font = StartupFont();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->height, 16);
-    // Kept: a second call loads nothing, even with the file gone.
+    // Kept for the run: a second call loads nothing, even with the file gone.
     std::remove(dir.File("stuff/tamo_font_06.fnt").c_str());
     EXPECT_EQ(StartupFont(), font);
-    // A new sequence (a new run) loads it again: missing now, said once.
+    StartupLeave();
+    // A new run loads it again: missing now, null, and said once.
+    cursor = tables;
     Enter();
     EXPECT_EQ(StartupFont(), nullptr);
     StartupLeave();
     Enter();
+    EXPECT_EQ(StartupFont(), nullptr);
     EXPECT_EQ(capture.Count("cannot open \"stuff\\tamo_font_06.fnt\""), 1);
 }
 
