@@ -54,6 +54,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/startup.h"
+#include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
@@ -68,6 +69,7 @@
 #include "game/terrain/terrain.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameprogress.h"
 #include "game/world/gameservices.h"
 #include "game/world/gamestate.h"
 
@@ -153,9 +155,7 @@ static int Startup(int count, char** list) {
     // Whatever an earlier run in this process left, the same inputs give the same game.
     GameServicesStartupReset();
     // A new game until a save is loaded.
-    GameStateNew(&GameState);
-    GameStateUndo = GameStateAreaStart = GameState;
-    CharacterListChanged();
+    GameProgressReset();
     if (!PcStartup(count, list)) return 0;
     GameCameraStartup();
     bgInit();
@@ -190,6 +190,10 @@ static int Startup(int count, char** list) {
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
     TrailsInit(&s_tableCursor, s_tableEnd);
     LoadAnimTexScripts(&s_tableCursor, s_tableEnd);
+    // The save layer saves and loads the game-state block, staged in the long-lived tables.
+    SaveLayerInit(&GameState, sizeof GameState, &s_tableCursor, s_tableEnd);
+    SaveLayer.blockSaving = GameStateSaving;
+    SaveLayer.blockLoaded = GameStateLoaded;
     StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).

@@ -11,7 +11,11 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zefile_pc.h"
+#include "frontend/menus/options.h"
 #include "frontend/saves/savelayer.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameprogress.h"
+#include "game/world/gamestate.h"
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/save_file.h"
@@ -370,6 +374,79 @@ TEST_F(ScriptedLayerTest, WithoutAStagingBufferSavesAndLoadsFailAtOnce) {
     Load(0);
     EXPECT_EQ(SaveLayer.loadFailed, 1);
     EXPECT_TRUE(g_script.calls.empty());
+}
+
+// The game-state block itself, saved and loaded through the file device with the game's hooks.
+class GameBlockTest : public SaveLayerTest {
+protected:
+    void SetUp() override {
+        SaveLayerTest::SetUp();
+        uint8_t* cursor = tables.data();
+        SaveLayerInit(&GameState, sizeof GameState, &cursor, tables.data() + tables.size());
+        SaveLayer.blockSaving = GameStateSaving;
+        SaveLayer.blockLoaded = GameStateLoaded;
+        GameProgressReset();
+        savedOptions = OptionsSaved;
+    }
+    void TearDown() override {
+        OptionsSaved = savedOptions;
+        GameProgressReset();
+        FreePlay = FreePlayNext = 0;
+        ForcedAreaChange = 0;
+        SaveLayerTest::TearDown();
+    }
+    static std::string StateBytes(const GameStateBlock& block) {
+        return std::string(reinterpret_cast<const char*>(&block), sizeof block);
+    }
+    OptionsRecord savedOptions{};
+};
+
+TEST_F(GameBlockTest, AGameSavesWithItsOptionsAndLoadsBackExactly) {
+    GameState.coinTotal = 123456;
+    GameState.areas[3].unlocked = 1;
+    OptionsSaved.levelA = 7;
+    OptionsSaved.music = 0;
+    Save(1);
+    ASSERT_EQ(SaveLayer.saveFailed, 0);
+    const GameStateBlock saved = GameState;
+    EXPECT_EQ(saved.options.levelA, 7);
+    GameProgressReset();
+    OptionsSaved.levelA = 3;
+    OptionsSaved.music = 1;
+    Load(1);
+    ASSERT_EQ(SaveLayer.loaded, 1);
+    EXPECT_EQ(StateBytes(GameState), StateBytes(saved));
+    EXPECT_EQ(OptionsSaved.levelA, 7);
+    EXPECT_EQ(OptionsSaved.music, 0);
+    // Play starts from the loaded block: both copies from it, free play off, the area change forced.
+    FreePlay = FreePlayNext = 1;
+    LoadedGameStart();
+    EXPECT_EQ(StateBytes(GameStateUndo), StateBytes(saved));
+    EXPECT_EQ(StateBytes(GameStateAreaStart), StateBytes(saved));
+    EXPECT_EQ(FreePlay, 0);
+    EXPECT_EQ(FreePlayNext, 0);
+    EXPECT_EQ(ForcedAreaChange, 1);
+}
+
+TEST_F(GameBlockTest, ALoadedBlockIsMendedBeforeItIsTakenAndADamagedOneChangesNothing) {
+    GameStateBlock outside = GameState;
+    outside.characters[5] = 77;  // neither -1 nor its own type
+    outside.coinTotal = 99;
+    const std::string block = StateBytes(outside);
+    user.Write("tqv_2", SaveFileWrite(block).bytes);
+    Load(2);
+    ASSERT_EQ(SaveLayer.loaded, 1);
+    EXPECT_EQ(GameState.characters[5], -1);
+    EXPECT_EQ(GameState.coinTotal, 99);
+    EXPECT_TRUE(capture.Has("GameStateValidate - character 5"));
+    // A file one byte short: the live game stays as it was.
+    const GameStateBlock live = GameState;
+    const std::string file = SaveFileWrite(block).bytes;
+    user.Write("tqv_2", file.substr(0, file.size() - 1));
+    SaveLayer.loaded = 0;
+    Load(2);
+    EXPECT_EQ(SaveLayer.loadCorrupted, 1);
+    EXPECT_EQ(StateBytes(GameState), StateBytes(live));
 }
 
 }  // namespace
