@@ -59,6 +59,7 @@ constexpr CaptionLayout kCaptionLayouts[LANGUAGE_COUNT] = {
 
 ZeFont* s_font;
 int s_fontTried;
+int32_t s_stickHeld;  // player 1's stick directions at the last input
 int s_fontOwned;  // the font is an allocation of its own (not carved from a run's tables, gone with them)
 
 // Loads the font once for the run: into the long-lived tables when the start-up gives them, else (a caller
@@ -296,8 +297,18 @@ void StartupLoadingCaption(int alpha) {
 }
 
 void StartupInput() {
+    // Player 1's pad as the menus read it: its new presses, or when they hold no direction, the stick's new
+    // directions (more than 64 from the centre).
     const ZePad* pad = ZePadRecord(0);
-    const int pressed = pad ? pad->pressed : 0;
+    int32_t stick = 0;
+    if (pad) {
+        const int x = pad->analog[ZE_PAD_ANALOG_STICK1_X] - 128, y = pad->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
+        stick = (x < -64 ? ZE_PAD_LEFT : 0) | (x > 64 ? ZE_PAD_RIGHT : 0) | (y < -64 ? ZE_PAD_UP : 0) |
+                (y > 64 ? ZE_PAD_DOWN : 0);
+    }
+    int32_t pressed = pad ? pad->pressed : 0;
+    if (!(pressed & ZE_PAD_DIRECTIONS)) pressed |= stick & ~s_stickHeld;
+    s_stickHeld = stick;
     if (StartupSequence.state == STARTUP_LANGUAGES) {
         if (pressed & ZE_PAD_UP && !(pressed & ZE_PAD_DOWN) && StartupSequence.row > 0) --StartupSequence.row;
         if (pressed & ZE_PAD_DOWN && !(pressed & ZE_PAD_UP) && StartupSequence.row < LanguageMenuCount - 1) ++StartupSequence.row;

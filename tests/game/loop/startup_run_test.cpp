@@ -90,8 +90,8 @@ TEST_F(StartupRunTest, AFrameLimitEndsTheRunInTheLegalScreen) {
 }
 
 TEST_F(StartupRunTest, TheLanguageChosenOnTheListIsStoredForTheNextRun) {
-    // Down twice on the d-pad (key O) and cross (key J): German, the third row.
-    const std::string pads = "3 key 24 down\n4 key 24 up\n5 key 24 down\n6 key 24 up\n8 key 36 down\n9 key 36 up\n";
+    // Down twice, on the stick (key S) and on the d-pad (key O), and cross (key J): German, the third row.
+    const std::string pads = "3 key 31 down\n4 key 31 up\n5 key 24 down\n6 key 24 up\n8 key 36 down\n9 key 36 up\n";
     EXPECT_EQ(Run(420, -1, pads), 0);
     EXPECT_EQ(States(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(recorder.Count("StartupLanguage"), 1);
