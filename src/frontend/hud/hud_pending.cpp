@@ -1,5 +1,6 @@
-// Bodies of the HUD and the 2D overlay that are not built yet: nothing is drawn, no hint shows.
+// Bodies of the HUD and the 2D overlay that are not built yet: only the menus are drawn, no hint shows.
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menu.h"
 #include "game/levels/race.h"
 
 // pending: the HUD and the overlay (the HUD issue)
@@ -10,7 +11,8 @@ void HudPanelSlotsUpdate() {}
 // The race HUD's fades run every frame, ahead of the counters' own level test.
 void HudCountersUpdate() { RaceHudFadeUpdate(); }
 void IconSetLoad(const char* const*, int, float) {}
-void DrawOverlay() {}
+// pending: the 2D overlay (the HUD issue); it draws the menus only
+void DrawOverlay() { GameMenuDraw(0); }
 
 // pending: the HUD's icons (the HUD issue); nothing is drawn
 void IconDraw(int, float, float, float, float, int, float, float, int) {}

@@ -52,7 +52,7 @@
 #include "frontend/audio/audio.h"
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
-#include "frontend/menus/menu.h"
+#include "frontend/menus/apimenu.h"
 #include "frontend/menus/startup.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
@@ -167,6 +167,7 @@ static int Startup(int count, char** list) {
     s_tableEnd = SuperBufferEnd;
     MusicTrackTableSet(MusicTrackTable);
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
+    GameMenuStartup();
     CharacterTypeTableInit();
     CharacterTypesContentInit();
     // Every pad of the characters' pool starts free: objects of an earlier run in this process (whose
@@ -631,6 +632,7 @@ void GameUpdate() {
         ZeRndrPauseStep(1);
         ZeCameraSetMatrix(GameCameraMatrix());
         ZePadRecordsStep();
+        GameMenuFrameStep();
         for (int i = 0; i < 8; ++i)
             if (PlayerControlled(PlayerSlots[i])) PickupStep(PlayerSlots[i]);
         DebrisUpdate(1);
@@ -674,6 +676,7 @@ void GameUpdate() {
         }
         if (WorldInfo->levelInfo && WorldInfo->levelInfo->lateUpdate) WorldInfo->levelInfo->lateUpdate();
         ZePadRecordsStep();
+        GameMenuFrameStep();
         DebrisUpdate(0);
         if (!cutScene) KillVolumesCheck();
         UpdateFadeNodes(GameFadeNodePool);
