@@ -5,6 +5,9 @@
 
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
+#include "frontend/audio/audio.h"
+#include "frontend/menus/apimenu.h"
+#include "frontend/menus/apisave.h"
 
 SaveSlotInfo SaveSlots;
 SaveLayerState SaveLayer;
@@ -242,6 +245,10 @@ void SaveLayerInit(void* block, int length, uint8_t** cursor, uint8_t* end) {
     if (SaveLayer.blockLength && cursor)
         SaveLayer.staging = static_cast<uint8_t*>(ZeCarve(cursor, end, SaveLayer.blockLength + 4, 16));
     if (!SaveLayer.staging) ZE_WARNING("SaveLayerInit - no staging buffer: nothing can be saved or loaded");
+    // The save menus' accept and refuse sounds, and the autosave's message in place of the menus.
+    GameMenuSoundIds[MENU_SOUND_ACCEPT] = SfxFindByName("MenuSelect");
+    GameMenuSoundIds[MENU_SOUND_REFUSE] = SfxFindByName("MenuNoEntry");
+    GameMenuMessageHook = SaveMessageDraw;
 }
 
 void SaveLayerStep() {
