@@ -6,20 +6,9 @@
 
 #include "sampleworld/content.h"
 #include "support/font_file.h"
-#include "support/images.h"
 #include "support/language_text.h"
 #include "support/legal_scene.h"
 #include "support/scene_files.h"
-
-namespace {
-
-std::string SolidFont() {
-    std::vector<std::pair<int, int>> map;
-    for (int c = 32; c < 127; ++c) map.push_back({c, 0});
-    return BuildFnt(16, 12, 2, {{0, 0, 10, 16, 10, 16}}, map);
-}
-
-}  // namespace
 
 void SampleFrontEnd(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "stuff/english.txt",
@@ -35,8 +24,8 @@ void SampleFrontEnd(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "stuff/english_credits.txt",
               CreditsTextWrite({{"1", "Tamo Quorvex"}, {"0", "Made by"}, {"2", "Everything"}, {"3", "Its writers"}})
                   .bytes);
-    SampleAdd(files, "stuff/tamo_font_06.fnt", SolidFont());
-    SampleAdd(files, "stuff/tamo_font_06.dds",
-              BuildDds(32, 32, 1, "A8R8G8B8", false, std::string(32 * 32 * 4, '\xFF')));
+    const SolidFont font = BuildSolidFont(16);
+    SampleAdd(files, "stuff/tamo_font_06.fnt", font.fnt);
+    SampleAdd(files, "stuff/tamo_font_06.dds", font.dds);
     SampleAdd(files, "stuff/pc_legal.gsc", WriteGsc(FixtureLegalScene(0xFF202080)).bytes);
 }

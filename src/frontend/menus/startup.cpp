@@ -363,6 +363,7 @@ int StartupEnter(uint8_t** cursor, uint8_t* end) {
 
 int StartupPass() {
     if (StartupSequence.state == STARTUP_DONE) return 0;
+    ZeFlowNote("StartupPass", ++StartupSequence.passes);
     if (!ZePumpMessages() || ze_quit_flag) {
         ze_quit_flag = 1;
         return 0;

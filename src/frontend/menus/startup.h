@@ -33,6 +33,7 @@ struct StartupRecord {
     int32_t cardProblem; // the card check's message slot (no folder, no space), -1 when the folder is usable
     int32_t choice;      // the card warning's selected answer: 0 "Yes", 1 "No"
     int32_t loadingDone; // the loading step at 0.6 s of the legal screen ran
+    int32_t passes;      // passes run
     ZeGScn* legalScene;
     ZeSpecial legalSpecial;
     int32_t legalFound;  // the scene has its "legal" special
