@@ -50,11 +50,8 @@ protected:
 
     void TearDown() override {
         MusicStop();
-        // The audio tables were carved from this test's buffer, which goes with the test: they move to a
-        // buffer that lives on, empty, so that a later test's name look-up reads no freed memory.
-        static uint8_t s_afterTests[4096];
-        uint8_t* cursor = s_afterTests;
-        AudioInit(&cursor, s_afterTests + sizeof s_afterTests, "Audio\\none.cfg");
+        // The name hash lives in this fixture's carve: no later test may find names in it.
+        AudioTablesForget();
         ZeSoundShutdown();
         ZeSoundSetFileTable(nullptr);
         ZeHooksReset();
