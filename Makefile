@@ -84,7 +84,7 @@ soak: setup
 # the render tier's tables shared with a loading thread, the level-load driver's load ahead on the worker,
 # the streaming of cut-scene parts, and the particle and part files a level reads on the worker while the
 # frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
-TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend \
+TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend_audio \
 	test_game_cutscene test_actors_parts test_actors_debris
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \

@@ -11,7 +11,7 @@
 #include "actors/ai/aifile.h"
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
-#include "actors/ai/gameai.h"
+#include "actors/gameai/gameai.h"
 #include "actors/gameobject.h"
 #include "game/world/gameflow.h"
 #include "support/ai2_file.h"

@@ -10,7 +10,7 @@
 
 #include "actors/ai/aifile.h"
 #include "actors/ai/aisys.h"
-#include "actors/ai/gameai.h"
+#include "actors/gameai/gameai.h"
 #include "bench_device.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"

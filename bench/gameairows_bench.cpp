@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "actors/ai/aisys.h"
-#include "actors/ai/gameaiactions.h"
-#include "actors/ai/gameaiwords.h"
 #include "actors/chartypes.h"
+#include "actors/gameai/gameaiactions.h"
+#include "actors/gameai/gameaiwords.h"
 #include "actors/gameobject.h"
 #include "actors/pairs.h"
 #include "bench_characters.h"

@@ -9,7 +9,7 @@
 #include "actors/ai/aifile.h"
 #include "actors/ai/aipath.h"
 #include "actors/ai/aisys.h"
-#include "actors/ai/gameai.h"
+#include "actors/gameai/gameai.h"
 #include "actors/gameobject_record.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"

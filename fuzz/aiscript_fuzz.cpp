@@ -2,7 +2,7 @@
 // part) and the script files it names (the following parts, in the order the list asks for them). They
 // are loaded into a bounded buffer, resolved against the sample AI level of tests/support/ai2_file, and
 // every state, line and reference is walked; then each of the first scripts runs 30 steps on a character
-// with the steering and path calls stood in (ai_services.cpp).
+// with the game's steering and path calls.
 #include <cstdint>
 #include <cstring>
 #include <string>

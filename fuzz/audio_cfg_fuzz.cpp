@@ -9,8 +9,8 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefpar.h"
-#include "frontend/audio.h"
-#include "frontend/music.h"
+#include "frontend/audio/audio.h"
+#include "frontend/audio/music.h"
 #include "platform/backend.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "actors/ai/aiscript.h"
-#include "actors/ai/gameaiscript.h"
-#include "actors/ai/gameaiwords.h"
+#include "actors/gameai/gameaiscript.h"
+#include "actors/gameai/gameaiwords.h"
 #include "engine/scene/zegscn.h"
 #include "game/camera/socksys.h"
 #include "game/config/configlevel.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "actors/ai/aiscript.h"
-#include "actors/ai/gameaiactions.h"
-#include "actors/ai/gameaiscript.h"
+#include "actors/gameai/gameaiactions.h"
+#include "actors/gameai/gameaiscript.h"
 #include "gameai_fuzz_common.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "engine/core/zemath.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
-#include "frontend/hud.h"
+#include "frontend/hud/hud.h"
 #include "game/camera/socksys.h"
 #include "game/config/configchar.h"
 #include "game/terrain/terraincollide.h"

@@ -19,7 +19,7 @@
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zestring.h"
-#include "frontend/gamesounds.h"
+#include "frontend/audio/gamesounds.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/objects/force.h"

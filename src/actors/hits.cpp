@@ -17,7 +17,7 @@
 #include "engine/scene/apiobject.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zespecial.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/objects/pickups.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"

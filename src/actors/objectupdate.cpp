@@ -15,7 +15,7 @@
 #include "actors/movement.h"
 #include "actors/partyswap.h"
 #include "engine/core/zeflow.h"
-#include "frontend/menu.h"
+#include "frontend/menus/menu.h"
 #include "game/camera/socksys.h"
 #include "game/levels/levelsteps.h"
 #include "game/objects/pickups.h"

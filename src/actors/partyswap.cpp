@@ -6,8 +6,8 @@
 
 #include "actors/creature.h"
 #include "actors/gameobject.h"
-#include "frontend/audio.h"
-#include "frontend/hud.h"
+#include "frontend/audio/audio.h"
+#include "frontend/hud/hud.h"
 #include "game/camera/gamecamera.h"
 #include "game/cutscene/cut.h"
 #include "game/world/gameflow.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "actors/ai/gameai.h"
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
 #include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/gameai/gameai.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
 #include "actors/parts/parts.h"

@@ -15,7 +15,7 @@
 #include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/zesound.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/obstacle.h"
 #include "game/world/areainfo.h"

@@ -14,8 +14,8 @@
 
 #include "actors/gameobject.h"
 #include "engine/pc/zesound.h"
-#include "frontend/audio.h"
-#include "frontend/music.h"
+#include "frontend/audio/audio.h"
+#include "frontend/audio/music.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/objectsounds.h"
 #include "game/objects/obstacle.h"

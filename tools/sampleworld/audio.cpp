@@ -2,8 +2,8 @@
 // table), the bank of their WAV files, and the music pieces the titles and the first chapter play.
 #include <set>
 
-#include "frontend/gamesounds.h"
-#include "frontend/music.h"
+#include "frontend/audio/gamesounds.h"
+#include "frontend/audio/music.h"
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
 #include "support/audio_files.h"

@@ -14,7 +14,7 @@
 #include "engine/render/zerndr.h"
 #include "engine/scene/rtl.h"
 #include "engine/scene/zespecial.h"
-#include "frontend/hud.h"
+#include "frontend/hud/hud.h"
 #include "game/objects/force.h"
 #include "game/objects/levelextras.h"
 #include "game/objects/objectsounds.h"

@@ -11,7 +11,7 @@
 #include "actors/parts/parts.h"
 #include "actors/targets.h"
 #include "engine/core/zemath.h"
-#include "frontend/gamesounds.h"
+#include "frontend/audio/gamesounds.h"
 #include "game/objects/objectsounds.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"

@@ -8,7 +8,7 @@
 #include "actors/debris/debrisemit.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/world/levels.h"
 
 uint8_t DebrisGlobalSwitches[DEBRIS_SWITCHES];

@@ -10,7 +10,7 @@
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zepending.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 
 ParticleLists ParticleListState;
 

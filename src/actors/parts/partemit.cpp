@@ -7,7 +7,7 @@
 #include "actors/parts/parts.h"
 #include "actors/parts/partservices.h"
 #include "actors/parts/parttypes.h"
-#include "editors/editors.h"
+#include "editors/toolkit/editors.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
 #include "engine/scene/zegscn.h"

@@ -1,7 +1,7 @@
 #include "actors/parts/partservices.h"
 
 #include "actors/debris/debris.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 
 const PartServices PartServicesDefault = {
     DebrisEmitterCreate,

@@ -10,7 +10,7 @@
 #include "engine/render/d3dcore.h"
 #include "engine/render/zeviewport.h"
 #include "engine/scene/zespecial.h"
-#include "frontend/menu.h"
+#include "frontend/menus/menu.h"
 #include "game/camera/socksys.h"
 #include "game/camera/splinefollow.h"
 #include "game/cutscene/gcutscn.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 
 thread_local struct WorldInfo* ConfigWorld;
 thread_local LevelInfo* ConfigLevel;

@@ -10,7 +10,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/apiobject.h"
-#include "frontend/music.h"
+#include "frontend/audio/music.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"

@@ -9,7 +9,7 @@
 #include "actors/parts/parts.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/forcesteps.h"
 #include "game/objects/levelextras.h"

@@ -6,7 +6,7 @@
 #include "actors/control.h"
 #include "actors/gameobject_record.h"
 #include "engine/render/zegeom.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/forcesteps.h"
 #include "game/world/gameflow.h"

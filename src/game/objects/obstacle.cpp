@@ -14,7 +14,7 @@
 #include "engine/core/zestring.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscn.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/objects/force.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "actors/control.h"
-#include "actors/gameobject.h"
 #include "actors/debris/debris.h"
+#include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
@@ -21,9 +21,9 @@
 #include "engine/core/zestring.h"
 #include "engine/render/zeportalroom.h"
 #include "engine/scene/zespecial.h"
-#include "frontend/audio.h"
-#include "frontend/hud.h"
-#include "frontend/options.h"
+#include "frontend/audio/audio.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/options.h"
 #include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/objectsounds.h"

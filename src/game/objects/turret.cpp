@@ -12,7 +12,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zestring.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/objects/objectsounds.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/VuMath.h"
 #include "engine/scene/zespecial.h"
-#include "frontend/sfxset.h"
+#include "frontend/audio/sfxset.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
 

@@ -3,11 +3,11 @@
 // movement step writes the pad, the creature update moves the character. A ring
 // is passed node by node, a far node is reached, a jump connection up a step is
 // jumped once.
+#include "actors/actors_fixture.h"
 #include "actors/ai/ai_parsed_level.h"
 #include "actors/ai/aipath.h"
 #include "actors/ai/aisys.h"
-#include "actors/ai/gameai.h"
-#include "actors/actors_fixture.h"
+#include "actors/gameai/gameai.h"
 #include "support/ai2_file.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The PART emitters over time: their rate within the cut-off, periods and cycles, the trigger on entering
 // the cut-off, the instances they pick, their sounds, and the rates and periods that must not hang them.
-#include "editors/editors.h"
+#include "editors/toolkit/editors.h"
 #include "parts_fixture.h"
 
 namespace {

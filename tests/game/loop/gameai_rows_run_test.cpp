@@ -12,7 +12,7 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/pc/zesound.h"
-#include "frontend/audio.h"
+#include "frontend/audio/audio.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"

@@ -1,10 +1,10 @@
 // Pickups: placement from the scene's specials, collection, the drop ring, the list update, saving and
 // resetting, the heart drops and the part callbacks.
-#include "game/objects/pickups.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/zegscnport.h"
-#include "frontend/options.h"
+#include "frontend/menus/options.h"
+#include "game/objects/pickups.h"
 #include "game/world/gameservices.h"
 #include "objects_fixture.h"
 #include "support/flowrecorder.h"

@@ -5,8 +5,8 @@
 
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
-#include "frontend/audio.h"
-#include "frontend/options.h"
+#include "frontend/audio/audio.h"
+#include "frontend/menus/options.h"
 #include "game/objects/obstacle.h"
 #include "game/world/flowservices.h"
 #include "levels_fixture.h"

@@ -1,0 +1,11 @@
+// Bodies of the hub's per-level logic that are not built yet: nobody is called, no door is crossed.
+#include "game/levels/hub.h"
+#include "game/levels/levelsteps.h"
+
+// pending: the hub's door crossing; nothing happens
+void DoorCrossCheck(GameObject*) {}
+
+// pending: the hub's per-level logic; no counter or table locator is free and nobody is called
+AILocator* HubCounterLocatorPick(int) { return nullptr; }
+AILocator* HubTableLocatorPick() { return nullptr; }
+void HubCallObrin(GameObject*) {}
