@@ -1,4 +1,5 @@
-// The HUD, the 2D overlay, the start-up screens and the status screen. The front-end issue builds them.
+// The HUD and the 2D overlay: the counters and their panel slots, icons and hearts, hint messages, the
+// overlay drawn over every frame. Also the start-up screens' and the status screen's entry points.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,16 @@ void HudModeStart();
 void HudUpdate();
 void HudPanelSlotsUpdate();
 void HudCountersUpdate();
+// Loads the first listed scene ("stuff\\icons.gsc") as the icon scene kept for the run; scale scales the
+// icons drawn from it. A missing scene is reported once and icons from it draw nothing.
 void IconSetLoad(const char* const* icons, int flag, float scale);
 extern const char* const GameIconList[];
+// Drops the icon scene (tests, shut-down).
+void IconSetRelease();
+// The icon scene's name of an icon number ("icon_%d").
+void IconName(int number, char* out, int size);
+// The one-shot switch: the next IconDraw takes both icons from the icon scene by name.
+void IconDrawFromIconScene();
 // The per-frame 2D overlay: the loading line, prompts, menus, HUD and the level's 2D callback.
 void DrawOverlay();
 // The start-up sequence with its own frame loop; returns when it is over.
@@ -29,6 +38,12 @@ void HudMarkerText(const float* position);
 // the locked icon) in it.
 void IconDraw(int type, float x, float y, float depth, float scale, int background, float characterAlpha,
               float backgroundAlpha, int withCharacter);
+// The HUD's, the status screen's and the shop's number printer: the digits through ZeTextPrint with its
+// alignment flags, colours 0 to 255, alpha 0 to 128.
+void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);
+// 255 while the game's blink flag is set, else 0 (a colour component that blinks).
+extern uint8_t HudBlinkByte;
+
 // The HUD's hint box: language text by id (0 to 1251).
 void ShowMessageText(int textId, int force);
 void HideMessageText();

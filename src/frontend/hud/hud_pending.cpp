@@ -2,21 +2,13 @@
 #include "frontend/hud/hud.h"
 
 // pending: the HUD and the overlay (the HUD issue)
-const char* const GameIconList[] = {"icons", nullptr};
 void HudModeStart() {}
 void HudUpdate() {}
 void HudPanelSlotsUpdate() {}
-void HudCountersUpdate() {}
-void IconSetLoad(const char* const*, int, float) {}
 void DrawOverlay() {}
-
-// pending: the HUD's icons (the HUD issue); nothing is drawn
-void IconDraw(int, float, float, float, float, int, float, float, int) {}
 
 // pending: the HUD's draws and hints (the HUD issue)
 void HudRacePanelDraw(int, float) {}
-void HudBossHeartsDraw(GameObject*) {}
-void HudIconRowDraw(const int*, const int*, int) {}
 void HudCountdownDraw(int, int, int) {}
 void HudMarkerText(const float*) {}
 void ShowMessageText(int, int) {}

@@ -3,3 +3,5 @@
 
 // The race stage (1 to 3), 0 before a race runs.
 int RaceStage();
+// The race panel's fades, stepped every frame by the HUD's counters before their level test.
+void RaceHudFadeUpdate();

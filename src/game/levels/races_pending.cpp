@@ -19,3 +19,6 @@ int GameAIActCreatePod(AISysLevel*, AIScriptInstance*, AICharacter*, char* const
 int GameAIActMushroomCollapse(AISysLevel*, AIScriptInstance*, AICharacter*, char* const*, int, int, float) {
     return 1;
 }
+
+// pending: the race HUD's fades (the races issue); no panel fades in
+void RaceHudFadeUpdate() {}
