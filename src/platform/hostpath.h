@@ -8,6 +8,7 @@
 enum PlatPathMode {
     PLAT_PATH_READ = 0,   // the user root first, then the data root; the file must exist
     PLAT_PATH_WRITE = 1,  // the user root; missing folders are created
+    PLAT_PATH_READ_USER = 2,  // the user root only (the player's own files, such as saves); it must exist
 };
 
 // Writes the host path for name into out (outSize bytes). Returns 1 on success, 0 when the name is

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <thread>
@@ -145,6 +146,71 @@ TEST_F(RegistryTest, LongLinesAreReadWholeOrNotAtAll) {
         EXPECT_EQ(LanguageValue(), c.language);
         EXPECT_EQ(capture.Count("is longer than 511 characters; it is skipped"), c.reports) << capture.All();
     }
+}
+
+// Sets the game's language value through a created key; the status of the set.
+LONG SetLanguageValue(uint32_t value) {
+    HKEY key = nullptr;
+    const LONG opened = RegCreateKeyExA(HKEY_CLASSES_ROOT, "TAMOQuorvex", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_WRITE, nullptr, &key, nullptr);
+    if (opened != ERROR_SUCCESS) return opened;
+    const LONG status =
+        RegSetValueExA(key, "LanguageVal", 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&value), sizeof value);
+    RegCloseKey(key);
+    return status;
+}
+
+TEST_F(RegistryTest, SettingANumberRewritesItsLineAndKeepsEveryOtherLine) {
+    const std::string longLine = "Long=\"" + std::string(600, 'x') + "\"\n";
+    struct Case {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"no file", "", "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:00000407\n"},
+        {"value replaced",
+         "; kept\n[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nName=\"a\"\nlanguageval=dword:1\nAfter=dword:2\n" + longLine,
+         "; kept\n[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nName=\"a\"\nLanguageVal=dword:00000407\nAfter=dword:2\n" +
+             longLine},
+        {"added to its section", "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nName=\"a\"\n[Other]\nX=dword:1",
+         "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nName=\"a\"\nLanguageVal=dword:00000407\n[Other]\nX=dword:1"},
+        {"section added", "[Other]\nX=dword:1", "[Other]\nX=dword:1\n[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:00000407\n"},
+    };
+    for (const Case& c : cases) {
+        unlink(FilePath().c_str());
+        if (!c.before.empty()) Write(c.before);
+        EXPECT_EQ(SetLanguageValue(0x407), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(TempDir::Read(FilePath()), c.after) << c.what;
+        EXPECT_EQ(LanguageValue(), 0x407u) << c.what;
+    }
+    // No temporary is left beside the file.
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) entries += entry.path() != FilePath();
+    EXPECT_EQ(entries, 0);
+}
+
+TEST_F(RegistryTest, ASetThatCannotWriteIsReportedAndChangesNothing) {
+    ReportCapture capture;
+    // A user folder that is a plain file cannot hold the registry.
+    const std::string plain = dir.Write("plain", "x");
+    PlatUserRootSet(plain.c_str());
+    EXPECT_EQ(SetLanguageValue(0x407), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(TempDir::Read(plain), "x");
+    // A registry that is no regular file is not replaced.
+    PlatUserRootSet(dir.Path().c_str());
+    ASSERT_EQ(mkfifo(FilePath().c_str(), 0600), 0);
+    EXPECT_EQ(SetLanguageValue(0x407), ERROR_ACCESS_DENIED);
+    struct stat info;
+    ASSERT_EQ(lstat(FilePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(capture.Count("LanguageVal is not set"), 2) << capture.All();
+    // Only numbers are set.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "TAMOQuorvex", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char text[] = "abc";
+    EXPECT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const uint8_t*>(text), 4),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
 }
 
 }  // namespace

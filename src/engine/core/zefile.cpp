@@ -358,17 +358,15 @@ const KindOps& OpsOf(ZeFileHandle handle) {
 
 }  // namespace
 
-ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
-    if (mode < ZE_FILE_READ || mode > ZE_FILE_APPEND) {
-        ZeErrorAt(__FILE__, __LINE__)("assert");
-        return 0;
-    }
+// Opens a host file in a layer mode through the back end's mode hostMode (the same number, or the
+// user-only read).
+static ZeFileHandle OpenHost(const char* name, int mode, int hostMode) {
     char path[ZE_FILE_PATH_MAX];
     if (!name || !ZeFileBuildPath(name, path, sizeof path)) {
         ZeTraceAt(__FILE__, __LINE__)("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", name ? name : "");
         return 0;
     }
-    int slot = ZePcFileOpen(path, mode);
+    int slot = ZePcFileOpen(path, hostMode);
     if (slot < 0) {
         ZeTraceAt(__FILE__, __LINE__)("!!!!!!!!!!!!!!!!!!! opening file %s failed!!!!!!!!!!!!!!!!!!!!1", path);
         return 0;
@@ -398,6 +396,16 @@ ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
     s_host[slot] = fresh;
     return handle;
 }
+
+ZeFileHandle ZeFileOpenHost(const char* name, int mode) {
+    if (mode < ZE_FILE_READ || mode > ZE_FILE_APPEND) {
+        ZeErrorAt(__FILE__, __LINE__)("assert");
+        return 0;
+    }
+    return OpenHost(name, mode, mode);
+}
+
+ZeFileHandle ZeFileOpenUserRead(const char* name) { return OpenHost(name, ZE_FILE_READ, ZE_PC_READ_USER); }
 
 ZeFileHandle ZeFileOpen(const char* name, int mode) {
     if (mode < ZE_FILE_READ || mode > ZE_FILE_APPEND) {

@@ -61,6 +61,9 @@ struct ZeDatArchive;
 ZeFileHandle ZeFileOpen(const char* name, int mode);
 // Opens a host file only, never an archive member.
 ZeFileHandle ZeFileOpenHost(const char* name, int mode);
+// Opens a file of the user folder to read: never the data folder or an archive member (the player's own
+// files, such as saves, which installed data must not stand in for).
+ZeFileHandle ZeFileOpenUserRead(const char* name);
 // Opens a memory file over size bytes at start. -> handle, 0 when all records are in use.
 ZeFileHandle ZeMemFileOpen(void* start, int size);
 // -> 1 when closed; 0 on failure (for a replacing write the old file is then kept).

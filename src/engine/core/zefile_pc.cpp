@@ -157,7 +157,7 @@ FILE* OpenTemporary(HostSlot& slot) {
 }  // namespace
 
 int ZePcFileOpen(const char* path, int mode) {
-    if (!path || mode < ZE_PC_READ || mode > ZE_PC_APPEND) return -1;
+    if (!path || mode < ZE_PC_READ || mode > ZE_PC_READ_USER) return -1;
     EnterCriticalSection(&SlotLock());
     int index = TakeSlot();
     if (index >= 0) {
@@ -173,10 +173,11 @@ int ZePcFileOpen(const char* path, int mode) {
     HostSlot& slot = s_slots[index];
     slot.writeFailed = 0;
     slot.stream = nullptr;
-    int resolve = mode == ZE_PC_READ ? PLAT_PATH_READ : PLAT_PATH_WRITE;
+    int resolve = mode == ZE_PC_READ ? PLAT_PATH_READ : mode == ZE_PC_READ_USER ? PLAT_PATH_READ_USER : PLAT_PATH_WRITE;
     if (PlatPathResolve(path, resolve, slot.finalPath, sizeof slot.finalPath)) {
         switch (mode) {
             case ZE_PC_READ:
+            case ZE_PC_READ_USER:
                 slot.stream = fopen(slot.finalPath, "rb");
                 if (slot.stream) setvbuf(slot.stream, slot.readBuffer, _IOFBF, sizeof slot.readBuffer);
                 break;

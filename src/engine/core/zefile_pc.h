@@ -17,6 +17,7 @@ enum ZePcFileMode {
     ZE_PC_WRITE = 1,          // a new or replaced file in the user folder, replaced at the close
     ZE_PC_WRITE_IN_PLACE = 2,  // created or emptied at once and written straight through (the log)
     ZE_PC_APPEND = 3,         // bytes added to the end of a file in the user folder
+    ZE_PC_READ_USER = 4,      // an existing file in the user folder only, never the data folder
 };
 
 // -> slot (0 to 31), or -1 when the file cannot be opened or every slot is in use.

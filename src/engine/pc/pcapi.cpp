@@ -32,6 +32,7 @@ const char* const ZE_WINDOW_TITLE = "Tamo Quorvex";
 int32_t ze_quit_flag = 0;
 int32_t WindowActive = 1;
 int32_t LanguageIndex = 0;
+int32_t LanguageGiven = 0;
 int32_t ZeClientWidth = 1024;
 int32_t ZeClientHeight = 768;
 HINSTANCE ze_hinstance = nullptr;
@@ -186,29 +187,49 @@ int ZeCommandLineSplit(char* text, char** list, int capacity) {
     return count;
 }
 
+// The Windows language id of each language index.
+static const uint32_t kLanguageIds[7] = {0x409, 0x40C, 0x407, 0x410, 0x40A, 0x406, 0x413};
+static const char kGameKey[] = "TAMOQuorvex";
+
 int ZeLanguageFromId(uint32_t languageId) {
-    switch (languageId) {
-        case 0x409: return 0;
-        case 0x40C: return 1;
-        case 0x407: return 2;
-        case 0x410: return 3;
-        case 0x40A: return 4;
-        case 0x406: return 5;
-        case 0x413: return 6;
-        default: return 0;
+    for (int index = 0; index < 7; ++index)
+        if (kLanguageIds[index] == languageId) return index;
+    return 0;
+}
+
+int ZeLanguageStore(int index) {
+    if (index < 0 || index > 6) {
+        ZE_ERROR("ZeLanguageStore - no language %d", index);
+        return 0;
     }
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExA(HKEY_CLASSES_ROOT, kGameKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                                  &key, nullptr);
+    if (status == ERROR_SUCCESS) {
+        const uint32_t id = kLanguageIds[index];
+        status = RegSetValueExA(key, "LanguageVal", 0, REG_DWORD, reinterpret_cast<const uint8_t*>(&id), sizeof id);
+        RegCloseKey(key);
+    }
+    if (status != ERROR_SUCCESS) {
+        ZE_ERROR("ZeLanguageStore - language %d was not stored (%d)", index, static_cast<int>(status));
+        return 0;
+    }
+    return 1;
 }
 
 static void LanguageFromRegistry() {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TAMOQuorvex", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kGameKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     uint32_t languageId = 0;
     DWORD type = 0, size = sizeof languageId;
     const LONG status = RegQueryValueExA(key, "LanguageVal", nullptr, &type, reinterpret_cast<uint8_t*>(&languageId),
                                          &size);
     RegCloseKey(key);
     // A value that cannot be read as a 32-bit number leaves the language as it is.
-    if (status == ERROR_SUCCESS && type == REG_DWORD && size == 4) LanguageIndex = ZeLanguageFromId(languageId);
+    if (status == ERROR_SUCCESS && type == REG_DWORD && size == 4) {
+        LanguageIndex = ZeLanguageFromId(languageId);
+        LanguageGiven = 1;
+    }
 }
 
 // --- Window procedure and pump ---
@@ -308,8 +329,14 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     }
 
     ZeFlowNote("Language");
+    // Each run starts as a fresh process does: English until the registry or -lang says otherwise.
+    LanguageIndex = 0;
+    LanguageGiven = 0;
     LanguageFromRegistry();
-    if (options->language >= 0) LanguageIndex = options->language;
+    if (options->language >= 0) {
+        LanguageIndex = options->language;
+        LanguageGiven = 1;
+    }
 
     ZeFlowNote("Arguments");
     ZeArgList[0] = nullptr;

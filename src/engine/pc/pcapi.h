@@ -20,6 +20,8 @@ extern int32_t ze_quit_flag;
 extern int32_t WindowActive;
 // 0 English, 1 French, 2 German, 3 Italian, 4 Spanish, 5 Danish, 6 Dutch.
 extern int32_t LanguageIndex;
+// 1 when the run was given its language (the registry's LanguageVal was read, or -lang), else 0.
+extern int32_t LanguageGiven;
 // The client size handed to the Direct3D device object (1024 by 768 unless -window names another).
 extern int32_t ZeClientWidth;
 extern int32_t ZeClientHeight;
@@ -74,6 +76,9 @@ int ZePumpMessages();
 int ZeCommandLineSplit(char* text, char** list, int capacity);
 // The language index of a Windows language id; any id without a language gives 0.
 int ZeLanguageFromId(uint32_t languageId);
+// Stores a language index (0 to 6) as the registry's LanguageVal, its Windows language id, so the next
+// start takes it. -> 1, or 0 after a report (an index outside 0 to 6, or the registry not written).
+int ZeLanguageStore(int index);
 
 // Counts a finished frame against -frames N; when the count is reached the window is closed the way
 // the user closes it (WM_CLOSE), so the program quits through its normal path. With -memory N, every

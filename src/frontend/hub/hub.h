@@ -7,8 +7,6 @@
 struct WorldInfo;
 struct ChapterModel;
 
-// Reads the credits text of the current language into the world's memory.
-void CreditsLoad(uint8_t** cursor, uint8_t** end);
 // Fills one chapter model for the status level from the world's memory.
 void StatusSceneObjectsFind(ChapterModel* model, uint8_t** cursor);
 // Builds the hub's chapter list in the world record.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "frontend/text/gametext.h"
+
 void HudModeStart();
 void HudUpdate();
 void HudPanelSlotsUpdate();
@@ -53,5 +55,3 @@ void HintSetComplete(int textId);
 // Non-zero when that hint is available, or has been completed.
 int HintIsAvailable(int textId);
 int HintIsComplete(int textId);
-// The language text by id; null where a text is missing.
-extern const char* GameTextTable[1252];

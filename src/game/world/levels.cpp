@@ -31,6 +31,7 @@
 #include "frontend/audio/music.h"
 #include "frontend/hub/hub.h"
 #include "frontend/menus/menu.h"
+#include "frontend/text/credits.h"
 #include "game/camera/socksys.h"
 #include "game/config/configcut.h"
 #include "game/config/configlevel.h"

@@ -214,7 +214,7 @@ int PlatPathResolve(const char* name, int mode, char* out, int outSize) {
     static thread_local RelativeName rel;
     if (!Split(name, rel)) return 0;
     const bool writing = mode == PLAT_PATH_WRITE;
-    const char* roots[2] = {PlatUserRoot(), writing ? nullptr : PlatDataRoot()};
+    const char* roots[2] = {PlatUserRoot(), writing || mode == PLAT_PATH_READ_USER ? nullptr : PlatDataRoot()};
     if (writing && !PlatMakeFolders(roots[0])) {
         PLAT_ERROR("PlatPathResolve - cannot create the user folder %s", roots[0]);
         return 0;

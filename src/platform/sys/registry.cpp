@@ -1,5 +1,8 @@
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,14 +61,12 @@ bool ReadWhole(const std::string& path, std::string& text, bool report) {
     return false;
 }
 
-// Walks the file: calls visit(section, name, value) for each value line; a null name marks a section
-// line. Stops when visit returns true. Returns false when the file cannot be read. A line too long for
-// the line buffer is skipped whole, never read in pieces: its tail could read as a value of its own.
+// Walks a text: calls visit(section, name, value, lineStart, lineNext) for each value line, with the
+// line's span in the text; a null name marks a section line. Stops when visit returns true. A line too
+// long for the line buffer is skipped whole, never read in pieces: its tail could read as a value of its
+// own.
 template <typename Visit>
-bool Walk(Visit visit, bool report) {
-    const std::string path = FilePath();
-    std::string text;
-    if (!ReadWhole(path, text, report)) return false;
+void WalkText(const std::string& text, const std::string& path, Visit visit, bool report) {
     char line[LINE_SIZE];
     char section[LINE_SIZE] = "";
     int lineNumber = 0;
@@ -73,37 +74,80 @@ bool Walk(Visit visit, bool report) {
         const size_t newline = text.find('\n', start);
         const size_t end = newline == std::string::npos ? text.size() : newline;
         const size_t length = end - start;
-        const size_t next = end + 1;
+        const size_t lineStart = start;
+        const size_t next = newline == std::string::npos ? text.size() : end + 1;
         ++lineNumber;
+        start = next;
         if (length >= sizeof line) {
             if (report)
                 PLAT_WARNING("registry: line %d of %s is longer than %d characters; it is skipped", lineNumber,
                              path.c_str(), (int)sizeof line - 1);
-            start = next;
             continue;
         }
-        memcpy(line, text.data() + start, length);
+        memcpy(line, text.data() + lineStart, length);
         line[length] = 0;
-        start = next;
         TrimEnd(line);
-        const char* text = line;
-        while (*text == ' ' || *text == '\t') ++text;
-        if (*text == 0 || *text == ';' || *text == '#') continue;
-        if (*text == '[') {
-            const char* end = strchr(text, ']');
-            if (!end) continue;
-            snprintf(section, sizeof section, "%.*s", static_cast<int>(end - text - 1), text + 1);
-            if (visit(section, nullptr, nullptr)) break;
+        const char* at = line;
+        while (*at == ' ' || *at == '\t') ++at;
+        if (*at == 0 || *at == ';' || *at == '#') continue;
+        if (*at == '[') {
+            const char* close = strchr(at, ']');
+            if (!close) continue;
+            snprintf(section, sizeof section, "%.*s", static_cast<int>(close - at - 1), at + 1);
+            if (visit(section, nullptr, nullptr, lineStart, next)) break;
             continue;
         }
-        const char* equals = strchr(text, '=');
-        if (!equals || equals == text) continue;
+        const char* equals = strchr(at, '=');
+        if (!equals || equals == at) continue;
         char name[LINE_SIZE];
-        snprintf(name, sizeof name, "%.*s", static_cast<int>(equals - text), text);
+        snprintf(name, sizeof name, "%.*s", static_cast<int>(equals - at), at);
         TrimEnd(name);
-        if (visit(section, name, equals + 1)) break;
+        if (visit(section, name, equals + 1, lineStart, next)) break;
     }
+}
+
+// Walks the file (see WalkText) with visit(section, name, value). Returns false when the file cannot be
+// read.
+template <typename Visit>
+bool Walk(Visit visit, bool report) {
+    const std::string path = FilePath();
+    std::string text;
+    if (!ReadWhole(path, text, report)) return false;
+    WalkText(
+        text, path,
+        [&](const char* section, const char* name, const char* value, size_t, size_t) {
+            return visit(section, name, value);
+        },
+        report);
     return true;
+}
+
+// Replaces the file with text: a temporary beside it, every write checked, flushed, synced, closed and
+// renamed over it. On any failure the temporary goes and the old file stays; the failure is reported.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+    std::string temporary = path + ".tmp-XXXXXX";
+    const int file = mkstemp(temporary.data());
+    if (file < 0) {
+        PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(errno));
+        return false;
+    }
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t count = write(file, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) written = false;
+        else done += static_cast<size_t>(count);
+    }
+    if (written && fsync(file) != 0) written = false;
+    const int error = errno;
+    if (close(file) != 0) written = false;
+    if (written && rename(temporary.c_str(), path.c_str()) != 0) written = false;
+    if (!written) {
+        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(),
+                   strerror(error ? error : errno));
+        unlink(temporary.c_str());
+    }
+    return written;
 }
 
 }  // namespace
@@ -195,4 +239,102 @@ LONG RegCloseKey(HKEY key) {
     if (!KeyValid(key)) return ERROR_INVALID_HANDLE;
     key->open = 0;
     return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY root, const char* subKey, DWORD, char*, DWORD, REGSAM, void*, HKEY* result,
+                     DWORD* disposition) {
+    if (!result) return ERROR_INVALID_HANDLE;
+    *result = nullptr;
+    const char* rootName = RootName(root);
+    if (!rootName || !subKey) return ERROR_FILE_NOT_FOUND;
+    char path[256];
+    if (snprintf(path, sizeof path, "%s\\%s", rootName, subKey) >= static_cast<int>(sizeof path))
+        return ERROR_FILE_NOT_FOUND;
+    bool found = false;
+    Walk(
+        [&](const char* section, const char* name, const char*) {
+            if (!name && strcasecmp(section, path) == 0) found = true;
+            return found;
+        },
+        true);
+    std::lock_guard<std::mutex> lock(s_lock);
+    for (PlatRegKey& key : s_keys)
+        if (!key.open) {
+            strcpy(key.path, path);
+            key.open = 1;
+            *result = &key;
+            if (disposition) *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+            return ERROR_SUCCESS;
+        }
+    PLAT_ERROR("RegCreateKeyExA - no room for more than %d open keys", MAX_OPEN_KEYS);
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const uint8_t* data, DWORD size) {
+    char path[256];
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        if (!KeyValid(key)) return ERROR_INVALID_HANDLE;
+        strcpy(path, key->path);
+    }
+    if (!valueName || !valueName[0] || strchr(valueName, '=') || strchr(valueName, '\n') || type != REG_DWORD ||
+        !data || size != 4)
+        return ERROR_INVALID_PARAMETER;
+    uint32_t word;
+    memcpy(&word, data, 4);
+    char line[LINE_SIZE];
+    if (snprintf(line, sizeof line, "%s=dword:%08x\n", valueName, static_cast<unsigned>(word)) >=
+        static_cast<int>(sizeof line))
+        return ERROR_INVALID_PARAMETER;
+    // One writer at a time: two settings must not each rewrite the file from the same old text.
+    static std::mutex s_writeLock;
+    std::lock_guard<std::mutex> writing(s_writeLock);
+    const std::string file = FilePath();
+    std::string text;
+    if (!ReadWhole(file, text, true)) {
+        struct stat info;
+        if (lstat(file.c_str(), &info) == 0) {
+            PLAT_ERROR("registry: %s cannot be read whole; %s is not set", file.c_str(), valueName);
+            return ERROR_ACCESS_DENIED;
+        }
+        text.clear();  // no file yet
+    }
+    // Where the line goes: over the value's own line, else after the section's last line, else a new
+    // section at the end.
+    size_t replaceFrom = std::string::npos, replaceTo = 0, sectionEnd = std::string::npos;
+    bool inSection = false;
+    WalkText(
+        text, file,
+        [&](const char* section, const char* name, const char*, size_t start, size_t next) {
+            inSection = strcasecmp(section, path) == 0;
+            if (!inSection) return false;
+            sectionEnd = next;
+            if (name && strcasecmp(name, valueName) == 0) {
+                replaceFrom = start;
+                replaceTo = next;
+                return true;
+            }
+            return false;
+        },
+        false);
+    std::string updated;
+    const auto endLine = [](std::string& out) {
+        if (!out.empty() && out.back() != '\n') out += '\n';
+    };
+    if (replaceFrom != std::string::npos) {
+        updated = text.substr(0, replaceFrom) + line + text.substr(replaceTo);
+    } else if (sectionEnd != std::string::npos) {
+        updated = text.substr(0, sectionEnd);
+        endLine(updated);
+        updated += line + text.substr(sectionEnd);
+    } else {
+        updated = text;
+        endLine(updated);
+        updated += std::string("[") + path + "]\n" + line;
+    }
+    if (!PlatMakeFolders(PlatUserRoot())) {
+        PLAT_ERROR("registry: the user folder %s cannot be made; %s is not set", PlatUserRoot(), valueName);
+        return ERROR_ACCESS_DENIED;
+    }
+    return ReplaceFile(file, updated) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }

@@ -447,6 +447,20 @@ TEST_F(FilesTest, InPlaceAndAppendModes) {
     EXPECT_EQ(TempDir::Read(user.File("Log.txt")), "line1\nline2\n");
 }
 
+TEST_F(FilesTest, UserReadsNeverTakeTheDataFolderOrTheArchive) {
+    data.Write("tqv_0", "installed");
+    EXPECT_EQ(ZeFileOpenUserRead("tqv_0"), 0);
+    EXPECT_EQ(ZeFileOpenUserRead("..\\tqv_0"), 0);
+    user.Write("TQV_1", "mine");
+    const ZeFileHandle h = ZeFileOpenUserRead("tqv_1");
+    ASSERT_NE(h, 0);
+    char bytes[8] = {};
+    EXPECT_EQ(ZeFileSize(h), 4);
+    EXPECT_EQ(ZeFileRead(h, bytes, 8), 4);
+    EXPECT_STREQ(bytes, "mine");
+    EXPECT_EQ(ZeFileClose(h), 1);
+}
+
 TEST_F(FilesTest, ExistsAndCopy) {
     data.Write("stuff/general.par", "general");
     data.Write("stuff/folder/x", "");

@@ -2,6 +2,8 @@
 // the entry sequence with its failures.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -129,6 +131,7 @@ struct EntryObservation {
     std::string folder;
     int clientWidth = 0, clientHeight = 0;
     int language = -1;
+    int languageGiven = -1;
     int status = 0;  // what the main routine returns
 };
 EntryObservation g_entry;
@@ -144,6 +147,7 @@ int ObservingMain(int count, char** list) {
     g_entry.clientWidth = client.right;
     g_entry.clientHeight = client.bottom;
     g_entry.language = LanguageIndex;
+    g_entry.languageGiven = LanguageGiven;
     return g_entry.status;
 }
 
@@ -215,6 +219,48 @@ TEST_F(EntryTest, LanguageOptionOverridesTheRegistry) {
     ZeEntryRun(1, argv, SW_SHOWDEFAULT);
     EXPECT_EQ(g_entry.language, 6);
     EXPECT_EQ(g_entry.arguments.size(), 1u);
+}
+
+TEST_F(EntryTest, ARunKnowsWhetherItWasGivenItsLanguage) {
+    char program[] = "prog";
+    char* argv[] = {program};
+    struct Case {
+        const char* registry;
+        int option, language, given;
+    } cases[] = {
+        {nullptr, -1, 0, 0},
+        {"[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:00000410\n", -1, 3, 1},
+        {"[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=\"x\"\n", -1, 0, 0},
+        {nullptr, 4, 4, 1},
+    };
+    for (const Case& c : cases) {
+        unlink(dir.File(PlatRegistryFileName()).c_str());
+        if (c.registry) dir.Write(PlatRegistryFileName(), c.registry);
+        options.language = c.option;
+        ZeOptionsSet(&options);
+        LanguageIndex = 5;  // what an earlier run left
+        ZeEntryRun(1, argv, SW_SHOWDEFAULT);
+        EXPECT_EQ(g_entry.language, c.language) << (c.registry ? c.registry : "no registry");
+        EXPECT_EQ(g_entry.languageGiven, c.given) << (c.registry ? c.registry : "no registry");
+    }
+}
+
+TEST_F(EntryTest, AStoredLanguageIsTheNextRunsLanguage) {
+    for (int index = 0; index < 7; ++index) {
+        ASSERT_EQ(ZeLanguageStore(index), 1);
+        ZeOptionsSet(&options);
+        char program[] = "prog";
+        char* argv[] = {program};
+        ZeEntryRun(1, argv, SW_SHOWDEFAULT);
+        EXPECT_EQ(g_entry.language, index);
+    }
+    EXPECT_EQ(TempDir::Read(dir.File(PlatRegistryFileName())),
+              "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:00000413\n");
+    ReportCapture capture;
+    EXPECT_EQ(ZeLanguageStore(7), 0);
+    PlatUserRootSet(dir.Write("plain", "x").c_str());
+    EXPECT_EQ(ZeLanguageStore(1), 0);
+    EXPECT_TRUE(capture.Has("language 1 was not stored"));
 }
 
 TEST_F(EntryTest, RegistrationAndCreationFailuresShowTheirBoxAndSkipTheGame) {
