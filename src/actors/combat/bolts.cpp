@@ -16,6 +16,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "game/levels/boulder.h"
+#include "game/levels/dalv.h"
 #include "game/objects/force.h"
 #include "game/objects/objectsounds.h"
 #include "game/terrain/terrain.h"
@@ -430,6 +431,11 @@ void CombatUpdate() {
         bolt.previousPosition = start;
         ZeVec3Add(&bolt.position, &start, &step);
         const ZeVec3 points[3] = {start, Along(start, step, 0.5f), bolt.position};
+        // The fighter levels' computer fighters are not characters: the dogfight answers for them.
+        if (FighterLevel() && DogfightBoltHit(points, bolt.width)) {
+            bolt.active = 0;
+            continue;
+        }
         ZeVec3 min = {std::fmin(start.x, bolt.position.x), std::fmin(start.y, bolt.position.y),
                       std::fmin(start.z, bolt.position.z)};
         ZeVec3 max = {std::fmax(start.x, bolt.position.x), std::fmax(start.y, bolt.position.y),

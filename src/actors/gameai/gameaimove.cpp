@@ -29,9 +29,10 @@
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 
+float RailLookAhead = 10.0f;
+
 namespace {
 
-constexpr float SOCK_LOOK_AHEAD = 10.0f;
 constexpr float SPLINE_LOOK_AHEAD_TIME = 0.25f;
 constexpr float NEAREST_SPLINE_LIMIT_SQ = 900.0f;  // 30 units, horizontally
 constexpr int SPLINE_NAME_SIZE = 32;
@@ -117,7 +118,7 @@ bool PacingFrame(AIScriptInstance* instance, AICharacter* character, GameObject*
         GameAISteerTo(character, &object->pos, AIF_STEER_TOWARDS, 0.0f);
         return false;
     }
-    *ahead = SockAheadPoint(rails, object, SOCK_LOOK_AHEAD, {0.0f, 0.0f, 0.0f}, 0);
+    *ahead = SockAheadPoint(rails, object, RailLookAhead, {0.0f, 0.0f, 0.0f}, 0);
     return true;
 }
 
@@ -242,7 +243,7 @@ ZeVec3 GameAISockFollowPoint(const GameObject* object) {
     const SockSys* rails = GameAIRails();
     if (!rails || object->railPos.sock < 0) return object->pos;
     const ZeVec3 offset = {object->sockOffset[0], object->sockOffset[1], 0.0f};
-    return SockAheadPoint(rails, object, SOCK_LOOK_AHEAD, offset, (object->flagsA & GOA_RAIL_BACKWARDS) != 0);
+    return SockAheadPoint(rails, object, RailLookAhead, offset, (object->flagsA & GOA_RAIL_BACKWARDS) != 0);
 }
 
 int GameAIActFollowSock(AISysLevel*, AIScriptInstance*, AICharacter* character, char* const*, int, int, float) {

@@ -11,3 +11,5 @@ AILocator* HubCounterLocatorPick(int guideNamed);
 AILocator* HubTableLocatorPick();
 // The guide comes to the character.
 void HubCallObrin(GameObject* character);
+// The per-level logic's part of the area reset: each level family resets what it keeps across levels.
+void LevelLogicAreaReset();

@@ -1,6 +1,7 @@
 // Bodies of the hub's per-level logic that are not built yet: nobody is called, no door is crossed.
 #include "game/levels/hub.h"
 #include "game/levels/levelsteps.h"
+#include "game/levels/race.h"
 
 // pending: the hub's door crossing; nothing happens
 void DoorCrossCheck(GameObject*) {}
@@ -9,3 +10,6 @@ void DoorCrossCheck(GameObject*) {}
 AILocator* HubCounterLocatorPick(int) { return nullptr; }
 AILocator* HubTableLocatorPick() { return nullptr; }
 void HubCallObrin(GameObject*) {}
+
+// pending: the hub's area reset (the hub issue); the races' stage is its only call so far
+void LevelLogicAreaReset() { RaceStageReset(); }

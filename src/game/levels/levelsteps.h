@@ -5,5 +5,8 @@ struct GameObject;
 
 // The step of a living character in a world of level kind 3 (and of the party in a vehicle level).
 void LevelKind3Step(GameObject* character);
+// How far the character has come along the level's camera rails (the rails' distance of its railPos); 0
+// without a character, rails or a rail under it. The dogfight's player progress and the race progress.
+float LevelRailProgress(const GameObject* character);
 // The door crossing of a party character (the hub's rules).
 void DoorCrossCheck(GameObject* character);

@@ -21,6 +21,7 @@ void LevelAfterStep(struct WorldInfo*) {}
 void LevelModuleStep() {}
 // pending: the hub's area reset
 void ResetAreaState() {}
+// Area 3's extra draw in the main pass: none of the area's levels has anything to draw there.
 void AreaExtraDraw() {}
 
 // Frees every live scene at shut-down (the worlds' scenes are freed by the world release).

@@ -36,6 +36,8 @@
 #include "game/config/configcut.h"
 #include "game/config/configlevel.h"
 #include "game/cutscene/cut.h"
+#include "game/levels/dalv.h"
+#include "game/levels/skimdash.h"
 #include "game/objects/force.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/obstacle.h"
@@ -124,7 +126,7 @@ void LightsSelect(struct WorldInfo* world) {
 
 void FailuresReport(const struct WorldInfo* world) {
     static const char* const kNames[] = {"scene", "terrain", "vehicle models", "vehicle scene", "special slots",
-                                         "rails", "AI data", "game objects",   "lights"};
+                                         "rails", "AI data", "game objects",   "lights", "level block"};
     char text[256] = "";
     for (int bit = 0; bit < static_cast<int>(sizeof kNames / sizeof kNames[0]); ++bit) {
         if (!(world->loadFailures & (1u << bit))) continue;
@@ -359,7 +361,13 @@ int LoadLevelSteps(struct WorldInfo* world) {
         if (Aborted()) return 0;
     }
 
-    // 22, 23. The platform's streamed-area hook does nothing here; the dogfight step is the level's own.
+    // 22. The platform's streamed-area hook does nothing here. 23. The dogfight's and the races' blocks.
+    if (!cutOrStatus) {
+        Step(world, "DogfightLevelLoad");
+        DogfightLevelLoad(world);
+        Step(world, "RaceLevelLoad");
+        RaceLevelLoad(world);
+    }
     if (Aborted()) return 0;
 
     // 24. Done.
@@ -557,4 +565,6 @@ void WorldRelease(struct WorldInfo* world) {
         LevelStateClear();
         TrailsDropAll();
     }
+    world->dogfight = nullptr;
+    world->race = nullptr;
 }

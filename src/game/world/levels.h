@@ -46,6 +46,7 @@ enum : uint32_t {
     LOADSTEP_AI = 1u << 6,
     LOADSTEP_GAME_OBJECTS = 1u << 7,
     LOADSTEP_LIGHTS = 1u << 8,
+    LOADSTEP_LEVEL_BLOCK = 1u << 9,  // the dogfight's or the races' block did not fit
 };
 
 // The character set-up's wish for the shared vehicle scene (on unless the characters code clears it).

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "game/levels/arenalevel.h"
+#include "game/levels/dalv.h"
+#include "game/levels/skimdash.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
 
@@ -78,6 +81,18 @@ constexpr LevelInfo Music(LevelInfo row, int16_t word) {
     return row;
 }
 
+// A row's six level callbacks (init, mode start, update, late update, 3D render, 2D draw).
+constexpr LevelInfo Calls(LevelInfo row, LevelCallback init, LevelCallback modeStart, LevelCallback update,
+                          LevelCallback lateUpdate, LevelCallback render3D, LevelCallback draw2D) {
+    row.init = init;
+    row.modeStart = modeStart;
+    row.update = update;
+    row.lateUpdate = lateUpdate;
+    row.render3D = render3D;
+    row.draw2D = draw2D;
+    return row;
+}
+
 // A cut-scene level: its scene and one cut scene, which the mode start plays. Each id's list is the id
 // and the 255 that ends it.
 struct CutSceneLists {
@@ -131,9 +146,12 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*  24 */ CutRow("chapter04", "c04_race1_intro", 11),
     /*  25 */ CutRow("chapter04", "c04_race2_intro", 12),
     /*  26 */ CutRow("chapter04", "c04_race3_intro", 13),
-    /*  27 */ Row(RACE, "chapter04", "c04_race1"),
-    /*  28 */ Row(RACE, "chapter04", "c04_race2"),
-    /*  29 */ Row(RACE, "chapter04", "c04_race3"),
+    /*  27 */ Calls(Row(RACE, "chapter04", "c04_race1"), RaceInitCollapse, RaceModeStartCollapse, RaceUpdateCollapse,
+                    nullptr, nullptr, RaceDraw2D),
+    /*  28 */ Calls(Row(RACE, "chapter04", "c04_race2"), RaceInitBoost, RaceModeStartBoost, RaceUpdateBoost, nullptr,
+                    nullptr, RaceDraw2D),
+    /*  29 */ Calls(Row(RACE, "chapter04", "c04_race3"), RaceInit, RaceModeStartMines, RaceUpdateMines,
+                    RaceLateUpdateMines, RaceMinesDraw, RaceDraw2D),
     /*  30 */ CutRow("chapter04", "c04_outro", 14),
     /*  31 */ Row(STAT, "chapter04", "c04_status"),
     /*  32 */ CutRow("chapter05", "c05_intro", 15),
@@ -178,7 +196,8 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*  70 */ Row(PLAY, "chapter08", "c08_f"),
     /*  71 */ CutRow("chapter08", "c08_outro", 38),
     /*  72 */ Row(STAT, "chapter08", "c08_status"),
-    /*  73 */ Row(PLAY, "chapter09", "c09_arena"),
+    /*  73 */ Calls(Row(PLAY, "chapter09", "c09_arena"), ArenaLevelInit, ArenaLevelModeStart, ArenaLevelUpdate,
+                    ArenaLevelLateUpdate, nullptr, ArenaLevelDraw2D),
     /*  74 */ CutRow("chapter09", "c09_outro", 39),
     /*  75 */ Row(STAT, "chapter09", "c09_status"),
     /*  76 */ Row(CRAFT, "chapter10", "c10_a"),
@@ -192,7 +211,8 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*  84 */ CutRow("ending2", "e2_ending", 42),
     /*  85 */ CutRow("ending2", "e2_ending2", 43),
     // Episode three
-    /*  86 */ Row(FIGHTER, "chapter12", "c12_dogfight"),
+    /*  86 */ Calls(Row(FIGHTER, "chapter12", "c12_dogfight"), DogfightLevelInit, DogfightLevelReset,
+                    DogfightLevelUpdate, nullptr, DogfightLevelDraw, nullptr),
     /*  87 */ Row(STAT, "chapter12", "c12_status"),
     /*  88 */ Row(PLAY, "chapter13", "c13_a"),
     /*  89 */ Row(PLAY, "chapter13", "c13_b"),

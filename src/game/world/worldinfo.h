@@ -43,6 +43,8 @@ struct EffectList;
 struct ChapterModel;
 struct SpecialObjectRecord;
 struct RtlLightGroup;
+struct DogfightBlock;
+struct RaceBlock;
 
 enum {
     LEVEL_MEMORY_SIZE = 10485760,
@@ -163,6 +165,10 @@ struct WorldInfo {
     ZeVec3 backExitMax;
     uint32_t loadFailures;  // LOADSTEP_* bits of the steps that failed at the last load
     int32_t creaturesMade;  // the level creatures of this load have been made
+    // The per-level blocks carved at load: the dogfight's (level 86) and the races' (27 to 29); null
+    // elsewhere.
+    DogfightBlock* dogfight;
+    RaceBlock* race;
 };
 
 // World A and world B, and the global pointers (both name world A at program start).

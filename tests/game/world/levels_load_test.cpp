@@ -45,6 +45,8 @@ const Names kStorySteps = {
     "ConfigureRippleEffects",
     "ConfigureForceSfx",
     "InitPickups",
+    "DogfightLevelLoad",
+    "RaceLevelLoad",
 };
 
 Names Without(const Names& all, const Names& skipped) {
@@ -59,6 +61,7 @@ TEST_F(LevelsTest, StepsInOrderByKindOfLevel) {
     const Names force = {"ForceArenaInit", "SpecialObjectsReadLevel", "ForceObjectsReset"};
     const Names ai = {"AISysLoadLevel", "AIPathCnxControllerSetCreate", "CharPairsCreate", "GameAIScriptRegister"};
     const Names objects = {"ObjectControllerPoolCreate", "TurretSysCreate", "InitPickups"};
+    const Names blocks = {"DogfightLevelLoad", "RaceLevelLoad"};
     auto join = [](std::initializer_list<Names> parts) {
         Names all;
         for (const Names& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -76,13 +79,14 @@ TEST_F(LevelsTest, StepsInOrderByKindOfLevel) {
         {"hub", LEVEL_HUB, {"LevelVehicleModelLoad", "StatusSceneObjectsFind"}},
         {"titles", LEVEL_TITLES, join({noModels, {"TerrainSetup"}})},
         // A cut-scene level has a scene (and its lights) for its cut scene to play in.
-        {"cut scene", 0, join({noModels, rails, force, ai, objects, {"TerrainSetup", "VehicleSceneLoad"}})},
+        {"cut scene", 0, join({noModels, rails, force, ai, objects, blocks, {"TerrainSetup", "VehicleSceneLoad"}})},
         {"status", 6,
          join({{"LevelVehicleModelLoad", "BuildHubChapterList", "LevelSceneLoad", "TerrainSetup", "LoadLights"},
                rails,
                force,
                ai,
-               objects})},
+               objects,
+               blocks})},
     };
     for (const Case& c : cases) {
         recorder.Clear();
