@@ -54,7 +54,6 @@ uint8_t UnlockedCharacters[UNLOCKED_CHARACTERS_MAX + 1] = {0xff};
 int32_t UnlockedCharacterCount;
 float CharacterGridPositions[CHARACTER_GRID_CELLS_MAX][2];
 int32_t CharacterGridColumns = 14;
-const CharacterUnlockRow* CharacterUnlockTable;
 float CreatureAISpeed;
 
 namespace {
@@ -598,6 +597,11 @@ void UnlockedCharacterList() {
     UnlockedCharacters[0] = 0xff;
     for (int t = 0; t < CHARACTER_TYPE_COUNT; ++t)
         if (UnlockedCharacterSet[t / 32] & (1u << (t % 32))) UnlockedCharacterAdd(t);
+}
+
+int UnlockedCharacterHas(int typeNumber) {
+    if (typeNumber < 0 || typeNumber >= CHARACTER_TYPE_COUNT) return 0;
+    return static_cast<int>((UnlockedCharacterSet[typeNumber / 32] >> (typeNumber % 32)) & 1);
 }
 
 int CharacterGridLayout(float y, float scale, const uint8_t* set, float alpha, int hideListed) {

@@ -122,6 +122,8 @@ extern uint32_t UnlockedCharacterSet[5];
 extern uint8_t UnlockedCharacters[UNLOCKED_CHARACTERS_MAX + 1];
 extern int32_t UnlockedCharacterCount;
 void UnlockedCharacterList();
+// 1 when the character type is in UnlockedCharacterSet.
+int UnlockedCharacterHas(int typeNumber);
 void UnlockedCharacterAdd(int typeNumber);
 
 // The shop's character grid: one {x, y} per cell, in row-major order.

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "frontend/menus/apimenu.h"
+
 enum {
     SAVE_MESSAGE_COUNT = 45,
     // The message slots the menus print.
@@ -53,3 +55,8 @@ enum {
 extern const char* SaveMenuMessageTable[SAVE_MESSAGE_COUNT];
 // Puts every built-in text back.
 void SaveMenuMessagesReset();
+
+// The fifteen rows, installed ahead of the game's own.
+extern const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS];
+// The six slots in one row at a height (the default slot drawer of the menu interface).
+void SaveSlotsDraw(GameMenuLevel* level, float y);

@@ -1,17 +1,31 @@
-// The menu stack and the menus' 3D scene. The front-end issue builds them.
+// What the game flow, the HUD and the level logic call of the menus: the menu stack, the frame's menu
+// step, the level request and the menus' 3D scene. The whole interface is frontend/menus/apimenu.h.
 #pragma once
 
+// Opens menu id on the stack; item -1 (or any item the menu does not have) takes the remembered item, else
+// the first. An id without a row closes the current menu and ends all menu activity until the next push.
 void GameMenuPush(int id, int item);
+// Closes the top menu (calling the one below's enter callback); nothing happens at the bottom level.
 void GameMenuPop();
+// The same without the enter callback of the level below.
+void GameMenuPopQuiet();
 // The id of the menu open on the current level, -1 when there is none.
 int GameMenuOpenId();
-// Ends all menu activity (each level end).
+// Closes every level from the top down to no level (each level end, and resuming play).
 void GameMenuReset();
+// Draws the top menu (the 2D overlay, once a frame); the argument is handed to its draw callback.
+void GameMenuDraw(int argument);
+// The frame's menu step, once a frame right after the pad-record step of the world update: the save
+// layer's step, the pause opener, then GameMenuUpdate with the pausing player's pad while a pause is up,
+// else player 1's.
+void GameMenuFrameStep();
 // The 3D part of the menus in the main pass, and the menu scene's step (titles, hub, credits, status).
 void MenuScene3D();
 void MenuSceneStep(float frameTime);
-void GameMenuPopQuiet();
+// The title fade on the titles level (the logo fades with the title menu), 1.0 elsewhere.
+float MenuSceneFade();
 // The front end's current mode for the game camera: the id of the menu on screen.
 inline int GameModeQuery() { return GameMenuOpenId(); }
-// Asks for a level: NextLevel, the leave flags and, once per level pass, LevelLoadAbort.
+// Asks for a level as a menu request: NextLevel and the leave flag; the first request of a leave also sets
+// LevelLoadAbort and prepares the leave.
 void RequestLevelChange(int level);

@@ -52,7 +52,7 @@
 #include "frontend/audio/audio.h"
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
-#include "frontend/menus/menu.h"
+#include "frontend/menus/apimenu.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
@@ -67,6 +67,7 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/gamestate.h"
 
 int32_t FrameSkipCount;
 int32_t PadOptionWord;
@@ -149,6 +150,10 @@ static int Startup(int count, char** list) {
     ZeFlowNote("Startup");
     // Whatever an earlier run in this process left, the same inputs give the same game.
     GameServicesStartupReset();
+    // A new game until a save is loaded.
+    GameStateNew(&GameState);
+    GameStateUndo = GameStateAreaStart = GameState;
+    CharacterListChanged();
     if (!PcStartup(count, list)) return 0;
     GameCameraStartup();
     bgInit();
@@ -160,6 +165,7 @@ static int Startup(int count, char** list) {
     s_tableEnd = SuperBufferEnd;
     MusicTrackTableSet(MusicTrackTable);
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
+    GameMenuStartup();
     CharacterTypeTableInit();
     CharacterTypesContentInit();
     // Every pad of the characters' pool starts free: objects of an earlier run in this process (whose
@@ -618,6 +624,7 @@ void GameUpdate() {
         ZeRndrPauseStep(1);
         ZeCameraSetMatrix(GameCameraMatrix());
         ZePadRecordsStep();
+        GameMenuFrameStep();
         for (int i = 0; i < 8; ++i)
             if (PlayerControlled(PlayerSlots[i])) PickupStep(PlayerSlots[i]);
         DebrisUpdate(1);
@@ -661,6 +668,7 @@ void GameUpdate() {
         }
         if (WorldInfo->levelInfo && WorldInfo->levelInfo->lateUpdate) WorldInfo->levelInfo->lateUpdate();
         ZePadRecordsStep();
+        GameMenuFrameStep();
         DebrisUpdate(0);
         if (!cutScene) KillVolumesCheck();
         UpdateFadeNodes(GameFadeNodePool);

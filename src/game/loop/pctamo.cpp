@@ -7,11 +7,11 @@
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
+#include "game/world/gameflow.h"
 
 uint8_t* SuperBuffer = nullptr;
 uint8_t* SuperBufferCursor = nullptr;
 uint8_t* SuperBufferEnd = nullptr;
-ZePad* GamePads[2] = {nullptr, nullptr};
 
 // The engine's long-lived tables of the hardware start-up (fonts, joint tables) come from here. They
 // live in the arena: fonts are images used in place.
@@ -40,8 +40,8 @@ int PcStartup(int, char**) {
     // The screen values, the two players' pad addresses and the two stream tracks' reservations.
     const intptr_t tokens[] = {
         25, 640, 224,
-        10, reinterpret_cast<intptr_t>(&GamePads[0]),
-        11, reinterpret_cast<intptr_t>(&GamePads[1]),
+        10, reinterpret_cast<intptr_t>(&PlayerPads[0]),
+        11, reinterpret_cast<intptr_t>(&PlayerPads[1]),
         27, 0, 65536,
         27, 1, 65536,
         0,

@@ -12,8 +12,6 @@ enum { SUPER_BUFFER_SIZE = 83886080, ENGINE_TABLE_BUFFER_SIZE = 2 * 1024 * 1024 
 extern uint8_t* SuperBuffer;
 extern uint8_t* SuperBufferCursor;
 extern uint8_t* SuperBufferEnd;
-// The players' pad records, stored by the hardware start-up.
-extern ZePad* GamePads[2];
 
 // Allocates the SuperBuffer. On failure reports "Cannot allocate SuperBuffer!" and leaves all three
 // pointers null.

@@ -37,6 +37,7 @@ struct AreaInfo {
     uint8_t byteOne;    // 1, 255 none
     uint8_t flags;
     uint8_t pieceCount;  // 10 for story chapters, 0 otherwise
+    uint8_t pieceGoal;   // the pieces the chapter's award asks for (the bonus area: its tokens)
     const char* lockName;
     uint8_t chapterOrder;  // 1 to 18 for story chapters, 255 otherwise
     uint8_t orderByte;     // 1, 255 otherwise

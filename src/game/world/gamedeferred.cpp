@@ -233,8 +233,10 @@ void ModeEffectsRelease() {
 
 void MenuBackAction() {
     GameMenuPop();
+    GameMenuReset();
     AudioRequestStep();
     PlaySfxByName("MenuBack", nullptr);
+    GamePaused = 0;
 }
 
 // --- The backdrop ---

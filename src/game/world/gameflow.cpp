@@ -30,6 +30,7 @@ int32_t WorldViewHidden;
 GameObject* PlayerSlots[8];
 GameObject* LeadCharacter;
 GameObject* LeadCharacter2;
+ZePad* PlayerPads[2];  // kept by GameFlowReset: the hardware start-up stores them once
 ZeVec3 GameFollowPosition;
 int32_t FreePlay;
 int32_t FreePlayNext;

@@ -10,6 +10,7 @@
 
 struct GameObject;
 struct ScriptMessageTable;
+struct ZePad;
 
 // --- Requests and the level being played ---
 extern int32_t CurrentLevel;   // 124 (titles) at start
@@ -40,6 +41,7 @@ extern uint32_t ClearColours[2];
 extern int32_t WorldViewHidden;  // no 3D passes while set
 
 // --- Party ---
+extern ZePad* PlayerPads[2];        // the two players' pad records, stored by the hardware start-up
 extern GameObject* PlayerSlots[8];  // slots 0 and 1 are the players
 extern GameObject* LeadCharacter;   // player 1's current character
 extern GameObject* LeadCharacter2;  // player 2's, null in one-player play

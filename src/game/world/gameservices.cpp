@@ -12,12 +12,12 @@
 #include "frontend/audio/audio.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/options.h"
+#include "frontend/menus/titlemenus.h"
 #include "game/terrain/terrain.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 
 ZeVec3 SnapPoint = {0.0f, 0.0f, 0.0f};
-uint32_t AreaFlagWord = 0;
 
 // --- Random numbers and angles ---
 
@@ -93,6 +93,7 @@ void GameTimersTick() {
     }
     GameTimerUpdate(&GlobalTimers[0]);
     GameTimerUpdate(&GlobalTimers[1]);
+    GameTimerUpdate(&GameTitleClock);
     GameBlinkFlag = std::fmod(GlobalTimers[1].fraction, 0.2f) < 0.1f ? 1 : 0;
     HudCountersUpdate();
     if (WorldFade > WorldFadeTarget) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/VuMath.h"
 #include "engine/scene/zespecial.h"
+#include "game/world/gamestate.h"
 
 struct WorldInfo;
 
@@ -66,8 +67,8 @@ void GameTimersTick();
 
 // Where the last snap of a script word put a character.
 extern ZeVec3 SnapPoint;
-// The game-wide area flags of the scripts (bit n: flag n); cleared with a new game.
-extern uint32_t AreaFlagWord;
+// The game-wide area flags of the scripts (bit n: flag n) are AreaFlagWord, the game-state block's
+// areaFlags (gamestate.h); cleared with a new game.
 
 // --- Deferred level events ---
 

@@ -31,6 +31,7 @@
 #include "frontend/audio/music.h"
 #include "frontend/hub/hub.h"
 #include "frontend/menus/menu.h"
+#include "frontend/menus/titlemenus.h"
 #include "frontend/text/credits.h"
 #include "game/camera/socksys.h"
 #include "game/config/configcut.h"
@@ -434,6 +435,7 @@ void OpeningMenu(struct WorldInfo* world) {
     } else if (level == LEVEL_TITLES) {
         CarriedPlayerFlags[0] = CarriedPlayerFlags[1] = 0;
         ClearColourDriftReset();
+        TitleStateReset();
         menu = MENU_TITLE;
         argument = SaveSlotScan() ? 1 : -1;
     }

@@ -10,6 +10,7 @@
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
 #include "game/world/areainfo.h"
+#include "game/world/gamestate.h"
 #include "game/world/levelinfo.h"
 
 namespace {
@@ -302,10 +303,18 @@ constexpr AreaInfo Chapter(const int16_t* levels, const char* folder, const char
     row.byteOne = 1;
     row.flags = flags;
     row.pieceCount = 10;
+    row.pieceGoal = 10;
     row.lockName = "lock";
     row.chapterOrder = order;
     row.orderByte = 1;
     row.continuation = 0;
+    return row;
+}
+
+// The bonus area: its pieces are the tokens of its model.
+constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, const char* shortId, uint8_t order) {
+    AreaInfo row = Chapter(levels, folder, shortId, order, 0);
+    row.pieceGoal = TOKEN_COUNT_REQUIRED;
     return row;
 }
 
@@ -315,6 +324,7 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, const char* 
     row.baseIndex = NONE;
     row.byteOne = NONE;
     row.pieceCount = 0;
+    row.pieceGoal = 0;
     row.chapterOrder = NONE;
     row.orderByte = NONE;
     return row;
@@ -343,7 +353,7 @@ AreaInfo AreaTable[AREA_COUNT] = {
     /* 17 */ Chapter(LEVELS_C16, "chapter16", "3-5", 16, 0),
     /* 18 */ Chapter(LEVELS_C17, "chapter17", "3-6", 17, 0),
     /* 19 */ Other(LEVELS_E3, "ending3", "3-E", AREAF_ENDING),
-    /* 20 */ Chapter(LEVELS_BONUS, "bonus", "B", 18, 0),
+    /* 20 */ Bonus(LEVELS_BONUS, "bonus", "B", 18),
     /* 21 */ Other(LEVELS_HUB, "hub", "H", AREAF_TWO_WORLD),
 };
 

@@ -1,0 +1,24 @@
+// The title menu's state and clock, and what a new game from the title menu tells the game flow.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/gameservices.h"
+
+// The title menu's own state: idle, after the intro movie, or fading out toward the movie.
+enum { TITLE_IDLE = 0, TITLE_AFTER_MOVIE = 1, TITLE_FADING_OUT = 2 };
+struct TitleMenuState {
+    int32_t state;
+    float fade;   // 0 to 1: the menu's and the logo's visibility
+    float timer;  // seconds
+};
+extern TitleMenuState TitleState;
+// Ticked by GameTimersTick every frame; reset when the titles level opens its menu and when the intro
+// movie ends.
+extern GameTimer GameTitleClock;
+// The new-game flags of the game flow (both set by a new game) and the pads that joined at the title.
+extern int32_t NewGameFlags[2];
+extern int32_t TitlePadJoined[2];
+
+// The titles level's opening: state idle, fade 1.0, timer 0, and the title clock from 0.
+void TitleStateReset();
