@@ -45,6 +45,29 @@ void IconDraw(int type, float x, float y, float depth, float scale, int backgrou
 void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);
 // 255 while the game's blink flag is set, else 0 (a colour component that blinks).
 extern uint8_t HudBlinkByte;
+// The countdown number's size factor (a new number sets 1.25; the HUD's step relaxes it to 1 at 1 a
+// second) and its flag (green while set).
+extern float HudCountdownScale;
+extern int32_t HudCountdownFlag;
+
+// --- Messages ---
+
+// A HUD message: a language text shown in the message box for its display time (0: until hidden), not again
+// while its guard timer runs, and with the show-once flag only once per saved game. 28 rows in a fixed
+// order ended by text id -1; row n's shown-once bit is bit n of the game-state block's messagesShown.
+enum { HUD_MESSAGE_ROWS = 28, HUDMSG_SHOW_ONCE = 0x1 };
+struct HudMessage {
+    int16_t textId;
+    uint8_t flags;
+    float displayTime;
+    float guardTime;
+    float guardTimer;
+};
+// The row of a text id, null when none.
+HudMessage* HudMessageFind(int textId);
+const HudMessage* HudMessageTable();
+// The message clock: seconds since the current message started.
+float HudMessageClock();
 
 // The HUD's hint box: language text by id (0 to 1251).
 void ShowMessageText(int textId, int force);
@@ -52,6 +75,7 @@ void HideMessageText();
 // The hint on screen, -1 when none; and marking a hint as shown once.
 int HintCurrentId();
 void HintSetComplete(int textId);
-// Non-zero when that hint is available, or has been completed.
+// 1 when that hint is available (a hint the shop sells once owned, another known message always), or has
+// been completed (its shown-once bit is set).
 int HintIsAvailable(int textId);
 int HintIsComplete(int textId);
