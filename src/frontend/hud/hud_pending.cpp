@@ -11,7 +11,4 @@ void DrawOverlay() { GameMenuDraw(0); }
 // pending: the HUD's draws (the HUD issue)
 void HudRacePanelDraw(int, float) {}
 void HudCountdownDraw(int, int, int) {}
-// pending: the HUD's countdown (the HUD issue); the scale rests at 1.0
-float HudCountdownScale = 1.0f;
-int32_t HudCountdownFlag = 0;
 void HudMarkerText(const float*) {}
