@@ -68,6 +68,7 @@
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
 #include "game/terrain/terrain.h"
+#include "game/world/devroutines.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameprogress.h"
@@ -200,6 +201,7 @@ static int Startup(int count, char** list) {
     StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
+    DebugMenuEnabled = ZeOptionsGet()->debugMenu;
     const int optionLevel = LevelFromName(ZeOptionsGet()->level);
     if (optionLevel != -1) CurrentLevel = optionLevel;
     if (CurrentLevel == -1) CurrentLevel = LEVEL_TITLES;
@@ -259,6 +261,7 @@ static void LevelPass() {
     StartLevel(WorldInfo);
     DebrisLevelReset();
     LevelChangeRequested = 0;
+    RestartFlag = RestartMask = 0;
     ZeGScnModuleReset(0);
     CurrentMode = 0;
     if (areaChanged || ForcedAreaChange) {
