@@ -82,6 +82,11 @@ protected:
     // World A on the level with a scene of the pieces and the force objects of the entries; the level's
     // shared state cleared as the level start clears it. The init callback is the test's to call.
     void Load(int level, const std::vector<ForcePiece>& pieces, const std::vector<SpecialListEntry>& forces = {}) {
+        // A level loaded before in this test goes first: its scene leaves the live scenes with it.
+        if (WorldA.scene) {
+            WorldRelease(&WorldA);
+            WorldFree(&WorldA, -1);
+        }
         WorldSetLevel(&WorldA, level);
         WorldInfo = &WorldA;
         dir.Write("story.gsc", WriteGsc(ForceScene(pieces)).bytes);

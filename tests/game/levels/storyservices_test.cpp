@@ -79,11 +79,13 @@ TEST_F(StoryServices, OnLevel66OnlyTypesSlowerThanTheirWalkStopAtAnObstacle) {
         int type;
         bool stops;
     };
-    // Type 3 keeps the default speed factor (1.0); type 40 is made slow for the test.
+    // Type 40 is slow (0.5), type 3 at its walk (1.0), for the test.
     constexpr int slow = 40;
     CharacterTypeExtra* extra = CharacterTypeExtraMutable(slow);
-    const float saved = extra->speedFactor;
+    CharacterTypeExtra* walking = CharacterTypeExtraMutable(3);
+    const float saved = extra->speedFactor, savedWalking = walking->speedFactor;
     extra->speedFactor = 0.5f;
+    walking->speedFactor = 1.0f;
     const Case cases[] = {{66, slow, true}, {66, 3, false}, {65, slow, false}};
     for (const Case& c : cases) {
         Load(c.level, {});
@@ -91,6 +93,7 @@ TEST_F(StoryServices, OnLevel66OnlyTypesSlowerThanTheirWalkStopAtAnObstacle) {
         EXPECT_EQ(SlowTypeStopsAtObstacle(character), c.stops) << c.level << " " << c.type;
     }
     extra->speedFactor = saved;
+    walking->speedFactor = savedWalking;
 }
 
 TEST_F(StoryServices, ARippleGrowsAndFadesOverItsLifeAndTheSixteenthIsTheLast) {
