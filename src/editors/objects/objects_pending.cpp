@@ -1,6 +1,5 @@
-// The edited objects are not built yet: nothing moves.
+// The animated scenery's attachments are not built yet: nothing is driven.
 #include "editors/toolkit/editors.h"
 
-// pending: the editable animated objects and the animated scenery attachments (the object editors issue)
-void ObjectEditorObjectsUpdate(float) {}
+// pending: the animated scenery attachments (the object editors issue)
 void AnimObjectsAttachmentsUpdate(float) {}
