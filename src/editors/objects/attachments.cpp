@@ -7,6 +7,7 @@
 #include "actors/debris/debris.h"
 #include "actors/debris/debrisrec.h"
 #include "actors/debris/debristime.h"
+#include "editors/objects/storedbytes.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zeshared.h"
 
@@ -37,7 +38,52 @@ bool NameEmpty(const char (&name)[SCENERY_NAME]) { return name[0] == '\0'; }
 
 void SceneryNameCopy(char (&field)[SCENERY_NAME], const char* name) {
     memset(field, 0, SCENERY_NAME);
-    if (name) strncpy(field, name, SCENERY_NAME - 1);
+    if (name) strncpy(field, name, SCENERY_NAME);
+}
+
+void SceneryParticlesWrite(StoredWriter& out, const SceneryAttachments& set) {
+    for (const auto& name : set.particleNames) out.Bytes(name, SCENERY_NAME);
+    for (int32_t rate : set.particleRates) out.S32(rate);
+    for (int32_t flag : set.particleOnlyOnMoving) out.S32(flag);
+    for (const ZeVec3& offset : set.particleOffsets) out.Vec(offset);
+    for (int16_t angle : set.particleAnglesA) out.S16(angle);
+    for (int16_t angle : set.particleAnglesB) out.S16(angle);
+}
+
+void ScenerySoundsWrite(StoredWriter& out, const SceneryAttachments& set) {
+    for (const auto& name : set.soundNames) out.Bytes(name, SCENERY_NAME);
+    for (int32_t mode : set.soundModes) out.S32(mode);
+    for (float value : set.soundValues) out.F32(value);
+    for (const ZeVec3& offset : set.soundOffsets) out.Vec(offset);
+}
+
+void SceneryParticlesRead(StoredReader& in, SceneryAttachments& set) {
+    for (auto& name : set.particleNames) in.Bytes(name, SCENERY_NAME);
+    for (int32_t& type : set.particleTypes) type = -1;
+    for (int32_t& rate : set.particleRates) rate = in.S32();
+    for (int32_t& flag : set.particleOnlyOnMoving) flag = in.S32();
+    for (ZeVec3& offset : set.particleOffsets) offset = in.Vec();
+    for (int16_t& angle : set.particleAnglesA) angle = in.S16();
+    for (int16_t& angle : set.particleAnglesB) angle = in.S16();
+}
+
+void ScenerySoundsRead(StoredReader& in, SceneryAttachments& set) {
+    for (auto& name : set.soundNames) in.Bytes(name, SCENERY_NAME);
+    for (int32_t& type : set.soundTypes) type = -1;
+    for (int32_t& mode : set.soundModes) mode = in.S32();
+    for (float& value : set.soundValues) value = in.F32();
+    for (ZeVec3& offset : set.soundOffsets) offset = in.Vec();
+}
+
+const char* SceneryAttachmentsNonFinite(const SceneryAttachments& set) {
+    auto finite = [](const ZeVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (const ZeVec3& offset : set.particleOffsets)
+        if (!finite(offset)) return "particle offsets";
+    for (float value : set.soundValues)
+        if (!std::isfinite(value)) return "sound values";
+    for (const ZeVec3& offset : set.soundOffsets)
+        if (!finite(offset)) return "sound offsets";
+    return nullptr;
 }
 
 int SceneryRemoveParticle(SceneryAttachments* set, int i) {

@@ -79,5 +79,20 @@ void SceneryEmittersInstall(const SceneryEmitters* emitters);
 // recorder.
 extern void (*ScenerySoundPlay)(const ZeVec3* position, int sound);
 
-// Copies a name into a 16-character field: cut to 15 characters and terminated (null: empty).
+// Copies a name into a 16-character field: up to 16 characters, zero-padded (a name of 16 has no
+// terminator: names are always read within their 16 characters). Null: empty.
 void SceneryNameCopy(char (&field)[SCENERY_NAME], const char* name);
+
+// The attachments' stored fields, as both files lay them out: particle names, rates, only-on-moving flags,
+// offsets, first and second angles; sound names, modes, values, offsets. Type ids are not stored (a read
+// leaves them -1, to be looked up by name).
+struct StoredWriter;
+struct StoredReader;
+void SceneryParticlesWrite(StoredWriter& out, const SceneryAttachments& set);
+void ScenerySoundsWrite(StoredWriter& out, const SceneryAttachments& set);
+void SceneryParticlesRead(StoredReader& in, SceneryAttachments& set);
+void ScenerySoundsRead(StoredReader& in, SceneryAttachments& set);
+// The first stored field of the set that is not a finite number, or null.
+const char* SceneryAttachmentsNonFinite(const SceneryAttachments& set);
+// Bytes of the particle and the sound fields.
+enum { SCENERY_PARTICLE_BYTES = 8 * (16 + 4 + 4 + 12 + 2 + 2), SCENERY_SOUND_BYTES = 8 * (16 + 4 + 4 + 12) };
