@@ -147,36 +147,12 @@ int AnimParamsDecode(const uint8_t* bytes, int size, const char* name, ZeGScn* s
 
 int AnimParamsWrite(const char* path) {
     const int bytes = AnimParamsEncode(s_bytes, int(sizeof s_bytes));
-    const ZeFileHandle file = bytes > 0 && path ? ZeFileOpen(path, ZE_FILE_WRITE) : 0;
-    if (!file) {
-        ZE_ERROR("AnimParamsWrite - cannot write %s", path ? path : "");
-        return 0;
-    }
-    if (ZeFileWrite(file, s_bytes, bytes) != bytes) {
-        ZeFileCloseDiscard(file);
-        ZE_ERROR("AnimParamsWrite - writing %s failed; the old file is kept", path);
-        return 0;
-    }
-    if (!ZeFileClose(file)) {
-        ZE_ERROR("AnimParamsWrite - closing %s failed; the old file is kept", path);
-        return 0;
-    }
-    return 1;
+    return StoredFileWrite(path, s_bytes, bytes, "AnimParamsWrite");
 }
 
 int AnimParamsRead(const char* path, ZeGScn* scene) {
-    if (!path || !ZeFileExists(path)) return -1;
-    const ZeFileHandle file = ZeFileOpen(path, ZE_FILE_READ);
-    if (!file) return -1;
-    const int size = ZeFileSize(file);
-    int read = -1;
-    if (size > ANIM_FILE_MAX)
-        ZE_ERROR("AnimParamsRead - %s: %d bytes is more than 64 records take", path, size);
-    else
-        read = ZeFileRead(file, s_bytes, size);
-    ZeFileClose(file);
-    if (read != size) return -1;
-    return AnimParamsDecode(s_bytes, size, path, scene);
+    const int size = StoredFileLoad(path, s_bytes, int(sizeof s_bytes), "AnimParamsRead");
+    return size < 0 ? -1 : AnimParamsDecode(s_bytes, size, path, scene);
 }
 
 int AnimParamsPath(char* out, int size) {

@@ -161,36 +161,12 @@ int ObjectEditDecode(const uint8_t* bytes, int size, const char* name) {
 
 int ObjectEditWrite(const char* path) {
     const int bytes = ObjectEditEncode(s_bytes, int(sizeof s_bytes));
-    const ZeFileHandle file = bytes > 0 && path ? ZeFileOpen(path, ZE_FILE_WRITE) : 0;
-    if (!file) {
-        ZE_ERROR("ObjectEditWrite - cannot write %s", path ? path : "");
-        return 0;
-    }
-    if (ZeFileWrite(file, s_bytes, bytes) != bytes) {
-        ZeFileCloseDiscard(file);
-        ZE_ERROR("ObjectEditWrite - writing %s failed; the old file is kept", path);
-        return 0;
-    }
-    if (!ZeFileClose(file)) {
-        ZE_ERROR("ObjectEditWrite - closing %s failed; the old file is kept", path);
-        return 0;
-    }
-    return 1;
+    return StoredFileWrite(path, s_bytes, bytes, "ObjectEditWrite");
 }
 
 int ObjectEditRead(const char* path) {
-    if (!path || !ZeFileExists(path)) return -1;
-    const ZeFileHandle file = ZeFileOpen(path, ZE_FILE_READ);
-    if (!file) return -1;
-    const int size = ZeFileSize(file);
-    int read = -1;
-    if (size > OBJECT_FILE_MAX)
-        ZE_ERROR("ObjectEditRead - %s: %d bytes is more than 64 objects take", path, size);
-    else
-        read = ZeFileRead(file, s_bytes, size);
-    ZeFileClose(file);
-    if (read != size) return -1;
-    return ObjectEditDecode(s_bytes, size, path);
+    const int size = StoredFileLoad(path, s_bytes, int(sizeof s_bytes), "ObjectEditRead");
+    return size < 0 ? -1 : ObjectEditDecode(s_bytes, size, path);
 }
 
 void ObjectEditSetupAll() {

@@ -80,3 +80,10 @@ struct StoredReader {
         return ZeVec3{x, y, z};
     }
 };
+
+// Writes bytes to path by a replacing write (temporary, flush, rename): -> 1, or 0 when the open, a write
+// or the close failed (reported under caller's name; the old file is kept).
+int StoredFileWrite(const char* path, const uint8_t* bytes, int size, const char* caller);
+// Loads path (the user folder first, then the data folder) into buffer. -> its size, or -1 when it is
+// missing, larger than capacity (reported) or cannot be read.
+int StoredFileLoad(const char* path, uint8_t* buffer, int capacity, const char* caller);
