@@ -14,6 +14,7 @@
 #include "actors/debris/debristime.h"
 #include "actors/debris/particlelist.h"
 #include "actors/gameobject_record.h"
+#include "editors/objects/animparams.h"
 #include "editors/objects/attachments.h"
 #include "editors/objects/objectedit.h"
 #include "editors/toolkit/edmode.h"
@@ -96,6 +97,8 @@ protected:
 
     void TearDown() override {
         ObjectEditClear();
+        AnimParamsClear();
+        for (int slot = 0; slot < ANIM_SCENE_SLOTS; ++slot) AnimParamsSceneSet(slot, nullptr);
         SceneryEmittersInstall(nullptr);
         ScenerySoundPlay = [](const ZeVec3*, int) {};
         PlayerSlots[0] = PlayerSlots[1] = nullptr;
