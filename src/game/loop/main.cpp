@@ -16,6 +16,7 @@
 #include "actors/gameobject.h"
 #include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
+#include "actors/parts/ripples.h"
 #include "actors/parts/parttypes.h"
 #include "editors/toolkit/editors.h"
 #include "engine/core/bgprocxbx.h"
@@ -683,6 +684,7 @@ void GameUpdate() {
             SfxGameStep();
         }
         if (WorldInfo->levelInfo && WorldInfo->levelInfo->lateUpdate) WorldInfo->levelInfo->lateUpdate();
+        RipplesUpdate(FrameTime);
         ZePadRecordsStep();
         GameMenuFrameStep();
         DebrisUpdate(0);
@@ -755,6 +757,7 @@ void GameRender() {
             ForceObjectsDraw();
             LevelRenderCall();
             FadeSpecialsDraw();
+            RipplesDraw();
             ForceEffectsDraw();
             TrailsDraw();
             BoltsDraw();
