@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_device.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zetimer.h"
@@ -36,24 +37,6 @@ namespace {
 constexpr int kTextLines = 1251;
 constexpr int kCreditLines = 600;
 
-struct NullRender {
-    NullRender() {
-        ZeConsoleEchoSet(0);
-        PlatBackEndSelect(PLAT_D3D, "null");
-        NullD3DResetScript();
-        ZeD3DCoreInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeFontInit(nullptr, nullptr);
-    }
-    ~NullRender() {
-        ZeRndr2DFlush();
-        ZeTextFontRelease();
-        ZeRndr2DReleaseBuffer();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-    }
-};
 
 // A language file of every id, each text about 40 characters, some quoted.
 TextFile FullLanguageFile() {
@@ -120,13 +103,12 @@ BENCHMARK(BM_CreditsLoad600)->Unit(benchmark::kMicrosecond);
 // clock: 60 s is half way through the page's two minutes (about a dozen lines on the screen); 200 s is
 // past its end (every line has left the top: the walk over the records alone).
 void CreditsDraw600(benchmark::State& state, float clock) {
-    NullRender render;
+    BenchNull2D render;
     const TextFile file = CreditsFile(kCreditLines);
     std::vector<uint8_t> buffer(CREDIT_LINE_COUNT * sizeof(CreditLine) + (1 << 16));
     uint8_t* cursor = buffer.data();
     uint8_t* end = buffer.data() + buffer.size();
     CreditsLoadMemory(file.bytes.data(), static_cast<int>(file.bytes.size()), "bench", &cursor, &end);
-    ZedxFw_BeginScene(1);
     CreditsDraw(CreditLines, clock, 128);
     ZeRndr2DFlush();
     for (auto _ : state) {
@@ -136,7 +118,6 @@ void CreditsDraw600(benchmark::State& state, float clock) {
         NullD3DClearLog();
         state.ResumeTiming();
     }
-    d3dEndScene();
 }
 void BM_CreditsDraw600(benchmark::State& state) { CreditsDraw600(state, 60.0f); }
 BENCHMARK(BM_CreditsDraw600);
@@ -146,7 +127,7 @@ BENCHMARK(BM_CreditsDraw600NoneShown);
 // The save menu 1000 on the null device: the interface's update and the menu's draw of one frame, its six
 // slots, "Cancel" and the title printed.
 void BM_SaveSlotMenuFrame(benchmark::State& state) {
-    NullRender render;
+    BenchNull2D render;
     TempDir dir;
     PlatUserRootSet(dir.Path().c_str());
     PlatDataRootSet(dir.Path().c_str());
@@ -158,7 +139,6 @@ void BM_SaveSlotMenuFrame(benchmark::State& state) {
     GameMenuInit(base, 1, 0, nullptr, 0);
     GameMenuPush(30, 0);
     GameMenuPush(1000, -1);
-    ZedxFw_BeginScene(1);
     // The glyphs of the menu's texts go into the text atlas at the first draw, outside the measurement.
     GameMenuDraw(0);
     ZeRndr2DFlush();
@@ -170,7 +150,6 @@ void BM_SaveSlotMenuFrame(benchmark::State& state) {
         NullD3DClearLog();
         state.ResumeTiming();
     }
-    d3dEndScene();
     GameMenuReset();
     GameMenuInterfaceReset();
     PlatUserRootSet(nullptr);
@@ -181,7 +160,7 @@ BENCHMARK(BM_SaveSlotMenuFrame);
 // One start-up pass in the legal screen's still part on the null device (alone in its frame): input, the
 // save layer's step, the clock, the frame's begin, clear, camera and end, and the present.
 void BM_StartupPass(benchmark::State& state) {
-    NullRender render;
+    BenchNull2D render;
     TempDir dir;
     PlatUserRootSet(dir.Path().c_str());
     PlatDataRootSet(dir.Path().c_str());
