@@ -54,6 +54,7 @@
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/apimenu.h"
+#include "frontend/menus/controlmaps.h"
 #include "frontend/menus/startup.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
@@ -199,6 +200,8 @@ static int Startup(int count, char** list) {
     SaveLayerInit(&GameState, sizeof GameState, &s_tableCursor, s_tableEnd);
     SaveLayer.blockSaving = GameStateSaving;
     SaveLayer.blockLoaded = GameStateLoaded;
+    // The player's stored controls, before the first screen reads a pad.
+    ControlMapsFirstUse();
     StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
