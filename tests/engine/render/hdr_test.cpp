@@ -153,22 +153,23 @@ TEST_F(HdrTest, TheAdaptationIsHeldOverBlackAndFadesAndRestartsAtTheNextPicture)
     struct Step {
         float cover;  // -1 black, 0 clear, else a fade's cover
         const char* pass;
-        float grey;   // the map's middle grey (unread for black)
+        float grey;   // the map's middle grey, as a share of the module's (unread for black)
     };
     const Step steps[] = {
         {0.0f, "start", 1.0f},  {0.0f, "adapt", 1.0f},   {0.5f, "held", 1.0f},   {1.0f, "held", 1.0f},
         {-1.0f, "held", 0.0f},  {0.75f, "start", 0.25f}, {0.5f, "start", 0.5f},  {0.0f, "start", 1.0f},
         {0.0f, "adapt", 1.0f},
     };
+    const float middleGrey = ZeHdrMiddleGrey();  // as the module holds it (the table's greys are shares of it)
     for (const Step& step : steps) {
         SCOPED_TRACE("cover " + std::to_string(step.cover));
         picture(step.cover);
         EXPECT_EQ(adaptation(), step.pass);
         if (step.cover >= 0.0f && step.cover < 1.0f) {
-            EXPECT_FLOAT_EQ(mapGrey(), step.grey);
+            EXPECT_FLOAT_EQ(mapGrey(), step.grey * middleGrey);
         }
     }
-    EXPECT_EQ(ZeHdrMiddleGrey(), 1.0f) << "the scaled grey is the map's only";
+    EXPECT_EQ(ZeHdrMiddleGrey(), middleGrey) << "the scaled grey is the map's only";
     // Frames presented without the step (the faded frames of a load): the next picture starts afresh.
     ZeHdrFramePresented();  // the last step's frame
     picture(0.0f);
