@@ -201,7 +201,7 @@ static int Startup(int count, char** list) {
     SaveLayer.blockSaving = GameStateSaving;
     SaveLayer.blockLoaded = GameStateLoaded;
     // The player's stored controls, before the first screen reads a pad.
-    ControlMapsFirstUse();
+    ControlMapsStartup();
     StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
@@ -639,7 +639,7 @@ void GameUpdate() {
     if (GamePaused) {
         ZeTexAnimStep(FrameTime, 2);
         ZeRndrPauseStep(1);
-        ZeCameraSetMatrix(GameCameraMatrix());
+        GameCameraRenderSet();
         ZePadRecordsStep();
         GameMenuFrameStep();
         for (int i = 0; i < 8; ++i)
