@@ -6,6 +6,7 @@
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
+#include "support/font_file.h"
 #include "support/images.h"
 #include "support/scene_files.h"
 
@@ -89,4 +90,8 @@ void SampleStuff(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "stuff/streak.dds", StreakDds());
     SampleAdd(files, "stuff/particle.dds", ParticleDds());
     SampleAdd(files, "stuff/vehicle_things.gsc", VehicleScene());
+    // The start-up screens' and the editors' font: solid cells, 24 pixels high.
+    const SolidFont font = BuildSolidFont(24);
+    SampleAdd(files, "stuff/tamo_font_06.fnt", font.fnt);
+    SampleAdd(files, "stuff/tamo_font_06.dds", font.dds);
 }

@@ -16,6 +16,7 @@
 #include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/parttypes.h"
+#include "editors/toolkit/edmode.h"
 #include "editors/toolkit/editors.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zedir.h"
@@ -520,6 +521,7 @@ void StartLevel(struct WorldInfo* world) {
         if (model) VehicleLevel = 1;
     EditorDataLocation.mode = 1;
     snprintf(EditorDataLocation.path, sizeof EditorDataLocation.path, "levels\\%s", level ? level->folder : "");
+    EditorFileLocationsSet(level ? level->folder : nullptr, level ? level->file : nullptr, world->scene);
 
     // 11. The level's init callback.
     if (level && level->init) {
@@ -556,6 +558,7 @@ void WorldRelease(struct WorldInfo* world) {
     // The level's particle list goes with its world (a load ahead that was dropped too).
     if (world->particlePlacementSet != -1) ParticleListClear(world->particlePlacementSet);
     world->particlePlacementSet = world->debrisTypeSet = -1;
+    if (EditorLevelScene && EditorLevelScene == world->scene) EditorLevelScene = nullptr;
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
     if (world->scene) ZeGScnFree(world->scene);
     world->vehicleScene = world->scene = nullptr;
