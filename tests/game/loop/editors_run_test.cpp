@@ -17,7 +17,6 @@
 #include "game/world/gameflow.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
-#include "support/font_file.h"
 #include "support/game_run/game_run.h"
 
 namespace {
@@ -79,9 +78,7 @@ protected:
         StoryRunTest::SetUp();
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), StoryLevel()).empty());
         WriteCharacterType(0, kStoryBody);
-        const SolidFont font = BuildSolidFont(24);
-        dir.Write("stuff/tamo_font_06.fnt", font.fnt);
-        dir.Write("stuff/tamo_font_06.dds", font.dds);
+        WriteStartupFont();
         s_mode = TestModeLog{};
     }
     void TearDown() override {
