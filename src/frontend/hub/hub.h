@@ -15,5 +15,3 @@ void UpdateHubDoors();
 void ShopIconsSetup();
 void ShopRender3D();
 void ShopDraw2D();
-// The number of save slots that hold a save.
-int SaveSlotScan();
