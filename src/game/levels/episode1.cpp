@@ -58,6 +58,7 @@ constexpr const char* kWindows[15] = {"window_a14", "window_a15", "window_a17", 
                                       "window_f15", "window_f17", "window_g14", "window_g15", "window_g17"};
 
 constexpr float kLevel41Delay = 3.0f;
+constexpr float kTimerSlack = 1.0e-4f;
 constexpr int kLevel41Next = 42;
 
 constexpr int kBossType45 = 8;
@@ -119,9 +120,10 @@ struct EpisodeOneState {
 };
 EpisodeOneState s;
 
+// The step timer runs on; whole frames of time are met at their frame (a sum of frame times falls short).
 int TimerPassed(float seconds) {
     LevelTimer += FrameTime;
-    return LevelTimer >= seconds;
+    return LevelTimer >= seconds - kTimerSlack;
 }
 
 void ForceHandlesTake(const char* const* names, int count) {
@@ -199,16 +201,6 @@ void Level2Update() {
     PickupGroupReleaseOnce(0, LevelGoalReached(6, 0, 0, 0.0f));
     PickupGroupReleaseOnce(1, LevelGoalReached(6, 6, 1, 0.0f));
     CoinDoorStep(LevelForceSlots[kCoinDoorSlot], &s.coinWindow, s.sounds[0]);
-}
-
-void Level2LateUpdate() {
-    ZeVec3 position;
-    LevelExitRecord record;
-    if (!LevelExitQuery(&position, &record) || record.section == 255) return;
-    if (record.section == 3 || record.section == 7 || record.section == 8)
-        ExitChooseByArea(&position, 4, 3);
-    else
-        ExitLevelChoice = 3;
 }
 
 // --- Rows 3 and 4: the force field ---
