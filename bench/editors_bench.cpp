@@ -1,152 +1,247 @@
-// The editor toolkit on the null Direct3D back end, with the solid test font at the editors' size: the draw
-// and the input step of a 40-row page of 15-character labels, the text measure, HSV to RGB, the colour
-// field's draw and a ramp's export. An editor frame is a level frame plus the overlay: a chooser, an
-// options window and a page of about 40 rows should stay near 320,000 instructions (25 µs at 12,500 a
-// µs), under a tenth of the frame's 334 µs budget. Targets in bench/instr_targets.txt.
+// The in-game editors' per-frame and load paths. The moving scenery's goals, at 12,500 instructions a
+// microsecond: full tables (64 objects, 64 scenery records, 256 attachments) take about 740,000
+// instructions (59 us), under a fifth of a 334 us frame; the Object Editor's markers add under 20 us; the
+// files' decoders run once a load.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
-#include "editors/toolkit/edui.h"
-#include "editors/toolkit/eduicolour.h"
+#include "actors/debris/debris.h"
+#include "actors/debris/debrisrec.h"
+#include "actors/debris/particlelist.h"
+#include "bench_device.h"
+#include "editors/objects/animparams.h"
+#include "editors/objects/animparamsfile.h"
+#include "editors/objects/objectedit.h"
+#include "editors/objects/objecteditor.h"
+#include "editors/objects/objectfile.h"
 #include "engine/core/zeconsole.h"
-#include "engine/pc/zepad.h"
-#include "engine/render/d3dcalls.h"
-#include "engine/render/d3dcore.h"
-#include "engine/render/ze2d.h"
-#include "engine/render/zefont.h"
-#include "engine/render/zemtl.h"
-#include "engine/render/zetex.h"
-#include "platform/backend.h"
-#include "platform/d3d/d3d_null.h"
-#include "support/font_file.h"
+#include "engine/core/zemath.h"
+#include "engine/core/zemem.h"
+#include "engine/render/zerndrrec.h"
+#include "engine/scene/zeanim.h"
+#include "engine/scene/zegscn.h"
+#include "support/objects_file.h"
+#include "support/ptl_file.h"
 
 namespace {
 
-constexpr int kRows = 40;
-
-struct EditorScreen {
-    EditorScreen() {
+// The debris tables with types "spark" and "smoke", set up once.
+struct Debris {
+    Debris() {
         ZeConsoleEchoSet(0);
-        PlatBackEndSelect(PLAT_D3D, "null");
-        NullD3DResetScript();
-        ZeD3DCoreInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeFontInit(nullptr, nullptr);
-        ZedxFw_BeginScene(1);
-        const SolidFont solid = BuildSolidFont(24);
-        font = ZeFontFromMemory(solid.fnt.data(), int(solid.fnt.size()), solid.dds.data(), int(solid.dds.size()));
-        ZeFontSet(font);
-        ZeFontSetSize(12.0f, 12.0f);
-        EdUiReset();
+        memory.assign(4u << 20, 0);
+        uint8_t* cursor = memory.data();
+        DebrisSetupBuffers(&cursor, &cursor, memory.data() + memory.size(), nullptr, 64, 16, 32);
+        ParticleListsReset();
+        PtlDescription types;
+        types.types = {PtlSparkType("spark"), PtlSparkType("smoke")};
+        const PtlFile file = PtlWrite(types);
+        ParticleListLoadMemory(reinterpret_cast<const uint8_t*>(file.bytes.data()), int(file.bytes.size()),
+                               "bench.ptl", 0, nullptr);
     }
-    ~EditorScreen() {
-        ZeRndr2DFlush();
-        d3dEndScene();
-        ZeFontResetPrintState();
-        ZeFontFree(font);
-        ZeRndr2DReleaseBuffer();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
+    std::vector<uint8_t> memory;
+};
+Debris& DebrisReady() {
+    static Debris debris;
+    return debris;
+}
+
+// An object of eight waypoints whose positions and turns all change: six animated channels.
+void EightWaypoints(ObjectEditSettings& s, float x) {
+    s.waypointCount = 8;
+    s.totalTime = 0;
+    for (int k = 0; k < 8; ++k) {
+        s.waypointPositions[k] = ZeVec3{x + float(k), float(k % 3), float(k % 2)};
+        s.waypointRotations[k] = ZeVec3{0.1f * float(k), 0.2f * float(k), 0.05f * float(k)};
+        s.waypointSpeeds[k] = 0.5f;
+        s.waypointTimes[k] = k < 7 ? 4 : 0;
+        if (k < 7) s.totalTime += 4;
     }
-    // A page as tall as its rows, each a button with a 15-character label.
-    EdUiWindow* Page() {
-        EdUiWindow* page = EdUiWindowNew(70, 70, 200, (kRows + 1) * 8, font, nullptr, "Particle Type");
-        for (int row = 0; row < kRows; ++row) {
-            char label[16];
-            snprintf(label, sizeof label, "Emitter Row %03d", row);
-            EdUiAddItem(page, EdUiItemNew(row, EdUiStandardColours, 0, 0, nullptr, label));
+}
+
+void ObjectsMake(int count, bool emitting) {
+    ZeConsoleEchoSet(0);  // the objects' types name no scene instance: reported once each
+    ObjectEditClear();
+    for (int i = 0; i < count; ++i) {
+        const ZeVec3 at{float(i), 0, 0};
+        const int slot = ObjectEditNew(i, &at, 0.1f);
+        ObjectEditSettings& s = *ObjectEditSettingsAt(slot);
+        EightWaypoints(s, float(i));
+        if (emitting) {
+            s.attachments.particleCount = 1;
+            SceneryNameCopy(s.attachments.particleNames[0], "spark");
+            s.attachments.particleTypes[0] = -1;
+            s.attachments.particleRates[0] = 2;
         }
-        return page;
+        ObjectEditSetup(slot);
     }
-    ZeFont* font = nullptr;
+}
+
+void BM_ObjectsUpdate64(benchmark::State& state) {
+    ObjectsMake(64, false);
+    for (auto _ : state) ObjectEditorObjectsUpdate(1.0f);
+    state.SetItemsProcessed(state.iterations() * 64);
+    ObjectEditClear();
+}
+BENCHMARK(BM_ObjectsUpdate64);
+
+void BM_ObjectsUpdateEmitting(benchmark::State& state) {
+    DebrisReady();
+    ObjectsMake(1, true);
+    for (auto _ : state) {
+        ObjectEditorObjectsUpdate(1.0f);
+        state.PauseTiming();
+        DebrisLevelReset();  // the particles go, so every frame emits into the same room
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations());
+    ObjectEditClear();
+}
+BENCHMARK(BM_ObjectsUpdateEmitting);
+
+void BM_ObjectEditSetup8(benchmark::State& state) {
+    ObjectsMake(1, false);
+    for (auto _ : state) ObjectEditSetup(0);
+    state.SetItemsProcessed(state.iterations());
+    ObjectEditClear();
+}
+BENCHMARK(BM_ObjectEditSetup8);
+
+// A scene of 64 animated objects, each with a record whose particle attachment waits for it to move.
+struct AnimatedScene {
+    AnimatedScene() {
+        DebrisReady();
+        scene = static_cast<ZeGScn*>(ZE_ALLOC(int(sizeof(ZeGScn))));
+        memset(static_cast<void*>(scene), 0, sizeof *scene);
+        instances = static_cast<ZeGScnInst*>(ZE_ALLOC(64 * int(sizeof(ZeGScnInst))));
+        anims = static_cast<ZeGScnInstAnim*>(ZE_ALLOC(64 * int(sizeof(ZeGScnInstAnim))));
+        memset(static_cast<void*>(anims), 0, 64 * sizeof(ZeGScnInstAnim));
+        clip = ZeAnimSetCreate(1);
+        clip->length = 30.0f;
+        for (int i = 0; i < 64; ++i) {
+            memset(static_cast<void*>(&instances[i]), 0, sizeof(ZeGScnInst));
+            ZeMtxIdentity(&instances[i].matrix);
+            instances[i].flags = 1;
+            ZeMtxIdentity(&anims[i].matrix);
+            anims[i].instance = i;
+            anims[i].clip = clip;
+            anims[i].time = 1.0f;
+        }
+        scene->instances = instances;
+        scene->instanceCount = 64;
+        scene->instanceAnims = anims;
+        scene->instanceAnimCount = 64;
+        AnimParamsClear();
+        AnimParamsSceneSet(0, scene);
+        for (int i = 0; i < 64; ++i) {
+            const int record = AnimParamsNew(i);
+            AnimObjectParams& r = AnimParamsTable[record];
+            r.switchType = SCENERY_PROXIMITY;
+            r.switchVar = 2.0f;
+            r.attachments.particleCount = 1;
+            SceneryNameCopy(r.attachments.particleNames[0], "smoke");
+            r.attachments.particleTypes[0] = -1;
+            r.attachments.particleRates[0] = 30;
+            r.attachments.particleOnlyOnMoving[0] = 1;
+        }
+        AnimSceneSlots[0].hasParams = 1;
+        AnimParamsApply();
+    }
+    ~AnimatedScene() {
+        AnimParamsClear();
+        AnimParamsSceneSet(0, nullptr);
+        ZeAnimFree(clip);
+        ZE_FREE(anims);
+        ZE_FREE(instances);
+        ZE_FREE(scene);
+    }
+    ZeGScn* scene;
+    ZeGScnInst* instances;
+    ZeGScnInstAnim* anims;
+    ZeAnim* clip;
 };
 
-// Empties the 2D store outside the measurement when it nears its batch capacity.
-void FlushWhenFull(benchmark::State& state, int batchesNext) {
-    if (ZeRndr2DBatchCount() + batchesNext < ZE_2D_BATCHES) return;
-    state.PauseTiming();
-    ZeRndr2DFlush();
-    NullD3DClearLog();
-    state.ResumeTiming();
+void BM_AnimAttachmentsUpdate64(benchmark::State& state) {
+    AnimatedScene scene;
+    for (auto _ : state) AnimObjectsAttachmentsUpdate(1.0f);
+    state.SetItemsProcessed(state.iterations() * 64);
 }
+BENCHMARK(BM_AnimAttachmentsUpdate64);
 
-void BM_EdUiDrawPage40Rows(benchmark::State& state) {
-    EditorScreen screen;
-    EdUiWindow* page = screen.Page();
-    for (auto _ : state) {
-        FlushWhenFull(state, kRows * 16 + 4);
-        EdUiDraw(page);
+// Full files: 64 objects of eight waypoints and sixteen attachments; 64 scenery records.
+void BM_ObjectsDecode(benchmark::State& state) {
+    ObjectsFileDesc d;
+    for (int slot = 0; slot < 64; ++slot) {
+        ObjectDesc o;
+        o.slot = slot;
+        for (int k = 0; k < 8; ++k) {
+            WaypointDesc w;
+            w.position[1] = float(k);
+            w.time = 3;
+            o.waypoints.push_back(w);
+        }
+        for (int i = 0; i < 8; ++i) {
+            o.particles.push_back(SceneryParticleDesc{"spark", 1});
+            o.sounds.push_back(ScenerySoundDesc{"", 1, 50});
+        }
+        d.objects.push_back(o);
     }
-    EdUiDelete(page);
-    state.counters["rows"] = kRows;
+    const FieldFile file = ObjectsFile(d);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+    for (auto _ : state) benchmark::DoNotOptimize(ObjectEditDecode(bytes, int(file.bytes.size()), "bench.obj"));
+    state.counters["file_bytes"] = double(file.bytes.size());
+    ObjectEditClear();
 }
-BENCHMARK(BM_EdUiDrawPage40Rows);
+BENCHMARK(BM_ObjectsDecode);
 
-void BM_EdUiUpdatePage40Rows(benchmark::State& state) {
-    EditorScreen screen;
-    EdUiWindow* page = screen.Page();
-    EdUiDraw(page);
-    ZeRndr2DFlush();
-    // Down held: the focus walks the page with its repeat, wrapping back to the top at the end.
-    ZePad pad{};
-    for (uint8_t& byte : pad.analog) byte = 128;
-    pad.buttons = ZE_PAD_DOWN;
-    for (auto _ : state) {
-        EdUiUpdate(page, 1.0f / 60.0f, &pad);
-        if (page->current == page->last) page->current = page->top = page->first;
+void BM_AnmDecode(benchmark::State& state) {
+    AnimatedScene scene;
+    AnmFileDesc d;
+    for (int i = 0; i < 64; ++i) {
+        AnmRecordDesc r;
+        r.object = i;
+        for (int a = 0; a < 8; ++a) {
+            r.particles.push_back(SceneryParticleDesc{"smoke", 30});
+            r.sounds.push_back(ScenerySoundDesc{"", 0, 2});
+        }
+        d.records.push_back(r);
     }
-    EdUiDelete(page);
+    const FieldFile file = AnmFile(d);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnimParamsDecode(bytes, int(file.bytes.size()), "bench.anm", scene.scene));
+    state.counters["file_bytes"] = double(file.bytes.size());
 }
-BENCHMARK(BM_EdUiUpdatePage40Rows);
+BENCHMARK(BM_AnmDecode);
 
-void BM_ZeFontTextExtent(benchmark::State& state) {
-    EditorScreen screen;
-    const char* text = "Emitter Row 012 #0x80ff0000#Rate\tLife 1.500";
-    int characters = 0;
-    for (const char* p = text; *p; ++p) ++characters;
-    for (auto _ : state) benchmark::DoNotOptimize(ZeFontTextExtent(text));
-    state.counters["characters"] = characters;
-}
-BENCHMARK(BM_ZeFontTextExtent);
-
-void BM_EdUiHsvToRgb(benchmark::State& state) {
-    float h = 0.0f, r, g, b;
+// The Object Editor's draw of 64 objects on the null device: a marker each, the selection and the cursor.
+void BM_ObjectEditorDraw(benchmark::State& state) {
+    BenchNullDeviceStart();
+    ZeMtlInit();
+    ZeRndrInit(0);
+    BenchCameraAlongZ();
+    ObjectsMake(64, false);
+    ObjectEditorDef.open();
+    ObjectEditorDef.enter();
+    ObjectEditor.selected = 0;
+    ZedxFw_BeginScene(1);
     for (auto _ : state) {
-        EdUiHsvToRgb(h, 0.75f, 0.5f, &r, &g, &b);
-        benchmark::DoNotOptimize(r);
-        benchmark::DoNotOptimize(g);
-        benchmark::DoNotOptimize(b);
-        h = h < 359.0f ? h + 7.0f : 0.0f;
+        ObjectEditorDef.draw();
+        state.PauseTiming();
+        ZeRndrFlush();
+        state.ResumeTiming();
     }
+    d3dEndScene();
+    state.SetItemsProcessed(state.iterations() * 64);
+    ObjectEditorDef.closeWindow();
+    ObjectEditClear();
+    ZeRndrRelease();
+    ZeD3DCoreRelease();
 }
-BENCHMARK(BM_EdUiHsvToRgb);
-
-void BM_EdUiColourFieldDraw(benchmark::State& state) {
-    EditorScreen screen;
-    EdUiColourField* field = EdUiColourFieldNew(0, EdUiStandardColours, nullptr, nullptr);
-    for (auto _ : state) {
-        FlushWhenFull(state, 16);
-        EdUiDrawItem(field, 80, 110, 160, 1);
-    }
-    EdUiItemFree(nullptr, field);
-}
-BENCHMARK(BM_EdUiColourFieldDraw);
-
-void BM_EdUiRampExport8Keys(benchmark::State& state) {
-    EditorScreen screen;
-    EdUiRamp* ramp = EdUiRampItemNew(0, EdUiStandardColours, nullptr, "Colour Grad");
-    for (int key = 0; key < 8; ++key) EdUiRampInsertKey(ramp, key / 7.0f, key * 45.0f, 0.8f, 0.9f);
-    EdUiRampExportRecord records[8];
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(EdUiRampExport(ramp, records, 8));
-        benchmark::ClobberMemory();
-    }
-    EdUiRampFree(nullptr, ramp);
-    state.counters["keys"] = 8;
-}
-BENCHMARK(BM_EdUiRampExport8Keys);
+BENCHMARK(BM_ObjectEditorDraw);
 
 }  // namespace
 
