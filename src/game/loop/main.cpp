@@ -204,7 +204,7 @@ static int Startup(int count, char** list) {
     SaveLayer.blockSaving = GameStateSaving;
     SaveLayer.blockLoaded = GameStateLoaded;
     // The player's stored controls, before the first screen reads a pad.
-    ControlMapsFirstUse();
+    ControlMapsStartup();
     StartupScreensRun(&s_tableCursor, s_tableEnd);
     EditorModesInit();
     IconSetLoad(GameIconList, 1, 0.3f);
