@@ -86,6 +86,8 @@ protected:
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), StoryLevel()).empty());
         WriteCharacterType(0, kStoryBody);
         WriteStartupFont();
+        // A run earlier in the process linked the game's modes: a test's own mode goes first in the chooser.
+        EditorModesReset();
     }
     void TearDown() override {
         EditorModesReset();

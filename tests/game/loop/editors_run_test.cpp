@@ -79,6 +79,8 @@ protected:
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), StoryLevel()).empty());
         WriteCharacterType(0, kStoryBody);
         WriteStartupFont();
+        // A run earlier in the process linked the game's modes: a test's own mode goes first in the chooser.
+        EditorModesReset();
         s_mode = TestModeLog{};
     }
     void TearDown() override {
