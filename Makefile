@@ -12,15 +12,16 @@ build: setup
 	cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZE_TESTS=OFF >/dev/null
 	cmake --build build/release -j $(JOBS)
 
-# The sample world (tools/sampleworld) is written into build/ again only when its writer changed. Until the
-# menus lead out of the titles, `make run` starts at the first cut-scene level, which leads into the first
-# story level; options in ARGS come after these and win (`-data DIR` plays any other data folder).
+# The sample world (tools/sampleworld) is written into build/ again only when its writer changed. `make run`
+# starts the way the game starts: the start-up screens (the language list on a fresh user folder), then
+# the titles. Options in ARGS come after these and win (`-level NAME` starts on a level, `-lang N` skips the
+# language list, `-data DIR` plays any other data folder).
 SAMPLE_WORLD := build/sampleworld
 run: build
 	@if [ ! -f $(SAMPLE_WORLD)/.written ] || [ build/release/tools/sampleworld/sampleworld -nt $(SAMPLE_WORLD)/.written ]; then \
 		rm -rf $(SAMPLE_WORLD) && ./build/release/tools/sampleworld/sampleworld $(SAMPLE_WORLD) && touch $(SAMPLE_WORLD)/.written; \
 	fi
-	./build/release/tamoquorvex -data $(SAMPLE_WORLD) -level c01_intro $(ARGS)
+	./build/release/tamoquorvex -data $(SAMPLE_WORLD) $(ARGS)
 
 build-test: setup
 	cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_SANITIZE=ON >/dev/null

@@ -21,13 +21,16 @@ protected:
     }
     // Runs the program headless at the fixed step over the sample world from the named level (null: the
     // level of that number, the story level unless given), with the pads script.
-    int Run(int frames, const std::string& pads, const char* level = nullptr, int currentLevel = kStoryLevel) {
+    // language: -1 none given (a run from the start-up then waits on the language list).
+    int Run(int frames, const std::string& pads, const char* level = nullptr, int currentLevel = kStoryLevel,
+            int language = -1) {
         const std::string padsPath = user.Write("pads.txt", pads);
         GameRunOptions options;
         options.frames = frames;
         options.step = kStep;
         options.currentLevel = currentLevel;
         options.level = level;
+        options.language = language;
         options.padsFile = padsPath.c_str();
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();

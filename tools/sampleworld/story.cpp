@@ -336,6 +336,8 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
     SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
     SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());
+    SampleAdd(files, "levels/chapter01/c01_b.rtl", SampleDaylight());
+    SampleAdd(files, "levels/chapter01/ai/c01_b.ai2", Ai2Write(Ai2Description{}).bytes);
     const Story& s = STORY;
     SampleLevelEffects(files, base, s_crateInstance,
                        {{s.effects}, {{-s.effects.x, s.effects.y, s.effects.z}}, {s.partThrower}});

@@ -4,6 +4,7 @@
 
 #include "sampleworld/content.h"
 #include "sampleworld/shapes.h"
+#include "support/ai2_file.h"
 
 void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std::string bytes) {
     std::string slashed = path;
@@ -63,4 +64,6 @@ void SampleTitles(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "levels/titles/titles.gsc", WriteGsc(scene).bytes);
 
     SampleAdd(files, "levels/titles/titles.rtl", SampleDaylight());
+    // The titles have no AI characters; the level still reads its AI data.
+    SampleAdd(files, "levels/titles/ai/titles.ai2", Ai2Write(Ai2Description{}).bytes);
 }

@@ -64,7 +64,8 @@ private:
 
 static PlatVideoDecoder* NullOpen(const char* path, PlatVideoOpenInfo* info) {
     if (!s_movieSet) {
-        PLAT_ERROR("video: cannot open \"%s\" (the null back end opens no movie files)", path);
+        // A run without a picture (headless, tests) shows no movie: that is no fault of the file.
+        PLAT_TRACE("video: cannot open \"%s\" (the null back end opens no movie files; skipped)", path);
         return nullptr;
     }
     info->width = s_movie.width;
