@@ -2,11 +2,13 @@
 // titles the way `make run` starts, with every file the loaders look for present (no warning, no error).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
+#include "engine/render/zetext.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
 #include "sample_run.h"
@@ -52,6 +54,31 @@ TEST_F(SampleWorldWholeGame, StartsAtTheStartUpScreensThenTheTitleMenuWithNothin
     ASSERT_FALSE(samples.empty());
     EXPECT_EQ(samples.back().level, LEVEL_TITLES);
     EXPECT_EQ(samples.back().menu, MENU_ID_TITLE);
+}
+
+// Each language's run prints the title menu's items from that language's file (the texts the sample world
+// gives each language differ from English for every item but "Video").
+TEST_F(SampleWorldWholeGame, TheTitleMenuPrintsTheTextsOfTheLanguageGiven) {
+    static std::vector<std::string> printed;
+    ZeTextSetListener([](const char* text, float, float, float, int, int, int, int, int, void*) { printed.push_back(text); },
+                      nullptr);
+    const int items[] = {701, 757, 712, 911, 912, 910};
+    for (int language = 0; language < 7; ++language) {
+        printed.clear();
+        ASSERT_EQ(Run(kStartupFrames + kTitleMenuFrames, "", nullptr, -1, language), 0);
+        EXPECT_EQ(Reported(), "") << "language " << language;
+        for (int item : items) {
+            const std::string text = SampleTextOf(item, language);
+            ASSERT_NE(text, "");
+            EXPECT_NE(std::find(printed.begin(), printed.end(), text), printed.end())
+                << "language " << language << ", text " << item << " \"" << text << "\"";
+        }
+        if (language > 0) {
+            EXPECT_EQ(std::find(printed.begin(), printed.end(), SampleTextOf(701, 0)), printed.end())
+                << "language " << language << " printed the English new-game item";
+        }
+    }
+    ZeTextSetListener(nullptr, nullptr);
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ void SampleStuff(std::vector<SampleWorldFile>* files);
 // screen's scene.
 void SampleFrontEnd(std::vector<SampleWorldFile>* files);
 
+// The language texts in the seven languages and the credits in the five that have their own.
+void SampleTexts(std::vector<SampleWorldFile>* files);
+
 // A character type's name, as its folder and the AI data name it ("type043").
 std::string SampleTypeName(int type);
 

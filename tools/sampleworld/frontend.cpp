@@ -1,12 +1,10 @@
-// The front end's shared files: the English texts the start-up screens print (the language names and the
-// loading caption), a short credits list, the start-up font (every printable character one solid glyph)
-// and the legal screen's scene.
+// The front end's shared files: the language texts and credits (texts.cpp), the start-up font (every
+// printable character one solid glyph), the start-up and titles movies and each language's legal screen.
 #include <string>
 #include <vector>
 
 #include "sampleworld/content.h"
 #include "support/font_file.h"
-#include "support/language_text.h"
 #include "support/legal_scene.h"
 #include "support/scene_files.h"
 #include "support/y4m_movie.h"
@@ -29,24 +27,16 @@ std::string Movie(int seconds) {
 }  // namespace
 
 void SampleFrontEnd(std::vector<SampleWorldFile>* files) {
-    SampleAdd(files, "stuff/english.txt",
-              LanguageTextWrite({{2, "English"},
-                                 {3, "Francais"},
-                                 {4, "Deutsch"},
-                                 {5, "Italiano"},
-                                 {6, "Espanol"},
-                                 {7, "Dansk"},
-                                 {8, "Nederlands"},
-                                 {52, "Loading..."}})
-                  .bytes);
-    SampleAdd(files, "stuff/english_credits.txt",
-              CreditsTextWrite({{"1", "Tamo Quorvex"}, {"0", "Made by"}, {"2", "Everything"}, {"3", "Its writers"}})
-                  .bytes);
+    SampleTexts(files);
     const SolidFont font = BuildSolidFont(16);
     SampleAdd(files, "stuff/tamo_font_06.fnt", font.fnt);
     SampleAdd(files, "stuff/tamo_font_06.dds", font.dds);
     // The start-up's movie (row 2) and the one the titles play when left alone (row 1).
     SampleAdd(files, "movies/ntsc/intro.bik", Movie(2));
     SampleAdd(files, "movies/ntsc/titles.bik", Movie(3));
-    SampleAdd(files, "stuff/pc_legal.gsc", WriteGsc(FixtureLegalScene(0xFF202080)).bytes);
+    // The legal screen of each language: the same plane in a colour of its own.
+    const char* const legal[] = {"", "_french", "_german", "_italian", "_spanish", "_danish", "_dutch"};
+    for (int language = 0; language < 7; ++language)
+        SampleAdd(files, std::string("stuff/pc_legal") + legal[language] + ".gsc",
+                  WriteGsc(FixtureLegalScene(0xFF202080u + uint32_t(language) * 0x00100000u)).bytes);
 }

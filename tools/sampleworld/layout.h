@@ -129,6 +129,16 @@ struct Intro {
 };
 inline constexpr Intro INTRO{};
 
+// The titles level: the camera spline's eye and look-at, and the logo (the special "title") between them,
+// a gold slab facing the eye above the stage.
+struct Titles {
+    ZeVec3 eye = {0.0f, 4.0f, -12.0f}, lookAt = {0.0f, 1.0f, 0.0f};
+    ZeVec3 logo = {0.0f, 3.0f, -4.0f};
+    float logoHalfWidth = 2.5f, logoHalfHeight = 0.6f;
+    uint32_t logoColour = 0xFFF0B020;
+};
+inline constexpr Titles TITLES{};
+
 // The turret's bolt as the shared vehicle scene draws it (its special pair "fighter_bolt" and
 // "fighter_boltglow"): a bright unlit core along the bolt's length and an additive glow round it, pure
 // reds so that a picture tells a bolt from the characters' colours.

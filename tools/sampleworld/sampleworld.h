@@ -22,6 +22,10 @@ extern const char* const SampleWorldWalkPads;
 // 100 to 160 (player 1 walks). Written as "editors.pads".
 extern const char* const SampleWorldEditorPads;
 
+// The text the sample world gives text id in a language (0 English to 6 Dutch; a text a language leaves
+// untranslated is the English one), "" when it gives none.
+std::string SampleTextOf(int id, int language);
+
 // Writes the files under root, making folders. False, with a message on standard error, when a file
 // cannot be written.
 bool SampleWorldWrite(const std::string& root, const std::vector<SampleWorldFile>& files);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sampleworld/content.h"
+#include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
 #include "support/ai2_file.h"
 
@@ -44,9 +45,10 @@ std::string SampleTypeName(int type) {
 }
 
 void SampleTitles(std::vector<SampleWorldFile>* files) {
+    const Titles& t = TITLES;
     FixtureScene scene;
-    scene.textureColours = {0xFF4060A0, 0xFFE0C040};
-    scene.materials = {{-1, int16_t(0x8000), 0, 0}, {-1, int16_t(0x8001), 0, 0}};
+    scene.textureColours = {0xFF4060A0, 0xFFE0C040, t.logoColour};
+    scene.materials = {{-1, int16_t(0x8000), 0, 0}, {-1, int16_t(0x8001), 0, 0}, {-1, int16_t(0x8002), 0, 0}};
     FixtureObject stage, block;
     stage.geometries = {ShapeGeometry({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};
     stage.boxMin[0] = stage.boxMin[2] = -10.0f;
@@ -55,13 +57,22 @@ void SampleTitles(std::vector<SampleWorldFile>* files) {
     block.geometries = {ShapeGeometry(ShapeBox({-1.0f, 0.0f, -1.0f}, {1.0f, 2.0f, 1.0f}, 0xFFFFFFFF), 1)};
     block.boxMin[1] = 0.0f;
     block.boxMax[1] = 2.0f;
-    scene.objects = {stage, block};
+    // The logo: a thin slab facing the camera, drawn by the level's logic at its special "title".
+    const FixtureObject logo =
+        ShapeObject(ShapeBox({-t.logoHalfWidth, -t.logoHalfHeight, -0.05f}, {t.logoHalfWidth, t.logoHalfHeight, 0.05f},
+                             0xFFFFFFFF),
+                    2);
+    scene.objects = {stage, block, logo};
     scene.instances = {{{0.0f, 0.0f, 0.0f}, 0, 0x5, "stage"},
                        {{-3.0f, 0.0f, 2.0f}, 1, 0x5, "block_left"},
                        {{3.0f, 0.0f, 2.0f}, 1, 0x5, "block_right"}};
+    ShapePlace(&scene, 2, t.logo, "title", true);
     // Point 0 is the eye, point 1 the look-at.
-    scene.splines = {{"titles_cam", {0.0f, 4.0f, -12.0f, 0.0f, 1.0f, 0.0f}}};
-    SampleAdd(files, "levels/titles/titles.gsc", WriteGsc(scene).bytes);
+    scene.splines = {{"titles_cam", {t.eye.x, t.eye.y, t.eye.z, t.lookAt.x, t.lookAt.y, t.lookAt.z}}};
+    const std::string bytes = WriteGsc(scene).bytes;
+    // The languages whose titles have a scene of their own read it instead (the same stage here).
+    for (const char* suffix : {"", "_french", "_german", "_italian", "_spanish", "_dutch"})
+        SampleAdd(files, std::string("levels/titles/titles") + suffix + ".gsc", bytes);
 
     SampleAdd(files, "levels/titles/titles.rtl", SampleDaylight());
     // The titles have no AI characters; the level still reads its AI data.

@@ -1,0 +1,144 @@
+// The language texts of the sample world in the game's seven languages, and the credits in the five
+// languages that have their own credits file: our own short texts. English holds every text the game
+// prints; a translation that leaves a text out (null below) writes the English one in its place.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/text/gametext.h"
+#include "sampleworld/content.h"
+#include "support/language_text.h"
+
+namespace {
+
+// English, French, German, Italian, Spanish, Danish, Dutch: the order of the language numbers.
+constexpr int kLanguages = LANGUAGE_COUNT;
+const char* const kTextFiles[kLanguages] = {"english", "french", "german", "italian", "spanish", "danish", "dutch"};
+
+struct SampleText {
+    int id;
+    const char* texts[kLanguages];  // null after English: the English text
+};
+
+// clang-format off
+const SampleText kTexts[] = {
+    // The start-up: each language's name in itself, the loading caption.
+    {2, {"English"}}, {3, {"Francais"}}, {4, {"Deutsch"}}, {5, {"Italiano"}}, {6, {"Espanol"}}, {7, {"Dansk"}},
+    {8, {"Nederlands"}},
+    {52, {"Loading...", "Chargement...", "Wird geladen...", "Caricamento...", "Cargando...", "Indlaeser...", "Laden..."}},
+    // The title menu.
+    {701, {"New Game", "Nouvelle partie", "Neues Spiel", "Nuova partita", "Nueva partida", "Nyt spil", "Nieuw spel"}},
+    {757, {"Load Game", "Charger une partie", "Spiel laden", "Carica partita", "Cargar partida", "Hent spil", "Spel laden"}},
+    {712, {"Options", "Options", "Optionen", "Opzioni", "Opciones", "Indstillinger", "Opties"}},
+    {911, {"Controls", "Commandes", "Steuerung", "Comandi", "Controles", "Styring", "Besturing"}},
+    {912, {"Video", "Video", "Video", "Video", "Video", "Video", "Video"}},
+    {910, {"Exit", "Quitter", "Beenden", "Esci", "Salir", "Afslut", "Afsluiten"}},
+    // The pause menu and its questions.
+    {706, {"Resume", "Reprendre", "Weiter", "Riprendi", "Continuar", "Fortsaet", "Verder"}},
+    {1247, {"Graphics", "Graphismes", "Grafik", "Grafica", "Graficos", "Grafik", "Beeld"}},
+    {663, {"Extras", "Bonus", "Extras", "Extra", "Extras", "Ekstra", "Extra's"}},
+    {55, {"Quit to the titles", "Retour au titre", "Zum Titel", "Torna al titolo", "Volver al titulo", "Til titlen", "Naar de titel"}},
+    {716, {"Quit the game", "Quitter la partie", "Spiel beenden", "Esci dalla partita", "Salir de la partida", "Afslut spillet", "Spel stoppen"}},
+    {819, {"Drop out", "Abandonner", "Aussteigen", "Ritirati", "Retirarse", "Stop", "Uitstappen"}},
+    {56, {"Quit to the titles?", "Retourner au titre ?", "Zum Titel zurueck?", "Tornare al titolo?", "Volver al titulo?", "Tilbage til titlen?", "Terug naar de titel?"}},
+    {708, {"Restart the level?", "Recommencer le niveau ?", "Level neu starten?", "Ricominciare il livello?", "Reiniciar el nivel?", "Start banen forfra?", "Level opnieuw?"}},
+    {710, {"Quit the game?", "Quitter la partie ?", "Spiel beenden?", "Uscire dalla partita?", "Salir de la partida?", "Afslut spillet?", "Spel stoppen?"}},
+    {717, {"Yes", "Oui", "Ja", "Si", "Si", "Ja", "Ja"}},
+    {721, {"No", "Non", "Nein", "No", "No", "Nej", "Nee"}},
+    // The options menu.
+    {1239, {"Music", "Musique", "Musik", "Musica", "Musica", "Musik", "Muziek"}},
+    {730, {"Sound test", "Test du son", "Tontest", "Prova audio", "Prueba de sonido", "Lydtest", "Geluidstest"}},
+    {848, {"Hearts", "Coeurs", "Herzen", "Cuori", "Corazones", "Hjerter", "Harten"}},
+    {734, {"Vibration", "Vibration", "Vibration", "Vibrazione", "Vibracion", "Vibration", "Trillen"}},
+    {54, {"Invert flight", "Vol inverse", "Flug umkehren", "Volo invertito", "Vuelo invertido", "Omvendt flyvning", "Vliegen omgekeerd"}},
+    {722, {"On", "Oui", "An", "Si", "Si", "Til", "Aan"}},
+    {723, {"Off", "Non", "Aus", "No", "No", "Fra", "Uit"}},
+    {725, {"Keep changes", "Garder", "Uebernehmen", "Conferma", "Aceptar", "Gem", "Bewaren"}},
+    {727, {"Back", "Retour", "Zurueck", "Indietro", "Atras", "Tilbage", "Terug"}},
+    {58, {"Locked", "Verrouille", "Gesperrt", "Bloccato", "Bloqueado", "Laast", "Op slot"}},
+    // The video menus.
+    {913, {"640 x 480"}}, {914, {"800 x 600"}}, {915, {"1024 x 768"}}, {916, {"1280 x 1024"}}, {1250, {"1600 x 1200"}},
+    {917, {"640 x 480 *"}}, {918, {"800 x 600 *"}}, {919, {"1024 x 768 *"}}, {920, {"1280 x 1024 *"}},
+    {1251, {"1600 x 1200 *"}},
+    {1238, {"Graphics", "Graphismes", "Grafik", "Grafica", "Graficos", "Grafik", "Beeld"}},
+    {1230, {"Glow", "Halo", "Leuchten", "Bagliore", "Brillo", "Glod", "Gloed"}},
+    {1231, {"Floor effects", "Effets du sol", "Bodeneffekte", "Effetti del suolo", "Efectos del suelo", "Gulveffekter", "Vloereffecten"}},
+    {1232, {"Shadows", "Ombres", "Schatten", "Ombre", "Sombras", "Skygger", "Schaduwen"}},
+    {1233, {"Reflections", "Reflets", "Spiegelungen", "Riflessi", "Reflejos", "Spejlinger", "Weerspiegelingen"}},
+    {1234, {"Bump maps", "Reliefs", "Reliefs", "Rilievi", "Relieves", "Relief", "Reliefs"}},
+    {1216, {"Keep this display mode?", "Garder ce mode ?", "Modus behalten?", "Tenere questa modalita?", "Mantener este modo?", "Behold denne tilstand?", "Deze stand houden?"}},
+    {1217, {"Keep", "Garder", "Behalten", "Tieni", "Mantener", "Behold", "Houden"}},
+    {728, {"Cancel", "Annuler", "Abbrechen", "Annulla", "Cancelar", "Annuller", "Annuleren"}},
+    // The development menu's setting.
+    {825, {"Setting"}}, {826, {"High"}}, {827, {"Low"}},
+    // The HUD's messages and hints.
+    {600, {"Collect the coins: they buy characters and hints in the shop."}},
+    {601, {"Press J to jump, twice for a higher jump."}},
+    {602, {"Press K to attack."}},
+    {603, {"Press U near a marked object to move it with the power."}},
+    {604, {"Press G to swap to the next character of the party."}},
+    {605, {"Stand on a pad to open its door."}},
+    {606, {"A piece! Find all of a chapter's pieces."}},
+    {607, {"Walk through the glowing doorway to leave."}},
+    {608, {"Hold the power on a frozen enemy to throw it."}},
+    {618, {"The way is shut."}},
+    {619, {"Press U to freeze an enemy."}},
+    {624, {"Hint: the crates break."}}, {625, {"Hint: the lever opens a way."}},
+    {626, {"Hint: the turret turns slowly."}}, {627, {"Hint: the ramp leads up."}},
+    {628, {"Hint: look behind the wall."}}, {629, {"Hint: six coins open the coin door."}},
+    {630, {"Hint: a bladed character breaks the gate."}}, {631, {"Hint: ride the tube."}},
+    {632, {"Hint: the zip line goes up."}}, {633, {"Hint: wait for the platform."}},
+    {634, {"Hint: the boulders come every eight seconds."}}, {635, {"Hint: boost on the arrows."}},
+    {636, {"Hint: the mines grow."}}, {637, {"Hint: shoot the fighters."}},
+    {638, {"Saved."}}, {639, {"Two players: press start on the second pad."}},
+    {682, {"Panel"}},
+    // The shop's extras.
+    {640, {"Big heads"}}, {652, {"Fast coins"}}, {665, {"Old film"}}, {666, {"Mirror world"}}, {667, {"Slow motion"}},
+    {668, {"Bright colours"}}, {669, {"Super jump"}}, {670, {"Rainbow bolts"}}, {671, {"Low gravity"}},
+    {672, {"Tiny creatures"}},
+};
+// clang-format on
+
+std::vector<std::pair<int, std::string>> Texts(int language) {
+    std::vector<std::pair<int, std::string>> texts;
+    for (const SampleText& text : kTexts)
+        texts.push_back({text.id, text.texts[language] ? text.texts[language] : text.texts[0]});
+    return texts;
+}
+
+// The credits: a title, then rows of two columns under headings. Italian and Spanish keep the English
+// names; the headings are translated.
+struct CreditHeadings {
+    const char* file;
+    const char *madeBy, *everything, *thanks, *players;
+};
+const CreditHeadings kCredits[] = {
+    {"english", "Made by", "Everything", "Thanks to", "Everyone who plays"},
+    {"french", "Fait par", "Tout", "Merci a", "Tous les joueurs"},
+    {"italian", "Fatto da", "Tutto", "Grazie a", "Chi gioca"},
+    {"spanish", "Hecho por", "Todo", "Gracias a", "Quien juega"},
+    {"dutch", "Gemaakt door", "Alles", "Met dank aan", "Iedereen die speelt"},
+};
+
+}  // namespace
+
+void SampleTexts(std::vector<SampleWorldFile>* files) {
+    for (int language = 0; language < kLanguages; ++language)
+        SampleAdd(files, std::string("stuff/") + kTextFiles[language] + ".txt", LanguageTextWrite(Texts(language)).bytes);
+    for (const CreditHeadings& credits : kCredits)
+        SampleAdd(files, std::string("stuff/") + credits.file + "_credits.txt",
+                  CreditsTextWrite({{"1", "Tamo Quorvex"},
+                                    {"0", credits.madeBy},
+                                    {"2", credits.everything},
+                                    {"3", "Its writers"},
+                                    {"0", credits.thanks},
+                                    {"4", credits.players}})
+                      .bytes);
+}
+
+// The text the sample world gives id in that language ("" when it gives none).
+std::string SampleTextOf(int id, int language) {
+    for (const SampleText& text : kTexts)
+        if (text.id == id) return text.texts[language] ? text.texts[language] : text.texts[0];
+    return "";
+}
