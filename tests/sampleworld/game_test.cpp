@@ -9,7 +9,9 @@
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
 #include "engine/render/zetext.h"
+#include "game/levels/skimdash.h"
 #include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
 #include "game/world/levelinfo.h"
 #include "sample_run.h"
 #include "support/flowrecorder.h"
@@ -79,6 +81,32 @@ TEST_F(SampleWorldWholeGame, TheTitleMenuPrintsTheTextsOfTheLanguageGiven) {
         }
     }
     ZeTextSetListener(nullptr, nullptr);
+}
+
+// The race with the rival: run along the course (W held) and the finish is reached within the lap time (the
+// next race then loads, the vehicle model again in a new world); stand at the start and the time runs out,
+// the race starting again.
+TEST_F(SampleWorldWholeGame, TheRaceIsWonByRunningToTheFinishAndLostByStanding) {
+    struct RaceSample {
+        int won = 0, finished = 0, timedOut = 0, attempts = 0;
+    };
+    RaceSample last;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != RACE_LEVEL_MINES || !WorldInfo || !WorldInfo->race) return;
+        last.won |= Race.won;
+        last.finished |= WorldInfo->race->mode.finished;
+        last.timedOut |= WorldInfo->race->mode.timedOut;
+        last.attempts = WorldInfo->race->lapAttempts;
+    };
+    // 3 s of countdown, then the lap time of 15 s.
+    ASSERT_EQ(Run(1500, "10 key 0x11 down\n", "c04_race3"), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_TRUE(last.won && last.finished);
+    EXPECT_FALSE(last.timedOut);
+    last = RaceSample{};
+    ASSERT_EQ(Run(1500, "", "c04_race3"), 0);
+    EXPECT_FALSE(last.won || last.finished);
+    EXPECT_EQ(last.attempts, 1) << "the time ran out once and the race started again";
 }
 
 }  // namespace

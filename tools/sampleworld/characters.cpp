@@ -12,9 +12,9 @@ namespace {
 
 constexpr int JOINTS = 4;
 
-// A body standing on the origin (rigid, on the root joint) and a head (skinned), both of the character's
-// colour: a model of this kind has no textures of its own, so the colour is its materials' diffuse colour.
-std::string Model(uint32_t colour) {
+}  // namespace
+
+std::string SampleBodyModel(uint32_t colour) {
     FixtureModel model = FixtureSampleModel();
     model.joints = JOINTS;
     model.rigidGeometry = ShapeGeometry(ShapeBox({-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}, 0xFFFFFFFF), 0);
@@ -28,6 +28,8 @@ std::string Model(uint32_t colour) {
     model.texAnims.clear();
     return WriteGhg(model).bytes;
 }
+
+namespace {
 
 // A clip whose joints bob by lift over its length (frames); the walking and running clips bob, the
 // others stand still.
@@ -77,7 +79,7 @@ std::string ComboRows() {
 void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings) {
     const std::string name = SampleTypeName(number);
     const std::string folder = "chars/" + name + "/";
-    SampleAdd(files, folder + name + ".ghg", Model(colour));
+    SampleAdd(files, folder + name + ".ghg", SampleBodyModel(colour));
     SampleAdd(files, folder + name + ".txt", settings);
     for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
         const char* clip = AnimSlotNames[slot];

@@ -16,11 +16,17 @@ void SampleCutScenes(std::vector<SampleWorldFile>* files);
 void SampleStoryLevel(std::vector<SampleWorldFile>* files);
 // The arena ("levels\\chapter09\\c09_arena"): the busiest frame of the game.
 void SampleArena(std::vector<SampleWorldFile>* files);
+// The three races of chapter four (the collapse, the boosts, the rival and its mines) and the dogfight
+// ("levels\\chapter12\\c12_dogfight").
+void SampleRaces(std::vector<SampleWorldFile>* files);
 // The story level's AI scripts: the list, the guard's "default" script and the level's own.
 void SampleStoryScripts(std::vector<SampleWorldFile>* files);
 // The character types: the party's ("type000"), the story level's creatures' (a baddie that comes back in
 // a crate) and a bladed type with its combo: model, clips and settings text each.
 void SampleCharacters(std::vector<SampleWorldFile>* files);
+// A body standing on the origin (rigid, on the root joint) and a head (skinned), both of the colour: a model
+// of this kind has no textures of its own, so the colour is its materials' diffuse colour.
+std::string SampleBodyModel(uint32_t colour);
 // The audio configuration, the bank of effects and the music pieces the levels play.
 void SampleAudio(std::vector<SampleWorldFile>* files);
 

@@ -139,6 +139,31 @@ struct Titles {
 };
 inline constexpr Titles TITLES{};
 
+// The race and the dogfight: a straight course along +z under a camera rail. The race's finish lies a
+// short run ahead of the start, within its lap time for a player who runs and out of it for one who stands.
+struct RaceCourse {
+    float startZ = -20.0f, endZ = 460.0f, halfWidth = 12.0f;
+    float railStep = 10.0f, railTop = 8.0f;
+    int railPoints = 49;  // to z = 460
+    uint32_t colour = 0xFF707890;
+    ZeVec3 start = {0.0f, 0.5f, 0.0f};
+    // At the course's far end: its mines fly a second for every 20 units, so the first lands after the race.
+    ZeVec3 rival = {0.0f, 0.5f, 400.0f};
+    int rivalType = 3;                     // the bladed type
+    float finishZ = 20.0f;                 // the finish area's middle (10 deep, the course's width)
+    float lapTime = 15.0f;                 // seconds, set by the race's level script
+};
+inline constexpr RaceCourse COURSE{};
+
+// The dogfight over the same course: the craft starts 200 along the rail, past the first door's mark.
+struct DogfightLayout {
+    ZeVec3 start = {0.0f, 0.5f, 200.0f};
+    float doorZ = 220.0f;
+    ZeVec3 fighterPath = {0.0f, 4.0f, 215.0f};  // the fighters' flight spline's first point; it runs along +z
+    int fighters = 2;                           // launched from the flight spline
+};
+inline constexpr DogfightLayout DOGFIGHT{};
+
 // The turret's bolt as the shared vehicle scene draws it (its special pair "fighter_bolt" and
 // "fighter_boltglow"): a bright unlit core along the bolt's length and an additive glow round it, pure
 // reds so that a picture tells a bolt from the characters' colours.

@@ -27,6 +27,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleCutScenes(&files);
     SampleStoryLevel(&files);
     SampleArena(&files);
+    SampleRaces(&files);
     SampleCharacters(&files);
     SampleAudio(&files);
     SampleStuff(&files);

@@ -564,6 +564,8 @@ void WorldRelease(struct WorldInfo* world) {
     world->particlePlacementSet = world->debrisTypeSet = -1;
     if (EditorLevelScene && EditorLevelScene == world->scene) EditorLevelScene = nullptr;
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
+    // The vehicle models' materials sit in the render planes' lists: they leave with the world's memory.
+    LevelVehicleModelsRelease(world);
     SceneryWorldRelease(world->scene);  // the objects and scenery records over its instances go first
     if (world->scene) ZeGScnFree(world->scene);
     world->vehicleScene = world->scene = nullptr;
