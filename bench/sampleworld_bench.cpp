@@ -1,8 +1,10 @@
 // The sample world run the way the program runs it, headless, in process: the story level's and the
 // arena's loads from the file cache, one frame of each with player 1 walking (the arena's the busiest frame
 // of the sample world: two dozen fighters, the turret, fountains and PART throwers), and the program's start
-// to its first frame. Goals: LoadLevel under 50 ms; one headless frame under 334 us of CPU (4,000,000
-// instructions for the arena's); the start to the first frame under 100 ms of CPU.
+// to its first frame; the title menu's, a race's and the dogfight's frames; the start the way the game starts
+// (the start-up screens) to the first title frame. Goals: LoadLevel under 50 ms; one headless frame under
+// 334 us of CPU (4,000,000 instructions); the start to the first frame under 100 ms of CPU, and to the first
+// title frame under 60 M instructions.
 //
 // Each benchmark runs the game through the game-run harness and acts from the flow hooks (the loops'
 // "Frame" and "ModeEnd" notes), so what is timed is the program's own code on its own state. The CPU
@@ -58,8 +60,9 @@ struct SampleWorld {
         pads = user.Write("pads.txt", WalkScript());
     }
     // Runs the level headless; onNote sees every flow note (step, value) until the run ends.
+    // walk: with the walk script (else no scripted input); language: -1 none given.
     template <typename OnNote>
-    int Run(int frames, OnNote& onNote, int level = kStoryLevel) {
+    int Run(int frames, OnNote& onNote, int level = kStoryLevel, bool walk = true, int language = -1) {
         ZeFlowHooksSet([](const char* step, int value, void* user) { (*static_cast<OnNote*>(user))(step, value); },
                        nullptr, &onNote);
         GameRunOptions options;
@@ -68,7 +71,8 @@ struct SampleWorld {
         options.currentLevel = level;
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();
-        options.padsFile = pads.c_str();
+        options.padsFile = walk ? pads.c_str() : nullptr;
+        options.language = language;
         const int result = RunGameHeadless(options);
         ZeFlowHooksSet(nullptr, nullptr, nullptr);
         return result;
@@ -219,6 +223,75 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["goal_ms"] = 100;
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One frame of a level where nobody walks: the titles with their menu open, a race (the rival lobbing its
+// mines, the clock running), the dogfight (its fighters launched and flying). An iteration is one pass of
+// the frame loop once the level settled.
+void StillFrame(benchmark::State& state, int level) {
+    SampleWorld& world = TheWorld();
+    if (!world.written) {
+        state.SkipWithError("the sample world could not be written");
+        return;
+    }
+    bool timing = false, done = false;
+    auto onNote = [&](const char* step, int value) {
+        if (done || !IsFrame(step) || value < kSettleFrames || CurrentLevel != level) return;
+        timing = true;
+        if (!state.KeepRunning()) {
+            done = true;
+            QuitRun();
+        }
+    };
+    const int result = world.Run(0, onNote, level, false, 0);
+    if (!done) {
+        state.SkipWithError(timing ? "the level ended while its frames were timed" : "the level did not settle");
+        while (state.KeepRunning()) {
+        }
+        return;
+    }
+    if (result != 0) state.SkipWithError("the run did not end cleanly");
+    state.counters["goal_us"] = 334;
+}
+constexpr int kTitles = 124, kRaceMines = 29, kDogfight = 86;
+void BM_TitleMenuFrame(benchmark::State& state) { StillFrame(state, kTitles); }
+BENCHMARK(BM_TitleMenuFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+void BM_RaceFrame(benchmark::State& state) { StillFrame(state, kRaceMines); }
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+void BM_DogfightFrame(benchmark::State& state) { StillFrame(state, kDogfight); }
+BENCHMARK(BM_DogfightFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The way the game starts, to its first title frame: the entry point and start-up, the start-up screens
+// (the legal screen, the movie's turn, the loading caption: about 410 passes), the titles' level pass and
+// mode start, and the first frame of the titles. The shut-down after it is not timed.
+void BM_StartToFirstTitleFrame(benchmark::State& state) {
+    SampleWorld& world = TheWorld();
+    if (!world.written) {
+        state.SkipWithError("the sample world could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        bool paused = false, titles = false;
+        auto onNote = [&](const char* step, int value) {
+            if (paused) return;
+            if (std::strcmp(step, "LevelStart") == 0 && value == kTitles) titles = true;
+            if ((titles && IsFrame(step)) || std::strcmp(step, "Shutdown") == 0) {
+                state.PauseTiming();
+                paused = true;
+                QuitRun();
+            }
+        };
+        const int result = world.Run(0, onNote, -1, false, 0);
+        if (!paused) state.PauseTiming();
+        const bool ok = result == 0 && titles;
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the run did not reach the titles' first frame and end cleanly");
+            break;
+        }
+    }
+    state.counters["goal_ms"] = 100;
+}
+BENCHMARK(BM_StartToFirstTitleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
