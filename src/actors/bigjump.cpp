@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int8_t ACTION_BIG_JUMP = 36;
 constexpr float BIG_JUMP_TIME = 1.0f;  // seconds of flight at a jump factor of 1
 constexpr float BIG_JUMP_MIN_TIME = 0.25f;
 constexpr float SLAM_JUDDER_TIME = 0.2f;

@@ -8,6 +8,7 @@
 #include "actors/animslot.h"
 #include "actors/combat/forcefx.h"
 #include "actors/combat/melee.h"
+#include "actors/contacts.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/partyswap.h"
@@ -560,12 +561,13 @@ void CharacterGrabStep(GameObject* object, int shortGrab) {
         if (control.releaseDelay > 0.0f) {
             control.releaseDelay -= FrameTime;
             if (control.releaseDelay <= 0.0f) {
-                // pending: the knock-back and throw of the grabbed character (level objects' owner)
+                // Both actions end first, so that a throw's flight (its own action) is kept.
                 if (grabbed && grabbed->controlPtr) grabbed->controlPtr->action = -1;
                 control.action = -1;
                 control.grabTime = 0.0f;
                 control.grabbed = nullptr;
                 control.releaseDelay = 0.0f;
+                if (grabbed) CharacterKnockBack(grabbed, &object->pos, 1);
             }
         } else {
             control.actionTime += FrameTime;

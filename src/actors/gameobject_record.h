@@ -254,6 +254,7 @@ enum : int8_t {
     ACTION_HOLD_END = 32,
     ACTION_GRABBING = 34,
     ACTION_GRABBED = 35,
+    ACTION_BIG_JUMP = 36,   // the big jump, a throw, the zip-up ride and the AI's move to a point
     ACTION_LIGHTNING = 39,  // casting force lightning
     ACTION_FIRST_SPECIAL = 9,  // actions below are no special action
 };
