@@ -88,7 +88,7 @@ struct ForceStepArgs {
 };
 
 // The routine of the plain characters, which most families share: begin, steer, the timed reaction's
-// timer, jump, the force step (a player's), end.
+// timer, jump, the special move (the zip-up types'), the force step (a player's), end.
 void ControlPlainSteps(GameObject* object, const ForceStepArgs& force) {
     CharacterControl& control = *object->controlPtr;
     const CharacterPad* pad = control.pad;
@@ -101,6 +101,7 @@ void ControlPlainSteps(GameObject* object, const ForceStepArgs& force) {
     }
     CharacterJumpStep(object, (pressed & PAD_JUMP) != 0, (held & PAD_JUMP) != 0, 0, (pressed & PAD_ACTION) != 0,
                       (held & PAD_ACTION) != 0, -1);
+    if (object->type->flags & CHARF_ZIPUP) CharacterSpecialMoveStep(object, (pressed & PAD_SPECIAL) != 0);
     if (force.call && (object->stateFlags & GOS_PLAYER))
         CharacterForceUse(object, force.take, force.hold, -1, force.enable);
     // A player not at a panel tags the next party character (a panel takes TAG for itself).

@@ -246,6 +246,7 @@ enum : int8_t {
     ACTION_SABER_THROW = 11,
     ACTION_DEFLECT = 13,  // deflect or counter
     ACTION_PANEL = 12,
+    ACTION_HATCH = 21,  // lifted through a hatch at the rail speed
     ACTION_POD = 18,
     ACTION_TIMED = 25,
     ACTION_STUNNED = 27,

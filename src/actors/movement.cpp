@@ -5,14 +5,17 @@
 #include "actors/ai/aisteer.h"
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
+#include "actors/control.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/apiobject.h"
 #include "game/camera/gamecamera.h"
+#include "game/camera/socksys.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ constexpr int TURN_PAUSE_ANGLE = 27307;  // about 150 degrees
 constexpr float TURN_PAUSE_TIME = 0.2f;
 constexpr float TURN_RATE = 8.0f;
 constexpr float GRIP_RATE = 5.0f;  // per second
+constexpr float HATCH_RAIL_SPEED = 2.0f;  // the lift of a character whose rail has no speed
 
 // Types 1 to 77: class 0 for 1, 1 for 15, 2 for 29 and 30, 3 for 67, 4 for 77; 5 for the rest.
 constexpr int MovementClassOf(int type) {
@@ -77,6 +81,12 @@ float PlainSpeed(const GameObject* object, const CharacterParams& params, float 
     }
     if (object->flagsB & (1u << 18)) speed *= extra->speedFactor;
     return speed;
+}
+
+// The speed of the character's rail: the world's rail speed table at its rail byte, else 2.0.
+float HatchRailSpeed(const CharacterControl& control) {
+    const float speed = WorldInfo ? SockRailSpeed(WorldInfo->rails, control.railByte) : 0.0f;
+    return speed > 0.0f ? speed : HATCH_RAIL_SPEED;
 }
 
 }  // namespace
@@ -160,10 +170,10 @@ int MoveCharacter(int, int, GameObject* object) {
     object->facingNow = static_cast<uint16_t>(AngleSeek(object->facingNow, object->facingWanted, rate));
     object->yaw = static_cast<int16_t>(object->facingNow);
 
-    // 7. The acceleration.
+    // 7. The rail speed (the lift of a hatch) and the acceleration.
+    object->wantVelocity.y = control.action == ACTION_HATCH ? HatchRailSpeed(control) : 0.0f;
     float acceleration = params.acceleration;
     if (object->typeNumber == 60 && control.action == 27) acceleration = 10.0f;
-    object->wantVelocity.y = 0.0f;
 
     // 8. The wanted horizontal velocity.
     ZeVec3 want{0.0f, 0.0f, 0.0f};
@@ -213,6 +223,8 @@ int MoveCharacter(int, int, GameObject* object) {
     } else {
         control.grip = 1.0f;
     }
+    // A hatch lifts the character at its rail speed.
+    if (control.action == ACTION_HATCH) object->vel.y = object->wantVelocity.y;
     // A character the scripts set to zero acceleration takes the wanted velocity at once.
     if (object->ai.flags & AIF_ZERO_ACCELERATION) {
         object->vel.x = object->wantVelocity.x;
@@ -226,8 +238,6 @@ int MoveCharacter(int, int, GameObject* object) {
 }
 
 namespace {
-
-constexpr int8_t ACTION_MOVE_TO = 36;  // straight to the control record's zip-up point
 
 // The pad of a character the AI drives: the stick toward the move point (the move target while the
 // traversal or the jump steering steers), at the movement mode's speed, never overshooting in a frame.
@@ -249,12 +259,20 @@ void AIPadWrite(GameObject* object) {
     pad->stick = speed;
 }
 
-// Action 36 with a time (the AI's move to a point): straight to the zip-up point in the time left, without
-// gravity. Entered without a time (the big jump) the character flies from its launch velocity under the
-// jump step's gravity; either way the landing ends the action.
+// Action 36 with a time (the zip-up ride, the AI's move to a point): straight to the zip-up point in the
+// time left, without gravity, and still once there. Entered without a time (the big jump) the character
+// flies from its launch velocity under the jump step's gravity; either way the landing ends the action.
 void MoveToStep(GameObject* object) {
     CharacterControl& control = *object->controlPtr;
-    if (control.action != ACTION_MOVE_TO || control.jumpTimer <= 0.0f) return;
+    if (control.action != ACTION_BIG_JUMP) return;
+    if (control.jumpTimer <= 0.0f) {
+        // A timed move has arrived: the character drops from the point (the landing ends the action).
+        if (control.actionPhase == CHARACTER_MOVE_TO_PHASE) {
+            object->vel = {0.0f, 0.0f, 0.0f};
+            control.actionPhase = 0;
+        }
+        return;
+    }
     const float left = control.jumpTimer > FrameTime ? control.jumpTimer : FrameTime;
     ZeVec3 way;
     ZeVec3Sub(&way, &control.zipUpPoint, &object->pos);
