@@ -2,11 +2,15 @@
 // and animation, and the ground step it shares with the placement.
 #include "actors/creatureupdate.h"
 
+#include <cfloat>
+
 #include "actors/animselect.h"
+#include "actors/charcontent.h"
 #include "actors/chartypes.h"
 #include "actors/contacts.h"
 #include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
@@ -29,6 +33,13 @@ const SurfaceType SurfaceTypeTable[SURFACE_TYPE_ROWS] = {
 };
 
 CreatureLevelValues CreatureLevel;
+
+void CreatureLevelReset() {
+    CreatureLevel = CreatureLevelValues{};
+    CreatureLevel.reflectionHeight = FLT_MAX;
+    CreatureLevel.thrustRate = 30.0f;
+    CreatureLevel.splashType = DebrisTypeFind(CharacterContentNames.splash);
+}
 
 const SurfaceType& SurfaceGroundKind(int kind) {
     return SurfaceTypeTable[kind >= 0 && kind < SURFACE_GROUND_KINDS ? kind : 0];

@@ -7,11 +7,16 @@
 #include "actors/chartypes.h"
 #include "actors/control.h"
 #include "actors/creatureupdate.h"
+#include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
+#include "engine/core/zerand.h"
 #include "engine/scene/apiobject.h"
+#include "engine/scene/zegscn.h"
+#include "engine/scene/zespecial.h"
 #include "game/camera/gamecamera.h"
 #include "game/camera/socksys.h"
+#include "game/levels/conveyor.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -24,6 +29,12 @@ constexpr float TURN_PAUSE_TIME = 0.2f;
 constexpr float TURN_RATE = 8.0f;
 constexpr float GRIP_RATE = 5.0f;  // per second
 constexpr float HATCH_RAIL_SPEED = 2.0f;  // the lift of a character whose rail has no speed
+constexpr float SINK_RUMBLE = 0.5f;       // the most a sinking character's pad rumbles
+constexpr float SPLASH_RATE = 30.0f;      // splash debris a second
+constexpr int BELT_LEVEL = 66;
+constexpr int BELT_SLOT = 51;              // the special whose animation clock says the belt runs
+constexpr float BELT_RUNNING_TIME = 32.0f;
+constexpr float BELT_SPEED = 0.575f;       // along -x
 
 // Types 1 to 77: class 0 for 1, 1 for 15, 2 for 29 and 30, 3 for 67, 4 for 77; 5 for the rest.
 constexpr int MovementClassOf(int type) {
@@ -87,6 +98,12 @@ float PlainSpeed(const GameObject* object, const CharacterParams& params, float 
 float HatchRailSpeed(const CharacterControl& control) {
     const float speed = WorldInfo ? SockRailSpeed(WorldInfo->rails, control.railByte) : 0.0f;
     return speed > 0.0f ? speed : HATCH_RAIL_SPEED;
+}
+
+// Whether level 66's belt special has run its animation to the running point.
+bool BeltRunning() {
+    const ZeGScnInstAnim* anim = ZeSpecialAnimation(GameSpecialSlot(BELT_SLOT));
+    return anim && anim->time >= BELT_RUNNING_TIME;
 }
 
 }  // namespace
@@ -198,13 +215,25 @@ int MoveCharacter(int, int, GameObject* object) {
         if (factor != 1.0f) acceleration *= factor;
     }
 
-    // 10. A fall takes the wanted velocity away over its first second.
+    // 10. A fall takes the wanted velocity away over its first second; a character sinking (fall state 2)
+    // shakes its pad and splashes where it went in.
     if (control.fallState) {
         float keep = control.fallTime < 1.0f ? 1.0f - control.fallTime : 0.0f;
         if (control.fallState == 2) keep *= 0.5f;
         object->wantVelocity.x *= keep;
         object->wantVelocity.z *= keep;
+        if (control.fallState == 2) {
+            if (pad) PadRumble(pad->device, ZeRandFloat() * SINK_RUMBLE);
+            const ZeVec3 splash = {object->at.x, object->surfaceY, object->at.z};
+            DebrisEmitPerSecond(CreatureLevel.splashType, &splash, SPLASH_RATE, FrameTime);
+        }
     }
+
+    // 11. Level 66's belt carries what stands on it while it runs and its lift (special slot 51) is up.
+    if (CurrentLevel == BELT_LEVEL && (object->groundContact & 1) && object->groundKind < SURFACE_GROUND_KINDS &&
+        (SurfaceGroundKind(object->groundKind).flags & SURFACEF_CONVEYOR) && ConveyorWord != CONVEYOR_STANDS &&
+        BeltRunning())
+        object->wantVelocity.x -= BELT_SPEED;
 
     // 12. The velocity seeks the wanted one; after a slide the grip follows how far off the speed is.
     if ((control.frameFlags & 0x08) && object->groundContact) {
