@@ -545,8 +545,8 @@ void PlaySfxEx(int index, const float* position, float volumeScale, float pitchS
 void PlaySfxAt(int sample, const float* position) { PlaySfxEx(sample, position, 1.0f, 1.0f); }
 
 void PlaySfxByName(const char* name, const float* position) {
-    ZeFlowNote("PlaySfxByName");
     const int sample = SfxFindByName(name);
+    ZeFlowNote("PlaySfxByName", sample);
     if (sample >= 0) PlaySfxEx(sample, position, 1.0f, 1.0f);
 }
 

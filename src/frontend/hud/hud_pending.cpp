@@ -3,12 +3,6 @@
 #include "frontend/menus/menu.h"
 
 // pending: the HUD and the overlay (the HUD issue)
-void HudModeStart() {}
-void HudPanelSlotsUpdate() {}
 // pending: the 2D overlay (the HUD issue); it draws the menus only
 void DrawOverlay() { GameMenuDraw(0); }
 
-// pending: the HUD's draws (the HUD issue)
-void HudRacePanelDraw(int, float) {}
-void HudCountdownDraw(int, int, int) {}
-void HudMarkerText(const float*) {}
