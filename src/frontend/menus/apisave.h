@@ -60,3 +60,7 @@ void SaveMenuMessagesReset();
 extern const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS];
 // The six slots in one row at a height (the default slot drawer of the menu interface).
 void SaveSlotsDraw(GameMenuLevel* level, float y);
+
+// pending: the save menus' busy test (the saves issue)
+// 1 while a save menu that must not be covered is open.
+int SaveMenuBusy();

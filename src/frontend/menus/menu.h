@@ -2,6 +2,8 @@
 // step, the level request and the menus' 3D scene. The whole interface is frontend/menus/apimenu.h.
 #pragma once
 
+#include <cstdint>
+
 // Opens menu id on the stack; item -1 (or any item the menu does not have) takes the remembered item, else
 // the first. An id without a row closes the current menu and ends all menu activity until the next push.
 void GameMenuPush(int id, int item);
@@ -29,3 +31,9 @@ inline int GameModeQuery() { return GameMenuOpenId(); }
 // Asks for a level as a menu request: NextLevel and the leave flag; the first request of a leave also sets
 // LevelLoadAbort and prepares the leave.
 void RequestLevelChange(int level);
+// pending: the development menu (the menus issue) owns these switches
+// The development switches the overlay reads: the HUD hidden ("Panel"), the frame-rate line, the loading
+// line.
+extern int32_t HudHidden;
+extern int32_t FpsDisplay;
+extern int32_t StreamingDisplay;

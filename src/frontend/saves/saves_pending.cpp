@@ -21,3 +21,6 @@ const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS] = {
     {-1, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},
 };
 void SaveSlotsDraw(GameMenuLevel*, float) {}
+
+// pending: the save menus' busy test (the saves issue); no save menu is busy
+int SaveMenuBusy() { return 0; }

@@ -118,6 +118,9 @@ extern int32_t DebrisLevelSwitch;
 // --- Callback trampolines and per-frame helpers ---
 
 void LevelUpdateCall();
+// pending: the level callback framework (the story issue) owns this name
+// The level's 2D draw callback, from the overlay.
+void LevelDrawCall();
 void LevelRenderCall();
 // The fade specials, drawn with an alpha that grows with the camera's distance.
 void FadeSpecialsDraw();

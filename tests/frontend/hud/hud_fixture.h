@@ -59,8 +59,8 @@ protected:
     // The names the scene holds: the HUD's numbered slots that the tests draw.
     static std::vector<std::string> SlotNames() {
         std::vector<std::string> names = {"hud_heart", "hud_marker"};
-        for (int n : {139, 140, 141, 200, 201, 202, 217, 218, 219, 220, 224, 228, 234, 235})
-            names.push_back("icon_" + std::to_string(n));
+        for (int n : {139, 140, 141, 200, 201, 202, 217, 218, 219, 235}) names.push_back("icon_" + std::to_string(n));
+        for (int n : {220, 224, 228, 234}) names.push_back("pickup_" + std::to_string(n));
         return names;
     }
 
