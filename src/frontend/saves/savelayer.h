@@ -12,8 +12,13 @@ struct SaveLayerState {
     int32_t autosaveActive;  // an autosave is under way
     float autosaveDelay;     // seconds
     float autosaveNotice;    // seconds
+    // pending: the save layer (the saves issue) owns this field
+    int32_t savingIndicator;  // set while a save is shown as under way (read by the status screen)
 };
 extern SaveLayerState SaveLayer;
 
 // The layer's frame step: once a frame from the menu step.
 void SaveLayerStep();
+// pending: the save layer (the saves issue) owns this name
+// 1 while the layer is loading, saving or formatting.
+int SaveLayerBusy();

@@ -6,7 +6,8 @@
 
 // pending: the save layer (the saves, text and start-up issue)
 int SaveSlotScan() { return 0; }
-SaveLayerState SaveLayer = {0, 0, -1, 0, 0.0f, 0.0f};
+SaveLayerState SaveLayer = {0, 0, -1, 0, 0.0f, 0.0f, 0};
+int SaveLayerBusy() { return 0; }
 void SaveLayerStep() {}
 
 // pending: the save and load menus (the saves, text and start-up issue)

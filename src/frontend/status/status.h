@@ -82,7 +82,8 @@ struct StatusScreen {
     int32_t zindleShown;
     StatusPlayerDisplay displays[2];
     float modeClock;
-    int32_t exited;  // StatusScreenExit has requested its level
+    int32_t exited;        // StatusScreenExit has requested its level
+    uint8_t objectsFound;  // the reward objects were looked up (the page's first frame)
     uint8_t seen[STATUS_ITEM_CODES];
 };
 extern StatusScreen StatusScreenRecord;

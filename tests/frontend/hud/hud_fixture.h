@@ -171,7 +171,8 @@ protected:
 
     uint8_t* buffer_ = nullptr;
     std::vector<std::string> soundNames_;
-    std::vector<uint8_t> audioCarve_ = std::vector<uint8_t>(8192);
+    // Kept for the process: the audio tables still point into it when a later test looks a sound up.
+    static inline std::vector<uint8_t> audioCarve_ = std::vector<uint8_t>(8192);
     ZeGScn* scene_ = nullptr;
     FlowRecorder flow_;
 };
