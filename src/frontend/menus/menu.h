@@ -31,9 +31,3 @@ inline int GameModeQuery() { return GameMenuOpenId(); }
 // Asks for a level as a menu request: NextLevel and the leave flag; the first request of a leave also sets
 // LevelLoadAbort and prepares the leave.
 void RequestLevelChange(int level);
-// pending: the development menu (the menus issue) owns these switches
-// The development switches the overlay reads: the HUD hidden ("Panel"), the frame-rate line, the loading
-// line.
-extern int32_t HudHidden;
-extern int32_t FpsDisplay;
-extern int32_t StreamingDisplay;

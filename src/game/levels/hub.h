@@ -4,6 +4,7 @@
 
 struct AILocator;
 struct GameObject;
+struct LevelDoor;
 
 // The counter locator a hub character walks to (guideNamed: the guide's own counter), null none.
 AILocator* HubCounterLocatorPick(int guideNamed);
@@ -11,5 +12,7 @@ AILocator* HubCounterLocatorPick(int guideNamed);
 AILocator* HubTableLocatorPick();
 // The guide comes to the character.
 void HubCallObrin(GameObject* character);
+// Enters a level door: its level becomes the next (flag 1: at once).
+void LevelDoorEnter(LevelDoor* door, int flag);
 // The per-level logic's part of the area reset: each level family resets what it keeps across levels.
 void LevelLogicAreaReset();

@@ -2,6 +2,7 @@
 #include "game/levels/hub.h"
 #include "game/levels/levelsteps.h"
 #include "game/levels/race.h"
+#include "game/levels/storylevels.h"
 
 // pending: the hub's door crossing; nothing happens
 void DoorCrossCheck(GameObject*) {}
@@ -11,5 +12,11 @@ AILocator* HubCounterLocatorPick(int) { return nullptr; }
 AILocator* HubTableLocatorPick() { return nullptr; }
 void HubCallObrin(GameObject*) {}
 
-// pending: the hub's area reset (the hub issue); the races' stage is its only call so far
-void LevelLogicAreaReset() { RaceStageReset(); }
+// pending: the hub's door entry; no door is entered
+void LevelDoorEnter(LevelDoor*, int) {}
+
+// pending: the hub's area reset (the hub issue); the races' stage and the story levels' area state so far
+void LevelLogicAreaReset() {
+    RaceStageReset();
+    StoryLevelsAreaReset();
+}

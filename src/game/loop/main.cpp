@@ -57,6 +57,7 @@
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
+#include "game/levels/storylevels.h"
 #include "game/loop/pctamo.h"
 #include "game/objects/force.h"
 #include "game/objects/levelsave.h"
@@ -64,6 +65,7 @@
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
 #include "game/terrain/terrain.h"
+#include "game/world/devroutines.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -166,6 +168,7 @@ static int Startup(int count, char** list) {
     MusicTrackTableSet(MusicTrackTable);
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     GameMenuStartup();
+    StoryLevelsStartup();
     CharacterTypeTableInit();
     CharacterTypesContentInit();
     // Every pad of the characters' pool starts free: objects of an earlier run in this process (whose
@@ -192,6 +195,7 @@ static int Startup(int count, char** list) {
     StartupScreensRun();
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
+    DebugMenuEnabled = ZeOptionsGet()->debugMenu;
     const int optionLevel = LevelFromName(ZeOptionsGet()->level);
     if (optionLevel != -1) CurrentLevel = optionLevel;
     if (CurrentLevel == -1) CurrentLevel = LEVEL_TITLES;
@@ -251,6 +255,7 @@ static void LevelPass() {
     StartLevel(WorldInfo);
     DebrisLevelReset();
     LevelChangeRequested = 0;
+    RestartFlag = RestartMask = 0;
     ZeGScnModuleReset(0);
     CurrentMode = 0;
     if (areaChanged || ForcedAreaChange) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/combat/thrown.h"
 #include "actors/control.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
@@ -201,7 +202,8 @@ HudPanelSlot Flight(const ZeVec3& from, float endX, float endY, float duration, 
 // Credits a collected value: a player's character through the flight to its counter, anyone else at once.
 void Credit(GameObject* character, int value, int objectType, const ZeVec3& from) {
     const int player = character == PlayerSlots[0] ? 0 : character == PlayerSlots[1] ? 1 : -1;
-    if (player < 0 || value <= 0) {
+    // A value beyond what a flight carries is counted at once.
+    if (player < 0 || value <= 0 || value > UINT16_MAX) {
         character->control.collected += static_cast<uint32_t>(value);
         return;
     }
@@ -221,20 +223,25 @@ void PieceCollect(const ZeVec3& from) {
     HudPanelSlotAdd(Flight(from, HUD_PIECES_X, HUD_PIECES_Y, PIECE_FLIGHT, HUD_KIND_PIECE));
 }
 
+// The value a flying coin carries (its user value; 0: its kind's).
+int PartValue(const Part* flying) { return static_cast<int>(flying->userValue); }
+
 int KindOfType(int objectType) {
     return objectType == TYPE_COIN_GOLD   ? PICKUP_COIN_GOLD
            : objectType == TYPE_COIN_BLUE ? PICKUP_COIN_BLUE
                                           : PICKUP_COIN_BIG;
 }
 
-// A drop-ring record of the kind at the position; null without pickups.
-Pickup* DropRecord(int kind, const ZeVec3& position) {
+// A drop-ring record of the kind at the position, worth value when collected (0: its kind's value); null
+// without pickups.
+Pickup* DropRecord(int kind, const ZeVec3& position, int value = 0) {
     PickupLists* lists = Lists(WorldInfo);
     if (!lists) return nullptr;
     Pickup& record = lists->drops[lists->ringIndex];
     lists->ringIndex = (lists->ringIndex + 1) % PICKUP_DROP_RING;
     memset(&record, 0, sizeof record);
     record.kind = static_cast<int8_t>(kind);
+    record.value = value;
     record.active = 1;
     record.position = record.restPosition = position;
     record.baseHeight = position.y - PickupKinds[kind].heightOffset;
@@ -416,7 +423,8 @@ int PickupCollectNear(GameObject* character) {
     Pickup* drop = Nearest(lists->drops, PICKUP_DROP_RING, character->pos, PickupKinds[0].reach * scale);
     if (!drop) return 0;
     drop->active = 0;
-    Credit(character, PickupKinds[drop->kind].value, PickupKinds[drop->kind].objectType, drop->position);
+    Credit(character, drop->value ? drop->value : PickupKinds[drop->kind].value, PickupKinds[drop->kind].objectType,
+           drop->position);
     ObjectSounds.playByName(COIN_COLLECT_SOUND, &drop->position.x);
     ZeFlowNote("PickupCollected", drop->kind);
     return 1;
@@ -510,11 +518,30 @@ void PickupGroupRelease(int group) {
 
 void AddPickup(Part* flying) {
     if (!flying) return;
-    if (DropRecord(KindOfType(flying->objectType), PartPosition(flying))) flying->state &= ~PARTS_ALIVE;
+    if (DropRecord(KindOfType(flying->objectType), PartPosition(flying), PartValue(flying)))
+        flying->state &= ~PARTS_ALIVE;
 }
 
-void PickupSpawnCollected(int kind, const ZeVec3* position) {
-    if (position && kind >= PICKUP_COIN_GOLD && kind <= PICKUP_COIN_BIG) DropRecord(kind, *position);
+void PickupSpawnCollected(int kind, const ZeVec3* position, int value) {
+    if (position && kind >= PICKUP_COIN_GOLD && kind <= PICKUP_COIN_BIG) DropRecord(kind, *position, value);
+}
+
+Part* PickupSpawnValue(int value, const ZeVec3* position, const ZeVec3* velocity) {
+    if (!position || !WorldInfo) return nullptr;
+    const ZeSpecial* model = GameSpecialSlot(TYPE_COIN_BLUE);
+    PartSpawnDesc desc = PartSpawnTemplate;
+    desc.positionSource = position;
+    desc.velocity = velocity;
+    desc.userValue = static_cast<uintptr_t>(value > 0 ? value : 0);
+    desc.object = model ? PartModelOfSpecial(model) : nullptr;
+    desc.flags = PARTF_COLLECTIBLE | PARTF_COLLIDE_CHARACTERS | PARTF_KEEP_OFF_SCREEN;
+    desc.callbacks.perFrame = PickupSpin;
+    desc.callbacks.charCollision = ThrownPieceHitTest;
+    desc.callbacks.impact = CoinImpactSound;
+    desc.callbacks.stop = AddPickup;
+    Part* coin = PartSpawn(&desc);
+    if (coin) coin->objectType = TYPE_COIN_BLUE;
+    return coin;
 }
 
 void PickupAutoCollect(Part* flying) {
@@ -522,7 +549,8 @@ void PickupAutoCollect(Part* flying) {
     GameObject* player = CollectingPlayer();
     if (!player) return;
     const PickupKind& kind = PickupKinds[KindOfType(flying->objectType)];
-    Credit(player, kind.value, kind.objectType, PartPosition(flying));
+    const int value = PartValue(flying);
+    Credit(player, value ? value : kind.value, kind.objectType, PartPosition(flying));
     flying->state &= ~PARTS_ALIVE;
 }
 

@@ -50,6 +50,8 @@ protected:
 
     void TearDown() override {
         MusicStop();
+        // The name hash lives in this fixture's carve: no later test may find names in it.
+        AudioTablesForget();
         ZeSoundShutdown();
         ZeSoundSetFileTable(nullptr);
         ZeHooksReset();
@@ -114,5 +116,7 @@ protected:
 
     TempDir dir_;
     AudioConfigImage config_;
-    std::vector<uint8_t> carve_ = std::vector<uint8_t>(4096);
+    // Kept for the process: the audio tables still point into it when the next test (of any fixture) looks
+    // a sound up.
+    static inline std::vector<uint8_t> carve_ = std::vector<uint8_t>(4096);
 };
