@@ -2,8 +2,6 @@
 // step, the level request and the menus' 3D scene. The whole interface is frontend/menus/apimenu.h.
 #pragma once
 
-#include <cstdint>
-
 // Opens menu id on the stack; item -1 (or any item the menu does not have) takes the remembered item, else
 // the first. An id without a row closes the current menu and ends all menu activity until the next push.
 void GameMenuPush(int id, int item);
