@@ -24,8 +24,6 @@ void IconName(int number, char* out, int size);
 void IconDrawFromIconScene();
 // The per-frame 2D overlay: the loading line, prompts, menus, HUD and the level's 2D callback.
 void DrawOverlay();
-// The start-up sequence with its own frame loop; returns when it is over.
-void StartupScreensRun();
 void StatusScreenReset(int area, int value);
 // The credits-return step: (1, player 1's character type, player 2's).
 void StatusPartyHook(int mode, int type1, int type2);

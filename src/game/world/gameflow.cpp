@@ -138,5 +138,6 @@ void GameFlowReset() {
     ChapterCompletionHook = nullptr;
 }
 
-// The globals take their start values before main runs.
-[[maybe_unused]] static const int s_initialised = (GameFlowReset(), 1);
+// The globals take their start values before main runs; the program starts with no level chosen (-1), so
+// the start-up screens play and the titles follow, unless -level names one.
+[[maybe_unused]] static const int s_initialised = (GameFlowReset(), CurrentLevel = -1, 1);
