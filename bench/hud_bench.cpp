@@ -1,7 +1,7 @@
 // The HUD's per-frame costs on the null device: 64 moving panel slots updated; the counters' step with the
 // HUD's unpaused step; the overlay of the busiest HUD (two players with icons, hearts and coin counters,
-// the pieces and the coin target, a message in its box, 64 slots in flight); and a status frame (the coins
-// item with both portraits). A frame's CPU side has 334 microseconds; the HUD and the overlay take about
+// the pieces and the coin target, a message in its box, 64 slots in flight), without the queue's flush of
+// what it queued; and a status frame (the coins item with both portraits), flush included. A frame's CPU side has 334 microseconds; the HUD and the overlay take about
 // 21 of them, 6%; a status level draws little else.
 #include <benchmark/benchmark.h>
 
@@ -183,7 +183,17 @@ void BM_DrawOverlayBusiestHud(benchmark::State& state) {
     HudCounters.piecesFound = 3;
     HudWorld::FillSlots();
     HudWorld::OverlayFrame();  // the font's glyphs in the atlas before measuring
-    for (auto _ : state) HudWorld::OverlayFrame();
+    // The overlay's own work: the queue's flush of what it queued is the render tier's, left out.
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZeRndrBeginFrame(1);
+        state.ResumeTiming();
+        DrawOverlay();
+        state.PauseTiming();
+        ZeRndrEndFrame();
+        NullD3DClearLog();
+        state.ResumeTiming();
+    }
     AreaTable[0].storyCoinTarget = saved;
 }
 BENCHMARK(BM_DrawOverlayBusiestHud)->Unit(benchmark::kMicrosecond);
@@ -197,7 +207,8 @@ void BM_StatusFrameCoins(benchmark::State& state) {
     StatusScreenReset(1, 0);
     StatusScreen& s = StatusScreenRecord;
     while (s.items[s.currentItem] != STATUS_COINS && s.items[s.currentItem] != STATUS_END) StatusScreenAdvance(&s);
-    for (auto _ : state) {
+    // A first frame outside the measurement: the font's glyphs into the atlas.
+    auto frame = [&s] {
         // The counting step with coins left, then the drawing: a status frame's own work.
         s.phase = 2;
         s.coins[0] = s.coins[1] = 1000000;
@@ -206,7 +217,13 @@ void BM_StatusFrameCoins(benchmark::State& state) {
         StatusScreenDraw();
         ZeRndrEndFrame();
         NullD3DClearLog();
-    }
+    };
+    frame();
+    // Every digit in the atlas before measuring: the coin total grows through them.
+    ZeRndrBeginFrame(1);
+    ZeTextPrint("0123456789", 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0, 255, 255, 255, 128);
+    ZeRndrEndFrame();
+    for (auto _ : state) frame();
 }
 BENCHMARK(BM_StatusFrameCoins)->Unit(benchmark::kMicrosecond);
 
