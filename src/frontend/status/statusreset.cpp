@@ -1,5 +1,6 @@
 // The status screen's results: the reset that collects the two players' results, applies the progress
 // awards and builds the item list, the step to the next item, and the exit that chooses the next level.
+#include <cstdint>
 #include <cstring>
 
 #include "actors/creature.h"
@@ -127,7 +128,8 @@ void StatusScreenReset(int area, int value) {
         if (!player) continue;
         s.playerType[p] = player->typeNumber;
         s.playerShown[p] = (player->stateFlags & GOS_PLAYER) ? 1 : 0;
-        s.coins[p] = s.levelCoins[p] = static_cast<int32_t>(player->control.collected);
+        const uint32_t collected = player->control.collected;
+        s.coins[p] = s.levelCoins[p] = collected > INT32_MAX ? INT32_MAX : static_cast<int32_t>(collected);
         ++s.active;
     }
     if (s.active != 2) {
