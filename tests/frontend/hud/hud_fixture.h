@@ -83,6 +83,9 @@ protected:
         ASSERT_EQ(SpecialSlotsLoad(WorldInfo, &top, buffer_ + kBufferBytes), 1);
         Drawn().clear();
         Printed().clear();
+        // What an earlier test left in the HUD's own state.
+        HudCounters = HudCounterState{};
+        HudMessagesReset();
         ZeHookIndex hooks{};
         hooks.scene.specialDraw = RecordDraw;
         ZeHooksInstall(hooks);

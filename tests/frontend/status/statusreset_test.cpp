@@ -35,7 +35,10 @@ protected:
             players_[p].controlPtr = &players_[p].control;
             PlayerSlots[p] = &players_[p];
         }
-        for (int a = 0; a < AREA_COUNT; ++a) saved_[a] = AreaTable[a];
+        // The rows as the test found them, kept once: a case that starts over calls SetUp again.
+        if (!savedOnce_)
+            for (int a = 0; a < AREA_COUNT; ++a) saved_[a] = AreaTable[a];
+        savedOnce_ = true;
     }
     void TearDown() override {
         for (int a = 0; a < AREA_COUNT; ++a) AreaTable[a] = saved_[a];
@@ -53,6 +56,7 @@ protected:
     }
     GameObject players_[2]{};
     AreaInfo saved_[AREA_COUNT];
+    bool savedOnce_ = false;
 };
 
 TEST_F(StatusResetTest, TheItemsOfAChaptersResults) {

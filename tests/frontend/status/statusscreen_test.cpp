@@ -37,7 +37,10 @@ protected:
             pads_[p] = ZePad{};
             PlayerPads[p] = &pads_[p];
         }
-        for (int a = 0; a < AREA_COUNT; ++a) saved_[a] = AreaTable[a];
+        // The rows as the test found them, kept once: a case that starts over calls SetUp again.
+        if (!savedOnce_)
+            for (int a = 0; a < AREA_COUNT; ++a) saved_[a] = AreaTable[a];
+        savedOnce_ = true;
         CurrentLevel = LEVEL_STATUS;
         ScreenFade = -0.1f;
         FrameTime = kFrame;
@@ -69,6 +72,7 @@ protected:
     GameObject players_[2]{};
     ZePad pads_[2]{};
     AreaInfo saved_[AREA_COUNT];
+    bool savedOnce_ = false;
 };
 
 TEST_F(StatusScreenTest, CoinsCountSlowerAsTheyRunOut) {
