@@ -220,6 +220,8 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->perTypeWord = static_cast<int32_t>(type->typeWord);
     object->kindFlags = 0;
     object->control = CharacterControl{};
+    object->control.counterIcon = -1;
+    object->control.counterBump = 1.0f;
     object->partySlot = 0xff;
     object->control.indexByte = object->index;
     // 4. The start position.

@@ -69,6 +69,8 @@ struct CharacterShadow {
 
 struct CharacterControl {
     uint32_t collected;   // items collected
+    int16_t counterIcon;  // the kind of the last coin counted (the HUD's counter icon), -1 none
+    float counterBump;    // the HUD counter's bump: 1.5 when a coin arrives, relaxing to 1
     float pickupScale;    // 1.0; 1.5 after a drop of collected items
     int16_t animRequest;  // -1 none
     int16_t pad0;
