@@ -1,7 +1,8 @@
 // The first two cut-scene levels: "levels\chapter01\c01_intro" (cut scene 0) and "c01_intro2" (cut
 // scene 1), each a small scene with a floor and a statue that the cut scene binds and draws. Cut scene 0 is whole: a camera moving
 // past the statue for two seconds. Cut scene 1 is streamed: a first file and two parts, each moving the
-// camera on. Both texts lead into the first story level.
+// camera on. Both texts lead into the first story level. Cut scene 5 is the first story level's own: the
+// camera alone.
 #include <string>
 #include <vector>
 
@@ -100,4 +101,11 @@ void SampleCutScenes(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "cutscenes/cut00.txt", CUT_TEXT);
     for (SampleWorldFile& part : StreamedCut("cutscenes/cut01", 2)) SampleAdd(files, part.path, std::move(part.bytes));
     SampleAdd(files, "cutscenes/cut01.txt", CUT_TEXT);
+    // The first story level's own cut scene (its row lists cut scene 5): the camera alone, played inside the
+    // level, which goes on after it.
+    CutFile inLevel = SlidingCamera(INTRO.slideFrom);
+    inLevel.rigidSystem = false;
+    inLevel.rigid.clear();
+    SampleAdd(files, "cutscenes/cut05.cut", CutFileBuild(inLevel).bytes);
+    SampleAdd(files, "cutscenes/cut05.txt", "fpsec=30\n");
 }

@@ -15,6 +15,7 @@
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
+#include "engine/core/zepending.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/zesound.h"
 #include "engine/render/ze2d.h"
@@ -517,6 +518,9 @@ void CutSceneLevelSetup(struct WorldInfo* world) {
         snprintf(name, sizeof name, "cutscenes\\%s.txt", slot.info.name);
         ConfigureCutSceneRow(name, &slot.info);
         snprintf(name, sizeof name, "cutscenes\\%s.cut", slot.info.name);
+        // A listed cut scene whose file is missing is reported once by name, as the level's other files
+        // are, and the level plays without it.
+        if (!ZeMissingFileReport("CutSceneLevelSetup", name, ZE_MISSING_WARNING)) continue;
         ZeGCutDef* def = ZeGCutLoad(name, &world->memCursor, world->memEnd, 0);
         if (!def) continue;
         ZeGCutFixUp(def, world->scene, nullptr, nullptr, 0);

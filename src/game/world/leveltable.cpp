@@ -138,8 +138,9 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*   0 */ CutRow("chapter01", "c01_intro", 0),
     /*   1 */ CutRow("chapter01", "c01_intro2", 1),
     /*   2 */
-    Calls(Music(Row(PLAY, "chapter01", "c01_a"), MUSIC_CHAPTER1), Level2Init, nullptr, Level2Update, RECORD,
-          nullptr, nullptr),
+    CutScenes(Calls(Music(Row(PLAY, "chapter01", "c01_a"), MUSIC_CHAPTER1), Level2Init, nullptr, Level2Update,
+                    RECORD, nullptr, nullptr),
+              CUT_SCENE_LISTS.ids[5]),
     /*   3 */
     Calls(Music(Row(PLAY, "chapter01", "c01_b"), MUSIC_CHAPTER1), Level3Init, nullptr, nullptr, Level3LateUpdate,
           nullptr, nullptr),

@@ -90,8 +90,9 @@ TEST_F(CutPlay, TheLevelsCutScenesGetSlotsAndAMissingOneNone) {
     list = {3, 4, 255};
     level.cutScenes = list.data();
     CutSceneLevelSetup(&world);
-    EXPECT_EQ(world.cutSceneCount, 1);  // cut04 has no file
-    EXPECT_TRUE(reports.Has("Could not read from cutscene <cutscenes\\cut04.cut>"));
+    EXPECT_EQ(world.cutSceneCount, 1);  // cut04 has no file: reported once by name, as missing level files are
+    EXPECT_EQ(reports.Count("CutSceneLevelSetup - cannot open \"cutscenes\\cut04.cut\""), 1) << reports.All();
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 
 TEST_F(CutPlay, PlayStartsOnlyWhatTheLevelHas) {
