@@ -398,6 +398,14 @@ constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, const char* 
     return row;
 }
 
+// A chapter's party when nothing carried one in: its character types, ended by 255. Chapter one's are
+// placeholders a data set renames: the party's first type and a bladed one.
+constexpr uint8_t CHAPTER1_PARTY[] = {0, 3, NONE};
+constexpr AreaInfo Cast(AreaInfo row, const uint8_t* characters) {
+    row.characters = characters;
+    return row;
+}
+
 // An episode ending, the hub: no order, no pieces.
 constexpr AreaInfo Other(const int16_t* levels, const char* folder, const char* shortId, uint8_t flags) {
     AreaInfo row = Chapter(levels, folder, shortId, 1, flags);
@@ -413,7 +421,7 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, const char* 
 }  // namespace
 
 AreaInfo AreaTable[AREA_COUNT] = {
-    /*  0 */ Chapter(LEVELS_C01, "chapter01", "1-1", 1, 0),
+    /*  0 */ Cast(Chapter(LEVELS_C01, "chapter01", "1-1", 1, 0), CHAPTER1_PARTY),
     /*  1 */ Chapter(LEVELS_C02, "chapter02", "1-2", 2, 0),
     /*  2 */ Chapter(LEVELS_C03, "chapter03", "1-3", 3, 0),
     /*  3 */ Chapter(LEVELS_C04, "chapter04", "1-4", 4, AREAF_NO_FREE_PLAY),

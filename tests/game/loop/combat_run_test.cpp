@@ -53,7 +53,7 @@ protected:
     void TearDown() override {
         PlatInputNullKeySet(kActionKey, 0);
         AreaTable[0].characters = savedCharacters;
-        GameRunTest::TearDown();
+        StoryRunTest::TearDown();
     }
 
     // The level: the player's start, a baddie, and with a turret one behind the

@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         AreaTable[0].characters = savedCharacters;
-        GameRunTest::TearDown();
+        StoryRunTest::TearDown();
     }
 
     // A baddie (put 4.0 ahead of the player by the test) and a returning type-43 creature off to the side.

@@ -13,6 +13,7 @@
 #include "engine/pc/zeoptions.h"
 #include "engine/render/zeapieffects.h"
 #include "game/loop/main.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "platform/input/input_null.h"
 #include "platform/paths.h"
@@ -115,6 +116,15 @@ void StoryRunTest::SetUp() {
     GameRunTest::SetUp();
     WithoutBloomAndToneMapping();
     for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
+    // Chapter one's party is type 0 alone until the test names another.
+    static const uint8_t kTypeZero[] = {0, 255};
+    savedCharacters_ = AreaTable[0].characters;
+    AreaTable[0].characters = kTypeZero;
+}
+
+void StoryRunTest::TearDown() {
+    AreaTable[0].characters = savedCharacters_;
+    GameRunTest::TearDown();
 }
 
 LevelFolder StoryRunTest::StoryLevel(const std::string& head) {

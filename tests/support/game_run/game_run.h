@@ -65,7 +65,7 @@ private:
 
 // The whole runs over the story level "c01_a" (chapter01, level 2) that a test writes for itself: bloom
 // and tone mapping off, and the party taken from the area's list (no status an earlier run left at its
-// level end stands in for it).
+// level end stands in for it), which holds type 0 alone until the test sets another.
 class StoryRunTest : public GameRunTest {
 protected:
     static constexpr int kStoryLevel = 2;
@@ -73,6 +73,7 @@ protected:
     static constexpr const char* kStoryBody = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n";
 
     void SetUp() override;
+    void TearDown() override;
     // The level's typical files and sky over the plain sample scene, head (the player's start, level
     // blocks) before its settings; the test adds its own files and writes it with LevelFolderWrite.
     static LevelFolder StoryLevel(const std::string& head = "start_x=1 start_y=0.5 start_z=-5\n");
@@ -89,6 +90,9 @@ protected:
     static GameObject* FirstOfType(int type);
     // The name of the state a script instance runs ("" when none).
     static std::string StateOf(const AIScriptInstance& instance);
+
+private:
+    const uint8_t* savedCharacters_ = nullptr;  // chapter one's party list as the test found it
 };
 
 // Slows a level load on the background worker so that frames pass while it runs: the test counts the
