@@ -11,6 +11,7 @@
 #include "actors/creature.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
+#include "engine/core/zepending.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zerndr.h"
@@ -365,6 +366,8 @@ int LevelVehicleModelLoad(uint8_t** cursor, uint8_t* end, VehicleModel** record,
     if (!record) return 0;
     *record = nullptr;
     if (!cursor || !*cursor || !modelName) return 0;
+    // A missing model is named once, as the level's other files are; the level goes on without it.
+    if (!ZeMissingFileReport("LevelVehicleModelLoad", modelName, ZE_MISSING_WARNING)) return 0;
     uint8_t* const before = *cursor;
     uint8_t* at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(*cursor) + 15) & ~uintptr_t(15));
     if (at + sizeof(VehicleModel) > end) {

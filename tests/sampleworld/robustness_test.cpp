@@ -1,6 +1,7 @@
 // The sample world played over copies of itself with one file damaged at a time: every file of the
-// world that the game reads cut short, corrupted and missing in turn, in a run of the story level and in
-// one of the arena (its own folder's files; the files both levels read are damaged in the story's run).
+// world that the game reads cut short, corrupted and missing in turn, in a run of the story level, and in
+// runs of the arena, the race, the dogfight and the start (the start-up screens to the titles), each of its
+// own folders' files (the files every level reads are damaged in the story's run).
 // The game never crashes (the sanitizers watch every read), a missing file it opens is reported by name,
 // and the run either goes on or ends with an error report. The files the story level never opens are
 // damaged all at once, to show they are left alone.
@@ -23,8 +24,12 @@ namespace {
 enum class Damage { Cut, Corrupt, Missing };
 
 constexpr int LEVEL_C01_A = 2;
-constexpr int LEVEL_ARENA = 73;  // "c09_arena"
+constexpr int LEVEL_ARENA = 73;        // "c09_arena"
+constexpr int LEVEL_RACE_MINES = 29;   // "c04_race3"
+constexpr int LEVEL_DOGFIGHT = 86;     // "c12_dogfight"
+constexpr int FROM_THE_START = -1;     // no level chosen: the start-up screens, then the titles
 constexpr int FRAMES = 20;
+constexpr int START_FRAMES = 440;      // the start-up screens' 410 passes and the titles' first frames
 
 // The name as the game writes it in its reports: back slashes, any case.
 std::string GameName(const std::string& path) {
@@ -57,14 +62,21 @@ std::string Corrupt(const std::string& bytes) {
 // the world and plays it clean first, so more shards repeat that work more than they gain side by side.
 constexpr int kShards = 2;
 
-// The level played, and the folder whose files it damages ("" every file).
+// The level played, and the folders whose files it damages ("" every file).
 struct DamagedLevel {
     const char* name;  // of the test ("" for the story level)
     int level;
-    const char* folder;
+    std::vector<std::string> folders;
+    int frames = FRAMES;
+    int language = -1;  // -lang (-1: none given)
 };
-const DamagedLevel kStory = {"", LEVEL_C01_A, ""};
-const DamagedLevel kArena = {"Arena", LEVEL_ARENA, "levels/chapter09/"};
+const DamagedLevel kStory = {"", LEVEL_C01_A, {""}};
+const DamagedLevel kArena = {"Arena", LEVEL_ARENA, {"levels/chapter09/"}};
+const DamagedLevel kRace = {"Race", LEVEL_RACE_MINES, {"levels/chapter04/", "vehicle"}};
+const DamagedLevel kDogfight = {"Dogfight", LEVEL_DOGFIGHT, {"levels/chapter12/"}};
+// The way the game starts, in English: the language texts and credits, the legal screen, the font, the
+// movies and the titles.
+const DamagedLevel kStart = {"Start", FROM_THE_START, {"stuff/", "movies/", "levels/titles/"}, START_FRAMES, 0};
 
 struct DamageShard {
     Damage damage;
@@ -83,8 +95,9 @@ protected:
         GameRunOptions options;
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();
-        options.frames = FRAMES;
+        options.frames = GetParam().level.frames;
         options.currentLevel = GetParam().level.level;
+        options.language = GetParam().level.language;
         return RunGameHeadless(options);
     }
     void Put(const SampleWorldFile& file, const std::string& bytes) const { data.Write(file.path, bytes); }
@@ -116,10 +129,13 @@ TEST_P(SampleWorldDamaged, EveryFile) {
     }
     // A file counts as read when the game opened it or named it: damaging any other changes nothing the
     // game sees, which the last item below shows for all of them together.
-    const std::string folder = GetParam().level.folder;
+    const std::vector<std::string>& folders = GetParam().level.folders;
+    const bool everyFile = folders.size() == 1 && folders[0].empty();
     std::vector<const SampleWorldFile*> items, untouched;
     for (const SampleWorldFile& file : files) {
-        if (file.path.compare(0, folder.size(), folder) != 0) continue;
+        bool inFolder = false;
+        for (const std::string& folder : folders) inFolder = inFolder || file.path.compare(0, folder.size(), folder) == 0;
+        if (!inFolder) continue;
         const bool named = opened.find(GameName(file.path)) != std::string::npos;
         (named || read.count(file.path) ? items : untouched).push_back(&file);
     }
@@ -143,7 +159,7 @@ TEST_P(SampleWorldDamaged, EveryFile) {
     // The files the clean run never opened, damaged together: the game still opens none of them, names
     // none of them and plays as cleanly as before.
     const bool lastShard = items.size() % kShards == static_cast<size_t>(GetParam().shard);
-    if (!folder.empty() || !lastShard || untouched.empty()) return;
+    if (!everyFile || !lastShard || untouched.empty()) return;
     SCOPED_TRACE("the files the clean run never opened");
     for (const SampleWorldFile* file : untouched) ASSERT_NO_FATAL_FAILURE(DamageFile(*file));
     ReportCapture capture;
@@ -160,7 +176,7 @@ TEST_P(SampleWorldDamaged, EveryFile) {
 
 std::vector<DamageShard> EveryDamageShard() {
     std::vector<DamageShard> all;
-    for (const DamagedLevel& level : {kStory, kArena})
+    for (const DamagedLevel& level : {kStory, kArena, kRace, kDogfight, kStart})
         for (Damage damage : {Damage::Cut, Damage::Corrupt, Damage::Missing})
             for (int shard = 0; shard < kShards; ++shard) all.push_back({damage, shard, level});
     return all;
