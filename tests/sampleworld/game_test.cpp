@@ -8,7 +8,9 @@
 
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
+#include "actors/creature.h"
 #include "engine/render/zetext.h"
+#include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
@@ -28,6 +30,8 @@ class SampleWorldWholeGame : public SampleWorldGame {
 protected:
     void SetUp() override {
         SampleWorldGame::SetUp();
+        // Each run's party is its chapter's, not the status an earlier run left at its level end.
+        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
         recorder.onStep = [this](const std::string& step, int) {
             if (step == "Frame") samples.push_back({CurrentLevel, GameMenuOpenId()});
         };
@@ -107,6 +111,28 @@ TEST_F(SampleWorldWholeGame, TheRaceIsWonByRunningToTheFinishAndLostByStanding) 
     ASSERT_EQ(Run(1500, "", "c04_race3"), 0);
     EXPECT_FALSE(last.won || last.finished);
     EXPECT_EQ(last.attempts, 1) << "the time ran out once and the race started again";
+}
+
+// The dogfight: the fighters launch from their flight spline and fly at the craft, whose pilot (the chapter's
+// party: the heavy blaster's type) fires ahead with K and hits one.
+TEST_F(SampleWorldWholeGame, TheDogfightsFightersLaunchAndOneIsShotDown) {
+    int mostFlying = 0, hit = 0;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return;
+        int flying = 0;
+        for (const DogfightFighter& f : WorldInfo->dogfight->fighters) {
+            flying += f.active ? 1 : 0;
+            hit += f.active && f.damageTimer ? 1 : 0;
+        }
+        if (flying > mostFlying) mostFlying = flying;
+    };
+    std::string pads;
+    for (int frame = 30; frame < 600; frame += 20)
+        pads += std::to_string(frame) + " key 0x25 down\n" + std::to_string(frame + 5) + " key 0x25 up\n";
+    ASSERT_EQ(Run(600, pads, "c12_dogfight"), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_GE(mostFlying, 2);
+    EXPECT_GT(hit, 0);
 }
 
 }  // namespace

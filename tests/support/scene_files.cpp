@@ -707,6 +707,8 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
         at.locators = here();
         for (size_t l = 0; l < m.locatorJoints.size(); ++l) {
             float t[3] = {float(l + 1), 0.0f, 0.0f};
+            if (l < m.locatorPlaces.size())
+                for (int c = 0; c < 3; ++c) t[c] = m.locatorPlaces[l][size_t(c)];
             Matrix(out, t);
             out.I(0);
             out.Mark("LOC", int(l), "joint");

@@ -122,6 +122,8 @@ struct FixtureModel {
     int joints = 4;
     std::vector<int> parents;        // per joint; empty: 255 then each joint's parent the one before
     std::vector<int> locatorJoints;  // one 80-byte locator per entry (255 unattached)
+    // Where each locator stands on its joint (or the model); missing entries stand at (n + 1, 0, 0).
+    std::vector<std::array<float, 3>> locatorPlaces;
     // Layer 0: a rigid object on joint 0 (when rigidGeometry has vertices) and a skinned object.
     FixtureGeometry rigidGeometry;
     FixtureGeometry skinnedGeometry;

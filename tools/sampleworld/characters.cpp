@@ -14,8 +14,12 @@ constexpr int JOINTS = 4;
 
 }  // namespace
 
-std::string SampleBodyModel(uint32_t colour) {
+std::string SampleBodyModel(uint32_t colour, const std::vector<ZeVec3>& locators) {
     FixtureModel model = FixtureSampleModel();
+    if (!locators.empty()) {
+        model.locatorJoints.assign(locators.size(), 255);
+        for (const ZeVec3& at : locators) model.locatorPlaces.push_back({at.x, at.y, at.z});
+    }
     model.joints = JOINTS;
     model.rigidGeometry = ShapeGeometry(ShapeBox({-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}, 0xFFFFFFFF), 0);
     model.skinnedGeometry = ShapeGeometry(ShapeBox({-0.25f, 1.3f, -0.25f}, {0.25f, 1.8f, 0.25f}, 0xFFFFFFFF), 1);
@@ -76,10 +80,11 @@ std::string ComboRows() {
     return rows;
 }
 
-void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings) {
+void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings,
+                   const std::vector<ZeVec3>& locators = {}) {
     const std::string name = SampleTypeName(number);
     const std::string folder = "chars/" + name + "/";
-    SampleAdd(files, folder + name + ".ghg", SampleBodyModel(colour));
+    SampleAdd(files, folder + name + ".ghg", SampleBodyModel(colour, locators));
     SampleAdd(files, folder + name + ".txt", settings);
     for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
         const char* clip = AnimSlotNames[slot];
@@ -100,4 +105,8 @@ void SampleCharacters(std::vector<SampleWorldFile>* files) {
                   "baddie\nhigh_jump\nsfx_die=\"" + std::string(s.creatureDieSound) + "\"\n" +
                       Settings(s.creatureAcceleration, s.creatureJumpSpeed) + Perception());
     CharacterType(files, s.bladedType, s.bladedColour, Settings() + ComboRows());
+    // The dogfight's pilot: a plain type with the heavy blaster, whose attack fires bolts from its gun
+    // (locator 0, at chest height ahead of the body).
+    const DogfightLayout& d = DOGFIGHT;
+    CharacterType(files, d.pilotType, d.pilotColour, "weapon_shoot_locator=0\n" + Settings(), {d.gun});
 }

@@ -26,7 +26,8 @@ void SampleStoryScripts(std::vector<SampleWorldFile>* files);
 void SampleCharacters(std::vector<SampleWorldFile>* files);
 // A body standing on the origin (rigid, on the root joint) and a head (skinned), both of the colour: a model
 // of this kind has no textures of its own, so the colour is its materials' diffuse colour.
-std::string SampleBodyModel(uint32_t colour);
+// Locators, when given, stand at those places on the model (unattached to a joint).
+std::string SampleBodyModel(uint32_t colour, const std::vector<ZeVec3>& locators = {});
 // The audio configuration, the bank of effects and the music pieces the levels play.
 void SampleAudio(std::vector<SampleWorldFile>* files);
 

@@ -159,8 +159,13 @@ inline constexpr RaceCourse COURSE{};
 struct DogfightLayout {
     ZeVec3 start = {0.0f, 0.5f, 200.0f};
     float doorZ = 220.0f;
-    ZeVec3 fighterPath = {0.0f, 4.0f, 215.0f};  // the fighters' flight spline's first point; it runs along +z
-    int fighters = 2;                           // launched from the flight spline
+    // The fighters' flight spline's first point, ahead of the craft at its gun's height; it runs back along
+    // -z toward the craft, whose bolts (forward, 20 units a second) meet them.
+    ZeVec3 fighterPath = {0.0f, 1.2f, 240.0f};
+    int fighters = 2;  // launched from the flight spline
+    int pilotType = 95;  // the chapter's party: the heavy blaster's type
+    uint32_t pilotColour = 0xFFC0C040;
+    ZeVec3 gun = {0.0f, 1.2f, 0.6f};  // the pilot's gun on its model: the bolts start here
 };
 inline constexpr DogfightLayout DOGFIGHT{};
 

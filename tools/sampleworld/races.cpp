@@ -116,10 +116,10 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
     text.blocks = {{"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door_to_b")}}}};
     AddLevel(files, "chapter12", "c12_dogfight", Scene({{"Door_A", {c.halfWidth + 2.0f, 0.0f, d.doorZ}}}),
              WriteLevelText(text).text);
-    // The fighters' flight spline: launched at once, in twos, along the course ahead of the start.
+    // The fighters' flight spline: launched at once, two of them, flying back toward the craft.
     FspSpline path;
     for (int i = 0; i < 3; ++i)
-        path.points.push_back({d.fighterPath.x, d.fighterPath.y, d.fighterPath.z + 20.0f * float(i), 0.0f});
+        path.points.push_back({d.fighterPath.x, d.fighterPath.y, d.fighterPath.z - 15.0f * float(i), 0.0f});
     path.kind = 1;
     path.configuredInt = d.fighters;
     path.second = 30.0f;
