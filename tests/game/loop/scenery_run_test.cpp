@@ -3,14 +3,20 @@
 // off; its ".anm" gives the scene's animated object a spark emitter. Both files are read at the level's
 // start and nothing is reported.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "actors/gameobject_record.h"
+#include "editors/objects/animeditor.h"
 #include "editors/objects/animparams.h"
 #include "editors/objects/objectedit.h"
+#include "editors/objects/objecteditor.h"
+#include "editors/toolkit/edui.h"
+#include "engine/pc/zepad.h"
 #include "game/terrain/terrain.h"
 #include "game/world/gameflow.h"
 #include "support/capture.h"
@@ -113,6 +119,85 @@ TEST_F(SceneryRun, TheLiftRisesCarryingPlayerOneAndStopsTenFramesAfterTheyLeave)
     ASSERT_LT(stop + 20, samples.size());
     EXPECT_GT(samples[stop - 1].lift, samples[size_t(last)].lift);
     for (size_t i = stop; i < stop + 20; ++i) EXPECT_EQ(samples[i].lift, samples[stop].lift) << "frame " << i;
+}
+
+}  // namespace
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+EdUiItem* ItemOf(EdUiWindow* window, const char* label) {
+    for (EdUiItem* item = window ? window->first : nullptr; item; item = item->next)
+        if (item->label && strcmp(item->label, label) == 0) return item;
+    return nullptr;
+}
+
+// Presses an item of a window as the toolkit does: selected, then its callback.
+void PressItem(EdUiWindow* window, const char* label) {
+    EdUiItem* item = ItemOf(window, label);
+    ASSERT_NE(item, nullptr) << label;
+    EdUiItemSelect(window, item);
+    if (const EdUiButton* button = EdUiAsButton(item); button && button->callback) button->callback(window, item, 0);
+}
+
+// The editors' work in a running level, each mode's update run every frame as the mode manager runs it: the
+// Object Editor speeds the lift up and saves; the Anim Editor makes the scene's object play and saves, then
+// dumps a cube map, whose six faces the main routine writes after their frames.
+TEST_F(SceneryRun, TheEditorsSaveBothFilesAndDumpSixFacesThatTheNextRunPlays) {
+    int frame = 0;
+    ZePad pad{};
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel) return;
+        ++frame;
+        if (frame == 5) {
+            ObjectEditorDef.open();
+            ObjectEditorDef.enter();
+            ObjectEditor.selected = 0;
+            PressItem(ObjectEditor.options, "Anim Properties...");
+            EdUiWindow* page = ObjectEditor.options->child;
+            ASSERT_NE(page, nullptr);
+            EdUiFloatItemSet(ItemOf(page, "Anim Speed"), 0.08f, 0, 1);
+            PressItem(ObjectEditor.options, "Save Objects");
+            ObjectEditorDef.closeWindow();
+        }
+        if (frame == 6) {
+            AnimEditorDef.open();
+            AnimEditorDef.enter();
+            AnimEditor.object = 0;
+            AnimEditObjectStep(-1.0f);
+            ASSERT_EQ(AnimEditor.record, 0);
+            PressItem(AnimEditor.options, "Switch Properties...");
+            PressItem(AnimEditor.options->child, "Switch Type...");
+            PressItem(AnimEditor.options->child->child, "Override Play");
+            PressItem(AnimEditor.options, "Save Params");
+            PressItem(AnimEditor.options, "Dump Cube Map");
+        }
+        if (frame > 6 && AnimEditor.cubeCounter > 0) AnimEditorDef.update(1.0f / 60.0f, &pad);
+        if (frame == 80) AnimEditorDef.closeWindow();
+    };
+    ReportCapture capture;
+    RunStory(120, "");
+    EXPECT_EQ(capture.Count("Saved OK"), 2) << capture.All();
+    for (int face = 1; face <= 6; ++face)
+        EXPECT_TRUE(FileExists(dir.File("dump/cub000_" + std::to_string(face) + ".bmp"))) << face;
+    EXPECT_FALSE(FileExists(dir.File("dump/cub000_7.bmp")));
+    EXPECT_FALSE(FileExists(dir.File("dump/cub001_1.bmp")));
+    // The next run plays both files as saved.
+    float speed = 0.0f;
+    int type = -1;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "CharacterSwap" || CurrentLevel != kStoryLevel || !ObjectEditInUse(0)) return;
+        speed = ObjectEditSettingsAt(0)->animSpeed;
+        type = AnimParamsTable[0].switchType;
+    };
+    RunStory(20, "");
+    EXPECT_FLOAT_EQ(speed, 0.08f);
+    EXPECT_EQ(type, SCENERY_OVERRIDE_PLAY);
 }
 
 }  // namespace
