@@ -828,8 +828,9 @@ int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, Chara
         if (ZeHooks.character.lighting) ZeHooks.character.lighting(args.character);
         result = ZeRndrHGobj(model, args.matrix, layerCount, args.layers, joints, shapeWeights);
         if (args.reflection && ZeShadowMapPassDrawing() == 0) {
-            // pending: the shadow module opens and closes the reflection bracket around this draw
+            ShadowReflectionBracket(1);
             result |= ZeRndrHGobj(model, args.reflection, layerCount, args.layers, joints, shapeWeights);
+            ShadowReflectionBracket(0);
         }
     }
     std::memset(s_sys->suppress, 0, sizeof s_sys->suppress);

@@ -124,6 +124,7 @@ protected:
         r.renderTarget0 = renderTargets[0];
         r.vertexShader = vertexShader;
         r.world = transforms[kWorldTransformSlot];
+        r.cullMode = renderStates[D3DRS_CULLMODE];
         memcpy(r.vertexConstants, vertexConstants, sizeof r.vertexConstants);
         r.stateDigest = StateDigest();
         return D3D_OK;

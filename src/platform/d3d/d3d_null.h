@@ -104,6 +104,7 @@ struct NullD3DDraw {
     IDirect3DSurface9* renderTarget0;
     IDirect3DVertexShader9* vertexShader;
     D3DMATRIX world;      // the world transform in force
+    DWORD cullMode;       // the D3DRS_CULLMODE in force
     float vertexConstants[4][4];  // vertex shader constant registers 0-3 in force
     // A hash of everything else a draw reads: the render, sampler and stage states, the textures, both
     // shaders and every constant register of both stages. Equal records were drawn alike.

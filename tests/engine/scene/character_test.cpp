@@ -9,6 +9,9 @@
 
 #include "engine/core/zehooks.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zepose.h"
@@ -515,6 +518,26 @@ TEST_F(Character, ADrawPosesLightsAndQueuesTheCharacterAndEndsTheExplicitPair) {
 
     APICharacterDraw(slot, &draw, &anim, args, joints.data());
     EXPECT_FLOAT_EQ(joints[0].m[3][1], 1.0f);  // then the fallback again
+
+    // With a reflection matrix the model is queued again inside the reflection bracket, which is closed
+    // after it; the mirrored copy's items are marked to draw with the cull mode reversed.
+    ZeMtx mirrored = matrix;
+    mirrored.m[1][1] = -1.0f;
+    args.reflection = &mirrored;
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    APICharacterDraw(slot, &draw, &anim, args, joints.data());
+    EXPECT_EQ(ShadowBracketDepth(), 0);
+    EXPECT_EQ(ZeRndrFloorReflectionPass(), 0);
+    int counts[2] = {0, 0};  // plain, mirrored
+    ZeMtlQueuedItems(
+        [](void* context, ZeRndrGeomItem* item, ZeMtl*) {
+            ++static_cast<int*>(context)[(item->flags & ZE_RNDR_ITEM_MIRRORED) ? 1 : 0];
+        },
+        counts);
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], counts[0]);
+    ZeMtlClearBuckets();
+    ZeRndrEndFrame();
 }
 
 TEST_F(Character, MeshListingGivesEachMeshAtItsPosedPlace) {
