@@ -116,6 +116,16 @@ void CheckRenderOptions() {
     }
 }
 
+// A window larger than the display is clamped to it (reported).
+void ClampClientToDisplay(ZeD3DCore* core) {
+    const int width = (int)core->desktop.Width, height = (int)core->desktop.Height;
+    if (width <= 0 || height <= 0 || (core->clientWidth <= width && core->clientHeight <= height)) return;
+    ZE_WARNING("ZeD3DCoreReset - a %d x %d window is larger than the %d x %d display; it is clamped",
+               core->clientWidth, core->clientHeight, width, height);
+    if (core->clientWidth > width) core->clientWidth = width;
+    if (core->clientHeight > height) core->clientHeight = height;
+}
+
 void ResetDevice(ZeD3DCore* core, int takeScreenSize) {
     ZeD3DReleaseDeviceObjects();
     d3dReset(&core->presentation);
@@ -236,6 +246,7 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
     p.MultiSampleType = D3DMULTISAMPLE_NONE;
     p.MultiSampleQuality = 0;
     if (core->windowed) {
+        ClampClientToDisplay(core);
         if (ZeHooks.window.fitClient) ZeHooks.window.fitClient(core->window, core->clientWidth, core->clientHeight);
         p.BackBufferWidth = p.BackBufferHeight = 0;
         p.BackBufferFormat = D3DFMT_UNKNOWN;
@@ -476,5 +487,11 @@ void ZeWin32CheckDevice() {
     ZeD3DCoreRequestClose();
 }
 
-// pending: the device core's platform set-up step
-void ZePlatformSetup() {}
+// The settings start as the device core's defaults; the entry point's client size and windowed flag,
+// set before the hardware start-up, stay.
+void ZePlatformSetup() {
+    s_core.forceSoftwareVertexProcessing = 0;
+    s_core.useReferenceRasteriser = 0;
+    s_core.forcedRefresh = 0;
+    s_core.fillMode = D3DFILL_SOLID;
+}

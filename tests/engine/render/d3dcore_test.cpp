@@ -104,6 +104,33 @@ TEST_F(D3DCoreTest, FullScreenResolutionsAreTheSixSizesAndEveryChangeResets) {
     EXPECT_EQ(reports.Count("ZED3DWARNING"), 0) << reports.All();
 }
 
+// The platform set-up puts the device settings to their start values and keeps the entry point's window.
+TEST_F(D3DCoreTest, ThePlatformSetUpStartsTheSettingsAndKeepsTheWindow) {
+    ZeD3DCore* core = ZeD3DCoreGet();
+    core->forceSoftwareVertexProcessing = 1;
+    core->useReferenceRasteriser = 1;
+    core->fillMode = D3DFILL_WIREFRAME;
+    ZeD3DCoreSetClientSize(800, 600, 75);
+    ZeD3DCoreSetWindowed(0);
+    ZePlatformSetup();
+    EXPECT_EQ(core->forceSoftwareVertexProcessing, 0);
+    EXPECT_EQ(core->useReferenceRasteriser, 0);
+    EXPECT_EQ(core->forcedRefresh, 0);
+    EXPECT_EQ(core->fillMode, (DWORD)D3DFILL_SOLID);
+    EXPECT_EQ(core->clientWidth, 800);
+    EXPECT_EQ(core->clientHeight, 600);
+    EXPECT_EQ(core->windowed, 0);
+}
+
+// A window larger than the display (the null adapter's desktop is 1024 x 768) is clamped to it.
+TEST_F(D3DCoreTest, AWindowLargerThanTheDisplayIsClamped) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    ZeD3DSetResolution(1600, 700, 0, 1);
+    EXPECT_EQ(ZeD3DCoreGet()->clientWidth, 1024);
+    EXPECT_EQ(ZeD3DCoreGet()->clientHeight, 700);
+    EXPECT_EQ(reports.Count("is larger than the 1024 x 768 display; it is clamped"), 1) << reports.All();
+}
+
 // Holds one default-pool texture the way a later module would, with release and restore steps.
 IDirect3DTexture9* s_moduleTexture;
 std::vector<std::string>* s_steps;
