@@ -149,7 +149,7 @@ void GameHooksInstall() {
     hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
         ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
     };
-    // pending: the editors' overlay draw and the root-motion step come with their modules
+    // pending: the editors' overlay draw comes with its module
     ZeHooksInstall(hooks);
     CutSceneHooksInstall();
 }
