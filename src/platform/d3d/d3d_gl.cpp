@@ -8,6 +8,7 @@
 //
 // Every resource keeps its processor copy; its GL object is made or refreshed on the device's thread
 // when the resource is next drawn with, so other threads may create and fill resources freely.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -552,6 +553,15 @@ protected:
     HRESULT DoDraw(const DrawCall& draw) override {
         DrainDeletes();
         if (!ApplyTargets()) return D3DERR_INVALIDCALL;
+        if ((renderStates[D3DRS_WRAP0] & (D3DWRAP_U | D3DWRAP_V)) && draw.type >= D3DPT_TRIANGLELIST &&
+            draw.type <= D3DPT_TRIANGLEFAN) {
+            DrawCall unrolled;
+            if (WrappedTriangles(draw, renderStates[D3DRS_WRAP0], &unrolled)) return DrawNow(unrolled);
+        }
+        return DrawNow(draw);
+    }
+
+    HRESULT DrawNow(const DrawCall& draw) {
         const Program* program = ChooseProgram();
         if (!program) return D3DERR_INVALIDCALL;
         ApplyStates();
@@ -1111,6 +1121,99 @@ private:
         return 1;
     }
 
+    // The texture wrap of stage 0 (D3DRS_WRAP0: bit 0 u, bit 1 v): within a triangle, a texture
+    // coordinate more than 0.5 from its first vertex's is moved by whole units until it is not, so the
+    // triangle spans the short way round. The triangles are unrolled into their own vertices (a list drawn
+    // from memory) with the coordinates moved: answers 0, drawing nothing, when the vertices cannot be
+    // read here (several streams, no texture coordinate 0, an index or vertex outside its buffer).
+    int WrappedTriangles(const DrawCall& draw, DWORD wrap, DrawCall* out) {
+        if (!declaration) return 0;
+        const D3DVERTEXELEMENT9* texcoord = nullptr;
+        for (UINT i = 0; i < declaration->count; ++i) {
+            const D3DVERTEXELEMENT9& e = declaration->elements[i];
+            if (e.Stream != 0) return 0;
+            if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex == 0 && e.Type >= D3DDECLTYPE_FLOAT2 &&
+                e.Type <= D3DDECLTYPE_FLOAT4)
+                texcoord = &e;
+        }
+        if (!texcoord) return 0;
+        const uint8_t* vertices;
+        UINT stride, available;
+        if (draw.call == NULLD3D_DRAWPRIMITIVEUP) {
+            vertices = static_cast<const uint8_t*>(draw.upData);
+            stride = draw.upStride;
+            available = draw.vertexCount;
+        } else {
+            const Stream& stream = streams[0];
+            if (!stream.buffer || stream.stride == 0 || stream.offset > stream.buffer->store.size) return 0;
+            vertices = stream.buffer->store.Contents() + stream.offset;
+            stride = stream.stride;
+            available = (stream.buffer->store.size - stream.offset) / stride;
+        }
+        if (!vertices || stride < UINT(texcoord->Offset) + 8u) return 0;
+        const uint8_t* indexBytes = nullptr;
+        int wideIndices = 0;
+        UINT indexCount = 0;
+        if (draw.call == NULLD3D_DRAWINDEXEDPRIMITIVE) {
+            if (!indices) return 0;
+            wideIndices = indices->format == D3DFMT_INDEX32;
+            indexBytes = indices->store.Contents();
+            indexCount = indices->store.size / (wideIndices ? 4 : 2);
+        }
+        // The n-th vertex the primitives use, through the indices when there are any.
+        auto vertexAt = [&](UINT n, UINT* vertex) {
+            if (draw.call == NULLD3D_DRAWINDEXEDPRIMITIVE) {
+                const UINT at = draw.startIndex + n;
+                if (at >= indexCount) return false;
+                uint32_t index;
+                if (wideIndices) std::memcpy(&index, indexBytes + 4 * at, 4);
+                else index = uint16_t(indexBytes[2 * at] | indexBytes[2 * at + 1] << 8);
+                const int64_t v = int64_t(index) + draw.baseVertex;
+                if (v < 0) return false;
+                *vertex = UINT(v);
+            } else {
+                *vertex = (draw.call == NULLD3D_DRAWPRIMITIVEUP ? 0 : draw.startVertex) + n;
+            }
+            return *vertex < available;
+        };
+        const UINT triangles = draw.primitiveCount;
+        wrapped_.resize(size_t(triangles) * 3 * stride);
+        for (UINT t = 0; t < triangles; ++t) {
+            UINT corners[3];
+            if (draw.type == D3DPT_TRIANGLELIST) corners[0] = 3 * t, corners[1] = 3 * t + 1, corners[2] = 3 * t + 2;
+            else if (draw.type == D3DPT_TRIANGLEFAN) corners[0] = 0, corners[1] = t + 1, corners[2] = t + 2;
+            else if (t & 1) corners[0] = t + 1, corners[1] = t, corners[2] = t + 2;  // a strip's odd triangle
+            else corners[0] = t, corners[1] = t + 1, corners[2] = t + 2;
+            float first[2] = {0.0f, 0.0f};
+            for (int c = 0; c < 3; ++c) {
+                UINT vertex;
+                if (!vertexAt(corners[c], &vertex)) return 0;
+                uint8_t* copy = wrapped_.data() + (size_t(t) * 3 + c) * stride;
+                std::memcpy(copy, vertices + size_t(vertex) * stride, stride);
+                float uv[2];
+                std::memcpy(uv, copy + texcoord->Offset, sizeof uv);
+                for (int k = 0; k < 2; ++k) {
+                    if (!(wrap & (1u << k))) continue;
+                    if (c == 0) {
+                        first[k] = uv[k];
+                        continue;
+                    }
+                    const float shift = std::floor(uv[k] - first[k] + 0.5f);
+                    uv[k] -= shift;  // now within 0.5 of the first vertex's
+                }
+                std::memcpy(copy + texcoord->Offset, uv, sizeof uv);
+            }
+        }
+        *out = DrawCall{};
+        out->call = NULLD3D_DRAWPRIMITIVEUP;
+        out->type = D3DPT_TRIANGLELIST;
+        out->primitiveCount = triangles;
+        out->vertexCount = triangles * 3;
+        out->upData = wrapped_.data();
+        out->upStride = stride;
+        return 1;
+    }
+
     static constexpr GLenum kShaderMark = 0xFFFF;  // a shader's entry: no GL object of its own
     static constexpr int kUploadUnit = 31;
 
@@ -1128,6 +1231,7 @@ private:
     int targetsComplete_ = 0;
     uint32_t attributesEnabled_ = 0;
     std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> wrapped_;  // the unrolled triangles of a wrapped draw (texture uploads use scratch_)
     std::mutex deleteLock_;
     std::vector<GlObject> pendingDeletes_;
     std::vector<const void*> goneShaders_;
