@@ -429,4 +429,57 @@ TEST_F(GlDevice, TheWrapStateDrawsATextureCoordinateTheShortWayRound) {
     target->Release();
     texture->Release();
 }
+
+// Full screen at the display's own mode fills the display; a size the display does not offer is refused and
+// changes nothing; windowed leaves full screen, and the window takes a size again.
+TEST_F(GlDevice, FullScreenFillsTheDisplayAndAModeItLacksIsRefused) {
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    D3DPRESENT_PARAMETERS p{};
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = window;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    p.BackBufferWidth = desktop.Width + 7;
+    p.BackBufferHeight = desktop.Height;
+    EXPECT_EQ(device->Reset(&p), D3DERR_NOTAVAILABLE);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, kWidth) << "nothing changed";
+
+    p.BackBufferWidth = desktop.Width;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    for (int i = 0; i < 50 && client.right != (LONG)desktop.Width; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        GetClientRect(window, &client);
+    }
+    EXPECT_EQ(client.right, (LONG)desktop.Width);
+    EXPECT_EQ(client.bottom, (LONG)desktop.Height);
+
+    D3DPRESENT_PARAMETERS windowed{};
+    windowed.Windowed = 1;
+    windowed.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    windowed.hDeviceWindow = window;
+    windowed.EnableAutoDepthStencil = 1;
+    windowed.AutoDepthStencilFormat = D3DFMT_D24S8;
+    windowed.BackBufferWidth = kWidth;
+    windowed.BackBufferHeight = kHeight;
+    windowed.BackBufferFormat = D3DFMT_X8R8G8B8;
+    windowed.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(device->Reset(&windowed), D3D_OK);
+    MoveWindow(window, 0, 0, kWidth, kHeight, 1);  // as the engine's reset fits the client area
+    for (int i = 0; i < 50 && client.right != kWidth; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        GetClientRect(window, &client);
+    }
+    EXPECT_EQ(client.right, kWidth) << "a window again";
+}
 }  // namespace

@@ -126,9 +126,20 @@ void ClampClientToDisplay(ZeD3DCore* core) {
     if (core->clientHeight > height) core->clientHeight = height;
 }
 
-void ResetDevice(ZeD3DCore* core, int takeScreenSize) {
+// A full-screen mode the display lacks leaves the device as it was (the reset changes nothing): the
+// previous mode and the settings that chose it are kept.
+void ResetDevice(ZeD3DCore* core, int takeScreenSize, const D3DPRESENT_PARAMETERS& previous) {
     ZeD3DReleaseDeviceObjects();
-    d3dReset(&core->presentation);
+    if (d3dReset(&core->presentation) == D3DERR_NOTAVAILABLE) {
+        ZE_WARNING("ZeD3DCoreReset - the display has no %u x %u mode at %u Hz; the previous mode is kept",
+                   core->presentation.BackBufferWidth, core->presentation.BackBufferHeight,
+                   core->presentation.FullScreen_RefreshRateInHz);
+        core->presentation = previous;
+        core->windowed = previous.Windowed ? 1 : 0;
+        core->clientWidth = (int)previous.BackBufferWidth;
+        core->clientHeight = (int)previous.BackBufferHeight;
+        core->forcedRefresh = 0;
+    }
     if (takeScreenSize) SetScreenSizeFromBackBuffer(core);
     ZeD3DRestoreDeviceObjects();
 }
@@ -301,12 +312,12 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
         } else if (level == D3DERR_DEVICELOST) {
             // A later frame tries again.
         } else if (level == D3DERR_DEVICENOTRESET) {
-            ResetDevice(core, 0);
+            ResetDevice(core, 0, previous);
         } else if (FAILED(level)) {
             ZE_ERROR("Unknown Error. Aplication will now shut down. Please restart");
             ZeD3DCoreRequestClose();
         } else {
-            ResetDevice(core, 1);
+            ResetDevice(core, 1, previous);
         }
     }
 

@@ -446,6 +446,8 @@ float FloatOf(DWORD bits) {
 
 // --- The device ---
 
+HRESULT GlDisplayMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& p);
+
 class GlDevice final : public StateDevice {
 public:
     GlDevice(IDirect3D9* creator, const D3DCAPS9& caps, DWORD behaviour, SDL_Window* window, SDL_GLContext context)
@@ -651,6 +653,8 @@ protected:
         statesApplied_ = 0;
         return D3D_OK;
     }
+
+    HRESULT DoDisplayMode(const D3DPRESENT_PARAMETERS& p) override { return GlDisplayMode(window_, p); }
 
 private:
     // --- Deferred deletion: children may go on any thread; their GL objects go on this one. ---
@@ -1237,6 +1241,39 @@ private:
     std::vector<const void*> goneShaders_;
 };
 
+// --- The display ---
+
+// Full screen takes the display's mode of the back buffer's size and refresh (0: any refresh): the desktop's
+// own mode keeps the desktop (no mode change); another is set for the window while it is full screen.
+// D3DERR_NOTAVAILABLE, changing nothing, when the display offers no such mode. Windowed gives the desktop
+// mode back.
+HRESULT GlDisplayMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& p) {
+    if (p.Windowed) {
+        if (sdl.SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) sdl.SDL_SetWindowFullscreen(window, 0);
+        return D3D_OK;
+    }
+    const int width = (int)p.BackBufferWidth, height = (int)p.BackBufferHeight, refresh = (int)p.FullScreen_RefreshRateInHz;
+    auto fits = [&](const SDL_DisplayMode& m) {
+        return m.w == width && m.h == height && (refresh == 0 || m.refresh_rate == refresh);
+    };
+    SDL_DisplayMode desktop;
+    if (sdl.SDL_GetDesktopDisplayMode(0, &desktop) == 0 && fits(desktop)) {
+        if (sdl.SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return D3DERR_NOTAVAILABLE;
+        return D3D_OK;
+    }
+    const int count = sdl.SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (sdl.SDL_GetDisplayMode(0, i, &mode) != 0 || !fits(mode)) continue;
+        if (sdl.SDL_SetWindowDisplayMode(window, &mode) != 0 ||
+            sdl.SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+            return D3DERR_NOTAVAILABLE;
+        return D3D_OK;
+    }
+    PLAT_WARNING("gl - the display offers no full-screen mode %dx%d at %d Hz", width, height, refresh);
+    return D3DERR_NOTAVAILABLE;
+}
+
 // --- The Direct3D object ---
 
 class GlDirect3D final : public AdapterObject {
@@ -1294,6 +1331,8 @@ public:
             PLAT_ERROR("gl - CreateDevice needs a window of the window stand-in's sdl back end");
             return D3DERR_INVALIDCALL;
         }
+        const HRESULT display = GlDisplayMode(window, *p);
+        if (FAILED(display)) return display;
         sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

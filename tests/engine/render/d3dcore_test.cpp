@@ -122,6 +122,28 @@ TEST_F(D3DCoreTest, ThePlatformSetUpStartsTheSettingsAndKeepsTheWindow) {
     EXPECT_EQ(core->windowed, 0);
 }
 
+// A full-screen presentation sets the display's mode; a mode the display lacks (a forced refresh of 61 Hz)
+// changes nothing and the previous windowed mode is kept; windowed gives the desktop mode back.
+TEST_F(D3DCoreTest, FullScreenSetsTheDisplaysModeAndAModeItLacksKeepsThePreviousOne) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 1024u);
+    ZeD3DSetResolution(800, 600, 61, 0);
+    EXPECT_EQ(reports.Count("the display has no 800 x 600 mode at 61 Hz; the previous mode is kept"), 1)
+        << reports.All();
+    EXPECT_EQ(ZeD3DCoreGet()->windowed, 1);
+    EXPECT_EQ(ZeD3DCoreGet()->presentation.Windowed, 1);
+    EXPECT_EQ(ZeScreenWidth, 1024);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 1024u);
+    ExpectSceneTextureIsTarget0(ZeD3DDevice, 1024, 768);
+
+    ZeD3DSetResolution(800, 600, 0, 0);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 800u);
+    EXPECT_EQ(NullD3DDisplayMode().RefreshRate, 85u);
+    ZeD3DSetResolution(640, 480, 0, 1);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 1024u) << "the desktop mode again";
+    EXPECT_EQ(NullD3DDisplayMode().Height, 768u);
+}
+
 // A window larger than the display (the null adapter's desktop is 1024 x 768) is clamped to it.
 TEST_F(D3DCoreTest, AWindowLargerThanTheDisplayIsClamped) {
     ASSERT_EQ(ZeD3DCoreInit(), 1);
