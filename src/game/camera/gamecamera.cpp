@@ -19,6 +19,8 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
+#include "game/world/worldportals.h"
 
 const char* const CameraSplineNames[CAMERA_SPLINE_COUNT] = {"titles_cam", "timed_cam_eye", "timed_cam_look"};
 
@@ -469,6 +471,8 @@ void FrameEnd(struct GameCamera* camera) {
     for (int k = 0; k < 3; ++k) camera->axes[k] = Row(camera->matrix, k);
     camera->engine.matrix = camera->matrix;
     EngineCameraSet(camera);
+    // The first end-of-frame routine: what the view sees through the played world's portals.
+    if (WorldInfo && WorldInfo->scene) WorldPortalsWalk(WorldInfo->portals);
     CameraLastView = camera->matrix;
     camera->position = Row(camera->matrix, 3);
     camera->forward = Row(camera->matrix, 2);
@@ -563,6 +567,7 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
         ZeGCutCameraValid = 0;
         MatricesTake(camera, ZeGCutCameraMatrix);
         CameraLastView = ZeGCutCameraMatrix;
+        if (WorldInfo && WorldInfo->scene) WorldPortalsWalk(WorldInfo->portals);
         return;
     }
     if (CutScenePlaying()) return;
