@@ -172,6 +172,24 @@ int CreatureReflectionBuild(const ZeMtx* matrix, int kind, float reflectY, ZeMtx
     return 1;
 }
 
+// A character placed by a held matrix (rotation orders 4 and 5) hands the camera its model's axes.
+int CharacterCameraState(const GameObject* character) {
+    return character && (character->rotationOrder == 4 || character->rotationOrder == 5) ? CHARACTER_CAMERA_MODEL_AXES
+                                                                                          : 0;
+}
+
+void CharacterModelAxes(const GameObject* character, ZeVec3 axes[3]) {
+    for (int k = 0; k < 3; ++k) {
+        axes[k] = {k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f};
+        if (!character) continue;
+        const ZeVec3 row = {character->matrix.m[k][0], character->matrix.m[k][1], character->matrix.m[k][2]};
+        // A row scaled to nothing keeps the unit axis.
+        if (ZeVec3Dot(&row, &row) > 1e-12f) ZeVec3Normalise(&axes[k], &row);
+    }
+}
+
+int CharacterLeanAngle(const GameObject* character) { return character ? character->roll : 0; }
+
 namespace {
 
 // With flagsA bit 25 the portal walk decides: an object whose room the walk did not reach this frame is
