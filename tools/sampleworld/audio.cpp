@@ -1,5 +1,6 @@
 // The game's sounds: a sample for every effect the running code looks up (the game-sound module's name
-// table), the bank of their WAV files, and the music pieces the titles and the first chapter play.
+// table), the bank of their WAV files, and the music pieces the titles, the credits, the hub, the status
+// screens and the first chapter play.
 #include <set>
 
 #include "frontend/audio/gamesounds.h"
@@ -21,8 +22,9 @@ const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG",  "CoinDropS",    
 const char* const GLOBAL_SOUNDS[] = {"Jump",     "FS_JLandS", "FS_JLandM",  "CoinDropG",           "CoinDropS",
                                      "TamoSingle", "DoorOpen", "DoorClose", STORY.creatureDieSound};
 
-// The pieces played: titles, the first chapter's quiet piece and its action piece.
-const int MUSIC_PIECES[] = {0, 14, 16};
+// The pieces played: titles, credits, the hub, the status screens, the first chapter's quiet piece and its
+// action piece.
+const int MUSIC_PIECES[] = {0, 2, 4, 12, 14, 16};
 
 std::string FileOf(const std::string& name) { return "sfx_" + name; }
 
