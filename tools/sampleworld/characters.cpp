@@ -105,6 +105,11 @@ void SampleCharacters(std::vector<SampleWorldFile>* files) {
                   "baddie\nhigh_jump\nsfx_die=\"" + std::string(s.creatureDieSound) + "\"\n" +
                       Settings(s.creatureAcceleration, s.creatureJumpSpeed) + Perception());
     CharacterType(files, s.bladedType, s.bladedColour, Settings() + ComboRows());
+    // The bar's customers, shopkeeper and waitress.
+    const Hub& h = HUB;
+    for (int type : h.customerTypes) CharacterType(files, type, 0xFF808000u + uint32_t(type) * 0x1000u, Settings());
+    CharacterType(files, h.shopkeeperType, 0xFF604020, Settings());
+    CharacterType(files, h.waitressType, 0xFFA04080, Settings());
     // The dogfight's pilot: a plain type with the heavy blaster, whose attack fires bolts from its gun
     // (locator 0, at chest height ahead of the body).
     const DogfightLayout& d = DOGFIGHT;

@@ -19,6 +19,8 @@ void SampleArena(std::vector<SampleWorldFile>* files);
 // The three races of chapter four (the collapse, the boosts, the rival and its mines) and the dogfight
 // ("levels\\chapter12\\c12_dogfight").
 void SampleRaces(std::vector<SampleWorldFile>* files);
+// The hub ("levels\\hub\\hub"): the bar, its shop and chapter one's doors, with its AI data and scripts.
+void SampleHub(std::vector<SampleWorldFile>* files);
 // The story level's AI scripts: the list, the guard's "default" script and the level's own.
 void SampleStoryScripts(std::vector<SampleWorldFile>* files);
 // The character types: the party's ("type000"), the story level's creatures' (a baddie that comes back in

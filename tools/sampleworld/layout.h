@@ -169,6 +169,25 @@ struct DogfightLayout {
 };
 inline constexpr DogfightLayout DOGFIGHT{};
 
+// The hub: a bar floor with the shop's counter ahead of the start (the floor in front of it of the counter
+// kind), chapter one's door and control door on the right, the episodes' doors on the left.
+struct Hub {
+    float floorHalf = 20.0f;
+    ZeVec3 start = {0.0f, 0.5f, -8.0f};
+    float counterZ = 4.0f, counterHalf = 3.0f;  // the counter's front face and half width
+    int counterKind = 27;                       // the floor kind in front of the counter (the shop opens there)
+    ZeVec3 chapterDoor = {12.0f, 0.0f, 10.0f};
+    ZeVec3 controlDoor = {8.0f, 0.0f, -8.0f};   // chapter one's control door, right of the start
+    ZeVec3 shopCamera = {0.0f, 2.5f, 1.0f};
+    int shopLetters = 36;
+    ZeVec3 mainRoom = {6.0f, 0.0f, 0.0f}, outside = {16.0f, 0.0f, 16.0f};
+    // The bar's characters: the customers' types (a new game's first characters), the shopkeeper's and the
+    // waitress's.
+    int customerTypes[4] = {2, 4, 5, 6};
+    int shopkeeperType = 106, waitressType = 127;
+};
+inline constexpr Hub HUB{};
+
 // The turret's bolt as the shared vehicle scene draws it (its special pair "fighter_bolt" and
 // "fighter_boltglow"): a bright unlit core along the bolt's length and an additive glow round it, pure
 // reds so that a picture tells a bolt from the characters' colours.

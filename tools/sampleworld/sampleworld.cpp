@@ -28,6 +28,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleStoryLevel(&files);
     SampleArena(&files);
     SampleRaces(&files);
+    SampleHub(&files);
     SampleCharacters(&files);
     SampleAudio(&files);
     SampleStuff(&files);

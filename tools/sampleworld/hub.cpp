@@ -1,0 +1,156 @@
+// The hub ("levels\hub\hub"): the bar from which the chapters are reached. A floor with the shop's counter
+// (the floor in front of it of the counter kind, where the shop opens), chapter one's door and its control
+// door with the chapter's model above it (its pieces by axis), the three episode doors, the shop's camera,
+// icons and letters, the area camera's spline; its AI data (the main room and outside as areas, path nodes
+// and locators, the counter's and a table's places, the shopkeeper's spot) and the bar's scripts; the
+// customers', the shopkeeper's and the waitress's character types.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sampleworld/content.h"
+#include "sampleworld/layout.h"
+#include "sampleworld/shapes.h"
+#include "support/ai2_file.h"
+#include "support/ai_script.h"
+#include "support/level_text.h"
+#include "support/terrain_file.h"
+
+namespace {
+
+enum { MTL_FLOOR, MTL_COUNTER, MTL_DOOR, MTL_MARK, MTL_PIECE_0, MTL_PIECE_1, MTL_PIECE_2, MTL_COUNT };
+enum { OBJ_FLOOR, OBJ_COUNTER, OBJ_DOOR, OBJ_MARK, OBJ_PIECE_0, OBJ_PIECE_1, OBJ_PIECE_2 };
+
+std::vector<ShapeFace> Floor() {
+    const Hub& h = HUB;
+    return {ShapeFloor(-h.floorHalf, -h.floorHalf, h.floorHalf, h.floorHalf, 0.0f, 0xFFFFFFFF, 8.0f)};
+}
+
+std::vector<ShapeFace> Counter() {
+    const Hub& h = HUB;
+    return ShapeBox({-h.counterHalf, 0.0f, h.counterZ}, {h.counterHalf, 1.1f, h.counterZ + 1.0f}, 0xFFFFFFFF);
+}
+
+std::string Scene() {
+    const Hub& h = HUB;
+    FixtureScene scene;
+    scene.textureColours = {0xFF806040, 0xFF603020, 0xFF20A040, 0xFFC0C0C0, 0xFFE02020, 0xFF20E020, 0xFF2020E0};
+    for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
+    const auto piece = [](int material) {
+        return ShapeObject(ShapeBox({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}, 0xFFFFFFFF), material);
+    };
+    scene.objects = {ShapeObject(Floor(), MTL_FLOOR),
+                     ShapeObject(Counter(), MTL_COUNTER),
+                     ShapeObject(ShapeBox({-1.5f, 0.0f, -0.2f}, {1.5f, 3.0f, 0.2f}, 0xFFFFFFFF), MTL_DOOR),
+                     ShapeObject(ShapeBox({-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.2f}, 0xFFFFFFFF), MTL_MARK),
+                     piece(MTL_PIECE_0),
+                     piece(MTL_PIECE_1),
+                     piece(MTL_PIECE_2)};
+    ShapePlace(&scene, OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "floor", false);
+    ShapePlace(&scene, OBJ_COUNTER, {0.0f, 0.0f, 0.0f}, "counter", false);
+    // The doors: the episodes' along the left wall, chapter one's and its control door on the right.
+    for (int e = 0; e < 3; ++e)
+        ShapePlace(&scene, OBJ_DOOR, {-h.floorHalf + 2.0f, 0.0f, 6.0f * float(e)}, ("ep" + std::to_string(e + 1)).c_str(),
+                   true);
+    ShapePlace(&scene, OBJ_DOOR, h.chapterDoor, "1_1", true);
+    ShapePlace(&scene, OBJ_MARK, h.controlDoor, "ctrl_1_1", true);
+    // Chapter one's model above its door: three pieces, turning about their axes once collected.
+    const char* const pieces[3] = {"reward_1_1_PosY_01", "reward_1_1_PosX_02", "reward_1_1_NegX_03"};
+    for (int p = 0; p < 3; ++p)
+        ShapePlace(&scene, OBJ_PIECE_0 + p,
+                   {h.chapterDoor.x - 1.0f + float(p), h.chapterDoor.y + 4.0f, h.chapterDoor.z}, pieces[p], true);
+    // The shop: its camera behind the counter, its section icons and its letters, far below the floor.
+    ShapePlace(&scene, OBJ_MARK, h.shopCamera, "shop_cam", true);
+    const char* const icons[] = {"info", "shop_portrait", "tool_box", "shop_question"};
+    for (int i = 0; i < 4; ++i) ShapePlace(&scene, OBJ_MARK, {float(i) - 1.5f, -30.0f, 0.0f}, icons[i], true);
+    for (int g = 0; g < h.shopLetters; ++g) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shop_glyph_%.2i", g);
+        ShapePlace(&scene, OBJ_MARK, {float(g) * 0.5f, -32.0f, 0.0f}, name, true);
+    }
+    // The area camera of chapter one: eye, then the point looked at (the door).
+    scene.splines = {{"cam_1_1",
+                      {h.chapterDoor.x - 6.0f, 5.0f, h.chapterDoor.z - 8.0f, h.chapterDoor.x, 2.0f, h.chapterDoor.z}}};
+    return WriteGsc(scene).bytes;
+}
+
+// The floor, the counter's kind in front of the counter, and the counter itself.
+std::string Terrain() {
+    const Hub& h = HUB;
+    std::vector<TerFace> faces;
+    const float f = h.floorHalf, c = h.counterHalf, front = h.counterZ - 3.0f;
+    TerFace counterFloor = TerFloor(-c, front, c, h.counterZ, 0.0f);
+    counterFloor.surface = h.counterKind;
+    faces = {counterFloor, TerFloor(-f, -f, f, front, 0.0f), TerFloor(-f, h.counterZ, f, f, 0.0f),
+             TerFloor(-f, front, -c, h.counterZ, 0.0f), TerFloor(c, front, f, h.counterZ, 0.0f)};
+    for (const TerFace& face : ShapeTerrain(Counter())) faces.push_back(face);
+    TerGroup group(faces.begin(), faces.end());
+    return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
+}
+
+std::string Settings() {
+    const Hub& h = HUB;
+    LevelTextDesc text;
+    const int top[3] = {60, 40, 30}, bottom[3] = {160, 120, 80};
+    text.head = SampleLevelHead(h.start, top, bottom);
+    for (const char* name : {"ep1", "ep2", "ep3", "1_1"})
+        text.blocks.push_back({"obstacle", {{"obj=", Quoted(name)}, {"name=", Quoted(name)}}});
+    text.blocks.push_back({"obstacle",
+                           {{"obj=", Quoted("ctrl_1_1")},
+                            {"name=", Quoted("ctrl_1_1")},
+                            {"type=door", ""},
+                            {"range=", "3"},
+                            {"stay_open", ""}}});
+    return WriteLevelText(text).text;
+}
+
+Ai2Locator Locator(const char* name, ZeVec3 at) {
+    Ai2Locator l;
+    l.name = name;
+    l.x = at.x, l.y = at.y, l.z = at.z;
+    return l;
+}
+
+std::string AiLevel() {
+    const Hub& h = HUB;
+    Ai2Description ai;
+    Ai2Path walk = Ai2LinePath(2, "walk");
+    walk.nodes[0].name = "MAINROOM";
+    walk.nodes[0].x = h.mainRoom.x, walk.nodes[0].z = h.mainRoom.z;
+    walk.nodes[1].name = "OUTSIDE";
+    walk.nodes[1].x = h.outside.x, walk.nodes[1].z = h.outside.z;
+    ai.paths = {walk};
+    Ai2Area main;
+    main.name = "MAINROOM";
+    const float mainBox[6] = {-h.floorHalf, -5.0f, -h.floorHalf, h.outside.x - 5.0f, 10.0f, h.floorHalf};
+    std::copy(mainBox, mainBox + 6, main.box);
+    Ai2Area outside;
+    outside.name = "OUTSIDE";
+    const float outsideBox[6] = {h.outside.x - 4.0f, -5.0f, h.outside.z - 4.0f,
+                                 h.outside.x + 4.0f, 10.0f, h.outside.z + 4.0f};
+    std::copy(outsideBox, outsideBox + 6, outside.box);
+    ai.areas = {main, outside};
+    ai.locators = {Locator("MAINROOM_0", {h.mainRoom.x, 0.5f, h.mainRoom.z}),
+                   Locator("MAINROOM_1", {-h.mainRoom.x, 0.5f, h.mainRoom.z}),
+                   Locator("OUTSIDE_0", {h.outside.x, 0.5f, h.outside.z}),
+                   Locator("Obrin", {0.0f, 0.5f, h.counterZ + 2.0f}),
+                   Locator("CounterA_0", {1.0f, 0.5f, h.counterZ - 1.0f}),
+                   Locator("CounterB_0", {-1.0f, 0.5f, h.counterZ - 1.0f}),
+                   Locator("Table_0", {-6.0f, 0.5f, -6.0f})};
+    return Ai2Write(ai).bytes;
+}
+
+}  // namespace
+
+void SampleHub(std::vector<SampleWorldFile>* files) {
+    const std::string base = "levels/hub/hub";
+    SampleAdd(files, base + ".gsc", Scene());
+    SampleAdd(files, base + ".ter", Terrain());
+    SampleAdd(files, base + ".rtl", SampleDaylight());
+    SampleAdd(files, base + "_settings.txt", Settings());
+    SampleAdd(files, "levels/hub/ai/hub.ai2", AiLevel());
+    const std::string idle = AiScriptBaseOnly({{"Idle", {}}});
+    SampleAdd(files, "levels/hub/ai/script.txt", AiScriptListWrite({"party", "Obrin", "waitress"}).text);
+    for (const char* script : {"party", "Obrin", "waitress"}) SampleAdd(files, "levels/hub/ai/" + std::string(script) + ".scp", idle);
+}
