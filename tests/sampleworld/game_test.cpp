@@ -135,4 +135,22 @@ TEST_F(SampleWorldWholeGame, TheDogfightsFightersLaunchAndOneIsShotDown) {
     EXPECT_GT(hit, 0);
 }
 
+// Key codes of player 1's default map.
+constexpr int kKeyJ = 0x24;
+
+std::string Tap(int frame, int key) {
+    return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 3) + " key " +
+           std::to_string(key) + " up\n";
+}
+
+// The way a player starts: the start-up screens, the title menu, New Game (its first item, J), the hub.
+TEST_F(SampleWorldWholeGame, NewGameOnTheTitleMenuGoesToTheHub) {
+    const int select = kStartupFrames + kTitleMenuFrames;
+    ASSERT_EQ(Run(select + 300, Tap(select, kKeyJ), nullptr, -1, 0), 0);
+    EXPECT_EQ(Reported(), "");
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(samples.front().level, LEVEL_TITLES) << "the frame loop starts with the titles";
+    EXPECT_EQ(samples.back().level, LEVEL_HUB);
+}
+
 }  // namespace
