@@ -9,6 +9,7 @@
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
 #include "actors/creature.h"
+#include "actors/gameobject.h"
 #include "engine/render/zetext.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
@@ -151,6 +152,41 @@ TEST_F(SampleWorldWholeGame, NewGameOnTheTitleMenuGoesToTheHub) {
     ASSERT_FALSE(samples.empty());
     EXPECT_EQ(samples.front().level, LEVEL_TITLES) << "the frame loop starts with the titles";
     EXPECT_EQ(samples.back().level, LEVEL_HUB);
+}
+
+// The same inputs give the same game: two runs of chapter one's story level with the same walk, and of the
+// arena, sampled every tenth frame (every object's type, place, health and life, and the level), agree.
+TEST_F(SampleWorldWholeGame, TwoRunsWithTheSameInputsAgreeAtEverySampledFrame) {
+    struct Sample {
+        int frame, level;
+        std::vector<float> values;
+        bool operator==(const Sample&) const = default;
+    };
+    std::vector<Sample> runs[2];
+    int run = 0;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step != "Frame" || value % 10 != 0) return;
+        Sample sample{value, CurrentLevel, {}};
+        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+            const GameObject& o = GameObjectTable[i];
+            if (!(o.stateFlags & GOS_USED)) continue;
+            sample.values.insert(sample.values.end(), {float(i), float(o.typeNumber), o.pos.x, o.pos.y, o.pos.z,
+                                                       float(o.health), float(o.lifeState)});
+        }
+        runs[run].push_back(sample);
+    };
+    const std::string walk = "30 key 0x11 down\n200 key 0x1e down\n260 key 0x1e up\n300 key 0x25 down\n"
+                             "303 key 0x25 up\n400 key 0x11 up\n";
+    for (const char* level : {"c01_a", "c09_arena"}) {
+        for (run = 0; run < 2; ++run) {
+            runs[run].clear();
+            ASSERT_EQ(Run(600, walk, level), 0);
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size()) << level;
+        EXPECT_GE(runs[0].size(), 50u) << level;
+        for (size_t i = 0; i < runs[0].size(); ++i)
+            ASSERT_TRUE(runs[0][i] == runs[1][i]) << level << ": the runs part at frame " << runs[0][i].frame;
+    }
 }
 
 }  // namespace
