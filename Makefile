@@ -66,6 +66,7 @@ bench-instr: setup
 
 # A long headless run of the story level with player 1 walking back and forth, its resident memory
 # sampled at fixed frame counts as it goes, then the arena with a level change every minute of game time
+# and last the whole game's loop (titles, hub, chapter, status, hub) 1000 level changes long
 # (tools/soak.sh; not part of `make test`). Built in the Release configuration, the program with the sample
 # world's writer and test program only. SOAK_FRAMES is the story run's length, 50 million frames by
 # default (about half an hour of wall time), SOAK_ARENA_CHANGES the arena run's level changes (600 by default); the

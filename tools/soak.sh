@@ -10,7 +10,9 @@
 # world's soak test (tests/sampleworld/soak_test.cpp) played long in process. After every change the pools
 # a level leaves behind (debris blocks, events and emitters, PART emitters, parts alive, AI groups, the
 # characters' pads, texture entries and pool materials) must be as the same change left them the first
-# time, and its resident memory, sampled at fixed frame counts, must stay flat.
+# time, and its resident memory, sampled at fixed frame counts, must stay flat. Last the whole game's loop the
+# same way: the titles, the hub, chapter one's story level, its status screen and the hub, over and over
+# (the open menus and the HUD's panel slots are compared too).
 #
 # Where each run's baseline lies. The story run loads its one level before the first sample; its baseline
 # is the sample at the SOAK_SETTLE fraction, and in practice every sample reads the same. The arena run's
@@ -31,6 +33,8 @@
 #                    ("none": no arena run)
 #   SOAK_ARENA_CHANGES  level changes of the arena run, default 600 (ten hours of game time)
 #   SOAK_ARENA_LEVEL_FRAMES  frames each level plays before the change, default 3600 (a minute of game time)
+#   SOAK_GAME_CHANGES  level changes of the whole game's loop, default 1000 (200 loops of five levels)
+#   SOAK_GAME_LEVEL_FRAMES  frames each level of the loop plays before the change, default 600
 #   SOAK_SLACK_KB    how far the resident memory may rise after the baseline, default 1024
 #   SOAK_SETTLE      the fraction of the story run's samples before its baseline (the start-up and level
 #                    load), default 0.1
@@ -45,6 +49,8 @@ writer=${SOAK_WRITER:-$build/tools/sampleworld/sampleworld}
 arena=${SOAK_ARENA_PROGRAM:-$build/tests/sampleworld/test_sample_world}
 arena_changes=${SOAK_ARENA_CHANGES:-600}
 arena_level_frames=${SOAK_ARENA_LEVEL_FRAMES:-3600}
+game_changes=${SOAK_GAME_CHANGES:-1000}
+game_level_frames=${SOAK_GAME_LEVEL_FRAMES:-600}
 slack=${SOAK_SLACK_KB:-1024}
 settle=${SOAK_SETTLE:-0.1}
 leg=240  # frames of each walk leg
@@ -144,12 +150,35 @@ if [ "$arena_run" -eq 1 ]; then
     set +e
     ZE_TEST_TMP="$out/arena" ZE_SOAK_CHANGES="$arena_changes" ZE_SOAK_LEVEL_FRAMES="$arena_level_frames" \
         ZE_SOAK_MEMORY_EVERY="$arena_every" ZE_SOAK_SLACK_KB="$slack" ZE_SOAK_MEMORY_FILE="$out/arena/memory.txt" \
-        "$arena" --gtest_filter='SampleWorldSoak.*' >"$out/arena/stdout.txt" 2>"$out/arena/stderr.txt"
+        "$arena" --gtest_filter='SampleWorldSoak.EveryLevelChange*' >"$out/arena/stdout.txt" 2>"$out/arena/stderr.txt"
     result=$?
     set -e
     end=$EPOCHREALTIME
     grep -E "^soak:|Failure|^level |^loading " "$out/arena/stdout.txt" | head -n 40 || true
     echo "soak: the arena run ended with status $result after $(awk -v a="$start" -v b="$end" \
+        'BEGIN { printf "%.1f", b - a }') s"
+    [ "$result" -eq 0 ] || verdict=1
+fi
+
+# The whole game's loop: the same test program plays the titles, the hub, chapter one's story level, its status
+# screen and the hub again, over and over, the same pools compared after each change.
+if [ "$arena_run" -eq 1 ]; then
+    game_frames=$(((game_changes + 1) * game_level_frames))
+    game_every=$((game_frames / samples))
+    [ "$game_every" -ge 1 ] || game_every=1
+    echo "soak: the whole game's loop (titles, hub, chapter, status, hub), $game_changes level changes, one every" \
+        "$game_level_frames frames; resident memory every $game_every frames"
+    mkdir -p "$out/game"
+    start=$EPOCHREALTIME
+    set +e
+    ZE_TEST_TMP="$out/game" ZE_SOAK_CHANGES="$game_changes" ZE_SOAK_LEVEL_FRAMES="$game_level_frames" \
+        ZE_SOAK_MEMORY_EVERY="$game_every" ZE_SOAK_SLACK_KB="$slack" ZE_SOAK_MEMORY_FILE="$out/game/memory.txt" \
+        "$arena" --gtest_filter='SampleWorldSoak.TheWholeGameLoop*' >"$out/game/stdout.txt" 2>"$out/game/stderr.txt"
+    result=$?
+    set -e
+    end=$EPOCHREALTIME
+    grep -E "^soak:|Failure|^level |^loading " "$out/game/stdout.txt" | head -n 40 || true
+    echo "soak: the whole game's loop ended with status $result after $(awk -v a="$start" -v b="$end" \
         'BEGIN { printf "%.1f", b - a }') s"
     [ "$result" -eq 0 ] || verdict=1
 fi

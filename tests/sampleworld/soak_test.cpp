@@ -1,4 +1,5 @@
-// The arena played with a level change every so many frames, to the story level and back, over and over:
+// The arena played with a level change every so many frames, to the story level and back, over and over (and
+// the whole game's loop the same way: the titles, the hub, chapter one's story level, its status screen, the hub):
 // at the first frame of every level the debris blocks, events and emitters in use, the PART emitters in
 // use, the parts alive, the AI groups and the characters' pads in use are what they were the first time the same change
 // was made, so a level end that leaves anything behind shows at the next change; and when the next level's load begins,
@@ -10,7 +11,8 @@
 // back: by then each level has been loaded once, and what a level makes at its first load and reuses after (the
 // music stream's 12-second buffer and the debris glass vertex buffer of the story level, some 3 MB) sits in a heap
 // grown to hold it. From there on the resident memory must not rise by more than the slack.
-//   ZE_SOAK_CHANGES       level changes (default 4, the least that makes each change twice)
+//   ZE_SOAK_CHANGES       level changes (default twice the route's levels, the least that makes each change
+//                         twice: 4 for the arena and the story level, 10 for the whole game's loop)
 //   ZE_SOAK_LEVEL_FRAMES  frames each level plays before the change is asked for (default 240)
 //   ZE_SOAK_MEMORY_EVERY  frames between resident memory samples (default 0: no samples, no judgement)
 //   ZE_SOAK_SLACK_KB      how far the resident memory may rise after the baseline
@@ -37,6 +39,9 @@
 #include "engine/pc/pcapi.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zetex.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/apimenu.h"
+#include "game/world/levelinfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "platform/module.h"
@@ -46,6 +51,7 @@ namespace {
 
 constexpr int LEVEL_ARENA = 73;  // "c09_arena"
 constexpr int LEVEL_STORY = SampleWorldGame::kStoryLevel;
+constexpr int LEVEL_C01_STATUS = 6;
 
 int EnvironmentNumber(const char* name, int fallback) {
     const char* text = getenv(name);
@@ -63,20 +69,22 @@ struct PoolUse {
     int pads = 0;       // the characters' pads taken
     int textures = 0;   // texture table entries
     int materials = 0;  // pool materials taken
+    int menus = 0;      // menu levels open
+    int hudSlots = 0;   // HUD panel slots active
     bool operator==(const PoolUse& o) const {
         return debrisBlocks == o.debrisBlocks && debrisEvents == o.debrisEvents && debrisEmitters == o.debrisEmitters &&
                partEmitters == o.partEmitters && parts == o.parts && aiGroups == o.aiGroups && pads == o.pads &&
-               textures == o.textures && materials == o.materials;
+               textures == o.textures && materials == o.materials && menus == o.menus && hudSlots == o.hudSlots;
     }
 };
 
 std::string Describe(const PoolUse& u) {
-    char text[240];
+    char text[280];
     snprintf(text, sizeof text,
              "debris blocks %d, debris events %d, debris emitters %d, PART emitters %d, parts alive %d, AI groups %d, "
-             "pads %d, textures %d, materials %d",
+             "pads %d, textures %d, materials %d, menus %d, HUD slots %d",
              u.debrisBlocks, u.debrisEvents, u.debrisEmitters, u.partEmitters, u.parts, u.aiGroups, u.pads, u.textures,
-             u.materials);
+             u.materials, u.menus, u.hudSlots);
     return text;
 }
 
@@ -99,6 +107,8 @@ PoolUse PoolsInUse() {
     for (int i = 0; i < CHARACTER_PAD_COUNT; ++i) u.pads += (CharacterPadPool()[i].padFlags & PADF_TAKEN) ? 1 : 0;
     u.textures = ZeTexLiveCount();
     u.materials = ZeMtlGetLiveCount();
+    u.menus = GameMenuIndex + 1;
+    for (int i = 0; i < HUD_PANEL_SLOTS; ++i) u.hudSlots += HudPanelSlots()[i].active ? 1 : 0;
     return u;
 }
 
@@ -117,6 +127,8 @@ int PlaneLinkedIntoLevelMemory() {
 // The run's state, reached from the flow hook and the console listener. Nothing in it grows with the
 // frames: the samples are reserved up front.
 struct Soak {
+    std::vector<int> route;  // the levels played in turn, over and over
+    int routeAt = 0;         // the place in the route of the level playing
     int changes = 0;
     int levelFrames = 0;
     int memoryEvery = 0;
@@ -179,7 +191,8 @@ void OnStep(const char* step, int, void* user) {
         PostQuitMessage(0);
         return;
     }
-    NextLevel = CurrentLevel == LEVEL_ARENA ? LEVEL_STORY : LEVEL_ARENA;
+    s.routeAt = (s.routeAt + 1) % int(s.route.size());
+    NextLevel = s.route[size_t(s.routeAt)];
 }
 
 void OnReport(int channel, const char* line, void* user) {
@@ -188,15 +201,29 @@ void OnReport(int channel, const char* line, void* user) {
     if (s.errors++ == 0) s.firstError = line;
 }
 
-class SampleWorldSoak : public SampleWorldGame {};
+class SampleWorldSoak : public SampleWorldGame {
+protected:
+    void Play(const std::vector<int>& route);
+};
 
-TEST_F(SampleWorldSoak, EveryLevelChangeLeavesThePoolsAsTheLevelFoundThem) {
+// The arena and the story level in turn.
+TEST_F(SampleWorldSoak, EveryLevelChangeLeavesThePoolsAsTheLevelFoundThem) { Play({LEVEL_ARENA, LEVEL_STORY}); }
+
+// The whole game's loop: the titles, the hub, chapter one's story level, its status screen, the hub again.
+TEST_F(SampleWorldSoak, TheWholeGameLoopLeavesThePoolsAsItFoundThem) {
+    Play({LEVEL_TITLES, LEVEL_HUB, LEVEL_STORY, LEVEL_C01_STATUS, LEVEL_HUB});
+}
+
+void SampleWorldSoak::Play(const std::vector<int>& route) {
     Soak s;
-    s.changes = EnvironmentNumber("ZE_SOAK_CHANGES", 4);
+    s.route = route;
+    // Each change made twice at the least: twice round the route.
+    const int leastChanges = 2 * int(route.size());
+    s.changes = EnvironmentNumber("ZE_SOAK_CHANGES", leastChanges);
     s.levelFrames = EnvironmentNumber("ZE_SOAK_LEVEL_FRAMES", 240);
     s.memoryEvery = EnvironmentNumber("ZE_SOAK_MEMORY_EVERY", 0);
     const int slackKb = EnvironmentNumber("ZE_SOAK_SLACK_KB", 1024);
-    ASSERT_GE(s.changes, 4) << "each change must be made twice to be compared with its first";
+    ASSERT_GE(s.changes, leastChanges) << "each change must be made twice to be compared with its first";
     ASSERT_GE(s.levelFrames, 60);
     // Each level plays its frames and then fades out; the limit only stops a run whose changes stall.
     const int64_t bound = int64_t(s.changes + 1) * (s.levelFrames + 600);
@@ -208,7 +235,8 @@ TEST_F(SampleWorldSoak, EveryLevelChangeLeavesThePoolsAsTheLevelFoundThem) {
     ZeConsoleListenerSet(OnReport, &s);
     GameRunOptions options;
     options.frames = static_cast<int>(bound);
-    options.currentLevel = LEVEL_ARENA;
+    options.currentLevel = route.front();
+    options.language = 0;
     options.dataFolder = data.Path().c_str();
     options.userFolder = user.Path().c_str();
     const int result = RunGameHeadless(options);
