@@ -380,6 +380,7 @@ void RtlEditSave() {
 void RtlEditLoad() {
     char name[WORLD_PATH_SIZE + 8];
     bool loaded = false;
+    if (!RtlEdit.scratch) RtlEdit.scratch = static_cast<RtlLightSet*>(ZE_ALLOC(int(sizeof(RtlLightSet)) + 16));
     if (RtlEdit.set && RtlEdit.scratch && LightFileName(name, int(sizeof name))) {
         uint8_t* cursor = reinterpret_cast<uint8_t*>(RtlEdit.scratch);
         uint8_t* end = cursor + sizeof(RtlLightSet) + 16;
