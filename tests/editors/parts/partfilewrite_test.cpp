@@ -1,6 +1,7 @@
 // The PART file writer and the reload: files read, encoded and read again unchanged; a slot that would not
 // read back as it is refused; a reload that changes nothing unless the whole file is good.
 #include <cstring>
+#include <thread>
 
 #include "parts_editor_fixture.h"
 
@@ -203,6 +204,24 @@ TEST_F(PartFileWrite_, AReloadReplacesAUsedSlotOnlyWithAWholeGoodFile) {
     EXPECT_EQ(PartFileReloadImage(exact.data(), int(exact.size()), "big.par", 1, nullptr, 1), 1);
     EXPECT_EQ(t.typesInUse, PART_TYPES);
     EXPECT_EQ(t.slots[1].dropped, 5);
+}
+
+// A save on the main thread while the loader's worker commits level files: each save encodes one state of
+// the tables (the thread sanitizer build checks the lock between them).
+TEST_F(PartFileWrite_, ASaveWhileALevelFileCommitsOnTheWorker) {
+    ASSERT_EQ(Read(Types(2, "g"), 0), 0);
+    const std::string level = ParWrite(Types(1, "l")).bytes;
+    int slots[5] = {};
+    std::thread worker([&] {
+        for (int& slot : slots) {
+            const ExactBlock exact = ExactBytes(level);
+            slot = PartFileReadImage(exact.data(), int(exact.size()), "level.par", 1, nullptr);
+        }
+    });
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(PartFileWrite("general.par", 0));
+    worker.join();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(slots[i], i + 1);
+    EXPECT_EQ(TempDir::Read(user.File("general.par")), ParWrite(Types(2, "g")).bytes);
 }
 
 }  // namespace
