@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/scene/rtl.h"
+#include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "sample_run.h"
 
@@ -53,6 +54,28 @@ class SampleWorldEditors : public SampleWorldGame {
 protected:
     std::string UserFile(const char* name) const { return TempDir::Read(user.File(name)); }
     std::string DataFile(const char* name) const { return TempDir::Read(data.File(name)); }
+    // The lights of player 1's light record (the colours its making gathered) in a short run with the user
+    // folder, seen at its last frame.
+    int LitPlayer(const std::string& userFolder) {
+        int lit = -1;
+        FlowRecorder recorder;
+        recorder.onStep = [&](const std::string& step, int) {
+            const GameObject* player = PlayerSlots[0];
+            if (step != "Frame" || !player) return;
+            lit = 0;
+            for (const ZeVec3& c : player->lightRec.colour) lit += c.x > 0.0f || c.y > 0.0f || c.z > 0.0f;
+        };
+        GameRunOptions options;
+        options.frames = 20;
+        options.step = kStep;
+        options.currentLevel = kStoryLevel;
+        options.level = "c01_a";
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = userFolder.c_str();
+        RunGameHeadless(options);
+        return lit;
+    }
+    TempDir fresh;
     ReportCapture reports;
 };
 
@@ -110,6 +133,12 @@ TEST_F(SampleWorldEditors, TheLightEditorAddsALightAtThePlayerAndSavesTheSet) {
     while (lightsBefore < RTL_LIGHTS && before.lights[lightsBefore].kind != RTL_NONE) ++lightsBefore;
     EXPECT_EQ(lights, lightsBefore + 1);
     EXPECT_EQ(set.lights[lights - 1].kind, RTL_POINT);
+
+    // The player made in a run over the saved set is lit by one light more than in a run over the
+    // installed set.
+    const int installedLit = LitPlayer(fresh.Path());
+    ASSERT_GE(installedLit, 1);  // the sun
+    EXPECT_EQ(LitPlayer(user.Path()), installedLit + 1);
 }
 
 }  // namespace
