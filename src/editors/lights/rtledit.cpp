@@ -164,6 +164,7 @@ void UndoReset() {
 void Open() {
     RtlEdit.kept = ZeCameraSelected();
     if (!RtlEdit.camera) {
+        RtlEdit.scheme = RTL_SCHEME_GUNDO;  // the first open of the run
         // Made once, with the game camera's lens.
         RtlEdit.camera = ZeCameraNew();
         if (RtlEdit.camera && RtlEdit.kept) {
@@ -180,7 +181,6 @@ void Open() {
     }
     EditorMarkerMaterial(0);
     EditorMarkerMaterial(1);
-    if (RtlEdit.scheme != RTL_SCHEME_BROSK) RtlEdit.scheme = RTL_SCHEME_GUNDO;
     RtlEditMenusBuild();
 }
 

@@ -64,6 +64,7 @@ struct Items {
     EdUiItem* fogPasteNew;
     EdUiItem* fogPasteInto;
     EdUiItem* fogSliders[5];  // fog density, start, end, haze density, blur
+    EdUiItem* schemes[2];     // Brosk, Gundo
 } s_items;
 
 RtlLight* Light() {
@@ -363,8 +364,8 @@ void Build() {
     Submenu(o, "Hide Lights...", W_HIDE);
     Button(o, "Save Lights/Fog", Save);
     Button(o, "Load Lights/Fog", Load);
-    Choice(o, "Gundo Controls", SchemeChosen, RTL_SCHEME_GUNDO, 2);
-    Choice(o, "Brosk Controls", SchemeChosen, RTL_SCHEME_BROSK, 2);
+    s_items.schemes[RTL_SCHEME_GUNDO] = Choice(o, "Gundo Controls", SchemeChosen, RTL_SCHEME_GUNDO, 2);
+    s_items.schemes[RTL_SCHEME_BROSK] = Choice(o, "Brosk Controls", SchemeChosen, RTL_SCHEME_BROSK, 2);
 
     Window p = W_PROPERTIES;
     Submenu(p, "Type...", W_TYPE);
@@ -458,6 +459,7 @@ void RtlEditUndoItemsSet(int undoActive, int redoActive) {
 void RtlEditMenusRefresh() {
     if (!s_built) return;
     const RtlLight* light = Light();
+    for (int scheme = 0; scheme < 2; ++scheme) SetOn(s_items.schemes[scheme], RtlEdit.scheme == scheme);
     Active(s_items.properties, light);
     Active(s_items.copy, light);
     Active(s_items.flicker, false);

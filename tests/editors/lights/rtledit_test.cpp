@@ -378,6 +378,8 @@ TEST_F(RtlEditTest, ReloadsAndSaves) {
 }
 
 TEST_F(RtlEditTest, BothSchemesMoveTheCursorWithTheirStick) {
+    EXPECT_EQ(RtlEdit.scheme, RTL_SCHEME_GUNDO);  // the run's first choice
+    EXPECT_TRUE(Item("Light Editor Options", "Gundo Controls")->flags & EDUI_ON);
     for (int scheme : {RTL_SCHEME_GUNDO, RTL_SCHEME_BROSK}) {
         RtlEdit.scheme = scheme;
         RtlEdit.cursor = ZeVec3{0, 0, 0};
