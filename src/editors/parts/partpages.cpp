@@ -360,7 +360,7 @@ void OpenDebrisType(EdUiWindow* window, int list) {
     const int count = DebrisSys.enabled ? DebrisSys.typeCount : 0;
     for (int i = 1; i < count; ++i) {
         const DebrisType* type = DebrisTypeGet(i);
-        if (!type || (type->list == 1) != (list == 1)) continue;
+        if (!type || type->list != list) continue;
         snprintf(label, sizeof label, "%.16s", type->name);
         Choice(page, i, current == i, DebrisChosen, label);
     }
