@@ -29,7 +29,6 @@ namespace {
 
 constexpr float PICK_RADIUS = 2.0f;
 constexpr float CURSOR_SPEED = 4.0f;
-constexpr float CLIMB = 2.0f;
 constexpr float ZOOM = 10.0f;
 constexpr float TURN_RATE = 2.0f;  // radians a second at full stick
 constexpr float PITCH_LOW = -80.0f * 0.0174533f, PITCH_HIGH = -5.0f * 0.0174533f;
