@@ -34,7 +34,7 @@ public:
     // 16 bytes: the name's characters, zero-padded.
     void Name(const char* name) {
         char field[PART_NAME_SIZE] = {};
-        strncpy(field, name, PART_NAME_SIZE);
+        memcpy(field, name, strnlen(name, PART_NAME_SIZE));
         Bytes(field, PART_NAME_SIZE);
     }
     int Size() const { return size_; }

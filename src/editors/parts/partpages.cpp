@@ -663,7 +663,7 @@ int PartTypeRename(const char* name) {
     PartEmitterType* type = Type();
     if (!type || !name) return 0;
     char field[PART_NAME_SIZE + 1] = {};
-    strncpy(field, name, PART_NAME_SIZE - 1);  // at most 15 characters, zero-padded
+    memcpy(field, name, strnlen(name, PART_NAME_SIZE - 1));  // at most 15 characters, zero-padded
     if (!field[0]) {
         ZE_TRACE("PART Editor: a type's name cannot be empty");
         return 0;
