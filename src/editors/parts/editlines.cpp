@@ -5,7 +5,7 @@
 
 namespace {
 
-// The unit circle's points, made once.
+// The unit circle's points, made at start-up.
 struct Circle {
     float c[EDIT_LINES_CIRCLE_SEGMENTS + 1];
     float s[EDIT_LINES_CIRCLE_SEGMENTS + 1];
@@ -17,14 +17,30 @@ struct Circle {
         }
     }
 };
-const Circle& UnitCircle() {
-    static const Circle circle;
-    return circle;
+const Circle s_circle;
+
+// Room for count more vertices: what is gathered is drawn first when they would not fit.
+ZeVtxTC1* Reserve(EditLines* batch, int count) {
+    if (batch->count + count > ZE_RNDR_LINES3D_MAX) EditLinesFlush(batch);
+    return &batch->vertices[batch->count];
+}
+
+inline void Put(ZeVtxTC1*& v, const ZeVec3& a, const ZeVec3& b, uint32_t colour) {
+    v[0].position = a;
+    v[0].colour = colour;
+    v[1].position = b;
+    v[1].colour = colour;
+    v += 2;
 }
 
 }  // namespace
 
 void EditLinesBegin(EditLines* batch, const ZeMtl* material) {
+    // Only the positions and colours are written afterwards: the normals and texture coordinates stay 0.
+    if (!batch->cleared) {
+        memset(static_cast<void*>(batch->vertices), 0, sizeof batch->vertices);
+        batch->cleared = 1;
+    }
     batch->material = material;
     batch->count = 0;
     batch->lines = 0;
@@ -36,12 +52,8 @@ void EditLinesFlush(EditLines* batch) {
 }
 
 void EditLinesAdd(EditLines* batch, const ZeVec3& a, const ZeVec3& b, uint32_t colour) {
-    if (batch->count + 2 > ZE_RNDR_LINES3D_MAX) EditLinesFlush(batch);
-    ZeVtxTC1* v = &batch->vertices[batch->count];
-    memset(static_cast<void*>(v), 0, 2 * sizeof *v);
-    v[0].position = a;
-    v[1].position = b;
-    v[0].colour = v[1].colour = colour;
+    ZeVtxTC1* v = Reserve(batch, 2);
+    Put(v, a, b, colour);
     batch->count += 2;
     ++batch->lines;
 }
@@ -51,22 +63,38 @@ void EditLinesBox(EditLines* batch, const ZeVec3& centre, float side, uint32_t c
     ZeVec3 corner[8];
     for (int i = 0; i < 8; ++i)
         corner[i] = ZeVec3{centre.x + ((i & 1) ? h : -h), centre.y + ((i & 2) ? h : -h), centre.z + ((i & 4) ? h : -h)};
+    ZeVtxTC1* v = Reserve(batch, 24);
     for (int i = 0; i < 8; ++i)
         for (int bit = 1; bit < 8; bit <<= 1)
-            if (!(i & bit)) EditLinesAdd(batch, corner[i], corner[i | bit], colour);
+            if (!(i & bit)) Put(v, corner[i], corner[i | bit], colour);
+    batch->count += 24;
+    batch->lines += 12;
 }
 
 void EditLinesSphere(EditLines* batch, const ZeVec3& centre, float radius, uint32_t colour) {
-    const Circle& u = UnitCircle();
-    for (int plane = 0; plane < 3; ++plane)
-        for (int i = 0; i < EDIT_LINES_CIRCLE_SEGMENTS; ++i) {
-            ZeVec3 p[2];
-            for (int k = 0; k < 2; ++k) {
-                const float a = u.c[i + k] * radius, b = u.s[i + k] * radius;
-                p[k] = plane == 0   ? ZeVec3{centre.x + a, centre.y + b, centre.z}
-                       : plane == 1 ? ZeVec3{centre.x + a, centre.y, centre.z + b}
-                                    : ZeVec3{centre.x, centre.y + a, centre.z + b};
-            }
-            EditLinesAdd(batch, p[0], p[1], colour);
-        }
+    constexpr int N = EDIT_LINES_CIRCLE_SEGMENTS;
+    ZeVtxTC1* v = Reserve(batch, 6 * N);
+    // The circles in the XY, XZ and YZ planes; each segment starts where the last one ended.
+    const float cx = centre.x, cy = centre.y, cz = centre.z;
+    float pa = cx + radius, pb = cy;  // XY
+    float qa = cx + radius, qb = cz;  // XZ
+    float ra = cy + radius, rb = cz;  // YZ
+    for (int i = 1; i <= N; ++i, v += 6) {
+        const float a = s_circle.c[i] * radius, b = s_circle.s[i] * radius;
+        v[0].position = ZeVec3{pa, pb, cz};
+        pa = cx + a;
+        pb = cy + b;
+        v[1].position = ZeVec3{pa, pb, cz};
+        v[2].position = ZeVec3{qa, cy, qb};
+        qa = cx + a;
+        qb = cz + b;
+        v[3].position = ZeVec3{qa, cy, qb};
+        v[4].position = ZeVec3{cx, ra, rb};
+        ra = cy + a;
+        rb = cz + b;
+        v[5].position = ZeVec3{cx, ra, rb};
+        v[0].colour = v[1].colour = v[2].colour = v[3].colour = v[4].colour = v[5].colour = colour;
+    }
+    batch->count += 6 * N;
+    batch->lines += 3 * N;
 }

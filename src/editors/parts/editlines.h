@@ -1,5 +1,6 @@
 // A batch of marker lines for one material: boxes, lines and wire spheres gathered into a fixed vertex
-// array and drawn as one line list (ZeRndrLines3d) when full or flushed. No allocation.
+// array and drawn as one line list (ZeRndrLines3d) when full or flushed. No allocation: a batch is a static
+// record (its vertices are cleared once, then only their positions and colours are written).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct EditLines {
     const ZeMtl* material;
     int count;  // vertices gathered
     int lines;  // lines drawn since the batch began (for the benchmarks)
+    int cleared;
     ZeVtxTC1 vertices[ZE_RNDR_LINES3D_MAX];
 };
 
