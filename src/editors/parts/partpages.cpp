@@ -701,7 +701,10 @@ int PartTypeInstanceSet(int instance, int sceneKind, int on) {
     if (!type) return 0;
     const int count = type->instanceCount < int(PART_TYPE_INSTANCES) ? int(type->instanceCount) : int(PART_TYPE_INSTANCES);
     if (on) {
-        if (count >= PART_TYPE_INSTANCES) return 0;
+        if (count >= PART_TYPE_INSTANCES) {
+            ZE_TRACE("PART Editor: instance %d not added: a type holds %d", instance, PART_TYPE_INSTANCES);
+            return 0;
+        }
         type->instances[count] = int16_t(instance);
         type->instanceScenes[count] = uint8_t(sceneKind);
         type->instanceCount = uint8_t(count + 1);
