@@ -498,6 +498,7 @@ void TypeSideApply(GameObject* object) {
 
 void CreaturesLevelStart(struct WorldInfo* world) {
     if (!world) return;
+    CreatureLevelReset();
     // A swap asked for in the last level names that level's objects: it ends with the level.
     CharacterSwap = CharacterSwapRecord{};
     const bool party = LevelHasParty(world);
