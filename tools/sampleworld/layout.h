@@ -37,8 +37,9 @@ struct Story {
     // PART emitter throwing boxes.
     ZeVec3 effects = {3.0f, 0.1f, -1.0f};
     ZeVec3 partThrower = {4.5f, 0.5f, -2.0f};
-    // The exit: a spline of four points through the wall's far left end, leading to "c01_b".
-    ZeVec3 exitAt = {-16.0f, 0.0f, 16.0f};
+    // The exit: an upright rectangle across the platform (the ramp's width, exitHeight high) at exitZ,
+    // leading to the chapter's status screen "c01_status".
+    float exitZ = 16.0f, exitHeight = 3.0f;
     ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here
     ZeVec3 zipAt = {-14.0f, 0.0f, -12.0f};  // and a zip-up's
     // The guards' path "walk": a ring of six nodes about ringCentre (node i at angle 60 i degrees from +z,

@@ -149,7 +149,12 @@ std::string Scene() {
                                  {from.x + step.x * float(i), from.y + step.y * float(i), from.z + step.z * float(i)});
         scene.splines.push_back(spline);
     };
-    line("exit01", s.exitAt, {0.0f, 0.0f, 0.5f}, 4);
+    // The exit: an upright rectangle across the platform, facing along +z (its first three corners wind so),
+    // which a player walking up the ramp and on passes through.
+    scene.splines.push_back({"exit01",
+                             {-s.rampHalfWidth, s.platformHeight, s.exitZ, s.rampHalfWidth, s.platformHeight, s.exitZ,
+                              s.rampHalfWidth, s.platformHeight + s.exitHeight, s.exitZ, -s.rampHalfWidth,
+                              s.platformHeight + s.exitHeight, s.exitZ}});
     line("tube_a", s.tubeAt, {0.0f, 2.0f, 1.0f}, 3);
     line("zip_a", s.zipAt, {0.0f, 2.0f, 1.0f}, 3);
     return WriteGsc(scene).bytes;
@@ -161,7 +166,7 @@ std::string Number(float value) { return std::to_string(value); }
 
 // The level text: its keys (the start point), its settings block (the background colours), then its
 // object blocks: a door that opens as the level starts and stays open, a locked door opened by standing
-// on the pad, the turret, the exit to the next level, a tube, a zip-up, the ripple texture, the crate's
+// on the pad, the turret, the exit to the chapter's status screen, a tube, a zip-up, the ripple texture, the crate's
 // sounds and the camera rail's values.
 std::string Settings() {
     const Story& s = STORY;
@@ -192,7 +197,7 @@ std::string Settings() {
           {"stay_open", ""}}},
         {"doortrigger", {{"door=", Quoted("door02")}, {"trigger=", Quoted("pad01")}}},
         SampleTurretBlock(12.0f, 10.0f, 2.0f),
-        {"door", {{"spline=", Quoted("exit01")}, {"level=", Quoted("c01_b")}}},
+        {"door", {{"spline=", Quoted("exit01")}, {"level=", Quoted("c01_status")}}},
         {"tube", {{"spline=", Quoted("tube_a")}, {"speed=", "1.5"}}},
         {"zipup", {{"spline=", Quoted("zip_a")}}},
         {"rippleeffects", {{"texture_name=", Quoted("ripple")}, {"life=", "1"}}},
