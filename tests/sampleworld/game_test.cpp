@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menus/apisave.h"
 #include "frontend/menus/menu.h"
+#include "frontend/saves/savelayer.h"
+#include "game/world/gamestate.h"
+#include "support/save_file.h"
 #include "frontend/menus/menus.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
@@ -137,7 +141,7 @@ TEST_F(SampleWorldWholeGame, TheDogfightsFightersLaunchAndOneIsShotDown) {
 }
 
 // Key codes of player 1's default map.
-constexpr int kKeyJ = 0x24;
+constexpr int kKeyJ = 0x24, kKeyUp = 0x32;  // cross; the d-pad's up (M)
 
 std::string Tap(int frame, int key) {
     return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 3) + " key " +
@@ -187,6 +191,43 @@ TEST_F(SampleWorldWholeGame, TwoRunsWithTheSameInputsAgreeAtEverySampledFrame) {
         for (size_t i = 0; i < runs[0].size(); ++i)
             ASSERT_TRUE(runs[0][i] == runs[1][i]) << level << ": the runs part at frame " << runs[0][i].frame;
     }
+}
+
+// A saved game: slot 0 written as the game writes it, loaded from the title menu ("Load Game" is its current
+// item when a save exists), starts in the hub with the saved coins and chapter progress; the same slot cut
+// short is refused with the damaged-save message, its file stays as it was and the titles go on.
+TEST_F(SampleWorldWholeGame, TheTitleMenuLoadsSlotZeroAndRefusesItCutShort) {
+    GameStateBlock saved;
+    GameStateNew(&saved);
+    saved.coinTotal = 4321;
+    saved.areas[0].piecesCollected = 3;
+    const std::string file = SaveFileWrite(std::string(reinterpret_cast<const char*>(&saved), sizeof saved)).bytes;
+    // Cross opens the slots, cross takes slot 0, up to "Yes" and cross load it; three seconds on, cross closes
+    // the notice of the new autosave slot and the titles start the game.
+    const int at = kStartupFrames + kTitleMenuFrames;
+    const std::string pads = Tap(at, kKeyJ) + Tap(at + 12, kKeyJ) + Tap(at + 24, kKeyUp) + Tap(at + 36, kKeyJ) +
+                             Tap(at + 240, kKeyJ);
+    static std::vector<std::string> printed;
+    printed.clear();
+    ZeTextSetListener([](const char* text, float, float, float, int, int, int, int, int, void*) { printed.push_back(text); },
+                      nullptr);
+    user.Write("tqv_0", file);
+    ASSERT_EQ(Run(at + 400, pads, nullptr, -1, 0), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_EQ(samples.back().level, LEVEL_HUB);
+    EXPECT_EQ(GameState.coinTotal, 4321);
+    EXPECT_EQ(GameState.areas[0].piecesCollected, 3);
+
+    samples.clear();
+    const std::string cut = file.substr(0, file.size() / 2);
+    user.Write("tqv_0", cut);
+    ASSERT_EQ(Run(at + 400, pads, nullptr, -1, 0), 0);
+    ZeTextSetListener(nullptr, nullptr);
+    const std::string damaged = SaveMenuMessageTable[SAVE_MSG_LOAD_CORRUPTED];
+    EXPECT_NE(std::find(printed.begin(), printed.end(), damaged), printed.end()) << "the damaged save's message";
+    EXPECT_NE(capture.All().find("tqv_0"), std::string::npos) << "the refused file is named";
+    EXPECT_EQ(TempDir::Read(user.File("tqv_0")), cut) << "the slot's file is left as it was";
+    EXPECT_EQ(samples.back().level, LEVEL_TITLES) << "the titles go on";
 }
 
 }  // namespace

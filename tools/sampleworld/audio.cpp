@@ -22,9 +22,9 @@ const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG",  "CoinDropS",    
 const char* const GLOBAL_SOUNDS[] = {"Jump",     "FS_JLandS", "FS_JLandM",  "CoinDropG",           "CoinDropS",
                                      "TamoSingle", "DoorOpen", "DoorClose", STORY.creatureDieSound};
 
-// The pieces played: titles, credits, the hub, the status screens, the first chapter's quiet piece and its
-// action piece.
-const int MUSIC_PIECES[] = {0, 2, 4, 12, 14, 16};
+// The pieces played: titles, credits, the hub, the status screens and the first chapter's quiet and action
+// pieces, and the ambience the hub and the first chapter play instead while the music option is off.
+const int MUSIC_PIECES[] = {0, 2, 4, 6, 12, 14, 16, 18};
 
 std::string FileOf(const std::string& name) { return "sfx_" + name; }
 
