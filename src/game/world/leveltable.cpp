@@ -403,7 +403,7 @@ constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, const char* 
 constexpr uint8_t CHAPTER1_PARTY[] = {0, 3, NONE};
 // The dogfight's chapter: the heavy blaster's type, whose attack fires the craft's bolts.
 constexpr uint8_t CHAPTER12_PARTY[] = {95, NONE};
-constexpr AreaInfo Cast(AreaInfo row, const uint8_t* characters) {
+constexpr AreaInfo Party(AreaInfo row, const uint8_t* characters) {
     row.characters = characters;
     return row;
 }
@@ -423,7 +423,7 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, const char* 
 }  // namespace
 
 AreaInfo AreaTable[AREA_COUNT] = {
-    /*  0 */ Cast(Chapter(LEVELS_C01, "chapter01", "1-1", 1, 0), CHAPTER1_PARTY),
+    /*  0 */ Party(Chapter(LEVELS_C01, "chapter01", "1-1", 1, 0), CHAPTER1_PARTY),
     /*  1 */ Chapter(LEVELS_C02, "chapter02", "1-2", 2, 0),
     /*  2 */ Chapter(LEVELS_C03, "chapter03", "1-3", 3, 0),
     /*  3 */ Chapter(LEVELS_C04, "chapter04", "1-4", 4, AREAF_NO_FREE_PLAY),
@@ -436,7 +436,7 @@ AreaInfo AreaTable[AREA_COUNT] = {
     /* 10 */ Chapter(LEVELS_C10, "chapter10", "2-4", 10, AREAF_NO_FREE_PLAY | AREAF_MENUS | AREAF_TWO_WORLD),
     /* 11 */ Chapter(LEVELS_C11, "chapter11", "2-5", 11, 0),
     /* 12 */ Other(LEVELS_E2, "ending2", "2-E", AREAF_ENDING),
-    /* 13 */ Cast(Chapter(LEVELS_C12, "chapter12", "3-1", 12, AREAF_NO_FREE_PLAY | AREAF_MENUS), CHAPTER12_PARTY),
+    /* 13 */ Party(Chapter(LEVELS_C12, "chapter12", "3-1", 12, AREAF_NO_FREE_PLAY | AREAF_MENUS), CHAPTER12_PARTY),
     /* 14 */ Chapter(LEVELS_C13, "chapter13", "3-2", 13, AREAF_TWO_WORLD),
     /* 15 */ Chapter(LEVELS_C14, "chapter14", "3-3", 14, 0),
     /* 16 */ Chapter(LEVELS_C15, "chapter15", "3-4", 15, 0),
