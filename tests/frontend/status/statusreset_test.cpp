@@ -43,8 +43,12 @@ TEST_F(StatusResetTest, TheItemsOfAChaptersResults) {
         {"the bonus area", 20, 0, 0, 1, 100, 100, {9, 3, 10, 11, 12, 13}},
         {"an episode's ending area", 6, 1, 0, 0, 0, 0, {3, 10, 11, 12, 13}},
     };
+    // The areas' own party lists would add the new characters' items: these cases leave them out.
+    static const uint8_t kNoCharacters[] = {0xff};
     for (const Case& c : cases) {
         SetUp();
+        const uint8_t* characters = AreaTable[c.area].characters;
+        AreaTable[c.area].characters = kNoCharacters;
         GameState.areas[c.area].completed = static_cast<uint8_t>(c.completed);
         GameState.areas[c.area].targetAward = static_cast<uint8_t>(c.targetAward);
         AreaTable[c.area].storyCoinTarget = c.target;
@@ -54,6 +58,7 @@ TEST_F(StatusResetTest, TheItemsOfAChaptersResults) {
         EXPECT_EQ(Items(), c.items) << c.what;
         EXPECT_EQ(StatusScreenRecord.active, 2) << c.what;
         EXPECT_EQ(GameState.areas[c.area].completed, 1) << c.what;
+        AreaTable[c.area].characters = characters;
         TearDown();
     }
 }
