@@ -53,13 +53,14 @@ std::string Scene() {
     for (int e = 0; e < 3; ++e)
         ShapePlace(&scene, OBJ_DOOR, {-h.floorHalf + 2.0f, 0.0f, 6.0f * float(e)}, ("ep" + std::to_string(e + 1)).c_str(),
                    true);
-    ShapePlace(&scene, OBJ_DOOR, h.chapterDoor, "1_1", true);
+    // Chapter one's door object just past its door's plane (it opens while the chapter is unlocked).
+    ShapePlace(&scene, OBJ_DOOR, {0.0f, 0.0f, h.chapterDoorZ - 1.5f}, "1_1", true);
     ShapePlace(&scene, OBJ_MARK, h.controlDoor, "ctrl_1_1", true);
     // Chapter one's model above its door: three pieces, turning about their axes once collected.
     const char* const pieces[3] = {"reward_1_1_PosY_01", "reward_1_1_PosX_02", "reward_1_1_NegX_03"};
     for (int p = 0; p < 3; ++p)
-        ShapePlace(&scene, OBJ_PIECE_0 + p,
-                   {h.chapterDoor.x - 1.0f + float(p), h.chapterDoor.y + 4.0f, h.chapterDoor.z}, pieces[p], true);
+        ShapePlace(&scene, OBJ_PIECE_0 + p, {h.chapterModel.x - 1.0f + float(p), h.chapterModel.y, h.chapterModel.z},
+                   pieces[p], true);
     // The shop: its camera behind the counter, its section icons and its letters, far below the floor.
     ShapePlace(&scene, OBJ_MARK, h.shopCamera, "shop_cam", true);
     const char* const icons[] = {"info", "shop_portrait", "tool_box", "shop_question"};
@@ -69,9 +70,15 @@ std::string Scene() {
         std::snprintf(name, sizeof name, "shop_glyph_%.2i", g);
         ShapePlace(&scene, OBJ_MARK, {float(g) * 0.5f, -32.0f, 0.0f}, name, true);
     }
-    // The area camera of chapter one: eye, then the point looked at (the door).
+    // The area camera of chapter one: eye, then the point looked at (the chapter's model).
     scene.splines = {{"cam_1_1",
-                      {h.chapterDoor.x - 6.0f, 5.0f, h.chapterDoor.z - 8.0f, h.chapterDoor.x, 2.0f, h.chapterDoor.z}}};
+                      {h.chapterModel.x + 4.0f, 5.0f, h.chapterModel.z + 8.0f, h.chapterModel.x, h.chapterModel.y,
+                       h.chapterModel.z}}};
+    // Chapter one's door: an upright rectangle across the way back from the start, facing -z (its first three
+    // corners wind so), crossed going back.
+    const float w = h.chapterDoorHalfWidth, z = h.chapterDoorZ;
+    const float top = h.chapterDoorHeight;
+    scene.splines.push_back({"door_c01", {w, 0.0f, z, -w, 0.0f, z, -w, top, z, w, top, z}});
     return WriteGsc(scene).bytes;
 }
 
@@ -102,6 +109,7 @@ std::string Settings() {
                             {"type=door", ""},
                             {"range=", "3"},
                             {"stay_open", ""}}});
+    text.blocks.push_back({"door", {{"spline=", Quoted("door_c01")}, {"level=", Quoted("c01_intro")}}});
     return WriteLevelText(text).text;
 }
 

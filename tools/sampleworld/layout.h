@@ -29,6 +29,8 @@ struct Story {
     ZeVec3 coinA = {0.0f, 0.5f, 1.0f};
     ZeVec3 coinB = {1.5f, 0.5f, 1.0f};
     ZeVec3 coinModel = {0.0f, -50.0f, 0.0f};  // the coins' model, drawn at the coins' places
+    ZeVec3 piece = {0.0f, 0.5f, -6.5f};        // the chapter's piece, on the way back to the exit
+    ZeVec3 pieceModel = {0.0f, -55.0f, 0.0f};
     ZeVec3 turret01 = {12.0f, 0.0f, 12.0f};
     ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
     ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
@@ -37,9 +39,10 @@ struct Story {
     // PART emitter throwing boxes.
     ZeVec3 effects = {3.0f, 0.1f, -1.0f};
     ZeVec3 partThrower = {4.5f, 0.5f, -2.0f};
-    // The exit: an upright rectangle across the platform (the ramp's width, exitHeight high) at exitZ,
-    // leading to the chapter's status screen "c01_status".
-    float exitZ = 16.0f, exitHeight = 3.0f;
+    // The exit: an upright rectangle behind the start (exitHalfWidth to each side, exitHeight high) at exitZ,
+    // facing back, leading to the chapter's status screen "c01_status": a player walks back (S) into it; the
+    // level's walks forward never come near it.
+    float exitZ = -9.0f, exitHalfWidth = 1.5f, exitHeight = 3.0f;
     ZeVec3 tubeAt = {14.0f, 0.0f, -12.0f};  // a tube's three points rising from here
     ZeVec3 zipAt = {-14.0f, 0.0f, -12.0f};  // and a zip-up's
     // The guards' path "walk": a ring of six nodes about ringCentre (node i at angle 60 i degrees from +z,
@@ -171,14 +174,18 @@ struct DogfightLayout {
 inline constexpr DogfightLayout DOGFIGHT{};
 
 // The hub: a bar floor with the shop's counter ahead of the start (the floor in front of it of the counter
-// kind), chapter one's door and control door on the right, the episodes' doors on the left.
+// kind), chapter one's door behind the start and its control door on the right, the episodes' doors on the
+// left.
 struct Hub {
     float floorHalf = 20.0f;
     ZeVec3 start = {0.0f, 0.5f, -8.0f};
     float counterZ = 4.0f, counterHalf = 3.0f;  // the counter's front face and half width
     int counterKind = 27;                       // the floor kind in front of the counter (the shop opens there)
-    ZeVec3 chapterDoor = {12.0f, 0.0f, 10.0f};
-    ZeVec3 controlDoor = {8.0f, 0.0f, -8.0f};   // chapter one's control door, right of the start
+    // Chapter one's door: behind the start, walked through going back (S); its model above it. Its control
+    // door (open once the chapter has pieces, for the chapter's pages) right of the start.
+    float chapterDoorZ = -13.0f, chapterDoorHalfWidth = 1.5f, chapterDoorHeight = 3.0f;
+    ZeVec3 chapterModel = {0.0f, 4.0f, -15.0f};
+    ZeVec3 controlDoor = {8.0f, 0.0f, -8.0f};
     ZeVec3 shopCamera = {0.0f, 2.5f, 1.0f};
     int shopLetters = 36;
     ZeVec3 mainRoom = {6.0f, 0.0f, 0.0f}, outside = {16.0f, 0.0f, 16.0f};

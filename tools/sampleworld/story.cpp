@@ -124,6 +124,9 @@ std::string Scene() {
     place(OBJ_MARK, s.coinA, "pickup0_a", true);
     place(OBJ_MARK, s.coinB, "pickup0_g1_b", true);
     place(OBJ_COIN, s.coinModel, "pickup_220", true);
+    // The chapter's piece on the way back to the exit, and its model.
+    place(OBJ_MARK, s.piece, "pickup4_a", true);
+    place(OBJ_CRATE, s.pieceModel, "pickup_232", true);
     place(OBJ_TURRET, s.turret01, "turret01", true);
     s_crateInstance = place(OBJ_CRATE, s.crates[0], "crate01", true);
     place(OBJ_CRATE, s.crates[1], "crate02", true);
@@ -149,12 +152,11 @@ std::string Scene() {
                                  {from.x + step.x * float(i), from.y + step.y * float(i), from.z + step.z * float(i)});
         scene.splines.push_back(spline);
     };
-    // The exit: an upright rectangle across the platform, facing along +z (its first three corners wind so),
-    // which a player walking up the ramp and on passes through.
+    // The exit: an upright rectangle behind the start, facing back along -z (its first three corners wind
+    // so), which a player walking back from the start passes through.
     scene.splines.push_back({"exit01",
-                             {-s.rampHalfWidth, s.platformHeight, s.exitZ, s.rampHalfWidth, s.platformHeight, s.exitZ,
-                              s.rampHalfWidth, s.platformHeight + s.exitHeight, s.exitZ, -s.rampHalfWidth,
-                              s.platformHeight + s.exitHeight, s.exitZ}});
+                             {s.exitHalfWidth, 0.0f, s.exitZ, -s.exitHalfWidth, 0.0f, s.exitZ, -s.exitHalfWidth,
+                              s.exitHeight, s.exitZ, s.exitHalfWidth, s.exitHeight, s.exitZ}});
     line("tube_a", s.tubeAt, {0.0f, 2.0f, 1.0f}, 3);
     line("zip_a", s.zipAt, {0.0f, 2.0f, 1.0f}, 3);
     return WriteGsc(scene).bytes;
@@ -222,7 +224,7 @@ std::string RippleDds() {
     return BuildDds(8, 8, 1, "A8R8G8B8", false, texels);
 }
 
-// The next level behind the exit: a floor to stand on.
+// The chapter's next story level ("c01_b"): a floor to stand on.
 std::string NextScene() {
     const Story& s = STORY;
     FixtureScene scene;
