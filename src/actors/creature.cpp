@@ -521,6 +521,7 @@ void CreaturesLevelStart(struct WorldInfo* world) {
     // 2. The party.
     PartyRelease();
     if (party) PartyMake(world, types, partyCount);
+    CharacterForceAttentionReset();
 
     // 3. The waiting level creatures, once per loaded world.
     if (creatures) {
