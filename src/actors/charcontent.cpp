@@ -1,9 +1,5 @@
 #include "actors/charcontent.h"
 
 const CharacterContent CharacterContentNames = {
-    "ForceUse",
-    "ThrusterLoop",
-    "ThrusterMove",
-    "HoverLoop",
-    "splash",
+    "ForceUse", "ThrusterLoop", "ThrusterMove", "HoverLoop", "splash",
 };

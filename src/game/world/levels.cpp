@@ -496,6 +496,7 @@ void StartLevel(struct WorldInfo* world) {
     EditorFileLocationsSet(level ? level->folder : nullptr, level ? level->file : nullptr, world->scene);
     TerrainReset();
     if (world->scene) ZeGScnAnimateScene(world->scene, 0.0f);
+    CollisionSurfacesBuild(world->scene, &world->surfaces);
     SceneryLevelStart(world->scene);
     ObjectEditorObjectsUpdate(0.0f);
     ZeSceneryInstReset();
