@@ -141,15 +141,18 @@ TEST_F(ForceUse, TheTypeMustBeAllowedTheObjectsKind) {
     needs3.flagsA[0] = 1;
     SpecialListEntry needs9 = ForceEntry("needs9", FORCE_RETURNING, 0, 5.0f);
     needs9.flagsA[3] = 1;
-    Load({{"needs3", BOX_ONE, 0, 0, 1.2f, true}, {"needs9", BOX_ONE, 0, 0, 1.8f, true}, {"plain", BOX_ONE, 0, 0, 2.4f, true}},
+    Load({{"needs3", BOX_ONE, 0, 0, 1.2f, true},
+          {"needs9", BOX_ONE, 0, 0, 1.8f, true},
+          {"plain", BOX_ONE, 0, 0, 2.4f, true}},
          {needs3, needs9, ForceEntry("plain", FORCE_RETURNING, 0, 5.0f)});
     struct Case {
         uint32_t typeFlags;
         int typeNumber;
         bool needs3, needs9;
     } cases[] = {
-        {0, 3, false, false},       {1u << 3, 3, true, false}, {1u << 9, 3, false, true},
-        {(1u << 3) | (1u << 9), 3, true, true}, {0, 43, true, true}, {0, 100, true, true},
+        {0, 3, false, false},      {1u << 3, 3, true, false},
+        {1u << 9, 3, false, true}, {(1u << 3) | (1u << 9), 3, true, true},
+        {0, 43, true, true},       {0, 100, true, true},
     };
     CharacterType type{};
     Character me(0, 0, 0, 0);
@@ -158,8 +161,10 @@ TEST_F(ForceUse, TheTypeMustBeAllowedTheObjectsKind) {
     for (const Case& c : cases) {
         type.flags = c.typeFlags;
         me.object.typeNumber = static_cast<int16_t>(c.typeNumber);
-        EXPECT_EQ(CharacterForceKindAllowed(&me.object, Find("needs3")), c.needs3) << c.typeFlags << " " << c.typeNumber;
-        EXPECT_EQ(CharacterForceKindAllowed(&me.object, Find("needs9")), c.needs9) << c.typeFlags << " " << c.typeNumber;
+        EXPECT_EQ(CharacterForceKindAllowed(&me.object, Find("needs3")), c.needs3)
+            << c.typeFlags << " " << c.typeNumber;
+        EXPECT_EQ(CharacterForceKindAllowed(&me.object, Find("needs9")), c.needs9)
+            << c.typeFlags << " " << c.typeNumber;
         EXPECT_TRUE(CharacterForceKindAllowed(&me.object, Find("plain")));
     }
 
