@@ -22,22 +22,42 @@ constexpr float HOVER_SHADOW_SCALE = 1.5f;  // type 15 hovering
 constexpr float kR = 0.70710678f;
 constexpr float kStrip[8][2] = {{1, 0}, {kR, kR}, {kR, -kR}, {0, 1}, {0, -1}, {-kR, kR}, {-kR, -kR}, {-1, 0}};
 
+// The shadows waiting to be queued: their octagons joined into one strip by degenerate triangles, so
+// that a frame's shadows take one dynamic geometry (the renderer has few a frame) rather than one each.
+constexpr int STORE_VERTICES = 2000;
+ZeVtxTC1 s_store[STORE_VERTICES];
+int s_stored = 0;
+
 }  // namespace
 
 void BlobShadowDraw(const ZeVec3* ground, float size, int alpha) {
-    ZeMtl* material = ZeShadowsLocatorMaterial();
-    if (!ground || !material || alpha <= 0 || !(size > 0.0f)) return;
+    if (!ground || !ZeShadowsLocatorMaterial() || alpha <= 0 || !(size > 0.0f)) return;
     if (alpha > 255) alpha = 255;
+    if (s_stored + 10 > STORE_VERTICES) BlobShadowsFlush();
     const uint32_t colour = static_cast<uint32_t>(alpha) << 24;
     const float y = ground->y + SHADOW_LIFT;
-    ZeVtxTC1 vertices[8];
+    ZeVtxTC1* out = s_store + s_stored;
+    if (s_stored > 0) {
+        // Two degenerate triangles from the last octagon's end to this one's start.
+        out[0] = out[-1];
+        out[1] = {{ground->x + kStrip[0][0] * size, y, ground->z + kStrip[0][1] * size}, {0.0f, 1.0f, 0.0f}, colour,
+                  0.0f, 0.0f};
+        out += 2;
+        s_stored += 2;
+    }
     for (int i = 0; i < 8; ++i)
-        vertices[i] = {{ground->x + kStrip[i][0] * size, y, ground->z + kStrip[i][1] * size},
-                       {0.0f, 1.0f, 0.0f},
-                       colour,
-                       0.0f,
-                       0.0f};
-    ZeRndrDynGeom(vertices, material, nullptr, 8);
+        out[i] = {{ground->x + kStrip[i][0] * size, y, ground->z + kStrip[i][1] * size},
+                  {0.0f, 1.0f, 0.0f},
+                  colour,
+                  0.0f,
+                  0.0f};
+    s_stored += 8;
+}
+
+void BlobShadowsFlush() {
+    ZeMtl* material = ZeShadowsLocatorMaterial();
+    if (s_stored >= 3 && material) ZeRndrDynGeom(s_store, material, nullptr, s_stored);
+    s_stored = 0;
 }
 
 float BlobShadowFade(const ZeVec3* point, float fadeNear, float fadeFar) {
@@ -80,4 +100,5 @@ void CharacterShadowsDraw() {
             BlobShadowDraw(&ground, size, static_cast<int>(alpha * BlobShadowFade(&ground, fadeNear, fadeFar) + 0.5f));
         }
     }
+    BlobShadowsFlush();
 }

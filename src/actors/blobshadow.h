@@ -7,9 +7,11 @@
 
 struct GameObject;
 
-// Queues one shadow: an octagon of the radius, 0.005 above the ground point, black at the alpha (0 to
-// 255; 0 or less draws nothing), in the joint-locator pass's material.
+// Adds one shadow: an octagon of the radius, 0.005 above the ground point, black at the alpha (0 to 255;
+// 0 or less draws nothing), in the joint-locator pass's material. The shadows gather in one strip that
+// BlobShadowsFlush queues (and a full store queues on its own).
 void BlobShadowDraw(const ZeVec3* ground, float size, int alpha);
+void BlobShadowsFlush();
 // The share (0 to 1) of a shadow's alpha at the point for the camera: whole up to the near distance,
 // none from the far distance on, straight between (a far not above the near: whole before it).
 float BlobShadowFade(const ZeVec3* point, float fadeNear, float fadeFar);

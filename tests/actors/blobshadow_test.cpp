@@ -16,6 +16,8 @@ TEST_F(BlobShadow, AShadowIsAFlatOctagonJustAboveTheGroundAtItsAlpha) {
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     const ZeVec3 ground = {1.0f, 2.0f, 3.0f};
     BlobShadowDraw(&ground, 0.5f, 128);
+    EXPECT_EQ(QueuedCount(), 0) << "gathered until the flush";
+    BlobShadowsFlush();
     ASSERT_EQ(QueuedCount(), 1);
     EXPECT_EQ(QueuedMaterial(0), ZeShadowsLocatorMaterial());
     const ZeVtxTC1* v = ZeRndrDynFirstVertex(QueuedItem(0)->geometry);
@@ -31,7 +33,13 @@ TEST_F(BlobShadow, AShadowIsAFlatOctagonJustAboveTheGroundAtItsAlpha) {
     // Nothing for no alpha or no size.
     BlobShadowDraw(&ground, 0.5f, 0);
     BlobShadowDraw(&ground, 0.0f, 200);
+    BlobShadowsFlush();
     EXPECT_EQ(QueuedCount(), 1);
+    // Many shadows take one geometry: octagons joined by two degenerate vertices each.
+    for (int i = 0; i < 100; ++i) BlobShadowDraw(&ground, 0.5f, 128);
+    BlobShadowsFlush();
+    EXPECT_EQ(QueuedCount(), 2);
+    EXPECT_EQ(ZeRndrDynStorePosition(), 8 + 100 * 8 + 99 * 2);
     ZeRndrEndFrame();
 }
 
@@ -68,10 +76,10 @@ TEST_F(CharacterShadows, ADrawnCharacterHasAShadowAtEachProbedRecord) {
 
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     CharacterShadowsDraw();
-    EXPECT_EQ(ZeRndrDynStorePosition(), 2 * 8) << "one octagon a record";
+    EXPECT_EQ(ZeRndrDynStorePosition(), 2 * 8 + 2) << "one octagon a record, joined";
     object->onScreen = 0;
     CharacterShadowsDraw();
-    EXPECT_EQ(ZeRndrDynStorePosition(), 2 * 8) << "none for a character not drawn";
+    EXPECT_EQ(ZeRndrDynStorePosition(), 2 * 8 + 2) << "none for a character not drawn";
     ZeRndrEndFrame();
     ZeRndrRelease();
 }

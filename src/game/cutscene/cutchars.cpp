@@ -260,6 +260,7 @@ void CharacterShadows(const APICharacterModel* model, const ZeMtx& m, const ZeMt
         ++drawn;
     }
     if (!drawn) ShadowBelow({m.m[3][0], m.m[3][1], m.m[3][2]}, size, look);
+    BlobShadowsFlush();
 }
 
 // The mirror of the matrix about the ground below its point when that ground reflects and the camera is
