@@ -10,6 +10,7 @@
 #include "actors/combat/forcefx.h"
 #include "actors/combat/melee.h"
 #include "actors/contacts.h"
+#include "actors/craft.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/partyswap.h"
@@ -185,15 +186,15 @@ const CharacterRoutine CharacterControlRoutines[CONTROL_ROUTINE_COUNT] = {
     ControlThrower,    // CONTROL_TYPE1
     ControlPlain,      // CONTROL_20_53
     ControlPanelB,     // CONTROL_PANEL_B
-    ControlThrower,    // CONTROL_31
-    ControlSteerOnly,  // CONTROL_46
-    ControlSteerOnly,  // CONTROL_WALKERS
-    ControlSteerOnly,  // CONTROL_57_121
-    ControlSteerOnly,  // CONTROL_52_58_115_116
-    ControlPlain,      // CONTROL_SINGLE
-    ControlSteerOnly,  // CONTROL_106_127
-    ControlSteerOnly,  // CONTROL_84_85 (the craft steps come with them)
-    ControlSteerOnly,  // CONTROL_RACE_CRAFT
+    ControlThrower,         // CONTROL_31
+    ControlForceCandidate,  // CONTROL_46
+    ControlForceCandidate,  // CONTROL_WALKERS
+    ControlForceCandidate,  // CONTROL_57_121
+    ControlForceCandidate,  // CONTROL_52_58_115_116
+    ControlPlain,           // CONTROL_SINGLE
+    ControlSteerOnly,       // CONTROL_106_127
+    ControlFighterCraft,    // CONTROL_84_85
+    ControlRaceCraft,       // CONTROL_RACE_CRAFT
 };
 
 CharacterRoutine CharacterControlRoutineOf(const CharacterType* type) {
