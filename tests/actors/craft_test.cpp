@@ -136,8 +136,8 @@ TEST_F(Craft, EngineSoundsByTypeAndLevelAndThePlayersPitch) {
         int level;
         const char* sound;
     } cases[] = {
-        {84, 85, CharacterContentNames.fighterEngine}, {85, 86, CharacterContentNames.fighterEngine86},
-        {40, 76, CharacterContentNames.craftEngine40}, {41, 76, CharacterContentNames.craftEngine41},
+        {84, 85, CharacterContentNames.fighterEngine},  {85, 86, CharacterContentNames.fighterEngine86},
+        {40, 76, CharacterContentNames.craftEngine40},  {41, 76, CharacterContentNames.craftEngine41},
         {131, 76, CharacterContentNames.craftEngine41}, {132, 76, CharacterContentNames.craftEngine132},
         {118, 76, CharacterContentNames.craftEngine},
     };
