@@ -13,6 +13,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/zeghg.h"
 #include "engine/scene/zespecial.h"
@@ -329,14 +330,16 @@ void CutSceneCharacterDraw(ZeGCutInstance* instance, ZeGCutCharState* state, ZeG
 }
 
 void CutSceneRigidReflect(ZeGCutRigidEntry*, ZeGCutRigidState* state, const ZeMtx* matrix) {
-    if (!state || !matrix) return;
+    if (!state || !matrix || ZeShadowMapPassDrawing()) return;
     ZeMtx mirrored;
     if (!ReflectionOf(*matrix, LookOf(CutSceneSlotOf(nullptr)).reflectRange, &mirrored)) return;
     ZeSpecial handle{};
     handle.scene = state->scene;
     handle.obj = reinterpret_cast<ZeSpecialObj*>(state->special);
     handle.objNew = reinterpret_cast<ZeSpecialObjNew*>(state->specialNew);
+    ShadowReflectionBracket(1);
     ZeSpecialDraw(&handle, &mirrored);
+    ShadowReflectionBracket(0);
 }
 
 void CutSceneLocatorSlotDraw(ZeGCutInstance* instance, ZeGCutLocSys*, ZeGCutLocState*, ZeGCutLocEntry* locator,
