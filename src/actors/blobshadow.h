@@ -7,8 +7,9 @@
 
 struct GameObject;
 
-// Adds one shadow: an octagon of the radius, 0.005 above the ground point, black at the alpha (0 to 255;
-// 0 or less draws nothing), in the joint-locator pass's material. The shadows gather in one strip that
+// Adds one shadow: an octagon of the radius, 0.005 above the ground point, black at the alpha (0 to 255
+// in the renderer's vertex alpha, where 128 is opaque, as the joint-locator pass's shadows; 0 or less
+// draws nothing), in the joint-locator pass's material. The shadows gather in one strip that
 // BlobShadowsFlush queues (and a full store queues on its own).
 void BlobShadowDraw(const ZeVec3* ground, float size, int alpha);
 void BlobShadowsFlush();
