@@ -123,6 +123,19 @@ void StatusChoiceDraw(const StatusScreen& s) {
     }
 }
 
+// The grid marks the characters of a list of {type, flag} pairs (the form of the party lists): the new
+// characters, a list of types, are handed over in that form.
+void NewCharactersGridDraw(const StatusScreen& s) {
+    uint8_t pairs[2 * STATUS_NEW_CHARACTERS + 1];
+    int count = 0;
+    for (; count < STATUS_NEW_CHARACTERS && s.newCharacters[count] != STATUS_END; ++count) {
+        pairs[2 * count] = s.newCharacters[count];
+        pairs[2 * count + 1] = 0;
+    }
+    pairs[2 * count] = 255;
+    CharacterGridLayout(LAYOUT.gridY, LAYOUT.gridScale, pairs, 1.0f, 0);
+}
+
 }  // namespace
 
 void StatusScreenDraw() {
@@ -135,7 +148,7 @@ void StatusScreenDraw() {
         case STATUS_COINS: CoinsDraw(s); break;
         case STATUS_PIECES: PiecesDraw(s); break;
         case STATUS_NEW_CHARACTERS_ITEM:
-        case STATUS_PAUSE_AFTER_NEW: CharacterGridLayout(LAYOUT.gridY, LAYOUT.gridScale, s.newCharacters, 1.0f, 0); break;
+        case STATUS_PAUSE_AFTER_NEW: NewCharactersGridDraw(s); break;
         case STATUS_FIRST_COMPLETION: AnnouncementDraw({828, 829}); break;
         case STATUS_ALL_AWARDS: AnnouncementDraw({846}); break;
         case STATUS_EPISODE_1:
