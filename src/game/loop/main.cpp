@@ -736,7 +736,7 @@ void GameRender() {
     if (FrameBegin("Frame1")) {
         if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
         else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
-        if (WorldInfo->sky && (!ownsView || CutSceneAllowsSky())) SkyDraw(WorldInfo);
+        if (WorldInfo->sky.scene && (!ownsView || CutSceneAllowsSky())) SkyDraw(WorldInfo);
         ZeRndrEndFrame();
         FrameBegin("Frame2");
         ZeRndrClear(2, 0u, 1.0f);
