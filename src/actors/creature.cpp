@@ -4,6 +4,7 @@
 #include "actors/partyswap.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "actors/ai/aigroup.h"
@@ -631,7 +632,8 @@ int CharacterGridLayout(float y, float scale, const uint8_t* set, float alpha, i
             if (hideListed) continue;
             if (index == 0 || index == 1) {
                 colour = index == 0 ? 201 : 200;
-                brightness = 0.375f + 0.125f;  // pending: the pulse follows the game clock
+                // The pulse: one cycle a second of the game clock.
+                brightness = 0.375f + 0.125f * std::sin(6.2831855f * GameClock.fraction);
             } else {
                 brightness = 0.25f;
             }

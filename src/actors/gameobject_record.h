@@ -9,6 +9,7 @@
 #include "actors/ai/aicharacter.h"
 #include "engine/core/VuMath.h"
 #include "engine/scene/apiobject.h"
+#include "engine/scene/rtl.h"
 #include "game/camera/sockpos.h"
 #include "game/camera/splinefollow.h"
 
@@ -271,6 +272,11 @@ struct GameObjectLight {
     ZeVec3 ambient;
     RtlLightSet* storedSet;
     ZeVec3 storedAmbient;
+    // The lights chosen where the object last gathered (gatheredAt), built into the record every frame it
+    // is drawn; gatherWait counts the frames it has waited for a new gathering since it moved away.
+    RtlCharacterLights chosen;
+    ZeVec3 gatheredAt;
+    int32_t gatherWait;
 };
 
 struct GameObjectGround {

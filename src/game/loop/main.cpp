@@ -731,7 +731,10 @@ void GameRender() {
     const int ownsView = CutSceneOwnsView();
     LightingStep();
     GameCameraRenderSet();
-    if (!ownsView) CreaturesMatrixUpdate();
+    if (!ownsView) {
+        CreaturesMatrixUpdate();
+        CharacterLightsUpdate();
+    }
 
     if (FrameBegin("Frame1")) {
         if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
