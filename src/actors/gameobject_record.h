@@ -10,6 +10,7 @@
 #include "engine/core/VuMath.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
+#include "engine/scene/zepose.h"
 #include "game/camera/sockpos.h"
 #include "game/camera/splinefollow.h"
 
@@ -342,6 +343,10 @@ struct GameObject {
     float reachBonus;
     ZeVec3 dir;
     int16_t pitch, yaw, roll;
+    // The head turn against the facing (16-bit angles; tilt up positive), followed at the type's head turn
+    // rate, and the head joint's pose override that carries it into the draw.
+    int16_t headYaw, headTilt;
+    ZePoseOverride headPose;
     int16_t platformId;     // -1 none
     uint8_t partySlot;      // 0 and 1 the players, 2 to 7 the party; 0xff outside the party
     uint8_t groundContact;  // bit 0 on the ground, bit 1 on an object
