@@ -810,7 +810,7 @@ void DebrisKillVolumesRefresh(const float* cameraPosition, float range) {
         const DebrisEmitter& e = d.emitters[i];
         const DebrisType* t = e.type ? DebrisTypeGet(e.type) : nullptr;
         if (!t || !t->damageFlags) continue;
-        if (cameraPosition && ZeVec3Dist(&camera, &e.position, nullptr) > range) continue;
+        if (cameraPosition && ZeVec3DistSqr(&camera, &e.position, nullptr) > range * range) continue;
         if (DebrisTypeSpheres(t) > 0) {
             d.hitTests[0][spheres][0] = i;
             d.hitTests[0][spheres++][1] = t->damageFlags;
