@@ -15,20 +15,26 @@
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/animselect.h"
+#include "actors/blobshadow.h"
 #include "actors/chartypes.h"
+#include "actors/combat/bolts.h"
 #include "actors/control.h"
+#include "actors/craft.h"
 #include "actors/creature.h"
 #include "actors/creaturedraw.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameai/gameaiactions.h"
 #include "actors/gameobject.h"
+#include "actors/heads.h"
 #include "actors/hits.h"
 #include "actors/movement.h"
 #include "actors/parts/parts.h"
 #include "bench_device.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeconsole.h"
+#include "engine/render/zeshadow.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zemath.h"
 #include "engine/core/zehooks.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zerndr.h"
@@ -211,6 +217,52 @@ void BM_GameObjectsDrawBesidesPose(benchmark::State& state) {
 }
 BENCHMARK(BM_GameObjectsDrawBesidesPose)->Unit(benchmark::kMicrosecond);
 
+// The fighters' control routine of a player's craft in flight with its fire held (a bolt every 0.3 s), its
+// flight, motion, force candidate and engine loop. Goal: 0.4 us.
+void BM_CraftCallback(benchmark::State& state) {
+    World world;
+    GameObject* craft = world.Runner(0.0f);
+    if (!craft) {
+        state.SkipWithError("no character");
+        return;
+    }
+    craft->control.pad->held = PAD_ACTION;
+    for (auto _ : state) {
+        ControlFighterCraft(craft);
+        benchmark::DoNotOptimize(craft->vel);
+    }
+    BoltsReset();
+}
+BENCHMARK(BM_CraftCallback)->Unit(benchmark::kMicrosecond);
+
+// Blob shadows gathered into the frame's strip, 200 a frame with the strip queued at the end; the figure
+// is per shadow. Goal: 800 instructions.
+void BM_BlobShadow(benchmark::State& state) {
+    constexpr int kShadowsPerFrame = 200;
+    World world;
+    if (!ZeShadowsLocatorMaterial()) {
+        state.SkipWithError("no shadow material");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZeRndrBeginFrame(1);
+        state.ResumeTiming();
+        for (int k = 0; k < kShadowsPerFrame; ++k) {
+            const ZeVec3 ground = {0.01f * static_cast<float>(k), 0.0f, 5.0f};
+            BlobShadowDraw(&ground, 0.4f, 96);
+        }
+        BlobShadowsFlush();
+        state.PauseTiming();
+        ZeMtlClearBuckets();
+        ZeRndrEndFrame();
+        NullD3DClearLog();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kShadowsPerFrame);
+}
+BENCHMARK(BM_BlobShadow)->Unit(benchmark::kMicrosecond);
+
 // The object update of 24 creatures running on the floor (each steered by a player's pad, so that its
 // movement step runs), with the AI pass, the contacts and the rest of the frame's order.
 void BM_ObjectsUpdate24Walking(benchmark::State& state) {
@@ -312,6 +364,29 @@ void BM_CreateCreaturesGroupOfEight(benchmark::State& state) {
     state.SetItemsProcessed(8 * state.iterations());
 }
 BENCHMARK(BM_CreateCreaturesGroupOfEight)->Unit(benchmark::kMicrosecond);
+
+// One character's head turn a frame toward a target that moves round it (the target's top, the clamp and
+// the follow, the pose override). Goal 1,500 instructions.
+void BM_HeadTurn(benchmark::State& state) {
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    GameObject* target = world.Runner(4.0f);
+    if (!runner || !target) {
+        state.SkipWithError("no character");
+        return;
+    }
+    CharacterTypeTable[0].params->headJoint = 1;
+    runner->ai.target = target;
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) & 63;
+        target->at = {4.0f * ZeSin(step * 1024), 0.0f, 4.0f * ZeCos(step * 1024)};
+        CharacterHeadTurn(runner);
+        benchmark::DoNotOptimize(runner->headYaw);
+    }
+    CharacterTypeTable[0].params->headJoint = 255;
+}
+BENCHMARK(BM_HeadTurn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

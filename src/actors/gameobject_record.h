@@ -9,6 +9,8 @@
 #include "actors/ai/aicharacter.h"
 #include "engine/core/VuMath.h"
 #include "engine/scene/apiobject.h"
+#include "engine/scene/rtl.h"
+#include "engine/scene/zepose.h"
 #include "game/camera/sockpos.h"
 #include "game/camera/splinefollow.h"
 
@@ -190,7 +192,8 @@ struct CharacterControl {
     // The jump step's state: 1 from a jump's start until the character lands (the jump owns the
     // animation meanwhile).
     uint8_t jumpState;
-    uint8_t pad2[3];
+    uint8_t craftGun;  // the weapon shoot locator (0 or 1) a craft fires from next
+    uint8_t pad2[2];
     float shadowGroundY;       // groundY when the shadows were last placed, to follow a moving floor
     GameObject* forcedTarget;  // the opponent the combat code forces on the target pass
     // What level code keeps in the record.
@@ -271,6 +274,11 @@ struct GameObjectLight {
     ZeVec3 ambient;
     RtlLightSet* storedSet;
     ZeVec3 storedAmbient;
+    // The lights chosen where the object last gathered (gatheredAt), built into the record every frame it
+    // is drawn; gatherWait counts the frames it has waited for a new gathering since it moved away.
+    RtlCharacterLights chosen;
+    ZeVec3 gatheredAt;
+    int32_t gatherWait;
 };
 
 struct GameObjectGround {
@@ -336,6 +344,10 @@ struct GameObject {
     float reachBonus;
     ZeVec3 dir;
     int16_t pitch, yaw, roll;
+    // The head turn against the facing (16-bit angles; tilt up positive), followed at the type's head turn
+    // rate, and the head joint's pose override that carries it into the draw.
+    int16_t headYaw, headTilt;
+    ZePoseOverride headPose;
     int16_t platformId;     // -1 none
     uint8_t partySlot;      // 0 and 1 the players, 2 to 7 the party; 0xff outside the party
     uint8_t groundContact;  // bit 0 on the ground, bit 1 on an object

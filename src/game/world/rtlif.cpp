@@ -31,11 +31,12 @@ enum { CHARACTER_ID_ONE_LIGHT = 36 };
 constexpr float kHitFlashTime = 0.4f;
 constexpr float kHitFlashRed = 2.0f;
 constexpr float kProtectionTime = 2.5f;
+constexpr float kForceGlow = 0.5f;  // the brightening at the force glow's full
 
 void DefaultLightsSet() { ZeRndrSetLights(kDefaultDirections, kDefaultColours); }
 
-// The tint of a character this frame: hit flash, else blink, else protection pulse; then darkening and
-// brightening.
+// The tint of a character this frame: hit flash, else blink, else protection pulse; then darkening,
+// brightening and the force glow.
 void TintOf(const GameObject& character, float tint[3]) {
     tint[0] = tint[1] = tint[2] = 1.0f;
     const AICharacter& ai = character.ai;
@@ -61,6 +62,11 @@ void TintOf(const GameObject& character, float tint[3]) {
         const float scale = ai.brightening >= 1.0f ? 1.5f : 1.0f + 0.5f * ai.brightening;
         for (int c = 0; c < 3; ++c) tint[c] *= scale;
     }
+    // The force glow: up to half as bright again while the force power is used.
+    if (character.controlPtr && character.controlPtr->forceGlow > 0.0f) {
+        const float scale = 1.0f + kForceGlow * character.controlPtr->forceGlow;
+        for (int c = 0; c < 3; ++c) tint[c] *= scale;
+    }
 }
 
 }  // namespace
@@ -75,18 +81,70 @@ void LoadLights(struct WorldInfo* world) {
     if (world->memCursor >= world->memEnd) ZE_ERROR("Ran out of buffer space in LoadLights.");
 }
 
+namespace {
+
+// A drawn object gathers its lights again once it is this far from where it last gathered; at most
+// kGathersPerFrame gather in one frame, those that have waited longest first.
+constexpr float kRegatherDistance = 0.25f;
+constexpr int kGathersPerFrame = 8;
+
+void Gather(GameObject* object) {
+    GameObjectLight& record = object->lightRec;
+    RtlCharacterLightsClear(&record.chosen);
+    if (WorldInfo && WorldInfo->lights) RtlGatherLights(&record.chosen, &object->pos, WorldInfo->lights, -1);
+    record.gatheredAt = object->pos;
+    record.gatherWait = 0;
+}
+
+// The chosen lights' colours and directions at the object's position (the lights' current colours).
+void Build(GameObject* object) {
+    GameObjectLight& record = object->lightRec;
+    RtlBuildLights(&record.chosen, &object->pos, 1.0f, nullptr);
+    for (int i = 0; i < RTL_CHOSEN; ++i) {
+        record.direction[i] = record.chosen.directions[i];
+        record.colour[i] = record.chosen.colours[i];
+    }
+    record.ambient = record.chosen.ambient;
+}
+
+}  // namespace
+
 void LightRecordSetUp(GameObject* object) {
     if (!object) return;
-    GameObjectLight& record = object->lightRec;
-    RtlCharacterLights gathered{};
-    RtlCharacterLightsClear(&gathered);
-    if (WorldInfo && WorldInfo->lights) RtlGatherLights(&gathered, &object->pos, WorldInfo->lights, -1);
-    RtlBuildLights(&gathered, &object->pos, 1.0f, nullptr);
-    for (int i = 0; i < RTL_CHOSEN; ++i) {
-        record.direction[i] = gathered.directions[i];
-        record.colour[i] = gathered.colours[i];
+    object->lightRec.chosen.threshold = 0.0f;
+    Gather(object);
+    Build(object);
+}
+
+void CharacterLightsUpdate() {
+    GameObject* due[GAME_OBJECT_COUNT];
+    int dueCount = 0;
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed && i < GAME_OBJECT_COUNT; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        // Drawn this frame; a disabled character keeps the lights it was frozen with.
+        if (!(object->stateFlags & GOS_USED) || (object->kindFlags & GOK_NOT_PLACED) || object->disabled) continue;
+        ZeVec3 moved;
+        ZeVec3Sub(&moved, &object->pos, &object->lightRec.gatheredAt);
+        if (ZeVec3Dot(&moved, &moved) >= kRegatherDistance * kRegatherDistance) {
+            ++object->lightRec.gatherWait;
+            due[dueCount++] = object;
+        }
     }
-    record.ambient = gathered.ambient;
+    // The longest waiting first; equal waits keep the table's order.
+    for (int taken = 0; taken < dueCount && taken < kGathersPerFrame; ++taken) {
+        int longest = taken;
+        for (int j = taken + 1; j < dueCount; ++j)
+            if (due[j]->lightRec.gatherWait > due[longest]->lightRec.gatherWait) longest = j;
+        GameObject* chosen = due[longest];
+        for (int j = longest; j > taken; --j) due[j] = due[j - 1];
+        due[taken] = chosen;
+        Gather(chosen);
+    }
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed && i < GAME_OBJECT_COUNT; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        if ((object->stateFlags & GOS_USED) && !(object->kindFlags & GOK_NOT_PLACED) && !object->disabled)
+            Build(object);
+    }
 }
 
 void CharacterLightingCallback(void* context) {
