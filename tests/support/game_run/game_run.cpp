@@ -17,6 +17,7 @@
 #include "platform/input/input_null.h"
 #include "platform/paths.h"
 #include "support/anim_files.h"
+#include "support/font_file.h"
 #include "support/gl_window.h"
 #include "support/scene_files.h"
 
@@ -104,6 +105,12 @@ void GameRunTest::TearDown() {
     PlatDataRootSet(nullptr);
 }
 
+void GameRunTest::WriteStartupFont() {
+    const SolidFont font = BuildSolidFont(24);
+    dir.Write("stuff/tamo_font_06.fnt", font.fnt);
+    dir.Write("stuff/tamo_font_06.dds", font.dds);
+}
+
 void StoryRunTest::SetUp() {
     GameRunTest::SetUp();
     WithoutBloomAndToneMapping();
@@ -138,6 +145,13 @@ int StoryRunTest::RunStory(int frames, const std::string& pads) {
     options.frames = frames;
     options.level = "c01_a";
     options.padsFile = padsPath.empty() ? nullptr : padsPath.c_str();
+    return RunGameHeadless(options);
+}
+
+int StoryRunTest::RunLevel(const char* level, int frames) {
+    GameRunOptions options;
+    options.frames = frames;
+    options.level = level;
     return RunGameHeadless(options);
 }
 

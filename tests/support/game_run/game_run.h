@@ -53,6 +53,8 @@ protected:
     // still clip for every named animation slot (so that the load reports nothing), each slot's joints
     // lifted by liftPerSlot times its number so that a test can tell the clips apart.
     void WriteCharacterType(int type, const std::string& settings, float liftPerSlot = 0.0f);
+    // Writes the start-up screens' and the editors' font "stuff\tamo_font_06" (solid cells 24 pixels high).
+    void WriteStartupFont();
 
     TempDir dir;
 
@@ -81,6 +83,8 @@ protected:
     // Runs the program on the story level for frames, with the pad and key script pads (written to the
     // folder; none when empty).
     int RunStory(int frames, const std::string& pads = "");
+    // Runs the program for frames from the level named (by its file name, as -level takes it).
+    static int RunLevel(const char* level, int frames);
     // The first object in use of the type outside the party, or null.
     static GameObject* FirstOfType(int type);
     // The name of the state a script instance runs ("" when none).
