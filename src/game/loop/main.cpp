@@ -56,6 +56,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/apimenu.h"
 #include "frontend/menus/controlmaps.h"
+#include "frontend/menus/options.h"
 #include "frontend/menus/startup.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
@@ -161,6 +162,7 @@ static int Startup(int count, char** list) {
     ZeFlowNote("Startup");
     // Whatever an earlier run in this process left, the same inputs give the same game.
     GameServicesStartupReset();
+    OptionsReset();
     // A new game until a save is loaded.
     GameProgressReset();
     if (!PcStartup(count, list)) return 0;
