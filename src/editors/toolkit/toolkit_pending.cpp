@@ -2,9 +2,6 @@
 // lists it inactive.
 #include "editors/toolkit/edmode.h"
 
-// pending: the Particle Positioner (the particle editor issue)
-EditorDef ParticlePositionerDef = {nullptr, nullptr, "Particle Positioner", nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, EditorTag("ptlp"), nullptr, nullptr};
 // pending: the PART Editor (the PART and light editors issue)
 EditorDef PartEditorDef = {nullptr, nullptr, "PART Editor", nullptr, nullptr, nullptr, nullptr, nullptr,
                            EditorTag("part"), nullptr, nullptr};
