@@ -1,13 +1,35 @@
-// The particle editors' overlay and mode are not built yet: the editor modes that draw the overlay draw
-// nothing of it, and the chooser lists the Particle Positioner inactive.
-#include "editors/particles/particleoverlay.h"
-#include "editors/toolkit/editors.h"
+// The Particle Positioner's setting pages that are not built yet: their items open nothing.
+#include "editors/particles/particlesettings.h"
 
-DebrisViewPoint EditorViewPoint;
+struct EdUiWindow;
 
-// pending: the particle placements' overlay (the particle editors issue)
-void ParticlePositionerOverlayDraw() {}
-
-// pending: the Particle Positioner (the particle editors issue)
-EditorDef ParticlePositionerDef = {nullptr, nullptr, "Particle Positioner", nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, EditorTag("ptlp"), nullptr, nullptr};
+// pending: the emission pages (the particle editors issue)
+void ParticleGenSortOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the emission pages (the particle editors issue)
+void ParticleEmitterSettingsOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the emission pages (the particle editors issue)
+void ParticleSuperScaleOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the emission pages (the particle editors issue)
+EdUiWindow* ParticleGenCodeWindowNew() { return nullptr; }
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleColourOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleTextureOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleSizeOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleRotationOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleJibberOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleBounceOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleSoundsOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleDamageOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleInstanceOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleSwitchMenuOpen(EdUiWindow*, EdUiItem*, int) {}
+// pending: the appearance and behaviour pages (the particle editors issue)
+void ParticleRenderSettingsOpen(EdUiWindow*, EdUiItem*, int) {}
