@@ -2,6 +2,7 @@
 #include "editors/particles/particlepages.h"
 
 #include "actors/debris/debris.h"
+#include "actors/debris/debrisdraw.h"
 #include "actors/debris/debrisrec.h"
 #include "actors/debris/particlelist.h"
 #include "editors/particles/particlepositioner.h"
@@ -113,4 +114,36 @@ DebrisType* ParticleEditedType() { return DebrisTypeGet(ParticleEditedTypeIndex(
 float ParticleSliderValue(const EdUiItem* item) {
     const EdUiSlider* slider = EdUiAsSlider(const_cast<EdUiItem*>(item));
     return slider ? slider->value : 0.0f;
+}
+
+float ParticleScaled(float base, float perScale) { return base + perScale * float(ParticlePositioner.superScale); }
+
+void ParticleAfterStoreRun(int after) {
+    const int index = ParticleEditedTypeIndex();
+    if (index < 0) return;
+    if (after == PARTICLE_AFTER_BUDGET) DebrisTypeUpdateBudget(index);
+    if (after == PARTICLE_AFTER_PREP) DebrisTypeRenderPrep(DebrisTypeGet(index));
+}
+
+namespace {
+
+void FloatFieldStored(EdUiWindow*, EdUiItem* item, int) {
+    DebrisType* t = ParticleEditedType();
+    const auto* field = reinterpret_cast<const ParticleFloatField*>(item->id);
+    if (!t || !field) return;
+    const float value = ParticleSliderValue(item);
+    t->*field->field = value;
+    ParticleAfterStoreRun(field->after);
+    if (field->also) field->also(t, value);
+}
+
+}  // namespace
+
+EdUiSlider* ParticleFloatFieldAdd(EdUiWindow* page, const ParticleFloatField* field) {
+    const DebrisType* t = ParticleEditedType();
+    if (!t || !field) return nullptr;
+    return static_cast<EdUiSlider*>(ParticleItemAdd(
+        page, EdUiFloatItemNew(reinterpret_cast<intptr_t>(field), EdUiStandardColours, 0, FloatFieldStored,
+                               ParticleScaled(field->minimum, field->minimumPerScale),
+                               ParticleScaled(field->range, field->rangePerScale), t->*field->field, field->label)));
 }

@@ -49,3 +49,29 @@ int ParticleEditedTypeIndex();
 
 // The value a slider delivers (0 for another kind).
 float ParticleSliderValue(const EdUiItem* item);
+
+// --- Sliders over the edited type's fields ---
+
+// What follows a store into the type.
+enum ParticleAfterStore : uint8_t {
+    PARTICLE_AFTER_NONE = 0,
+    PARTICLE_AFTER_BUDGET = 1,  // DebrisTypeUpdateBudget
+    PARTICLE_AFTER_PREP = 2,    // DebrisTypeRenderPrep
+};
+
+// A float slider over one field of the edited type: minimum + minimumPerScale x S up to that plus
+// range + rangePerScale x S (S the super scale). Its store writes the field, runs what follows, then the
+// coupling when there is one.
+struct ParticleFloatField {
+    const char* label;
+    float DebrisType::*field;
+    float minimum, minimumPerScale, range, rangePerScale;
+    uint8_t after;
+    void (*also)(DebrisType* type, float value);
+};
+// The slider (id: the field record), showing the edited type's value; null without an edited type.
+EdUiSlider* ParticleFloatFieldAdd(EdUiWindow* page, const ParticleFloatField* field);
+// Runs what follows a store (ParticleAfterStore) on the edited type.
+void ParticleAfterStoreRun(int after);
+// The value of a sliders' scaled bound: base + perScale x S.
+float ParticleScaled(float base, float perScale);

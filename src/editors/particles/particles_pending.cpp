@@ -3,14 +3,6 @@
 
 struct EdUiWindow;
 
-// pending: the emission pages (the particle editors issue)
-void ParticleGenSortOpen(EdUiWindow*, EdUiItem*, int) {}
-// pending: the emission pages (the particle editors issue)
-void ParticleEmitterSettingsOpen(EdUiWindow*, EdUiItem*, int) {}
-// pending: the emission pages (the particle editors issue)
-void ParticleSuperScaleOpen(EdUiWindow*, EdUiItem*, int) {}
-// pending: the emission pages (the particle editors issue)
-EdUiWindow* ParticleGenCodeWindowNew() { return nullptr; }
 // pending: the appearance and behaviour pages (the particle editors issue)
 void ParticleColourOpen(EdUiWindow*, EdUiItem*, int) {}
 // pending: the appearance and behaviour pages (the particle editors issue)
