@@ -30,3 +30,9 @@ void ParticleDamageOpen(EdUiWindow* window, EdUiItem* item, int held);
 void ParticleInstanceOpen(EdUiWindow* window, EdUiItem* item, int held);
 void ParticleSwitchMenuOpen(EdUiWindow* window, EdUiItem* item, int held);
 void ParticleRenderSettingsOpen(EdUiWindow* window, EdUiItem* item, int held);
+// The Texture page's choice: the edited type takes the render kind (id); the selection its kind's
+// priority; entering or leaving Glass sets the draw flag and makes the type's live emitters again.
+void DebrisTypeSetRenderKind(EdUiWindow* window, EdUiItem* item, int held);
+// Scales the edited type's sizes, speeds, gravity, the magnitudes of its start and variation vectors and
+// its jitter amplitudes by the factor.
+void DebrisTypeScale(float factor);
