@@ -340,10 +340,11 @@ TEST_F(PositionerTest, ClosingWithPagesOpenAndReopeningLeavesNothingBehind) {
     for (int round = 0; round < 100; ++round) {
         options = ParticlePositioner.options;
         ASSERT_NE(options, nullptr);
-        EdUiWindow* data = Open(options, "Data Menu...");
-        EdUiWindow* info = Open(data, "Info Box Style...");
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(ParticlePagesOpen(), 2);
+        ParticlePositioner.selected = 1;
+        EdUiWindow* hub = Open(options, "Emitter Settings...");
+        EdUiWindow* box = Open(Open(hub, "Repeat / Radii..."), "Repeat Box...");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(ParticlePagesOpen(), 3);
         if (round % 2) ParticlePositionerDef.closeWindow();  // else the open deletes what is left
         ParticlePositionerDef.open();
         EXPECT_EQ(ParticlePagesOpen(), 0);
