@@ -568,20 +568,7 @@ void ParticleTypeFree(int type) {
             int32_t h = DebrisEmitterHandleOf(e);
             DebrisEmitterRelease(&h);
         }
-    for (DebrisDrawNode* list : d.drawLists)
-        for (DebrisDrawNode* n = list; n;) {
-            DebrisDrawNode* next = n->next;
-            if (n->type == t) {
-                DebrisBlock* b = n->first;
-                DebrisNodeFree(n);
-                while (b) {
-                    DebrisBlock* following = b->next;
-                    DebrisBlockReturn(b);
-                    b = following;
-                }
-            }
-            n = next;
-        }
+    DebrisOrphansReturn(t);
     // Placements bound to it keep its name and wait as orphans (their emitters went above).
     for (DebrisPlacement& p : s.placements) {
         if (p.emitter == DEBRIS_NO_EMITTER || p.type != type) continue;
