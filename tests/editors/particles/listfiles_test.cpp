@@ -1,5 +1,7 @@
 // Saving one list with its backup, loading all three again, and restarting the placements: over temporary
 // data and user folders, with file failures injected.
+#include <thread>
+
 #include "particles_fixture.h"
 
 namespace {
@@ -214,4 +216,22 @@ TEST_F(ListFilesTest, PlacementsBindInTheirSlotThenGeneralThenChar) {
         }
         EXPECT_EQ(ParticleListState.orphanCount, 1);
     }
+}
+
+// A level list loaded ahead commits on the worker while the editor saves the played one: every save is
+// the played list whole (run under `make tsan` too).
+TEST_F(ListFilesTest, ASaveWhileALevelListCommitsOnTheWorkerWritesThePlayedListWhole) {
+    ASSERT_EQ(LoadPlayed(Level("spark", 4)), 2);
+    const std::string expected = Encode(PARTICLE_LIST_LEVEL, 2);
+    const std::string ahead = PtlWrite(Level("ahead", 20, 100)).bytes;
+    std::thread worker([&] {
+        for (int i = 0; i < 4; ++i) Load(ahead, PARTICLE_LIST_LEVEL);
+    });
+    const std::string path = UserFile(kLevelFile);
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(ParticleListWrite(kLevelFile, PARTICLE_LIST_LEVEL), 1);
+        EXPECT_EQ(TempDir::Read(path), expected) << i;
+    }
+    worker.join();
+    EXPECT_EQ(ParticleListState.placementCount, 4 + 4 * 20);
 }
