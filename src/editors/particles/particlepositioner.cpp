@@ -117,14 +117,13 @@ void TypeNameAccepted(EdUiWindow*, EdUiItem* item, int) {
 }
 
 void TypeNameClose(EdUiWindow* window, EdUiWindow* parent) {
-    if (s_nameRefused && parent && !s_closingAll) {
+    // The toolkit detached the page before this ran: a refused page goes back where it was, still open,
+    // and the message opens over it.
+    if (s_nameRefused && parent && !s_closingAll && EdUiOpenChild(parent, window)) {
+        window->x = window->parent->x + EDUI_CHILD_DX;
+        window->y = window->parent->y + EDUI_CHILD_DY;
         EditorMessageShow(0, "Name Duplicate");
-        // The toolkit detached the page before this ran: it goes back where it was, still open.
-        if (EdUiOpenChild(parent, window)) {
-            window->x = parent->x + EDUI_CHILD_DX;
-            window->y = parent->y + EDUI_CHILD_DY;
-            return;
-        }
+        return;
     }
     s_nameRefused = 0;
     ParticlePageClose(window, parent);
