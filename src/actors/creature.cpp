@@ -20,6 +20,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zeportalroom.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
 #include "frontend/hud/hud.h"
@@ -220,6 +221,8 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->perTypeWord = static_cast<int32_t>(type->typeWord);
     object->kindFlags = 0;
     object->control = CharacterControl{};
+    object->control.counterIcon = -1;
+    object->control.counterBump = 1.0f;
     object->partySlot = 0xff;
     object->control.indexByte = object->index;
     // 4. The start position.
@@ -472,8 +475,7 @@ void CreatureSnapRefresh(GameObject* object) {
     object->lastPos = object->pos;
     object->at = object->pos;
     object->lowPoint = object->pos.y + object->scale * object->bottomNow;
-    // pending: the room of the portal system waits for the world's portal scene to be kept
-    object->roomId = -1;
+    object->roomId = ScenePortalRoom(WorldInfo ? WorldInfo->scene : nullptr, object->at);
     ZeVec3 point = object->pos;
     if (object->kindFlags & GOK_AT_FEET) point.y += object->bottomNow * object->scale;
     CreatureMatrixBuild(object, &point, &object->matrix);
@@ -496,6 +498,7 @@ void TypeSideApply(GameObject* object) {
 
 void CreaturesLevelStart(struct WorldInfo* world) {
     if (!world) return;
+    CreatureLevelReset();
     // A swap asked for in the last level names that level's objects: it ends with the level.
     CharacterSwap = CharacterSwapRecord{};
     const bool party = LevelHasParty(world);

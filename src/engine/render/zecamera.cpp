@@ -586,6 +586,9 @@ int ZeCameraPointVisible(const ZeVec3* point) {
 
 void ZeCameraSetClipping(int on) { s_clipping = on; }
 
+void ZePlatformNop() {}
+int ZePlatformReturnZero() { return 0; }
+
 // ---------------------------------------------------------------------------------------------------
 // The current camera.
 
@@ -752,6 +755,22 @@ int ZeCameraPush() {
     if (s_depth >= ZECAMERA_STACK_SIZE) return -1;
     s_stack[s_depth++] = s_current;
     return s_depth;
+}
+
+static_assert(sizeof(CameraState) <= ZECAMERA_STATE_BYTES && alignof(CameraState) <= 32,
+              "a saved camera state holds the whole state");
+
+void ZeCameraStateSave(ZeCameraState* out) { memcpy(out->bytes, &s_current, sizeof s_current); }
+
+void ZeCameraStateLoad(const ZeCameraState* state) {
+    memcpy(&s_current, state->bytes, sizeof s_current);
+    AdvanceCameraSerial();
+    D3DMATRIX transform;
+    memcpy(&transform, &s_current.view, sizeof transform);
+    d3dSetTransform(D3DTS_VIEW, &transform);
+    memcpy(&transform, &s_current.projection, sizeof transform);
+    d3dSetTransform(D3DTS_PROJECTION, &transform);
+    s_mirror.viewProjViewport = s_current.viewProjA;
 }
 
 void ZeCameraRestore(int entry) {

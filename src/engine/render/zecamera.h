@@ -133,6 +133,9 @@ int ZeCameraClipBoxAlt(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix
 int ZeCameraSphereVisible(const ZeVec3* centre, float radius, const ZeCamera* camera);
 // 1: the vector unit's point test is missing on this platform, so every point counts as visible.
 int ZeCameraPointVisible(const ZeVec3* point);
+// The two platform hooks of the console-compatibility layer: nothing to do, and an answer of 0.
+void ZePlatformNop();
+int ZePlatformReturnZero();
 // The clipping switch: while it is 0 every box counts as visible (it starts at 1).
 void ZeCameraSetClipping(int on);
 
@@ -221,6 +224,16 @@ void ZeCameraRestore(int entry);
 // mirror, clipping on, the alternate camera off with empty records, the secondary view of the default
 // record, no saved cameras and the kept point at the origin (each run of the game starts from it).
 void ZeCameraModuleReset();
+
+// A copy of the whole current camera state (record, matrices, slopes, frustum), so that a caller that
+// switches between two cameras again and again (the HUD's icons under their own camera) pays a copy, not
+// a derivation, for each switch. Loading makes the copy current, as a set of its record would.
+enum { ZECAMERA_STATE_BYTES = 2048 };
+struct ZeCameraState {
+    alignas(32) unsigned char bytes[ZECAMERA_STATE_BYTES];
+};
+void ZeCameraStateSave(ZeCameraState* out);
+void ZeCameraStateLoad(const ZeCameraState* state);
 
 // A point kept for other modules.
 void ZeCameraSetRefPoint(const ZeVec3* point);

@@ -396,6 +396,13 @@ void ZeHdrCreateResources() {
     if (!ZeD3DDevice || TooSmall(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight))) return;
     ZeHdrCreateScene();
     ZeHdrCreateChain();
+    // New targets hold no adapted value: the first picture on them starts the adaptation afresh, whatever
+    // an earlier device (a run before in the same process) left.
+    s_initialise = 1;
+    s_stepped = 0;
+    s_chainMeasuredBlack = 0;
+    s_adaptedCurrent = 0;
+    ZeRndrFadeCoverTake();
 }
 
 void ZeHdrRestore() {
@@ -546,6 +553,7 @@ void ZeHdrStep(float frameTime) {
 void ZeHdrFramePresented() {
     if (!s_stepped) s_initialise = 1;
     s_stepped = 0;
+    ZeRndrFadeCoverTake();  // a fade noted in a frame that had no step is that frame's, not the next one's
 }
 
 float ZeHdrReadLuminance() {

@@ -15,3 +15,7 @@ void UpdateHubDoors();
 void ShopIconsSetup();
 void ShopRender3D();
 void ShopDraw2D();
+// pending: the hub pages (the hub issue) own these two words
+// The hub's state word (a page closed sets 2), and the marker set while a hub page holds the game paused.
+extern int32_t HubState;
+extern int32_t HubPageMarker;

@@ -10,3 +10,7 @@ void UpdateHubDoors() {}
 void ShopIconsSetup() {}
 void ShopRender3D() {}
 void ShopDraw2D() {}
+
+// pending: the hub pages' words (the hub issue); no page runs
+int32_t HubState;
+int32_t HubPageMarker;
