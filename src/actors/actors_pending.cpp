@@ -7,12 +7,9 @@
 #include "actors/hits.h"
 #include "engine/core/zeflow.h"
 
-// pending: the per-frame character steps and the party steps of the hub, free play and chapter
-// continuation
+// pending: the per-frame character-type step (the race craft's engine pitches: the craft controls)
 void CharacterTypesUpdate() {}
-void CharacterCutScenePadsStep() {}
 
-
+// pending: the party steps of the hub and free play (the hub issue)
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
-void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }
