@@ -7,9 +7,6 @@
 #include "actors/hits.h"
 #include "engine/core/zeflow.h"
 
-// pending: the per-frame character-type step (the race craft's engine pitches: the craft controls)
-void CharacterTypesUpdate() {}
-
 // pending: the party steps of the hub and free play (the hub issue)
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
