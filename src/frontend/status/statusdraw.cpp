@@ -136,19 +136,6 @@ void StatusChoiceDraw(const StatusScreen& s) {
     }
 }
 
-// The grid marks the characters of a list of {type, flag} pairs (the form of the party lists): the new
-// characters, a list of types, are handed over in that form.
-void NewCharactersGridDraw(const StatusScreen& s) {
-    uint8_t pairs[2 * STATUS_NEW_CHARACTERS + 1];
-    int count = 0;
-    for (; count < STATUS_NEW_CHARACTERS && s.newCharacters[count] != STATUS_END; ++count) {
-        pairs[2 * count] = s.newCharacters[count];
-        pairs[2 * count + 1] = 0;
-    }
-    pairs[2 * count] = 255;
-    CharacterGridLayout(LAYOUT.gridY, LAYOUT.gridScale, pairs, 1.0f, 0);
-}
-
 }  // namespace
 
 void StatusScreenDraw() {
