@@ -7,9 +7,7 @@
 #include "actors/hits.h"
 #include "engine/core/zeflow.h"
 
-// pending: the per-frame character steps and the party steps of the hub, free play and chapter
-// continuation
-void CharacterTypesUpdate() {}
+// pending: the party steps of the hub, free play and chapter continuation and the cut scenes' pad step
 void CharacterCutScenePadsStep() {}
 
 
