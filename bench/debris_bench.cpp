@@ -14,6 +14,7 @@
 #include "actors/debris/debrisrec.h"
 #include "actors/debris/debristime.h"
 #include "actors/debris/particlelist.h"
+#include "editors/particles/particlelistwrite.h"
 #include "bench_device.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
@@ -155,6 +156,30 @@ void BM_DebrisListParse(benchmark::State& state) {
 }
 BENCHMARK(BM_DebrisListParse)->Unit(benchmark::kMicrosecond);
 
+// The editor's save of a full level list: 511 types and 512 placements (about 540 KB) encoded from the
+// tables, once per save.
+void BM_ParticleListEncode(benchmark::State& state) {
+    Debris debris;
+    PtlDescription d;
+    for (int i = 0; i < 511; ++i) d.types.push_back(Steady(("type" + std::to_string(i)).c_str(), uint8_t(i % 13)));
+    d.withPlacements = true;
+    for (int i = 0; i < 512; ++i) {
+        PtlPlacement p;
+        p.type = "type" + std::to_string(i % 511);
+        p.position[0] = float(i);
+        d.placements.push_back(p);
+    }
+    const PtlFile file = PtlWrite(d);
+    const int slot = ParticleListLoadMemory(reinterpret_cast<const uint8_t*>(file.bytes.data()), int(file.bytes.size()),
+                                            "bench.ptl", PARTICLE_LIST_LEVEL, nullptr);
+    const int size = ParticleListEncode(PARTICLE_LIST_LEVEL, slot, nullptr, 0);
+    std::vector<uint8_t> bytes(size_t(size > 0 ? size : 1));
+    for (auto _ : state) benchmark::DoNotOptimize(ParticleListEncode(PARTICLE_LIST_LEVEL, slot, bytes.data(), size));
+    state.counters["file_bytes"] = double(size);
+    state.SetBytesProcessed(state.iterations() * int64_t(size));
+}
+BENCHMARK(BM_ParticleListEncode)->Unit(benchmark::kMicrosecond);
+
 // The busy frame: 64 placed fountains of 30 particles a second living 1 s (near 2,000 live), 100 births
 // of a one-off burst, the update and both draw lists of the main pass.
 void BM_DebrisBusyFrame(benchmark::State& state) {
@@ -200,6 +225,43 @@ void BM_DebrisBusyFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DebrisBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// The kill volumes of a frame (KillVolumesCheck's debris work): 64 damaging placed emitters near the
+// camera, half with 8 collision spheres, half with a torus; the two sets refreshed, then both tests for
+// two players standing clear of them. Goal 20,000 instructions.
+void BM_KillVolumesCheck64(benchmark::State& state) {
+    Debris debris;
+    PtlType spheres = Steady("spheres", 0);
+    spheres.spheres = 8;
+    spheres.damageFlags = 1;
+    spheres.collision[0] = {0.0f, 0.5f};
+    spheres.collision[1] = {1.0f, 0.5f};
+    PtlType ring = Steady("ring", 0);
+    ring.damageFlags = 1;
+    ring.torusLife = 1000.0f;
+    ring.torusMajor = 2.0f;
+    ring.torusMinor = 0.3f;
+    const int first = Debris::Load({spheres, ring});
+    for (int i = 0; i < 64; ++i) {
+        int32_t handle = -1;
+        DebrisEmitterCreate(&handle, first + (i & 1), float(i % 8) * 4.0f, 0.0f, float(i / 8) * 4.0f + 10.0f);
+    }
+    for (int frame = 0; frame < 60; ++frame) DebrisUpdate(0);  // the spheres take their births
+    const float camera[3] = {14.0f, 2.0f, 0.0f};
+    const float players[2][3] = {{14.0f, 0.0f, 2.0f}, {-20.0f, 0.0f, 0.0f}};
+    int hits = 0;
+    for (auto _ : state) {
+        DebrisKillVolumesRefresh(camera, 50.0f);
+        for (const auto& at : players) {
+            hits += DebrisKillVolumeTest(at, 0, 0.5f) != -1;
+            hits += DebrisKillVolumeTest2(at, 0, 0.5f) != -1;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["sphere rows"] = DebrisSys.hitTestRows;
+    state.counters["torus rows"] = DebrisSys.torusRows;
+}
+BENCHMARK(BM_KillVolumesCheck64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

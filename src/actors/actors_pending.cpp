@@ -7,10 +7,6 @@
 #include "actors/hits.h"
 #include "engine/core/zeflow.h"
 
-// pending: the party steps of the hub, free play and chapter continuation and the cut scenes' pad step
-void CharacterCutScenePadsStep() {}
-
-
+// pending: the party steps of the hub and free play (the hub issue)
 void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
 void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
-void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }

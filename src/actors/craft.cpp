@@ -7,7 +7,6 @@
 #include "actors/combat/bolts.h"
 #include "actors/combat/combat.h"
 #include "actors/control.h"
-#include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
@@ -136,8 +135,6 @@ void CraftEnginePitchesFollow() {
         s_pitch[p] = s_pitch[p] < target ? std::fmin(s_pitch[p] + step, target) : std::fmax(s_pitch[p] - step, target);
     }
 }
-
-void CharacterTypesUpdate() { CraftEnginePitchesFollow(); }
 
 float CraftEnginePitch(int player) { return s_pitch[player == 0 ? 0 : 1]; }
 

@@ -9,6 +9,7 @@
 #include "actors/contacts.h"
 #include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/craft.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/interact.h"
@@ -232,3 +233,18 @@ void GameObjectsUpdate() {
     ZeFlowNote("CharacterSwap");
     GameObjectsSwapStep();
 }
+
+// During a cut scene the players' pads are still read (a cut scene that hands control back finds them
+// current); the AI's pads are left.
+void CharacterCutScenePadsStep() {
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        if (!(object->stateFlags & GOS_USED) || !PlayerControlled(object) || !object->controlPtr) continue;
+        const CharacterPad* pad = object->controlPtr->pad;
+        if (pad && pad->device) CharacterPadRead(object);
+    }
+}
+
+// The character-type step of each frame: the race craft's two engine pitches (player 1's and the other
+// player's) follow their targets.
+void CharacterTypesUpdate() { CraftEnginePitchesFollow(); }
