@@ -19,6 +19,4 @@ void CharacterModelAxes(const GameObject*, ZeVec3 axes[3]) {
 int CharacterLeanAngle(const GameObject*) { return 0; }
 
 
-void HubPartySetup() { ZeFlowNote("HubPartySetup"); }
-void FreePlayPartyChoose(int, int, int area, int) { ZeFlowNote("FreePlayPartyChoose", area); }
 void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }

@@ -1,19 +1,13 @@
-// What the game flow and the hub level call of the hub pages, the shop, the status screen, the credits and
-// the save layer. The front-end issue builds them.
+// What the game flow and the hub level call of the hub's front end: the chapter models and the hub's
+// doors (hubmodels.h), the hub's pages (hubpages.h) and the shop (shop.h). Also the save layer's scan,
+// which the titles ask.
 #pragma once
 
 #include <cstdint>
 
-struct WorldInfo;
-struct ChapterModel;
+#include "frontend/hub/hubmodels.h"
+#include "frontend/hub/hubpages.h"
+#include "frontend/hub/shop.h"
 
-// Fills one chapter model for the status level from the world's memory.
-void StatusSceneObjectsFind(ChapterModel* model, uint8_t** cursor);
-// Builds the hub's chapter list in the world record.
-void BuildHubChapterList(struct WorldInfo* world, uint8_t** cursor);
-void UpdateHubDoors();
-void ShopIconsSetup();
-void ShopRender3D();
-void ShopDraw2D();
 // The number of save slots that hold a save.
 int SaveSlotScan();

@@ -16,6 +16,9 @@ void DrawOverlay();
 // The start-up sequence with its own frame loop; returns when it is over.
 void StartupScreensRun();
 void StatusScreenReset(int area, int value);
+// The status screen's page (the status level's menu row): its frame step and its drawing.
+void StatusScreenUpdate();
+void StatusScreenDraw();
 // The credits-return step: (1, player 1's character type, player 2's).
 void StatusPartyHook(int mode, int type1, int type2);
 
@@ -31,6 +34,11 @@ void HudMarkerText(const float* position);
 // the locked icon) in it.
 void IconDraw(int type, float x, float y, float depth, float scale, int background, float characterAlpha,
               float backgroundAlpha, int withCharacter);
+// The HUD's, the status screen's and the shop's number printer: the digits through ZeTextPrint with its
+// alignment flags, colours 0 to 255, alpha 0 to 128.
+void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);
+// 255 while the game's blink flag is set, else 0 (a colour component that blinks).
+extern uint8_t HudBlinkByte;
 // The HUD's hint box: language text by id (0 to 1251).
 void ShowMessageText(int textId, int force);
 void HideMessageText();

@@ -16,6 +16,12 @@ void DrawOverlay() { GameMenuDraw(0); }
 
 // pending: the HUD's icons (the HUD issue); nothing is drawn
 void IconDraw(int, float, float, float, float, int, float, float, int) {}
+// pending: the status screen's page (the HUD issue); nothing is drawn and the page stays
+void StatusScreenUpdate() {}
+void StatusScreenDraw() {}
+// pending: the HUD's number printer and blink byte (the HUD issue); no number is drawn, the byte stays 0
+void HudNumberDraw(int, float, float, float, int, int, int, int, int) {}
+uint8_t HudBlinkByte;
 
 // pending: the HUD's draws and hints (the HUD issue)
 void HudRacePanelDraw(int, float) {}

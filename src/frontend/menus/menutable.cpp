@@ -1,4 +1,5 @@
 // The game's menu rows, indexed by menu id (GameMenuInit installs them behind the save and load menus).
+#include "frontend/hub/hubpages.h"
 #include "frontend/menus/apimenu.h"
 
 // clang-format off
@@ -17,13 +18,12 @@ const GameMenuDef GameMenuTable[GAME_MENU_TABLE_ROWS] = {
     {9, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},   // levels by chapter
     {10, nullptr, nullptr, nullptr, nullptr, 0, 0, 1},    // doors
     {11, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // difficulty
-    // pending: the hub pages, the credits and the status page (the hub issue)
-    {12, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // save offer after a hub page
-    {13, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // hub page waiting
-    {14, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // chapter entry
-    {15, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // free-play character choice
-    {16, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // credits
-    {17, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // status page
+    {12, nullptr, HubSaveOfferDraw, HubSaveOfferUpdate, nullptr, -1, -1, 0},  // save offer after a hub page
+    {13, nullptr, HubWaitingDraw, HubWaitingUpdate, nullptr, -1, -1, 0},     // hub page waiting
+    {14, HubChapterEnter, HubChapterDraw, HubChapterUpdate, nullptr, -1, -1, 0},  // chapter entry
+    {15, nullptr, HubChoiceDraw, HubChoiceUpdate, nullptr, -1, -1, 0},      // free-play character choice
+    {16, HubCreditsEnter, HubCreditsDraw, HubCreditsUpdate, nullptr, -1, -1, 0},  // credits
+    {17, nullptr, HubStatusDraw, HubStatusUpdate, nullptr, -1, -1, 0},      // status page
     // pending: the video menus and the exit confirmation (the menus issue)
     {18, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // resolution list
     {19, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},  // keep resolution

@@ -17,3 +17,5 @@ extern SaveLayerState SaveLayer;
 
 // The layer's frame step: once a frame from the menu step.
 void SaveLayerStep();
+// Asks for an autosave of the game-state block. -> 1 when the request was taken, 0 refused.
+int SaveAutosaveWrite();

@@ -8,6 +8,8 @@
 int SaveSlotScan() { return 0; }
 SaveLayerState SaveLayer = {0, 0, -1, 0, 0.0f, 0.0f};
 void SaveLayerStep() {}
+// pending: the autosave (the saves issue); every request is refused
+int SaveAutosaveWrite() { return 0; }
 
 // pending: the save and load menus (the saves, text and start-up issue)
 const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS] = {

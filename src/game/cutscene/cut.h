@@ -103,7 +103,8 @@ int CutScenePlay(int id);
 extern int32_t CutScenePlayingIds[2];
 // Non-zero once a cut scene of that id has started.
 extern uint8_t CutSceneStartedFlags[CUT_SCENE_COUNT];
-// The seen counters of full cut scenes (two arrays; saturate at 255).
+// The seen counters of full cut scenes (two arrays; saturate at 255): [0] counts within the current
+// area (cleared at each area change), [1] over the whole game.
 extern uint8_t CutSceneSeen[2][CUT_SCENE_COUNT];
 
 // --- The level.
