@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/zeconsole.h"
+#include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
@@ -12,6 +14,7 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zetexanim.h"
 #include "engine/render/zeviewport.h"
@@ -56,6 +59,16 @@ inline void BenchCameraAlongZ() {
     camera.farPlane = 500.0f;
     camera.viewScale = {1, 1, 1};
     ZeCameraSet(&camera);
+}
+
+// A quiet console and the render tier over folder (BenchRenderTierStart) with the render queue and the
+// camera along +z: where the benchmarks that load and draw a level's scene or characters start.
+inline void BenchSceneStart(const char* folder) {
+    ZeConsoleEchoSet(0);
+    ZeTraceFilterSet("(no trace)");
+    BenchRenderTierStart(folder);
+    ZeRndrInit(0);
+    BenchCameraAlongZ();
 }
 
 // Zeroed engine records on the engine heap, freed together by FreeAll (the owner calls it where the

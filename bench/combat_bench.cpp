@@ -56,11 +56,7 @@ void SilentLoop(const char*, const float*, float) {}
 // grid on it, none of them near the bolts' lane.
 struct Arena {
     Arena() {
-        ZeConsoleEchoSet(0);
-        ZeTraceFilterSet("(no trace)");
-        BenchRenderTierStart(dir.Path().c_str());
-        ZeRndrInit(0);
-        BenchCameraAlongZ();
+        BenchSceneStart(dir.Path().c_str());
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
         top = buffer;
         RtlInitDynamicLights(&top, buffer + kBufferBytes, kDynamicLights);  // as many as the game's
@@ -70,13 +66,7 @@ struct Arena {
                             CharacterTypeTable);
         dir.Write("chars/type003/type003.ghg", WriteGhg(FixtureSampleModel()).bytes);
         for (int slot : {int{ANIMSLOT_IDLE}, 59, int{ANIMSLOT_BLOCK1}}) {
-            AniClip clip;
-            clip.name = "clip";
-            clip.length = 30.0f;
-            AniNode node;
-            for (int j = 0; j < 4; ++j) node.sets.push_back({9, 1, {0, 0.1f, 0, 0, 0, 0, 1, 1, 1}});
-            clip.nodes.push_back(node);
-            dir.Write(std::string("chars/type003/") + AnimSlotNames[slot] + ".ani", AniFile(clip));
+            dir.Write(std::string("chars/type003/") + AnimSlotNames[slot] + ".ani", AniStillClipFile(4, 0.1f));
         }
         const uint8_t list[] = {kSword, 1, 255};
         APICharacterLoadModels(list, 0, &top, buffer + kBufferBytes, 1);

@@ -57,11 +57,7 @@ constexpr int kJoints = 30;
 // 64 objects.
 struct World {
     World() {
-        ZeConsoleEchoSet(0);
-        ZeTraceFilterSet("(no trace)");
-        BenchRenderTierStart(dir.Path().c_str());
-        ZeRndrInit(0);
-        BenchCameraAlongZ();
+        BenchSceneStart(dir.Path().c_str());
         buffer = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
         top = buffer;
         CharacterTypesStart();
@@ -72,13 +68,7 @@ struct World {
         model.joints = kJoints;
         dir.Write("chars/type000/type000.ghg", WriteGhg(model).bytes);
         for (int slot : {ANIMSLOT_IDLE, ANIMSLOT_RUN, ANIMSLOT_WALK, ANIMSLOT_TIPTOE}) {
-            AniClip clip;
-            clip.name = "clip";
-            clip.length = 30.0f;
-            AniNode node;
-            for (int j = 0; j < kJoints; ++j) node.sets.push_back({9, 1, {0, 0.1f, 0, 0, 0, 0, 1, 1, 1}});
-            clip.nodes.push_back(node);
-            dir.Write(std::string("chars/type000/") + AnimSlotNames[slot] + ".ani", AniFile(clip));
+            dir.Write(std::string("chars/type000/") + AnimSlotNames[slot] + ".ani", AniStillClipFile(kJoints, 0.1f));
         }
         const uint8_t list[] = {0, 1, 255};
         APICharacterLoadModels(list, 0, &top, buffer + kBufferBytes, 1);

@@ -93,11 +93,7 @@ std::string ListBytes() {
 
 struct Bench {
     Bench() {
-        ZeConsoleEchoSet(0);
-        ZeTraceFilterSet("(no trace)");
-        BenchRenderTierStart(dir.Path().c_str());
-        ZeRndrInit(0);
-        BenchCameraAlongZ();
+        BenchSceneStart(dir.Path().c_str());
         GameFlowReset();
         WorldsReset();
         LevelTableAreasFill();

@@ -3,7 +3,8 @@
 // and up to 64 argument words. The row runs for four frames, first for a script character and then for
 // the level's own script, over a small fixed world built once: an object table (two players, creatures of
 // two types), an AI level with locators and one placement, a scene with splines and a special object,
-// and a straight camera rail. Each run starts from the same table, so a run is the same for the same
+// a straight camera rail, and a race block with two flight splines for the race rows (SetLapTime,
+// CreatePod, MushroomCollapse and Zorvak read their words through RaceArgsRead). Each run starts from the same table, so a run is the same for the same
 // bytes.
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "engine/scene/zegscn.h"
 #include "game/camera/socksys.h"
 #include "game/config/configlevel.h"
+#include "game/levels/skimdash.h"
 #include "game/world/worldinfo.h"
 #include "gameai_fuzz_common.h"
 #include "support/scene_files.h"
@@ -70,9 +72,27 @@ void BuildWorld() {
     WorldInfo->rails = rails;
 }
 
+// The race block the race rows read: two straight splines (kinds 0 and 1), a lap time to be set.
+RaceBlock s_race;
+
+void RaceReset() {
+    s_race = RaceBlock{};
+    for (int k = 0; k < 2; ++k) {
+        FlightSpline& spline = s_race.splines[k];
+        spline.pointCount = 3;
+        for (int i = 0; i < 3; ++i) spline.points[i] = {10.0f * float(i), 1.0f, 5.0f * float(k), 0.0f};
+        spline.kind = k;
+        spline.totalLength = SplineMeasureSegments(&spline);
+    }
+    for (int k = 2; k < RACE_SPLINES; ++k) s_race.splines[k].kind = -1;
+    Race = RaceGlobals{};
+    WorldInfo->race = &s_race;
+}
+
 // The fixed world as made, with the rows' level state cleared as at a level start.
 void ResetRun() {
     Reset();
+    RaceReset();
     GameAIRowsLevelStart();
 }
 

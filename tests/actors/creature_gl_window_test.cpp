@@ -60,12 +60,7 @@ protected:
     // Draws one frame of what draw draws and reads the window back.
     template <typename Draw>
     void Frame(Draw draw) {
-        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
-        ZeRndrClear(3, kClear, 1.0f);
-        draw();
-        ZeRndrEndFrame();
-        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        GlWindowReadBackBuffer();
+        GlWindowFrame(kClear, draw);
     }
 };
 

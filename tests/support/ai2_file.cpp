@@ -544,3 +544,15 @@ Ai2Path Ai2RingWithSpurPath(float chordTravel) {
     Ai2RouteFill(path, 0, {1, 2, 3}, {1, 3}, "bridge");
     return path;
 }
+
+Ai2Character Ai2PlacedCharacter(const std::string& name, const std::string& type, const std::string& script, float x,
+                                float z, uint16_t cnx) {
+    Ai2Character character;
+    character.name = name;
+    character.type = type;
+    character.script = script;
+    character.x = x, character.y = 0.5f, character.z = z;
+    character.cnx = cnx;
+    character.triggerKind = 0;
+    return character;
+}

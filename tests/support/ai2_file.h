@@ -124,6 +124,11 @@ struct Ai2File : FieldFile {};
 
 Ai2File Ai2Write(const Ai2Description& description);
 
+// A character placed at the level start (trigger kind 0), standing at (x, 0.5, z) on connection cnx of
+// path 0, of a type folder ("type003") and a script ("": none).
+Ai2Character Ai2PlacedCharacter(const std::string& name, const std::string& type, const std::string& script, float x,
+                                float z, uint16_t cnx = 0);
+
 // A small level of every kind of record: two paths (a square of four nodes with four connections, and a
 // path without connections), a special route with categories, two areas, two locators, two characters
 // and a level node.

@@ -103,6 +103,16 @@ std::string AniFile(const AniClip& clip) {
     return out;
 }
 
+std::string AniStillClipFile(int joints, float lift, const std::string& name) {
+    AniClip clip;
+    clip.name = name;
+    clip.length = 30.0f;
+    AniNode node;
+    for (int j = 0; j < joints; ++j) node.sets.push_back({9, 1, {0, lift, 0, 0, 0, 0, 1, 1, 1}});
+    clip.nodes.push_back(node);
+    return AniFile(clip);
+}
+
 void AniAddCurve(AniNode* node, const AniCurveSpec& spec) {
     AniCurveHeader header;
     header.count = int32_t(spec.frames.size());

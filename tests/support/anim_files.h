@@ -39,6 +39,8 @@ struct AniClip {
     int32_t nodeCount = kAniRealCount;  // written in place of the real count
 };
 std::string AniFile(const AniClip& clip);
+// A still clip of 30 frames: one node whose joints each hold the constant set of a lift along y.
+std::string AniStillClipFile(int joints, float lift = 0.0f, const std::string& name = "clip");
 
 // A keyed curve's keys at the frames with the values and slopes, with each key's 1 / duration, and the
 // curve header with the mask of the frames (mod 32).

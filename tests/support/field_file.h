@@ -8,7 +8,24 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+
+// A copy of bytes in a block of exactly their length: no terminator and no spare capacity behind them (a
+// std::string has both), so that a reader's read one byte past the end is an error the address sanitizer
+// reports. Readers' tests hand them this copy. An empty copy still has an address, as an empty file read
+// into memory has.
+struct ExactBlock {
+    std::unique_ptr<uint8_t[]> block;
+    size_t length = 0;
+    const uint8_t* data() const { return block.get(); }
+    size_t size() const { return length; }
+};
+inline ExactBlock ExactBytes(const std::string& bytes) {
+    ExactBlock exact{std::make_unique<uint8_t[]>(bytes.size()), bytes.size()};
+    if (!bytes.empty()) memcpy(exact.block.get(), bytes.data(), bytes.size());
+    return exact;
+}
 
 struct FieldFile {
     std::string bytes;

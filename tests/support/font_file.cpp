@@ -2,28 +2,53 @@
 
 #include <cstring>
 
+#include "support/images.h"
+
 std::string BuildFnt(int height, int baseline, int gap, const std::vector<FntGlyph>& glyphs,
                      const std::vector<std::pair<int, int>>& map) {
-    std::string out(288 + 20 * glyphs.size(), '\0');
+    std::string out(FNT_GLYPHS + FNT_GLYPH_SIZE * glyphs.size(), '\0');
     auto put = [&](size_t offset, const void* value, size_t size) { memcpy(&out[offset], value, size); };
     const float normHeight = height / 480.0f, normBaseline = baseline / 480.0f;
     const int16_t h = int16_t(height), b = int16_t(baseline), g = int16_t(gap);
     const int32_t count = int32_t(glyphs.size());
-    put(8, &normHeight, 4);
-    put(12, &h, 2);
-    out[14] = 1;
-    put(16, &normBaseline, 4);
-    put(20, &b, 2);
-    put(22, &g, 2);
-    put(28, &count, 4);
-    memset(&out[32], 255, 256);
-    for (const auto& entry : map) out[32 + entry.first] = char(entry.second);
+    put(FNT_NORM_HEIGHT, &normHeight, 4);
+    put(FNT_HEIGHT, &h, 2);
+    out[FNT_VERSION] = 1;
+    put(FNT_NORM_BASELINE, &normBaseline, 4);
+    put(FNT_BASELINE, &b, 2);
+    put(FNT_GAP, &g, 2);
+    put(FNT_GLYPH_COUNT, &count, 4);
+    memset(&out[FNT_MAP], 255, 256);
+    for (const auto& entry : map) out[FNT_MAP + entry.first] = char(entry.second);
     for (size_t i = 0; i < glyphs.size(); ++i) {
+        const size_t at = FNT_GLYPHS + FNT_GLYPH_SIZE * i;
         const float rect[4] = {glyphs[i].x0 / 256.0f, glyphs[i].y0 / 256.0f, glyphs[i].x1 / 256.0f,
                                glyphs[i].y1 / 256.0f};
-        put(288 + 20 * i, rect, 16);
-        out[288 + 20 * i + 16] = char(glyphs[i].width);
-        out[288 + 20 * i + 17] = char(glyphs[i].height);
+        put(at, rect, 16);
+        out[at + 16] = char(glyphs[i].width);
+        out[at + 17] = char(glyphs[i].height);
     }
     return out;
+}
+
+SolidFont BuildSolidFont(int height) {
+    SolidFont font;
+    font.height = height < 1 ? 1 : (height > 255 ? 255 : height);
+    font.cellWidth = font.height / 2 > 0 ? font.height / 2 : 1;
+    font.baseline = font.height * 3 / 4;
+    // Sixteen cells a row on a white page of power-of-two size: every glyph samples white.
+    int pageWidth = 1, pageHeight = 1;
+    while (pageWidth < 16 * font.cellWidth) pageWidth *= 2;
+    while (pageHeight < 6 * font.height) pageHeight *= 2;
+    std::vector<FntGlyph> glyphs;
+    std::vector<std::pair<int, int>> map;
+    for (int c = 32; c <= 126; ++c) {
+        const int index = c - 32, x = (index % 16) * font.cellWidth, y = (index / 16) * font.height;
+        glyphs.push_back({x, y, x + font.cellWidth, y + font.height, font.cellWidth, font.height});
+        map.push_back({c, index});
+    }
+    font.fnt = BuildFnt(font.height, font.baseline, 0, glyphs, map);
+    font.dds = BuildDds(uint32_t(pageWidth), uint32_t(pageHeight), 1, "A8R8G8B8", false,
+                        std::string(size_t(pageWidth) * size_t(pageHeight) * 4, '\xFF'));
+    return font;
 }

@@ -14,3 +14,30 @@ struct FntGlyph {
 // map: pairs of (character code, glyph index); every other code maps to 255.
 std::string BuildFnt(int height, int baseline, int gap, const std::vector<FntGlyph>& glyphs,
                      const std::vector<std::pair<int, int>>& map);
+
+// The ".fnt" header's fields the writers fill, by byte offset.
+enum FntField {
+    FNT_NORM_HEIGHT = 8,
+    FNT_HEIGHT = 12,
+    FNT_VERSION = 14,
+    FNT_NORM_BASELINE = 16,
+    FNT_BASELINE = 20,
+    FNT_GAP = 22,
+    FNT_GLYPH_COUNT = 28,
+    FNT_MAP = 32,
+    FNT_GLYPHS = 288,
+    FNT_GLYPH_SIZE = 20,
+};
+
+// A font whose characters 32 to 126 are each a solid white cell height pixels high and height / 2 wide
+// (at least 1), with no gap and the base line at three quarters of the height: the ".fnt" image and its
+// ".dds" page (A8R8G8B8, all white). The editors' and the start-up screens' font "stuff\tamo_font_06".
+struct SolidFont {
+    std::string fnt;
+    std::string dds;
+    int height;
+    int cellWidth;
+    int baseline;
+};
+SolidFont BuildSolidFont(int height);
+

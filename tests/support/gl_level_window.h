@@ -45,16 +45,31 @@ inline FixtureObject GlBoxObject(std::vector<FixtureGeometry> geometries, float 
     return object;
 }
 
+// The program's window on the OpenGL back end with the render tier over folder and a fresh scene module;
+// and its close, which gives back the data and user roots. A window fixture calls the open after its
+// display test.
+inline void GlSceneWindowOpen(const std::string& folder, HWND* window) {
+    PlatHeadlessSet(0);
+    ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, window));
+    GlWindowRenderStart(folder.c_str());
+    ZeGScnModuleReset(0);
+}
+inline void GlSceneWindowClose(HWND window) {
+    if (window) {
+        GlWindowRenderStop();
+        PlatWindowShutdown();
+    }
+    PlatDataRootSet(nullptr);
+    PlatUserRootSet(nullptr);
+}
+
 class GlLevelWindow : public ::testing::Test {
 protected:
     static constexpr int kStoryLevel = 2;  // "c01_a"
 
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        GlWindowRenderStart(dir.Path().c_str());
-        ZeGScnModuleReset(0);
+        ASSERT_NO_FATAL_FAILURE(GlSceneWindowOpen(dir.Path(), &window));
         GameFlowReset();
         WorldsReset();
         ASSERT_EQ(LevelTableAreasFill(), 1);
@@ -66,12 +81,7 @@ protected:
         }
         WorldsReset();
         GameFlowReset();
-        if (window) {
-            GlWindowRenderStop();
-            PlatWindowShutdown();
-        }
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlSceneWindowClose(window);
     }
 
     // Writes the story level's scene and settings text, then loads it into world A, makes that the

@@ -181,11 +181,28 @@ inline int GlWindowColourCentre(int r, int g, int b, float* x, float* y) {
     return count;
 }
 
-// Whether the pixel where the camera puts a world point shows a colour.
-inline ::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
+// Where the current camera puts a world point on the window (x, y from the top).
+inline ZeVec3 GlWindowScreenOf(const ZeVec3& world) {
     ZeVec3 screen;
     ZeCameraToScreen(&screen, &world, 1, nullptr);
+    return screen;
+}
+
+// Whether the pixel where the camera puts a world point shows a colour.
+inline ::testing::AssertionResult ShowsAt(const ZeVec3& world, int r, int g, int b) {
+    const ZeVec3 screen = GlWindowScreenOf(world);
     return Shows(static_cast<int>(std::floor(screen.x)), static_cast<int>(std::floor(screen.y)), r, g, b);
+}
+
+// One frame cleared to a colour with what draw draws, presented and read back.
+template <typename Draw>
+void GlWindowFrame(uint32_t clear, Draw draw) {
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeRndrClear(3, clear, 1.0f);
+    draw();
+    ZeRndrEndFrame();
+    ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+    GlWindowReadBackBuffer();
 }
 
 // Sets a camera at (0, 0, z) looking along +z with a quarter-turn field of view, 4:3, near 1, far 100.

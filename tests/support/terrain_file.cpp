@@ -172,33 +172,58 @@ std::string TerFileBuilder::Build() const {
     return out;
 }
 
-std::string FspFile(int version, const std::vector<FspSpline>& splines) {
-    std::string out;
-    Put<int32_t>(out, version);
-    Put<int32_t>(out, int32_t(splines.size()));
-    for (const FspSpline& spline : splines) {
-        Put<int32_t>(out, spline.pointCountOverride >= 0 ? spline.pointCountOverride : int32_t(spline.points.size()));
-        Put(out, spline.value);
-        Put(out, spline.kind);
+FieldFile FspFieldFile(int version, const std::vector<FspSpline>& splines) {
+    FieldFile file;
+    FieldWriter out(&file);
+    out.Mark("version");
+    out.Int(version);
+    out.Mark("spline count");
+    out.Int(int32_t(splines.size()));
+    for (size_t i = 0; i < splines.size(); ++i) {
+        const FspSpline& spline = splines[i];
+        const std::string at = "s" + std::to_string(i) + ".";
+        out.Mark(at + "point count");
+        out.Int(spline.pointCountOverride >= 0 ? spline.pointCountOverride : int32_t(spline.points.size()));
+        out.Mark(at + "value");
+        out.Float(spline.value);
+        out.Mark(at + "kind");
+        out.Int(spline.kind);
         if (version >= 2) {
-            Put(out, spline.second);
-            Put(out, spline.configuredInt);
+            out.Mark(at + "second");
+            out.Float(spline.second);
+            out.Mark(at + "int");
+            out.Int(spline.configuredInt);
         }
         if (version >= 3) {
-            Put(out, spline.link);
-            Put(out, spline.identifier);
+            out.Mark(at + "link");
+            out.Int(spline.link);
+            out.Mark(at + "identifier");
+            out.Int(spline.identifier);
         }
-        for (const ZeVec4& p : spline.points)
-            for (float v : {p.x, p.y, p.z, p.w}) Put(out, v);
+        out.Mark(at + "points");
+        for (const ZeVec4& p : spline.points) {
+            const float values[4] = {p.x, p.y, p.z, p.w};
+            out.Floats(values, 4);
+        }
     }
-    for (const FspSpline& spline : splines) {
-        if (version >= 4) Put(out, spline.total);
-        if (version >= 5)
-            for (size_t i = 0; i < spline.points.size(); ++i)
-                Put(out, i < spline.cumulative.size() ? spline.cumulative[i] : 0.0f);
+    for (size_t i = 0; i < splines.size(); ++i) {
+        const FspSpline& spline = splines[i];
+        const std::string at = "s" + std::to_string(i) + ".";
+        if (version >= 4) {
+            out.Mark(at + "total");
+            out.Float(spline.total);
+        }
+        if (version >= 5) {
+            out.Mark(at + "cumulative");
+            for (size_t k = 0; k < spline.points.size(); ++k)
+                out.Float(k < spline.cumulative.size() ? spline.cumulative[k] : 0.0f);
+        }
     }
-    return out;
+    out.Mark("end");
+    return file;
 }
+
+std::string FspFile(int version, const std::vector<FspSpline>& splines) { return FspFieldFile(version, splines).bytes; }
 
 TerGroup TerFloorTiles(float x0, float z0, int count, float side, float y) {
     TerGroup floor;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/VuMath.h"
+#include "support/field_file.h"
 
 struct TerFace {
     ZeVec3 corners[4];
@@ -77,3 +78,7 @@ struct FspSpline {
     int32_t pointCountOverride = -1;
 };
 std::string FspFile(int version, const std::vector<FspSpline>& splines);
+// The same file with each field's offset named, so that a test can damage one: "version", "spline count",
+// per spline i "s<i>.point count", "s<i>.value", "s<i>.kind", "s<i>.second", "s<i>.int", "s<i>.link",
+// "s<i>.identifier", "s<i>.points", "s<i>.total", "s<i>.cumulative"; and "end".
+FieldFile FspFieldFile(int version, const std::vector<FspSpline>& splines);

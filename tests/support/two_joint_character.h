@@ -27,7 +27,7 @@
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/character_tables.h"
-#include "support/gl_window.h"
+#include "support/gl_level_window.h"
 #include "support/scene_files.h"
 #include "support/two_joint_model.h"
 
@@ -37,10 +37,7 @@ protected:
 
     void SetUp() override {
         if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpen(true, &window));
-        GlWindowRenderStart(dir.Path().c_str());
-        ZeGScnModuleReset(0);
+        ASSERT_NO_FATAL_FAILURE(GlSceneWindowOpen(dir.Path(), &window));
         buffer = static_cast<uint8_t*>(ZE_ALLOC(bufferBytes_));
         ASSERT_NE(buffer, nullptr);
         top = buffer;
@@ -60,11 +57,8 @@ protected:
         if (window) {
             ZeHooks = savedHooks;
             CharacterTypeTableInit();
-            GlWindowRenderStop();
-            PlatWindowShutdown();
         }
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlSceneWindowClose(window);
     }
 
     // The two-joint character of type 0, carved from the buffer at top: the two quads' scene (the red quad

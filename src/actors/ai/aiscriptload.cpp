@@ -172,8 +172,16 @@ int ReadActions(Load& load, ZeList* list) {
         if (!def) continue;
         char* args[AI_SCRIPT_ARGS];
         int count = 0;
-        while (const char* arg = NextWord(load))
-            if (count < AI_SCRIPT_ARGS) args[count++] = Dup(load, arg);
+        bool dropped = false;
+        while (const char* arg = NextWord(load)) {
+            if (count < AI_SCRIPT_ARGS)
+                args[count++] = Dup(load, arg);
+            else
+                dropped = true;
+        }
+        if (dropped)
+            ZE_WARNING("AIScriptParse: %s line %d: %s has more than %d words; the rest are dropped", load.file,
+                       load.line, def->name, AI_SCRIPT_ARGS);
         AIScriptAction* action = New<AIScriptAction>(load);
         if (!action) return 0;
         action->def = def;

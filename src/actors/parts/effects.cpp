@@ -19,6 +19,7 @@ struct ParticleKind {
 };
 ParticleKind s_particleKinds[PARTICLE_KINDS];
 int s_particleKindCount;
+bool s_particleKindsFullReported;
 
 int ParticleType(int kind) {
     for (int i = 0; i < s_particleKindCount; ++i)
@@ -26,7 +27,14 @@ int ParticleType(int kind) {
     char name[32];
     snprintf(name, sizeof name, "particle_%d", kind);
     const int type = PartCalls.typeFind(name);
-    if (s_particleKindCount < PARTICLE_KINDS) s_particleKinds[s_particleKindCount++] = {kind, type};
+    if (s_particleKindCount < PARTICLE_KINDS) {
+        s_particleKinds[s_particleKindCount++] = {kind, type};
+    } else if (!s_particleKindsFullReported) {
+        // A kind past the list is looked up again on every spawn.
+        ZE_WARNING("EffectParticleSpawn: the kinds list holds %d; kind %d and later ones are not kept", PARTICLE_KINDS,
+                   kind);
+        s_particleKindsFullReported = true;
+    }
     return type;
 }
 
@@ -105,4 +113,7 @@ void EffectParticleSpawn(int kind, const ZeVec3* position, const ZeMtx* rotation
     if (type != -1) PartCalls.emitCount(type, position, 1, rotation, nullptr);
 }
 
-void EffectParticleKindsForget() { s_particleKindCount = 0; }
+void EffectParticleKindsForget() {
+    s_particleKindCount = 0;
+    s_particleKindsFullReported = false;
+}

@@ -639,6 +639,15 @@ int ZeFileCopy(const char* src, const char* dst) {
     return complete ? 1 : 0;
 }
 
+int ZeFileDelete(const char* name) {
+    char path[ZE_FILE_PATH_MAX];
+    if (!name || !ZeFileBuildPath(name, path, sizeof path)) return 0;
+    const int removed = ZePcFileDelete(path);
+    if (removed == 0) ZeTraceAt(__FILE__, __LINE__)("ZeFileDelete - no file %s in the user folder", name);
+    if (removed < 0) ZeErrorAt(__FILE__, __LINE__)("ZeFileDelete - cannot remove %s", name);
+    return removed > 0 ? 1 : 0;
+}
+
 void ZeFileSetDataArchive(ZeDatArchive* archive) { s_archive = archive; }
 ZeDatArchive* ZeFileDataArchive() { return s_archive; }
 void ZeFileSetBufferedReads(int on) { s_bufferedReads = on ? 1 : 0; }

@@ -102,6 +102,9 @@ int ZeFileLoadBuffer(const char* name, void* buffer, int bufferSize);
 int ZeFileExists(const char* name);
 // Copies a host file over dst (replaced only once the copy is complete). -> 1 on success, 0 on failure.
 int ZeFileCopy(const char* src, const char* dst);
+// Removes a host file of the user folder (a file of the data folder is never touched). -> 1 when removed;
+// 0 when there is none (traced) or it could not be removed (reported).
+int ZeFileDelete(const char* name);
 
 // The file device's current directory, put in front of every name. "" clears it; otherwise a "\" is
 // appended unless it ends in "\" or "/". Get copies the text as set (at most bufferSize - 1 chars).

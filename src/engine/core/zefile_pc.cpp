@@ -265,6 +265,14 @@ int ZePcFileExists(const char* path) {
     return stat(host, &info) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
 }
 
+int ZePcFileDelete(const char* path) {
+    char host[HOST_PATH_SIZE];
+    if (!path || !PlatPathResolve(path, PLAT_PATH_READ_USER, host, sizeof host)) return 0;
+    struct stat info;
+    if (lstat(host, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return unlink(host) == 0 ? 1 : -1;
+}
+
 int ZePcDirOpen(const char* path) {
     char host[HOST_PATH_SIZE];
     if (!path || !PlatPathResolve(path, PLAT_PATH_READ, host, sizeof host)) return -1;

@@ -38,6 +38,9 @@ int ZePcFileSeek(int slot, int offset, int whence);
 int ZePcFileSize(int slot);
 // -> 1 when path names an existing regular file, else 0.
 int ZePcFileExists(const char* path);
+// Removes a regular file of the user folder (never one of the data folder). -> 1 when removed; 0 when
+// there is no such file, -1 when it could not be removed.
+int ZePcFileDelete(const char* path);
 
 // Directory search: -> slot, or -1 when the folder does not exist or every slot is in use.
 int ZePcDirOpen(const char* path);

@@ -38,7 +38,9 @@ int ZeInputPlayerFilter = 0;
 namespace {
 
 ZeInputDevices s_input;
-ZePad s_pads[2];
+ZePad s_pads[2];  // what the game reads
+ZePad s_live[2];  // what the devices gave
+int s_withheld[2];
 int s_keyboardPlayer[2];  // the keyboard-player flags of the frame's pad read
 int s_releaseWait[2];     // per player: the pad reads neutral until its buttons are released
 int s_lastSetupState[2] = {-1, -1};
@@ -499,6 +501,33 @@ void PadMapRead(ZePad* pad, int player) {
 }
 
 const ZePad* ZePadRecord(int player) { return player == 0 || player == 1 ? &s_pads[player] : nullptr; }
+const ZePad* ZePadLive(int player) { return player == 0 || player == 1 ? &s_live[player] : nullptr; }
+
+void ZePadWithhold(int player, int on) {
+    if (player == 0 || player == 1) s_withheld[player] = on ? 1 : 0;
+}
+
+int ZePadWithheld(int player) { return (player == 0 || player == 1) && s_withheld[player]; }
+
+namespace {
+
+// The game's record after a fill: the live one, or neutral while withheld; either way its edges follow
+// its own history.
+void GameRecordFromLive(int player) {
+    ZePad* pad = &s_pads[player];
+    const int32_t previous = pad->buttons;
+    const uint32_t flags = pad->flags;
+    if (s_withheld[player]) {
+        NeutralPad(pad);
+        pad->flags = flags | ZE_PAD_FLAG_MAPPED;
+    } else {
+        *pad = s_live[player];
+    }
+    pad->previous = previous;
+    pad->pressed = pad->buttons & ~previous;
+}
+
+}  // namespace
 
 ZePad* ZePadSetup(int player, int /*option*/) {
     if (player < 0 || player > 1) {
@@ -506,6 +535,7 @@ ZePad* ZePadSetup(int player, int /*option*/) {
         return nullptr;
     }
     NeutralPad(&s_pads[player]);
+    NeutralPad(&s_live[player]);
     s_releaseWait[player] = 0;
     s_lastSetupState[player] = ControlSetupState;
     return &s_pads[player];
@@ -515,8 +545,10 @@ void ZePadRead(int player1Active, int player2Active, int /*option*/) {
     s_keyboardPlayer[0] = player1Active != 0;
     s_keyboardPlayer[1] = player2Active != 0;
     ZeInputKeyboardPoll();
-    PadMapRead(&s_pads[0], 0);
-    PadMapRead(&s_pads[1], 1);
+    for (int player = 0; player < 2; ++player) {
+        PadMapRead(&s_live[player], player);
+        GameRecordFromLive(player);
+    }
 }
 
 // pending: the input layer's pad-record step

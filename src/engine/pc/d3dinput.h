@@ -133,8 +133,18 @@ void PadMapRead(ZePad* pad, int player);
 // The players' pad records (player 0 or 1), neutral until the first fill. The option is not used on
 // this platform.
 ZePad* ZePadSetup(int player, int option);
-// The player's (0 or 1) pad record as the last fill left it; null for another player.
+// The player's (0 or 1) pad record as the last fill left it; null for another player. While the player is
+// withheld (ZePadWithhold) it reads neutral: no buttons, sticks at rest, no pressure.
 const ZePad* ZePadRecord(int player);
+// Withholds the player's (0 or 1) pad from the game (on 1) or gives it back (on 0). The withheld record,
+// which ZePadRecord and ZePadSetup give the characters, camera and menus, reads neutral from the next
+// fill; its edges go on from what it last held, so a button held when it is given back counts as newly
+// pressed then. ZePadLive still reads the devices.
+void ZePadWithhold(int player, int on);
+int ZePadWithheld(int player);
+// The player's (0 or 1) pad as the devices gave it at the last fill, withheld or not (the in-game editors
+// read player 1 through it); null for another player.
+const ZePad* ZePadLive(int player);
 // The frame's pad read: the two activity flags tell which players use the keyboard's extra keys (the
 // keyboard-player flags); polls the keyboard once and fills both pads. The option is not used on this
 // platform.

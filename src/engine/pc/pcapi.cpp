@@ -279,6 +279,10 @@ void ZeFrameLimitStep() {
         ZE_TRACE("memory at frame %d: %d kB resident", s_framesRun, PlatResidentMemoryKb());
     const int limit = options->frames;
     if (limit <= 0 || s_framesRun != limit) return;
+    ZeWindowCloseRequest();
+}
+
+void ZeWindowCloseRequest() {
     if (IsWindow(ze_hwnd)) {
         SendMessageA(ze_hwnd, WM_CLOSE, 0, 0);
     } else {

@@ -84,6 +84,8 @@ int ZeLanguageStore(int index);
 // the user closes it (WM_CLOSE), so the program quits through its normal path. With -memory N, every
 // Nth frame writes the program's resident memory to the log.
 void ZeFrameLimitStep();
+// Closes the game window the way the user closes it (WM_CLOSE), or, without a window, quits.
+void ZeWindowCloseRequest();
 
 // --- Hardware start-up ---
 

@@ -36,6 +36,10 @@ ZeD3DCore s_core = [] {
 }();
 
 IDirect3DTexture9* s_sceneTexture;
+// The display mode the player kept from the video menus.
+struct KeptMode {
+    int width, height, refresh, kept;
+} s_keptMode;
 IDirect3DSurface9* s_sceneSurface;
 // The floating-point frame image of tone mapping (not held here) and whether frames go into it.
 IDirect3DSurface9* s_frameImage;
@@ -438,6 +442,19 @@ int ZeDisplayRefreshGet() {
 }
 
 int ZeDisplayWidth() { return (int)s_core.presentation.BackBufferWidth; }
+
+void DisplayModeKeep(int width, int height, int refresh) {
+    s_keptMode = {width, height, refresh, 1};
+    ZE_TRACE("DisplayModeKeep - %d x %d at %d Hz kept for this run", width, height, refresh);
+}
+
+int DisplayModeKept(int* width, int* height, int* refresh) {
+    if (!s_keptMode.kept) return 0;
+    if (width) *width = s_keptMode.width;
+    if (height) *height = s_keptMode.height;
+    if (refresh) *refresh = s_keptMode.refresh;
+    return 1;
+}
 int ZeDisplayHeight() { return (int)s_core.presentation.BackBufferHeight; }
 
 void ZeD3DCoreSetWindowActive(int active) { s_windowActive = active ? 1 : 0; }

@@ -136,3 +136,7 @@ int ZeDisplayCanChangeMode();
 int ZeDisplayRefreshGet();
 int ZeDisplayWidth();
 int ZeDisplayHeight();
+// Keeps a display mode the player confirmed, for the rest of the run (traced; nothing is stored).
+void DisplayModeKeep(int width, int height, int refresh);
+// The kept mode: 1 with its values, 0 when none was kept.
+int DisplayModeKept(int* width, int* height, int* refresh);

@@ -748,5 +748,20 @@ void ZeCameraRestore(int entry) {
     AdvanceCameraSerial();
 }
 
+void ZeCameraModuleReset() {
+    s_current = InitialState();
+    s_mirror = {0, Identity(), Identity()};
+    s_default = DefaultRecord();
+    s_selected = &s_default;
+    s_clipping = 1;
+    s_altSaved = s_altRecord = ZeCamera{};
+    s_altOn = 0;
+    s_secondary = InitialSecondary(s_current);
+    s_depth = 0;
+    s_refPoint = ZeVec3{};
+    s_wideBoxTest = CpuHasAvx();
+    AdvanceCameraSerial();
+}
+
 void ZeCameraSetRefPoint(const ZeVec3* point) { s_refPoint = *point; }
 void ZeCameraGetRefPoint(ZeVec3* out) { *out = s_refPoint; }

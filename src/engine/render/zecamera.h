@@ -209,6 +209,11 @@ void ZeCameraStackReset();
 int ZeCameraPush();
 void ZeCameraRestore(int entry);
 
+// Puts the module back to its state at program start: the default record current and selected, no
+// mirror, clipping on, the alternate camera off with empty records, the secondary view of the default
+// record, no saved cameras and the kept point at the origin (each run of the game starts from it).
+void ZeCameraModuleReset();
+
 // A point kept for other modules.
 void ZeCameraSetRefPoint(const ZeVec3* point);
 void ZeCameraGetRefPoint(ZeVec3* out);

@@ -660,6 +660,12 @@ void ZeFontSetSize(float, float height) {
     if (gFont && gFont->height > 0 && height > 0.0f) gScale = height / gFont->height;
 }
 
+float ZeFontGetScale() { return gScale; }
+
+void ZeFontSetScale(float scale) {
+    if (scale > 0.0f) gScale = scale;
+}
+
 void ZeFontSetSpacing(ZeFont* font, float spacing) {
     if (font) font->gap = int16_t(spacing);
 }
@@ -720,6 +726,8 @@ float ZeFontPrintf(const char* format, ...) {
     va_end(arguments);
     return widest;
 }
+
+float ZeFontPrint(const char* text) { return text ? ZeFontPrintf("%s", text) : 0.0f; }
 
 float ZeFontPrintfAligned(float x, float y, int alignment, const char* format, ...) {
     if (!gFont || !format) return 0.0f;

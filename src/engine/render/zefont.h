@@ -107,6 +107,9 @@ ZeFont* ZeFontGetCurrent();
 void ZeFontSetColour(uint32_t colour);
 // Character size in pixels: the scale becomes height / font height (width is not used).
 void ZeFontSetSize(float width, float height);
+// The print scale itself (what ZeFontSetSize sets), so that a caller can put back what it changed.
+float ZeFontGetScale();
+void ZeFontSetScale(float scale);
 void ZeFontSetSpacing(ZeFont* font, float spacing);
 void ZeFontSetUpperCase(int on);
 void ZeFontSetFixedDigits(int value);
@@ -119,6 +122,8 @@ void ZeFontGetPos(float* x, float* y);
 // Prints at the pen; returns the widest line in pixels.
 float ZeFontPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 float ZeFontPrintfV(const char* format, va_list arguments);
+// Prints a text as it is (never read as a format); returns the widest line in pixels.
+float ZeFontPrint(const char* text);
 // x, y in 2D units; alignment 0 left, 1 right, 2 centre.
 float ZeFontPrintfAligned(float x, float y, int alignment, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -26,6 +26,7 @@ ZeVtxLC1 s_faceOnVertices[6 * ZE_RNDR_FACEON_QUADS];
 // Transformed copies of the immediate calls' vertices.
 enum { kImmediateVertices = 1024 };
 ZeVtxTLTC1 s_stripCopy[kImmediateVertices];
+ZeVtxTC1 s_linesCopy[ZE_RNDR_LINES3D_MAX];
 // The state block of objects drawn at once.
 ZeRndrStateBlock s_drawNowBlock;
 
@@ -594,13 +595,11 @@ void ZeRndrStatsNop() {}
 // ---------------------------------------------------------------------------------------------------
 // Immediate drawing.
 
-int ZeRndrLine3d(const ZeVtxTC1 vertices[2], const ZeMtl* material, const ZeMtx* matrix) {
-    if (!vertices) return 1;
-    ZeVtxTC1 line[2] = {vertices[0], vertices[1]};
-    for (ZeVtxTC1& v : line) {
-        if (matrix) ZeVec3MtxTransform(&v.position, &v.position, matrix);
-        v.colour = SwapRedBlue(v.colour);
-    }
+namespace {
+
+// The camera's transforms and the line states: the material's, or vertex colour with depth test and no
+// blending.
+void LineStates(const ZeMtl* material) {
     ZeMtx identity, view, projection;
     ZeMtxIdentity(&identity);
     ZeCameraGetViewMtx(&view);
@@ -623,8 +622,35 @@ int ZeRndrLine3d(const ZeVtxTC1 vertices[2], const ZeMtl* material, const ZeMtx*
     }
     d3dSetRenderState(D3DRS_LIGHTING, 0);
     ZeWin32SetVertexDeclaration(VTXDCL_TC1);
+}
+
+}  // namespace
+
+int ZeRndrLine3d(const ZeVtxTC1 vertices[2], const ZeMtl* material, const ZeMtx* matrix) {
+    if (!vertices) return 1;
+    ZeVtxTC1 line[2] = {vertices[0], vertices[1]};
+    for (ZeVtxTC1& v : line) {
+        if (matrix) ZeVec3MtxTransform(&v.position, &v.position, matrix);
+        v.colour = SwapRedBlue(v.colour);
+    }
+    LineStates(material);
     d3dDrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ZeVtxTC1));
     return 1;
+}
+
+void ZeRndrLines3d(const ZeVtxTC1* vertices, int count, const ZeMtl* material) {
+    if (!vertices || count < 2) return;
+    if (count > ZE_RNDR_LINES3D_MAX) {
+        ZE_ERROR("ZeRndrLines3d - %d vertices; at most %d are drawn", count, ZE_RNDR_LINES3D_MAX);
+        count = ZE_RNDR_LINES3D_MAX;
+    }
+    count &= ~1;
+    for (int i = 0; i < count; ++i) {
+        s_linesCopy[i] = vertices[i];
+        s_linesCopy[i].colour = SwapRedBlue(vertices[i].colour);
+    }
+    LineStates(material);
+    d3dDrawPrimitiveUP(D3DPT_LINELIST, static_cast<UINT>(count / 2), s_linesCopy, sizeof(ZeVtxTC1));
 }
 
 void ZeRndrCross3d(float x, float y, float z, float halfLength) {

@@ -77,6 +77,11 @@ void ZeRndrStatsNop();
 // are left as they are). Without a material: no texture, vertex colour, depth test, no blending.
 // Returns 1.
 int ZeRndrLine3d(const ZeVtxTC1 vertices[2], const ZeMtl* material, const ZeMtx* matrix);
+// count vertices as count / 2 lines (an odd last vertex is left out) in one line list, the states set
+// once as ZeRndrLine3d sets them. At most ZE_RNDR_LINES3D_MAX vertices a call: the rest are reported and
+// left out.
+enum { ZE_RNDR_LINES3D_MAX = 2048 };
+void ZeRndrLines3d(const ZeVtxTC1* vertices, int count, const ZeMtl* material);
 // Three lines along the world axes through the point.
 void ZeRndrCross3d(float x, float y, float z, float halfLength);
 // A strip of n ZEVT_TLTC1-sized (28-byte) vertices whose positions are transformed by the matrix (in a

@@ -303,6 +303,8 @@ void MusicRefresh() {
     VolumesApply();
 }
 
+void MusicVolumesApply() { VolumesApply(); }
+
 void MusicSetStartTime(float seconds) { M.startPosition = seconds; }
 
 int MusicCurrentPiece() { return M.current; }

@@ -77,6 +77,8 @@ void MusicPlayNowEx(int piece, int mode);
 void MusicPlayNow(int piece, int mode);
 // Drops a held start and sets both tracks' volumes again.
 void MusicRefresh();
+// Sets both tracks' volumes again from the pieces, the fade and MusicVolumeScale.
+void MusicVolumesApply();
 // Seconds into the next piece opened.
 void MusicSetStartTime(float seconds);
 int MusicCurrentPiece();

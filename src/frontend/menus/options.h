@@ -31,5 +31,6 @@ inline uint8_t& MusicOption = OptionsSaved.music;
 
 // Both copies back to their values at program start.
 void OptionsReset();
-// Applies an options record to the running game (the front end's apply steps).
+// Applies an options record to the running game: the music's volume scale is level value A in tenths (at
+// most 1; the streams take it at once when it changed), the sound effects' is level value B.
 void OptionsApply(const OptionsRecord* record);

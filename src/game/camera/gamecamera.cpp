@@ -534,7 +534,9 @@ struct GameCamera* GameCamera = &s_camera;
 
 void GameCameraStartup() {
     // A run after another in this process starts from the same camera as the first: its matrix lights
-    // the characters made before the first update, and its clock sways the idle view.
+    // the characters made before the first update, and its clock sways the idle view. The engine camera's
+    // saved cameras, alternate and secondary views start empty too.
+    ZeCameraModuleReset();
     StartState();
     ZeCameraSetCurrent(&s_camera.engine);
 }

@@ -139,10 +139,24 @@ void RingCell(ZeVec3 position) {
 // The kind step: a crowd kind for a point without one.
 int CrowdKind() { return ArenaContentNames.crowdKinds[GameRand() % 3]; }
 
+// The game-object records free this frame: the crowd makes no more creatures than there are (a full
+// table is said once a level).
+int FreeRecords() {
+    int free = 0;
+    for (int i = 0; GameObjectTable && i < GAME_OBJECT_COUNT; ++i) free += (GameObjectTable[i].stateFlags & GOS_USED) ? 0 : 1;
+    return free;
+}
+
 // The creature of the crowd at a point without one, made out of the players' view.
-void CrowdCreate(ArenaPoint& point) {
+void CrowdCreate(ArenaPoint& point, int* free) {
     if (point.flags & ARENA_POINT_HIGHLIGHTED) return;
     if (InView(point.position, CREATE_VIEW_RADIUS)) return;
+    if (*free <= 0) {
+        if (!(Arena.fullReported & ARENA_FULL_OBJECTS))
+            ZE_WARNING("ArenaCrowd - every game-object record is in use; the crowd waits for one");
+        Arena.fullReported |= ARENA_FULL_OBJECTS;
+        return;
+    }
     ZeVec3 place = point.position;
     if (point.flags & ARENA_POINT_REMOVED) {
         const ZeVec3 mirrored = {-place.x, place.y, -place.z};
@@ -152,6 +166,8 @@ void CrowdCreate(ArenaPoint& point) {
     GameObject* creature = GameCreatureCreate(point.kind, &place.x, point.yaw, ArenaContentNames.crowdScript,
                                               &point.data, nullptr, 0);
     if (!creature) return;
+    --*free;
+    CreatureGroundProbe(creature);  // the place is the ground's height: the creature stands on it
     point.creature = creature;
     creature->ai.currentLocator = &point.goal;
     creature->removalHook = ArenaCreatureRemoved;
@@ -196,10 +212,11 @@ void CrowdKeep(ArenaPoint& point) {
 
 void CrowdUpdate() {
     Arena.creatureCount = 0;
+    int free = FreeRecords();
     for (int i = 0; i < Arena.pointCount; ++i) {
         ArenaPoint& point = Arena.points[i];
         if (!point.creature)
-            CrowdCreate(point);
+            CrowdCreate(point, &free);
         else
             CrowdKeep(point);
         if (!point.creature) continue;

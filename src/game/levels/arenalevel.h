@@ -70,6 +70,7 @@ enum : int16_t { ARENA_PHASE_START = 0, ARENA_PHASE_RUN = 1, ARENA_PHASE_END = 2
 enum : uint32_t {
     ARENA_FULL_POINTS = 1u << 0,
     ARENA_FULL_ENTRIES = 1u << 1,
+    ARENA_FULL_OBJECTS = 1u << 2,  // the game-object table had no free record for the crowd
 };
 
 struct ArenaState {

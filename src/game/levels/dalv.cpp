@@ -58,6 +58,8 @@ void SceneSetUp(DogfightBlock* block) {
         if (WorldInfo && WorldInfo->scene)
             ZeSpecialFind(WorldInfo->scene, &block->specials[i], DogfightContentNames.specials[i], 0);
     }
+    block->doorB = WorldInfo ? FindLevelObject(WorldInfo, DogfightContentNames.doorB) : nullptr;
+    block->doorC = WorldInfo ? FindLevelObject(WorldInfo, DogfightContentNames.doorC) : nullptr;
     block->blastKind = WorldInfo ? ExplosionKindFind(WorldInfo->explosions, DogfightContentNames.blast) : -1;
     block->trailType = DebrisTypeFind(DogfightContentNames.trail);
 }
@@ -155,14 +157,6 @@ void LaunchersUpdate(DogfightBlock* block, float dt) {
     }
 }
 
-// A door opens once, when the progress first passes its mark.
-void DoorOpen(DogfightBlock* block, uint32_t bit, const char* name) {
-    if (block->doorsOpened & bit) return;
-    block->doorsOpened |= bit;
-    if (LevelObject* door = WorldInfo ? FindLevelObject(WorldInfo, name) : nullptr)
-        OpenLevelObject(name, door, 0, 1, 0);
-}
-
 // The players' progress along the rails.
 void ProgressRead(DogfightBlock* block) {
     for (int slot = 0; slot < 2; ++slot) block->progress[slot] = LevelRailProgress(PlayerSlots[slot]);
@@ -240,7 +234,6 @@ void DogfightLevelInit() {
     block->fullReported = 0;
     block->hintShown = 0;
     block->musicFlagSet = 0;
-    block->doorsOpened = 0;
     block->clock = 0.0f;
     ProgressRead(block);
     DogfightReset(block);
@@ -264,12 +257,8 @@ void DogfightLevelReset() {
 void DogfightLevelUpdate() {
     DogfightBlock* block = Block();
     if (!block) return;
-    // The level's step: the players' progress, and the music's turn once the first player passes 435.
+    // The level's step: the players' progress.
     ProgressRead(block);
-    if (block->progress[0] > DOGFIGHT_PROGRESS_C && !block->musicFlagSet) {
-        block->musicFlagSet = 1;
-        DynamicMusicLevel.flag = 1;
-    }
     DogfightFightersUpdate(block);
     if (!block->hintShown && !FreePlay && !HintIsComplete(DOGFIGHT_HINT) && block->clock >= HINT_DELAY) {
         ShowMessageText(DOGFIGHT_HINT, 0);
@@ -301,20 +290,24 @@ void DogfightLevelDraw() {
 void DogfightFightersUpdate(DogfightBlock* block) {
     if (!block) return;
     const float dt = FrameTime;
-    // 1. The timers, the shots, the launchers.
+    // 1. The timers, the music's turn once the first player passes 435, the shots, the launchers.
     block->clock += dt;
+    if (block->progress[0] > DOGFIGHT_PROGRESS_C && !block->musicFlagSet) {
+        block->musicFlagSet = 1;
+        DynamicMusicLevel.flag = 1;
+    }
     block->ramp += dt * block->rampRate;
     ShotsUpdate(block->shots, dt);
     LaunchersUpdate(block, dt);
     // 2. The fighters in table order.
     for (DogfightFighter& fighter : block->fighters)
         if (fighter.active) DogfightFighterUpdate(block, &fighter, block->shots);
-    // 3. The doors.
+    // 3. The doors (an open door stays open; opening it again does nothing).
     const float lead = block->progress[0] > block->progress[1] ? block->progress[0] : block->progress[1];
-    if (lead > DOGFIGHT_PROGRESS_C)
-        DoorOpen(block, 2u, DogfightContentNames.doorC);
-    else if (lead > DOGFIGHT_PROGRESS_B)
-        DoorOpen(block, 1u, DogfightContentNames.doorB);
+    if (lead > DOGFIGHT_PROGRESS_C && block->doorC)
+        OpenLevelObject(nullptr, block->doorC, 0, 1, 0);
+    else if (lead > DOGFIGHT_PROGRESS_B && block->doorB)
+        OpenLevelObject(nullptr, block->doorB, 0, 1, 0);
     // 4. The shake.
     if (WorldInfo && WorldInfo->areaNumber == DOGFIGHT_AREA_SHAKE) DogfightProximityShake();
 }
@@ -375,10 +368,10 @@ void DogfightProximityShake() {
                 if (distance < nearest) nearest = distance;
             }
         }
-        if (nearest < DOGFIGHT_SHAKE_RANGE) {
-            const float s = 1.0f - nearest / DOGFIGHT_SHAKE_RANGE;
-            if (GameCamera) GameCameraShake(GameCamera, s * 0.5f + block->shakeOffset, 0.2f, s * 5.0f + 1.0f);
-            PadRumbleAllPlayers(s * 0.5f < 0.35f ? s * 0.5f : 0.35f, 0.0f);
+        float shake[3], rumble;
+        if (DogfightShakeValues(nearest, block->shakeOffset, shake, &rumble)) {
+            if (GameCamera) GameCameraShake(GameCamera, shake[0], shake[1], shake[2]);
+            PadRumbleAllPlayers(rumble, 0.0f);
         }
     }
     block->shakeCountdown -= FrameTime;
@@ -387,6 +380,16 @@ void DogfightProximityShake() {
         PadRumbleAllPlayers(0.3f, 0.0f);
         block->shakeCountdown = ZeRandFloat() * 10.0f + 3.0f;
     }
+}
+
+int DogfightShakeValues(float distance, float offset, float shake[3], float* rumble) {
+    if (!(distance < DOGFIGHT_SHAKE_RANGE)) return 0;
+    const float s = 1.0f - distance / DOGFIGHT_SHAKE_RANGE;
+    shake[0] = s * 0.5f + offset;
+    shake[1] = 0.2f;
+    shake[2] = s * 5.0f + 1.0f;
+    *rumble = s * 0.5f < 0.35f ? s * 0.5f : 0.35f;
+    return 1;
 }
 
 void DogfightQuadStripAdjust(int rows, int columns, int kind, const DogfightStripRecord* record,

@@ -11,6 +11,7 @@
 #include "game/terrain/flightspline.h"
 
 struct WorldInfo;
+struct LevelObject;
 
 enum {
     DOGFIGHT_LEVEL = 86,
@@ -118,7 +119,8 @@ struct DogfightBlock {
     float clock;  // the time accumulator
     float ramp, rampRate;
     float wingmanOffset;
-    uint32_t doorsOpened;  // bit 0 "door_to_b", bit 1 "door_to_c"
+    LevelObject* doorB;  // the doors the progress opens, found by the reset
+    LevelObject* doorC;
     uint32_t fullReported;  // DOGFIGHT_FULL_*
     int32_t hintShown;
     int32_t musicFlagSet;
@@ -184,6 +186,9 @@ int DogfightShotSpawn(const ZeMtx* matrix, int unused, DogfightShot* shots, cons
                       int heavy, int type);
 // The camera shake and pad rumble near level geometry, and the random shake.
 void DogfightProximityShake();
+// The shake for the nearest hit distance: 1 with the camera shake's values (multiplier, time, speed) and
+// the pads' rumble when the distance is below 35, else 0.
+int DogfightShakeValues(float distance, float offset, float shake[3], float* rumble);
 // Adjusts a window of rows x columns quads of the strip about the record's quad (kind 5 only).
 void DogfightQuadStripAdjust(int rows, int columns, int kind, const DogfightStripRecord* record,
                              DogfightStripSource* source);

@@ -10,16 +10,17 @@
 
 #include "actors/ai/aifile.h"
 #include "actors/ai/aisys.h"
+#include "support/field_file.h"
 
 struct TestAILevel {
-    std::string file;
+    ExactBlock file;  // the file's bytes in a block of exactly their length
     std::vector<uint8_t> buffer;
     std::vector<uint8_t> memory;  // the level memory the game's chunk is carved from
     std::unique_ptr<AISysLevel> level;
 
     // Parses the bytes into a fresh record; the reader's result (1: loaded).
     int Load(std::string bytes, const char* name = "t.ai2") {
-        file = std::move(bytes);
+        file = ExactBytes(bytes);
         buffer.assign(AI_LEVEL_BUFFER_SIZE, 0);
         memory.assign(1024, 0);
         level = std::make_unique<AISysLevel>();
@@ -29,7 +30,6 @@ struct TestAILevel {
         level->bufferSize = int(buffer.size());
         uint8_t* cursor = memory.data();
         uint8_t* end = memory.data() + memory.size();
-        return AIFileParse(level.get(), reinterpret_cast<const uint8_t*>(file.data()), int(file.size()), name, &cursor,
-                           &end);
+        return AIFileParse(level.get(), file.data(), int(file.size()), name, &cursor, &end);
     }
 };

@@ -69,8 +69,8 @@ protected:
         level_.bufferEnd = start + bufferSize;
         level_.bufferSize = bufferSize;
         memset(start, 0, size_t(bufferSize));
-        return AIFileParse(&level_, reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), "test.ai2",
-                           &cursor_, &end_);
+        const ExactBlock exact = ExactBytes(bytes);
+        return AIFileParse(&level_, exact.data(), int(exact.size()), "test.ai2", &cursor_, &end_);
     }
     // The record and buffer are as for a missing file.
     void ExpectZeroed() {
@@ -308,7 +308,8 @@ TEST_F(AIFileTest, EveryPrefixOfAFileIsRefusedCleanly) {
     const Ai2File file = Ai2Write(Ai2SampleLevel(14));
     ReportCapture reports;
     for (size_t length = 0; length < file.bytes.size(); ++length) {
-        // A copy of exactly that length, so that a read past it is a fault the sanitizer sees.
+        // Parse hands the reader a block of exactly that length, so that a read past it is a fault the
+        // sanitizer sees.
         const std::string prefix = file.bytes.substr(0, length);
         ASSERT_EQ(Parse(prefix), 0) << length;
         ExpectZeroed();

@@ -17,6 +17,19 @@
 // The ring with its spur and route, its chords' travel exactly 4.0: ties stay ties.
 inline Ai2Path RingWithSpur() { return Ai2RingWithSpurPath(4.0f); }
 
+// The ring with its spur whose route 0 also names node 4 in its mask and its exits while the route's node
+// list lacks it: the bytes of a ".ai2" file whose masks and lists disagree (the ".ai2" fuzz target is
+// seeded with it too).
+inline std::string RouteExitOffItsListFile() {
+    Ai2Path ring = RingWithSpur();
+    ring.nodes[4].routeMask |= 1;
+    ring.nodes[4].routeExitMask |= 1;
+    ring.routes[0].exitNodes.push_back(4);
+    Ai2Description d;
+    d.paths = {ring};
+    return Ai2Write(d).bytes;
+}
+
 class AIPathTest : public ::testing::Test {
 protected:
     void SetUp() override { AISysGameHooksSet(nullptr); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "actors/ai/aipath_fixture.h"
+#include "actors/ai/aipathroute.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/scene/zegscn.h"
@@ -62,6 +63,18 @@ TEST_F(AIPathTest, AWalkEndsAtAMissingTableEntryOrRouteNumber) {
     EXPECT_EQ(AIPathNodeDistanceToPathNode(path, 2, 2, NONE, 0), 0.0f);
     EXPECT_EQ(AIPathNodeDistanceToPathNode(path, 2, 4, NONE, 0), FAR);
     path->next = table;
+}
+
+// A bad file: node 4's mask names the route and the route lists it as an exit, but the route's node list
+// lacks it. Reaching that exit along the route would ask for the way out again: the exit is passed over
+// and the search ends through the route's real exits.
+TEST_F(AIPathTest, AnExitTheRoutesListLacksIsPassedOver) {
+    AIPath* path = LoadFile(RouteExitOffItsListFile());
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(AIRouteLocal(&path->routes[0], 4), 0xFF);
+    EXPECT_NEAR(AIPathNodeDistanceToPathNode(path, 1, 5, 0, 0), 8.0f, 1e-3f);   // out through exit 1
+    EXPECT_NEAR(AIPathNodeDistanceToPathNode(path, 1, 4, 0, 0), 12.0f, 1e-3f);  // node 4 itself, off the list
+    EXPECT_NEAR(AIPathNodeDistanceToPathNode(path, 3, 4, 0, 0), 4.0f, 1e-3f);
 }
 
 TEST_F(AIPathTest, TheCacheKeepsTwoTargetsAndDropsTheOldest) {

@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "support/ai_script.h"
 #include "support/capture.h"
+#include "support/field_file.h"
 
 namespace {
 
@@ -99,9 +100,12 @@ protected:
         AIScriptsGlobalReset();
     }
 
+    // The text in a block of exactly its length (no terminator): a read past it shows under the address
+    // sanitizer.
     AIScript* Parse(const AiScriptText& text, const std::string& name = "test", ZeList* list = nullptr) {
-        return AIScriptParse(list ? list : &level_->scripts, name.c_str(), (name + ".scp").c_str(), text.text.data(),
-                             int(text.text.size()), &cursor_, &end_);
+        const ExactBlock exact = ExactBytes(text.text);
+        return AIScriptParse(list ? list : &level_->scripts, name.c_str(), (name + ".scp").c_str(),
+                             reinterpret_cast<const char*>(exact.data()), int(exact.size()), &cursor_, &end_);
     }
     AIScript* Parse(const AiScriptDescription& d, const std::string& name = "test", ZeList* list = nullptr) {
         return Parse(AiScriptWrite(d), name, list);
@@ -218,6 +222,7 @@ TEST_F(ScriptTest, IfLinesReadTheirOperatorValueAndLink) {
 TEST_F(ScriptTest, ActionLinesKeepSixtyFourArgumentsAndDropUnknownWords) {
     for (const int count : {0, 64, 65}) {
         SCOPED_TRACE(count);
+        ReportCapture reports;
         std::vector<std::string> args;
         for (int i = 0; i < count; ++i) args.push_back(std::string("a").append(std::to_string(i)));
         AiScriptDescription d;
@@ -227,6 +232,7 @@ TEST_F(ScriptTest, ActionLinesKeepSixtyFourArgumentsAndDropUnknownWords) {
         const auto* first = static_cast<AIScriptAction*>(ZeListFirst(&script->base->actions));
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->count, std::min(count, 64));
+        EXPECT_EQ(reports.Has("CountArgs has more than 64 words; the rest are dropped"), count > 64) << reports.All();
         if (count) {
             EXPECT_STREQ(first->args[std::min(count, 64) - 1], std::string("a").append(std::to_string(std::min(count, 64) - 1)).c_str());
         }
@@ -234,6 +240,35 @@ TEST_F(ScriptTest, ActionLinesKeepSixtyFourArgumentsAndDropUnknownWords) {
         Step();
         EXPECT_EQ(s_argCount, std::min(count, 64));
     }
+}
+
+// The game registers its tables beside the engine's: four places for each kind, a fifth refused and
+// reported, and a table registered again takes no second place.
+TEST_F(ScriptTest, FourTablesOfEachKindAreRegisteredAndAFifthIsRefused) {
+    static const AIActionDef actions[4][2] = {{{"A0", Record}, {nullptr, nullptr}},
+                                              {{"A1", Record}, {nullptr, nullptr}},
+                                              {{"A2", Record}, {nullptr, nullptr}},
+                                              {{"A3", Record}, {nullptr, nullptr}}};
+    static const AIConditionDef conditions[4][2] = {{{"C0", Value, nullptr}, {nullptr, nullptr, nullptr}},
+                                                    {{"C1", Value, nullptr}, {nullptr, nullptr, nullptr}},
+                                                    {{"C2", Value, nullptr}, {nullptr, nullptr, nullptr}},
+                                                    {{"C3", Value, nullptr}, {nullptr, nullptr, nullptr}}};
+    ReportCapture reports;
+    // The fixture holds one of each: three more fill the places.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(AIScriptRegisterActions(actions[i]), 1) << i;
+        EXPECT_EQ(AIScriptRegisterConditions(conditions[i]), 1) << i;
+    }
+    EXPECT_EQ(AIScriptRegisterActions(actions[0]), 1) << "already registered";
+    EXPECT_FALSE(reports.Has("places for the game's tables are used")) << reports.All();
+    EXPECT_EQ(AIScriptRegisterActions(actions[3]), 0);
+    EXPECT_EQ(AIScriptRegisterConditions(conditions[3]), 0);
+    EXPECT_TRUE(reports.Has("AIScriptRegisterActions: all 4 places")) << reports.All();
+    EXPECT_TRUE(reports.Has("AIScriptRegisterConditions: all 4 places")) << reports.All();
+    EXPECT_NE(AIScriptActionFind("A2"), nullptr);
+    EXPECT_EQ(AIScriptActionFind("A3"), nullptr);
+    EXPECT_NE(AIScriptConditionFind("C2"), nullptr);
+    EXPECT_EQ(AIScriptConditionFind("C3"), nullptr);
 }
 
 TEST_F(ScriptTest, ReferenceBlocksReadScriptReturnStateAndSource) {

@@ -97,12 +97,7 @@ protected:
     float RedCentreX() {
         CreaturesMatrixUpdate();
         GlWindowCameraAlongZ(-10.0f);
-        EXPECT_EQ(ZeRndrBeginFrame(1), 1);
-        ZeRndrClear(3, kClear, 1.0f);
-        GameObjectsDraw();
-        ZeRndrEndFrame();
-        EXPECT_EQ(ZeRndrPresentFrame(1), 1);
-        GlWindowReadBackBuffer();
+        GlWindowFrame(kClear, [] { GameObjectsDraw(); });
         float x = -1.0f, y = -1.0f;
         return GlWindowColourCentre(255, 0, 0, &x, &y) ? x : -1.0f;
     }

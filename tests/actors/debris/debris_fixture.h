@@ -39,9 +39,7 @@ protected:
     std::vector<int> Load(const std::vector<PtlType>& types) {
         PtlDescription d;
         d.types = types;
-        const PtlFile file = PtlWrite(d);
-        const int slot = ParticleListLoadMemory(reinterpret_cast<const uint8_t*>(file.bytes.data()),
-                                                static_cast<int>(file.bytes.size()), "test.ptl", 0, nullptr);
+        const int slot = LoadFile(PtlWrite(d), 0);
         EXPECT_EQ(slot, 0);
         std::vector<int> indices;
         for (const PtlType& t : types) indices.push_back(DebrisTypeFind(t.name.c_str()));
@@ -49,9 +47,10 @@ protected:
     }
     int LoadOne(const PtlType& type) { return Load({type})[0]; }
 
+    // The file's bytes in a block of exactly their length: a read past them shows under the address sanitizer.
     static int LoadFile(const PtlFile& file, int kind, const void* scene = nullptr) {
-        return ParticleListLoadMemory(reinterpret_cast<const uint8_t*>(file.bytes.data()),
-                                      static_cast<int>(file.bytes.size()), "test.ptl", kind, scene);
+        const ExactBlock exact = ExactBytes(file.bytes);
+        return ParticleListLoadMemory(exact.data(), static_cast<int>(exact.size()), "test.ptl", kind, scene);
     }
 
     static DebrisType* Type(int index) { return DebrisTypeGet(index); }

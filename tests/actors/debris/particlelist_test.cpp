@@ -256,9 +256,9 @@ TEST_F(ListTest, BadFilesAreRefusedWholeWithTheFieldNamed) {
     for (const auto& [field, offset] : file.offsets) {
         if (offset == 0) continue;
         reports.Clear();
-        const std::string cut = file.bytes.substr(0, offset - 1);
-        EXPECT_EQ(ParticleListLoadMemory(reinterpret_cast<const uint8_t*>(cut.data()), int(cut.size()), "cut.ptl",
-                                         PARTICLE_LIST_LEVEL, nullptr),
+        // Exactly the cut's bytes: a read past them shows under the address sanitizer.
+        const ExactBlock cut = ExactBytes(file.bytes.substr(0, offset - 1));
+        EXPECT_EQ(ParticleListLoadMemory(cut.data(), int(cut.size()), "cut.ptl", PARTICLE_LIST_LEVEL, nullptr),
                   -1)
             << field;
         EXPECT_TRUE(reports.Has("cut.ptl")) << field;

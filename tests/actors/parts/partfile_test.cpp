@@ -21,9 +21,10 @@ protected:
         }
         return d;
     }
+    // The bytes in a block of exactly their length: a read past them shows under the address sanitizer.
     static int ReadBytes(const std::string& bytes, int level = 1) {
-        return PartFileReadImage(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), "test.par", level,
-                                 nullptr);
+        const ExactBlock exact = ExactBytes(bytes);
+        return PartFileReadImage(exact.data(), int(exact.size()), "test.par", level, nullptr);
     }
     // The tables' whole contents, to see that a refused file changed nothing.
     static std::string Snapshot() {
@@ -209,8 +210,8 @@ TEST_F(PartFile, BadFilesAreRefusedWholeWithTheFieldNamed) {
         EXPECT_TRUE(reports.Has("test.par")) << c.name;
         EXPECT_EQ(Snapshot(), before) << c.name;
     }
-    // A cut at every field's start is refused too (the copy holds only the bytes before the cut, so a read
-    // past them shows under the address sanitizer).
+    // A cut at every field's start is refused too (ReadBytes hands the reader only the bytes before the
+    // cut, so a read past them shows under the address sanitizer).
     for (const auto& [field, offset] : file.offsets) {
         if (offset == 0 || offset >= file.bytes.size()) continue;
         const std::string cut = file.bytes.substr(0, offset);

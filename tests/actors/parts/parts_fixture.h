@@ -228,9 +228,8 @@ public:  // the helpers serve the tests' case tables too
 
     // Reads a described file into the tables. -> the slot.
     static int Read(const ParDescription& description, int level = 0, ZeGScn* scene = nullptr) {
-        const ParFile file = ParWrite(description);
-        return PartFileReadImage(reinterpret_cast<const uint8_t*>(file.bytes.data()), int(file.bytes.size()),
-                                 "test.par", level, scene);
+        const ExactBlock exact = ExactBytes(ParWrite(description).bytes);
+        return PartFileReadImage(exact.data(), int(exact.size()), "test.par", level, scene);
     }
 
     uint8_t* buffer = nullptr;

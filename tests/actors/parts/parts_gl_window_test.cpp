@@ -81,20 +81,8 @@ protected:
         return scene ? scene->objects.get()[0].get() : nullptr;
     }
     // The parts drawn in one frame and the window read back.
-    void Frame() {
-        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
-        ZeRndrClear(3, kClear, 1.0f);
-        PartDraw(0);
-        ZeRndrEndFrame();
-        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        GlWindowReadBackBuffer();
-    }
-    // Where the camera puts a world point on the window.
-    static ZeVec3 Screen(const ZeVec3& world) {
-        ZeVec3 screen;
-        ZeCameraToScreen(&screen, &world, 1, nullptr);
-        return screen;
-    }
+    void Frame() { GlWindowFrame(kClear, [] { PartDraw(0); }); }
+    static ZeVec3 Screen(const ZeVec3& world) { return GlWindowScreenOf(world); }
     // The red pixels' count, and their centre's distance from where the part's position projects.
     static int RedAround(const Part& part, float* off) {
         float x = -1.0f, y = -1.0f;

@@ -479,6 +479,26 @@ TEST_F(FilesTest, ExistsAndCopy) {
     EXPECT_EQ(TempDir::Read(user.File("copy/big.bin")), Pattern(10000, 3));
 }
 
+TEST_F(FilesTest, DeleteRemovesOnlyAUserFolderFile) {
+    user.Write("CardTest/Slot0", "user");
+    data.Write("cardtest/slot1", "data");
+    data.Write("cardtest/slot0", "data copy");
+    user.Write("CardTest/folder/x", "");
+    EXPECT_EQ(ZeFileDelete("cardtest\\slot0"), 1) << "any letter case";
+    EXPECT_FALSE(std::filesystem::exists(user.File("CardTest/Slot0")));
+    EXPECT_EQ(TempDir::Read(data.File("cardtest/slot0")), "data copy") << "the data folder is never touched";
+    EXPECT_FALSE(capture.Has("ZEERROR"));
+
+    capture.Clear();
+    EXPECT_EQ(ZeFileDelete("cardtest\\slot1"), 0) << "only in the data folder";
+    EXPECT_EQ(TempDir::Read(data.File("cardtest/slot1")), "data");
+    EXPECT_EQ(ZeFileDelete("cardtest\\slot0"), 0) << "gone already";
+    EXPECT_EQ(ZeFileDelete("cardtest\\folder"), 0) << "a folder is not a file";
+    EXPECT_TRUE(capture.Has("ZeFileDelete - no file cardtest\\slot1"));
+    EXPECT_EQ(ZeFileDelete("..\\outside"), 0);
+    EXPECT_EQ(ZeFileDelete(nullptr), 0);
+}
+
 TEST_F(FilesTest, DeviceRangeDoesNothingAndBadHandlesAreReported) {
     char byte = 0;
     ZeFileHandle device = ZE_FILE_DEVICE_FIRST + 5;

@@ -506,6 +506,56 @@ TEST_F(Input, AnInstalledPadThatIsAwayReadsNeutralAndComesBackWhenPluggedIn) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// A withheld pad: the game's record reads neutral, the live one reads the devices.
+
+TEST_F(Input, AWithheldPadReadsNeutralToTheGameAndLiveToItsReader) {
+    struct Step {
+        std::vector<int> keys;
+        int withhold;        // set before the fill
+        int32_t game;        // the game record's held and new words after it
+        int32_t gamePressed;
+        int32_t live;
+        int32_t livePressed;
+        int gameStickX;      // the game record's left stick byte
+    };
+    const int32_t cross = ZE_PAD_CROSS;  // J (36) on player 1's default map
+    const Step steps[] = {
+        {{36}, 0, cross, cross, cross, cross, 128},
+        {{36, 32}, 1, 0, 0, cross, 0, 128},    // withheld: neutral, D's stick at rest
+        {{}, 1, 0, 0, 0, 0, 128},
+        {{36}, 1, 0, 0, cross, cross, 128},
+        {{36, 32}, 0, cross, cross, cross, 0, 255},  // given back while held: new to the game only
+        {{36}, 0, cross, 0, cross, 0, 128},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        ZePadWithhold(0, step.withhold);
+        Keys({});
+        for (int key : step.keys) PlatInputNullKeySet(key, 1);
+        Frame();
+        const ZePad* game = ZePadRecord(0);
+        const ZePad* live = ZePadLive(0);
+        EXPECT_EQ(game, pad_[0]) << "the game keeps reading the record it was given";
+        EXPECT_EQ(game->buttons, step.game) << i;
+        EXPECT_EQ(game->pressed, step.gamePressed) << i;
+        EXPECT_EQ(game->analog[ZE_PAD_ANALOG_STICK1_X], step.gameStickX) << i;
+        EXPECT_EQ(game->pressure[ZE_PAD_PRESSURE_CROSS], step.withhold ? 0 : (step.game ? 255 : 0)) << i;
+        EXPECT_EQ(live->buttons, step.live) << i;
+        EXPECT_EQ(live->pressed, step.livePressed) << i;
+        EXPECT_EQ(ZePadWithheld(0), step.withhold);
+    }
+    // Player 2 is never touched by player 1's withholding.
+    ZePadWithhold(0, 1);
+    Keys({203});
+    Frame();
+    EXPECT_NE(ZePadRecord(1)->analog[ZE_PAD_ANALOG_STICK1_X], 128);
+    ZePadWithhold(0, 0);
+    EXPECT_EQ(ZePadLive(2), nullptr);
+    ZePadWithhold(5, 1);
+    EXPECT_EQ(ZePadWithheld(5), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Pressed controls of the joysticks.
 
 TEST_F(Input, JoystickPressedControlReportsEachControlOnceAsItGoesDown) {

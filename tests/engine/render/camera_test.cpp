@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "engine/core/zemath.h"
 #include "engine/render/d3dapicalls.h"
@@ -672,6 +673,55 @@ TEST_F(CameraTest, TheSecondaryViewCullsWithoutTouchingTheCurrentMatrices) {
     ZeMtx aside = Identity();
     aside.m[3][0] = 100.0f;
     EXPECT_EQ(ZeCameraClipBoxAlt(&behindMin, &behindMax, &aside, 1000.0f, 0, nullptr), 0);
+}
+
+// What one run leaves (saved cameras, the alternate camera on, a secondary view, a selected record,
+// clipping off, a kept point) is gone after the module reset: the next run starts as a fresh process.
+TEST_F(CameraTest, TheModuleResetForgetsWhatARunLeft) {
+    auto state = [] {
+        ZeMtx view, proj;
+        ZeCameraGetViewMtx(&view);
+        ZeCameraGetProjMtx(&proj);
+        std::vector<float> all(&view.m[0][0], &view.m[0][0] + 16);
+        all.insert(all.end(), &proj.m[0][0], &proj.m[0][0] + 16);
+        const ZeVec3 behind = {0, 0, -50};
+        all.push_back(float(ZeCameraPointVisible(&behind)));
+        return all;
+    };
+    ZeCameraModuleReset();
+    const std::vector<float> fresh = state();
+
+    ZeCamera selected = MakeCamera({5, 0, 0});
+    ZeCameraSetCurrent(&selected);
+    const ZeCamera a = MakeCamera({1, 0, 0}), b = MakeCamera({2, 0, 0}, 0, 0x4000);
+    ZeCameraSet(&a);
+    ZeCameraPush();
+    ZeCameraPush();
+    ZeCameraAltEnable(1);
+    ZeCameraSetSecondary(&b, 0);
+    ZeCameraSetClipping(0);
+    const ZeVec3 point = {7, 8, 9};
+    ZeCameraSetRefPoint(&point);
+
+    ZeCameraModuleReset();
+    EXPECT_EQ(state(), fresh);
+    ZeCameraAltReapply(nullptr);  // the alternate camera is off: nothing is set
+    EXPECT_EQ(state(), fresh);
+    ZeCameraRestore(1);  // nothing was saved since
+    EXPECT_EQ(state(), fresh);
+    EXPECT_EQ(ZeCameraPush(), 1);
+    ZeVec3 kept{1, 1, 1};
+    ZeCameraGetRefPoint(&kept);
+    ExpectVecNear(kept, {0, 0, 0}, 0.0f);
+    // The matrix set goes to the default record again, not the one selected before the reset.
+    ZeMtx moved;
+    ZeMtxIdentity(&moved);
+    moved.m[3][0] = 3.0f;
+    ZeCameraSetMatrix(&moved.m[0][0]);
+    EXPECT_EQ(selected.matrix.m[3][0], 5.0f);
+    const ZeVec3 farAway = {1000, 0, 0};
+    EXPECT_EQ(ZeCameraClipBox(&farAway, &farAway, nullptr, 100.0f, 0), 0) << "clipping is on";
+    ZeCameraModuleReset();
 }
 
 TEST_F(CameraTest, TheAlternateCameraKeepsItsSavedRecord) {

@@ -975,6 +975,31 @@ TEST_F(RndrDrawTest, LinesAndStripsDrawAtOnceWithoutChangingTheCallersVertices) 
     EXPECT_EQ(NullD3DDrawAt(0)->primitiveCount, 2u);
 }
 
+TEST_F(RndrDrawTest, LinesDrawAsOneLineListWithTheStatesSetOnce) {
+    Open();
+    ZeVtxTC1 lines[5] = {};
+    for (int i = 0; i < 5; ++i) lines[i] = {{float(i), 0, 10}, {0, 0, 1}, 0xFF0000FFu, 0, 0};
+    NullD3DClearLog();
+    ZeRndrLines3d(lines, 5, nullptr);
+    ASSERT_EQ(NullD3DDrawCount(), 1) << "one draw for every line";
+    EXPECT_EQ(NullD3DDrawAt(0)->type, D3DPT_LINELIST);
+    EXPECT_EQ(NullD3DDrawAt(0)->primitiveCount, 2u) << "the odd last vertex is left out";
+    EXPECT_EQ(lines[0].colour, 0xFF0000FFu) << "the caller's vertices are not swapped in place";
+
+    NullD3DClearLog();
+    ZeRndrLines3d(lines, 1, nullptr);
+    ZeRndrLines3d(nullptr, 4, nullptr);
+    EXPECT_EQ(NullD3DDrawCount(), 0);
+
+    std::vector<ZeVtxTC1> many(ZE_RNDR_LINES3D_MAX + 2, lines[0]);
+    reports.Clear();
+    NullD3DClearLog();
+    ZeRndrLines3d(many.data(), int(many.size()), nullptr);
+    ASSERT_EQ(NullD3DDrawCount(), 1);
+    EXPECT_EQ(NullD3DDrawAt(0)->primitiveCount, UINT(ZE_RNDR_LINES3D_MAX / 2));
+    EXPECT_TRUE(reports.Has("ZeRndrLines3d")) << "the capacity is reported";
+}
+
 TEST_F(RndrDrawTest, SmallHelpers) {
     Open();
     const ZeVec3 lo{0, 0, 0}, hi{1, 2, 3};

@@ -307,6 +307,12 @@ TEST_F(TwoD, FontPrintfEscapesAndLines) {
         EXPECT_EQ(Vertex(ZeRndr2DVertexCount() - 1).colour, c.colour);
         ZeRndr2DFlush();
     }
+    // A text printed as it is: "%" is never read as a format.
+    ZeFontSetPos(0, 0);
+    EXPECT_FLOAT_EQ(ZeFontPrint("A%sA"), 8 + 2 + 8 + 2.0f);
+    EXPECT_EQ(ZeRndr2DBatchCount(), 2) << "'%' and 's' have no glyph";
+    EXPECT_EQ(ZeFontPrint(nullptr), 0.0f);
+    ZeRndr2DFlush();
     // "q" takes the "Q" glyph; lines advance by the font's height every time.
     ZeFontSetColour(0x80808080u);
     ZeFontSetPos(10, 20);

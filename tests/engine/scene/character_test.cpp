@@ -54,15 +54,7 @@ std::string PackedClipFile(float lift, float rootX = 0.0f) {
 }
 
 // A keyed clip of four joints, each lifted by lift.
-std::string KeyedClipFile(float lift) {
-    AniClip clip;
-    clip.name = "keyed";
-    clip.length = 30.0f;
-    AniNode node;
-    for (int j = 0; j < 4; ++j) node.sets.push_back({9, 1, {0, lift, 0, 0, 0, 0, 1, 1, 1}});
-    clip.nodes.push_back(node);
-    return AniFile(clip);
-}
+std::string KeyedClipFile(float lift) { return AniStillClipFile(4, lift, "keyed"); }
 
 class Character : public SceneTest {
 protected:

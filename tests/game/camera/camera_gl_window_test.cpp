@@ -95,23 +95,16 @@ protected:
     }
 
     // The frame under the engine camera: the scene's instances and the red box at the target.
-    void Draw(ZeGScn* scene, ZeSpecial* target, const ZeVec3& at) {
+    static void Draw(ZeGScn* scene, ZeSpecial* target, const ZeVec3& at) {
         ZeMtx matrix;
         ZeMtxIdentity(&matrix);
         ZeMtxTranslate(&matrix, &at);
-        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
-        ZeRndrClear(3, kClear, 1.0f);
-        ZeGScnDrawInstances(scene);
-        ZeSpecialDraw(target, &matrix);
-        ZeRndrEndFrame();
-        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        GlWindowReadBackBuffer();
+        GlWindowFrame(kClear, [&] {
+            ZeGScnDrawInstances(scene);
+            ZeSpecialDraw(target, &matrix);
+        });
     }
-    static ZeVec3 Screen(const ZeVec3& world) {
-        ZeVec3 screen;
-        ZeCameraToScreen(&screen, &world, 1, nullptr);
-        return screen;
-    }
+    static ZeVec3 Screen(const ZeVec3& world) { return GlWindowScreenOf(world); }
 
     uint8_t* buffer = nullptr;
     GameObject player{};

@@ -122,6 +122,27 @@ TEST_F(GameCameraTest, FirstFrameSnapsToTheDefaultView) {
 
 // The drawing's set of the game camera after the update: skipped while the update's set is still the
 // current camera unchanged, made again when a camera was set since or the record changed.
+// A run's start-up puts the engine camera back as a fresh process has it: no saved cameras, the
+// alternate camera off, and the game camera's record the one the engine writes to.
+TEST_F(GameCameraTest, TheStartUpForgetsTheEngineCamerasOfTheRunBefore) {
+    ZeCamera other{};
+    ZeMtxIdentity(&other.matrix);
+    other.matrix.m[3][0] = 50.0f;
+    ZeCameraSetCurrent(&other);
+    ZeCameraPush();
+    ZeCameraPush();
+    ZeCameraAltEnable(1);
+    GameCameraStartup();
+    EXPECT_EQ(ZeCameraPush(), 1);
+    ZeCameraAltReapply(nullptr);
+    ZeVec3 position;
+    ZeCameraGetPos(&position);
+    EXPECT_NE(position.x, 50.0f) << "the alternate camera is off";
+    ZeCameraSetMatrix(GameCameraMatrix());
+    EXPECT_EQ(other.matrix.m[3][0], 50.0f) << "the game camera's record is the one written";
+    ZeCameraStackReset();
+}
+
 TEST_F(GameCameraTest, TheDrawingSetRedoesTheUpdatesSetOnlyWhenSomethingChanged) {
     struct Case {
         const char* between;

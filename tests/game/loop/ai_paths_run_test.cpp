@@ -80,21 +80,9 @@ protected:
         post.radius = 0.5f;
         post.low = -1.0f, post.high = 2.0f;
         ai.levelNodes = {post};
-        Ai2Character patrol;
-        patrol.name = "patrol01";
-        patrol.script = "patrol";
-        patrol.type = "type005";
-        patrol.x = n0.x, patrol.y = 0.5f, patrol.z = n0.z;
-        patrol.cnx = 0;
-        patrol.triggerKind = 0;
-        Ai2Character chaser;
-        chaser.name = "chaser01";
-        chaser.script = "chase";
-        chaser.type = "type005";
+        Ai2Character patrol = Ai2PlacedCharacter("patrol01", "type005", "patrol", n0.x, n0.z);
         const ZeVec3 n4 = NodeAt(4);
-        chaser.x = n4.x, chaser.y = 0.5f, chaser.z = n4.z;
-        chaser.cnx = 4;
-        chaser.triggerKind = 0;
+        Ai2Character chaser = Ai2PlacedCharacter("chaser01", "type005", "chase", n4.x, n4.z, 4);
         ai.characters = {patrol, chaser};
         return Ai2Write(ai).bytes;
     }

@@ -45,13 +45,8 @@ protected:
         Ai2Path ring = Ai2RingPath(kNodes, kRing, "ring");
         for (Ai2Node& node : ring.nodes) node.radius = kNodeRadius;
         ai.paths = {ring};
-        Ai2Character chaser;
-        chaser.name = "chaser01";
-        chaser.script = "chase";
-        chaser.type = "type005";
-        chaser.x = ring.nodes[4].x, chaser.y = 0.5f, chaser.z = ring.nodes[4].z;
-        chaser.cnx = 4;
-        chaser.triggerKind = 0;
+        Ai2Character chaser =
+            Ai2PlacedCharacter("chaser01", "type005", "chase", ring.nodes[4].x, ring.nodes[4].z, 4);
         ai.characters = {chaser};
         return Ai2Write(ai).bytes;
     }

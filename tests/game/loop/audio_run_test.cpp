@@ -1,5 +1,6 @@
 // The game audio in a headless run of the program over a data folder with the audio files: the titles
-// level's music steady on its piece at full volume, heard in both channels, and the global samples held.
+// level's music steady on its piece at the options' music volume, heard in both channels, and the global
+// samples held.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,13 +41,14 @@ TEST_F(AudioRun, TheTitlesMusicPlaysSteadyAndTheGlobalSamplesAreHeld) {
         const int track = MusicState.track;
         EXPECT_EQ(ZeSoundStreamStatus(track), 1);
         EnterCriticalSection(&ZeSoundDevice.lock);
-        EXPECT_EQ(ZeSoundDevice.streams[track].volume, 0);  // full volume
+        // The titles' level value A is 8: the music plays at 0.8 of its row's volume, -1.94 dB.
+        EXPECT_EQ(ZeSoundDevice.streams[track].volume, -194);
         LeaveCriticalSection(&ZeSoundDevice.lock);
         ZeSoundUpdateStreams();
         int16_t out[2 * 64];
         PlatSoundMix(ZeSoundDevice.dsound, out, 64);
-        EXPECT_NEAR(out[2 * 40], kLeft, kLeft / 100);
-        EXPECT_NEAR(out[2 * 40 + 1], kRight, kRight / 100);
+        EXPECT_NEAR(out[2 * 40], kLeft * 0.8f, kLeft / 100);
+        EXPECT_NEAR(out[2 * 40 + 1], kRight * 0.8f, kRight / 100);
         for (const char* name : {"WipeScreen", "MenuBack"}) {
             const int row = static_cast<int>(AudioSampleTable[SfxFindByName(name)].flags & SFX_FILE_MASK);
             EXPECT_EQ(ZeSoundDevice.samples[row].loaded, 1) << name;

@@ -80,11 +80,7 @@ protected:
     static std::string AiLevel() {
         Ai2Description ai;
         ai.paths = {Ai2LinePath(2, "walk")};
-        Ai2Character guard;
-        guard.name = "guard01";
-        guard.type = "type002";
-        guard.x = 1.0f, guard.y = 0.5f, guard.z = 5.0f;
-        guard.triggerKind = 0;
+        Ai2Character guard = Ai2PlacedCharacter("guard01", "type002", "", 1.0f, 5.0f);
         ai.characters = {guard};
         return Ai2Write(ai).bytes;
     }

@@ -52,18 +52,11 @@ protected:
     static std::string AiLevel() {
         Ai2Description ai;
         ai.paths = {Ai2LinePath(2, "walk")};
-        Ai2Character guard;
-        guard.name = "guard01";
-        guard.type = "type002";
-        guard.x = 1.0f, guard.y = 0.5f, guard.z = -9.0f;  // moved ahead of the player once the camera settles
-        guard.triggerKind = 0;
+        // Moved ahead of the player once the camera settles.
+        Ai2Character guard = Ai2PlacedCharacter("guard01", "type002", "", 1.0f, -9.0f);
         const float perception[4] = {6.0f, 3.0f, 0.5f, -0.5f};
         std::copy(perception, perception + 4, guard.perception);
-        Ai2Character crated;
-        crated.name = "crated01";
-        crated.type = "type043";
-        crated.x = 10.0f, crated.y = 0.5f, crated.z = -10.0f;
-        crated.triggerKind = 0;
+        Ai2Character crated = Ai2PlacedCharacter("crated01", "type043", "", 10.0f, -10.0f);
         crated.maxRespawns = -1;
         crated.firstDelay = crated.secondDelay = 0.5f;
         ai.characters = {guard, crated};

@@ -75,12 +75,8 @@ protected:
         spawn.name = "spawn01";
         spawn.x = kSpawnX, spawn.y = 0.5f, spawn.z = kSpawnZ;
         ai.locators = {spawn};
-        Ai2Character patroller;
-        patroller.name = "patroller";
-        patroller.type = "type003";
-        patroller.script = "patroller";
-        patroller.x = kPatrolX + kPatrolRadius, patroller.y = 0.5f, patroller.z = kPatrolZ;
-        patroller.triggerKind = 0;
+        Ai2Character patroller =
+            Ai2PlacedCharacter("patroller", "type003", "patroller", kPatrolX + kPatrolRadius, kPatrolZ);
         ai.characters = {patroller};
         return Ai2Write(ai).bytes;
     }

@@ -31,11 +31,7 @@ class GameAIWordsRun : public StoryRunTest {
 protected:
     void SetUp() override {
         StoryRunTest::SetUp();
-        LevelFolder level = StoryLevel();
-        LevelFolderAddAi(&level, AiLevel(), {{"guard", GuardScript()}, {"level", LevelScript()}});
-        ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
-        WriteCharacterType(0, kStoryBody);
-        WriteCharacterType(kGuardType, kStoryBody);
+        ASSERT_TRUE(WriteStoryWithAi(AiLevel(), {{"guard", GuardScript()}, {"level", LevelScript()}}, {0, kGuardType}));
     }
 
     // The guard is placed away from its "start"; post_1 is the nearer numbered post to "start", post_3 is
@@ -51,12 +47,7 @@ protected:
         };
         ai.locators = {locator("post_0", -6.0f, -8.0f), locator("post_1", kStartX + 2.0f, kStartZ),
                        locator("post_3", kStartX + 0.5f, kStartZ), locator("start", kStartX, kStartZ)};
-        Ai2Character guard;
-        guard.name = "guard";
-        guard.type = "type003";
-        guard.script = "guard";
-        guard.x = 20.0f, guard.y = 0.5f, guard.z = 20.0f;
-        guard.triggerKind = 0;
+        Ai2Character guard = Ai2PlacedCharacter("guard", "type003", "guard", 20.0f, 20.0f);
         ai.characters = {guard};
         return Ai2Write(ai).bytes;
     }

@@ -34,11 +34,8 @@ class ScriptRun : public StoryRunTest {
 protected:
     void SetUp() override {
         StoryRunTest::SetUp();
-        LevelFolder level = StoryLevel();
-        LevelFolderAddAi(&level, AiLevel(), {{"default", GuardScript()}, {"level", LevelScript()}});
-        ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
-        WriteCharacterType(0, kStoryBody);
-        WriteCharacterType(kGuardType, kStoryBody);
+        ASSERT_TRUE(
+            WriteStoryWithAi(AiLevel(), {{"default", GuardScript()}, {"level", LevelScript()}}, {0, kGuardType}));
     }
 
     // The guard's placement runs "default"; the area "yard" is put across the player's walk by the test.
@@ -50,12 +47,7 @@ protected:
         const float away[6] = {100, -1, 100, 101, 1, 101};
         std::copy(away, away + 6, yard.box);
         ai.areas = {yard};
-        Ai2Character guard;
-        guard.name = "guard01";
-        guard.type = "type003";
-        guard.script = "default";
-        guard.x = 20.0f, guard.y = 0.5f, guard.z = 20.0f;
-        guard.triggerKind = 0;
+        Ai2Character guard = Ai2PlacedCharacter("guard01", "type003", "default", 20.0f, 20.0f);
         ai.characters = {guard};
         return Ai2Write(ai).bytes;
     }

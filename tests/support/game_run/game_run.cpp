@@ -90,13 +90,7 @@ void GameRunTest::WriteCharacterType(int type, const std::string& settings, floa
     if (!settings.empty()) dir.Write(folder + name + ".txt", settings);
     for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
         if (!AnimSlotNames[slot]) continue;
-        AniClip clip;
-        clip.name = "clip";
-        clip.length = 30.0f;
-        AniNode node;
-        for (int j = 0; j < 4; ++j) node.sets.push_back({9, 1, {0, liftPerSlot * slot, 0, 0, 0, 0, 1, 1, 1}});
-        clip.nodes.push_back(node);
-        dir.Write(folder + AnimSlotNames[slot] + ".ani", AniFile(clip));
+        dir.Write(folder + AnimSlotNames[slot] + ".ani", AniStillClipFile(4, liftPerSlot * float(slot)));
     }
 }
 
@@ -122,6 +116,16 @@ LevelFolder StoryRunTest::StoryLevel(const std::string& head) {
     level.settings = head + level.settings;
     level.scene = WriteGsc(FixtureSampleScene()).bytes;
     return level;
+}
+
+bool StoryRunTest::WriteStoryWithAi(const std::string& ai2,
+                                    const std::vector<std::pair<std::string, std::string>>& scripts,
+                                    std::initializer_list<int> types) {
+    LevelFolder level = StoryLevel();
+    LevelFolderAddAi(&level, ai2, scripts);
+    if (LevelFolderWrite(dir.Path(), level).empty()) return false;
+    for (int type : types) WriteCharacterType(type, kStoryBody);
+    return true;
 }
 
 int StoryRunTest::RunStory(int frames, const std::string& pads) {

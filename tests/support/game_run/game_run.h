@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/module.h"
 #include "support/capture.h"
@@ -71,6 +74,10 @@ protected:
     // The level's typical files and sky over the plain sample scene, head (the player's start, level
     // blocks) before its settings; the test adds its own files and writes it with LevelFolderWrite.
     static LevelFolder StoryLevel(const std::string& head = "start_x=1 start_y=0.5 start_z=-5\n");
+    // Writes the story level (StoryLevel's typical head) with its AI level file and scripts
+    // (LevelFolderAddAi), and the character types of the story body; false when a file was not written.
+    bool WriteStoryWithAi(const std::string& ai2, const std::vector<std::pair<std::string, std::string>>& scripts,
+                          std::initializer_list<int> types);
     // Runs the program on the story level for frames, with the pad and key script pads (written to the
     // folder; none when empty).
     int RunStory(int frames, const std::string& pads = "");

@@ -1,0 +1,155 @@
+// The video menus over a device core on the null back end: choosing a size, the ten-second question with
+// its count-down, keeping or reverting the mode, and the renderer switches on offer.
+#include <string>
+
+#include "engine/pc/zepad.h"
+#include "engine/core/zetimer.h"
+#include "engine/pc/pcapi.h"
+#include "frontend/menus/menuprint.h"
+#include "frontend/menus/menus.h"
+#include "frontend/menus/videomenus.h"
+#include "game/world/gameflow.h"
+#include "support/d3d_fixture.h"
+
+namespace {
+
+uint32_t s_clockMs;
+
+class VideoMenusTest : public D3DCoreTest {
+protected:
+    void SetUp() override {
+        D3DCoreTest::SetUp();
+        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        GameFlowReset();
+        GameMenuStartup();
+        s_clockMs = 5000;
+        VideoMenuClock = [] { return s_clockMs; };
+        GameMenuPush(MENU_ID_TITLE, -1);
+    }
+    void TearDown() override {
+        GameMenuReset();
+        GameMenuInterfaceReset();
+        VideoMenuClock = ZeTimerMs;
+        D3DCoreTest::TearDown();
+    }
+    static void Frame(int32_t pressed = 0) {
+        GameMenuUpdate(nullptr, pressed, pressed, 0, 0, 1.0f / 60.0f, ZE_PAD_CROSS, ZE_PAD_TRIANGLE, 0, 0);
+    }
+    static void Choose(int item) {
+        GameMenuCurrentLevel()->item = static_cast<int16_t>(item);
+        Frame(ZE_PAD_CROSS);
+    }
+    static GameMenuLevel* Open(int id) {
+        GameMenuPush(id, -1);
+        Frame();
+        return GameMenuCurrentLevel();
+    }
+};
+
+TEST_F(VideoMenusTest, TheCurrentSizeAsksNothingAnotherAsksToKeepIt) {
+    ASSERT_EQ(ZeDisplayWidth(), 1024);
+    GameMenuLevel* list = Open(MENU_ID_RESOLUTION);
+    EXPECT_EQ(list->lastItem, 6);  // five sizes, the switches (the defaults offer some), back
+    Choose(2);  // 1024 x 768: the current size
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+    Choose(1);  // 800 x 600
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
+    EXPECT_EQ(ZeDisplayWidth(), 800);
+    EXPECT_EQ(VideoMenu.previous.width, 1024);
+    EXPECT_EQ(VideoMenu.chosen.width, 800);
+    EXPECT_EQ(VideoMenu.chosen.refresh, ZeDisplayModeFind(800, 600));
+    EXPECT_EQ(VideoMenu.questionStart, 5000u);
+    // Keep: the mode stays and is kept for the run.
+    Frame();
+    Choose(1);
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+    int width = 0, height = 0, refresh = 0;
+    ASSERT_EQ(DisplayModeKept(&width, &height, &refresh), 1);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(ZeDisplayWidth(), 800);
+}
+
+TEST_F(VideoMenusTest, TheQuestionRevertsAtOnceOnItsFirstItemAndByItselfAfterTenSeconds) {
+    Open(MENU_ID_RESOLUTION);
+    Choose(0);
+    ASSERT_EQ(ZeDisplayWidth(), 640);
+    Frame();
+    Choose(0);
+    EXPECT_EQ(ZeDisplayWidth(), 1024);
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+
+    Choose(3);
+    ASSERT_EQ(ZeDisplayWidth(), 1280);
+    s_clockMs += 10000;
+    Frame();
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
+    s_clockMs += 1;
+    Frame();
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+    EXPECT_EQ(ZeDisplayWidth(), 1024);
+}
+
+TEST_F(VideoMenusTest, WithoutModesNothingChangesTheModeAndRevertingLeavesItToo) {
+    ZeD3DCore* core = ZeD3DCoreGet();
+    core->modeCount32 = core->modeCount16 = 0;
+    ASSERT_EQ(ZeDisplayCanChangeMode(), 0);
+    Open(MENU_ID_RESOLUTION);
+    Choose(1);
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
+    EXPECT_EQ(ZeDisplayWidth(), 1024);
+    Frame();
+    Choose(0);
+    // A windowed game does not go full screen by reverting.
+    EXPECT_EQ(core->windowed, 1);
+    EXPECT_EQ(ZeDisplayWidth(), 1024);
+}
+
+TEST_F(VideoMenusTest, TheQuestionCountsDownFromNineToZero) {
+    Open(MENU_ID_RESOLUTION);
+    Choose(1);
+    const struct {
+        uint32_t elapsed;
+        char digit;
+    } cases[] = {{0, '9'}, {999, '9'}, {1000, '8'}, {9999, '0'}, {10000, '1'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        s_clockMs = VideoMenu.questionStart + c.elapsed;
+        char line[MENU_LINE_SIZE];
+        VideoQuestionLine(line, sizeof line);
+        const std::string text = line;
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_EQ(text[text.size() - 2], c.digit);
+        EXPECT_EQ(text.back(), c.elapsed >= 10000 ? '0' : ' ');
+    }
+}
+
+TEST_F(VideoMenusTest, SwitchListsShowTheOfferedSwitchesAndFlipThem) {
+    VideoMenusPrepare();
+    const int offered = VideoMenu.visibleCount;
+    ASSERT_GT(offered, 0);
+    GameMenuLevel* list = Open(MENU_ID_SWITCHES);
+    EXPECT_EQ(list->lastItem, offered);
+    const int option = VideoMenuSwitchOption(0);
+    const int before = ZeWin32GetRenderOption(option);
+    Choose(0);
+    EXPECT_EQ(ZeWin32GetRenderOption(option), !before);
+    Choose(offered);
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_TITLE);
+}
+
+TEST_F(VideoMenusTest, ExitAsksAndItsSecondItemClosesTheWindow) {
+    Open(MENU_ID_EXIT);
+    Choose(0);
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_TITLE);
+    Open(MENU_ID_EXIT);
+    Frame(ZE_PAD_TRIANGLE);
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_EXIT);
+    // No window here: the close is the quit it stands for.
+    Choose(1);
+    EXPECT_EQ(ze_quit_flag, 1);
+    EXPECT_EQ(ZePumpMessages(), 0);
+    ze_quit_flag = 0;
+}
+
+}  // namespace
