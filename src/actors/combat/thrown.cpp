@@ -19,7 +19,7 @@
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 
-// pending: the logic of the level of breakable models names them; until then its landings emit kind 3
+// Filled by the init of the level of breakable models, cleared at each level start.
 const ZeGobj* ForceLandingModels[FORCE_LANDING_MODELS];
 
 namespace {
@@ -87,7 +87,8 @@ bool PickupTouch(Part* part, GameObject* object) {
         PickupHeartCollect(part);
     } else {
         const ZeVec3 position = PartPosition(part);
-        PickupSpawnCollected(part->objectType == COIN_PICKUP ? 0 : part->objectType == GEM_PICKUP ? 1 : 2, &position);
+        PickupSpawnCollected(part->objectType == COIN_PICKUP ? 0 : part->objectType == GEM_PICKUP ? 1 : 2, &position,
+                             static_cast<int>(part->userValue));
     }
     PartKill(part, 2);
     return true;

@@ -387,6 +387,11 @@ int AudioInit(uint8_t** cursor, uint8_t* end, const char* configName) {
     return read;
 }
 
+void AudioTablesForget() {
+    s_hashHeads = nullptr;
+    TablesClear();
+}
+
 void AudioLoadConfigFrom(ZeFPar* parser) {
     ZeFParPushCommands(parser, kAudioSectionTable);
     while (ZeFParReadLine(parser))
@@ -542,7 +547,10 @@ void PlaySfxEx(int index, const float* position, float volumeScale, float pitchS
                 priority != 0 ? std::trunc(sample.vibration3) : sample.vibration3, priority);
 }
 
-void PlaySfxAt(int sample, const float* position) { PlaySfxEx(sample, position, 1.0f, 1.0f); }
+void PlaySfxAt(int sample, const float* position) {
+    ZeFlowNote("PlaySfxAt", sample);
+    PlaySfxEx(sample, position, 1.0f, 1.0f);
+}
 
 void PlaySfxByName(const char* name, const float* position) {
     ZeFlowNote("PlaySfxByName");
@@ -557,6 +565,7 @@ void PlaySfxNamedVolume(const char* name, const float* position, float volume) {
 
 void PlaySfxLoop(const char* name, const float* position, float value) {
     const int sample = SfxFindByName(name);
+    ZeFlowNote("PlaySfxLoop", sample);
     if (sample < 0 || !(AudioSampleTable[sample].flags & SFX_LOOP)) return;
     PlaySfxEx(sample, position, 1.0f, value);
 }

@@ -95,6 +95,9 @@ extern float SfxFarDistance;
 // loaded at the first mode start. 1 when the configuration was read; 0 when it could not be opened or
 // the carve did not fit (reported; nothing is found or played then).
 int AudioInit(uint8_t** cursor, uint8_t* end, const char* configName);
+// Forgets the tables and the name hash (their carve is going away): nothing is found until the next
+// AudioInit.
+void AudioTablesForget();
 // Reads the configuration file into the tables and hands the file table to the sound device; 0 (with a
 // warning) when the file cannot be opened.
 int AudioLoadConfig(const char* configName);

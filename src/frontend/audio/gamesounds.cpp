@@ -62,23 +62,22 @@ constexpr std::array<SoundList, kKinds> MakeKindLists() {
 }
 constexpr std::array<SoundList, kKinds> kKindLists = MakeKindLists();
 
-// By level number, levels 2 to 125.
-constexpr GameSound kMineSounds[] = {S(MineCartLoop), S(GateOpen)};
-constexpr GameSound kLevel3[] = {S(WaterfallLoop)};
-constexpr GameSound kLevel4[] = {S(BridgeCreak), S(RockFall)};
-constexpr GameSound kLevel8[] = {S(SteamVent), S(PistonLoop)};
-constexpr GameSound kLevel19[] = {S(LiftHum)};
-constexpr GameSound kLevel37[] = {S(GeneratorLoop), S(SparkZap)};
-constexpr GameSound kLevel38[] = {S(ConveyorLoop)};
-constexpr GameSound kLevel39[] = {S(AlarmLoop), S(BlastDoor)};
-constexpr GameSound kLevel45[] = {S(HangarHum), S(ShipTakeOff), S(ShipEngineLoop)};
-constexpr GameSound kLevel47[] = {S(ArenaCrowd)};
-constexpr GameSound kLevel55[] = {S(DroidMarch), S(DroidFire)};
-constexpr GameSound kLevel57[] = {S(TurretFire), S(AttackShipPass), S(AttackShipHit)};
-constexpr GameSound kLevel66[] = {S(LavaBubble), S(LavaBurst)};
-constexpr GameSound kLevel67[] = {S(WindHowl)};
-constexpr GameSound kLevel69[] = {S(IceCrack), S(IceBreak)};
-constexpr GameSound kLevel70[] = {S(PipeBurst)};
+// By level number, levels 2 to 125. The story levels' sets name the sound roles their logic plays.
+constexpr GameSound kCoinDoorSounds[] = {S(CoinDoorRise), S(CutWeapon)};
+constexpr GameSound kForceFieldSounds[] = {S(ForceFieldLoop)};
+constexpr GameSound kLevel8[] = {S(TreeFall), S(TreeLiftLoop)};
+constexpr GameSound kLevel19[] = {S(ColumnLoop), S(GateRise), S(GateLower)};
+constexpr GameSound kLevel37[] = {S(ColumnLoop)};
+constexpr GameSound kPortcullisSounds[] = {S(PortcullisLoop), S(PortcullisEnd), S(PlatformStart)};
+constexpr GameSound kLevel45[] = {S(RackPlatform), S(FighterPowerUp), S(FighterHoverLoop), S(HangarDoor),
+                                  S(FighterTakeOff)};
+constexpr GameSound kLevel47[] = {S(FloatingPlatform)};
+constexpr GameSound kLevel55[] = {S(PanelOn), S(PanelDone), S(ForceFieldOff), S(ForceFieldLoop), S(SparkLoop)};
+constexpr GameSound kLevel57[] = {S(ShipEngineLoop), S(ShipBlaster)};
+constexpr GameSound kLevel66[] = {S(BeltLoop), S(ConveyorDrop), S(ConveyorClank)};
+constexpr GameSound kLevel67[] = {S(BucketGear), S(BucketArriveLock), S(BucketLoop), S(BucketOpens)};
+constexpr GameSound kLevel69[] = {S(LaserGateLoop)};
+constexpr GameSound kLevel70[] = {S(RestraintLoop)};
 constexpr GameSound kCountdownSounds[] = {S(CountdownTick), S(CountdownTock)};
 constexpr GameSound kLevel81[] = {S(BossRoar), S(BossStomp)};
 constexpr GameSound kLevel86[] = {
@@ -87,8 +86,8 @@ constexpr GameSound kLevel86[] = {
     S(SpaceHit3),     S(SpaceHit4),    S(SpaceExplode1), S(SpaceExplode2), S(SpaceExplode3),
     S(SpaceExplode4), S(CapitalGun1),  S(CapitalGun2),   S(CapitalGun3),   S(CapitalHit1),
     S(CapitalHit2),   S(CapitalHit3),  S(TorpedoLaunch), S(TorpedoHit),    S(ShieldHit)};
-constexpr GameSound kLevel91[] = {S(ReactorHum), S(ReactorAlarm)};
-constexpr GameSound kLevel103[] = {S(CageRattle)};
+constexpr GameSound kLevel91[] = {S(WallLoop)};
+constexpr GameSound kLevel103[] = {S(BoulderLoop)};
 constexpr GameSound kHubSounds[] = {S(ShopBuy), S(ShopNoMoney), S(RobotWaitLoop)};
 constexpr GameSound kCreditsSounds[] = {S(StatusAward)};
 constexpr int kLevelFirst = 2;
@@ -100,30 +99,18 @@ constexpr std::array<SoundList, kLevels> MakeLevelLists() {
         int level;
         SoundList list;
     } rows[] = {
-        {2, List(kMineSounds)},
-        {3, List(kLevel3)},
-        {4, List(kLevel4)},
-        {8, List(kLevel8)},
-        {19, List(kLevel19)},
-        {37, List(kLevel37)},
-        {38, List(kLevel38)},
-        {39, List(kLevel39)},
-        {45, List(kLevel45)},
-        {47, List(kLevel47)},
-        {55, List(kLevel55)},
-        {57, List(kLevel57)},
-        {66, List(kLevel66)},
-        {67, List(kLevel67)},
-        {69, List(kLevel69)},
-        {70, List(kLevel70)},
-        {77, List(kCountdownSounds)},
-        {81, List(kLevel81)},
-        {86, List(kLevel86)},
-        {91, List(kLevel91)},
-        {94, List(kMineSounds)},
-        {103, List(kLevel103)},
-        {112, List(kCountdownSounds)},
-        {123, List(kHubSounds)},
+        {2, List(kCoinDoorSounds)},    {3, List(kForceFieldSounds)},
+        {4, List(kForceFieldSounds)},  {8, List(kLevel8)},
+        {19, List(kLevel19)},          {37, List(kLevel37)},
+        {38, List(kPortcullisSounds)}, {39, List(kPortcullisSounds)},
+        {45, List(kLevel45)},          {47, List(kLevel47)},
+        {55, List(kLevel55)},          {57, List(kLevel57)},
+        {66, List(kLevel66)},          {67, List(kLevel67)},
+        {69, List(kLevel69)},          {70, List(kLevel70)},
+        {77, List(kCountdownSounds)},  {81, List(kLevel81)},
+        {86, List(kLevel86)},          {91, List(kLevel91)},
+        {94, List(kCoinDoorSounds)},   {103, List(kLevel103)},
+        {112, List(kCountdownSounds)}, {123, List(kHubSounds)},
         {125, List(kCreditsSounds)},
     };
     for (const auto& row : rows) lists[row.level - kLevelFirst] = row.list;

@@ -60,34 +60,42 @@ struct WorldInfo;
     X(GunshipLaser, "GunshipLaser")           \
     X(WalkerStep, "WalkerStep")               \
     X(WalkerFire, "WalkerFire")               \
-    X(MineCartLoop, "MineCartLoop")           \
-    X(GateOpen, "GateOpen")                   \
-    X(WaterfallLoop, "WaterfallLoop")         \
-    X(BridgeCreak, "BridgeCreak")             \
-    X(RockFall, "RockFall")                   \
-    X(SteamVent, "SteamVent")                 \
-    X(PistonLoop, "PistonLoop")               \
-    X(LiftHum, "LiftHum")                     \
-    X(GeneratorLoop, "GeneratorLoop")         \
-    X(SparkZap, "SparkZap")                   \
-    X(ConveyorLoop, "ConveyorLoop")           \
-    X(AlarmLoop, "AlarmLoop")                 \
-    X(BlastDoor, "BlastDoor")                 \
-    X(HangarHum, "HangarHum")                 \
-    X(ShipTakeOff, "ShipTakeOff")             \
+    X(CoinDoorRise, "CoinDoorRise")           \
+    X(CutWeapon, "CutWeapon")                 \
+    X(ForceFieldLoop, "ForceFieldLoop")       \
+    X(TreeFall, "TreeFall")                   \
+    X(TreeLiftLoop, "TreeLiftLoop")           \
+    X(ColumnLoop, "ColumnLoop")               \
+    X(GateRise, "GateRise")                   \
+    X(GateLower, "GateLower")                 \
+    X(PortcullisLoop, "PortcullisLoop")       \
+    X(PortcullisEnd, "PortcullisEnd")         \
+    X(PlatformStart, "PlatformStart")         \
+    X(RackPlatform, "RackPlatform")           \
+    X(FighterPowerUp, "FighterPowerUp")       \
+    X(FighterHoverLoop, "FighterHoverLoop")   \
+    X(HangarDoor, "HangarDoor")               \
+    X(FighterTakeOff, "FighterTakeOff")       \
+    X(FloatingPlatform, "FloatingPlatform")   \
+    X(LaserGateLoop, "LaserGateLoop")         \
+    X(PipeBend, "PipeBend")                   \
+    X(BuildLoop, "BuildLoop")                 \
+    X(BuildClick, "BuildClick")               \
+    X(PanelOn, "PanelOn")                     \
+    X(PanelDone, "PanelDone")                 \
+    X(SparkLoop, "SparkLoop")                 \
     X(ShipEngineLoop, "ShipEngineLoop")       \
-    X(ArenaCrowd, "ArenaCrowd")               \
-    X(DroidMarch, "DroidMarch")               \
-    X(DroidFire, "DroidFire")                 \
-    X(TurretFire, "TurretFire")               \
-    X(AttackShipPass, "AttackShipPass")       \
-    X(AttackShipHit, "AttackShipHit")         \
-    X(LavaBubble, "LavaBubble")               \
-    X(LavaBurst, "LavaBurst")                 \
-    X(WindHowl, "WindHowl")                   \
-    X(IceCrack, "IceCrack")                   \
-    X(IceBreak, "IceBreak")                   \
-    X(PipeBurst, "PipeBurst")                 \
+    X(ShipBlaster, "ShipBlaster")             \
+    X(BeltLoop, "BeltLoop")                   \
+    X(ConveyorDrop, "ConveyorDrop")           \
+    X(ConveyorClank, "ConveyorClank")         \
+    X(BucketGear, "BucketGear")               \
+    X(BucketArriveLock, "BucketArriveLock")   \
+    X(BucketLoop, "BucketLoop")               \
+    X(BucketOpens, "BucketOpens")             \
+    X(RestraintLoop, "RestraintLoop")         \
+    X(WallLoop, "WallLoop")                   \
+    X(BoulderLoop, "BoulderLoop")             \
     X(BossRoar, "BossRoar")                   \
     X(BossStomp, "BossStomp")                 \
     X(SpaceEngine1, "SpaceEngine1")           \
@@ -115,9 +123,6 @@ struct WorldInfo;
     X(TorpedoLaunch, "TorpedoLaunch")         \
     X(TorpedoHit, "TorpedoHit")               \
     X(ShieldHit, "ShieldHit")                 \
-    X(ReactorHum, "ReactorHum")               \
-    X(ReactorAlarm, "ReactorAlarm")           \
-    X(CageRattle, "CageRattle")               \
     X(RobotWaitLoop, "RobotWaitLoop")         \
     X(T63Voice1, "T63Voice1")                 \
     X(T63Voice2, "T63Voice2")                 \

@@ -28,6 +28,9 @@ void HudRacePanelDraw(int stage, float fade);
 void HudBossHeartsDraw(GameObject* object);
 void HudIconRowDraw(const int* icons, const int* states, int count);
 void HudCountdownDraw(int seconds, int highlight, int reset);
+// The countdown's scale word (1.0 at rest, 1.25 as a second ticks) and its flag, set by level logic.
+extern float HudCountdownScale;
+extern int32_t HudCountdownFlag;
 // A marker text ("#") above a world position.
 void HudMarkerText(const float* position);
 // An icon frame (background icon number) with, when withCharacter is set, the character type's icon (-1:

@@ -28,6 +28,9 @@ void HudRacePanelDraw(int, float) {}
 void HudBossHeartsDraw(GameObject*) {}
 void HudIconRowDraw(const int*, const int*, int) {}
 void HudCountdownDraw(int, int, int) {}
+// pending: the HUD's countdown (the HUD issue); the scale rests at 1.0
+float HudCountdownScale = 1.0f;
+int32_t HudCountdownFlag = 0;
 void HudMarkerText(const float*) {}
 void ShowMessageText(int, int) {}
 void HideMessageText() {}

@@ -103,9 +103,14 @@ int CutScenePlay(int id);
 extern int32_t CutScenePlayingIds[2];
 // Non-zero once a cut scene of that id has started.
 extern uint8_t CutSceneStartedFlags[CUT_SCENE_COUNT];
-// The seen counters of full cut scenes (two arrays; saturate at 255): [0] counts within the current
-// area (cleared at each area change), [1] over the whole game.
+// The seen counters of full cut scenes (two arrays; saturate at 255): the game's, and the area's, which
+// the area reset clears.
+enum { CUT_SCENE_SEEN_GAME = 0, CUT_SCENE_SEEN_AREA = 1 };
 extern uint8_t CutSceneSeen[2][CUT_SCENE_COUNT];
+// Non-zero once the full cut scene id has played in this area.
+inline int CutSceneSeenInArea(int id) {
+    return id >= 0 && id < CUT_SCENE_COUNT ? CutSceneSeen[CUT_SCENE_SEEN_AREA][id] : 0;
+}
 
 // --- The level.
 

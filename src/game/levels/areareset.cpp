@@ -9,7 +9,9 @@
 #include "frontend/hub/hubpages.h"
 #include "game/cutscene/cut.h"
 #include "game/levels/levelsteps.h"
+#include "game/levels/hub.h"
 #include "game/levels/race.h"
+#include "game/levels/storylevels.h"
 #include "game/objects/levelsave.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
@@ -21,12 +23,15 @@ constexpr int AREA_LEVELS_MAX = 18;
 constexpr int HUB_STATE_KEPT = 2;  // a page closed in the hub: kept while the hub stays current
 }  // namespace
 
-void LevelLogicAreaReset() { RaceStageReset(); }
+void LevelLogicAreaReset() {
+    RaceStageReset();
+    StoryLevelsAreaReset();
+}
 
 void ResetAreaState() {
     // 1. The cut scenes seen in this area.
     ZeFlowNote("CutSceneSeenClear");
-    std::memset(CutSceneSeen[0], 0, sizeof CutSceneSeen[0]);
+    std::memset(CutSceneSeen[CUT_SCENE_SEEN_AREA], 0, sizeof CutSceneSeen[CUT_SCENE_SEEN_AREA]);
 
     // 3. Each of the area's levels starts from its stored progress word.
     if (const AreaInfo* area = AreaInfoGet(CurrentArea)) {

@@ -10,6 +10,7 @@
 #include "engine/scene/zespecial.h"
 #include "frontend/menus/menu.h"
 #include "game/camera/gamecamera.h"
+#include "game/levels/hub.h"
 #include "game/levels/levelsteps.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"

@@ -10,6 +10,7 @@ struct AILocator;
 struct AIPathNode;
 struct AITriggerArea;
 struct GameObject;
+struct LevelDoor;
 struct ScriptMessage;
 
 enum {
@@ -119,6 +120,12 @@ AILocator* HubCounterLocatorPick(int guideNamed);
 AILocator* HubTableLocatorPick();
 // The shopkeeper comes to serve the character (when he serves nobody).
 void HubCallObrin(GameObject* character);
+
+// Enters a door to another level: with no level requested yet, the door's level is requested and the
+// screen fades out; a door with a camera spline shows its view meanwhile. flag: 1 from a crossing.
+void LevelDoorEnter(LevelDoor* door, int flag);
+// The per-level logic's part of the area reset: each level family resets what it keeps across levels.
+void LevelLogicAreaReset();
 
 // --- The doors (hubdoors.cpp) ---
 

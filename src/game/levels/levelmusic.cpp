@@ -1,16 +1,21 @@
-// The level music's progress tests, answered by the per-level logic.
+// The level logic's answers to the level music (see levelmusic.h). One line per test: each level family
+// answers the tests of its own levels.
 #include "game/levels/levelmusic.h"
 
+#include "actors/gameobject.h"
 #include "frontend/audio/dynamicmusic.h"
 #include "game/levels/dalv.h"
+#include "game/levels/episode2.h"
 #include "game/levels/hub.h"
 #include "game/levels/skimdash.h"
 
-// pending: the story levels' answers and the query's installation (the titles-and-story issue); the
-// races' events, level 86's hook and the hub's outside are answered, every other test answers 0
 int LevelMusicQuery(int test) {
     switch (test) {
         case DYNAMIC_MUSIC_RACE_EVENT: return RaceMusicEvent();
+        case DYNAMIC_MUSIC_OPPONENTS_LEFT: return GameObjectsLiveCreatures;
+        case DYNAMIC_MUSIC_LEVEL54_PROGRESS: return Level54Progress();
+        case DYNAMIC_MUSIC_LEVEL55_PHASE: return Level55PhaseRuns();
+        case DYNAMIC_MUSIC_LEVEL55_ACTION: return Level55Fight();
         case DYNAMIC_MUSIC_LEVEL86_HOOK: DogfightMusicHook(); return 0;
         case DYNAMIC_MUSIC_HUB_OUTSIDE: return HubLeadOutside();
         default: return 0;

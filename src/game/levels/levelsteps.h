@@ -10,10 +10,3 @@ void LevelKind3Step(GameObject* character);
 float LevelRailProgress(const GameObject* character);
 // The door crossing of a party character (the hub's rules).
 void DoorCrossCheck(GameObject* character);
-
-struct LevelDoor;
-// Enters a door to another level: with no level requested yet, the door's level is requested and the
-// screen fades out; a door with a camera spline shows its view meanwhile. flag: 1 from a crossing.
-void LevelDoorEnter(LevelDoor* door, int flag);
-// The per-level logic's part of the area reset (each level family adds its own call).
-void LevelLogicAreaReset();

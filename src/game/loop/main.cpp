@@ -57,6 +57,7 @@
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
+#include "game/levels/storylevels.h"
 #include "game/loop/pctamo.h"
 #include "game/objects/force.h"
 #include "game/objects/levelsave.h"
@@ -166,6 +167,7 @@ static int Startup(int count, char** list) {
     MusicTrackTableSet(MusicTrackTable);
     AudioInit(&s_tableCursor, s_tableEnd, "Audio\\Audio.cfg");
     GameMenuStartup();
+    StoryLevelsStartup();
     CharacterTypeTableInit();
     CharacterTypesContentInit();
     // Every pad of the characters' pool starts free: objects of an earlier run in this process (whose

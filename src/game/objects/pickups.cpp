@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/combat/thrown.h"
 #include "actors/control.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
@@ -176,20 +177,25 @@ Pickup* Nearest(Pickup* head, int count, const ZeVec3& position, float reach) {
 
 void Credit(GameObject* character, int value) { character->control.collected += static_cast<uint32_t>(value); }
 
+// The value a flying coin carries (its user value; 0: its kind's).
+int PartValue(const Part* flying) { return static_cast<int>(flying->userValue); }
+
 int KindOfType(int objectType) {
     return objectType == TYPE_COIN_GOLD   ? PICKUP_COIN_GOLD
            : objectType == TYPE_COIN_BLUE ? PICKUP_COIN_BLUE
                                           : PICKUP_COIN_BIG;
 }
 
-// A drop-ring record of the kind at the position; null without pickups.
-Pickup* DropRecord(int kind, const ZeVec3& position) {
+// A drop-ring record of the kind at the position, worth value when collected (0: its kind's value); null
+// without pickups.
+Pickup* DropRecord(int kind, const ZeVec3& position, int value = 0) {
     PickupLists* lists = Lists(WorldInfo);
     if (!lists) return nullptr;
     Pickup& record = lists->drops[lists->ringIndex];
     lists->ringIndex = (lists->ringIndex + 1) % PICKUP_DROP_RING;
     memset(&record, 0, sizeof record);
     record.kind = static_cast<int8_t>(kind);
+    record.value = value;
     record.active = 1;
     record.position = record.restPosition = position;
     record.baseHeight = position.y - PickupKinds[kind].heightOffset;
@@ -371,7 +377,7 @@ int PickupCollectNear(GameObject* character) {
     Pickup* drop = Nearest(lists->drops, PICKUP_DROP_RING, character->pos, PickupKinds[0].reach * scale);
     if (!drop) return 0;
     drop->active = 0;
-    Credit(character, PickupKinds[drop->kind].value);
+    Credit(character, drop->value ? drop->value : PickupKinds[drop->kind].value);
     ObjectSounds.playByName(COIN_COLLECT_SOUND, &drop->position.x);
     ZeFlowNote("PickupCollected", drop->kind);
     return 1;
@@ -465,18 +471,38 @@ void PickupGroupRelease(int group) {
 
 void AddPickup(Part* flying) {
     if (!flying) return;
-    if (DropRecord(KindOfType(flying->objectType), PartPosition(flying))) flying->state &= ~PARTS_ALIVE;
+    if (DropRecord(KindOfType(flying->objectType), PartPosition(flying), PartValue(flying)))
+        flying->state &= ~PARTS_ALIVE;
 }
 
-void PickupSpawnCollected(int kind, const ZeVec3* position) {
-    if (position && kind >= PICKUP_COIN_GOLD && kind <= PICKUP_COIN_BIG) DropRecord(kind, *position);
+void PickupSpawnCollected(int kind, const ZeVec3* position, int value) {
+    if (position && kind >= PICKUP_COIN_GOLD && kind <= PICKUP_COIN_BIG) DropRecord(kind, *position, value);
+}
+
+Part* PickupSpawnValue(int value, const ZeVec3* position, const ZeVec3* velocity) {
+    if (!position || !WorldInfo) return nullptr;
+    const ZeSpecial* model = GameSpecialSlot(TYPE_COIN_BLUE);
+    PartSpawnDesc desc = PartSpawnTemplate;
+    desc.positionSource = position;
+    desc.velocity = velocity;
+    desc.userValue = static_cast<uintptr_t>(value > 0 ? value : 0);
+    desc.object = model ? PartModelOfSpecial(model) : nullptr;
+    desc.flags = PARTF_COLLECTIBLE | PARTF_COLLIDE_CHARACTERS | PARTF_KEEP_OFF_SCREEN;
+    desc.callbacks.perFrame = PickupSpin;
+    desc.callbacks.charCollision = ThrownPieceHitTest;
+    desc.callbacks.impact = CoinImpactSound;
+    desc.callbacks.stop = AddPickup;
+    Part* coin = PartSpawn(&desc);
+    if (coin) coin->objectType = TYPE_COIN_BLUE;
+    return coin;
 }
 
 void PickupAutoCollect(Part* flying) {
     if (!flying || !(flying->state & PARTS_DRAWN)) return;
     GameObject* player = CollectingPlayer();
     if (!player) return;
-    Credit(player, PickupKinds[KindOfType(flying->objectType)].value);
+    const int value = PartValue(flying);
+    Credit(player, value ? value : PickupKinds[KindOfType(flying->objectType)].value);
     flying->state &= ~PARTS_ALIVE;
 }
 

@@ -61,6 +61,7 @@ struct Pickup {
     uint16_t spinAngle;
     uint16_t state;
     int16_t group;   // -1 none: a record of group g shows once PickupGroupRelease(g) ran
+    int32_t value;   // what collecting it credits; 0: its kind's value
     uint8_t flags;   // PICKUPF_*
     uint8_t active;  // 1 present, 0 collected
     uint8_t blink;
@@ -130,8 +131,11 @@ void PickupGroupRelease(int group);
 
 // Flying pickups and drops.
 void AddPickup(Part* flying);
-// A drop-ring record of kind 0, 1 or 2 at a position.
-void PickupSpawnCollected(int kind, const ZeVec3* position);
+// A drop-ring record of kind 0, 1 or 2 at a position, worth value when collected (0: its kind's value).
+void PickupSpawnCollected(int kind, const ZeVec3* position, int value = 0);
+// A flying blue coin from the position at the velocity that carries value to whoever collects it, flying
+// or at rest; null when no part is free or no world plays.
+Part* PickupSpawnValue(int value, const ZeVec3* position, const ZeVec3* velocity);
 void PickupAutoCollect(Part* flying);
 void PickupHeartCollect(Part* flying);
 // 1 when a broken object drops a heart: likelier the more hearts the players miss.

@@ -121,25 +121,32 @@ void TurretStep(Turret& turret, float frameTime) {
 
 }  // namespace
 
+namespace {
+
+void TurretStart(Turret& turret) {
+    turret.state = (turret.flags & TURRETF_INACTIVE) ? 1 : 0;
+    turret.angleX = turret.angleY = 0;
+    turret.fireTimer = turret.fireInterval;
+    turret.nextOffset = 0;
+}
+
+}  // namespace
+
 void TurretsStart(struct WorldInfo* world) {
     if (!world || !world->turrets) return;
-    for (int i = 0; i < world->turrets->count; ++i) {
-        Turret& turret = world->turrets->turrets[i];
-        turret.state = (turret.flags & TURRETF_INACTIVE) ? 1 : 0;
-        turret.angleX = turret.angleY = 0;
-        turret.fireTimer = turret.fireInterval;
-        turret.nextOffset = 0;
-    }
+    for (int i = 0; i < world->turrets->count; ++i) TurretStart(world->turrets->turrets[i]);
+}
+
+void TurretReset(Turret* turret) {
+    if (!turret) return;
+    turret->hitPoints = turret->savedHitPoints;
+    turret->flags = turret->savedFlags;
+    TurretStart(*turret);
 }
 
 void TurretsLevelReset(struct WorldInfo* world) {
     if (!world || !world->turrets) return;
-    for (int i = 0; i < world->turrets->count; ++i) {
-        Turret& turret = world->turrets->turrets[i];
-        turret.hitPoints = turret.savedHitPoints;
-        turret.flags = turret.savedFlags;
-    }
-    TurretsStart(world);
+    for (int i = 0; i < world->turrets->count; ++i) TurretReset(&world->turrets->turrets[i]);
 }
 
 void TurretsUpdate(struct WorldInfo* world, float frameTime) {

@@ -65,6 +65,9 @@ Turret* TurretAdd(TurretSys* system, const char* locatorName, int kind);
 Turret* TurretFind(TurretSys* system, const char* name);
 // The deferred level start: state from "inactive", angles 0.
 void TurretsStart(struct WorldInfo* world);
-// The level start: saved hit points and flags back, then the start.
+// One turret back to its level start: saved hit points and flags back, its state from "inactive",
+// angles 0.
+void TurretReset(Turret* turret);
+// The level start: every turret reset.
 void TurretsLevelReset(struct WorldInfo* world);
 void TurretsUpdate(struct WorldInfo* world, float frameTime);

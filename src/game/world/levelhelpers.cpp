@@ -8,9 +8,11 @@
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
-#include "engine/render/zetex.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
 #include "game/camera/gamecamera.h"
+#include "game/camera/socksys.h"
+#include "game/levels/storylevels.h"
 #include "game/objects/force.h"
 #include "game/objects/levelextras.h"
 #include "game/objects/pickups.h"
@@ -26,6 +28,12 @@ LevelState LevelShared;
 void LevelStateClear() {
     // The first seven items; the timer and the sound latches belong to the callbacks that use them.
     memset(&LevelShared, 0, offsetof(LevelState, timer));
+    LevelPatternsClear();
+    StoryLevelsStateClear();
+}
+
+void LevelDrawCall() {
+    if (WorldInfo && WorldInfo->levelInfo && WorldInfo->levelInfo->draw2D) WorldInfo->levelInfo->draw2D();
 }
 
 void LevelUpdateCall() {
@@ -153,11 +161,17 @@ void RippleSplashSpawn() {
 // --- Exits ---
 
 int LevelExitQuery(ZeVec3* position, LevelExitRecord* record) {
-    // No level fills an exit record yet.
-    if (record) return 0;
     const GameObject* lead = LeadCharacter ? LeadCharacter : PlayerSlots[0];
     if (!lead || !position) return 0;
     *position = lead->pos;
+    if (record) {
+        // Where the lead stands on the camera rails: its sock (255 off a rail), the position's valid byte
+        // and its distance along the sock.
+        const SockPos& rail = lead->railPos;
+        record->section = rail.sock < 0 ? 255 : static_cast<uint8_t>(rail.sock);
+        record->flags = rail.valid;
+        record->value = rail.sock < 0 || !WorldInfo ? 0.0f : SockDistanceAlong(WorldInfo->rails, &rail);
+    }
     return 1;
 }
 

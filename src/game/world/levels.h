@@ -109,8 +109,10 @@ inline auto& FadeSpecials = LevelShared.fadeSpecials;
 inline auto& LevelForceHandles = LevelShared.forceHandles;
 inline auto& LevelTimer = LevelShared.timer;
 inline auto& LevelSoundLatches = LevelShared.soundLatches;
-// Clears the seven items StartLevel clears before the init callback.
+// Clears the seven items StartLevel clears before the init callback, the records of the goal, boss and
+// cut-scene tests (LevelPatternsClear) and the story levels' own state.
 void LevelStateClear();
+void LevelPatternsClear();
 // The level's current switch value (0: none), which the placed debris emitters' group ids are compared
 // with; 0 at each level start, written by the level logic.
 extern int32_t DebrisLevelSwitch;
@@ -161,3 +163,61 @@ void LevelEndDirect(int level);
 void LevelCompleteAtExit();
 // Releases pickup group g once, the first time condition holds.
 void PickupGroupReleaseOnce(int group, int condition);
+
+// --- Goals, bosses, cut scenes and variables the per-level logic tests ---
+
+enum {
+    LEVEL_GOAL_RECORDS = 4,  // goal records a level's goal tests latch in
+    LEVEL_BOSS_LATCHES = 8,  // boss types a level remembers as beaten
+    LEVEL_FORCE_SLOTS = 32,
+};
+// 1 once the goal of the force slots [first, first + count) has held for delay seconds: it holds while at
+// least one of those slots is set and each set one is completed or used up (flags 0x1 or 0x100); count 0
+// takes the slots from first up to the first empty one. Goal record `slot` latches when the goal first
+// holds and times from then. A range past the 32 slots or a record past 3 is reported once and gives 0.
+int LevelGoalReached(int count, int first, int slot, float delay);
+// 1 once the boss of that character type (outside the party) has been found down (not alive, or no
+// health) or, after it was seen, gone from the table; latched per type until the next level start. A boss
+// never seen gives 0. BossDefeated's second argument is 0 at every call.
+int BossDefeated(int type, int zero);
+int LevelBossCheck(int type);
+// Starts the level's cut scene id once: 1 while it plays or once this call started it since the level
+// start; otherwise CutScenePlay's result. A cut scene that played to its end is never started again.
+int CutSceneStart(int id);
+// The level-script variable of that name, created at 0.0 when it is missing (null without a store).
+struct ScriptMessage* LevelVarDeclare(const char* name);
+
+// --- The 2D overlay's level slot and the HUD patterns ---
+
+// The level's 2D callback (slot 6), when it has one; the overlay calls it every frame.
+void LevelDrawCall();
+// The hearts of the boss of that type (alive, outside the party) while the variable is 1.0.
+void LevelBossHeartsDraw(int type, const struct ScriptMessage* variable);
+// A row of min(total, cap) icons, the first min(left, cap) of state 0 and the rest of state 1; each count
+// is taken only from a variable that exists and is above 0. At most LEVEL_ICON_ROW_MAX icons.
+enum { LEVEL_ICON_ROW_MAX = 8 };
+void LevelCounterIconsDraw(const struct ScriptMessage* total, const struct ScriptMessage* left, int icon, int cap);
+
+// --- Latched sounds on animated specials ---
+
+// The animation a sound pattern reads: frame, playing, the clip's last frame; 0 when the special has no
+// animation.
+struct LevelSpecialAnim {
+    float frame;
+    int playing;
+    float lastFrame;
+};
+int LevelSpecialAnimGet(const ZeSpecial* special, LevelSpecialAnim* out);
+// The four patterns; each latch is a bit of *latches. A sound id below 0 plays nothing but still latches.
+// Start: while playing with the latch clear, play once and latch; the latch clears at frame 1.0 or below,
+// or at the clip's last frame and beyond.
+void LevelSoundStart(const ZeSpecial* special, int sound, uint32_t* latches, uint32_t bit);
+// Loop: while playing, the looping sound at the special every frame.
+void LevelSoundLoop(const ZeSpecial* special, const char* loop);
+// End: stopped at or beyond the last frame with the latch clear, play once and latch; the latch clears at
+// frame 1.0 or below.
+void LevelSoundEnd(const ZeSpecial* special, int sound, uint32_t* latches, uint32_t bit);
+// Window: while the frame lies in [a, b], the looping sound at the special every frame. 1 while it does.
+int LevelSoundWindow(const ZeSpecial* special, float a, float b, const char* loop);
+// Cue: once when the frame first reaches the value (latched; the row re-arms it where it says).
+void LevelSoundCue(const ZeSpecial* special, float frame, int sound, uint32_t* latches, uint32_t bit);

@@ -7,9 +7,14 @@
 
 #include "engine/core/zeerror.h"
 #include "game/levels/arenalevel.h"
+#include "game/levels/boulder.h"
 #include "game/levels/dalv.h"
+#include "game/levels/episode1.h"
+#include "game/levels/episode2.h"
+#include "game/levels/episode3.h"
 #include "game/levels/hub.h"
 #include "game/levels/skimdash.h"
+#include "game/levels/titles.h"
 #include "game/world/areainfo.h"
 #include "game/world/gamestate.h"
 #include "game/world/levelinfo.h"
@@ -103,6 +108,14 @@ constexpr LevelInfo Calls(LevelInfo row, LevelCallback init, LevelCallback modeS
     return row;
 }
 
+// The cut scenes a story row's logic starts or tests, ended by 255.
+constexpr LevelInfo CutScenes(LevelInfo row, const uint8_t* ids) {
+    row.cutScenes = ids;
+    return row;
+}
+constexpr auto EXIT = LevelExitLateUpdate;
+constexpr uint8_t CUTS_98[] = {75, 76, 77, 255};
+
 // A cut-scene level: its scene and one cut scene, which the mode start plays. Each id's list is the id
 // and the 255 that ends it.
 struct CutSceneLists {
@@ -131,37 +144,47 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     // Episode one
     /*   0 */ CutRow("chapter01", "c01_intro", 0),
     /*   1 */ CutRow("chapter01", "c01_intro2", 1),
-    /*   2 */ Music(Row(PLAY, "chapter01", "c01_a"), MUSIC_CHAPTER1),
-    /*   3 */ Music(Row(PLAY, "chapter01", "c01_b"), MUSIC_CHAPTER1),
-    /*   4 */ Music(Row(PLAY, "chapter01", "c01_c"), MUSIC_CHAPTER1),
+    /*   2 */
+    Calls(Music(Row(PLAY, "chapter01", "c01_a"), MUSIC_CHAPTER1), Level2Init, nullptr, Level2Update, Level2LateUpdate,
+          nullptr, nullptr),
+    /*   3 */
+    Calls(Music(Row(PLAY, "chapter01", "c01_b"), MUSIC_CHAPTER1), Level3Init, nullptr, nullptr, Level3LateUpdate,
+          nullptr, nullptr),
+    /*   4 */
+    Calls(Music(Row(PLAY, "chapter01", "c01_c"), MUSIC_CHAPTER1), Level4Init, nullptr, nullptr, Level4LateUpdate,
+          nullptr, nullptr),
     /*   5 */ CutRow("chapter01", "c01_outro", 2),
     /*   6 */ Row(STAT, "chapter01", "c01_status"),
     /*   7 */ CutRow("chapter02", "c02_intro", 3),
-    /*   8 */ Row(PLAY, "chapter02", "c02_a"),
-    /*   9 */ Row(PLAY, "chapter02", "c02_b"),
-    /*  10 */ Row(PLAY, "chapter02", "c02_c"),
-    /*  11 */ Row(PLAY, "chapter02", "c02_d"),
+    /*   8 */ Calls(Row(PLAY, "chapter02", "c02_a"), Level8Init, nullptr, Level8Update, nullptr, nullptr, nullptr),
+    /*   9 */ Calls(Row(PLAY, "chapter02", "c02_b"), Level9Init, Level9ModeStart, Level9Update, EXIT, nullptr, nullptr),
+    /*  10 */ Calls(Row(PLAY, "chapter02", "c02_c"), nullptr, nullptr, nullptr, EXIT, nullptr, nullptr),
+    /*  11 */ Calls(Row(PLAY, "chapter02", "c02_d"), Level11Init, nullptr, nullptr, EXIT, nullptr, nullptr),
     /*  12 */ CutRow("chapter02", "c02_outro", 4),
     /*  13 */ Row(STAT, "chapter02", "c02_status"),
     /*  14 */ CutRow("chapter03", "c03_intro", 6),
     /*  15 */ CutRow("chapter03", "c03_intro2", 7),
     /*  16 */ CutRow("chapter03", "c03_intro3", 8),
     /*  17 */ Row(PLAY, "chapter03", "c03_a"),
-    /*  18 */ Row(PLAY, "chapter03", "c03_b"),
-    /*  19 */ Row(PLAY, "chapter03", "c03_c"),
-    /*  20 */ Row(PLAY, "chapter03", "c03_d"),
+    /*  18 */ Calls(Row(PLAY, "chapter03", "c03_b"), nullptr, nullptr, nullptr, EXIT, nullptr, nullptr),
+    /*  19 */
+    Calls(Row(PLAY, "chapter03", "c03_c"), Level19Init, nullptr, nullptr, Level19LateUpdate, nullptr, nullptr),
+    /*  20 */ Calls(Row(PLAY, "chapter03", "c03_d"), Level20Init, nullptr, nullptr, EXIT, nullptr, nullptr),
     /*  21 */ CutRow("chapter03", "c03_outro", 9),
     /*  22 */ Row(STAT, "chapter03", "c03_status"),
     /*  23 */ CutRow("chapter04", "c04_intro", 10),
     /*  24 */ CutRow("chapter04", "c04_race1_intro", 11),
     /*  25 */ CutRow("chapter04", "c04_race2_intro", 12),
     /*  26 */ CutRow("chapter04", "c04_race3_intro", 13),
-    /*  27 */ Calls(Row(RACE, "chapter04", "c04_race1"), RaceInitCollapse, RaceModeStartCollapse, RaceUpdateCollapse,
-                    nullptr, nullptr, RaceDraw2D),
-    /*  28 */ Calls(Row(RACE, "chapter04", "c04_race2"), RaceInitBoost, RaceModeStartBoost, RaceUpdateBoost, nullptr,
-                    nullptr, RaceDraw2D),
-    /*  29 */ Calls(Row(RACE, "chapter04", "c04_race3"), RaceInit, RaceModeStartMines, RaceUpdateMines,
-                    RaceLateUpdateMines, RaceMinesDraw, RaceDraw2D),
+    /*  27 */
+    Calls(Row(RACE, "chapter04", "c04_race1"), RaceInitCollapse, RaceModeStartCollapse, RaceUpdateCollapse, nullptr,
+          nullptr, RaceDraw2D),
+    /*  28 */
+    Calls(Row(RACE, "chapter04", "c04_race2"), RaceInitBoost, RaceModeStartBoost, RaceUpdateBoost, nullptr, nullptr,
+          RaceDraw2D),
+    /*  29 */
+    Calls(Row(RACE, "chapter04", "c04_race3"), RaceInit, RaceModeStartMines, RaceUpdateMines, RaceLateUpdateMines,
+          RaceMinesDraw, RaceDraw2D),
     /*  30 */ CutRow("chapter04", "c04_outro", 14),
     /*  31 */ Row(STAT, "chapter04", "c04_status"),
     /*  32 */ CutRow("chapter05", "c05_intro", 15),
@@ -169,29 +192,43 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*  34 */ CutRow("chapter05", "c05_intro3", 17),
     /*  35 */ CutRow("chapter05", "c05_intro4", 18),
     /*  36 */ Row(PLAY, "chapter05", "c05_a"),
-    /*  37 */ Row(PLAY, "chapter05", "c05_b"),
-    /*  38 */ Row(PLAY, "chapter05", "c05_c"),
-    /*  39 */ Row(PLAY, "chapter05", "c05_d"),
-    /*  40 */ Row(PLAY, "chapter05", "c05_e"),
-    /*  41 */ Row(PLAY, "chapter05", "c05_f"),
+    /*  37 */
+    Calls(Row(PLAY, "chapter05", "c05_b"), Level37Init, Level37ModeStart, Level37Update, Level37LateUpdate, nullptr,
+          nullptr),
+    /*  38 */
+    Calls(Row(PLAY, "chapter05", "c05_c"), Level38Init, nullptr, nullptr, Level38LateUpdate, nullptr, nullptr),
+    /*  39 */ Calls(Row(PLAY, "chapter05", "c05_d"), Level39Init, nullptr, Level39Update, EXIT, nullptr, nullptr),
+    /*  40 */ Calls(Row(PLAY, "chapter05", "c05_e"), Level40Init, Level40ModeStart, nullptr, EXIT, nullptr, nullptr),
+    /*  41 */
+    Calls(Row(PLAY, "chapter05", "c05_f"), Level41Init, Level41ModeStart, Level41Update, EXIT, nullptr, Level41Draw),
     /*  42 */ CutRow("chapter05", "c05_outro", 19),
     /*  43 */ Row(STAT, "chapter05", "c05_status"),
     /*  44 */ CutRow("chapter06", "c06_intro", 20),
-    /*  45 */ Row(PLAY, "chapter06", "c06_a"),
-    /*  46 */ Row(PLAY, "chapter06", "c06_b"),
-    /*  47 */ Row(PLAY, "chapter06", "c06_c"),
-    /*  48 */ Row(PLAY, "chapter06", "c06_d"),
-    /*  49 */ Row(PLAY, "chapter06", "c06_e"),
+    /*  45 */
+    Calls(Row(PLAY, "chapter06", "c06_a"), Level45Init, nullptr, Level45Update, nullptr, nullptr, Level45Draw),
+    /*  46 */ Calls(Row(PLAY, "chapter06", "c06_b"), Level46Init, nullptr, Level46Update, EXIT, nullptr, nullptr),
+    /*  47 */
+    Calls(Row(PLAY, "chapter06", "c06_c"), Level47Init, nullptr, nullptr, Level47LateUpdate, nullptr, nullptr),
+    /*  48 */ Calls(Row(PLAY, "chapter06", "c06_d"), Level48Init, nullptr, Level48Update, EXIT, nullptr, nullptr),
+    /*  49 */
+    CutScenes(
+        Calls(Row(PLAY, "chapter06", "c06_e"), Level49Init, nullptr, Level49Update, nullptr, nullptr, Level49Draw),
+        CUT_SCENE_LISTS.ids[37]),
     /*  50 */ CutRow("chapter06", "c06_outro", 21),
     /*  51 */ Row(STAT, "chapter06", "c06_status"),
     /*  52 */ CutRow("ending1", "e1_ending", 28),
     /*  53 */ CutRow("ending1", "e1_ending2", 29),
     // Episode two
-    /*  54 */ Row(PLAY, "chapter07", "c07_a"),
-    /*  55 */ Row(PLAY, "chapter07", "c07_b"),
-    /*  56 */ Row(PLAY, "chapter07", "c07_c"),
-    /*  57 */ Row(PLAY, "chapter07", "c07_d"),
-    /*  58 */ Row(PLAY, "chapter07", "c07_e"),
+    /*  54 */
+    Calls(Row(PLAY, "chapter07", "c07_a"), Level54Init, nullptr, Level54Update, Level54LateUpdate, nullptr, nullptr),
+    /*  55 */
+    Calls(Row(PLAY, "chapter07", "c07_b"), Level55Init, Level55ModeStart, Level55Update, EXIT, nullptr, nullptr),
+    /*  56 */ Calls(Row(PLAY, "chapter07", "c07_c"), Level56Init, nullptr, Level56Update, EXIT, nullptr, nullptr),
+    /*  57 */
+    CutScenes(Calls(Row(PLAY, "chapter07", "c07_d"), Level57Init, Level57ModeStart, Level57Update, Level57LateUpdate,
+                    nullptr, Level57Draw),
+              CUT_SCENE_LISTS.ids[45]),
+    /*  58 */ Calls(Row(PLAY, "chapter07", "c07_e"), nullptr, nullptr, Level58Update, EXIT, nullptr, nullptr),
     /*  59 */ CutRow("chapter07", "c07_outro", 32),
     /*  60 */ CutRow("chapter07", "c07_outro2", 33),
     /*  61 */ Row(STAT, "chapter07", "c07_status"),
@@ -199,71 +236,111 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*  63 */ CutRow("chapter08", "c08_intro2", 35),
     /*  64 */ CutRow("chapter08", "c08_intro3", 36),
     /*  65 */ Row(PLAY, "chapter08", "c08_a"),
-    /*  66 */ Row(PLAY, "chapter08", "c08_b"),
-    /*  67 */ Row(PLAY, "chapter08", "c08_c"),
-    /*  68 */ Row(PLAY, "chapter08", "c08_d"),
-    /*  69 */ Row(PLAY, "chapter08", "c08_e"),
-    /*  70 */ Row(PLAY, "chapter08", "c08_f"),
+    /*  66 */
+    CutScenes(Calls(Row(PLAY, "chapter08", "c08_b"), Level66Init, Level66ModeStart, Level66Update, EXIT, Level66Render,
+                    nullptr),
+              CUT_SCENE_LISTS.ids[51]),
+    /*  67 */ Calls(Row(PLAY, "chapter08", "c08_c"), Level67Init, nullptr, Level67Update, EXIT, nullptr, nullptr),
+    /*  68 */ Calls(Row(PLAY, "chapter08", "c08_d"), nullptr, nullptr, nullptr, EXIT, nullptr, nullptr),
+    /*  69 */
+    Calls(Row(PLAY, "chapter08", "c08_e"), Level69Init, nullptr, nullptr, Level69LateUpdate, nullptr, nullptr),
+    /*  70 */
+    CutScenes(
+        Calls(Row(PLAY, "chapter08", "c08_f"), Level70Init, Level70ModeStart, Level70Update, EXIT, nullptr, nullptr),
+        CUT_SCENE_LISTS.ids[52]),
     /*  71 */ CutRow("chapter08", "c08_outro", 38),
     /*  72 */ Row(STAT, "chapter08", "c08_status"),
-    /*  73 */ Calls(Row(PLAY, "chapter09", "c09_arena"), ArenaLevelInit, ArenaLevelModeStart, ArenaLevelUpdate,
-                    ArenaLevelLateUpdate, nullptr, ArenaLevelDraw2D),
+    /*  73 */
+    Calls(Row(PLAY, "chapter09", "c09_arena"), ArenaLevelInit, ArenaLevelModeStart, ArenaLevelUpdate,
+          ArenaLevelLateUpdate, nullptr, ArenaLevelDraw2D),
     /*  74 */ CutRow("chapter09", "c09_outro", 39),
     /*  75 */ Row(STAT, "chapter09", "c09_status"),
-    /*  76 */ Row(CRAFT, "chapter10", "c10_a"),
-    /*  77 */ Row(CRAFT, "chapter10", "c10_b"),
+    /*  76 */
+    Calls(Row(CRAFT, "chapter10", "c10_a"), Level76Init, Level76ModeStart, Level76Update, nullptr, nullptr, nullptr),
+    /*  77 */
+    CutScenes(Calls(Row(CRAFT, "chapter10", "c10_b"), Level77Init, Level77ModeStart, Level77Update, nullptr, nullptr,
+                    Level77Draw),
+              CUT_SCENE_LISTS.ids[59]),
     /*  78 */ CutRow("chapter10", "c10_outro", 40),
     /*  79 */ Row(STAT, "chapter10", "c10_status"),
     /*  80 */ Row(PLAY, "chapter11", "c11_a"),
-    /*  81 */ Row(PLAY, "chapter11", "c11_b"),
+    /*  81 */
+    Calls(Row(PLAY, "chapter11", "c11_b"), nullptr, Level81ModeStart, Level81Update, Level81LateUpdate, nullptr,
+          Level81Draw),
     /*  82 */ CutRow("chapter11", "c11_outro", 41),
     /*  83 */ Row(STAT, "chapter11", "c11_status"),
     /*  84 */ CutRow("ending2", "e2_ending", 42),
     /*  85 */ CutRow("ending2", "e2_ending2", 43),
     // Episode three
-    /*  86 */ Calls(Row(FIGHTER, "chapter12", "c12_dogfight"), DogfightLevelInit, DogfightLevelReset,
-                    DogfightLevelUpdate, nullptr, DogfightLevelDraw, nullptr),
+    /*  86 */
+    Calls(Row(FIGHTER, "chapter12", "c12_dogfight"), DogfightLevelInit, DogfightLevelReset, DogfightLevelUpdate,
+          nullptr, DogfightLevelDraw, nullptr),
     /*  87 */ Row(STAT, "chapter12", "c12_status"),
-    /*  88 */ Row(PLAY, "chapter13", "c13_a"),
-    /*  89 */ Row(PLAY, "chapter13", "c13_b"),
-    /*  90 */ Row(PLAY, "chapter13", "c13_c"),
-    /*  91 */ Row(PLAY, "chapter13", "c13_d"),
-    /*  92 */ Row(PLAY, "chapter13", "c13_e"),
-    /*  93 */ Row(PLAY, "chapter13", "c13_f"),
-    /*  94 */ Row(PLAY, "chapter13", "c13_g"),
+    /*  88 */
+    CutScenes(Calls(Row(PLAY, "chapter13", "c13_a"), Level88Init, nullptr, Level88Update, nullptr, nullptr, nullptr),
+              CUT_SCENE_LISTS.ids[69]),
+    /*  89 */ Calls(Row(PLAY, "chapter13", "c13_b"), nullptr, nullptr, nullptr, Level89LateUpdate, nullptr, nullptr),
+    /*  90 */
+    Calls(Row(PLAY, "chapter13", "c13_c"), nullptr, Level90ModeStart, Level90Update, Level90LateUpdate, nullptr,
+          Level90Draw),
+    /*  91 */
+    Calls(Row(PLAY, "chapter13", "c13_d"), Level91Init, Level91ModeStart, Level91Update, EXIT, nullptr, nullptr),
+    /*  92 */ Calls(Row(PLAY, "chapter13", "c13_e"), nullptr, nullptr, nullptr, Level92LateUpdate, nullptr, nullptr),
+    /*  93 */ Calls(Row(PLAY, "chapter13", "c13_f"), Level93Init, nullptr, Level93Update, EXIT, nullptr, nullptr),
+    /*  94 */ Calls(Row(PLAY, "chapter13", "c13_g"), Level94Init, nullptr, Level94Update, EXIT, nullptr, nullptr),
     /*  95 */ CutRow("chapter13", "c13_outro", 44),
     /*  96 */ CutRow("chapter13", "c13_outro2", 46),
     /*  97 */ Row(STAT, "chapter13", "c13_status"),
-    /*  98 */ Row(PLAY, "chapter14", "c14_a"),
+    /*  98 */
+    CutScenes(Calls(Row(PLAY, "chapter14", "c14_a"), Level98Init, Level98ModeStart, Level98Update, nullptr, nullptr,
+                    Level98Draw),
+              CUTS_98),
     /*  99 */ Row(STAT, "chapter14", "c14_status"),
-    /* 100 */ Row(PLAY, "chapter15", "c15_a"),
-    /* 101 */ Row(PLAY, "chapter15", "c15_b"),
-    /* 102 */ Row(PLAY, "chapter15", "c15_c"),
-    /* 103 */ Row(PLAY, "chapter15", "c15_d"),
+    /* 100 */
+    CutScenes(Calls(Row(PLAY, "chapter15", "c15_a"), Level100Init, Level100ModeStart, Level100Update, EXIT, nullptr,
+                    Level100Draw),
+              CUT_SCENE_LISTS.ids[80]),
+    /* 101 */ Calls(Row(PLAY, "chapter15", "c15_b"), Level101Init, nullptr, Level101Update, EXIT, nullptr, nullptr),
+    /* 102 */ Calls(Row(PLAY, "chapter15", "c15_c"), Level102Init, nullptr, Level102Update, EXIT, nullptr, nullptr),
+    /* 103 */
+    CutScenes(Calls(Row(PLAY, "chapter15", "c15_d"), Level103Init, nullptr, Level103Update, EXIT, nullptr, nullptr),
+              CUT_SCENE_LISTS.ids[81]),
     /* 104 */ CutRow("chapter15", "c15_outro", 47),
     /* 105 */ Row(STAT, "chapter15", "c15_status"),
     /* 106 */ CutRow("chapter16", "c16_intro", 48),
     /* 107 */ Row(PLAY, "chapter16", "c16_a"),
-    /* 108 */ Row(PLAY, "chapter16", "c16_b"),
-    /* 109 */ Row(PLAY, "chapter16", "c16_c"),
+    /* 108 */ Calls(Row(PLAY, "chapter16", "c16_b"), Level108Init, nullptr, nullptr, EXIT, nullptr, nullptr),
+    /* 109 */
+    CutScenes(Calls(Row(PLAY, "chapter16", "c16_c"), Level109Init, nullptr, Level109Update, Level109LateUpdate, nullptr,
+                    nullptr),
+              CUT_SCENE_LISTS.ids[84]),
     /* 110 */ CutRow("chapter16", "c16_outro", 50),
     /* 111 */ Row(STAT, "chapter16", "c16_status"),
-    /* 112 */ Row(PLAY, "chapter17", "c17_a"),
-    /* 113 */ Row(PLAY, "chapter17", "c17_b"),
-    /* 114 */ Row(PLAY, "chapter17", "c17_c"),
+    /* 112 */
+    Calls(Row(PLAY, "chapter17", "c17_a"), Level112Init, Level112ModeStart, Level112Update, nullptr, nullptr,
+          Level112Draw),
+    /* 113 */
+    Calls(Row(PLAY, "chapter17", "c17_b"), nullptr, Level113ModeStart, Level113Update, nullptr, nullptr, nullptr),
+    /* 114 */
+    Calls(Row(PLAY, "chapter17", "c17_c"), Level114Init, Level114ModeStart, Level114Update, Level114LateUpdate, nullptr,
+          Level114Draw),
     /* 115 */ CutRow("chapter17", "c17_outro", 53),
     /* 116 */ Row(STAT, "chapter17", "c17_status"),
     /* 117 */ CutRow("ending3", "e3_ending", 54),
     /* 118 */ CutRow("ending3", "e3_ending2", 55),
     // Bonus area
     /* 119 */ Row(PLAY, "bonus", "bonus_a"),
-    /* 120 */ Row(PLAY, "bonus", "bonus_b"),
-    /* 121 */ Row(PLAY, "bonus", "bonus_c"),
+    /* 120 */
+    Calls(Row(PLAY, "bonus", "bonus_b"), nullptr, Level120ModeStart, Level120Update, Level120LateUpdate, nullptr,
+          nullptr),
+    /* 121 */ Calls(Row(PLAY, "bonus", "bonus_c"), Level121Init, nullptr, Level121Update, nullptr, nullptr, nullptr),
     /* 122 */ Row(PLAY, "bonus", "bonus_d"),
     // Special levels
     /* 123 */ Calls(Cast(Music(Row(PLAY, "hub", "hub"), MUSIC_HUB), HUB_CAST), HubInit, HubModeStart, HubUpdate,
                     nullptr, HubRender, HubDraw),
-    /* 124 */ Music(Row(LEVELF_SCENE, "titles", "titles"), MUSIC_TITLES),
+    /* 124 */
+    Calls(Music(Row(LEVELF_SCENE, "titles", "titles"), MUSIC_TITLES), TitleLevelInit, nullptr, TitleLevelUpdate,
+          nullptr, TitleLevelRender, nullptr),
     /* 125 */ Music(Row(0, "credits", "credits"), MUSIC_CREDITS),
     /* 126 */ Music(Row(LEVELF_SCENE, "status", "status"), MUSIC_STATUS),
 };

@@ -50,6 +50,8 @@ protected:
 
     void TearDown() override {
         MusicStop();
+        // The name hash lives in this fixture's carve: no later test may find names in it.
+        AudioTablesForget();
         ZeSoundShutdown();
         ZeSoundSetFileTable(nullptr);
         ZeHooksReset();

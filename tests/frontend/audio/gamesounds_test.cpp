@@ -208,9 +208,13 @@ TEST_F(GameSounds, LevelSoundLists) {
           "RacerStartUp1", "RacerStartUp2", "RacerStartUp3", "RaceStartSignal", "RaceStartLights", "RacerCollide",
           "RacerCrash", "RacerBooster", "CountdownTimerTick", "CountdownTimerTock"}},
         {"machinery elsewhere", 65, 8, 0, {}},
-        {"machinery on level 66", 66, 8, 0, {"Machine1", "Machine2", "Machine3", "LavaBubble", "LavaBurst"}},
-        {"a level's own set", 3, 0, 0, {"WaterfallLoop"}},
-        {"levels sharing a set", 94, 0, 0, {"MineCartLoop", "GateOpen"}},
+        {"machinery on level 66",
+         66,
+         8,
+         0,
+         {"Machine1", "Machine2", "Machine3", "BeltLoop", "ConveyorDrop", "ConveyorClank"}},
+        {"a level's own set", 3, 0, 0, {"ForceFieldLoop"}},
+        {"levels sharing a set", 94, 0, 0, {"CoinDoorRise", "CutWeapon"}},
         {"the hub", LEVEL_HUB, 21, 0, {"Shop_BuyCheat", "Shop_NotEnufMuny", "RobotWaitLoop"}},
         // A status level: the fixed sounds (the one the configuration lacks left out), no kind or number list.
         {"a status level",
@@ -251,11 +255,11 @@ TEST_F(GameSounds, TheLevelsFilesAreLoadedAtTheNextModeStart) {
     AudioRequestPending = 0;
     LevelSfxListBuild(world_);
     EXPECT_EQ(ListNames(),
-              (std::vector<std::string>{"Head", "WaterfallLoop", "T74RollBack", "T74JumpSlam", "T74DoubleSlam",
+              (std::vector<std::string>{"Head", "ForceFieldLoop", "T74RollBack", "T74JumpSlam", "T74DoubleSlam",
                                         "T74AngryJump", "T74SpinBlock", "HoverIn", "HoverOut", "HoverLoop"}));
     EXPECT_EQ(AudioRequestPending, 1);
-    const char* loaded[] = {"Head", "Member", "WaterfallLoop", "T74SpinBlock", "HoverLoop", "Global"};
-    const char* notLoaded[] = {"Jump", "GateOpen", "T63Voice1"};
+    const char* loaded[] = {"Head", "Member", "ForceFieldLoop", "T74SpinBlock", "HoverLoop", "Global"};
+    const char* notLoaded[] = {"Jump", "CutWeapon", "T63Voice1"};
     for (const char* name : loaded) EXPECT_TRUE(SfxSampleSetHas(&SfxLoadedSet, RowOf(name))) << name;
     for (const char* name : notLoaded) EXPECT_FALSE(SfxSampleSetHas(&SfxLoadedSet, RowOf(name))) << name;
     AudioRequestStep();
@@ -267,10 +271,10 @@ TEST_F(GameSounds, TheLevelsFilesAreLoadedAtTheNextModeStart) {
     world_->soundListCount = 0;
     LevelSfxListBuild(world_);
     AudioRequestStep();
-    EXPECT_EQ(ZeSoundDevice.samples[RowOf("WaterfallLoop")].loaded, 0);
+    EXPECT_EQ(ZeSoundDevice.samples[RowOf("ForceFieldLoop")].loaded, 0);
     EXPECT_EQ(ZeSoundDevice.samples[RowOf("Global")].loaded, 1);
     // Only the world's own rows stay in the level set after the build.
-    EXPECT_FALSE(SfxSampleSetHas(&SfxLevelSet, RowOf("WaterfallLoop")));
+    EXPECT_FALSE(SfxSampleSetHas(&SfxLevelSet, RowOf("ForceFieldLoop")));
 }
 
 }  // namespace

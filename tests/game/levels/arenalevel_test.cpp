@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actors/actors_fixture.h"
+#include "actors/gameai/gameaimove_fixture.h"
 #include "actors/ai/aiscriptvars.h"
 #include "actors/ai/aisys.h"
 #include "engine/core/zemath.h"
@@ -344,6 +345,36 @@ TEST_F(ArenaTest, TargetsAndHeldCharactersFollowTheRules) {
     one->ai.stateByte = creature->ai.stateByte = 5;
     EXPECT_EQ(ArenaNotTargetable(one, creature), 1);
     PlayerSlots[0] = PlayerSlots[1] = nullptr;
+}
+
+TEST_F(ArenaTest, InFreePlayAPillarsRescueeIsMadeOnceAndHeldAtItsPillar) {
+    FixtureScene scene;
+    scene.objects.resize(1);
+    scene.instances.resize(1);
+    scene.specials = {{0, "pillar1_01a", {9.0f, 0.0f, 9.0f}}};
+    ReportCapture sceneReports;
+    RowsWorldLoad(dir, sceneReports, &top, end, scene, 10.0f);
+    FreePlay = 1;
+    Start();
+    ASSERT_NE(Arena.pillars[0].specials[0].scene, nullptr);
+    ArenaLevelUpdate();
+    GameObject* held = Arena.pillars[0].held;
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->typeNumber, 22);
+    for (int i = 0; i < 5; ++i) ArenaLevelUpdate();
+    EXPECT_EQ(Arena.pillars[0].held, held) << "made once, not one a frame";
+    EXPECT_EQ(Arena.pillars[1].held, nullptr) << "a pillar without a shown special makes none";
+    Set("HoldPillar1", 1.0f);
+    ArenaLevelUpdate();
+    ZeVec3 at;
+    ZeSpecialGetPosition(&Arena.pillars[0].specials[0], &at);
+    EXPECT_NEAR(held->pos.x, at.x + 0.1f, 1e-4f);
+    EXPECT_NEAR(held->pos.z, at.z - 0.1f, 1e-4f);
+    EXPECT_EQ(uint16_t(held->yaw), 24576);
+    FreePlay = 0;
+    WorldInfo->scene = nullptr;
+    WorldInfo->rails = nullptr;
+    ZeGScnFreeAll();
 }
 
 }  // namespace
