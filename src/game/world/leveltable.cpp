@@ -373,8 +373,9 @@ constexpr int16_t LEVELS_HUB[] = {123, -1};
 
 enum : uint8_t { NONE = 255 };
 
-// An area's names in the hub's scene: its door (the short id), its control door, its area camera, its
-// lock markers' stem and its reward model's pieces. Content: a data set renames them here.
+// An area's names in the hub's scene and level text: its door (the short id), its control door, its area
+// camera, its lock markers' stem and its reward model's pieces. Content: a data set renames them here.
+// Level-text names hold letters, digits and "_" only.
 struct AreaNames {
     const char* shortId;
     const char* control;
@@ -431,27 +432,27 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, AreaNames na
 }  // namespace
 
 AreaInfo AreaTable[AREA_COUNT] = {
-    /*  0 */ Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1-1"), 1, 0),
-    /*  1 */ Chapter(LEVELS_C02, "chapter02", AREA_NAMES("1-2"), 2, 0),
-    /*  2 */ Chapter(LEVELS_C03, "chapter03", AREA_NAMES("1-3"), 3, 0),
-    /*  3 */ Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1-4"), 4, AREAF_NO_FREE_PLAY),
-    /*  4 */ Chapter(LEVELS_C05, "chapter05", AREA_NAMES("1-5"), 5, 0),
-    /*  5 */ Chapter(LEVELS_C06, "chapter06", AREA_NAMES("1-6"), 6, 0),
-    /*  6 */ Other(LEVELS_E1, "ending1", AREA_NAMES("1-E"), AREAF_ENDING),
-    /*  7 */ Chapter(LEVELS_C07, "chapter07", AREA_NAMES("2-1"), 7, 0),
-    /*  8 */ Chapter(LEVELS_C08, "chapter08", AREA_NAMES("2-2"), 8, 0),
-    /*  9 */ Chapter(LEVELS_C09, "chapter09", AREA_NAMES("2-3"), 9, 0),
-    /* 10 */ Chapter(LEVELS_C10, "chapter10", AREA_NAMES("2-4"), 10,
+    /*  0 */ Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0),
+    /*  1 */ Chapter(LEVELS_C02, "chapter02", AREA_NAMES("1_2"), 2, 0),
+    /*  2 */ Chapter(LEVELS_C03, "chapter03", AREA_NAMES("1_3"), 3, 0),
+    /*  3 */ Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1_4"), 4, AREAF_NO_FREE_PLAY),
+    /*  4 */ Chapter(LEVELS_C05, "chapter05", AREA_NAMES("1_5"), 5, 0),
+    /*  5 */ Chapter(LEVELS_C06, "chapter06", AREA_NAMES("1_6"), 6, 0),
+    /*  6 */ Other(LEVELS_E1, "ending1", AREA_NAMES("1_E"), AREAF_ENDING),
+    /*  7 */ Chapter(LEVELS_C07, "chapter07", AREA_NAMES("2_1"), 7, 0),
+    /*  8 */ Chapter(LEVELS_C08, "chapter08", AREA_NAMES("2_2"), 8, 0),
+    /*  9 */ Chapter(LEVELS_C09, "chapter09", AREA_NAMES("2_3"), 9, 0),
+    /* 10 */ Chapter(LEVELS_C10, "chapter10", AREA_NAMES("2_4"), 10,
                      AREAF_NO_FREE_PLAY | AREAF_MENUS | AREAF_TWO_WORLD),
-    /* 11 */ Chapter(LEVELS_C11, "chapter11", AREA_NAMES("2-5"), 11, 0),
-    /* 12 */ Other(LEVELS_E2, "ending2", AREA_NAMES("2-E"), AREAF_ENDING),
-    /* 13 */ Chapter(LEVELS_C12, "chapter12", AREA_NAMES("3-1"), 12, AREAF_NO_FREE_PLAY | AREAF_MENUS),
-    /* 14 */ Chapter(LEVELS_C13, "chapter13", AREA_NAMES("3-2"), 13, AREAF_TWO_WORLD),
-    /* 15 */ Chapter(LEVELS_C14, "chapter14", AREA_NAMES("3-3"), 14, 0),
-    /* 16 */ Chapter(LEVELS_C15, "chapter15", AREA_NAMES("3-4"), 15, 0),
-    /* 17 */ Chapter(LEVELS_C16, "chapter16", AREA_NAMES("3-5"), 16, 0),
-    /* 18 */ Chapter(LEVELS_C17, "chapter17", AREA_NAMES("3-6"), 17, 0),
-    /* 19 */ Other(LEVELS_E3, "ending3", AREA_NAMES("3-E"), AREAF_ENDING),
+    /* 11 */ Chapter(LEVELS_C11, "chapter11", AREA_NAMES("2_5"), 11, 0),
+    /* 12 */ Other(LEVELS_E2, "ending2", AREA_NAMES("2_E"), AREAF_ENDING),
+    /* 13 */ Chapter(LEVELS_C12, "chapter12", AREA_NAMES("3_1"), 12, AREAF_NO_FREE_PLAY | AREAF_MENUS),
+    /* 14 */ Chapter(LEVELS_C13, "chapter13", AREA_NAMES("3_2"), 13, AREAF_TWO_WORLD),
+    /* 15 */ Chapter(LEVELS_C14, "chapter14", AREA_NAMES("3_3"), 14, 0),
+    /* 16 */ Chapter(LEVELS_C15, "chapter15", AREA_NAMES("3_4"), 15, 0),
+    /* 17 */ Chapter(LEVELS_C16, "chapter16", AREA_NAMES("3_5"), 16, 0),
+    /* 18 */ Chapter(LEVELS_C17, "chapter17", AREA_NAMES("3_6"), 17, 0),
+    /* 19 */ Other(LEVELS_E3, "ending3", AREA_NAMES("3_E"), AREAF_ENDING),
     /* 20 */ Bonus(LEVELS_BONUS, "bonus", AREA_NAMES("B"), 18),
     /* 21 */ Other(LEVELS_HUB, "hub", AREA_NAMES("H"), AREAF_TWO_WORLD),
 };
