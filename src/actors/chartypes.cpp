@@ -89,6 +89,7 @@ constexpr CharacterTypeExtra ExtraDefaults() {
     extra.blendValue = 0.2f;
     extra.lightColour[0] = extra.lightColour[1] = extra.lightColour[2] = 255;
     extra.deflectStrength = -1;
+    extra.iconNumber = -1;
     return extra;
 }
 
@@ -112,6 +113,7 @@ constexpr ClassColours CLASS_COLOURS = MakeClassColours();
 // the blaster flag take class 1 from their text).
 constexpr int WEAPON_CLASS_SABER = 6, WEAPON_CLASS_HEAVY = 4, HEAVY_BLASTER_TYPE = 95;
 constexpr CharacterTypeExtra EXTRA_DEFAULTS = ExtraDefaults();
+constexpr int FIRST_CHARACTER_ICON = 140, ICON_TYPES = 60;
 
 CharacterTypeExtra s_extras[CHARACTER_TYPE_COUNT];
 char* s_names;                     // CHARACTER_TYPE_COUNT names of NAME_SIZE bytes, in the arena
@@ -174,6 +176,8 @@ int CharacterTypesContentInit() {
         }
     }
     s_extras[HEAVY_BLASTER_TYPE].weaponClass = WEAPON_CLASS_HEAVY;
+    // The HUD's character icons (placeholders a data set renames): slots 140 to 199 for the first 60 types.
+    for (int t = 0; t < ICON_TYPES; ++t) s_extras[t].iconNumber = static_cast<int16_t>(FIRST_CHARACTER_ICON + t);
     return 1;
 }
 

@@ -72,6 +72,7 @@ struct CharacterTypeExtra {
     uint8_t vehicleMark;     // 8 vehicles, 5 and 6 craft
     uint32_t groundMatrixWord;
     int8_t deflectStrength;  // a blocking character's strength against thrown pieces; -1 none
+    int16_t iconNumber;      // the HUD icon: a numbered special slot, -1 none
 };
 
 // The class colours of blades and their lights: red, green and blue of each colour class. Classes 0 to 3

@@ -18,6 +18,7 @@
 #include "engine/scene/apiobject.h"
 #include "frontend/audio/audio.h"
 #include "frontend/audio/gamesounds.h"
+#include "frontend/hud/hud.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/force.h"
 #include "game/objects/forcesteps.h"
@@ -408,6 +409,7 @@ int CharacterFallTest(const GameObject* object) {
 
 namespace {
 
+constexpr int GRAB_HINT = 619;              // the hint that tells how to grab
 constexpr float FORCE_TAKE_HOLD = 0.5f;     // seconds a force hold lasts at least from its start
 constexpr float FORCE_RELEASE_HOLD = 0.2f;  // and after the special button is let go
 constexpr float FORCE_STICK_BREAK = 0.85f;  // a sideways push that breaks a player's hold
@@ -588,6 +590,8 @@ void CharacterGrabStep(GameObject* object, int shortGrab) {
         control.actionTime = control.releaseDelay = 0.0f;
         grabbed->controlPtr->action = 35;
         grabbed->controlPtr->actionPhase = 0;
+        // The hint about this grab has done its work.
+        if (HintCurrentId() == GRAB_HINT) HideMessageText();
     }
 }
 

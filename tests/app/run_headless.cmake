@@ -1,9 +1,10 @@
-# Runs the program headless with empty data and user folders for 300 frames and checks that it exits 0,
-# writes its log with the level and mode traces and a resident memory sample every 100 frames, and reports
-# each missing file once.
+# Runs the program headless with empty data and user folders for 600 frames, its language given so the
+# start-up screens (about 410 passes) go on to the titles, and checks that it exits 0, writes its log with
+# the level and mode traces and a resident memory sample every 100 frames, and reports each missing file
+# once.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
-execute_process(COMMAND ${PROGRAM} -headless -frames 300 -step 0.0166667 -memory 100 -data ${WORK}/data
+execute_process(COMMAND ${PROGRAM} -headless -lang 0 -frames 600 -step 0.0166667 -memory 100 -data ${WORK}/data
                         -user ${WORK}/user
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(NOT result EQUAL 0)
@@ -33,15 +34,16 @@ if(mode_at LESS level_at)
   message(FATAL_ERROR "NewMode comes before NewLevel:\n${log}")
 endif()
 
-# The memory samples fall on frames 100, 200 and 300, each with a size.
+# The memory samples fall on frames 100 to 600, each with a size.
 string(REGEX MATCHALL "memory at frame [0-9]+: [0-9]+ kB resident" samples "${log}")
 string(REGEX REPLACE "memory at frame ([0-9]+): [0-9]+ kB resident" "\\1" sampled_frames "${samples}")
-if(NOT "${sampled_frames}" STREQUAL "100;200;300")
-  message(FATAL_ERROR "expected memory samples at frames 100, 200 and 300, found \"${samples}\":\n${log}")
+if(NOT "${sampled_frames}" STREQUAL "100;200;300;400;500;600")
+  message(FATAL_ERROR "expected memory samples at frames 100 to 600, found \"${samples}\":\n${log}")
 endif()
 
 # Each missing file is reported once.
-foreach(name "Audio\\\\Audio.cfg" "stuff\\\\general.ptl" "stuff\\\\char.ptl" "levels\\\\titles\\\\titles.gsc")
+foreach(name "Audio\\\\Audio.cfg" "stuff\\\\general.ptl" "stuff\\\\char.ptl" "levels\\\\titles\\\\titles.gsc"
+             "stuff\\\\english.txt" "stuff\\\\pc_legal.gsc" "stuff\\\\tamo_font_06.fnt")
   count_lines("cannot open \"${name}\"" n)
   if(NOT n EQUAL 1)
     message(FATAL_ERROR "\"${name}\" reported ${n} times, not once:\n${log}")

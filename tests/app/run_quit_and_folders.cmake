@@ -39,7 +39,7 @@ endforeach()
 foreach(signal INT TERM)
   file(REMOVE ${WORK}/user/Log.txt)
   execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/signal_after_loop.sh ${signal} ${WORK}/user/Log.txt
-                          ${run} -user ${WORK}/user
+                          ${run} -lang 0 -step 0.0166667 -user ${WORK}/user
                   RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 90)
   file(READ ${WORK}/user/Log.txt log)
   string(FIND "${log}" "NewMode" looped)

@@ -29,7 +29,7 @@ foreach(fault "ZEERROR" "does not exist")
 endforeach()
 
 # A data folder that is not there.
-execute_process(COMMAND ${PROGRAM} -headless -frames 30 -step 0.0166667 -data absent -user myuser
+execute_process(COMMAND ${PROGRAM} -headless -lang 0 -frames 480 -step 0.0166667 -data absent -user myuser
                 WORKING_DIRECTORY ${run} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "a missing data folder ended the run: exit code ${result}\n${out}\n${err}")

@@ -3,7 +3,8 @@
 FixtureScene FixtureLegalScene(uint32_t colour) {
     FixtureScene scene;
     scene.textureColours = {colour};
-    scene.materials = {{-1, int16_t(0x8000), 0, 0}};
+    // Unlit, both faces: the plane shows its colour whatever the lights (the start-up has none).
+    scene.materials = {{-1, int16_t(0x8000), 0, 2u << 12 | 2u << 16}};
     constexpr float kHalf = 3.0f, kDepth = 2.0f;
     FixtureGeometry quad;
     quad.material = 0;

@@ -40,6 +40,9 @@ void SampleLevelEffects(std::vector<SampleWorldFile>* files, const std::string& 
 
 // The engine's shared images (effects, reference textures, the trails' streak).
 void SampleStuff(std::vector<SampleWorldFile>* files);
+// The front end's shared files: the English language text and credits, the start-up font and the legal
+// screen's scene.
+void SampleFrontEnd(std::vector<SampleWorldFile>* files);
 
 // A character type's name, as its folder and the AI data name it ("type043").
 std::string SampleTypeName(int type);

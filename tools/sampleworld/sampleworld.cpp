@@ -19,6 +19,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleCharacters(&files);
     SampleAudio(&files);
     SampleStuff(&files);
+    SampleFrontEnd(&files);
     SampleEffects(&files);
     return files;
 }

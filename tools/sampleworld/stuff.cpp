@@ -1,6 +1,6 @@
-// The engine's shared files: the effects' stand-in textures, the reference textures, the trails' streak
-// and the shared vehicle scene with the bolts' models, so that a run over the sample world finds every
-// file it opens.
+// The engine's shared files: the effects' stand-in textures, the reference textures, the trails' streak,
+// the shared vehicle scene with the bolts' models and the HUD's icon scene, so that a run over the sample
+// world finds every file it opens.
 #include <string>
 
 #include "sampleworld/content.h"
@@ -75,6 +75,20 @@ std::string VehicleScene() {
     return WriteGsc(scene).bytes;
 }
 
+// The HUD's icon scene: one square 100 units across facing the HUD camera, named for the locked
+// character, the icon frames and the characters' icons, far below every floor.
+std::string IconScene() {
+    FixtureScene scene;
+    scene.textureColours = {0xFFC0C0C0};
+    scene.materials = {{-1, int16_t(0x8000), 0, MTL_UNLIT}};
+    const ShapeFace square{{{-50.0f, -50.0f, 0.0f}, {-50.0f, 50.0f, 0.0f}, {50.0f, 50.0f, 0.0f}, {50.0f, -50.0f, 0.0f}},
+                           0xFFFFFFFF, 1.0f};
+    scene.objects = {ShapeObject({square}, 0)};
+    for (int icon = 139; icon <= 202; ++icon)
+        ShapePlace(&scene, 0, {0.0f, -200.0f, 0.0f}, ("icon_" + std::to_string(icon)).c_str(), true);
+    return WriteGsc(scene).bytes;
+}
+
 }  // namespace
 
 void SampleStuff(std::vector<SampleWorldFile>* files) {
@@ -89,4 +103,5 @@ void SampleStuff(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "stuff/streak.dds", StreakDds());
     SampleAdd(files, "stuff/particle.dds", ParticleDds());
     SampleAdd(files, "stuff/vehicle_things.gsc", VehicleScene());
+    SampleAdd(files, "stuff/icons.gsc", IconScene());
 }

@@ -18,6 +18,7 @@ namespace {
 constexpr float HIT_TIME = 1.0f;         // seconds a hit character cannot be hit again
 constexpr float AIM_MIN_TIME = 0.1f;     // the least flight time of an aimed lob
 constexpr float BOLT_AIM_SPEED = 20.0f;  // the characters' bolts
+constexpr float KILL_RUMBLE = 0.5f;      // a killer player's pad, as after any hit
 
 }  // namespace
 
@@ -78,8 +79,9 @@ void CharacterCarriedHit(GameObject* hitter, GameObject* object, int) {
     CharacterDamage(hitter, object, 1);
 }
 
-// pending: the HUD's kill credit (the front end)
-void CharacterKilledBy(GameObject*) {}
+// The HUD keeps no kill count: the credit is the thrower's feedback, a player's pad rumbling as after a
+// hit that did not kill.
+void CharacterKilledBy(GameObject* killer) { PlayerHitFeedback(killer, KILL_RUMBLE); }
 
 void CharacterBlockReaction(GameObject* object) {
     if (!object || !object->controlPtr) return;

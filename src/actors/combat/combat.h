@@ -42,7 +42,7 @@ int CharacterDamage(GameObject* hitter, GameObject* target, int amount);
 int CharacterShieldBlock(GameObject* object);
 // A hit on a character that is being carried: the carry ends and it takes one point.
 void CharacterCarriedHit(GameObject* hitter, GameObject* object, int stance);
-// A kill is credited to killer.
+// A kill is credited to killer: a player's pad rumbles.
 void CharacterKilledBy(GameObject* killer);
 // A blocking character's reaction to a blocked hit: its forced-move animation plays again.
 void CharacterBlockReaction(GameObject* object);

@@ -24,7 +24,6 @@
 
 float PlayerCombatFactor[2] = {1.0f, 1.0f};
 int PlayerCombatWords[2][2];
-int ForceFreezeHintShown;
 
 namespace {
 
@@ -257,10 +256,10 @@ void ForceFreezeNotify(GameObject* object, GameObject* frozen) {
     control.frozenTarget = frozen;
     control.freezeTime = FREEZE_TIME;
     CreatureStun(frozen, FREEZE_TIME);
-    // The first-time hint, in story play with one player.
-    if (!FreePlay && !LeadCharacter2 && !ForceFreezeHintShown) {
-        ForceFreezeHintShown = 1;
-        ShowMessageText(FREEZE_HINT, 0);
+    // The hint, in story play with one player, until the level marks it complete.
+    if (!FreePlay && !LeadCharacter2) {
+        static const HudMessage* const hint = HudMessageFind(FREEZE_HINT);  // looked up once
+        if (hint && !HintIsComplete(FREEZE_HINT)) ShowMessageText(FREEZE_HINT, 0);
     }
 }
 

@@ -43,5 +43,3 @@ bool ZipUpPointsShown();
 void PlayerCombatFactorsReset();
 extern float PlayerCombatFactor[2];
 extern int PlayerCombatWords[2][2];
-// The freeze hint's shown flag, kept for the run until hint records exist.
-extern int ForceFreezeHintShown;

@@ -9,11 +9,11 @@
 #include "platform/paths.h"
 
 namespace {
-ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr, 0};
+ZeOptions s_options = {nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, 0, nullptr, 0};
 }  // namespace
 
 void ZeOptionsDefaults(ZeOptions* options) {
-    *options = ZeOptions{nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, nullptr, 0};
+    *options = ZeOptions{nullptr, nullptr, nullptr, 0, 0, 0.0f, -1, 1024, 768, 0, 0, 0, nullptr, 0};
 }
 
 const ZeOptions* ZeOptionsGet() { return &s_options; }
@@ -42,6 +42,8 @@ int ZeOptionsParse(int count, char** list, ZeOptions* options) {
             options->headless = 1;
         } else if (strcmp(word, "-fullscreen") == 0) {
             options->fullscreen = 1;
+        } else if (strcmp(word, "-debugmenu") == 0) {
+            options->debugMenu = 1;
         } else if (strcmp(word, "-data") == 0 || strcmp(word, "-user") == 0 || strcmp(word, "-pads") == 0) {
             if (!value || !value[0]) {
                 ZE_ERROR("ZeOptionsParse - %s needs a name after it", word);
@@ -134,6 +136,7 @@ void ZeOptionsPrintHelp(FILE* out) {
           "                  such as c02_b, in any case\n"
           "  -window WxH     window client size (default 1024x768)\n"
           "  -fullscreen     full screen\n"
+          "  -debugmenu      offer the development menu in the pause menu\n"
           "  -help           this list\n",
           out);
 }

@@ -16,6 +16,7 @@ struct ZeOptions {
     int windowWidth;         // -window WxH: the client size (default 1024 by 768)
     int windowHeight;
     int fullscreen;          // -fullscreen
+    int debugMenu;           // -debugmenu: the pause menu offers the development menu
     int help;                // -help
     const char* level;       // -level NAME|N: the level to start on instead of the titles (null: titles)
     int memoryEvery;         // -memory N: log the resident memory every N frames (0: never)

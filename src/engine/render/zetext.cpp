@@ -37,6 +37,8 @@ struct Segment {
 
 int gSwitch = 1;
 int gSuppressed = 0;
+ZeTextListener gListener = nullptr;
+void* gListenerUser = nullptr;
 float gScale = 1.0f;
 float gLastWidth = 0.0f, gLastHeight = 0.0f;
 
@@ -251,7 +253,9 @@ int CutSegments(const char* text, uint32_t callColour, int alpha, Segment* segme
 
 void Print(const char* text, float x, float y, float depth, float scaleX, float scaleY, int flags, int red, int green,
            int blue, int alpha) {
-    if (!gSwitch || !text || !text[0] || !ZeD3DDevice || !AtlasReady()) return;
+    if (!gSwitch || !text || !text[0]) return;
+    if (gListener) gListener(text, x, y, scaleY, flags, red, green, blue, alpha, gListenerUser);
+    if (!ZeD3DDevice || !AtlasReady()) return;
     const int pixelHeight = PixelHeight(scaleY);
     const float stretch = scaleY > 0.0f ? scaleX / scaleY : 1.0f;
     const float h = pixelHeight * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
@@ -327,6 +331,10 @@ void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float sca
 }
 
 void ZeTextSetSwitch(int on) { gSwitch = on ? 1 : 0; }
+void ZeTextSetListener(ZeTextListener listener, void* user) {
+    gListener = listener;
+    gListenerUser = user;
+}
 int ZeTextGetSwitch() { return gSwitch; }
 void ZeTextSetSuppressed(int on) { gSuppressed = on ? 1 : 0; }
 int ZeTextSuppressed() { return gSuppressed; }

@@ -26,6 +26,12 @@ void ZeTextPrintPlain(const char* text, float x, float y, float depth, float sca
 void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
                       int flags, int red, int green, int blue, float boxWidth, int boxFlags, int, int, int alpha);
 
+// A listener told of every line a print draws, before the device draws it (tests, tools): the text, its
+// position, y scale, alignment flags and colour. Null removes it.
+typedef void (*ZeTextListener)(const char* text, float x, float y, float scale, int flags, int red, int green,
+                               int blue, int alpha, void* user);
+void ZeTextSetListener(ZeTextListener listener, void* user);
+
 // Text is drawn only while the switch is on (it starts on) and, for ZeTextPrint, the suppression flag off.
 void ZeTextSetSwitch(int on);
 int ZeTextGetSwitch();

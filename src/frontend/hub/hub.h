@@ -1,6 +1,5 @@
 // What the game flow and the hub level call of the hub's front end: the chapter models and the hub's
-// doors (hubmodels.h), the hub's pages (hubpages.h) and the shop (shop.h). Also the save layer's scan,
-// which the titles ask.
+// doors (hubmodels.h), the hub's pages (hubpages.h) and the shop (shop.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,3 @@
 #include "frontend/hub/hubmodels.h"
 #include "frontend/hub/hubpages.h"
 #include "frontend/hub/shop.h"
-
-// The number of save slots that hold a save.
-int SaveSlotScan();

@@ -58,5 +58,19 @@ void SaveMenuMessagesReset();
 
 // The fifteen rows, installed ahead of the game's own.
 extern const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS];
-// The six slots in one row at a height (the default slot drawer of the menu interface).
+// The six slots in one row at a height (the default slot drawer of the menu interface): "Slot N" in cyan
+// under the cursor while the blink flag is set, else magenta, and 0.25 above it the slot's state.
 void SaveSlotsDraw(GameMenuLevel* level, float y);
+// The other slot drawer (no menu installs it): two rows of three boxes, each drawn by SaveSlotBoxDraw.
+void SaveSlotsDrawTwoRows(GameMenuLevel* level, float y);
+// One slot's box at (x, y): a rectangle in the current item's colour under the cursor, else dark, holding
+// the slot's label and its state.
+void SaveSlotBoxDraw(float x, float y, int current, int slot);
+// 1 while the menu on screen is one that checks, formats, saves or loads (1001, 1007, 1009, 1014): the
+// overlay hides the players' prompts then.
+int SaveMenuBusy();
+// The autosave notice's text (menu 1010): message 35 with the autosave slot's number (slot + 1).
+void SaveAutosaveNoticeText(char* out, int size);
+// Draws the autosave's message in place of the menus (GameMenuMessageHook): "saving" while the autosave
+// waits or writes, then its result for the notice time.
+void SaveMessageDraw(int argument);

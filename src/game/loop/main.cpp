@@ -53,6 +53,9 @@
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/apimenu.h"
+#include "frontend/menus/startup.h"
+#include "frontend/saves/savelayer.h"
+#include "frontend/text/gametext.h"
 #include "game/camera/gamecamera.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
@@ -65,8 +68,10 @@
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
 #include "game/terrain/terrain.h"
+#include "game/world/devroutines.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameprogress.h"
 #include "game/world/gameservices.h"
 #include "game/world/gamestate.h"
 
@@ -152,9 +157,7 @@ static int Startup(int count, char** list) {
     // Whatever an earlier run in this process left, the same inputs give the same game.
     GameServicesStartupReset();
     // A new game until a save is loaded.
-    GameStateNew(&GameState);
-    GameStateUndo = GameStateAreaStart = GameState;
-    CharacterListChanged();
+    GameProgressReset();
     if (!PcStartup(count, list)) return 0;
     GameCameraStartup();
     bgInit();
@@ -191,9 +194,14 @@ static int Startup(int count, char** list) {
     GameFadeNodePool = FadeNodePoolCreate(&s_tableCursor, s_tableEnd, FADE_NODE_COUNT);
     TrailsInit(&s_tableCursor, s_tableEnd);
     LoadAnimTexScripts(&s_tableCursor, s_tableEnd);
-    StartupScreensRun();
+    // The save layer saves and loads the game-state block, staged in the long-lived tables.
+    SaveLayerInit(&GameState, sizeof GameState, &s_tableCursor, s_tableEnd);
+    SaveLayer.blockSaving = GameStateSaving;
+    SaveLayer.blockLoaded = GameStateLoaded;
+    StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
+    DebugMenuEnabled = ZeOptionsGet()->debugMenu;
     const int optionLevel = LevelFromName(ZeOptionsGet()->level);
     if (optionLevel != -1) CurrentLevel = optionLevel;
     if (CurrentLevel == -1) CurrentLevel = LEVEL_TITLES;
@@ -253,6 +261,7 @@ static void LevelPass() {
     StartLevel(WorldInfo);
     DebrisLevelReset();
     LevelChangeRequested = 0;
+    RestartFlag = RestartMask = 0;
     ZeGScnModuleReset(0);
     CurrentMode = 0;
     if (areaChanged || ForcedAreaChange) {
@@ -579,6 +588,8 @@ static void Shutdown() {
     SharedScenesRelease();
     // The character model interface's tables lie in the SuperBuffer: it lets go of them first.
     APICharacterSysReset();
+    // The language texts lie in the long-lived tables too.
+    GameTextClear();
     FreeSuperBuffer();
     bgShutdown();
 }

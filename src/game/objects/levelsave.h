@@ -1,5 +1,6 @@
 // Level progress kept across visits: one LevelSaveRecord per level row, in a game-wide table that lives
-// for the whole run (the save file stores the records as they lie). A world names its level's record in
+// for the whole run. A saved game does not hold the table: a load always enters the hub, whose area change
+// rebuilds the records from the game-state block's level words. A world names its level's record in
 // saveRecord (WorldSetLevel); the level's systems write their state into it when the level is left
 // (LevelLeavePrepare) and read it back when the level starts.
 #pragma once

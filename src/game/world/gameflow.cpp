@@ -36,6 +36,11 @@ int32_t FreePlay;
 int32_t FreePlayNext;
 int32_t NextWorldLoaded;
 int32_t KeepWorldsInArea;
+int32_t DebugMenuEnabled;
+int32_t HudHidden;
+int32_t LiftPlayer;
+int32_t FpsDisplay;
+int32_t StreamingDisplay;
 int32_t StreamLevel;
 float StreamWait;
 int32_t StreamBusy;
@@ -95,6 +100,7 @@ void GameFlowReset() {
     FreePlay = FreePlayNext = 0;
     NextWorldLoaded = 0;
     KeepWorldsInArea = 1;
+    DebugMenuEnabled = HudHidden = LiftPlayer = FpsDisplay = StreamingDisplay = 0;
     StreamLevel = -1;
     StreamWait = 0.0f;
     StreamBusy = 1;
@@ -122,5 +128,6 @@ void GameFlowReset() {
     ScreenshotSavedPause = 0;
 }
 
-// The globals take their start values before main runs.
-[[maybe_unused]] static const int s_initialised = (GameFlowReset(), 1);
+// The globals take their start values before main runs; the program starts with no level chosen (-1), so
+// the start-up screens play and the titles follow, unless -level names one.
+[[maybe_unused]] static const int s_initialised = (GameFlowReset(), CurrentLevel = -1, 1);

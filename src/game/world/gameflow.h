@@ -90,5 +90,12 @@ inline float& LevelLoadClock = StreamWait;
 inline int32_t& LevelLeaveFlag = LevelChangeRequested;
 inline int32_t& LevelLeaveRequested = LevelAbortMarked;
 
+// --- Development switches (the development menu sets them) ---
+extern int32_t DebugMenuEnabled;  // the pause menu offers the development menu (-debugmenu)
+extern int32_t HudHidden;         // "Panel" off
+extern int32_t LiftPlayer;
+extern int32_t FpsDisplay;
+extern int32_t StreamingDisplay;
+
 // Sets every global above to its value at program start.
 void GameFlowReset();

@@ -161,9 +161,30 @@ void LevelTuningSet() {
 
 // --- Special slots ---
 
-// The numbered specials the game looks up: the bolts and their glows, the pickups' models; the rest are
-// content and stay empty.
+// The HUD's icon slots take the icon scene's names, "icon_<number>" (placeholders a data set renames).
+struct IconSlotNames {
+    char names[GAME_SPECIAL_SLOTS][10];
+};
+static constexpr IconSlotNames MakeIconSlotNames() {
+    IconSlotNames table{};
+    for (int slot = 0; slot < GAME_SPECIAL_SLOTS; ++slot) {
+        const char prefix[] = "icon_";
+        int at = 0;
+        for (; prefix[at]; ++at) table.names[slot][at] = prefix[at];
+        if (slot >= 100) table.names[slot][at++] = static_cast<char>('0' + slot / 100);
+        if (slot >= 10) table.names[slot][at++] = static_cast<char>('0' + slot / 10 % 10);
+        table.names[slot][at] = static_cast<char>('0' + slot % 10);
+    }
+    return table;
+}
+static constexpr IconSlotNames ICON_SLOT_NAMES = MakeIconSlotNames();
+
+// The numbered specials the game looks up: the bolts and their glows, the pickups' models, the HUD's
+// icons (139 the locked character, 140 to 199 the characters, 200 to 202 the icon frames, 217 to 219 the
+// hub's coins, 235), heart and marker; the rest are content and stay empty.
 static constexpr GameSpecialRow SpecialRowsNamed(int slot) {
+    if ((slot >= 139 && slot <= 202) || (slot >= 217 && slot <= 219) || slot == 235)
+        return {1, ICON_SLOT_NAMES.names[slot]};
     switch (slot) {
         case 10: return {0, "blasterbolt"};
         case 11: return {0, "blasterboltglow"};
@@ -189,6 +210,8 @@ static constexpr GameSpecialRow SpecialRowsNamed(int slot) {
         case 282: return {0, "force_marker1"};
         case 283: return {0, "force_marker2"};
         case 284: return {0, "marker"};
+        case 285: return {1, "hud_heart"};
+        case 286: return {1, "hud_marker"};
         default: return {0, nullptr};
     }
 }

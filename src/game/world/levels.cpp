@@ -32,6 +32,7 @@
 #include "frontend/hub/hub.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/titlemenus.h"
+#include "frontend/saves/savelayer.h"
 #include "frontend/text/credits.h"
 #include "game/camera/socksys.h"
 #include "game/config/configcut.h"

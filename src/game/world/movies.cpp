@@ -19,7 +19,7 @@
 
 // --- Movies ---
 
-const char* MovieTable[MOVIE_COUNT] = {nullptr, "titles"};
+const char* MovieTable[MOVIE_COUNT] = {nullptr, "titles", "intro"};
 int32_t MovieStandardPal;
 int32_t MovieSkipped;
 uint8_t TitleInputBytes[2];

@@ -13,7 +13,7 @@ struct WorldInfo;
 // --- Movies ---
 
 // The movie table: one base name per movie number (null: no movie). Content: placeholder names.
-enum { MOVIE_COUNT = 16, MOVIE_TITLE_INTRO = 1 };
+enum { MOVIE_COUNT = 16, MOVIE_TITLE_INTRO = 1, MOVIE_STARTUP = 2 };
 extern const char* MovieTable[MOVIE_COUNT];
 // 1 for PAL (the "pal\" movie folder), 0 for NTSC; this game runs NTSC.
 extern int32_t MovieStandardPal;

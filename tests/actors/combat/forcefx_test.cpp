@@ -7,6 +7,9 @@
 #include "actors/creature.h"
 #include "combat_fixture.h"
 #include "engine/scene/rtl.h"
+#include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
+#include "game/world/gamestate.h"
 #include "game/objects/force.h"
 #include "game/objects/levelextras.h"
 
@@ -18,7 +21,14 @@ protected:
         CombatTest::SetUp();
         LoadType(0, {ANIMSLOT_IDLE});
         ScreenFade = -0.1f;
-        ForceFreezeHintShown = 0;
+        GameStateNew(&GameState);
+        HudMessagesReset();
+        GameTextTable[619] = "the freeze hint";
+    }
+    void TearDown() override {
+        GameTextTable[619] = nullptr;
+        HudMessagesReset();
+        CombatTest::TearDown();
     }
     Part* Bolt(GameObject* source, GameObject* target, ZeVec3 at) {
         Part& part = PartPool()[0];
@@ -94,7 +104,7 @@ TEST_F(ForceEffects, TheFreezeHoldsItsTargetAndHintsOnceInStoryPlay) {
     GameObject* frozen = Fighter(0, {2, 0.5f, 0});
     ForceFreezeNotify(caster, frozen);
     EXPECT_EQ(caster->control.frozenTarget, frozen);
-    EXPECT_EQ(ForceFreezeHintShown, 1);
+    EXPECT_EQ(HintCurrentId(), 619);
     GameObject* other = Fighter(0, {4, 0.5f, 0});
     ForceFreezeNotify(caster, other);  // one frozen target at a time
     EXPECT_EQ(caster->control.frozenTarget, frozen);
@@ -103,11 +113,17 @@ TEST_F(ForceEffects, TheFreezeHoldsItsTargetAndHintsOnceInStoryPlay) {
     ForceFreezeUpdate(caster);
     ForceFreezeUpdate(caster);
     EXPECT_EQ(caster->control.frozenTarget, nullptr);
-    // Cancelling the caster's action lets it go; in free play no hint shows.
-    ForceFreezeHintShown = 0;
+    // Marked complete, the hint shows no more; in free play no hint shows.
+    HudMessagesReset();
+    HintSetComplete(619);
+    ForceFreezeNotify(caster, other);
+    EXPECT_EQ(HintCurrentId(), -1);
+    ForceFreezeRelease(caster);
+    GameState.messagesShown = 0;
     FreePlay = 1;
     ForceFreezeNotify(caster, other);
-    EXPECT_EQ(ForceFreezeHintShown, 0);
+    EXPECT_EQ(HintCurrentId(), -1);
+    // Cancelling the caster's action lets it go.
     caster->control.action = ACTION_FORCE;
     CharacterActionCancel(caster, 0);
     EXPECT_EQ(caster->control.frozenTarget, nullptr);

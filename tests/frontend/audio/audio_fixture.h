@@ -116,5 +116,7 @@ protected:
 
     TempDir dir_;
     AudioConfigImage config_;
-    std::vector<uint8_t> carve_ = std::vector<uint8_t>(4096);
+    // Kept for the process: the audio tables still point into it when the next test (of any fixture) looks
+    // a sound up.
+    static inline std::vector<uint8_t> carve_ = std::vector<uint8_t>(4096);
 };

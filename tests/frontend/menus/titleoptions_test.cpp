@@ -45,6 +45,11 @@ protected:
         GameState.extras = 0;
         for (int row = 0; row < SHOP_EXTRAS_COUNT; ++row) ShopExtrasTable[row].active = 0;
         AudioTest::TearDown();
+        // The sound tables lay in this case's buffer: later cases find no sound rather than freed memory.
+        static uint8_t empty[SFX_HASH_BUCKETS * 2 + 64];
+        uint8_t* cursor = empty;
+        ReportCapture quiet;
+        AudioInit(&cursor, empty + sizeof empty, "Audio\\none.cfg");
     }
     static constexpr float kFrame = 1.0f / 60.0f;
 
