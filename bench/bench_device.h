@@ -11,12 +11,14 @@
 #include "engine/core/zemem.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
+#include "engine/render/ze2d.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zetexanim.h"
+#include "engine/render/zetext.h"
 #include "engine/render/zeviewport.h"
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
@@ -143,3 +145,26 @@ inline ZeGobj* BenchTriangleObject(BenchBlocks& blocks, ZeMtl* material, const B
     object->boxMax = {1, 1, 1};
     return object;
 }
+
+// The 2D layer and on-screen text on the null device, inside a scene, for the life of the object: the
+// device core, materials, textures and the fonts' 2D buffer.
+struct BenchNull2D {
+    BenchNull2D() {
+        ZeConsoleEchoSet(0);
+        PlatBackEndSelect(PLAT_D3D, "null");
+        NullD3DResetScript();
+        ZeD3DCoreInit();
+        ZeMtlInit();
+        ZeTexInit();
+        ZeFontInit(nullptr, nullptr);
+        ZedxFw_BeginScene(1);
+    }
+    ~BenchNull2D() {
+        ZeRndr2DFlush();
+        d3dEndScene();
+        ZeTextFontRelease();
+        ZeRndr2DReleaseBuffer();
+        ZeTexReleaseAll();
+        ZeD3DCoreRelease();
+    }
+};

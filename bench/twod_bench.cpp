@@ -3,6 +3,7 @@
 // are already in the atlas (goal under 4 microseconds; a menu prints about 100 lines).
 #include <benchmark/benchmark.h>
 
+#include "bench_device.h"
 #include "engine/core/zeconsole.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
@@ -15,29 +16,9 @@
 
 namespace {
 
-struct NullRender {
-    NullRender() {
-        ZeConsoleEchoSet(0);
-        PlatBackEndSelect(PLAT_D3D, "null");
-        NullD3DResetScript();
-        ZeD3DCoreInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeFontInit(nullptr, nullptr);
-        ZedxFw_BeginScene(1);
-    }
-    ~NullRender() {
-        ZeRndr2DFlush();
-        d3dEndScene();
-        ZeTextFontRelease();
-        ZeRndr2DReleaseBuffer();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-    }
-};
 
 void BM_2DFullStoreAddAndFlush(benchmark::State& state) {
-    NullRender render;
+    BenchNull2D render;
     const uint32_t colours[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80FFFFFFu};
     for (auto _ : state) {
         for (int i = 0; i < ZE_2D_VERTICES / 4; ++i)
@@ -49,7 +30,7 @@ void BM_2DFullStoreAddAndFlush(benchmark::State& state) {
 BENCHMARK(BM_2DFullStoreAddAndFlush)->Unit(benchmark::kMicrosecond);
 
 void BM_ZeTextPrint40Cached(benchmark::State& state) {
-    NullRender render;
+    BenchNull2D render;
     const char* line = "Press START to continue: 0123456789 ABCD";
     ZeTextPrint(line, -0.9f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
     ZeRndr2DFlush();

@@ -18,6 +18,7 @@
 #include "game/levels/boulder.h"
 #include "game/levels/dalv.h"
 #include "game/objects/force.h"
+#include "game/objects/obstacle.h"
 #include "game/objects/objectsounds.h"
 #include "game/terrain/terrain.h"
 #include "game/terrain/terrainhit.h"
@@ -203,8 +204,13 @@ int BoltHitForceObject(Bolt* bolt, const BoltHit*) {
     return 1;
 }
 
-// pending: the level objects a bolt may break; none takes the hit
-int BoltHitObstruction(Bolt*, const BoltHit*) { return 0; }
+// An obstacle the bolt's point (grown by its width) meets is triggered by the shooter and takes the hit.
+int BoltHitObstruction(Bolt* bolt, const BoltHit* hit) {
+    LevelObject* obstacle = ObstacleHitAt(WorldInfo, &hit->point, bolt->width);
+    if (!obstacle) return 0;
+    LevelObjectTrigger(obstacle, bolt->shooter);
+    return 1;
+}
 
 void ShooterImpactNotify(GameObject*, const ZeVec3*) {}
 

@@ -145,3 +145,6 @@ void AIPathCnxControllersUpdate(AIPathCnxControllerSet* set);
 // The connection flag of a name (JUMP, JUMP2, LONGJUMP, ZIPUP, GLIDE, JUMP3, HATCH, IGNOREOCCUPIED,
 // NOWAIT, WALK, GAMEMOVE, OBSTACLE, NOSPECIAL, NEVER; case ignored); 0 for any other name.
 uint32_t GameAICnxFlagFromName(const char* name);
+// On level 66 a character type slower than its walk (speed factor below 1.0) stops at an obstacle
+// connection instead of waiting to cross it (the caller tests free play).
+int SlowTypeStopsAtObstacle(const GameObject* character);

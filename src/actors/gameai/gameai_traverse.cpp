@@ -5,12 +5,16 @@
 // the move target.
 #include "actors/ai/aipath.h"
 #include "actors/ai/aisys.h"
+#include "actors/chartypes.h"
 #include "actors/gameai/gameai.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "game/world/gameflow.h"
 
 namespace {
+
+// The level whose obstacles hold back the slow types of free play.
+constexpr int kSlowTypeLevel = 66;
 
 // Tuning values of the traversal.
 constexpr float kArrival = 0.1f;      // radius of arrival at a waiting or take-off point
@@ -112,9 +116,6 @@ bool AtTakeOff(const AICharacter* c, const GameObject* object, const ZeVec3& poi
     if (DistSqrXZ(c->aiPos, point) < kArrival * kArrival) return true;
     return stuckCheck != 0.0f && object->stuckTime > kStuckLimit;
 }
-
-// pending: the obstacle rule of level 66 comes with the per-level logic; no type stops there
-bool SlowTypeStopsAtObstacle(const GameObject*) { return false; }
 
 // Jumps (bits 0x1, 0x2, 0x20): walk to the take-off point, wait for a moving far node, then jump.
 int TraverseJump(AICharacter* c, GameObject* object, const Leg& leg, float stuckCheck) {
@@ -309,6 +310,13 @@ void DropJump(AICharacter* c, GameObject* object) {
 }
 
 }  // namespace
+
+int SlowTypeStopsAtObstacle(const GameObject* character) {
+    return character && WorldInfo && WorldInfo->levelNumber == kSlowTypeLevel &&
+                   CharacterTypeExtraOf(character->typeNumber)->speedFactor < 1.0f
+               ? 1
+               : 0;
+}
 
 int GameAICnxLeave(AICharacter* character) {
     GameObject* object = character ? character->gameObject : nullptr;

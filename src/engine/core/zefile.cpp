@@ -445,6 +445,11 @@ int ZeFileClose(ZeFileHandle handle) {
     return OpsOf(handle).close(handle);
 }
 
+int ZeFileCloseDiscard(ZeFileHandle handle) {
+    if (handle >= ZE_FILE_HOST_FIRST && handle < ZE_FILE_MEMORY_FIRST) return CloseHost(handle, 1);
+    return ZeFileClose(handle);
+}
+
 int ZeFileRead(ZeFileHandle handle, void* buffer, int count) {
     if (count <= 0) return 0;
     if (!buffer) {

@@ -68,6 +68,9 @@ ZeFileHandle ZeFileOpenUserRead(const char* name);
 ZeFileHandle ZeMemFileOpen(void* start, int size);
 // -> 1 when closed; 0 on failure (for a replacing write the old file is then kept).
 int ZeFileClose(ZeFileHandle handle);
+// Closes a file without keeping what was written to it: a replacing write leaves the old file whole (a
+// writer that saw a write fail calls it). Any other handle closes as ZeFileClose does.
+int ZeFileCloseDiscard(ZeFileHandle handle);
 
 // -> bytes read, -1 for a bad handle or a failed read.
 int ZeFileRead(ZeFileHandle handle, void* buffer, int count);

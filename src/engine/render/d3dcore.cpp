@@ -443,6 +443,8 @@ int ZeDisplayRefreshGet() {
 
 int ZeDisplayWidth() { return (int)s_core.presentation.BackBufferWidth; }
 
+int ZeDisplayIs60Hz() { return 1; }
+
 void DisplayModeKeep(int width, int height, int refresh) {
     s_keptMode = {width, height, refresh, 1};
     ZE_TRACE("DisplayModeKeep - %d x %d at %d Hz kept for this run", width, height, refresh);

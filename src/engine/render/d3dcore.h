@@ -136,6 +136,8 @@ int ZeDisplayCanChangeMode();
 int ZeDisplayRefreshGet();
 int ZeDisplayWidth();
 int ZeDisplayHeight();
+// Non-zero when the game steps 60 frames a second (1 here: there is no 50-frame display standard), 0 at 50.
+int ZeDisplayIs60Hz();
 // Keeps a display mode the player confirmed, for the rest of the run (traced; nothing is stored).
 void DisplayModeKeep(int width, int height, int refresh);
 // The kept mode: 1 with its values, 0 when none was kept.

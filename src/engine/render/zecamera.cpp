@@ -442,6 +442,17 @@ void ZeCameraSetMatrix(const float* matrix) {
     ZeCameraSet(s_selected);
 }
 
+ZeCamera* ZeCameraSelected() { return s_selected; }
+
+void ZeCameraSetMatrixOf(ZeCamera* record, const float* matrix) {
+    ZeCamera* target = record ? record : s_selected;
+    if (matrix)
+        memcpy(&target->matrix, matrix, sizeof target->matrix);
+    else
+        ZeMtxIdentity(&target->matrix);
+    ZeCameraSet(s_selected);
+}
+
 void ZeCameraSetCurrentAspect(float aspect) { s_selected->aspect = aspect; }
 
 void ZeCameraSetWithMirror(const ZeCamera* camera, ZeCameraMirror* block) {

@@ -77,6 +77,12 @@ void ZeCameraSet(const ZeCamera* camera);
 void ZeCameraSetCurrent(ZeCamera* camera);
 // Copies the 16 floats (null: the identity) into the selected record's matrix and sets the record.
 void ZeCameraSetMatrix(const float* matrix);
+// The record ZeCameraSetCurrent selected (the default record when it was given null).
+ZeCamera* ZeCameraSelected();
+// Copies the 16 floats (null: the identity) into record's matrix, then sets the selected record: an owner
+// writes only its own record, and the frame is drawn from whichever record is selected (a dump camera
+// selected for a while keeps its view while the game camera goes on writing its own).
+void ZeCameraSetMatrixOf(ZeCamera* record, const float* matrix);
 // The selected record's aspect, used from its next set on.
 void ZeCameraSetCurrentAspect(float aspect);
 // Sets the camera with the block's mode and mirror matrix; on return the block holds the set's

@@ -201,16 +201,6 @@ void Level2Update() {
     CoinDoorStep(LevelForceSlots[kCoinDoorSlot], &s.coinWindow, s.sounds[0]);
 }
 
-void Level2LateUpdate() {
-    ZeVec3 position;
-    LevelExitRecord record;
-    if (!LevelExitQuery(&position, &record) || record.section == 255) return;
-    if (record.section == 3 || record.section == 7 || record.section == 8)
-        ExitChooseByArea(&position, 4, 3);
-    else
-        ExitLevelChoice = 3;
-}
-
 // --- Rows 3 and 4: the force field ---
 
 void Level3Init() { SpecialFind("force_field_move_a", &s.special); }

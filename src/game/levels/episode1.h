@@ -8,7 +8,6 @@ struct ForceObject;
 
 void Level2Init();
 void Level2Update();
-void Level2LateUpdate();
 void Level3Init();
 void Level3LateUpdate();
 void Level4Init();

@@ -558,6 +558,8 @@ void ShipStep() {
     ship.bob += kShipBobRate * FrameTime;
     if (VarValue(d.miniCut) > 0.0f) ZeSpecialSetVisible(&d.ship, 1);
     const float combatHeight = StoryContent.level57CombatPoint[1];
+    // The phases run on their timer; a phase's last frame takes its end values.
+    if (ship.state >= SHIP_RISE && ship.state <= SHIP_APPROACH) ship.phaseTimer += FrameTime;
     switch (ship.state) {
         case SHIP_WAIT:
             if (VarValue(d.fight) > 0.0f) {
@@ -583,12 +585,9 @@ void ShipStep() {
             break;
         default: ShipCombat(ship); break;
     }
-    if (ship.state >= SHIP_RISE && ship.state <= SHIP_APPROACH) {
-        ship.phaseTimer += FrameTime;
-        if (ship.phaseTimer >= kShipPhase) {
-            ship.phaseTimer = 0.0f;
-            ++ship.state;
-        }
+    if (ship.state >= SHIP_RISE && ship.state <= SHIP_APPROACH && ship.phaseTimer >= kShipPhase) {
+        ship.phaseTimer = 0.0f;
+        ++ship.state;
     }
     const ZeMtx matrix = ShipMatrix(ship);
     ZeSpecialSetMatrix(&d.ship, &matrix);
@@ -766,6 +765,8 @@ void Level69LateUpdate() {
         SoundLoopAt(GAME_SOUND_LaserGateLoop, &kGateHigh);
     }
 }
+
+int Level69GateRaised() { return s.gateCounter == -1; }
 
 // --- Row 70: prisons and the captive ---
 

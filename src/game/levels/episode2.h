@@ -45,6 +45,9 @@ int Level54Progress();
 int Level55PhaseRuns();
 int Level55Fight();
 
+// Level 69's gate has moved up (for good).
+int Level69GateRaised();
+
 // Cut scene 59 starts: level 77's first globe hides and its cage's state step runs with 0.
 void Level77CutSceneStart();
 

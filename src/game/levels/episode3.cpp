@@ -135,12 +135,6 @@ void LevelObjectSwitchOnChain(LevelObject* object) {
     OpenLevelObject(nullptr, object, 0, 1, 1);
 }
 
-// The exit-record rows: ExitLevelChoice from the lead's rail section and distance.
-int ExitRecord(LevelExitRecord* record) {
-    ZeVec3 position;
-    return LevelExitQuery(&position, record);
-}
-
 }  // namespace
 
 void EpisodeThreeClear() {
@@ -165,14 +159,7 @@ void Level88Update() {
     ZeSpecialSetVisible(&LevelSpecials[1], 1);
 }
 
-// --- Rows 89, 90, 92: exits by the exit record ---
-
-void Level89LateUpdate() {
-    LevelExitRecord record;
-    if (!ExitRecord(&record)) return;
-    const int section = record.section;
-    ExitLevelChoice = (section >= 5 && section <= 8) || (section == 2 && record.value < 8.125f) ? 94 : 90;
-}
+// --- Row 90: the held captive ---
 
 void Level90ModeStart() { s.level90 = Level90State{}; }
 
@@ -190,19 +177,7 @@ void Level90Update() {
     l.captive->facingNow = l.captive->facingWanted = static_cast<uint16_t>(l.locator->yaw);
 }
 
-void Level90LateUpdate() {
-    LevelExitRecord record;
-    if (!ExitRecord(&record)) return;
-    ExitLevelChoice = record.section == 5 || (record.section == 6 && record.value > 2.5f) ? 89 : 91;
-}
-
 void Level90Draw() { LevelBossHeartsDraw(kBossType90, s.level90.fight); }
-
-void Level92LateUpdate() {
-    LevelExitRecord record;
-    if (!ExitRecord(&record)) return;
-    ExitLevelChoice = record.section == 2 && record.value < 5.25f ? 91 : 93;
-}
 
 // --- Row 91: the chasing wall ---
 
@@ -380,16 +355,6 @@ void Level109Update() {
     if (LevelGoalReached(5, 0, 0, 0.0f)) StoryLevelEndByCutScene(kCutScene109);
 }
 
-void Level109LateUpdate() {
-    LevelExitRecord record;
-    ZeVec3 position;
-    if (!LevelExitQuery(&position, &record) || record.section == 255) return;
-    if (record.section >= 10 && record.section <= 13)
-        ExitLevelChoice = 110;
-    else
-        ExitChooseByArea(nullptr, 108, 110);
-}
-
 // --- Row 112: the collapsing roof ---
 
 namespace {
@@ -556,13 +521,6 @@ void Level120ModeStart() { s.levelEnd = LevelVarDeclare("BonusLevelComplete"); }
 
 void Level120Update() {
     if (VarValue(s.levelEnd) == 1.0f) LevelEndDirect(122);
-}
-
-void Level120LateUpdate() {
-    LevelExitRecord record;
-    ZeVec3 position;
-    if (!LevelExitQuery(&position, &record) || record.section == 255) return;
-    ExitLevelChoice = record.section == 3 && record.flags == 1 ? 122 : 121;
 }
 
 // --- Row 121: the letter blocks ---

@@ -4,15 +4,12 @@
 
 void Level88Init();
 void Level88Update();
-void Level89LateUpdate();
 void Level90ModeStart();
 void Level90Update();
-void Level90LateUpdate();
 void Level90Draw();
 void Level91Init();
 void Level91ModeStart();
 void Level91Update();
-void Level92LateUpdate();
 void Level93Init();
 void Level93Update();
 void Level94Init();
@@ -32,7 +29,6 @@ void Level102Update();
 void Level108Init();
 void Level109Init();
 void Level109Update();
-void Level109LateUpdate();
 void Level112Init();
 void Level112ModeStart();
 void Level112Update();
@@ -46,7 +42,6 @@ void Level114LateUpdate();
 void Level114Draw();
 void Level120ModeStart();
 void Level120Update();
-void Level120LateUpdate();
 void Level121Init();
 void Level121Update();
 

@@ -91,6 +91,43 @@ int InArea(const AITriggerArea* area, const GameObject* object) {
 
 GameObject* PlayerCharacter(int player) { return player == 0 || player == 1 ? PlayerSlots[player] : nullptr; }
 
+// --- Exits by the exit record ---
+
+void ExitChooseByRecord(int level, const LevelExitRecord& record, const ZeVec3& position) {
+    const int section = record.section;
+    const float value = record.value;
+    switch (level) {
+        case 2:
+            if (section == 255) return;
+            if (section == 3 || section == 7 || section == 8)
+                ExitChooseByArea(&position, 4, 3);
+            else
+                ExitLevelChoice = 3;
+            return;
+        case 89: ExitLevelChoice = (section >= 5 && section <= 8) || (section == 2 && value < 8.125f) ? 94 : 90; return;
+        case 90: ExitLevelChoice = section == 5 || (section == 6 && value > 2.5f) ? 89 : 91; return;
+        case 92: ExitLevelChoice = section == 2 && value < 5.25f ? 91 : 93; return;
+        case 109:
+            if (section == 255) return;
+            if (section >= 10 && section <= 13)
+                ExitLevelChoice = 110;
+            else
+                ExitChooseByArea(nullptr, 108, 110);
+            return;
+        case 120:
+            if (section == 255) return;
+            ExitLevelChoice = section == 3 && record.flags == 1 ? 122 : 121;
+            return;
+        default: return;
+    }
+}
+
+void LevelExitRecordLateUpdate() {
+    ZeVec3 position;
+    LevelExitRecord record;
+    if (WorldInfo && LevelExitQuery(&position, &record)) ExitChooseByRecord(WorldInfo->levelNumber, record, position);
+}
+
 // --- Endings ---
 
 void StoryLevelEnd(int next) {

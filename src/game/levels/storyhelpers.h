@@ -50,6 +50,16 @@ int InArea(const AITriggerArea* area, const GameObject* object);
 // The players' characters (slots 0 and 1), null when absent.
 GameObject* PlayerCharacter(int player);
 
+// --- Exits by the exit record ---
+
+struct LevelExitRecord;
+// The exit choice of the rows that choose by the exit record (2, 89, 90, 92, 109, 120): ExitLevelChoice
+// from the record's section, value and flags (and the position, for the rows that then choose by the
+// back-exit area); a section of 255 leaves the choice where the row says so.
+void ExitChooseByRecord(int level, const LevelExitRecord& record, const ZeVec3& position);
+// Their late update: the exit query with the record, then the choice.
+void LevelExitRecordLateUpdate();
+
 // --- Endings ---
 
 // Free play: LevelEndPickNext; story: the direct ending to level next.

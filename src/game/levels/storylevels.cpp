@@ -3,6 +3,7 @@
 #include "game/levels/storylevels.h"
 
 #include "actors/combat/thrown.h"
+#include "actors/parts/ripples.h"
 #include "frontend/audio/audio.h"
 #include "frontend/audio/dynamicmusic.h"
 #include "frontend/audio/gamesounds.h"
@@ -57,5 +58,6 @@ void StoryLevelsStateClear() {
     EpisodeThreeClear();
     BouldersClear();
     ConveyorClear();
+    RipplesClear();
     for (const ZeGobj*& model : ForceLandingModels) model = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "actors/gameobject.h"
 #include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
+#include "actors/parts/ripples.h"
 #include "actors/parts/parttypes.h"
 #include "editors/toolkit/editors.h"
 #include "engine/core/bgprocxbx.h"
@@ -53,6 +54,7 @@
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/apimenu.h"
+#include "frontend/menus/controlmaps.h"
 #include "frontend/menus/startup.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
@@ -198,6 +200,8 @@ static int Startup(int count, char** list) {
     SaveLayerInit(&GameState, sizeof GameState, &s_tableCursor, s_tableEnd);
     SaveLayer.blockSaving = GameStateSaving;
     SaveLayer.blockLoaded = GameStateLoaded;
+    // The player's stored controls, before the first screen reads a pad.
+    ControlMapsFirstUse();
     StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
@@ -680,6 +684,7 @@ void GameUpdate() {
             SfxGameStep();
         }
         if (WorldInfo->levelInfo && WorldInfo->levelInfo->lateUpdate) WorldInfo->levelInfo->lateUpdate();
+        RipplesUpdate(FrameTime);
         ZePadRecordsStep();
         GameMenuFrameStep();
         DebrisUpdate(0);
@@ -752,6 +757,7 @@ void GameRender() {
             ForceObjectsDraw();
             LevelRenderCall();
             FadeSpecialsDraw();
+            RipplesDraw();
             ForceEffectsDraw();
             TrailsDraw();
             BoltsDraw();

@@ -224,6 +224,9 @@ int LevelDoorPlaneMake(const ZeSpline* spline, LevelDoorPlane* plane);
 LevelObject* FindLevelObject(struct WorldInfo* world, const char* name);
 // The index of an object in its world's list, -1 when it is not there.
 int LevelObjectIndex(struct WorldInfo* world, const LevelObject* object);
+// The enabled obstacle (kind 0) not yet triggered one of whose part boxes, grown by grow on every side,
+// holds the point: what a shot breaks. Null when none does (doors and gadgets never do).
+LevelObject* ObstacleHitAt(struct WorldInfo* world, const ZeVec3* point, float grow);
 
 // --- Set-up ---
 // The run-time defaults of a record the configuration has just filled.

@@ -20,6 +20,22 @@ LevelObject* FindLevelObject(struct WorldInfo* world, const char* name) {
     return nullptr;
 }
 
+LevelObject* ObstacleHitAt(struct WorldInfo* world, const ZeVec3* point, float grow) {
+    if (!world || !point) return nullptr;
+    LevelObject* object = world->levelObjects;
+    for (int i = 0; object && i < world->levelObjectCount; ++i, object = LevelObjectNext(object)) {
+        if (object->kind != LEVEL_OBJECT_OBSTACLE || object->active || (object->flags & LOF_DISABLED)) continue;
+        for (int p = 0; p < object->partCount; ++p) {
+            const LevelObjectPart& part = object->parts[p];
+            const float w = part.halfWidth + grow, h = part.halfHeight + grow;
+            if (point->x >= part.centre.x - w && point->x <= part.centre.x + w && point->y >= part.centre.y - h &&
+                point->y <= part.centre.y + h && point->z >= part.centre.z - w && point->z <= part.centre.z + w)
+                return object;
+        }
+    }
+    return nullptr;
+}
+
 int LevelObjectIndex(struct WorldInfo* world, const LevelObject* wanted) {
     if (!world || !wanted) return -1;
     LevelObject* object = world->levelObjects;

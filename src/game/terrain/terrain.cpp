@@ -100,16 +100,23 @@ bool PlatformShown(const TerrainPlatform& platform) {
     return !platform.sceneFlags || (*platform.sceneFlags & 1);
 }
 
-void PlatformsTick(TerrainData* block) {
+// Every platform: the file's, then the followed dynamic instances.
+TerrainPlatformSet AllPlatforms(const TerrainData* block) {
     const TerrainCell& part = block->cells[TERRAIN_PLATFORM_CELL];
+    return TerrainPlatformSet{block->instanceList + part.first, part.count, block->dynamicList, block->dynamicCount};
+}
+
+void PlatformsTick(TerrainData* block) {
+    const TerrainPlatformSet all = AllPlatforms(block);
     const float* view = block->viewBox;
     block->nearCount = 0;
     block->nearComplete = 1;
-    for (int e = 0; e < part.count; ++e) {
-        const int index = block->instanceList[part.first + e];
+    for (int e = 0; e < all.Total(); ++e) {
+        const int index = all.At(e);
         TerrainInstance& instance = block->instances[index];
-        if (instance.type == TERRAIN_FIXED || instance.code < 0 || instance.code >= block->maxPlatforms) continue;
-        TerrainPlatform& platform = block->platforms[instance.code];
+        TerrainPlatform* found = TerrainInstancePlatform(block, index);
+        if (!found) continue;
+        TerrainPlatform& platform = *found;
         if (!PlatformShown(platform)) continue;
         if (ZeMtx* matrix = platform.matrix.get()) {
             PlatformBob(platform, *matrix);
@@ -139,8 +146,9 @@ void PlatformsTick(TerrainData* block) {
     }
 }
 
-// The box and radius of a dynamic instance: its model's corners turned by its matrix.
-void DynamicMeasure(TerrainData* block, TerrainInstance* instance, const ZeMtx& matrix) {
+// The box and radius of a dynamic instance: its model's corners turned by its matrix, the box in the
+// world (a followed instance keeps it relative to its position, as platforms do, and is measured unturned).
+void DynamicMeasure(TerrainInstance* instance, const ZeMtx& matrix, bool world) {
     ZeVec3 boxMin{TERRAIN_NO_GROUND, TERRAIN_NO_GROUND, TERRAIN_NO_GROUND};
     ZeVec3 boxMax{-TERRAIN_NO_GROUND, -TERRAIN_NO_GROUND, -TERRAIN_NO_GROUND};
     float radiusSq = 0.0f;
@@ -158,10 +166,13 @@ void DynamicMeasure(TerrainData* block, TerrainInstance* instance, const ZeMtx& 
             }
         }
     }
-    ZeVec3Add(&instance->boxMin, &boxMin, &instance->position);
-    ZeVec3Add(&instance->boxMax, &boxMax, &instance->position);
+    instance->boxMin = boxMin;
+    instance->boxMax = boxMax;
+    if (world) {
+        ZeVec3Add(&instance->boxMin, &boxMin, &instance->position);
+        ZeVec3Add(&instance->boxMax, &boxMax, &instance->position);
+    }
     instance->radius = sqrtf(radiusSq);
-    (void)block;
 }
 
 int DynamicSlot(const TerrainData* block, int index) {
@@ -187,11 +198,25 @@ TerrainFaceGroup* TerrainModelData(const TerrainData* block, int model) {
     return reinterpret_cast<TerrainFaceGroup*>(block->extraBlock + offset);
 }
 
+TerrainPlatform* TerrainPlatformByNumber(TerrainData* block, int number) {
+    if (!block || number < 0) return nullptr;
+    if (number < block->maxPlatforms) return &block->platforms[number];
+    const int k = number - block->maxPlatforms;
+    return k < TERRAIN_FOLLOWED_SLOTS && block->followedUsed[k] ? &block->followed[k] : nullptr;
+}
+
 TerrainPlatform* TerrainInstancePlatform(TerrainData* block, int instance) {
-    if (!block || instance < 0 || instance >= block->pieceCount) return nullptr;
-    const TerrainInstance& piece = block->instances[instance];
-    if (piece.type != TERRAIN_PLATFORM || piece.code < 0 || piece.code >= block->maxPlatforms) return nullptr;
-    return &block->platforms[piece.code];
+    if (!block || instance < 0) return nullptr;
+    if (instance < block->pieceCount) {
+        const TerrainInstance& piece = block->instances[instance];
+        if (piece.type != TERRAIN_PLATFORM || piece.code < 0 || piece.code >= block->maxPlatforms) return nullptr;
+        return &block->platforms[piece.code];
+    }
+    if (DynamicSlot(block, instance) < 0) return nullptr;
+    const TerrainInstance& dynamic = block->instances[instance];
+    if (dynamic.type != TERRAIN_PLATFORM) return nullptr;
+    TerrainPlatform* platform = TerrainPlatformByNumber(block, dynamic.code);
+    return platform && platform->instance == instance ? platform : nullptr;
 }
 
 void TerrainSetCurrent(TerrainData* block) { g_terrain.current = block; }
@@ -222,9 +247,9 @@ void TerrainReset() {
     g_terrain.dynamicHit = 0;
     TerrainData* block = g_terrain.current;
     if (!block) return;
-    const TerrainCell& part = block->cells[TERRAIN_PLATFORM_CELL];
-    for (int e = 0; e < part.count; ++e) {
-        TerrainPlatform* platform = TerrainInstancePlatform(block, block->instanceList[part.first + e]);
+    const TerrainPlatformSet all = AllPlatforms(block);
+    for (int e = 0; e < all.Total(); ++e) {
+        TerrainPlatform* platform = TerrainInstancePlatform(block, all.At(e));
         if (platform && platform->matrix) platform->lastMatrix = *platform->matrix;
     }
 }
@@ -316,6 +341,7 @@ void TerrainInstanceRelease(int index) {
         ZE_ERROR("TerrainInstanceRelease - %d is not a dynamic instance in use", index);
         return;
     }
+    if (TerrainInstancePlatform(block, index)) block->followedUsed[block->instances[index].code - block->maxPlatforms] = 0;
     block->dynamicUsed[slot] = 0;
     block->instances[index].type = TERRAIN_UNUSED;
     for (int i = 0; i < block->dynamicCount; ++i) {
@@ -329,8 +355,56 @@ void TerrainInstancePrepare(TerrainInstance* instance) {
     TerrainData* block = g_terrain.current;
     const int index = block ? int(instance - block->instances) : -1;
     const int slot = block ? DynamicSlot(block, index) : -1;
-    if (slot >= 0) DynamicMeasure(block, instance, block->dynamicMatrix[slot]);
+    if (slot >= 0) DynamicMeasure(instance, block->dynamicMatrix[slot], true);
     instance->code = 0;
+}
+
+void TerrainInstanceSetMatrix(int index, const ZeMtx* matrix) {
+    TerrainData* block = g_terrain.current;
+    if (!block || DynamicSlot(block, index) < 0 || !matrix) {
+        ZE_ERROR("TerrainInstanceSetMatrix - %d is not a dynamic instance in use", index);
+        return;
+    }
+    TerrainInstance& instance = block->instances[index];
+    TerrainPlatform* platform = TerrainInstancePlatform(block, index);
+    if (!platform) {
+        int k = 0;
+        while (k < TERRAIN_FOLLOWED_SLOTS && block->followedUsed[k]) ++k;
+        if (k == TERRAIN_FOLLOWED_SLOTS) {
+            ZE_ERROR("TerrainInstanceSetMatrix - all %d followed instances are in use", TERRAIN_FOLLOWED_SLOTS);
+            return;
+        }
+        block->followedUsed[k] = 1;
+        platform = &block->followed[k];
+        memset(platform, 0, sizeof *platform);
+        platform->instance = int16_t(index);
+        platform->sceneInstance = -1;
+        ZeMtx unturned;
+        ZeMtxIdentity(&unturned);
+        DynamicMeasure(&instance, unturned, false);
+        instance.type = TERRAIN_PLATFORM;
+        instance.code = int16_t(block->maxPlatforms + k);
+    }
+    platform->matrix = const_cast<ZeMtx*>(matrix);  // read only, as the scene's matrices are
+    platform->lastMatrix = *matrix;
+    instance.position = ZeVec3{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
+}
+
+void TerrainInstanceSetMoving(int index, int on) {
+    TerrainPlatform* platform = TerrainInstancePlatform(g_terrain.current, index);
+    if (!platform) return;
+    if (on)
+        platform->flags |= TERRAIN_PLATFORM_ROTATES;
+    else
+        platform->flags &= ~TERRAIN_PLATFORM_ROTATES;
+}
+
+void TerrainInstanceSetBounce(int index, float gravity, float tension, float damping) {
+    TerrainPlatform* platform = TerrainInstancePlatform(g_terrain.current, index);
+    if (!platform) return;
+    platform->push = gravity;
+    platform->stiffness = tension;
+    platform->damping = damping;
 }
 
 const ZeMtx* TerrainDynamicMatrix(TerrainData* block, int index) {

@@ -43,6 +43,7 @@ enum {
     TERRAIN_PATH_MARKER = 0x12345678,
     TERRAIN_PATH_RUN = 16,        // segments per boxed run of a path
     TERRAIN_BOB_FRAMES = 128,
+    TERRAIN_FOLLOWED_SLOTS = 64,  // dynamic instances that follow a matrix as moving platforms
 };
 
 // Piece types of the file's entries and of instances.
@@ -234,6 +235,11 @@ struct TerrainData {
     uint8_t dynamicUsed[TERRAIN_DYNAMIC_SLOTS];
     ZeMtx dynamicMatrix[TERRAIN_DYNAMIC_SLOTS];
 
+    // Dynamic instances that follow a matrix (TerrainInstanceSetMatrix) are platforms numbered
+    // maxPlatforms + k after the file's, their records here; followedUsed[k] is set while one is in use.
+    TerrainPlatform followed[TERRAIN_FOLLOWED_SLOTS];
+    uint8_t followedUsed[TERRAIN_FOLLOWED_SLOTS];
+
     TerrainTimerSlot timers[TERRAIN_TIMER_SLOTS];
     TerrainFaceCache caches[TERRAIN_FACE_CACHES];
 
@@ -286,6 +292,22 @@ int TerrainInstanceCreate(const ZeMtx* matrix, int model);
 void TerrainInstanceEnable(int index);
 // Frees a dynamic instance; an index that is not a dynamic instance in use is reported and ignored.
 void TerrainInstanceRelease(int index);
+// Makes a dynamic instance follow the matrix (in the engine arena) as a moving platform: it is gathered
+// where the matrix puts it, carries the movers that stand on it and gives them its platform number. It
+// only translates until TerrainInstanceSetMoving turns it on. A dynamic instance that follows already
+// takes the new matrix. When all TERRAIN_FOLLOWED_SLOTS are in use it is reported and stays where it is.
+void TerrainInstanceSetMatrix(int index, const ZeMtx* matrix);
+// The platform's turning flag: 1 it turns with its matrix, 0 it only translates. Platforms only (a file
+// platform or a followed instance); any other instance is left alone.
+void TerrainInstanceSetMoving(int index, int on);
+// The platform's bob when landed on: push (player gravity), stiffness (tension) and damping. File
+// platforms and followed instances; any other instance is left alone.
+void TerrainInstanceSetBounce(int index, float gravity, float tension, float damping);
+// What the two players (player slots 0 and 1) stand on: the terrain instances of their platforms (-1
+// none) into first and second (either may be null), how many stand on one into count. -> the first
+// found, -1 none.
+int TerrainStoodOn(int* first, int* second, int* count);
+
 // Readies an instance whose code is negative: a dynamic one gets its world box and radius from its model
 // turned by its matrix; a file piece only has its code cleared.
 void TerrainInstancePrepare(TerrainInstance* instance);

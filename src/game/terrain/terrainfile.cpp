@@ -254,7 +254,7 @@ bool LimitsValid(uint8_t** fill, uint8_t* end, int maxTerList, int maxTer, int m
         return false;
     }
     if (maxTer < 0 || maxTer > INT16_MAX - TERRAIN_DYNAMIC_SLOTS || maxTerList > INT16_MAX || maxPlatforms < 0 ||
-        maxPlatforms > INT16_MAX) {
+        maxPlatforms > INT16_MAX - TERRAIN_FOLLOWED_SLOTS) {
         ZE_ERROR("TerrainSetup - limits out of range (maxterlist %d, maxter %d, maxplatforms %d)", maxTerList, maxTer,
                  maxPlatforms);
         return false;

@@ -80,8 +80,26 @@ inline ZeVec3 TerrainCorner(const TerrainFace* face, int i) {
 inline ZeVec3 TerrainNormal0(const TerrainFace* face) {
     return ZeVec3{face->normal0[0], face->normal0[1], face->normal0[2]};
 }
-// The platform whose instance this is, or null.
+// The platform whose instance this is (a file platform or a followed dynamic instance), or null.
 TerrainPlatform* TerrainInstancePlatform(TerrainData* block, int instance);
+// The platform of a platform number (the file's, then the followed instances'), or null.
+TerrainPlatform* TerrainPlatformByNumber(TerrainData* block, int number);
+// Whether a dynamic instance is gathered as a dynamic piece: in use and not following a matrix (those are
+// gathered with the platforms).
+inline bool TerrainDynamicGathered(const TerrainInstance& instance) {
+    return instance.type != TERRAIN_UNUSED && instance.type != TERRAIN_PLATFORM;
+}
+// The candidates of a platform walk: a run of instance indices (the near list, or the file's platforms)
+// and, for a walk of every platform, the dynamic list, whose followed instances are platforms too.
+// Entries that are not platforms are skipped by the walkers (TerrainInstancePlatform gives null).
+struct TerrainPlatformSet {
+    const int16_t* indices;
+    int count;
+    const int16_t* more;
+    int moreCount;
+    int Total() const { return count + moreCount; }
+    int At(int e) const { return e < count ? indices[e] : more[e - count]; }
+};
 // Walks a run of face groups: the next group after g (which has count faces).
 inline const TerrainFaceGroup* TerrainNextGroup(const TerrainFaceGroup* group, int count) {
     return reinterpret_cast<const TerrainFaceGroup*>(reinterpret_cast<const uint8_t*>(group + 1) +

@@ -304,15 +304,12 @@ void CopyFromCache(TerrainData* block, ListWriter& writer, const TerrainFaceCach
     }
 }
 
-// The platforms to test: the near list when the box lies inside the view box, else every platform.
-struct PlatformSet {
-    const int16_t* indices;
-    int count;
-};
-PlatformSet Platforms(TerrainData* block, const Box2& box) {
-    if (InsideView(block, box)) return PlatformSet{block->nearPlatforms, block->nearCount};
+// The platforms to test: the near list when the box lies inside the view box, else every platform (the
+// file's and the followed dynamic instances).
+TerrainPlatformSet Platforms(TerrainData* block, const Box2& box) {
+    if (InsideView(block, box)) return TerrainPlatformSet{block->nearPlatforms, block->nearCount, nullptr, 0};
     const TerrainCell& part = block->cells[TERRAIN_PLATFORM_CELL];
-    return PlatformSet{block->instanceList + part.first, part.count};
+    return TerrainPlatformSet{block->instanceList + part.first, part.count, block->dynamicList, block->dynamicCount};
 }
 
 // Stretches a box by a platform's movement since the last reset, toward where the box stood relative to
@@ -327,9 +324,9 @@ void Stretch(float& low, float& high, float moved) {
 void GatherPlatformsNear(TerrainData* block, ListWriter& writer, const Box2& fine, uint8_t mask) {
     const Box2 widened{fine.minX - PLATFORM_WIDEN, fine.maxX + PLATFORM_WIDEN, fine.minZ - PLATFORM_WIDEN,
                        fine.maxZ + PLATFORM_WIDEN};
-    const PlatformSet set = Platforms(block, widened);
-    for (int e = 0; e < set.count && !writer.Full(); ++e) {
-        const int index = set.indices[e];
+    const TerrainPlatformSet set = Platforms(block, widened);
+    for (int e = 0; e < set.Total() && !writer.Full(); ++e) {
+        const int index = set.At(e);
         const TerrainInstance& instance = block->instances[index];
         TerrainPlatform* platform = TerrainInstancePlatform(block, index);
         if (!platform || instance.type == TERRAIN_UNUSED) continue;
@@ -360,7 +357,7 @@ void GatherDynamicNear(TerrainData* block, ListWriter& writer, const Box2& fine,
     for (int d = 0; d < block->dynamicCount && !writer.Full(); ++d) {
         const int index = block->dynamicList[d];
         TerrainInstance& instance = block->instances[index];
-        if (instance.type == TERRAIN_UNUSED) continue;
+        if (!TerrainDynamicGathered(instance)) continue;
         if (instance.code < 0) TerrainInstancePrepare(&instance);
         if (!InstanceOverlaps2(instance, fine)) continue;
         GatherTurned(writer, instance, index, *TerrainDynamicMatrix(block, index), fine, mask, 0, nullptr);
@@ -480,7 +477,7 @@ void TerrainSweep(int platforms, uint8_t mask, uint8_t exclude) {
     for (int e = 0; e < block->dynamicCount && !writer.Full(); ++e) {
         const int index = block->dynamicList[e];
         TerrainInstance& instance = block->instances[index];
-        if (instance.type == TERRAIN_UNUSED) continue;
+        if (!TerrainDynamicGathered(instance)) continue;
         if (instance.code < 0) TerrainInstancePrepare(&instance);
         if (!InstanceOverlaps3(instance, box)) continue;
         if (GatherTurned(writer, instance, index, *TerrainDynamicMatrix(block, index), flat, mask, exclude, squash))
@@ -489,9 +486,9 @@ void TerrainSweep(int platforms, uint8_t mask, uint8_t exclude) {
     if (platforms) {
         const Box3 widened{box.minX - PLATFORM_WIDEN, box.maxX + PLATFORM_WIDEN, box.minY - PLATFORM_WIDEN,
                            box.maxY + PLATFORM_WIDEN, box.minZ - PLATFORM_WIDEN, box.maxZ + PLATFORM_WIDEN};
-        const PlatformSet set = Platforms(block, Flat(widened));
-        for (int e = 0; e < set.count && !writer.Full(); ++e) {
-            const int index = set.indices[e];
+        const TerrainPlatformSet set = Platforms(block, Flat(widened));
+        for (int e = 0; e < set.Total() && !writer.Full(); ++e) {
+            const int index = set.At(e);
             const TerrainInstance& instance = block->instances[index];
             TerrainPlatform* platform = TerrainInstancePlatform(block, index);
             if (!platform || instance.type == TERRAIN_UNUSED) continue;
@@ -734,9 +731,9 @@ int TerrainSightLineTest(const ZeVec3* from, const ZeVec3* offset, const Terrain
         }
     }
     // The shown platforms.
-    const PlatformSet set = Platforms(block, flat);
-    for (int e = 0; e < set.count; ++e) {
-        const int index = set.indices[e];
+    const TerrainPlatformSet set = Platforms(block, flat);
+    for (int e = 0; e < set.Total(); ++e) {
+        const int index = set.At(e);
         const TerrainInstance& instance = block->instances[index];
         const TerrainPlatform* platform = TerrainInstancePlatform(block, index);
         if (!platform || instance.type == TERRAIN_UNUSED || &instance == skip) continue;

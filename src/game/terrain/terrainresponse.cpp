@@ -302,8 +302,8 @@ int TerrainAdvance(uint8_t* groundFlags) {
 int TerrainMoveExcluding(ZeVec3* target, ZeVec3* normal, int platform, int act, int keepDisabled) {
     TerrainMover& mover = *g_terrain.mover;
     TerrainData* block = g_terrain.current;
-    const int instance =
-        block && platform >= 0 && platform < block->maxPlatforms ? block->platforms[platform].instance : -1;
+    const TerrainPlatform* excluded = TerrainPlatformByNumber(block, platform);
+    const int instance = excluded ? excluded->instance : -1;
     if (instance >= 0) GroupsSwitch(mover, instance, true);
     if (mover.position.y < target->y && target->y - mover.position.y < 0.01f) mover.position.y = target->y;
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/zeflow.h"
 #include "engine/core/zepending.h"
+#include "engine/pc/d3dinput.h"
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 
@@ -12,8 +13,8 @@
 // pending: the camera module's move; the camera keeps its own blends
 void CameraModuleMove(float, float) {}
 
-// pending: the pad configuration
-int PadConfigurationStep() { return 0; }
+// The controls screen's state word: -1 while it is not running.
+int PadConfigurationStep() { return ControlSetupState; }
 
 // The level-module steps no level gives work.
 void LevelLeftStep(int, int) {}

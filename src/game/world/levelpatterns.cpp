@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr float kClockSlack = 1.0e-4f;
+
 struct GoalRecord {
     uint8_t latched;
     float since;  // LevelClock's time when the goal first held
@@ -96,7 +98,8 @@ int LevelGoalReached(int count, int first, int slot, float delay) {
         goal.latched = 1;
         goal.since = LevelClock.time;
     }
-    return goal.latched && LevelClock.time - goal.since >= delay ? 1 : 0;
+    // The clock sums frame times: a delay of whole frames is met at its frame, not one later.
+    return goal.latched && LevelClock.time - goal.since >= delay - kClockSlack ? 1 : 0;
 }
 
 // --- Bosses ---

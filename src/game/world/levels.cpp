@@ -16,7 +16,9 @@
 #include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/parttypes.h"
+#include "editors/objects/scenerylevel.h"
 #include "editors/toolkit/editors.h"
+#include "editors/toolkit/edmode.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zedir.h"
 #include "engine/core/zeerror.h"
@@ -472,7 +474,8 @@ void StartLevel(struct WorldInfo* world) {
     if (world->particlePlacementSet != -1) ParticleListStart(static_cast<uint8_t>(world->particlePlacementSet));
     if (world->emitterSet != -1) EmitterSetLoad(world->emitterSet);
 
-    // 4. Terrain.
+    // 4. Terrain. The moving scenery of the level that ended lets go of its terrain instances first.
+    SceneryLevelEnd();
     Step(world, "TerrainLevelReset");
     TerrainLevelReset();
     TerrainSetCurrent(world->terrain);
@@ -488,9 +491,13 @@ void StartLevel(struct WorldInfo* world) {
     SfxScheduleClear();  // a sound scheduled in the last level never plays in this one
     GameAIRowsLevelStart();
 
-    // 6. Scene, editors, scenery.
+    // 6. Scene, editors, scenery. The editors' files are the level's, read before the first placement.
+    EditorDataLocation.mode = 2;
+    snprintf(EditorDataLocation.path, sizeof EditorDataLocation.path, "%s", world->levelPath);
+    EditorFileLocationsSet(level ? level->folder : nullptr, level ? level->file : nullptr, world->scene);
     TerrainReset();
     if (world->scene) ZeGScnAnimateScene(world->scene, 0.0f);
+    SceneryLevelStart(world->scene);
     ObjectEditorObjectsUpdate(0.0f);
     ZeSceneryInstReset();
     TerrainUpdate();
@@ -520,8 +527,6 @@ void StartLevel(struct WorldInfo* world) {
     VehicleLevel = 0;
     for (const VehicleModel* model : world->vehicleModels)
         if (model) VehicleLevel = 1;
-    EditorDataLocation.mode = 1;
-    snprintf(EditorDataLocation.path, sizeof EditorDataLocation.path, "levels\\%s", level ? level->folder : "");
 
     // 11. The level's init callback.
     if (level && level->init) {
@@ -559,6 +564,7 @@ void WorldRelease(struct WorldInfo* world) {
     if (world->particlePlacementSet != -1) ParticleListClear(world->particlePlacementSet);
     world->particlePlacementSet = world->debrisTypeSet = -1;
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
+    SceneryWorldRelease(world->scene);  // the objects and scenery records over its instances go first
     if (world->scene) ZeGScnFree(world->scene);
     world->vehicleScene = world->scene = nullptr;
     // Nothing game-wide may keep pointing into the world's memory.

@@ -14,6 +14,7 @@
 #include "game/levels/episode3.h"
 #include "game/levels/hub.h"
 #include "game/levels/skimdash.h"
+#include "game/levels/storyhelpers.h"
 #include "game/levels/titles.h"
 #include "game/world/areainfo.h"
 #include "game/world/gamestate.h"
@@ -114,6 +115,7 @@ constexpr LevelInfo CutScenes(LevelInfo row, const uint8_t* ids) {
     return row;
 }
 constexpr auto EXIT = LevelExitLateUpdate;
+constexpr auto RECORD = LevelExitRecordLateUpdate;
 constexpr uint8_t CUTS_98[] = {75, 76, 77, 255};
 
 // A cut-scene level: its scene and one cut scene, which the mode start plays. Each id's list is the id
@@ -145,7 +147,7 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*   0 */ CutRow("chapter01", "c01_intro", 0),
     /*   1 */ CutRow("chapter01", "c01_intro2", 1),
     /*   2 */
-    Calls(Music(Row(PLAY, "chapter01", "c01_a"), MUSIC_CHAPTER1), Level2Init, nullptr, Level2Update, Level2LateUpdate,
+    Calls(Music(Row(PLAY, "chapter01", "c01_a"), MUSIC_CHAPTER1), Level2Init, nullptr, Level2Update, RECORD,
           nullptr, nullptr),
     /*   3 */
     Calls(Music(Row(PLAY, "chapter01", "c01_b"), MUSIC_CHAPTER1), Level3Init, nullptr, nullptr, Level3LateUpdate,
@@ -279,13 +281,13 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /*  88 */
     CutScenes(Calls(Row(PLAY, "chapter13", "c13_a"), Level88Init, nullptr, Level88Update, nullptr, nullptr, nullptr),
               CUT_SCENE_LISTS.ids[69]),
-    /*  89 */ Calls(Row(PLAY, "chapter13", "c13_b"), nullptr, nullptr, nullptr, Level89LateUpdate, nullptr, nullptr),
+    /*  89 */ Calls(Row(PLAY, "chapter13", "c13_b"), nullptr, nullptr, nullptr, RECORD, nullptr, nullptr),
     /*  90 */
-    Calls(Row(PLAY, "chapter13", "c13_c"), nullptr, Level90ModeStart, Level90Update, Level90LateUpdate, nullptr,
+    Calls(Row(PLAY, "chapter13", "c13_c"), nullptr, Level90ModeStart, Level90Update, RECORD, nullptr,
           Level90Draw),
     /*  91 */
     Calls(Row(PLAY, "chapter13", "c13_d"), Level91Init, Level91ModeStart, Level91Update, EXIT, nullptr, nullptr),
-    /*  92 */ Calls(Row(PLAY, "chapter13", "c13_e"), nullptr, nullptr, nullptr, Level92LateUpdate, nullptr, nullptr),
+    /*  92 */ Calls(Row(PLAY, "chapter13", "c13_e"), nullptr, nullptr, nullptr, RECORD, nullptr, nullptr),
     /*  93 */ Calls(Row(PLAY, "chapter13", "c13_f"), Level93Init, nullptr, Level93Update, EXIT, nullptr, nullptr),
     /*  94 */ Calls(Row(PLAY, "chapter13", "c13_g"), Level94Init, nullptr, Level94Update, EXIT, nullptr, nullptr),
     /*  95 */ CutRow("chapter13", "c13_outro", 44),
@@ -311,7 +313,7 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /* 107 */ Row(PLAY, "chapter16", "c16_a"),
     /* 108 */ Calls(Row(PLAY, "chapter16", "c16_b"), Level108Init, nullptr, nullptr, EXIT, nullptr, nullptr),
     /* 109 */
-    CutScenes(Calls(Row(PLAY, "chapter16", "c16_c"), Level109Init, nullptr, Level109Update, Level109LateUpdate, nullptr,
+    CutScenes(Calls(Row(PLAY, "chapter16", "c16_c"), Level109Init, nullptr, Level109Update, RECORD, nullptr,
                     nullptr),
               CUT_SCENE_LISTS.ids[84]),
     /* 110 */ CutRow("chapter16", "c16_outro", 50),
@@ -331,7 +333,7 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     // Bonus area
     /* 119 */ Row(PLAY, "bonus", "bonus_a"),
     /* 120 */
-    Calls(Row(PLAY, "bonus", "bonus_b"), nullptr, Level120ModeStart, Level120Update, Level120LateUpdate, nullptr,
+    Calls(Row(PLAY, "bonus", "bonus_b"), nullptr, Level120ModeStart, Level120Update, RECORD, nullptr,
           nullptr),
     /* 121 */ Calls(Row(PLAY, "bonus", "bonus_c"), Level121Init, nullptr, Level121Update, nullptr, nullptr, nullptr),
     /* 122 */ Row(PLAY, "bonus", "bonus_d"),

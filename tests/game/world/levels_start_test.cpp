@@ -46,8 +46,10 @@ TEST_F(LevelsTest, StartRunsItsStepsAndTheInitCallbackAfterTheSharedStateClears)
     EXPECT_EQ(GameDeferredFlags & (DEFER_LEVEL_START | DEFER_OBJECTS_RESTORE),
               DEFER_LEVEL_START | DEFER_OBJECTS_RESTORE);
     EXPECT_TRUE(LevelSaveVisited(world->saveRecord));
-    EXPECT_EQ(EditorDataLocation.mode, 1);
-    EXPECT_STREQ(EditorDataLocation.path, "levels\\chapter01");
+    // The editors' data is the level's own: "<level path>.obj", not one file for the whole folder.
+    EXPECT_EQ(EditorDataLocation.mode, 2);
+    EXPECT_STREQ(EditorDataLocation.path, world->levelPath);
+    EXPECT_EQ(strncmp(EditorDataLocation.path, "levels\\chapter01\\", 17), 0);
     // The world's game objects are the current table.
     ASSERT_NE(world->gameObjects, nullptr);
     EXPECT_EQ(GameObjectTable, world->gameObjects->records);
