@@ -5,6 +5,7 @@
 
 #include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/zepad.h"
 #include "engine/render/zetext.h"
@@ -42,6 +43,7 @@ constexpr float CHOICE_SLIDE_IN = 0.5f;
 constexpr float CHOICE_CONFIRMED_WAIT = 1.0f, CHOICE_START_WAIT = 1.5f, CHOICE_FADE_OUT = 0.8f;
 constexpr int CREDITS_PRESSES = HUB_PAD_START | HUB_PAD_ACCEPT | HUB_PAD_BACK;  // 0x850
 constexpr float CREDITS_TIME = 120.0f;
+constexpr int SAVE_OFFER_MENU = 1000;
 
 // Content: the icons of the players and the texts of the pages.
 constexpr float PLAYER_ICON_X = 0.775f, PLAYER_ICON_Y = 0.745f;
@@ -372,8 +374,14 @@ void HubSaveOfferUpdate(GameMenuLevel* level) {
         return;
     }
     // The save menus decide; the page closes when they return to it.
+    ZeFlowNote("HubSaveOffer");
     s_offerLeave = 1;
-    GameMenuPush(1000, -1);
+    GameMenuPush(SAVE_OFFER_MENU, -1);
+    // Without the save menus nothing would ever close the page.
+    if (GameMenuOpenId() != SAVE_OFFER_MENU) {
+        s_offerLeave = 0;
+        HubPageClose(level);
+    }
 }
 
 // --- Row 13: waiting for the area camera ---
