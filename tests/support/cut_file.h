@@ -32,6 +32,8 @@ struct CutBlend {
     float start = 0, duration = 0;
     uint8_t camera = 0;
 };
+// Rigid entry flags: visible at the start, drawn by the cut scene itself.
+enum : uint8_t { CUT_RIGID_VISIBLE = 0x1, CUT_RIGID_DRAWN = 0x2 };
 struct CutRigid {
     std::string name;
     CutMatrix matrix;

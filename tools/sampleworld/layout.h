@@ -118,6 +118,17 @@ struct Arena {
 };
 inline constexpr Arena ARENA{};
 
+// The opening cut scenes' levels ("c01_intro", "c01_intro2"): a statue on a floor, and a camera 4 up and 10
+// back sliding 12 along x past it in two seconds, looking along +z.
+struct Intro {
+    float floorHalf = 10.0f;
+    ZeVec3 statueMin = {-0.5f, 0.0f, -0.5f}, statueMax = {0.5f, 2.5f, 0.5f};
+    float cameraHeight = 4.0f, cameraBack = 10.0f;
+    float slideFrom = -6.0f, slide = 12.0f;
+    float frames = 60.0f;  // two seconds at the texts' 30 frames a second
+};
+inline constexpr Intro INTRO{};
+
 // The turret's bolt as the shared vehicle scene draws it (its special pair "fighter_bolt" and
 // "fighter_boltglow"): a bright unlit core along the bolt's length and an additive glow round it, pure
 // reds so that a picture tells a bolt from the characters' colours.

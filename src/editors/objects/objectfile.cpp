@@ -75,8 +75,9 @@ void SlotRead(StoredReader& in, ObjectEditSettings& s) {
     // What the game works out.
     s.terrainInstance = -1;
     s.previousSampleTime = 0.0f;
-    s.totalTime = 0;
-    for (int k = 0; k + 1 < s.waypointCount && k < OBJECT_EDIT_WAYPOINTS; ++k) s.totalTime += s.waypointTimes[k];
+    int64_t total = 0;  // any int may be read: summed wide, then kept in range for the checks
+    for (int k = 0; k + 1 < s.waypointCount && k < OBJECT_EDIT_WAYPOINTS; ++k) total += s.waypointTimes[k];
+    s.totalTime = int32_t(total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : total);
 }
 
 bool Finite(const ZeVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -2,15 +2,9 @@
 // lists it inactive.
 #include "editors/toolkit/edmode.h"
 
-// pending: the Object Editor (the object editors issue)
-EditorDef ObjectEditorDef = {nullptr, nullptr, "Object Editor", nullptr, nullptr, nullptr, nullptr, nullptr,
-                             EditorTag("objt"), nullptr, nullptr};
 // pending: the Particle Positioner (the particle editor issue)
 EditorDef ParticlePositionerDef = {nullptr, nullptr, "Particle Positioner", nullptr, nullptr, nullptr, nullptr,
                                    nullptr, EditorTag("ptlp"), nullptr, nullptr};
-// pending: the Anim Editor (the object editors issue)
-EditorDef AnimEditorDef = {nullptr, nullptr, "Anim Editor", nullptr, nullptr, nullptr, nullptr, nullptr,
-                           EditorTag("anim"), nullptr, nullptr};
 // pending: the PART Editor (the PART and light editors issue)
 EditorDef PartEditorDef = {nullptr, nullptr, "PART Editor", nullptr, nullptr, nullptr, nullptr, nullptr,
                            EditorTag("part"), nullptr, nullptr};

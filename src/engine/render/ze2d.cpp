@@ -27,6 +27,8 @@ IDirect3DVertexBuffer9* gBuffer = nullptr;
 // The batch of a full fade (an opaque black cover of the whole screen), -1 when none is queued: once it is
 // drawn the frame is known to hold nothing else (d3dcalls.h), until the next draw.
 int gCoverBatch = -1;
+// The most a fade quad covered the picture since the tone mapping last took it (0 none, 1 black).
+float gFadeCover = 0.0f;
 uint32_t gFullReportedFrame = ~0u;
 
 // The default material: alpha blend, no culling, depth off, untextured and unlit (vertex colours).
@@ -184,6 +186,7 @@ void ZeRndrFadeQuad(float cover) {
     // Alpha on the 0 to 128 scale: the default material's stage doubles it, so 128 covers.
     float alpha = cover * 128.0f;
     alpha = alpha < 0.0f ? 0.0f : (alpha > 128.0f ? 128.0f : alpha);
+    if (alpha / 128.0f > gFadeCover) gFadeCover = alpha / 128.0f;
     const int batch = gBatchCount;
     ZeRndrRect2d(0, 0, Ze2DVirtualWidth * 16, Ze2DVirtualHeight * 16, uint32_t(alpha) << 24, nullptr);
     if (alpha == 128.0f && gBatchCount == batch + 1) gCoverBatch = batch;
@@ -215,6 +218,12 @@ void ZeRndr2DFlush() {
     gCoverBatch = -1;
     gBatchCount = 0;
     gVertexCount = 0;
+}
+
+float ZeRndrFadeCoverTake() {
+    const float cover = gFadeCover;
+    gFadeCover = 0.0f;
+    return cover;
 }
 
 ZeMtl* ZeRndr2DDefaultMaterial() { return &gDefaultMaterial; }

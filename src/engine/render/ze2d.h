@@ -63,6 +63,9 @@ void ZeRndrRectFrame2d(int x, int y, int width, int height, uint32_t colour, ZeM
 int ZeRndr2DAddBatch(ZeMtl* material, int primitiveCount, int primitiveType, const ZeVtx2D* vertices, int count);
 // The fade over the 3D frame with the given cover (0 clear, 1 covered): a full-screen black rectangle.
 void ZeRndrFadeQuad(float cover);
+// The most a fade quad covered the picture (0 to 1) since the last call, which starts the count again: the
+// tone mapping does not adapt to a fade.
+float ZeRndrFadeCoverTake();
 // Draws and empties the 2D store (first the bitmap fonts' queued texts).
 void ZeRndr2DFlush();
 

@@ -443,6 +443,7 @@ void ZeCameraSetMatrix(const float* matrix) {
 }
 
 ZeCamera* ZeCameraSelected() { return s_selected; }
+ZeCamera* ZeCameraDefaultRecord() { return &s_default; }
 
 void ZeCameraSetMatrixOf(ZeCamera* record, const float* matrix) {
     ZeCamera* target = record ? record : s_selected;

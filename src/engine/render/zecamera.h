@@ -79,6 +79,8 @@ void ZeCameraSetCurrent(ZeCamera* camera);
 void ZeCameraSetMatrix(const float* matrix);
 // The record ZeCameraSetCurrent selected (the default record when it was given null).
 ZeCamera* ZeCameraSelected();
+// The default record itself.
+ZeCamera* ZeCameraDefaultRecord();
 // Copies the 16 floats (null: the identity) into record's matrix, then sets the selected record: an owner
 // writes only its own record, and the frame is drawn from whichever record is selected (a dump camera
 // selected for a while keeps its view while the game camera goes on writing its own).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "engine/render/ze2d.h"
 #include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
@@ -31,6 +32,7 @@ IDirect3DTexture9* s_readBack;
 IDirect3DSurface9* s_readBackSurface;
 int s_adaptedCurrent;
 int s_initialise = 1;
+int s_stepped;  // the step ran for the frame being drawn
 // The luminance chain holds the measure of a frame image that was all black: a next black frame measures the
 // same and leaves it as it is.
 int s_chainMeasuredBlack;
@@ -488,11 +490,28 @@ void ZeHdrStep(float frameTime) {
         ZeHdrDownsample(s_chain[3], 0, s_chainSurface[4], 4);
         s_chainMeasuredBlack = black;
     }
-    if (s_initialise) {
+    // The eye adapts to what the scene shows, not to the black between scenes nor to a fade's cover. A black
+    // frame (nothing drawn, a fade covering all, or a frame presented without this step, as the faded
+    // frames of a load are) leaves the adapted
+    // luminance alone, and the next picture starts the adaptation afresh from its own measure, so a scene
+    // is not washed out for seconds because what came before it was black. While a fade covers part of the
+    // picture the adapted luminance is held; a faded picture right after black is measured afresh each
+    // frame and mapped with the middle grey scaled by what shows through, so its fade still shows.
+    const float cover = ZeRndrFadeCoverTake();
+    const bool covered = black || cover >= 1.0f;
+    s_stepped = 1;
+    const bool faded = !covered && cover > 0.0f;
+    float middleGrey = s_middleGrey;
+    if (covered || (faded && !s_initialise)) {
+        s_initialise |= covered;
+    } else if (s_initialise) {
         d3dSetRenderTarget(0, s_adaptedSurface[s_adaptedCurrent]);
         d3dSetTexture(0, s_chain[4]);
         ZeHdrQuadPass(0, 6, 1, 1);
-        s_initialise = 0;
+        if (faded)
+            middleGrey *= 1.0f - cover;
+        else
+            s_initialise = 0;
     } else {
         // Two of the four targets in turn: the last value and the new one.
         const int next = s_adaptedCurrent ^ 1;
@@ -514,11 +533,19 @@ void ZeHdrStep(float frameTime) {
     } else {
         d3dSetTexture(0, s_sceneImage);
         d3dSetTexture(1, s_adapted[s_adaptedCurrent]);
+        const float kept = s_middleGrey;
+        s_middleGrey = middleGrey;
         ZeHdrQuadPass(0, 2, static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight));
+        s_middleGrey = kept;
     }
     d3dSetTexture(0, nullptr);
     d3dSetTexture(1, nullptr);
     d3dSetRenderState(D3DRS_ZWRITEENABLE, 1);
+}
+
+void ZeHdrFramePresented() {
+    if (!s_stepped) s_initialise = 1;
+    s_stepped = 0;
 }
 
 float ZeHdrReadLuminance() {

@@ -63,6 +63,9 @@ void ZeHdrDownsample(IDirect3DTexture9* source, int unused, IDirect3DSurface9* t
 // The frame's tone mapping (after the main pass): measures, adapts and maps the frame image into the
 // scene texture, which becomes the frame's target for the rest of the frame.
 void ZeHdrStep(float frameTime);
+// A frame was presented: when the step did not run for it (a faded frame, a load's), the next step starts
+// the adaptation afresh.
+void ZeHdrFramePresented();
 // The adapted luminance of the last step (read back through the system-memory texture); 0 without one.
 float ZeHdrReadLuminance();
 float ZeHdrMiddleGrey();

@@ -12,6 +12,7 @@
 #include "engine/render/zeapishader.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zeeffectselect.h"
+#include "engine/render/zehdr.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndritem.h"
 #include "engine/render/zerndrrec.h"
@@ -468,6 +469,7 @@ int ZeRndrPresentFrame(int flag) {
     s_locatorCount = 0;
     ZeRndrScreenCopyOnceReset();
     ZedxFw_Present(flag, 1);
+    ZeHdrFramePresented();
     return 1;
 }
 

@@ -542,9 +542,12 @@ void GameCameraStartup() {
 }
 
 void GameCameraRenderSet() {
-    // Usually the update's set is still current; the engine camera then keeps what it derived and its
-    // serial, so this costs only the compare.
-    ZeCameraSetMatrix(GameCameraMatrix());
+    // The game camera writes its own record only; the frame is drawn from the selected one (a dump camera
+    // selected for a while keeps its view). Usually the update's set is still current; the engine camera
+    // then keeps what it derived and its serial, so this costs only the compare.
+    // A view left on the default record (the start-up screens leave it so) goes back to the game's.
+    if (ZeCameraSelected() == ZeCameraDefaultRecord()) ZeCameraSetCurrent(&s_camera.engine);
+    ZeCameraSetMatrixOf(&s_camera.engine, GameCameraMatrix());
 }
 
 void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {

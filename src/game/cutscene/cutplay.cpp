@@ -432,8 +432,11 @@ void CutSceneLetterbox(struct WorldInfo*) {
     const float f = (CurrentLevel == 119 || s_fullId == 95) ? 0.212766f : 0.1f;
     const int quarter = static_cast<int>(CutSceneLetterboxAmount * 0x4000);
     const int h = static_cast<int>(static_cast<float>(static_cast<int>(f * 3616.0f)) * ZeSin(quarter));
-    ZeRndrRect2d(0, 0, 10240, h, 0x80FFFFFFu, nullptr);
-    ZeRndrRect2d(0, 3616 - h, 10240, h, 0x80FFFFFFu, nullptr);
+    // A cinema letterbox: opaque black bars. The 2D layer's default material takes the vertex colour as it is
+    // (white would stay white) and its alpha on the 0 to 128 scale, so 0x80 over black covers whole.
+    constexpr uint32_t kBars = 0x80000000u;
+    ZeRndrRect2d(0, 0, 10240, h, kBars, nullptr);
+    ZeRndrRect2d(0, 3616 - h, 10240, h, kBars, nullptr);
     ZeRndrEndFrame();
 }
 

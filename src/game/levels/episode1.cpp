@@ -58,6 +58,7 @@ constexpr const char* kWindows[15] = {"window_a14", "window_a15", "window_a17", 
                                       "window_f15", "window_f17", "window_g14", "window_g15", "window_g17"};
 
 constexpr float kLevel41Delay = 3.0f;
+constexpr float kTimerSlack = 1.0e-4f;
 constexpr int kLevel41Next = 42;
 
 constexpr int kBossType45 = 8;
@@ -119,9 +120,10 @@ struct EpisodeOneState {
 };
 EpisodeOneState s;
 
+// The step timer runs on; whole frames of time are met at their frame (a sum of frame times falls short).
 int TimerPassed(float seconds) {
     LevelTimer += FrameTime;
-    return LevelTimer >= seconds;
+    return LevelTimer >= seconds - kTimerSlack;
 }
 
 void ForceHandlesTake(const char* const* names, int count) {

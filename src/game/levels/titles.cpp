@@ -1,6 +1,7 @@
 // The titles level's logo (see titles.h).
 #include "game/levels/titles.h"
 
+#include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zerndr.h"
 #include "frontend/menus/menu.h"
@@ -58,6 +59,7 @@ void TitleLevelUpdate() {
 
 void TitleLevelRender() {
     if (!ZeSpecialValid(&TitleLogo.special) || !(TitleLogo.fade > 0.0f)) return;
-    const ZeMtx m = TitleLogoMatrix(PlayTimers[0].time);
-    ZeSpecialDrawAlpha(&TitleLogo.special, &m, TitleLogoAlpha(TitleLogo.fade, MenuSceneFade()));
+    TitleLogo.drawn = TitleLogoMatrix(PlayTimers[0].time);
+    ZeSpecialDrawAlpha(&TitleLogo.special, &TitleLogo.drawn, TitleLogoAlpha(TitleLogo.fade, MenuSceneFade()));
+    ZeFlowNote("TitleLogoDraw");
 }

@@ -11,6 +11,7 @@ struct TitleLogoState {
     ZeMtx matrix;       // the special's own matrix at init
     ZeVec3 start;       // where the logo slides in from
     float fade;         // 0 to 1: the logo's visibility
+    ZeMtx drawn;        // where the last draw put it
 };
 extern TitleLogoState TitleLogo;
 

@@ -639,7 +639,7 @@ void GameUpdate() {
     if (GamePaused) {
         ZeTexAnimStep(FrameTime, 2);
         ZeRndrPauseStep(1);
-        ZeCameraSetMatrix(GameCameraMatrix());
+        GameCameraRenderSet();
         ZePadRecordsStep();
         GameMenuFrameStep();
         for (int i = 0; i < 8; ++i)

@@ -4,6 +4,7 @@
 // table.
 #include <vector>
 
+#include "engine/render/ze2d.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zeapishader.h"
 #include "engine/render/zehdr.h"
@@ -83,29 +84,30 @@ TEST_F(HdrTest, AnAllBlackFrameIsMappedByAClearMeasuredOnceAndGetsNoBloom) {
         d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
         NullD3DClearLog();
     };
-    // The first black frame is measured; its map is a clear, and the black scene has nothing to bloom.
+    // The first black frame is measured; nothing adapts to it, its map is a clear, and the black scene has
+    // nothing to bloom.
     blackFrame();
     ZeFramePassPixels before = pixels;
     ZeHdrStep(0.02f);
-    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{256, 256}, {64, 64}, {16, 16}, {4, 4}, {1, 1}, {1, 1}}));
+    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{256, 256}, {64, 64}, {16, 16}, {4, 4}, {1, 1}}));
     EXPECT_TRUE(ZeD3DKnownBlack(ZeD3DSceneSurface()));
     EXPECT_EQ(pixels.cleared - before.cleared, 1024u * 768);
     ZeEffectsPostProcess();
-    EXPECT_EQ(NullD3DDrawCount(), 6) << "no bloom";
+    EXPECT_EQ(NullD3DDrawCount(), 5) << "no bloom";
     ZedxFw_Present(1, 1);
 
-    // The next black frame measures the same: only the adaptation runs.
+    // The next black frame measures the same: nothing is drawn.
     blackFrame();
     before = pixels;
     ZeHdrStep(0.02f);
-    EXPECT_EQ(DrawTargets(), (std::vector<Size>{{1, 1}}));
-    EXPECT_EQ(pixels.shaded - before.shaded, 1u);
+    EXPECT_EQ(DrawTargets(), (std::vector<Size>{}));
+    EXPECT_EQ(pixels.shaded - before.shaded, 0u);
     ZeEffectsPostProcess();
     ZedxFw_Present(1, 1);
     EXPECT_EQ(pixels.copied - before.copied, 1024u * 768) << "the present's copy";
-    EXPECT_EQ(NullD3DDrawCount(), 1);
+    EXPECT_EQ(NullD3DDrawCount(), 0);
 
-    // Anything drawn into the frame: measured, mapped and bloomed again.
+    // Anything drawn into the frame: measured, adapted to, mapped and bloomed again.
     blackFrame();
     ZeHdrQuadPass(0, 0, 8, 8);
     NullD3DClearLog();
@@ -118,7 +120,65 @@ TEST_F(HdrTest, AnAllBlackFrameIsMappedByAClearMeasuredOnceAndGetsNoBloom) {
     // A black frame after it is measured afresh.
     blackFrame();
     ZeHdrStep(0.02f);
-    EXPECT_EQ(NullD3DDrawCount(), 6);
+    EXPECT_EQ(NullD3DDrawCount(), 5);
+}
+
+// The adapted luminance follows what the scenes show: black frames between two scenes and a fade's cover
+// leave it alone, and the first picture after the black starts it afresh from its own measure (the
+// initialising pass reads the measure on stage 0) instead of adapting from the black; a faded picture
+// right after the black is measured afresh each frame, its map's middle grey scaled by what shows through.
+TEST_F(HdrTest, TheAdaptationIsHeldOverBlackAndFadesAndRestartsAtTheNextPicture) {
+    NullD3DRecordDraws(1);
+    const D3DXHANDLE grey = Param(42, "g_fMiddleGray");
+    auto picture = [](float cover) {
+        ZeD3DUseFrameImage(1);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET, kZeOpaqueBlack, 1.0f, 0);
+        if (cover >= 0.0f) ZeHdrQuadPass(0, 0, 8, 8);  // something drawn
+        if (cover > 0.0f) ZeRndrFadeQuad(cover);          // a fade over it (queued only: its cover is noted)
+        NullD3DClearLog();
+        ZeHdrStep(0.02f);
+    };
+    // Which adapted-luminance pass the step ran (the sixth draw, into a 1 x 1 target): "start" reads the
+    // measure on stage 0, "adapt" the last value; "held" when none ran.
+    IDirect3DTexture9* measure = ZeHdrChainTexture(4);
+    auto adaptation = [&]() -> std::string {
+        if (NullD3DDrawCount() != 7) return "held";
+        return NullD3DDrawAt(5)->texture0 == measure ? "start" : "adapt";
+    };
+    auto mapGrey = [&] {
+        float value = 0.0f;
+        ZeShaderGet(42)->effect->GetFloat(grey, &value);
+        return value;
+    };
+    struct Step {
+        float cover;  // -1 black, 0 clear, else a fade's cover
+        const char* pass;
+        float grey;   // the map's middle grey, as a share of the module's (unread for black)
+    };
+    const Step steps[] = {
+        {0.0f, "start", 1.0f},  {0.0f, "adapt", 1.0f},   {0.5f, "held", 1.0f},   {1.0f, "held", 1.0f},
+        {-1.0f, "held", 0.0f},  {0.75f, "start", 0.25f}, {0.5f, "start", 0.5f},  {0.0f, "start", 1.0f},
+        {0.0f, "adapt", 1.0f},
+    };
+    const float middleGrey = ZeHdrMiddleGrey();  // as the module holds it (the table's greys are shares of it)
+    for (const Step& step : steps) {
+        SCOPED_TRACE("cover " + std::to_string(step.cover));
+        picture(step.cover);
+        EXPECT_EQ(adaptation(), step.pass);
+        if (step.cover >= 0.0f && step.cover < 1.0f) {
+            EXPECT_FLOAT_EQ(mapGrey(), step.grey * middleGrey);
+        }
+    }
+    EXPECT_EQ(ZeHdrMiddleGrey(), middleGrey) << "the scaled grey is the map's only";
+    // Frames presented without the step (the faded frames of a load): the next picture starts afresh.
+    ZeHdrFramePresented();  // the last step's frame
+    picture(0.0f);
+    EXPECT_EQ(adaptation(), "adapt");
+    ZeHdrFramePresented();
+    ZeHdrFramePresented();  // one without a step
+    picture(0.0f);
+    EXPECT_EQ(adaptation(), "start");
+    ZeRndrFadeCoverTake();
 }
 
 TEST_F(HdrTest, DownsampleOffsetsCoverAFourByFourBlockOfTheSource) {

@@ -176,12 +176,12 @@ TEST_F(CutSceneGlWindow, TheBoxShowsWhereTheCutSceneCameraProjectsItsEntry) {
     ASSERT_GT(GlWindowColourCentre(255, 0, 0, &x, &y), 20) << reports.All();
     EXPECT_NEAR(x, projected.x, 4.0f);
     EXPECT_NEAR(y, projected.y, 4.0f);
-    // The bars: 361 of the 3,584 rows of the 2D layer at the top (24.2 pixels), and from 3,616 - 361
-    // down, past the bottom: 329 rows (22.0 pixels).
-    EXPECT_FALSE(Clear(4, 0));
-    EXPECT_FALSE(Clear(4, 23));
+    // The bars, a cinema letterbox in opaque black: 361 of the 3,584 rows of the 2D layer at the top (24.2
+    // pixels), and from 3,616 - 361 down, past the bottom: 329 rows (22.0 pixels).
+    EXPECT_TRUE(Shows(4, 0, 0, 0, 0));
+    EXPECT_TRUE(Shows(4, 23, 0, 0, 0));
     EXPECT_TRUE(Clear(4, 25));
-    EXPECT_FALSE(Clear(4, kGlWindowHeight - 1));
-    EXPECT_FALSE(Clear(4, kGlWindowHeight - 22));
+    EXPECT_TRUE(Shows(4, kGlWindowHeight - 1, 0, 0, 0));
+    EXPECT_TRUE(Shows(4, kGlWindowHeight - 22, 0, 0, 0));
     EXPECT_TRUE(Clear(4, kGlWindowHeight - 24));
 }

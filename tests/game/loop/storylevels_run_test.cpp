@@ -1,0 +1,194 @@
+// The titles and story levels in the whole program, headless, over data folders the writers made, at 1/60 s a
+// frame: the title logo drawn every frame and at its scene place from three seconds on; level 41 ending three
+// seconds after its exit door opened and level 42 starting after the fade; level 103 rolling a boulder every
+// eight seconds, never more than three, with a script character attacking the nearest; level 58 splashing
+// ripples on its water.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/gameobject.h"
+#include "actors/parts/ripples.h"
+#include "game/levels/boulder.h"
+#include "game/levels/titles.h"
+#include "game/objects/obstacle.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
+#include "support/ai2_file.h"
+#include "support/ai_script.h"
+#include "support/capture.h"
+#include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
+#include "support/level_folder.h"
+#include "support/level_text.h"
+#include "support/scene_files.h"
+#include "support/terrain_file.h"
+
+namespace {
+
+constexpr const char* kBody = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=3\nwalk_speed=1\n";
+
+class StoryLevelsRun : public StoryRunTest {
+protected:
+    void SetUp() override {
+        StoryRunTest::SetUp();
+        WriteCharacterType(0, kBody);
+    }
+    // A level over the sample scene with its extra instances (on the sample's objects) and specials, a floor
+    // of the surface kind from -50 to 50, the start, and an AI file with the characters and scripts.
+    LevelFolder Level(int number, const std::string& head, const std::vector<FixtureInstance>& instances,
+                      const std::vector<FixtureSpecial>& specials, const std::vector<FixtureInstanceAnim>& anims = {},
+                      uint8_t surface = 0) {
+        const uint8_t top[3] = {30, 30, 60}, bottom[3] = {60, 30, 30};
+        LevelFolder level = LevelFolderTypical(LevelTable[number].folder, LevelTable[number].file, top, bottom);
+        level.settings = head + level.settings;
+        FixtureScene scene = FixtureSampleScene();
+        const int first = static_cast<int>(scene.instances.size());
+        for (const FixtureInstance& instance : instances) scene.instances.push_back(instance);
+        for (FixtureSpecial special : specials) {
+            special.instance += first;
+            scene.specials.push_back(special);
+        }
+        if (!anims.empty()) scene.clips = 1;
+        for (FixtureInstanceAnim anim : anims) {
+            anim.instance += first;
+            scene.instanceAnims.push_back(anim);
+        }
+        level.scene = WriteGsc(scene).bytes;
+        TerFace floor = TerFloor(-50, -50, 50, 50, 0.0f);
+        floor.surface = surface;
+        level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
+        return level;
+    }
+    int Run(const char* level, int frames) {
+        GameRunOptions options;
+        options.frames = frames;
+        options.level = level;
+        return RunGameHeadless(options);
+    }
+
+    FlowRecorder recorder;
+    ReportCapture reports;
+};
+
+TEST_F(StoryLevelsRun, TheTitleLogoIsDrawnEveryFrameAndStandsAtItsPlaceFromThreeSeconds) {
+    LevelFolder level =
+        Level(LEVEL_TITLES, "", {{{2.0f, 3.0f, 4.0f}, 0, 0x5, "title"}}, {{0, "title", {2.0f, 3.0f, 4.0f}}});
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    int frames = 0, draws = 0, framesWithoutDraw = 0, lastDraws = 0;
+    float earlyY = -1.0f, lateY = -1.0f;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step == "TitleLogoDraw") ++draws;
+        if (step != "Frame" || CurrentLevel != LEVEL_TITLES) return;
+        ++frames;
+        if (frames > 2 && draws == lastDraws) ++framesWithoutDraw;
+        lastDraws = draws;
+        const float t = PlayTimers[0].time;
+        if (t > 0.4f && t < 0.6f) earlyY = TitleLogo.drawn.m[3][1];
+        if (t > 3.4f && t < 3.6f) lateY = TitleLogo.drawn.m[3][1];
+    };
+    EXPECT_EQ(Run("titles", 240), 0) << reports.All();
+    EXPECT_GT(draws, 200);
+    EXPECT_EQ(framesWithoutDraw, 0);
+    EXPECT_GT(earlyY, 0.0f);
+    EXPECT_LT(earlyY, 2.0f) << "sliding in from below";
+    EXPECT_FLOAT_EQ(lateY, 3.0f);
+}
+
+TEST_F(StoryLevelsRun, Level41EndsThreeSecondsAfterItsDoorOpenedAndLevel42FollowsTheFade) {
+    LevelFolder level = Level(41, "start_x=0 start_y=0.5 start_z=0\n", {{{3.0f, 0.0f, 0.0f}, 0, 0x5, "exit_door"}},
+                              {{0, "exit_door", {3.0f, 0.0f, 0.0f}}});
+    LevelTextDesc text;
+    // A door with a range: once open and latched (the test latches it at frame 60) the doors' update leaves it.
+    text.blocks = {
+        {"obstacle",
+         {{"obj=", Quoted("exit_door")}, {"type=door", ""}, {"name=", Quoted("exit_door")}, {"range=", "3"}}}};
+    level.settings += WriteLevelText(text).text;
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    int frame = 0, opened = -1, chosen = -1, started = -1;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == 42) started = frame;
+        if (step != "Frame") return;
+        frame = value;
+        if (CurrentLevel != 41 || !WorldInfo) return;
+        LevelObject* door = FindLevelObject(WorldInfo, "exit_door");
+        if (door && frame == 60) door->flags |= LOF_FINISHED;
+        if (door && opened < 0 && (door->flags & LOF_FINISHED)) opened = frame;
+        if (chosen < 0 && NextLevel == 42) chosen = frame;
+    };
+    Run("c05_f", 400);
+    ASSERT_GE(opened, 0) << reports.All();
+    // The choice is seen at the next frame's start.
+    EXPECT_NEAR(chosen - 1 - opened, 180, 1);
+    EXPECT_GT(started, chosen) << "the next level starts once the fade is over";
+}
+
+TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
+    // Three balls rolling slowly along x (the clip's ten frames over about eight seconds), side by side.
+    std::vector<FixtureInstance> instances;
+    std::vector<FixtureSpecial> specials;
+    std::vector<FixtureInstanceAnim> anims;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "ball" + std::to_string(i + 1);
+        instances.push_back({{0.0f, 0.5f, float(i) * 2.0f}, 0, 0x5, name});
+        specials.push_back({i, name, {0.0f, 0.5f, float(i) * 2.0f}});
+        anims.push_back({i, 0, 0x0, 0.02f, 0.0f});
+    }
+    LevelFolder level = Level(103, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims);
+    Ai2Description ai;
+    ai.paths = {Ai2LinePath(2, "walk")};
+    Ai2Character hunter;
+    hunter.name = "hunter";
+    hunter.script = "hunter";
+    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 0.0f;
+    hunter.triggerKind = 0;
+    ai.characters = {hunter};
+    LevelFolderAddAi(&level, Ai2Write(ai).bytes,
+                     {{"hunter", AiScriptBaseOnly({{"BoulderSection", {"boulder_range=3", "1"}}})},
+                      {"default", AiScriptBaseOnly({{"Idle", {}}})}});
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    std::vector<int> starts;
+    int most = 0, before = 0, frame = 0, attacks = 0;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "Frame") frame = value;
+        if (step != "CharacterSwap" || CurrentLevel != 103) return;
+        int rolling = 0;
+        for (int i = 0; i < BOULDERS; ++i) rolling += BoulderPart(i) != nullptr;
+        if (rolling > before) starts.push_back(frame);
+        most = std::max(most, rolling);
+        before = rolling;
+        for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+            const GameObject& o = GameObjectTable[i];
+            if ((o.stateFlags & GOS_USED) && o.partySlot == 0xff && o.control.pad &&
+                (o.control.pad->pressed & PAD_ACTION))
+                ++attacks;
+        }
+    };
+    EXPECT_EQ(Run("c15_d", 30 * 60), 0) << reports.All();
+    ASSERT_GE(starts.size(), 3u) << reports.All();
+    EXPECT_NEAR(starts[1] - starts[0], 8 * 60, 3);
+    EXPECT_NEAR(starts[2] - starts[1], 8 * 60, 3);
+    EXPECT_LE(most, BOULDERS);
+    EXPECT_GT(attacks, 0) << "the hunter attacked a boulder in its range";
+}
+
+TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
+    LevelFolder level = Level(58, "start_x=0 start_y=0.5 start_z=0\n", {}, {}, {}, 24);
+    level.settings +=
+        "rippleeffects_start texture_name=\"ripple\" effect_type=\"1\" life=1 start_radius=0 end_radius=2 "
+        "rippleeffects_end\n";
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    int splashes = 0, draws = 0;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (CurrentLevel != 58) return;
+        splashes += step == "RippleSplash";
+        draws += step == "RippleDraw";
+    };
+    EXPECT_EQ(Run("c07_e", 120), 0) << reports.All();
+    EXPECT_GT(splashes, 10) << reports.All();
+    EXPECT_GT(draws, splashes);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The first seconds of the sample world as `make run` plays them (run under Xvfb by ctest; skipped without
+// a display), for each render path: the cut scene c01_intro drawn through the OpenGL back end shows its
+// statue where the cut scene's camera puts it, between black letterbox bars; then the story level c01_a
+// starts in its own colours, its first half second no brighter than its tenth second allows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/zeconsole.h"
+#include "engine/render/zeapieffects.h"
+#include "game/world/gameflow.h"
+#include "platform/backend.h"
+#include "sampleworld/layout.h"
+#include "sampleworld/sampleworld.h"
+#include "support/capture.h"
+#include "support/flowrecorder.h"
+#include "support/game_run/game_run.h"
+#include "support/gl_window.h"
+#include "picture_points.h"
+
+namespace {
+
+constexpr int LEVEL_C01_INTRO = 0, LEVEL_C01_A = 2;
+constexpr int INTRO_SHOTS[] = {40, 60, 80, 100};  // frames inside the cut scene's two seconds
+constexpr int HALF_SECOND = 30, TEN_SECONDS = 600;  // frames at 1/60 s after the level's first picture
+// The tone mapping adapts to the level's picture: ten seconds on, the level is settled; half a second
+// after its first picture the level may be no more than this much brighter or darker.
+constexpr float SETTLED_SHARE = 0.15f;
+
+// The mean of the window's red, green and blue over every pixel.
+float MeanBrightness() {
+    std::vector<uint8_t> rgba(size_t(kGlWindowWidth) * kGlWindowHeight * 4);
+    glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+    return float(sum / (3.0 * double(kGlWindowWidth) * kGlWindowHeight));
+}
+
+// The statue's blue (0x3050C0 lit by the daylight; the tone mapping may saturate it).
+bool StatueColour(GlWindowPixel p) { return p.b > 60 && p.b > p.r + 40 && p.b > p.g + 30; }
+bool Black(GlWindowPixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
+
+struct RenderPath {
+    const char* name;
+    int floatTargets;  // render options 12 (glow) and 17 (floating-point frame and tone mapping)
+};
+
+class SampleWorldStart : public ::testing::TestWithParam<RenderPath> {
+protected:
+    void SetUp() override {
+        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+        ZeConsoleInstallPlatformHook();
+        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
+        savedOptions[0] = ZeWin32GetRenderOption(12);
+        savedOptions[1] = ZeWin32GetRenderOption(17);
+        ZeWin32SetRenderOption(12, GetParam().floatTargets);
+        ZeWin32SetRenderOption(17, GetParam().floatTargets);
+    }
+    void TearDown() override {
+        if (!PlatDisplayPresent()) return;
+        ZeWin32SetRenderOption(12, savedOptions[0]);
+        ZeWin32SetRenderOption(17, savedOptions[1]);
+    }
+
+    // A shot of the cut scene: the statue's middle where the frame's camera puts it, and the bars' rows at
+    // the window's top and bottom.
+    void LookAtTheIntro(int frame) {
+        SCOPED_TRACE("intro frame " + std::to_string(frame));
+        GlWindowReadBackBuffer();
+        const Intro& intro = INTRO;
+        const ZeVec3 statue = {0.5f * (intro.statueMin.x + intro.statueMax.x),
+                               0.5f * (intro.statueMin.y + intro.statueMax.y),
+                               0.5f * (intro.statueMin.z + intro.statueMax.z)};
+        int x, y;
+        ASSERT_TRUE(OnScreen(statue, &x, &y)) << "the cut scene's camera does not look at the statue";
+        EXPECT_TRUE(StatueColour(GlWindowRead(x, y))) << "statue at " << x << "," << y << ": "
+                                                      << Describe(GlWindowRead(x, y));
+        for (int column : {4, kGlWindowWidth / 2, kGlWindowWidth - 5})
+            for (int row : {1, kGlWindowHeight - 2})
+                EXPECT_TRUE(Black(GlWindowRead(column, row)))
+                    << "letterbox at " << column << "," << row << ": " << Describe(GlWindowRead(column, row));
+        ++introShots;
+    }
+
+    // Runs the program from the named level as `make run` does, looking at the cut scene's shots when asked, and
+    // returns the story level's mean brightness over its first half second after its first picture
+    // (frames 0 to HALF_SECOND) and at its tenth second (the last entry).
+    std::vector<float> RunFrom(const char* level, bool lookAtTheIntro) {
+        int levelFrame = 0;  // frames of c01_a since its first picture
+        bool loaded = false;
+        std::vector<float> levelMeans;
+        FlowRecorder recorder;
+        recorder.onStep = [&](const std::string& step, int value) {
+            if (step != "Frame") return;
+            if (lookAtTheIntro && CurrentLevel == LEVEL_C01_INTRO &&
+                std::find(std::begin(INTRO_SHOTS), std::end(INTRO_SHOTS), value) != std::end(INTRO_SHOTS))
+                LookAtTheIntro(value);
+            if (CurrentLevel != LEVEL_C01_A || levelFrame > TEN_SECONDS) return;
+            GlWindowReadBackBuffer();
+            const float mean = MeanBrightness();
+            // The level's first picture is the first after the black of its load.
+            loaded |= mean < 1.0f;
+            if (levelFrame == 0 && (!loaded || mean < 1.0f)) return;
+            if (levelFrame <= HALF_SECOND || levelFrame == TEN_SECONDS) levelMeans.push_back(mean);
+            ++levelFrame;
+        };
+        ReportCapture capture;
+        GameRunOptions options;
+        options.window = true;
+        options.windowWidth = kGlWindowWidth;
+        options.windowHeight = kGlWindowHeight;
+        options.frames = 900;
+        options.level = level;
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = user.Path().c_str();
+        EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+        return levelMeans;
+    }
+
+    // Fading in may keep the level's first frames darker; none may be brighter than it settles to, and
+    // half a second after its first picture it shows as settled.
+    static void ExpectNotWashedOut(const std::vector<float>& levelMeans) {
+        ASSERT_EQ(levelMeans.size(), size_t(HALF_SECOND + 2)) << "the level did not run ten seconds";
+        const float settled = levelMeans.back();
+
+        ASSERT_GT(settled, 20.0f) << "the level's picture is dark";
+        for (int frame = 0; frame <= HALF_SECOND; ++frame)
+            EXPECT_LE(levelMeans[frame], settled * (1.0f + SETTLED_SHARE)) << "level frame " << frame << " washed out";
+        EXPECT_NEAR(levelMeans[HALF_SECOND], settled, settled * SETTLED_SHARE);
+    }
+
+    TempDir data, user;
+    int savedOptions[2] = {};
+    int introShots = 0;
+};
+
+// As `make run` starts: the opening cut scene, then the story level after the black of its load.
+TEST_P(SampleWorldStart, TheIntroShowsItsStatueBetweenBlackBarsAndTheLevelStartsInItsOwnColours) {
+    const std::vector<float> levelMeans = RunFrom("c01_intro", true);
+    EXPECT_EQ(introShots, int(std::size(INTRO_SHOTS)));
+    ExpectNotWashedOut(levelMeans);
+}
+
+// The level after a cut scene on black (its level without a sky): the scene before the level measured
+// dark, and the level's picture is mapped by its own measure from its first picture on.
+TEST_P(SampleWorldStart, TheLevelAfterACutSceneOnBlackStartsInItsOwnColours) {
+    ASSERT_EQ(std::remove((data.Path() + "/levels/chapter01/c01_intro_settings.txt").c_str()), 0);
+    ExpectNotWashedOut(RunFrom("c01_intro", false));
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldStart,
+                         ::testing::Values(RenderPath{"FloatingPointFrame", 1}, RenderPath{"DirectFrame", 0}),
+                         [](const ::testing::TestParamInfo<RenderPath>& info) { return info.param.name; });
+
+}  // namespace
