@@ -184,6 +184,8 @@ void BM_ShopFrameItemPage(benchmark::State& state) {
     ShopPageUpdate(&level);
     level.selectPressed = 0;
     for (int i = 0; i < 10; ++i) ShopPageUpdate(&level);
+    // The first print lays out the text font's atlas: once a run, not a frame's work.
+    ShopDraw2D();
     for (auto _ : state) {
         ShopPageUpdate(&level);
         ZeRndrBeginFrame(1);

@@ -41,6 +41,22 @@ bool HubDoorCounts(const LevelDoor& door) {
     return false;
 }
 
+// Whether the move from previous to current crosses the plane (from its back, or either way for a two-way
+// door) within its radius.
+bool Crossed(const LevelDoorPlane& plane, bool twoWay, const ZeVec3& previous, const ZeVec3& current) {
+    if (!plane.valid) return false;
+    const float d0 = Dot(plane.normal, Sub(previous, plane.point));
+    const float d1 = Dot(plane.normal, Sub(current, plane.point));
+    const bool forward = d0 < 0.0f && d1 >= 0.0f;
+    const bool backward = twoWay && d0 >= 0.0f && d1 < 0.0f;
+    if (!forward && !backward) return false;
+    const float t = std::fabs(d0) / (std::fabs(d0) + std::fabs(d1));
+    const ZeVec3 at = {previous.x + (current.x - previous.x) * t, previous.y + (current.y - previous.y) * t,
+                       previous.z + (current.z - previous.z) * t};
+    const ZeVec3 off = Sub(at, plane.point);
+    return Dot(off, off) < plane.radiusSq;
+}
+
 bool InControlRoom() {
     const ScriptMessage* var = ScriptVarFind(AIBuffer, CONTROL_ROOM_VAR, 0);
     return var && var->value == 1.0f;
@@ -78,20 +94,15 @@ void DoorCrossCheck(GameObject* character) {
     const ZeVec3 previous = character->lastPos, current = character->pos;
     for (int i = 0; i < world->levelDoorCount; ++i) {
         LevelDoor& door = world->levelDoors[i];
-        if ((door.flags & LEVEL_DOOR_DO_NOT_USE) || (hub && !HubDoorCounts(door))) continue;
-        if (controlRoom && ZeStrICmp(door.name, CONTROL_ROOM_DOOR) == 0) return;
-        const LevelDoorPlane& plane = door.plane;
-        if (!plane.valid) continue;
-        const float d0 = Dot(plane.normal, Sub(previous, plane.point));
-        const float d1 = Dot(plane.normal, Sub(current, plane.point));
-        const bool forward = d0 < 0.0f && d1 >= 0.0f;
-        const bool backward = !(door.flags & LEVEL_DOOR_ONE_WAY) && d0 >= 0.0f && d1 < 0.0f;
-        if (!forward && !backward) continue;
-        const float t = std::fabs(d0) / (std::fabs(d0) + std::fabs(d1));
-        const ZeVec3 at = {previous.x + (current.x - previous.x) * t, previous.y + (current.y - previous.y) * t,
-                           previous.z + (current.z - previous.z) * t};
-        const ZeVec3 off = Sub(at, plane.point);
-        if (Dot(off, off) >= plane.radiusSq) continue;
+        if (door.flags & LEVEL_DOOR_DO_NOT_USE) continue;
+        // The control room's door ends the check where it stands in the list, crossed or not; elsewhere
+        // the cheap plane test goes first and only a crossed door asks whether it counts.
+        if (controlRoom) {
+            if (hub && !HubDoorCounts(door)) continue;
+            if (ZeStrICmp(door.name, CONTROL_ROOM_DOOR) == 0) return;
+        }
+        if (!Crossed(door.plane, !(door.flags & LEVEL_DOOR_ONE_WAY), previous, current)) continue;
+        if (!controlRoom && hub && !HubDoorCounts(door)) continue;
         LevelDoorEnter(&door, 1);
         return;
     }
