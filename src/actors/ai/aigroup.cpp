@@ -203,6 +203,8 @@ AIGroup* AIGroupCreate(AISysLevel* level, int columns, float xSpacing, float zSp
         if (InUse(group)) continue;
         memset(&group, 0, sizeof(group));
         group.subGroupSize = uint8_t(columns);
+        const int made = int(&group - level->groups) + 1;
+        if (made > level->groupsMade) level->groupsMade = uint8_t(made);
         group.maxTurn = AI_GROUP_MAX_TURN;
         group.halfWidth = float(columns) * xSpacing * 0.5f;
         group.xSpacing = xSpacing;
@@ -300,7 +302,9 @@ int AIGroupPointFollow(AIGroup* group, AIGroupPoint* point, AIGroupPoint* ahead,
 
 void AIGroupsUpdate(AISysLevel* level) {
     if (!level) return;
-    for (AIGroup& group : level->groups) {
+    // Groups are made in the lowest free records: none past the highest one made is in use.
+    for (int g = 0; g < level->groupsMade && g < AI_GROUP_POOL; ++g) {
+        AIGroup& group = level->groups[g];
         if (!InUse(group)) continue;
         if (!group.leader) {
             group.flags &= ~AIGROUP_HOLD;

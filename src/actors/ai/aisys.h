@@ -233,6 +233,7 @@ struct AISysLevel {
     // active byte is set. Zero at load; the separation pass only reads them.
     AILevelNode dynamicObstacles[AI_DYNAMIC_OBSTACLES];
     AIGroup groups[AI_GROUP_POOL];  // the level's formations, zero at load
+    uint8_t groupsMade;             // how many of them were ever made (a group is never given back)
     // The target pass's sweep: the goodie it resumes at, and whether a chosen target changed this sweep.
     uint8_t targetCursor;
     uint8_t targetChanged;

@@ -41,6 +41,9 @@ constexpr int FIGHTER_FORWARD = 2;     // type-1 bolts of the fighter levels sta
 constexpr const char* IMPACT_SOUND = "BlastHit";
 
 Bolt s_bolts[BOLT_POOL_SIZE];
+// Some bolt may be active: set by every fire and every hand-out of the pool, worked out again by each
+// update. While clear, the frame's update and draw skip the pool.
+bool s_boltsInUse;
 int s_next;
 uint8_t s_mute;
 int16_t s_modelOverride = -1;
@@ -164,6 +167,7 @@ void BoltDeflect(Bolt* bolt, GameObject* deflector, const ZeVec3& from) {
         }
     }
     bolt->active = 1;
+    s_boltsInUse = true;
     bolt->position = bolt->previousPosition = from;
     bolt->direction = direction;
     ZeVec3Scale(&bolt->velocity, &direction, bolt->speed);
@@ -253,7 +257,10 @@ void BoxAbout(Bolt* bolt) {
 
 }  // namespace
 
-Bolt* BoltPool() { return s_bolts; }
+Bolt* BoltPool() {
+    s_boltsInUse = true;
+    return s_bolts;
+}
 void BoltNextMute() { s_mute = 1; }
 void BoltNextModelOverride(int slot) { s_modelOverride = static_cast<int16_t>(slot); }
 
@@ -263,6 +270,7 @@ void BoltsReset() {
     s_mute = 0;
     s_modelOverride = -1;
     s_fullReported = 0;
+    s_boltsInUse = false;
 }
 
 void BoltSizeSet(Bolt* bolt) {
@@ -318,6 +326,7 @@ int BoltFire(GameObject* shooter, const ZeVec3* muzzle, const ZeMtx* aim, float 
     bolt.stepTime = STEP_TIME;
     BoltColourSet(&bolt);
     bolt.active = 1;
+    s_boltsInUse = true;
     BoltSizeSet(&bolt);
 
     // 4. The transform and the velocity along the aim, with the shooter's own motion.
@@ -405,6 +414,7 @@ int BoltHitParts(Bolt* bolt, const ZeVec3 points[3], const ZeVec3* boxMin, const
 }
 
 void CombatUpdate() {
+    if (!s_boltsInUse) return;
     const float dt = FrameTime;
     for (Bolt& bolt : s_bolts) {
         if (!bolt.active) continue;
@@ -452,6 +462,9 @@ void CombatUpdate() {
         bolt.boxMax = max;
         BoltHitParts(&bolt, points, &min, &max, bolt.width);
     }
+    bool inUse = false;
+    for (const Bolt& bolt : s_bolts) inUse |= bolt.active != 0;
+    s_boltsInUse = inUse;
 }
 
 void BoltDrawMatrix(const Bolt* bolt, ZeMtx* out) {
@@ -474,6 +487,7 @@ int BoltDrawPair(const Bolt* bolt) {
 }
 
 void BoltsDraw() {
+    if (!s_boltsInUse) return;
     for (Bolt& bolt : s_bolts) {
         if (!bolt.active) continue;
         ZeMtx m;

@@ -192,6 +192,7 @@ ZeGobj* PartSceneModel(ZeGScn* scene, int instance) {
 void PartEmittersUpdate(float frameTime) {
     const std::lock_guard<std::recursive_mutex> hold(PartTablesLock());
     PartTables& tables = *PartTablesGet();
+    if (tables.emittersInUse <= 0) return;  // no file placed an emitter
     for (PartEmitter& emitter : tables.emitters) {
         if (emitter.type < 0 || emitter.type >= PART_TYPES || emitter.fileSlot >= PART_FILE_SLOTS) continue;
         if (!tables.slots[emitter.fileSlot].enabled || !PartTypeInUse(tables.types[emitter.type])) continue;

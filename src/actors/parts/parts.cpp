@@ -37,6 +37,9 @@ constexpr float FLOOR_NORMAL_Y = 0.5f;
 constexpr float PARKED = 10000.0f;  // where a hidden part's light waits
 
 Part s_pool[PART_POOL_SIZE];
+// Some slot may hold a part: set by every spawn and by every hand-out of the pool (whose holder may write
+// a part into it), worked out again by each update pass. While clear, the frame's passes skip the pool.
+bool s_poolInUse;
 int s_cursor;
 int s_busy[PART_POOL_SIZE];    // callbacks or the update of the slot running (nested)
 bool s_fresh[PART_POOL_SIZE];  // spawned during the running update pass
@@ -293,7 +296,10 @@ int ObjectDraw(Part* part) {
 
 }  // namespace
 
-Part* PartPool() { return s_pool; }
+Part* PartPool() {
+    s_poolInUse = true;
+    return s_pool;
+}
 
 Part* PartSpawn(const PartSpawnDesc* desc) {
     if (!desc) return nullptr;
@@ -345,6 +351,7 @@ Part* PartSpawn(const PartSpawnDesc* desc) {
     part->startPosition = position;
     part->currentRadius = part->growTimer / GROW_SECONDS * part->radius;
     part->state = PARTS_ALIVE | PARTS_GROWING;
+    s_poolInUse = true;
     if (desc->shape) {
         memcpy(part->shape, desc->shape, sizeof part->shape);
         part->state |= PARTS_HAS_SHAPE;
@@ -392,6 +399,7 @@ void PartUpdate(float frameTime) {
     PartClockAdvance(frameTime);
     s_landedCount = 0;
     PartEmittersUpdate(frameTime);
+    if (!s_poolInUse) return;  // an empty pool: nothing to update (and no fresh slot to clear)
     s_inPass = true;
     for (int slot = 0; slot < PART_POOL_SIZE; ++slot) {
         Part* part = &s_pool[slot];
@@ -405,9 +413,13 @@ void PartUpdate(float frameTime) {
     }
     s_inPass = false;
     memset(s_fresh, 0, sizeof s_fresh);
+    bool inUse = false;
+    for (const Part& part : s_pool) inUse |= part.state != 0;
+    s_poolInUse = inUse;
 }
 
 void PartDraw(int keep) {
+    if (!s_poolInUse) return;
     for (Part& part : s_pool) {
         if (!Alive(&part) || (part.flags & PARTF_DISABLE_DRAW)) continue;
         if (part.callbacks.draw) {
@@ -433,6 +445,7 @@ void PartsReset() {
     for (Part& part : s_pool) PartKill(&part, 0);
     memset(static_cast<void*>(s_pool), 0, sizeof s_pool);
     memset(s_fresh, 0, sizeof s_fresh);
+    s_poolInUse = false;
     s_cursor = 0;
     s_landedCount = 0;
     EffectParticleKindsForget();

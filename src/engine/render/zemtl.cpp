@@ -1072,8 +1072,23 @@ void ZeMtlSetFaceOnCells(ZeMtl* material, int across, int down) {
 
 namespace {
 
-// ZeMtlAddItem past the remembered bucket: the checks and reports, the transparent list, the lookup.
+// A material with a bloom value (its first file value) above 0 asks for a glow.
+inline bool Glows(const ZeMtl* material) { return material->fileValues[0] > 0.0f; }
+
+// Remembers the bucket the next item of the same material goes to, unless the material glows: each item
+// of a glowing material takes the lookup, which hands it to the bloom list, so the remembered path pays
+// nothing for glows.
+inline void Remember(Bucket* bucket, int plane, const ZeMtl* material) {
+    if (Glows(material)) return;
+    s_lastBucket = bucket;
+    s_lastBucketPlane = plane;
+    s_lastBucketFlags = material->flags;
+}
+
+// ZeMtlAddItem past the remembered bucket: the glow, the checks and reports, the transparent list, the
+// lookup.
 [[gnu::noinline]] void AddItemLookup(ZeMtl* material, ZeRndrGeomItem* item) {
+    if (material && item && Glows(material)) ZeMtlAddBloomItem(material, item);
     const int plane = QueuePlane(material);
     if (plane < 0 || !item) return;
     if (item->flags & ZE_RNDR_ITEM_DEPTH_SORTED) {
@@ -1094,18 +1109,14 @@ namespace {
         if (bucket.material == material) {
             bucket.last->link = item;
             bucket.last = item;
-            s_lastBucket = &bucket;
-            s_lastBucketPlane = plane;
-            s_lastBucketFlags = material->flags;
+            Remember(&bucket, plane, material);
             return;
         }
         if (!bucket.material) {
             bucket = Bucket{material, item, item};
             s_filled[plane][s_filledCount[plane]++] = static_cast<uint16_t>(slot);
             s_queuedPlanes |= 1u << plane;
-            s_lastBucket = &bucket;
-            s_lastBucketPlane = plane;
-            s_lastBucketFlags = material->flags;
+            Remember(&bucket, plane, material);
             return;
         }
     }

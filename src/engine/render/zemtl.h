@@ -288,8 +288,9 @@ int ZeMtlCurrentAfail();
 void ZeMtlAnimateUV(float frameTime, int mask);
 float ZeMtlClock();
 void ZeMtlSetFaceOnCells(ZeMtl* material, int across, int down);
-// Queue an item for the frame's draw. Running out of a per-frame list is reported once per frame and
-// the item is not drawn.
+// Queue an item for the frame's draw: in its material's bucket of the material's plane (depth-sorted items
+// in the transparent list); an item of a glowing material (below) goes to the bloom list too. Running out
+// of a per-frame list is reported once per frame and the item is not drawn.
 void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item);
 void ZeMtlAddFaceOn(ZeMtl* material, ZeRndrGeomItem* item);
 // A material asks for a glow with a bloom value (its first file value) above 0: the render queue hands

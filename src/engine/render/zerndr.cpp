@@ -270,14 +270,18 @@ void UpdateRerouted() { s_rerouted = s_override || s_objectTable || s_defaultMtl
 // list too.
 inline bool Glows(const ZeMtl* material) { return material->fileValues[0] > 0.0f; }
 
-void QueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
-    if (!material) {
-        ZE_ERROR("ZeRndr - an item's geometry has no material (moved to a copy?); it is not drawn");
+[[gnu::noinline, gnu::cold]] void NoMaterial() {
+    ZE_ERROR("ZeRndr - an item's geometry has no material (moved to a copy?); it is not drawn");
+}
+
+// Inlined into the submit calls: the submission of a plain item costs no call of its own. An item of a
+// glowing material reaches the bloom list through ZeMtlAddItem.
+[[gnu::always_inline]] inline void QueueItem(ZeMtl* material, ZeRndrGeomItem* item) {
+    if (!material) [[unlikely]] {
+        NoMaterial();
         return;
     }
     ZeMtlAddItem(material, item);
-    if (Glows(material)) [[unlikely]]
-        ZeMtlAddBloomItem(material, item);
 }
 
 // ZeRndrQueueParts, inlined into the submit calls.

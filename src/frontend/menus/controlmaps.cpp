@@ -359,3 +359,10 @@ void ControlMapsFirstUse() {
 }
 
 void ControlMapsFirstUseReset() { s_firstUseDone = false; }
+
+void ControlMapsStartup() {
+    ZeControlMaps[0] = ZeControlMapDefaults[0];
+    ZeControlMaps[1] = ZeControlMapDefaults[1];
+    ControlMapsFirstUseReset();
+    ControlMapsFirstUse();
+}

@@ -76,3 +76,6 @@ int ControlMapsStore();
 void ControlMapsFirstUse();
 // Lets the next ControlMapsFirstUse read the file again (a new run in the same process, tests).
 void ControlMapsFirstUseReset();
+// The game's start-up: the input layer's own maps, then the stored ones read (so a run after another in
+// the same process starts from the same maps).
+void ControlMapsStartup();

@@ -123,7 +123,8 @@ void TitleFadingOut(GameMenuLevel* level, float frameTime) {
     if (TitleState.timer > 0.0f) return;
     if (!SoundOff) AudioStopAll();
     struct WorldInfo* world = WorldInfo;
-    MoviePlay(MOVIE_TITLE_INTRO, world ? &world->memCursor : nullptr, world ? &world->memEnd : nullptr);
+    if (MovieAvailable(MOVIE_TITLE_INTRO, "TitleMenu"))
+        MoviePlay(MOVIE_TITLE_INTRO, world ? &world->memCursor : nullptr, world ? &world->memEnd : nullptr);
     GameTimerReset(&GameTitleClock);
     level->openTime = 0.0f;
     TitleState.fade = 0.0f;

@@ -201,7 +201,7 @@ static int Startup(int count, char** list) {
     SaveLayer.blockSaving = GameStateSaving;
     SaveLayer.blockLoaded = GameStateLoaded;
     // The player's stored controls, before the first screen reads a pad.
-    ControlMapsFirstUse();
+    ControlMapsStartup();
     StartupScreensRun(&s_tableCursor, s_tableEnd);
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).

@@ -47,6 +47,14 @@ void MoviePlay(int movie, uint8_t** cursor, uint8_t** end) {
         ZeFmvPlayV(ZE_FMV_NAME, path, 3, 4, 3, ZE_FMV_CALLBACK, MovieSkipCheck, 10, 0, 8, 0, 0, ZE_FMV_END);
 }
 
+int MovieAvailable(int movie, const char* caller) {
+    const char* name = movie >= 0 && movie < MOVIE_COUNT ? MovieTable[movie] : nullptr;
+    if (!name) return 0;
+    char file[128];
+    snprintf(file, sizeof file, "movies\\%s%s.bik", MovieStandardPal ? "pal\\" : "ntsc\\", name);
+    return ZeMissingFileReport(caller, file, ZE_MISSING_WARNING);
+}
+
 int MovieSkipCheck() {
     ZePadRead(1, 1, 0);
     if (s_movieTimer.time >= kNoSkipTime) {

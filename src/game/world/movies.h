@@ -23,6 +23,8 @@ extern uint8_t TitleInputBytes[2];
 // Plays movie `movie` full screen into the buffer [*cursor, *end); a number outside the table or an
 // empty row plays nothing (the sound still stops and the main-module step runs).
 void MoviePlay(int movie, uint8_t** cursor, uint8_t** end);
+// 1 when the movie's file is there to play; a missing one is reported once a run (as the caller's).
+int MovieAvailable(int movie, const char* caller);
 // The video player's per-frame callback: 1 to skip. No skip within the movie's first 0.2 s.
 int MovieSkipCheck();
 

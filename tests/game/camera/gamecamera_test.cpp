@@ -6,6 +6,8 @@
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/zepad.h"
+#include "engine/scene/zespecial.h"
+#include "frontend/menus/apimenu.h"
 #include "game/camera/gamecamera.h"
 #include "game/camera/rails_fixture.h"
 #include "game/cutscene/gcutscn.h"
@@ -356,6 +358,26 @@ TEST_F(GameCameraTest, BlendsOnModeChange) {
     EXPECT_FLOAT_EQ(GameCamera->blendElapsed, 0.0f);
     GameCameraReset(GameCamera);
     EXPECT_FLOAT_EQ(GameCamera->blendElapsed, GameCamera->blendDuration);
+}
+
+TEST_F(GameCameraTest, TheAreaCameraRunsWhileTheHubWaitingPageIsOpen) {
+    WorldA.scene = LoadSplines({{"area_cam", {0, 5, -10, 0, 0, 0}}});
+    AreaInfo area{};
+    area.cameraSpline = ZeSplineFind(WorldA.scene, "area_cam");
+    ASSERT_NE(area.cameraSpline, nullptr);
+    CurrentAreaInfo = &area;
+    GameMenuStartup();
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_DEFAULT);
+    GameMenuPush(13, -1);
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_AREA);
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 1.5f);
+    GameMenuReset();
+    Update();
+    EXPECT_NE(GameCamera->mode, CAMERA_MODE_AREA);
+    GameMenuInterfaceReset();
+    CurrentAreaInfo = nullptr;
 }
 
 TEST_F(GameCameraTest, BlendTimeOfZeroSnaps) {

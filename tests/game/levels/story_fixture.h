@@ -81,7 +81,8 @@ protected:
 
     // World A on the level with a scene of the pieces and the force objects of the entries; the level's
     // shared state cleared as the level start clears it. The init callback is the test's to call.
-    void Load(int level, const std::vector<ForcePiece>& pieces, const std::vector<SpecialListEntry>& forces = {}) {
+    void Load(int level, const std::vector<ForcePiece>& pieces, const std::vector<SpecialListEntry>& forces = {},
+              const std::vector<FixtureSpline>& splines = {}) {
         // A level loaded before in this test goes first: its scene leaves the live scenes with it.
         if (WorldA.scene) {
             WorldRelease(&WorldA);
@@ -89,7 +90,9 @@ protected:
         }
         WorldSetLevel(&WorldA, level);
         WorldInfo = &WorldA;
-        dir.Write("story.gsc", WriteGsc(ForceScene(pieces)).bytes);
+        FixtureScene scene = ForceScene(pieces);
+        scene.splines = splines;
+        dir.Write("story.gsc", WriteGsc(scene).bytes);
         WorldA.scene = ZeGScnLoadScene(&WorldA.memCursor, WorldA.memEnd, "story.gsc");
         ASSERT_NE(WorldA.scene, nullptr);
         ForceArenaInit(&WorldA);

@@ -542,3 +542,69 @@ TEST_F(StoryRows, TheMusicAsksLevels47_54And55) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Capacities and the mended faults ---
+
+TEST_F(StoryRows, TheNinthBossTypeIsReportedOnceAndNotRemembered) {
+    Load(2, {});
+    ReportCapture reports;
+    for (int type = 1; type <= LEVEL_BOSS_LATCHES; ++type) Character(type)->lifeState = LIFE_DEAD;
+    for (int type = 1; type <= LEVEL_BOSS_LATCHES; ++type) EXPECT_EQ(BossDefeated(type, 0), 1) << type;
+    Character(40)->lifeState = LIFE_DEAD;
+    EXPECT_EQ(BossDefeated(40, 0), 0);
+    EXPECT_EQ(BossDefeated(40, 0), 0);
+    EXPECT_EQ(reports.Count("BossDefeated"), 1);
+}
+
+TEST_F(StoryRows, Level66sBeltCarriesAtMostSixteenItemsAndStandsOnTheWord) {
+    FixtureSpline belt{StoryContent.level66Spline, {0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f}};
+    Load(66, {{StoryContent.level66Item}}, {}, {belt});
+    ReportCapture reports;
+    LevelTable[66].init();
+    LevelTable[66].modeStart();
+    // One item every interval; at a unit a second none reaches the end of the hundred-unit belt in time.
+    const int frames = int(StoryContent.level66Interval * 60.0f) * 20;
+    for (int i = 0; i < frames; ++i) Frame(LevelTable[66]);
+    EXPECT_EQ(ConveyorItemCount(), CONVEYOR_ITEMS);
+    EXPECT_EQ(reports.Count("ConveyorUpdate"), 1);
+    // The conveyor stands: nothing moves, the belt is quiet, the script sees it.
+    const float first = ConveyorItemDistance(0);
+    ConveyorWord = CONVEYOR_STANDS;
+    recorder.Clear();
+    for (int i = 0; i < 60; ++i) Frame(LevelTable[66]);
+    EXPECT_EQ(ConveyorItemDistance(0), first);
+    EXPECT_EQ(HeardCount("loop:BeltLoop"), 0);
+    EXPECT_EQ(Var("ConveyorStopped")->value, 1.0f);
+}
+
+TEST_F(StoryRows, Level77TakesItsThirdCubeByItsOwnName) {
+    std::vector<ForcePiece> pieces;
+    std::vector<SpecialListEntry> forces;
+    for (const char* name : {"cube_a1blow", "cube_a2blow", "cube_a3blow", "cube_b3blow"}) {
+        pieces.push_back({name});
+        forces.push_back(ForceEntry(name, 5));
+    }
+    Load(77, pieces, forces);
+    LevelTable[77].init();
+    ASSERT_NE(LevelForceSlots[2], nullptr);
+    EXPECT_STREQ(LevelForceSlots[2]->name, "cube_a3blow");
+    EXPECT_STREQ(LevelForceSlots[5]->name, "cube_b3blow");
+}
+
+TEST_F(StoryRows, Level45sHeartsTakeTheHitsClampedAndGiveTheBossItsOwnValuesBack) {
+    Load(45, {});
+    LevelTable[45].init();
+    GameObject* boss = Character(8);
+    boss->health = 7;
+    boss->maxHealth = 9;
+    for (float hits : {2.0f, -4.0f, 40.0f, std::nanf("")}) {
+        SetVar("Hits", hits);
+        Level45Draw();
+        EXPECT_EQ(boss->health, 7);
+        EXPECT_EQ(boss->maxHealth, 9);
+    }
+}
+
+}  // namespace

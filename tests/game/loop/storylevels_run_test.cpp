@@ -62,13 +62,6 @@ protected:
         level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
         return level;
     }
-    int Run(const char* level, int frames) {
-        GameRunOptions options;
-        options.frames = frames;
-        options.level = level;
-        return RunGameHeadless(options);
-    }
-
     FlowRecorder recorder;
     ReportCapture reports;
 };
@@ -89,7 +82,7 @@ TEST_F(StoryLevelsRun, TheTitleLogoIsDrawnEveryFrameAndStandsAtItsPlaceFromThree
         if (t > 0.4f && t < 0.6f) earlyY = TitleLogo.drawn.m[3][1];
         if (t > 3.4f && t < 3.6f) lateY = TitleLogo.drawn.m[3][1];
     };
-    EXPECT_EQ(Run("titles", 240), 0) << reports.All();
+    EXPECT_EQ(RunLevel("titles", 240), 0) << reports.All();
     EXPECT_GT(draws, 200);
     EXPECT_EQ(framesWithoutDraw, 0);
     EXPECT_GT(earlyY, 0.0f);
@@ -118,7 +111,7 @@ TEST_F(StoryLevelsRun, Level41EndsThreeSecondsAfterItsDoorOpenedAndLevel42Follow
         if (door && opened < 0 && (door->flags & LOF_FINISHED)) opened = frame;
         if (chosen < 0 && NextLevel == 42) chosen = frame;
     };
-    Run("c05_f", 400);
+    RunLevel("c05_f", 400);
     ASSERT_GE(opened, 0) << reports.All();
     // The choice is seen at the next frame's start.
     EXPECT_NEAR(chosen - 1 - opened, 180, 1);
@@ -166,7 +159,7 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
                 ++attacks;
         }
     };
-    EXPECT_EQ(Run("c15_d", 30 * 60), 0) << reports.All();
+    EXPECT_EQ(RunLevel("c15_d", 30 * 60), 0) << reports.All();
     ASSERT_GE(starts.size(), 3u) << reports.All();
     EXPECT_NEAR(starts[1] - starts[0], 8 * 60, 3);
     EXPECT_NEAR(starts[2] - starts[1], 8 * 60, 3);
@@ -186,7 +179,7 @@ TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
         splashes += step == "RippleSplash";
         draws += step == "RippleDraw";
     };
-    EXPECT_EQ(Run("c07_e", 120), 0) << reports.All();
+    EXPECT_EQ(RunLevel("c07_e", 120), 0) << reports.All();
     EXPECT_GT(splashes, 10) << reports.All();
     EXPECT_GT(draws, splashes);
 }

@@ -141,6 +141,13 @@ int StoryRunTest::RunStory(int frames, const std::string& pads) {
     return RunGameHeadless(options);
 }
 
+int StoryRunTest::RunLevel(const char* level, int frames) {
+    GameRunOptions options;
+    options.frames = frames;
+    options.level = level;
+    return RunGameHeadless(options);
+}
+
 GameObject* StoryRunTest::FirstOfType(int type) {
     for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
         GameObject& o = GameObjectTable[i];
