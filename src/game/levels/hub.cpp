@@ -350,6 +350,9 @@ void HubInit() {
     for (int i = 0; i < 3; ++i) ZeSpecialFind(WorldInfo ? WorldInfo->scene : nullptr, &FadeSpecials[i],
                                               HubContentNames.fadeWindows[i], 0);
     HubOpening = HubOpeningMessage{PreviousLevel == LEVEL_TITLES ? 1 : 0, 0.0f};
+    // A page that started a chapter left its marks: the hub starts with none.
+    HubPageMarker = 0;
+    HubPendingPage = -1;
 }
 
 void HubModeStart() {
