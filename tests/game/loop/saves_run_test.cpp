@@ -34,7 +34,7 @@ protected:
         // on screen is noted, and the block at the frame a load succeeds.
         recorder.onStep = [this](const std::string& step, int value) {
             if (step != "Frame") return;
-            if (value == 10) GameMenuPush(opened, -1);
+            if (value == 10 && opened != -1) GameMenuPush(opened, -1);
             const int open = GameMenuOpenId();
             if (menus.empty() || menus.back() != open) menus.push_back(open);
             if (SaveLayer.loaded && loadedBlock.empty())
@@ -111,6 +111,30 @@ TEST_F(SavesRunTest, AUserFolderThatCannotBeWrittenShowsItsMessage) {
     ASSERT_EQ(Run(1000, 30, "", plain.c_str()), 0);
     EXPECT_TRUE(Opened(1002));
     EXPECT_FALSE(Opened(1008));
+}
+
+TEST_F(SavesRunTest, TheTitleMenusLoadItemLoadsASaveAndStartsItInTheHub) {
+    GameStateBlock saved;
+    GameStateNew(&saved);
+    saved.coinTotal = 4321;
+    dir.Write("tqv_2", SaveFileWrite(std::string(reinterpret_cast<const char*>(&saved), sizeof saved)).bytes);
+    // The title opens on "Load Game" when a save exists and takes a choice after 3 s: cross opens the load
+    // slots; right twice, cross, up to "Yes", cross loads slot 2; 3 s later the notice of the new autosave
+    // slot, closed with cross; the title then starts the game in the hub.
+    opened = -1;  // nothing pushed by the test
+    const std::string pads = Key(200, kCross) + Key(210, kRight) + Key(214, kRight) + Key(218, kCross) +
+                             Key(222, kUp) + Key(226, kCross) + Key(430, kCross);
+    GameRunOptions options;
+    options.frames = 700;
+    const std::string path = dir.Write("pads.txt", pads);
+    options.padsFile = path.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0);
+    EXPECT_EQ(menus, (std::vector<int>{1, 1012, 1013, 1014, 1010, 1, -1}));  // the hub opens no menu
+    std::vector<int> levels;
+    for (const auto& [step, value] : recorder.steps)
+        if (step == "LevelStart") levels.push_back(value);
+    EXPECT_EQ(levels, (std::vector<int>{124, 123}));
+    EXPECT_EQ(GameState.coinTotal, 4321);
 }
 
 }  // namespace
