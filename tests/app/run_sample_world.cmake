@@ -1,4 +1,5 @@
-# Writes the sample world with its writer and plays it headless twice with the same scripted input: each
+# Writes the sample world with its writer and plays it headless twice with the same scripted input (PADS, a
+# script the writer puts beside the world; walk.pads unless given): each
 # run must exit 0, load and start the story level, and write no error line; the two logs must be the same
 # (the run is deterministic) once the folders and buffer addresses that differ between runs are masked. The
 # stream tracks' refills, which a sound thread would make at its own times, follow the frames on the
@@ -11,10 +12,14 @@ if(NOT written EQUAL 0)
   message(FATAL_ERROR "the sample-world writer failed (${written}):\n${writer_err}")
 endif()
 
+if(NOT DEFINED PADS)
+  set(PADS walk.pads)
+endif()
+
 function(play run)
   file(MAKE_DIRECTORY ${WORK}/${run})
   execute_process(COMMAND ${PROGRAM} -headless -data ${WORK}/data -user ${WORK}/${run} -level ${LEVEL}
-                          -step 0.0166667 -pads ${WORK}/data/walk.pads -frames ${FRAMES}
+                          -step 0.0166667 -pads ${WORK}/data/${PADS} -frames ${FRAMES}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   file(READ ${WORK}/${run}/Log.txt log)
   if(NOT result EQUAL 0)

@@ -1,4 +1,5 @@
-// sampleworld OUTDIR: writes the sample world into OUTDIR, and beside it the pads script of a short walk.
+// sampleworld OUTDIR: writes the sample world into OUTDIR, and beside it the pads scripts of a short walk and
+// of a look at the editors.
 #include <cstdio>
 
 #include "sampleworld/sampleworld.h"
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<SampleWorldFile> files = SampleWorldFiles();
     if (!SampleWorldWrite(argv[1], files)) return 1;
-    if (!SampleWorldWrite(argv[1], {{"walk.pads", SampleWorldWalkPads}})) return 1;
+    if (!SampleWorldWrite(argv[1], {{"walk.pads", SampleWorldWalkPads}, {"editors.pads", SampleWorldEditorPads}}))
+        return 1;
     std::printf("sampleworld: %zu files written into %s\n", files.size(), argv[1]);
     return 0;
 }

@@ -10,6 +10,17 @@ const char* const SampleWorldWalkPads =
     "30 key 0x11 down\n"
     "270 key 0x11 up\n";
 
+const char* const SampleWorldEditorPads =
+    "# F9 opens the editors, D is held while they are open, F9 closes them, D is held again.\n"
+    "10 key 0x43 down\n"
+    "11 key 0x43 up\n"
+    "20 key 0x20 down\n"
+    "80 key 0x20 up\n"
+    "90 key 0x43 down\n"
+    "91 key 0x43 up\n"
+    "100 key 0x20 down\n"
+    "160 key 0x20 up\n";
+
 std::vector<SampleWorldFile> SampleWorldFiles() {
     std::vector<SampleWorldFile> files;
     SampleTitles(&files);

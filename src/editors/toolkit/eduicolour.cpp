@@ -207,12 +207,14 @@ EdUiTextureSelect* EdUiAsTextureSelect(EdUiItem* item) {
 void EdUiHsvToRgb(float h, float s, float v, float* r, float* g, float* b) {
     float red = v, green = v, blue = v;
     if (s != 0.0f) {
-        if (!std::isfinite(h)) h = 0.0f;
-        h = std::fmod(h, 360.0f);
-        if (h < 0.0f) h += 360.0f;
-        if (h >= 360.0f) h = 0.0f;
+        if (!(h >= 0.0f && h < 360.0f)) {
+            // Wrapped into 0 to 360; 360 itself and anything not finite are 0.
+            h = std::isfinite(h) ? std::fmod(h, 360.0f) : 0.0f;
+            if (h < 0.0f) h += 360.0f;
+            if (h >= 360.0f) h = 0.0f;
+        }
         const float f = h / 60.0f;
-        int sector = int(std::floor(f));
+        int sector = int(f);  // f is not negative: truncation is the floor
         if (sector > 5) sector = 5;
         const float d = f - float(sector);
         const float p = v * (1.0f - s), q = v * (1.0f - s * d), t = v * (1.0f - s * (1.0f - d));

@@ -58,13 +58,22 @@ const ZeFontGlyph* GlyphOf(const ZeFont* font, unsigned char c) {
 float Advance(const ZeFont* font, const ZeFontGlyph* glyph) { return (glyph->width + font->gap) * gScale; }
 
 // One quad for the glyph at the pen; returns its advance.
-float DrawGlyph(unsigned char c) {
+// The current font's page in pixels (256 × 256 when it has none), looked up once a print.
+struct PageSize {
+    float width, height;
+};
+PageSize CurrentPage() {
+    ZeMtl* material = gFont->material.get();
+    const int tid = material ? material->tid : 0;
+    const int width = tid > 0 ? ZeTexGetWidth(tid) : 0, height = tid > 0 ? ZeTexGetHeight(tid) : 0;
+    return {float(width > 0 ? width : 256), float(height > 0 ? height : 256)};
+}
+
+float DrawGlyph(unsigned char c, const PageSize& page) {
     const ZeFontGlyph* glyph = GlyphOf(gFont, c);
     if (!glyph) return 0.0f;
     ZeMtl* material = gFont->material.get();
-    const int tid = material ? material->tid : 0;
-    const float pageWidth = float(tid > 0 && ZeTexGetWidth(tid) > 0 ? ZeTexGetWidth(tid) : 256);
-    const float pageHeight = float(tid > 0 && ZeTexGetHeight(tid) > 0 ? ZeTexGetHeight(tid) : 256);
+    const float pageWidth = page.width, pageHeight = page.height;
     const float u0 = glyph->u0 * 256.0f / pageWidth, v0 = glyph->v0 * 256.0f / pageHeight;
     const float u1 = glyph->u1 * 256.0f / pageWidth, v1 = glyph->v1 * 256.0f / pageHeight;
     const float x0 = gPenX, y0 = gPenY, x1 = gPenX + glyph->width * gScale, y1 = gPenY + glyph->height * gScale;
@@ -687,13 +696,15 @@ void ZeFontGetPos(float* x, float* y) {
     if (y) *y = gPenY * VirtualHeight() / ScreenHeight();
 }
 
-float ZeFontPrintfV(const char* format, va_list arguments) {
-    if (!gFont || !format) return 0.0f;
-    char text[ZE_FONT_PRINT_BUFFER];
-    vsnprintf(text, sizeof text, format, arguments);
+namespace {
+
+// Prints a text at the pen in the current font: tabs skipped, new lines back to the line's start, "#"
+// colour escapes. Returns the widest line in pixels.
+float PrintText(const char* text) {
     // The line advance stays the font's height at the current scale after every break.
     const float advance = gFont->height * gScale;
     const float lineStart = gPenX;
+    const PageSize page = CurrentPage();
     float line = 0.0f, widest = 0.0f;
     for (const char* p = text; *p; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
@@ -712,11 +723,20 @@ float ZeFontPrintfV(const char* format, va_list arguments) {
                 continue;
             }
         }
-        float step = DrawGlyph(Shown(c));
+        float step = DrawGlyph(Shown(c), page);
         gPenX += step;
         line += step;
     }
     return line > widest ? line : widest;
+}
+
+}  // namespace
+
+float ZeFontPrintfV(const char* format, va_list arguments) {
+    if (!gFont || !format) return 0.0f;
+    char text[ZE_FONT_PRINT_BUFFER];
+    vsnprintf(text, sizeof text, format, arguments);
+    return PrintText(text);
 }
 
 float ZeFontPrintf(const char* format, ...) {
@@ -727,7 +747,7 @@ float ZeFontPrintf(const char* format, ...) {
     return widest;
 }
 
-float ZeFontPrint(const char* text) { return text ? ZeFontPrintf("%s", text) : 0.0f; }
+float ZeFontPrint(const char* text) { return gFont && text ? PrintText(text) : 0.0f; }
 
 float ZeFontPrintfAligned(float x, float y, int alignment, const char* format, ...) {
     if (!gFont || !format) return 0.0f;
@@ -743,7 +763,7 @@ float ZeFontPrintfAligned(float x, float y, int alignment, const char* format, .
     else if (alignment == 2)
         penX -= width / 2.0f;
     ZeFontSetPos(penX, UnitsToPixelsY(y));
-    return ZeFontPrintf("%s", text);
+    return PrintText(text);
 }
 
 float ZeFontTextWidth(const char* text, float* height) {

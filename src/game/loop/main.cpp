@@ -18,6 +18,7 @@
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "actors/parts/parttypes.h"
+#include "editors/toolkit/edmode.h"
 #include "editors/toolkit/editors.h"
 #include "engine/core/bgprocxbx.h"
 #include "engine/core/zeerror.h"
@@ -55,6 +56,7 @@
 #include "frontend/hud/hud.h"
 #include "frontend/menus/apimenu.h"
 #include "frontend/menus/controlmaps.h"
+#include "frontend/menus/options.h"
 #include "frontend/menus/startup.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
@@ -149,7 +151,9 @@ void GameHooksInstall() {
     hooks.scene.specialDraw = [](void* special, const ZeMtx* matrix) {
         ZeSpecialDraw(static_cast<const ZeSpecial*>(special), matrix);
     };
-    // pending: the editors' overlay draw and the root-motion step come with their modules
+    // The editors' overlay: the active mode's draw, or the chooser.
+    hooks.editor.overlayDraw = EditorsOverlayDraw;
+    // pending: the root-motion step comes with its module
     ZeHooksInstall(hooks);
     CutSceneHooksInstall();
 }
@@ -158,6 +162,7 @@ static int Startup(int count, char** list) {
     ZeFlowNote("Startup");
     // Whatever an earlier run in this process left, the same inputs give the same game.
     GameServicesStartupReset();
+    OptionsReset();
     // A new game until a save is loaded.
     GameProgressReset();
     if (!PcStartup(count, list)) return 0;
@@ -203,6 +208,7 @@ static int Startup(int count, char** list) {
     // The player's stored controls, before the first screen reads a pad.
     ControlMapsStartup();
     StartupScreensRun(&s_tableCursor, s_tableEnd);
+    EditorModesInit();
     IconSetLoad(GameIconList, 1, 0.3f);
     // -level names the first level instead of the titles (the program checked the name).
     DebugMenuEnabled = ZeOptionsGet()->debugMenu;
@@ -443,6 +449,8 @@ static void FrameLoop() {
         ZePadRead(active1, active2, PadOptionWord);
         const float cap = ReferenceFrameTime * (CutScenePlaying() ? 20.0f : 5.0f);
         FrameTime = ZeFrameTimeNext(ReferenceFrameTime, cap);
+        // F9 and the editors' input, on player 1's live pad (the game reads it neutral while they are open).
+        EditorsFrameStep(FrameTime);
         ZeTimeBarStart(nullptr, 15);
         ZeTimeBarLabel(nullptr, 15, "frmtmr");
         LevelLoadAheadStep();
@@ -472,6 +480,8 @@ static void FrameLoop() {
 
 static int ModeEnd() {
     ZeFlowNote("ModeEnd", NextMode);
+    // The editors' pages point into the level.
+    EditorsClose();
     GamePaused = 0;
     ZeAnimModuleReset(0);
     RtlModuleReset();
@@ -579,6 +589,7 @@ void GameLevelEnd() {
 
 static void Shutdown() {
     ZeFlowNote("Shutdown");
+    EditorsClose();
     for (int i = 0; i < 2; ++i) {
         const GameObject* player = PlayerSlots[i];
         if (player && player->ai.handle != -1) AIHandleRelease(player->ai.handle);

@@ -563,6 +563,7 @@ void WorldRelease(struct WorldInfo* world) {
     // The level's particle list goes with its world (a load ahead that was dropped too).
     if (world->particlePlacementSet != -1) ParticleListClear(world->particlePlacementSet);
     world->particlePlacementSet = world->debrisTypeSet = -1;
+    if (EditorLevelScene && EditorLevelScene == world->scene) EditorLevelScene = nullptr;
     if (world->vehicleScene) ZeGScnFree(world->vehicleScene);
     SceneryWorldRelease(world->scene);  // the objects and scenery records over its instances go first
     if (world->scene) ZeGScnFree(world->scene);

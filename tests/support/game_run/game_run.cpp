@@ -17,6 +17,7 @@
 #include "platform/input/input_null.h"
 #include "platform/paths.h"
 #include "support/anim_files.h"
+#include "support/font_file.h"
 #include "support/gl_window.h"
 #include "support/scene_files.h"
 
@@ -102,6 +103,12 @@ void GameRunTest::TearDown() {
     SetCurrentDirectoryA(startFolder_);
     PlatUserRootSet(nullptr);
     PlatDataRootSet(nullptr);
+}
+
+void GameRunTest::WriteStartupFont() {
+    const SolidFont font = BuildSolidFont(24);
+    dir.Write("stuff/tamo_font_06.fnt", font.fnt);
+    dir.Write("stuff/tamo_font_06.dds", font.dds);
 }
 
 void StoryRunTest::SetUp() {

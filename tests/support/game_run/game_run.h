@@ -53,6 +53,8 @@ protected:
     // still clip for every named animation slot (so that the load reports nothing), each slot's joints
     // lifted by liftPerSlot times its number so that a test can tell the clips apart.
     void WriteCharacterType(int type, const std::string& settings, float liftPerSlot = 0.0f);
+    // Writes the start-up screens' and the editors' font "stuff\tamo_font_06" (solid cells 24 pixels high).
+    void WriteStartupFont();
 
     TempDir dir;
 
