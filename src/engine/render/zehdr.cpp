@@ -400,6 +400,7 @@ void ZeHdrCreateResources() {
 
 void ZeHdrRestore() {
     s_initialise = 1;
+    ZeRndrFadeCoverTake();  // a fade drawn before covered the frames of the device before
     s_chainMeasuredBlack = 0;
     s_adaptedCurrent = 0;
     if (s_sceneImageSurface) ZeD3DSetFrameTarget(s_sceneImageSurface, CopyOut);
@@ -544,7 +545,12 @@ void ZeHdrStep(float frameTime) {
 }
 
 void ZeHdrFramePresented() {
-    if (!s_stepped) s_initialise = 1;
+    if (!s_stepped) {
+        s_initialise = 1;
+        // A fade drawn into a frame without the step covered that frame only: the next picture's map must
+        // not darken by it.
+        ZeRndrFadeCoverTake();
+    }
     s_stepped = 0;
 }
 
