@@ -31,7 +31,7 @@ constexpr int TEXT_ALL_TOKENS = 194, TEXT_ALL_TOKENS_NOTE = 572;
 constexpr float TEXT_HIGH = -0.595f, TEXT_LOW = -0.745f;
 constexpr float FADE_RATE = 2.0f;
 constexpr float CONTROL_WAIT = 2.0f;
-constexpr int PAGE_WAITING = 13, PAGE_CHAPTER = 14;
+constexpr int PAGE_WAITING = 13;
 enum { LOCK_NAME_SIZE = 32 };
 
 bool ScreenClear() { return ScreenFade == -0.1f; }
