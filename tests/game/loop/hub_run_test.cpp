@@ -147,7 +147,7 @@ protected:
 TEST_F(HubRunTest, TheBarFillsAndTheShopOpensAtTheCounterAfterThreeSeconds) {
     WriteHub({});
     int frame = -1, shopFrame = -1, customers = -1, codeFrame = -1, offers = 0;
-    bool shopkeeper = false, waitress = false;
+    bool shopkeeper = false, waitress = false, saveMenu = false;
     const int typeOfCode = ShopFirstRow >= 0 ? CharacterUnlockTable[ShopFirstRow].type : -1;
     std::vector<Press> presses;
     recorder.onStep = [&](const std::string& step, int) {
@@ -168,6 +168,7 @@ TEST_F(HubRunTest, TheBarFillsAndTheShopOpensAtTheCounterAfterThreeSeconds) {
         }
         Keys(presses, frame);
         if (codeFrame < 0 && typeOfCode >= 0 && ShopCharacterCodeUnlocked(typeOfCode)) codeFrame = frame;
+        saveMenu |= GameMenuOpenId() == 1000;
     };
     ReportCapture reports;
     GameRunOptions options;
@@ -183,6 +184,7 @@ TEST_F(HubRunTest, TheBarFillsAndTheShopOpensAtTheCounterAfterThreeSeconds) {
     EXPECT_GT(codeFrame, shopFrame) << "the code BAAAAA unlocks the first shop character";
     EXPECT_TRUE(UnlockedCharacterHas(typeOfCode));
     EXPECT_EQ(offers, 1) << "leaving with a change offers the save";
+    EXPECT_TRUE(saveMenu) << "with no autosave slot the save menu opens";
 }
 
 TEST_F(HubRunTest, AControlDoorOpensTheChapterPagesAndCrossStartsTheChapter) {
