@@ -2,14 +2,30 @@
 // of types, and the draw routines that emit thruster effects.
 #include "actors/animselect.h"
 
+#include "actors/charcontent.h"
 #include "actors/combat/melee.h"
 #include "actors/creature.h"
+#include "actors/creatureupdate.h"
+#include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/scene/apiobject.h"
+#include "game/objects/objectsounds.h"
 #include "game/world/gameflow.h"
 
 namespace {
+
+// The debris types of the thrusters and the hover (numbers of the global particle list).
+constexpr int THRUST_DEBRIS_TYPE7 = 25;
+constexpr int THRUST_DEBRIS_TYPE10 = 10;
+constexpr int THRUST_DEBRIS_CRAFT = 5;  // types 84 and 85
+constexpr int HOVER_DEBRIS = 51;        // type 15
+constexpr float THRUST_RATE_TYPE10 = 1.0f;
+constexpr float THRUST_RATE_TYPE10_LOW = 0.25f;  // in phase 3 with the pad's bit 0x4000
+constexpr float THRUST_RATE_CRAFT = 1.0f;
+constexpr float HOVER_DEBRIS_RATE = 96.0f;
+constexpr float HOVER_DEBRIS_DEPTH = 0.75f;  // of the way from pos down to the feet
+constexpr uint32_t PAD_THRUST_LOW = 0x4000;  // bit 6 of the pad's second byte
 
 const APICharacterModel* ModelOf(const GameObject* object) {
     return static_cast<const APICharacterModel*>(object->model);
@@ -38,6 +54,22 @@ bool PadBit1(const GameObject* object) {
 void SetPadAnimSpeed(GameObject* object, float speed) {
     if (object->controlPtr && object->controlPtr->pad) object->controlPtr->pad->animSpeed = speed;
 }
+
+// Emits the debris type for this frame at the rate (a second) from each of the type's two thruster
+// (rocket) locators that the model has.
+void ThrustersEmit(const GameObject* object, int debrisType, float rate) {
+    const APICharacterModel* model = ModelOf(object);
+    const int locators = model && model->model ? model->model->locatorCount80 : 0;
+    for (const uint8_t locator : object->type->params->rocketLocators) {
+        if (locator == CHARACTER_LOCATOR_NONE || locator >= locators || locator >= CONTROL_LOCATORS) continue;
+        const ZeMtx& m = object->controlPtr->locators[locator];
+        const ZeVec3 point = {m.m[3][0], m.m[3][1], m.m[3][2]};
+        DebrisEmitPerSecond(debrisType, &point, rate, FrameTime);
+    }
+}
+
+// No action: none or plain movement.
+bool NoAction(const CharacterControl& control) { return control.action <= ACTION_MOVE; }
 
 float HorizontalSpeed(const GameObject* object) {
     return ZeFSqrt(object->vel.x * object->vel.x + object->vel.z * object->vel.z);
@@ -133,6 +165,25 @@ void AnimBladed(GameObject* object) {
     SelectionEnd(object);
 }
 
+// The slots in which type 15 hovers.
+bool Hovering(int slot) {
+    return slot == ANIMSLOT_IDLE2 || slot == ANIMSLOT_HOVERMOVE || slot == ANIMSLOT_HOVERIN ||
+           slot == ANIMSLOT_HOVERUSEFORCE;
+}
+
+// Type 15: the bladed choice; while it hovers, alive and not falling, its hover debris below it and its
+// hover loop.
+void Anim15(GameObject* object) {
+    AnimBladed(object);
+    if (object->lifeState != 0 || CharacterFallTest(object) ||
+        !(Hovering(object->anim.playSlot) || Hovering(object->anim.curSlot)))
+        return;
+    const ZeVec3 below = {object->pos.x, object->pos.y + HOVER_DEBRIS_DEPTH * object->scale * object->bottomNow,
+                          object->pos.z};
+    DebrisEmitPerSecond(HOVER_DEBRIS, &below, HOVER_DEBRIS_RATE, FrameTime);
+    ObjectSounds.playLoop(CharacterContentNames.hover, &object->at.x, 1.0f);
+}
+
 void AnimSimple(GameObject* object) {
     const CharacterControl& control = *object->controlPtr;
     if (CommonReactions(object)) {
@@ -224,9 +275,11 @@ void Anim1(GameObject* object) {
     SelectionEnd(object);
 }
 
+// The craft of types 84 and 85: always idle; while drawn, their thrusters' debris.
 void Anim84(GameObject* object) {
     Want(object, ANIMSLOT_IDLE);
     SelectionEnd(object);
+    if (object->onScreen) ThrustersEmit(object, THRUST_DEBRIS_CRAFT, THRUST_RATE_CRAFT);
 }
 
 void Anim20(GameObject* object) {
@@ -291,7 +344,7 @@ void AnimIdleFamily(GameObject* object) {
 const CharacterRoutine CharacterAnimRoutines[ANIM_ROUTINE_COUNT] = {
     AnimCommon,      // ANIMSEL_COMMON
     AnimBladed,      // ANIMSEL_BLADED
-    AnimBladed,      // ANIMSEL_15 (its hover debris and loop sound wait for the characters' content)
+    Anim15,          // ANIMSEL_15
     AnimSimple,      // ANIMSEL_SIMPLE
     AnimPanel,       // ANIMSEL_PANEL
     AnimRobots,      // ANIMSEL_ROBOTS
@@ -383,7 +436,28 @@ int PartyCharacterInFront(const GameObject* object) {
     return best;
 }
 
-// pending: the characters' content (the thruster locators' names, the thrust and move sounds and the
-// level's thrust rate); nothing is emitted
-void ThrustEffectsType7(GameObject*) {}
-void ThrustEffectsType10(GameObject*) {}
+void ThrustEffectsType7(GameObject* object) {
+    if (!object || !object->controlPtr || !object->type || object->lifeState != 0) return;
+    const CharacterControl& control = *object->controlPtr;
+    // Hovering on its thrusters: no action, or the thruster hit, missile or blaster reactions.
+    const bool thrusting = NoAction(control) ||
+                           (control.action == ACTION_TIMED && control.actionAnim == ANIMSLOT_THRUSTERTAKEHIT) ||
+                           (control.action == 24 && control.actionSlot == ANIMSLOT_THRUSTERFIREMISSILE) ||
+                           (control.action == 11 && control.actionSlot == ANIMSLOT_THRUSTERFIREBLASTER);
+    if (!thrusting || control.actionPhase != 1 || !object->onScreen) return;
+    ThrustersEmit(object, THRUST_DEBRIS_TYPE7, CreatureLevel.thrustRate);
+    ObjectSounds.playLoop(CharacterContentNames.thrust, &object->at.x, 1.0f);
+}
+
+void ThrustEffectsType10(GameObject* object) {
+    if (!object || !object->controlPtr || !object->type || object->lifeState != 0 || !object->onScreen) return;
+    const CharacterControl& control = *object->controlPtr;
+    if (!NoAction(control)) return;
+    const CharacterPad* pad = control.pad;
+    const bool phase3 = control.actionPhase == 3;
+    ThrustersEmit(object, THRUST_DEBRIS_TYPE10,
+                  phase3 && pad && (pad->held & PAD_THRUST_LOW) ? THRUST_RATE_TYPE10_LOW : THRUST_RATE_TYPE10);
+    ObjectSounds.playNamedVolume(CharacterContentNames.thrust, &object->at.x, phase3 ? 0.5f : 1.0f);
+    if ((object->groundContact & 1) && pad && pad->stick > 0.0f)
+        ObjectSounds.playLoop(CharacterContentNames.thrusterMove, &object->at.x, 1.0f);
+}

@@ -1,6 +1,7 @@
 // The big jump: a character thrown from where it stands (or a given point) onto a destination, landing
 // there after a flight time under the jump step's gravity. The flight is the big-jump action (36); the
-// landing ends it, and a slam landing judders the camera and rumbles the players' pads.
+// landing ends it, and a slam landing judders the camera and rumbles the players' pads. The same action
+// with a time is the straight move to a point (the zip-up ride, the AI's game move).
 #include "actors/control.h"
 #include "actors/gameobject.h"
 #include "game/camera/gamecamera.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int8_t ACTION_BIG_JUMP = 36;
 constexpr float BIG_JUMP_TIME = 1.0f;  // seconds of flight at a jump factor of 1
 constexpr float BIG_JUMP_MIN_TIME = 0.25f;
 constexpr float SLAM_JUDDER_TIME = 0.2f;
@@ -34,7 +34,16 @@ void CharacterBigJump(const ZeVec3* from, GameObject* character, const ZeVec3* t
     control->action = ACTION_BIG_JUMP;
     control->actionTime = 0.0f;
     control->actionPhase = slam ? PHASE_SLAM : 0;
+    control->jumpTimer = 0.0f;  // a flight under gravity, not a timed move
     control->zipUpPoint = *to;
+}
+
+void CharacterMoveTo(GameObject* character, const ZeVec3* point, float time) {
+    if (!character || !character->controlPtr || !point) return;
+    character->controlPtr->action = ACTION_BIG_JUMP;
+    character->controlPtr->actionPhase = CHARACTER_MOVE_TO_PHASE;
+    character->controlPtr->zipUpPoint = *point;
+    character->controlPtr->jumpTimer = time;
 }
 
 void CharacterBigJumpLand(GameObject* character) {

@@ -1,6 +1,6 @@
 // Object contacts: the overlap walk over the frame's objects, the contact bookkeeping, the player's
-// contact (rumble, shake, the touch reaction, the kill of objects that die on touching a player) and the
-// push apart of two bodies in contact.
+// contact (rumble, shake, the touch reaction, the kill of objects that die on touching a player), the
+// push apart of two bodies in contact, and the knock-back of a character from a point.
 #include "actors/contacts.h"
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "actors/combat/combat.h"
 #include "actors/control.h"
 #include "actors/gameobject.h"
+#include "game/terrain/terraincollide.h"
 #include "game/world/gameservices.h"
 
 namespace {
@@ -15,6 +16,9 @@ namespace {
 constexpr float RUMBLE_MAX = 0.7f;
 constexpr float TOUCH_SHAKE = 0.1f;
 constexpr float TOUCH_KNOCK = 2.0f;
+constexpr float THROW_DISTANCE = 3.0f;      // a throw lands this far beyond the character
+constexpr float THROW_GROUND_RANGE = 5.0f;  // and only where ground lies this far below that point
+constexpr float KNOCK_BLOCKED = 1.0f;       // the knock value that blocks every knock-back
 
 GameObject* OwnerOf(GameObject* object) { return object->owner ? object->owner : object; }
 bool PlayerControlled(const GameObject* object) { return (object->stateFlags & GOS_PLAYER) != 0; }
@@ -174,20 +178,50 @@ void GameObjectsContactPass() {
     GameObjectsOverlapWalk(count, list, minima, maxima, ContactPassResponse);
 }
 
+namespace {
+
+// The horizontal unit direction from the point to the character; fallback when they share x and z.
+ZeVec3 AwayFrom(const GameObject* character, const ZeVec3& from, const ZeVec3& fallback) {
+    float dx = character->pos.x - from.x, dz = character->pos.z - from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length < 0.001f) return fallback;
+    return ZeVec3{dx / length, 0.0f, dz / length};
+}
+
+bool Carries(const CharacterControl& control) { return control.carry || control.heldObject || control.grabbed; }
+
+}  // namespace
+
 void CharacterTouchReaction(GameObject* character, GameObject* other, int hurt, int knock) {
     if (!character || !other) return;
     if (hurt) CharacterDamage(other, character, 1);
     if (knock) {
-        float dx = character->pos.x - other->pos.x, dz = character->pos.z - other->pos.z;
-        const float length = std::sqrt(dx * dx + dz * dz);
-        if (length > 0.0f) {
-            dx /= length;
-            dz /= length;
-        } else {
-            dx = -NudgeSign(character, other);
-            dz = 0.0f;
-        }
-        character->push.x = TOUCH_KNOCK * dx;
-        character->push.z = TOUCH_KNOCK * dz;
+        const ZeVec3 away = AwayFrom(character, other->pos, ZeVec3{-NudgeSign(character, other), 0.0f, 0.0f});
+        character->push.x = TOUCH_KNOCK * away.x;
+        character->push.z = TOUCH_KNOCK * away.z;
     }
+}
+
+int CharacterKnockBack(GameObject* character, const ZeVec3* from, int mayThrow) {
+    CharacterControl* control = character ? character->controlPtr : nullptr;
+    if (!control || !from || control->knock == KNOCK_BLOCKED || Carries(*control) ||
+        character->lifeState != LIFE_ALIVE)
+        return 0;
+    // A point straight under or over the character knocks it back the way it faces from.
+    const ZeVec3 away = AwayFrom(character, *from, ZeVec3{-character->facing.x, 0.0f, -character->facing.z});
+    if (mayThrow && (character->groundContact & 3)) {
+        ZeVec3 landing = {character->pos.x + THROW_DISTANCE * away.x, character->pos.y,
+                          character->pos.z + THROW_DISTANCE * away.z};
+        const float ground = GroundProbe(&landing, nullptr, THROW_GROUND_RANGE, -1);
+        if (ground != TERRAIN_NO_GROUND) {
+            landing.y = ground - character->scale * character->bottomNow;
+            CharacterBigJump(nullptr, character, &landing, 0, 1.0f);
+            return 2;
+        }
+        // No ground to land on: the character is only pushed.
+    }
+    const float push = TOUCH_KNOCK * (1.0f - control->knock);
+    character->push.x = push * away.x;
+    character->push.z = push * away.z;
+    return 1;
 }

@@ -32,3 +32,9 @@ void GameObjectsContactPass();
 // What a player's touch does to the character: hurt deals it one point from the other, knock pushes it
 // away from the other; neither does nothing.
 void CharacterTouchReaction(GameObject* character, GameObject* other, int hurt, int knock);
+// Knocks the character back from a point. -> 0 when nothing happens (a knock value of 1.0, a character
+// that carries something or holds a grabbed one, a down character); 2 when mayThrow is set, the
+// character stands and ground lies within 5.0 below the point 3.0 beyond it (away from the point): it is
+// thrown there (the big jump); else 1: pushed away from the point by the touch reaction's push x (1 -
+// knock value) for one frame.
+int CharacterKnockBack(GameObject* character, const ZeVec3* from, int mayThrow);

@@ -8,6 +8,7 @@
 #include "actors/animslot.h"
 #include "actors/combat/forcefx.h"
 #include "actors/combat/melee.h"
+#include "actors/contacts.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/partyswap.h"
@@ -87,7 +88,7 @@ struct ForceStepArgs {
 };
 
 // The routine of the plain characters, which most families share: begin, steer, the timed reaction's
-// timer, jump, the force step (a player's), end.
+// timer, jump, the special move (the zip-up types'), the force step (a player's), end.
 void ControlPlainSteps(GameObject* object, const ForceStepArgs& force) {
     CharacterControl& control = *object->controlPtr;
     const CharacterPad* pad = control.pad;
@@ -100,6 +101,7 @@ void ControlPlainSteps(GameObject* object, const ForceStepArgs& force) {
     }
     CharacterJumpStep(object, (pressed & PAD_JUMP) != 0, (held & PAD_JUMP) != 0, 0, (pressed & PAD_ACTION) != 0,
                       (held & PAD_ACTION) != 0, -1);
+    if (object->type->flags & CHARF_ZIPUP) CharacterSpecialMoveStep(object, (pressed & PAD_SPECIAL) != 0);
     if (force.call && (object->stateFlags & GOS_PLAYER))
         CharacterForceUse(object, force.take, force.hold, -1, force.enable);
     // A player not at a panel tags the next party character (a panel takes TAG for itself).
@@ -560,12 +562,13 @@ void CharacterGrabStep(GameObject* object, int shortGrab) {
         if (control.releaseDelay > 0.0f) {
             control.releaseDelay -= FrameTime;
             if (control.releaseDelay <= 0.0f) {
-                // pending: the knock-back and throw of the grabbed character (level objects' owner)
+                // Both actions end first, so that a throw's flight (its own action) is kept.
                 if (grabbed && grabbed->controlPtr) grabbed->controlPtr->action = -1;
                 control.action = -1;
                 control.grabTime = 0.0f;
                 control.grabbed = nullptr;
                 control.releaseDelay = 0.0f;
+                if (grabbed) CharacterKnockBack(grabbed, &object->pos, 1);
             }
         } else {
             control.actionTime += FrameTime;

@@ -42,6 +42,17 @@ void CharacterControlInit(GameObject* object);
 void CharacterBigJump(const ZeVec3* from, GameObject* character, const ZeVec3* to, int slam, float factor);
 // The launch velocity of that flight under gravity (negative: downwards).
 ZeVec3 CharacterBigJumpVelocity(const ZeVec3* from, const ZeVec3* to, float gravity, float factor);
+// Moves the character straight to the point in time seconds, without gravity (action 36 with a time; the
+// movement step steers it there); after the time it falls, and the landing ends the action.
+void CharacterMoveTo(GameObject* character, const ZeVec3* point, float time);
+// The action phase of such a move until it arrives (the big jump's are 0 and 1).
+constexpr int8_t CHARACTER_MOVE_TO_PHASE = 2;
+// The special-move step of the zip-up types (type flag bit 24): SPECIAL pressed, by a player or by the
+// AI's traversal of a zip-up connection, within 1.0 (in the horizontal plane, and within 2.0 in height) of
+// an active zip-up's first point rides the character to its third point in the spline's length / 8.0
+// seconds; not taken in a special action or when no ground lies within 5.0 below the third point.
+// -> 1 when a ride started.
+int CharacterSpecialMoveStep(GameObject* character, int specialPressed);
 // The landing of a big jump ends the action (with a slam's judder and rumble); other actions are left.
 void CharacterBigJumpLand(GameObject* character);
 

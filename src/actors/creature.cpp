@@ -220,6 +220,8 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->perTypeWord = static_cast<int32_t>(type->typeWord);
     object->kindFlags = 0;
     object->control = CharacterControl{};
+    object->control.counterIcon = -1;
+    object->control.counterBump = 1.0f;
     object->partySlot = 0xff;
     object->control.indexByte = object->index;
     // 4. The start position.
@@ -496,6 +498,7 @@ void TypeSideApply(GameObject* object) {
 
 void CreaturesLevelStart(struct WorldInfo* world) {
     if (!world) return;
+    CreatureLevelReset();
     // A swap asked for in the last level names that level's objects: it ends with the level.
     CharacterSwap = CharacterSwapRecord{};
     const bool party = LevelHasParty(world);

@@ -2,10 +2,15 @@
 // and animation, and the ground step it shares with the placement.
 #include "actors/creatureupdate.h"
 
+#include <cfloat>
+
 #include "actors/animselect.h"
+#include "actors/charcontent.h"
 #include "actors/chartypes.h"
+#include "actors/contacts.h"
 #include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
@@ -28,6 +33,13 @@ const SurfaceType SurfaceTypeTable[SURFACE_TYPE_ROWS] = {
 };
 
 CreatureLevelValues CreatureLevel;
+
+void CreatureLevelReset() {
+    CreatureLevel = CreatureLevelValues{};
+    CreatureLevel.reflectionHeight = FLT_MAX;
+    CreatureLevel.thrustRate = 30.0f;
+    CreatureLevel.splashType = DebrisTypeFind(CharacterContentNames.splash);
+}
 
 const SurfaceType& SurfaceGroundKind(int kind) {
     return SurfaceTypeTable[kind >= 0 && kind < SURFACE_GROUND_KINDS ? kind : 0];
@@ -133,6 +145,14 @@ void FullMove(GameObject* object, CharacterControl* control, float restSpeed, fl
     const bool resting = ground != TERRAIN_NO_GROUND && feet - ground <= FEET_ON_GROUND && object->vel.y <= 0.0f;
     object->groundContact =
         static_cast<uint8_t>((object->collisionRec[1] || resting ? 1 : 0) | (object->onObject ? 2 : 0));
+    // Feet resting on the ground the collision did not report touch it all the same: it is the frame's
+    // contact, so that its kind acts (deadly and hurting ground under a walking character).
+    if (resting && !atRest && !object->contactFlag) {
+        object->contactFlag = 1;
+        object->groundRec.position = {object->pos.x, ground, object->pos.z};
+        object->groundRec.normal = object->groundNormal;
+        object->groundRec.kind = object->groundKind;
+    }
 }
 
 // Step 6 for the flying and probe-only modes: no collision.
@@ -171,7 +191,9 @@ void Surfaces(GameObject* object, CharacterControl* control, const uint8_t lastS
         } else if ((kind.flags & SURFACEF_HURTING) && (WorldInfo ? WorldInfo->areaNumber : -1) != 10) {
             PadRumble(device, 0.6f);
             PadShake(device, 0.1f);
-            // pending: the knock-back and the bounce of hurting ground
+            // Knocked back from the contact point and, outside a vehicle level, bounced.
+            if (CharacterKnockBack(object, &object->groundRec.position, 0) && !VehicleLevel)
+                object->vel.y = object->type->params->jumpSpeed;
         }
     }
     const SurfaceType* special = SurfaceSpecialKind(object->surfaceKind);

@@ -15,7 +15,9 @@ struct SurfaceType {
 };
 enum : uint16_t {
     SURFACEF_DEADLY = 0x1,
+    SURFACEF_CONVEYOR = 0x2,  // level 66's belt carries what stands on it
     SURFACEF_DEADLY_BELOW = 0x40,
+    SURFACEF_REFLECTIVE = 0x80,  // the ground mirrors what stands on it
     SURFACEF_HURTING = 0x100,
 };
 enum { SURFACE_GROUND_KINDS = 30, SURFACE_SPECIAL_KINDS = 7, SURFACE_TYPE_ROWS = 37 };
@@ -25,15 +27,20 @@ const SurfaceType& SurfaceGroundKind(int kind);
 // A special surface kind's row, null outside 0 to 6.
 const SurfaceType* SurfaceSpecialKind(int kind);
 
-// Level values no record holds: set by the level logic, 0 by default.
+// Level values no record holds: set by the level logic; CreatureLevelReset gives their start values.
 struct CreatureLevelValues {
     int32_t stayOnGround;    // an object over no ground is put back to its last x and z
     float danger;            // in level kind 3 from 1.0 every contact is deadly
     float reflectionHeight;  // reflections only under it
     int32_t animSwitch;      // at rest, the type's animation speed instead of the pad's
     int32_t specialSpeed;    // a player moves above its type's special speed rather than its walk speed
+    float thrustRate;        // the debris a second of type 7's thrusters
+    int32_t splashType;      // the debris type of a character sinking in a special surface, -1 none
 };
 extern CreatureLevelValues CreatureLevel;
+// At each level start: the switches 0, no reflection height (the largest float), the thrust rate 30 a
+// second, and the splash type the particle list's type of the content's splash name.
+void CreatureLevelReset();
 
 void CreatureUpdate(GameObject* object);
 // Stores the ground under the object: groundY, the normal and kind of the last probe, groundPlatform;

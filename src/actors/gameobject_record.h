@@ -69,6 +69,8 @@ struct CharacterShadow {
 
 struct CharacterControl {
     uint32_t collected;   // items collected
+    int16_t counterIcon;  // the kind of the last coin counted (the HUD's counter icon), -1 none
+    float counterBump;    // the HUD counter's bump: 1.5 when a coin arrives, relaxing to 1
     float pickupScale;    // 1.0; 1.5 after a drop of collected items
     int16_t animRequest;  // -1 none
     int16_t pad0;
@@ -246,6 +248,7 @@ enum : int8_t {
     ACTION_SABER_THROW = 11,
     ACTION_DEFLECT = 13,  // deflect or counter
     ACTION_PANEL = 12,
+    ACTION_HATCH = 21,  // lifted through a hatch at the rail speed
     ACTION_POD = 18,
     ACTION_TIMED = 25,
     ACTION_STUNNED = 27,
@@ -254,6 +257,7 @@ enum : int8_t {
     ACTION_HOLD_END = 32,
     ACTION_GRABBING = 34,
     ACTION_GRABBED = 35,
+    ACTION_BIG_JUMP = 36,   // the big jump, a throw, the zip-up ride and the AI's move to a point
     ACTION_LIGHTNING = 39,  // casting force lightning
     ACTION_FIRST_SPECIAL = 9,  // actions below are no special action
 };

@@ -5,14 +5,22 @@
 #include "actors/ai/aisteer.h"
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
+#include "actors/control.h"
 #include "actors/creatureupdate.h"
+#include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
+#include "engine/core/zerand.h"
 #include "engine/scene/apiobject.h"
+#include "engine/scene/zegscn.h"
+#include "engine/scene/zespecial.h"
 #include "game/camera/gamecamera.h"
+#include "game/camera/socksys.h"
+#include "game/levels/conveyor.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
 
 namespace {
 
@@ -20,6 +28,13 @@ constexpr int TURN_PAUSE_ANGLE = 27307;  // about 150 degrees
 constexpr float TURN_PAUSE_TIME = 0.2f;
 constexpr float TURN_RATE = 8.0f;
 constexpr float GRIP_RATE = 5.0f;  // per second
+constexpr float HATCH_RAIL_SPEED = 2.0f;  // the lift of a character whose rail has no speed
+constexpr float SINK_RUMBLE = 0.5f;       // the most a sinking character's pad rumbles
+constexpr float SPLASH_RATE = 30.0f;      // splash debris a second
+constexpr int BELT_LEVEL = 66;
+constexpr int BELT_SLOT = 51;              // the special whose animation clock says the belt runs
+constexpr float BELT_RUNNING_TIME = 32.0f;
+constexpr float BELT_SPEED = 0.575f;       // along -x
 
 // Types 1 to 77: class 0 for 1, 1 for 15, 2 for 29 and 30, 3 for 67, 4 for 77; 5 for the rest.
 constexpr int MovementClassOf(int type) {
@@ -77,6 +92,18 @@ float PlainSpeed(const GameObject* object, const CharacterParams& params, float 
     }
     if (object->flagsB & (1u << 18)) speed *= extra->speedFactor;
     return speed;
+}
+
+// The speed of the character's rail: the world's rail speed table at its rail byte, else 2.0.
+float HatchRailSpeed(const CharacterControl& control) {
+    const float speed = WorldInfo ? SockRailSpeed(WorldInfo->rails, control.railByte) : 0.0f;
+    return speed > 0.0f ? speed : HATCH_RAIL_SPEED;
+}
+
+// Whether level 66's belt special has run its animation to the running point.
+bool BeltRunning() {
+    const ZeGScnInstAnim* anim = ZeSpecialAnimation(GameSpecialSlot(BELT_SLOT));
+    return anim && anim->time >= BELT_RUNNING_TIME;
 }
 
 }  // namespace
@@ -160,10 +187,10 @@ int MoveCharacter(int, int, GameObject* object) {
     object->facingNow = static_cast<uint16_t>(AngleSeek(object->facingNow, object->facingWanted, rate));
     object->yaw = static_cast<int16_t>(object->facingNow);
 
-    // 7. The acceleration.
+    // 7. The rail speed (the lift of a hatch) and the acceleration.
+    object->wantVelocity.y = control.action == ACTION_HATCH ? HatchRailSpeed(control) : 0.0f;
     float acceleration = params.acceleration;
     if (object->typeNumber == 60 && control.action == 27) acceleration = 10.0f;
-    object->wantVelocity.y = 0.0f;
 
     // 8. The wanted horizontal velocity.
     ZeVec3 want{0.0f, 0.0f, 0.0f};
@@ -188,13 +215,25 @@ int MoveCharacter(int, int, GameObject* object) {
         if (factor != 1.0f) acceleration *= factor;
     }
 
-    // 10. A fall takes the wanted velocity away over its first second.
+    // 10. A fall takes the wanted velocity away over its first second; a character sinking (fall state 2)
+    // shakes its pad and splashes where it went in.
     if (control.fallState) {
         float keep = control.fallTime < 1.0f ? 1.0f - control.fallTime : 0.0f;
         if (control.fallState == 2) keep *= 0.5f;
         object->wantVelocity.x *= keep;
         object->wantVelocity.z *= keep;
+        if (control.fallState == 2) {
+            if (pad) PadRumble(pad->device, ZeRandFloat() * SINK_RUMBLE);
+            const ZeVec3 splash = {object->at.x, object->surfaceY, object->at.z};
+            DebrisEmitPerSecond(CreatureLevel.splashType, &splash, SPLASH_RATE, FrameTime);
+        }
     }
+
+    // 11. Level 66's belt carries what stands on it while it runs and its lift (special slot 51) is up.
+    if (CurrentLevel == BELT_LEVEL && (object->groundContact & 1) && object->groundKind < SURFACE_GROUND_KINDS &&
+        (SurfaceGroundKind(object->groundKind).flags & SURFACEF_CONVEYOR) && ConveyorWord != CONVEYOR_STANDS &&
+        BeltRunning())
+        object->wantVelocity.x -= BELT_SPEED;
 
     // 12. The velocity seeks the wanted one; after a slide the grip follows how far off the speed is.
     if ((control.frameFlags & 0x08) && object->groundContact) {
@@ -213,6 +252,8 @@ int MoveCharacter(int, int, GameObject* object) {
     } else {
         control.grip = 1.0f;
     }
+    // A hatch lifts the character at its rail speed.
+    if (control.action == ACTION_HATCH) object->vel.y = object->wantVelocity.y;
     // A character the scripts set to zero acceleration takes the wanted velocity at once.
     if (object->ai.flags & AIF_ZERO_ACCELERATION) {
         object->vel.x = object->wantVelocity.x;
@@ -226,8 +267,6 @@ int MoveCharacter(int, int, GameObject* object) {
 }
 
 namespace {
-
-constexpr int8_t ACTION_MOVE_TO = 36;  // straight to the control record's zip-up point
 
 // The pad of a character the AI drives: the stick toward the move point (the move target while the
 // traversal or the jump steering steers), at the movement mode's speed, never overshooting in a frame.
@@ -249,12 +288,20 @@ void AIPadWrite(GameObject* object) {
     pad->stick = speed;
 }
 
-// Action 36 with a time (the AI's move to a point): straight to the zip-up point in the time left, without
-// gravity. Entered without a time (the big jump) the character flies from its launch velocity under the
-// jump step's gravity; either way the landing ends the action.
+// Action 36 with a time (the zip-up ride, the AI's move to a point): straight to the zip-up point in the
+// time left, without gravity, and still once there. Entered without a time (the big jump) the character
+// flies from its launch velocity under the jump step's gravity; either way the landing ends the action.
 void MoveToStep(GameObject* object) {
     CharacterControl& control = *object->controlPtr;
-    if (control.action != ACTION_MOVE_TO || control.jumpTimer <= 0.0f) return;
+    if (control.action != ACTION_BIG_JUMP) return;
+    if (control.jumpTimer <= 0.0f) {
+        // A timed move has arrived: the character drops from the point (the landing ends the action).
+        if (control.actionPhase == CHARACTER_MOVE_TO_PHASE) {
+            object->vel = {0.0f, 0.0f, 0.0f};
+            control.actionPhase = 0;
+        }
+        return;
+    }
     const float left = control.jumpTimer > FrameTime ? control.jumpTimer : FrameTime;
     ZeVec3 way;
     ZeVec3Sub(&way, &control.zipUpPoint, &object->pos);

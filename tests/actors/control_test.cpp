@@ -2,6 +2,7 @@
 // device or the AI, the grab's limits, panels by stance, and the wanted slot by family, action, stick,
 // weapon and model slots.
 #include "actors/animselect.h"
+#include "actors/contacts.h"
 #include "actors_fixture.h"
 #include "engine/pc/d3dinput.h"
 
@@ -133,7 +134,11 @@ TEST_F(Control, AGrabHoldsForTwoSecondsOrEndsSoonAfterThePartnerLeaves) {
     }
     EXPECT_NEAR(frames * DT, 2.0f + 0.2f, 2.5f * DT);
     EXPECT_EQ(holder->control.grabbed, nullptr);
-    EXPECT_EQ(held->control.action, -1);
+    EXPECT_EQ(holder->control.action, -1);
+    // The release throws the partner, standing with ground beyond it, 3.0 away from the holder.
+    EXPECT_EQ(held->control.action, ACTION_BIG_JUMP);
+    EXPECT_NEAR(held->control.zipUpPoint.x, held->pos.x + 3.0f, 1e-3f);
+    held->control.action = -1;
 
     // The partner leaving its action ends the hold 0.2 s later.
     holder->control.grabbed = held;
@@ -148,6 +153,48 @@ TEST_F(Control, AGrabHoldsForTwoSecondsOrEndsSoonAfterThePartnerLeaves) {
         ++frames;
     }
     EXPECT_NEAR(frames * DT, 0.2f, 2.5f * DT);
+}
+
+TEST_F(Control, AKnockBackIsRefusedPushesOrThrows) {
+    // The floor ends at x = 20: a throw from x = 18 would land off it.
+    struct Case {
+        float knock;
+        bool carries, down, mayThrow;
+        float x;
+        int answer;
+        float push;  // along +x, away from the point 1.0 before the character
+    };
+    const Case cases[] = {
+        {1.0f, false, false, true, 0.0f, 0, 0.0f},    // blocked by its knock value
+        {0.0f, true, false, true, 0.0f, 0, 0.0f},     // carries something
+        {0.0f, false, true, true, 0.0f, 0, 0.0f},     // down
+        {0.0f, false, false, true, 0.0f, 2, 0.0f},    // thrown onto the ground 3.0 beyond
+        {0.0f, false, false, true, 18.0f, 1, 2.0f},   // no ground to land on: only pushed
+        {0.5f, false, false, false, 0.0f, 1, 1.0f},   // no throw: the push less the knock value
+        {0.25f, false, false, false, 0.0f, 1, 1.5f},
+    };
+    for (const Case& c : cases) {
+        GameObject* object = Make(0, {c.x, 0.5f, 0});
+        Frames(object, 5);
+        ASSERT_TRUE(object->groundContact & 1);
+        object->control.knock = c.knock;
+        object->control.carry = c.carries ? 1 : 0;
+        object->lifeState = c.down ? 1 : 0;
+        object->push = {0, 0, 0};
+        const ZeVec3 from = {c.x - 1.0f, 0.5f, 0.0f};
+        const int answer = CharacterKnockBack(object, &from, c.mayThrow);
+        EXPECT_EQ(answer, c.answer) << c.x << " " << c.knock;
+        EXPECT_NEAR(object->push.x, c.push, 1e-4f);
+        EXPECT_EQ(object->control.action == ACTION_BIG_JUMP, c.answer == 2);
+        if (c.answer == 2) {
+            // It flies away (the movement's seek takes some of the way off the flight) and the landing on
+            // the floor ends the throw.
+            Frames(object, 120);
+            EXPECT_GT(object->pos.x, c.x + 2.0f);
+            EXPECT_TRUE(object->groundContact & 1);
+            EXPECT_NE(object->control.action, ACTION_BIG_JUMP);
+        }
+    }
 }
 
 TEST_F(Control, ThePanelAnimationFollowsTheStance) {

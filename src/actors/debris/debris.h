@@ -79,6 +79,12 @@ void DebrisEmitOnce(int32_t* handle, int type, const ZeVec3* position, int count
 // be null (the trails of parts pass them so).
 void DebrisEmitSimple(int type, const ZeVec3* point, int rate, float seconds, const ZeVec3* velocity,
                       const ZeMtx* emission, const ZeMtx* orientation);
+// A steady emission asked for every frame: the type's particles at the point for the frame's seconds at
+// a rate a second that may be fractional (0.25: one every 4 s). The births are the ticks of the rate's
+// grid from the clock's now (inclusive) to now + seconds (exclusive), so that frame after frame none is
+// skipped or repeated (a request's first tick is the one after the latest not after now, which drops the
+// tick that falls on now).
+void DebrisEmitPerSecond(int type, const ZeVec3* point, float rate, float seconds);
 // Exactly count particles (at most 99) now; the emission matrix turns their offsets and velocities, the
 // orientation their flight.
 void DebrisEmitCount(int type, const ZeVec3* point, int count, const ZeMtx* emission, const ZeMtx* orientation);

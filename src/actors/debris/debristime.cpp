@@ -126,13 +126,13 @@ int EmitTicks(int typeIndex, DebrisType* t, const ZeVec3* position, const ZeVec3
 
 // Steps 1 to 4 shared by the requests: the type, the camera rules and the first tick. False when the
 // request emits nothing.
-bool RequestStart(int type, const ZeVec3* position, int rate, DebrisType** t, float* interval, float* latest) {
-    if (!DebrisSys.enabled || !position || rate <= 0) return false;
+bool RequestStart(int type, const ZeVec3* position, float rate, DebrisType** t, float* interval, float* latest) {
+    if (!DebrisSys.enabled || !position || !(rate > 0.0f)) return false;
     *t = DebrisTypeGet(type);
     if (!*t || !((*t)->life > 0.0f)) return false;
     const float d = DebrisCameraDistance(position);
     if (d < (*t)->cutOn || ((*t)->cutOff > 0.0f && d >= (*t)->cutOff)) return false;
-    *interval = 1.0f / static_cast<float>(rate);
+    *interval = 1.0f / rate;
     *latest = *interval * std::floor(Now(*t) / *interval);
     return true;
 }
@@ -149,7 +149,7 @@ int TicksBefore(float first, float interval, float end) {
 // ---------------------------------------------------------------------------------------------------
 // Requests.
 
-int DebrisEmitAt(int type, const ZeVec3* position, const ZeVec3* velocity, int rate, float duration,
+int DebrisEmitAt(int type, const ZeVec3* position, const ZeVec3* velocity, float rate, float duration,
                  const ZeMtx* matrix, const ZeMtx* orientation, uint16_t priority, uint8_t userByte) {
     DebrisType* t;
     float interval, latest;
@@ -176,6 +176,17 @@ void DebrisEmitSimple(int type, const ZeVec3* point, int rate, float seconds, co
                       const ZeMtx* emission, const ZeMtx* orientation) {
     const DebrisType* t = DebrisTypeGet(type);
     if (t) DebrisEmitAt(type, point, velocity, rate, seconds, emission, orientation, DebrisPriorityOf(t), 0);
+}
+
+void DebrisEmitPerSecond(int type, const ZeVec3* point, float rate, float seconds) {
+    DebrisType* t;
+    float interval, latest;
+    if (!RequestStart(type, point, rate, &t, &interval, &latest)) return;
+    const float now = Now(t);
+    const float first = interval * std::ceil(now / interval);
+    const int ticks = TicksBefore(first, interval, now + seconds);
+    EmitTicks(type, t, point, nullptr, nullptr, nullptr, DebrisPriorityOf(t), 0, first, interval, ticks,
+              first - interval);
 }
 
 void DebrisEmitRate(int type, const ZeVec3* point, int rate, float seconds, const ZeMtx* emission,

@@ -15,7 +15,7 @@ extern const ZeVec3* DebrisCameraPosition;
 // Emits the type's particles at the position for the duration from the clock on, at the rate, through
 // one of the type's attached emitters (a null matrix is the identity). Returns the emitter index that
 // took them, or -1 when nothing was emitted.
-int DebrisEmitAt(int type, const ZeVec3* position, const ZeVec3* velocity, int rate, float duration,
+int DebrisEmitAt(int type, const ZeVec3* position, const ZeVec3* velocity, float rate, float duration,
                  const ZeMtx* matrix, const ZeMtx* orientation, uint16_t priority, uint8_t userByte);
 // DebrisEmitAt with the emission and orientation matrices and no velocity, at priority by render kind.
 void DebrisEmitRate(int type, const ZeVec3* point, int rate, float seconds, const ZeMtx* emission,

@@ -6,6 +6,7 @@
 #include "actors/ai/aipath.h"
 #include "actors/ai/aisys.h"
 #include "actors/chartypes.h"
+#include "actors/control.h"
 #include "actors/gameai/gameai.h"
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
@@ -32,7 +33,7 @@ constexpr uint32_t kRefused = AICNX_NEVER | AICNX_DISABLED | AICNX_TOO_LONG;
 constexpr uint32_t kJumps = AICNX_JUMP | AICNX_JUMP2 | AICNX_JUMP3;
 constexpr uint32_t kPadJump = PAD_JUMP;
 constexpr uint32_t kPadAction = PAD_SPECIAL;  // the action button of the traversal
-constexpr int8_t kActionHatch = 21;
+constexpr int8_t kActionHatch = ACTION_HATCH;
 constexpr int8_t kActionMoveTo = 36;
 constexpr int kGlidingType = 15;  // its jumps are game moves; its zip-up point sits lower by its height
 
@@ -249,21 +250,33 @@ int TraverseObstacle(AICharacter* c, GameObject* object, const Leg& leg) {
     return Steered(object);
 }
 
-// Hatches: wait at the node behind until the hatch action lifts the character through.
+// Hatches: wait at the node behind, then the hatch action lifts the character until its feet are above
+// the node ahead, which it then makes for.
 int TraverseHatch(AICharacter* c, GameObject* object, const Leg& leg) {
+    CharacterControl* control = object->controlPtr;
+    // Through and standing at the node ahead: ordinary following goes on, as after a jump.
+    if (c->routeProgress == 0 && (object->groundContact & 1) && c->aiPos.y > leg.farNode->lowY &&
+        DistSqrXZ(c->aiPos, leg.farNode->pos) < leg.farNode->radiusSq)
+        return 0;
     TargetSet(c, leg.nearNode->pos);
     if (Occupied(leg.path, leg.farIndex) && !(leg.word & AICNX_IGNORE_FAR_OCCUPANCY)) {
+        if (control && control->action == kActionHatch) control->action = ACTION_NONE;  // a lift under way stops
         GameAICnxLeave(c);
         c->routeProgress = 0;
         return Steered(object);
     }
-    const CharacterControl* control = object->controlPtr;
     switch (c->routeProgress) {
         case 0:
+            // Waiting at the near node with the node ahead free: the lift starts.
+            if (control && control->action <= ACTION_MOVE && DistSqrXZ(c->aiPos, leg.nearNode->pos) < kArrival * kArrival)
+                control->action = kActionHatch;
             if (control && control->action == kActionHatch) c->routeProgress = 1;
             break;
         case 1:
-            if (object->vel.y > 0.0f && object->lowPoint > leg.farNode->lowY) c->routeProgress = 2;
+            if (object->vel.y > 0.0f && object->lowPoint > leg.farNode->pos.y) {
+                if (control && control->action == kActionHatch) control->action = ACTION_NONE;
+                c->routeProgress = 2;
+            }
             break;
         default:
             c->jumpNode = leg.farNode;
@@ -330,12 +343,7 @@ int GameAICnxLeave(AICharacter* character) {
     return 1;
 }
 
-void GameAIMoveTo(GameObject* object, const ZeVec3* point, float time) {
-    if (!object || !object->controlPtr || !point) return;
-    object->controlPtr->action = kActionMoveTo;
-    object->controlPtr->zipUpPoint = *point;
-    object->controlPtr->jumpTimer = time;
-}
+void GameAIMoveTo(GameObject* object, const ZeVec3* point, float time) { CharacterMoveTo(object, point, time); }
 
 int GameAIConnectionTraverse(AICharacter* c, GameObject* object, float stuckCheck) {
     Leg leg;

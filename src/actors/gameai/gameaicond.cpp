@@ -46,7 +46,6 @@
 namespace {
 
 constexpr float DEGREES_PER_ANGLE = 360.0f / 65536.0f;
-constexpr int8_t ACTION_BIG_JUMP = 36;
 constexpr uint32_t TYPE_FLAG_BLASTER = 0x80;
 constexpr uint32_t ANIM_LOOPING = 1u << 3;  // the instance animation's looping bit
 // The circular arena of the one boss that runs away: its centre, radius and the half-angle of the

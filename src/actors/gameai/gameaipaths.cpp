@@ -326,7 +326,6 @@ int GameAIActPlaceAheadOfPlayer(AISysLevel*, AIScriptInstance* instance, AIChara
 
 namespace {
 
-constexpr int8_t ACTION_BIG_JUMP = 36;
 
 bool BigJumping(const GameObject* object) { return object->controlPtr && object->controlPtr->action == ACTION_BIG_JUMP; }
 

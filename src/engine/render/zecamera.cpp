@@ -754,6 +754,22 @@ int ZeCameraPush() {
     return s_depth;
 }
 
+static_assert(sizeof(CameraState) <= ZECAMERA_STATE_BYTES && alignof(CameraState) <= 32,
+              "a saved camera state holds the whole state");
+
+void ZeCameraStateSave(ZeCameraState* out) { memcpy(out->bytes, &s_current, sizeof s_current); }
+
+void ZeCameraStateLoad(const ZeCameraState* state) {
+    memcpy(&s_current, state->bytes, sizeof s_current);
+    AdvanceCameraSerial();
+    D3DMATRIX transform;
+    memcpy(&transform, &s_current.view, sizeof transform);
+    d3dSetTransform(D3DTS_VIEW, &transform);
+    memcpy(&transform, &s_current.projection, sizeof transform);
+    d3dSetTransform(D3DTS_PROJECTION, &transform);
+    s_mirror.viewProjViewport = s_current.viewProjA;
+}
+
 void ZeCameraRestore(int entry) {
     if (entry < 1 || entry > s_depth) return;
     s_current = s_stack[entry - 1];

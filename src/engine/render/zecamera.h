@@ -222,6 +222,16 @@ void ZeCameraRestore(int entry);
 // record, no saved cameras and the kept point at the origin (each run of the game starts from it).
 void ZeCameraModuleReset();
 
+// A copy of the whole current camera state (record, matrices, slopes, frustum), so that a caller that
+// switches between two cameras again and again (the HUD's icons under their own camera) pays a copy, not
+// a derivation, for each switch. Loading makes the copy current, as a set of its record would.
+enum { ZECAMERA_STATE_BYTES = 2048 };
+struct ZeCameraState {
+    alignas(32) unsigned char bytes[ZECAMERA_STATE_BYTES];
+};
+void ZeCameraStateSave(ZeCameraState* out);
+void ZeCameraStateLoad(const ZeCameraState* state);
+
 // A point kept for other modules.
 void ZeCameraSetRefPoint(const ZeVec3* point);
 void ZeCameraGetRefPoint(ZeVec3* out);

@@ -396,11 +396,17 @@ void ZeHdrCreateResources() {
     if (!ZeD3DDevice || TooSmall(static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight))) return;
     ZeHdrCreateScene();
     ZeHdrCreateChain();
+    // New targets hold no adapted value: the first picture on them starts the adaptation afresh, whatever
+    // an earlier device (a run before in the same process) left.
+    s_initialise = 1;
+    s_stepped = 0;
+    s_chainMeasuredBlack = 0;
+    s_adaptedCurrent = 0;
+    ZeRndrFadeCoverTake();
 }
 
 void ZeHdrRestore() {
     s_initialise = 1;
-    ZeRndrFadeCoverTake();  // a fade drawn before covered the frames of the device before
     s_chainMeasuredBlack = 0;
     s_adaptedCurrent = 0;
     if (s_sceneImageSurface) ZeD3DSetFrameTarget(s_sceneImageSurface, CopyOut);
@@ -545,13 +551,9 @@ void ZeHdrStep(float frameTime) {
 }
 
 void ZeHdrFramePresented() {
-    if (!s_stepped) {
-        s_initialise = 1;
-        // A fade drawn into a frame without the step covered that frame only: the next picture's map must
-        // not darken by it.
-        ZeRndrFadeCoverTake();
-    }
+    if (!s_stepped) s_initialise = 1;
     s_stepped = 0;
+    ZeRndrFadeCoverTake();  // a fade noted in a frame that had no step is that frame's, not the next one's
 }
 
 float ZeHdrReadLuminance() {

@@ -1,10 +1,13 @@
 // Specials drawn as 2D icons through the HUD camera.
 #include "engine/scene/zespecial2d.h"
 
+#include <cstring>
+
 #include "engine/core/zemath.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zeviewport.h"
 #include "engine/scene/zespecial.h"
 
 namespace {
@@ -18,19 +21,38 @@ float ScreenAspect() {
                                                    : 0.75f;
 }
 
+// The HUD camera's state, derived once and again only when the screen's aspect or viewport changes: each
+// draw switches to it and back by copying states.
+ZeCameraState s_hudState;
+float s_hudAspect = -1.0f;
+ZeMtx s_hudViewport;
+
+void HudCameraMakeCurrent() {
+    const float aspect = ScreenAspect();
+    const ZeMtx* viewport = ZeViewportMatrix();
+    if (aspect == s_hudAspect && memcmp(viewport, &s_hudViewport, sizeof s_hudViewport) == 0) {
+        ZeCameraStateLoad(&s_hudState);
+        return;
+    }
+    ZeCamera hud;
+    ZeSpecial2DCamera(&hud);
+    ZeCameraSet(&hud);
+    ZeCameraStateSave(&s_hudState);
+    s_hudAspect = aspect;
+    s_hudViewport = *viewport;
+}
+
 // Draws the special under the HUD camera (tinted in mode 2), then puts the camera and the lights back.
 void Draw2D(float x, float y, float depth, float sx, float sy, float sz, int red, int green, int blue,
             const ZeSpecial* special, int mode, float alpha) {
     if (!ZeSpecialValid(special) || !(depth > 0.0f)) return;
-    ZeCamera saved;
-    ZeCameraGetCurrent(&saved);
+    ZeCameraState saved;
+    ZeCameraStateSave(&saved);
     ZeVec3 savedDirections[3];
     float savedColours[4][4];
     ZeRndrLightsGet(savedDirections, savedColours);
 
-    ZeCamera hud;
-    ZeSpecial2DCamera(&hud);
-    ZeCameraSet(&hud);
+    HudCameraMakeCurrent();
     if (mode == ZE_SPECIAL2D_TINTED) {
         float colours[4][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
         colours[3][0] = static_cast<float>(red) / 255.0f;
@@ -43,7 +65,7 @@ void Draw2D(float x, float y, float depth, float sx, float sy, float sz, int red
     ZeSpecialDrawAlpha(const_cast<ZeSpecial*>(special), &matrix, alpha);
 
     if (mode == ZE_SPECIAL2D_TINTED) ZeRndrSetLights(savedDirections, savedColours);
-    ZeCameraSet(&saved);
+    ZeCameraStateLoad(&saved);
 }
 
 }  // namespace

@@ -553,8 +553,8 @@ void PlaySfxAt(int sample, const float* position) {
 }
 
 void PlaySfxByName(const char* name, const float* position) {
-    ZeFlowNote("PlaySfxByName");
     const int sample = SfxFindByName(name);
+    ZeFlowNote("PlaySfxByName", sample);
     if (sample >= 0) PlaySfxEx(sample, position, 1.0f, 1.0f);
 }
 

@@ -16,6 +16,7 @@
 #include "frontend/menus/apimenu.h"
 #include "frontend/menus/options.h"
 #include "frontend/saves/savelayer.h"
+#include "frontend/status/status.h"
 #include "frontend/text/credits.h"
 #include "frontend/text/gametext.h"
 #include "game/camera/gamecamera.h"

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/core/VuMath.h"
+
 #include "frontend/text/gametext.h"
 
 void HudModeStart();
@@ -23,9 +25,6 @@ void IconDrawFromIconScene();
 // The per-frame 2D overlay: the loading line, prompts, menus, HUD and the level's 2D callback.
 void DrawOverlay();
 void StatusScreenReset(int area, int value);
-// The status screen's page (the status level's menu row): its frame step and its drawing.
-void StatusScreenUpdate();
-void StatusScreenDraw();
 // The credits-return step: (1, player 1's character type, player 2's).
 void StatusPartyHook(int mode, int type1, int type2);
 
@@ -80,3 +79,78 @@ void HintSetComplete(int textId);
 // been completed (its shown-once bit is set).
 int HintIsAvailable(int textId);
 int HintIsComplete(int textId);
+
+// --- Panel slots ---
+
+enum { HUD_PANEL_SLOTS = 64 };
+// Slot flags: the draw-time move and scale, the move and scale, the instant slot, the fade over the second
+// half, the alpha from the alpha byte; the easing in the high byte (the first set of 0x0100, 0x0200,
+// 0x0400, 0x0800 wins; none: linear); 0x0001 with 0x0004: the drawing starts from the alternative scale.
+enum : uint16_t {
+    HUDSLOT_ALT_SCALE = 0x0005,
+    HUDSLOT_DRAW_MOVE = 0x0008,
+    HUDSLOT_MOVE = 0x0010,
+    HUDSLOT_DRAW_SCALE = 0x0020,
+    HUDSLOT_SCALE = 0x0040,
+    HUDSLOT_INSTANT = 0x0080,
+    HUDSLOT_EASE_IN = 0x0100,    // 1 - cos(k x 90 degrees)
+    HUDSLOT_EASE_OUT = 0x0200,   // sin(k x 90 degrees)
+    HUDSLOT_RISE_FALL = 0x0400,  // sin(k x 180 degrees)
+    HUDSLOT_FALL_RISE = 0x0800,  // 1 - sin(k x 180 degrees)
+    HUDSLOT_FADE_OUT = 0x4000,
+    HUDSLOT_ALPHA_BYTE = 0x8000,
+};
+enum {
+    HUDSLOT_END_LEVEL = -2,      // completion action: end the level and choose the next
+    HUDSLOT_SOURCE_COUNTER = 5,  // position source: the end x follows the player's counter
+};
+struct HudPanelSlot;
+typedef void (*HudPanelSlotRoutine)(HudPanelSlot* slot);
+// An animated HUD item. Positions are screen points (x, y) with a depth; kinds: -1 a text, 220, 224, 228
+// (coins), 234 (a piece), 235: icons from the world's numbered slots tinted in the icon colour; any other:
+// that numbered slot drawn plainly.
+struct HudPanelSlot {
+    const char* text;     // or null: the inline text
+    char inlineText[32];
+    ZeVec3 start, end, current;
+    ZeVec3 drawStart;     // where the drawing places the slot (moved toward the end with the draw-time move)
+    float startScale, endScale, currentScale, altScale;
+    float timer, duration;  // seconds
+    float offsetX, offsetZ;  // added when drawing
+    float delay;             // seconds the slot waits first
+    uint16_t flags;          // HUDSLOT_*
+    uint16_t red, green, blue;  // the icon colour
+    uint16_t count;             // added to a counter on arrival
+    int16_t kind;
+    uint8_t textRed, textGreen, textBlue;
+    uint8_t active, done, hidden;
+    uint8_t align;  // text alignment flags
+    uint8_t alpha;  // 0 to 128
+    int8_t action;  // -1 none, -2 end the level, else a cut scene to play
+    int8_t player;  // 0 or 1, -1 none
+    uint8_t source;
+    HudPanelSlotRoutine update;  // every frame while it moves
+    HudPanelSlotRoutine onDone;  // once when it completes
+};
+// Fills a free slot from the request: -> its index. With all 64 busy -> -1, and what the request carries
+// is credited at once (reported once a level).
+int HudPanelSlotAdd(const HudPanelSlot& request);
+// The active slots of a position source and player.
+int HudPanelWait(int source, int player);
+// The eased progress of a slot's flags at k (0 to 1), and the fade's alpha (0 to 128).
+float HudSlotEase(uint16_t flags, float k);
+float HudSlotFadeAlpha(float k);
+HudPanelSlot* HudPanelSlots();
+// Where the HUD's counters lie: a player's coin counter (x), their row (y), the pieces' panel.
+float HudCounterX(int player);
+inline constexpr float HUD_COUNTER_Y = 0.745f;
+inline constexpr float HUD_PIECES_X = 0.0f;
+inline constexpr float HUD_PIECES_Y = 0.8f;
+inline constexpr int HUD_KIND_PIECE = 234;  // a piece's slot kind and icon
+// A world point through the game camera to a screen point; 0 behind the camera or without one.
+int HudWorldToScreen(const ZeVec3& world, float* x, float* y);
+
+// What the HUD has counted of the area: the pieces that reached their panel, and whether the coin target
+// was reached (the status screen's reset reads both).
+int HudFoundPieces();
+int HudTargetReached();

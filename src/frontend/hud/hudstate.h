@@ -82,3 +82,6 @@ void HudMarkerTextsReset();
 // units (0 behind the camera).
 int HudGameViewProjection(ZeMtx* out);
 int HudProjectPoint(const ZeMtx& viewProjection, const ZeVec3& world, float* x, float* y);
+// The coin target's percent: coins against the target, at most 100; a target of 0 gives 0, or 100 when
+// reached.
+int HudTargetPercent(int64_t coins, uint32_t target, int reached);

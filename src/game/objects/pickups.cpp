@@ -30,6 +30,7 @@
 #include "game/objects/objectsounds.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/gamestate.h"
 #include "game/world/worldinfo.h"
 
 const PickupKind PickupKinds[PICKUP_KINDS] = {
@@ -175,7 +176,52 @@ Pickup* Nearest(Pickup* head, int count, const ZeVec3& position, float reach) {
     return best;
 }
 
-void Credit(GameObject* character, int value) { character->control.collected += static_cast<uint32_t>(value); }
+// The HUD's flights of collected things: a coin taken by a player's character flies from where it lay to
+// that player's counter, which counts it on arrival; a piece flies to the piece panel.
+constexpr float COIN_FLIGHT = 0.6f, PIECE_FLIGHT = 0.8f;
+constexpr float FLIGHT_DEPTH = 1.0f;
+constexpr float FLIGHT_START_SCALE = 0.004f, FLIGHT_END_SCALE = 0.002f;
+
+HudPanelSlot Flight(const ZeVec3& from, float endX, float endY, float duration, int kind) {
+    HudPanelSlot slot{};
+    float x = 0.0f, y = 0.0f;
+    HudWorldToScreen(from, &x, &y);
+    slot.start = slot.drawStart = slot.current = {x, y, FLIGHT_DEPTH};
+    slot.end = {endX, endY, FLIGHT_DEPTH};
+    slot.startScale = slot.currentScale = FLIGHT_START_SCALE;
+    slot.endScale = FLIGHT_END_SCALE;
+    slot.duration = duration;
+    slot.flags = HUDSLOT_EASE_IN | HUDSLOT_MOVE | HUDSLOT_DRAW_MOVE | HUDSLOT_DRAW_SCALE;
+    slot.kind = static_cast<int16_t>(kind);
+    slot.red = slot.green = slot.blue = 255;
+    slot.action = -1;
+    slot.player = -1;
+    return slot;
+}
+
+// Credits a collected value: a player's character through the flight to its counter, anyone else at once.
+void Credit(GameObject* character, int value, int objectType, const ZeVec3& from) {
+    const int player = character == PlayerSlots[0] ? 0 : character == PlayerSlots[1] ? 1 : -1;
+    // A value beyond what a flight carries is counted at once.
+    if (player < 0 || value <= 0 || value > UINT16_MAX) {
+        character->control.collected += static_cast<uint32_t>(value);
+        return;
+    }
+    HudPanelSlot slot = Flight(from, HudCounterX(player), HUD_COUNTER_Y, COIN_FLIGHT, objectType);
+    slot.count = static_cast<uint16_t>(value);
+    slot.player = static_cast<int8_t>(player);
+    slot.source = HUDSLOT_SOURCE_COUNTER;
+    HudPanelSlotAdd(slot);
+}
+
+// A piece found: the area's best count rises by one (up to its pieces), and the piece flies to its panel.
+void PieceCollect(const ZeVec3& from) {
+    ++WorldInfo->pieceCount;
+    const AreaInfo* area = AreaInfoGet(CurrentArea);
+    if (area && CurrentArea != AREA_BONUS && GameState.areas[CurrentArea].piecesCollected < area->pieceCount)
+        ++GameState.areas[CurrentArea].piecesCollected;
+    HudPanelSlotAdd(Flight(from, HUD_PIECES_X, HUD_PIECES_Y, PIECE_FLIGHT, HUD_KIND_PIECE));
+}
 
 // The value a flying coin carries (its user value; 0: its kind's).
 int PartValue(const Part* flying) { return static_cast<int>(flying->userValue); }
@@ -363,10 +409,10 @@ int PickupCollectNear(GameObject* character) {
         if (!record) continue;
         record->active = 0;
         if (kind <= PICKUP_COIN_BIG) {
-            Credit(character, row.value);
+            Credit(character, row.value, row.objectType, record->position);
             ObjectSounds.playByName(COIN_COLLECT_SOUND, &record->position.x);
         } else if (kind == PICKUP_PIECE) {
-            ++WorldInfo->pieceCount;
+            PieceCollect(record->position);
         } else if (kind == PICKUP_SPECIAL) {
             ++WorldInfo->specialCount;
             if (character->control.pad) PadRumble(character->control.pad->device, SPECIAL_RUMBLE);
@@ -377,7 +423,8 @@ int PickupCollectNear(GameObject* character) {
     Pickup* drop = Nearest(lists->drops, PICKUP_DROP_RING, character->pos, PickupKinds[0].reach * scale);
     if (!drop) return 0;
     drop->active = 0;
-    Credit(character, drop->value ? drop->value : PickupKinds[drop->kind].value);
+    Credit(character, drop->value ? drop->value : PickupKinds[drop->kind].value, PickupKinds[drop->kind].objectType,
+           drop->position);
     ObjectSounds.playByName(COIN_COLLECT_SOUND, &drop->position.x);
     ZeFlowNote("PickupCollected", drop->kind);
     return 1;
@@ -501,8 +548,9 @@ void PickupAutoCollect(Part* flying) {
     if (!flying || !(flying->state & PARTS_DRAWN)) return;
     GameObject* player = CollectingPlayer();
     if (!player) return;
+    const PickupKind& kind = PickupKinds[KindOfType(flying->objectType)];
     const int value = PartValue(flying);
-    Credit(player, value ? value : PickupKinds[KindOfType(flying->objectType)].value);
+    Credit(player, value ? value : kind.value, kind.objectType, PartPosition(flying));
     flying->state &= ~PARTS_ALIVE;
 }
 

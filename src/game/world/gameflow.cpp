@@ -60,6 +60,12 @@ int32_t PartyMode;
 int32_t PartyMarker;
 int32_t StatusChoices[2];
 int32_t StatusChoiceFlags[2];
+int32_t OverlayModeOverride;
+int32_t OverlayMenusHidden;
+int32_t OverlayFpsHidden;
+int32_t PlayerPromptAllowed[2];
+float SlotDelayHook;
+void (*ChapterCompletionHook)();
 int32_t CarriedPlayerBytes[8];
 int32_t CarriedPlayerFlags[8];
 int32_t ResultWords[10];
@@ -126,6 +132,10 @@ void GameFlowReset() {
     WipeRequested = 0;
     FadeSkipOnce = 0;
     ScreenshotSavedPause = 0;
+    OverlayModeOverride = OverlayMenusHidden = OverlayFpsHidden = 0;
+    PlayerPromptAllowed[0] = PlayerPromptAllowed[1] = 0;
+    SlotDelayHook = 0.0f;
+    ChapterCompletionHook = nullptr;
 }
 
 // The globals take their start values before main runs; the program starts with no level chosen (-1), so

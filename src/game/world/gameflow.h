@@ -82,6 +82,14 @@ extern int32_t WipeRequested;        // the next mode starts with a wipe
 extern int32_t FadeSkipOnce;         // the next 2D frame draws no fade
 extern int32_t ScreenshotSavedPause;
 
+// --- The overlay's and the HUD's words (0; nothing in the game sets them) ---
+extern int32_t OverlayModeOverride;     // while non-zero, the overlay's mode word instead of GamePaused
+extern int32_t OverlayMenusHidden;      // the overlay draws no menus
+extern int32_t OverlayFpsHidden;        // the overlay draws no frame-rate line (nor the level's 2D step)
+extern int32_t PlayerPromptAllowed[2];  // each player's join prompt may show
+extern float SlotDelayHook;             // a panel slot's delay running out while non-zero sets it to 1.0
+extern void (*ChapterCompletionHook)();  // run at a chapter's first completion
+
 // The names the characters, front end and editors use for some of the same state.
 inline int32_t& FreePlayFlag = FreePlay;
 inline int32_t& SoundOff = SoundDisabled;

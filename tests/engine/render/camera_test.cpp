@@ -751,4 +751,31 @@ TEST_F(CameraTest, TheAlternateCameraKeepsItsSavedRecord) {
     ExpectVecNear(kept, point, 0.0f);
 }
 
+TEST_F(CameraTest, ASavedStateLoadsBackWithItsMatricesAndTheDevicesTransforms) {
+    const ZeCamera first = MakeCamera({1, 2, 3}, 0x0800, 0x2000, 1.2f, 0.75f, 0.5f, 300.0f);
+    const ZeCamera second = MakeCamera({-4, 0, 9}, 0, 0x8000);
+    ZeCameraSet(&first);
+    ZeCameraState saved;
+    ZeCameraStateSave(&saved);
+    ZeMtx viewProj;
+    ZeCameraGetViewProjMtx(&viewProj);
+    const ZeMtx deviceView = DeviceTransform(D3DTS_VIEW);
+    ZeCameraSet(&second);
+    const uint32_t serial = ZeCameraSerial();
+    ZeCameraStateLoad(&saved);
+    EXPECT_NE(ZeCameraSerial(), serial);
+    ZeMtx loaded;
+    ZeCameraGetViewProjMtx(&loaded);
+    EXPECT_EQ(memcmp(&loaded, &viewProj, sizeof loaded), 0);
+    const ZeMtx nowView = DeviceTransform(D3DTS_VIEW);
+    EXPECT_EQ(memcmp(&nowView, &deviceView, sizeof nowView), 0);
+    ZeVec3 position;
+    ZeCameraGetPos(&position);
+    ExpectVecNear(position, {1, 2, 3});
+    // A set of the same record after the load derives nothing new.
+    const uint32_t afterLoad = ZeCameraSerial();
+    ZeCameraSet(&first);
+    EXPECT_EQ(ZeCameraSerial(), afterLoad);
+}
+
 }  // namespace

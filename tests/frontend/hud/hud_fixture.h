@@ -9,15 +9,21 @@
 #include <vector>
 
 #include "engine/core/zehooks.h"
+#include "engine/pc/zesound.h"
 #include "engine/render/rndr_fixture.h"
 #include "engine/render/zetext.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zespecial.h"
+#include "frontend/audio/audio.h"
+#include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/levelinfo.h"
 #include "game/world/worldinfo.h"
+#include "platform/backend.h"
+#include "support/audio_files.h"
 #include "support/flowrecorder.h"
 #include "support/scene_files.h"
 
@@ -53,8 +59,8 @@ protected:
     // The names the scene holds: the HUD's numbered slots that the tests draw.
     static std::vector<std::string> SlotNames() {
         std::vector<std::string> names = {"hud_heart", "hud_marker"};
-        for (int n : {139, 140, 141, 200, 201, 202, 217, 218, 219, 220, 224, 228, 234, 235})
-            names.push_back("icon_" + std::to_string(n));
+        for (int n : {139, 140, 141, 200, 201, 202, 217, 218, 219, 235}) names.push_back("icon_" + std::to_string(n));
+        for (int n : {220, 224, 228, 234}) names.push_back("pickup_" + std::to_string(n));
         return names;
     }
 
@@ -62,6 +68,7 @@ protected:
         RndrTest::SetUp();
         GameFlowReset();
         GameServicesStartupReset();
+        LevelTableAreasFill();
         WorldsReset();
         ZeGScnModuleReset(0);
         buffer_ = static_cast<uint8_t*>(ZE_ALLOC(kBufferBytes));
@@ -76,6 +83,9 @@ protected:
         ASSERT_EQ(SpecialSlotsLoad(WorldInfo, &top, buffer_ + kBufferBytes), 1);
         Drawn().clear();
         Printed().clear();
+        // What an earlier test left in the HUD's own state.
+        HudCounters = HudCounterState{};
+        HudMessagesReset();
         ZeHookIndex hooks{};
         hooks.scene.specialDraw = RecordDraw;
         ZeHooksInstall(hooks);
@@ -83,6 +93,12 @@ protected:
         reports.Clear();
     }
     void TearDown() override {
+        if (!soundNames_.empty()) {
+            MusicStop();
+            ZeSoundShutdown();
+            ZeSoundSetFileTable(nullptr);
+            PlatBackEndSelect(PLAT_SOUND, nullptr);
+        }
         ZeTextSetListener(nullptr, nullptr);
         ZeHooksReset();
         IconSetRelease();
@@ -129,7 +145,37 @@ protected:
         return nullptr;
     }
 
+    // The audio tables with the named sound effects, on the null sound device; the sounds played are read
+    // back by name from the announcements (Sounds).
+    void StartAudio(const std::vector<std::string>& names) {
+        PlatBackEndSelect(PLAT_SOUND, "null");
+        std::vector<AudioCfgSample> samples;
+        for (const std::string& name : names) samples.push_back({name, "beep", ""});
+        AudioFilesWrite(dir_.Path(), AudioConfigText(samples, {}), AudioBankImage(samples));
+        ZeSoundInit(0, 0);
+        MusicTrackTableSet(MusicTrackTable);
+        uint8_t* cursor = audioCarve_.data();
+        ASSERT_EQ(AudioInit(&cursor, audioCarve_.data() + audioCarve_.size(), "Audio\\Audio.cfg"), 1) << reports.All();
+        soundNames_ = names;
+        flow_.Clear();
+    }
+    // The named sounds played since the flow was last cleared, in order ("?" for another).
+    std::vector<std::string> Sounds() const {
+        std::vector<std::string> out;
+        for (const auto& [step, value] : flow_.steps) {
+            if (step != "PlaySfxByName") continue;
+            std::string name = "?";
+            for (const std::string& n : soundNames_)
+                if (SfxFindByName(n.c_str()) == value) name = n;
+            out.push_back(name);
+        }
+        return out;
+    }
+
     uint8_t* buffer_ = nullptr;
+    std::vector<std::string> soundNames_;
+    // Kept for the process: the audio tables still point into it when a later test looks a sound up.
+    static inline std::vector<uint8_t> audioCarve_ = std::vector<uint8_t>(8192);
     ZeGScn* scene_ = nullptr;
     FlowRecorder flow_;
 };

@@ -9,10 +9,12 @@
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "engine/core/zemath.h"
+#include "frontend/hud/hud.h"
 #include "game/levels/story_fixture.h"
 #include "game/objects/levelextras.h"
 #include "game/objects/pickups.h"
 #include "game/objects/turret.h"
+#include "game/world/gameflow.h"
 #include "support/capture.h"
 
 namespace {
@@ -161,6 +163,14 @@ TEST_F(StoryServices, AHazardTakesAFreeDynamicObstacleUntilTheyAreAllTaken) {
     EXPECT_EQ(AIHazardAdd(nullptr, &at, 0.75f), -1);
 }
 
+// A player's coin flies to the HUD's counter: the panel slots run until it has arrived.
+void CoinsArrive() {
+    const float frameTime = FrameTime;
+    FrameTime = 0.1f;
+    for (int i = 0; i < 12; ++i) HudPanelSlotsUpdate();
+    FrameTime = frameTime;
+}
+
 TEST_F(StoryServices, AValuedCoinCarriesItsValueFlyingAndAtRest) {
     Load(54, {});
     PartsReset();
@@ -173,6 +183,7 @@ TEST_F(StoryServices, AValuedCoinCarriesItsValueFlyingAndAtRest) {
     const uint32_t before = player->control.collected;
     coin->state |= PARTS_DRAWN;
     PickupAutoCollect(coin);
+    CoinsArrive();
     EXPECT_EQ(player->control.collected - before, 500u);
     // Come to rest, then collected where it lies.
     Part* second = PickupSpawnValue(200, &at, &up);
@@ -182,6 +193,7 @@ TEST_F(StoryServices, AValuedCoinCarriesItsValueFlyingAndAtRest) {
     const uint32_t lying = player->control.collected;
     player->pos = at;
     EXPECT_EQ(PickupCollectNear(player), 1);
+    CoinsArrive();
     EXPECT_EQ(player->control.collected - lying, 200u);
 }
 

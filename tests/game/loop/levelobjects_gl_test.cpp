@@ -8,6 +8,7 @@
 
 #include "actors/gameobject.h"
 #include "engine/scene/zegscn.h"
+#include "frontend/hud/hud.h"
 #include "game/camera/gamecamera.h"
 #include "game/loop/doorway_level.h"
 #include "game/objects/obstacle.h"
@@ -75,6 +76,7 @@ protected:
         UpdateDoors(&WorldA);
         PickupListsUpdate(&WorldA);
         if (player) PickupStep(player);
+        HudPanelSlotsUpdate();
         GlWindowCameraAlongZ(-10.0f);
         ASSERT_EQ(ZeRndrBeginFrame(1), 1);
         ZeRndrClear(3, kClear, 1.0f);
@@ -104,9 +106,9 @@ TEST_F(LevelObjectsGlWindow, TheDoorOpensAndTheCoinGoesWhenThePlayerComes) {
     ASSERT_NO_FATAL_FAILURE(Frame());
     const LevelObject* door = FindLevelObject(&WorldA, "door");
     EXPECT_TRUE(door->flags & LOF_FINISHED) << "the stay-open door latched open";
-    EXPECT_EQ(player->control.collected, 10u);
 
     for (int frame = 0; frame < 120; ++frame) ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(player->control.collected, 10u) << "the coin reached the player's counter";
     EXPECT_TRUE(ShowsAt(kDoorway, 0, 0, 255)) << "the doorway shows the wall";
     EXPECT_TRUE(ShowsAt(kCoin, 0, 0, 255)) << "the coin is gone";
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();

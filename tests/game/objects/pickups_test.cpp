@@ -5,7 +5,9 @@
 #include "engine/scene/zegscnport.h"
 #include "frontend/menus/options.h"
 #include "game/objects/pickups.h"
+#include "frontend/hud/hud.h"
 #include "game/world/gameservices.h"
+#include "game/world/gamestate.h"
 #include "objects_fixture.h"
 #include "support/flowrecorder.h"
 
@@ -17,6 +19,18 @@ protected:
         ObjectsTest::SetUp();
         OptionsReset();
         GameRandReset();
+        GameStateNew(&GameState);
+    }
+    void TearDown() override {
+        Arrive();
+        ObjectsTest::TearDown();
+    }
+    // A player's coins fly to the HUD's counter: the slots run until every flight has arrived.
+    static void Arrive() {
+        const float frameTime = FrameTime;
+        FrameTime = 0.1f;
+        for (int i = 0; i < 12; ++i) HudPanelSlotsUpdate();
+        FrameTime = frameTime;
     }
     // Things named by their placement names at x = 0, 10, 20 ... in the given order.
     PickupLists* Level(const std::vector<std::string>& names) {
@@ -113,10 +127,13 @@ TEST_F(PickupsTest, CollectionOrderAndCredit) {
     EXPECT_EQ(PickupCollectNear(player), 0);  // 5 away from the nearest
     player->pos = {10.5f, 0, 0};
     ASSERT_EQ(PickupCollectNear(player), 1);
+    EXPECT_EQ(player->control.collected, 0u);  // the coin is on its way to the counter
+    Arrive();
     EXPECT_EQ(player->control.collected, 10u);
     EXPECT_EQ(PickupCollectNear(player), 0);  // collected once
     player->pos = {0, 0, 0.5f};
     EXPECT_EQ(SpawnPickup(player), 1);
+    Arrive();
     EXPECT_EQ(player->control.collected, 110u);
     player->pos = {20, 0, 0};
     EXPECT_EQ(PickupCollectNear(player), 1);
@@ -132,6 +149,27 @@ TEST_F(PickupsTest, CollectionOrderAndCredit) {
     EXPECT_EQ(PickupCollectNear(player), 0);
     player->control.pickupScale = 2.5f;
     EXPECT_EQ(PickupCollectNear(player), 1);
+}
+
+// A piece raises the area's best count by one, never past the area's pieces, and flies to its panel.
+TEST_F(PickupsTest, APieceRaisesTheAreasBestUpToItsPieces) {
+    Level({"pickup4", "pickup4"});
+    GameObject* player = AddCharacter({0, 0, 0.5f});
+    const int area = CurrentArea;
+    CurrentArea = 0;
+    GameState.areas[0].piecesCollected = 9;
+    EXPECT_EQ(PickupCollectNear(player), 1);
+    EXPECT_EQ(GameState.areas[0].piecesCollected, 10);
+    player->pos = {10, 0, 0.5f};
+    EXPECT_EQ(PickupCollectNear(player), 1);
+    EXPECT_EQ(GameState.areas[0].piecesCollected, 10);
+    EXPECT_EQ(WorldA.pieceCount, 2);
+    int flying = 0;
+    for (int i = 0; i < HUD_PANEL_SLOTS; ++i)
+        flying += HudPanelSlots()[i].active && HudPanelSlots()[i].kind == HUD_KIND_PIECE;
+    EXPECT_EQ(flying, 2);
+    Arrive();
+    CurrentArea = area;
 }
 
 TEST_F(PickupsTest, TheDropRingWrapsAfter32) {
@@ -156,6 +194,7 @@ TEST_F(PickupsTest, TheDropRingWrapsAfter32) {
     EXPECT_EQ(lists->drops[1].kind, PICKUP_COIN_BLUE);
     GameObject* player = AddCharacter({300.5f, 0, 0});
     EXPECT_EQ(PickupCollectNear(player), 1);
+    Arrive();
     EXPECT_EQ(player->control.collected, 1000u);
 }
 
@@ -305,6 +344,7 @@ TEST_F(PickupsTest, PartCallbacks) {
     EXPECT_TRUE(attracted.state & PARTS_ALIVE);  // not drawn: not attracted
     attracted.state |= PARTS_DRAWN;
     PickupAutoCollect(&attracted);
+    Arrive();
     EXPECT_EQ(player->control.collected, 100u);
     EXPECT_FALSE(attracted.state & PARTS_ALIVE);
 

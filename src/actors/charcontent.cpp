@@ -1,0 +1,9 @@
+#include "actors/charcontent.h"
+
+const CharacterContent CharacterContentNames = {
+    "ForceUse",
+    "ThrusterLoop",
+    "ThrusterMove",
+    "HoverLoop",
+    "splash",
+};

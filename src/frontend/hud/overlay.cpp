@@ -1,0 +1,197 @@
+// The 2D overlay of every frame: the message box, the background-loading line, the players' prompts, the
+// menus, the level's and the hub's HUD, the level's own 2D drawing, the frame-rate line, and the game
+// camera put back for the next frame.
+#include <cmath>
+#include <cstdio>
+
+#include "actors/debris/debris.h"
+#include "actors/gameobject.h"
+#include "engine/core/bgprocxbx.h"
+#include "engine/render/ze2d.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zetext.h"
+#include "engine/scene/zespecial2d.h"
+#include "frontend/hub/hub.h"
+#include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
+#include "frontend/menus/apisave.h"
+#include "frontend/menus/menu.h"
+#include "frontend/text/gametext.h"
+#include "game/camera/gamecamera.h"
+#include "game/cutscene/cut.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+#include "game/world/gamestate.h"
+#include "game/world/levelinfo.h"
+#include "game/world/levels.h"
+
+namespace {
+
+constexpr float TURN = 6.2831853f;
+
+// Menu pages of the hub that change what the overlay draws.
+enum { PAGE_SAVE_OFFER = 12, PAGE_WAITING = 13, PAGE_CHAPTER_ENTRY = 14, PAGE_CHARACTER_CHOICE = 15 };
+
+// The level HUD's layout: one row per player (player 1 on the left).
+struct PlayerLayout {
+    float iconX;
+    int frame;
+    int heartsLayout;
+    float counterIconX;
+    int counterAlign;
+};
+constexpr PlayerLayout PLAYER_LAYOUT[2] = {
+    {-0.775f, HUD_SLOT_FRAME_PLAYER1, 0, -0.66f, ZE_TEXT_LEFT},
+    {0.775f, HUD_SLOT_FRAME_PLAYER2, 8, 0.66f, ZE_TEXT_RIGHT},
+};
+constexpr float PLAYER_ROW_Y = 0.745f;
+constexpr float HEARTS_Y = 0.62f;
+constexpr float HEARTS_SCALE = 0.5f;
+constexpr float COUNTER_SCALE = 0.5f;
+constexpr float COUNTER_ICON_SCALE = 0.0015f;
+constexpr float PIECES_Y = 0.8f;
+constexpr float TARGET_Y = 0.68f;
+constexpr float PANEL_SCALE = 0.5f;
+
+// The player prompts: text, y, colour, and whether the blink adds or takes away.
+struct PromptLayout {
+    int text;
+    float y;
+    int red, green, blue;
+    float sign;
+};
+constexpr PromptLayout PROMPTS[2] = {{750, 0.5f, 63, 127, 255, 1.0f}, {818, -0.5f, 0, 255, 0, -1.0f}};
+
+void LoadingLineDraw() {
+    const LevelInfo* pending = LevelInfoGet(StreamLevel);
+    if (!pending || !StreamingDisplay || !bgCurrentRequest()) return;
+    char line[128];
+    const bool aborting = LevelLoadAbort.load() != 0;
+    std::snprintf(line, sizeof line, aborting ? "Aborting ''%s''" : "Loading ''%s''", pending->file ? pending->file : "");
+    const float t = LevelLoadClock;
+    const float x = 0.035f * std::sin(std::fmod(t, 0.479f) / 0.479f * TURN);
+    const float y = 0.035f * std::sin(std::fmod(t, 0.43f) / 0.43f * TURN) - 0.8f;
+    ZeTextPrintPlain(line, x, y, 0.0f, 0.3f, 0.3f, 0.0f, 0, aborting ? 255 : 0, aborting ? 0 : 255, 0, 128);
+}
+
+// Prints the prompt of each player who may join in; 1 when either was printed.
+int PromptsDraw(uint32_t levelFlags) {
+    if ((levelFlags & LEVELF_CUT_SCENE) || SaveMenuBusy()) return 0;
+    const float blink = 0.25f * std::sin(GameClock.fraction * TURN);
+    int printed = 0;
+    for (int p = 0; p < 2; ++p) {
+        const GameObject* player = PlayerSlots[p];
+        const PromptLayout& prompt = PROMPTS[p];
+        const char* text = GameTextTable[prompt.text];
+        if (!player || !(player->stateFlags & GOS_PLAYER) || !PlayerPromptAllowed[p] || !text) continue;
+        const int alpha = static_cast<int>((0.75f + prompt.sign * blink) * 128.0f);
+        ZeTextPrintBoxed(text, 0.0f, prompt.y, 0.0f, 0.4f, 0.4f, 0.0f, 0, prompt.red, prompt.green, prompt.blue, 1.5f,
+                         0, 0, 0, alpha);
+        printed = 1;
+    }
+    return printed;
+}
+
+void FpsLineDraw() {
+    // A frame of no time has no rate: it prints 0.
+    const int fps = FrameTime > 0.0f ? static_cast<int>(1.0f / FrameTime) : 0;
+    char line[32];
+    std::snprintf(line, sizeof line, "fps: %d", fps);
+    ZeTextPrintPlain(line, 0.85f, -0.85f, 0.0f, 0.4f, 0.4f, 0.0f, 0, 255, 255, 255, 128);
+}
+
+int Alpha128(float visibility) { return static_cast<int>(visibility * 128.0f); }
+
+}  // namespace
+
+int HudTargetPercent(int64_t coins, uint32_t target, int reached) {
+    if (target == 0) return reached ? 100 : 0;
+    const int64_t percent = coins * 100 / target;
+    return percent > 100 ? 100 : percent < 0 ? 0 : static_cast<int>(percent);
+}
+
+void HudLevelDraw(int) {
+    const HudCounterState& c = HudCounters;
+    for (int p = 0; p < 2; ++p) {
+        const GameObject* character = PlayerSlots[p];
+        if (!character) continue;
+        const PlayerLayout& row = PLAYER_LAYOUT[p];
+        if (c.counterPanel > 0.0f) {
+            IconDraw(character->typeNumber, row.iconX, PLAYER_ROW_Y, HUD_ICON_DEPTH, HUD_ICON_SCALE, row.frame,
+                     c.counterPanel, c.counterPanel, 1);
+            HudHeartsDraw(character, row.iconX, HEARTS_Y, HEARTS_SCALE, row.heartsLayout);
+        }
+        if (c.coinPanel > 0.0f) {
+            const float bump = 1.0f + 0.3f * (character->control.counterBump - 1.0f);
+            // The counter's icon: the kind of the last coin counted (coin kinds only).
+            if (character->control.counterIcon >= HUD_SLOT_COIN_GOLD)
+                StatusPortraitDraw(row.counterIconX, PLAYER_ROW_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE,
+                                   COUNTER_ICON_SCALE, COUNTER_ICON_SCALE, 0, 0, 0,
+                                   GameSpecialSlot(character->control.counterIcon), ZE_SPECIAL2D_PLAIN, c.coinPanel);
+            HudNumberDraw(static_cast<int>(character->control.collected), HudCounterX(p), PLAYER_ROW_Y,
+                          COUNTER_SCALE * bump, row.counterAlign, 255, 255, 255, Alpha128(c.coinPanel));
+        }
+    }
+    const AreaInfo* area = AreaInfoGet(CurrentArea);
+    if (area && area->pieceCount > 0 && CurrentArea != AREA_HUB && c.counterPanel > 0.0f) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%i/%i", c.piecesFound, area->pieceCount);
+        const float scale = PANEL_SCALE * c.pieceBump;
+        ZeTextPrint(text, 0.0f, PIECES_Y, 0.0f, scale, scale, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
+        StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
+                           COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(HUD_SLOT_PIECE), ZE_SPECIAL2D_PLAIN,
+                           c.counterPanel);
+    }
+    if (c.targetPanel > 0.0f) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%i%%", HudTargetPercent(c.coinTotal, HudCoinTarget(), c.targetReached));
+        ZeTextPrint(text, 0.0f, TARGET_Y, 0.0f, PANEL_SCALE, PANEL_SCALE, 0.0f, 0, 255, 255, 255, Alpha128(c.targetPanel));
+    }
+}
+
+void HudHubDraw(int) {
+    const HudCounterState& c = HudCounters;
+    if (c.counterPanel <= 0.0f) return;
+    const float scale = COUNTER_SCALE * (1.0f + 0.3f * (c.hubBump - 1.0f));
+    HudNumberDraw(GameState.coinTotal, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
+    StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
+                       COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(c.hubIcon[0]), ZE_SPECIAL2D_PLAIN, c.counterPanel);
+}
+
+void DrawOverlay() {
+    const int menu = GameMenuOpenId();
+    Ze2DBegin();
+    if (!CutScenePlaying()) HudMessageBoxDraw();
+    const int mode = OverlayModeOverride ? OverlayModeOverride : GamePaused;
+    const uint32_t flags = CurrentLevelInfo ? CurrentLevelInfo->flags : 0u;
+    const bool hudLevel = (flags & LEVELF_HUD) != 0;
+    if (HudHidden && mode == 0 && hudLevel) return;
+
+    bool toCamera = false;
+    if (StreamLevel != -1) LoadingLineDraw();
+    if (HubPageMarker) toCamera = true;
+    if (!toCamera && !PromptsDraw(flags)) {
+        if (!OverlayMenusHidden) GameMenuDraw(mode);
+        if (LevelIsStatus(CurrentLevel)) {
+            HudPanelSlotsDraw();
+            DebrisDrawList(nullptr, 4);
+            toCamera = true;
+        } else if (menu == PAGE_CHAPTER_ENTRY) {
+            toCamera = true;
+        } else if (menu != PAGE_CHARACTER_CHOICE && menu != PAGE_SAVE_OFFER && menu != PAGE_WAITING) {
+            HudLevelDraw(mode);
+            if (CurrentArea == AREA_HUB) HudHubDraw(mode);
+        }
+    }
+    if (!toCamera && menu != PAGE_CHAPTER_ENTRY && !OverlayFpsHidden && hudLevel) {
+        if (FpsDisplay) FpsLineDraw();
+        DebrisDrawList(nullptr, 4);
+        LevelDrawCall();
+        if (mode == 0) {
+            HudMarkerTextsDraw();
+            HudMarkerDraw();
+            HudPanelSlotsDraw();
+        }
+    }
+    if (GameCamera) ZeCameraSet(&GameCamera->engine);
+}

@@ -1,0 +1,153 @@
+// The status screen's drawing: by the current item, the award panel with the percent bar, the players'
+// portraits with their coins and the coin total, the pieces, the new characters' grid, the
+// announcements, the choice list and the select prompt; and the reward objects sliding into view.
+#include <cmath>
+#include <cstdio>
+
+#include "actors/chartypes.h"
+#include "actors/creature.h"
+#include "engine/render/ze2d.h"
+#include "engine/render/zetext.h"
+#include "engine/scene/zespecial.h"
+#include "engine/scene/zespecial2d.h"
+#include "frontend/hud/hud.h"
+#include "frontend/menus/apisave.h"
+#include "frontend/saves/savelayer.h"
+#include "frontend/status/status.h"
+#include "frontend/status/statusstate.h"
+#include "frontend/text/gametext.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+
+namespace {
+
+// The screen's layout: one table.
+struct StatusLayout {
+    float captionY;
+    float awardsY;
+    float barLeft, barRight, barY, barHeight;
+    float percentY;
+    float playerX;  // players 1 and 2 at -x and x
+    float portraitY, portraitDepth, portraitScale;
+    float coinsY;
+    float coinTotalY;
+    float piecesY;
+    float textScale, captionScale;
+    float announceY, announceStep;
+    float choiceY, choiceStep;
+    float promptY;
+    float gridY, gridScale;
+};
+constexpr StatusLayout LAYOUT = {0.75f, 0.45f, -0.5f, 0.5f, 0.25f, 0.06f, 0.1f, 0.5f, 0.05f, 0.16f, 0.002f,
+                                 -0.15f, STATUS_COIN_TOTAL_Y, 0.3f, 0.5f, 0.6f, 0.2f, -0.15f, 0.0f, -0.15f, -0.75f,
+                                 0.2f, 1.0f};
+
+void Caption(int text) {
+    if (text >= 0 && text < 1252 && GameTextTable[text])
+        ZeTextPrint(GameTextTable[text], 0.0f, LAYOUT.captionY, 0.0f, LAYOUT.captionScale, LAYOUT.captionScale, 0.0f, 0,
+                    255, 255, 255, 128);
+}
+
+void Line(const char* text, float x, float y, float scale, int alpha = 128) {
+    ZeTextPrint(text, x, y, 0.0f, scale, scale, 0.0f, 0, 255, 255, 255, alpha);
+}
+
+// The percent bar: its frame and its filled part, in the 2D layer's units.
+void StatusBarDraw(float percent) {
+    const auto px = [](float x) { return static_cast<int>((x + 1.0f) * 0.5f * 10240.0f); };
+    const auto py = [](float y) { return static_cast<int>((1.0f - y) * 0.5f * 3584.0f); };
+    const int left = px(LAYOUT.barLeft), right = px(LAYOUT.barRight);
+    const int top = py(LAYOUT.barY + LAYOUT.barHeight * 0.5f), bottom = py(LAYOUT.barY - LAYOUT.barHeight * 0.5f);
+    const float fraction = percent < 0.0f ? 0.0f : percent > 100.0f ? 1.0f : percent / 100.0f;
+    ZeRndrRectFrame2d(left, top, right - left, bottom - top, 0x80FFFFFFu, nullptr);
+    ZeRndrRect2d(left, top, static_cast<int>((right - left) * fraction), bottom - top, 0x8000C0FFu, nullptr);
+}
+
+void PercentDraw(const StatusScreen& s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%i / %i", s.shownAwards, StatusAwardMaximum());
+    Line(text, 0.0f, LAYOUT.awardsY, LAYOUT.textScale);
+    StatusBarDraw(s.shownPercent);
+    std::snprintf(text, sizeof text, "%i%%", static_cast<int>(s.shownPercent));
+    Line(text, 0.0f, LAYOUT.percentY, LAYOUT.textScale);
+    StatusObjectSlideDraw(s);
+    Caption(STATUS_TEXT_PERCENT);
+}
+
+void CoinsDraw(const StatusScreen& s) {
+    for (int p = 0; p < 2; ++p) {
+        if (!s.playerShown[p]) continue;
+        const float x = p == 0 ? -LAYOUT.playerX : LAYOUT.playerX;
+        const StatusPlayerDisplay& d = s.displays[p];
+        const float size = LAYOUT.portraitScale * d.scale;
+        const int icon = s.playerType[p] >= 0 ? CharacterTypeExtraOf(s.playerType[p])->iconNumber : -1;
+        if (!d.counter)
+            StatusPortraitDraw(x, LAYOUT.portraitY, LAYOUT.portraitDepth + 1.0f, size, size, size, 0, 0, 0,
+                               GameSpecialSlot(icon), ZE_SPECIAL2D_PLAIN, 1.0f);
+        char text[16];
+        std::snprintf(text, sizeof text, "%i", s.coins[p]);
+        Line(text, x, LAYOUT.coinsY, LAYOUT.textScale);
+    }
+    HudNumberDraw(s.coinTotal ? *s.coinTotal : 0, STATUS_COIN_TOTAL_X, LAYOUT.coinTotalY, LAYOUT.textScale, 0, 255,
+                  255, 255, 128);
+    Caption(STATUS_TEXT_COINS);
+}
+
+void PiecesDraw(const StatusScreen& s) {
+    StatusObjectSlideDrawB(s);
+    char text[16];
+    std::snprintf(text, sizeof text, "%i/%i", s.zindleShown, s.zindleTotal);
+    Line(text, 0.0f, LAYOUT.piecesY, LAYOUT.textScale);
+    Caption(STATUS_TEXT_PIECES);
+}
+
+void AnnouncementDraw(std::initializer_list<int> texts) {
+    float y = LAYOUT.announceY;
+    for (int text : texts) {
+        if (text >= 0 && text < 1252 && GameTextTable[text]) Line(GameTextTable[text], 0.0f, y, LAYOUT.textScale);
+        y -= LAYOUT.announceStep;
+    }
+}
+
+// The two choices (continue the story, return to the hub), the chosen one bright; only the return when
+// continuing is not offered.
+void StatusChoiceDraw(const StatusScreen& s) {
+    const bool both = !s.freePlay && s.continueOffered;
+    const int texts[2] = {STATUS_TEXT_CONTINUE, STATUS_TEXT_RETURN};
+    float y = LAYOUT.choiceY;
+    for (int i = both ? 0 : 1; i < 2; ++i) {
+        const char* text = GameTextTable[texts[i]];
+        const int alpha = (both ? s.choice == i : true) ? 128 : 48;
+        if (text) Line(text, 0.0f, y, LAYOUT.textScale, alpha);
+        y -= LAYOUT.choiceStep;
+    }
+}
+
+}  // namespace
+
+void StatusScreenDraw() {
+    const StatusScreen& s = StatusScreenRecord;
+    if (ScreenFade > -0.1f || !s.active) return;
+    const uint8_t item = s.items[s.currentItem];
+    switch (item) {
+        case STATUS_TARGET_AWARD:
+        case STATUS_PERCENT_BAR: PercentDraw(s); break;
+        case STATUS_COINS: CoinsDraw(s); break;
+        case STATUS_PIECES: PiecesDraw(s); break;
+        case STATUS_NEW_CHARACTERS_ITEM:
+        case STATUS_PAUSE_AFTER_NEW: CharacterGridLayout(LAYOUT.gridY, LAYOUT.gridScale, s.newCharacters, 1.0f, 0); break;
+        case STATUS_FIRST_COMPLETION: AnnouncementDraw({828, 829}); break;
+        case STATUS_ALL_AWARDS: AnnouncementDraw({846}); break;
+        case STATUS_EPISODE_1:
+        case STATUS_EPISODE_1 + 1:
+        case STATUS_EPISODE_1 + 2: AnnouncementDraw({573 + item - STATUS_EPISODE_1}); break;
+        case STATUS_ENDING: AnnouncementDraw({53}); break;
+        case STATUS_CHOICE:
+        case STATUS_SAVE_PROMPT:
+            StatusChoiceDraw(s);
+            if (!SaveLayer.savingIndicator && GameTextTable[STATUS_TEXT_SELECT])
+                Line(GameTextTable[STATUS_TEXT_SELECT], 0.0f, LAYOUT.promptY, LAYOUT.textScale);
+            break;
+        default: break;
+    }
+}

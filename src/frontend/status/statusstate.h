@@ -1,0 +1,62 @@
+// What the status screen's modules share: its sounds and texts, the reward objects that slide into view,
+// and the steps of the sequence the drawing and the update both use. Main thread.
+#pragma once
+
+#include "engine/scene/zespecial.h"
+#include "frontend/status/status.h"
+
+// The sounds the status screen names by role (content of the status levels' sound set).
+struct StatusSoundNames {
+    const char* emptyResult;
+    const char* award;
+    const char* jump;
+    const char* ending;
+};
+extern const StatusSoundNames StatusSounds;
+
+// Language texts of the screen.
+enum {
+    STATUS_TEXT_PERCENT = 850,
+    STATUS_TEXT_PIECES = 851,
+    STATUS_TEXT_COINS = 852,
+    STATUS_TEXT_SELECT = 726,
+    STATUS_TEXT_CONTINUE = 853,  // placeholders a data set renames: the choice list's two lines
+    STATUS_TEXT_RETURN = 854,
+};
+
+enum {
+    STATUS_AWARD_OBJECTS = 24,
+    STATUS_AXES = 6,  // minus X, plus X, minus Y, plus Y, minus Z, plus Z
+    STATUS_AXIS_POS_Y = 3,
+};
+
+// A reward object of the status level's scene: its special, its place and the axis it slides along.
+struct StatusRewardObject {
+    ZeSpecial special;
+    ZeMtx matrix;
+    int axis;
+};
+// The award objects of the screen ("award_<axis>_<nn>", else "award_<nn>" sliding along plus Y), n from 1
+// to the award maximum, found at the page's first frame; and how many were found.
+extern StatusRewardObject StatusAwardObjects[STATUS_AWARD_OBJECTS];
+extern int StatusAwardObjectCount;
+// The pieces of the area's chapter model, in its order, with their axes.
+enum { STATUS_PIECE_OBJECTS = 100 };
+extern StatusRewardObject StatusPieceObjects[STATUS_PIECE_OBJECTS];
+extern int StatusPieceObjectCount;
+void StatusRewardObjectsFind();
+
+// The next award or piece moves from its slide place to its panel over the phase's duration (eased in):
+// 1 once elapsed has reached it, when it is counted as shown.
+int StatusAwardFly(StatusScreen& s);
+int StatusZindleFly(StatusScreen& s);
+// The award's burst: a physical part thrown from each reward object, five effect bursts 0.1 s apart, and
+// its payment: ten slots of 5,000 coins flying to the coin total 0.1 s apart.
+void StatusAwardBurst(StatusScreen& s);
+// The burst's effects still to come, stepped with the screen.
+void StatusBurstStep(StatusScreen& s, float dt);
+// The objects drawn: the awards shown, the pieces shown, and the next one sliding in.
+void StatusObjectSlideDraw(const StatusScreen& s);
+void StatusObjectSlideDrawB(const StatusScreen& s);
+// Pulses relax, the mode clock grows, and a screen without two players leaves after 5 seconds.
+void StatusScreenTick(StatusScreen& s, float dt);

@@ -1,0 +1,155 @@
+// The HUD drawn by the overlay through the OpenGL back end into the program's window (run under Xvfb by
+// ctest; skipped without a display): player 1's coin counter in a paused story level is, pixel for pixel,
+// the number printer's 1234 drawn alone at the counter's place; 1239 changes only the last digit's cell;
+// with the coin panel faded out the counter's box shows the clear colour.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "actors/gameobject.h"
+#include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
+#include "engine/render/ze2d.h"
+#include "engine/render/zefont.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zetex.h"
+#include "engine/render/zetext.h"
+#include "engine/render/zeviewport.h"
+#include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
+#include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
+#include "game/world/levelinfo.h"
+#include "game/world/worldinfo.h"
+#include "platform/backend.h"
+#include "platform/glyphs.h"
+#include "platform/paths.h"
+#include "support/capture.h"
+#include "support/gl_window.h"
+
+namespace {
+
+constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
+constexpr uint32_t kClear = 0xFF204060u;  // the clear colour, 0xAARRGGBB
+
+struct Box {
+    int left, top, right, bottom;
+};
+
+class HudGl : public GlWindowSuite {
+protected:
+    void SetUp() override {
+        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+        PlatHeadlessSet(0);
+        HWND window = nullptr;
+        ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window));
+        started_ = true;
+        PlatDataRootSet(dir_.Path().c_str());
+        PlatUserRootSet(dir_.Path().c_str());
+        ZeViewportInit();
+        ZeMtlInit();
+        ZeTexInit();
+        ZeRndrInit(0);
+        ZeFontInit(nullptr, nullptr);
+        PlatGlyphForceBuiltin(1);
+        GameFlowReset();
+        LevelTableAreasFill();
+        WorldsReset();
+        GameStateNew(&GameState);
+        player_.typeNumber = 0;
+        player_.controlPtr = &player_.control;
+        player_.control.counterIcon = -1;
+        player_.control.counterBump = 1.0f;
+        PlayerSlots[0] = &player_;
+        CurrentLevel = 2;
+        CurrentLevelInfo = LevelInfoGet(2);
+        CurrentArea = 0;
+        CurrentAreaInfo = AreaInfoGet(0);
+        GamePaused = 1;
+        ScreenFade = -0.1f;
+        HudModeStart();
+    }
+    void TearDown() override {
+        if (!started_) return;
+        PlayerSlots[0] = nullptr;
+        PlatGlyphForceBuiltin(0);
+        ZeFontResetPrintState();
+        ZeTextFontRelease();
+        ZeRndr2DReleaseBuffer();
+        ZeRndrRelease();
+        ZeTexReleaseAll();
+        ZeD3DCoreRelease();
+        PlatDataRootSet(nullptr);
+        PlatUserRootSet(nullptr);
+    }
+
+    // One frame: cleared, the drawing, presented and read back; the window's pixels row by row.
+    template <class Draw>
+    static std::vector<uint32_t> Frame(Draw draw) {
+        EXPECT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+        EXPECT_EQ(d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
+        draw();
+        ZeRndr2DFlush();
+        d3dEndScene();
+        EXPECT_EQ(ZedxFw_Present(1, 1), D3D_OK);
+        GlWindowReadBackBuffer();
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const GlWindowPixel p = GlWindowRead(x, y);
+                pixels[size_t(y) * kWidth + x] = uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b);
+            }
+        return pixels;
+    }
+    // The box of a left-aligned line from x to x + width, centred on y, with a pixel of slack.
+    static Box BoxOf(float x, float y, float width, float height) {
+        return {int((x + 1.0f) / 2.0f * kWidth) - 1, int((1.0f - y - height / 2.0f) / 2.0f * kHeight) - 1,
+                int((x + width + 1.0f) / 2.0f * kWidth) + 1, int((1.0f - y + height / 2.0f) / 2.0f * kHeight) + 1};
+    }
+    static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[size_t(y) * kWidth + x]; }
+
+    TempDir dir_;
+    bool started_ = false;
+    GameObject player_{};
+};
+
+TEST_F(HudGl, TheCoinCounterIsTheNumberPrintersDigitsAtItsPlace) {
+    const float x = HudCounterX(0), scale = 0.5f;
+    player_.control.collected = 1234;
+    HudCounters.coinPanel = HudCounters.counterPanel = 1.0f;
+    const std::vector<uint32_t> overlay = Frame([] { DrawOverlay(); });
+    const std::vector<uint32_t> alone =
+        Frame([&] { HudNumberDraw(1234, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128); });
+    const float width = ZeTextMeasure("1234", -1, scale, scale), height = ZeTextLastHeight();
+    const Box box = BoxOf(x, HUD_COUNTER_Y, width, height);
+    ASSERT_GT(box.right - box.left, 4);
+    int lit = 0;
+    for (int py = box.top; py <= box.bottom; ++py)
+        for (int px = box.left; px <= box.right; ++px) {
+            ASSERT_EQ(At(overlay, px, py), At(alone, px, py)) << px << "," << py;
+            lit += At(alone, px, py) != (kClear & 0xFFFFFF);
+        }
+    EXPECT_GT(lit, 10) << "the digits light pixels";
+
+    // 1239: only the last digit's cell differs.
+    player_.control.collected = 1239;
+    const std::vector<uint32_t> changed = Frame([] { DrawOverlay(); });
+    const int lastCell = int((x + ZeTextMeasure("1234", 3, scale, scale) + 1.0f) / 2.0f * kWidth) - 1;
+    int differing = 0;
+    for (int py = box.top; py <= box.bottom; ++py)
+        for (int px = box.left; px <= box.right; ++px) {
+            if (At(changed, px, py) == At(overlay, px, py)) continue;
+            ++differing;
+            EXPECT_GE(px, lastCell) << px << "," << py;
+        }
+    EXPECT_GT(differing, 0);
+
+    // Faded out, the box shows the clear colour.
+    HudCounters.coinPanel = 0.0f;
+    const std::vector<uint32_t> faded = Frame([] { DrawOverlay(); });
+    for (int py = box.top; py <= box.bottom; ++py)
+        for (int px = box.left; px <= box.right; ++px) ASSERT_EQ(At(faded, px, py), kClear & 0xFFFFFF) << px << "," << py;
+}
+
+}  // namespace
