@@ -85,7 +85,7 @@ soak: setup
 # the streaming of cut-scene parts, and the particle and part files a level reads on the worker while the
 # frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
 TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend_audio \
-	test_game_cutscene test_actors_parts test_actors_debris
+	test_game_cutscene test_actors_parts test_actors_debris test_editors_parts
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
@@ -93,7 +93,8 @@ TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStrea
 	MusicTest CutStreamThreads
 empty :=
 space := $(empty) $(empty)
-TSAN_CASES := MemoryTest.ThreadsShareTheAllocatorSafely PartFile.LevelFilesReadOnAWorkerWhileTheFrameRunsEmitters
+TSAN_CASES := MemoryTest.ThreadsShareTheAllocatorSafely PartFile.LevelFilesReadOnAWorkerWhileTheFrameRunsEmitters \
+	PartFileWrite_.ASaveWhileALevelFileCommitsOnTheWorker
 TSAN_FILTER := $(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES))) $(strip $(TSAN_CASES)))
 tsan: setup
 	cmake -S . -B build/tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_TSAN=ON >/dev/null

@@ -17,6 +17,14 @@
 #include "editors/objects/objectedit.h"
 #include "editors/objects/objecteditor.h"
 #include "editors/objects/objectfile.h"
+#include "actors/parts/partfile.h"
+#include "actors/parts/parttypes.h"
+#include "editors/lights/rtledit.h"
+#include "editors/parts/parteditor.h"
+#include "editors/toolkit/edmode.h"
+#include "engine/pc/zepad.h"
+#include "game/world/worldinfo.h"
+#include "support/par_file.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
@@ -242,6 +250,81 @@ void BM_ObjectEditorDraw(benchmark::State& state) {
     ZeD3DCoreRelease();
 }
 BENCHMARK(BM_ObjectEditorDraw);
+
+// The PART Editor's frame over 32 emitters on the null device: the pad's control, the refresh and the
+// markers of all 32 (a box and a direction line each).
+void BM_PartEditorFrame32(benchmark::State& state) {
+    BenchNullDeviceStart();
+    ZeMtlInit();
+    ZeRndrInit(0);
+    BenchCameraAlongZ();
+    ParDescription file;
+    file.types.push_back(ParBoxType("box", 9999));
+    for (int i = 0; i < 32; ++i) {
+        ParEmitter e;
+        e.type = "box";
+        e.position[0] = float(i);
+        file.emitters.push_back(e);
+    }
+    const ParFile bytes = ParWrite(file);
+    PartTypesReset();
+    PartFileReadImage(reinterpret_cast<const uint8_t*>(bytes.bytes.data()), int(bytes.bytes.size()), "bench.par", 0,
+                      nullptr);
+    PartEditorDef.open();
+    PartEditorDef.enter();
+    PartEditor.selected = 3;
+    ZePad pad{};
+    ZedxFw_BeginScene(1);
+    for (auto _ : state) {
+        PartEditorDef.update(1.0f / 60.0f, &pad);
+        PartEditorMarkersDraw();
+        state.PauseTiming();
+        ZeRndrFlush();
+        state.ResumeTiming();
+    }
+    d3dEndScene();
+    state.SetItemsProcessed(state.iterations() * 32);
+    PartEditorDef.closeWindow();
+    PartTypesReset();
+    ZeRndrRelease();
+    ZeD3DCoreRelease();
+}
+BENCHMARK(BM_PartEditorFrame32);
+
+// The light editor's markers of a full set: 128 point lights, each with a radius and a larger fall-off
+// sphere and a direction line (97 lines a light).
+void BM_RtlMarkers128(benchmark::State& state) {
+    BenchNullDeviceStart();
+    ZeMtlInit();
+    ZeRndrInit(0);
+    BenchCameraAlongZ();
+    static RtlLightSet set;
+    memset(&set, 0, sizeof set);
+    for (int i = 0; i < RTL_LIGHTS; ++i) {
+        RtlLight& l = set.lights[i];
+        l.kind = RTL_POINT;
+        l.position = ZeVec3{float(i % 16), 0, float(i / 16)};
+        l.inner = 1;
+        l.outer = 3;
+        l.direction = ZeVec3{0, -1, 0};
+        l.colourA = ZeVec3{1, 0, 0};
+    }
+    RtlEdit.set = &set;
+    int lines = 0;
+    ZedxFw_BeginScene(1);
+    for (auto _ : state) {
+        lines = RtlLightMarkersDraw();
+        state.PauseTiming();
+        ZeRndrFlush();
+        state.ResumeTiming();
+    }
+    d3dEndScene();
+    RtlEdit.set = nullptr;
+    state.counters["lines"] = double(lines);
+    ZeRndrRelease();
+    ZeD3DCoreRelease();
+}
+BENCHMARK(BM_RtlMarkers128);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The parts' per-frame paths and the PART file read, their goals at 12,500 instructions a microsecond: the
 // update of a flying part with no impact due 0.2 us; one impact prediction over the test floor 3 us; the
 // draw of a part with a model 0.12 us; an idle PART emitter's update 0.05 us; a PART file read 60
-// instructions a byte. The busiest effects frame (32 parts moving, 16 predicting, all drawn, 32 emitters)
+// instructions a byte; a PART file's encode for a save 20 instructions a byte (3,820 bytes: 6 us once a
+// save). The busiest effects frame (32 parts moving, 16 predicting, all drawn, 32 emitters)
 // then takes about 60 us of the 334 us headless frame; the read runs once in a 50 ms level load.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "actors/parts/partservices.h"
 #include "actors/parts/parttypes.h"
 #include "bench_device.h"
+#include "editors/parts/partfilewrite.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/render/zerndr.h"
@@ -184,6 +186,31 @@ void BM_PartFileReadFull(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(bytes.bytes.size()));
 }
 BENCHMARK(BM_PartFileReadFull)->Unit(benchmark::kMicrosecond);
+
+// A full slot (16 types, 32 emitters) encoded as the save writes it.
+void BM_PartFileEncodeFull(benchmark::State& state) {
+    Field field;
+    ParDescription file;
+    for (int i = 0; i < PART_TYPES; ++i) file.types.push_back(ParBoxType("type" + std::to_string(i), 9999));
+    for (int i = 0; i < PART_EMITTERS; ++i) {
+        ParEmitter emitter;
+        emitter.type = "type" + std::to_string(i % PART_TYPES);
+        file.emitters.push_back(emitter);
+    }
+    const ParFile bytes = ParWrite(file);
+    PartTypesReset();
+    PartFileReadImage(reinterpret_cast<const uint8_t*>(bytes.bytes.data()), int(bytes.bytes.size()), "bench.par", 0,
+                      nullptr);
+    uint8_t out[PART_FILE_ENCODE_MAX];
+    int size = 0;
+    for (auto _ : state) {
+        size = PartFileEncode(0, out, int(sizeof out));
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["file_bytes"] = double(size);
+    state.SetBytesProcessed(state.iterations() * int64_t(size));
+}
+BENCHMARK(BM_PartFileEncodeFull)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

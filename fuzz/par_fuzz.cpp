@@ -1,7 +1,9 @@
 // A PART file (".par") from the fuzzer's bytes, read into emptied tables as the General file and then as a
 // level's file, then a walk of what was taken: names end with a zero, counts stay within the tables, and
-// every emitter in use names a type in use of its own slot. The input is copied into a block of exactly
-// its size, so a read past it is caught.
+// every emitter in use names a type in use of its own slot. Then the reload into a used slot (the tables
+// change only when the input is accepted) and the writer's round trip (an accepted input encoded, read
+// into emptied tables and encoded again gives the same bytes). The input is copied into a block of
+// exactly its size, so a read past it is caught.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "actors/parts/partfile.h"
 #include "actors/parts/parttypes.h"
+#include "editors/parts/partfilewrite.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 
@@ -40,6 +43,49 @@ void WalkTables() {
     Check(emitters == t.emittersInUse && emitters <= PART_EMITTERS);
 }
 
+std::vector<uint8_t> Encoded(int slot) {
+    std::vector<uint8_t> bytes(PART_FILE_ENCODE_MAX);
+    const int size = PartFileEncode(slot, bytes.data(), int(bytes.size()));
+    Check(size >= 0 && size <= PART_FILE_ENCODE_MAX);
+    bytes.resize(size_t(size));
+    return bytes;
+}
+
+// The tables' bytes but the emitters' times, which a start sets from the clock.
+std::vector<uint8_t> Snapshot() {
+    const PartTables& t = *PartTablesGet();
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(&t);
+    return std::vector<uint8_t>(at, at + sizeof t);
+}
+
+void ReloadAndRoundTrip(const std::vector<uint8_t>& bytes) {
+    // A used slot: one type of the null instance in the General list; every field after the first 42
+    // bytes of its record is zero.
+    static const uint8_t kHead[] = {
+        10, 0, 0, 0, 1, 0, 0, 0,                                     // version, one type
+        'u', 's', 'e', 'd', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,      // name
+        0x0f, 0x27, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,  // instances: 9999, then -1
+        0xff, 0xff, 0xff, 0xff, 0xff, 0xff,                          //
+        0, 255, 255, 255, 255, 255, 255, 255, 0, 0,                  // scenes, count, distribution
+    };
+    std::vector<uint8_t> used(kHead, kHead + sizeof kHead);
+    used.resize(8 + 170 + 4, 0);  // the rest of the record, and no emitters
+    PartTypesReset();
+    Check(PartFileReadImage(used.data(), int(used.size()), "used.par", 0, nullptr) == 0);
+    const std::vector<uint8_t> before = Snapshot();
+    const int slot = PartFileReloadImage(bytes.data(), int(bytes.size()), "fuzz.par", 0, nullptr, 0);
+    Check(slot == -1 || slot == 0);
+    if (slot == -1) Check(Snapshot() == before);
+    WalkTables();
+
+    PartTypesReset();
+    if (PartFileReadImage(bytes.data(), int(bytes.size()), "fuzz.par", 0, nullptr) != 0) return;
+    const std::vector<uint8_t> first = Encoded(0);
+    PartTypesReset();
+    Check(PartFileReadImage(first.data(), int(first.size()), "first.par", 0, nullptr) == 0);
+    Check(Encoded(0) == first);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -65,5 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PartTypeFind(name, 1);
     PartFileSlotRelease(1);
     WalkTables();
+    ReloadAndRoundTrip(bytes);
     return 0;
 }

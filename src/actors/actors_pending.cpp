@@ -10,11 +10,5 @@
 // pending: the per-frame character steps and the chapter continuation's party step
 void CharacterTypesUpdate() {}
 void CharacterCutScenePadsStep() {}
-// pending: the characters' camera state and model axes; no character hands the camera its axes yet
-int CharacterCameraState(const GameObject*) { return 0; }
-void CharacterModelAxes(const GameObject*, ZeVec3 axes[3]) {
-    for (int i = 0; i < 3; ++i) axes[i] = {i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
-}
-int CharacterLeanAngle(const GameObject*) { return 0; }
 
 void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }

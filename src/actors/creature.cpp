@@ -20,6 +20,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zeportalroom.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
 #include "frontend/hud/hud.h"
@@ -474,8 +475,7 @@ void CreatureSnapRefresh(GameObject* object) {
     object->lastPos = object->pos;
     object->at = object->pos;
     object->lowPoint = object->pos.y + object->scale * object->bottomNow;
-    // pending: the room of the portal system waits for the world's portal scene to be kept
-    object->roomId = -1;
+    object->roomId = ScenePortalRoom(WorldInfo ? WorldInfo->scene : nullptr, object->at);
     ZeVec3 point = object->pos;
     if (object->kindFlags & GOK_AT_FEET) point.y += object->bottomNow * object->scale;
     CreatureMatrixBuild(object, &point, &object->matrix);

@@ -13,6 +13,7 @@
 #include "actors/gameobject.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zeportalroom.h"
 #include "engine/render/zerndr.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/zeghg.h"
@@ -20,6 +21,7 @@
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
+#include "game/world/worldportals.h"
 
 namespace {
 
@@ -170,6 +172,38 @@ int CreatureReflectionBuild(const ZeMtx* matrix, int kind, float reflectY, ZeMtx
     return 1;
 }
 
+// A character placed by a held matrix (rotation orders 4 and 5) hands the camera its model's axes.
+int CharacterCameraState(const GameObject* character) {
+    return character && (character->rotationOrder == 4 || character->rotationOrder == 5) ? CHARACTER_CAMERA_MODEL_AXES
+                                                                                          : 0;
+}
+
+void CharacterModelAxes(const GameObject* character, ZeVec3 axes[3]) {
+    for (int k = 0; k < 3; ++k) {
+        axes[k] = {k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f};
+        if (!character) continue;
+        const ZeVec3 row = {character->matrix.m[k][0], character->matrix.m[k][1], character->matrix.m[k][2]};
+        // A row scaled to nothing keeps the unit axis.
+        if (ZeVec3Dot(&row, &row) > 1e-12f) ZeVec3Normalise(&axes[k], &row);
+    }
+}
+
+int CharacterLeanAngle(const GameObject* character) { return character ? character->roll : 0; }
+
+namespace {
+
+// With flagsA bit 25 the portal walk decides: an object whose room the walk did not reach this frame is
+// not placed. With bit 26 a moving object's room is found again first. Room -1 (none) counts as seen.
+bool PortalRoomSeen(GameObject* object) {
+    if (!(object->flagsA & GOA_PORTAL_VISIBILITY)) return true;
+    const struct WorldInfo* world = WorldInfo;
+    if ((object->flagsA & GOA_ROOM_EVERY_FRAME) && !(object->stateFlags & GOS_AT_REST))
+        object->roomId = ScenePortalRoom(world ? world->scene : nullptr, object->at);
+    return WorldPortalRoomSeen(world ? world->portals : nullptr, object->roomId) != 0;
+}
+
+}  // namespace
+
 void CreaturesMatrixUpdate() {
     for (int i = 0; i < GameObjectsUsed; ++i) {
         GameObject* object = &GameObjectTable[i];
@@ -182,7 +216,10 @@ void CreaturesMatrixUpdate() {
         ZeVec3 point = object->pos;
         if (object->kindFlags & GOK_AT_FEET) point.y += object->bottomNow * object->scale;
         object->onScreen = 1;
-        // pending: the portal test of flagsA bit 25 waits for the world's portal scene to be kept
+        if (!PortalRoomSeen(object)) {
+            object->onScreen = 0;
+            continue;
+        }
         CreatureMatrixBuild(object, &point, &object->matrix);
         if (object->scale == 0.0f) {
             object->onScreen = 0;

@@ -83,7 +83,15 @@ void FullMove(GameObject* object, CharacterControl* control, float restSpeed, fl
     } else {
         const float footOffset = object->scale * object->bottomNow;
         ZeVec3 foot = {object->pos.x, object->pos.y + footOffset, object->pos.z};
-        const ZeVec3 start = foot;
+        ZeVec3 start = foot;
+        // A living object standing on a platform is carried by it: the platform's motion this frame moves
+        // the foot point first (not counted in the object's own velocity).
+        ZeVec3 carried = {0.0f, 0.0f, 0.0f};
+        if (object->lifeState == 0 && (object->groundContact & 1) && object->platformId != -1 &&
+            TerrainPlatformMotion(object->platformId, &foot, &carried)) {
+            ZeVec3Add(&foot, &foot, &carried);
+            start = foot;
+        }
         ZeVec3 step;
         ZeVec3Scale(&step, &object->vel, FrameTime);
         const bool sideways = step.x != 0.0f || step.z != 0.0f;

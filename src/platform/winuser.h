@@ -128,6 +128,9 @@ BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 // The client area's size in pixels.
 BOOL GetClientRect(HWND window, RECT* rect);
+// Moves the window's outer rectangle to (x, y) with the outer size given; the client area is what the
+// window's frame leaves of it (GetClientRect answers it at once). Repainting has nothing to do here.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 
 // The queue. PeekMessageA first lets the back end turn its pending events into messages.
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);

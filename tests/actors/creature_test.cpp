@@ -4,6 +4,7 @@
 
 #include "actors/ai/aisys.h"
 #include "actors_fixture.h"
+#include "engine/core/zemath.h"
 #include "support/capture.h"
 
 namespace {
@@ -302,6 +303,37 @@ TEST_F(Creature, ThePartyComesFromTheCarriedBytesTheAreaListOrTypeZero) {
         for (int i = 0; i < GameObjectsUsed; ++i) used += (table[i].stateFlags & GOS_USED) != 0;
         EXPECT_EQ(used, static_cast<int>(c.types.size()));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What the camera reads of a character: the state byte 4 for the held-matrix rotation orders (4, 5), the
+// model's axes as its world matrix's rows normalised, the lean as its roll.
+TEST(CharacterCamera, StateAxesAndLean) {
+    GameObject character{};
+    for (int order = 0; order < 6; ++order) {
+        character.rotationOrder = static_cast<uint8_t>(order);
+        EXPECT_EQ(CharacterCameraState(&character), order >= 4 ? CHARACTER_CAMERA_MODEL_AXES : 0) << order;
+    }
+    EXPECT_EQ(CharacterCameraState(nullptr), 0);
+    ZeMtxIdentity(&character.matrix);
+    ZeMtxRotateB(&character.matrix, 0x4000);  // a quarter turn about y
+    ZeMtx scale;
+    ZeMtxIdentity(&scale);
+    scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = 3.0f;
+    ZeMtxMul(&character.matrix, &scale, &character.matrix);
+    ZeVec3 axes[3];
+    CharacterModelAxes(&character, axes);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(axes[k].x, character.matrix.m[k][0] / 3.0f, 1e-5f) << k;
+        EXPECT_NEAR(axes[k].y, character.matrix.m[k][1] / 3.0f, 1e-5f) << k;
+        EXPECT_NEAR(axes[k].z, character.matrix.m[k][2] / 3.0f, 1e-5f) << k;
+    }
+    EXPECT_NEAR(axes[0].z, -1.0f, 1e-5f);
+    character.roll = -1200;
+    EXPECT_EQ(CharacterLeanAngle(&character), -1200);
 }
 
 }  // namespace

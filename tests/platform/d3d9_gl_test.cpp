@@ -369,3 +369,117 @@ TEST_F(GlDevice, TexturesFilledOnAnotherThreadAreUploadedAtTheirFirstUse) {
 }
 
 }  // namespace
+
+namespace {
+// A strip whose u runs from 0.9 at its left to 0.1 at its right, over a 10 x 1 texture: texel 9 red,
+// texel 0 green, the rest blue. Drawn the long way the strip crosses the blue texels; with the stage's u
+// wrap (D3DRS_WRAP0) it spans 0.9 to 1.1 the short way: red, then green.
+TEST_F(GlDevice, TheWrapStateDrawsATextureCoordinateTheShortWayRound) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(10, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    uint32_t* texels = static_cast<uint32_t*>(locked.pBits);
+    for (int i = 0; i < 10; ++i) texels[i] = i == 9 ? 0xFFFF0000u : i == 0 ? 0xFF00FF00u : 0xFF0000FFu;
+    texture->UnlockRect(0);
+    IDirect3DTexture9* target = Target(40, 8);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(0, surface);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    struct Vertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+        float u, v;
+    } strip[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0.9f, 0.5f}, {39.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0.1f, 0.5f},
+                  {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0.9f, 0.5f}, {39.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0.1f, 0.5f}};
+    static const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+        {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+        {0, 20, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    device->CreateVertexDeclaration(elements, &declaration);
+    device->SetVertexDeclaration(declaration);
+    const struct {
+        DWORD wrap;
+        uint32_t quarter, threeQuarters;
+    } cases[] = {{0, 0xFF0000FFu, 0xFF0000FFu}, {D3DWRAP_U, 0xFFFF0000u, 0xFF00FF00u}};
+    for (const auto& c : cases) {
+        device->SetRenderState(D3DRS_WRAP0, c.wrap);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(Vertex)), D3D_OK);
+        device->EndScene();
+        EXPECT_EQ(ReadPixel(surface, 10, 4), c.quarter) << "wrap " << c.wrap;
+        EXPECT_EQ(ReadPixel(surface, 30, 4), c.threeQuarters) << "wrap " << c.wrap;
+    }
+    device->SetRenderState(D3DRS_WRAP0, 0);
+    device->SetVertexDeclaration(nullptr);
+    declaration->Release();
+    device->SetTexture(0, nullptr);
+    DrawToBackBuffer();
+    surface->Release();
+    target->Release();
+    texture->Release();
+}
+
+// Full screen at the display's own mode fills the display; a size the display does not offer is refused and
+// changes nothing; windowed leaves full screen, and the window takes a size again.
+TEST_F(GlDevice, FullScreenFillsTheDisplayAndAModeItLacksIsRefused) {
+    D3DDISPLAYMODE desktop;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+    D3DPRESENT_PARAMETERS p{};
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = window;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    p.BackBufferWidth = desktop.Width + 7;
+    p.BackBufferHeight = desktop.Height;
+    EXPECT_EQ(device->Reset(&p), D3DERR_NOTAVAILABLE);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, kWidth) << "nothing changed";
+
+    p.BackBufferWidth = desktop.Width;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    for (int i = 0; i < 50 && client.right != (LONG)desktop.Width; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        GetClientRect(window, &client);
+    }
+    EXPECT_EQ(client.right, (LONG)desktop.Width);
+    EXPECT_EQ(client.bottom, (LONG)desktop.Height);
+
+    D3DPRESENT_PARAMETERS windowed{};
+    windowed.Windowed = 1;
+    windowed.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    windowed.hDeviceWindow = window;
+    windowed.EnableAutoDepthStencil = 1;
+    windowed.AutoDepthStencilFormat = D3DFMT_D24S8;
+    windowed.BackBufferWidth = kWidth;
+    windowed.BackBufferHeight = kHeight;
+    windowed.BackBufferFormat = D3DFMT_X8R8G8B8;
+    windowed.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(device->Reset(&windowed), D3D_OK);
+    MoveWindow(window, 0, 0, kWidth, kHeight, 1);  // as the engine's reset fits the client area
+    for (int i = 0; i < 50 && client.right != kWidth; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        GetClientRect(window, &client);
+    }
+    EXPECT_EQ(client.right, kWidth) << "a window again";
+}
+}  // namespace

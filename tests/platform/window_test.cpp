@@ -71,6 +71,25 @@ TEST_F(WindowTest, FramedWindowKeepsTheClientSizeItWasGrownFrom) {
     EXPECT_FALSE(GetClientRect(nullptr, &client));
 }
 
+// MoveWindow takes the outer size: the client area is what the frame leaves; a size the frame fills is
+// refused and changes nothing.
+TEST_F(WindowTest, MovingAFramedWindowSetsTheClientAreaItsOuterSizeLeaves) {
+    ASSERT_NE(Register(), 0);
+    HWND window = Create(1024, 768);
+    ASSERT_NE(window, nullptr);
+    RECT outer = {0, 0, 800, 600};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, 0);
+    ASSERT_TRUE(MoveWindow(window, 0, 0, outer.right - outer.left, outer.bottom - outer.top, 1));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+    EXPECT_FALSE(MoveWindow(window, 0, 0, 10, 10, 1));
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 800);
+    EXPECT_FALSE(MoveWindow(nullptr, 0, 0, 100, 100, 1));
+}
+
 TEST_F(WindowTest, RegistrationRefusesDuplicatesAndBadRecords) {
     EXPECT_NE(Register(), 0);
     EXPECT_EQ(Register(), 0);  // already registered

@@ -246,6 +246,11 @@ std::string RtlFile(int version, const std::vector<RtlFileLight>& lights, const 
     }
     for (size_t i = 0; i < fog.size() && i < 32; ++i) {
         const size_t at = fogAt + 76 * i;
+        PutAt(out, at + 0, fog[i].fogStart);
+        PutAt(out, at + 4, fog[i].fogEnd);
+        PutAt(out, at + 8, fog[i].fogColour);
+        PutAt(out, at + 12, fog[i].blur);
+        PutAt(out, at + 16, fog[i].hazeColour);
         PutAt(out, at + 20, fog[i].kind);
         PutAt(out, at + 28, fog[i].radius);
         for (int c = 0; c < 3; ++c) PutAt(out, at + 32 + 4 * c, fog[i].position[c]);

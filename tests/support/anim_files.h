@@ -105,6 +105,10 @@ struct RtlFileLight {
     uint8_t group = 0;
 };
 struct RtlFileFog {
+    float fogStart = 0, fogEnd = 0;
+    uint32_t fogColour = 0;  // red, green, blue and the density in the top byte
+    int32_t blur = 0;        // blur density x 128
+    uint32_t hazeColour = 0;
     int32_t kind = 0;
     float radius = 0;
     float position[3] = {0, 0, 0};

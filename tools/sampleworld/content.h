@@ -58,3 +58,4 @@ void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std
 
 // A light set of a soft ambient light and a sun from above and behind the start.
 std::string SampleDaylight();
+std::string SampleStoryLights();

@@ -328,7 +328,7 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     const std::string base = "levels/chapter01/c01_a";
     SampleAdd(files, base + ".gsc", Scene());
     SampleAdd(files, base + ".ter", Terrain());
-    SampleAdd(files, base + ".rtl", SampleDaylight());
+    SampleAdd(files, base + ".rtl", SampleStoryLights());
     SampleAdd(files, base + "_settings.txt", Settings());
     SampleAdd(files, base + "_specials.bin", SpecialObjects());
     SampleAdd(files, "levels/chapter01/ai/c01_a.ai2", AiLevel());

@@ -195,7 +195,8 @@ void PartEmittersUpdate(float frameTime) {
     if (tables.emittersInUse <= 0) return;  // no file placed an emitter
     for (PartEmitter& emitter : tables.emitters) {
         if (emitter.type < 0 || emitter.type >= PART_TYPES || emitter.fileSlot >= PART_FILE_SLOTS) continue;
-        if (!tables.slots[emitter.fileSlot].enabled || !PartTypeInUse(tables.types[emitter.type])) continue;
+        const PartEmitterType& type = tables.types[emitter.type];
+        if (!tables.slots[emitter.fileSlot].enabled || !PartTypeInUse(type) || !PartTypeHasInstance(type)) continue;
         EmitterUpdate(tables, emitter, frameTime);
     }
 }
@@ -204,7 +205,7 @@ Part* PartTypeSpawnAt(int type, const ZeVec3* position) {
     if (type < 0 || type >= PART_TYPES || !position) return nullptr;
     const std::lock_guard<std::recursive_mutex> hold(PartTablesLock());
     const PartEmitterType& record = PartTablesGet()->types[type];
-    if (!PartTypeInUse(record)) return nullptr;
+    if (!PartTypeInUse(record) || !PartTypeHasInstance(record)) return nullptr;
     uint8_t sequence = 255;
     Part* part = nullptr;
     SpawnOne(record, *position, nullptr, &sequence, &part);

@@ -183,15 +183,22 @@ int FreeSlot(const PartTables& tables, int levelList) {
     return -1;
 }
 
-// Takes what fits into the tables, in one step under their lock. -> the slot, -1 when none was free.
-int Commit(const Staged& staged, const char* name, int levelList, ZeGScn* scene) {
+// Takes what fits into the tables, in one step under their lock: into the given slot after releasing
+// its records (a reload; the slot keeps its enabled flag), or into the slot a read picks (slot -1). ->
+// the slot, -1 when none was free.
+int Commit(const Staged& staged, const char* name, int levelList, ZeGScn* scene, int wanted) {
     const std::lock_guard<std::recursive_mutex> hold(PartTablesLock());
     PartTables& tables = *PartTablesGet();
-    const int slot = FreeSlot(tables, levelList);
+    const int slot = wanted >= 0 ? wanted : FreeSlot(tables, levelList);
     if (slot < 0) {
         ZE_WARNING("PartFileRead: %s: every file slot is in use (%d); the file is not read", name, PART_FILE_SLOTS - 1);
         return -1;
     }
+    const bool reload = wanted >= 0 && tables.slots[slot].inUse;
+    const uint8_t enabled = tables.slots[slot].enabled;
+    if (wanted >= 0) PartFileSlotRelease(slot);
+    int dropped = 0;
+
     const int typeRoom = PART_TYPES - tables.typesInUse;
     const int typesTaken = staged.typeCount < typeRoom ? staged.typeCount : typeRoom;
     int types = 0;
@@ -201,15 +208,23 @@ int Commit(const Staged& staged, const char* name, int levelList, ZeGScn* scene)
         if (next == PART_TYPES) break;
         PartEmitterType& type = tables.types[next];
         type = staged.types[i];
-        if (!PartTypeInUse(type)) continue;  // an empty record stays free
+        // A record without a first instance stays free: the file's own rule for an empty record.
+        if (!PartTypeHasInstance(type)) {
+            PartTypeClear(&type);
+            ++dropped;
+            continue;
+        }
+        type.inUse = 1;
         type.fileSlot = uint8_t(slot);
         type.list = uint8_t(levelList ? 1 : 0);
         ++tables.typesInUse;
         ++types;
     }
-    if (staged.typeCount > typesTaken)
+    if (staged.typeCount > typesTaken) {
         ZE_WARNING("PartFileRead: %s: %d of its %d types dropped: the type table holds %d", name,
                    staged.typeCount - typesTaken, staged.typeCount, PART_TYPES);
+        dropped += staged.typeCount - typesTaken;
+    }
 
     const int emitterRoom = PART_EMITTERS - tables.emittersInUse;
     const int emittersTaken = staged.emitterCount < emitterRoom ? staged.emitterCount : emitterRoom;
@@ -220,6 +235,7 @@ int Commit(const Staged& staged, const char* name, int levelList, ZeGScn* scene)
         if (type < 0) {
             ZE_WARNING("PartFileRead: %s: emitter %d names the type \"%s\", which the file does not hold", name, i,
                        source.typeName);
+            ++dropped;
             continue;
         }
         int index = 0;
@@ -236,22 +252,47 @@ int Commit(const Staged& staged, const char* name, int levelList, ZeGScn* scene)
         ++emitters;
         PartEmitterStart(index, 0);
     }
-    if (staged.emitterCount > emittersTaken)
+    if (staged.emitterCount > emittersTaken) {
         ZE_WARNING("PartFileRead: %s: %d of its %d emitters dropped: the emitter table holds %d", name,
                    staged.emitterCount - emittersTaken, staged.emitterCount, PART_EMITTERS);
+        dropped += staged.emitterCount - emittersTaken;
+    }
 
     PartFileSlot& record = tables.slots[slot];
     record.inUse = 1;
     record.scene = scene;
-    if (slot == 0) record.enabled = 1;
+    record.dropped = dropped;
+    record.enabled = reload ? enabled : uint8_t(slot == 0 ? 1 : enabled);
     ZE_TRACE("PartFileRead: %s: version %d, %d types, %d emitters into slot %d", name, staged.version, types, emitters,
              slot);
     return slot;
 }
 
-}  // namespace
+// Reads the file's bytes: null when it is missing, too big or unreadable (reported).
+uint8_t* LoadBytes(const char* path, int* size) {
+    const ZeFileHandle file = ZeFileOpen(path, ZE_FILE_READ);
+    if (!file) {
+        ZE_WARNING("PartFileRead: cannot open %s", path);
+        return nullptr;
+    }
+    *size = ZeFileSize(file);
+    if (*size > PART_FILE_MAX_BYTES) {
+        ZeFileClose(file);
+        ZE_ERROR("PartFileRead: %s: %d bytes, more than a PART file holds (%d)", path, *size, PART_FILE_MAX_BYTES);
+        return nullptr;
+    }
+    uint8_t* bytes = *size > 0 ? static_cast<uint8_t*>(ZE_ALLOC(*size)) : nullptr;
+    const int read = bytes ? ZeFileRead(file, bytes, *size) : 0;
+    ZeFileClose(file);
+    if (*size <= 0 || read != *size) {
+        ZE_ERROR("PartFileRead: cannot read %s (%d of %d bytes)", path, read, *size);
+        if (bytes) ZE_FREE(bytes);
+        return nullptr;
+    }
+    return bytes;
+}
 
-int PartFileReadImage(const uint8_t* bytes, int size, const char* name, int levelList, ZeGScn* scene) {
+int ReadImage(const uint8_t* bytes, int size, const char* name, int levelList, ZeGScn* scene, int wanted) {
     if (!name) name = "(memory)";
     if (!bytes || size < 0) return -1;
     if (size > PART_FILE_MAX_BYTES) {
@@ -261,32 +302,35 @@ int PartFileReadImage(const uint8_t* bytes, int size, const char* name, int leve
     Staged* staged = static_cast<Staged*>(ZE_ALLOC(int(sizeof(Staged))));
     if (!staged) return -1;
     Reader reader(bytes, size, name);
-    const int slot = Parse(reader, staged) ? Commit(*staged, name, levelList, scene) : -1;
+    const int slot = Parse(reader, staged) ? Commit(*staged, name, levelList, scene, wanted) : -1;
     ZE_FREE(staged);
     return slot;
 }
 
-int PartFileRead(const char* path, int levelList, ZeGScn* scene) {
+int ReadPath(const char* path, int levelList, ZeGScn* scene, int wanted) {
     if (!path) return -1;
-    const ZeFileHandle file = ZeFileOpen(path, ZE_FILE_READ);
-    if (!file) {
-        ZE_WARNING("PartFileRead: cannot open %s", path);
-        return -1;
-    }
-    const int size = ZeFileSize(file);
-    if (size > PART_FILE_MAX_BYTES) {
-        ZeFileClose(file);
-        ZE_ERROR("PartFileRead: %s: %d bytes, more than a PART file holds (%d)", path, size, PART_FILE_MAX_BYTES);
-        return -1;
-    }
-    uint8_t* bytes = size > 0 ? static_cast<uint8_t*>(ZE_ALLOC(size)) : nullptr;
-    const int read = bytes ? ZeFileRead(file, bytes, size) : 0;
-    ZeFileClose(file);
-    int slot = -1;
-    if (size <= 0 || read != size)
-        ZE_ERROR("PartFileRead: cannot read %s (%d of %d bytes)", path, read, size);
-    else
-        slot = PartFileReadImage(bytes, size, path, levelList, scene);
-    if (bytes) ZE_FREE(bytes);
+    int size = 0;
+    uint8_t* bytes = LoadBytes(path, &size);
+    if (!bytes) return -1;
+    const int slot = ReadImage(bytes, size, path, levelList, scene, wanted);
+    ZE_FREE(bytes);
     return slot;
+}
+
+bool SlotValid(int slot) { return slot >= 0 && slot < PART_FILE_SLOTS; }
+
+}  // namespace
+
+int PartFileReadImage(const uint8_t* bytes, int size, const char* name, int levelList, ZeGScn* scene) {
+    return ReadImage(bytes, size, name, levelList, scene, -1);
+}
+
+int PartFileRead(const char* path, int levelList, ZeGScn* scene) { return ReadPath(path, levelList, scene, -1); }
+
+int PartFileReloadImage(const uint8_t* bytes, int size, const char* name, int levelList, ZeGScn* scene, int slot) {
+    return ReadImage(bytes, size, name, levelList, scene, SlotValid(slot) ? slot : -1);
+}
+
+int PartFileReload(const char* path, int levelList, ZeGScn* scene, int slot) {
+    return ReadPath(path, levelList, scene, SlotValid(slot) ? slot : -1);
 }

@@ -29,3 +29,8 @@ enum {
 int PartFileRead(const char* path, int levelList, ZeGScn* scene);
 // The same on bytes in memory; name names them in reports.
 int PartFileReadImage(const uint8_t* bytes, int size, const char* name, int levelList, ZeGScn* scene);
+// Reads the file whole and checks it; only then, under the tables' lock, releases the slot's records and
+// takes the file into it (a slot that was in use keeps its enabled flag). Slot -1 (or outside 0 to 7):
+// the slot PartFileRead picks. A missing or bad file changes nothing. -> the slot, or -1.
+int PartFileReload(const char* path, int levelList, ZeGScn* scene, int slot);
+int PartFileReloadImage(const uint8_t* bytes, int size, const char* name, int levelList, ZeGScn* scene, int slot);

@@ -51,6 +51,7 @@ struct PartEmitterType {
     uint8_t distribution;  // PART_DISTRIBUTION_*
     uint8_t fileSlot;
     uint8_t list;           // 0 General, 1 Level
+    uint8_t inUse;          // the record holds a type (the reader's, or one the editor added)
     float life;             // of each part, seconds; 0 unlimited
     float emitterVelocity;  // upward speed of a part
     float gravity;
@@ -91,6 +92,7 @@ struct PartFileSlot {
     uint8_t inUse;
     uint8_t enabled;  // only enabled slots run
     ZeGScn* scene;    // whose instances the slot's types name; slot 0: the current world's
+    int32_t dropped;  // records of the slot's file that its load could not take (a save would lose them)
 };
 
 struct PartTables {
@@ -112,8 +114,10 @@ void PartTypesReset();
 int PartTypeFind(const char* name, int slot);
 // Starts an emitter after loading: its first tick opens a period.
 void PartEmitterStart(int emitter, int unused);
-// A type record is in use while its first instance is not -1.
-inline bool PartTypeInUse(const PartEmitterType& type) { return type.instances[0] != PART_INSTANCE_NONE; }
+// A type record is in use while its in-use byte is set: the reader sets it for each record whose first
+// instance is not -1, the editor for each type it adds. A type in use without an instance throws nothing.
+inline bool PartTypeInUse(const PartEmitterType& type) { return type.inUse != 0; }
+inline bool PartTypeHasInstance(const PartEmitterType& type) { return type.instances[0] != PART_INSTANCE_NONE; }
 // A type record emptied.
 void PartTypeClear(PartEmitterType* type);
 // 1 when a type has a sound with a control.

@@ -210,6 +210,10 @@ float AnimObjectPlayerDistance(int record) {
 }
 
 void AnimObjectsAttachmentsUpdate(float step) {
+    if (AnimParamsCount == 0) {  // nothing attached: the common case of a level without parameters
+        AnimParamsFrameCounter += step;
+        return;
+    }
     const float seconds = step / (ZeDisplayIs60Hz() ? 60.0f : 50.0f);
     for (int record = 0; record < ANIM_PARAMS_RECORDS; ++record) {
         AnimObjectParams& r = AnimParamsTable[record];

@@ -29,6 +29,7 @@ struct Tables {
     ObjectEditAnim* anims = nullptr;
     ZeAnim* curveSets[OBJECT_EDIT_SLOTS] = {};
     const TerrainData* terrain = nullptr;  // the block the objects' terrain instances were made in
+    uint64_t taken = 0;                    // bit n: slot n in use (the frame step walks only these)
 };
 Tables s_tables;
 
@@ -43,6 +44,7 @@ void SlotReset(int slot) {
     ZeMtxIdentity(&r.matrix);
     r.inUse = -1;
     r.instance = -1;
+    s_tables.taken &= ~(uint64_t(1) << slot);
     memset(&s_tables.anims[slot], 0, sizeof(ObjectEditAnim));
 }
 
@@ -345,6 +347,11 @@ void SlotFree(int slot) {
 
 ObjectEditSettings* ObjectEditSettingsAt(int slot) { return SlotValid(slot) ? &s_tables.settings[slot] : nullptr; }
 ObjectEditRuntime* ObjectEditRuntimeAt(int slot) { return SlotValid(slot) ? &s_tables.runtime[slot] : nullptr; }
+void ObjectEditSlotTake(int slot) {
+    if (!SlotValid(slot)) return;
+    s_tables.runtime[slot].inUse = 1;
+    s_tables.taken |= uint64_t(1) << slot;
+}
 ObjectEditAnim* ObjectEditAnimAt(int slot) { return SlotValid(slot) ? &s_tables.anims[slot] : nullptr; }
 const ZeAnim* ObjectEditCurveSet(int slot) { return SlotValid(slot) ? s_tables.curveSets[slot] : nullptr; }
 float ObjectEditDuration(int slot) { return SlotValid(slot) ? Duration(slot) : 0.0f; }
@@ -444,10 +451,17 @@ void ObjectEditSetup(int slot) {
 
 void ObjectEditorObjectsUpdate(float step) {
     if (!TablesReady()) return;
-    int stood[2] = {-1, -1};
-    TerrainStoodOn(&stood[0], &stood[1], nullptr);
-    for (int slot = 0; slot < OBJECT_EDIT_SLOTS; ++slot)
-        if (s_tables.runtime[slot].inUse != -1) ObjectStep(slot, step, stood);
+    if (s_tables.taken) {
+        int stood[2] = {-1, -1};
+        TerrainStoodOn(&stood[0], &stood[1], nullptr);
+        // The mask is read again after each step: a step may free or take a slot further on.
+        for (int slot = 0; slot < OBJECT_EDIT_SLOTS; ++slot) {
+            const uint64_t ahead = s_tables.taken >> slot;
+            if (!ahead) break;
+            slot += __builtin_ctzll(ahead);
+            if (s_tables.runtime[slot].inUse != -1) ObjectStep(slot, step, stood);
+        }
+    }
     ObjectEditFrameCounter += step;
 }
 
@@ -497,7 +511,7 @@ int ObjectEditNew(int type, const ZeVec3* position, float speed) {
     s.waypointCount = 1;
     s.waypointPositions[0] = *position;
     s.waypointSpeeds[0] = 0.5f;
-    s_tables.runtime[slot].inUse = 1;
+    ObjectEditSlotTake(slot);
     ObjectEditSetup(slot);
     return slot;
 }

@@ -77,6 +77,8 @@ struct ObjectEditRuntime {
 ObjectEditSettings* ObjectEditSettingsAt(int slot);
 ObjectEditRuntime* ObjectEditRuntimeAt(int slot);
 ObjectEditAnim* ObjectEditAnimAt(int slot);
+// Marks a slot in use; the frame step walks only the slots so marked.
+void ObjectEditSlotTake(int slot);
 // The slot's curve set (null until it has had two waypoints).
 const ZeAnim* ObjectEditCurveSet(int slot);
 // The cycle's length of the slot's curve set (0 without one).

@@ -155,7 +155,7 @@ int ObjectEditDecode(const uint8_t* bytes, int size, const char* name) {
     for (int slot = 0; slot < OBJECT_EDIT_SLOTS; ++slot) {
         if (!(mask & (uint64_t(1) << slot))) continue;
         *ObjectEditSettingsAt(slot) = s_incoming[slot];
-        ObjectEditRuntimeAt(slot)->inUse = 1;
+        ObjectEditSlotTake(slot);
     }
     return slots;
 }

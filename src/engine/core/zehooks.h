@@ -62,9 +62,6 @@ struct ZeCharacterHooks {
     // For every character drawn: turns the character's lights into the renderer's light state; default:
     // the renderer's lights stay as they are.
     void (*lighting)(void* character);
-    // The root motion of a pose: the root matrix, its translation and the character record, with the
-    // pose builder's flag; default: the motion is not applied.
-    void (*rootMotion)(const ZeMtx* root, const ZeVec3* translation, void* character, int flag);
     // The rows of the character-type table the game passed to APICharacterSysInit, by character id:
     // the folder under "chars\", the model name, the animation list, the permanent mark (read and
     // set); default: no row (the folder null), so nothing loads.

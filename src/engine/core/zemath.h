@@ -160,3 +160,12 @@ void ZeMtxRotateB(ZeMtx* m, ZeAngle angle);
 void ZeMtxRotateC(ZeMtx* m, ZeAngle angle);
 // out = the full 4 by 4 inverse of m. Returns 1, or 0 with out untouched when m is singular.
 int ZeMtxInvert(ZeMtx* out, const ZeMtx* m);
+// True when the matrix's 3 x 3 part mirrors (its determinant is negative): a mirrored copy turns its faces'
+// winding round.
+inline bool ZeMtxMirrors(const ZeMtx* m) {
+    const float(&a)[4][4] = m->m;
+    const float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                      a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                      a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    return det < 0.0f;
+}

@@ -551,5 +551,6 @@ void ZePadRead(int player1Active, int player2Active, int /*option*/) {
     }
 }
 
-// pending: the input layer's pad-record step
+// The frame's pad words are final here: ZePadRead filled the records at the frame's start, and the steps
+// after this one (the menus' frame step first) read them as they stand. There is nothing to do.
 void ZePadRecordsStep() {}

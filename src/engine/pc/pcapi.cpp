@@ -373,8 +373,13 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     ze_hwnd = window;
     // The device core closes the window after a fatal device state.
     ZeHookIndex windowHooks{};
-    // pending: the window stand-in has no MoveWindow; the window is made at the client size (no fitClient)
     windowHooks.window.postClose = [](void* handle) { PostMessageA(static_cast<HWND>(handle), WM_CLOSE, 0, 0); };
+    // A windowed reset fits the client area: the window is moved to (0, 0) at the outer size the frame needs.
+    windowHooks.window.fitClient = [](void* handle, int width, int height) {
+        RECT outer = {0, 0, width, height};
+        AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, 0);
+        MoveWindow(static_cast<HWND>(handle), 0, 0, outer.right - outer.left, outer.bottom - outer.top, 1);
+    };
     ZeHooksInstall(windowHooks);
     ZeD3DCoreSetWindow(window);
 

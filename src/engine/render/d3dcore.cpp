@@ -116,9 +116,30 @@ void CheckRenderOptions() {
     }
 }
 
-void ResetDevice(ZeD3DCore* core, int takeScreenSize) {
+// A window larger than the display is clamped to it (reported).
+void ClampClientToDisplay(ZeD3DCore* core) {
+    const int width = (int)core->desktop.Width, height = (int)core->desktop.Height;
+    if (width <= 0 || height <= 0 || (core->clientWidth <= width && core->clientHeight <= height)) return;
+    ZE_WARNING("ZeD3DCoreReset - a %d x %d window is larger than the %d x %d display; it is clamped",
+               core->clientWidth, core->clientHeight, width, height);
+    if (core->clientWidth > width) core->clientWidth = width;
+    if (core->clientHeight > height) core->clientHeight = height;
+}
+
+// A full-screen mode the display lacks leaves the device as it was (the reset changes nothing): the
+// previous mode and the settings that chose it are kept.
+void ResetDevice(ZeD3DCore* core, int takeScreenSize, const D3DPRESENT_PARAMETERS& previous) {
     ZeD3DReleaseDeviceObjects();
-    d3dReset(&core->presentation);
+    if (d3dReset(&core->presentation) == D3DERR_NOTAVAILABLE) {
+        ZE_WARNING("ZeD3DCoreReset - the display has no %u x %u mode at %u Hz; the previous mode is kept",
+                   core->presentation.BackBufferWidth, core->presentation.BackBufferHeight,
+                   core->presentation.FullScreen_RefreshRateInHz);
+        core->presentation = previous;
+        core->windowed = previous.Windowed ? 1 : 0;
+        core->clientWidth = (int)previous.BackBufferWidth;
+        core->clientHeight = (int)previous.BackBufferHeight;
+        core->forcedRefresh = 0;
+    }
     if (takeScreenSize) SetScreenSizeFromBackBuffer(core);
     ZeD3DRestoreDeviceObjects();
 }
@@ -236,6 +257,7 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
     p.MultiSampleType = D3DMULTISAMPLE_NONE;
     p.MultiSampleQuality = 0;
     if (core->windowed) {
+        ClampClientToDisplay(core);
         if (ZeHooks.window.fitClient) ZeHooks.window.fitClient(core->window, core->clientWidth, core->clientHeight);
         p.BackBufferWidth = p.BackBufferHeight = 0;
         p.BackBufferFormat = D3DFMT_UNKNOWN;
@@ -290,12 +312,12 @@ int ZeD3DCoreReset(ZeD3DCore* core) {
         } else if (level == D3DERR_DEVICELOST) {
             // A later frame tries again.
         } else if (level == D3DERR_DEVICENOTRESET) {
-            ResetDevice(core, 0);
+            ResetDevice(core, 0, previous);
         } else if (FAILED(level)) {
             ZE_ERROR("Unknown Error. Aplication will now shut down. Please restart");
             ZeD3DCoreRequestClose();
         } else {
-            ResetDevice(core, 1);
+            ResetDevice(core, 1, previous);
         }
     }
 
@@ -476,5 +498,11 @@ void ZeWin32CheckDevice() {
     ZeD3DCoreRequestClose();
 }
 
-// pending: the device core's platform set-up step
-void ZePlatformSetup() {}
+// The settings start as the device core's defaults; the entry point's client size and windowed flag,
+// set before the hardware start-up, stay.
+void ZePlatformSetup() {
+    s_core.forceSoftwareVertexProcessing = 0;
+    s_core.useReferenceRasteriser = 0;
+    s_core.forcedRefresh = 0;
+    s_core.fillMode = D3DFILL_SOLID;
+}

@@ -32,8 +32,7 @@ int OptionSlot(int index) {
 // --- Level settings of later modules ---
 int s_floorCopy, s_floorReflection;
 int s_shadowMapSwitch, s_shadowMapCompanion;
-float s_levelBias;
-float s_floorHeight;
+float s_floorHeight;  // the level's bias value
 int s_hdrLightOn;
 ZeVec3 s_hdrLight;
 float s_hdrFalloff;
@@ -291,15 +290,14 @@ void ZeEffectsSetFloorSwitches(int floorCopy, int floorReflection) {
 }
 int ZeEffectsFloorCopySwitch() { return s_floorCopy; }
 int ZeEffectsFloorReflectionSwitch() { return s_floorReflection; }
+int ZeEffectsFloorPathOn() { return ZeWin32GetRenderOption(6) && s_floorCopy && s_floorReflection ? 1 : 0; }
 void ZeEffectsSetShadowMapSwitches(int shadowMap, int companion) {
     s_shadowMapSwitch = shadowMap;
     s_shadowMapCompanion = companion;
 }
 int ZeEffectsShadowMapSwitch() { return s_shadowMapSwitch; }
 int ZeEffectsShadowMapCompanion() { return s_shadowMapCompanion; }
-void ZeEffectsSetLevelBias(float bias) { s_levelBias = bias; }
-float ZeEffectsLevelBias() { return s_levelBias; }
-void ZeEffectsSetFloorHeight(float height) { s_floorHeight = height; }
+void ZeEffectsSetLevelBias(float bias) { s_floorHeight = bias; }
 float ZeEffectsFloorHeight() { return s_floorHeight; }
 
 void ZeEffectsSetHdrLight(int on, const ZeVec3* position, float falloff) {

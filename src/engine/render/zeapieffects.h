@@ -72,13 +72,15 @@ int ZeEffectSelectReceiver(const ZeRndrGeomItem* item);
 void ZeEffectsSetFloorSwitches(int floorCopy, int floorReflection);
 int ZeEffectsFloorCopySwitch();
 int ZeEffectsFloorReflectionSwitch();
-// The level's shadow-map switch and its companion, and the level's bias value.
+// The floor path: render option 6 and both of the level's floor switches.
+int ZeEffectsFloorPathOn();
+// The level's shadow-map switch and its companion.
 void ZeEffectsSetShadowMapSwitches(int shadowMap, int companion);
 int ZeEffectsShadowMapSwitch();
 int ZeEffectsShadowMapCompanion();
+// The level's bias value, set by level start, is the level's floor height the effects read (the floor
+// level semantic): one value.
 void ZeEffectsSetLevelBias(float bias);
-float ZeEffectsLevelBias();
-void ZeEffectsSetFloorHeight(float height);
 float ZeEffectsFloorHeight();
 // The HDR light: its switch (selection rule for ZEVT_TC1), position and fall-off.
 void ZeEffectsSetHdrLight(int on, const ZeVec3* position, float falloff);

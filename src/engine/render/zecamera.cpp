@@ -586,6 +586,9 @@ int ZeCameraPointVisible(const ZeVec3* point) {
 
 void ZeCameraSetClipping(int on) { s_clipping = on; }
 
+void ZePlatformNop() {}
+int ZePlatformReturnZero() { return 0; }
+
 // ---------------------------------------------------------------------------------------------------
 // The current camera.
 

@@ -133,6 +133,9 @@ int ZeCameraClipBoxAlt(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix
 int ZeCameraSphereVisible(const ZeVec3* centre, float radius, const ZeCamera* camera);
 // 1: the vector unit's point test is missing on this platform, so every point counts as visible.
 int ZeCameraPointVisible(const ZeVec3* point);
+// The two platform hooks of the console-compatibility layer: nothing to do, and an answer of 0.
+void ZePlatformNop();
+int ZePlatformReturnZero();
 // The clipping switch: while it is 0 every box counts as visible (it starts at 1).
 void ZeCameraSetClipping(int on);
 

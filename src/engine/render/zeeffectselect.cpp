@@ -45,9 +45,7 @@ const ZeMtl* KindMaterialOf(const ZeRndrGeomItem* item) {
 Inputs Read(const ZeRndrGeomItem* item) { return ReadWith(item, KindMaterialOf(item)); }
 
 // Option 6 and both of the level's floor switches.
-int FloorPathOn() {
-    return ZeWin32GetRenderOption(6) && ZeEffectsFloorCopySwitch() && ZeEffectsFloorReflectionSwitch();
-}
+int FloorPathOn() { return ZeEffectsFloorPathOn(); }
 
 // The shadow map's receiver test (a light is registered and the map was drawn this frame) and its second
 // test: the item's place (its first matrix's translation) lies within the light's range.

@@ -537,17 +537,23 @@ int ZePortalUpdateVisibility(ZePortalScene* scene) {
         gViewPoint = *gViewPointOverride;
     else
         ZeCameraGetPos(&gViewPoint);
+    scene->walked = 0;
     if (!gEnabled && scene->instanceCount > 0) MarkAllInstances(scene, true);
     const ZePortalSet* set = scene->set;
     if (!gEnabled || !set || set->portalCount <= 0 || set->roomCount <= 0 || !set->rooms.get() || !set->portals.get())
         return 0;
     scene->frustumCount = 0;
-    MarkAllInstances(scene, false);
     ZePortalRoom* rooms = set->rooms.get();
-    for (int r = 0; r < set->roomCount; ++r) rooms[r].flags &= ~uint32_t(ZE_PORTAL_ROOM_REACHED);
     int room = ZePortalFindRoom(set, &gViewPoint);
     gCurrentRoom = room;
     scene->currentRoom = room;
+    // A view point in no room (a camera outside the modelled rooms) shows everything, as with portals
+    // off: marking nothing would show an empty world.
+    MarkAllInstances(scene, room < 0);
+    for (int r = 0; r < set->roomCount; ++r) {
+        if (room < 0) rooms[r].flags |= ZE_PORTAL_ROOM_REACHED;
+        else rooms[r].flags &= ~uint32_t(ZE_PORTAL_ROOM_REACHED);
+    }
     if (room < 0) return 0;
 
     ZeCamera camera;
@@ -567,8 +573,38 @@ int ZePortalUpdateVisibility(ZePortalScene* scene) {
     start->room = int16_t(room);
 
     ZePortalTraverse(scene, start, room, -1, 0);
+    scene->walked = 1;
     DrawDebugInstance(scene);
     return 1;
+}
+
+int ZePortalRoomSeen(const ZePortalScene* scene, int room) {
+    if (!scene || !scene->walked || !scene->set || room < 0 || room >= scene->set->roomCount) return 1;
+    return (scene->set->rooms.get()[room].flags & ZE_PORTAL_ROOM_REACHED) != 0;
+}
+
+void ZePortalSceneOfScene(ZePortalScene* out, ZeGScn* scene) {
+    if (!out) return;
+    *out = ZePortalScene{};
+    out->maxDepth = ZE_PORTAL_MAX_DEPTH;
+    out->currentRoom = -1;
+    if (!scene) return;
+    uint8_t* record = reinterpret_cast<uint8_t*>(scene);
+    auto* set = reinterpret_cast<ZePortalSet*>(record + ZE_GSCN_PORTAL_SET_OFFSET);
+    if (set->constant256 == 256) out->set = set;
+    int32_t count;
+    memcpy(&count, record + ZE_GSCN_INSTANCE_COUNT_OFFSET, 4);
+    const ZePtr32<uint8_t>& instances = *reinterpret_cast<const ZePtr32<uint8_t>*>(record + ZE_GSCN_INSTANCES_OFFSET);
+    out->instances = instances.get();
+    out->instanceCount = out->instances && count > 0 ? count : 0;
+    int32_t boundsCount;
+    memcpy(&boundsCount, record + ZE_GSCN_BOUNDS_OFFSET, 4);
+    const auto* spheres = reinterpret_cast<const ZePtr32<uint8_t>*>(record + ZE_GSCN_BOUNDS_OFFSET + 8);
+    const auto* boxes = reinterpret_cast<const ZePtr32<uint8_t>*>(record + ZE_GSCN_BOUNDS_OFFSET + 12);
+    out->spheres = reinterpret_cast<const ZePortalSphere*>(spheres->get());
+    out->boxes = reinterpret_cast<const ZePortalBox*>(boxes->get());
+    // The bounds describe the first instances only when there are fewer of them.
+    out->boundsCount = out->spheres && boundsCount > 0 ? (boundsCount < out->instanceCount ? boundsCount : out->instanceCount) : 0;
 }
 
 int ZePortalSphereVisible(const ZePortalScene* scene, const ZeVec3* centre, float radius, int room) {

@@ -141,6 +141,7 @@ struct ZePortalScene {
     int currentRoom;
     int reportedBadData;  // a bad index of this scene was reported
     int reportedFull;     // a full frustum list or stack of this scene was reported
+    int walked;           // the last update walked from a room: the rooms' reached flags are this frame's
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -160,6 +161,9 @@ int ZePortalSetFromBlock(ZePortalSet* set, uint8_t* payload, uint32_t size);
 int ZePortalUpdateVisibility(ZePortalScene* scene);
 // The room of a point: its index, or -1.
 int16_t ZePortalFindRoom(const ZePortalSet* set, const ZeVec3* point);
+// Whether a room counts as seen this frame: the walk reached it, or the last update did not walk (portals
+// off, no portal data, a view point in no room); room -1 (none) always counts as seen.
+int ZePortalRoomSeen(const ZePortalScene* scene, int room);
 // Whether a sphere in the room can be seen this frame: the room was reached by the walk and the sphere
 // passes that room's frustum.
 int ZePortalSphereVisible(const ZePortalScene* scene, const ZeVec3* centre, float radius, int room);

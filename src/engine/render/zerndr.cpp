@@ -252,6 +252,7 @@ void UpdateRerouted() { s_rerouted = s_override || s_objectTable || s_defaultMtl
 // the per-object table has no material for it (it is not drawn).
 [[gnu::noinline]] ZeMtl* RoutePart(ZeRndrGeomItem* item, ZeMtl* own, int ownMaterial, bool* drawn) {
     ZeMtl* const* tableSlot = ObjectTableSlot(own);
+    if (s_floorReflectionPass && item->matrix && ZeMtxMirrors(item->matrix)) item->flags |= ZE_RNDR_ITEM_MIRRORED;
     if (s_floorReflectionPass || item->type == ZE_RNDR_ATTACHED || item->type == ZE_RNDR_BURST_ATTACHED)
         item->effectId = ZeEffectSelect(item);
     else
@@ -456,6 +457,7 @@ int ZeRndrBeginFrame(int flag) {
 int ZeRndrPassBegin(int flag, int, int) { return ZeRndrBeginFrame(flag); }
 
 void ZeRndrEndFrame() {
+    ShadowBracketsFrameEnd();
     s_inFrame = 0;
     ZeMtlFlushPlanes();
     d3dEndScene();

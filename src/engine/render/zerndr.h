@@ -40,8 +40,16 @@ enum {
     ZE_RNDR_BURST_ATTACHED = 6,
     ZE_RNDR_DYNAMIC = 7,
 };
-// Item flags: bit 0 wholly inside the view, bit 1 depth-sorted (the transparent list), bit 8 the caller's.
-enum { ZE_RNDR_ITEM_INSIDE = 0x1, ZE_RNDR_ITEM_DEPTH_SORTED = 0x2, ZE_RNDR_ITEM_FLAG8 = 0x100 };
+// Item flags: bit 0 wholly inside the view, bit 1 depth-sorted (the transparent list), bit 8 the caller's,
+// bit 9 its matrix mirrors (a negative determinant: drawn with the cull mode reversed). Mirroring is
+// tested where mirrored matrices are queued, inside the reflection bracket (the floor-reflection pass
+// takes the rerouted path), so the plain submission pays nothing for it.
+enum {
+    ZE_RNDR_ITEM_INSIDE = 0x1,
+    ZE_RNDR_ITEM_DEPTH_SORTED = 0x2,
+    ZE_RNDR_ITEM_FLAG8 = 0x100,
+    ZE_RNDR_ITEM_MIRRORED = 0x200,
+};
 
 // What the item was queued under: the camera matrices, the item alpha, the lights and the auxiliary
 // matrix. Filled at submit time so an item keeps them after another camera or light is set.

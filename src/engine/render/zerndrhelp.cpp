@@ -30,16 +30,17 @@ int DrawBox(const ZeVec3& lo, const ZeVec3& hi, const ZeMtx* matrix, uint32_t co
         corners[4 * top + 2] = {hi.x, y, hi.z};
         corners[4 * top + 3] = {lo.x, y, hi.z};
     }
+    if (matrix)
+        for (ZeVec3& corner : corners) ZeVec3MtxTransform(&corner, &corner, matrix);
     static const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                                       {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    int result = 0;
-    for (const auto& edge : kEdges) {
-        ZeVtxTC1 line[2];
+    // The twelve edges in one line list: the states are set once a box, not once an edge.
+    ZeVtxTC1 lines[24];
+    for (int e = 0; e < 12; ++e)
         for (int end = 0; end < 2; ++end)
-            line[end] = ZeVtxTC1{corners[edge[end]], {0.0f, 0.0f, 1.0f}, colour, 1.0f, 0.0f};
-        result = ZeRndrLine3d(line, material, matrix);
-    }
-    return result;
+            lines[2 * e + end] = ZeVtxTC1{corners[kEdges[e][end]], {0.0f, 0.0f, 1.0f}, colour, 1.0f, 0.0f};
+    ZeRndrLines3d(lines, 24, material);
+    return 1;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 struct ZeMtl;
 
 // The box's 12 edges as lines at the matrix (or the world) in the colour (0xAABBGGRR), without a
-// material. Returns the last line's result.
+// material, in one line list. Returns 1.
 int ZeDrawWireBox(const ZeVec3* min, const ZeVec3* max, const ZeMtx* matrix, uint32_t colour);
 // The box centre +- size / 2 with the material; the five values after the size are not used.
 int ZeDrawMarker3d(float x, float y, float z, float sizeX, float sizeY, float sizeZ, float, float, float, float, float,

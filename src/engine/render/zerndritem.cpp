@@ -339,8 +339,33 @@ namespace {
 [[gnu::always_inline]] inline bool CopiesScreenOnce(int effectId) { return effectId == 25 || effectId == 26; }
 }  // namespace
 
+namespace {
+int DrawItemOfItsType(ZeRndrGeomItem* item);
+
+// A mirrored item turns its faces' winding round: it is drawn alone (no pass stays open over it) with the
+// cull mode the run set reversed, which is then restored.
+[[gnu::noinline, gnu::cold]] int DrawMirrored(ZeRndrGeomItem* item) {
+    ClosePass();
+    DWORD cull = D3DCULL_CCW;
+    d3dGetRenderState(D3DRS_CULLMODE, &cull);
+    const DWORD reversed = cull == D3DCULL_CCW ? DWORD(D3DCULL_CW) : cull == D3DCULL_CW ? DWORD(D3DCULL_CCW) : cull;
+    d3dSetRenderState(D3DRS_CULLMODE, reversed);
+    const int drawn = DrawItemOfItsType(item);
+    ClosePass();
+    d3dSetRenderState(D3DRS_CULLMODE, cull);
+    return drawn;
+}
+}  // namespace
+
 int ZeRndrItem(ZeRndrGeomItem* item) {
     if (!item) return 0;
+    if (item->flags & ZE_RNDR_ITEM_MIRRORED) [[unlikely]]
+        return DrawMirrored(item);
+    return DrawItemOfItsType(item);
+}
+
+namespace {
+int DrawItemOfItsType(ZeRndrGeomItem* item) {
     if (CopiesScreenPerFrame(item->effectId)) {
         if (ZeMtlScreenCopyCount == 0) {
             ClosePass();
@@ -364,6 +389,7 @@ int ZeRndrItem(ZeRndrGeomItem* item) {
         default: ZE_ERROR("ZeRndrItem : Unknown render item type!"); return 0;
     }
 }
+}  // namespace
 
 namespace {
 // Draws the item in the pass the run's previous item left open when nothing but its matrices differs
@@ -376,7 +402,8 @@ namespace {
     ZeShader* const open = s_openShader;
     const int effectId = item->effectId, type = item->type;
     if (!open || effectId != s_openFirst.effectId ||
-        (type != ZE_RNDR_RIGID && type != ZE_RNDR_SKINNED && type != ZE_RNDR_BLENDED))
+        (type != ZE_RNDR_RIGID && type != ZE_RNDR_SKINNED && type != ZE_RNDR_BLENDED) ||
+        (item->flags & ZE_RNDR_ITEM_MIRRORED))
         return 0;
     if (CopiesScreenPerFrame(effectId) || CopiesScreenOnce(effectId)) return 0;
     const ZeGeom* geometry = item->geometry;

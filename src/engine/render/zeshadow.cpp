@@ -292,6 +292,7 @@ void ZeShadowMapInit() {
     gDrawn = 0;
     gDrawnFrame = 0;
     ZeShadowMapLightInit();
+    gLight = &gLightRecord;
     if (ZeHooks.deviceObjects.release[ZED3D_HOOK_SHADOW_MAP] != ZeShadowMapRelease)
         ZeD3DRegisterDeviceHooks(ZED3D_HOOK_SHADOW_MAP, ZeShadowMapRelease, ZeShadowMapCreateTextures);
 }
@@ -427,7 +428,7 @@ int ZeShadowMapEnd(const ZeCamera* camera, int index) {
 
 int ZeShadowMapFramePass() {
     if (!On() || !gLight || !ZeRndrInFrame() || !ZeWin32GetRenderOption(ZE_SHADOW_SUPPORT_OPTION) ||
-        !ZeWin32GetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION))
+        !ZeWin32GetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION) || !ZeEffectsShadowMapSwitch())
         return 0;
     if (ZeShadowMapBegin(0) != 0) return 0;
     ZeMtlQueuedItems(DrawCaster, nullptr);
@@ -492,7 +493,43 @@ void ZeShadowMapSetEnabled(int on) { gEnabled = on ? 1 : 0; }
 ZeShadowMap* ZeShadowMapRecord(int index) { return On() && index == 0 ? &gRecord : nullptr; }
 const ZeMtx* ZeShadowMapLightMatrix(int index) { return On() && index == 0 ? &gLightMatrix : nullptr; }
 const ZeShadowLight* ZeShadowMapLight(int index) { return On() && index == 0 ? &gLightRecord : nullptr; }
+ZeShadowLight* ZeShadowMapStartupLight() { return &gLightRecord; }
 int ZeShadowMapPassDrawing() { return gPassOpen; }
+
+// ---------------------------------------------------------------------------------------------------
+// The floor reflection's bracket.
+
+namespace {
+int gBracketDepth = 0;
+bool gOpenAtFrameEndReported = false;
+}  // namespace
+
+int ShadowReflectionActive() { return ZeEffectsFloorPathOn() && !gPassOpen ? 1 : 0; }
+
+void ShadowReflectionPrepare(ZeGScn*) {}
+
+void ShadowReflectionBracket(int open) {
+    if (open) {
+        if (gBracketDepth++ == 0) ZeRndrSetFloorReflectionPass(1);
+    } else if (gBracketDepth > 0 && --gBracketDepth == 0) {
+        ZeRndrSetFloorReflectionPass(0);
+    }
+}
+
+void ShadowSecondBracket(int open) { ShadowReflectionBracket(open); }
+
+int ShadowBracketDepth() { return gBracketDepth; }
+
+void ShadowBracketsFrameEnd() {
+    if (gBracketDepth == 0) return;
+    if (!gOpenAtFrameEndReported)
+        ZE_ERROR("ShadowBracketsFrameEnd - the reflection bracket is still open (%d deep) at the frame's end; "
+                 "it is closed",
+                 gBracketDepth);
+    gOpenAtFrameEndReported = true;
+    gBracketDepth = 0;
+    ZeRndrSetFloorReflectionPass(0);
+}
 
 int ZeShadowMapReceiver() { return On() && gLight && gDrawn && gDrawnFrame == ZeRndrFrameNumber() ? 1 : 0; }
 

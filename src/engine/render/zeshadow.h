@@ -13,6 +13,7 @@
 class IDirect3DTexture9;
 class IDirect3DSurface9;
 struct ZeCamera;
+struct ZeGScn;
 struct ZeRndrJointLocator;
 
 enum {
@@ -53,7 +54,7 @@ struct ZeShadowLight {
 
 // The shadow-map set-up (from the effects' start-up, once the device and its options are settled): with
 // render option 5 off the switch is cleared and nothing else happens; otherwise the record, its textures
-// and the light are made and the device-reset steps registered.
+// and the start-up light record are made, that light is registered and the device-reset steps registered.
 void ZeShadowMapInit();
 // Fills the record (texture fields null); null while shadow maps are off.
 ZeShadowMap* ZeShadowMapRecordInit(ZeShadowMap* record, int width, int height);
@@ -74,7 +75,7 @@ int ZeShadowMapBegin(int index);
 // Closes the pass and sets the camera (null: the one saved at the begin). Returns the index or -1.
 int ZeShadowMapEnd(const ZeCamera* camera, int index);
 // The frame's shadow-map pass, run in frame 4 once its items are queued and before they are drawn: with
-// options 5 and 7 on and a light registered, the queued casters are drawn into the map with the light's
+// options 5 and 7 on, the level's shadow-map switch on (ZeEffectsShadowMapSwitch) and a light registered, the queued casters are drawn into the map with the light's
 // view and projection, then the queued receivers take their shadowed effects. Returns 1 when the map was
 // drawn. Casters are the opaque geometry items that are not receivers (those whose effect a receiver's
 // replaces, 10 and 25, and the receivers themselves): the prelit world receives, the objects cast.
@@ -96,12 +97,32 @@ ZeShadowMap* ZeShadowMapRecord(int index);
 // The light's view x projection (world to the light's clip space) of the last update; null while off.
 const ZeMtx* ZeShadowMapLightMatrix(int index);
 const ZeShadowLight* ZeShadowMapLight(int index);
+// The start-up light record itself (the one ZeShadowMapInit registers), for a level or a test to place.
+ZeShadowLight* ZeShadowMapStartupLight();
 // 1 while the shadow-map pass is drawing (between ZeShadowMapBegin and ZeShadowMapEnd).
 int ZeShadowMapPassDrawing();
 // Effect selection's tests: a light is registered and the map was drawn this frame; and the point lies
 // within the light's range.
 int ZeShadowMapReceiver();
 int ZeShadowMapReceiverInRange(const ZeVec3* point);
+
+// ---------------------------------------------------------------------------------------------------
+// The floor reflection and its brackets.
+
+// 1 while the floor path is on (render option 6 and both of the level's floor switches) and no shadow-map
+// pass draws: the scenes' reflected instances and the characters' reflections are then drawn.
+int ShadowReflectionActive();
+// The per-scene preparation of a reflection pass: nothing to prepare here.
+void ShadowReflectionPrepare(ZeGScn* scene);
+// The reflection bracket and the second bracket are one counted bracket (1 opens, 0 closes): while it is
+// open the render queue's floor-reflection pass is set, so the items queued take the second-target
+// effects on the floor path, and an item whose matrix mirrors draws with its cull mode reversed.
+void ShadowReflectionBracket(int open);
+void ShadowSecondBracket(int open);
+// How deep the bracket is open (0 closed).
+int ShadowBracketDepth();
+// The frame's end: a bracket still open is closed (reported once a run).
+void ShadowBracketsFrameEnd();
 
 // ---------------------------------------------------------------------------------------------------
 // Stencil shadows.

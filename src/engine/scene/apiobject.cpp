@@ -311,12 +311,6 @@ int APICharacterLoadModels(const uint8_t* list, int permanent, uint8_t** cursor,
 
 namespace {
 
-void AddRootMotion(ZeMtx* root, void* user, const ZeVec3* translation, int flag) {
-    if (!ZeHooks.character.rootMotion) return;
-    auto* pose = static_cast<APICharacterPoseUser*>(user);
-    ZeHooks.character.rootMotion(root, translation, pose ? pose->draw : nullptr, flag);
-}
-
 ZeVec3 Blend(const ZeVec3& first, const ZeVec3& second, float weight) {
     return {first.x + (second.x - first.x) * weight, first.y + (second.y - first.y) * weight,
             first.z + (second.z - first.z) * weight};
@@ -399,22 +393,18 @@ int APICharacterPose(APICharacterModel* slot, CharacterAnimState* anim, APIChara
     return posed;
 }
 
-void APICharacterRootMotionA(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3*, ZeVec3*, float) {
-    AddRootMotion(root, user, a, 0);
-}
+namespace {
 
-void APICharacterRootMotionB(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3*, ZeVec3*, float) {
-    AddRootMotion(root, user, a, 1);
-}
-
-void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* out, float weight) {
+// The root-motion rule over the pose's first `entries` entries (1: a single animation, whose second
+// entry's values are its first's, at weight 0; 2: the two blended entries).
+void RootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* out, float weight, int entries) {
     auto* pose = static_cast<APICharacterPoseUser*>(user);
-    if (!pose || !pose->draw) return;
+    if (!pose || !pose->draw || !a) return;
     APICharacterDrawState* draw = pose->draw;
-    const ZeVec3* positions[2] = {a, b};
+    const ZeVec3* positions[2] = {a, b ? b : a};
     ZeVec3 offsets[2], deltas[2];
     bool anyB = false;
-    for (int e = 0; e < 2; ++e) {
+    for (int e = 0; e < entries; ++e) {
         const CharacterAnimEntry* entry = pose->entries[e];
         const ZeVec3& position = *positions[e];
         const bool kindB = entry && (entry->flags & CHARANIMENTRY_ROOT_MOTION_B);
@@ -432,6 +422,10 @@ void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVe
             draw->lastTime[e] = FLT_MAX;
         }
         draw->lastEntry[e] = entry;
+    }
+    if (entries == 1) {
+        offsets[1] = offsets[0];
+        deltas[1] = deltas[0];
     }
     const ZeVec3 offset = Blend(offsets[0], offsets[1], weight);
     root->m[3][0] = offset.x;
@@ -469,6 +463,23 @@ void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVe
     } else if (draw->motion.x == 0.0f && draw->motion.y == 0.0f && draw->motion.z == 0.0f) {
         draw->motion.x = 1e-11f;
     }
+}
+
+}  // namespace
+
+// A single animation's entry (bit 9 of its flags chooses B, which the entry's own flags carry) takes the
+// blended rule for one entry at weight 0. The single pose builder hands the root joint's rotation where
+// the blended one hands its output vector: there is no output vector to add to.
+void APICharacterRootMotionA(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3*, ZeVec3*, float) {
+    RootMotion(root, user, a, nullptr, nullptr, 0.0f, 1);
+}
+
+void APICharacterRootMotionB(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3*, ZeVec3*, float) {
+    RootMotion(root, user, a, nullptr, nullptr, 0.0f, 1);
+}
+
+void APICharacterRootMotion(ZeMtx* root, void* user, const ZeVec3* a, const ZeVec3* b, ZeVec3* out, float weight) {
+    RootMotion(root, user, a, b, out, weight, 2);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -828,8 +839,9 @@ int APICharacterDraw(APICharacterModel* slot, APICharacterDrawState* draw, Chara
         if (ZeHooks.character.lighting) ZeHooks.character.lighting(args.character);
         result = ZeRndrHGobj(model, args.matrix, layerCount, args.layers, joints, shapeWeights);
         if (args.reflection && ZeShadowMapPassDrawing() == 0) {
-            // pending: the shadow module opens and closes the reflection bracket around this draw
+            ShadowReflectionBracket(1);
             result |= ZeRndrHGobj(model, args.reflection, layerCount, args.layers, joints, shapeWeights);
+            ShadowReflectionBracket(0);
         }
     }
     std::memset(s_sys->suppress, 0, sizeof s_sys->suppress);

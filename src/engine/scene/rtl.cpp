@@ -250,6 +250,30 @@ RtlLightSet* RtlLoadLightSet(const char* name, uint8_t** cursor, uint8_t* end) {
     return set;
 }
 
+int RtlSaveLightSet(const RtlLightSet* set, const char* name) {
+    if (!set || !name || !name[0]) {
+        ZE_ERROR("RtlSaveLightSet - no light set or no file name");
+        return 0;
+    }
+    const ZeFileHandle file = ZeFileOpen(name, ZE_FILE_WRITE);
+    if (!file) {
+        ZE_ERROR("RtlSaveLightSet - cannot open %s to write", name);
+        return 0;
+    }
+    if (ZeFileWrite(file, set, int(sizeof *set)) != int(sizeof *set)) {
+        ZeFileCloseDiscard(file);
+        ZE_ERROR("RtlSaveLightSet - %s: the write failed; the old file is kept", name);
+        return 0;
+    }
+    if (!ZeFileClose(file)) {
+        ZE_ERROR("RtlSaveLightSet - %s: the close failed; the old file is kept", name);
+        return 0;
+    }
+    return 1;
+}
+
+uint16_t RtlLightNumberNext() { return NextLightNumber(); }
+
 void RtlAnimateLights(RtlLightSet* set, float frameTime) {
     s_frameTime = frameTime;
     // One walk of the pool: last frame's one-frame lights are freed, the rest in use animate.

@@ -146,6 +146,11 @@ void RtlModuleReset();
 // numbering its lights; advances the cursor by the set's size. A missing file, one longer than a set
 // or no room is reported and gives null with the cursor unchanged.
 RtlLightSet* RtlLoadLightSet(const char* name, uint8_t** cursor, uint8_t* end);
+// Writes the set (20,356 bytes) to the file in one write, replacing it only when the write and the close
+// succeeded (an old file stays whole otherwise). -> 1 saved, 0 not (reported).
+int RtlSaveLightSet(const RtlLightSet* set, const char* name);
+// The next light number of the loader's counter (1 to 65,535, then round again).
+uint16_t RtlLightNumberNext();
 // Frees the last frame's one-frame lights, remembers the frame time and animates the dynamic lights in
 // use, then the set's lights up to the first of kind 0.
 void RtlAnimateLights(RtlLightSet* set, float frameTime);

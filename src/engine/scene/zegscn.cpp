@@ -13,6 +13,7 @@
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zeshadow.h"
 #include "engine/render/zetexanim.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zegscnstate.h"
@@ -59,13 +60,6 @@ void LiveRemove(ZeGScn* scene) {
     scene->liveSlot = 0;
 }
 
-// pending: the shadow module answers whether a reflection pass is drawing, prepares a scene for it and
-// opens and closes the two brackets of the instance pass; until then there is no reflection pass and
-// the brackets do nothing.
-int ShadowReflectionActive() { return 0; }
-void ShadowReflectionPrepare(ZeGScn*) {}
-void ShadowReflectionBracket(int) {}
-void ShadowSecondBracket(int) {}
 
 // ---------------------------------------------------------------------------------------------------
 // A block's payload, read with checks.

@@ -178,6 +178,10 @@ static_assert(offsetof(ZeGScn, animLibrary) == 72 && offsetof(ZeGScn, animCount)
                   offsetof(ZeGScn, texAnimCount) == 120 && offsetof(ZeGScn, texAnims) == 124 &&
                   offsetof(ZeGScn, texAnimIds) == 128,
               "scene fields 72-128");
+static_assert(offsetof(ZeGScn, instanceCount) == ZE_GSCN_INSTANCE_COUNT_OFFSET &&
+                  offsetof(ZeGScn, instances) == ZE_GSCN_INSTANCES_OFFSET && offsetof(ZeGScn, bounds) == ZE_GSCN_BOUNDS_OFFSET &&
+                  offsetof(ZeGScnBounds, spheres) == 8 && offsetof(ZeGScnBounds, boxes) == 12,
+              "the fields the portal walk reads (zeportalroom.h)");
 static_assert(offsetof(ZeGScn, portals) == ZE_GSCN_PORTAL_SET_OFFSET && offsetof(ZeGScn, prelight) == 264 &&
                   offsetof(ZeGScn, bounds) == 384 && offsetof(ZeGScn, record412) == 412 &&
                   offsetof(ZeGScn, newSpecials) == 416 && offsetof(ZeGScn, textures) == 432 &&

@@ -50,7 +50,18 @@ const ZeSpecialLevel& LevelEntry(const ZeSpecialObjNew* record) {
     return record->levels[level];
 }
 
-int DrawNew(const ZeSpecial*, const ZeMtx*, int, uint32_t) { return 1; }
+// What the newer form's drawing would read (it draws nothing on this platform).
+struct NewFormParams {
+    const void* pairPointer;
+    uint32_t pairValue;
+    uint32_t vectorWord;
+    ZeVec4 vector;
+} s_newFormParams;
+const void* s_materialTableOwner;
+
+int DrawNew(const ZeSpecial* handle, const ZeMtx* matrix, int mode, uint32_t value) {
+    return ZeSpecialDrawNew(handle, matrix, mode, value);
+}
 
 // FNV-1a over the name with letters folded to lower case.
 uint32_t NameHash(const char* name) {
@@ -207,6 +218,27 @@ void ZeSpecialList(const ZeGScn* scene) {
 
 // ---------------------------------------------------------------------------------------------------
 // Drawing and state.
+
+int ZeSpecialDrawNew(const ZeSpecial*, const ZeMtx*, int, uint32_t) { return 1; }
+
+void ZeSpecialSetParamPair(const void* pointer, uint32_t value) {
+    s_newFormParams.pairPointer = pointer;
+    s_newFormParams.pairValue = value;
+}
+
+void ZeSpecialSetParamVector(uint32_t word, const ZeVec4* vector) {
+    s_newFormParams.vectorWord = word;
+    s_newFormParams.vector = vector ? *vector : ZeVec4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void ZeRndrSetObjectMaterialTable(const void* owner, ZeMtl* const* table) {
+    s_materialTableOwner = owner;
+    ZeRndrSetObjectMtlTable(owner ? table : nullptr);
+}
+
+const void* ZeRndrObjectMaterialTableOwner() { return s_materialTableOwner; }
+
+void ZeRndrSetDefaultMaterial(ZeMtl* material) { ZeRndrSetDefaultMtl(material); }
 
 int ZeSpecialDraw(const ZeSpecial* handle, const ZeMtx* matrix) {
     if (None(handle)) return 0;

@@ -121,6 +121,17 @@ void ZeSpecialNext(ZeSpecial* handle);
 void ZeSpecialList(const ZeGScn* scene);
 
 // Drawing and state.
+// The newer form's drawing in a mode (0 plain, 1 and 2 with the value): nothing is drawn on this platform;
+// answers 1.
+int ZeSpecialDrawNew(const ZeSpecial* handle, const ZeMtx* matrix, int mode, uint32_t value);
+// Values for the newer form's drawing, stored; the inert drawing ignores them.
+void ZeSpecialSetParamPair(const void* pointer, uint32_t value);
+void ZeSpecialSetParamVector(uint32_t word, const ZeVec4* vector);
+// The render queue's per-object material table with its owner: a null owner sets the table to none.
+void ZeRndrSetObjectMaterialTable(const void* owner, ZeMtl* const* table);
+const void* ZeRndrObjectMaterialTableOwner();
+// The render queue's default material.
+void ZeRndrSetDefaultMaterial(ZeMtl* material);
 // Older form: the scene object drawn at the matrix (ZeRndrGobjVisible's result); newer form: 1, nothing
 // drawn; none: 0.
 int ZeSpecialDraw(const ZeSpecial* handle, const ZeMtx* matrix);

@@ -32,6 +32,7 @@ static_assert(HUD_MESSAGE_ROWS <= 32, "a shown-once bit per row fits the block's
 
 HudMessage* s_current;
 float s_clock;
+bool s_guarding;  // some message may still be guarded: the frame step walks the table only then
 
 int RowOf(const HudMessage* message) { return static_cast<int>(message - s_messages); }
 uint32_t BitOf(const HudMessage* message) { return 1u << RowOf(message); }
@@ -51,6 +52,7 @@ void HudMessagesReset() {
     s_current = nullptr;
     s_clock = 0.0f;
     for (HudMessage* message = s_messages; message->textId != -1; ++message) message->guardTimer = 0.0f;
+    s_guarding = false;
 }
 
 void ShowMessageText(int textId, int force) {
@@ -66,6 +68,7 @@ void ShowMessageText(int textId, int force) {
     s_clock = 0.0f;
     if (!force && (message->flags & HUDMSG_SHOW_ONCE)) GameState.messagesShown |= BitOf(message);
     message->guardTimer = message->guardTime;
+    if (message->guardTimer > 0.0f) s_guarding = true;
     ZeFlowNote("ShowMessageText", textId);
 }
 
@@ -101,10 +104,14 @@ int HintIsAvailable(int textId) {
 
 void HudMessagesStep(float dt) {
     s_clock += dt;
-    for (HudMessage* message = s_messages; message->textId != -1; ++message) {
-        if (message->guardTimer <= 0.0f) continue;
-        message->guardTimer -= dt;
-        if (message->guardTimer < 0.0f) message->guardTimer = 0.0f;
+    if (s_guarding) {
+        s_guarding = false;
+        for (HudMessage* message = s_messages; message->textId != -1; ++message) {
+            if (message->guardTimer <= 0.0f) continue;
+            message->guardTimer -= dt;
+            if (message->guardTimer < 0.0f) message->guardTimer = 0.0f;
+            else s_guarding = true;
+        }
     }
     if (s_current && s_current->displayTime > 0.0f && s_clock > s_current->displayTime) s_current = nullptr;
 }

@@ -29,6 +29,7 @@ constexpr float PIECE_JUDDER = -0.2f;
 constexpr int STATUS_COIN_EFFECT = 57;
 
 HudPanelSlot s_slots[HUD_PANEL_SLOTS];
+int s_slotsEnd;  // one past the highest slot taken: the per-frame walks stop there
 int s_fullReportedLevel = -1;  // the level whose full slots were reported
 
 GameObject* PlayerCharacter(int player) { return player == 0 || player == 1 ? PlayerSlots[player] : nullptr; }
@@ -115,6 +116,7 @@ int HudPanelSlotAdd(const HudPanelSlot& request) {
         slot.timer = 0.0f;
         slot.active = 1;
         slot.done = 0;
+        if (i >= s_slotsEnd) s_slotsEnd = i + 1;
         return i;
     }
     // No slot is free: what the request carries is credited at once rather than lost.
@@ -128,8 +130,10 @@ int HudPanelSlotAdd(const HudPanelSlot& request) {
 
 int HudPanelWait(int source, int player) {
     int busy = 0;
-    for (const HudPanelSlot& slot : s_slots)
+    for (int i = 0; i < s_slotsEnd; ++i) {
+        const HudPanelSlot& slot = s_slots[i];
         if (slot.active && slot.source == source && slot.player == player) ++busy;
+    }
     return busy;
 }
 
@@ -138,12 +142,15 @@ void HudPanelSlotsFlush() {
         if (slot.active && !slot.done) Arrive(slot, true);
         slot = HudPanelSlot{};
     }
+    s_slotsEnd = 0;
 }
 
 void HudPanelSlotsUpdate() {
     const float dt = FrameTime;
     const bool statusLevel = LevelIsStatus(CurrentLevel);
-    for (HudPanelSlot& slot : s_slots) {
+    // The end is read again each pass: a completion may take a slot further on.
+    for (int i = 0; i < s_slotsEnd; ++i) {
+        HudPanelSlot& slot = s_slots[i];
         if (!slot.active) continue;
         if (slot.done) {
             Complete(slot);
@@ -184,10 +191,12 @@ void HudPanelSlotsUpdate() {
         if (slot.flags & HUDSLOT_FADE_OUT) slot.alpha = static_cast<uint8_t>(HudSlotFadeAlpha(k));
         if (slot.update) slot.update(&slot);
     }
+    while (s_slotsEnd > 0 && !s_slots[s_slotsEnd - 1].active) --s_slotsEnd;
 }
 
 void HudPanelSlotsDraw() {
-    for (HudPanelSlot& slot : s_slots) {
+    for (int i = 0; i < s_slotsEnd; ++i) {
+        HudPanelSlot& slot = s_slots[i];
         if (!slot.active || slot.hidden || slot.delay > 0.0f) continue;
         FollowCounter(slot);
         const float e = HudSlotEase(slot.flags, Progress(slot));

@@ -32,6 +32,17 @@ bool Wait(StatusScreen& s, float dt) {
 // True in the frame in which elapsed passes the mark.
 bool Passes(const StatusScreen& s, float before, float mark) { return before < mark && s.elapsed >= mark; }
 
+// A frame of an award's or a piece's flight: elapsed moves on, and 0.1 s before it lands the players'
+// displays pulse and "ZD-Panel" plays.
+void FlightFrame(StatusScreen& s, float dt) {
+    const float before = s.elapsed;
+    Wait(s, dt);
+    if (Passes(s, before, s.duration - 0.1f)) {
+        StatusPlayerDisplaysPulse();
+        PlaySfxByName("ZD-Panel", nullptr);
+    }
+}
+
 void Enter(StatusScreen& s, int phase, float duration) {
     s.phase = static_cast<uint8_t>(phase);
     s.elapsed = 0.0f;
@@ -155,12 +166,7 @@ void PercentBar(StatusScreen& s, uint8_t item, float dt) {
                 Enter(s, 6, 3.0f);
                 break;
             }
-            const float before = s.elapsed;
-            Wait(s, dt);
-            if (Passes(s, before, s.duration - 0.1f)) {
-                StatusPlayerDisplaysPulse();
-                PlaySfxByName("ZD-Panel", nullptr);
-            }
+            FlightFrame(s, dt);
             if (StatusAwardFly(s)) Enter(s, 6, 1.0f);
             break;
         }
@@ -241,12 +247,7 @@ void Pieces(StatusScreen& s, float dt) {
                 PieceAwardTest(s);
                 break;
             }
-            const float before = s.elapsed;
-            Wait(s, dt);
-            if (Passes(s, before, s.duration - 0.1f)) {
-                StatusPlayerDisplaysPulse();
-                PlaySfxByName("ZD-Panel", nullptr);
-            }
+            FlightFrame(s, dt);
             if (!StatusZindleFly(s)) break;
             if (s.zindleShown < s.zindleTarget) {
                 Enter(s, 2, 0.5f);

@@ -20,8 +20,11 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
+#include "game/world/worldportals.h"
 
-const char* const CameraSplineNames[CAMERA_SPLINE_COUNT] = {"titles_cam", "timed_cam_eye", "timed_cam_look"};
+const char* const CameraSplineNames[CAMERA_SPLINE_COUNT] = {"titles_cam", "timed_cam_eye", "timed_cam_look",
+                                                              "second_cam"};
 
 CameraLevelState CameraLevel;
 float CameraBurnOut[3];
@@ -85,6 +88,13 @@ struct FreeCamera {
     float speed;
 };
 FreeCamera s_free = {{0.0f, 0.0f, 0.0f}, 0, 0, FREE_SPEED_START};
+
+// The camera module's move (CameraModuleMove): the next first mode start blends from the default view.
+struct ModuleMove {
+    int pending;
+    float seconds, delay;
+};
+ModuleMove s_move;
 
 // The level splines of the scene the camera last saw.
 const ZeGScn* s_splineScene;
@@ -282,6 +292,18 @@ void SideRailWork(CameraFrame* frame) {
     CameraLevelState& level = CameraLevel;
     const Sock* sock = SockGet(Rails(), 0);
     if (!sock) return;
+    // The progress: 100 x the players' mean distance along sock 0 / its length (kept while no player is on
+    // it).
+    float along = 0.0f;
+    int onRail = 0;
+    for (int slot = 0; slot < 2; ++slot) {
+        const GameObject* player = PlayerSlots[slot];
+        if (!PlayerActive(player) || player->railPos.sock != 0) continue;
+        along += SockDistanceAlong(Rails(), &player->railPos);
+        ++onRail;
+    }
+    if (onRail && sock->totalLength > 0.0f)
+        level.sideRailProgress = 100.0f * along / static_cast<float>(onRail) / sock->totalLength;
     float p = ((level.sideRailState == 2 ? 51.0f : 6.0f) + level.sideRailProgress) / 100.0f;
     if (p >= 0.95f) {
         p = 0.95f;
@@ -340,6 +362,10 @@ void ModeWork(struct GameCamera* camera, int mode, bool modeChanged, CameraFrame
             frame->eye = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 0);
             frame->lookAt = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_TITLES], 1);
             break;
+        case CAMERA_MODE_SECOND:
+            frame->eye = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_SECOND], 0);
+            frame->lookAt = ZeSplinePoint(s_levelSplines[CAMERA_SPLINE_SECOND], 1);
+            break;
         case CAMERA_MODE_FIXED: RequestedView(camera, s_fixed.eye, s_fixed.lookAt, s_fixed.follow, frame); break;
         case CAMERA_MODE_SIDE_RAIL: SideRailWork(frame); break;
         case CAMERA_MODE_FREE: {
@@ -394,6 +420,27 @@ float SeekToward(float current, float wanted) {
 
 uint16_t BlendAngle(uint16_t start, uint16_t desired, float f) {
     return static_cast<uint16_t>(start + static_cast<int>(static_cast<float>(AngleDelta(start, desired)) * f));
+}
+
+// The frame's default view (the look-at point the player's camera target, the eye behind and above it).
+void DefaultView(const GameObject* followed, CameraFrame* frame) {
+    PlayerCameraTarget(followed, &frame->lookAt);
+    ZeVec3Add(&frame->eye, &frame->lookAt, &DEFAULT_EYE_OFFSET);
+}
+
+// A first mode start after the camera module's move: the camera stands at the default view and blends
+// from there to the mode's view over the move's time, after its delay.
+void ModuleMoveStart(struct GameCamera* camera, const GameObject* followed) {
+    CameraFrame view{};
+    DefaultView(followed, &view);
+    camera->eye = camera->desiredEye = view.eye;
+    DesiredAngles(camera, view, view.eye);
+    camera->pitch = camera->desiredPitch;
+    camera->yaw = camera->desiredYaw;
+    camera->roll = camera->desiredRoll;
+    camera->blendFromMode = CAMERA_MODE_NONE;
+    CameraBlendStart(camera, s_move.seconds, s_move.delay);
+    s_move = ModuleMove{};
 }
 
 void MatrixBuild(struct GameCamera* camera) {
@@ -473,6 +520,8 @@ void FrameEnd(struct GameCamera* camera) {
     for (int k = 0; k < 3; ++k) camera->axes[k] = Row(camera->matrix, k);
     camera->engine.matrix = camera->matrix;
     EngineCameraSet(camera);
+    // The first end-of-frame routine: what the view sees through the played world's portals.
+    if (WorldInfo && WorldInfo->scene) WorldPortalsWalk(WorldInfo->portals);
     CameraLastView = camera->matrix;
     camera->position = Row(camera->matrix, 3);
     camera->forward = Row(camera->matrix, 2);
@@ -516,6 +565,7 @@ void StartState() {
     s_clock = 0.0f;
     s_cut = CutRequest{};
     s_fixed = FixedViewRequest{};
+    s_move = ModuleMove{};
     s_free = FreeCamera{{0.0f, 0.0f, 0.0f}, 0, 0, FREE_SPEED_START};
     s_splineScene = nullptr;
     for (const ZeSpline*& spline : s_levelSplines) spline = nullptr;
@@ -567,6 +617,7 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
         ZeGCutCameraValid = 0;
         MatricesTake(camera, ZeGCutCameraMatrix);
         CameraLastView = ZeGCutCameraMatrix;
+        if (WorldInfo && WorldInfo->scene) WorldPortalsWalk(WorldInfo->portals);
         return;
     }
     if (CutScenePlaying()) return;
@@ -584,20 +635,25 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     camera->mode = static_cast<int8_t>(mode);
     const bool modeChanged = mode != previous;
     // 6. A new mode starts a blend.
-    if (modeChanged) ModeChangeBlend(camera, mode, previous, frameBlend);
+    if (modeChanged) {
+        if (previous == CAMERA_MODE_NONE && s_move.pending)
+            ModuleMoveStart(camera, followed);
+        else
+            ModeChangeBlend(camera, mode, previous, frameBlend);
+    }
     // 7. The blend phase.
     const bool blendingNow = camera->blendElapsed < camera->blendDuration;
     if (mode == CAMERA_MODE_CUT || mode == CAMERA_MODE_FIXED)
         s_blendPhase = blendingNow ? 2 : 1;
     else if (blendingNow && (camera->blendFromMode == CAMERA_MODE_CUT || camera->blendFromMode == CAMERA_MODE_FIXED))
         s_blendPhase = 3;
+    if (modeChanged && mode == CAMERA_MODE_SECOND && previous == CAMERA_MODE_TITLES) CameraSnap(camera);
     // 8. The frame's defaults.
     CameraFrame frame{};
     frame.positionSeek = settings ? settings->cameraPositionSeek : 5.0f;
     frame.angleSeek = settings ? settings->cameraAngleSeek : 5.0f;
     frame.blendTime = frameBlend;
-    PlayerCameraTarget(followed, &frame.lookAt);
-    ZeVec3Add(&frame.eye, &frame.lookAt, &DEFAULT_EYE_OFFSET);
+    DefaultView(followed, &frame);
     // 9. The mode's work.
     ModeWork(camera, mode, modeChanged, &frame);
     // 10. The same mode on another rail blends.
@@ -715,6 +771,12 @@ void CameraInputStep(int, int, int paused, int, int, int) {
 }
 
 const float* GameCameraMatrix() { return &s_camera.matrix.m[0][0]; }
+
+void CameraModuleMove(float seconds, float delay) {
+    s_move.pending = 1;
+    s_move.seconds = seconds;
+    s_move.delay = delay;
+}
 
 void CameraBlendStart(struct GameCamera* camera, float time, float delay) {
     if (!camera) return;

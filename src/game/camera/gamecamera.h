@@ -24,6 +24,7 @@ enum {
     CAMERA_MODE_RAILS = 1,
     CAMERA_MODE_CUT = 2,
     CAMERA_MODE_TITLES = 3,
+    CAMERA_MODE_SECOND = 4,  // the level's second camera spline; no mode choice starts it
     CAMERA_MODE_FIXED = 5,
     CAMERA_MODE_SIDE_RAIL = 6,
     CAMERA_MODE_FREE = 8,
@@ -72,7 +73,7 @@ struct CameraLevelState {
     float raceSteering[2];  // area 3: each player's steering value (x 5,461 turns the target)
     int32_t sideRail;       // level 76: the side rail is wanted
     int32_t sideRailState;  // 2: the second state (the rail parameter starts at 51 instead of 6)
-    float sideRailProgress;
+    float sideRailProgress;  // 100 x the players' mean distance along sock 0 / its length (the camera keeps it)
     int32_t sideRailEnd;  // set when the rail parameter reaches 0.95
     int32_t idle[3];      // all three set: the idle sway
     ZeVec3 idlePosition;  // the idle sway's eye and look-at point
@@ -84,7 +85,13 @@ struct CameraLevelState {
 extern CameraLevelState CameraLevel;
 
 // The level splines the camera looks up by name (content names).
-enum { CAMERA_SPLINE_TITLES, CAMERA_SPLINE_TIMED_EYE, CAMERA_SPLINE_TIMED_LOOK, CAMERA_SPLINE_COUNT };
+enum {
+    CAMERA_SPLINE_TITLES,
+    CAMERA_SPLINE_TIMED_EYE,
+    CAMERA_SPLINE_TIMED_LOOK,
+    CAMERA_SPLINE_SECOND,
+    CAMERA_SPLINE_COUNT
+};
 extern const char* const CameraSplineNames[CAMERA_SPLINE_COUNT];
 
 // The globals of the camera that other modules read.
@@ -118,6 +125,9 @@ void GameCameraRenderSet();
 // ---------------------------------------------------------------------------------------------------
 // Requests.
 
+// The camera module's move (a level start's and the hub's return): the camera's next first mode start
+// blends over seconds, after delay, from that frame's default view instead of snapping to the mode's.
+void CameraModuleMove(float seconds, float delay);
 // Starts a blend from the current eye and angles over time seconds after delay; 0 or less snaps.
 void CameraBlendStart(struct GameCamera* camera, float time, float delay);
 // A scripted camera cut (mode 2) from position looking at target, shown from start until end seconds

@@ -153,7 +153,6 @@ void GameHooksInstall() {
     };
     // The editors' overlay: the active mode's draw, or the chooser.
     hooks.editor.overlayDraw = EditorsOverlayDraw;
-    // pending: the root-motion step comes with its module
     ZeHooksInstall(hooks);
     CutSceneHooksInstall();
 }

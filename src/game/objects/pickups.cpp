@@ -32,6 +32,7 @@
 #include "game/world/gameservices.h"
 #include "game/world/gamestate.h"
 #include "game/world/worldinfo.h"
+#include "game/world/worldportals.h"
 
 const PickupKind PickupKinds[PICKUP_KINDS] = {
     {0.25f, 1.0f, 1.0f, 10, 220, PICKUP_KIND_PROXIMITY, 1.0f, "Coin (Gold)"},
@@ -270,11 +271,13 @@ void RecordMatrix(const Pickup& record, ZeMtx* matrix) {
     ZeMtxTranslate(matrix, &record.position);
 }
 
-void DrawRecords(const Pickup* head, int count) {
+// A pickup is drawn only when the portal walk saw its room this frame (room -1: always).
+void DrawRecords(const struct WorldInfo* world, const Pickup* head, int count) {
+    const ZePortalScene* portals = world ? world->portals : nullptr;
     for (int i = 0; head && i < count; ++i) {
         const Pickup& record = head[i];
         if (!record.active || !record.visible || record.kind == PICKUP_EMPTY || (record.flags & PICKUPF_HIDDEN) ||
-            !GroupShown(record))
+            !GroupShown(record) || !WorldPortalRoomSeen(portals, record.room))
             continue;
         const int slot = PickupKinds[record.kind].objectType;
         if (slot < 0) continue;
@@ -496,11 +499,11 @@ void PickupListsUpdate(struct WorldInfo* world) {
 void PickupListDraw(struct WorldInfo* world, int kind) {
     PickupLists* lists = Lists(world);
     if (!lists || kind < 0 || kind >= PICKUP_KINDS) return;
-    DrawRecords(lists->heads[kind], lists->counts[kind]);
+    DrawRecords(world, lists->heads[kind], lists->counts[kind]);
 }
 
 void PickupDropRingDraw(struct WorldInfo* world) {
-    if (PickupLists* lists = Lists(world)) DrawRecords(lists->drops, PICKUP_DROP_RING);
+    if (PickupLists* lists = Lists(world)) DrawRecords(world, lists->drops, PICKUP_DROP_RING);
 }
 
 // --- Groups ---

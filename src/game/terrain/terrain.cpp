@@ -390,6 +390,25 @@ void TerrainInstanceSetMatrix(int index, const ZeMtx* matrix) {
     instance.position = ZeVec3{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
 }
 
+int TerrainPlatformMotion(int platform, const ZeVec3* point, ZeVec3* motion) {
+    *motion = ZeVec3{0, 0, 0};
+    const TerrainPlatform* record = TerrainPlatformByNumber(g_terrain.current, platform);
+    const ZeMtx* matrix = record ? record->matrix.get() : nullptr;
+    if (!matrix || !point) return 0;
+    const ZeMtx& last = record->lastMatrix;
+    if (record->flags & TERRAIN_PLATFORM_ROTATES) {
+        ZeMtx inverse;
+        if (!ZeMtxInvert(&inverse, &last)) return 0;
+        ZeVec3 local, moved;
+        ZeVec3MtxTransform(&local, point, &inverse);
+        ZeVec3MtxTransform(&moved, &local, matrix);
+        ZeVec3Sub(motion, &moved, point);
+    } else {
+        *motion = ZeVec3{matrix->m[3][0] - last.m[3][0], matrix->m[3][1] - last.m[3][1], matrix->m[3][2] - last.m[3][2]};
+    }
+    return 1;
+}
+
 void TerrainInstanceSetMoving(int index, int on) {
     TerrainPlatform* platform = TerrainInstancePlatform(g_terrain.current, index);
     if (!platform) return;

@@ -303,6 +303,10 @@ void TerrainInstanceSetMoving(int index, int on);
 // The platform's bob when landed on: push (player gravity), stiffness (tension) and damping. File
 // platforms and followed instances; any other instance is left alone.
 void TerrainInstanceSetBounce(int index, float gravity, float tension, float damping);
+// How a point riding platform number (file platform or followed instance) moves this frame, since the
+// frame's TerrainReset: the platform's translation, and its turn about itself when it turns. -> 1, or 0
+// (motion zero) when there is no such platform or it follows no matrix.
+int TerrainPlatformMotion(int platform, const ZeVec3* point, ZeVec3* motion);
 // What the two players (player slots 0 and 1) stand on: the terrain instances of their platforms (-1
 // none) into first and second (either may be null), how many stand on one into count. -> the first
 // found, -1 none.

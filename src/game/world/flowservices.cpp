@@ -10,9 +10,6 @@
 #include "game/world/gameflow.h"
 
 
-// pending: the camera module's move; the camera keeps its own blends
-void CameraModuleMove(float, float) {}
-
 // The controls screen's state word: -1 while it is not running.
 int PadConfigurationStep() { return ControlSetupState; }
 

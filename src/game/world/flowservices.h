@@ -14,8 +14,6 @@
 
 struct WorldInfo;
 
-// The camera module's move on the camera target (the level start's and the hub's camera moves).
-void CameraModuleMove(float seconds, float rate);
 // The pad-configuration step; its result goes to the camera-input step.
 int PadConfigurationStep();
 

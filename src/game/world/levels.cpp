@@ -53,6 +53,7 @@
 #include "game/world/gameservices.h"
 #include "game/world/movies.h"
 #include "game/world/rtlif.h"
+#include "game/world/worldportals.h"
 
 const char* const LevelVehicleModelNames[5] = {"vehicle1", "vehicle2", "vehicle3", "vehicle4", "vehicle5"};
 char LightGroupSetting[16];
@@ -497,6 +498,7 @@ void StartLevel(struct WorldInfo* world) {
     EditorFileLocationsSet(level ? level->folder : nullptr, level ? level->file : nullptr, world->scene);
     TerrainReset();
     if (world->scene) ZeGScnAnimateScene(world->scene, 0.0f);
+    world->portals = WorldPortalsMake(world->portals, world->scene, &world->memCursor, world->memEnd);
     SceneryLevelStart(world->scene);
     ObjectEditorObjectsUpdate(0.0f);
     ZeSceneryInstReset();

@@ -86,6 +86,7 @@ struct WorldInfo {
     LevelInfo* levelInfo;
     AreaInfo* areaInfo;  // null for area -1
     ZeGScn* scene;
+    struct ZePortalScene* portals;  // the scene's portal walk (worldportals.h), made at the level start
     TerrainData* terrain;
     ZeGScn* vehicleScene;  // "stuff\vehicle_things.gsc"
     VehicleModel* vehicleModels[WORLD_VEHICLE_MODELS];

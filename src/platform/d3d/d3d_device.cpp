@@ -438,6 +438,8 @@ HRESULT StateDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
         SetCooperative(D3DERR_DEVICENOTRESET);
         return D3DERR_INVALIDCALL;
     }
+    hr = DoDisplayMode(*parameters);
+    if (FAILED(hr)) return hr;
     inScene = 0;
     UnbindAll();
     DropImplicitObjects();

@@ -8,6 +8,7 @@
 //
 // Every resource keeps its processor copy; its GL object is made or refreshed on the device's thread
 // when the resource is next drawn with, so other threads may create and fill resources freely.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -445,6 +446,8 @@ float FloatOf(DWORD bits) {
 
 // --- The device ---
 
+HRESULT GlDisplayMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& p);
+
 class GlDevice final : public StateDevice {
 public:
     GlDevice(IDirect3D9* creator, const D3DCAPS9& caps, DWORD behaviour, SDL_Window* window, SDL_GLContext context)
@@ -552,6 +555,15 @@ protected:
     HRESULT DoDraw(const DrawCall& draw) override {
         DrainDeletes();
         if (!ApplyTargets()) return D3DERR_INVALIDCALL;
+        if ((renderStates[D3DRS_WRAP0] & (D3DWRAP_U | D3DWRAP_V)) && draw.type >= D3DPT_TRIANGLELIST &&
+            draw.type <= D3DPT_TRIANGLEFAN) {
+            DrawCall unrolled;
+            if (WrappedTriangles(draw, renderStates[D3DRS_WRAP0], &unrolled)) return DrawNow(unrolled);
+        }
+        return DrawNow(draw);
+    }
+
+    HRESULT DrawNow(const DrawCall& draw) {
         const Program* program = ChooseProgram();
         if (!program) return D3DERR_INVALIDCALL;
         ApplyStates();
@@ -641,6 +653,8 @@ protected:
         statesApplied_ = 0;
         return D3D_OK;
     }
+
+    HRESULT DoDisplayMode(const D3DPRESENT_PARAMETERS& p) override { return GlDisplayMode(window_, p); }
 
 private:
     // --- Deferred deletion: children may go on any thread; their GL objects go on this one. ---
@@ -1111,6 +1125,99 @@ private:
         return 1;
     }
 
+    // The texture wrap of stage 0 (D3DRS_WRAP0: bit 0 u, bit 1 v): within a triangle, a texture
+    // coordinate more than 0.5 from its first vertex's is moved by whole units until it is not, so the
+    // triangle spans the short way round. The triangles are unrolled into their own vertices (a list drawn
+    // from memory) with the coordinates moved: answers 0, drawing nothing, when the vertices cannot be
+    // read here (several streams, no texture coordinate 0, an index or vertex outside its buffer).
+    int WrappedTriangles(const DrawCall& draw, DWORD wrap, DrawCall* out) {
+        if (!declaration) return 0;
+        const D3DVERTEXELEMENT9* texcoord = nullptr;
+        for (UINT i = 0; i < declaration->count; ++i) {
+            const D3DVERTEXELEMENT9& e = declaration->elements[i];
+            if (e.Stream != 0) return 0;
+            if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex == 0 && e.Type >= D3DDECLTYPE_FLOAT2 &&
+                e.Type <= D3DDECLTYPE_FLOAT4)
+                texcoord = &e;
+        }
+        if (!texcoord) return 0;
+        const uint8_t* vertices;
+        UINT stride, available;
+        if (draw.call == NULLD3D_DRAWPRIMITIVEUP) {
+            vertices = static_cast<const uint8_t*>(draw.upData);
+            stride = draw.upStride;
+            available = draw.vertexCount;
+        } else {
+            const Stream& stream = streams[0];
+            if (!stream.buffer || stream.stride == 0 || stream.offset > stream.buffer->store.size) return 0;
+            vertices = stream.buffer->store.Contents() + stream.offset;
+            stride = stream.stride;
+            available = (stream.buffer->store.size - stream.offset) / stride;
+        }
+        if (!vertices || stride < UINT(texcoord->Offset) + 8u) return 0;
+        const uint8_t* indexBytes = nullptr;
+        int wideIndices = 0;
+        UINT indexCount = 0;
+        if (draw.call == NULLD3D_DRAWINDEXEDPRIMITIVE) {
+            if (!indices) return 0;
+            wideIndices = indices->format == D3DFMT_INDEX32;
+            indexBytes = indices->store.Contents();
+            indexCount = indices->store.size / (wideIndices ? 4 : 2);
+        }
+        // The n-th vertex the primitives use, through the indices when there are any.
+        auto vertexAt = [&](UINT n, UINT* vertex) {
+            if (draw.call == NULLD3D_DRAWINDEXEDPRIMITIVE) {
+                const UINT at = draw.startIndex + n;
+                if (at >= indexCount) return false;
+                uint32_t index;
+                if (wideIndices) std::memcpy(&index, indexBytes + 4 * at, 4);
+                else index = uint16_t(indexBytes[2 * at] | indexBytes[2 * at + 1] << 8);
+                const int64_t v = int64_t(index) + draw.baseVertex;
+                if (v < 0) return false;
+                *vertex = UINT(v);
+            } else {
+                *vertex = (draw.call == NULLD3D_DRAWPRIMITIVEUP ? 0 : draw.startVertex) + n;
+            }
+            return *vertex < available;
+        };
+        const UINT triangles = draw.primitiveCount;
+        wrapped_.resize(size_t(triangles) * 3 * stride);
+        for (UINT t = 0; t < triangles; ++t) {
+            UINT corners[3];
+            if (draw.type == D3DPT_TRIANGLELIST) corners[0] = 3 * t, corners[1] = 3 * t + 1, corners[2] = 3 * t + 2;
+            else if (draw.type == D3DPT_TRIANGLEFAN) corners[0] = 0, corners[1] = t + 1, corners[2] = t + 2;
+            else if (t & 1) corners[0] = t + 1, corners[1] = t, corners[2] = t + 2;  // a strip's odd triangle
+            else corners[0] = t, corners[1] = t + 1, corners[2] = t + 2;
+            float first[2] = {0.0f, 0.0f};
+            for (int c = 0; c < 3; ++c) {
+                UINT vertex;
+                if (!vertexAt(corners[c], &vertex)) return 0;
+                uint8_t* copy = wrapped_.data() + (size_t(t) * 3 + c) * stride;
+                std::memcpy(copy, vertices + size_t(vertex) * stride, stride);
+                float uv[2];
+                std::memcpy(uv, copy + texcoord->Offset, sizeof uv);
+                for (int k = 0; k < 2; ++k) {
+                    if (!(wrap & (1u << k))) continue;
+                    if (c == 0) {
+                        first[k] = uv[k];
+                        continue;
+                    }
+                    const float shift = std::floor(uv[k] - first[k] + 0.5f);
+                    uv[k] -= shift;  // now within 0.5 of the first vertex's
+                }
+                std::memcpy(copy + texcoord->Offset, uv, sizeof uv);
+            }
+        }
+        *out = DrawCall{};
+        out->call = NULLD3D_DRAWPRIMITIVEUP;
+        out->type = D3DPT_TRIANGLELIST;
+        out->primitiveCount = triangles;
+        out->vertexCount = triangles * 3;
+        out->upData = wrapped_.data();
+        out->upStride = stride;
+        return 1;
+    }
+
     static constexpr GLenum kShaderMark = 0xFFFF;  // a shader's entry: no GL object of its own
     static constexpr int kUploadUnit = 31;
 
@@ -1128,10 +1235,44 @@ private:
     int targetsComplete_ = 0;
     uint32_t attributesEnabled_ = 0;
     std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> wrapped_;  // the unrolled triangles of a wrapped draw (texture uploads use scratch_)
     std::mutex deleteLock_;
     std::vector<GlObject> pendingDeletes_;
     std::vector<const void*> goneShaders_;
 };
+
+// --- The display ---
+
+// Full screen takes the display's mode of the back buffer's size and refresh (0: any refresh): the desktop's
+// own mode keeps the desktop (no mode change); another is set for the window while it is full screen.
+// D3DERR_NOTAVAILABLE, changing nothing, when the display offers no such mode. Windowed gives the desktop
+// mode back.
+HRESULT GlDisplayMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& p) {
+    if (p.Windowed) {
+        if (sdl.SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) sdl.SDL_SetWindowFullscreen(window, 0);
+        return D3D_OK;
+    }
+    const int width = (int)p.BackBufferWidth, height = (int)p.BackBufferHeight, refresh = (int)p.FullScreen_RefreshRateInHz;
+    auto fits = [&](const SDL_DisplayMode& m) {
+        return m.w == width && m.h == height && (refresh == 0 || m.refresh_rate == refresh);
+    };
+    SDL_DisplayMode desktop;
+    if (sdl.SDL_GetDesktopDisplayMode(0, &desktop) == 0 && fits(desktop)) {
+        if (sdl.SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return D3DERR_NOTAVAILABLE;
+        return D3D_OK;
+    }
+    const int count = sdl.SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (sdl.SDL_GetDisplayMode(0, i, &mode) != 0 || !fits(mode)) continue;
+        if (sdl.SDL_SetWindowDisplayMode(window, &mode) != 0 ||
+            sdl.SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+            return D3DERR_NOTAVAILABLE;
+        return D3D_OK;
+    }
+    PLAT_WARNING("gl - the display offers no full-screen mode %dx%d at %d Hz", width, height, refresh);
+    return D3DERR_NOTAVAILABLE;
+}
 
 // --- The Direct3D object ---
 
@@ -1190,6 +1331,8 @@ public:
             PLAT_ERROR("gl - CreateDevice needs a window of the window stand-in's sdl back end");
             return D3DERR_INVALIDCALL;
         }
+        const HRESULT display = GlDisplayMode(window, *p);
+        if (FAILED(display)) return display;
         sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -28,6 +28,7 @@ struct Script {
     HRESULT failResults[NULLD3D_CALL_COUNT];
     HRESULT cooperative;
     D3DDISPLAYMODE desktop;
+    D3DDISPLAYMODE displayMode;  // the mode the display shows: the desktop's unless a full-screen device set one
     D3DDISPLAYMODE modes[2][kMaxModes];  // X8R8G8B8, R5G6B5
     int modeCounts[2];
     D3DCAPS9 caps;
@@ -55,6 +56,7 @@ void DefaultScript() {
     memset(&g, 0, sizeof g);
     g.cooperative = D3D_OK;
     g.desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
+    g.displayMode = g.desktop;
     static const UINT kSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
     static const UINT kRates[] = {60, 75, 85};
     for (int list = 0; list < 2; ++list) {
@@ -81,6 +83,30 @@ HRESULT TakeScripted(NullD3DCall call) {
         for (int t : g.failTimes) g.failArmed |= t > 0;
     }
     return result;
+}
+
+int FullScreenModeOffered(const D3DPRESENT_PARAMETERS& p) {
+    int list = ModeList(p.BackBufferFormat);
+    if (list < 0) return 0;
+    std::lock_guard<std::mutex> hold(g_modesLock);
+    for (int i = 0; i < g.modeCounts[list]; ++i) {
+        const D3DDISPLAYMODE& m = g.modes[list][i];
+        if (m.Width == p.BackBufferWidth && m.Height == p.BackBufferHeight &&
+            (p.FullScreen_RefreshRateInHz == 0 || m.RefreshRate == p.FullScreen_RefreshRateInHz))
+            return 1;
+    }
+    return 0;
+}
+
+// The display for a presentation: full screen shows the offered mode of the back buffer's size and refresh
+// (D3DERR_NOTAVAILABLE, changing nothing, when the adapter has none); windowed shows the desktop's again.
+HRESULT ShowDisplayMode(const D3DPRESENT_PARAMETERS& p) {
+    if (!p.Windowed && !FullScreenModeOffered(p)) return D3DERR_NOTAVAILABLE;
+    std::lock_guard<std::mutex> hold(g_modesLock);
+    g.displayMode = p.Windowed ? g.desktop
+                               : D3DDISPLAYMODE{p.BackBufferWidth, p.BackBufferHeight, p.FullScreen_RefreshRateInHz,
+                                                p.BackBufferFormat};
+    return D3D_OK;
 }
 
 void FillFromWindow(D3DPRESENT_PARAMETERS* p) {
@@ -124,6 +150,7 @@ protected:
         r.renderTarget0 = renderTargets[0];
         r.vertexShader = vertexShader;
         r.world = transforms[kWorldTransformSlot];
+        r.cullMode = renderStates[D3DRS_CULLMODE];
         memcpy(r.vertexConstants, vertexConstants, sizeof r.vertexConstants);
         r.stateDigest = StateDigest();
         return D3D_OK;
@@ -147,6 +174,7 @@ protected:
     }
     HRESULT DoPresent() override { return D3D_OK; }
     void FillPresentation(D3DPRESENT_PARAMETERS* p) override { FillFromWindow(p); }
+    HRESULT DoDisplayMode(const D3DPRESENT_PARAMETERS& p) override { return ShowDisplayMode(p); }
     HRESULT Scripted(NullD3DCall call) override { return TakeScripted(call); }
     HRESULT Cooperative() override { return g.cooperative; }
     void SetCooperative(HRESULT result) override { g.cooperative = result; }
@@ -213,6 +241,7 @@ public:
             (p->EnableAutoDepthStencil && !PlatD3DFormatFind(p->AutoDepthStencilFormat)))
             return D3DERR_INVALIDCALL;
         if (p->BackBufferCount == 0) p->BackBufferCount = 1;
+        ShowDisplayMode(*p);
         NullDevice* device = new NullDevice(this, behaviour);
         HRESULT hr = device->Start(*p);
         if (FAILED(hr)) {
@@ -222,20 +251,6 @@ public:
         (void)focusWindow;
         *out = device;
         return D3D_OK;
-    }
-
-private:
-    static int FullScreenModeOffered(const D3DPRESENT_PARAMETERS& p) {
-        int list = ModeList(p.BackBufferFormat);
-        if (list < 0) return 0;
-        std::lock_guard<std::mutex> hold(g_modesLock);
-        for (int i = 0; i < g.modeCounts[list]; ++i) {
-            const D3DDISPLAYMODE& m = g.modes[list][i];
-            if (m.Width == p.BackBufferWidth && m.Height == p.BackBufferHeight &&
-                (p.FullScreen_RefreshRateInHz == 0 || m.RefreshRate == p.FullScreen_RefreshRateInHz))
-                return 1;
-        }
-        return 0;
     }
 };
 
@@ -262,6 +277,11 @@ void NullD3DFailCall(NullD3DCall call, HRESULT result, int times) {
 }
 
 void NullD3DSetCooperativeLevel(HRESULT result) { g.cooperative = result; }
+
+D3DDISPLAYMODE NullD3DDisplayMode() {
+    std::lock_guard<std::mutex> hold(g_modesLock);
+    return g.displayMode;
+}
 
 void NullD3DSetDesktopMode(const D3DDISPLAYMODE& mode) {
     std::lock_guard<std::mutex> hold(g_modesLock);

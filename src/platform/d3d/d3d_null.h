@@ -77,6 +77,10 @@ void NullD3DSetCooperativeLevel(HRESULT result);
 // and 85 Hz in X8R8G8B8 and R5G6B5, desktop 1024 x 768 x 60 X8R8G8B8). At most 64 modes per format.
 void NullD3DSetDesktopMode(const D3DDISPLAYMODE& mode);
 void NullD3DSetModes(D3DFORMAT format, const D3DDISPLAYMODE* modes, int count);
+// The mode the display shows: the desktop's, or the one a full-screen device's creation or reset set
+// (a windowed reset gives the desktop's back; a mode the adapter does not offer is refused and changes
+// nothing).
+D3DDISPLAYMODE NullD3DDisplayMode();
 
 // The capabilities CreateDevice's device and GetDeviceCaps report, and the formats CheckDeviceFormat
 // refuses (usage bits that must all be asked for the refusal to apply; 0 refuses every use).
@@ -104,6 +108,7 @@ struct NullD3DDraw {
     IDirect3DSurface9* renderTarget0;
     IDirect3DVertexShader9* vertexShader;
     D3DMATRIX world;      // the world transform in force
+    DWORD cullMode;       // the D3DRS_CULLMODE in force
     float vertexConstants[4][4];  // vertex shader constant registers 0-3 in force
     // A hash of everything else a draw reads: the render, sampler and stage states, the textures, both
     // shaders and every constant register of both stages. Equal records were drawn alike.

@@ -495,6 +495,10 @@ protected:
     virtual HRESULT DoBeginScene() { return D3D_OK; }
     // Called after a successful Reset made the new implicit objects.
     virtual HRESULT DoReset() { return D3D_OK; }
+    // The display for a presentation, before Reset changes anything: full screen sets the display's mode of
+    // the back buffer's size and refresh (D3DERR_NOTAVAILABLE when the display has none: nothing changes),
+    // windowed gives the desktop mode back.
+    virtual HRESULT DoDisplayMode(const D3DPRESENT_PARAMETERS&) { return D3D_OK; }
     // Unbinds everything and drops the implicit objects; a back end's destructor calls it first, so
     // that the children going meet the back end still standing.
     void Shutdown();

@@ -19,6 +19,11 @@
     X(SDL_HideWindow)                  \
     X(SDL_ShowWindow)                  \
     X(SDL_RaiseWindow)                 \
+    X(SDL_SetWindowSize)               \
+    X(SDL_SetWindowPosition)           \
+    X(SDL_SetWindowFullscreen)         \
+    X(SDL_SetWindowDisplayMode)        \
+    X(SDL_GetWindowFlags)              \
     X(SDL_PollEvent)                   \
     X(SDL_ShowCursor)                  \
     X(SDL_ShowSimpleMessageBox)        \

@@ -199,6 +199,7 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
     window->windowClass = windowClass;
     window->clientWidth = clientWidth;
     window->clientHeight = clientHeight;
+    window->style = style;
     if (!ops->create(window, title ? title : "", s_fullscreen)) {
         *window = PlatWindow{};
         return nullptr;
@@ -221,6 +222,23 @@ BOOL IsWindow(HWND window) { return Valid(window) ? 1 : 0; }
 BOOL GetClientRect(HWND window, RECT* rect) {
     if (!Valid(window) || !rect) return 0;
     *rect = RECT{0, 0, window->clientWidth, window->clientHeight};
+    return 1;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+    std::lock_guard<std::recursive_mutex> lock(s_lock);
+    if (!Valid(window)) return 0;
+    int clientWidth = width, clientHeight = height;
+    if ((window->style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) {
+        clientWidth -= PLAT_FRAME_LEFT + PLAT_FRAME_RIGHT;
+        clientHeight -= PLAT_FRAME_TOP + PLAT_FRAME_BOTTOM;
+    }
+    if (clientWidth <= 0 || clientHeight <= 0) return 0;
+    window->x = x;
+    window->y = y;
+    window->clientWidth = clientWidth;
+    window->clientHeight = clientHeight;
+    s_ops->move(window);
     return 1;
 }
 

@@ -13,6 +13,8 @@ struct PlatWindow {
     const PlatWindowClass* windowClass;
     int alive;      // 0 once DestroyWindow ran; the handle is then invalid
     int clientWidth, clientHeight;
+    DWORD style;    // the style it was made with (the frame AdjustWindowRect adds)
+    int x, y;       // the outer rectangle's last position given by MoveWindow
     void* native;   // the back end's own window (SDL_Window* for "sdl"), null for "null"
 };
 
@@ -22,6 +24,8 @@ struct PlatWindowOps {
     void (*hide)(PlatWindow* window);
     void (*release)(PlatWindow* window);
     void (*show)(PlatWindow* window, int showCommand);
+    // Places the window at its x, y with its client size (MoveWindow has set them).
+    void (*move)(PlatWindow* window);
     // Turns the window system's pending events into posted messages.
     void (*pump)();
     // Shows a message box when the back end has a display.

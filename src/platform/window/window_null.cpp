@@ -7,12 +7,13 @@ int Create(PlatWindow*, const char*, int) { return 1; }
 void Hide(PlatWindow*) {}
 void Release(PlatWindow*) {}
 void Show(PlatWindow*, int) {}
+void Move(PlatWindow*) {}
 void Pump() {}
 void MessageBox(const char*, const char*) {}
 void CursorShow(int) {}
 void Shutdown() {}
 
-const PlatWindowOps s_ops = {Create, Hide, Release, Show, Pump, MessageBox, CursorShow, Shutdown};
+const PlatWindowOps s_ops = {Create, Hide, Release, Show, Move, Pump, MessageBox, CursorShow, Shutdown};
 
 }  // namespace
 

@@ -118,6 +118,17 @@ void Show(PlatWindow* window, int showCommand) {
     }
 }
 
+// The outer rectangle's corner at x, y: SDL places a window by its client area, so the frame's width and
+// title bar are added, as the stand-in counts them.
+void Move(PlatWindow* window) {
+    if (!window->native) return;
+    SDL_Window* native = static_cast<SDL_Window*>(window->native);
+    const bool framed = (window->style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW;
+    sdl.SDL_SetWindowSize(native, window->clientWidth, window->clientHeight);
+    sdl.SDL_SetWindowPosition(native, window->x + (framed ? PLAT_FRAME_LEFT : 0),
+                              window->y + (framed ? PLAT_FRAME_TOP : 0));
+}
+
 void Pump() {
     SDL_Event event;
     while (sdl.SDL_PollEvent(&event)) {
@@ -138,7 +149,7 @@ void Shutdown() {
     s_videoStarted = false;
 }
 
-const PlatWindowOps s_ops = {Create, Hide, Release, Show, Pump, MessageBox, CursorShow, Shutdown};
+const PlatWindowOps s_ops = {Create, Hide, Release, Show, Move, Pump, MessageBox, CursorShow, Shutdown};
 
 }  // namespace
 

@@ -234,9 +234,13 @@ TEST_F(ObjectEditTest, TheSwitchTypesDecideWhenAnObjectRuns) {
         std::string got;
         for (const char* in = c.inputs; *in; ++in) {
             if (*in == 's') DebrisGlobalSwitches[5] = 1;
-            player->pos = *in == 'n' ? ZeVec3{11, 1, 0} : ZeVec3{100, 0, 0};
+            const ZeVec3 top = ObjectEditPosition(slot);  // the box's top is 0.1 above it
+            player->pos = *in == 'n'   ? ZeVec3{11, 1, 0}
+                          : *in == 't' ? ZeVec3{top.x, top.y + 0.1f, top.z}
+                                       : ZeVec3{100, 0, 0};
             player->platformId = int16_t(*in == 't' ? number : -1);
             ObjectEditorObjectsUpdate(1.0f);
+            TerrainUpdate();  // the terrain follows the moved matrix, as each frame's tick does
             got += (a.flags & SCENERY_RUNNING) ? 'R' : '.';
         }
         EXPECT_EQ(got, c.running);
@@ -256,6 +260,7 @@ TEST_F(ObjectEditTest, ADelayRestsAtTheStartAndOscillationRunsBack) {
     player->groundContact = 1;
     player->platformId = int16_t(block->instances[s.terrainInstance].code);
     const float heights[] = {1, 1, 2, 3, 4, 5, 5};  // resting two frames, then up to waypoint 1
+    player->pos = ZeVec3{10, 1.1f, 0};  // on the box's top
     for (float expected : heights) {
         ObjectEditorObjectsUpdate(1.0f);
         player->platformId = -1;

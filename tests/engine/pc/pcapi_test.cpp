@@ -10,6 +10,7 @@
 #include "engine/core/zeconsole.h"
 #include "engine/core/zehooks.h"
 #include "engine/pc/pcapi.h"
+#include "engine/render/d3dcore.h"
 #include "engine/pc/zeoptions.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
@@ -282,3 +283,37 @@ TEST_F(EntryTest, RegistrationAndCreationFailuresShowTheirBoxAndSkipTheGame) {
 }
 
 }  // namespace
+
+// The entry point installs the window fit: a windowed resolution of 800 x 600 moves the window to that
+// client area, and the device's back buffer takes its size from the window.
+struct ResolutionObservation {
+    RECT client;
+    UINT backBufferWidth, backBufferHeight;
+};
+ResolutionObservation g_resolution;
+
+int ResolutionMain(int, char**) {
+    if (!ZeD3DCoreInit()) return 1;
+    ZeD3DSetResolution(800, 600, 0, 1);
+    GetClientRect(ze_hwnd, &g_resolution.client);
+    g_resolution.backBufferWidth = ZeD3DCoreGet()->presentation.BackBufferWidth;
+    g_resolution.backBufferHeight = ZeD3DCoreGet()->presentation.BackBufferHeight;
+    ZeD3DCoreRelease();
+    return 0;
+}
+
+TEST_F(EntryTest, AWindowedResolutionGivesItsClientAreaAndBackBuffer) {
+    ZeOptionsSet(&options);
+    ZeHookIndex hooks{};
+    hooks.entry.gameMain = ResolutionMain;
+    ZeHooksInstall(hooks);
+    g_resolution = ResolutionObservation{};
+    char program[] = "prog";
+    char* argv[] = {program};
+    ReportCapture quiet;
+    ASSERT_EQ(ZeEntryRun(1, argv, SW_SHOWDEFAULT), 0) << quiet.All();
+    EXPECT_EQ(g_resolution.client.right, 800);
+    EXPECT_EQ(g_resolution.client.bottom, 600);
+    EXPECT_EQ(g_resolution.backBufferWidth, 800u);
+    EXPECT_EQ(g_resolution.backBufferHeight, 600u);
+}

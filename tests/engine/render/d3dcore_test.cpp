@@ -104,6 +104,55 @@ TEST_F(D3DCoreTest, FullScreenResolutionsAreTheSixSizesAndEveryChangeResets) {
     EXPECT_EQ(reports.Count("ZED3DWARNING"), 0) << reports.All();
 }
 
+// The platform set-up puts the device settings to their start values and keeps the entry point's window.
+TEST_F(D3DCoreTest, ThePlatformSetUpStartsTheSettingsAndKeepsTheWindow) {
+    ZeD3DCore* core = ZeD3DCoreGet();
+    core->forceSoftwareVertexProcessing = 1;
+    core->useReferenceRasteriser = 1;
+    core->fillMode = D3DFILL_WIREFRAME;
+    ZeD3DCoreSetClientSize(800, 600, 75);
+    ZeD3DCoreSetWindowed(0);
+    ZePlatformSetup();
+    EXPECT_EQ(core->forceSoftwareVertexProcessing, 0);
+    EXPECT_EQ(core->useReferenceRasteriser, 0);
+    EXPECT_EQ(core->forcedRefresh, 0);
+    EXPECT_EQ(core->fillMode, (DWORD)D3DFILL_SOLID);
+    EXPECT_EQ(core->clientWidth, 800);
+    EXPECT_EQ(core->clientHeight, 600);
+    EXPECT_EQ(core->windowed, 0);
+}
+
+// A full-screen presentation sets the display's mode; a mode the display lacks (a forced refresh of 61 Hz)
+// changes nothing and the previous windowed mode is kept; windowed gives the desktop mode back.
+TEST_F(D3DCoreTest, FullScreenSetsTheDisplaysModeAndAModeItLacksKeepsThePreviousOne) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 1024u);
+    ZeD3DSetResolution(800, 600, 61, 0);
+    EXPECT_EQ(reports.Count("the display has no 800 x 600 mode at 61 Hz; the previous mode is kept"), 1)
+        << reports.All();
+    EXPECT_EQ(ZeD3DCoreGet()->windowed, 1);
+    EXPECT_EQ(ZeD3DCoreGet()->presentation.Windowed, 1);
+    EXPECT_EQ(ZeScreenWidth, 1024);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 1024u);
+    ExpectSceneTextureIsTarget0(ZeD3DDevice, 1024, 768);
+
+    ZeD3DSetResolution(800, 600, 0, 0);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 800u);
+    EXPECT_EQ(NullD3DDisplayMode().RefreshRate, 85u);
+    ZeD3DSetResolution(640, 480, 0, 1);
+    EXPECT_EQ(NullD3DDisplayMode().Width, 1024u) << "the desktop mode again";
+    EXPECT_EQ(NullD3DDisplayMode().Height, 768u);
+}
+
+// A window larger than the display (the null adapter's desktop is 1024 x 768) is clamped to it.
+TEST_F(D3DCoreTest, AWindowLargerThanTheDisplayIsClamped) {
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    ZeD3DSetResolution(1600, 700, 0, 1);
+    EXPECT_EQ(ZeD3DCoreGet()->clientWidth, 1024);
+    EXPECT_EQ(ZeD3DCoreGet()->clientHeight, 700);
+    EXPECT_EQ(reports.Count("is larger than the 1024 x 768 display; it is clamped"), 1) << reports.All();
+}
+
 // Holds one default-pool texture the way a later module would, with release and restore steps.
 IDirect3DTexture9* s_moduleTexture;
 std::vector<std::string>* s_steps;

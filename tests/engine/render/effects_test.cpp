@@ -465,7 +465,6 @@ TEST_F(EffectObjects, AReceiverGetsTheShadowMapsMatricesAndTextureAndIdentityWhi
     ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
     ZeShadowMapRelease();
     ZeShadowMapInit();
-    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
     const ZeShadowMap* map = ZeShadowMapRecord(0);
     ASSERT_EQ(Shadow_Map_Light_update(ZeShadowMapRecord(0)), 1);
     ZeShader* receiver = ZeShaderGet(23);

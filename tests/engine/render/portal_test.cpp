@@ -206,6 +206,7 @@ TEST_F(PortalTest, SwitchOffMarksEveryInstanceAndReturnsZero) {
     ZePortalSetEnable(0);
     EXPECT_EQ(Update(MakeCamera({0, 0, 2})), 0);
     EXPECT_EQ(Visible(), 0x1Fu);
+    EXPECT_EQ(ZePortalRoomSeen(&scene, 3), 1) << "no walk: every room counts as seen";
     ZePortalSetEnable(1);
 }
 
@@ -245,15 +246,21 @@ TEST_F(PortalTest, WalkMarksWhatThePortalsShow) {
     EXPECT_TRUE(ZePortalSphereVisible(&scene, &axis, 0.5f, 1));
     EXPECT_FALSE(ZePortalSphereVisible(&scene, &side, 0.5f, 1));
     EXPECT_FALSE(ZePortalSphereVisible(&scene, &side, 0.5f, 3));
+    const struct {
+        int room, seen;
+    } rooms[] = {{-1, 1}, {0, 1}, {1, 1}, {2, 1}, {3, 0}, {4, 1}};
+    for (const auto& r : rooms) EXPECT_EQ(ZePortalRoomSeen(&scene, r.room), r.seen) << "room " << r.room;
 
     // Room 3 has no portals: only its own instance.
     EXPECT_EQ(Update(MakeCamera({25, 0, 2})), 1);
     EXPECT_EQ(ZePortalCurrentRoom(), 3);
     EXPECT_EQ(Visible(), 0x10u);
 
-    // A view point in no room marks nothing.
+    // A view point in no room shows everything, as with portals off (marking nothing would show an empty
+    // world); every room counts as seen.
     EXPECT_EQ(Update(MakeCamera({50, 0, 2})), 0);
-    EXPECT_EQ(Visible(), 0u);
+    EXPECT_EQ(Visible(), 0x1Fu);
+    for (int room = -1; room < 4; ++room) EXPECT_EQ(ZePortalRoomSeen(&scene, room), 1) << room;
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 

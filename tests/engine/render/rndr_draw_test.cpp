@@ -1006,11 +1006,13 @@ TEST_F(RndrDrawTest, SmallHelpers) {
     for (const ZeVec3* top : {&hi, &lo}) {
         NullD3DClearLog();
         ZeDrawWireBox(&lo, top, nullptr, 0xFFFFFFFFu);
-        EXPECT_EQ(DrawsOf(NULLD3D_DRAWPRIMITIVEUP), 12) << "12 lines, zero-length ones too";
+        ASSERT_EQ(DrawsOf(NULLD3D_DRAWPRIMITIVEUP), 1) << "one line list";
+        EXPECT_EQ(NullD3DDrawAt(0)->primitiveCount, 12u) << "12 lines, zero-length ones too";
     }
     NullD3DClearLog();
     ZeDrawMarker3d(0, 0, 10, 2, 2, 2, 0, 0, 0, 0, 0, 0xFFFFFFFFu, Material());
-    EXPECT_EQ(DrawsOf(NULLD3D_DRAWPRIMITIVEUP), 12);
+    ASSERT_EQ(DrawsOf(NULLD3D_DRAWPRIMITIVEUP), 1);
+    EXPECT_EQ(NullD3DDrawAt(0)->primitiveCount, 12u);
 
     struct Outcode {
         ZeVec3 p;

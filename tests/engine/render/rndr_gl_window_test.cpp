@@ -279,9 +279,7 @@ TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
         Records records;
         GlWindowCameraAlongZ(0.0f);
         // The light 8 above the floor shining down; the caster 6 below it, edge-on to the camera.
-        ZeShadowLight light = *ZeShadowMapLight(0);
-        light.position = {0.0f, 6.0f, 10.0f};
-        ASSERT_EQ(ZeShadowMapAddLight(&light), 0);
+        ZeShadowMapStartupLight()->position = {0.0f, 6.0f, 10.0f};
         ZeMtl* floorMaterial = ZeMtlCreate(1, 0);
         floorMaterial->attrib.setLighting(2);
         floorMaterial->attrib.setCull(2);
@@ -297,7 +295,9 @@ TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
         ZeRndrClear(3, kClear, 1.0f);
         EXPECT_NE(ZeRndrGobj(floor, &floorAt, 0), 0);
         EXPECT_NE(ZeRndrGobj(caster, &casterAt, 0), 0);
+        ZeEffectsSetShadowMapSwitches(1, 0);
         EXPECT_EQ(ZeShadowMapFramePass(), 1);
+        ZeEffectsSetShadowMapSwitches(0, 0);
         ZeRndrEndFrame();
         ASSERT_EQ(ZeRndrPresentFrame(1), 1);
         GlWindowReadBackBuffer();

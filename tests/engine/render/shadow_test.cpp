@@ -73,9 +73,7 @@ TEST_F(ShadowTest, ThePassTargetsTheMapFromTheLightAndEndRestoresEverything) {
     ASSERT_NE(record->depthTexture, nullptr);
     EXPECT_NE(record->depthSurface, nullptr);
 
-    // No light yet: nothing opens. One light only.
-    EXPECT_EQ(ZeShadowMapBegin(0), -1);
-    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
+    // The set-up registered the start-up light record: one light only.
     EXPECT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), -1);
     EXPECT_EQ(ZeShadowMapEnd(nullptr, 0), -1) << "no pass open";
 
@@ -138,7 +136,6 @@ TEST_F(ShadowTest, TheOptionSetterWritesTheMapsWordAndItGatesTheDebugView) {
 }
 
 TEST_F(ShadowTest, TheSecondTargetIsRefusedWhileTheMapIsDrawn) {
-    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     ASSERT_EQ(ZeShadowMapBegin(0), 0);
     reports.Clear();
@@ -171,7 +168,6 @@ TEST_F(ShadowTest, TheFramePassDrawsTheCastersAndTurnsTheQueuedReceivers) {
     ZeGobj* receiver = Object({Triangle(unlit)});
     ZeGobj* floorObject = Object({Triangle(floor)});
     const ZeMtx casterAt = At(0, 0, 8), near = At(0, 0, 10), far = At(0, 0, 60), floorAt = At(2, 0, 10);
-    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
 
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     IDirect3DSurface9* sceneTarget = Target();
@@ -191,8 +187,12 @@ TEST_F(ShadowTest, TheFramePassDrawsTheCastersAndTurnsTheQueuedReceivers) {
     const ZeMtx cameraViewProjection = QueuedItems()[0].item->stateBlock->viewProjection;
 
     ZeWin32SetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION, 0);
+    ZeEffectsSetShadowMapSwitches(1, 0);
     EXPECT_EQ(ZeShadowMapFramePass(), 0) << "option 7 off";
     ZeWin32SetRenderOption(ZE_SHADOW_MAP_FRAME_OPTION, 1);
+    ZeEffectsSetShadowMapSwitches(0, 0);
+    EXPECT_EQ(ZeShadowMapFramePass(), 0) << "the level's shadow-map switch off";
+    ZeEffectsSetShadowMapSwitches(1, 0);
     NullD3DClearLog();
     EXPECT_EQ(ZeShadowMapFramePass(), 1);
     EXPECT_EQ(ZeShadowMapPassDrawing(), 0);
@@ -217,12 +217,11 @@ TEST_F(ShadowTest, TheFramePassDrawsTheCastersAndTurnsTheQueuedReceivers) {
     ZeRndrEndFrame();
     EXPECT_EQ(Target(), sceneTarget);
     ZeEffectsSetFloorSwitches(0, 0);
+    ZeEffectsSetShadowMapSwitches(0, 0);
 }
 
 TEST_F(ShadowTest, ALightOfAnotherTypeIsReported) {
-    ZeShadowLight light = *ZeShadowMapLight(0);
-    light.type = 1;
-    ASSERT_EQ(ZeShadowMapAddLight(&light), 0);
+    ZeShadowMapStartupLight()->type = 1;
     EXPECT_EQ(Shadow_Map_Light_update(ZeShadowMapRecord(0)), 0);
     EXPECT_TRUE(reports.Has("Shadow_Map_Light_update() - Un-supported shadow map light type"));
     EXPECT_EQ(ZeShadowMapBegin(0), -1);
@@ -337,3 +336,42 @@ TEST_F(ShadowTest, LocatorGroupsAreFilteredByColourByteAndCameraDistance) {
 }
 
 }  // namespace
+
+// The reflection is drawn only on the floor path and never while the map draws; the two brackets are one
+// counted bracket that sets the queue's floor-reflection pass; one left open is closed at the frame's end
+// and reported once a run.
+TEST_F(ShadowTest, TheReflectionBracketIsCountedAndClosedAtTheFramesEnd) {
+    const int option6 = ZeWin32GetRenderOption(6);
+    ZeWin32SetRenderOption(6, 1);
+    ZeEffectsSetFloorSwitches(1, 0);
+    EXPECT_EQ(ShadowReflectionActive(), 0) << "one floor switch off";
+    ZeEffectsSetFloorSwitches(1, 1);
+    EXPECT_EQ(ShadowReflectionActive(), 1);
+    ASSERT_EQ(ZeShadowMapBegin(0), 0);
+    EXPECT_EQ(ShadowReflectionActive(), 0) << "the shadow map is drawing";
+    ZeShadowMapEnd(nullptr, 0);
+    EXPECT_EQ(ShadowReflectionActive(), 1);
+
+    ShadowSecondBracket(1);
+    ShadowReflectionBracket(1);
+    EXPECT_EQ(ShadowBracketDepth(), 2);
+    EXPECT_EQ(ZeRndrFloorReflectionPass(), 1);
+    ShadowReflectionBracket(0);
+    EXPECT_EQ(ZeRndrFloorReflectionPass(), 1) << "the second bracket is still open";
+    ShadowSecondBracket(0);
+    EXPECT_EQ(ZeRndrFloorReflectionPass(), 0);
+    ShadowSecondBracket(0);
+    EXPECT_EQ(ShadowBracketDepth(), 0) << "a close without an open changes nothing";
+
+    const char* report = "ShadowBracketsFrameEnd - the reflection bracket is still open";
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ShadowReflectionBracket(1);
+        ZeRndrEndFrame();
+        EXPECT_EQ(ShadowBracketDepth(), 0) << frame;
+        EXPECT_EQ(ZeRndrFloorReflectionPass(), 0) << frame;
+    }
+    EXPECT_EQ(reports.Count(report), 1) << reports.All();
+    ZeEffectsSetFloorSwitches(0, 0);
+    ZeWin32SetRenderOption(6, option6);
+}

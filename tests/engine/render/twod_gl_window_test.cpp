@@ -237,7 +237,6 @@ TEST_F(TwoDGl, TheShadowMapHoldsTheLightsDepthAndIsSampledWithComparison) {
     ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 1);
     ZeShadowMapInit();
     ZeWin32SetRenderOption(ZE_SHADOW_SUPPORT_OPTION, 0);
-    ASSERT_EQ(ZeShadowMapAddLight(ZeShadowMapLight(0)), 0);
     ZeShadowMap* record = ZeShadowMapRecord(0);
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->depthTexture, nullptr);

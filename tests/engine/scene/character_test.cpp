@@ -9,6 +9,9 @@
 
 #include "engine/core/zehooks.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zepose.h"
@@ -313,6 +316,52 @@ TEST_F(Character, BlendedRootMotionMovesByDeltasAndMarksStillness) {
     EXPECT_FLOAT_EQ(root.m[3][2], 3.0f * 0.75f + 3.0f);  // the offset, then the output vector
 }
 
+// A single animation takes the same rule for its one entry: callback A or B (bit 9), the clip packed
+// (bit 5: motion by deltas) or not (the whole root stays, no motion), and a time going back restarting
+// the delta. Each row: the entry's flags, the callback, the time and root of the second call, and what
+// that call leaves.
+TEST_F(Character, SingleAnimationRootMotionTakesTheBlendedRuleForOneEntry) {
+    struct Case {
+        const char* name;
+        uint16_t flags;
+        bool callbackB;
+        float secondTime;
+        ZeVec3 motion;   // after the second call, from root (1, 2, 3) to (2, 5, 3)
+        ZeVec3 rootAt;   // the root matrix's translation after it
+    } cases[] = {
+        {"packed, A", CHARANIMENTRY_PACKED, false, 2.0f, {1.0f, 0.0f, 0.0f}, {0.0f, 5.0f, 0.0f}},
+        {"packed, B", CHARANIMENTRY_PACKED | CHARANIMENTRY_ROOT_MOTION_B, true, 2.0f, {1.0f, 3.0f, 0.0f},
+         {0.0f, 0.0f, 0.0f}},
+        {"packed, time back", CHARANIMENTRY_PACKED, false, 0.5f, {1e-11f, 0.0f, 0.0f}, {0.0f, 5.0f, 0.0f}},
+        {"not packed", 0, false, 2.0f, {1e-11f, 0.0f, 0.0f}, {2.0f, 5.0f, 3.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterAnimEntry entry = Entry("move", 1, c.flags);
+        APICharacterDrawState draw{};
+        ZeMtx frame;
+        ZeMtxIdentity(&frame);
+        draw.frame = &frame;
+        CharacterAnimState anim{};
+        APICharacterPoseUser user = {&draw, &anim, {&entry, &entry}, {1.0f, 1.0f}};
+        auto callback = c.callbackB ? APICharacterRootMotionB : APICharacterRootMotionA;
+        ZeMtx root;
+        ZeMtxIdentity(&root);
+        ZeVec3 first = {1, 2, 3}, second = {2, 5, 3}, rotation = {9, 9, 9};
+        callback(&root, &user, &first, nullptr, &rotation, 0.0f);
+        user.times[0] = user.times[1] = c.secondTime;
+        ZeMtxIdentity(&root);
+        callback(&root, &user, &second, nullptr, &rotation, 0.0f);
+        EXPECT_FLOAT_EQ(draw.motion.x, c.motion.x);
+        EXPECT_FLOAT_EQ(draw.motion.y, c.motion.y);
+        EXPECT_FLOAT_EQ(draw.motion.z, c.motion.z);
+        EXPECT_FLOAT_EQ(root.m[3][0], c.rootAt.x);
+        EXPECT_FLOAT_EQ(root.m[3][1], c.rootAt.y);
+        EXPECT_FLOAT_EQ(root.m[3][2], c.rootAt.z);
+        EXPECT_FLOAT_EQ(rotation.x, 9.0f) << "the joint's rotation is not an output vector";
+    }
+}
+
 TEST(CharacterEvents, WindowsOpenAsTheRowsSay) {
     struct Case {
         uint32_t flags;
@@ -515,6 +564,26 @@ TEST_F(Character, ADrawPosesLightsAndQueuesTheCharacterAndEndsTheExplicitPair) {
 
     APICharacterDraw(slot, &draw, &anim, args, joints.data());
     EXPECT_FLOAT_EQ(joints[0].m[3][1], 1.0f);  // then the fallback again
+
+    // With a reflection matrix the model is queued again inside the reflection bracket, which is closed
+    // after it; the mirrored copy's items are marked to draw with the cull mode reversed.
+    ZeMtx mirrored = matrix;
+    mirrored.m[1][1] = -1.0f;
+    args.reflection = &mirrored;
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    APICharacterDraw(slot, &draw, &anim, args, joints.data());
+    EXPECT_EQ(ShadowBracketDepth(), 0);
+    EXPECT_EQ(ZeRndrFloorReflectionPass(), 0);
+    int counts[2] = {0, 0};  // plain, mirrored
+    ZeMtlQueuedItems(
+        [](void* context, ZeRndrGeomItem* item, ZeMtl*) {
+            ++static_cast<int*>(context)[(item->flags & ZE_RNDR_ITEM_MIRRORED) ? 1 : 0];
+        },
+        counts);
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], counts[0]);
+    ZeMtlClearBuckets();
+    ZeRndrEndFrame();
 }
 
 TEST_F(Character, MeshListingGivesEachMeshAtItsPosedPlace) {

@@ -1,6 +1,9 @@
 // The instance pass of a loaded scene through the render queue on the null device.
 #include "engine/render/rndr_fixture.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/zegscn.h"
+#include "platform/d3d/d3d_null.h"
 #include "support/scene_files.h"
 
 class ScenePassTest : public RndrTest {
@@ -56,5 +59,67 @@ TEST_F(ScenePassTest, ShownEnabledInstancesAreQueuedAndVisibilityWrittenBack) {
     EXPECT_EQ(instances[3].flags, 0x5u);
     ZeMtlClearBuckets();
     ZeRndrEndFrame();
+    ZeGScnFree(scene);
+}
+
+// The floor reflection's bracket in the instance pass: with the floor path on, instances with bit 10
+// (0x405) or bits 10 and 11 (0xC05) are queued inside the bracket and take the second-target effects,
+// a plain instance (0x5) does not; with the path off bit 10 is cleared and nothing reroutes. A mirrored
+// instance draws with the cull mode reversed, and the next instance with the material's own again.
+TEST_F(ScenePassTest, ReflectedInstancesTakeTheSecondTargetEffectsOnTheFloorPath) {
+    FixtureScene s = FixtureSampleScene();
+    s.texAnims.clear();
+    s.instances = {{{-2.0f, 0.0f, 10.0f}, 0, 0x5, ""},
+                   {{0.0f, 0.0f, 10.0f}, 0, 0x405, ""},
+                   {{2.0f, 0.0f, 10.0f}, 0, 0xC05, ""}};
+    s.instanceAnims.clear();
+    s.specials.clear();
+    s.portals.present = false;
+    dir_.Write("scene.gsc", WriteGsc(s).bytes);
+    ZeGScn* scene = ZeGScnLoad(&top, buffer + (1 << 20), "scene.gsc");
+    ASSERT_NE(scene, nullptr) << reports.All();
+    ZeGScnInst* instances = scene->instances.get();
+    instances[1].matrix.m[1][1] = -1.0f;  // the reflected copy is mirrored about its floor
+    const int option6 = ZeWin32GetRenderOption(6);
+    ZeWin32SetRenderOption(6, 1);
+    struct Case {
+        const char* name;
+        int floorSwitch;
+        uint32_t flags[3];
+        bool secondTarget[3];
+    } cases[] = {
+        {"floor path on", 1, {0x7, 0x407, 0xC07}, {false, true, true}},
+        {"floor path off", 0, {0x7, 0x7, 0x807}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        instances[1].flags = 0x405;
+        instances[2].flags = 0xC05;
+        ZeEffectsSetFloorSwitches(1, c.floorSwitch);
+        EXPECT_EQ(ShadowReflectionActive(), c.floorSwitch);
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        ZeGScnDrawInstances(scene);
+        EXPECT_EQ(ShadowBracketDepth(), 0);
+        EXPECT_EQ(ZeRndrFloorReflectionPass(), 0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(instances[i].flags, c.flags[i]) << i;
+        const std::vector<Queued> queued = QueuedItems();
+        ASSERT_EQ(queued.size(), 3u);
+        for (const Queued& q : queued) {
+            const int i = q.item->matrix->m[3][0] < -1.0f ? 0 : q.item->matrix->m[3][0] > 1.0f ? 2 : 1;
+            EXPECT_EQ(q.item->effectId >= 52 && q.item->effectId <= 99, c.secondTarget[i])
+                << i << " took " << q.item->effectId;
+            EXPECT_EQ((q.item->flags & ZE_RNDR_ITEM_MIRRORED) != 0, i == 1 && c.floorSwitch)
+                << "mirroring is tested inside the bracket: " << i;
+        }
+        NullD3DRecordDraws(1);
+        ZeRndrEndFrame();
+        ASSERT_EQ(NullD3DDrawCount(), 3);
+        int reversed = 0;
+        for (int d = 0; d < 3; ++d) reversed += NullD3DDrawAt(d)->cullMode == D3DCULL_CW;
+        EXPECT_EQ(reversed, c.floorSwitch) << "the mirrored copy alone is drawn with the cull reversed";
+        NullD3DRecordDraws(0);
+    }
+    ZeEffectsSetFloorSwitches(0, 0);
+    ZeWin32SetRenderOption(6, option6);
     ZeGScnFree(scene);
 }

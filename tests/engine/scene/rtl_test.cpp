@@ -12,6 +12,7 @@
 #include "engine/core/zemath.h"
 #include "engine/core/zemem.h"
 #include "engine/core/zerand.h"
+#include "engine/core/zefile_pc.h"
 #include "engine/render/zecamera.h"
 #include "engine/scene/rtl.h"
 #include "platform/paths.h"
@@ -189,6 +190,38 @@ TEST_F(Rtl, LightNumbersPassFrom65535To1) {
         }
     }
     EXPECT_TRUE(wrapped);
+}
+
+TEST_F(Rtl, SavingWritesTheWholeSetOrKeepsTheOldFile) {
+    RtlFileLight a = Light(RTL_POINT, {1, 2, 3}, 1, 5, {1, 0, 0});
+    a.group = 1;
+    RtlFileFog fog;
+    fog.kind = 1;
+    fog.radius = 4;
+    dir.Write("level.rtl", RtlFile(4, {a, Light(RTL_AMBIENT, {0, 0, 0}, 0, 9)}, {fog}));
+    RtlLightSet* set = RtlLoadLightSet("level.rtl", &cursor, end);
+    ASSERT_NE(set, nullptr);
+    ASSERT_TRUE(RtlSaveLightSet(set, "saved.rtl"));
+    const std::string saved = TempDir::Read(dir.File("saved.rtl"));
+    ASSERT_EQ(saved.size(), 20356u);
+    EXPECT_EQ(memcmp(saved.data(), set, saved.size()), 0);
+    RtlLightSet* again = RtlLoadLightSet("saved.rtl", &cursor, end);
+    ASSERT_NE(again, nullptr);
+    for (int i = 0; i < RTL_LIGHTS; ++i) {
+        EXPECT_NE(again->lights[i].number, set->lights[i].number) << i;  // each load numbers afresh
+        again->lights[i].number = set->lights[i].number;
+    }
+    EXPECT_EQ(memcmp(again, set, sizeof *set), 0);
+
+    // A failed write or close: 0, and the old file stays whole.
+    set->lights[0].inner = 2;
+    for (int failing : {ZE_PC_FAIL_WRITE, ZE_PC_FAIL_CLOSE}) {
+        ZePcFileFailSet(failing, -1);
+        EXPECT_FALSE(RtlSaveLightSet(set, "saved.rtl"));
+        ZePcFileFailSet(failing, 0);
+        EXPECT_EQ(TempDir::Read(dir.File("saved.rtl")), saved);
+    }
+    EXPECT_FALSE(RtlSaveLightSet(nullptr, "saved.rtl"));
 }
 
 // --- Animation ---

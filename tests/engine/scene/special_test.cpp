@@ -228,6 +228,26 @@ TEST_F(SpecialTest, DrawQueuesTheSceneObjectAtTheGivenMatrix) {
     EXPECT_EQ(ZeSpecialDraw(&door, &behind), 0);
 }
 
+// The per-object material table is set with its owner; a null owner sets it to none.
+TEST_F(SpecialTest, TheObjectMaterialTableNeedsAnOwner) {
+    ZeMtl* table[2] = {nullptr, Material()};
+    int owner = 0;
+    ZeRndrSetObjectMaterialTable(&owner, table);
+    EXPECT_EQ(ZeRndrObjectMtlTable(), table);
+    EXPECT_EQ(ZeRndrObjectMaterialTableOwner(), &owner);
+    ZeRndrSetObjectMaterialTable(nullptr, table);
+    EXPECT_EQ(ZeRndrObjectMtlTable(), nullptr);
+    ZeMtl* fallback = Material();
+    ZeRndrSetDefaultMaterial(fallback);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeSpecial door{};
+    ASSERT_EQ(ZeSpecialFind(scene, &door, "Door_A"), 1);
+    const ZeMtx at = At(0.0f, 0.0f, 10.0f);
+    ASSERT_NE(ZeSpecialDraw(&door, &at), 0);
+    EXPECT_EQ(QueuedMaterial(0), fallback);
+    ZeRndrSetDefaultMaterial(nullptr);
+}
+
 TEST_F(SpecialTest, SplinesAreFoundIgnoringCaseAndGiveBlendedRandomPoints) {
     ZeSpline* path = ZeSplineFind(scene, "PATH_ONE");
     ASSERT_NE(path, nullptr);

@@ -33,12 +33,6 @@ protected:
         HubState = 0;
         HudTest::TearDown();
     }
-    static void Play(int level) {
-        CurrentLevel = level;
-        CurrentLevelInfo = LevelInfoGet(level);
-        CurrentArea = LevelArea(level);
-        CurrentAreaInfo = AreaInfoGet(CurrentArea);
-    }
     static void Frames(int count) {
         for (int i = 0; i < count; ++i) HudCountersUpdate();
     }

@@ -18,6 +18,7 @@
 #include "frontend/audio/music.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/levelinfo.h"
@@ -130,6 +131,14 @@ protected:
     static void RecordPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
                             int alpha, void*) {
         Printed().push_back({text, x, y, scale, flags, red, green, blue, alpha});
+    }
+
+    // The game flow as on the given level: its row, its area and the area's row.
+    static void Play(int level) {
+        CurrentLevel = level;
+        CurrentLevelInfo = LevelInfoGet(level);
+        CurrentArea = LevelArea(level);
+        CurrentAreaInfo = AreaInfoGet(CurrentArea);
     }
 
     // The draws of one special, in order.

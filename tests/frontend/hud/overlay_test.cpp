@@ -61,12 +61,6 @@ protected:
         HubPageMarker = 0;
         HudTest::TearDown();
     }
-    static void Play(int level) {
-        CurrentLevel = level;
-        CurrentLevelInfo = LevelInfoGet(level);
-        CurrentArea = LevelArea(level);
-        CurrentAreaInfo = AreaInfoGet(CurrentArea);
-    }
     void Frame() {
         Drawn().clear();
         Printed().clear();

@@ -49,12 +49,6 @@ protected:
         PlayerSlots[0] = PlayerSlots[1] = nullptr;
         HudTest::TearDown();
     }
-    static void Play(int level) {
-        CurrentLevel = level;
-        CurrentLevelInfo = LevelInfoGet(level);
-        CurrentArea = LevelArea(level);
-        CurrentAreaInfo = AreaInfoGet(CurrentArea);
-    }
     static void Frames(int count) {
         for (int i = 0; i < count; ++i) HudPanelSlotsUpdate();
     }

@@ -1,52 +1,21 @@
 // The status screen's reset: the items a chapter's results give, the awards applied to the game-state
 // block, the new characters, the record without two players; the exit's choice of the next level; the
 // party hook.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "actors/creature.h"
-#include "actors/gameobject.h"
-#include "frontend/hud/hud.h"
-#include "frontend/hud/hudstate.h"
 #include "frontend/status/status.h"
+#include "frontend/status/status_fixture.h"
 #include "game/objects/levelsave.h"
-#include "game/world/areainfo.h"
-#include "game/world/gameflow.h"
-#include "game/world/gamestate.h"
-#include "game/world/levelinfo.h"
 #include "support/capture.h"
 
 namespace {
 
-class StatusResetTest : public ::testing::Test {
+class StatusResetTest : public StatusTest {
 protected:
     void SetUp() override {
-        GameFlowReset();
-        LevelTableAreasFill();
+        StatusTest::SetUp();
         LevelSaveTableReset();
-        GameStateNew(&GameState);
-        CharacterListChanged();
-        HudCounters = HudCounterState{};
-        for (int p = 0; p < 2; ++p) {
-            players_[p].typeNumber = static_cast<int16_t>(p == 0 ? 0 : 2);
-            players_[p].stateFlags = GOS_PLAYER;
-            players_[p].controlPtr = &players_[p].control;
-            PlayerSlots[p] = &players_[p];
-        }
-        // The rows as the test found them, kept once: a case that starts over calls SetUp again.
-        if (!savedOnce_)
-            for (int a = 0; a < AREA_COUNT; ++a) saved_[a] = AreaTable[a];
-        savedOnce_ = true;
-    }
-    void TearDown() override {
-        for (int a = 0; a < AREA_COUNT; ++a) AreaTable[a] = saved_[a];
-        PlayerSlots[0] = PlayerSlots[1] = nullptr;
-    }
-    void Coins(int first, int second) {
-        players_[0].control.collected = static_cast<uint32_t>(first);
-        players_[1].control.collected = static_cast<uint32_t>(second);
     }
     static std::vector<int> Items() {
         std::vector<int> items;
@@ -54,9 +23,6 @@ protected:
             items.push_back(StatusScreenRecord.items[i]);
         return items;
     }
-    GameObject players_[2]{};
-    AreaInfo saved_[AREA_COUNT];
-    bool savedOnce_ = false;
 };
 
 TEST_F(StatusResetTest, TheItemsOfAChaptersResults) {

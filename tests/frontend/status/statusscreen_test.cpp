@@ -1,61 +1,32 @@
 // The status screen's sequence: the coins counted into the total, the skips of each item, the choice, the
 // save prompt and the exits at the end of the list.
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "actors/creature.h"
-#include "actors/gameobject.h"
-#include "engine/pc/zepad.h"
-#include "frontend/hud/hud.h"
-#include "frontend/hud/hudstate.h"
 #include "frontend/status/status.h"
+#include "frontend/status/status_fixture.h"
 #include "frontend/status/statusstate.h"
-#include "game/world/areainfo.h"
-#include "game/world/gameflow.h"
-#include "game/world/gamestate.h"
-#include "game/world/levelinfo.h"
 #include "support/flowrecorder.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class StatusScreenTest : public ::testing::Test {
+class StatusScreenTest : public StatusTest {
 protected:
     void SetUp() override {
-        GameFlowReset();
-        LevelTableAreasFill();
-        GameStateNew(&GameState);
-        CharacterListChanged();
-        HudCounters = HudCounterState{};
-        for (int p = 0; p < 2; ++p) {
-            players_[p].typeNumber = static_cast<int16_t>(p == 0 ? 0 : 2);
-            players_[p].stateFlags = GOS_PLAYER;
-            players_[p].controlPtr = &players_[p].control;
-            PlayerSlots[p] = &players_[p];
-            pads_[p] = ZePad{};
-            PlayerPads[p] = &pads_[p];
-        }
-        // The rows as the test found them, kept once: a case that starts over calls SetUp again.
-        if (!savedOnce_)
-            for (int a = 0; a < AREA_COUNT; ++a) saved_[a] = AreaTable[a];
-        savedOnce_ = true;
+        StatusTest::SetUp();
         CurrentLevel = LEVEL_STATUS;
         ScreenFade = -0.1f;
         FrameTime = kFrame;
     }
     void TearDown() override {
-        for (int a = 0; a < AREA_COUNT; ++a) AreaTable[a] = saved_[a];
-        PlayerSlots[0] = PlayerSlots[1] = nullptr;
-        PlayerPads[0] = PlayerPads[1] = nullptr;
+        StatusTest::TearDown();
         HudModeStart();  // the payment's coins land now
     }
     // A reset with a replayed chapter of area 1 (skippable), the given coins.
     void Screen(int coins0, int coins1, int area = 1, bool completed = true) {
         GameState.areas[area].completed = completed ? 1 : 0;
-        players_[0].control.collected = static_cast<uint32_t>(coins0);
-        players_[1].control.collected = static_cast<uint32_t>(coins1);
+        Coins(coins0, coins1);
         StatusScreenReset(area, 0);
     }
     static uint8_t Item() { return StatusScreenRecord.items[StatusScreenRecord.currentItem]; }
@@ -69,10 +40,6 @@ protected:
         StatusScreenUpdate();
         pads_[player].pressed = 0;
     }
-    GameObject players_[2]{};
-    ZePad pads_[2]{};
-    AreaInfo saved_[AREA_COUNT];
-    bool savedOnce_ = false;
 };
 
 TEST_F(StatusScreenTest, CoinsCountSlowerAsTheyRunOut) {

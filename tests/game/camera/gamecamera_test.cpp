@@ -380,6 +380,59 @@ TEST_F(GameCameraTest, TheAreaCameraRunsWhileTheHubWaitingPageIsOpen) {
     CurrentAreaInfo = nullptr;
 }
 
+// After the camera module's move the first mode start blends from the default view (behind and above the
+// player) over the move's time, after its delay, instead of snapping; the move is used up by it.
+TEST_F(GameCameraTest, TheModuleMoveBlendsTheFirstModeStartFromTheDefaultView) {
+    const ZeVec3 eye{0, 5, 0}, target{0, 0, 5};
+    GameCameraFixedView(&eye, &target, 100.0f, 0.4f, 0);
+    CameraModuleMove(2.0f, 1.0f);
+    Update();
+    EXPECT_EQ(GameCamera->mode, CAMERA_MODE_FIXED);
+    EXPECT_EQ(CameraSnapFlag, 0);
+    EXPECT_FLOAT_EQ(GameCamera->blendDuration, 2.0f);
+    EXPECT_NEAR(GameCamera->blendDelay, 1.0f - 0.02f, 1e-5f);
+    ExpectRow(Matrix(), 3, 10.0f, 3.5f, 15.0f);
+    for (int i = 0; i < 49; ++i) Update();  // the delay
+    EXPECT_NEAR(GameCamera->eye.z, 15.0f, 1e-3f);
+    for (int i = 0; i < 300; ++i) Update();
+    ExpectRow(Matrix(), 3, 0.0f, 5.0f, 0.0f, 1e-2f);
+
+    // The next first mode start snaps again.
+    CameraModuleReset(0, 0);
+    GameCameraFixedView(&eye, &target, 100.0f, 0.4f, 0);
+    Update();
+    EXPECT_EQ(CameraSnapFlag, 1);
+}
+
+// The side rail's progress: 100 x the players' mean distance along sock 0 (16 long) / its length; a player
+// off the rail does not count; the far end ends the rail.
+TEST_F(GameCameraTest, TheSideRailsProgressIsThePlayersMeanDistanceAlongTheRail) {
+    Level(76);
+    Rails(true);
+    CameraLevel.sideRail = 1;
+    GameObjectsUsed = 2;
+    auto place = [&](int slot, float x) {
+        objects[slot].pos = {x, 1.0f, 20.0f};
+        SockPosUpdate(WorldA.rails, &objects[slot].pos, -1, 0, &objects[slot].railPos);
+    };
+    place(0, 10.0f);
+    Update();
+    ASSERT_EQ(GameCamera->mode, CAMERA_MODE_SIDE_RAIL);
+    EXPECT_NEAR(CameraLevel.sideRailProgress, 62.5f, 1e-3f);
+    Place(1, {4.0f, 1.0f, 20.0f});
+    place(1, 4.0f);
+    Update();
+    EXPECT_NEAR(CameraLevel.sideRailProgress, 43.75f, 1e-3f);
+    objects[1].railPos.sock = -1;
+    Update();
+    EXPECT_NEAR(CameraLevel.sideRailProgress, 62.5f, 1e-3f);
+    EXPECT_EQ(CameraLevel.sideRailEnd, 0);
+    place(0, 16.0f);
+    Update();
+    EXPECT_NEAR(CameraLevel.sideRailProgress, 100.0f, 1e-3f);
+    EXPECT_EQ(CameraLevel.sideRailEnd, 1);
+}
+
 TEST_F(GameCameraTest, BlendTimeOfZeroSnaps) {
     Update();
     GameCamera->desiredEye = {1.0f, 2.0f, 3.0f};

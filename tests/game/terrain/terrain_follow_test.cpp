@@ -121,6 +121,7 @@ TEST_F(TerrainFollowTest, StoodOnNamesTheInstancesThePlayersStandOn) {
     for (GameObject* o : {one.get(), two.get()}) {
         o->groundContact = 1;
         o->platformId = -1;
+        o->pos = ZeVec3{0.5f, 2.1f, 0.5f};  // feet (scale 0) on the box's top
     }
     PlayerSlots[0] = one.get();
     PlayerSlots[1] = two.get();
@@ -151,6 +152,11 @@ TEST_F(TerrainFollowTest, StoodOnNamesTheInstancesThePlayersStandOn) {
     one->platformId = int16_t(number);
     one->groundContact = 1;
     EXPECT_EQ(TerrainStoodOn(nullptr, nullptr, nullptr), index);
+    // A platform number kept after stepping off: on the floor below, or beside it, is not on it.
+    one->pos = ZeVec3{0.5f, 0.0f, 0.5f};
+    EXPECT_EQ(TerrainStoodOn(nullptr, nullptr, nullptr), -1);
+    one->pos = ZeVec3{4.0f, 2.1f, 0.0f};
+    EXPECT_EQ(TerrainStoodOn(nullptr, nullptr, nullptr), -1);
 }
 
 TEST_F(TerrainFollowTest, LandingStartsTheBobSetForIt) {

@@ -98,7 +98,7 @@ TEST_F(LevelsTest, TheRenderersSwitchesByLevelUnderTheirOptions) {
         EXPECT_EQ(ZeEffectsFloorReflectionSwitch(), c.floorReflection) << c.level;
         EXPECT_EQ(ZeEffectsShadowMapSwitch(), c.shadowMap) << c.level;
         EXPECT_EQ(ZeEffectsShadowMapCompanion(), 0) << c.level;
-        EXPECT_FLOAT_EQ(ZeEffectsLevelBias(), c.bias) << c.level;
+        EXPECT_FLOAT_EQ(ZeEffectsFloorHeight(), c.bias) << c.level;
         WorldFree(&WorldA, -1);
     }
     ZeWin32RenderOptionsDefault();

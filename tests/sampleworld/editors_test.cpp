@@ -1,0 +1,144 @@
+// The PART and light editors in whole-program runs over the sample world, driven by keys: F9 opens the
+// editors, the chooser enters a mode, and its windows save the level's files into the user folder. Runs
+// with those files then play them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/scene/rtl.h"
+#include "game/world/gameflow.h"
+#include "game/world/worldinfo.h"
+#include "sample_run.h"
+
+namespace {
+
+enum {
+    KEY_F9 = 67,
+    KEY_M = 50,  // up
+    KEY_O = 24,  // down
+    KEY_J = 36,  // cross
+    KEY_G = 34,  // triangle
+    KEY_K = 37,  // square
+    KEY_F1 = 59, // start
+};
+
+// Key taps two frames apart from a first frame: each key goes down at its frame and up at the next.
+class Keys {
+public:
+    explicit Keys(int first) : frame_(first) {}
+    Keys& Tap(int key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            script_ += std::to_string(frame_) + " key " + std::to_string(key) + " down\n" + std::to_string(frame_ + 1) +
+                       " key " + std::to_string(key) + " up\n";
+            frame_ += 4;
+        }
+        return *this;
+    }
+    const std::string& Script() const { return script_; }
+    int Frame() const { return frame_; }
+
+private:
+    int frame_;
+    std::string script_;
+};
+
+// F9, then down to the chooser's row and cross: the modes are listed in their order (Object Editor,
+// Particle Positioner, Anim Editor, PART Editor, Realtime Light Editor).
+Keys EnterMode(int row) {
+    Keys keys(60);
+    keys.Tap(KEY_F9).Tap(KEY_O, row).Tap(KEY_J);
+    return keys;
+}
+
+class SampleWorldEditors : public SampleWorldGame {
+protected:
+    std::string UserFile(const char* name) const { return TempDir::Read(user.File(name)); }
+    std::string DataFile(const char* name) const { return TempDir::Read(data.File(name)); }
+    // The lights of player 1's light record (the colours its making gathered) in a short run with the user
+    // folder, seen at its last frame.
+    int LitPlayer(const std::string& userFolder) {
+        int lit = -1;
+        FlowRecorder recorder;
+        recorder.onStep = [&](const std::string& step, int) {
+            const GameObject* player = PlayerSlots[0];
+            if (step != "Frame" || !player) return;
+            lit = 0;
+            for (const ZeVec3& c : player->lightRec.colour) lit += c.x > 0.0f || c.y > 0.0f || c.z > 0.0f;
+        };
+        GameRunOptions options;
+        options.frames = 20;
+        options.step = kStep;
+        options.currentLevel = kStoryLevel;
+        options.level = "c01_a";
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = userFolder.c_str();
+        RunGameHeadless(options);
+        return lit;
+    }
+    TempDir fresh;
+    ReportCapture reports;
+};
+
+TEST_F(SampleWorldEditors, ThePartEditorSavesBothFilesWithTheirBackups) {
+    // Options, Data Menu, down to "Save all", cross.
+    Keys keys = EnterMode(3);
+    keys.Tap(KEY_G).Tap(KEY_J).Tap(KEY_O).Tap(KEY_J);
+    Run(keys.Frame() + 10, keys.Script(), "c01_a");
+    EXPECT_TRUE(reports.Has("Saved OK")) << reports.All();
+    for (const char* name : {"stuff/general.par", "levels/chapter01/c01_a.par"}) {
+        SCOPED_TRACE(name);
+        const std::string installed = DataFile(name);
+        ASSERT_FALSE(installed.empty());
+        EXPECT_EQ(UserFile(name), installed);
+        EXPECT_EQ(UserFile((std::string(name) + ".bak").c_str()), installed);
+    }
+}
+
+TEST_F(SampleWorldEditors, ALevelTypeAndItsEmitterSavedPlayInTheNextRun) {
+    // Options, Emitter Type, Level List, Add Type ("New<n>", the null instance); back out of the windows,
+    // place an emitter with square; then the options (still on their second row), Data Menu, Save all.
+    Keys keys = EnterMode(3);
+    keys.Tap(KEY_G).Tap(KEY_O).Tap(KEY_J).Tap(KEY_O).Tap(KEY_J).Tap(KEY_J);  // Emitter Type > Level List > Add Type
+    keys.Tap(KEY_G, 3);                                                        // the lists and the options closed
+    keys.Tap(KEY_K);                                                           // an emitter at the edit position
+    keys.Tap(KEY_G).Tap(KEY_M).Tap(KEY_J).Tap(KEY_O).Tap(KEY_J);               // up to Data Menu > Save all
+    Run(keys.Frame() + 10, keys.Script(), "c01_a");
+    ASSERT_TRUE(reports.Has("Saved OK")) << reports.All();
+    const std::string saved = UserFile("levels/chapter01/c01_a.par");
+    EXPECT_GT(saved.size(), DataFile("levels/chapter01/c01_a.par").size());
+
+    // The next run reads the saved file: the installed type and emitter, and the new ones.
+    reports.Clear();
+    Run(30, "", "c01_a");
+    EXPECT_TRUE(reports.Has("levels\\chapter01\\c01_a.par: version 10, 2 types, 2 emitters into slot")) << reports.All();
+}
+
+TEST_F(SampleWorldEditors, TheLightEditorAddsALightAtThePlayerAndSavesTheSet) {
+    // Square adds a light at the cursor (the player's position); options, down to "Save Lights/Fog" (the
+    // tenth row), cross.
+    Keys keys = EnterMode(4);
+    keys.Tap(KEY_K).Tap(KEY_G).Tap(KEY_O, 10).Tap(KEY_J);
+    Run(keys.Frame() + 10, keys.Script(), "c01_a");
+    ASSERT_TRUE(reports.Has("Saved OK")) << reports.All();
+    const std::string saved = UserFile("levels/chapter01/c01_a.rtl");
+    ASSERT_EQ(saved.size(), sizeof(RtlLightSet));
+    RtlLightSet set;
+    memcpy(&set, saved.data(), sizeof set);
+    int lights = 0;
+    while (lights < RTL_LIGHTS && set.lights[lights].kind != RTL_NONE) ++lights;
+    const std::string installed = DataFile("levels/chapter01/c01_a.rtl");
+    RtlLightSet before;
+    memcpy(&before, installed.data(), installed.size() < sizeof before ? installed.size() : sizeof before);
+    int lightsBefore = 0;
+    while (lightsBefore < RTL_LIGHTS && before.lights[lightsBefore].kind != RTL_NONE) ++lightsBefore;
+    EXPECT_EQ(lights, lightsBefore + 1);
+    EXPECT_EQ(set.lights[lights - 1].kind, RTL_POINT);
+
+    // The player made in a run over the saved set is lit by one light more than in a run over the
+    // installed set.
+    const int installedLit = LitPlayer(fresh.Path());
+    ASSERT_GE(installedLit, 1);  // the sun
+    EXPECT_EQ(LitPlayer(user.Path()), installedLit + 1);
+}
+
+}  // namespace
