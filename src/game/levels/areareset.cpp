@@ -33,7 +33,9 @@ void ResetAreaState() {
     ZeFlowNote("CutSceneSeenClear");
     std::memset(CutSceneSeen[CUT_SCENE_SEEN_AREA], 0, sizeof CutSceneSeen[CUT_SCENE_SEEN_AREA]);
 
-    // 3. Each of the area's levels starts from its stored progress word.
+    // 3. Each of the area's levels starts from its stored progress word. The level being started has
+    // already been set up from its record and marked visited: its record stays as the world shows it,
+    // with that mark, so its first frame does not take it for a level never seen.
     if (const AreaInfo* area = AreaInfoGet(CurrentArea)) {
         ZeFlowNote("LevelSaveRecordsFromBlock", CurrentArea);
         for (int n = 0; n < AREA_LEVELS_MAX && area->levels && area->levels[n] != -1; ++n) {
@@ -43,8 +45,9 @@ void ResetAreaState() {
                 ZE_ERROR("ResetAreaState - area %d lists level %d, which has no record", CurrentArea, level);
                 continue;
             }
-            std::memset(record, 0, sizeof *record);
-            record->progress = GameState.levelWords[level];
+            const uint16_t visited = level == CurrentLevel ? record->progress & LEVEL_PROGRESS_VISITED : 0;
+            if (level != CurrentLevel) std::memset(record, 0, sizeof *record);
+            record->progress = static_cast<uint16_t>(GameState.levelWords[level] | visited);
         }
     }
 

@@ -259,6 +259,12 @@ TEST_F(HubDoorsTest, TheAreaResetRunsItsStepsInOrder) {
     GameState.levelWords[7] = 0x5;
     GameState.levelWords[13] = 0x1;
     LevelSaveRecordOf(8)->levelFlags = 0x77;
+    // The level being started was set up from its record and marked visited before the reset.
+    const int started = CurrentLevel;
+    CurrentLevel = 9;
+    LevelSaveRecordOf(9)->levelFlags = 0x33;
+    LevelSaveMarkVisited(LevelSaveRecordOf(9));
+    GameState.levelWords[9] = 0x4;
     GameObject* player = AddCharacter({0, 0, 0});
     player->maxHealth = 6;
     player->health = 2;
@@ -273,6 +279,9 @@ TEST_F(HubDoorsTest, TheAreaResetRunsItsStepsInOrder) {
     EXPECT_EQ(LevelSaveRecordOf(7)->progress, 0x5);
     EXPECT_EQ(LevelSaveRecordOf(13)->progress, 0x1);
     EXPECT_EQ(LevelSaveRecordOf(8)->levelFlags, 0u) << "each of the area's records starts cleared";
+    EXPECT_EQ(LevelSaveRecordOf(9)->progress, 0x4 | LEVEL_PROGRESS_VISITED) << "the started level stays visited";
+    EXPECT_EQ(LevelSaveRecordOf(9)->levelFlags, 0x33u) << "and its record stays as its world was set up";
+    CurrentLevel = started;
     EXPECT_EQ(player->health, 6);
     EXPECT_EQ(HubState, 0) << "the page state lasts only in the hub";
     EXPECT_TRUE(GameDeferredFlags & DEFER_FORCE_RESTART);
