@@ -15,8 +15,11 @@
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aisys.h"
 #include "actors/animselect.h"
+#include "actors/blobshadow.h"
 #include "actors/chartypes.h"
+#include "actors/combat/bolts.h"
 #include "actors/control.h"
+#include "actors/craft.h"
 #include "actors/creature.h"
 #include "actors/creaturedraw.h"
 #include "actors/creatureupdate.h"
@@ -28,6 +31,7 @@
 #include "bench_device.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeconsole.h"
+#include "engine/render/zeshadow.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zehooks.h"
 #include "engine/render/zegeom.h"
@@ -210,6 +214,52 @@ void BM_GameObjectsDrawBesidesPose(benchmark::State& state) {
     if (!runner->onScreen) state.SkipWithError("the character was not drawn");
 }
 BENCHMARK(BM_GameObjectsDrawBesidesPose)->Unit(benchmark::kMicrosecond);
+
+// The fighters' control routine of a player's craft in flight with its fire held (a bolt every 0.3 s), its
+// flight, motion, force candidate and engine loop. Goal: 0.4 us.
+void BM_CraftCallback(benchmark::State& state) {
+    World world;
+    GameObject* craft = world.Runner(0.0f);
+    if (!craft) {
+        state.SkipWithError("no character");
+        return;
+    }
+    craft->control.pad->held = PAD_ACTION;
+    for (auto _ : state) {
+        ControlFighterCraft(craft);
+        benchmark::DoNotOptimize(craft->vel);
+    }
+    BoltsReset();
+}
+BENCHMARK(BM_CraftCallback)->Unit(benchmark::kMicrosecond);
+
+// Blob shadows gathered into the frame's strip, 200 a frame with the strip queued at the end; the figure
+// is per shadow. Goal: 800 instructions.
+void BM_BlobShadow(benchmark::State& state) {
+    constexpr int kShadowsPerFrame = 200;
+    World world;
+    if (!ZeShadowsLocatorMaterial()) {
+        state.SkipWithError("no shadow material");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZeRndrBeginFrame(1);
+        state.ResumeTiming();
+        for (int k = 0; k < kShadowsPerFrame; ++k) {
+            const ZeVec3 ground = {0.01f * static_cast<float>(k), 0.0f, 5.0f};
+            BlobShadowDraw(&ground, 0.4f, 96);
+        }
+        BlobShadowsFlush();
+        state.PauseTiming();
+        ZeMtlClearBuckets();
+        ZeRndrEndFrame();
+        NullD3DClearLog();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kShadowsPerFrame);
+}
+BENCHMARK(BM_BlobShadow)->Unit(benchmark::kMicrosecond);
 
 // The object update of 24 creatures running on the floor (each steered by a player's pad, so that its
 // movement step runs), with the AI pass, the contacts and the rest of the frame's order.

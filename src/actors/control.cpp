@@ -6,9 +6,11 @@
 
 #include "actors/animselect.h"
 #include "actors/animslot.h"
+#include "actors/charcontent.h"
 #include "actors/combat/forcefx.h"
 #include "actors/combat/melee.h"
 #include "actors/contacts.h"
+#include "actors/craft.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/partyswap.h"
@@ -23,9 +25,11 @@
 #include "game/camera/gamecamera.h"
 #include "game/objects/force.h"
 #include "game/objects/forcesteps.h"
+#include "game/objects/objectsounds.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/movies.h"
 
 namespace {
 
@@ -182,15 +186,15 @@ const CharacterRoutine CharacterControlRoutines[CONTROL_ROUTINE_COUNT] = {
     ControlThrower,    // CONTROL_TYPE1
     ControlPlain,      // CONTROL_20_53
     ControlPanelB,     // CONTROL_PANEL_B
-    ControlThrower,    // CONTROL_31
-    ControlSteerOnly,  // CONTROL_46
-    ControlSteerOnly,  // CONTROL_WALKERS
-    ControlSteerOnly,  // CONTROL_57_121
-    ControlSteerOnly,  // CONTROL_52_58_115_116
-    ControlPlain,      // CONTROL_SINGLE
-    ControlSteerOnly,  // CONTROL_106_127
-    ControlSteerOnly,  // CONTROL_84_85 (the craft steps come with them)
-    ControlSteerOnly,  // CONTROL_RACE_CRAFT
+    ControlThrower,         // CONTROL_31
+    ControlForceCandidate,  // CONTROL_46
+    ControlForceCandidate,  // CONTROL_WALKERS
+    ControlForceCandidate,  // CONTROL_57_121
+    ControlForceCandidate,  // CONTROL_52_58_115_116
+    ControlPlain,           // CONTROL_SINGLE
+    ControlSteerOnly,       // CONTROL_106_127
+    ControlFighterCraft,    // CONTROL_84_85
+    ControlRaceCraft,       // CONTROL_RACE_CRAFT
 };
 
 CharacterRoutine CharacterControlRoutineOf(const CharacterType* type) {
@@ -415,6 +419,14 @@ constexpr int GRAB_HINT = 619;              // the hint that tells how to grab
 constexpr float FORCE_TAKE_HOLD = 0.5f;     // seconds a force hold lasts at least from its start
 constexpr float FORCE_RELEASE_HOLD = 0.2f;  // and after the special button is let go
 constexpr float FORCE_STICK_BREAK = 0.85f;  // a sideways push that breaks a player's hold
+constexpr uint8_t FORCE_KIND_NEEDS_BIT3 = 0x1;  // record flag bits that ask the type for a flag bit
+constexpr uint8_t FORCE_KIND_NEEDS_BIT9 = 0x8;
+constexpr int PARTY_ATTENTION_SLOTS = 8;
+constexpr int CHARACTER_FORCE_ATTENTION = CONTROL_TRIED_FORCE_WORDS * 64;  // a level's whole force list
+static_assert(CHARACTER_FORCE_ATTENTION == FORCE_OBJECTS_MAX, "one attention value and tried mark per force object");
+
+// The party characters' attention lists, one per party slot (a level start hands them out again).
+float s_attention[PARTY_ATTENTION_SLOTS][CHARACTER_FORCE_ATTENTION];
 
 // Actions in which a character may take any force object (as in the grab step): none, plain movement,
 // the weapon put away or out.
@@ -465,34 +477,69 @@ void ForceLetGo(GameObject* character) {
     control.forceLock = 0;
 }
 
-// The nearest force object a player's character may take now: not breakable (kind 25), only kind 26
-// while airborne outside a vehicle level or busy with an action, movers only while they still have
-// their way to go, passing the force test, within reach of the character, and in front of it.
-ForceObject* ForceCandidateFind(const GameObject* character) {
+// The force objects a character has tried, one bit per object of the level's list.
+bool Tried(const CharacterControl& control, int index) { return (control.triedForce[index / 64] >> (index % 64)) & 1; }
+void MarkTried(CharacterControl& control, int index) { control.triedForce[index / 64] |= uint64_t{1} << (index % 64); }
+
+// The force object a player's character may take now: not breakable (kind 25), only kind 26 while
+// airborne outside a vehicle level or busy with an action, movers only while they still have their way
+// to go, of a kind the character's type may move, passing the force test, within reach of the character,
+// and in front of it; the nearest of them. With an attention list (outside vehicle levels) the nearest
+// not yet tried is chosen (once all have been tried the marks clear) and gains the frame's time of
+// attention; a take marks the one looked at longest as tried and starts its attention again, so that
+// the next take goes to another.
+ForceObject* ForceCandidateFind(GameObject* character, bool taking) {
+    CharacterControl& control = *character->controlPtr;
     int count = 0;
     ForceObject* list = ForceObjectList(WorldInfo, &count);
+    if (count > CHARACTER_FORCE_ATTENTION) count = CHARACTER_FORCE_ATTENTION;
+    float* attention = VehicleLevel ? nullptr : control.attention;
     const bool onlyHeldBreakables =
-        (!character->groundContact && !VehicleLevel) || !ActionLeavesHandsFree(character->controlPtr->action);
+        (!character->groundContact && !VehicleLevel) || !ActionLeavesHandsFree(control.action);
     const ZeVec3 facing = {ZeSin(character->yaw), 0.0f, ZeCos(character->yaw)};
-    ForceObject* nearest = nullptr;
-    float nearestDistance = 0.0f;
+    int16_t candidates[CHARACTER_FORCE_ATTENTION];
+    float distances[CHARACTER_FORCE_ATTENTION];
+    int found = 0;
     for (int i = 0; i < count; ++i) {
         ForceObject& candidate = list[i];
         if (candidate.type == FORCE_BREAKABLE) continue;
         if (onlyHeldBreakables && candidate.type != FORCE_BREAKABLE_HELD) continue;
         if (ForceIsMover(candidate.type) && (candidate.flags & FOF_COMPLETED)) continue;
+        if (!CharacterForceKindAllowed(character, &candidate)) continue;
         if (!ForceObjectTest(character, &candidate)) continue;
         ZeVec3 offset;
         ZeVec3Sub(&offset, &character->at, &candidate.centre);
         const float distance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
         if (distance > candidate.reachSquared) continue;
         if (offset.x * facing.x + offset.z * facing.z >= 0.0f) continue;  // behind the character
-        if (!nearest || distance < nearestDistance) {
-            nearest = &candidate;
-            nearestDistance = distance;
-        }
+        candidates[found] = static_cast<int16_t>(i);
+        distances[found++] = distance;
     }
-    return nearest;
+    // The nearest of the candidates, of those not yet tried when asked.
+    auto nearestOf = [&](bool untriedOnly) {
+        int best = -1;
+        for (int k = 0; k < found; ++k)
+            if ((!untriedOnly || !Tried(control, candidates[k])) && (best < 0 || distances[k] < distances[best]))
+                best = k;
+        return best;
+    };
+    if (found == 0) return nullptr;
+    if (!attention) return &list[candidates[nearestOf(false)]];
+    int chosen = nearestOf(true);
+    if (chosen < 0) {
+        // Every candidate has had its turn: a new round.
+        for (uint64_t& word : control.triedForce) word = 0;
+        chosen = nearestOf(false);
+    }
+    attention[candidates[chosen]] += FrameTime;
+    if (taking) {
+        int longest = 0;
+        for (int k = 1; k < found; ++k)
+            if (attention[candidates[k]] > attention[candidates[longest]]) longest = k;
+        MarkTried(control, candidates[longest]);
+        attention[candidates[longest]] = 0.0f;
+    }
+    return &list[candidates[chosen]];
 }
 
 }  // namespace
@@ -523,11 +570,13 @@ void CharacterForceUse(GameObject* object, int take, int hold, int, int enable) 
         if (player && object->onScreen && CurrentLevel != 114 && pad && pad->stick > 0.0f &&
             (sideways > FORCE_STICK_BREAK || sideways < -FORCE_STICK_BREAK))
             ends = true;
-        if (!ForceObjectTest(object, control.forceObject)) ends = true;
+        if (!ForceObjectTest(object, control.forceObject) || !CharacterForceKindAllowed(object, control.forceObject))
+            ends = true;
         if (ends) {
             ForceLetGo(object);
             return;
         }
+        ObjectSounds.playLoop(CharacterContentNames.forceUse, &object->at.x, 1.0f);
         ForceHoldMark(control.forceObject, object, 0);
         control.forceLock = 1;
         control.lastForceObject = control.forceObject;
@@ -537,10 +586,11 @@ void CharacterForceUse(GameObject* object, int take, int hold, int, int enable) 
 
     // Only a player's character looks for a force object, and not while it holds something else.
     if ((control.frameFlags & CTLF_NOT_CONTROLLED) || !player || control.forceLock) return;
-    ForceObject* candidate = ForceCandidateFind(object);
+    const bool taking = enable && ((take && player) || SpecialHeld(pad));
+    ForceObject* candidate = ForceCandidateFind(object, taking);
     if (!candidate) return;
     control.forceCandidate = candidate;
-    if (!enable || !((take && player) || SpecialHeld(pad))) return;
+    if (!taking) return;
     if (control.action != 22) control.action = ACTION_FORCE;
     control.forceObject = candidate;
     ForceHoldMark(candidate, object, FOF_IN_USE | FOF_HELD | FOF_WORKED);
@@ -548,6 +598,29 @@ void CharacterForceUse(GameObject* object, int take, int hold, int, int enable) 
     control.forceLock = 1;
     control.lastForceObject = candidate;
     GameCameraBlend(GameCamera, 1.0f, 0.0f);
+    control.forceSound = static_cast<int16_t>(SfxFindByName(CharacterContentNames.forceUse));
+    ObjectSounds.playLoop(CharacterContentNames.forceUse, &object->at.x, 1.0f);
+}
+
+int CharacterForceKindAllowed(const GameObject* character, const ForceObject* object) {
+    if (!character || !object) return 0;
+    if (character->typeNumber == 43 || character->typeNumber == 100) return 1;
+    const uint8_t kinds = object->record ? object->record->flagsA : 0;
+    const uint32_t typeFlags = character->type ? character->type->flags : 0;
+    if ((kinds & FORCE_KIND_NEEDS_BIT3) && !(typeFlags & (1u << 3))) return 0;
+    if ((kinds & FORCE_KIND_NEEDS_BIT9) && !(typeFlags & (1u << 9))) return 0;
+    return 1;
+}
+
+void CharacterForceAttentionReset() {
+    for (int slot = 0; slot < PARTY_ATTENTION_SLOTS; ++slot) {
+        GameObject* character = PlayerSlots[slot];
+        if (!character || !character->controlPtr) continue;
+        CharacterControl& control = *character->controlPtr;
+        for (float& a : s_attention[slot]) a = 0.0f;
+        control.attention = s_attention[slot];
+        for (uint64_t& word : control.triedForce) word = 0;
+    }
 }
 
 void CharacterGrabStep(GameObject* object, int shortGrab) {

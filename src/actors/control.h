@@ -110,8 +110,15 @@ void CharacterJumpStep(GameObject* object, int jumpPressed, int jumpHeld, int ze
 int JumpAnimActive(const GameObject* object);
 // True while the character is in the air and falling.
 int CharacterFallTest(const GameObject* object);
-// The force step: with take and hold 0, value -1 and enable 0 it only chooses the candidate.
+// The force step: with take and hold 0, value -1 and enable 0 it only chooses the candidate. While the
+// force power is used the force sound loops at the character and its glow comes on.
 void CharacterForceUse(GameObject* object, int take, int hold, int value, int enable);
+// Whether the character's type may move the force object's kind: an object with its record's flag bit 0
+// needs type flag bit 3, one with bit 3 needs type flag bit 9; types 43 and 100 move every kind.
+int CharacterForceKindAllowed(const GameObject* character, const struct ForceObject* object);
+// At each level start: every party character gets its attention list (one float per force object of
+// the level, all 0) and its tried marks clear.
+void CharacterForceAttentionReset();
 // The grab step (short: 0.2 s before a grab instead of 3.0 s).
 void CharacterGrabStep(GameObject* object, int shortGrab);
 // The panel step: trigger mask and the pressed test of the routine.

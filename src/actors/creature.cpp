@@ -11,6 +11,7 @@
 #include "actors/ai/aisteer.h"
 #include "actors/ai/aisys.h"
 #include "actors/animslot.h"
+#include "actors/blobshadow.h"
 #include "actors/chartypes.h"
 #include "actors/combat/forcefx.h"
 #include "actors/control.h"
@@ -521,6 +522,7 @@ void CreaturesLevelStart(struct WorldInfo* world) {
     // 2. The party.
     PartyRelease();
     if (party) PartyMake(world, types, partyCount);
+    CharacterForceAttentionReset();
 
     // 3. The waiting level creatures, once per loaded world.
     if (creatures) {
@@ -645,13 +647,13 @@ int CharacterGridLayout(float y, float scale, const uint8_t* set, float alpha, i
     return count;
 }
 
-// --- The steps the party and the draw leave empty: the party is made at each level start, and
-// GameObjectsDraw draws every object with its weapons. ---
+// --- The steps the party leaves empty (the party is made at each level start) and the draw step
+// (GameObjectsDraw draws every object with its weapons; this step their blob shadows). ---
 
 void PartyStartup() {}
 void CharacterLevelPassStep() {}
 void CharacterModeStartStep() {}
-void CharacterDrawStep() {}
+void CharacterDrawStep() { CharacterShadowsDraw(); }
 void CharactersDraw() { ForceMarkersDraw(); }
 
 void CreatureTypeAdopt(GameObject* character, int typeNumber) {

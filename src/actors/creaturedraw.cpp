@@ -311,6 +311,18 @@ void CharacterWeaponsDraw(GameObject* object, int reflection) {
     }
 }
 
+namespace {
+
+// Whether ground at the height under the point lies beneath a deadly collision surface of the level
+// (water, lava and the like cover it: no shadow shows there).
+bool UnderDeadlySurface(const ZeVec3& at, float height) {
+    const CollisionSurface* surface = WorldInfo ? CollisionSurfaceAt(&WorldInfo->surfaces, at.x, at.z) : nullptr;
+    const SurfaceType* row = surface ? SurfaceSpecialKind(surface->kind) : nullptr;
+    return row && (row->flags & SURFACEF_DEADLY) && surface->top > height;
+}
+
+}  // namespace
+
 void CreatureShadowProbesUpdate() {
     for (int i = 0; i < GameObjectsUsed; ++i) {
         GameObject* object = &GameObjectTable[i];
@@ -353,7 +365,8 @@ void CreatureShadowProbesUpdate() {
                 const float height = (object->flagsB & GOB_CANNOT_BE_SEEN)
                                          ? object->groundY
                                          : GroundProbe(&at, nullptr, SHADOW_PROBE_RANGE, -1);
-                if (height == TERRAIN_NO_GROUND || height > at.y + SHADOW_ABOVE_LOCATOR) {
+                if (height == TERRAIN_NO_GROUND || height > at.y + SHADOW_ABOVE_LOCATOR ||
+                    UnderDeadlySurface(at, height)) {
                     record.groundY = TERRAIN_NO_GROUND;
                 } else {
                     record.groundY = height;

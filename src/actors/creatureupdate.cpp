@@ -20,6 +20,7 @@
 #include "game/terrain/terraincollide.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/worldinfo.h"
 
 // The ground kinds 0 to 29, then the special surface kinds 0 to 6.
 const SurfaceType SurfaceTypeTable[SURFACE_TYPE_ROWS] = {
@@ -282,8 +283,15 @@ void GameObjectGroundSet(GameObject* object, int found, float height) {
     object->groundNormal = TerrainLastGroundNormal();
     if (object->groundNormal.y < 0.0f) ZeVec3Scale(&object->groundNormal, &object->groundNormal, -1.0f);
     object->groundPlatform = static_cast<int16_t>(TerrainLastPlatform());
-    object->surfaceY = TERRAIN_NO_GROUND;
-    object->reflectY = TERRAIN_NO_GROUND;
+    // The level's collision surface that holds the object: its kind and height.
+    const CollisionSurface* surface =
+        WorldInfo ? CollisionSurfaceAt(&WorldInfo->surfaces, object->pos.x, object->pos.z) : nullptr;
+    object->surfaceKind = static_cast<int8_t>(surface ? surface->kind : 0);
+    object->surfaceY = surface ? surface->top : TERRAIN_NO_GROUND;
+    // Reflective ground mirrors the object about the ground's height.
+    const bool reflective = SurfaceGroundKind(object->groundKind).flags & SURFACEF_REFLECTIVE;
+    object->reflectKind = reflective ? 1 : 0;
+    object->reflectY = reflective ? height : TERRAIN_NO_GROUND;
 }
 
 void CharacterLand(GameObject* object, const float*) {

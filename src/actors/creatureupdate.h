@@ -44,7 +44,8 @@ void CreatureLevelReset();
 
 void CreatureUpdate(GameObject* object);
 // Stores the ground under the object: groundY, the normal and kind of the last probe, groundPlatform;
-// no special surface or reflecting plane yet.
+// the level's collision surface holding it (surfaceKind, surfaceY; none: 2,000,000.0), and, on a ground
+// kind with the reflective bit, the reflecting plane at the ground's height (reflectKind 1, reflectY).
 void GameObjectGroundSet(GameObject* object, int found, float height);
 // The landing step (nothing beyond the landing sound yet).
 void CharacterLand(GameObject* object, const float* at);

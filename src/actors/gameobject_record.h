@@ -190,7 +190,8 @@ struct CharacterControl {
     // The jump step's state: 1 from a jump's start until the character lands (the jump owns the
     // animation meanwhile).
     uint8_t jumpState;
-    uint8_t pad2[3];
+    uint8_t craftGun;  // the weapon shoot locator (0 or 1) a craft fires from next
+    uint8_t pad2[2];
     float shadowGroundY;       // groundY when the shadows were last placed, to follow a moving floor
     GameObject* forcedTarget;  // the opponent the combat code forces on the target pass
     // What level code keeps in the record.

@@ -6,6 +6,7 @@
 #include "actors/animslot.h"
 #include "actors/chartypes.h"
 #include "actors/control.h"
+#include "actors/craft.h"
 #include "actors/creatureupdate.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
@@ -254,8 +255,10 @@ int MoveCharacter(int, int, GameObject* object) {
     }
     // A hatch lifts the character at its rail speed.
     if (control.action == ACTION_HATCH) object->vel.y = object->wantVelocity.y;
-    // A character the scripts set to zero acceleration takes the wanted velocity at once.
-    if (object->ai.flags & AIF_ZERO_ACCELERATION) {
+    // The craft's own motion step moves their velocity.
+    if (CharacterCraftMotion(object)) {
+    } else if (object->ai.flags & AIF_ZERO_ACCELERATION) {
+        // A character the scripts set to zero acceleration takes the wanted velocity at once.
         object->vel.x = object->wantVelocity.x;
         object->vel.z = object->wantVelocity.z;
     } else {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actors/animslot.h"
+#include "actors/blobshadow.h"
 #include "actors/chartypes.h"
 #include "actors/control.h"
 #include "actors/creature.h"
@@ -135,6 +136,32 @@ TEST_F(CreatureGlWindow, ATypesPreviewShowsItsBodyWhereItsPlaceAndYawPutItExcept
     Frame([&] { CharacterPreviewDraw(0, 0, place, 1); });
     EXPECT_TRUE(ShowsAt(body, 255, 0, 0)) << "the flag draws it anyway";
     CurrentLevel = savedLevel;
+}
+
+// Blob shadows seen from above: a dark disc on the ground, as dark as its alpha (the renderer's vertex
+// alpha, 128 opaque), and nothing beside it.
+TEST_F(CreatureGlWindow, ABlobShadowDarkensTheGroundUnderIt) {
+    ZeCamera camera{};
+    ZeMtxIdentity(&camera.matrix);
+    // At (0, 10, 0) looking down: its forward row is -y, its up row +z.
+    camera.matrix.m[1][1] = 0.0f, camera.matrix.m[1][2] = 1.0f;
+    camera.matrix.m[2][1] = -1.0f, camera.matrix.m[2][2] = 0.0f;
+    camera.matrix.m[3][1] = 10.0f;
+    camera.fov = 1.5707964f;
+    camera.aspect = 0.75f;
+    camera.nearPlane = 1.0f;
+    camera.farPlane = 100.0f;
+    camera.viewScale = {1, 1, 1};
+    ZeCameraSet(&camera);
+    const ZeVec3 dark = {-3.0f, 0.0f, 0.0f}, half = {3.0f, 0.0f, 0.0f};
+    Frame([&] {
+        BlobShadowDraw(&dark, 1.5f, 128);
+        BlobShadowDraw(&half, 1.5f, 64);
+        BlobShadowsFlush();
+    });
+    EXPECT_TRUE(ShowsAt(dark, 0, 0, 0)) << "the full shadow";
+    EXPECT_TRUE(ShowsAt(half, 0x20, 0x20, 0x20)) << "half as dark at half its alpha";
+    EXPECT_TRUE(ShowsAt({0.0f, 0.0f, 0.0f}, 0x40, 0x40, 0x40)) << "the ground between them";
 }
 
 }  // namespace

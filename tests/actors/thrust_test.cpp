@@ -12,6 +12,9 @@
 #include "actors/debris/particlelist.h"
 #include "actors_fixture.h"
 #include "engine/core/zemath.h"
+#include "engine/scene/zegscn.h"
+#include "engine/scene/zespecial.h"
+#include "game/levels/conveyor.h"
 #include "game/objects/objectsounds.h"
 #include "support/ptl_file.h"
 
@@ -186,6 +189,53 @@ TEST_F(ThrustTest, ASinkingCharacterSplashesAtTheSurfaceThirtyASecond) {
     EXPECT_NEAR(static_cast<int>(born.size()), 30, 1);
     ASSERT_FALSE(born.empty());
     EXPECT_NEAR(born[0].y, 0.75f, 0.3f);
+}
+
+// Level 66's belt: ground of a kind with flag bit 1 carries a character standing on it along -x at 0.575,
+// while the conveyor runs and the belt's special (slot 51) has run its animation to 32.
+TEST_F(ThrustTest, Level66sBeltCarriesWhatStandsOnItWhileItRuns) {
+    FixtureScene fixture = FixtureThingScene({{"belt", {0.0f, 0.0f, 0.0f}, true}});
+    dir.Write("belt.gsc", WriteGsc(fixture).bytes);
+    ZeGScn* scene = ZeGScnLoad(&top, end, "belt.gsc");
+    ASSERT_NE(scene, nullptr);
+    std::vector<WorldSpecialSlot> slots(WORLD_SPECIAL_SLOTS);
+    ASSERT_TRUE(ZeSpecialFind(scene, &slots[51].handle, "belt"));
+    ZeGScnInstAnim* anim = ZeSpecialAnimation(&slots[51].handle);
+    ASSERT_NE(anim, nullptr);
+    struct WorldInfo* savedWorld = WorldInfo;
+    const int savedLevel = CurrentLevel;
+    WorldInfo = &WorldA;
+    WorldA.specialSlots = slots.data();
+    LoadType(0, {ANIMSLOT_IDLE});
+    GameObject* object = Make(0);
+    ASSERT_NE(object, nullptr);
+    struct Case {
+        const char* what;
+        int level;
+        uint8_t kind;
+        int conveyor;
+        float clock;
+        float push;
+    } cases[] = {
+        {"running", 66, 2, 0, 40.0f, -0.575f},          {"its special not yet up", 66, 2, 0, 20.0f, 0.0f},
+        {"the conveyor stands", 66, 2, 2, 40.0f, 0.0f}, {"plain ground", 66, 0, 0, 40.0f, 0.0f},
+        {"another level", 65, 2, 0, 40.0f, 0.0f},       {"kind 27 carries too", 66, 27, 1, 32.0f, -0.575f},
+    };
+    for (const Case& c : cases) {
+        CurrentLevel = c.level;
+        ConveyorWord = c.conveyor;
+        anim->time = c.clock;
+        object->groundContact = 1;
+        object->groundKind = c.kind;
+        object->control.pad->stick = 0.0f;
+        MoveCharacter(0, 0, object);
+        EXPECT_FLOAT_EQ(object->wantVelocity.x, c.push) << c.what;
+    }
+    ConveyorWord = 0;
+    CurrentLevel = savedLevel;
+    WorldA.specialSlots = nullptr;
+    WorldInfo = savedWorld;
+    ZeGScnFree(scene);
 }
 
 }  // namespace

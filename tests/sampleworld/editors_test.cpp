@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "actors/parts/parts.h"
+#include "actors/parts/parttypes.h"
 #include "engine/scene/rtl.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
@@ -107,10 +109,21 @@ TEST_F(SampleWorldEditors, ALevelTypeAndItsEmitterSavedPlayInTheNextRun) {
     const std::string saved = UserFile("levels/chapter01/c01_a.par");
     EXPECT_GT(saved.size(), DataFile("levels/chapter01/c01_a.par").size());
 
-    // The next run reads the saved file: the installed type and emitter, and the new ones.
+    // The next run reads the saved file: the installed type and emitter, and the new ones; the new emitter
+    // throws parts of the null instance.
     reports.Clear();
-    Run(30, "", "c01_a");
+    int modelless = 0;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        int alive = 0;
+        for (int i = 0; i < PART_POOL_SIZE; ++i)
+            alive += (PartPool()[i].state & PARTS_ALIVE) && PartPool()[i].instance == PART_INSTANCE_NULL;
+        if (alive > modelless) modelless = alive;
+    };
+    Run(90, "", "c01_a");
     EXPECT_TRUE(reports.Has("levels\\chapter01\\c01_a.par: version 10, 2 types, 2 emitters into slot")) << reports.All();
+    EXPECT_GT(modelless, 0);
 }
 
 TEST_F(SampleWorldEditors, TheLightEditorAddsALightAtThePlayerAndSavesTheSet) {

@@ -212,7 +212,19 @@ void Enter() {
 
 void Leave() { ZeCameraSetCurrent(RtlEdit.kept); }
 
+// The set edited follows the played world: a level that changed under the mode hands over its own set
+// (the old one went with its world), with the selections and the undo steps cleared.
+void SetFollow() {
+    RtlLightSet* played = WorldInfo ? WorldInfo->lights : nullptr;
+    if (played == RtlEdit.set) return;
+    RtlEdit.set = played;
+    RtlEdit.selected = RtlEdit.fog = -1;
+    UndoReset();
+    RtlEditMenusRefresh();
+}
+
 int Update(float frameTime, const ZePad* pad) {
+    SetFollow();
     RtlEdit.blink -= frameTime;
     if (RtlEdit.blink <= 0.0f) RtlEdit.blink += BLINK;
     if (!RtlEdit.menuOpen && !RtlEdit.deleteOpen && Pressed(pad, ZE_PAD_START)) return 1;

@@ -650,6 +650,8 @@ void ZeRndrLocatorShadowsInit() {
     ZeShadowMapLightInit();
 }
 
+ZeMtl* ZeShadowsLocatorMaterial() { return gLocatorMaterial; }
+
 void ZeRndrLocatorShadows(int mask, int value) {
     ZeShadowsDrawLocators(ZeRndrJointLocators(), ZeRndrJointLocatorCount(), mask, value);
 }

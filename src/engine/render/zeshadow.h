@@ -161,6 +161,10 @@ enum { ZE_SHADOW_NEAR_DEFAULT = 4, ZE_SHADOW_FAR_DEFAULT = 6, ZE_SHADOW_DEFAULT_
 void ZeRndrLocatorShadowsInit();
 // Draws the frame's joint-locator records of the render queue.
 void ZeRndrLocatorShadows(int mask, int value);
+struct ZeMtl;
+// The pass's material (vertex colour, alpha blend, depth test without writes), which the game's blob
+// shadows share; null before the start-up.
+ZeMtl* ZeShadowsLocatorMaterial();
 // The same over given records: a group (records of one group number in a row) is skipped when its first
 // record's colour byte AND mask differs from value, or when the camera is nearer than the record's near
 // value to it; from its far value on it is drawn at full strength. Returns the octagons queued.

@@ -356,6 +356,12 @@ void ZeSpecialObjectMaterialOp2(const ZeSpecial* handle, int a, int b) {
 
 int ZeSpecialValid(const ZeSpecial* handle) { return !None(handle) && (handle->obj || handle->objNew); }
 
+const char* ZeSpecialName(const ZeSpecial* handle) {
+    if (None(handle)) return "";
+    if (handle->obj) return NameOf(handle->obj->name);
+    return handle->objNew ? NameOf(handle->objNew->name) : "";
+}
+
 int ZeSpecialVisible(const ZeSpecial* handle) {
     if (None(handle)) return 0;
     if (handle->obj) {

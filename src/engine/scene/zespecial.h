@@ -158,6 +158,8 @@ void ZeSpecialObjectMaterialOp1(const ZeSpecial* handle, int value);
 void ZeSpecialObjectMaterialOp2(const ZeSpecial* handle, int a, int b);
 // Whether the handle names a special: a scene and a record of either form.
 int ZeSpecialValid(const ZeSpecial* handle);
+// The special's name ("" for none).
+const char* ZeSpecialName(const ZeSpecial* handle);
 // Whether the special shows: its instance's shown bit (older form) or the record's visible bit (newer
 // form); 0 for none.
 int ZeSpecialVisible(const ZeSpecial* handle);

@@ -132,6 +132,8 @@ int CutScenePlaying();
 int CutSceneOwnsView();
 int CutSceneAllowsSky();
 int CutSceneWipeFlag();
+// The world's slot that plays the instance (null: the full cut scene's), null none.
+const CutSceneSlot* CutSceneSlotOf(const ZeGCutInstance* instance);
 // The cut scene the next mode start plays, -1 none.
 extern int32_t CutSceneQueued;
 void CutScenesUpdate(int paused);
@@ -204,6 +206,10 @@ void* CharacterFindByName(int castFlag, const char* name);
 struct APICharacterModel* CutSceneCastModel(const struct WorldInfo* world, const char* name);
 // Binds the instance's game characters to their cast models ("cannot fixup" traced for one not found).
 void CutSceneCharactersBind(ZeGCutInstance* instance);
+// The type whose model a cut scene draws for a scripted model of scriptedType while player 1 plays
+// playerType: the player's own in area 10's cut scene 58 (57 for 121), area 13's cut scene 67 (85 for 84)
+// and area 3's cut scenes 30 and 31 (34 for 120); else the scripted type.
+int CutSceneStandInType(int area, int cutScene, int scriptedType, int playerType);
 // 1 while the full cut scene waits for its music (its characters' clips then stand still).
 int CutSceneWaitsForMusic();
 

@@ -4,16 +4,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "actors/blobshadow.h"
 #include "actors/chartypes.h"
 #include "actors/creature.h"
+#include "actors/creaturedraw.h"
+#include "actors/creatureupdate.h"
 #include "actors/gameobject_record.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zecamera.h"
+#include "engine/render/zeshadow.h"
 #include "engine/scene/apiobject.h"
+#include "engine/scene/zeghg.h"
+#include "engine/scene/zespecial.h"
 #include "frontend/audio/music.h"
 #include "game/config/chartype.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
+#include "game/terrain/terraincollide.h"
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -187,17 +195,108 @@ CharacterAnimState PoseState(const ZeGCutCharState& state) {
     return anim;
 }
 
+// The rows where the player's own model stands in for a scripted one: in the area's cut scenes, a
+// scripted model of the scripted type is drawn as the player's type's model while player 1 plays it.
+struct StandIn {
+    int area;
+    int cutScenes[2];  // -1: none
+    int scriptedType, playerType;
+};
+constexpr StandIn kStandIns[] = {{10, {58, -1}, 57, 121}, {13, {67, -1}, 85, 84}, {3, {30, 31}, 34, 120}};
+
+// The model a cut scene draws for a scripted one: player 1's own when a stand-in row says so (and its
+// model is loaded).
+APICharacterModel* StandInFor(const CutSceneSlot* slot, APICharacterModel* model) {
+    const GameObject* player = PlayerSlots[0];
+    if (!slot || !player || !WorldInfo) return model;
+    const int type = CutSceneStandInType(WorldInfo->areaNumber, slot->id, model->id, player->typeNumber);
+    if (type == model->id) return model;
+    APICharacterModel* own = APICharacterSlotOf(type);
+    return own && own->model ? own : model;
+}
+
+constexpr float kShadowGroundRange = 5.0f;  // ground this far below a shadow's point
+constexpr float kSizeIsScale = 99.0f;       // a type's shadow size from which the model's scale is used
+
+// The cut scene's shadow alpha (255: the level's) and its fades; the level's without a slot.
+struct ShadowLook {
+    int alpha;
+    float fadeNear, fadeFar, reflectRange;
+};
+ShadowLook LookOf(const CutSceneSlot* slot) {
+    const LevelInfo* level = WorldInfo ? WorldInfo->levelInfo : nullptr;
+    ShadowLook look{level ? level->blobShadowAlpha : 0, level ? level->settings.blobShadowFadeNear : 0.0f,
+                    level ? level->settings.blobShadowFadeFar : 0.0f, level ? level->settings.reflectionRange : 0.0f};
+    if (!slot) return look;
+    if (slot->info.blobShadowAlpha != 255) look.alpha = slot->info.blobShadowAlpha;
+    if (slot->info.blobFadeNear >= 0.0f) look.fadeNear = slot->info.blobFadeNear;
+    if (slot->info.blobFadeFar >= 0.0f) look.fadeFar = slot->info.blobFadeFar;
+    if (slot->info.reflectRange >= 0.0f) look.reflectRange = slot->info.reflectRange;
+    return look;
+}
+
+// A shadow on the ground found within 5.0 below the point, if any.
+void ShadowBelow(const ZeVec3& point, float size, const ShadowLook& look) {
+    const float ground = GroundProbe(&point, nullptr, kShadowGroundRange, -1);
+    if (ground == TERRAIN_NO_GROUND) return;
+    const ZeVec3 at = {point.x, ground, point.z};
+    BlobShadowDraw(&at, size, static_cast<int>(look.alpha * BlobShadowFade(&at, look.fadeNear, look.fadeFar) + 0.5f));
+}
+
+// The blob shadows of a posed cut-scene character whose type has a shadow: one under each locator of the
+// type's shadow mask that the model has (up to 16), or one under the model.
+void CharacterShadows(const APICharacterModel* model, const ZeMtx& m, const ZeMtx* joints, const ShadowLook& look) {
+    const CharacterParams* params =
+        model->id >= 0 && model->id < CHARACTER_TYPE_COUNT ? CharacterTypeTable[model->id].params.get() : nullptr;
+    if (!params || !(params->blobShadowSize > 0.0f)) return;
+    const float scale = ZeFSqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2]);
+    const float size = params->blobShadowSize >= kSizeIsScale ? scale : params->blobShadowSize;
+    const uint32_t mask = params->shadowLocators;
+    int drawn = 0;
+    for (int k = 0; k < 16 && k < model->model->locatorCount80; ++k) {
+        if (!(mask & (1u << k))) continue;
+        ZeMtx locator;
+        ZeHGobjLocatorWorldMatrix(model->model, k, &m, joints, &locator, &m);
+        ShadowBelow({locator.m[3][0], locator.m[3][1], locator.m[3][2]}, size, look);
+        ++drawn;
+    }
+    if (!drawn) ShadowBelow({m.m[3][0], m.m[3][1], m.m[3][2]}, size, look);
+    BlobShadowsFlush();
+}
+
+// The mirror of the matrix about the ground below its point when that ground reflects and the camera is
+// within the range of the point. -> false when there is no reflection.
+bool ReflectionOf(const ZeMtx& m, float range, ZeMtx* mirrored) {
+    const ZeVec3 point = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    ZeVec3 eye;
+    ZeCameraGetPos(&eye);
+    if (ZeVec3DistSqr(&eye, &point, nullptr) > range * range) return false;
+    const float ground = GroundProbe(&point, nullptr, kShadowGroundRange, -1);
+    if (ground == TERRAIN_NO_GROUND) return false;
+    const int kind = TerrainLastSurfaceKind();
+    if (!(SurfaceGroundKind(kind >= 0 ? kind : 0).flags & SURFACEF_REFLECTIVE)) return false;
+    return CreatureReflectionBuild(&m, 1, ground, mirrored) != 0;
+}
+
 }  // namespace
 
-// pending: blob shadows on the ground and the reflection on a reflective floor wait for the characters
-// code's shadow draw and reflecting surfaces; the cast model itself is posed and drawn.
+int CutSceneStandInType(int area, int cutScene, int scriptedType, int playerType) {
+    for (const StandIn& row : kStandIns)
+        if (area == row.area && scriptedType == row.scriptedType && playerType == row.playerType &&
+            (cutScene == row.cutScenes[0] || cutScene == row.cutScenes[1]))
+            return playerType;
+    return scriptedType;
+}
+
 void CutSceneCharacterDraw(ZeGCutInstance* instance, ZeGCutCharState* state, ZeGCutCharEntry* entry, float time) {
     if (!(entry->flags & ZE_GCUTCHAR_GAME_BOUND)) {
         CutSceneCharacterUpdate(instance, instance->def, state, entry, time);
         return;
     }
-    auto* model = static_cast<APICharacterModel*>(state->object);
-    if (!model || !model->model) return;
+    const CutSceneSlot* slot = CutSceneSlotOf(instance);
+    auto* scripted = static_cast<APICharacterModel*>(state->object);
+    if (!scripted || !scripted->model) return;
+    APICharacterModel* model = StandInFor(slot, scripted);
     float values[ZE_GCUT_CHANNELS_CHARACTER] = {};
     ZeMtx m;
     ZeGCutEntryMatrix(instance, entry->anim.get(), &entry->matrix, time, &m, values, ZE_GCUT_CHANNELS_CHARACTER);
@@ -220,14 +319,28 @@ void CutSceneCharacterDraw(ZeGCutInstance* instance, ZeGCutCharState* state, ZeG
     APICharacterDrawArgs args{};
     args.matrix = &m;
     args.noEvents = 1;
+    const ShadowLook look = LookOf(slot);
+    ZeMtx mirrored;
+    if ((entry->flags & ZE_GCUTCHAR_REFLECT) && ReflectionOf(m, look.reflectRange, &mirrored))
+        args.reflection = &mirrored;
     static ZeMtx joints[256];  // a model has at most 255 joints; one pose at a time (main thread)
-    if (APICharacterDraw(model, &draw, &anim, args, joints))
-        LevelVehicleModelDraw(WorldInfo, model->id, &m.m[0][0], nullptr);
+    if (!APICharacterDraw(model, &draw, &anim, args, joints)) return;
+    LevelVehicleModelDraw(WorldInfo, model->id, &m.m[0][0], args.reflection ? &mirrored.m[0][0] : nullptr);
+    if (entry->flags & ZE_GCUTCHAR_SHADOW) CharacterShadows(model, m, joints, look);
 }
 
-// pending: the reflective-floor test of the terrain's surface kinds and the renderer's reflection
-// bracket; no rigid reflection is drawn until then.
-void CutSceneRigidReflect(ZeGCutRigidEntry*, ZeGCutRigidState*, const ZeMtx*) {}
+void CutSceneRigidReflect(ZeGCutRigidEntry*, ZeGCutRigidState* state, const ZeMtx* matrix) {
+    if (!state || !matrix || ZeShadowMapPassDrawing()) return;
+    ZeMtx mirrored;
+    if (!ReflectionOf(*matrix, LookOf(CutSceneSlotOf(nullptr)).reflectRange, &mirrored)) return;
+    ZeSpecial handle{};
+    handle.scene = state->scene;
+    handle.obj = reinterpret_cast<ZeSpecialObj*>(state->special);
+    handle.objNew = reinterpret_cast<ZeSpecialObjNew*>(state->specialNew);
+    ShadowReflectionBracket(1);
+    ZeSpecialDraw(&handle, &mirrored);
+    ShadowReflectionBracket(0);
+}
 
 void CutSceneLocatorSlotDraw(ZeGCutInstance* instance, ZeGCutLocSys*, ZeGCutLocState*, ZeGCutLocEntry* locator,
                              float time, const ZeMtx* matrix) {

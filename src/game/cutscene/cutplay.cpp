@@ -302,6 +302,14 @@ int CutSceneAllowsSky() {
 
 int CutSceneWipeFlag() { return s_wipe; }
 
+const CutSceneSlot* CutSceneSlotOf(const ZeGCutInstance* instance) {
+    struct WorldInfo* world = PlayWorld();
+    if (!instance) return SlotOf(world, s_fullId);
+    for (int i = 0; world && world->cutSceneSlots && i < world->cutSceneCount; ++i)
+        if (world->cutSceneSlots[i].instance == instance) return &world->cutSceneSlots[i];
+    return nullptr;
+}
+
 int CutScenePlay(int id) {
     struct WorldInfo* world = PlayWorld();
     CutSceneSlot* slot = SlotOf(world, id);

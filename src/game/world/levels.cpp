@@ -498,6 +498,7 @@ void StartLevel(struct WorldInfo* world) {
     EditorFileLocationsSet(level ? level->folder : nullptr, level ? level->file : nullptr, world->scene);
     TerrainReset();
     if (world->scene) ZeGScnAnimateScene(world->scene, 0.0f);
+    CollisionSurfacesBuild(world->scene, &world->surfaces);
     world->portals = WorldPortalsMake(world->portals, world->scene, &world->memCursor, world->memEnd);
     SceneryLevelStart(world->scene);
     ObjectEditorObjectsUpdate(0.0f);

@@ -31,11 +31,12 @@ enum { CHARACTER_ID_ONE_LIGHT = 36 };
 constexpr float kHitFlashTime = 0.4f;
 constexpr float kHitFlashRed = 2.0f;
 constexpr float kProtectionTime = 2.5f;
+constexpr float kForceGlow = 0.5f;  // the brightening at the force glow's full
 
 void DefaultLightsSet() { ZeRndrSetLights(kDefaultDirections, kDefaultColours); }
 
-// The tint of a character this frame: hit flash, else blink, else protection pulse; then darkening and
-// brightening.
+// The tint of a character this frame: hit flash, else blink, else protection pulse; then darkening,
+// brightening and the force glow.
 void TintOf(const GameObject& character, float tint[3]) {
     tint[0] = tint[1] = tint[2] = 1.0f;
     const AICharacter& ai = character.ai;
@@ -59,6 +60,11 @@ void TintOf(const GameObject& character, float tint[3]) {
     }
     if (ai.brightening > 0.0f) {
         const float scale = ai.brightening >= 1.0f ? 1.5f : 1.0f + 0.5f * ai.brightening;
+        for (int c = 0; c < 3; ++c) tint[c] *= scale;
+    }
+    // The force glow: up to half as bright again while the force power is used.
+    if (character.controlPtr && character.controlPtr->forceGlow > 0.0f) {
+        const float scale = 1.0f + kForceGlow * character.controlPtr->forceGlow;
         for (int c = 0; c < 3; ++c) tint[c] *= scale;
     }
 }

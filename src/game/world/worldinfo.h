@@ -12,6 +12,7 @@
 #include "frontend/audio/sfxset.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
+#include "game/world/surfaces.h"
 
 struct ZeGScn;
 struct ZeSpecial;
@@ -138,6 +139,7 @@ struct WorldInfo {
     int32_t collectibleBlowUpCount;
     ZipUp* zipUps;
     int32_t zipUpCount;
+    CollisionSurfaceSet surfaces;  // made from the scene at each level start
     RippleEffect* rippleEffects;
     int32_t rippleEffectCount;
     int8_t rippleTypes[WORLD_RIPPLE_TYPES];  // the ripple record of each ripple type (0 unless named)

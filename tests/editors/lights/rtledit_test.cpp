@@ -407,6 +407,20 @@ TEST_F(RtlEditTest, BothSchemesMoveTheCursorWithTheirStick) {
     EXPECT_EQ(Frame(ZE_PAD_START), 1);
 }
 
+TEST_F(RtlEditTest, ALevelChangeUnderTheModeHandsOverItsSet) {
+    RtlEdit.selected = 1;
+    RtlUndoRecord();
+    WorldA.lights = nullptr;  // the world released
+    Frame(0);
+    EXPECT_EQ(RtlEdit.set, nullptr);
+    EXPECT_EQ(RtlEdit.selected, -1);
+    EXPECT_EQ(RtlEdit.undoSteps, 0);
+    Frame(ZE_PAD_SQUARE);  // nothing to add to
+    Load({Point(5)});
+    Frame(0);
+    EXPECT_EQ(RtlEdit.set, WorldA.lights);
+}
+
 TEST_F(RtlEditTest, ModesOpenAndCloseAHundredTimesOnTheSameMaterials) {
     const ZeMtl* first = EditorMarkerMaterial(0);
     for (int i = 0; i < 100; ++i) {

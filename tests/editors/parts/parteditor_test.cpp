@@ -237,6 +237,25 @@ TEST_F(PartPages, TypesAreAddedNamedAndChosen) {
     EXPECT_EQ(Innermost(), PartEditor.options);
 }
 
+TEST_F(PartPages, LoadAllFromItsPageClosesThePagesAndShowsItsMessage) {
+    EditorFileLocationsSet("chapter01", "c01_a", nullptr);
+    user.Write("stuff/general.par", ParWrite(Types(1, "loaded")).bytes);
+    Press("Data Menu...");
+    ZePad pad{};
+    pad.buttons = pad.pressed = EDUI_PAD_DOWN;
+    EdUiUpdate(PartEditor.options, 1.0f / 60.0f, &pad);
+    EdUiUpdate(PartEditor.options, 1.0f / 60.0f, &pad);  // "Load all"
+    ASSERT_STREQ(Innermost()->current->label, "Load all");
+    pad.buttons = pad.pressed = EDUI_PAD_CROSS;
+    EdUiUpdate(PartEditor.options, 1.0f / 60.0f, &pad);  // the page closes inside its own item's routine
+    EXPECT_NE(PartTypeFind("loaded0", 0), -1);
+    EXPECT_EQ(PartEditor.type, -1);
+    ASSERT_EQ(PartEditor.options->child, Innermost());
+    EXPECT_STREQ(Innermost()->title, "Message");
+    pad = ZePad{};
+    EdUiUpdate(PartEditor.options, 1.0f / 60.0f, &pad);
+}
+
 TEST_F(PartPages, TheMarkersColourClampsItsComponents) {
     const float rgb[3] = {-0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
     PartEditorColourSet(rgb);

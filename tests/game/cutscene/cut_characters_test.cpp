@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "actors/actors_fixture.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndrstore.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
 #include "game/world/levelinfo.h"
@@ -144,6 +146,94 @@ TEST_F(CutCharacters, CastCharactersTakeTheirTypesLoadedModelsWhenTheCutSceneSta
     EXPECT_FLOAT_EQ(instance->characters[0].clipTime[0], 3.0f);
     CutSceneItemsDraw();
     EXPECT_FLOAT_EQ(instance->characters[0].clipTime[0], 5.0f);  // two frames at 30 frames a second
+}
+
+// The player's own model stands in for a scripted one in three areas' cut scenes, for the given types.
+TEST(CutSceneStandIn, ThreeRowsReplaceTheScriptedModelForThePlayersType) {
+    struct Case {
+        int area, cutScene, scripted, player, drawn;
+    } cases[] = {
+        {10, 58, 57, 121, 121}, {13, 67, 85, 84, 84}, {3, 30, 34, 120, 120},
+        {3, 31, 34, 120, 120},  {3, 32, 34, 120, 34},  // another cut scene
+        {4, 30, 34, 120, 34},                          // another area
+        {3, 30, 35, 120, 35},                          // another scripted model
+        {3, 30, 34, 121, 34},                          // the player plays another type
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CutSceneStandInType(c.area, c.cutScene, c.scripted, c.player), c.drawn)
+            << c.area << " " << c.cutScene << " " << c.scripted << " " << c.player;
+}
+
+// A cast character asking for shadows gets one under it on the ground below, at the level's alpha; one
+// asking for a reflection is queued again, mirrored, only over reflective ground near the camera.
+TEST_F(CutCharacters, ShadowsAndReflectionsOfACastCharacter) {
+    LoadType(0, {1});
+    CharacterParams& params = *CharacterTypeTable[0].params;
+    params.blobShadowSize = 0.4f;
+    params.shadowLocators = 0;  // one shadow, under the model
+    const uint8_t cast[] = {0, 1, 255};
+    memcpy(world.castList, cast, sizeof cast);
+    level.blobShadowAlpha = 120;
+    // The cut scene's row takes the level's alpha, fades and reflection range.
+    const CutSceneInfo savedRow = CutSceneTable[3];
+    CutSceneTable[3].blobShadowAlpha = 255;
+    CutSceneTable[3].blobFadeNear = CutSceneTable[3].blobFadeFar = CutSceneTable[3].reflectRange = -1.0f;
+    level.settings.blobShadowFadeNear = 50.0f;
+    level.settings.blobShadowFadeFar = 60.0f;
+    struct Case {
+        const char* what;
+        uint8_t flags;
+        uint8_t groundKind;
+        float reflectRange;
+        bool shadow, reflected;
+    } cases[] = {
+        {"neither", 0, 22, 100.0f, false, false},
+        {"a shadow", ZE_GCUTCHAR_SHADOW, 0, 100.0f, true, false},
+        {"a reflection over reflective ground", ZE_GCUTCHAR_REFLECT, 22, 100.0f, false, true},
+        {"a reflection over plain ground", ZE_GCUTCHAR_REFLECT, 0, 100.0f, false, false},
+        {"a reflection out of the camera's range", ZE_GCUTCHAR_REFLECT, 29, 0.5f, false, false},
+        {"both", ZE_GCUTCHAR_SHADOW | ZE_GCUTCHAR_REFLECT, 29, 100.0f, true, true},
+    };
+    ZeRndrInit(0);
+    int plainItems = -1;
+    for (const Case& c : cases) {
+        TerFace floor = TerFloor(-5, -5, 5, 5, -0.5f);
+        floor.surface = c.groundKind;
+        Ground({{floor}});
+        level.settings.reflectionRange = c.reflectRange;
+        CutFile f;
+        f.cameraSystem = true;
+        f.cameras = {CutCamera{}};
+        f.characterSystem = true;
+        CutCharacter hero;
+        hero.name = CharacterNameFromId(0);
+        hero.anim = 0;
+        hero.flags = c.flags;
+        f.characters = {hero};
+        f.records = {CutPackedRecord(f.length, ZE_GCUT_CHANNELS_CHARACTER, {0, 0, 3, 0, 0, 0, 1, 1, 1, 2, 3, 0, 1})};
+        dir.Write("cutscenes/cut03.cut", CutFileBuild(f).bytes);
+        uint8_t ids[] = {3, 255};
+        level.cutScenes = ids;
+        world.memCursor = top;
+        world.memEnd = end;
+        CutSceneLevelSetup(&world);
+        ASSERT_EQ(CutScenePlay(3), 1) << c.what;
+        CutScenesUpdate(0);
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        CutSceneItemsDraw();
+        const int shadowVertices = ZeRndrDynStorePosition();
+        const int items = ZeMtlQueuedItems(nullptr, nullptr) - (shadowVertices ? 1 : 0);
+        ZeRndrEndFrame();
+        EXPECT_EQ(shadowVertices, c.shadow ? 8 : 0) << c.what;
+        if (plainItems < 0) plainItems = items;
+        EXPECT_GT(items, 0) << c.what;
+        EXPECT_EQ(items, c.reflected ? 2 * plainItems : plainItems) << c.what;
+        CutScenesRelease(&world);
+        CutSceneModeEnd(&world);
+        memset(world.cutSceneSlotOfId, 0xFF, sizeof world.cutSceneSlotOfId);
+    }
+    ZeRndrRelease();
+    CutSceneTable[3] = savedRow;
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 // step, over a written scene and special-object list.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "actors/control.h"
 #include "force_fixture.h"
+#include "game/config/chartype.h"
+#include "game/objects/objectsounds.h"
 #include "game/world/worldinfo.h"
 
 namespace {
@@ -126,6 +131,107 @@ TEST_F(ForceUse, TheCandidateIsTheNearestTakeableObjectInFront) {
     Step(&me, true, true);
     EXPECT_EQ(me.object.control.forceCandidate, nullptr);
     EXPECT_EQ(me.object.control.action, ACTION_NONE);
+}
+
+// A type may move an object only when it has the flag bit the object's record asks for (record bit 0:
+// type bit 3; record bit 3: type bit 9); types 43 and 100 move every kind. A forbidden object is never
+// offered, and one held when the type changes is let go.
+TEST_F(ForceUse, TheTypeMustBeAllowedTheObjectsKind) {
+    SpecialListEntry needs3 = ForceEntry("needs3", FORCE_RETURNING, 0, 5.0f);
+    needs3.flagsA[0] = 1;
+    SpecialListEntry needs9 = ForceEntry("needs9", FORCE_RETURNING, 0, 5.0f);
+    needs9.flagsA[3] = 1;
+    Load({{"needs3", BOX_ONE, 0, 0, 1.2f, true},
+          {"needs9", BOX_ONE, 0, 0, 1.8f, true},
+          {"plain", BOX_ONE, 0, 0, 2.4f, true}},
+         {needs3, needs9, ForceEntry("plain", FORCE_RETURNING, 0, 5.0f)});
+    struct Case {
+        uint32_t typeFlags;
+        int typeNumber;
+        bool needs3, needs9;
+    } cases[] = {
+        {0, 3, false, false},      {1u << 3, 3, true, false},
+        {1u << 9, 3, false, true}, {(1u << 3) | (1u << 9), 3, true, true},
+        {0, 43, true, true},       {0, 100, true, true},
+    };
+    CharacterType type{};
+    Character me(0, 0, 0, 0);
+    Player(&me);
+    me.object.type = &type;
+    for (const Case& c : cases) {
+        type.flags = c.typeFlags;
+        me.object.typeNumber = static_cast<int16_t>(c.typeNumber);
+        EXPECT_EQ(CharacterForceKindAllowed(&me.object, Find("needs3")), c.needs3)
+            << c.typeFlags << " " << c.typeNumber;
+        EXPECT_EQ(CharacterForceKindAllowed(&me.object, Find("needs9")), c.needs9)
+            << c.typeFlags << " " << c.typeNumber;
+        EXPECT_TRUE(CharacterForceKindAllowed(&me.object, Find("plain")));
+    }
+
+    // Type 3 with no flags: the two nearer objects are passed over.
+    type.flags = 0;
+    me.object.typeNumber = 3;
+    Step(&me, false);
+    EXPECT_EQ(me.object.control.forceCandidate, Find("plain"));
+    // With bit 9 the second is taken; losing the bit lets it go.
+    type.flags = 1u << 9;
+    Step(&me, true, true);
+    ASSERT_EQ(me.object.control.forceObject, Find("needs9"));
+    Step(&me, true);
+    EXPECT_EQ(me.object.control.forceObject, Find("needs9"));
+    type.flags = 0;
+    Step(&me, true);
+    EXPECT_EQ(me.object.control.forceObject, nullptr);
+    EXPECT_EQ(Find("needs9")->holder, nullptr);
+}
+
+// With an attention list the candidate is the nearest object not yet tried; each take marks the object
+// looked at longest as tried, so successive takes go round the objects in reach, nearest first, and the
+// round starts again once every one has been tried. In a vehicle level the nearest is always taken.
+TEST_F(ForceUse, SuccessiveTakesGoRoundTheObjectsInReach) {
+    Load({{"a", BOX_ONE, 0, 0, 1.2f, true}, {"b", BOX_ONE, 0, 0, 1.8f, true}, {"c", BOX_ONE, -0.3f, 0, 2.4f, true}},
+         {ForceEntry("a", FORCE_RETURNING), ForceEntry("b", FORCE_RETURNING), ForceEntry("c", FORCE_RETURNING)});
+    Character me(0, 0, 0, 0);
+    Player(&me);
+    auto take = [&] {
+        for (int f = 0; f < 10; ++f) Step(&me, false);  // looking round before the press
+        const ForceObject* before = me.object.control.forceCandidate;
+        Step(&me, true, true);
+        const ForceObject* taken = me.object.control.forceObject;
+        EXPECT_EQ(taken, before) << "the press takes the candidate shown";
+        for (int f = 0; f < 40 && me.object.control.action == ACTION_FORCE; ++f) Step(&me, false);
+        EXPECT_EQ(me.object.control.action, ACTION_NONE);
+        return taken;
+    };
+    const ForceObject* order[] = {Find("a"), Find("b"), Find("c"), Find("a"), Find("b")};
+    for (const ForceObject* expected : order) EXPECT_EQ(take(), expected);
+
+    VehicleLevel = 1;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(take(), Find("a")) << "no attention in a vehicle level";
+    VehicleLevel = 0;
+}
+
+// The force sound loops at the character from the take for as long as the force power is used.
+TEST_F(ForceUse, TheForceSoundLoopsWhileTheForceIsUsed) {
+    Load({{"lever", BOX_ONE, 0, 0, 2, true}}, {ForceEntry("lever", FORCE_RETURNING, 0, 5.0f)});
+    Character me(0, 0, 0, 0);
+    Player(&me);
+    static std::vector<std::string> played;
+    played.clear();
+    const ObjectSoundServices saved = ObjectSounds;
+    ObjectSounds.playLoop = [](const char* name, const float*, float) { played.push_back(name); };
+    Step(&me, false);
+    EXPECT_TRUE(played.empty()) << "no sound for a candidate";
+    Step(&me, true, true);
+    int frames = 1;
+    while (me.object.control.action == ACTION_FORCE && frames < 100) {
+        Step(&me, frames < 20);
+        ++frames;
+    }
+    ObjectSounds = saved;
+    int loops = 0;
+    for (const std::string& name : played) loops += name == "ForceUse";
+    EXPECT_EQ(loops, frames - 1) << "every frame of the force power but the one it ends on";
 }
 
 }  // namespace

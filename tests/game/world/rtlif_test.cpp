@@ -77,6 +77,19 @@ TEST_F(LightingTest, TintsByStateInTheirOrder) {
         {"darkening half", [](GameObject& c) { c.ai.darkening = 0.5f; }, 0.833f, 0.833f, 0.833f},
         {"darkening capped", [](GameObject& c) { c.ai.darkening = 3.0f; }, 0.666f, 0.666f, 0.666f},
         {"brightening capped at 1.5", [](GameObject& c) { c.ai.brightening = 2.0f; }, 1.5f, 1.5f, 1.5f},
+        {"the force glow half on",
+         [](GameObject& c) {
+             c.controlPtr = &c.control;
+             c.control.forceGlow = 0.5f;
+         },
+         1.25f, 1.25f, 1.25f},
+        {"the force glow full, with a hit flash",
+         [](GameObject& c) {
+             c.controlPtr = &c.control;
+             c.control.forceGlow = 1.0f;
+             c.hitTimer = 0.4f;
+         },
+         3.0f, 1.5f, 1.5f},
     };
     for (const Case& c : cases) {
         GameObject character = Lit();

@@ -1,0 +1,48 @@
+// The craft and the steer-only families: the control routines of the fighters (types 84 and 85) and
+// the race craft (34, 40, 41, 59, 118, 120, 131, 132), their fire, flight, hover and motion steps and
+// engine sounds, and the rows whose only steps are the force candidate and a sound.
+#pragma once
+
+struct GameObject;
+
+// The fighters' routine: begin, steer, the timed reaction's timer, the fire step on ACTION (a bolt at the
+// press, then every 0.3 s while held), the flying step, the motion step (0.01, 2.0), a player's force
+// candidate and engine loop, end.
+void ControlFighterCraft(GameObject* object);
+// The race craft's routine: begin, the turning step (stick x times 8.0) steering, the timed reaction's
+// timer, the hover and roll steps, the motion step (0.025, 3.0) times the race boost, a player's force
+// candidate, the engine loop, end.
+void ControlRaceCraft(GameObject* object);
+// Begin, steer, a player's force candidate, end (types 46, 54, 86 to 88, 96, 52, 58, 115, 116); types 57
+// and 121 also loop their move sound at the level the stick gives.
+void ControlForceCandidate(GameObject* object);
+
+// Whether the type's routine moves it by the craft motion step (the movement step then leaves its
+// velocity to it).
+int CharacterCraftMotion(const GameObject* object);
+
+// The fire step: ACTION pressed fires at once; held, every interval seconds; each bolt from the next of
+// the two weapon shoot locators.
+void CraftFireStep(GameObject* object, int pressed, int held, float interval);
+// The flying step: no collision and no gravity; the stick's forward part climbs (back: dives) at the walk
+// speed.
+void CraftFlyingStep(GameObject* object);
+// The motion step: the horizontal velocity moves toward the facing times k times the stick (in run-speed
+// units) times factor, by rate of the difference every 1/60 s.
+void CraftMotionStep(GameObject* object, float rate, float k, float factor);
+// The turning value of the stick: its sideways part times scale.
+float CraftTurningValue(const GameObject* object, float scale);
+// The hover step: the craft's feet 0.5 above the ground found below it (within 5.0), not falling.
+void CraftHoverStep(GameObject* object);
+// The roll step: the craft leans by the turning value (in degrees) into the turn.
+void CraftRollStep(GameObject* object, float turning);
+
+// The race craft engine's pitch: its target for a craft, f = (stick - 6) x |sin(stick angle)| / -96 plus
+// 2.0 at a boost of 1.1 or more, else plus boost + 1.0; the two followers (player 1's and the other
+// player's) move toward half of it at 1.5 a second.
+float CraftEnginePitchTarget(const GameObject* craft);
+void CraftEnginePitchesFollow();
+float CraftEnginePitch(int player);
+void CraftEnginePitchesReset();
+// The name of the engine loop a craft plays.
+const char* CraftEngineSound(const GameObject* craft);
