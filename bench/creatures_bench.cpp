@@ -25,6 +25,7 @@
 #include "actors/creatureupdate.h"
 #include "actors/gameai/gameaiactions.h"
 #include "actors/gameobject.h"
+#include "actors/heads.h"
 #include "actors/hits.h"
 #include "actors/movement.h"
 #include "actors/parts/parts.h"
@@ -33,6 +34,7 @@
 #include "engine/core/zeconsole.h"
 #include "engine/render/zeshadow.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zemath.h"
 #include "engine/core/zehooks.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zerndr.h"
@@ -362,6 +364,29 @@ void BM_CreateCreaturesGroupOfEight(benchmark::State& state) {
     state.SetItemsProcessed(8 * state.iterations());
 }
 BENCHMARK(BM_CreateCreaturesGroupOfEight)->Unit(benchmark::kMicrosecond);
+
+// One character's head turn a frame toward a target that moves round it (the target's top, the clamp and
+// the follow, the pose override). Goal 1,500 instructions.
+void BM_HeadTurn(benchmark::State& state) {
+    World world;
+    GameObject* runner = world.Runner(0.0f);
+    GameObject* target = world.Runner(4.0f);
+    if (!runner || !target) {
+        state.SkipWithError("no character");
+        return;
+    }
+    CharacterTypeTable[0].params->headJoint = 1;
+    runner->ai.target = target;
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) & 63;
+        target->at = {4.0f * ZeSin(step * 1024), 0.0f, 4.0f * ZeCos(step * 1024)};
+        CharacterHeadTurn(runner);
+        benchmark::DoNotOptimize(runner->headYaw);
+    }
+    CharacterTypeTable[0].params->headJoint = 255;
+}
+BENCHMARK(BM_HeadTurn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

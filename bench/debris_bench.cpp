@@ -201,6 +201,43 @@ void BM_DebrisBusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DebrisBusyFrame)->Unit(benchmark::kMicrosecond);
 
+// The kill volumes of a frame (KillVolumesCheck's debris work): 64 damaging placed emitters near the
+// camera, half with 8 collision spheres, half with a torus; the two sets refreshed, then both tests for
+// two players standing clear of them. Goal 20,000 instructions.
+void BM_KillVolumesCheck64(benchmark::State& state) {
+    Debris debris;
+    PtlType spheres = Steady("spheres", 0);
+    spheres.spheres = 8;
+    spheres.damageFlags = 1;
+    spheres.collision[0] = {0.0f, 0.5f};
+    spheres.collision[1] = {1.0f, 0.5f};
+    PtlType ring = Steady("ring", 0);
+    ring.damageFlags = 1;
+    ring.torusLife = 1000.0f;
+    ring.torusMajor = 2.0f;
+    ring.torusMinor = 0.3f;
+    const int first = Debris::Load({spheres, ring});
+    for (int i = 0; i < 64; ++i) {
+        int32_t handle = -1;
+        DebrisEmitterCreate(&handle, first + (i & 1), float(i % 8) * 4.0f, 0.0f, float(i / 8) * 4.0f + 10.0f);
+    }
+    for (int frame = 0; frame < 60; ++frame) DebrisUpdate(0);  // the spheres take their births
+    const float camera[3] = {14.0f, 2.0f, 0.0f};
+    const float players[2][3] = {{14.0f, 0.0f, 2.0f}, {-20.0f, 0.0f, 0.0f}};
+    int hits = 0;
+    for (auto _ : state) {
+        DebrisKillVolumesRefresh(camera, 50.0f);
+        for (const auto& at : players) {
+            hits += DebrisKillVolumeTest(at, 0, 0.5f) != -1;
+            hits += DebrisKillVolumeTest2(at, 0, 0.5f) != -1;
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["sphere rows"] = DebrisSys.hitTestRows;
+    state.counters["torus rows"] = DebrisSys.torusRows;
+}
+BENCHMARK(BM_KillVolumesCheck64)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

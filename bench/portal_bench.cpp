@@ -1,6 +1,6 @@
 // The portal walk of a frame: 64 rooms in an 8 x 8 grid joined by doorways, 4,000 instances spread over
 // them, the camera in a corner room looking down its row. The walk stays within the frame's 15 frusta, so
-// it measures culling rather than the full-list report. Goal: a walk under 0.5 ms.
+// it measures culling rather than the full-list report. Goal: a walk under 0.5 ms. And the room of a point.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -107,6 +107,47 @@ void BM_ZePortalUpdateVisibility(benchmark::State& state) {
     ZeD3DCoreRelease();
 }
 BENCHMARK(BM_ZePortalUpdateVisibility)->Unit(benchmark::kMicrosecond);
+
+// The room of a point (a creature's room refresh, a pickup's placement): a level of 8 rooms in a row,
+// points spread over them; the test walks the rooms in order to the first that holds the point. Goal 300
+// instructions a room tested.
+void BM_ZePortalFindRoom(benchmark::State& state) {
+    constexpr int kRow = 8;
+    std::vector<PortalBlockRoom> rooms(kRow);
+    std::vector<PortalBlockPortal> portals;
+    for (int r = 0; r < kRow; ++r) {
+        rooms[r].planes = PortalBoxPlanes({0, 0, r * kRoom}, {kRoom, 5, (r + 1) * kRoom});
+        if (r + 1 < kRow) {
+            rooms[r].portals.push_back(int16_t(portals.size()));
+            rooms[r + 1].portals.push_back(int16_t(portals.size()));
+            portals.push_back(PortalSquareZ((r + 1) * kRoom, 2, 0, 8, 4, int16_t(r + 1), int16_t(r)));
+        }
+    }
+    std::vector<uint8_t> bytes = PortalBlockWrite(rooms, portals);
+    uint8_t* block = static_cast<uint8_t*>(ZE_ALLOC(int(bytes.size())));
+    memcpy(block, bytes.data(), bytes.size());
+    ZePortalSet set;
+    ZePortalSetFromBlock(&set, block, uint32_t(bytes.size()));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(0.5f, kRoom - 0.5f), along(0.5f, kRow * kRoom - 0.5f);
+    std::vector<ZeVec3> points(256);
+    // Each test walks the rooms up to the point's: the mean count of rooms tested is the item.
+    float roomsTested = 0.0f;
+    for (ZeVec3& p : points) {
+        p = {across(random), 2.0f, along(random)};
+        roomsTested += float(ZePortalFindRoom(&set, &p) + 1);
+    }
+    size_t next = 0;
+    int found = 0;
+    for (auto _ : state) {
+        found += ZePortalFindRoom(&set, &points[next]);
+        next = (next + 1) & 255;
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["rooms_tested"] = roomsTested / float(points.size());
+    ZE_FREE(block);
+}
+BENCHMARK(BM_ZePortalFindRoom);
 
 }  // namespace
 

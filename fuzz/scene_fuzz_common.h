@@ -2,7 +2,8 @@
 // texture, texture-animation and render-queue modules set up (culling off, so every part is queued), the
 // input served from memory (fuzz_support.h), a 4 MiB load buffer, and walks over what loaded. A walk reads
 // every record, chain, array and name the game would use (each read is checked by the address sanitizer),
-// poses the animation clips, runs the instance animation and draws the scene or model through the queue.
+// poses the animation clips, runs the instance animation and draws the scene or model through the queue;
+// a scene is also walked through its portals and its sky drawn, as the game does with a level scene.
 // After every input the loaded scene or model is released and no geometry device object may be left.
 #pragma once
 
@@ -26,6 +27,8 @@
 #include "engine/scene/zeghg.h"
 #include "engine/scene/zegscn.h"
 #include "fuzz_support.h"
+#include "game/world/sky.h"
+#include "game/world/worldportals.h"
 #include "platform/backend.h"
 
 namespace scenefuzz {
@@ -199,7 +202,20 @@ inline void WalkScene(ZeGScn* scene) {
     Touch(light.lights.get(), int64_t(light.lightCount) * 32);
     for (int g = 0; g < 4; ++g) Touch(light.groups[g].get(), int64_t(light.groupCounts[g]) * 48);
     Touch(light.records.get(), int64_t(light.recordCount) * 112);
-    DrawFrame([scene] { ZeGScnDrawInstances(scene); });
+    // What the game makes of a level scene: its portal walk (every room asked) and its sky.
+    alignas(16) static uint8_t walkRecord[1024];
+    uint8_t* cursor = walkRecord;
+    ZePortalScene* walk = WorldPortalsMake(nullptr, scene, &cursor, walkRecord + sizeof walkRecord);
+    if (!walk) __builtin_trap();
+    WorldPortalsWalk(walk);
+    const int rooms = portals && portals->constant256 ? portals->roomCount : 0;
+    for (int room = -1; room <= rooms; ++room) s_sink = s_sink + uint32_t(WorldPortalRoomSeen(walk, room));
+    ZeSpecial sky;
+    SkyFind(scene, &sky);
+    DrawFrame([scene, &sky] {
+        ZeGScnDrawInstances(scene);
+        SkyDrawAtEye(&sky);
+    });
 }
 
 inline void WalkModel(const ZeHGobj* model) {

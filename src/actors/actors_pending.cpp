@@ -7,8 +7,5 @@
 #include "actors/hits.h"
 #include "engine/core/zeflow.h"
 
-// pending: the per-frame character steps and the chapter continuation's party step
+// pending: the per-frame character-type step (the race craft's engine pitches: the craft controls)
 void CharacterTypesUpdate() {}
-void CharacterCutScenePadsStep() {}
-
-void ChapterContinuation(int level) { ZeFlowNote("ChapterContinuation", level); }

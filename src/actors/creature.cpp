@@ -4,6 +4,7 @@
 #include "actors/partyswap.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "actors/ai/aigroup.h"
@@ -28,6 +29,7 @@
 #include "game/camera/socksys.h"
 #include "game/config/configchar.h"
 #include "game/terrain/terraincollide.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/rtlif.h"
@@ -633,7 +635,8 @@ int CharacterGridLayout(float y, float scale, const uint8_t* set, float alpha, i
             if (hideListed) continue;
             if (index == 0 || index == 1) {
                 colour = index == 0 ? 201 : 200;
-                brightness = 0.375f + 0.125f;  // pending: the pulse follows the game clock
+                // The pulse: one cycle a second of the game clock.
+                brightness = 0.375f + 0.125f * std::sin(6.2831855f * GameClock.fraction);
             } else {
                 brightness = 0.25f;
             }
@@ -651,6 +654,23 @@ int CharacterGridLayout(float y, float scale, const uint8_t* set, float alpha, i
 // (GameObjectsDraw draws every object with its weapons; this step their blob shadows). ---
 
 void PartyStartup() {}
+
+// The chapter that continues the last: the players keep their characters and counts (status slots 0 and
+// 1, collected at the level end); party slots 2 to 7 take the new area's character list, slot for slot.
+void ChapterContinuation(int level) {
+    ZeFlowNote("ChapterContinuation", level);
+    const AreaInfo* area = AreaInfoGet(LevelArea(level));
+    const uint8_t* list = area ? area->characters : nullptr;
+    int listed = 0;
+    while (list && listed < PLAYER_STATUS_SLOTS && list[listed] != LIST_END) ++listed;
+    PlayerStatus& s = PlayerStatusArrays;
+    for (int slot = 2; slot < PLAYER_STATUS_SLOTS; ++slot) {
+        s.type[slot] = slot < listed ? list[slot] : 0xff;
+        s.playerControlled[slot] = slot < listed ? 0 : 0xff;
+        s.weaponOut[slot] = s.phase[slot] = s.health[slot] = 0xff;
+        s.collected[slot] = 0xffffffffu;
+    }
+}
 void CharacterLevelPassStep() {}
 void CharacterModeStartStep() {}
 void CharacterDrawStep() { CharacterShadowsDraw(); }

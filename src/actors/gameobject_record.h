@@ -9,6 +9,8 @@
 #include "actors/ai/aicharacter.h"
 #include "engine/core/VuMath.h"
 #include "engine/scene/apiobject.h"
+#include "engine/scene/rtl.h"
+#include "engine/scene/zepose.h"
 #include "game/camera/sockpos.h"
 #include "game/camera/splinefollow.h"
 
@@ -272,6 +274,11 @@ struct GameObjectLight {
     ZeVec3 ambient;
     RtlLightSet* storedSet;
     ZeVec3 storedAmbient;
+    // The lights chosen where the object last gathered (gatheredAt), built into the record every frame it
+    // is drawn; gatherWait counts the frames it has waited for a new gathering since it moved away.
+    RtlCharacterLights chosen;
+    ZeVec3 gatheredAt;
+    int32_t gatherWait;
 };
 
 struct GameObjectGround {
@@ -337,6 +344,10 @@ struct GameObject {
     float reachBonus;
     ZeVec3 dir;
     int16_t pitch, yaw, roll;
+    // The head turn against the facing (16-bit angles; tilt up positive), followed at the type's head turn
+    // rate, and the head joint's pose override that carries it into the draw.
+    int16_t headYaw, headTilt;
+    ZePoseOverride headPose;
     int16_t platformId;     // -1 none
     uint8_t partySlot;      // 0 and 1 the players, 2 to 7 the party; 0xff outside the party
     uint8_t groundContact;  // bit 0 on the ground, bit 1 on an object

@@ -12,6 +12,7 @@
 #include "actors/control.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
+#include "actors/heads.h"
 #include "actors/pairs.h"
 #include "actors/targets.h"
 #include "engine/core/zeerror.h"
@@ -309,11 +310,7 @@ void CharacterStep(Lists& lists, GameObject* o, AISysLevel* level, bool flat) {
         o->stateFlags &= ~GOS_REACHES_ALL;
     }
     if (!player || (o->stateFlags & GOS_SCRIPT_OVERRIDE)) AIButtons(o, pad);
-    // The head turns toward a force object it could take, else toward its opponent.
-    if (control.forceCandidate)
-        o->ai.lookAt = &control.forceCandidate->centre;
-    else if (o->ai.opponent)
-        o->ai.lookAt = &o->ai.opponent->at;
+    CharacterHeadTurn(o);
     if (!o->moveLock) ListStep(lists, o, pad);
 }
 

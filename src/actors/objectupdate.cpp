@@ -232,3 +232,14 @@ void GameObjectsUpdate() {
     ZeFlowNote("CharacterSwap");
     GameObjectsSwapStep();
 }
+
+// During a cut scene the players' pads are still read (a cut scene that hands control back finds them
+// current); the AI's pads are left.
+void CharacterCutScenePadsStep() {
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        if (!(object->stateFlags & GOS_USED) || !PlayerControlled(object) || !object->controlPtr) continue;
+        const CharacterPad* pad = object->controlPtr->pad;
+        if (pad && pad->device) CharacterPadRead(object);
+    }
+}

@@ -282,3 +282,32 @@ TEST_F(Control, ATypeWithoutRoutinesStillMovesFallsAndAnimates) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a cut scene the players' pads are read; an AI character's pad and a player's without a device are
+// left as they were.
+TEST_F(Control, TheCutScenePadStepReadsThePlayersPadsOnly) {
+    GameObject* player = Make(0);
+    GameObject* ai = Make(0, {3, 0, 0});
+    GameObject* unplugged = Make(0, {6, 0, 0});
+    ASSERT_TRUE(player && ai && unplugged);
+    player->stateFlags |= GOS_PLAYER;
+    unplugged->stateFlags |= GOS_PLAYER;
+    player->control.pad->device = 1;
+    ai->control.pad->device = 1;  // driven by the AI: not a player
+    unplugged->control.pad->device = 0;
+    ai->control.pad->pressed = unplugged->control.pad->pressed = PAD_ACTION;
+    ZePad* pad = ZePadSetup(0, 0);
+    ASSERT_NE(pad, nullptr);
+    const ZePad saved = *pad;
+    pad->buttons = pad->pressed = 0x40;  // cross
+    pad->analog[2] = pad->analog[3] = 128;
+    CharacterCutScenePadsStep();
+    EXPECT_EQ(player->control.pad->pressed, PAD_JUMP);
+    EXPECT_EQ(ai->control.pad->pressed, PAD_ACTION);
+    EXPECT_EQ(unplugged->control.pad->pressed, PAD_ACTION);
+    *pad = saved;
+}
+
+}  // namespace

@@ -337,3 +337,33 @@ TEST(CharacterCamera, StateAxesAndLean) {
 }
 
 }  // namespace
+
+namespace {
+
+// A continuing chapter: the players' status slots stay; slots 2 to 7 take the new area's list slot for
+// slot, those past its end none.
+TEST_F(Creature, AChapterContinuationKeepsThePlayersAndTakesTheNewAreasList) {
+    LevelTableAreasFill();
+    const int area = LevelArea(1);
+    ASSERT_GE(area, 0);
+    AreaInfo& row = *AreaInfoGet(area);
+    const uint8_t* kept = row.characters;
+    static const uint8_t list[] = {9, 9, 21, 22, 23, 255};
+    row.characters = list;
+    PlayerStatus& s = PlayerStatusArrays;
+    for (int slot = 0; slot < PLAYER_STATUS_SLOTS; ++slot) {
+        s.type[slot] = static_cast<uint8_t>(40 + slot);
+        s.collected[slot] = 100u + slot;
+        s.health[slot] = 3;
+    }
+    ChapterContinuation(1);
+    row.characters = kept;
+    const uint8_t types[PLAYER_STATUS_SLOTS] = {40, 41, 21, 22, 23, 0xff, 0xff, 0xff};
+    for (int slot = 0; slot < PLAYER_STATUS_SLOTS; ++slot) {
+        EXPECT_EQ(s.type[slot], types[slot]) << slot;
+        EXPECT_EQ(s.collected[slot], slot < 2 ? 100u + slot : 0xffffffffu) << slot;
+        EXPECT_EQ(s.health[slot], slot < 2 ? 3 : 0xff) << slot;
+    }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zetex.h"
+#include "game/config/chartype.h"
 
 DebrisTables DebrisSys;
 
@@ -241,6 +242,7 @@ void DebrisSetupBuffers(uint8_t** cursor, uint8_t** trashCursor, uint8_t* trashE
         d.hitTests[0][i][1] = d.hitTests[1][i][1] = 3;
     }
     d.hitTestRows = emitterCount;
+    d.torusRows = 0;
     d.types[0] = DebrisTypeTemplate;
     d.typeList[0].store(&d.types[0], std::memory_order_release);
 
@@ -765,7 +767,76 @@ void DebrisTypeSetRelease(int slot) {
     }
 }
 
-// Kill volumes: no data file defines any, so no position lies inside one.
-void DebrisKillVolumesRefresh(const float*, float) {}
-int DebrisKillVolumeTest(const float*, int, float) { return -1; }
-int DebrisKillVolumeTest2(const float*, int, float) { return -1; }
+// --- Kill volumes ---
+// The damaging effects near the camera, in two sets: the first the emitters whose types have collision
+// spheres (tested by DebrisHitTest), the second those whose types have a torus (a ring of the major radius
+// about the emitter, its tube of the minor radius, for the torus life of each emission cycle). A row's
+// side mask is its type's damage flags: 1 hurts the good side, 2 the baddies.
+
+namespace {
+
+// The side a character of the type is on, as the damage flags name it.
+int SideMaskOfType(int typeNumber) {
+    const bool baddie = typeNumber >= 0 && typeNumber < CHARACTER_TYPE_COUNT &&
+                        (CharacterTypeTable[typeNumber].flags & CHARF_BADDIE);
+    return baddie ? 2 : 1;
+}
+
+// Whether the point's sphere touches the emitter's torus during the torus life of its current cycle.
+bool TorusHit(int index, const float* position, float radius, int sideMask) {
+    if (index < 0 || index >= DebrisSys.emitterCount) return false;
+    const DebrisEmitter& e = DebrisSys.emitters[index];
+    const DebrisType* t = e.type ? DebrisTypeGet(e.type) : nullptr;
+    if (!t || !(t->damageFlags & sideMask) || !(t->torusLife > 0.0f)) return false;
+    const float age = DebrisSys.clocks[DEBRIS_GAME_CLOCK] - e.cycleStart;
+    if (!(age >= 0.0f && age <= t->torusLife)) return false;
+    const float dx = position[0] - e.position.x, dy = position[1] - e.position.y, dz = position[2] - e.position.z;
+    const float fromRing = std::sqrt(dx * dx + dz * dz) - t->torusMajor;
+    const float reach = t->torusMinor + radius;
+    return fromRing * fromRing + dy * dy < reach * reach;
+}
+
+}  // namespace
+
+void DebrisKillVolumesRefresh(const float* cameraPosition, float range) {
+    DebrisTables& d = DebrisSys;
+    if (!d.enabled || !d.hitTests[0] || !d.hitTests[1]) return;
+    DebrisLockGuard lock;
+    const ZeVec3 camera = cameraPosition ? ZeVec3{cameraPosition[0], cameraPosition[1], cameraPosition[2]}
+                                         : ZeVec3{0.0f, 0.0f, 0.0f};
+    int spheres = 0, tori = 0;
+    // Each table has a row for every emitter, so neither can overflow.
+    for (int i = 0; i < d.emitterCount; ++i) {
+        const DebrisEmitter& e = d.emitters[i];
+        const DebrisType* t = e.type ? DebrisTypeGet(e.type) : nullptr;
+        if (!t || !t->damageFlags) continue;
+        if (cameraPosition && ZeVec3DistSqr(&camera, &e.position, nullptr) > range * range) continue;
+        if (DebrisTypeSpheres(t) > 0) {
+            d.hitTests[0][spheres][0] = i;
+            d.hitTests[0][spheres++][1] = t->damageFlags;
+        }
+        if (t->torusLife > 0.0f) {
+            d.hitTests[1][tori][0] = i;
+            d.hitTests[1][tori++][1] = t->damageFlags;
+        }
+    }
+    d.hitTestRows = spheres;
+    d.torusRows = tori;
+}
+
+int DebrisKillVolumeTest(const float* position, int typeWord, float radius) {
+    if (!position) return -1;
+    const ZeVec3 point = {position[0], position[1], position[2]};
+    return DebrisHitTest(&point, radius, 1.0f, SideMaskOfType(typeWord));
+}
+
+int DebrisKillVolumeTest2(const float* position, int typeWord, float radius) {
+    const DebrisTables& d = DebrisSys;
+    if (!position || !d.enabled || !d.hitTests[1]) return -1;
+    const int side = SideMaskOfType(typeWord);
+    for (int row = 0; row < d.torusRows; ++row) {
+        const int32_t* entry = d.hitTests[1][row];
+        if ((entry[1] & side) && TorusHit(entry[0], position, radius, side)) return entry[0];
+    }
+    return -1;
+}

@@ -32,8 +32,12 @@ void DebrisEmittersReleaseFlagged();
 void DebrisLevelReset();
 // Releases the emitters of every type of a list slot (the mode end; types stay loaded).
 void DebrisTypeSetRelease(int slot);
+// Kill volumes, refreshed each frame: the damaging emitters within range of the camera (null: all), the
+// first set those whose types have collision spheres, the second those whose types have a torus.
 void DebrisKillVolumesRefresh(const float* cameraPosition, float range);
-// -1 when the position lies outside the first (second) set of kill volumes.
+// A character of type typeWord (side 2 for baddies, else 1) whose sphere at the position touches a volume
+// of the first set (its collision spheres) or of the second (within the torus life of the emission cycle,
+// within the minor radius of the horizontal ring of the major radius): the emitter; -1 when none does.
 int DebrisKillVolumeTest(const float* position, int typeWord, float radius);
 int DebrisKillVolumeTest2(const float* position, int typeWord, float radius);
 void DebrisPcRelease();

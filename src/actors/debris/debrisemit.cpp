@@ -370,14 +370,21 @@ int DebrisEmitterHitTest(int index, const ZeVec3* point, float radius, float sca
     if (!t || !(t->damageFlags & sideMask) || !(t->life > 0.0f)) return 0;
     const int count = DebrisTypeSpheres(t);
     const float now = DebrisSys.clocks[DEBRIS_GAME_CLOCK];
+    // No sphere grows past the envelope's largest key: one farther off in x or z cannot touch the point,
+    // and its envelope is not evaluated.
+    float largest = 0.0f;
+    for (const DebrisKey& key : t->collision) largest = key.value > largest ? key.value : largest;
+    if (largest <= 0.0f) return 0;
+    const float reach = largest + radius;
     for (int i = 0; i < count; ++i) {
         const DebrisSphere& s = e.spheres[i];
         const float g = now - s.birth;
         if (!(g >= 0.0f && g <= t->life)) continue;
-        const float r = DebrisEnvelope(t->collision, g / t->life);
-        if (r <= 0.0f) continue;
         const float dx = point->x - (s.position.x + s.velocity.x * g);
         const float dz = point->z - (s.position.z + s.velocity.z * g);
+        if (dx > reach || dx < -reach || dz > reach || dz < -reach) continue;
+        const float r = DebrisEnvelope(t->collision, g / t->life);
+        if (r <= 0.0f) continue;
         float dy = point->y - (s.position.y + s.velocity.y * g + g * g * t->gravity);
         if (scale != 1.0f) dy *= (r + radius) / (r + radius * scale);
         const float sum = r + radius;

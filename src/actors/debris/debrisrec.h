@@ -377,8 +377,9 @@ struct DebrisTables {
     int freeRenderBlockCount;
     int renderBlocksReported;               // running out was reported
     uint8_t* emitterMarks;                  // E bytes of scratch for the level reset
-    int32_t (*hitTests[2])[2];  // E rows {emitter index, side mask}
-    int hitTestRows;
+    int32_t (*hitTests[2])[2];  // E rows {emitter index, side mask}: the sphere set, the torus set
+    int hitTestRows;            // rows of the sphere set (the table DebrisHitTest walks)
+    int torusRows;              // rows of the torus set
     DebrisEventWheel eventWheels[2];  // by clock
     DebrisEmitter* emitterWheel[DEBRIS_WHEEL_SLOTS];
     int emitterWheelCurrent;

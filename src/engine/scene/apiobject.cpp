@@ -861,6 +861,10 @@ int APICharacterDrawObject(int id, CharacterAnimState* anim, APICharacterDrawSta
     args.noViewTest = noViewTest;
     args.events = s_sys->eventCount > 0 ? s_sys->events : nullptr;
     args.character = character;
+    if (draw && draw->overrides && draw->overrideCount > 0) {
+        args.overrides = draw->overrides;
+        args.overrideCount = draw->overrideCount;
+    }
     const int drawn = APICharacterDraw(slot, draw, anim, args, joints);
     if (drawn && locators) {
         const ZeHGobj* model = slot->model;

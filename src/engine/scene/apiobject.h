@@ -64,6 +64,9 @@ struct APICharacterDrawState {
     const ZeVec3* position;
     const ZeVec3* previousPosition;
     const ZeMtx* frame;  // the character's frame (turns root motion into the world)
+    // Joint rotations the game adds to the pose of the game objects' draw (the head turn); none when 0.
+    const ZePoseOverride* overrides;
+    int overrideCount;
 };
 
 // The state of a character being made: no target, no stored heights, the three pointers into its object.

@@ -24,15 +24,15 @@ static_assert(offsetof(ZePortal, vertices) == 16 && offsetof(ZePortal, vertexCou
                   offsetof(ZePortal, firstRoom) == 22 && offsetof(ZePortal, secondRoom) == 24,
               "portal fields");
 
-// A room (24 bytes): its instances (indices into the scene's instance array), a 16-byte record of the
-// D array, its portals (indices into the portal array), flags (bit 0 may overlap others, bit 2 reached
+// A room (24 bytes): its instances (indices into the scene's instance array), its run of 16-byte plane
+// records of the D array, its portals (indices into the portal array), flags (bit 0 may overlap others, bit 2 reached
 // this frame) and its priority.
 struct ZePortalRoom {
     ZePtr32<int16_t> instances;  // in the file: index into the C array
     ZePtr32<uint8_t> record;     // in the file: index into the D array
     ZePtr32<int16_t> portals;    // in the file: index into the F array
     int16_t instanceCount;
-    uint8_t unused14;
+    uint8_t planeCount;  // the room's bounding planes: this many 16-byte records of the D array from `record`
     uint8_t portalCount;
     uint32_t flags;
     uint8_t priority;

@@ -632,10 +632,12 @@ int ZeImageCheckPortals(ZeGScnPortalSet* set, int instanceCount, const char* wha
     for (int i = 0; i < b; ++i) {
         ZePortalRoom& room = rooms[i];
         const uint32_t ci = room.instances.offset(), di = room.record.offset(), fi = room.portals.offset();
+        // The portal walk reads the room's planes, planeCount records from its record on: they must lie in D.
         if (room.instanceCount < 0 || ci > uint32_t(c) || room.instanceCount > c - int64_t(ci) || fi > uint32_t(f) ||
-            room.portalCount > f - int64_t(fi) || (di >= uint32_t(d) && !(d == 0 && di == 0))) {
-            ZE_ERROR("%s - room %d: instances %u + %d of %d, record %u of %d, portals %u + %d of %d", what, i, ci,
-                     room.instanceCount, c, di, d, fi, room.portalCount, f);
+            room.portalCount > f - int64_t(fi) || (di >= uint32_t(d) && !(d == 0 && di == 0)) ||
+            (room.planeCount > 0 && (di >= uint32_t(d) || room.planeCount > d - int64_t(di)))) {
+            ZE_ERROR("%s - room %d: instances %u + %d of %d, planes %u + %d of %d, portals %u + %d of %d", what, i, ci,
+                     room.instanceCount, c, di, room.planeCount, d, fi, room.portalCount, f);
             return 0;
         }
         room.instances = ci < uint32_t(c) ? &instances[ci] : nullptr;

@@ -103,7 +103,7 @@ static_assert(std::size(CharacterTypeTable) == CHARACTER_TYPE_COUNT, "every row 
 
 const CharacterParams CHARACTER_PARAMS_DEFAULT = Defaults();
 CharacterParams* CharacterParamsShared;
-uint16_t SolidSurfaceMask = 0xFFFF;
+uint16_t SolidSurfaceMask = SOLID_SURFACE_MASK_START;
 
 namespace {
 // The own parameter blocks, one per type (in the arena, made with the shared block).
@@ -125,6 +125,7 @@ int CharacterTypeTableInit() {
         if (!s_ownParams) return 0;
     }
     *CharacterParamsShared = CHARACTER_PARAMS_DEFAULT;
+    SolidSurfaceMask = SOLID_SURFACE_MASK_START;
     for (CharacterType& row : CharacterTypeTable) {
         row = Row();
         row.params = CharacterParamsShared;

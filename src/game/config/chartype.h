@@ -189,8 +189,9 @@ extern CharacterType CharacterTypeTable[CHARACTER_TYPE_COUNT];
 extern CharacterParams* CharacterParamsShared;
 // The values of the shared default block.
 extern const CharacterParams CHARACTER_PARAMS_DEFAULT;
-// The surfaces counted as solid; an effect for non-solid surfaces takes its complement.
-// pending: the characters code sets the solid-surface mask; until then every surface counts as solid
+// The surfaces counted as solid (bit k: surface kind k); an effect for non-solid surfaces takes its
+// complement. The start-up (CharacterTypeTableInit) sets every kind 0 to 15 but the deadly ones.
+inline constexpr uint16_t SOLID_SURFACE_MASK_START = 0xF7FD;
 extern uint16_t SolidSurfaceMask;
 
 struct ZeCharacterHooks;

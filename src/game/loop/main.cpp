@@ -731,12 +731,15 @@ void GameRender() {
     const int ownsView = CutSceneOwnsView();
     LightingStep();
     GameCameraRenderSet();
-    if (!ownsView) CreaturesMatrixUpdate();
+    if (!ownsView) {
+        CreaturesMatrixUpdate();
+        CharacterLightsUpdate();
+    }
 
     if (FrameBegin("Frame1")) {
         if (ClearColours[0] == ClearColours[1]) ZeRndrClear(15, ClearColours[0], 1.0f);
         else ZeRndrClearTwoColour(15, ClearColours[0], ClearColours[1], 1.0f);
-        if (WorldInfo->sky && (!ownsView || CutSceneAllowsSky())) SkyDraw(WorldInfo);
+        if (WorldInfo->sky.scene && (!ownsView || CutSceneAllowsSky())) SkyDraw(WorldInfo);
         ZeRndrEndFrame();
         FrameBegin("Frame2");
         ZeRndrClear(2, 0u, 1.0f);

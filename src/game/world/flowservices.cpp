@@ -22,6 +22,3 @@ void AreaExtraDraw() {}
 
 // Frees every live scene at shut-down (the worlds' scenes are freed by the world release).
 void SharedScenesRelease() { ZeGScnFreeAll(); }
-
-// pending: special objects (the sky draw)
-void SkyDraw(struct WorldInfo*) {}

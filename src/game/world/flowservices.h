@@ -27,5 +27,5 @@ void AreaExtraDraw();
 // Releases the three shared scenes (when loaded) at shut-down.
 void SharedScenesRelease();
 
-// The world's sky (a special object) when it has one.
+// The world's sky (sky.h) around the camera, when it has one.
 void SkyDraw(struct WorldInfo* world);

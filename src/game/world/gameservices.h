@@ -51,8 +51,8 @@ extern GameTimer LevelClock;  // the level timer (LevelTimer is the level logic'
 extern GameTimer PlayerTimeTimer;
 extern GameTimer PlayTimerExtra;
 extern GameTimer GlobalTimers[2];
-// The game clock: the second always-running global timer (the hearts' pulse, the players' prompts).
-// pending: the whole-game issue owns this name
+// The game clock: the second always-running global timer (the hearts' pulse, the players' prompts, the
+// character grid's pulse).
 inline GameTimer& GameClock = GlobalTimers[1];
 // A plain clock and a frame counter that advance while not paused.
 extern float GamePlayClock;

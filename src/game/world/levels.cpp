@@ -53,6 +53,7 @@
 #include "game/world/gameservices.h"
 #include "game/world/movies.h"
 #include "game/world/rtlif.h"
+#include "game/world/sky.h"
 #include "game/world/worldportals.h"
 
 const char* const LevelVehicleModelNames[5] = {"vehicle1", "vehicle2", "vehicle3", "vehicle4", "vehicle5"};
@@ -500,6 +501,7 @@ void StartLevel(struct WorldInfo* world) {
     if (world->scene) ZeGScnAnimateScene(world->scene, 0.0f);
     CollisionSurfacesBuild(world->scene, &world->surfaces);
     world->portals = WorldPortalsMake(world->portals, world->scene, &world->memCursor, world->memEnd);
+    SkyFind(world->scene, &world->sky);
     SceneryLevelStart(world->scene);
     ObjectEditorObjectsUpdate(0.0f);
     ZeSceneryInstReset();

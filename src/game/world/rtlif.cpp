@@ -81,18 +81,70 @@ void LoadLights(struct WorldInfo* world) {
     if (world->memCursor >= world->memEnd) ZE_ERROR("Ran out of buffer space in LoadLights.");
 }
 
+namespace {
+
+// A drawn object gathers its lights again once it is this far from where it last gathered; at most
+// kGathersPerFrame gather in one frame, those that have waited longest first.
+constexpr float kRegatherDistance = 0.25f;
+constexpr int kGathersPerFrame = 8;
+
+void Gather(GameObject* object) {
+    GameObjectLight& record = object->lightRec;
+    RtlCharacterLightsClear(&record.chosen);
+    if (WorldInfo && WorldInfo->lights) RtlGatherLights(&record.chosen, &object->pos, WorldInfo->lights, -1);
+    record.gatheredAt = object->pos;
+    record.gatherWait = 0;
+}
+
+// The chosen lights' colours and directions at the object's position (the lights' current colours).
+void Build(GameObject* object) {
+    GameObjectLight& record = object->lightRec;
+    RtlBuildLights(&record.chosen, &object->pos, 1.0f, nullptr);
+    for (int i = 0; i < RTL_CHOSEN; ++i) {
+        record.direction[i] = record.chosen.directions[i];
+        record.colour[i] = record.chosen.colours[i];
+    }
+    record.ambient = record.chosen.ambient;
+}
+
+}  // namespace
+
 void LightRecordSetUp(GameObject* object) {
     if (!object) return;
-    GameObjectLight& record = object->lightRec;
-    RtlCharacterLights gathered{};
-    RtlCharacterLightsClear(&gathered);
-    if (WorldInfo && WorldInfo->lights) RtlGatherLights(&gathered, &object->pos, WorldInfo->lights, -1);
-    RtlBuildLights(&gathered, &object->pos, 1.0f, nullptr);
-    for (int i = 0; i < RTL_CHOSEN; ++i) {
-        record.direction[i] = gathered.directions[i];
-        record.colour[i] = gathered.colours[i];
+    object->lightRec.chosen.threshold = 0.0f;
+    Gather(object);
+    Build(object);
+}
+
+void CharacterLightsUpdate() {
+    GameObject* due[GAME_OBJECT_COUNT];
+    int dueCount = 0;
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed && i < GAME_OBJECT_COUNT; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        // Drawn this frame; a disabled character keeps the lights it was frozen with.
+        if (!(object->stateFlags & GOS_USED) || (object->kindFlags & GOK_NOT_PLACED) || object->disabled) continue;
+        ZeVec3 moved;
+        ZeVec3Sub(&moved, &object->pos, &object->lightRec.gatheredAt);
+        if (ZeVec3Dot(&moved, &moved) >= kRegatherDistance * kRegatherDistance) {
+            ++object->lightRec.gatherWait;
+            due[dueCount++] = object;
+        }
     }
-    record.ambient = gathered.ambient;
+    // The longest waiting first; equal waits keep the table's order.
+    for (int taken = 0; taken < dueCount && taken < kGathersPerFrame; ++taken) {
+        int longest = taken;
+        for (int j = taken + 1; j < dueCount; ++j)
+            if (due[j]->lightRec.gatherWait > due[longest]->lightRec.gatherWait) longest = j;
+        GameObject* chosen = due[longest];
+        for (int j = longest; j > taken; --j) due[j] = due[j - 1];
+        due[taken] = chosen;
+        Gather(chosen);
+    }
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed && i < GAME_OBJECT_COUNT; ++i) {
+        GameObject* object = &GameObjectTable[i];
+        if ((object->stateFlags & GOS_USED) && !(object->kindFlags & GOK_NOT_PLACED) && !object->disabled)
+            Build(object);
+    }
 }
 
 void CharacterLightingCallback(void* context) {

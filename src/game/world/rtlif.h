@@ -24,6 +24,11 @@ extern float HitFlashBlue;
 // lights of the world's light set that reach its position, their colours and directions, and the
 // ambient they make. Without a world or a light set the record is cleared (no light).
 void LightRecordSetUp(struct GameObject* object);
+// Once a frame, after the objects are placed: every drawn object's light record is built again from its
+// chosen lights (their current, animated colours, from where it stands); an object 0.25 or more from where
+// it last gathered gathers its lights again, at most 8 a frame, those that have waited longest first. A
+// disabled character keeps its lights.
+void CharacterLightsUpdate();
 // The callback of the character model interface: context's first word is the character (GameObject).
 void CharacterLightingCallback(void* context);
 // The lighting step of the frame's passes: the renderer takes the default lights.

@@ -128,7 +128,7 @@ struct WorldInfo {
     int32_t lightGroup;              // -1 none
     RtlLightGroup* lightGroupData;   // the selected group's lights; null none
     WorldSpecialSlot* specialSlots;  // WORLD_SPECIAL_SLOTS, carved at level load
-    ZeSpecial* sky;
+    ZeSpecial sky;  // the scene's special "sky" (sky.h), found at the level start; empty (null scene) when none
     ForceArena* forceArena;
     int32_t forceLock;
     CutSceneSlot* cutSceneSlots;  // the level's cut scenes (at most 8), null none

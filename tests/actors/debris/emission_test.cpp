@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "debris_fixture.h"
+#include "game/config/chartype.h"
 #include "support/mtx_check.h"
 
 namespace {
@@ -277,6 +278,73 @@ TEST_F(EmissionTest, BouncesAreScheduledWhenTheFlightCrossesThePlane) {
         EXPECT_EQ(found->frames, static_cast<int>(c.time * 60.0f)) << c.name;
         EXPECT_GT(DebrisSys.eventsInUse, before);
     }
+}
+
+// The kill volumes near the camera: the first set the damaging effects with spheres, the second those
+// with a torus (a ring of the major radius, a tube of the minor radius, for the torus life of each cycle);
+// a character's side is 2 for a baddie type, else 1; beyond the range nothing is listed.
+TEST_F(EmissionTest, KillVolumesListTheDamagingEffectsNearTheCameraInTwoSets) {
+    PtlType hurt = Steady("hurt", DEBRIS_SHAPE_NORMAL, 0.0f);
+    hurt.spheres = 1;
+    hurt.damageFlags = 1;  // the good side
+    hurt.collision[0] = {0.0f, 1.0f};
+    hurt.collision[1] = {1.0f, 1.0f};
+    PtlType harmless = hurt;
+    harmless.name = "harmless";
+    harmless.damageFlags = 0;
+    PtlType ring = Steady("ring", DEBRIS_SHAPE_NORMAL, 0.0f);
+    ring.damageFlags = 2;  // the baddies
+    ring.torusLife = 2.0f;
+    ring.torusMajor = 3.0f;
+    ring.torusMinor = 0.5f;
+    const std::vector<int> t = Load({hurt, harmless, ring});
+    Clock() = 1.0f;
+    const ZeVec3 origin{0, 0, 0};
+    DebrisEmitCount(t[0], &origin, 1, nullptr, nullptr);
+    DebrisEmitCount(t[1], &origin, 1, nullptr, nullptr);
+    int32_t ringHandle = -1;
+    DebrisEmitterCreate(&ringHandle, t[2], 20, 0, 0);  // a placed emitter at (20, 0, 0)
+    const int hurtEmitter = Type(t[0])->attached[0], ringEmitter = ringHandle & 0xFFFF;
+    ASSERT_GE(hurtEmitter, 0);
+    ASSERT_GE(ringHandle, 0);
+    DebrisSys.emitters[ringEmitter].cycleStart = 1.0f;  // its cycle began at 1.0
+    const int goodType = 0, baddieType = 5;
+    const uint32_t savedFlags = CharacterTypeTable[baddieType].flags;
+    CharacterTypeTable[baddieType].flags |= CHARF_BADDIE;
+
+    const float camera[3] = {0, 0, 0};
+    DebrisKillVolumesRefresh(camera, 50.0f);
+    EXPECT_EQ(DebrisSys.hitTestRows, 1) << "the harmless effect and the ring have no spheres in the first set";
+    EXPECT_EQ(DebrisSys.torusRows, 1);
+    const struct {
+        float position[3];
+        int type;
+        float radius;
+        int first, second;
+    } cases[] = {
+        {{1.5f, 0, 0}, goodType, 1.0f, hurtEmitter, -1},
+        {{1.5f, 0, 0}, baddieType, 1.0f, -1, -1},  // the spheres hurt the good side only
+        {{23, 0, 0}, baddieType, 0.1f, -1, ringEmitter},
+        {{20, 0, -3.55f}, baddieType, 0.1f, -1, ringEmitter},
+        {{23, 0.55f, 0}, baddieType, 0.1f, -1, ringEmitter},
+        {{23, 0.7f, 0}, baddieType, 0.1f, -1, -1},
+        {{20, 0, 0}, baddieType, 0.1f, -1, -1},  // the middle of the ring
+        {{23, 0, 0}, goodType, 0.1f, -1, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DebrisKillVolumeTest(c.position, c.type, c.radius), c.first) << c.position[0] << " " << c.type;
+        EXPECT_EQ(DebrisKillVolumeTest2(c.position, c.type, c.radius), c.second) << c.position[0] << " " << c.type;
+    }
+    // Past the torus life the ring is gone; beyond the range nothing is listed.
+    const float onRing[3] = {23, 0, 0};
+    Clock() = 3.5f;
+    EXPECT_EQ(DebrisKillVolumeTest2(onRing, baddieType, 0.1f), -1);
+    Clock() = 1.5f;
+    const float far[3] = {200, 0, 0};
+    DebrisKillVolumesRefresh(far, 50.0f);
+    EXPECT_EQ(DebrisSys.hitTestRows, 0);
+    EXPECT_EQ(DebrisKillVolumeTest2(onRing, baddieType, 0.1f), -1);
+    CharacterTypeTable[baddieType].flags = savedFlags;
 }
 
 TEST_F(EmissionTest, HitTestsMeetTheSpheresOfDamagingEffects) {

@@ -276,7 +276,7 @@ TEST_F(DebrisTest, LevelResetKeepsThePlacementsAndDropsEverythingElse) {
     EXPECT_EQ(DebrisSys.emittersInUse, 1);
 }
 
-TEST_F(DebrisTest, KillVolumesHoldNothing) {
+TEST_F(DebrisTest, WithoutEffectsTheKillVolumesHoldNothing) {
     const float at[3] = {0, 0, 0};
     DebrisKillVolumesRefresh(at, 50.0f);
     EXPECT_EQ(DebrisKillVolumeTest(at, 1, 1.0f), -1);

@@ -12,6 +12,7 @@
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zeshadow.h"
+#include "engine/render/zecamera.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/zeanim.h"
 #include "engine/scene/zepose.h"
@@ -570,8 +571,11 @@ TEST_F(Character, ADrawPosesLightsAndQueuesTheCharacterAndEndsTheExplicitPair) {
     ZeMtx mirrored = matrix;
     mirrored.m[1][1] = -1.0f;
     args.reflection = &mirrored;
+    ZeMtlClearBuckets();  // only this draw's items are counted
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    ZeCameraSetClipping(0);  // both copies are queued whatever camera an earlier test left
     APICharacterDraw(slot, &draw, &anim, args, joints.data());
+    ZeCameraSetClipping(1);
     EXPECT_EQ(ShadowBracketDepth(), 0);
     EXPECT_EQ(ZeRndrFloorReflectionPass(), 0);
     int counts[2] = {0, 0};  // plain, mirrored

@@ -385,6 +385,24 @@ TEST_F(SceneTest, KnownBadFieldsEachGiveAReport) {
     }
 }
 
+// A room's planes (byte 14: their count, from the room's record on) must lie in the plane records, which
+// the portal walk reads: the fixture's second room starts at the last of its two records, so one plane
+// loads and two are refused.
+TEST_F(SceneTest, ARoomsPlanesMustLieInThePlaneRecords) {
+    const FixtureFile file = WriteGsc(FixtureSampleScene());
+    const size_t at = file.fields.at("PORT.room[1].instances") + 14;
+    for (const int planes : {1, 2}) {
+        SCOPED_TRACE(planes);
+        std::string bytes = file.bytes;
+        bytes[at] = char(planes);
+        reports.Clear();
+        ZeGScn* scene = LoadGsc(bytes);
+        EXPECT_EQ(scene != nullptr, planes == 1) << reports.All();
+        if (scene) ZeGScnFree(scene);
+        EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+    }
+}
+
 // Every index and range the parser checks, at its edge: the last valid value loads, one past it is refused.
 TEST_F(SceneTest, BoundsLoadTheirLastValueAndRefuseTheNext) {
     const FixtureScene sample = FixtureSampleScene();  // 3 materials, 3 objects, 3 instances, 1 clip, 2 ids

@@ -299,7 +299,10 @@ TEST_F(ConfigureCharacterTest, EffectKeysTable) {
         c.check(effects[0]);
         EXPECT_EQ(effects[1].type, CHARACTER_EFFECT_END);
     }
-    SolidSurfaceMask = 0xFFFF;
+    // The start-up's mask: every kind 0 to 15 solid but the deadly ones.
+    SolidSurfaceMask = 0;
+    ASSERT_EQ(CharacterTypeTableInit(), 1);
+    EXPECT_EQ(SolidSurfaceMask, 0xF7FD);
 }
 
 TEST_F(ConfigureCharacterTest, ThirtyTwoEffectsAndTheTerminatorAreKept) {

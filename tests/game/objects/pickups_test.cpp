@@ -89,7 +89,7 @@ TEST_F(PickupsTest, PlacedAndDroppedPickupsTakeTheirPortalRoom) {
     scene.portals.roomInstances[1] = {1};
     ASSERT_NE(LoadScene(scene), nullptr);
     ZePortalRoom& room = WorldA.scene->portals.rooms.get()[0];
-    room.unused14 = 1;  // the plane count, as the portal module reads the room
+    room.planeCount = 1;
     const float plane[4] = {-1.0f, 0.0f, 0.0f, 2.0f};
     memcpy(room.record.get(), plane, sizeof plane);
     InitPickups(&WorldA);

@@ -5,6 +5,8 @@
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zerndr.h"
+#include "engine/scene/rtl.h"
+#include "game/world/worldinfo.h"
 #include "game/world/rtlif.h"
 #include "levels_fixture.h"
 
@@ -36,6 +38,63 @@ protected:
         return c;
     }
 };
+
+// The light records of drawn objects: built every frame from the chosen lights (a light's new colour shows
+// at once), gathered again only 0.25 away from the last gathering, at most 8 a frame, the longest waiting
+// first; undrawn and disabled objects are left.
+TEST_F(LightingTest, DrawnObjectsBuildEveryFrameAndGatherAgainWhenTheyMove) {
+    static RtlLightSet set{};
+    set = RtlLightSet{};
+    RtlLight& lamp = set.lights[0];
+    lamp.kind = RTL_POINT;
+    lamp.position = {0.0f, 10.0f, 0.0f};
+    lamp.colourA = {1.0f, 0.5f, 0.25f};
+    lamp.inner = 100.0f;
+    lamp.outer = 200.0f;
+    lamp.multiplier = 1.0f;
+    lamp.number = 1;
+    WorldInfo = &WorldA;
+    WorldA.lights = &set;
+    static GameObject table[12];
+    for (GameObject& object : table) {
+        object = GameObject{};
+        object.stateFlags = GOS_USED;
+        LightRecordSetUp(&object);
+    }
+    GameObjectTable = table;
+    GameObjectsUsed = 12;
+    table[11].kindFlags |= GOK_NOT_PLACED;
+    table[10].disabled = 1;
+    EXPECT_FLOAT_EQ(table[0].lightRec.colour[0].x, 1.0f);
+
+    // Built every frame: the lamp's new colour, no object having moved.
+    lamp.colourA = {0.0f, 1.0f, 0.0f};
+    CharacterLightsUpdate();
+    EXPECT_FLOAT_EQ(table[0].lightRec.colour[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(table[0].lightRec.colour[0].y, 1.0f);
+    EXPECT_FLOAT_EQ(table[10].lightRec.colour[0].x, 1.0f) << "disabled: kept";
+    EXPECT_FLOAT_EQ(table[11].lightRec.colour[0].x, 1.0f) << "not drawn: kept";
+
+    // 0.2 away: no new gathering. Then nine drawn objects 1.0 away: eight gather this frame (table order,
+    // equal waits), the ninth, waiting longest, first the next frame.
+    for (GameObject& object : table) object.pos = {0.2f, 0.0f, 0.0f};
+    CharacterLightsUpdate();
+    EXPECT_FLOAT_EQ(table[0].lightRec.gatheredAt.x, 0.0f);
+    for (int i = 0; i < 9; ++i) table[i].pos = {1.0f, 0.0f, 0.0f};
+    CharacterLightsUpdate();
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(table[i].lightRec.gatheredAt.x, 1.0f) << i;
+    EXPECT_FLOAT_EQ(table[8].lightRec.gatheredAt.x, 0.0f);
+    EXPECT_EQ(table[8].lightRec.gatherWait, 1);
+    for (int i = 0; i < 8; ++i) table[i].pos = {3.0f, 0.0f, 0.0f};
+    CharacterLightsUpdate();
+    EXPECT_FLOAT_EQ(table[8].lightRec.gatheredAt.x, 1.0f) << "the longest waiting first";
+    EXPECT_FLOAT_EQ(table[7].lightRec.gatheredAt.x, 1.0f) << "the ninth gathering waits a frame";
+    EXPECT_FLOAT_EQ(table[6].lightRec.gatheredAt.x, 3.0f);
+
+    GameObjectTable = nullptr;
+    GameObjectsUsed = 0;
+    WorldA.lights = nullptr;
+}
 
 TEST_F(LightingTest, TintsByStateInTheirOrder) {
     struct Case {
