@@ -14,6 +14,7 @@
 #include "actors/debris/debrisrec.h"
 #include "actors/debris/debristime.h"
 #include "actors/debris/particlelist.h"
+#include "editors/particles/particlelistwrite.h"
 #include "bench_device.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
@@ -154,6 +155,30 @@ void BM_DebrisListParse(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(file.bytes.size()));
 }
 BENCHMARK(BM_DebrisListParse)->Unit(benchmark::kMicrosecond);
+
+// The editor's save of a full level list: 511 types and 512 placements (about 540 KB) encoded from the
+// tables, once per save.
+void BM_ParticleListEncode(benchmark::State& state) {
+    Debris debris;
+    PtlDescription d;
+    for (int i = 0; i < 511; ++i) d.types.push_back(Steady(("type" + std::to_string(i)).c_str(), uint8_t(i % 13)));
+    d.withPlacements = true;
+    for (int i = 0; i < 512; ++i) {
+        PtlPlacement p;
+        p.type = "type" + std::to_string(i % 511);
+        p.position[0] = float(i);
+        d.placements.push_back(p);
+    }
+    const PtlFile file = PtlWrite(d);
+    const int slot = ParticleListLoadMemory(reinterpret_cast<const uint8_t*>(file.bytes.data()), int(file.bytes.size()),
+                                            "bench.ptl", PARTICLE_LIST_LEVEL, nullptr);
+    const int size = ParticleListEncode(PARTICLE_LIST_LEVEL, slot, nullptr, 0);
+    std::vector<uint8_t> bytes(size_t(size > 0 ? size : 1));
+    for (auto _ : state) benchmark::DoNotOptimize(ParticleListEncode(PARTICLE_LIST_LEVEL, slot, bytes.data(), size));
+    state.counters["file_bytes"] = double(size);
+    state.SetBytesProcessed(state.iterations() * int64_t(size));
+}
+BENCHMARK(BM_ParticleListEncode)->Unit(benchmark::kMicrosecond);
 
 // The busy frame: 64 placed fountains of 30 particles a second living 1 s (near 2,000 live), 100 births
 // of a one-off burst, the update and both draw lists of the main pass.

@@ -1,5 +1,7 @@
-// A particle list (".ptl") from the fuzzer's bytes, read from memory as the General list, a level's list
-// and the characters' list; then what loaded runs: the level's placements start, 120 debris frames pass and
+// A particle list (".ptl") from the fuzzer's bytes. First the writer's round trip: whatever the reader
+// accepts as a General or a Level list is encoded, loaded into reset tables and encoded again, and the two
+// encodings must be equal. Then it is read from memory as the General list, a level's list and the
+// characters' list, and what loaded runs: the level's placements start, 120 debris frames pass and
 // the frame's particles are drawn on the null device. The input is copied into a block of exactly its
 // size, so a read past it is caught. The debris tables are set up once, with the particle page, and put
 // back to that state before each input.
@@ -7,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +20,7 @@
 #include "actors/debris/debrisrec.h"
 #include "actors/debris/debristime.h"
 #include "actors/debris/particlelist.h"
+#include "editors/particles/particlelistwrite.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
 #include "engine/render/d3dcalls.h"
@@ -59,6 +63,23 @@ int Load(const std::vector<uint8_t>& bytes, int kind) {
     return ParticleListLoadMemory(bytes.data(), int(bytes.size()), "fuzz.ptl", kind, nullptr);
 }
 
+std::vector<uint8_t> Encode(int kind, int slot) {
+    std::vector<uint8_t> bytes(size_t(ParticleListEncode(kind, slot, nullptr, 0)));
+    if (!bytes.empty() && ParticleListEncode(kind, slot, bytes.data(), int(bytes.size())) != int(bytes.size())) abort();
+    return bytes;
+}
+
+// Loaded as the kind into reset tables, encoded, loaded again into reset tables and encoded again.
+void RoundTrip(const std::vector<uint8_t>& bytes, int kind) {
+    Restore();
+    const int slot = Load(bytes, kind);
+    if (slot < 0) return;
+    const std::vector<uint8_t> first = Encode(kind, slot);
+    Restore();
+    if (Load(first, kind) != slot) abort();
+    if (Encode(kind, slot) != first) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -83,8 +104,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    Restore();
     const std::vector<uint8_t> bytes(data, data + size);
+    RoundTrip(bytes, PARTICLE_LIST_GENERAL);
+    RoundTrip(bytes, PARTICLE_LIST_LEVEL);
+    Restore();
     Load(bytes, PARTICLE_LIST_GENERAL);
     const int level = Load(bytes, PARTICLE_LIST_LEVEL);
     Load(bytes, PARTICLE_LIST_CHAR);

@@ -9,6 +9,7 @@
 #include "actors/contacts.h"
 #include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/craft.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/interact.h"
@@ -243,3 +244,7 @@ void CharacterCutScenePadsStep() {
         if (pad && pad->device) CharacterPadRead(object);
     }
 }
+
+// The character-type step of each frame: the race craft's two engine pitches (player 1's and the other
+// player's) follow their targets.
+void CharacterTypesUpdate() { CraftEnginePitchesFollow(); }

@@ -8,6 +8,7 @@
 
 #include "engine/core/VuMath.h"
 #include "engine/core/zeptr32.h"
+#include "engine/render/zecamera.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
@@ -25,6 +26,7 @@ protected:
         ZeMtlInit();
         ZeTexInit();
         ZeTexAnimInit();
+        ZeCameraModuleReset();  // each case starts from the first camera, whatever the last case set
         static const ZeMtlItemCalls calls = {RecordDraw, MatrixDepth};
         ZeMtlSetItemCalls(&calls);
         Drawn().clear();

@@ -741,10 +741,14 @@ void DebrisLevelReset() {
             DebrisEmitterRelease(&handle);
         }
     // Nothing of the last level shows: orphaned blocks go straight back to their pools.
-    for (DebrisDrawNode* list : d.drawLists) {
+    DebrisOrphansReturn(nullptr);
+}
+
+void DebrisOrphansReturn(const DebrisType* type) {
+    for (DebrisDrawNode* list : DebrisSys.drawLists) {
         for (DebrisDrawNode* n = list; n;) {
             DebrisDrawNode* next = n->next;
-            if (!n->emitter) {
+            if (!n->emitter && (!type || n->type == type)) {
                 DebrisBlock* b = n->first;
                 DebrisNodeFree(n);
                 while (b) {

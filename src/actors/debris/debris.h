@@ -171,6 +171,9 @@ void DebrisEmitterFree(DebrisEmitter* emitter);
 void DebrisEmitterBlockRemove(DebrisEmitter* emitter, DebrisBlock* block);
 // An orphaned block whose particles have died leaves its node's chain (the node goes with its last).
 void DebrisBlockOrphanExpire(DebrisBlock* block);
+// Frees the orphaned draw nodes (those whose emitter let their blocks go) of the type, or of every type
+// when null, and returns their blocks to their pools at once.
+void DebrisOrphansReturn(const DebrisType* type);
 // Whole frames in the seconds (range-checked); and a block's life: one particle life plus the ghosts.
 int DebrisFrames(float seconds);
 int DebrisBlockLifeFrames(const DebrisType* type);

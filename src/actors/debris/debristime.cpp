@@ -616,3 +616,16 @@ void DebrisEmitterEnd(int32_t emitter) {
     int32_t handle = emitter;
     DebrisEmitterRelease(&handle);
 }
+
+namespace {
+int32_t s_keptEmitter = -1;
+}
+
+void DebrisEmitterKeepSelected(const int32_t* emitter) {
+    const int32_t wanted = emitter ? *emitter : -1;
+    if (wanted != s_keptEmitter) {
+        if (DebrisEmitter* before = DebrisEmitterGet(s_keptEmitter)) before->onMode = 1;
+        s_keptEmitter = wanted;
+    }
+    if (DebrisEmitter* e = DebrisEmitterGet(wanted)) e->onMode = 2;
+}

@@ -47,5 +47,8 @@ void DebrisEmitterSetScene(int32_t emitter, const void* scene);
 // Blocks for that many particle slots (32 blocks at most), or with 0 lets them go; the buffers mark and
 // block count say what it holds.
 void DebrisEmitterSetBudget(int32_t emitter, int particles);
+// The editor's selected emitter runs forced on (on mode 2), whatever its radii and switch; the emitter
+// kept before goes back to following them (on mode 1). Null, -1 or a waiting placement's 99999 keeps none.
+void DebrisEmitterKeepSelected(const int32_t* emitter);
 // The emitter whose cycles ran out: released.
 void DebrisEmitterEnd(int32_t emitter);

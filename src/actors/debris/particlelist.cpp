@@ -11,6 +11,7 @@
 #include "engine/core/zemem.h"
 #include "engine/core/zepending.h"
 #include "frontend/audio/audio.h"
+#include "game/world/worldinfo.h"
 
 ParticleLists ParticleListState;
 
@@ -233,11 +234,14 @@ int Commit(const uint8_t* bytes, int size, const char* name, int kind, const voi
         d.typeList[entry].store(t, std::memory_order_release);
         ++s.typesLoaded;
     }
-    int placements = 0;
+    int placements = 0, orphans = 0;
     if (layout.placementCount >= 0) {
         int wanted = layout.placementCount;
-        if (s.placementCount + wanted > DEBRIS_PLACEMENTS) wanted = DEBRIS_PLACEMENTS - s.placementCount;
-        s.orphanCount = 0;
+        if (s.placementCount + wanted > DEBRIS_PLACEMENTS) {
+            wanted = DEBRIS_PLACEMENTS - s.placementCount;
+            ZE_WARNING("ParticleListLoad - %s: the placement table is full; %d of its %d placements are dropped", name,
+                       layout.placementCount - wanted, layout.placementCount);
+        }
         Reader r{bytes, size, layout.placementsAt, true};
         int record = 0;
         for (; placements < wanted; ++placements) {
@@ -249,8 +253,8 @@ int Commit(const uint8_t* bytes, int size, const char* name, int kind, const voi
             p.emitter = DEBRIS_PLACEMENT_WAITING;
             char typeName[17] = {};
             memcpy(typeName, p.typeName, 16);
-            p.type = DebrisTypeFindInSlot(typeName, slot);
-            if (p.type == -1) ++s.orphanCount;
+            p.type = ParticleTypeBind(typeName, slot);
+            if (p.type == -1) ++orphans;
             // Before version 27 the priority follows the type's render kind.
             if (layout.version < 27) p.priority = DebrisPriorityOf(DebrisTypeGet(p.type));
             ++s.placementCount;
@@ -259,11 +263,12 @@ int Commit(const uint8_t* bytes, int size, const char* name, int kind, const voi
     ParticlePlacementsRefresh(1.0f);
     s.slots[slot].inUse = 1;
     s.slots[slot].scene = scene;
+    s.slots[slot].loadedShort = count < layout.typeCount || placements < layout.placementCount;
     if (kind == PARTICLE_LIST_GENERAL) s.currentGeneral = slot;
     if (kind == PARTICLE_LIST_CHAR) s.currentChar = slot;
     if (kind == PARTICLE_LIST_LEVEL) s.currentLevel = slot;
     ZE_TRACE("ParticleListLoad - %s: slot %d, version %d, %d types, %d placements, %d orphans", name, slot,
-             layout.version, count, placements, layout.placementCount >= 0 ? s.orphanCount : 0);
+             layout.version, count, placements, orphans);
     return slot;
 }
 
@@ -350,6 +355,8 @@ int ParticleTypeRead(const uint8_t* bytes, int size, int, int kind, DebrisType* 
         char soundName[17] = {};
         r.Read(soundName, 16);
         sound.index = SfxFindByName(soundName);
+        // The file keeps 16 bytes of a longer name: a name that fills them is looked up as a prefix.
+        if (sound.index == -1 && soundName[15]) sound.index = SfxFindByPrefix(soundName, 16);
         sound.control = r.Int();
         sound.stored = r.Int();
     }
@@ -402,7 +409,7 @@ void ParticleListsReset() {
     ParticleLists& s = ParticleListState;
     DebrisLockGuard lock;
     for (DebrisPlacement& p : s.placements) p.emitter = DEBRIS_NO_EMITTER;
-    for (ParticleListSlot& slot : s.slots) slot.inUse = slot.active = 0;
+    for (ParticleListSlot& slot : s.slots) slot.inUse = slot.active = slot.loadedShort = 0;
     s.placementCount = 0;
     s.orphanCount = 0;
     s.currentGeneral = 0;
@@ -412,6 +419,12 @@ void ParticleListsReset() {
     s.typesLoaded = 1;
     for (int i = 1; i < DebrisSys.typeCount; ++i)
         if (DebrisTypeGet(i)) ++s.typesLoaded;
+}
+
+int ParticleListCheckMemory(const uint8_t* bytes, int size, const char* name, int kind) {
+    if (!bytes || size < 0) return 0;
+    ListLayout layout;
+    return CheckList(bytes, size, name ? name : "(memory)", kind, &layout) ? 1 : 0;
 }
 
 int ParticleListLoadMemory(const uint8_t* bytes, int size, const char* name, int kind, const void* scene) {
@@ -445,42 +458,129 @@ int ParticleListLoad(const char* path, int kind, ZeGScn* scene) {
     return slot;
 }
 
+int ParticleTypeBind(const char* name, int slot) {
+    const ParticleLists& s = ParticleListState;
+    int type = DebrisTypeFindInSlot(name, slot);
+    if (type == -1 && slot != s.currentGeneral) type = DebrisTypeFindInSlot(name, s.currentGeneral);
+    if (type == -1 && slot != s.currentChar) type = DebrisTypeFindInSlot(name, s.currentChar);
+    return type;
+}
+
+void ParticlePlacementStart(DebrisPlacement* placement) {
+    if (!placement || placement->emitter != DEBRIS_PLACEMENT_WAITING || !DebrisSys.enabled) return;
+    DebrisPlacement& p = *placement;
+    DebrisLockGuard lock;
+    int32_t h = DEBRIS_NO_EMITTER;
+    DebrisEmitterCreate(&h, p.type, p.position.x, p.position.y, p.position.z);
+    DebrisEmitter* e = DebrisEmitterGet(h);
+    if (!e) return;
+    p.emitter = h;
+    e->releaseFlag = 0;
+    DebrisEmitterSetRotation(h, p.emitRotation[0], p.emitRotation[1]);
+    DebrisEmitterSetTilt(h, p.rotation[0], p.rotation[1], p.rotation[2]);
+    DebrisEmitterSetPhase(h, p.phase);
+    DebrisEmitterSetSwitch(h, p.switchType, p.switchId, p.switchVar);
+    DebrisEmitterSetBounce(h, p.bounceWords[0], p.bounceWords[1], p.planeOffset, p.bounceFactor);
+    DebrisEmitterSetGroup(h, p.groupId);
+    DebrisEmitterSetScene(h, p.listSlot < PARTICLE_LIST_SLOTS ? ParticleListState.slots[p.listSlot].scene : nullptr);
+    e->priority = p.priority;
+    e->userByte = p.dynamicPriority;
+}
+
 void ParticleListStart(int slot) {
     if (slot < 0 || slot >= PARTICLE_LIST_SLOTS || !DebrisSys.enabled) return;
     ParticleLists& s = ParticleListState;
     DebrisLockGuard lock;
-    for (DebrisPlacement& p : s.placements) {
-        if (p.listSlot != slot || p.emitter != DEBRIS_PLACEMENT_WAITING) continue;
-        int32_t h = DEBRIS_NO_EMITTER;
-        DebrisEmitterCreate(&h, p.type, p.position.x, p.position.y, p.position.z);
-        if (h == DEBRIS_NO_EMITTER) continue;
-        p.emitter = h;
-        DebrisEmitter* e = DebrisEmitterGet(h);
-        e->releaseFlag = 0;
-        DebrisEmitterSetRotation(h, p.emitRotation[0], p.emitRotation[1]);
-        DebrisEmitterSetTilt(h, p.rotation[0], p.rotation[1], p.rotation[2]);
-        DebrisEmitterSetPhase(h, p.phase);
-        DebrisEmitterSetSwitch(h, p.switchType, p.switchId, p.switchVar);
-        DebrisEmitterSetBounce(h, p.bounceWords[0], p.bounceWords[1], p.planeOffset, p.bounceFactor);
-        DebrisEmitterSetGroup(h, p.groupId);
-        DebrisEmitterSetScene(h, s.slots[slot].scene);
-        e->priority = p.priority;
-        e->userByte = p.dynamicPriority;
-    }
+    for (DebrisPlacement& p : s.placements)
+        if (p.listSlot == slot) ParticlePlacementStart(&p);
     s.slots[slot].active = 1;
 }
+
+namespace {
+
+bool Live(const DebrisPlacement& p) { return p.emitter != DEBRIS_NO_EMITTER && p.emitter != DEBRIS_PLACEMENT_WAITING; }
+
+// A used placement's live emitter released; it waits for a new one.
+void PlacementStop(DebrisPlacement& p) {
+    if (!Live(p)) return;
+    int32_t h = p.emitter;
+    DebrisEmitterRelease(&h);
+    p.emitter = DEBRIS_PLACEMENT_WAITING;
+}
+
+}  // namespace
 
 void ParticlePlacementsRelease(int slot) {
     if (!DebrisSys.enabled) return;
     ParticleLists& s = ParticleListState;
     DebrisLockGuard lock;
+    for (DebrisPlacement& p : s.placements)
+        if (p.listSlot == slot) PlacementStop(p);
+    if (slot >= 0 && slot < PARTICLE_LIST_SLOTS) s.slots[slot].active = 0;
+}
+
+void ParticlePlacementsRestart() {
+    if (!DebrisSys.enabled) return;
+    ParticleLists& s = ParticleListState;
+    const int played = WorldInfo ? WorldInfo->particlePlacementSet : -1;
+    DebrisLockGuard lock;
     for (DebrisPlacement& p : s.placements) {
-        if (p.listSlot != slot || p.emitter == DEBRIS_NO_EMITTER || p.emitter == DEBRIS_PLACEMENT_WAITING) continue;
-        int32_t h = p.emitter;
-        DebrisEmitterRelease(&h);
+        if (p.emitter == DEBRIS_NO_EMITTER) continue;
+        PlacementStop(p);
+        char name[17] = {};
+        memcpy(name, p.typeName, 16);
+        p.type = ParticleTypeBind(name, p.listSlot);
+    }
+    // Only the played level's placements and those of slots already started run; a level loaded ahead
+    // waits for its own start.
+    for (DebrisPlacement& p : s.placements) {
+        if (p.emitter == DEBRIS_NO_EMITTER || p.listSlot >= PARTICLE_LIST_SLOTS) continue;
+        ParticleListSlot& slot = s.slots[p.listSlot];
+        if (p.listSlot != played && !slot.active) continue;
+        ParticlePlacementStart(&p);
+        slot.active = 1;
+    }
+    if (played >= 0 && played < PARTICLE_LIST_SLOTS && s.slots[played].inUse) s.slots[played].active = 1;
+    ParticlePlacementsRefresh(1.0f);
+}
+
+void ParticlePlacementDelete(int index) {
+    if (index < 0 || index >= DEBRIS_PLACEMENTS) return;
+    ParticleLists& s = ParticleListState;
+    DebrisLockGuard lock;
+    DebrisPlacement& p = s.placements[index];
+    if (p.emitter == DEBRIS_NO_EMITTER) return;
+    PlacementStop(p);
+    p.emitter = DEBRIS_NO_EMITTER;
+    --s.placementCount;
+}
+
+void ParticleTypeFree(int type) {
+    DebrisTables& d = DebrisSys;
+    ParticleLists& s = ParticleListState;
+    DebrisLockGuard lock;
+    DebrisType* t = DebrisTypeGet(type);
+    if (!t) return;
+    // Its live emitters, then every block still drawn for it, go now: nothing may point at the entry once
+    // a later load fills it.
+    for (int e = 0; e < d.emitterCount; ++e)
+        if (d.emitters[e].type == type) {
+            int32_t h = DebrisEmitterHandleOf(e);
+            DebrisEmitterRelease(&h);
+        }
+    DebrisOrphansReturn(t);
+    // Placements bound to it keep its name and wait as orphans (their emitters went above).
+    for (DebrisPlacement& p : s.placements) {
+        if (p.emitter == DEBRIS_NO_EMITTER || p.type != type) continue;
+        memcpy(p.typeName, t->name, sizeof p.typeName);
+        p.type = -1;
         p.emitter = DEBRIS_PLACEMENT_WAITING;
     }
-    if (slot >= 0 && slot < PARTICLE_LIST_SLOTS) s.slots[slot].active = 0;
+    if (t->renderBlock) d.freeRenderBlocks[d.freeRenderBlockCount++] = t->renderBlock;
+    t->renderBlock = nullptr;
+    d.typeList[type].store(nullptr, std::memory_order_release);
+    --s.typesLoaded;
+    ParticlePlacementsRefresh(1.0f);
 }
 
 void ParticleListClear(int slot) {
@@ -490,47 +590,25 @@ void ParticleListClear(int slot) {
     DebrisLockGuard lock;
     for (DebrisPlacement& p : s.placements) {
         if (p.listSlot != slot || p.emitter == DEBRIS_NO_EMITTER) continue;
-        if (p.emitter != DEBRIS_PLACEMENT_WAITING) {
-            int32_t h = p.emitter;
-            DebrisEmitterRelease(&h);
-        }
+        PlacementStop(p);
         p.emitter = DEBRIS_NO_EMITTER;
         --s.placementCount;
     }
     for (int i = 1; i < d.typeCount; ++i) {
-        DebrisType* t = DebrisTypeGet(i);
-        if (!t || t->listSlot != slot) continue;
-        // Its live emitters, then every block still drawn for it, go now: nothing may point at the entry
-        // once a later load fills it.
-        for (int e = 0; e < d.emitterCount; ++e)
-            if (d.emitters[e].type == i) {
-                int32_t h = DebrisEmitterHandleOf(e);
-                DebrisEmitterRelease(&h);
-            }
-        for (DebrisDrawNode* list : d.drawLists)
-            for (DebrisDrawNode* n = list; n;) {
-                DebrisDrawNode* next = n->next;
-                if (n->type == t) {
-                    DebrisBlock* b = n->first;
-                    DebrisNodeFree(n);
-                    while (b) {
-                        DebrisBlock* following = b->next;
-                        DebrisBlockReturn(b);
-                        b = following;
-                    }
-                }
-                n = next;
-            }
-        if (t->renderBlock) d.freeRenderBlocks[d.freeRenderBlockCount++] = t->renderBlock;
-        t->renderBlock = nullptr;
-        d.typeList[i].store(nullptr, std::memory_order_release);
-        --s.typesLoaded;
+        const DebrisType* t = DebrisTypeGet(i);
+        if (t && t->listSlot == slot) ParticleTypeFree(i);
     }
-    s.slots[slot].inUse = s.slots[slot].active = 0;
+    s.slots[slot].inUse = s.slots[slot].active = s.slots[slot].loadedShort = 0;
     s.slots[slot].scene = nullptr;
 }
 
-void ParticlePlacementsRefresh(float) {}
+void ParticlePlacementsRefresh(float) {
+    ParticleLists& s = ParticleListState;
+    DebrisLockGuard lock;
+    int orphans = 0;
+    for (const DebrisPlacement& p : s.placements) orphans += p.emitter != DEBRIS_NO_EMITTER && p.type == -1;
+    s.orphanCount = orphans;
+}
 
 void ParticlePlacementEmitterMarks(uint8_t* marks, int count) {
     DebrisLockGuard lock;

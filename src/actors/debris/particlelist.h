@@ -25,8 +25,9 @@ enum { PARTICLE_LIST_VERSION = 34, PARTICLE_LIST_OLDEST = 5, PARTICLE_TYPE_RECOR
 
 struct ParticleListSlot {
     int32_t inUse;
-    const void* scene;  // handed to every placement emitter of the slot
-    int32_t active;     // its placements were started
+    const void* scene;    // handed to every placement emitter of the slot
+    int32_t active;       // its placements were started
+    int32_t loadedShort;  // its load dropped types or placements (a table was full): a save would lose them
 };
 
 struct ParticleLists {
@@ -34,7 +35,7 @@ struct ParticleLists {
     int32_t currentGeneral, currentChar, currentLevel;
     DebrisPlacement placements[DEBRIS_PLACEMENTS];
     int32_t placementCount;
-    int32_t orphanCount;      // of the latest level list loaded
+    int32_t orphanCount;      // used placements whose type is missing (ParticlePlacementsRefresh counts them)
     int32_t typesLoaded;      // 1 (the template) plus every type loaded
     int32_t overflowWarning;  // the editor's: set to 300 when a load overflows the type table
 };
@@ -46,6 +47,9 @@ void ParticleListsReset();
 int ParticleListLoad(const char* path, int kind, ZeGScn* scene);
 // The same from bytes in memory; name is for the reports.
 int ParticleListLoadMemory(const uint8_t* bytes, int size, const char* name, int kind, const void* scene);
+// The reader's whole check of a file in memory, without taking anything: 1 when it would load (a free
+// slot aside), else 0 with the fault reported.
+int ParticleListCheckMemory(const uint8_t* bytes, int size, const char* name, int kind);
 // Reads one type record (the newest layout, which every version's types are read in) from the bytes into
 // the type. Returns the record's size, or 0 when it does not fit or holds more than 4 sounds.
 int ParticleTypeRead(const uint8_t* bytes, int size, int version, int kind, DebrisType* type);
@@ -53,14 +57,32 @@ int ParticleTypeRead(const uint8_t* bytes, int size, int version, int kind, Debr
 // live placement emitters of the type are given it.
 void DebrisTypeUpdateBudget(int type);
 int DebrisTypeBudget(const DebrisType* type);
+// The type a placement's name binds to: the type of that name in the placement's own slot, else in the
+// General slot, else in the Char slot; -1 (an orphan) when none has it.
+int ParticleTypeBind(const char* name, int slot);
 // Creates the emitters of the slot's waiting placements (StartLevel).
 void ParticleListStart(int slot);
+// Creates the emitter of one waiting placement (its field 99999) as a list start does: an emitter of its
+// type at its position, handed its settings (rotation, tilt, phase, switch, bounce, group, then its
+// slot's scene and its priorities). The field holds the new handle, or stays 99999 when none was made.
+void ParticlePlacementStart(DebrisPlacement* placement);
 // The mode end: the slot's placement emitters are released and wait again (the types stay loaded).
 void ParticlePlacementsRelease(int slot);
+// The editor's stop of a list slot's placements: the mode end's release.
+inline void ParticleListStop(int slot) { ParticlePlacementsRelease(slot); }
+// The editor's restart: every live placement emitter is released, every used placement is bound again
+// by name, and the placements of the played world's slot and of started slots get new emitters.
+void ParticlePlacementsRestart();
+// Frees one placement record (its live emitter released); a free record is left alone.
+void ParticlePlacementDelete(int index);
 // Unloads a slot: its placements are freed; its types lose their emitters, blocks, render blocks and
-// entries.
+// entries, and placements of other slots bound to them become orphans.
 void ParticleListClear(int slot);
-// The editor's refresh of its placement markers; the game has no editor yet.
+// Frees one type: its live emitters (placed and one-off) released, its blocks and render block returned,
+// its entry emptied; every placement bound to it becomes an orphan that waits (type -1, the type's name
+// kept as its stored name). Nothing happens for an entry not in use.
+void ParticleTypeFree(int type);
+// Recounts the orphans: the used placements whose type is -1.
 void ParticlePlacementsRefresh(float scale);
 // Sets marks[i] for every emitter index a placement holds (count: the marks' size).
 void ParticlePlacementEmitterMarks(uint8_t* marks, int count);

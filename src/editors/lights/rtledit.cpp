@@ -44,17 +44,8 @@ bool Held(const ZePad* pad, int button) { return pad && (pad->buttons & button);
 
 float Clamp(float v, float low, float high) { return v < low ? low : v > high ? high : v; }
 
-RtlLight* Selected() {
-    RtlLightSet* set = RtlEdit.set;
-    return set && RtlEdit.selected >= 0 && RtlEdit.selected < RtlLightsInUse(set) ? &set->lights[RtlEdit.selected]
-                                                                                  : nullptr;
-}
-RtlFogVolume* SelectedFog() {
-    RtlLightSet* set = RtlEdit.set;
-    return set && RtlEdit.fog >= 0 && RtlEdit.fog < RTL_FOG_VOLUMES && set->fog[RtlEdit.fog].kind != 0
-               ? &set->fog[RtlEdit.fog]
-               : nullptr;
-}
+RtlLight* Selected() { return RtlEditSelectedLight(); }
+RtlFogVolume* SelectedFog() { return RtlEditSelectedFog(); }
 
 void Message(int success, const char* text) { EditorMessageShow(success, text); }
 
@@ -289,6 +280,19 @@ void Draw() {
 
 EditorDef RtlEditorDef = {nullptr, nullptr, "Realtime Light Editor", Open,   CloseWindow, Enter,
                           Leave,   nullptr, EditorTag("rtl."),       Update, Draw};
+
+RtlLight* RtlEditSelectedLight() {
+    RtlLightSet* set = RtlEdit.set;
+    return set && RtlEdit.selected >= 0 && RtlEdit.selected < RtlLightsInUse(set) ? &set->lights[RtlEdit.selected]
+                                                                                  : nullptr;
+}
+
+RtlFogVolume* RtlEditSelectedFog() {
+    RtlLightSet* set = RtlEdit.set;
+    return set && RtlEdit.fog >= 0 && RtlEdit.fog < RTL_FOG_VOLUMES && set->fog[RtlEdit.fog].kind != 0
+               ? &set->fog[RtlEdit.fog]
+               : nullptr;
+}
 
 int RtlLightsInUse(const RtlLightSet* set) {
     if (!set) return 0;

@@ -59,6 +59,9 @@ extern RtlEditState RtlEdit;
 
 // The lights in use: the run before the first of kind 0.
 int RtlLightsInUse(const RtlLightSet* set);
+// The selected light of the run and the selected fog volume in use, or null.
+RtlLight* RtlEditSelectedLight();
+RtlFogVolume* RtlEditSelectedFog();
 // A new light at the run's end (point, white, radius 2, fall-off 6, multiplier 1, pointing down, a fresh
 // number) at the cursor, selected. -> its index, -1 when the set is full ("Light set full").
 int RtlLightNew();

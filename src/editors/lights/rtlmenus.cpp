@@ -67,17 +67,8 @@ struct Items {
     EdUiItem* schemes[2];     // Brosk, Gundo
 } s_items;
 
-RtlLight* Light() {
-    RtlLightSet* set = RtlEdit.set;
-    return set && RtlEdit.selected >= 0 && RtlEdit.selected < RtlLightsInUse(set) ? &set->lights[RtlEdit.selected]
-                                                                                  : nullptr;
-}
-RtlFogVolume* Fog() {
-    RtlLightSet* set = RtlEdit.set;
-    return set && RtlEdit.fog >= 0 && RtlEdit.fog < RTL_FOG_VOLUMES && set->fog[RtlEdit.fog].kind != 0
-               ? &set->fog[RtlEdit.fog]
-               : nullptr;
-}
+RtlLight* Light() { return RtlEditSelectedLight(); }
+RtlFogVolume* Fog() { return RtlEditSelectedFog(); }
 
 float Value(EdUiItem* item) {
     const EdUiSlider* slider = EdUiAsSlider(item);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "editors/particles/particlepositioner.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/zepad.h"
 #include "engine/render/zecamera.h"
@@ -14,7 +15,6 @@
 namespace {
 
 ZeVec3 s_cursor;
-ZeMtl* s_materials[2];
 
 constexpr float STICK_RANGE = 128.0f;
 constexpr float SPEED = 3.0f, FAST_SPEED = 12.0f, CLIMB_SPEED = 2.0f;
@@ -31,19 +31,6 @@ ZeVec3 Flat(const float* axis) {
     const float length = sqrtf(flat.x * flat.x + flat.z * flat.z);
     if (length < 1e-6f) return ZeVec3{0, 0, 0};
     return ZeVec3{flat.x / length, 0.0f, flat.z / length};
-}
-
-ZeMtl* MarkerMaterialMake(bool throughWalls) {
-    ZeMtl* material = ZeMtlNew(1);
-    if (!material) return nullptr;
-    material->diffuse[0] = material->diffuse[1] = material->diffuse[2] = 0.5f;
-    material->alpha = 1.0f;
-    material->attrib.setAlpha(0);
-    material->attrib.setCull(2);
-    material->attrib.setZmode(throughWalls ? 3 : 0);
-    material->attrib.setLighting(2);
-    ZeMtlApply(material);
-    return material;
 }
 
 }  // namespace
@@ -92,9 +79,4 @@ void EditorCursorDraw(const ZeMtl* material, uint32_t colour) {
     }
 }
 
-ZeMtl* EditorMarkerMaterial(int which) {
-    if (which < 0 || which > 1) return nullptr;
-    // Made once; made again only when the material pool was emptied under it (bit 0: in use).
-    if (!s_materials[which] || !(s_materials[which]->flags & 1)) s_materials[which] = MarkerMaterialMake(which == 1);
-    return s_materials[which];
-}
+ZeMtl* EditorMarkerMaterial(int which) { return ParticleMarkerMaterial(which); }

@@ -19,6 +19,6 @@ void EditorCursorInput(const ZePad* pad, float frameTime);
 // Three lines of 0.5 through the cursor, along the axes.
 void EditorCursorDraw(const ZeMtl* material, uint32_t colour);
 
-// The marker materials both modes draw with, made once for the run: [0] depth-tested, [1] drawn through
-// walls. Both unlit at half the colour, not culled.
+// The marker materials both modes draw with: the particle editors' two (ParticleMarkerMaterial), [0]
+// depth-tested, [1] drawn through walls.
 ZeMtl* EditorMarkerMaterial(int which);

@@ -6,8 +6,8 @@
 
 #include "actors/parts/partfile.h"
 #include "actors/parts/parttypes.h"
+#include "editors/objects/storedbytes.h"
 #include "engine/core/zeerror.h"
-#include "engine/core/zefile.h"
 #include "game/world/worldinfo.h"
 
 static_assert(PART_FILE_TYPE_BYTES == 170 && PART_FILE_EMITTER_BYTES == 34, "the writer's record sizes");
@@ -154,19 +154,5 @@ int PartFileWrite(const char* path, int list) {
         }
         size = Encode(*PartTablesGet(), slot, bytes, int(sizeof bytes));
     }
-    const ZeFileHandle file = ZeFileOpen(path, ZE_FILE_WRITE);
-    if (!file) {
-        ZE_ERROR("PartFileWrite: cannot open %s to write", path);
-        return 0;
-    }
-    if (ZeFileWrite(file, bytes, size) != size) {
-        ZeFileCloseDiscard(file);
-        ZE_ERROR("PartFileWrite: %s: the write failed; the old file is kept", path);
-        return 0;
-    }
-    if (!ZeFileClose(file)) {
-        ZE_ERROR("PartFileWrite: %s: the close failed; the old file is kept", path);
-        return 0;
-    }
-    return 1;
+    return StoredFileWrite(path, bytes, size, "PartFileWrite");
 }

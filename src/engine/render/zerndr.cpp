@@ -437,6 +437,9 @@ int ZeRndrBeginFrame(int flag) {
     // holds any, a begin goes on taking from the pools where they stand, so those items, their matrices,
     // state blocks, skin data and dynamic vertices are not handed out again before the list is emptied.
     if (ZeMtlBloomItemCount() == 0) {
+        // Items queued since the last frame's draw (outside any frame) sit in slots handed out again now:
+        // they are dropped, or a new item in the same slot would be linked twice into its material's list.
+        ZeMtlClearBuckets();
         s_matricesTop = s_matrices + ZE_RNDR_MATRIX_SLOTS;
         s_itemsTop = s_items + ZE_RNDR_ITEMS;
         StateBlocksReset();

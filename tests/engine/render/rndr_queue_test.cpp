@@ -75,6 +75,15 @@ TEST_F(RndrQueueTest, EveryBeginRefillsThePoolsAndASecondBeginDropsTheOpenFrames
     EXPECT_EQ(QueuedCount(), 0) << "the open frame's items are dropped, not re-linked";
     EXPECT_EQ(ZeRndrItemsFree(), ZE_RNDR_ITEMS);
     ZeRndrEndFrame();
+
+    // Items queued outside any frame live in the slots the next begin hands out again: the begin drops
+    // them, so the frame's own items of that material are each listed once.
+    QueueObjects(this, 2, 1, material);
+    ASSERT_EQ(QueuedCount(), 2);
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    EXPECT_EQ(QueuedCount(), 0);
+    EXPECT_EQ(QueueObjects(this, 3, 1, material), 3);
+    ZeRndrEndFrame();
 }
 
 // Items queued in a glowing material join the bloom list, which the bloom pass reads after the frame's

@@ -2,6 +2,8 @@
 // save prompt and the exits at the end of the list.
 #include <vector>
 
+#include "frontend/menus/menu.h"
+#include "frontend/saves/savelayer.h"
 #include "frontend/status/status.h"
 #include "frontend/status/status_fixture.h"
 #include "frontend/status/statusstate.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kSaveMenu = 1000;
 
 class StatusScreenTest : public StatusTest {
 protected:
@@ -224,6 +227,36 @@ TEST_F(StatusScreenTest, ThePercentBarFillsToItsTarget) {
     EXPECT_FLOAT_EQ(StatusScreenRecord.shownPercent, 50.0f);
     // A sound at 5, 15, 25, 35 and 45.
     EXPECT_GE(flow.Count("PlaySfxByName"), 5);
+}
+
+TEST_F(StatusScreenTest, TheSavePromptWaitsForABusySaveLayerThenOffersTheSaveMenu) {
+    GameMenuReset();
+    Screen(0, 0);
+    ASSERT_TRUE(RunTo(STATUS_CHOICE));
+    for (int i = 0; i < 31; ++i) StatusScreenUpdate();
+    Press(0, ZE_PAD_DOWN);  // back to the hub: the prompt does not leave by itself
+    SaveLayer.saveRunning = 1;
+    Press(0, ZE_PAD_CROSS);
+    ASSERT_EQ(Item(), STATUS_SAVE_PROMPT);
+    for (int i = 0; i < 30; ++i) StatusScreenUpdate();
+    EXPECT_EQ(Item(), STATUS_SAVE_PROMPT);
+    EXPECT_NE(GameMenuOpenId(), kSaveMenu);
+    SaveLayer.saveRunning = 0;  // the layer is idle: the prompt ends, the menu is not pushed over it
+    for (int i = 0; i < 120 && Item() == STATUS_SAVE_PROMPT; ++i) StatusScreenUpdate();
+    EXPECT_NE(GameMenuOpenId(), kSaveMenu);
+    EXPECT_NE(Item(), STATUS_SAVE_PROMPT);
+
+    // An idle layer at the prompt's first frame: the save menu opens.
+    SetUp();
+    GameMenuReset();
+    Screen(0, 0);
+    ASSERT_TRUE(RunTo(STATUS_CHOICE));
+    for (int i = 0; i < 31; ++i) StatusScreenUpdate();
+    Press(0, ZE_PAD_CROSS);
+    ASSERT_EQ(Item(), STATUS_SAVE_PROMPT);
+    StatusScreenUpdate();
+    EXPECT_EQ(GameMenuOpenId(), kSaveMenu);
+    GameMenuReset();
 }
 
 }  // namespace
