@@ -212,7 +212,17 @@ void ZeImageFixObject(ZeImageSpan* image, ZeGobj* object, FixGeometry fixGeometr
             ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
             return;
         }
-        if (!ZeImageFirstVisit(image, object, ZE_IMAGE_OBJECT)) return;
+        if (!ZeImageFirstVisit(image, object, ZE_IMAGE_OBJECT)) {
+            // Met before: chains may share a tail (fixed up then), but the chain must still end, or every
+            // later walk of it would never stop.
+            for (int64_t more = lod; object; object = object->nextLod.get(), ++more) {
+                if (ZeImageChainTooLong(image, more, sizeof(ZeGobj))) {
+                    ZeImageFail(image, "%s - a level-of-detail chain loops", image->what);
+                    return;
+                }
+            }
+            return;
+        }
         ZeGeom* geometry = ZeImageFix(image, &object->geoms, sizeof(ZeGeom), "geometry");
         for (int64_t steps = 0; geometry && image->ok; ++steps) {
             if (ZeImageChainTooLong(image, steps, sizeof(ZeGeom))) {

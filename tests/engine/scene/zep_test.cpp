@@ -192,6 +192,22 @@ TEST_F(ImageTest, BlocksWithoutIndicesLeaveNoIndexBuffer) {
     EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
 }
 
+// A level-of-detail chain that comes back to an object met before is refused (a later walk of the chain,
+// such as the clearing of index buffers in a scene without indices, would never end).
+TEST_F(ImageTest, ALevelOfDetailChainThatLoopsIsRefused) {
+    FixtureScene s;
+    FixtureObject object;
+    object.geometries = {Geometry(4, 3, 0)};
+    s.objects = {object, object};
+    s.objects[0].flags = 2;  // the first object's next level of detail is the second
+    FixtureFile file = WriteZep(s);
+    std::string bytes = file.bytes;
+    Put32(bytes, file.fields.at("OBJ[1].nextLod"), Get32(bytes, file.fields.at("OBJ[0].nextLod")));
+    EXPECT_EQ(LoadZep(bytes), nullptr);
+    EXPECT_TRUE(reports.Has("level-of-detail chain loops")) << reports.All();
+    EXPECT_EQ(ZeGeomDeviceObjectCount(), baseObjects);
+}
+
 // The vertex buffer holds the entries in entry order wherever their bytes lie in the image: entries in
 // order, out of order, and two entries naming the same bytes.
 TEST_F(ImageTest, VertexEntriesAreCopiedInEntryOrder) {
