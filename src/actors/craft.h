@@ -40,6 +40,7 @@ void CraftRollStep(GameObject* object, float turning);
 // The race craft engine's pitch: its target for a craft, f = (stick - 6) x |sin(stick angle)| / -96 plus
 // 2.0 at a boost of 1.1 or more, else plus boost + 1.0; the two followers (player 1's and the other
 // player's) move toward half of it at 1.5 a second.
+// The character-type step (CharacterTypesUpdate, each frame) runs the followers.
 float CraftEnginePitchTarget(const GameObject* craft);
 void CraftEnginePitchesFollow();
 float CraftEnginePitch(int player);

@@ -16,6 +16,7 @@
 #include "actors/chartypes.h"
 #include "actors/combat/forcefx.h"
 #include "actors/control.h"
+#include "actors/craft.h"
 #include "actors/creaturedraw.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
@@ -502,6 +503,7 @@ void TypeSideApply(GameObject* object) {
 void CreaturesLevelStart(struct WorldInfo* world) {
     if (!world) return;
     CreatureLevelReset();
+    CraftEnginePitchesReset();
     // A swap asked for in the last level names that level's objects: it ends with the level.
     CharacterSwap = CharacterSwapRecord{};
     const bool party = LevelHasParty(world);

@@ -159,4 +159,36 @@ TEST_F(Craft, EngineSoundsByTypeAndLevelAndThePlayersPitch) {
     EXPECT_NEAR(CraftEnginePitchTarget(craft), 2.0f, 1e-4f);
 }
 
+// The character-type step: each player's craft of vehicle mark 6 has its engine pitch follow half its
+// target at 1.5 a second, player 1's and the other's apart; that pitch is its engine loop's.
+TEST_F(Craft, TheCharacterTypeStepFollowsEachPlayersEnginePitch) {
+    auto& extra = const_cast<CharacterTypeExtra&>(*CharacterTypeExtraOf(34));
+    const uint8_t savedMark = extra.vehicleMark;
+    extra.vehicleMark = 6;
+    GameObject* one = MakeCraft(34);
+    GameObject* two = MakeCraft(34, {5.0f, 2.0f, 0.0f});
+    PlayerSlots[0] = one;
+    PlayerSlots[1] = two;
+    // Sideways at rest: (0 - 6) x 1 / -96 + 2 = 2.0625, half of it 1.03125; at 6: 2.0, half 1.0 (the start).
+    one->control.pad->stick = 0.0f;
+    one->control.pad->stickAngle = 0x4000;
+    two->control.pad->stick = 6.0f;
+    two->control.pad->stickAngle = 0x4000;
+    for (int frame = 0; frame < 60; ++frame) CharacterTypesUpdate();
+    EXPECT_NEAR(CraftEnginePitch(0), 1.03125f, 1e-4f);
+    EXPECT_NEAR(CraftEnginePitch(1), 1.0f, 1e-4f);
+    // At 102: (102 - 6) / -96 + 2 = 1.0, half 0.5: down from 1.0 at 1.5 a second, 0.3 in 12 frames.
+    CraftEnginePitchesReset();
+    two->control.pad->stick = 102.0f;
+    for (int frame = 0; frame < 12; ++frame) CharacterTypesUpdate();
+    EXPECT_NEAR(CraftEnginePitch(1), 0.7f, 1e-3f);
+    EXPECT_NEAR(CraftEnginePitch(0), 1.03125f, 1e-4f) << "player 1's apart";
+    s_played.clear();
+    ControlRaceCraft(two);
+    ASSERT_FALSE(s_played.empty());
+    EXPECT_EQ(s_played.back(), CharacterContentNames.playerCraftEngine);
+    PlayerSlots[0] = PlayerSlots[1] = nullptr;
+    extra.vehicleMark = savedMark;
+}
+
 }  // namespace

@@ -80,6 +80,39 @@ int ZeSpecialIndexSlots(const ZeGScn* scene);
 void ZeSpecialIndexBuild(const ZeGScn* scene, int32_t* slots, int slotCount);
 // The position of the special of that name in the scene's array, -1 none.
 int ZeSpecialIndexFind(const ZeGScn* scene, const int32_t* slots, int slotCount, const char* name);
+// A scene's older-form specials by name, indexed once so that a set-up looking up many names does not
+// walk every special for each (the first special of a name kept). A scene with more specials than the
+// table takes falls back to ZeSpecialFind. 8 KB: keep it on the stack of one set-up.
+class ZeSpecialNameIndex {
+public:
+    explicit ZeSpecialNameIndex(const ZeGScn* scene) : scene_(scene) {
+        usable_ = scene && scene->specials && ZeSpecialIndexSlots(scene) <= kSlots;
+        if (usable_) ZeSpecialIndexBuild(scene, slots_, kSlots);
+    }
+    // The index of the scene's special of that name, -1 none.
+    int Find(const char* name) const {
+        if (!scene_ || !scene_->specials) return -1;
+        if (usable_) return ZeSpecialIndexFind(scene_, slots_, kSlots, name);
+        ZeSpecial special{};
+        if (!ZeSpecialFind(const_cast<ZeGScn*>(scene_), &special, name, 0) || !special.obj) return -1;
+        return static_cast<int>(special.obj.get() - scene_->specials.get());
+    }
+    // Fills the handle with the special of that name; -> 0 (the handle cleared) when there is none.
+    int Find(const char* name, ZeSpecial* handle) const {
+        const int index = Find(name);
+        *handle = ZeSpecial{};
+        if (index < 0) return 0;
+        handle->scene = const_cast<ZeGScn*>(scene_);
+        handle->obj = scene_->specials.get() + index;
+        return 1;
+    }
+
+private:
+    static constexpr int kSlots = 2048;
+    const ZeGScn* scene_;
+    bool usable_ = false;
+    int32_t slots_[kSlots];
+};
 // The length of the scene's longest older-form special name.
 int ZeSpecialLongestName(const ZeGScn* scene);
 int ZeSpecialGetFirst(ZeGScn* scene, ZeSpecial* handle, int report);

@@ -25,7 +25,11 @@ void MenuSceneStep(float frameTime);
 // The title fade on the titles level (the logo fades with the title menu), 1.0 elsewhere.
 float MenuSceneFade();
 // The front end's current mode for the game camera: the id of the menu on screen.
-inline int GameModeQuery() { return GameMenuOpenId(); }
+// The hub's chapter pages (13 to 15) all count as 13, the page the area camera waits for.
+inline int GameModeQuery() {
+    const int id = GameMenuOpenId();
+    return id >= 13 && id <= 15 ? 13 : id;
+}
 // Asks for a level as a menu request: NextLevel and the leave flag; the first request of a leave also sets
 // LevelLoadAbort and prepares the leave.
 void RequestLevelChange(int level);

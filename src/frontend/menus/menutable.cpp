@@ -1,4 +1,5 @@
 // The game's menu rows, indexed by menu id (GameMenuInit installs them behind the save and load menus).
+#include "frontend/hub/hubpages.h"
 #include "frontend/menus/menus.h"
 
 namespace {
@@ -18,13 +19,13 @@ const GameMenuDef GameMenuTable[GAME_MENU_TABLE_ROWS] = {
     ChaptersMenuRow,
     DoorsMenuRow,
     DifficultyMenuRow,
-    // pending: the hub pages, the credits and the status page (the hub issue)
-    {MENU_ID_SAVE_OFFER, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},
-    {MENU_ID_HUB_WAITING, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},
-    {MENU_ID_CHAPTER_ENTRY, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},
-    {MENU_ID_CHARACTER_CHOICE, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},
-    {MENU_ID_CREDITS, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},
-    {MENU_ID_STATUS, nullptr, nullptr, nullptr, nullptr, -1, -1, 0},
+    // The hub's pages, the credits and the status page.
+    {MENU_ID_SAVE_OFFER, nullptr, HubSaveOfferDraw, HubSaveOfferUpdate, nullptr, -1, -1, 0},
+    {MENU_ID_HUB_WAITING, nullptr, HubWaitingDraw, HubWaitingUpdate, nullptr, -1, -1, 0},
+    {MENU_ID_CHAPTER_ENTRY, HubChapterEnter, HubChapterDraw, HubChapterUpdate, nullptr, -1, -1, 0},
+    {MENU_ID_CHARACTER_CHOICE, nullptr, HubChoiceDraw, HubChoiceUpdate, nullptr, -1, -1, 0},
+    {MENU_ID_CREDITS, HubCreditsEnter, HubCreditsDraw, HubCreditsUpdate, nullptr, -1, -1, 0},
+    {MENU_ID_STATUS, nullptr, HubStatusDraw, HubStatusUpdate, nullptr, -1, -1, 0},
     ResolutionMenuRow,
     KeepResolutionMenuRow,
     VideoMenuRow,

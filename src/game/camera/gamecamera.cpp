@@ -14,6 +14,7 @@
 #include "game/camera/socksys.h"
 #include "game/camera/splinefollow.h"
 #include "game/cutscene/gcutscn.h"
+#include "game/levels/hub.h"
 #include "game/terrain/terrain.h"
 #include "game/terrain/terraincollide.h"
 #include "game/world/flowservices.h"
@@ -120,7 +121,10 @@ void LevelSplinesFind() {
 }
 
 const ZeSpline* AreaSpline() {
-    return CurrentAreaInfo ? static_cast<const ZeSpline*>(CurrentAreaInfo->cameraSpline) : nullptr;
+    // In the hub the chapter its pages are about lends its camera.
+    const AreaInfo* row = CurrentArea == AREA_HUB ? AreaInfoGet(HubSelectedArea()) : nullptr;
+    if (!row) row = CurrentAreaInfo;
+    return row ? row->cameraSpline : nullptr;
 }
 
 SockSys* Rails() { return WorldInfo ? WorldInfo->rails : nullptr; }

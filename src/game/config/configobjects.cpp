@@ -589,6 +589,7 @@ void ConfigureDoors(struct WorldInfo* world, ConfigRange text) {
         memset(door, 0, sizeof *door);
         ZeStrNCpy(door->name, splineName, LEVEL_DOOR_NAME_SIZE - 1);
         door->spline = spline;
+        LevelDoorPlaneMake(spline, &door->plane);
         door->targetLevel = static_cast<int16_t>(level);
         const int area = LevelTable[level].area;
         door->targetArea = static_cast<int8_t>(area);

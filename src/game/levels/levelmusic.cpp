@@ -6,6 +6,7 @@
 #include "frontend/audio/dynamicmusic.h"
 #include "game/levels/dalv.h"
 #include "game/levels/episode2.h"
+#include "game/levels/hub.h"
 #include "game/levels/skimdash.h"
 
 int LevelMusicQuery(int test) {
@@ -16,6 +17,7 @@ int LevelMusicQuery(int test) {
         case DYNAMIC_MUSIC_LEVEL55_PHASE: return Level55PhaseRuns();
         case DYNAMIC_MUSIC_LEVEL55_ACTION: return Level55Fight();
         case DYNAMIC_MUSIC_LEVEL86_HOOK: DogfightMusicHook(); return 0;
+        case DYNAMIC_MUSIC_HUB_OUTSIDE: return HubLeadOutside();
         default: return 0;
     }
 }

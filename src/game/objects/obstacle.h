@@ -194,6 +194,14 @@ enum : uint8_t {
     LEVEL_DOOR_LOOK_AT_PLAYERS = 0x4,
     LEVEL_DOOR_DO_NOT_USE = 0x8,
 };
+// The plane a door's spline spans: the mean of its first four points, the normal of the first three,
+// the largest distance from the mean to them. A degenerate spline is never crossed.
+struct LevelDoorPlane {
+    ZeVec3 point;
+    ZeVec3 normal;
+    float radiusSq;
+    uint8_t valid;
+};
 struct LevelDoor {
     char name[LEVEL_DOOR_NAME_SIZE];                     // the door spline's name
     char cameraSplineName[LEVEL_DOOR_CAMERA_NAME_SIZE];  // a camera spline the scene did not hold
@@ -207,7 +215,10 @@ struct LevelDoor {
     ZeSpline* cameraSpline;
     float cameraWait;
     float cameraBlendTime;
+    LevelDoorPlane plane;  // made when the door is configured
 };
+// The plane of a door spline of at least four points (doorcross.cpp); -> plane->valid.
+int LevelDoorPlaneMake(const ZeSpline* spline, LevelDoorPlane* plane);
 
 // --- Look-ups (names compare ignoring case) ---
 LevelObject* FindLevelObject(struct WorldInfo* world, const char* name);

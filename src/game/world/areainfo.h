@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/scene/zespecial.h"
+
+struct LevelObject;
+struct ZeSpline;
+
 enum {
     AREA_COUNT = 22,
     AREA_BONUS = 20,
@@ -43,12 +48,12 @@ struct AreaInfo {
     uint8_t orderByte;     // 1, 255 otherwise
     uint8_t zeroByte;
     int8_t continuation;  // compared between consecutive areas at a level end
-    // Filled by the hub's set-up, zero in the stored table.
-    void* doorObject;
-    void* controlObject;
-    void* lockSpecials[2];
-    void* cameraSpline;
-    uint32_t runTimeReserved[6];
+    // Filled by the hub's door set-up from the hub's world, zero in the stored table; cleared when that
+    // world is released (nothing reads them outside the hub).
+    LevelObject* doorObject;     // the level object named by shortId
+    LevelObject* controlObject;  // the level object named by controlScene
+    ZeSpecial lockSpecials[2];   // lockName + "_off" (shown while the door is open) and + "_on"
+    ZeSpline* cameraSpline;      // named by camera: the area camera of the chapter's pages
 };
 
 extern AreaInfo AreaTable[AREA_COUNT];

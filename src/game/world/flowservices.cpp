@@ -17,8 +17,6 @@ int PadConfigurationStep() { return ControlSetupState; }
 void LevelLeftStep(int, int) {}
 void LevelAfterStep(struct WorldInfo*) {}
 void LevelModuleStep() {}
-// pending: the hub's area reset
-void ResetAreaState() {}
 // Area 3's extra draw in the main pass: none of the area's levels has anything to draw there.
 void AreaExtraDraw() {}
 

@@ -41,6 +41,7 @@
 #include "game/config/configlevel.h"
 #include "game/cutscene/cut.h"
 #include "game/levels/dalv.h"
+#include "game/levels/hub.h"
 #include "game/levels/skimdash.h"
 #include "game/objects/force.h"
 #include "game/objects/levelsave.h"
@@ -188,7 +189,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
     if (flags & LEVELF_STATUS) {
         if (world->areaNumber != -1) {
             Step(world, "StatusSceneObjectsFind");
-            StatusSceneObjectsFind(world->chapterModels[world->areaNumber], &world->memCursor);
+            StatusChapterModelLoad(world);
             if (Aborted()) return 0;
         }
     } else {
@@ -582,4 +583,6 @@ void WorldRelease(struct WorldInfo* world) {
     }
     world->dogfight = nullptr;
     world->race = nullptr;
+    // The chapter rows' doors, markers and cameras point into the hub's world.
+    if (world->areaNumber == AREA_HUB) HubAreaRowsClear();
 }

@@ -12,6 +12,7 @@
 #include "game/levels/episode1.h"
 #include "game/levels/episode2.h"
 #include "game/levels/episode3.h"
+#include "game/levels/hub.h"
 #include "game/levels/skimdash.h"
 #include "game/levels/storyhelpers.h"
 #include "game/levels/titles.h"
@@ -87,6 +88,14 @@ constexpr LevelInfo Music(LevelInfo row, int16_t word) {
     row.music[0] = word;
     return row;
 }
+
+// A row's cast: two groups of four character types, 255 ending a group.
+constexpr LevelInfo Cast(LevelInfo row, const uint8_t (&cast)[8]) {
+    for (int i = 0; i < 8; ++i) row.cast[i] = cast[i];
+    return row;
+}
+// The hub's: the shopkeeper and the waitress, then the bar's customers.
+constexpr uint8_t HUB_CAST[8] = {106, 127, 255, 255, 2, 4, 5, 6};
 
 // A row's six level callbacks (init, mode start, update, late update, 3D render, 2D draw).
 constexpr LevelInfo Calls(LevelInfo row, LevelCallback init, LevelCallback modeStart, LevelCallback update,
@@ -329,7 +338,8 @@ LevelInfo LevelTable[LEVEL_COUNT] = {
     /* 121 */ Calls(Row(PLAY, "bonus", "bonus_c"), Level121Init, nullptr, Level121Update, nullptr, nullptr, nullptr),
     /* 122 */ Row(PLAY, "bonus", "bonus_d"),
     // Special levels
-    /* 123 */ Music(Row(PLAY, "hub", "hub"), MUSIC_HUB),
+    /* 123 */ Calls(Cast(Music(Row(PLAY, "hub", "hub"), MUSIC_HUB), HUB_CAST), HubInit, HubModeStart, HubUpdate,
+                    nullptr, HubRender, HubDraw),
     /* 124 */
     Calls(Music(Row(LEVELF_SCENE, "titles", "titles"), MUSIC_TITLES), TitleLevelInit, nullptr, TitleLevelUpdate,
           nullptr, TitleLevelRender, nullptr),
@@ -365,17 +375,29 @@ constexpr int16_t LEVELS_HUB[] = {123, -1};
 
 enum : uint8_t { NONE = 255 };
 
+// An area's names in the hub's scene and level text: its door (the short id), its control door, its area
+// camera, its lock markers' stem and its reward model's pieces. Content: a data set renames them here.
+// Level-text names hold letters, digits and "_" only.
+struct AreaNames {
+    const char* shortId;
+    const char* control;
+    const char* camera;
+    const char* lock;
+    const char* reward;
+};
+#define AREA_NAMES(id) AreaNames{id, "ctrl_" id, "cam_" id, "lock_" id, "reward_" id}
+
 // A story chapter: order 1 to 18, ten pieces, base index in steps of five.
-constexpr AreaInfo Chapter(const int16_t* levels, const char* folder, const char* shortId, uint8_t order,
+constexpr AreaInfo Chapter(const int16_t* levels, const char* folder, AreaNames names, uint8_t order,
                            uint8_t flags) {
     AreaInfo row{};
     row.levels = levels;
     row.storyCast = row.freePlayCast = row.characters = NO_CAST;
     row.folder = folder;
-    row.rewardModel = "reward";
-    row.shortId = shortId;
-    row.controlScene = "control";
-    row.camera = "camera";
+    row.rewardModel = names.reward;
+    row.shortId = names.shortId;
+    row.controlScene = names.control;
+    row.camera = names.camera;
     row.textNumber = -1;
     row.secondNumber = -1;
     row.baseIndex = static_cast<uint8_t>((order - 1) * 5);
@@ -383,7 +405,7 @@ constexpr AreaInfo Chapter(const int16_t* levels, const char* folder, const char
     row.flags = flags;
     row.pieceCount = 10;
     row.pieceGoal = 10;
-    row.lockName = "lock";
+    row.lockName = names.lock;
     row.chapterOrder = order;
     row.orderByte = 1;
     row.continuation = 0;
@@ -391,15 +413,15 @@ constexpr AreaInfo Chapter(const int16_t* levels, const char* folder, const char
 }
 
 // The bonus area: its pieces are the tokens of its model.
-constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, const char* shortId, uint8_t order) {
-    AreaInfo row = Chapter(levels, folder, shortId, order, 0);
+constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, AreaNames names, uint8_t order) {
+    AreaInfo row = Chapter(levels, folder, names, order, 0);
     row.pieceGoal = TOKEN_COUNT_REQUIRED;
     return row;
 }
 
 // An episode ending, the hub: no order, no pieces.
-constexpr AreaInfo Other(const int16_t* levels, const char* folder, const char* shortId, uint8_t flags) {
-    AreaInfo row = Chapter(levels, folder, shortId, 1, flags);
+constexpr AreaInfo Other(const int16_t* levels, const char* folder, AreaNames names, uint8_t flags) {
+    AreaInfo row = Chapter(levels, folder, names, 1, flags);
     row.baseIndex = NONE;
     row.byteOne = NONE;
     row.pieceCount = 0;
@@ -412,28 +434,29 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, const char* 
 }  // namespace
 
 AreaInfo AreaTable[AREA_COUNT] = {
-    /*  0 */ Chapter(LEVELS_C01, "chapter01", "1-1", 1, 0),
-    /*  1 */ Chapter(LEVELS_C02, "chapter02", "1-2", 2, 0),
-    /*  2 */ Chapter(LEVELS_C03, "chapter03", "1-3", 3, 0),
-    /*  3 */ Chapter(LEVELS_C04, "chapter04", "1-4", 4, AREAF_NO_FREE_PLAY),
-    /*  4 */ Chapter(LEVELS_C05, "chapter05", "1-5", 5, 0),
-    /*  5 */ Chapter(LEVELS_C06, "chapter06", "1-6", 6, 0),
-    /*  6 */ Other(LEVELS_E1, "ending1", "1-E", AREAF_ENDING),
-    /*  7 */ Chapter(LEVELS_C07, "chapter07", "2-1", 7, 0),
-    /*  8 */ Chapter(LEVELS_C08, "chapter08", "2-2", 8, 0),
-    /*  9 */ Chapter(LEVELS_C09, "chapter09", "2-3", 9, 0),
-    /* 10 */ Chapter(LEVELS_C10, "chapter10", "2-4", 10, AREAF_NO_FREE_PLAY | AREAF_MENUS | AREAF_TWO_WORLD),
-    /* 11 */ Chapter(LEVELS_C11, "chapter11", "2-5", 11, 0),
-    /* 12 */ Other(LEVELS_E2, "ending2", "2-E", AREAF_ENDING),
-    /* 13 */ Chapter(LEVELS_C12, "chapter12", "3-1", 12, AREAF_NO_FREE_PLAY | AREAF_MENUS),
-    /* 14 */ Chapter(LEVELS_C13, "chapter13", "3-2", 13, AREAF_TWO_WORLD),
-    /* 15 */ Chapter(LEVELS_C14, "chapter14", "3-3", 14, 0),
-    /* 16 */ Chapter(LEVELS_C15, "chapter15", "3-4", 15, 0),
-    /* 17 */ Chapter(LEVELS_C16, "chapter16", "3-5", 16, 0),
-    /* 18 */ Chapter(LEVELS_C17, "chapter17", "3-6", 17, 0),
-    /* 19 */ Other(LEVELS_E3, "ending3", "3-E", AREAF_ENDING),
-    /* 20 */ Bonus(LEVELS_BONUS, "bonus", "B", 18),
-    /* 21 */ Other(LEVELS_HUB, "hub", "H", AREAF_TWO_WORLD),
+    /*  0 */ Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0),
+    /*  1 */ Chapter(LEVELS_C02, "chapter02", AREA_NAMES("1_2"), 2, 0),
+    /*  2 */ Chapter(LEVELS_C03, "chapter03", AREA_NAMES("1_3"), 3, 0),
+    /*  3 */ Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1_4"), 4, AREAF_NO_FREE_PLAY),
+    /*  4 */ Chapter(LEVELS_C05, "chapter05", AREA_NAMES("1_5"), 5, 0),
+    /*  5 */ Chapter(LEVELS_C06, "chapter06", AREA_NAMES("1_6"), 6, 0),
+    /*  6 */ Other(LEVELS_E1, "ending1", AREA_NAMES("1_E"), AREAF_ENDING),
+    /*  7 */ Chapter(LEVELS_C07, "chapter07", AREA_NAMES("2_1"), 7, 0),
+    /*  8 */ Chapter(LEVELS_C08, "chapter08", AREA_NAMES("2_2"), 8, 0),
+    /*  9 */ Chapter(LEVELS_C09, "chapter09", AREA_NAMES("2_3"), 9, 0),
+    /* 10 */ Chapter(LEVELS_C10, "chapter10", AREA_NAMES("2_4"), 10,
+                     AREAF_NO_FREE_PLAY | AREAF_MENUS | AREAF_TWO_WORLD),
+    /* 11 */ Chapter(LEVELS_C11, "chapter11", AREA_NAMES("2_5"), 11, 0),
+    /* 12 */ Other(LEVELS_E2, "ending2", AREA_NAMES("2_E"), AREAF_ENDING),
+    /* 13 */ Chapter(LEVELS_C12, "chapter12", AREA_NAMES("3_1"), 12, AREAF_NO_FREE_PLAY | AREAF_MENUS),
+    /* 14 */ Chapter(LEVELS_C13, "chapter13", AREA_NAMES("3_2"), 13, AREAF_TWO_WORLD),
+    /* 15 */ Chapter(LEVELS_C14, "chapter14", AREA_NAMES("3_3"), 14, 0),
+    /* 16 */ Chapter(LEVELS_C15, "chapter15", AREA_NAMES("3_4"), 15, 0),
+    /* 17 */ Chapter(LEVELS_C16, "chapter16", AREA_NAMES("3_5"), 16, 0),
+    /* 18 */ Chapter(LEVELS_C17, "chapter17", AREA_NAMES("3_6"), 17, 0),
+    /* 19 */ Other(LEVELS_E3, "ending3", AREA_NAMES("3_E"), AREAF_ENDING),
+    /* 20 */ Bonus(LEVELS_BONUS, "bonus", AREA_NAMES("B"), 18),
+    /* 21 */ Other(LEVELS_HUB, "hub", AREA_NAMES("H"), AREAF_TWO_WORLD),
 };
 
 LevelClip LevelClips[LEVEL_COUNT];

@@ -95,31 +95,6 @@ int RecordSize(int version) {
     return size;
 }
 
-// The level scene's older-form specials by name, indexed once per read so that each record's name is
-// found without a walk over every special (the scene's name index, the first special of a name kept). A
-// scene with more specials than the table takes falls back to ZeSpecialFind.
-class SpecialNameIndex {
-public:
-    explicit SpecialNameIndex(const ZeGScn* scene) : scene_(scene) {
-        usable_ = scene && scene->specials && ZeSpecialIndexSlots(scene) <= kSlots;
-        if (usable_) ZeSpecialIndexBuild(scene, slots_, kSlots);
-    }
-    // The index of the scene's special of that name, -1 none.
-    int Find(const char* name) const {
-        if (!scene_ || !scene_->specials) return -1;
-        if (usable_) return ZeSpecialIndexFind(scene_, slots_, kSlots, name);
-        ZeSpecial special{};
-        if (!ZeSpecialFind(const_cast<ZeGScn*>(scene_), &special, name, 0) || !special.obj) return -1;
-        return static_cast<int>(special.obj.get() - scene_->specials.get());
-    }
-
-private:
-    static constexpr int kSlots = 2048;
-    const ZeGScn* scene_;
-    bool usable_ = false;
-    int32_t slots_[kSlots];
-};
-
 // Reads the image's fields in order; the image's length has been checked against the record count.
 struct ImageReader {
     const uint8_t* at;
@@ -146,7 +121,7 @@ int32_t RoundDown10(int32_t value) {
     return static_cast<int32_t>(down < -2147483640 ? -2147483640 : down);
 }
 
-void RecordRead(ImageReader& in, int version, const SpecialNameIndex& specials, SpecialObjectRecord* record) {
+void RecordRead(ImageReader& in, int version, const ZeSpecialNameIndex& specials, SpecialObjectRecord* record) {
     char name[SPECIAL_LIST_NAME_SIZE + 1];
     memcpy(name, in.at, SPECIAL_LIST_NAME_SIZE);  // the name needs no terminator in the file
     name[SPECIAL_LIST_NAME_SIZE] = 0;
@@ -253,7 +228,7 @@ int SpecialObjectsReadImage(struct WorldInfo* world, const uint8_t* image, int s
         count = room;
     }
     ImageReader in{image + 8};
-    const SpecialNameIndex specials(world->scene);
+    const ZeSpecialNameIndex specials(world->scene);
     int at = world->specialObjectLast;
     for (int i = 0; i < count; ++i) {
         // The next free record after the last one used; count never exceeds the free records.

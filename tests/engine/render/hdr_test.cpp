@@ -175,9 +175,11 @@ TEST_F(HdrTest, TheAdaptationIsHeldOverBlackAndFadesAndRestartsAtTheNextPicture)
     picture(0.0f);
     EXPECT_EQ(adaptation(), "adapt");
     ZeHdrFramePresented();
-    ZeHdrFramePresented();  // one without a step
+    ZeRndrFadeQuad(0.5f);
+    ZeHdrFramePresented();  // one without a step, half covered by a fade
     picture(0.0f);
     EXPECT_EQ(adaptation(), "start");
+    EXPECT_FLOAT_EQ(mapGrey(), middleGrey) << "the unstepped frame's fade is not the next picture's";
     ZeRndrFadeCoverTake();
 }
 

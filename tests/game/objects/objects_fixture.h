@@ -134,6 +134,20 @@ protected:
         LevelObjectsPair(&WorldA);
     }
     void Configure(const LevelTextDesc& desc) { Configure(WriteLevelText(desc).text); }
+    // Obstacle blocks, each named after its scene object ("name locked": the block says "locked" too).
+    static std::string NamedObstacles(std::initializer_list<const char*> names) {
+        std::string text;
+        for (const char* entry : names) {
+            std::string name = entry, extra;
+            const size_t space = name.find(' ');
+            if (space != std::string::npos) {
+                extra = name.substr(space);
+                name.resize(space);
+            }
+            text += "obstacle_start obj=\"" + name + "\" name=\"" + name + "\"" + extra + " obstacle_end ";
+        }
+        return text;
+    }
 
     LevelObject* Object(int index) {
         LevelObject* object = WorldA.levelObjects;

@@ -1,0 +1,41 @@
+// The party the hub and free play start with: the characters the players carry in, else the first one
+// the player has; in free play the two players' chosen characters and the chapter's free-play cast.
+#include "actors/creature.h"
+#include "engine/core/zeflow.h"
+#include "game/config/chartype.h"
+#include "game/world/areainfo.h"
+#include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
+
+namespace {
+bool TypeValid(int type) { return type >= 0 && type < CHARACTER_TYPE_COUNT; }
+}  // namespace
+
+void HubPartySetup() {
+    ZeFlowNote("HubPartySetup");
+    for (int i = 0; i < 8; ++i)
+        if (TypeValid(CarriedPlayerBytes[i])) return;
+    for (int i = 0; i < PLAYER_STATUS_SLOTS; ++i)
+        if (TypeValid(PlayerStatusArrays.type[i])) return;
+    if (UnlockedCharacterCount > 0) CarriedPlayerBytes[0] = UnlockedCharacters[0];
+}
+
+void FreePlayPartyChoose(int a, int b, int area, int) {
+    ZeFlowNote("FreePlayPartyChoose", area);
+    const int chosen[2] = {TypeValid(a) ? a : FreePlayChoice[0], TypeValid(b) ? b : FreePlayChoice[1]};
+    if (!TypeValid(chosen[0]) && !TypeValid(chosen[1])) return;
+    int count = 0;
+    int types[8];
+    for (int type : chosen)
+        if (TypeValid(type)) types[count++] = type;
+    const AreaInfo* row = AreaInfoGet(area);
+    for (const uint8_t* pair = row ? row->freePlayCast : nullptr; pair && pair[0] != 255 && count < 8; pair += 2) {
+        bool taken = false;
+        for (int i = 0; i < count; ++i) taken |= types[i] == pair[0];
+        if (!taken && TypeValid(pair[0])) types[count++] = pair[0];
+    }
+    for (int i = 0; i < 8; ++i) {
+        CarriedPlayerBytes[i] = i < count ? types[i] : -1;
+        CarriedPlayerFlags[i] = i < 2 && i < count ? 1 : 0;
+    }
+}

@@ -1,0 +1,76 @@
+// The reset the main routine runs whenever the area changes: the area's cut-scene counters, the area's
+// levels' progress records rebuilt from the game-state block, the party's health, the level clock, and
+// the block's copy that a restart of the area returns to.
+#include <cstring>
+
+#include "actors/gameobject.h"
+#include "engine/core/zeerror.h"
+#include "engine/core/zeflow.h"
+#include "frontend/hub/hubpages.h"
+#include "game/cutscene/cut.h"
+#include "game/levels/levelsteps.h"
+#include "game/levels/hub.h"
+#include "game/levels/race.h"
+#include "game/levels/storylevels.h"
+#include "game/objects/levelsave.h"
+#include "game/world/flowservices.h"
+#include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
+#include "game/world/gamestate.h"
+
+namespace {
+constexpr int AREA_LEVELS_MAX = 18;
+constexpr int HUB_STATE_KEPT = 2;  // a page closed in the hub: kept while the hub stays current
+}  // namespace
+
+void LevelLogicAreaReset() {
+    RaceStageReset();
+    StoryLevelsAreaReset();
+}
+
+void ResetAreaState() {
+    // 1. The cut scenes seen in this area.
+    ZeFlowNote("CutSceneSeenClear");
+    std::memset(CutSceneSeen[CUT_SCENE_SEEN_AREA], 0, sizeof CutSceneSeen[CUT_SCENE_SEEN_AREA]);
+
+    // 3. Each of the area's levels starts from its stored progress word. The level being started has
+    // already been set up from its record and marked visited: its record stays as the world shows it,
+    // with that mark, so its first frame does not take it for a level never seen.
+    if (const AreaInfo* area = AreaInfoGet(CurrentArea)) {
+        ZeFlowNote("LevelSaveRecordsFromBlock", CurrentArea);
+        for (int n = 0; n < AREA_LEVELS_MAX && area->levels && area->levels[n] != -1; ++n) {
+            const int level = area->levels[n];
+            LevelSaveRecord* record = LevelSaveRecordOf(level);
+            if (!record) {
+                ZE_ERROR("ResetAreaState - area %d lists level %d, which has no record", CurrentArea, level);
+                continue;
+            }
+            const uint16_t visited = level == CurrentLevel ? record->progress & LEVEL_PROGRESS_VISITED : 0;
+            if (level != CurrentLevel) std::memset(record, 0, sizeof *record);
+            record->progress = static_cast<uint16_t>(GameState.levelWords[level] | visited);
+        }
+    }
+
+    // 4. The hub's page state lasts only while the hub stays.
+    if (!(CurrentArea == AREA_HUB && HubState == HUB_STATE_KEPT)) HubState = 0;
+
+    // 5. The per-level logic's own words.
+    ZeFlowNote("LevelLogicAreaReset");
+    LevelLogicAreaReset();
+
+    // 6. The party at full health.
+    ZeFlowNote("PartyHealthRefill");
+    for (GameObject* member : PlayerSlots)
+        if (member) member->health = static_cast<int8_t>(member->maxHealth);
+
+    // 7. The level clock, and the force objects start again.
+    ZeFlowNote("LevelClockReset");
+    GameTimerReset(&LevelClock);
+    GameDeferredFlags |= DEFER_FORCE_RESTART;
+
+    // 8. What a restart of the area returns to.
+    ZeFlowNote("LevelLogicAreaReset");
+    LevelLogicAreaReset();
+    ZeFlowNote("GameStateAreaStartCopy");
+    GameStateAreaStart = GameState;
+}
