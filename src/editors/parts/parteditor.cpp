@@ -138,12 +138,17 @@ void Open() {
 void CloseWindow() { PartPagesClose(); }
 
 void Enter() {
-    if (const ZeVec3* focus = EditorFocusPosition()) {
+    const ZeVec3* focus = EditorFocusPosition();
+    if (focus) {
         PartEditor.position = *focus;
     } else {
         ZeMtx camera;
         ZeCameraGetMtx(&camera);
         PartEditor.position = ZeVec3{camera.m[3][0], camera.m[3][1], camera.m[3][2]};
+    }
+    if (PartEditor.firstEntry) {  // the editors' shared view point starts at the focus, once a session
+        const ZeVec3 zero{0, 0, 0};
+        DebrisViewPointSet(&EditorViewPoint, focus ? focus : &zero, 0, 0);
     }
     PartEditor.firstEntry = 0;
     PartEditor.selected = -1;

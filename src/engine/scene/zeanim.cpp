@@ -483,16 +483,16 @@ const ZeAnimPackedCurve* ZeAnimPackedSlotCurve(const ZeAnimPacked* record, int s
 }
 
 int ZeAnimNodeEvaluate(const ZeAnim* clip, float time, float* out) {
-    if (!clip) return 0;
+    if (!clip || !clip->nodes) return 0;
     ZeAnimTimeContext context;
     ZeAnimTimeContextSet(&context, time);
     int written = 0;
     for (int n = 0; n < clip->nodeCount; ++n) {
         const ZeAnimNode* node = clip->nodes.get()[n].get();
-        if (!node) continue;
+        if (!node || !node->sets) continue;
         for (int s = 0; s < node->setCount; ++s) {
             const ZeAnimChannelSet* set = node->sets.get()[s].get();
-            if (!set) continue;
+            if (!set || !set->values) continue;
             for (int c = 0; c < set->count; ++c) {
                 const float value = set->values.get()[c];
                 if (value != ZE_ANIM_ANIMATED) {

@@ -15,9 +15,10 @@ constexpr int CHANNEL_SCRATCH = 64;
 
 int ChannelCount(const ZeAnim* clip) {
     int count = 0;
+    if (!clip->nodes) return 0;  // a clip without its node table has no channels (as the pose builder reads it)
     for (int n = 0; n < clip->nodeCount; ++n) {
         const ZeAnimNode* node = clip->nodes.get()[n].get();
-        for (int s = 0; node && s < node->setCount; ++s) {
+        for (int s = 0; node && node->sets && s < node->setCount; ++s) {
             const ZeAnimChannelSet* set = node->sets.get()[s].get();
             if (set) count += set->count;
         }

@@ -1,5 +1,6 @@
-// The status screen's reward objects: the award objects found by name in the status level's scene, the
-// next one sliding into its panel while an award or a piece flies, and the award's burst and payment.
+// The status screen's reward objects: the award objects found by name in the status level's scene and the
+// pieces of the chapter model the level loader found there, the next one sliding into its panel while an
+// award or a piece flies, and the award's burst and payment.
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
 #include "engine/render/zerndrrec.h"
+#include "frontend/hub/hubmodels.h"
 #include "frontend/hud/hud.h"
 #include "frontend/status/statusstate.h"
 #include "game/world/gameflow.h"
@@ -15,11 +17,12 @@
 
 StatusRewardObject StatusAwardObjects[STATUS_AWARD_OBJECTS];
 int StatusAwardObjectCount;
-StatusRewardObject StatusPieceObjects[STATUS_PIECE_OBJECTS];
-int StatusPieceObjectCount;
 
 namespace {
 
+// The award objects' axis words, in the chapter models' axis order (the hub's library links after this one,
+// so its table is not linked from here).
+static_assert(static_cast<int>(STATUS_AXES) == static_cast<int>(CHAPTER_AXES));
 constexpr const char* AXIS_WORDS[STATUS_AXES] = {"NegX", "PosX", "NegY", "PosY", "NegZ", "PosZ"};
 constexpr ZeVec3 AXIS_VECTORS[STATUS_AXES] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
 constexpr float SLIDE_DISTANCE = 1.0f;  // an object slides in from this far along its axis
@@ -38,10 +41,16 @@ constexpr float BURST_SPEED_LOW = 0.25f, BURST_SPEED_HIGH = 0.5f;
 int s_burstsLeft;
 float s_burstTimer;
 
-// Draws an object at its place moved along its axis by the distance.
-void DrawAlong(const StatusRewardObject& object, float distance) {
+// The pieces of the status level's chapter model (the hub's), in the model's order; none without a model.
+ChapterModelPiece* s_pieces;
+int s_pieceCount;
+
+// Draws an award object or a piece at its place moved along its axis by the distance.
+template <typename Object>
+void DrawAlong(const Object& object, float distance) {
     ZeMtx matrix = object.matrix;
-    const ZeVec3& axis = AXIS_VECTORS[object.axis];
+    const int index = object.axis;
+    const ZeVec3& axis = AXIS_VECTORS[index >= 0 && index < STATUS_AXES ? index : STATUS_AXIS_POS_Y];
     matrix.m[3][0] += axis.x * distance;
     matrix.m[3][1] += axis.y * distance;
     matrix.m[3][2] += axis.z * distance;
@@ -55,14 +64,50 @@ float SlideDistance(const StatusScreen& s) {
     return SLIDE_DISTANCE * (1.0f - eased) + WOBBLE * std::sin(t * HALF_TURN);
 }
 
-void ObjectsDraw(const StatusRewardObject* objects, int count, int shown, bool flying, const StatusScreen& s) {
+template <typename Object>
+void ObjectsDraw(const Object* objects, int count, int shown, bool flying, const StatusScreen& s) {
     for (int i = 0; i < count && i < shown; ++i) DrawAlong(objects[i], 0.0f);
     if (flying && shown >= 0 && shown < count) DrawAlong(objects[shown], SlideDistance(s));
+}
+
+// A physical part thrown from each object, of its scene object's model, in a random direction about the
+// view axis.
+template <typename Object>
+void PartsThrow(const Object* objects, int count) {
+    ZeGScn* scene = WorldInfo ? WorldInfo->scene : nullptr;
+    for (int i = 0; scene && i < count; ++i) {
+        const Object& object = objects[i];
+        const ZeGScnInst* instance = ZeSpecialGetInstance(&object.special);
+        ZeGobj* model = nullptr;
+        if (instance && instance->object < scene->objectCount) model = scene->objects.get()[instance->object].get();
+        if (!model) continue;
+        const float angle = ZeRandFloat() * 2.0f * HALF_TURN;
+        const float speed = BURST_SPEED_LOW + ZeRandFloat() * (BURST_SPEED_HIGH - BURST_SPEED_LOW);
+        const ZeVec3 velocity = {std::cos(angle) * speed, std::sin(angle) * speed, 0.0f};
+        PartSpawnDesc desc = PartSpawnTemplate;
+        desc.matrix = &object.matrix;
+        desc.velocity = &velocity;
+        desc.object = model;
+        desc.life = 2.0f;
+        PartSpawn(&desc);
+    }
+}
+
+// The pieces of the chapter model the level loader filled for the screen's area, hidden until drawn.
+void PiecesFind(int area) {
+    s_pieces = nullptr;
+    s_pieceCount = 0;
+    const ChapterModel* model = WorldInfo && area >= 0 && area < AREA_COUNT ? WorldInfo->chapterModels[area] : nullptr;
+    if (!model || !model->pieces) return;
+    s_pieces = model->pieces;
+    s_pieceCount = model->pieceCount;
+    for (int i = 0; i < s_pieceCount; ++i) ZeSpecialSetVisible(&s_pieces[i].special, 0);
 }
 
 }  // namespace
 
 void StatusRewardObjectsFind() {
+    PiecesFind(StatusScreenRecord.area);
     StatusAwardObjectCount = 0;
     ZeGScn* scene = WorldInfo ? WorldInfo->scene : nullptr;
     const int maximum = StatusAwardMaximum() < STATUS_AWARD_OBJECTS ? StatusAwardMaximum() : STATUS_AWARD_OBJECTS;
@@ -110,33 +155,13 @@ void StatusObjectSlideDraw(const StatusScreen& s) {
 
 void StatusObjectSlideDrawB(const StatusScreen& s) {
     const bool flying = s.items[s.currentItem] == STATUS_PIECES && s.phase == 3 && s.zindleToFly > 0;
-    ObjectsDraw(StatusPieceObjects, StatusPieceObjectCount, s.zindleShown, flying, s);
+    ObjectsDraw(s_pieces, s_pieceCount, s.zindleShown, flying, s);
 }
 
 void StatusAwardBurst(StatusScreen& s) {
     // A part thrown from each reward object shown, in a random direction about the view axis.
-    const StatusRewardObject* lists[2] = {StatusAwardObjects, StatusPieceObjects};
-    const int counts[2] = {StatusAwardObjectCount, StatusPieceObjectCount};
-    ZeGScn* scene = WorldInfo ? WorldInfo->scene : nullptr;
-    for (int l = 0; l < 2; ++l) {
-        for (int i = 0; i < counts[l]; ++i) {
-            const StatusRewardObject& object = lists[l][i];
-            const ZeGScnInst* instance = ZeSpecialGetInstance(&object.special);
-            ZeGobj* model = nullptr;
-            if (scene && instance && instance->object < scene->objectCount)
-                model = scene->objects.get()[instance->object].get();
-            if (!model) continue;
-            const float angle = ZeRandFloat() * 2.0f * HALF_TURN;
-            const float speed = BURST_SPEED_LOW + ZeRandFloat() * (BURST_SPEED_HIGH - BURST_SPEED_LOW);
-            const ZeVec3 velocity = {std::cos(angle) * speed, std::sin(angle) * speed, 0.0f};
-            PartSpawnDesc desc = PartSpawnTemplate;
-            desc.matrix = &object.matrix;
-            desc.velocity = &velocity;
-            desc.object = model;
-            desc.life = 2.0f;
-            PartSpawn(&desc);
-        }
-    }
+    PartsThrow(StatusAwardObjects, StatusAwardObjectCount);
+    PartsThrow(s_pieces, s_pieceCount);
     s_burstsLeft = BURSTS;
     s_burstTimer = 0.0f;
     StatusBurstStep(s, 0.0f);

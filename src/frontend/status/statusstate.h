@@ -40,10 +40,8 @@ struct StatusRewardObject {
 // to the award maximum, found at the page's first frame; and how many were found.
 extern StatusRewardObject StatusAwardObjects[STATUS_AWARD_OBJECTS];
 extern int StatusAwardObjectCount;
-// The pieces of the area's chapter model, in its order, with their axes.
-enum { STATUS_PIECE_OBJECTS = 100 };
-extern StatusRewardObject StatusPieceObjects[STATUS_PIECE_OBJECTS];
-extern int StatusPieceObjectCount;
+// Looks the award objects up, and takes the pieces of the screen's area from the chapter model the level
+// loader filled (the world's chapter list); both are hidden until the screen draws them.
 void StatusRewardObjectsFind();
 
 // The next award or piece moves from its slide place to its panel over the phase's duration (eased in):

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "actors/parts/parts.h"
+#include "editors/particles/particleoverlay.h"
 #include "editors/parts/parteditor.h"
 #include "editors/parts/partpages.h"
 #include "editors/toolkit/edmode.h"
@@ -293,6 +294,20 @@ protected:
     }
     int held = 0;
 };
+
+// The editors' shared view point goes to the focus (the origin without a player) on the first entry after
+// the mode opens, and is left where the editors put it on later entries.
+TEST_F(PartPad, TheFirstEntryPlacesTheSharedViewPoint) {
+    EXPECT_EQ(EditorViewPoint.position.x, 0.0f);
+    EXPECT_EQ(EditorViewPoint.position.y, 0.0f);
+    EditorViewPoint.position = ZeVec3{5, 6, 7};
+    PartEditorDef.enter();
+    EXPECT_EQ(EditorViewPoint.position.y, 6.0f);
+    PartEditorDef.closeWindow();
+    PartEditorDef.open();
+    PartEditorDef.enter();
+    EXPECT_EQ(EditorViewPoint.position.y, 0.0f);
+}
 
 TEST_F(PartPad, PlacesSelectsMovesCopiesTurnsAndFrees) {
     const PartTables& t = *PartTablesGet();

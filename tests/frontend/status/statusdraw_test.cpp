@@ -2,6 +2,7 @@
 // prompt is drawn.
 #include "actors/chartypes.h"
 #include "actors/gameobject.h"
+#include "frontend/hub/hubmodels.h"
 #include "frontend/hud/hud_fixture.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/status/status.h"
@@ -92,4 +93,75 @@ TEST_F(StatusDrawTest, AScreenWithoutTwoPlayersDrawsNothing) {
     Draw();
     EXPECT_TRUE(Printed().empty());
     EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(StatusDrawTest, ThePiecesShownAndTheNextSlidingInAlongItsAxis) {
+    // The chapter model the level loader fills for the status level: three of the scene's specials as
+    // pieces at x = -2, 0 and 2 in front of the camera, sliding in along minus X, plus Y and plus Z.
+    ChapterModelPiece pieces[3]{};
+    const char* names[3] = {"icon_200", "icon_201", "icon_202"};
+    const uint8_t axes[3] = {0, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ZeSpecialFind(scene_, &pieces[i].special, names[i], 0));
+        pieces[i].matrix = At(-2.0f + 2.0f * static_cast<float>(i), 0.0f, 10.0f);
+        pieces[i].axis = axes[i];
+    }
+    ChapterModel model{};
+    model.scene = scene_;
+    model.pieces = pieces;
+    model.pieceCount = 3;
+    model.area = 1;
+    WorldInfo->chapterModels[1] = &model;
+    GameState.areas[1].completed = 1;
+    StatusScreenReset(1, 0);
+    StatusRewardObjectsFind();
+    StatusScreen& s = StatusScreenRecord;
+    while (s.items[s.currentItem] != STATUS_PIECES && s.items[s.currentItem] != STATUS_END) StatusScreenAdvance(&s);
+    ASSERT_EQ(s.items[s.currentItem], STATUS_PIECES);
+    // The places of the scene objects the frame queued.
+    auto places = [&] {
+        ZeRndrEndFrame();
+        EXPECT_EQ(ZeRndrBeginFrame(1), 1);
+        Draw();
+        std::vector<ZeVec3> out;
+        for (const Queued& q : QueuedItems())
+            if (q.item->matrix && q.item->matrix->m[3][2] > 5.0f) {
+                const ZeVec3 at{q.item->matrix->m[3][0], q.item->matrix->m[3][1], q.item->matrix->m[3][2]};
+                bool seen = false;
+                for (const ZeVec3& o : out) seen = seen || (o.x == at.x && o.y == at.y && o.z == at.z);
+                if (!seen) out.push_back(at);
+            }
+        return out;
+    };
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+
+    // One piece shown, the next one's flight just begun: it is a slide's length out along plus Y.
+    s.phase = 3;
+    s.zindleShown = 1;
+    s.zindleToFly = 2;
+    s.elapsed = 0.0f;
+    s.duration = 0.4f;
+    std::vector<ZeVec3> at = places();
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_FLOAT_EQ(at[0].x, -2.0f);
+    EXPECT_FLOAT_EQ(at[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(at[1].x, 0.0f);
+    EXPECT_FLOAT_EQ(at[1].y, 1.0f);
+    EXPECT_FLOAT_EQ(at[1].z, 10.0f);
+    EXPECT_NE(PrintOf("1/10"), nullptr);
+
+    // Landed: at its place (the wobble is back to 0).
+    s.elapsed = s.duration;
+    at = places();
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[1].y, 0.0f, 1e-5f);
+
+    // Past the flights only the pieces shown are drawn.
+    s.phase = 4;
+    s.zindleShown = 2;
+    at = places();
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_FLOAT_EQ(at[0].x, -2.0f);
+    EXPECT_FLOAT_EQ(at[1].x, 0.0f);
+    WorldInfo->chapterModels[1] = nullptr;
 }
