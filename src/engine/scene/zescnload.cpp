@@ -529,6 +529,10 @@ int ZeImageFixSkin(ZeImageSpan* image, ZeGeom* geometry) {
 }
 
 int ZeImageFixAnimLibrary(ZeImageSpan* image, ZePtr32<ZeAnim>* table, int count) {
+    // No other record may lie over the table: a curve table there would overwrite the clip references.
+    if (count > 0 && (!ZeImageClaim(image, table, uint64_t(count) * 4, "animation library") ||
+                      (!ZeImageFirstVisit(image, table, ZE_IMAGE_ANIM_LIBRARY) && !image->ok)))
+        return 0;
     for (int a = 0; a < count && image->ok; ++a) {
         ZeAnim* clip = ZeImageFix(image, &table[a], sizeof(ZeAnim), "animation");
         if (!clip || !ZeImageFirstVisit(image, clip, ZE_IMAGE_CLIP)) continue;

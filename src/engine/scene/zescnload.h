@@ -174,6 +174,8 @@ enum ZeImageKind : uint8_t {
     ZE_IMAGE_CHANNEL_VALUES,
     ZE_IMAGE_CURVE_TABLE,
     ZE_IMAGE_CURVE_HEADER,
+    // The animation library's table of clip references, rewritten as its slots are fixed up.
+    ZE_IMAGE_ANIM_LIBRARY,
 };
 // 1 the first time a record is walked, 0 after (records outside the image: always 1). A record walked
 // before as another kind is a fault (0, reported): its fields were fixed up, or skipped, for that kind.

@@ -452,7 +452,7 @@ TEST_F(SceneTest, AnAnimationRecordReachedAsAnotherKindIsRefused) {
         int32_t value;
         const char* report;
     } cases[] = {
-        {"the node table is the clip table", file.fields.at("ALIB[0].nodeTable"), tableOffset, "shares bytes"},
+        {"the node table is the clip table", file.fields.at("ALIB[0].nodeTable"), tableOffset, "read as two kinds"},
         {"the node is the clip", clip + 16, clipOffset, "shares bytes"},
         {"the channel set is the clip", clip + 40, clipOffset, "read as two kinds"},
     };
