@@ -7,7 +7,10 @@ ControlsText ControlsTextWrite(const ControlsCodes& codes, bool finalNewline) {
     for (int player = 0; player < 2; ++player) {
         out.lineStarts.push_back(out.text.size());
         out.text += player == 0 ? "player1" : "player2";
-        for (int code : codes[player]) out.text += " " + std::to_string(code);
+        for (int code : codes[player]) {
+            out.text += ' ';
+            out.text += std::to_string(code);
+        }
         if (player == 0 || finalNewline) out.text += "\n";
     }
     return out;
