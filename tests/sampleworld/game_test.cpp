@@ -237,6 +237,57 @@ TEST_F(SampleWorldWholeGame, TheTitleMenuLoadsSlotZeroAndRefusesItCutShort) {
     EXPECT_EQ(samples.back().level, LEVEL_TITLES) << "the titles go on";
 }
 
+// The shop with 25 coins (slot 0 loaded from the title menu): walked up to the counter (W held) it opens on its
+// hints; the sixth hint (10 coins) is bought, the seventh (20 coins) is refused for want of coins and stays on
+// offer, and the coins left are 15.
+TEST_F(SampleWorldWholeGame, TheShopSellsWhatTheCoinsPayForAndRefusesTheRest) {
+    constexpr int kKeyW = 0x11, kKeyRight = 49, kKeyBack = 0x22, kShopMenu = 12;
+    constexpr int kCheapHint = 5, kDearHint = 6;
+    ASSERT_EQ(ShopHintPrices[kCheapHint], 10);
+    ASSERT_EQ(ShopHintPrices[kDearHint], 20);
+    GameStateBlock saved;
+    GameStateNew(&saved);
+    saved.coinTotal = 25;
+    user.Write("tqv_0", SaveFileWrite(std::string(reinterpret_cast<const char*>(&saved), sizeof saved)).bytes);
+    const int at = kStartupFrames + kTitleMenuFrames;
+    std::vector<std::pair<int, int>> presses = {{at, kKeyJ}, {at + 12, kKeyJ}, {at + 24, kKeyUp}, {at + 36, kKeyJ},
+                                                {at + 240, kKeyJ}};
+    int frame = 0, shopAt = -1, coinsAfterBuying = -1;
+    bool leftShop = false;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        ++frame;
+        const int menu = GameMenuOpenId();
+        const GameObject* player = PlayerSlots[0];
+        PlatInputNullKeySet(kKeyW, CurrentLevel == LEVEL_HUB && menu == -1 && shopAt < 0 && player &&
+                                       player->pos.z < 2.5f);
+        if (CurrentLevel == LEVEL_HUB && menu == kShopMenu && shopAt < 0) {
+            shopAt = frame;
+            // Cross opens the hints; right five times to the sixth, cross buys it; right, cross is refused; back
+            // twice leaves the shop.
+            const int s = frame + 10;
+            presses = {{s, kKeyJ}};
+            for (int k = 0; k < 5; ++k) presses.push_back({s + 20 + 12 * k, kKeyRight});
+            presses.insert(presses.end(), {{s + 90, kKeyJ}, {s + 110, kKeyRight}, {s + 130, kKeyJ}, {s + 150, kKeyBack},
+                                           {s + 170, kKeyBack}});
+        }
+        if (shopAt >= 0 && frame == shopAt + 10 + 105) coinsAfterBuying = GameState.coinTotal;
+        leftShop |= shopAt >= 0 && frame > shopAt + 10 && menu != kShopMenu;
+        for (const auto& [when, key] : presses) {
+            if (frame == when) PlatInputNullKeySet(key, 1);
+            if (frame == when + 3) PlatInputNullKeySet(key, 0);
+        }
+    };
+    ASSERT_EQ(Run(at + 1200, "", nullptr, -1, 0), 0);
+    EXPECT_EQ(Reported(), "");
+    ASSERT_GE(shopAt, 0) << "the shop did not open at the counter";
+    EXPECT_EQ(coinsAfterBuying, 15) << "the hint's price taken";
+    EXPECT_TRUE(ShopHintOwned(kCheapHint));
+    EXPECT_FALSE(ShopHintOwned(kDearHint)) << "bought without the coins";
+    EXPECT_EQ(GameState.coinTotal, 15) << "the refused purchase took coins";
+    EXPECT_TRUE(leftShop) << "back twice leaves the shop";
+}
+
 // The way through the game: the start-up screens and the title menu's New Game, the hub, chapter one's door
 // behind the start (S held), the chapter's first cut scene, its story level walked back (S) over the chapter's
 // piece and through its exit, the status screen's page (J to go on), the hub again; there the shop's counter
@@ -250,7 +301,7 @@ TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSa
         int at, key;  // frames after the place was reached
     };
     std::vector<int> levels;
-    int levelFrame = 0, lastLevel = -2, hubVisits = 0, shopAt = -1, saveAt = -1, savedAt = -1;
+    int levelFrame = 0, lastLevel = -2, hubVisits = 0, shopAt = -1, saveAt = -1, savedAt = -1, coinsBeforeTheShop = -1;
     bool statusShown = false;
     std::vector<Press> presses;
     const auto press = [&](int key, bool down) { PlatInputNullKeySet(key, down ? 1 : 0); };
@@ -276,6 +327,7 @@ TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSa
         if (CurrentLevel == LEVEL_HUB && hubVisits == 2) {
             if (shopAt < 0 && menu != -1 && menu < MENU_ID_SAVE_SLOTS) {
                 shopAt = levelFrame;
+                coinsBeforeTheShop = GameState.coinTotal;
                 const int s = levelFrame + 10;
                 presses = {{s, kKeyRight},      {s + 12, kKeyRight}, {s + 24, kKeyRight}, {s + 40, kKeyJ},
                            {s + 60, kKeyUp},    {s + 72, kKeyJ},     {s + 90, kKeyBack},  {s + 110, kKeyBack}};
@@ -300,12 +352,15 @@ TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSa
         }
     };
     const int shopCharacter = CharacterUnlockTable[ShopFirstRow].type;
+    ASSERT_EQ(std::string(CharacterUnlockTable[ShopFirstRow].code), "BAAAAA");
     ASSERT_EQ(Run(6000, "", nullptr, -1, 0), 0);
     EXPECT_EQ(Reported(), "");
     EXPECT_EQ(levels, (std::vector<int>{LEVEL_TITLES, LEVEL_HUB, 0, kStoryLevel, kChapterOneStatus, LEVEL_HUB}));
     EXPECT_TRUE(statusShown) << "the status screen's page over the chapter's status level";
     EXPECT_GE(GameState.areas[0].piecesCollected, 1) << "the chapter's piece";
     EXPECT_TRUE(ShopCharacterCodeUnlocked(shopCharacter)) << "the code entered in the shop";
+    EXPECT_EQ(GameState.characters[shopCharacter], shopCharacter) << "the code's character is available";
+    EXPECT_EQ(GameState.coinTotal, coinsBeforeTheShop) << "a code costs no coins";
     ASSERT_GE(savedAt, 0) << "the save's message";
     const std::string file = TempDir::Read(user.File("tqv_0"));
     ASSERT_FALSE(file.empty()) << "slot 0 was not written";
