@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@
 #include "engine/render/zetext.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
+#include "engine/pc/pcapi.h"
+#include "frontend/hub/shoptables.h"
 #include "game/world/gameflow.h"
+#include "platform/input/input_null.h"
+#include "platform/winuser.h"
 #include "game/world/worldinfo.h"
 #include "game/world/levelinfo.h"
 #include "sample_run.h"
@@ -142,6 +147,8 @@ TEST_F(SampleWorldWholeGame, TheDogfightsFightersLaunchAndOneIsShotDown) {
 
 // Key codes of player 1's default map.
 constexpr int kKeyJ = 0x24, kKeyUp = 0x32;  // cross; the d-pad's up (M)
+constexpr int kChapterOneStatus = 6;         // "c01_status"
+constexpr int kSaveMessageMenu = 1010;       // the save and load menus' message page
 
 std::string Tap(int frame, int key) {
     return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 3) + " key " +
@@ -228,6 +235,98 @@ TEST_F(SampleWorldWholeGame, TheTitleMenuLoadsSlotZeroAndRefusesItCutShort) {
     EXPECT_NE(capture.All().find("tqv_0"), std::string::npos) << "the refused file is named";
     EXPECT_EQ(TempDir::Read(user.File("tqv_0")), cut) << "the slot's file is left as it was";
     EXPECT_EQ(samples.back().level, LEVEL_TITLES) << "the titles go on";
+}
+
+// The way through the game: the start-up screens and the title menu's New Game, the hub, chapter one's door
+// behind the start (S held), the chapter's first cut scene, its story level walked back (S) over the chapter's
+// piece and through its exit, the status screen's page (J to go on), the hub again; there the shop's counter
+// ahead (W held): on the shop's code page the first shop character's code "BAAAAA" (right three times,
+// cross, up, cross), then back twice; the change offers to save and slot 0 takes it (cross, up to "Yes",
+// cross). A second run loads slot 0 from the title menu and finds the same progress, coins and characters.
+// Keys go down and up as the game gets to each place.
+TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSavedAndLoaded) {
+    constexpr int kKeyS = 0x1f, kKeyW = 0x11, kKeyRight = 49, kKeyBack = 0x22;
+    struct Press {
+        int at, key;  // frames after the place was reached
+    };
+    std::vector<int> levels;
+    int levelFrame = 0, lastLevel = -2, hubVisits = 0, shopAt = -1, saveAt = -1, savedAt = -1;
+    bool statusShown = false;
+    std::vector<Press> presses;
+    const auto press = [&](int key, bool down) { PlatInputNullKeySet(key, down ? 1 : 0); };
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "LevelStart") levels.push_back(value);
+        if (step != "Frame") return;
+        if (CurrentLevel != lastLevel) {
+            lastLevel = CurrentLevel;
+            levelFrame = 0;
+            hubVisits += CurrentLevel == LEVEL_HUB ? 1 : 0;
+        }
+        ++levelFrame;
+        const int menu = GameMenuOpenId();
+        const GameObject* player = PlayerSlots[0];
+        statusShown |= CurrentLevel == kChapterOneStatus && menu == MENU_ID_STATUS;
+        press(kKeyS, (CurrentLevel == LEVEL_HUB && hubVisits == 1 && menu == -1 && levelFrame > 30) ||
+                         (CurrentLevel == kStoryLevel && levelFrame > 60));
+        press(kKeyW, CurrentLevel == LEVEL_HUB && hubVisits == 2 && menu == -1 && shopAt < 0 && player &&
+                         player->pos.z < 2.5f);
+        if (CurrentLevel == LEVEL_TITLES && menu == MENU_ID_TITLE && levelFrame == kTitleMenuFrames)
+            presses = {{levelFrame, kKeyJ}};
+        if (CurrentLevel == kChapterOneStatus && levelFrame % 90 == 0) presses = {{levelFrame, kKeyJ}};
+        if (CurrentLevel == LEVEL_HUB && hubVisits == 2) {
+            if (shopAt < 0 && menu != -1 && menu < MENU_ID_SAVE_SLOTS) {
+                shopAt = levelFrame;
+                const int s = levelFrame + 10;
+                presses = {{s, kKeyRight},      {s + 12, kKeyRight}, {s + 24, kKeyRight}, {s + 40, kKeyJ},
+                           {s + 60, kKeyUp},    {s + 72, kKeyJ},     {s + 90, kKeyBack},  {s + 110, kKeyBack}};
+            }
+            if (saveAt < 0 && menu == MENU_ID_SAVE_SLOTS) {
+                saveAt = levelFrame;
+                presses = {{levelFrame + 30, kKeyJ}, {levelFrame + 54, kKeyUp}, {levelFrame + 66, kKeyJ}};
+            }
+            // The save's message: closed with cross.
+            if (savedAt < 0 && menu == kSaveMessageMenu) {
+                savedAt = levelFrame;
+                presses = {{levelFrame + 30, kKeyJ}};
+            }
+            if (savedAt >= 0 && levelFrame == savedAt + 90) {
+                ze_quit_flag = 1;
+                PostQuitMessage(0);
+            }
+        }
+        for (const Press& p : presses) {
+            if (levelFrame == p.at) press(p.key, true);
+            if (levelFrame == p.at + 2) press(p.key, false);
+        }
+    };
+    const int shopCharacter = CharacterUnlockTable[ShopFirstRow].type;
+    ASSERT_EQ(Run(6000, "", nullptr, -1, 0), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_EQ(levels, (std::vector<int>{LEVEL_TITLES, LEVEL_HUB, 0, kStoryLevel, kChapterOneStatus, LEVEL_HUB}));
+    EXPECT_TRUE(statusShown) << "the status screen's page over the chapter's status level";
+    EXPECT_GE(GameState.areas[0].piecesCollected, 1) << "the chapter's piece";
+    EXPECT_TRUE(ShopCharacterCodeUnlocked(shopCharacter)) << "the code entered in the shop";
+    ASSERT_GE(savedAt, 0) << "the save's message";
+    const std::string file = TempDir::Read(user.File("tqv_0"));
+    ASSERT_FALSE(file.empty()) << "slot 0 was not written";
+    const GameStateBlock played = GameState;
+
+    // The next run: the title menu's current item is Load Game; cross, slot 0, up to "Yes", cross; the notice
+    // of the autosave slot closed with cross, the game starts in the hub.
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step == "Frame") samples.push_back({CurrentLevel, GameMenuOpenId()});
+    };
+    samples.clear();
+    const int at = kStartupFrames + kTitleMenuFrames;
+    const std::string load = Tap(at, kKeyJ) + Tap(at + 12, kKeyJ) + Tap(at + 24, kKeyUp) + Tap(at + 36, kKeyJ) +
+                             Tap(at + 240, kKeyJ);
+    ASSERT_EQ(Run(at + 400, load, nullptr, -1, 0), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_EQ(samples.back().level, LEVEL_HUB);
+    EXPECT_EQ(GameState.coinTotal, played.coinTotal);
+    EXPECT_EQ(GameState.areas[0].piecesCollected, played.areas[0].piecesCollected);
+    EXPECT_EQ(0, std::memcmp(GameState.characters, played.characters, sizeof played.characters));
+    EXPECT_TRUE(ShopCharacterCodeUnlocked(shopCharacter));
 }
 
 }  // namespace
