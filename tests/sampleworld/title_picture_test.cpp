@@ -100,13 +100,23 @@ protected:
         ZeWin32SetRenderOption(12, savedOptions[0]);
         ZeWin32SetRenderOption(17, savedOptions[1]);
     }
+    // The program from the titles for frames frames on a fresh copy of the sample world; it ends well.
+    void RunTitles(int frames) {
+        TempDir data, user;
+        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
+        ReportCapture capture;
+        GameRunOptions options = WindowRunOptions(frames, "titles");
+        options.language = 0;
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = user.Path().c_str();
+        EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    }
     int savedOptions[2] = {};
 };
 class SampleWorldTitleLogo : public SampleWorldTitlePicture {};
 
 TEST_F(SampleWorldTitlePicture, TheCurrentItemShowsInTheCurrentColourAndTheOthersInTheNormalOne) {
-    TempDir data, user;
-    ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
     bool looked = false;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int value) {
@@ -121,13 +131,7 @@ TEST_F(SampleWorldTitlePicture, TheCurrentItemShowsInTheCurrentColourAndTheOther
         EXPECT_TRUE(Current(bands[0])) << all;
         for (size_t i = 1; i < bands.size(); ++i) EXPECT_TRUE(Normal(bands[i])) << "item " << i << "\n" << all;
     };
-    ReportCapture capture;
-    GameRunOptions options = WindowRunOptions(LOOK_FRAME + 5, "titles");
-    options.language = 0;
-    options.dataFolder = data.Path().c_str();
-    options.userFolder = user.Path().c_str();
-    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    RunTitles(LOOK_FRAME + 5);
     EXPECT_TRUE(looked);
 }
 
@@ -154,8 +158,6 @@ constexpr int FADE_ZERO_AT = 215;  // the menu scene's fade set to zero before t
 constexpr int GONE_LOOK = 217;
 
 TEST_F(SampleWorldTitleLogo, ShowsWhereItSlidesInFromThenAtItsScenePlaceAndGoesWithAZeroFade) {
-    TempDir data, user;
-    ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
     const ZeVec3 place = TITLES.logo;
     const ZeVec3 start = {place.x, 0.0f, place.z - 0.5f};
     int looks = 0;
@@ -177,13 +179,7 @@ TEST_F(SampleWorldTitleLogo, ShowsWhereItSlidesInFromThenAtItsScenePlaceAndGoesW
             EXPECT_FALSE(GoldAt(OnLogo(place))) << "a zero fade, its scene place";
         }
     };
-    ReportCapture capture;
-    GameRunOptions options = WindowRunOptions(GONE_LOOK + 2, "titles");
-    options.language = 0;
-    options.dataFolder = data.Path().c_str();
-    options.userFolder = user.Path().c_str();
-    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    RunTitles(GONE_LOOK + 2);
     EXPECT_EQ(looks, 3);
 }
 
