@@ -15,18 +15,15 @@
 #include "actors/combat/bolts.h"
 #include "actors/debris/debrisrec.h"
 #include "actors/gameobject.h"
-#include "engine/core/zeconsole.h"
 #include "engine/core/zemath.h"
-#include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
 #include "game/world/gameflow.h"
-#include "platform/backend.h"
 #include "sampleworld/layout.h"
-#include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_fixture.h"
 #include "picture_points.h"
 
 namespace {
@@ -177,26 +174,7 @@ const char* const ARENA_WALK =
     "30 key 0x11 down\n"
     "270 key 0x11 up\n";
 
-class SampleWorldFightPicture : public ::testing::TestWithParam<PictureLevel> {
-protected:
-    void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        ZeConsoleInstallPlatformHook();
-        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
-        savedOptions[0] = ZeWin32GetRenderOption(12);
-        savedOptions[1] = ZeWin32GetRenderOption(17);
-        ZeWin32SetRenderOption(12, 0);
-        ZeWin32SetRenderOption(17, 0);
-    }
-    void TearDown() override {
-        if (!PlatDisplayPresent()) return;
-        ZeWin32SetRenderOption(12, savedOptions[0]);
-        ZeWin32SetRenderOption(17, savedOptions[1]);
-    }
-
-    TempDir data, user;
-    int savedOptions[2] = {};
-};
+using SampleWorldFightPicture = SampleWorldWindowTest<::testing::TestWithParam<PictureLevel>>;
 
 TEST_P(SampleWorldFightPicture, TheCharactersSparksAndBoltsShowWhereTheirPositionsPutThem) {
     const PictureLevel& level = GetParam();
@@ -230,15 +208,9 @@ TEST_P(SampleWorldFightPicture, TheCharactersSparksAndBoltsShowWhereTheirPositio
     };
     ReportCapture capture;
     const std::string pads = user.Write("pads.txt", level.pads);
-    GameRunOptions options;
-    options.window = true;
-    options.windowWidth = kGlWindowWidth;
-    options.windowHeight = kGlWindowHeight;
-    options.frames = level.shots[1] + 1;
+    GameRunOptions options = WindowRun(level.shots[1] + 1);
     options.currentLevel = level.level;
     options.padsFile = pads.c_str();
-    options.dataFolder = data.Path().c_str();
-    options.userFolder = user.Path().c_str();
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_EQ(looked, 2);
     EXPECT_GE(sparks, level.leastSparks) << "too few sparks in view";

@@ -13,18 +13,15 @@
 #include <vector>
 
 #include "actors/gameobject.h"
-#include "engine/core/zeconsole.h"
-#include "engine/render/zeapieffects.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zescreenshot.h"
 #include "game/world/gameflow.h"
-#include "platform/backend.h"
 #include "sampleworld/layout.h"
-#include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_fixture.h"
 #include "picture_points.h"
 
 namespace {
@@ -61,28 +58,8 @@ std::vector<uint8_t> WindowAsBitmapRows() {
     return rgba;
 }
 
-struct RenderPath {
-    const char* name;
-    int floatTargets;  // render options 12 (glow) and 17 (floating-point frame and tone mapping)
-};
-
-class SampleWorldPicture : public ::testing::TestWithParam<RenderPath> {
+class SampleWorldPicture : public SampleWorldRenderPathTest {
 protected:
-    void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        ZeConsoleInstallPlatformHook();
-        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
-        savedOptions[0] = ZeWin32GetRenderOption(12);
-        savedOptions[1] = ZeWin32GetRenderOption(17);
-        ZeWin32SetRenderOption(12, GetParam().floatTargets);
-        ZeWin32SetRenderOption(17, GetParam().floatTargets);
-    }
-    void TearDown() override {
-        if (!PlatDisplayPresent()) return;
-        ZeWin32SetRenderOption(12, savedOptions[0]);
-        ZeWin32SetRenderOption(17, savedOptions[1]);
-    }
-
     // Looks at the window at one shot frame (the picture the last frame presented, drawn with the camera
     // the frame left set).
     void LookAt(int frame) {
@@ -157,8 +134,6 @@ protected:
         ++looked;
     }
 
-    TempDir data, user;
-    int savedOptions[2] = {};
     int looked = 0;
 };
 
@@ -171,22 +146,14 @@ TEST_P(SampleWorldPicture, TheWalkShowsTheCheckerFloorTheLitWallAndTheCharacter)
             if (value == frame) LookAt(frame);
     };
     ReportCapture capture;
-    GameRunOptions options;
-    options.window = true;
-    options.windowWidth = kGlWindowWidth;
-    options.windowHeight = kGlWindowHeight;
-    options.frames = SHOT_FRAMES[1] + 1;
+    GameRunOptions options = WindowRun(SHOT_FRAMES[1] + 1);
     options.currentLevel = LEVEL_C01_A;
     options.padsFile = pads.c_str();
-    options.dataFolder = data.Path().c_str();
-    options.userFolder = user.Path().c_str();
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_EQ(looked, 2);
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
 }
 
-INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldPicture,
-                         ::testing::Values(RenderPath{"FloatingPointFrame", 1}, RenderPath{"DirectFrame", 0}),
-                         [](const ::testing::TestParamInfo<RenderPath>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldPicture, kRenderPaths, RenderPathName);
 
 }  // namespace

@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/zeconsole.h"
-#include "engine/render/zeapieffects.h"
 #include "game/world/gameflow.h"
-#include "platform/backend.h"
 #include "sampleworld/layout.h"
-#include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_fixture.h"
 #include "picture_points.h"
 
 namespace {
@@ -44,28 +41,8 @@ float MeanBrightness() {
 bool StatueColour(GlWindowPixel p) { return p.b > 60 && p.b > p.r + 40 && p.b > p.g + 30; }
 bool Black(GlWindowPixel p) { return p.r < 8 && p.g < 8 && p.b < 8; }
 
-struct RenderPath {
-    const char* name;
-    int floatTargets;  // render options 12 (glow) and 17 (floating-point frame and tone mapping)
-};
-
-class SampleWorldStart : public ::testing::TestWithParam<RenderPath> {
+class SampleWorldStart : public SampleWorldRenderPathTest {
 protected:
-    void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        ZeConsoleInstallPlatformHook();
-        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
-        savedOptions[0] = ZeWin32GetRenderOption(12);
-        savedOptions[1] = ZeWin32GetRenderOption(17);
-        ZeWin32SetRenderOption(12, GetParam().floatTargets);
-        ZeWin32SetRenderOption(17, GetParam().floatTargets);
-    }
-    void TearDown() override {
-        if (!PlatDisplayPresent()) return;
-        ZeWin32SetRenderOption(12, savedOptions[0]);
-        ZeWin32SetRenderOption(17, savedOptions[1]);
-    }
-
     // A shot of the cut scene: the statue's middle where the frame's camera puts it, and the bars' rows at
     // the window's top and bottom.
     void LookAtTheIntro(int frame) {
@@ -109,15 +86,7 @@ protected:
             ++levelFrame;
         };
         ReportCapture capture;
-        GameRunOptions options;
-        options.window = true;
-        options.windowWidth = kGlWindowWidth;
-        options.windowHeight = kGlWindowHeight;
-        options.frames = 900;
-        options.level = level;
-        options.dataFolder = data.Path().c_str();
-        options.userFolder = user.Path().c_str();
-        EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_EQ(RunGameHeadless(WindowRun(900, level)), 0) << capture.All();
         EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
         return levelMeans;
     }
@@ -134,8 +103,6 @@ protected:
         EXPECT_NEAR(levelMeans[HALF_SECOND], settled, settled * SETTLED_SHARE);
     }
 
-    TempDir data, user;
-    int savedOptions[2] = {};
     int introShots = 0;
 };
 
@@ -153,8 +120,6 @@ TEST_P(SampleWorldStart, TheLevelAfterACutSceneOnBlackStartsInItsOwnColours) {
     ExpectNotWashedOut(RunFrom("c01_intro", false));
 }
 
-INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldStart,
-                         ::testing::Values(RenderPath{"FloatingPointFrame", 1}, RenderPath{"DirectFrame", 0}),
-                         [](const ::testing::TestParamInfo<RenderPath>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldStart, kRenderPaths, RenderPathName);
 
 }  // namespace

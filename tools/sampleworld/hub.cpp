@@ -79,6 +79,9 @@ std::string Scene() {
     const float w = h.chapterDoorHalfWidth, z = h.chapterDoorZ;
     const float top = h.chapterDoorHeight;
     scene.splines.push_back({"door_c01", {w, 0.0f, z, -w, 0.0f, z, -w, top, z, w, top, z}});
+    for (const FixtureSpline& spline : ShapeRailSplines({h.railStartZ, h.railStep, h.railPoints, h.floorHalf + 2.0f,
+                                                         h.railBottom, h.railTop, h.cameraHeight, h.cameraBack}))
+        scene.splines.push_back(spline);
     return WriteGsc(scene).bytes;
 }
 
@@ -110,6 +113,7 @@ std::string Settings() {
                             {"range=", "3"},
                             {"stay_open", ""}}});
     text.blocks.push_back({"door", {{"spline=", Quoted("door_c01")}, {"level=", Quoted("c01_intro")}}});
+    text.blocks.push_back({"sock", {{"sock=", "0"}, {"position_seek=", "5"}, {"angle_seek=", "5"}}});
     return WriteLevelText(text).text;
 }
 

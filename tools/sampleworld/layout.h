@@ -189,6 +189,13 @@ struct Hub {
     ZeVec3 shopCamera = {0.0f, 2.5f, 1.0f};
     int shopLetters = 36;
     ZeVec3 mainRoom = {6.0f, 0.0f, 0.0f}, outside = {16.0f, 0.0f, 16.0f};
+    // The camera rail along +z over the whole floor, the camera above and behind the player: it follows a
+    // player walking back to chapter one's door as well as one walking on to the counter (a camera without
+    // a rail stays where it started and a player walking toward it circles under it).
+    float railStartZ = -20.0f, railStep = 5.0f;
+    int railPoints = 9;  // to z = 20
+    float railBottom = -1.0f, railTop = 7.0f;
+    float cameraHeight = 5.0f, cameraBack = 8.0f;
     // The bar's characters: the customers' types (a new game's first characters), the shopkeeper's and the
     // waitress's.
     int customerTypes[4] = {2, 4, 5, 6};

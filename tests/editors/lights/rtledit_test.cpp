@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/editor_world_fixture.h"
 #include "editors/lights/rtledit.h"
 #include "editors/lights/rtlmenus.h"
 #include "editors/objects/editcursor.h"
@@ -37,16 +38,10 @@ RtlFileLight Point(float x, uint8_t group = 0, uint16_t userId = 0) {
     return l;
 }
 
-class RtlEditTest : public ::testing::Test {
+class RtlEditTest : public EditorWorldTest {
 protected:
     void SetUp() override {
-        PlatDataRootSet(data.Path().c_str());
-        PlatUserRootSet(user.Path().c_str());
-        ZeConsoleEchoSet(0);
-        GameFlowReset();
-        WorldsReset();
-        WorldSetLevel(&WorldA, 2);
-        WorldInfo = &WorldA;
+        EditorWorldTest::SetUp();
         snprintf(WorldA.levelPath, sizeof WorldA.levelPath, "levels\\chapter01\\c01_a");
         buffer = static_cast<uint8_t*>(ZE_ALLOC(BUFFER));
         Load({Point(0), Point(10, 1, 3), Point(20, 1, 4), Point(30, 2)});
@@ -114,8 +109,6 @@ protected:
     }
 
     static constexpr int BUFFER = 64 << 10;
-    TempDir data;
-    TempDir user;
     ReportCapture reports;
     uint8_t* buffer = nullptr;
     int held = 0;

@@ -8,25 +8,16 @@
 
 #include "actors/parts/partfile.h"
 #include "actors/parts/parttypes.h"
+#include "editors/editor_world_fixture.h"
 #include "editors/parts/partfilewrite.h"
-#include "engine/core/zeconsole.h"
 #include "engine/core/zefile_pc.h"
-#include "game/world/gameflow.h"
-#include "game/world/worldinfo.h"
-#include "platform/paths.h"
 #include "support/capture.h"
 #include "support/par_file.h"
 
-class PartEditorTest : public ::testing::Test {
+class PartEditorTest : public EditorWorldTest {
 protected:
     void SetUp() override {
-        PlatDataRootSet(data.Path().c_str());
-        PlatUserRootSet(user.Path().c_str());
-        ZeConsoleEchoSet(0);
-        GameFlowReset();
-        WorldsReset();
-        WorldSetLevel(&WorldA, 2);
-        WorldInfo = &WorldA;
+        EditorWorldTest::SetUp();
         PartTypesReset();
     }
     void TearDown() override {
@@ -53,7 +44,5 @@ protected:
         return d;
     }
 
-    TempDir data;
-    TempDir user;
     ReportCapture reports;
 };

@@ -28,7 +28,7 @@
 #include "platform/winuser.h"
 #include "support/capture.h"
 #include "support/font_file.h"
-#include "support/gl_window.h"
+#include "support/gl_window_2d.h"
 #include "support/images.h"
 
 namespace {
@@ -41,33 +41,17 @@ uint32_t Pixel(int x, int y) {
     return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b);
 }
 
-class TwoDGl : public GlWindowSuite {
+class TwoDGl : public GlWindow2DSuite {
 protected:
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        HWND window = nullptr;
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window));
-        started_ = true;
-        PlatDataRootSet(dir_.Path().c_str());
-        PlatUserRootSet(dir_.Path().c_str());
-        ZeViewportInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeFontInit(nullptr, nullptr);
+        GlWindow2DSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Ze2DVirtualWidth = 640;
         Ze2DVirtualHeight = 224;
     }
     void TearDown() override {
-        if (!started_) return;
-        ZeFontResetPrintState();
-        ZeTextFontRelease();
-        ZeRndr2DReleaseBuffer();
-        ZeShadowMapRelease();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        if (window_) ZeShadowMapRelease();
+        GlWindow2DSuite::TearDown();
     }
 
     // Opens the scene on a black target.
@@ -83,9 +67,6 @@ protected:
         ASSERT_EQ(ZedxFw_Present(1, 1), D3D_OK);
         GlWindowReadBackBuffer();
     }
-
-    TempDir dir_;
-    bool started_ = false;
 };
 
 TEST_F(TwoDGl, RectanglesAndStripsShowTheirColoursWhereTheyLie) {

@@ -8,25 +8,17 @@
 
 #include "actors/gameobject.h"
 #include "engine/render/d3dcalls.h"
-#include "engine/render/d3dcore.h"
 #include "engine/render/ze2d.h"
-#include "engine/render/zefont.h"
-#include "engine/render/zemtl.h"
-#include "engine/render/zerndr.h"
-#include "engine/render/zetex.h"
 #include "engine/render/zetext.h"
-#include "engine/render/zeviewport.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
 #include "game/world/levelinfo.h"
 #include "game/world/worldinfo.h"
-#include "platform/backend.h"
 #include "platform/glyphs.h"
-#include "platform/paths.h"
 #include "support/capture.h"
-#include "support/gl_window.h"
+#include "support/gl_window_2d.h"
 
 namespace {
 
@@ -37,21 +29,11 @@ struct Box {
     int left, top, right, bottom;
 };
 
-class HudGl : public GlWindowSuite {
+class HudGl : public GlWindow2DSuite {
 protected:
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        HWND window = nullptr;
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window));
-        started_ = true;
-        PlatDataRootSet(dir_.Path().c_str());
-        PlatUserRootSet(dir_.Path().c_str());
-        ZeViewportInit();
-        ZeMtlInit();
-        ZeTexInit();
-        ZeRndrInit(0);
-        ZeFontInit(nullptr, nullptr);
+        GlWindow2DSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         PlatGlyphForceBuiltin(1);
         GameFlowReset();
         LevelTableAreasFill();
@@ -71,17 +53,9 @@ protected:
         HudModeStart();
     }
     void TearDown() override {
-        if (!started_) return;
         PlayerSlots[0] = nullptr;
         PlatGlyphForceBuiltin(0);
-        ZeFontResetPrintState();
-        ZeTextFontRelease();
-        ZeRndr2DReleaseBuffer();
-        ZeRndrRelease();
-        ZeTexReleaseAll();
-        ZeD3DCoreRelease();
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlWindow2DSuite::TearDown();
     }
 
     // One frame: cleared, the drawing, presented and read back; the window's pixels row by row.
@@ -109,8 +83,6 @@ protected:
     }
     static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[size_t(y) * kWidth + x]; }
 
-    TempDir dir_;
-    bool started_ = false;
     GameObject player_{};
 };
 

@@ -17,20 +17,17 @@
 #include "platform/backend.h"
 #include "platform/input/input_null.h"
 #include "support/capture.h"
-#include "support/gl_window.h"
+#include "support/gl_window_2d.h"
 
 namespace {
 
 constexpr uint32_t kClear = 0xFF000000u;
 
-class MenusGlWindow : public GlWindowSuite {
+class MenusGlWindow : public GlWindow2DSuite {
 protected:
     void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        PlatHeadlessSet(0);
-        ASSERT_NO_FATAL_FAILURE(GlWindowOpenKept(true, &window_));
-        GlWindowRenderStart(dir_.Path().c_str());
-        ZeFontInit(nullptr, nullptr);
+        GlWindow2DSuite::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ZeTextSetScale(4.0f);
         GameFlowReset();
         GameMenuStartup();
@@ -44,12 +41,8 @@ protected:
         if (window_) {
             ZeTextSetScale(1.0f);
             ZeRndr2DFlush();
-            ZeTextFontRelease();
-            ZeRndr2DReleaseBuffer();
-            GlWindowRenderStop();
         }
-        PlatDataRootSet(nullptr);
-        PlatUserRootSet(nullptr);
+        GlWindow2DSuite::TearDown();
     }
     // The rows of the window (from the top) that show a colour, as a band: first and last, -1 when none.
     static void Band(int r, int g, int b, int* first, int* last) {
@@ -62,9 +55,6 @@ protected:
                     break;
                 }
     }
-
-    HWND window_ = nullptr;
-    TempDir dir_;
 };
 
 TEST_F(MenusGlWindow, OptionsShowTheCurrentRowInTheCurrentItemColour) {
