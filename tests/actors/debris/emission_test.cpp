@@ -1,5 +1,6 @@
 // Debris births: the emission shapes and motions against hand-computed values, ghosts, the Glass kind's
 // limits, bounce scheduling and the collision spheres' hit tests.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -418,6 +419,38 @@ TEST_F(EmissionTest, KillVolumesListTheDamagingEffectsNearTheCameraInTwoSets) {
     EXPECT_EQ(DebrisSys.hitTestRows, 0);
     EXPECT_EQ(DebrisKillVolumeTest2(onRing, baddieType, 0.1f), -1);
     CharacterTypeTable[baddieType].flags = savedFlags;
+}
+
+// The refresh walks the emitters in use only: over a table of 150, past the first 64, the rows are exactly
+// the damaging emitters alive, in index order, after releases and after freed slots are taken again.
+TEST_F(EmissionTest, KillVolumesFollowTheEmittersInUseAcrossTheWholeTable) {
+    Setup(64, 150);
+    PtlType ring = Steady("ring", DEBRIS_SHAPE_NORMAL, 0.0f);
+    ring.damageFlags = 1;
+    ring.torusLife = 2.0f;
+    const int type = LoadOne(ring);
+    std::vector<int32_t> handles(150, -1);
+    for (int32_t& h : handles) ASSERT_GE(DebrisEmitterCreate(&h, type, 0, 0, 0), 0);
+    auto rows = [] {
+        DebrisKillVolumesRefresh(nullptr, 0.0f);
+        std::vector<int> listed;
+        for (int row = 0; row < DebrisSys.torusRows; ++row) listed.push_back(DebrisSys.hitTests[1][row][0]);
+        return listed;
+    };
+    auto live = [&] {
+        std::vector<int> expected;
+        for (int32_t h : handles)
+            if (h != DEBRIS_NO_EMITTER) expected.push_back(h & 0xFFFF);
+        std::sort(expected.begin(), expected.end());
+        return expected;
+    };
+    EXPECT_EQ(rows(), live());
+    for (size_t i = 0; i < handles.size(); i += 3) DebrisEmitterRelease(&handles[i]);
+    EXPECT_EQ(rows(), live()) << "released emitters leave the rows";
+    for (size_t i = 0; i < handles.size(); i += 6) ASSERT_GE(DebrisEmitterCreate(&handles[i], type, 0, 0, 0), 0);
+    EXPECT_EQ(rows(), live()) << "freed slots taken again come back";
+    DebrisLevelReset();
+    EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(EmissionTest, HitTestsMeetTheSpheresOfDamagingEffects) {
