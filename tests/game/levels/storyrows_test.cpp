@@ -599,12 +599,26 @@ TEST_F(StoryRows, Level45sHeartsTakeTheHitsClampedAndGiveTheBossItsOwnValuesBack
     GameObject* boss = Character(8);
     boss->health = 7;
     boss->maxHealth = 9;
-    for (float hits : {2.0f, -4.0f, 40.0f, std::nanf("")}) {
-        SetVar("Hits", hits);
+    struct Case {
+        float hits;
+        int hearts;  // the hearts the HUD shows
+    };
+    const Case cases[] = {{2.0f, 2}, {2.9f, 2}, {-4.0f, 0}, {40.0f, 3}, {std::nanf(""), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hits);
+        SetVar("Hits", c.hits);
+        recorder.Clear();
         Level45Draw();
+        ASSERT_EQ(recorder.Count("HudBossHeartsDraw"), 1);
+        EXPECT_EQ(recorder.steps[recorder.Find("HudBossHeartsDraw")].second, c.hearts);
         EXPECT_EQ(boss->health, 7);
         EXPECT_EQ(boss->maxHealth, 9);
     }
+    // The boss on the run: no hearts.
+    SetVar("DruzzOnTheRun", 1.0f);
+    recorder.Clear();
+    Level45Draw();
+    EXPECT_EQ(recorder.Count("HudBossHeartsDraw"), 0);
 }
 
 }  // namespace
