@@ -154,13 +154,7 @@ TEST_F(StoryHud, Level77CountsDownEachWholeSecondOnTheHudUntilThePlayersFall) {
 }
 
 TEST_F(StoryHud, Level112CountsDownInStagesOneAndTwoOnly) {
-    std::vector<ForcePiece> pieces;
-    std::vector<SpecialListEntry> forces;
-    for (const char* name : StoryContent.level112Bonus) {
-        pieces.push_back({name});
-        forces.push_back(ForceEntry(name, 5));
-    }
-    Load(112, pieces, forces);
+    LoadForces(112, {std::begin(StoryContent.level112Bonus), std::end(StoryContent.level112Bonus)});
     Member(0);
     LevelTable[112].init();
     recorder.Clear();
