@@ -1,0 +1,114 @@
+// The game's screens over the sample world on the real window (run under Xvfb by ctest, each case in a
+// process of its own; skipped without a display), looked at where the screens' own layout puts them: the
+// story level's coin counter after a coin, and the editors' mode chooser over the story level.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/gameobject.h"
+#include "engine/render/zetext.h"
+#include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
+#include "game/world/gameflow.h"
+#include "support/editor_window.h"
+#include "support/flowrecorder.h"
+#include "support/gl_window_2d.h"
+#include "picture_fixture.h"
+
+namespace {
+
+constexpr int LEVEL_C01_A = 2;
+constexpr uint32_t BLACK = 0x000000;
+
+// A pixel the white text covers whole (its edges are blended), and one the game's picture shows white.
+bool Covered(uint32_t p) { return (p >> 16 & 0xFF) >= 240 && (p >> 8 & 0xFF) >= 240 && (p & 0xFF) >= 240; }
+bool NearWhite(uint32_t p) { return (p >> 16 & 0xFF) >= 225 && (p >> 8 & 0xFF) >= 225 && (p & 0xFF) >= 225; }
+
+// Key codes of player 1's default map.
+enum { KEY_W = 0x11, KEY_O = 24, KEY_F9 = 67 };
+
+std::string Hold(int from, int to, int key) {
+    return std::to_string(from) + " key " + std::to_string(key) + " down\n" + std::to_string(to) + " key " +
+           std::to_string(key) + " up\n";
+}
+
+class SampleWorldScreens : public SampleWorldWindowTest<> {
+protected:
+    // Runs the story level c01_a for frames with the pads script, calling look at every frame of the level
+    // (with its number) once its picture was presented.
+    template <class Look>
+    void RunStoryLevel(int frames, const std::string& pads, Look look) {
+        const std::string padsPath = user.Write("pads.txt", pads);
+        FlowRecorder recorder;
+        recorder.onStep = [&](const std::string& step, int value) {
+            if (step == "Frame" && CurrentLevel == LEVEL_C01_A) look(value);
+        };
+        ReportCapture capture;
+        GameRunOptions options = WindowRun(frames);
+        options.currentLevel = LEVEL_C01_A;
+        options.padsFile = padsPath.c_str();
+        ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    }
+};
+
+// Player 1 walks forward through the first coin; once the coin panel shows in full, the counter's box holds
+// the number printer's digits of the coins counted, drawn alone at the counter's place and size: every
+// pixel the digits cover is white in the game's picture, every pixel they leave shows the level, not white.
+// The text is drawn at four times its size (the text layer's scale) so that the digits' strokes fill whole
+// pixels of the small window.
+TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
+    struct TextScale {
+        TextScale() { ZeTextSetScale(4.0f); }
+        ~TextScale() { ZeTextSetScale(1.0f); }
+    } textScale;
+    bool looked = false;
+    int collected = 0, filled = 0;
+    RunStoryLevel(600, Hold(30, 300, KEY_W), [&](int) {
+        const GameObject* player = PlayerSlots[0];
+        if (looked || !player || player->control.collected <= 0 || HudCounters.coinPanel < 1.0f) return;
+        looked = true;
+        collected = int(player->control.collected);
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> game = GlWindowPixels();
+        const float x = HudCounterX(0), scale = HudCounterScale(player->control.counterBump);
+        const std::vector<uint32_t> alone = GlWindow2DFrame(0xFF000000u, [&] {
+            HudNumberDraw(collected, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128);
+        });
+        const std::string digits = std::to_string(collected);
+        const float width = ZeTextMeasure(digits.c_str(), -1, scale, scale), height = ZeTextLastHeight();
+        const GlWindowBox box = GlWindowTextBox(x, HUD_COUNTER_Y, width, height);
+        for (int py = box.top; py <= box.bottom; ++py)
+            for (int px = box.left; px <= box.right; ++px) {
+                const uint32_t drawn = GlWindowPixelAt(alone, px, py), shown = GlWindowPixelAt(game, px, py);
+                if (Covered(drawn)) {
+                    ++filled;
+                    EXPECT_TRUE(NearWhite(shown)) << "a digit's pixel at " << px << "," << py << ": " << std::hex << shown;
+                } else if (drawn == BLACK) {
+                    EXPECT_FALSE(NearWhite(shown)) << "no digit at " << px << "," << py << ": " << std::hex << shown;
+                }
+            }
+    });
+    ASSERT_TRUE(looked) << "no coin was counted";
+    EXPECT_GT(filled, 5) << "the digits of " << collected << " fill pixels";
+}
+
+// F9 over the story level opens the mode chooser: its title bar, darker than the level beside it, and the
+// focus outline on its first row lie where the toolkit's layout puts them; down moves the outline a row.
+TEST_F(SampleWorldScreens, TheEditorsChooserDrawsOverTheStoryLevel) {
+    EditorChooserLook before, after;
+    RunStoryLevel(52, Hold(10, 11, KEY_F9) + Hold(40, 41, KEY_O), [&](int frame) {
+        if (frame != 30 && frame != 50) return;
+        GlWindowReadBackBuffer();
+        (frame == 30 ? before : after) = EditorChooserLookNow();
+    });
+    ASSERT_TRUE(before.taken && after.taken) << "the chooser was not open";
+    EXPECT_LT(before.titleBar + 60, before.scene) << "the title bar is not darker than the level beside it";
+    EXPECT_TRUE(before.firstRowOutlined);
+    EXPECT_FALSE(before.secondRowOutlined);
+    EXPECT_FALSE(after.firstRowOutlined) << "down moved the focus one row";
+    EXPECT_TRUE(after.secondRowOutlined);
+}
+
+}  // namespace
