@@ -1,20 +1,32 @@
 // The game's screens over the sample world on the real window (run under Xvfb by ctest, each case in a
 // process of its own; skipped without a display), looked at where the screens' own layout puts them: the
-// story level's coin counter after a coin, and the editors' mode chooser over the story level.
+// story level's coin counter after a coin, the editors' mode chooser over the story level, and the pieces of
+// chapter one's model found, above its door in the hub.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "actors/gameobject.h"
 #include "engine/render/zetext.h"
+#include "frontend/hub/hubmodels.h"
+#include "frontend/hub/hubpages.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
+#include "frontend/menus/menu.h"
+#include "game/objects/obstacle.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
+#include "game/world/levelinfo.h"
+#include "game/world/worldinfo.h"
 #include "support/editor_window.h"
 #include "support/flowrecorder.h"
 #include "support/gl_window_2d.h"
 #include "picture_fixture.h"
+#include "picture_points.h"
 
 namespace {
 
@@ -26,7 +38,7 @@ bool Covered(uint32_t p) { return (p >> 16 & 0xFF) >= 240 && (p >> 8 & 0xFF) >= 
 bool NearWhite(uint32_t p) { return (p >> 16 & 0xFF) >= 225 && (p >> 8 & 0xFF) >= 225 && (p & 0xFF) >= 225; }
 
 // Key codes of player 1's default map.
-enum { KEY_W = 0x11, KEY_O = 24, KEY_F9 = 67 };
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_O = 24, KEY_F9 = 67 };
 
 std::string Hold(int from, int to, int key) {
     return std::to_string(from) + " key " + std::to_string(key) + " down\n" + std::to_string(to) + " key " +
@@ -103,12 +115,48 @@ TEST_F(SampleWorldScreens, TheEditorsChooserDrawsOverTheStoryLevel) {
         GlWindowReadBackBuffer();
         (frame == 30 ? before : after) = EditorChooserLookNow();
     });
-    ASSERT_TRUE(before.taken && after.taken) << "the chooser was not open";
-    EXPECT_LT(before.titleBar + 60, before.scene) << "the title bar is not darker than the level beside it";
-    EXPECT_TRUE(before.firstRowOutlined);
-    EXPECT_FALSE(before.secondRowOutlined);
-    EXPECT_FALSE(after.firstRowOutlined) << "down moved the focus one row";
-    EXPECT_TRUE(after.secondRowOutlined);
+    ExpectChooserFocusMovedDown(before, after);
+}
+
+// A game with two of chapter one's three pieces found: player 1 steps back from the hub's start toward
+// chapter one's door, the camera behind and above looking down past the chapter's model. Where the hub draws
+// each piece (the door's middle, the piece's place in the model, the lift and the bob) the picture shows the
+// first two pieces' colours, red and green, and not the third's blue.
+TEST_F(SampleWorldScreens, TheHubShowsTheChapterModelsPiecesFound) {
+    constexpr int BACK = 40, SHOT = 150;
+    FlowRecorder recorder;
+    bool looked = false;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_HUB) GameState.areas[0].piecesCollected = 2;
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB || value != SHOT) return;
+        looked = true;
+        const ChapterModel* model = WorldInfo ? WorldInfo->chapterModels[0] : nullptr;
+        const LevelObject* door = AreaTable[0].doorObject;
+        ASSERT_TRUE(model && model->pieces && door) << "chapter one has no model or no door";
+        ASSERT_GE(model->pieceCount, 3);
+        GlWindowReadBackBuffer();
+        const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
+        const auto red = [](GlWindowPixel p) { return p.r > p.g + 60 && p.r > p.b + 60; };
+        const auto green = [](GlWindowPixel p) { return p.g > p.r + 60 && p.g > p.b + 60; };
+        const auto blue = [](GlWindowPixel p) { return p.b > p.r + 60 && p.b > p.g + 60; };
+        for (int i = 0; i < 3; ++i) {
+            const ZeMtx& m = model->pieces[i].matrix;
+            const ZeVec3 at = {door->centre.x + m.m[3][0], door->centre.y + m.m[3][1] + lift,
+                               door->centre.z + m.m[3][2]};
+            int x, y;
+            ASSERT_TRUE(OnScreen(at, &x, &y)) << "piece " << i << " out of view";
+            const GlWindowPixel p = GlWindowRead(x, y);
+            const bool shown = i == 0 ? red(p) : i == 1 ? green(p) : !blue(p);
+            EXPECT_TRUE(shown) << "piece " << i << " at " << x << "," << y << ": " << Describe(p);
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", Hold(30, BACK, KEY_S));
+    GameRunOptions options = WindowRun(SHOT + 1, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_TRUE(looked) << "the hub did not run to the shot";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the render tier, which the support library does not link.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "editors/toolkit/edmode.h"
 #include "editors/toolkit/edui.h"
 #include "engine/render/zefont.h"
@@ -55,4 +57,15 @@ inline EditorChooserLook EditorChooserLookNow() {
     seen.secondRowOutlined = EditorWhiteLineAt(x, EditorLineY(root->y + 2 * line));
     seen.taken = true;
     return seen;
+}
+
+// The chooser as it opened (the title bar darker than the level beside it, the focus on the first row) and
+// after one press of down (the focus on the second row).
+inline void ExpectChooserFocusMovedDown(const EditorChooserLook& before, const EditorChooserLook& after) {
+    ASSERT_TRUE(before.taken && after.taken) << "the chooser was not open";
+    EXPECT_LT(before.titleBar + 60, before.scene) << "the title bar is not darker than the level beside it";
+    EXPECT_TRUE(before.firstRowOutlined);
+    EXPECT_FALSE(before.secondRowOutlined);
+    EXPECT_FALSE(after.firstRowOutlined) << "down moved the focus one row";
+    EXPECT_TRUE(after.secondRowOutlined);
 }

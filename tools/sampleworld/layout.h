@@ -184,7 +184,12 @@ struct Hub {
     // Chapter one's door: behind the start, walked through going back (S); its model above it. Its control
     // door (open once the chapter has pieces, for the chapter's pages) right of the start.
     float chapterDoorZ = -13.0f, chapterDoorHalfWidth = 1.5f, chapterDoorHeight = 3.0f;
-    ZeVec3 chapterModel = {0.0f, 4.0f, -15.0f};
+    // The door's object, just past its plane (it opens while the chapter is unlocked), and the chapter's model
+    // above it: the hub draws each collected piece at its special's place measured from the door object's
+    // middle, so the specials stand at the pieces' offsets from there; their instances stand far below.
+    ZeVec3 chapterDoorObject = {0.0f, 0.0f, -14.5f};
+    ZeVec3 chapterModel = {0.0f, 4.0f, -14.5f};
+    ZeVec3 pieceModels = {0.0f, -40.0f, 0.0f};
     ZeVec3 controlDoor = {8.0f, 0.0f, -8.0f};
     ZeVec3 shopCamera = {0.0f, 2.5f, 1.0f};
     int shopLetters = 36;

@@ -95,12 +95,7 @@ TEST_F(EditorsGlWindow, TheChooserDrawsOverTheLevelWithItsFocusOnARow) {
     ReportCapture reports;
     ASSERT_EQ(Run(52, Tap(10, KEY_F9) + Tap(40, KEY_O)), 0) << reports.All();
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
-    ASSERT_TRUE(before.taken && after.taken) << "the chooser was not open";
-    EXPECT_LT(before.titleBar + 60, before.scene) << "the title bar is not darker than the level beside it";
-    EXPECT_TRUE(before.firstRowOutlined);
-    EXPECT_FALSE(before.secondRowOutlined);
-    EXPECT_FALSE(after.firstRowOutlined) << "down moved the focus one row";
-    EXPECT_TRUE(after.secondRowOutlined);
+    ExpectChooserFocusMovedDown(before, after);
 }
 
 TEST_F(EditorsGlWindow, ThePickersFieldRunsFromRedAtTheLeftToGreenAThirdAcross) {
