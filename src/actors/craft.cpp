@@ -47,12 +47,9 @@ void ForceCandidate(GameObject* object) {
     if (Player(object)) CharacterForceUse(object, 0, 0, -1, 0);
 }
 
-ZeVec3 Forward(const GameObject* object) {
-    ZeVec3 forward = {object->matrix.m[2][0], object->matrix.m[2][1], object->matrix.m[2][2]};
-    if (ZeVec3Dot(&forward, &forward) < 1e-6f) forward = {ZeSin(object->yaw), 0.0f, ZeCos(object->yaw)};
-    ZeVec3Normalise(&forward, &forward);
-    return forward;
-}
+// The way the craft faces and flies (its motion step's direction). Not the world matrix's z row: the
+// matrix update turns a model half a turn before its yaw, so that row points out of the craft's tail.
+ZeVec3 Forward(const GameObject* object) { return {ZeSin(object->yaw), 0.0f, ZeCos(object->yaw)}; }
 
 // Whether the point lies behind the camera's plane.
 bool BehindCamera(const ZeVec3& point) {

@@ -43,6 +43,25 @@ TEST_F(BlobShadow, AShadowIsAFlatOctagonJustAboveTheGroundAtItsAlpha) {
     ZeRndrEndFrame();
 }
 
+// The store waiting for the flush holds 2,000 vertices: 200 joined octagons (8 + 199 * 10 = 1,998). The
+// 201st shadow cannot join them: the store is queued first and the new shadow starts the next strip.
+TEST_F(BlobShadow, TheStoreHoldsTwoHundredShadowsAndTheNextStartsAStripOfItsOwn) {
+    ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+    const ZeVec3 ground = {1.0f, 2.0f, 3.0f};
+    for (int i = 0; i < 200; ++i) BlobShadowDraw(&ground, 0.5f, 128);
+    EXPECT_EQ(QueuedCount(), 0) << "200 shadows fit the store";
+    BlobShadowDraw(&ground, 0.5f, 64);
+    ASSERT_EQ(QueuedCount(), 1) << "the full store is queued before the 201st";
+    EXPECT_EQ(ZeRndrDynStorePosition(), 1998);
+    BlobShadowsFlush();
+    ASSERT_EQ(QueuedCount(), 2);
+    EXPECT_EQ(ZeRndrDynStorePosition(), 1998 + 8) << "the 201st alone, without joining vertices";
+    const ZeVtxTC1* v = ZeRndrDynFirstVertex(QueuedItem(1)->geometry);
+    ASSERT_NE(v, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i].colour >> 24, 64u) << i;
+    ZeRndrEndFrame();
+}
+
 TEST_F(BlobShadow, TheFadeRunsFromWholeAtTheNearDistanceToNoneAtTheFar) {
     SetCamera({0.0f, 0.0f, 0.0f});
     struct Case {

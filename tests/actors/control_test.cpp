@@ -47,6 +47,18 @@ TEST_F(Control, TheResetClearsTheActionState) {
     EXPECT_EQ(CreatureControlReset(nullptr), -1);
 }
 
+// The pad pool hands out its 64 pads in order and none past them; a pad given back is handed out again.
+TEST_F(Control, ThePadPoolHandsOutSixtyFourPadsAndNoMore) {
+    CharacterPadsReset();
+    CharacterPad* const pool = CharacterPadPool();
+    for (int i = 0; i < CHARACTER_PAD_COUNT; ++i) ASSERT_EQ(CharacterPadTake(), &pool[i]) << i;
+    EXPECT_EQ(CharacterPadTake(), nullptr);
+    pool[9].padFlags &= uint8_t(~PADF_TAKEN);
+    EXPECT_EQ(CharacterPadTake(), &pool[9]);
+    EXPECT_EQ(CharacterPadTake(), nullptr);
+    CharacterPadsReset();
+}
+
 TEST_F(Control, AJumpPressReachesTheJumpStepInItsFrame) {
     // From the AI: the press is on the pad before the control routine reads it.
     GameObject* ai = Make(0, {0, 0.5f, 0});

@@ -48,7 +48,11 @@ protected:
             ZeMtxIdentity(&craft->control.locators[k]);
             craft->control.locators[k].m[3][0] = k == 0 ? -1.0f : 1.0f;
         }
+        // The world matrix as the matrix update builds it at yaw 0: the model turned half a turn, so its
+        // z row points out of the tail.
         ZeMtxIdentity(&craft->matrix);
+        craft->matrix.m[0][0] = craft->matrix.m[2][2] = -1.0f;
+        craft->yaw = 0;
         return craft;
     }
     static void Stick(GameObject* object, float deflection, int angle = 0) {

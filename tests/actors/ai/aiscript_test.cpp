@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -219,32 +220,11 @@ TEST_F(ScriptTest, IfLinesReadTheirOperatorValueAndLink) {
     }
 }
 
-TEST_F(ScriptTest, ActionLinesKeepSixtyFourArgumentsAndDropUnknownWords) {
-    for (const int count : {0, 64, 65}) {
-        SCOPED_TRACE(count);
-        ReportCapture reports;
-        std::vector<std::string> args;
-        for (int i = 0; i < count; ++i) args.push_back(std::string("a").append(std::to_string(i)));
-        AiScriptDescription d;
-        d.states = {AiScriptState("Base", {Act("NoSuchAction", {"x"}), Act("CountArgs", args), Rec("after")})};
-        const AIScript* script = Parse(d);
-        ASSERT_NE(script, nullptr);
-        const auto* first = static_cast<AIScriptAction*>(ZeListFirst(&script->base->actions));
-        ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->count, std::min(count, 64));
-        EXPECT_EQ(reports.Has("CountArgs has more than 64 words; the rest are dropped"), count > 64) << reports.All();
-        if (count) {
-            EXPECT_STREQ(first->args[std::min(count, 64) - 1], std::string("a").append(std::to_string(std::min(count, 64) - 1)).c_str());
-        }
-        Assign(const_cast<AIScript*>(script));
-        Step();
-        EXPECT_EQ(s_argCount, std::min(count, 64));
-    }
-}
-
-// The game registers its tables beside the engine's: four places for each kind, a fifth refused and
-// reported, and a table registered again takes no second place.
-TEST_F(ScriptTest, FourTablesOfEachKindAreRegisteredAndAFifthIsRefused) {
+// The module's fixed lists filled through the public calls to their capacity and one past: the places
+// for the game's condition and action tables (the fixture's own take one of the four; a table registered
+// again takes no second place; a fifth is refused and reported), and the reference stack (a chain of
+// references is pushed four deep; a fifth is not pushed).
+TEST_F(ScriptTest, TheModulesListsAtTheirCapacityAndOnePast) {
     static const AIActionDef actions[4][2] = {{{"A0", Record}, {nullptr, nullptr}},
                                               {{"A1", Record}, {nullptr, nullptr}},
                                               {{"A2", Record}, {nullptr, nullptr}},
@@ -253,22 +233,54 @@ TEST_F(ScriptTest, FourTablesOfEachKindAreRegisteredAndAFifthIsRefused) {
                                                     {{"C1", Value, nullptr}, {nullptr, nullptr, nullptr}},
                                                     {{"C2", Value, nullptr}, {nullptr, nullptr, nullptr}},
                                                     {{"C3", Value, nullptr}, {nullptr, nullptr, nullptr}}};
-    ReportCapture reports;
-    // The fixture holds one of each: three more fill the places.
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(AIScriptRegisterActions(actions[i]), 1) << i;
-        EXPECT_EQ(AIScriptRegisterConditions(conditions[i]), 1) << i;
+    struct Case {
+        const char* list;
+        int capacity;
+        std::function<void(int n, ReportCapture& reports)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"the game's tables", AI_SCRIPT_TABLES,
+         [&](int n, ReportCapture& reports) {
+             for (int i = 0; i + 1 < n; ++i) {
+                 EXPECT_EQ(AIScriptRegisterActions(actions[i]), i < 3 ? 1 : 0) << i;
+                 EXPECT_EQ(AIScriptRegisterConditions(conditions[i]), i < 3 ? 1 : 0) << i;
+             }
+             EXPECT_EQ(AIScriptRegisterActions(actions[0]), 1) << "already registered";
+             EXPECT_EQ(reports.Has("AIScriptRegisterActions: all 4 places"), n > 4) << reports.All();
+             EXPECT_EQ(reports.Has("AIScriptRegisterConditions: all 4 places"), n > 4) << reports.All();
+             EXPECT_NE(AIScriptActionFind("A2"), nullptr);
+             EXPECT_EQ(AIScriptActionFind("A3"), nullptr);
+             EXPECT_NE(AIScriptConditionFind("C2"), nullptr);
+             EXPECT_EQ(AIScriptConditionFind("C3"), nullptr);
+         }},
+        // Scripts each referring to the next, each Base leading to Deep at once: n + 1 scripts ask for n
+        // pushes.
+        {"the reference stack", AI_SCRIPT_REF_DEPTH,
+         [&](int n, ReportCapture&) {
+             std::vector<AIScript*> scripts(size_t(n) + 1);
+             for (int i = n; i >= 0; --i) {
+                 AiScriptDescription d;
+                 if (i < n) d.refs = {{"chain" + std::to_string(i + 1), "", "", {}}};
+                 d.states = {AiScriptState("Base", {}, {If("deep", "=", "1", "Deep")}), AiScriptState("Deep", {})};
+                 scripts[size_t(i)] = Parse(d, "chain" + std::to_string(i));
+             }
+             AIScriptsResolveParams(level_.get());
+             s_values["deep"] = 1;
+             Assign(scripts[0], "Deep");
+             for (int i = 0; i < 8; ++i) Step();
+             EXPECT_EQ(Instance()->refDepth, 4);
+             EXPECT_EQ(Instance()->currentScript, scripts[4]);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : {c.capacity, c.capacity + 1}) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            TearDown();
+            SetUp();
+            ReportCapture reports;
+            c.fillAndCheck(n, reports);
+        }
     }
-    EXPECT_EQ(AIScriptRegisterActions(actions[0]), 1) << "already registered";
-    EXPECT_FALSE(reports.Has("places for the game's tables are used")) << reports.All();
-    EXPECT_EQ(AIScriptRegisterActions(actions[3]), 0);
-    EXPECT_EQ(AIScriptRegisterConditions(conditions[3]), 0);
-    EXPECT_TRUE(reports.Has("AIScriptRegisterActions: all 4 places")) << reports.All();
-    EXPECT_TRUE(reports.Has("AIScriptRegisterConditions: all 4 places")) << reports.All();
-    EXPECT_NE(AIScriptActionFind("A2"), nullptr);
-    EXPECT_EQ(AIScriptActionFind("A3"), nullptr);
-    EXPECT_NE(AIScriptConditionFind("C2"), nullptr);
-    EXPECT_EQ(AIScriptConditionFind("C3"), nullptr);
 }
 
 TEST_F(ScriptTest, ReferenceBlocksReadScriptReturnStateAndSource) {
@@ -592,23 +604,6 @@ TEST_F(RefTest, AReferenceWhoseLinesNoLongerFireIsCut) {
     EXPECT_EQ(State(), "Back");
 }
 
-TEST_F(RefTest, TheStackHoldsFourAndRefusesAFifth) {
-    // Six scripts each referring to the next, each Base leading to Deep at once.
-    AIScript* scripts[6];
-    for (int i = 5; i >= 0; --i) {
-        AiScriptDescription d;
-        if (i < 5) d.refs = {{"chain" + std::to_string(i + 1), "", "", {}}};
-        d.states = {AiScriptState("Base", {}, {If("deep", "=", "1", "Deep")}), AiScriptState("Deep", {})};
-        scripts[i] = Parse(d, "chain" + std::to_string(i));
-    }
-    AIScriptsResolveParams(level_.get());
-    s_values["deep"] = 1;
-    Assign(scripts[0], "Deep");
-    for (int i = 0; i < 8; ++i) Step();
-    EXPECT_EQ(Instance()->refDepth, 4);
-    EXPECT_EQ(Instance()->currentScript, scripts[4]);
-}
-
 TEST_F(RefTest, ReferencesToThemselvesOrToUnknownScriptsAreNotUsed) {
     AiScriptDescription d;
     d.refs = {{"self", "", "", {}}, {"nobody", "", "", {}}};
@@ -773,19 +768,60 @@ TEST_F(ScriptFilesTest, TheLevelsListNamesItsScriptFiles) {
     EXPECT_FALSE(reports.Has("ZEERROR"));
 }
 
-TEST_F(ScriptFilesTest, AListOf257ScriptsLoadsTheFirst256) {
-    const std::string folder = "levels/c03/ai";
-    std::vector<std::string> words;
-    for (int i = 0; i < 257; ++i) {
-        words.push_back(std::string("s").append(std::to_string(i)));
-        WriteScript(folder, words.back() + ".scp", "Base");
+// The loader's fixed lists filled to their capacity and one past: an action line keeps 64 argument words
+// (the rest reported and dropped; a line of an unknown action is dropped whole), and a level's list names
+// 256 scripts (the 257th line is reported and the list's rest not loaded).
+TEST_F(ScriptFilesTest, TheLoadersListsAtTheirCapacityAndOnePast) {
+    struct Case {
+        const char* list;
+        int capacity;
+        std::vector<int> sizes;
+        std::function<void(int n, ReportCapture& reports)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"an action line's words", AI_SCRIPT_ARGS, {0, 64, 65},
+         [&](int count, ReportCapture& reports) {
+             std::vector<std::string> args;
+             for (int i = 0; i < count; ++i) args.push_back(std::string("a").append(std::to_string(i)));
+             AiScriptDescription d;
+             d.states = {AiScriptState("Base", {Act("NoSuchAction", {"x"}), Act("CountArgs", args), Rec("after")})};
+             const AIScript* script = Parse(d);
+             ASSERT_NE(script, nullptr);
+             const auto* first = static_cast<AIScriptAction*>(ZeListFirst(&script->base->actions));
+             ASSERT_NE(first, nullptr);
+             EXPECT_EQ(first->count, std::min(count, 64));
+             EXPECT_EQ(reports.Has("CountArgs has more than 64 words; the rest are dropped"), count > 64)
+                 << reports.All();
+             if (count) {
+                 EXPECT_STREQ(first->args[std::min(count, 64) - 1],
+                              std::string("a").append(std::to_string(std::min(count, 64) - 1)).c_str());
+             }
+             Assign(const_cast<AIScript*>(script));
+             Step();
+             EXPECT_EQ(s_argCount, std::min(count, 64));
+         }},
+        {"a level's list of scripts", AI_SCRIPT_LIST_MAX, {256, 257},
+         [&](int n, ReportCapture& reports) {
+             const std::string folder = "levels/c" + std::to_string(n) + "/ai";
+             std::vector<std::string> words;
+             for (int i = 0; i < n; ++i) {
+                 words.push_back(std::string("s").append(std::to_string(i)));
+                 WriteScript(folder, words.back() + ".scp", "Base");
+             }
+             data_.Write(folder + "/script.txt", AiScriptListWrite(words).text);
+             AIScriptsLoadLevel(level_.get(), ("levels\\c" + std::to_string(n) + "\\ai").c_str(), &cursor_, &end_);
+             EXPECT_NE(AIScriptFind(level_.get(), "s255"), nullptr);
+             EXPECT_EQ(AIScriptFind(level_.get(), "s256"), nullptr);
+             EXPECT_EQ(reports.Has("script.txt line 257: more than 256 scripts"), n > 256) << reports.All();
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : c.sizes) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            ReportCapture reports;
+            c.fillAndCheck(n, reports);
+        }
     }
-    data_.Write(folder + "/script.txt", AiScriptListWrite(words).text);
-    ReportCapture reports;
-    AIScriptsLoadLevel(level_.get(), "levels\\c03\\ai", &cursor_, &end_);
-    EXPECT_NE(AIScriptFind(level_.get(), "s255"), nullptr);
-    EXPECT_EQ(AIScriptFind(level_.get(), "s256"), nullptr);
-    EXPECT_TRUE(reports.Has("script.txt line 257: more than 256 scripts"));
 }
 
 TEST_F(ScriptFilesTest, AFileOverOneMebibyteIsNotLoaded) {

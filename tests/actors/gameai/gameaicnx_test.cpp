@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ protected:
     AISysGameHooks savedHooks_{};
 };
 
-TEST_F(CnxControllerTest, ASetHoldsThirtyTwoAndCreateFindsWhatItBinds) {
+TEST_F(CnxControllerTest, CreateFindsWhatItBinds) {
     // What is not found takes no controller.
     EXPECT_EQ(Door("start", "nowhere"), nullptr);
     EXPECT_EQ(Door("start", "far"), nullptr);  // no connection joins them
@@ -93,16 +94,6 @@ TEST_F(CnxControllerTest, ASetHoldsThirtyTwoAndCreateFindsWhatItBinds) {
         AIPathCnxControllerCreate(set_, &WorldA, ai_.level.get(), nullptr, "start", "corner", nullptr, CUT_SCENE_ID, 0);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->direction, 0);
-    for (int i = 2; i < AI_CNX_CONTROLLERS; ++i) ASSERT_NE(Door(), nullptr) << i;
-    reports.Clear();
-    EXPECT_EQ(Door(), nullptr);
-    EXPECT_TRUE(reports.Has("AIPathCnxControllerCreate: Increase number of controllers from 32"));
-    // The ninth frame range is refused and reported.
-    for (int i = 0; i < AI_CNX_CONTROLLER_RANGES; ++i) EXPECT_EQ(AIPathCnxControllerAddFrames(back, 1.0f, 2.0f), 1);
-    reports.Clear();
-    EXPECT_EQ(AIPathCnxControllerAddFrames(back, 1.0f, 2.0f), 0);
-    EXPECT_EQ(back->rangeCount, AI_CNX_CONTROLLER_RANGES);
-    EXPECT_TRUE(reports.Has("frame ranges"));
     // Too little memory for the set: reported, nothing carved.
     uint8_t small[64];
     uint8_t* cursor = small;
@@ -112,29 +103,63 @@ TEST_F(CnxControllerTest, ASetHoldsThirtyTwoAndCreateFindsWhatItBinds) {
     EXPECT_TRUE(reports.Has("no room for 32 controllers"));
 }
 
-// The level script's row keeps a controller's 8 frame ranges; a ninth on the line is reported under the
-// row's name and left out.
-TEST_F(CnxControllerTest, TheRowKeepsEightFrameRangesAndReportsANinth) {
-    if (AIScriptArgIs("Word", "WORD") != 1) GTEST_SKIP() << "the script language's keyword rule is not built yet";
-    WorldA.pathControllers = set_;
-    for (int ranges : {8, 9}) {
-        SCOPED_TRACE(ranges);
-        AIPathCnxControllerSetReset(set_);
-        std::vector<std::string> words = {"from=start", "to=corner", "obj=door"};
-        for (int i = 0; i < ranges; ++i)
-            words.push_back("on_frames=" + std::to_string(2 * i) + "to" + std::to_string(2 * i + 1));
-        std::vector<char*> args;
-        for (std::string& word : words) args.push_back(word.data());
-        reports.Clear();
-        EXPECT_EQ(GameAIActCnxController(ai_.level.get(), nullptr, nullptr, args.data(), int(args.size()), 1, DT), 1);
-        auto* made = static_cast<AIPathCnxController*>(ZeListFirst(&set_->usedList));
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->rangeCount, AI_CNX_CONTROLLER_RANGES);
-        EXPECT_EQ(made->ranges[7][0], 14.0f);
-        EXPECT_EQ(made->ranges[7][1], 15.0f);
-        EXPECT_EQ(reports.Count("CnxController: more than 8 frame ranges"), ranges > 8 ? 1 : 0) << reports.All();
+// The module's fixed lists filled through the public calls to their capacity and one past: a set's 32
+// controllers, a controller's 8 frame ranges, and the 8 ranges the level script's row keeps (a ninth on the
+// line is reported under the row's name). The one past is refused and reported; what was kept stays whole.
+TEST_F(CnxControllerTest, TheModulesListsAtTheirCapacityAndOnePast) {
+    struct Case {
+        const char* list;
+        int capacity;
+        const char* report;
+        std::function<void(int n)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"a set's controllers", AI_CNX_CONTROLLERS, "AIPathCnxControllerCreate: Increase number of controllers from 32",
+         [&](int n) {
+             for (int i = 0; i < AI_CNX_CONTROLLERS; ++i) ASSERT_NE(Door(), nullptr) << i;
+             EXPECT_EQ(FreeCount(), 0);
+             if (n > AI_CNX_CONTROLLERS) {
+                 EXPECT_EQ(Door(), nullptr);
+             }
+         }},
+        {"a controller's frame ranges", AI_CNX_CONTROLLER_RANGES, "AIPathCnxControllerAddFrames: all 8 frame ranges",
+         [&](int n) {
+             AIPathCnxController* door = Door();
+             ASSERT_NE(door, nullptr);
+             for (int i = 0; i < n; ++i)
+                 EXPECT_EQ(AIPathCnxControllerAddFrames(door, float(2 * i), float(2 * i + 1)), i < 8 ? 1 : 0) << i;
+             EXPECT_EQ(door->rangeCount, AI_CNX_CONTROLLER_RANGES);
+             EXPECT_EQ(door->ranges[7][0], 14.0f);
+             EXPECT_EQ(door->ranges[7][1], 15.0f);
+         }},
+        {"the row's frame ranges", AI_CNX_CONTROLLER_RANGES, "CnxController: more than 8 frame ranges",
+         [&](int n) {
+             ASSERT_EQ(AIScriptArgIs("Word", "WORD"), 1) << "the script language's keyword rule";
+             WorldA.pathControllers = set_;
+             std::vector<std::string> words = {"from=start", "to=corner", "obj=door"};
+             for (int i = 0; i < n; ++i)
+                 words.push_back("on_frames=" + std::to_string(2 * i) + "to" + std::to_string(2 * i + 1));
+             std::vector<char*> args;
+             for (std::string& word : words) args.push_back(word.data());
+             EXPECT_EQ(GameAIActCnxController(ai_.level.get(), nullptr, nullptr, args.data(), int(args.size()), 1, DT),
+                       1);
+             WorldA.pathControllers = nullptr;
+             auto* made = static_cast<AIPathCnxController*>(ZeListFirst(&set_->usedList));
+             ASSERT_NE(made, nullptr);
+             EXPECT_EQ(made->rangeCount, AI_CNX_CONTROLLER_RANGES);
+             EXPECT_EQ(made->ranges[7][0], 14.0f);
+             EXPECT_EQ(made->ranges[7][1], 15.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : {c.capacity, c.capacity + 1}) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            AIPathCnxControllerSetReset(set_);
+            reports.Clear();
+            c.fillAndCheck(n);
+            EXPECT_EQ(reports.Count(c.report), n > c.capacity ? 1 : 0) << reports.All();
+        }
     }
-    WorldA.pathControllers = nullptr;
 }
 
 // The door's animation frame against the ranges {2, 4} and {6, last}, its visibility and the options

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,40 +235,46 @@ TEST_F(GameAICreate, CreateCreaturesTakesTheLocatorsPlaceYawPathAndTurnedOffset)
     EXPECT_EQ(Made()[0]->ai.currentLocator, nullptr);
 }
 
+// The row's own lists filled to their capacity and one past: a group holds 16 (a pass of 17 makes a group
+// of 16, reported, and then one more), and 32 named locators are kept (the 33rd is reported and ignored).
 TEST_F(GameAICreate, CreateCreaturesKeepsGroupsAndItsLocatorListWithinTheirSizes) {
-    // A group holds 16: a pass of 17 makes a group of 16 (reported) and then one more.
-    Run(GameAIActCreateCreatures, caller, {"type=type005", "groupsize=16", "nacross=4"});
-    EXPECT_EQ(Made().size(), 16u);
-    EXPECT_FALSE(reports.Has("more than 16 in a group")) << reports.All();
-    ASSERT_NE(Made()[0]->ai.group, nullptr);
-    EXPECT_EQ(Made()[0]->ai.group->memberCount, 16);
-    Clear();
-    std::memset(static_cast<void*>(level.groups), 0, sizeof level.groups);
-    Run(GameAIActCreateCreatures, caller, {"type=type005", "groupsize=17", "nacross=4"});
-    EXPECT_EQ(Made().size(), 17u);
-    EXPECT_TRUE(reports.Has("CreateCreatures: more than 16 in a group")) << reports.All();
-
-    // 32 locators are kept, the 33rd is reported and ignored.
     AILocator many[33];
     std::memset(static_cast<void*>(many), 0, sizeof many);
-    std::vector<std::string> words = {"type=type005", "groupsize=40", "not_grouped"};
-    for (int i = 0; i < 33; ++i) {
-        snprintf(many[i].name, sizeof many[i].name, "loc%02d", i);
-        words.push_back(std::string("locator=") + many[i].name);
+    for (int i = 0; i < 33; ++i) snprintf(many[i].name, sizeof many[i].name, "loc%02d", i);
+    struct Case {
+        const char* list;
+        int capacity;
+        const char* report;
+        std::function<void(int n)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"a group's members", AI_GROUP_MEMBERS, "CreateCreatures: more than 16 in a group",
+         [&](int n) {
+             std::memset(static_cast<void*>(level.groups), 0, sizeof level.groups);
+             Run(GameAIActCreateCreatures, caller, {"type=type005", "groupsize=" + std::to_string(n), "nacross=4"});
+             EXPECT_EQ(Made().size(), size_t(n));
+             ASSERT_NE(Made()[0]->ai.group, nullptr);
+             EXPECT_EQ(Made()[0]->ai.group->memberCount, 16);
+         }},
+        {"the named locators", 32, "CreateCreatures: more than 32 locators",
+         [&](int n) {
+             std::vector<std::string> words = {"type=type005", "groupsize=40", "not_grouped"};
+             for (int i = 0; i < n; ++i) words.push_back(std::string("locator=") + many[i].name);
+             level.locators = many;
+             level.locatorCount = 33;
+             Run(GameAIActCreateCreatures, caller, words);
+             EXPECT_EQ(Made().size(), 32u);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : {c.capacity, c.capacity + 1}) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            Clear();
+            reports.Clear();
+            c.fillAndCheck(n);
+            EXPECT_EQ(reports.Has(c.report), n > c.capacity) << reports.All();
+        }
     }
-    level.locators = many;
-    level.locatorCount = 33;
-    Clear();
-    reports.Clear();
-    Run(GameAIActCreateCreatures, caller, words);
-    EXPECT_EQ(Made().size(), 32u);
-    EXPECT_TRUE(reports.Has("CreateCreatures: more than 32 locators")) << reports.All();
-    words.pop_back();  // exactly 32: no report
-    Clear();
-    reports.Clear();
-    Run(GameAIActCreateCreatures, caller, words);
-    EXPECT_EQ(Made().size(), 32u);
-    EXPECT_FALSE(reports.Has("more than 32 locators")) << reports.All();
 }
 
 TEST_F(GameAICreate, CreateCreaturesStopsWhenTheTableIsFull) {

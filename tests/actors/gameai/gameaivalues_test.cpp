@@ -1,10 +1,12 @@
 // The value rows: sides, flags of characters, levels and areas, speeds, hit points, leash modes, the
 // hover phase, the free-play character change and the respawn locators.
 #include <cfloat>
+#include <functional>
 
 #include "actors/gameai/gameai_fixture.h"
 #include "actors/gameai/gameaivalues.h"
 #include "game/objects/levelsave.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -226,13 +228,58 @@ TEST_F(GameAIValues, RespawnLocatorPicksANamedOneOrKeepsTheCurrent) {
     EXPECT_EQ(ai.respawnLocator, &locators[3]);
     Run(GameAIActSetRespawnLocator, GUARD, {"locator=nosuch", "locator=post_1"});
     EXPECT_EQ(ai.respawnLocator, &locators[1]);
-    // 33 names: the 33rd is over the capacity and ignored, so post_0 is never taken.
-    std::vector<std::string> words(32, "locator=post_3");
-    words.push_back("locator=post_0");
-    for (int i = 0; i < 8; ++i) {
-        Run(GameAIActSetRespawnLocator, GUARD, words);
-        EXPECT_EQ(ai.respawnLocator, &locators[2]);
+}
+
+// The rows' own lists filled to their capacity and one past: the one past is reported once under the
+// row's name and left out, and what was kept is used whole.
+TEST_F(GameAIValues, TheRowsListsKeepTheirCapacityAndReportTheNext) {
+    REQUIRE_KEYWORD_RULE();
+    FreePlayFlag = 1;
+    AICharacter& guard = table[GUARD].ai;
+    AICharacter& player = table[PLAYER1].ai;
+    struct Case {
+        const char* list;
+        int capacity;
+        const char* report;
+        std::function<void(int named)> fillAndCheck;  // names `named` entries through the row and checks
+    };
+    const Case cases[] = {
+        // Unknown names count as named: the last name is kept only within the 32.
+        {"SetRespawnLocator's names", GAME_AI_RESPAWN_LOCATORS_MAX, "SetRespawnLocator: more than 32 locators named",
+         [&](int named) {
+             guard.currentLocator = &locators[3];
+             std::vector<std::string> words(named - 1, "locator=nosuch");
+             words.push_back("locator=post_0");
+             Run(GameAIActSetRespawnLocator, GUARD, words);
+             EXPECT_EQ(guard.respawnLocator, named > 32 ? &locators[3] : &locators[0]);
+             // Many names of one kept locator and one past: the one past is never drawn.
+             words.assign(named - 1, "locator=post_3");
+             words.push_back("locator=post_0");
+             for (int i = 0; i < 8; ++i) {
+                 Run(GameAIActSetRespawnLocator, GUARD, words);
+                 if (named > 32) {
+                     EXPECT_EQ(guard.respawnLocator, &locators[2]);
+                 }
+             }
+         }},
+        {"CycleCharacter's categories", 2, "CycleCharacter: more than 2 categories",
+         [&](int named) {
+             std::vector<std::string> words = {"Catagory=Blaster", "Catagory=ZipUp", "Catagory=HighJump"};
+             words.resize(size_t(named));
+             Run(GameAIActCycleCharacter, PLAYER1, words);
+             EXPECT_EQ(player.actionOptions[0], 2);
+             EXPECT_EQ(player.actionOptions[1], 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int named : {c.capacity, c.capacity + 1}) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << named);
+            ReportCapture reports;
+            c.fillAndCheck(named);
+            EXPECT_EQ(reports.Has(c.report), named > c.capacity) << reports.All();
+        }
     }
+    FreePlayFlag = 0;
 }
 
 }  // namespace

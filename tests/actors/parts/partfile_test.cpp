@@ -49,21 +49,6 @@ TEST_F(PartFile, GeneralAndLevelFilesShareTheTablesAndTheLevelsTakeFreeSlots) {
     EXPECT_FALSE(t->slots[1].enabled);  // a level's file runs from its level start
     EXPECT_TRUE(t->slots[0].enabled);
 
-    // Level files fill slots 1 to 7; one more finds none.
-    PartTypesReset();
-    for (int slot = 1; slot < PART_FILE_SLOTS; ++slot) EXPECT_EQ(Read(Types(1, "s" + std::to_string(slot)), 1), slot);
-    EXPECT_EQ(Read(Types(1, "extra"), 1), -1);
-    EXPECT_TRUE(reports.Has("every file slot is in use")) << reports.All();
-    EXPECT_EQ(PartTypeFind("extra0", 1), -1);
-
-    // A released world's slot is free again for the next level's file.
-    WorldA.emitterSet = 3;
-    WorldRelease(&WorldA);
-    EXPECT_EQ(WorldA.emitterSet, -1);
-    EXPECT_EQ(PartTypeFind("s30", 3), -1);
-    EXPECT_EQ(Read(Types(1, "next"), 1), 3);
-    EXPECT_EQ(PartTypeFind("next0", 3), PartTypeFind("next0", 3));
-    EXPECT_NE(PartTypeFind("next0", 3), -1);
 }
 
 TEST_F(PartFile, AnEmitterOfAnUnknownTypeIsLeftOutAndReported) {
@@ -76,7 +61,9 @@ TEST_F(PartFile, AnEmitterOfAnUnknownTypeIsLeftOutAndReported) {
     EXPECT_TRUE(reports.Has("emitter 1 names the type \"nothing\"")) << reports.All();
 }
 
-TEST_F(PartFile, VersionsAndTheTablesRoom) {
+// The module's fixed tables at their room and one past: 16 types, 32 emitters (per file, the rest
+// dropped and reported) and 8 file slots (the general file's and 7 levels'; one more file is refused).
+TEST_F(PartFile, VersionsTheTablesRoomAndTheFileSlots) {
     struct Case {
         const char* name;
         int version, types, emitters;
@@ -108,6 +95,24 @@ TEST_F(PartFile, VersionsAndTheTablesRoom) {
             EXPECT_FALSE(reports.Has("dropped") || reports.Has("outside")) << c.name << ": " << reports.All();
         }
     }
+
+    // Level files fill slots 1 to 7; one more finds none.
+    PartTypesReset();
+    reports.Clear();
+    for (int slot = 1; slot < PART_FILE_SLOTS; ++slot) EXPECT_EQ(Read(Types(1, "s" + std::to_string(slot)), 1), slot);
+    EXPECT_FALSE(reports.Has("every file slot is in use")) << reports.All();
+    EXPECT_EQ(Read(Types(1, "extra"), 1), -1);
+    EXPECT_TRUE(reports.Has("every file slot is in use")) << reports.All();
+    EXPECT_EQ(PartTypeFind("extra0", 1), -1);
+
+    // A released world's slot is free again for the next level's file.
+    WorldA.emitterSet = 3;
+    WorldRelease(&WorldA);
+    EXPECT_EQ(WorldA.emitterSet, -1);
+    EXPECT_EQ(PartTypeFind("s30", 3), -1);
+    EXPECT_EQ(Read(Types(1, "next"), 1), 3);
+    EXPECT_EQ(PartTypeFind("next0", 3), PartTypeFind("next0", 3));
+    EXPECT_NE(PartTypeFind("next0", 3), -1);
 }
 
 TEST_F(PartFile, AStoredTypeKeepsEveryField) {

@@ -242,31 +242,82 @@ TEST_F(Parts, MotionAsATable) {
     }
 }
 
-TEST_F(Parts, TheThirtyThirdSpawnReplacesTheCursorsSlotOnce) {
-    PartSpawnDesc desc = At({0, 10, 0});
-    desc.flags = PARTF_IGNORE_TERRAIN;
-    desc.callbacks = Recording();
-    for (int i = 0; i < PART_POOL_SIZE; ++i) ASSERT_EQ(Spawn(desc), &PartPool()[i]);
-    Part* part = Spawn(desc);
-    EXPECT_EQ(part, &PartPool()[0]);
-    EXPECT_EQ(Seen(), (std::vector<std::string>{"replaced", "kill0"}));
-    EXPECT_EQ(Live(), PART_POOL_SIZE);
+// The module's fixed lists filled through the public calls to their capacity and one past: the pool of 32
+// parts (a 33rd spawn replaces the cursor's part once; with every part kept it is refused and reported) and
+// the 4 collect ids of parts that landed in one frame (a fifth is reported and kept out). The address
+// sanitizer watches the module's arrays.
+TEST_F(Parts, TheModulesListsAtTheirCapacityAndOnePast) {
+    struct Case {
+        const char* list;
+        int capacity;
+        std::function<void(Parts& t, int n)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"the pool", PART_POOL_SIZE,
+         [&](Parts& t, int n) {
+             PartSpawnDesc desc = t.At({0, 10, 0});
+             desc.flags = PARTF_IGNORE_TERRAIN;
+             desc.callbacks = Recording();
+             for (int i = 0; i < PART_POOL_SIZE; ++i) ASSERT_EQ(Spawn(desc), &PartPool()[i]);
+             if (n > PART_POOL_SIZE) {
+                 EXPECT_EQ(Spawn(desc), &PartPool()[0]);
+                 EXPECT_EQ(Seen(), (std::vector<std::string>{"replaced", "kill0"}));
+             } else {
+                 EXPECT_TRUE(Seen().empty());
+             }
+             EXPECT_EQ(Live(), PART_POOL_SIZE);
+         }},
+        {"the pool with every part kept", PART_POOL_SIZE,
+         [&](Parts& t, int n) {
+             PartSpawnDesc kept = t.At({0, 10, 0});
+             kept.flags = PARTF_IGNORE_TERRAIN | PARTF_SLOT_KEPT;
+             for (int i = 0; i < PART_POOL_SIZE; ++i) ASSERT_NE(Spawn(kept), nullptr);
+             if (n > PART_POOL_SIZE) {
+                 EXPECT_EQ(Spawn(kept), nullptr);
+             }
+             EXPECT_EQ(reports.Has("all 32 part slots are alive and kept"), n > PART_POOL_SIZE) << reports.All();
+             // A free slot is taken before any live one (the cursor stands at slot 0, which is alive).
+             PartKill(&PartPool()[5], 0);
+             PartSpawnDesc plain = t.At({1, 10, 0});
+             plain.flags = PARTF_IGNORE_TERRAIN;
+             EXPECT_EQ(Spawn(plain), &PartPool()[5]);
+             EXPECT_EQ(Live(), PART_POOL_SIZE);
+         }},
+        // Parts that report their collect id when they land, all landing in the same frame.
+        {"the landed collect ids", PART_LANDED_IDS,
+         [&](Parts& t, int n) {
+             t.Ground();
+             for (int i = 0; i < n; ++i) {
+                 PartSpawnDesc desc = t.At({float(i), 0.15f, 0}, {0, -0.3f, 0});
+                 desc.flags = PARTF_REPORT_COLLECT | PARTF_NO_BOUNCE;
+                 Part* part = Spawn(desc);
+                 ASSERT_NE(part, nullptr);
+                 part->state |= PARTS_END_WITH_STOP;
+                 part->collectId = int16_t(100 + i);
+             }
+             int16_t ids[PART_LANDED_IDS] = {};
+             int landed = 0;
+             for (int frame = 0; frame < 60 && landed == 0; ++frame) {
+                 Frames(1);
+                 landed = PartLandedCollectIds(ids);
+             }
+             ASSERT_EQ(landed, PART_LANDED_IDS);
+             for (int i = 0; i < PART_LANDED_IDS; ++i) EXPECT_EQ(ids[i], 100 + i);
+             EXPECT_EQ(reports.Has("the landed list is full"), n > PART_LANDED_IDS) << reports.All();
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : {c.capacity, c.capacity + 1}) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            PartsReset();
+            Seen().clear();
+            reports.Clear();
+            c.fillAndCheck(*this, n);
+        }
+    }
 }
 
-TEST_F(Parts, SlotsKeptFreeFirstAndRefusals) {
-    PartSpawnDesc kept = At({0, 10, 0});
-    kept.flags = PARTF_IGNORE_TERRAIN | PARTF_SLOT_KEPT;
-    for (int i = 0; i < PART_POOL_SIZE; ++i) ASSERT_NE(Spawn(kept), nullptr);
-    EXPECT_EQ(Spawn(kept), nullptr);
-    EXPECT_TRUE(reports.Has("all 32 part slots are alive and kept")) << reports.All();
-
-    // A free slot is taken before any live one (the cursor stands at slot 0, which is alive).
-    PartKill(&PartPool()[5], 0);
-    PartSpawnDesc plain = At({1, 10, 0});
-    plain.flags = PARTF_IGNORE_TERRAIN;
-    EXPECT_EQ(Spawn(plain), &PartPool()[5]);
-    EXPECT_EQ(Live(), PART_POOL_SIZE);
-
+TEST_F(Parts, SpawnsWithoutAPlaceOrAnObjectAreRefused) {
     PartsReset();
     ZeGScn* scene = Scene(1);
     ZeGobj* box = PartSceneModel(scene, 0);
@@ -674,14 +725,6 @@ TEST_F(Parts, EffectLists) {
     ASSERT_EQ(Of("once").size(), 1u);
     EXPECT_EQ(Of("once")[0].type, 11);
 
-    // Too many names: the list keeps its capacity and says so.
-    std::vector<std::string> many(EFFECT_LIST_SIZE + 2, "spark");
-    std::vector<const char*> table;
-    for (const std::string& name : many) table.push_back(name.c_str());
-    table.push_back(nullptr);
-    EXPECT_EQ(EffectListBuild(&list, table.data()), EFFECT_LIST_SIZE);
-    EXPECT_TRUE(reports.Has("more than 64 effect names")) << reports.All();
-
     // One effect particle of the kind's type, looked up once.
     DebrisTypes()["particle_144"] = 21;
     Calls().clear();
@@ -692,6 +735,55 @@ TEST_F(Parts, EffectLists) {
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[1].type, 21);
     EXPECT_EQ(counts[1].value, 1);
+}
+
+// The effects module's fixed lists filled to their capacity and one past: an effect list keeps 64 names
+// (the rest reported and left out), and the particle kinds list keeps 16 kinds with their debris types (a
+// 17th is reported once and looked up again on every spawn).
+TEST_F(Parts, TheEffectListsAtTheirCapacityAndOnePast) {
+    const ZeVec3 at = {0, 1, 0};
+    struct Case {
+        const char* list;
+        int capacity;
+        const char* report;
+        std::function<void(int n)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"an effect list's names", EFFECT_LIST_SIZE, "more than 64 effect names",
+         [](int n) {
+             DebrisTypes() = {{"spark", 3}, {"smoke", 11}};
+             std::vector<std::string> names(size_t(n), "spark");
+             names[EFFECT_LIST_SIZE - 1] = "smoke";
+             std::vector<const char*> table;
+             for (const std::string& name : names) table.push_back(name.c_str());
+             table.push_back(nullptr);
+             static EffectList list;
+             EXPECT_EQ(EffectListBuild(&list, table.data()), EFFECT_LIST_SIZE);
+             EXPECT_EQ(list.entries[EFFECT_LIST_SIZE - 1].debrisType, 11);
+         }},
+        {"the particle kinds", 16, "the kinds list holds 16; kind 16",
+         [&](int n) {
+             for (int kind = 0; kind < n; ++kind) DebrisTypes()["particle_" + std::to_string(kind)] = 30 + kind;
+             for (int kind = 0; kind < n; ++kind) EffectParticleSpawn(kind, &at, nullptr, 0.075f, 1.0f);
+             // The types are forgotten by the name table: the kept kinds still find theirs, the one past
+             // finds none and is not reported again.
+             for (int kind = 0; kind < n; ++kind) DebrisTypes().erase("particle_" + std::to_string(kind));
+             Calls().clear();
+             for (int kind = 0; kind < n; ++kind) EffectParticleSpawn(kind, &at, nullptr, 0.075f, 1.0f);
+             const std::vector<PartCall> counts = Of("count");
+             ASSERT_EQ(counts.size(), 16u);
+             for (int kind = 0; kind < 16; ++kind) EXPECT_EQ(counts[kind].type, 30 + kind);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : {c.capacity, c.capacity + 1}) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            EffectParticleKindsForget();
+            reports.Clear();
+            c.fillAndCheck(n);
+            EXPECT_EQ(reports.Count(c.report), n > c.capacity ? 1 : 0) << reports.All();
+        }
+    }
 }
 
 }  // namespace

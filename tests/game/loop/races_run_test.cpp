@@ -2,7 +2,8 @@
 // at 1/60 s a frame: the third race's rival lobs a mine part about once a second and the parts that land
 // become mines that grow; the first race, whose finish area holds the start, asks for the second race;
 // the dogfight launches its fighters from its flight splines, flies them to the ends of their paths, and
-// opens "door_to_b" for a player 200 units along the rails; the arena's phases advance as the test plays
+// opens "door_to_b" for a player 200 units along the rails, and the players' fighter craft fires while its
+// button is held and shoots a fighter down; the arena's phases advance as the test plays
 // its waves out, and the level ends once phase 7's boss goes.
 #include <gtest/gtest.h>
 
@@ -12,12 +13,14 @@
 
 #include "actors/gameobject.h"
 #include "actors/ai/aiscriptvars.h"
+#include "actors/combat/bolts.h"
 #include "actors/parts/parts.h"
 #include "game/camera/rails_fixture.h"
 #include "game/levels/arenalevel.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
 #include "game/objects/obstacle.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "support/ai2_file.h"
@@ -34,6 +37,7 @@ namespace {
 
 constexpr int kRivalType = 3;
 constexpr int kDogfightPilotType = 95;
+constexpr int kDogfightArea = 13;  // chapter 12
 constexpr const char* kBody = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=4\nwalk_speed=2\n";
 
 class RacesRun : public StoryRunTest {
@@ -59,15 +63,27 @@ protected:
         level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 450, 50, 0.0f)}}).Build();
         return level;
     }
-    int Run(const char* level, int frames) {
+    int Run(const char* level, int frames, const std::string& pads = "") {
+        std::string padsPath;
+        if (!pads.empty()) {
+            dir.Write("pads.txt", pads);
+            padsPath = dir.Path() + "/pads.txt";
+        }
         GameRunOptions options;
         options.frames = frames;
         options.level = level;
+        options.padsFile = padsPath.empty() ? nullptr : padsPath.c_str();
         return RunGameHeadless(options);
+    }
+
+    void TearDown() override {
+        AreaTable[kDogfightArea].characters = savedDogfightParty;
+        StoryRunTest::TearDown();
     }
 
     FlowRecorder recorder;
     ReportCapture reports;
+    const uint8_t* savedDogfightParty = AreaTable[kDogfightArea].characters;
 };
 
 TEST_F(RacesRun, TheRivalLobsAMineAboutOnceASecondAndTheMinesGrow) {
@@ -181,6 +197,65 @@ TEST_F(RacesRun, TheDogfightsFightersLaunchFlyAndEndAndTheFirstDoorOpens) {
     EXPECT_EQ(flyingAtEnd, 0) << "both reached the end of their path";
     EXPECT_GT(progress, 196.0f);
     EXPECT_TRUE(doorOpen);
+}
+
+// The players' fighter craft (type 84) in the dogfight: ACTION (K) held fires a bolt at the press and then
+// one every 0.3 s, ahead of the craft, and a bolt that reaches a computer fighter flying ahead of it shoots
+// that fighter down.
+TEST_F(RacesRun, AFighterCraftFiresEveryThreeTenthsWhileHeldAndShootsAFighterDown) {
+    static const uint8_t kCraftParty[] = {84, 255};
+    AreaTable[kDogfightArea].characters = kCraftParty;
+    WriteCharacterType(84, kBody);
+    std::vector<FixtureSpline> rails;
+    RailSpec spec;
+    spec.points = 41;
+    spec.step = 10.0f;
+    spec.mid = true;
+    RailSplines(spec, &rails);
+    LevelFolder level = Level("chapter12", "c12_dogfight", "start_x=200 start_y=0.5 start_z=0\n", {}, rails);
+    // One fighter, launched at once, flying slowly away from the craft straight ahead of it (the craft at
+    // yaw 0 faces +z): the craft stays behind it, out of its guns' reach.
+    FspSpline path;
+    path.points = {{200, 1, 10, 0}, {200, 1, 20, 0}, {200, 1, 30, 0}};
+    path.kind = 1;
+    path.configuredInt = 1;
+    path.second = 4.0f;
+    level.files["c12_dogfight.FSP"] = FspFile(3, {path});
+    LevelFolderAddAi(&level, Ai2Write(Ai2Description{}).bytes, {{"default", AiScriptBaseOnly({{"Idle", {}}})}});
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    int frame = 0, shotDownFrame = -1;
+    std::vector<int> fired;
+    std::vector<const Bolt*> flying;
+    float slowestAhead = 100.0f;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "Frame") frame = value;
+        if (step != "CharacterSwap" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return;
+        const GameObject* craft = PlayerSlots[0];
+        if (!craft || craft->typeNumber != 84) return;
+        for (int i = 0; i < BOLT_POOL_SIZE; ++i) {
+            const Bolt* bolt = &BoltPool()[i];
+            const auto known = std::find(flying.begin(), flying.end(), bolt);
+            if (bolt->active && bolt->shooter == craft && known == flying.end()) {
+                flying.push_back(bolt);
+                fired.push_back(frame);
+                slowestAhead = std::min(slowestAhead, bolt->velocity.z);
+            } else if (!bolt->active && known != flying.end()) {
+                flying.erase(known);
+            }
+        }
+        for (const DogfightFighter& f : WorldInfo->dogfight->fighters)
+            if (f.active && f.hitCounter <= 0 && shotDownFrame < 0) shotDownFrame = frame;
+    };
+    // K from frame 60 to frame 130: 70 frames, presses at 0, 0.3, 0.6 and 0.9 s.
+    EXPECT_EQ(Run("c12_dogfight", 240, "60 key 0x25 down\n130 key 0x25 up\n"), 0) << reports.All();
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+    ASSERT_EQ(fired.size(), 4u) << "one at the press, then every 0.3 s while held, none after";
+    EXPECT_NEAR(fired[0], 60, 2) << "at the press";
+    for (size_t i = 1; i < fired.size(); ++i) EXPECT_NEAR(fired[i] - fired[i - 1], 18, 1) << "bolt " << i;
+    EXPECT_GT(slowestAhead, 39.0f) << "every bolt flies ahead of the craft, along +z";
+    ASSERT_GT(shotDownFrame, fired[0]) << "no bolt brought the fighter down";
+    // The first bolt, at 40 a second, reaches the fighter 14 to 15 units ahead in about 0.4 s.
+    EXPECT_LT(shotDownFrame, fired[0] + 40);
 }
 
 TEST_F(RacesRun, TheArenasPhasesAdvanceAndTheLevelEndsWithTheBoss) {
