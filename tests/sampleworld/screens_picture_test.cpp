@@ -1,7 +1,7 @@
 // The game's screens over the sample world on the real window (run under Xvfb by ctest, each case in a
 // process of its own; skipped without a display), looked at where the screens' own layout puts them: the
-// story level's coin counter after a coin, the editors' mode chooser over the story level, and the pieces of
-// chapter one's model found, above its door in the hub.
+// story level's coin counter after a coin, the editors' mode chooser over the story level, the pieces of
+// chapter one's model found, above its door in the hub, and the award of chapter one's status screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,8 @@
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/menu.h"
+#include "frontend/status/status.h"
+#include "frontend/status/statusstate.h"
 #include "game/objects/obstacle.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
@@ -27,6 +29,8 @@
 #include "support/gl_window_2d.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
+#include "platform/input/input_null.h"
+#include "sampleworld/layout.h"
 
 namespace {
 
@@ -96,7 +100,8 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
                 const uint32_t drawn = GlWindowPixelAt(alone, px, py), shown = GlWindowPixelAt(game, px, py);
                 if (Covered(drawn)) {
                     ++filled;
-                    EXPECT_TRUE(NearWhite(shown)) << "a digit's pixel at " << px << "," << py << ": " << std::hex << shown;
+                    EXPECT_TRUE(NearWhite(shown)) << "a digit's pixel at " << px << "," << py << ": " << std::hex
+                                                  << shown;
                 } else if (drawn == BLACK) {
                     EXPECT_FALSE(NearWhite(shown)) << "no digit at " << px << "," << py << ": " << std::hex << shown;
                 }
@@ -157,6 +162,46 @@ TEST_F(SampleWorldScreens, TheHubShowsTheChapterModelsPiecesFound) {
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_TRUE(looked) << "the hub did not run to the shot";
+}
+
+// Chapter one played to the status screen with its coin target reached: player 1 walks forward over the
+// first coin, then back through the level's exit. On the status screen the award for the target flies in;
+// once it has landed, the award object shows its gold where its place in the status level's scene puts it
+// before the status camera.
+TEST_F(SampleWorldScreens, TheStatusScreenShowsTheCoinTargetsAward) {
+    constexpr int LEVEL_C01_STATUS = 6;
+    FlowRecorder recorder;
+    int landedFrames = 0, awardItems = 0;
+    bool looked = false;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        const GameObject* player = PlayerSlots[0];
+        const bool coinTaken = player && player->control.collected > 0;
+        PlatInputNullKeySet(KEY_W, CurrentLevel == LEVEL_C01_A && player && !coinTaken);
+        PlatInputNullKeySet(KEY_S, CurrentLevel == LEVEL_C01_A && coinTaken);
+        const StatusScreen& status = StatusScreenRecord;
+        const bool awardItem = status.active && status.items[status.currentItem] == STATUS_TARGET_AWARD;
+        if (CurrentLevel != LEVEL_C01_STATUS || !awardItem) return;
+        ++awardItems;
+        if (status.shownAwards < 1 || ++landedFrames != 5) return;
+        looked = true;
+        ASSERT_GE(StatusAwardObjectCount, 1) << "the status level's scene has no award";
+        const ZeMtx& m = StatusAwardObjects[0].matrix;
+        int x, y;
+        ASSERT_TRUE(OnScreen({m.m[3][0], m.m[3][1], m.m[3][2]}, &x, &y)) << "the award out of the camera's view";
+        GlWindowReadBackBuffer();
+        const GlWindowPixel p = GlWindowRead(x, y);
+        EXPECT_TRUE(p.r > p.b + 60 && p.g > p.b + 40) << "the award at " << x << "," << y << ": " << Describe(p);
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(2400);
+    options.currentLevel = LEVEL_C01_A;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_GT(awardItems, 0) << "the status screen gave no award";
+    EXPECT_TRUE(looked) << "the award did not land";
 }
 
 }  // namespace
