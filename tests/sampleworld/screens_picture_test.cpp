@@ -24,13 +24,13 @@
 #include "game/world/gamestate.h"
 #include "game/world/levelinfo.h"
 #include "game/world/worldinfo.h"
-#include "support/editor_window.h"
-#include "support/flowrecorder.h"
-#include "support/gl_window_2d.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "platform/input/input_null.h"
 #include "sampleworld/layout.h"
+#include "support/editor_window.h"
+#include "support/flowrecorder.h"
+#include "support/gl_window_2d.h"
 
 namespace {
 
@@ -89,9 +89,8 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         GlWindowReadBackBuffer();
         const std::vector<uint32_t> game = GlWindowPixels();
         const float x = HudCounterX(0), scale = HudCounterScale(player->control.counterBump);
-        const std::vector<uint32_t> alone = GlWindow2DFrame(0xFF000000u, [&] {
-            HudNumberDraw(collected, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128);
-        });
+        const std::vector<uint32_t> alone = GlWindow2DFrame(
+            0xFF000000u, [&] { HudNumberDraw(collected, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128); });
         const std::string digits = std::to_string(collected);
         const float width = ZeTextMeasure(digits.c_str(), -1, scale, scale), height = ZeTextLastHeight();
         const GlWindowBox box = GlWindowTextBox(x, HUD_COUNTER_Y, width, height);
@@ -100,8 +99,8 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
                 const uint32_t drawn = GlWindowPixelAt(alone, px, py), shown = GlWindowPixelAt(game, px, py);
                 if (Covered(drawn)) {
                     ++filled;
-                    EXPECT_TRUE(NearWhite(shown)) << "a digit's pixel at " << px << "," << py << ": " << std::hex
-                                                  << shown;
+                    EXPECT_TRUE(NearWhite(shown))
+                        << "a digit's pixel at " << px << "," << py << ": " << std::hex << shown;
                 } else if (drawn == BLACK) {
                     EXPECT_FALSE(NearWhite(shown)) << "no digit at " << px << "," << py << ": " << std::hex << shown;
                 }
