@@ -12,18 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/zeconsole.h"
-#include "engine/render/zeapieffects.h"
 #include "frontend/menus/titlemenus.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
-#include "platform/backend.h"
 #include "sampleworld/layout.h"
-#include "sampleworld/sampleworld.h"
-#include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_fixture.h"
 #include "picture_points.h"
 
 namespace {
@@ -84,35 +80,17 @@ std::string Describe(const TextBand& band) {
            std::to_string(int(band.b / band.lit));
 }
 
-// Each case one run of the program on the sample world, without the glow and the floating-point frame.
-class SampleWorldTitlePicture : public ::testing::Test {
+// Each case one run of the program from the titles, without the glow and the floating-point frame.
+class SampleWorldTitlePicture : public SampleWorldWindowTest<> {
 protected:
-    void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        ZeConsoleInstallPlatformHook();
-        savedOptions[0] = ZeWin32GetRenderOption(12);
-        savedOptions[1] = ZeWin32GetRenderOption(17);
-        ZeWin32SetRenderOption(12, 0);
-        ZeWin32SetRenderOption(17, 0);
-    }
-    void TearDown() override {
-        if (!PlatDisplayPresent()) return;
-        ZeWin32SetRenderOption(12, savedOptions[0]);
-        ZeWin32SetRenderOption(17, savedOptions[1]);
-    }
-    // The program from the titles for frames frames on a fresh copy of the sample world; it ends well.
+    // The program from the titles for frames frames; it ends well.
     void RunTitles(int frames) {
-        TempDir data, user;
-        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
         ReportCapture capture;
-        GameRunOptions options = WindowRunOptions(frames, "titles");
+        GameRunOptions options = WindowRun(frames, "titles");
         options.language = 0;
-        options.dataFolder = data.Path().c_str();
-        options.userFolder = user.Path().c_str();
         EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
         EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     }
-    int savedOptions[2] = {};
 };
 class SampleWorldTitleLogo : public SampleWorldTitlePicture {};
 
