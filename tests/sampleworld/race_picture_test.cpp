@@ -20,7 +20,7 @@
 namespace {
 
 // The "Frame" note of frame n comes before its update: the window then holds frame n - 1.
-constexpr int THREE_LOOK = 60;  // the countdown at 2.02 s, its fade at 0.87 (it rises once the screen is clear)
+constexpr int THREE_LOOK = 58;  // the countdown at 2.03 s, its fade at 0.8 (it rises once the screen is clear)
 constexpr int ENDED_LOOK = 200;  // the countdown over since frame 180
 
 // The countdown's blue (0, 0, 255) over what lies behind at the fade's alpha.
