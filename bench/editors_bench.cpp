@@ -231,6 +231,7 @@ BENCHMARK(BM_AnmDecode);
 
 // The Object Editor's draw of 64 objects on the null device: a marker each, the selection and the cursor.
 void BM_ObjectEditorDraw(benchmark::State& state) {
+    DebrisReady();  // the particle lists as the game starts them: no placements to mark
     BenchNullDeviceStart();
     ZeMtlInit();
     ZeRndrInit(0);

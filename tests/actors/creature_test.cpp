@@ -1,6 +1,7 @@
 // Making characters: AddCreature's refusals and first animation, the flags a type gives, colour classes,
 // the status arrays, the unlock list and grid, and the party made at a level start.
 #include <cfloat>
+#include <functional>
 
 #include "actors/ai/aisys.h"
 #include "actors_fixture.h"
@@ -221,12 +222,52 @@ TEST_F(Creature, StatusOfOnlySlotOneFillsTheFirstEntry) {
     EXPECT_EQ(PlayerStatusCollect(40), 1);
 }
 
-TEST_F(Creature, UnlockedCharactersAndTheGrid) {
-    for (uint32_t& word : UnlockedCharacterSet) word = 0xFFFFFFFFu;
+// The module's fixed lists filled through the public calls to their capacity and one past: the unlocked
+// characters' list (63 and its end mark; the rest are left out) and the character grid's 65 cells (an
+// unlock table of more lays out 65). The address sanitizer watches both arrays.
+TEST_F(Creature, TheModulesListsAtTheirCapacityAndOnePast) {
+    struct Case {
+        const char* list;
+        int capacity;
+        std::vector<int> sizes;
+        std::function<void(int n)> fillAndCheck;
+    };
+    std::vector<CharacterUnlockRow> rows;
+    const Case cases[] = {
+        // The first n types unlocked; every type unlocked too.
+        {"the unlocked characters", UNLOCKED_CHARACTERS_MAX, {63, 64, CHARACTER_TYPE_COUNT},
+         [](int n) {
+             for (uint32_t& word : UnlockedCharacterSet) word = 0;
+             for (int t = 0; t < n; ++t) UnlockedCharacterSet[t / 32] |= 1u << (t % 32);
+             UnlockedCharacterList();
+             EXPECT_EQ(UnlockedCharacterCount, 63);  // the list stops at 63
+             EXPECT_EQ(UnlockedCharacters[62], 62);
+             EXPECT_EQ(UnlockedCharacters[63], 0xff);
+         }},
+        {"the character grid's cells", CHARACTER_GRID_CELLS_MAX, {65, 66},
+         [&](int n) {
+             rows.assign(size_t(n), CharacterUnlockRow{});
+             for (int i = 0; i < n; ++i) rows[size_t(i)].type = static_cast<uint8_t>(i);
+             rows.push_back(CharacterUnlockRow{0xff, {}, 0, nullptr});
+             CharacterUnlockTable = rows.data();
+             ScreenFade = -0.1f;
+             EXPECT_EQ(CharacterGridLayout(0.5f, 1.0f, nullptr, 1.0f, 0), CHARACTER_GRID_CELLS_MAX);
+             // The last cell: the fifth row's ninth column of fourteen.
+             EXPECT_FLOAT_EQ(CharacterGridPositions[64][0], (8 - 6.5f) * 0.15f);
+             CharacterUnlockTable = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : c.sizes) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            c.fillAndCheck(n);
+        }
+    }
+    for (uint32_t& word : UnlockedCharacterSet) word = 0;
     UnlockedCharacterList();
-    EXPECT_EQ(UnlockedCharacterCount, 63);  // the list stops at 63
-    EXPECT_EQ(UnlockedCharacters[63], 0xff);
+}
 
+TEST_F(Creature, TheCharacterGrid) {
     std::vector<CharacterUnlockRow> rows;
     ScreenFade = -0.1f;
     for (int count : {14, 15, 0}) {

@@ -16,6 +16,7 @@
 #include "engine/scene/zespecial.h"
 #include "game/levels/conveyor.h"
 #include "game/objects/objectsounds.h"
+#include "support/numbered_name.h"
 #include "support/ptl_file.h"
 
 namespace {
@@ -51,7 +52,7 @@ protected:
         ParticleListsReset();
         PtlDescription list;
         for (int i = 1; i <= kTypes; ++i) {
-            PtlType t = PtlSparkType(i < kTypes ? "d" + std::to_string(i) : CharacterContentNames.splash);
+            PtlType t = PtlSparkType(i < kTypes ? NumberedName("d", i) : CharacterContentNames.splash);
             t.life = 100.0f;  // every particle lives through the case
             t.onTime = 1.0f;
             t.offTime = 0.0f;

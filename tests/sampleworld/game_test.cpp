@@ -2,8 +2,16 @@
 // titles the way `make run` starts, with every file the loaders look for present (no warning, no error).
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -237,6 +245,126 @@ TEST_F(SampleWorldWholeGame, TheTitleMenuLoadsSlotZeroAndRefusesItCutShort) {
     EXPECT_EQ(samples.back().level, LEVEL_TITLES) << "the titles go on";
 }
 
+// A visit to the shop with slot 0 loaded from the title menu (it becomes the autosave slot): walked up to the
+// counter (W held), the shop opens on its hints; cross opens them, right five times to the sixth hint (10
+// coins), cross buys it; right to the seventh (20 coins), cross; back twice leaves the shop, and the change is
+// saved to the autosave slot at once. The program's runs are the same frame for frame, so the keys go at fixed
+// frames; the run of the killed save plays the same visit in a child program.
+constexpr int kShopVisitFrames = 1700;
+constexpr int kShopOpenBy = 1300;  // the first key of the visit
+constexpr int kCheapHint = 5, kDearHint = 6;
+
+std::string ShopVisitPads() {
+    constexpr int kKeyW = 0x11, kKeyRight = 49, kKeyBack = 0x22;
+    const int at = kStartupFrames + kTitleMenuFrames;
+    std::string pads = Tap(at, kKeyJ) + Tap(at + 12, kKeyJ) + Tap(at + 24, kKeyUp) + Tap(at + 36, kKeyJ) +
+                       Tap(at + 240, kKeyJ);
+    pads += "870 key " + std::to_string(kKeyW) + " down\n" + std::to_string(kShopOpenBy - 20) + " key " +
+            std::to_string(kKeyW) + " up\n";
+    const int keys[] = {kKeyJ, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight,
+                        kKeyJ, kKeyRight, kKeyJ,     kKeyBack,  kKeyBack};
+    int frame = kShopOpenBy;
+    for (int key : keys) {
+        pads += Tap(frame, key);
+        frame += 20;
+    }
+    return pads;
+}
+
+// Slot 0's file holding a new game with these coins.
+std::string SlotWithCoins(int coins) {
+    GameStateBlock saved;
+    GameStateNew(&saved);
+    saved.coinTotal = coins;
+    return SaveFileWrite(std::string(reinterpret_cast<const char*>(&saved), sizeof saved)).bytes;
+}
+
+// The game-state block a slot file holds (a new game's when the file is too short).
+GameStateBlock SlotState(const std::string& file) {
+    GameStateBlock state;
+    GameStateNew(&state);
+    if (file.size() >= SAVE_FILE_HEADER_SIZE + sizeof state)
+        std::memcpy(&state, file.data() + SAVE_FILE_HEADER_SIZE, sizeof state);
+    return state;
+}
+
+// With 25 coins the sixth hint is bought, the seventh refused for want of coins and left on offer; 15 coins
+// are left, and the autosave slot holds them.
+TEST_F(SampleWorldWholeGame, TheShopSellsWhatTheCoinsPayForAndRefusesTheRest) {
+    constexpr int kShopMenu = 12;
+    ASSERT_EQ(ShopHintPrices[kCheapHint], 10);
+    ASSERT_EQ(ShopHintPrices[kDearHint], 20);
+    user.Write("tqv_0", SlotWithCoins(25));
+    int frame = 0, shopAt = -1;
+    bool leftShop = false;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        ++frame;
+        const int menu = GameMenuOpenId();
+        if (CurrentLevel == LEVEL_HUB && menu == kShopMenu && shopAt < 0) shopAt = frame;
+        leftShop |= shopAt >= 0 && CurrentLevel == LEVEL_HUB && menu == -1;
+    };
+    ASSERT_EQ(Run(kShopVisitFrames, ShopVisitPads(), nullptr, -1, 0), 0);
+    EXPECT_EQ(Reported(), "");
+    ASSERT_GE(shopAt, 0) << "the shop did not open at the counter";
+    EXPECT_LT(shopAt, kShopOpenBy) << "the shop opened after the visit's first key";
+    EXPECT_TRUE(ShopHintOwned(kCheapHint));
+    EXPECT_FALSE(ShopHintOwned(kDearHint)) << "bought without the coins";
+    EXPECT_EQ(GameState.coinTotal, 15) << "the one price taken";
+    EXPECT_TRUE(leftShop) << "back twice leaves the shop";
+    EXPECT_EQ(SlotState(TempDir::Read(user.File("tqv_0"))).coinTotal, 15) << "the change saved to the autosave slot";
+}
+
+// A save killed in the middle of its write: the program itself plays the shop's visit as a child process and
+// is killed (SIGKILL) halfway through writing the temporary that the autosave of slot 0 goes to. Slot 0's file
+// is the old one, whole; the temporary lies beside it cut short; the next run loads slot 0 with its old coins.
+TEST_F(SampleWorldWholeGame, ASaveKilledMidWriteLeavesTheSlotsOldFileWhole) {
+    const std::string old = SlotWithCoins(25);
+    user.Write("tqv_0", old);
+    const std::string pads = user.Write("visit.pads", ShopVisitPads());
+    char step[32];
+    std::snprintf(step, sizeof step, "%.9g", kStep);
+    const std::string frames = std::to_string(kShopVisitFrames);
+    std::vector<std::string> args = {ZE_PROGRAM_FILE, "-headless", "-data", data.Path(), "-user", user.Path(),
+                                     "-lang", "0", "-step", step, "-pads", pads, "-frames", frames};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0 && std::strncmp(*e, "LD_PRELOAD=", 11) != 0) env.push_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizers' runtime; a killed program has no leaks to report.
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && asan[0] ? std::string(asan) + ":" : "") +
+                  "verify_asan_link_order=0:detect_leaks=0");
+    env.push_back(std::string("LD_PRELOAD=") + ZE_KILL_MID_WRITE_FILE);
+    env.push_back("ZE_KILL_WRITING=tqv_0");
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, ZE_PROGRAM_FILE, nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the program was not killed at the save (status " << status << ")\n"
+        << TempDir::Read(user.File("Log.txt"));
+
+    EXPECT_EQ(TempDir::Read(user.File("tqv_0")), old) << "slot 0's old file";
+    std::vector<std::string> temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(user.Path()))
+        if (entry.path().filename().string().rfind("tqv_0.tmp-", 0) == 0) temporaries.push_back(entry.path().string());
+    ASSERT_EQ(temporaries.size(), 1u) << "the save's temporary";
+    EXPECT_LT(TempDir::Read(temporaries[0]).size(), old.size()) << "killed before the temporary was whole";
+
+    const int at = kStartupFrames + kTitleMenuFrames;
+    const std::string load = Tap(at, kKeyJ) + Tap(at + 12, kKeyJ) + Tap(at + 24, kKeyUp) + Tap(at + 36, kKeyJ) +
+                             Tap(at + 240, kKeyJ);
+    ASSERT_EQ(Run(at + 400, load, nullptr, -1, 0), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_EQ(samples.back().level, LEVEL_HUB);
+    EXPECT_EQ(GameState.coinTotal, 25);
+}
+
 // The way through the game: the start-up screens and the title menu's New Game, the hub, chapter one's door
 // behind the start (S held), the chapter's first cut scene, its story level walked back (S) over the chapter's
 // piece and through its exit, the status screen's page (J to go on), the hub again; there the shop's counter
@@ -250,7 +378,7 @@ TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSa
         int at, key;  // frames after the place was reached
     };
     std::vector<int> levels;
-    int levelFrame = 0, lastLevel = -2, hubVisits = 0, shopAt = -1, saveAt = -1, savedAt = -1;
+    int levelFrame = 0, lastLevel = -2, hubVisits = 0, shopAt = -1, saveAt = -1, savedAt = -1, coinsBeforeTheShop = -1;
     bool statusShown = false;
     std::vector<Press> presses;
     const auto press = [&](int key, bool down) { PlatInputNullKeySet(key, down ? 1 : 0); };
@@ -276,6 +404,7 @@ TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSa
         if (CurrentLevel == LEVEL_HUB && hubVisits == 2) {
             if (shopAt < 0 && menu != -1 && menu < MENU_ID_SAVE_SLOTS) {
                 shopAt = levelFrame;
+                coinsBeforeTheShop = GameState.coinTotal;
                 const int s = levelFrame + 10;
                 presses = {{s, kKeyRight},      {s + 12, kKeyRight}, {s + 24, kKeyRight}, {s + 40, kKeyJ},
                            {s + 60, kKeyUp},    {s + 72, kKeyJ},     {s + 90, kKeyBack},  {s + 110, kKeyBack}};
@@ -300,12 +429,15 @@ TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSa
         }
     };
     const int shopCharacter = CharacterUnlockTable[ShopFirstRow].type;
+    ASSERT_EQ(std::string(CharacterUnlockTable[ShopFirstRow].code), "BAAAAA");
     ASSERT_EQ(Run(6000, "", nullptr, -1, 0), 0);
     EXPECT_EQ(Reported(), "");
     EXPECT_EQ(levels, (std::vector<int>{LEVEL_TITLES, LEVEL_HUB, 0, kStoryLevel, kChapterOneStatus, LEVEL_HUB}));
     EXPECT_TRUE(statusShown) << "the status screen's page over the chapter's status level";
     EXPECT_GE(GameState.areas[0].piecesCollected, 1) << "the chapter's piece";
     EXPECT_TRUE(ShopCharacterCodeUnlocked(shopCharacter)) << "the code entered in the shop";
+    EXPECT_EQ(GameState.characters[shopCharacter], shopCharacter) << "the code's character is available";
+    EXPECT_EQ(GameState.coinTotal, coinsBeforeTheShop) << "a code costs no coins";
     ASSERT_GE(savedAt, 0) << "the save's message";
     const std::string file = TempDir::Read(user.File("tqv_0"));
     ASSERT_FALSE(file.empty()) << "slot 0 was not written";

@@ -1,7 +1,12 @@
 // The title menu of the sample world through the OpenGL back end (run under Xvfb by ctest; skipped without
 // a display): once the items have appeared, the first item (New Game, the current one) shows in the current
-// item's colour, cyan or, as it blinks, violet, and the items below it in the normal blue. (Behind the menu
-// the titles show black: the full-screen fade quad the titles level draws covers its scene.)
+// item's colour, cyan or, as it blinks, violet, and the items below it in the normal blue. Behind the menu
+// lie the titles' stage and logo (dark blue floor, gold slab and blocks); drawn without the glow and the
+// floating-point frame, only the menu's text is bright blue.
+//
+// The logo, looked at where the frame's camera puts points of its slab, taken from the sample world's
+// layout of the titles scene: it shows at the place it slides in from in the first frames, at its scene
+// place once the slide is over, and is gone when the menu scene's fade is zero.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,9 +14,11 @@
 
 #include "engine/core/zeconsole.h"
 #include "engine/render/zeapieffects.h"
+#include "frontend/menus/titlemenus.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
 #include "platform/backend.h"
+#include "sampleworld/layout.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
@@ -30,7 +37,8 @@ struct TextBand {
     int lit = 0;
 };
 
-bool Lit(GlWindowPixel p) { return p.r + p.g + p.b > 40; }
+// Every menu colour has full blue; the stage's floor is a dark blue, the logo and the blocks gold.
+bool Lit(GlWindowPixel p) { return p.b > 120; }
 
 // The bands of rows with lit pixels, top of the window first.
 std::vector<TextBand> Bands() {
@@ -58,14 +66,15 @@ std::vector<TextBand> Bands() {
     return bands;
 }
 
-// The normal item colour (0, 127, 255): blue with half as much green and no red.
+// The colours by their channels' order, as the text's edges mix in the floor's dark blue: the normal item
+// colour (0, 127, 255), blue with half as much green and little red.
 bool Normal(const TextBand& band) {
-    return band.b > 0 && band.g > 0.3 * band.b && band.g < 0.7 * band.b && band.r < 0.15 * band.b;
+    return band.b > 0 && band.g > 2 * band.r && band.g > 0.3 * band.b && band.g < 0.7 * band.b;
 }
 // The current item's: cyan (0, 255, 255) or violet (127, 0, 255).
 bool Current(const TextBand& band) {
-    const bool cyan = band.g > 0.8 * band.b && band.r < 0.15 * band.b;
-    const bool violet = band.g < 0.15 * band.b && band.r > 0.3 * band.b;
+    const bool cyan = band.g > 0.8 * band.b && band.g > 2 * band.r;
+    const bool violet = band.r > 1.5 * band.g && band.r > 0.3 * band.b;
     return band.b > 0 && (cyan || violet);
 }
 
@@ -75,11 +84,39 @@ std::string Describe(const TextBand& band) {
            std::to_string(int(band.b / band.lit));
 }
 
-TEST(SampleWorldTitlePicture, TheCurrentItemShowsInTheCurrentColourAndTheOthersInTheNormalOne) {
-    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    ZeConsoleInstallPlatformHook();
-    TempDir data, user;
-    ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
+// Each case one run of the program on the sample world, without the glow and the floating-point frame.
+class SampleWorldTitlePicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+        ZeConsoleInstallPlatformHook();
+        savedOptions[0] = ZeWin32GetRenderOption(12);
+        savedOptions[1] = ZeWin32GetRenderOption(17);
+        ZeWin32SetRenderOption(12, 0);
+        ZeWin32SetRenderOption(17, 0);
+    }
+    void TearDown() override {
+        if (!PlatDisplayPresent()) return;
+        ZeWin32SetRenderOption(12, savedOptions[0]);
+        ZeWin32SetRenderOption(17, savedOptions[1]);
+    }
+    // The program from the titles for frames frames on a fresh copy of the sample world; it ends well.
+    void RunTitles(int frames) {
+        TempDir data, user;
+        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
+        ReportCapture capture;
+        GameRunOptions options = WindowRunOptions(frames, "titles");
+        options.language = 0;
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = user.Path().c_str();
+        EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    }
+    int savedOptions[2] = {};
+};
+class SampleWorldTitleLogo : public SampleWorldTitlePicture {};
+
+TEST_F(SampleWorldTitlePicture, TheCurrentItemShowsInTheCurrentColourAndTheOthersInTheNormalOne) {
     bool looked = false;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int value) {
@@ -94,14 +131,56 @@ TEST(SampleWorldTitlePicture, TheCurrentItemShowsInTheCurrentColourAndTheOthersI
         EXPECT_TRUE(Current(bands[0])) << all;
         for (size_t i = 1; i < bands.size(); ++i) EXPECT_TRUE(Normal(bands[i])) << "item " << i << "\n" << all;
     };
-    ReportCapture capture;
-    GameRunOptions options = WindowRunOptions(LOOK_FRAME + 5, "titles");
-    options.language = 0;
-    options.dataFolder = data.Path().c_str();
-    options.userFolder = user.Path().c_str();
-    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    RunTitles(LOOK_FRAME + 5);
     EXPECT_TRUE(looked);
+}
+
+// The logo's gold (0xF0B020) under the titles' daylight: much more red and green than blue.
+bool Gold(GlWindowPixel p) { return p.r > 80 && p.g > 50 && p.b * 2 < p.g; }
+
+// A point on the slab's upper half, above the stage's floor wherever the slide has it.
+ZeVec3 OnLogo(ZeVec3 centre) { return {centre.x, centre.y + TITLES.logoHalfHeight * 0.5f, centre.z}; }
+
+// Whether the window shows the logo's gold where the camera puts a point; the message names the pixel.
+::testing::AssertionResult GoldAt(const ZeVec3& world) {
+    int x = 0, y = 0;
+    if (!OnScreen(world, &x, &y)) return ::testing::AssertionFailure() << "off the window";
+    const GlWindowPixel p = GlWindowRead(x, y);
+    auto result = Gold(p) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+    return result << "(" << x << ", " << y << ") shows " << Describe(p);
+}
+
+// The "Frame" note of frame n comes before its update: the window then holds frame n - 1, drawn by the
+// camera the frame's update has not moved yet.
+constexpr int FIRST_LOOK = 2;      // frame 1
+constexpr int SLID_LOOK = 211;     // frame 210, 3.5 s
+constexpr int FADE_ZERO_AT = 215;  // the menu scene's fade set to zero before this frame's update
+constexpr int GONE_LOOK = 217;
+
+TEST_F(SampleWorldTitleLogo, ShowsWhereItSlidesInFromThenAtItsScenePlaceAndGoesWithAZeroFade) {
+    const ZeVec3 place = TITLES.logo;
+    const ZeVec3 start = {place.x, 0.0f, place.z - 0.5f};
+    int looks = 0;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != LEVEL_TITLES) return;
+        if (frame == FADE_ZERO_AT) TitleState.fade = 0.0f;
+        if (frame == FIRST_LOOK - 1) FadeSkipOnce = 1;  // frame 1 without the mode start's screen fade
+        if (frame != FIRST_LOOK && frame != SLID_LOOK && frame != GONE_LOOK) return;
+        ++looks;
+        GlWindowReadBackBuffer();
+        if (frame == FIRST_LOOK) {
+            EXPECT_TRUE(GoldAt(OnLogo(start))) << "frame 1, where it slides in from";
+            EXPECT_FALSE(GoldAt(OnLogo(place))) << "frame 1, its scene place";
+        } else if (frame == SLID_LOOK) {
+            EXPECT_TRUE(GoldAt(OnLogo(place))) << "3.5 s, its scene place";
+            EXPECT_FALSE(GoldAt(OnLogo(start))) << "3.5 s, where it slid in from";
+        } else {
+            EXPECT_FALSE(GoldAt(OnLogo(place))) << "a zero fade, its scene place";
+        }
+    };
+    RunTitles(GONE_LOOK + 2);
+    EXPECT_EQ(looks, 3);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Writers of the ".obj" and ".anm" files.
 #include "support/objects_file.h"
 
+#include "support/numbered_name.h"
+
 namespace {
 
 class SceneryWriter : public FieldWriter {
@@ -73,7 +75,7 @@ FieldFile ObjectsFile(const ObjectsFileDesc& d) {
     head.Mark("mask");
     head.Value(mask);
     for (const ObjectDesc& o : d.objects) {
-        SceneryWriter w(&file, "o" + std::to_string(o.slot) + ".");
+        SceneryWriter w(&file, NumberedName("o", o.slot, "."));
         auto wp = [&](size_t k) { return k < o.waypoints.size() ? o.waypoints[k] : WaypointDesc{}; };
         w.Field("type");
         w.Int(o.type);
@@ -121,7 +123,7 @@ FieldFile AnmFile(const AnmFileDesc& d) {
     head.Int(Count(d.count, d.records.size()));
     for (size_t i = 0; i < d.records.size(); ++i) {
         const AnmRecordDesc& r = d.records[i];
-        SceneryWriter w(&file, "r" + std::to_string(i) + ".");
+        SceneryWriter w(&file, NumberedName("r", i, "."));
         w.Field("object");
         w.Int(r.object);
         w.Field("particle count");

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/numbered_name.h"
+
 namespace {
 
 template <class T>
@@ -181,7 +183,7 @@ FieldFile FspFieldFile(int version, const std::vector<FspSpline>& splines) {
     out.Int(int32_t(splines.size()));
     for (size_t i = 0; i < splines.size(); ++i) {
         const FspSpline& spline = splines[i];
-        const std::string at = "s" + std::to_string(i) + ".";
+        const std::string at = NumberedName("s", i, ".");
         out.Mark(at + "point count");
         out.Int(spline.pointCountOverride >= 0 ? spline.pointCountOverride : int32_t(spline.points.size()));
         out.Mark(at + "value");
@@ -208,7 +210,7 @@ FieldFile FspFieldFile(int version, const std::vector<FspSpline>& splines) {
     }
     for (size_t i = 0; i < splines.size(); ++i) {
         const FspSpline& spline = splines[i];
-        const std::string at = "s" + std::to_string(i) + ".";
+        const std::string at = NumberedName("s", i, ".");
         if (version >= 4) {
             out.Mark(at + "total");
             out.Float(spline.total);

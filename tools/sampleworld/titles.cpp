@@ -48,7 +48,8 @@ void SampleTitles(std::vector<SampleWorldFile>* files) {
     const Titles& t = TITLES;
     FixtureScene scene;
     scene.textureColours = {0xFF4060A0, 0xFFE0C040, t.logoColour};
-    scene.materials = {{-1, int16_t(0x8000), 0, 0}, {-1, int16_t(0x8001), 0, 0}, {-1, int16_t(0x8002), 0, 0}};
+    // The logo's material blends by alpha: the level draws it with the menus' fade as its alpha.
+    scene.materials = {{-1, int16_t(0x8000), 0, 0}, {-1, int16_t(0x8001), 0, 0}, {-1, int16_t(0x8002), 0, 1}};
     FixtureObject stage, block;
     stage.geometries = {ShapeGeometry({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};
     stage.boxMin[0] = stage.boxMin[2] = -10.0f;

@@ -86,6 +86,15 @@ void AttachedClear(DebrisEmitter* e, int index) {
 
 int EmitterIndex(const DebrisEmitter* e) { return static_cast<int>(e - DebrisSys.emitters); }
 
+// The emitter's type, with its bit of the in-use mask kept in step (type 0 is a free emitter).
+void EmitterTypeSet(DebrisEmitter* e, int type) {
+    e->type = static_cast<int16_t>(type);
+    const int index = EmitterIndex(e);
+    const uint64_t bit = uint64_t(1) << (index & 63);
+    uint64_t& word = DebrisSys.emittersUsed[index / 64];
+    word = type != 0 ? word | bit : word & ~bit;
+}
+
 void ChainLink(DebrisEmitter* e) {
     for (int i = 0; i < e->blockCount; ++i) e->blocks[i]->next = i + 1 < e->blockCount ? e->blocks[i + 1] : nullptr;
     if (e->node) e->node->first = e->blockCount ? e->blocks[0] : nullptr;
@@ -93,7 +102,17 @@ void ChainLink(DebrisEmitter* e) {
 
 void MarkSlots(DebrisBlock* block, float birth, float rate) {
     DebrisParticle* p = block->Slots();
-    for (int i = 0; i < block->slotCount; ++i) p[i].birth = birth, p[i].ageRate = rate;
+    const int count = block->slotCount;
+    // Four slots a step (blocks hold 32 or 12): a block is marked each time it is taken, which a new
+    // emitter does with its first emission.
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        p[i].birth = birth, p[i].ageRate = rate;
+        p[i + 1].birth = birth, p[i + 1].ageRate = rate;
+        p[i + 2].birth = birth, p[i + 2].ageRate = rate;
+        p[i + 3].birth = birth, p[i + 3].ageRate = rate;
+    }
+    for (; i < count; ++i) p[i].birth = birth, p[i].ageRate = rate;
 }
 
 }  // namespace
@@ -235,6 +254,7 @@ void DebrisSetupBuffers(uint8_t** cursor, uint8_t** trashCursor, uint8_t* trashE
 
     memset(d.freeList, 0, sizeof(int16_t) * emitterCount);
     memset(static_cast<void*>(d.emitters), 0, sizeof(DebrisEmitter) * emitterCount);
+    memset(d.emittersUsed, 0, sizeof d.emittersUsed);
     memset(static_cast<void*>(d.types), 0, sizeof(DebrisType) * typeCount);
     for (int i = 0; i < typeCount; ++i) new (&d.typeList[i]) std::atomic<DebrisType*>(nullptr);
     for (int i = 0; i < emitterCount; ++i) {
@@ -465,7 +485,7 @@ void DebrisEmitterFree(DebrisEmitter* e) {
     const int index = EmitterIndex(e);
     WheelUnlink(e);
     AttachedClear(e, index);
-    e->type = 0;
+    EmitterTypeSet(e, 0);
     e->active = 0;
     e->generation = static_cast<uint16_t>(e->generation >= 32767 ? 1 : e->generation + 1);
     DebrisSys.freeList[--DebrisSys.emittersInUse] = static_cast<int16_t>(index);
@@ -520,7 +540,7 @@ int DebrisEmitterAlloc() {
     if (!d.enabled || d.emittersInUse >= d.emitterCount) return -1;
     const int index = d.freeList[d.emittersInUse++];
     DebrisEmitter& e = d.emitters[index];
-    for (DebrisBlock*& block : e.blocks) block = nullptr;
+    memset(static_cast<void*>(e.blocks), 0, sizeof e.blocks);  // null pointers: all bits 0 here
     e.blockCount = e.ringIndex = e.slots = e.buffersMark = e.slotsCopy = e.blocksTimed = 0;
     e.onMode = 1;
     e.flags[0] = e.flags[1] = 1;
@@ -530,7 +550,7 @@ int DebrisEmitterAlloc() {
 
 void DebrisEmitterInit(DebrisEmitter* e, int typeIndex) {
     DebrisType* t = DebrisTypeGet(typeIndex);
-    e->type = static_cast<int16_t>(typeIndex);
+    EmitterTypeSet(e, typeIndex);
     e->active = 0;
     e->cyclesLeft = 0;
     e->emit = DebrisEmitFuncs[DebrisTypeEmitShape(t)];
@@ -809,12 +829,17 @@ void DebrisKillVolumesRefresh(const float* cameraPosition, float range) {
     const ZeVec3 camera = cameraPosition ? ZeVec3{cameraPosition[0], cameraPosition[1], cameraPosition[2]}
                                          : ZeVec3{0.0f, 0.0f, 0.0f};
     int spheres = 0, tori = 0;
-    // Each table has a row for every emitter, so neither can overflow.
-    for (int i = 0; i < d.emitterCount; ++i) {
+    const float rangeSquared = range * range;
+    // Each table has a row for every emitter, so neither can overflow. The emitters in use only, in the
+    // order of their indices as before.
+    DebrisForEachEmitterInUse([&](int i) {
         const DebrisEmitter& e = d.emitters[i];
         const DebrisType* t = e.type ? DebrisTypeGet(e.type) : nullptr;
-        if (!t || !t->damageFlags) continue;
-        if (cameraPosition && ZeVec3DistSqr(&camera, &e.position, nullptr) > range * range) continue;
+        if (!t || !t->damageFlags) return;
+        if (cameraPosition) {
+            const float dx = camera.x - e.position.x, dy = camera.y - e.position.y, dz = camera.z - e.position.z;
+            if (dx * dx + dy * dy + dz * dz > rangeSquared) return;
+        }
         if (DebrisTypeSpheres(t) > 0) {
             d.hitTests[0][spheres][0] = i;
             d.hitTests[0][spheres++][1] = t->damageFlags;
@@ -823,7 +848,7 @@ void DebrisKillVolumesRefresh(const float* cameraPosition, float range) {
             d.hitTests[1][tori][0] = i;
             d.hitTests[1][tori++][1] = t->damageFlags;
         }
-    }
+    });
     d.hitTestRows = spheres;
     d.torusRows = tori;
 }

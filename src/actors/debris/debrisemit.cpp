@@ -5,6 +5,8 @@
 // point, then moves them out to the emission point (the matrix's translation plus the birth offset).
 #include "actors/debris/debrisemit.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -363,6 +365,22 @@ float DebrisEnvelope(const DebrisKey* keys, float c) {
     return 0.0f;
 }
 
+namespace {
+
+// The largest value of the envelope's keys, 0 when none is above 0; a key that is not a number is passed
+// over. The keys are {t, value} pairs, so the values are lanes 1 and 3 of four loads; each lane keeps
+// value > largest ? value : largest, which is what the max instruction does with its operands so ordered.
+float EnvelopeLargest(const DebrisKey* keys) {
+    static_assert(DEBRIS_KEYS % 2 == 0 && sizeof(DebrisKey) == 2 * sizeof(float), "keys load in pairs");
+    __m128 largest = _mm_setzero_ps();
+    for (int i = 0; i < DEBRIS_KEYS; i += 2) largest = _mm_max_ps(_mm_loadu_ps(&keys[i].t), largest);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, largest);
+    return lanes[1] > lanes[3] ? lanes[1] : lanes[3];
+}
+
+}  // namespace
+
 int DebrisEmitterHitTest(int index, const ZeVec3* point, float radius, float scale, int sideMask) {
     if (index < 0 || index >= DebrisSys.emitterCount) return 0;
     const DebrisEmitter& e = DebrisSys.emitters[index];
@@ -370,19 +388,19 @@ int DebrisEmitterHitTest(int index, const ZeVec3* point, float radius, float sca
     if (!t || !(t->damageFlags & sideMask) || !(t->life > 0.0f)) return 0;
     const int count = DebrisTypeSpheres(t);
     const float now = DebrisSys.clocks[DEBRIS_GAME_CLOCK];
+    const float life = t->life;
     // No sphere grows past the envelope's largest key: one farther off in x or z cannot touch the point,
     // and its envelope is not evaluated.
-    float largest = 0.0f;
-    for (const DebrisKey& key : t->collision) largest = key.value > largest ? key.value : largest;
+    const float largest = EnvelopeLargest(t->collision);
     if (largest <= 0.0f) return 0;
     const float reach = largest + radius;
     for (int i = 0; i < count; ++i) {
         const DebrisSphere& s = e.spheres[i];
         const float g = now - s.birth;
-        if (!(g >= 0.0f && g <= t->life)) continue;
+        if (!(g >= 0.0f && g <= life)) continue;
         const float dx = point->x - (s.position.x + s.velocity.x * g);
         const float dz = point->z - (s.position.z + s.velocity.z * g);
-        if (dx > reach || dx < -reach || dz > reach || dz < -reach) continue;
+        if (std::fabs(dx) > reach || std::fabs(dz) > reach) continue;
         const float r = DebrisEnvelope(t->collision, g / t->life);
         if (r <= 0.0f) continue;
         float dy = point->y - (s.position.y + s.velocity.y * g + g * g * t->gravity);

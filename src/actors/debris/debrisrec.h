@@ -385,6 +385,8 @@ struct DebrisTables {
     int emitterWheelCurrent;
     DebrisDrawNode* drawLists[DEBRIS_DRAW_LISTS];
     float clocks[2];  // by clock
+    // Bit i (word i / 64) set while emitter i has a type: the per-frame walks visit these only.
+    uint64_t emittersUsed[(DEBRIS_MAX_EMITTERS + 63) / 64];
     int frameCounter;
     uint32_t randomBirths;  // the births' random word
     uint32_t randomTimes;   // the on, off and skip times' word
@@ -404,6 +406,16 @@ struct DebrisLockGuard {
     DebrisLockGuard(const DebrisLockGuard&) = delete;
     DebrisLockGuard& operator=(const DebrisLockGuard&) = delete;
 };
+
+// Calls visit(index) for each emitter in use, lowest index first: the walks that would otherwise step over
+// every free slot of the table each frame. visit may release emitters; it must not make new ones.
+template <class Visit>
+void DebrisForEachEmitterInUse(Visit&& visit) {
+    const int words = (DebrisSys.emitterCount + 63) / 64;
+    for (int w = 0; w < words; ++w)
+        for (uint64_t bits = DebrisSys.emittersUsed[w]; bits; bits &= bits - 1)
+            visit(w * 64 + __builtin_ctzll(bits));
+}
 
 // The type of an index while in use, else null (0, -1 and indices out of the table are null too).
 inline DebrisType* DebrisTypeGet(int type) {

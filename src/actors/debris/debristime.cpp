@@ -111,14 +111,16 @@ int EmitTicks(int typeIndex, DebrisType* t, const ZeVec3* position, const ZeVec3
     // the newest block, which took the latest births, is timed again from now.
     const int clock = DebrisTypeClock(t);
     const int frames = DebrisBlockLifeFrames(t);
-    for (int i = 0; i < e->blockCount; ++i) {
+    const int newest = e->blockCount - 1;
+    for (int i = 0; i <= newest; ++i) {
         DebrisEvent* ev = e->blocks[i]->event;
         if (ev->wheelSlot >= 0) continue;
         ev->emitter = e;
-        DebrisEventAppend(ev, clock, 0, frames, DEBRIS_EVENT_REMOVAL);
+        // The newest block is appended once below, after the others, as it would be again here.
+        if (i < newest) DebrisEventAppend(ev, clock, 0, frames, DEBRIS_EVENT_REMOVAL);
         ++e->blocksTimed;
     }
-    if (e->blockCount) DebrisEventAppend(e->blocks[e->blockCount - 1]->event, clock, 0, frames, DEBRIS_EVENT_REMOVAL);
+    if (newest >= 0) DebrisEventAppend(e->blocks[newest]->event, clock, 0, frames, DEBRIS_EVENT_REMOVAL);
     e->slotsCopy = e->slots;
     e->buffersMark = e->blockCount;
     return index;

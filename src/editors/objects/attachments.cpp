@@ -150,10 +150,19 @@ int ScenerySoundResolve(SceneryAttachments* set, int i) {
 }
 
 void SceneryEmissionMatrix(const SceneryAttachments* set, int i, const ZeMtx* object, ZeMtx* out) {
+    const ZeAngle a = set->particleAnglesA[i] & 0xFFFF, b = set->particleAnglesB[i] & 0xFFFF;
+    if (a == 0 && b == 0) {
+        // No turn (the usual attachment): the product with the identity is the object's matrix with its
+        // last column made (0, 0, 0, 1), without the rotations' table look-ups and the product.
+        *out = *object;
+        for (int row = 0; row < 3; ++row) out->m[row][3] = 0.0f;
+        out->m[3][3] = 1.0f;
+        return;
+    }
     ZeMtx turn;
     ZeMtxIdentity(&turn);
-    ZeMtxRotateC(&turn, set->particleAnglesA[i]);
-    ZeMtxRotateB(&turn, set->particleAnglesB[i]);
+    if (a) ZeMtxRotateC(&turn, a);
+    if (b) ZeMtxRotateB(&turn, b);
     ZeMtxMul(out, &turn, object);
 }
 

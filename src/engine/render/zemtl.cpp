@@ -138,6 +138,14 @@ struct BloomEntry {
 BloomEntry s_bloom[ZE_MTL_BLOOM_ITEMS];
 int s_bloomCount;
 
+// The frame's full-screen quads, in the order they came, each with the plane it was queued in.
+struct ScreenQuad {
+    ZeMtl* material;
+    int plane;
+};
+ScreenQuad s_screenQuads[ZE_MTL_SCREEN_QUADS];
+int s_screenQuadCount;
+
 // Limits met this frame, each reported once per frame.
 enum {
     kReportedFaceOnRow = 1,
@@ -146,6 +154,7 @@ enum {
     kReportedOverflowPool = 8,
     kReportedPlane = 16,
     kReportedNoMaterial = 32,
+    kReportedScreenQuads = 64,
 };
 int s_reportedThisFrame;
 
@@ -274,6 +283,7 @@ void ClearFrameLists() {
         s_sortedFirst[plane] = s_sortedLast[plane] = nullptr;
     }
     s_queuedPlanes = 0;
+    s_screenQuadCount = 0;
     s_overflowFree = kOverflowEntries;
     s_faceOnFree = ZE_MTL_FACEON_ENTRIES;
     s_sortedFree = ZE_MTL_TRANSPARENT_ENTRIES;
@@ -354,8 +364,12 @@ void DrawRun(const ZeMtl* material, ForEachItem forEachItem) {
     d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
 }
 
-// The material pass draws nothing on this platform: materials are applied with their items.
-void MaterialPass(int) {}
+// The material pass draws the plane's full-screen quads, first of the plane: materials themselves are
+// applied with their items.
+void MaterialPass(int plane) {
+    for (int i = 0; i < s_screenQuadCount; ++i)
+        if (s_screenQuads[i].plane == plane) DrawRun(s_screenQuads[i].material, [](bool) { ZeRndrScreenQuadDraw(); });
+}
 
 void BucketPass(int plane) {
     const Bucket* base = &s_buckets[plane * ZE_MTL_BUCKET_SLOTS];
@@ -1138,6 +1152,20 @@ inline void Remember(Bucket* bucket, int plane, const ZeMtl* material) {
 }
 
 }  // namespace
+
+void ZeMtlAddScreenQuad(ZeMtl* material) {
+    ZeEngineLockGuard lock;
+    if (!material) return;
+    const int plane = QueuePlane(material);
+    if (plane < 0) return;
+    if (s_screenQuadCount == ZE_MTL_SCREEN_QUADS) {
+        ReportOncePerFrame(kReportedScreenQuads, "ZeMtl - the frame's %d full-screen quads are used up; the quad is not drawn",
+                           ZE_MTL_SCREEN_QUADS);
+        return;
+    }
+    s_screenQuads[s_screenQuadCount++] = {material, plane};
+    s_queuedPlanes |= 1u << plane;
+}
 
 void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item) {
     // Most items go where the one before went: the same material, still in the plane it was remembered

@@ -30,6 +30,7 @@ enum {
     ZE_MTL_FACEON_ENTRIES = 1024,  // face-on entries per frame
     ZE_MTL_TRANSPARENT_ENTRIES = 1800,
     ZE_MTL_BLOOM_ITEMS = 1000,
+    ZE_MTL_SCREEN_QUADS = 4,       // full-screen quads per frame
 };
 
 // attrib: two 32-bit words of bit fields, read and written through the accessors (never C++ bit-fields,
@@ -293,6 +294,12 @@ void ZeMtlSetFaceOnCells(ZeMtl* material, int across, int down);
 // of a per-frame list is reported once per frame and the item is not drawn.
 void ZeMtlAddItem(ZeMtl* material, ZeRndrGeomItem* item);
 void ZeMtlAddFaceOn(ZeMtl* material, ZeRndrGeomItem* item);
+// Queue a full-screen quad of a material for the frame: its plane's material pass draws it (the render
+// queue's quad buffer, ZeRndrScreenQuadDraw) before the plane's items, so those show over it. The built-in
+// black material's quad blanks, under the frame's 3D, whatever earlier frames left on the screen. A null
+// material or a plane outside 0 to 23 queues nothing; past ZE_MTL_SCREEN_QUADS a frame the quad is
+// reported once a frame and dropped.
+void ZeMtlAddScreenQuad(ZeMtl* material);
 // A material asks for a glow with a bloom value (its first file value) above 0: the render queue hands
 // each item it queues in such a material to the bloom list too, which the bloom pass draws into the glow
 // image after the displayed frame's last pass (the queue holds those items until then, zerndr.h).

@@ -597,6 +597,17 @@ HRESULT ZeRndrQuadVBCreate() {
 void ZeRndrQuadVBRelease() { ZeD3DRelease(&s_quadVB); }
 IDirect3DVertexBuffer9* ZeRndrQuadVB() { return s_quadVB; }
 
+void ZeRndrScreenQuadDraw() {
+    ClosePass();
+    d3dSetVertexShader(nullptr);
+    d3dSetPixelShader(nullptr);
+    s_binding.vertices = nullptr;  // the next item binds its own stream
+    if (!s_quadVB) return;
+    d3dSetStreamSource(0, s_quadVB, 0, sizeof(ZeVtxTLTC1));
+    ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
+    d3dDrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Statistics.
 

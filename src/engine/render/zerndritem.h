@@ -53,6 +53,11 @@ const ZeVtxLC1* ZeRndrFaceOnVertices();
 HRESULT ZeRndrQuadVBCreate();
 void ZeRndrQuadVBRelease();
 IDirect3DVertexBuffer9* ZeRndrQuadVB();
+// Draws the full-screen quad buffer through the device's fixed-function pipeline with the states its
+// caller applied (the material system's material pass, for a quad of ZeMtlAddScreenQuad). A pass of the
+// effects that an earlier run left open is closed first, so the next run's items begin theirs afresh.
+// Nothing is drawn without the buffer.
+void ZeRndrScreenQuadDraw();
 
 // Render statistics: 78 counters.
 enum { ZE_RNDR_STATS_COUNTERS = 78 };

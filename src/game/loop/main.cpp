@@ -787,9 +787,12 @@ void GameRender() {
         CutSceneItemsDraw();
         ZeRndrFogStep(WorldInfo->levelInfo ? WorldInfo->levelInfo->settings.fogFar : 0.0f);
         ZeRndrNopFrameStep();
+        // The titles, the credits and the status screens show their 3D (the logo, the status models) on
+        // black: the full-screen quad of the built-in black material is drawn first of its render plane,
+        // under the frame's items, and blanks the sky and what the earlier passes left.
         if (CurrentLevel == LEVEL_TITLES || CurrentLevel == LEVEL_CREDITS ||
             (CurrentLevelInfo && (CurrentLevelInfo->flags & LEVELF_STATUS)))
-            ZeRndrFadeQuad(1.0f);
+            ZeMtlAddScreenQuad(ZeMtlBlack());
         if (WorldFade != 1.0f) ZeRndrFadeQuad(1.0f - WorldFade);
         if (EditorOpen) ZeEditorOverlayDraw();
         ZeRndrNopAfterOverlay();

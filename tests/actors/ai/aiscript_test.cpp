@@ -726,6 +726,45 @@ TEST_F(ScriptTest, AScriptThatDoesNotFitIsDroppedWholeAndTheRestLoad) {
     }
 }
 
+// A list cut at every length is read within its bytes (each cut handed over in a block of exactly its
+// length, so a read past it shows under the address sanitizer): the scripts its whole words name load, a
+// word cut short names a script that is missing.
+const std::map<std::string, ExactBlock>* s_listedScripts;
+int ReadListedScript(void*, const char* name, const char** text, int* size) {
+    const auto found = s_listedScripts->find(name);
+    if (found == s_listedScripts->end()) return 0;
+    *text = reinterpret_cast<const char*>(found->second.data());
+    *size = int(found->second.size());
+    return 1;
+}
+
+TEST_F(ScriptTest, EveryCutOfAListIsReadWithinItsBytes) {
+    const std::string list = "alpha beta\ngamma\n";
+    std::map<std::string, ExactBlock> scripts;
+    for (const char* name : {"alpha", "beta", "gamma"}) {
+        AiScriptDescription d;
+        d.states = {AiScriptState("Base", {})};
+        scripts[std::string("f\\") + name + ".scp"] = ExactBytes(AiScriptWrite(d).text);
+    }
+    s_listedScripts = &scripts;
+    const AIScriptSource source = {ReadListedScript, nullptr};
+    for (size_t length = 0; length <= list.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::string prefix = list.substr(0, length);
+        int whole = 0;
+        for (const char* name : {"alpha", "beta", "gamma"}) {
+            const size_t at = prefix.find(name);
+            whole += at != std::string::npos && at + strlen(name) <= prefix.size();
+        }
+        ZeList loaded{};
+        const ExactBlock cut = ExactBytes(prefix);
+        EXPECT_EQ(AIScriptsLoadList(&loaded, "f", "script.txt", reinterpret_cast<const char*>(cut.data()),
+                                    int(cut.size()), &source, &cursor_, &end_),
+                  whole);
+    }
+    s_listedScripts = nullptr;
+}
+
 class ScriptFilesTest : public ScriptTest {
 protected:
     void SetUp() override {

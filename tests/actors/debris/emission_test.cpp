@@ -1,6 +1,8 @@
 // Debris births: the emission shapes and motions against hand-computed values, ghosts, the Glass kind's
 // limits, bounce scheduling and the collision spheres' hit tests.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "debris_fixture.h"
 #include "game/config/chartype.h"
@@ -197,33 +199,105 @@ TEST_F(EmissionTest, GhostsBeyondTheRingLeaveTheParticleAndTheRingAsWritten) {
     for (int i = 1; i < 4; ++i) EXPECT_NEAR(p[i].birth, 2.0f + 0.1f * i, 1e-5f) << "slot " << i;
 }
 
-TEST_F(EmissionTest, GlassTakesTwelveSlotBlocksWithinItsLimits) {
+TEST_F(EmissionTest, RadialShapesDoNotServeGlass) {
+    PtlType radial = Steady("glassradial", DEBRIS_SHAPE_RADIAL);
+    radial.renderKind = DEBRIS_GLASS;
+    radial.ghosts = 3;
+    EXPECT_EQ(BirthOne(LoadOne(radial)), nullptr);
+}
+
+// The debris system's pools and lists filled through emissions to their capacity and one past; the one
+// past is refused (an emission that does not fit is dropped whole) or goes where there is room, and
+// nothing is written outside (the address sanitizer watches the carved tables).
+TEST_F(EmissionTest, ThePoolsAndListsAtTheirCapacityAndOnePast) {
+    const ZeVec3 at{0, 0, 0};
+    PtlType room = PtlSparkType("room");
+    room.life = 0.5f;
     PtlType glass = Steady("glass", DEBRIS_SHAPE_NORMAL);
     glass.renderKind = DEBRIS_GLASS;
     glass.ghosts = 3;
-    PtlType radial = glass;
-    radial.name = "glassradial";
-    radial.emitShape = DEBRIS_SHAPE_RADIAL;
-    // Radial shapes do not serve Glass.
-    EXPECT_EQ(BirthOne(LoadOne(radial)), nullptr);
-    Setup();
-    const std::vector<int> t = Load({glass});
-    const ZeVec3 at{0, 0, 0};
-    // 97 births of 4 particles are past the 384 slots of one Glass emitter: refused whole.
-    DebrisEmitCount(t[0], &at, 97, nullptr, nullptr);
-    EXPECT_EQ(AttachedEmitter(t[0]), nullptr);
-    EXPECT_EQ(BlocksInUse(1), 0);
-    // 372 slots take 31 twelve-slot blocks, all the pool gives; one birth more is refused.
-    DebrisEmitCount(t[0], &at, 93, nullptr, nullptr);
-    const DebrisEmitter* e = AttachedEmitter(t[0]);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->slots, 372);
-    EXPECT_EQ(e->blockCount, 31);
-    EXPECT_EQ(e->blocks[0]->slotCount, DEBRIS_GLASS_BLOCK_SLOTS);
-    EXPECT_EQ(BlocksInUse(1), 31);
-    EXPECT_EQ(BlocksInUse(0), 0);
-    DebrisEmitCount(t[0], &at, 1, nullptr, nullptr);
-    EXPECT_EQ(e->slots, 372);
+    // 1,024 births: 32 blocks of 32 slots, all one emitter holds.
+    auto fillOneEmitter = [&](int type) {
+        for (int i = 0; i < 10; ++i) DebrisEmitCount(type, &at, 99, nullptr, nullptr);
+        DebrisEmitCount(type, &at, 34, nullptr, nullptr);
+    };
+    struct Case {
+        const char* list;
+        int capacity;
+        std::function<void(int n)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"the emitters of a table of 4", 4,
+         [&](int n) {
+             Setup(64, 4, 8);
+             for (int i = 0; i < n; ++i) EXPECT_EQ(DebrisEmitterAlloc(), i < 4 ? i : -1) << i;
+         }},
+        // The 1,025th slot goes to the type's next attached emitter.
+        {"an emitter's slots", 1024,
+         [&](int n) {
+             const int type = LoadOne(room);
+             fillOneEmitter(type);
+             if (n > 1024) DebrisEmitCount(type, &at, n - 1024, nullptr, nullptr);
+             DebrisEmitter* first = AttachedEmitter(type, 0);
+             ASSERT_NE(first, nullptr);
+             EXPECT_EQ(first->slots, 1024);
+             EXPECT_EQ(first->blockCount, 32);
+             if (n > 1024) {
+                 ASSERT_NE(AttachedEmitter(type, 1), nullptr);
+                 EXPECT_EQ(AttachedEmitter(type, 1)->slots, 1);
+             } else {
+                 EXPECT_EQ(AttachedEmitter(type, 1), nullptr);
+             }
+         }},
+        // Eight full emitters of one type; a ninth emitter's births are refused.
+        {"a type's attached emitters", DEBRIS_TYPE_EMITTERS,
+         [&](int n) {
+             Setup(300);
+             const int type = LoadOne(room);
+             for (int e = 0; e < n; ++e) fillOneEmitter(type);
+             for (int e = 0; e < DEBRIS_TYPE_EMITTERS; ++e) {
+                 ASSERT_NE(AttachedEmitter(type, e), nullptr) << e;
+                 EXPECT_EQ(AttachedEmitter(type, e)->slots, 1024) << e;
+             }
+             EXPECT_EQ(DebrisSys.emittersInUse, DEBRIS_TYPE_EMITTERS);
+             EXPECT_EQ(BlocksInUse(), 8 * 32);
+         }},
+        // A pool of 8 blocks gives 7: two emissions of 99 take them, a third is dropped whole.
+        {"the blocks of a pool of 8", 2,
+         [&](int n) {
+             Setup(8);
+             const int type = LoadOne(room);
+             for (int i = 0; i < n; ++i) DebrisEmitCount(type, &at, 99, nullptr, nullptr);
+             EXPECT_EQ(BlocksInUse(), 7);
+             EXPECT_EQ(AttachedEmitter(type)->slots, 198) << "the emission that needed more was dropped whole";
+         }},
+        // Glass takes twelve-slot blocks of its own pool: 372 slots (93 births of 4) take 31 blocks, all
+        // the pool gives; one birth more is refused. 97 births are past the 384 slots of one Glass emitter
+        // and are refused whole at once.
+        {"the Glass pool", 93,
+         [&](int n) {
+             const int type = LoadOne(glass);
+             DebrisEmitCount(type, &at, 97, nullptr, nullptr);
+             EXPECT_EQ(AttachedEmitter(type), nullptr);
+             EXPECT_EQ(BlocksInUse(1), 0);
+             DebrisEmitCount(type, &at, 93, nullptr, nullptr);
+             if (n > 93) DebrisEmitCount(type, &at, n - 93, nullptr, nullptr);
+             const DebrisEmitter* e = AttachedEmitter(type);
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(e->slots, 372);
+             EXPECT_EQ(e->blockCount, 31);
+             EXPECT_EQ(e->blocks[0]->slotCount, DEBRIS_GLASS_BLOCK_SLOTS);
+             EXPECT_EQ(BlocksInUse(1), 31);
+             EXPECT_EQ(BlocksInUse(0), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : {c.capacity, c.capacity + 1}) {
+            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
+            Setup();
+            c.fillAndCheck(n);
+        }
+    }
 }
 
 TEST_F(EmissionTest, BouncesAreScheduledWhenTheFlightCrossesThePlane) {
@@ -345,6 +419,38 @@ TEST_F(EmissionTest, KillVolumesListTheDamagingEffectsNearTheCameraInTwoSets) {
     EXPECT_EQ(DebrisSys.hitTestRows, 0);
     EXPECT_EQ(DebrisKillVolumeTest2(onRing, baddieType, 0.1f), -1);
     CharacterTypeTable[baddieType].flags = savedFlags;
+}
+
+// The refresh walks the emitters in use only: over a table of 150, past the first 64, the rows are exactly
+// the damaging emitters alive, in index order, after releases and after freed slots are taken again.
+TEST_F(EmissionTest, KillVolumesFollowTheEmittersInUseAcrossTheWholeTable) {
+    Setup(64, 150);
+    PtlType ring = Steady("ring", DEBRIS_SHAPE_NORMAL, 0.0f);
+    ring.damageFlags = 1;
+    ring.torusLife = 2.0f;
+    const int type = LoadOne(ring);
+    std::vector<int32_t> handles(150, -1);
+    for (int32_t& h : handles) ASSERT_GE(DebrisEmitterCreate(&h, type, 0, 0, 0), 0);
+    auto rows = [] {
+        DebrisKillVolumesRefresh(nullptr, 0.0f);
+        std::vector<int> listed;
+        for (int row = 0; row < DebrisSys.torusRows; ++row) listed.push_back(DebrisSys.hitTests[1][row][0]);
+        return listed;
+    };
+    auto live = [&] {
+        std::vector<int> expected;
+        for (int32_t h : handles)
+            if (h != DEBRIS_NO_EMITTER) expected.push_back(h & 0xFFFF);
+        std::sort(expected.begin(), expected.end());
+        return expected;
+    };
+    EXPECT_EQ(rows(), live());
+    for (size_t i = 0; i < handles.size(); i += 3) DebrisEmitterRelease(&handles[i]);
+    EXPECT_EQ(rows(), live()) << "released emitters leave the rows";
+    for (size_t i = 0; i < handles.size(); i += 6) ASSERT_GE(DebrisEmitterCreate(&handles[i], type, 0, 0, 0), 0);
+    EXPECT_EQ(rows(), live()) << "freed slots taken again come back";
+    DebrisLevelReset();
+    EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(EmissionTest, HitTestsMeetTheSpheresOfDamagingEffects) {

@@ -1,5 +1,7 @@
 // The particle list reader: record sizes and versions, budgets, slots, placements started and released,
 // and bad files refused whole.
+#include <algorithm>
+#include <functional>
 #include <set>
 
 #include "debris_fixture.h"
@@ -111,32 +113,62 @@ TEST_F(ListTest, PlacementsOfEveryVersionTakeTheirFieldsOrTheirDefaults) {
     }
 }
 
-TEST_F(ListTest, TablesKeepWhatFitsOfTooLongAList) {
-    // 600 placements: the first 512 are kept.
-    ASSERT_EQ(LoadFile(PtlWrite(LevelList(34, 600)), PARTICLE_LIST_LEVEL), 2);
-    EXPECT_EQ(ParticleListState.placementCount, DEBRIS_PLACEMENTS);
-    EXPECT_EQ(ParticleListState.placements[511].position.x, 511.0f);
-
-    // T - 1 types fit; one more is dropped with the editor's warning, and the placements are still read.
-    Setup(64, 16, 8);
-    PtlDescription seven;
-    for (int i = 0; i < 7; ++i) seven.types.push_back(PtlSparkType("t" + std::to_string(i)));
-    ASSERT_EQ(LoadFile(PtlWrite(seven), PARTICLE_LIST_GENERAL), 0);
-    EXPECT_EQ(ParticleListState.overflowWarning, 0);
-    PtlDescription more = LevelList(34, 2);
-    ASSERT_EQ(LoadFile(PtlWrite(more), PARTICLE_LIST_LEVEL), 2);
-    EXPECT_EQ(ParticleListState.overflowWarning, 300);
-    EXPECT_EQ(DebrisTypeFind("spark"), -1);
-    EXPECT_EQ(ParticleListState.placementCount, 2);
-    EXPECT_TRUE(reports.Has("the type table is full"));
+// The reader's fixed tables filled through loads to their capacity and one past: 512 placements (the rest
+// dropped and reported), the type table (T - 1 types of a table of T, the entry 0 being no type; one more is
+// dropped with the editor's warning, and the placements are still read), and the six level list slots (a
+// seventh level list finds none and is refused).
+TEST_F(ListTest, TheReadersTablesAtTheirCapacityAndOnePast) {
+    struct Case {
+        const char* table;
+        int capacity;
+        std::vector<int> sizes;
+        const char* report;
+        std::function<void(int n)> fillAndCheck;
+    };
+    const Case cases[] = {
+        {"the placements", DEBRIS_PLACEMENTS, {512, 513, 600}, "the placement table is full",
+         [](int n) {
+             ASSERT_EQ(LoadFile(PtlWrite(LevelList(34, n)), PARTICLE_LIST_LEVEL), 2);
+             EXPECT_EQ(ParticleListState.placementCount, DEBRIS_PLACEMENTS);
+             EXPECT_EQ(ParticleListState.placements[511].position.x, 511.0f);
+         }},
+        // A General list of n - 2 types, then a level list of two (spark, glass) and two placements.
+        {"the types of a table of 8", 7, {7, 8, 9}, "the type table is full",
+         [this](int n) {
+             Setup(64, 16, 8);
+             ParticleListState.overflowWarning = 0;  // the warning's display countdown, left by a case before
+             PtlDescription general;
+             for (int i = 0; i < n - 2; ++i) general.types.push_back(PtlSparkType("t" + std::to_string(i)));
+             ASSERT_EQ(LoadFile(PtlWrite(general), PARTICLE_LIST_GENERAL), 0);
+             EXPECT_EQ(ParticleListState.overflowWarning, 0);
+             ASSERT_EQ(LoadFile(PtlWrite(LevelList(34, 2)), PARTICLE_LIST_LEVEL), 2);
+             EXPECT_EQ(ParticleListState.overflowWarning, n > 7 ? 300 : 0);
+             EXPECT_EQ(DebrisTypeFind("spark") == -1, n > 8);
+             EXPECT_EQ(DebrisTypeFind("glass") == -1, n > 7);
+             EXPECT_EQ(ParticleListState.typesLoaded, 1 + std::min(n, 7)) << "the entry 0 counted";
+             EXPECT_EQ(ParticleListState.placementCount, 2);
+         }},
+        {"the level list slots", PARTICLE_LIST_SLOTS - 2, {6, 7}, "no list slot is free",
+         [](int n) {
+             const PtlFile level = PtlWrite(LevelList(34, 1));
+             for (int i = 0; i < n; ++i) EXPECT_EQ(LoadFile(level, PARTICLE_LIST_LEVEL), i < 6 ? 2 + i : -1) << i;
+             EXPECT_EQ(ParticleListState.currentLevel, 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : c.sizes) {
+            SCOPED_TRACE(::testing::Message() << c.table << ", " << n);
+            Setup();
+            c.fillAndCheck(n);
+            EXPECT_EQ(reports.Has(c.report), n > c.capacity) << reports.All();
+        }
+    }
 }
 
 TEST_F(ListTest, LevelSlotsAreTakenLowestFirstAndComeBack) {
+    // Every level slot taken (the table's test fills them and tries one more).
     const PtlFile level = PtlWrite(LevelList(34, 1));
-    std::vector<int> slots;
-    for (int i = 0; i < 7; ++i) slots.push_back(LoadFile(level, PARTICLE_LIST_LEVEL));
-    EXPECT_EQ(slots, (std::vector<int>{2, 3, 4, 5, 6, 7, -1}));
-    EXPECT_EQ(ParticleListState.currentLevel, 7);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(LoadFile(level, PARTICLE_LIST_LEVEL), 2 + i);
     const int typesBefore = ParticleListState.typesLoaded;
     ParticleListClear(4);
     EXPECT_EQ(ParticleListState.typesLoaded, typesBefore - 2);

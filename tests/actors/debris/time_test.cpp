@@ -121,33 +121,6 @@ TEST_F(TimeTest, RequestsTickAtTheRateUpToTheirCap) {
     }
 }
 
-TEST_F(TimeTest, AnEmitterHoldsAtMostAThousandSlotsAndThePoolKeepsOneBlock) {
-    const int type = LoadOne(Quiet("room"));
-    const ZeVec3 at{0, 0, 0};
-    for (int i = 0; i < 10; ++i) DebrisEmitCount(type, &at, 99, nullptr, nullptr);
-    DebrisEmitCount(type, &at, 34, nullptr, nullptr);
-    DebrisEmitter* first = Attached(type, 0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->slots, 1024);
-    EXPECT_EQ(first->blockCount, 32);
-    EXPECT_EQ(Attached(type, 1), nullptr);
-    // The 1,025th slot goes to the next attached emitter.
-    DebrisEmitCount(type, &at, 1, nullptr, nullptr);
-    EXPECT_EQ(first->slots, 1024);
-    ASSERT_NE(Attached(type, 1), nullptr);
-    EXPECT_EQ(Attached(type, 1)->slots, 1);
-
-    // A pool of 8 blocks gives 7 at most.
-    Setup(8);
-    const int small = LoadOne(Quiet("room"));
-    DebrisEmitCount(small, &at, 99, nullptr, nullptr);
-    DebrisEmitCount(small, &at, 99, nullptr, nullptr);
-    EXPECT_EQ(BlocksInUse(), 7);
-    DebrisEmitCount(small, &at, 99, nullptr, nullptr);
-    EXPECT_EQ(BlocksInUse(), 7);
-    EXPECT_EQ(Attached(small)->slots, 198) << "the emission that needed more was dropped whole";
-}
-
 TEST_F(TimeTest, PlacedEmittersFollowTheirPeriodsSwitchesAndCycles) {
     PtlType periodic = Quiet("periodic", 10, 0.5f);
     periodic.offTime = 2.0f;

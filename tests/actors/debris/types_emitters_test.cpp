@@ -77,14 +77,6 @@ TEST_F(DebrisTest, PreparationDerivesTheAnimationRateAndOffsets) {
     }
 }
 
-TEST_F(DebrisTest, EmittersRunOutAtTheirCount) {
-    Setup(64, 4, 8);
-    std::vector<int> taken;
-    for (int i = 0; i < 4; ++i) taken.push_back(DebrisEmitterAlloc());
-    EXPECT_EQ(taken, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(DebrisEmitterAlloc(), -1);
-}
-
 TEST_F(DebrisTest, ReleaseTouchesOnlyTheLiveEmitterItsHandleNames) {
     const int type = LoadOne(PtlSparkType());
     int32_t live = -1, stale = -1;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "parts_editor_fixture.h"
+#include "support/numbered_name.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ TEST_F(PartFileWrite_, FilesReadAndEncodedAreTheWritersBytesAndStayTheSame) {
     }
     {
         ParDescription d;
-        for (int i = 0; i < PART_TYPES; ++i) d.types.push_back(ParBoxType("t" + std::to_string(i), int16_t(i)));
+        for (int i = 0; i < PART_TYPES; ++i) d.types.push_back(ParBoxType(NumberedName("t", i), int16_t(i)));
         for (int i = 0; i < PART_EMITTERS; ++i)
-            d.emitters.push_back(Placed("t" + std::to_string(i % PART_TYPES), float(i), int16_t(i), 0, int16_t(-i)));
+            d.emitters.push_back(Placed(NumberedName("t", i % PART_TYPES), float(i), int16_t(i), 0, int16_t(-i)));
         cases.push_back({"16 types and 32 emitters", d});
     }
     {

@@ -1,7 +1,8 @@
 // Materials and textures drawn through the OpenGL back end into the program's window (run under Xvfb by
 // ctest; skipped without a display, failed when a display is there but no OpenGL 3.3 device can be made):
 // textures loaded through the table show their colours in the right corners, the blend modes give their
-// equations' colours, and an alpha-tested quad with its fail pass writes only where atst and afail say.
+// equations' colours, an alpha-tested quad with its fail pass writes only where atst and afail say, and a
+// full-screen quad is drawn first of its plane.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "engine/render/zeapi.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
+#include "engine/render/zerndritem.h"
 #include "engine/render/zetex.h"
 #include "platform/backend.h"
 #include "platform/paths.h"
@@ -200,6 +202,34 @@ TEST_F(MaterialsGl, AlphaTestAndFailPassWriteWhereAtstAndAfailSay) {
     DWORD mask = 0;
     ZeD3DDevice->GetRenderState(D3DRS_COLORWRITEENABLE, &mask);
     EXPECT_EQ(mask, 15u);
+}
+
+TEST_F(MaterialsGl, AScreenQuadIsDrawnFirstOfItsPlaneUnderThePlanesItems) {
+    ASSERT_EQ(ZeRndrQuadVBCreate(), D3D_OK);
+    // The fixture's item (the whole target in grey) lies in plane 0, with the built-in black material.
+    ZeMtl* laterBlack = ZeMtlCreate(1, 1);
+    ZeMtlCopyAttributes(laterBlack, ZeMtlBlack());
+    struct Case {
+        ZeMtl* quad;
+        bool item;
+        uint32_t expected;
+        const char* what;
+    } cases[] = {
+        {ZeMtlBlack(), false, 0x000000, "the quad alone blanks what the target held"},
+        {ZeMtlBlack(), true, 0x808080, "the item of the quad's plane shows over it"},
+        {laterBlack, true, 0x000000, "the quad of a later plane covers the item"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0);
+        ZeMtlAddScreenQuad(c.quad);
+        ZeRndrGeomItem item{};
+        if (c.item) ZeMtlAddItem(material, &item);
+        ZeMtlFlushPlanes();
+        d3dEndScene();
+        ExpectColour(ReadBack()[(kHeight / 2) * kWidth + kWidth / 2], c.expected, c.what);
+    }
+    ZeRndrQuadVBRelease();
 }
 
 }  // namespace

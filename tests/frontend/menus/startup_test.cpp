@@ -214,7 +214,7 @@ TEST_F(StartupTest, TheCaptionsSizeAndHeightFollowTheLanguage) {
         SCOPED_TRACE(c.language);
         LanguageIndex = c.language;
         std::string name = GameTextFileName(c.language);
-        name.replace(name.find('\\'), 1, "/");
+        name[name.find('\\')] = '/';
         dir.Write(name, LanguageTextWrite({{52, "A"}}).bytes);
         uint8_t* at = cursor;
         GameTextLoad(&at, tables + kTables);
