@@ -1,10 +1,10 @@
 // The sample world run the way the program runs it, headless, in process: the story level's and the
 // arena's loads from the file cache, one frame of each with player 1 walking (the arena's the busiest frame
 // of the sample world: two dozen fighters, the turret, fountains and PART throwers), and the program's start
-// to its first frame; the title menu's, a race's and the dogfight's frames; the start the way the game starts
-// (the start-up screens) to the first title frame. Goals: LoadLevel under 50 ms; one headless frame under
-// 334 us of CPU (4,000,000 instructions); the start to the first frame under 100 ms of CPU, and to the first
-// title frame under 60 M instructions.
+// to its first frame; the title menu's, a race's, the dogfight's and the hub's frames; the start the way the
+// game starts (the start-up screens) to the first title frame. Goals: LoadLevel under 50 ms; one headless
+// frame under 334 us of CPU (4,000,000 instructions); the start to the first frame under 100 ms of CPU, and
+// to the first title frame under 60 M instructions.
 //
 // Each benchmark runs the game through the game-run harness and acts from the flow hooks (the loops'
 // "Frame" and "ModeEnd" notes), so what is timed is the program's own code on its own state. The CPU
@@ -225,8 +225,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // One frame of a level where nobody walks: the titles with their menu open, a race (the rival lobbing its
-// mines, the clock running), the dogfight (its fighters launched and flying). An iteration is one pass of
-// the frame loop once the level settled.
+// mines, the clock running), the dogfight (its fighters launched and flying), the hub (its bar's customers,
+// shopkeeper and waitress about, the doors' logic, the chapter's model). An iteration is one pass of the
+// frame loop once the level settled.
 void StillFrame(benchmark::State& state, int level) {
     SampleWorld& world = TheWorld();
     if (!world.written) {
@@ -234,11 +235,15 @@ void StillFrame(benchmark::State& state, int level) {
         return;
     }
     bool timing = false, done = false;
+    int characters = 0;  // the game objects in use at the last frame
     auto onNote = [&](const char* step, int value) {
         if (done || !IsFrame(step) || value < kSettleFrames || CurrentLevel != level) return;
         timing = true;
         if (!state.KeepRunning()) {
             done = true;
+            characters = 0;
+            for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
+                characters += (GameObjectTable[i].stateFlags & GOS_USED) ? 1 : 0;
             QuitRun();
         }
     };
@@ -251,14 +256,17 @@ void StillFrame(benchmark::State& state, int level) {
     }
     if (result != 0) state.SkipWithError("the run did not end cleanly");
     state.counters["goal_us"] = 334;
+    state.counters["objects"] = characters;
 }
-constexpr int kTitles = 124, kRaceMines = 29, kDogfight = 86;
+constexpr int kTitles = 124, kRaceMines = 29, kDogfight = 86, kHub = 123;
 void BM_TitleMenuFrame(benchmark::State& state) { StillFrame(state, kTitles); }
 BENCHMARK(BM_TitleMenuFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 void BM_RaceFrame(benchmark::State& state) { StillFrame(state, kRaceMines); }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 void BM_DogfightFrame(benchmark::State& state) { StillFrame(state, kDogfight); }
 BENCHMARK(BM_DogfightFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+void BM_HubFrame(benchmark::State& state) { StillFrame(state, kHub); }
+BENCHMARK(BM_HubFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The way the game starts, to its first title frame: the entry point and start-up, the start-up screens
 // (the legal screen, the movie's turn, the loading caption: about 410 passes), the titles' level pass and
