@@ -2,7 +2,8 @@
 // GameObjectsDraw through the OpenGL back end into the program's window (run under Xvfb by ctest; skipped
 // without a display): its second joint's quad shows where the pose and the yaw put it, and once shattered
 // its two pieces show its colours where their flight puts them. A type's preview, drawn with no object,
-// shows the same body where its place and yaw put it.
+// shows the same body where its place and yaw put it. Over reflective ground and a floor of FX kind 147 its
+// mirror image shows in the floor.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "actors/chartypes.h"
 #include "actors/control.h"
 #include "actors/creature.h"
+#include "actors/creatureupdate.h"
 #include "actors/gameai/gameai.h"
 #include "actors/gameobject.h"
 #include "actors/hits.h"
@@ -20,6 +22,7 @@
 #include "engine/core/zecarve.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
+#include "engine/render/zeapieffects.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
@@ -162,6 +165,76 @@ TEST_F(CreatureGlWindow, ABlobShadowDarkensTheGroundUnderIt) {
     EXPECT_TRUE(ShowsAt(dark, 0, 0, 0)) << "the full shadow";
     EXPECT_TRUE(ShowsAt(half, 0x20, 0x20, 0x20)) << "half as dark at half its alpha";
     EXPECT_TRUE(ShowsAt({0.0f, 0.0f, 0.0f}, 0x40, 0x40, 0x40)) << "the ground between them";
+}
+
+
+// A character over reflective ground, with the floor path on (render option 6 and the level's two floor
+// switches), is drawn a second time mirrored about the ground; a floor of FX kind 147 drawn after it mixes
+// that picture in where the mirrored character lies below it, and shows its own colour elsewhere. With
+// the floor path off the floor covers whatever lies below it.
+TEST_F(CreatureGlWindow, ACharacterOverAnFx147FloorShowsMirroredInIt) {
+    GameObject* character = TwoJointCharacter();
+    ASSERT_NE(character, nullptr);
+    // A blue floor at height 0 whose material sorts after the character's: a level's floor draws after
+    // what it reflects, as the copy it mixes in is taken when it draws.
+    FixtureScene floorScene;
+    floorScene.textureColours = {0xFF0000FFu};
+    floorScene.materials = {{-1, int16_t(0x8000), 147, 2u << 12}};  // lit, drawing both faces
+    const float h = 10.0f;
+    floorScene.objects = {GlBoxObject({GlQuad(0, {-h, 0, -h}, {-h, 0, h}, {h, 0, -h}, {h, 0, h})}, h)};
+    floorScene.instances = {{{0, 0, 0}, 0, 0x5, "floor"}};
+    dir.Write("floor.gsc", WriteGsc(floorScene).bytes);
+    ZeGScn* floor = ZeGScnLoad(&top, buffer + kBufferBytes, "floor.gsc");
+    ASSERT_NE(floor, nullptr) << reports.All();
+    floor->materials.get()[0].get()->sortId = 0x7FFF;
+    // From (0, 8, -8) looking down at 45 degrees toward the origin; the floor lit by white ambient light
+    // only.
+    ZeCamera camera{};
+    ZeMtxIdentity(&camera.matrix);
+    const float c = 0.70710678f;
+    camera.matrix.m[1][1] = c, camera.matrix.m[1][2] = c;
+    camera.matrix.m[2][1] = -c, camera.matrix.m[2][2] = c;
+    camera.matrix.m[3][1] = 8.0f, camera.matrix.m[3][2] = -8.0f;
+    camera.fov = 1.5707964f;
+    camera.aspect = 0.75f;
+    camera.nearPlane = 1.0f;
+    camera.farPlane = 100.0f;
+    camera.viewScale = {1, 1, 1};
+    ZeCameraSet(&camera);
+    const ZeVec3 directions[3] = {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}};
+    const float colours[4][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}};
+    // Standing on reflective ground at height 0: the green quad of joint 1 stands at (-3, 2, 0) (the model
+    // turned half a turn), its mirror image at (-3, -2, 0) under the floor.
+    character->reflectKind = 1;
+    character->reflectY = 0.0f;
+    const float savedHeight = CreatureLevel.reflectionHeight;
+    CreatureLevel.reflectionHeight = 1e30f;
+    const ZeVec3 quad = {-3.0f, 2.0f, 0.0f}, mirrored = {-3.0f, -2.0f, 0.0f}, bare = {3.0f, -2.0f, 0.0f};
+    for (const int floorPath : {1, 0}) {
+        SCOPED_TRACE(floorPath ? "floor path on" : "floor path off");
+        ZeEffectsSetFloorSwitches(floorPath, floorPath);
+        CreaturesMatrixUpdate();
+        Frame([&] {
+            GameObjectsDraw();
+            ZeRndrSetLights(directions, colours);  // after the characters' own
+            ZeGScnDrawInstances(floor);
+        });
+        EXPECT_EQ(character->reflectFlag, 1);
+        EXPECT_TRUE(ShowsAt(quad, 0, 255, 0)) << "the character above the floor";
+        EXPECT_TRUE(ShowsAt(bare, 0, 0, 255)) << "the floor's own colour where nothing lies below it";
+        const ZeVec3 screen = GlWindowScreenOf(mirrored);
+        const GlWindowPixel seen = GlWindowRead(int(screen.x), int(screen.y));
+        if (floorPath) {
+            EXPECT_GT(seen.g, 60) << "the mirrored quad shows in the floor";
+            EXPECT_LT(seen.b, 220) << "mixed with the floor's colour";
+            EXPECT_GT(seen.b, 20);
+        } else {
+            EXPECT_TRUE(ShowsAt(mirrored, 0, 0, 255)) << "the floor covers the image below it";
+        }
+    }
+    ZeEffectsSetFloorSwitches(0, 0);
+    CreatureLevel.reflectionHeight = savedHeight;
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 
 }  // namespace

@@ -7,23 +7,20 @@
 
 #include <string>
 
-#include "engine/core/zeconsole.h"
-#include "engine/render/zeapieffects.h"
 #include "engine/render/zetext.h"
 #include "game/levels/skimdash.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
-#include "platform/backend.h"
-#include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_fixture.h"
 
 namespace {
 
 // The "Frame" note of frame n comes before its update: the window then holds frame n - 1.
-constexpr int THREE_LOOK = 60;  // the countdown at 2.02 s, its fade at 0.87 (it rises once the screen is clear)
+constexpr int THREE_LOOK = 58;  // the countdown at 2.03 s, its fade at 0.8 (it rises once the screen is clear)
 constexpr int ENDED_LOOK = 200;  // the countdown over since frame 180
 
 // The countdown's blue (0, 0, 255) over what lies behind at the fade's alpha.
@@ -61,14 +58,9 @@ BlueCount CountBlue(const Box& box) {
     return count;
 }
 
-TEST(SampleWorldRacePicture, TheStartCountdownShowsItsThreeInBlueAtTheRaceNumbersPlace) {
-    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-    ZeConsoleInstallPlatformHook();
-    const int savedOptions[2] = {ZeWin32GetRenderOption(12), ZeWin32GetRenderOption(17)};
-    ZeWin32SetRenderOption(12, 0);
-    ZeWin32SetRenderOption(17, 0);
-    TempDir data, user;
-    ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
+using SampleWorldRacePicture = SampleWorldWindowTest<>;
+
+TEST_F(SampleWorldRacePicture, TheStartCountdownShowsItsThreeInBlueAtTheRaceNumbersPlace) {
     int looks = 0;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int frame) {
@@ -90,15 +82,11 @@ TEST(SampleWorldRacePicture, TheStartCountdownShowsItsThreeInBlueAtTheRaceNumber
         EXPECT_EQ(blue.outside, 0) << where;
     };
     ReportCapture capture;
-    GameRunOptions options = WindowRunOptions(ENDED_LOOK + 2, "c04_race1");
+    GameRunOptions options = WindowRun(ENDED_LOOK + 2, "c04_race1");
     options.language = 0;
-    options.dataFolder = data.Path().c_str();
-    options.userFolder = user.Path().c_str();
     EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_EQ(looks, 2);
-    ZeWin32SetRenderOption(12, savedOptions[0]);
-    ZeWin32SetRenderOption(17, savedOptions[1]);
 }
 
 }  // namespace

@@ -68,7 +68,6 @@ protected:
     // (frames 0 to HALF_SECOND) and at its tenth second (the last entry).
     std::vector<float> RunFrom(const char* level, bool lookAtTheIntro) {
         int levelFrame = 0;  // frames of c01_a since its first picture
-        bool loaded = false;
         std::vector<float> levelMeans;
         FlowRecorder recorder;
         recorder.onStep = [&](const std::string& step, int value) {
@@ -76,12 +75,11 @@ protected:
             if (lookAtTheIntro && CurrentLevel == LEVEL_C01_INTRO &&
                 std::find(std::begin(INTRO_SHOTS), std::end(INTRO_SHOTS), value) != std::end(INTRO_SHOTS))
                 LookAtTheIntro(value);
-            if (CurrentLevel != LEVEL_C01_A || levelFrame > TEN_SECONDS) return;
+            // The level's first picture is its frame 0's, read at the note of its frame 1: the note of frame 0
+            // comes before the level has drawn anything.
+            if (CurrentLevel != LEVEL_C01_A || value < 1 || levelFrame > TEN_SECONDS) return;
             GlWindowReadBackBuffer();
             const float mean = MeanBrightness();
-            // The level's first picture is the first after the black of its load.
-            loaded |= mean < 1.0f;
-            if (levelFrame == 0 && (!loaded || mean < 1.0f)) return;
             if (levelFrame <= HALF_SECOND || levelFrame == TEN_SECONDS) levelMeans.push_back(mean);
             ++levelFrame;
         };

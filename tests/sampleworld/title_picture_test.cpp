@@ -5,25 +5,22 @@
 // floating-point frame, only the menu's text is bright blue.
 //
 // The logo, looked at where the frame's camera puts points of its slab, taken from the sample world's
-// layout of the titles scene: it shows at the place it slides in from in the first frames, at its scene
-// place once the slide is over, and is gone when the menu scene's fade is zero.
+// layout of the titles scene: it shows at the place it slides in from in the first frames (through the mode
+// start's screen fade as much as the fade has cleared), at its scene place once the slide is over, and is
+// gone when the menu scene's fade is zero.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/zeconsole.h"
-#include "engine/render/zeapieffects.h"
 #include "frontend/menus/titlemenus.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
-#include "platform/backend.h"
 #include "sampleworld/layout.h"
-#include "sampleworld/sampleworld.h"
-#include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "picture_fixture.h"
 #include "picture_points.h"
 
 namespace {
@@ -84,35 +81,17 @@ std::string Describe(const TextBand& band) {
            std::to_string(int(band.b / band.lit));
 }
 
-// Each case one run of the program on the sample world, without the glow and the floating-point frame.
-class SampleWorldTitlePicture : public ::testing::Test {
+// Each case one run of the program from the titles, without the glow and the floating-point frame.
+class SampleWorldTitlePicture : public SampleWorldWindowTest<> {
 protected:
-    void SetUp() override {
-        if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
-        ZeConsoleInstallPlatformHook();
-        savedOptions[0] = ZeWin32GetRenderOption(12);
-        savedOptions[1] = ZeWin32GetRenderOption(17);
-        ZeWin32SetRenderOption(12, 0);
-        ZeWin32SetRenderOption(17, 0);
-    }
-    void TearDown() override {
-        if (!PlatDisplayPresent()) return;
-        ZeWin32SetRenderOption(12, savedOptions[0]);
-        ZeWin32SetRenderOption(17, savedOptions[1]);
-    }
-    // The program from the titles for frames frames on a fresh copy of the sample world; it ends well.
+    // The program from the titles for frames frames; it ends well.
     void RunTitles(int frames) {
-        TempDir data, user;
-        ASSERT_TRUE(SampleWorldWrite(data.Path(), SampleWorldFiles()));
         ReportCapture capture;
-        GameRunOptions options = WindowRunOptions(frames, "titles");
+        GameRunOptions options = WindowRun(frames, "titles");
         options.language = 0;
-        options.dataFolder = data.Path().c_str();
-        options.userFolder = user.Path().c_str();
         EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
         EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     }
-    int savedOptions[2] = {};
 };
 class SampleWorldTitleLogo : public SampleWorldTitlePicture {};
 
@@ -153,6 +132,7 @@ ZeVec3 OnLogo(ZeVec3 centre) { return {centre.x, centre.y + TITLES.logoHalfHeigh
 // The "Frame" note of frame n comes before its update: the window then holds frame n - 1, drawn by the
 // camera the frame's update has not moved yet.
 constexpr int FIRST_LOOK = 2;      // frame 1
+constexpr int FADING_LOOK = 12;    // frame 11, under the mode start's screen fade at about 0.6
 constexpr int SLID_LOOK = 211;     // frame 210, 3.5 s
 constexpr int FADE_ZERO_AT = 215;  // the menu scene's fade set to zero before this frame's update
 constexpr int GONE_LOOK = 217;
@@ -161,17 +141,27 @@ TEST_F(SampleWorldTitleLogo, ShowsWhereItSlidesInFromThenAtItsScenePlaceAndGoesW
     const ZeVec3 place = TITLES.logo;
     const ZeVec3 start = {place.x, 0.0f, place.z - 0.5f};
     int looks = 0;
+    int fullRed = 0;  // the logo's red at frame 1, drawn without the screen fade
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int frame) {
         if (step != "Frame" || CurrentLevel != LEVEL_TITLES) return;
         if (frame == FADE_ZERO_AT) TitleState.fade = 0.0f;
         if (frame == FIRST_LOOK - 1) FadeSkipOnce = 1;  // frame 1 without the mode start's screen fade
-        if (frame != FIRST_LOOK && frame != SLID_LOOK && frame != GONE_LOOK) return;
+        if (frame != FIRST_LOOK && frame != FADING_LOOK && frame != SLID_LOOK && frame != GONE_LOOK) return;
         ++looks;
         GlWindowReadBackBuffer();
+        int x = 0, y = 0;
         if (frame == FIRST_LOOK) {
             EXPECT_TRUE(GoldAt(OnLogo(start))) << "frame 1, where it slides in from";
             EXPECT_FALSE(GoldAt(OnLogo(place))) << "frame 1, its scene place";
+            if (OnScreen(OnLogo(start), &x, &y)) fullRed = GlWindowRead(x, y).r;
+        } else if (frame == FADING_LOOK) {
+            // The fade's black cover lets through as much as the fade has cleared; the logo has slid less
+            // than its half height since frame 1.
+            const float fade = ScreenFade, through = 1.0f - (fade + 0.1f) / 1.1f;
+            ASSERT_TRUE(OnScreen(OnLogo(start), &x, &y));
+            EXPECT_NEAR(GlWindowRead(x, y).r, fullRed * through, fullRed * 0.15f)
+                << "fade " << fade << ", frame 1's red " << fullRed;
         } else if (frame == SLID_LOOK) {
             EXPECT_TRUE(GoldAt(OnLogo(place))) << "3.5 s, its scene place";
             EXPECT_FALSE(GoldAt(OnLogo(start))) << "3.5 s, where it slid in from";
@@ -180,7 +170,7 @@ TEST_F(SampleWorldTitleLogo, ShowsWhereItSlidesInFromThenAtItsScenePlaceAndGoesW
         }
     };
     RunTitles(GONE_LOOK + 2);
-    EXPECT_EQ(looks, 3);
+    EXPECT_EQ(looks, 4);
 }
 
 }  // namespace

@@ -261,6 +261,23 @@ int ZeEffectsReleaseResources() {
 void ZeEffectsCreateRTY() {
     const D3DPRESENT_PARAMETERS& p = ZeD3DCoreGet()->presentation;
     if (ZeD3DDevice) MakeTarget(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, &s_rty, &s_rtySurface);
+    ZeEffectsSecondTargetClear();
+}
+
+void ZeEffectsSecondTargetClear() {
+    if (!ZeD3DDevice || !s_rtySurface) return;
+    // Cleared as the only target, so that the frame's own target keeps its pixels; the target and the
+    // viewport its setting changes are put back.
+    IDirect3DSurface9* frame = nullptr;
+    D3DVIEWPORT9 viewport{};
+    if (FAILED(d3dGetRenderTarget(0, &frame)) || !frame) return;
+    d3dGetViewport(&viewport);
+    d3dSetRenderTarget(1, nullptr);
+    d3dSetRenderTarget(0, s_rtySurface);
+    d3dClear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    d3dSetRenderTarget(0, frame);
+    d3dSetViewport(&viewport);
+    frame->Release();
 }
 
 void ZeEffectsReleaseRTY() {
@@ -325,18 +342,39 @@ IDirect3DTexture9* ZeEffectsFloorCopy() { return s_floorCopyTexture; }
 IDirect3DTexture9* ZeEffectsSecondTargetTexture() { return s_rty; }
 IDirect3DVertexBuffer9* ZeEffectsBlendBuffer() { return s_blendBuffer; }
 
-void ZeEffectsScreenCopy(int which) {
-    if (which == 0) {
-        ZeSurfaceCopy();
-    } else if (s_floorCopySurface && ZeD3DFrameSurface()) {
-        d3dStretchRect(ZeD3DFrameSurface(), nullptr, s_floorCopySurface, nullptr, D3DTEXF_LINEAR);
+namespace {
+// Copies the frame into one of the module's copy targets. The frame may be the tone-mapping layer's
+// floating-point image rather than the back buffer, and a copy moves pixels between surfaces of one layout
+// only: a copy target of another format is made again, at its size, in the frame's.
+void FrameCopy(IDirect3DTexture9** texture, IDirect3DSurface9** surface) {
+    IDirect3DSurface9* frame = ZeD3DFrameSurface();
+    if (!frame || !*surface) return;
+    D3DSURFACE_DESC from{}, to{};
+    frame->GetDesc(&from);
+    (*surface)->GetDesc(&to);
+    if (from.Format != to.Format) {
+        ZeD3DRelease(surface);
+        ZeD3DRelease(texture);
+        MakeTarget(to.Width, to.Height, from.Format, texture, surface);
+        if (!*surface) return;
     }
+    d3dStretchRect(frame, nullptr, *surface, nullptr, D3DTEXF_LINEAR);
+}
+}  // namespace
+
+void ZeEffectsScreenCopy(int which) {
+    if (which == 0)
+        FrameCopy(&s_half[1], &s_halfSurface[1]);
+    else
+        FrameCopy(&s_floorCopyTexture, &s_floorCopySurface);
 }
 
 void ZeSurfaceCopy(IDirect3DSurface9* destination) {
-    if (!destination) destination = s_halfSurface[1];
-    if (destination && ZeD3DFrameSurface())
-        d3dStretchRect(ZeD3DFrameSurface(), nullptr, destination, nullptr, D3DTEXF_LINEAR);
+    if (!destination) {
+        FrameCopy(&s_half[1], &s_halfSurface[1]);
+        return;
+    }
+    if (ZeD3DFrameSurface()) d3dStretchRect(ZeD3DFrameSurface(), nullptr, destination, nullptr, D3DTEXF_LINEAR);
 }
 
 // ---------------------------------------------------------------------------------------------------

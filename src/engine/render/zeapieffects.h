@@ -45,6 +45,9 @@ void ZeEffectsShutdown();
 int ZeEffectsCreateResources();
 int ZeEffectsReleaseResources();
 void ZeEffectsCreateRTY();
+// Clears the second target to 0 (no reflection under the floor anywhere); the frame's target and viewport
+// stay. The render queue calls it after each presented frame.
+void ZeEffectsSecondTargetClear();
 void ZeEffectsReleaseRTY();
 int ZeEffectsReleasePool();
 // While the shadow-map pass draws: an error and nothing. Else render target 1 = the second target when

@@ -202,10 +202,12 @@ void BindWaterStream(ZeShader* s, const ZeRndrGeomItem* item) {
     if (ZedxFw_WaterTableStream(ZeGeomVertexBufferOf(g->vertexBuffer), first, g->vertexCount)) s->streamsBound |= 2;
 }
 
-// The reflection is drawn mirrored: the cull direction the material set turns round.
+// The reflection is drawn mirrored: the cull direction the material set turns round. Only for an item
+// whose matrix mirrors: the reflection bracket gives every item it queues the per-item word, and the item
+// draw puts the run's cull back after a mirrored item only.
 void SetMirroredCull(const ZeRndrGeomItem* item, const ZeMtl* m) {
     static const DWORD kMirroredCull[kCullModes] = {D3DCULL_CW, D3DCULL_CCW, D3DCULL_NONE, D3DCULL_NONE};
-    if (m && item->stateBlock && item->stateBlock->itemWord)
+    if (m && item->stateBlock && item->stateBlock->itemWord && (item->flags & ZE_RNDR_ITEM_MIRRORED))
         d3dSetRenderState(D3DRS_CULLMODE, kMirroredCull[m->attrib.cull()]);
 }
 

@@ -14,6 +14,10 @@
 //             full, as the material stages of the 2D layer read them); on receivers (the prelit world)
 //             darkened where the shadow test fails, as far as the attenuation map says the light reaches;
 //   then      alpha times the item alpha; the texture coordinates moved by the animated offset.
+//   second    (FX_MRT, the floor's reflections) 0.5 + 0.1 x the height over the floor in every channel of
+//   target    the second target, which holds no alpha in the back buffer's format: the floor (FX_FLOOR)
+//             mixes in its copy of the frame by that much (its red), less toward a steep view
+//             (FX_FLOORCAMERA); the target is cleared to 0 each frame, so no reflection, no mix.
 #include "engine/render/zeeffectdesc.h"
 
 // The skinning blend both skinned vertex programs use: four bones from the palette, the fourth weight
@@ -134,7 +138,7 @@ void main() {
     c.rgb = mix(c.rgb, texture(textureGlassWaterBackBuffer, fx_screen()).rgb, clamp(glassStrength, 0.0, 1.0));
 #endif
 #ifdef FX_FLOOR
-    float amount = texture(textureRTY, fx_screen()).a;
+    float amount = texture(textureRTY, fx_screen()).r;
 #ifdef FX_FLOORCAMERA
     amount *= 1.0 - 0.5 * max(dot(normal, normalize(cameraPosition.xyz - fx_world)), 0.0);
 #endif
@@ -150,7 +154,7 @@ void main() {
     c.a *= alphaAnimUV.w;
     ze_out0 = c;
 #ifdef FX_MRT
-    ze_out1 = vec4(c.rgb, clamp(0.5 + 0.1 * (fx_world.y - floorLevelY), 0.0, 1.0));
+    ze_out1 = vec4(clamp(0.5 + 0.1 * (fx_world.y - floorLevelY), 0.0, 1.0));
 #endif
 }
 )";

@@ -479,6 +479,7 @@ int ZeRndrPresentFrame(int flag) {
     ZeRndrScreenCopyOnceReset();
     ZedxFw_Present(flag, 1);
     ZeHdrFramePresented();
+    if (ZeEffectsFloorPathOn()) ZeEffectsSecondTargetClear();
     return 1;
 }
 

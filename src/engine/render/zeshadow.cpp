@@ -508,11 +508,17 @@ int ShadowReflectionActive() { return ZeEffectsFloorPathOn() && !gPassOpen ? 1 :
 
 void ShadowReflectionPrepare(ZeGScn*) {}
 
+// While open, the queue's floor-reflection pass is set and the items queued take a nonzero per-item word:
+// their second-target effects then write the second target the floor reads.
 void ShadowReflectionBracket(int open) {
     if (open) {
-        if (gBracketDepth++ == 0) ZeRndrSetFloorReflectionPass(1);
+        if (gBracketDepth++ == 0) {
+            ZeRndrSetFloorReflectionPass(1);
+            ZeRndrSetItemWord(1);
+        }
     } else if (gBracketDepth > 0 && --gBracketDepth == 0) {
         ZeRndrSetFloorReflectionPass(0);
+        ZeRndrSetItemWord(0);
     }
 }
 
@@ -529,6 +535,7 @@ void ShadowBracketsFrameEnd() {
     gOpenAtFrameEndReported = true;
     gBracketDepth = 0;
     ZeRndrSetFloorReflectionPass(0);
+    ZeRndrSetItemWord(0);
 }
 
 int ZeShadowMapReceiver() { return On() && gLight && gDrawn && gDrawnFrame == ZeRndrFrameNumber() ? 1 : 0; }

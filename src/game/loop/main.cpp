@@ -387,9 +387,10 @@ static void DrawScreenFade() {
     if (CutSceneWipeFlag() || ScreenFade <= -0.1f) return;
     uint32_t colour = ScreenFadeColour;
     if (ScreenFade < 1.0f) {
-        // The fade step: the cover's alpha follows the fade from clear (-0.1) to covered (1.0).
+        // The fade step: the cover's alpha follows the fade from clear (-0.1) to covered (1.0), on the 2D
+        // layer's 0 to 128 alpha scale (its default material doubles the vertex alpha).
         const float cover = (ScreenFade + 0.1f) / 1.1f;
-        colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(cover * 255.0f) << 24);
+        colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(cover * 128.0f) << 24);
     }
     uint32_t colours[4] = {colour, colour, colour, colour};
     ZeRndrRect2d(0, 0, 10240, 3584, colours, nullptr);

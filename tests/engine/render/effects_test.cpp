@@ -498,16 +498,17 @@ TEST_F(EffectObjects, TheSetUpChoosesTechniqueDeclarationAndMirroredCull) {
     struct Case {
         const char* name;
         int effect, vertexType;
-        bool secondStream, mirrored;
+        bool secondStream, word, mirrored;  // the reflection bracket's item word; a mirroring matrix
         int declaration;
         DWORD cull;
     } cases[] = {
-        {"plain", 10, ZEVT_TC1, false, false, VTXDCL_TC1, D3DCULL_NONE},
-        {"second stream", 10, ZEVT_TC1, true, false, VTXDCL_TC1_STREAM2, D3DCULL_NONE},
-        {"water", 6, ZEVT_TC1, true, false, VTXDCL_TC1_WATER, D3DCULL_NONE},
-        {"skinned", 15, ZEVT_SK3TC1, false, false, VTXDCL_SK3TC1, D3DCULL_NONE},
-        {"skinned, second stream", 15, ZEVT_SK3TC1, true, false, VTXDCL_SK3TC1_STREAM2, D3DCULL_NONE},
-        {"mirrored", 10, ZEVT_TC1, false, true, VTXDCL_TC1, D3DCULL_CW},
+        {"plain", 10, ZEVT_TC1, false, false, false, VTXDCL_TC1, D3DCULL_NONE},
+        {"second stream", 10, ZEVT_TC1, true, false, false, VTXDCL_TC1_STREAM2, D3DCULL_NONE},
+        {"water", 6, ZEVT_TC1, true, false, false, VTXDCL_TC1_WATER, D3DCULL_NONE},
+        {"skinned", 15, ZEVT_SK3TC1, false, false, false, VTXDCL_SK3TC1, D3DCULL_NONE},
+        {"skinned, second stream", 15, ZEVT_SK3TC1, true, false, false, VTXDCL_SK3TC1_STREAM2, D3DCULL_NONE},
+        {"mirrored", 10, ZEVT_TC1, false, true, true, VTXDCL_TC1, D3DCULL_CW},
+        {"in the bracket, not mirrored", 10, ZEVT_TC1, false, true, false, VTXDCL_TC1, D3DCULL_NONE},
     };
     ASSERT_EQ(ZeRndrBeginFrame(1), 1);
     IDirect3DVertexBuffer9* stream = nullptr;
@@ -518,7 +519,8 @@ TEST_F(EffectObjects, TheSetUpChoosesTechniqueDeclarationAndMirroredCull) {
         geometry->vertexType = c.vertexType;
         geometry->deviceObject = c.secondStream ? streamHandle : 0;
         ZeRndrGeomItem item = Item(geometry);
-        block_.itemWord = c.mirrored ? 1 : 0;
+        block_.itemWord = c.word ? 1 : 0;
+        if (c.mirrored) item.flags |= ZE_RNDR_ITEM_MIRRORED;
         d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         ZeShader* shader = ZeShaderGet(c.effect);
         ASSERT_EQ(ZeShaderSetup(shader, &item), 1);

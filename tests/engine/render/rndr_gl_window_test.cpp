@@ -4,7 +4,8 @@
 // two-instance burst and a white face-on quad each show their colour at their projected centre, a face-on
 // quad of an alpha-blended material shows the clear colour through it, and the clear colour shows
 // between them; with the triangle behind the camera only the clear colour shows. A triangle in a glowing
-// material gets a halo from the bloom pass at the frame's end.
+// material gets a halo from the bloom pass at the frame's end. A dynamic strip of material index 255
+// draws its texture coordinates the short way round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/winuser.h"
 #include "support/capture.h"
 #include "support/gl_window.h"
+#include "support/images.h"
 #include "support/scene_files.h"
 
 namespace {
@@ -264,6 +266,47 @@ TEST_F(D3DGlWindow, QueuedFixturesShowTheirColoursWhereTheCameraPutsThem) {
                 ASSERT_TRUE(GlWindowNear(GlWindowRead(x, y), 0x40, 0x40, 0x40)) << x << "," << y;
         EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
     }
+}
+
+// A dynamic strip whose u runs from 0.9 at its left to 0.1 at its right over a 10 x 1 texture (texel 9 red,
+// texel 0 green, the rest blue). A material of per-object index 255 draws it with the U and V wrap, the
+// short way round through 1.0: red in its left quarter, green in its right; any other material the long
+// way, over the blue texels.
+TEST_F(D3DGlWindow, ADynamicStripOfIndex255DrawsItsTextureTheShortWayRound) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    GlWindowCameraAlongZ(0.0f);
+    std::string texels;
+    for (int i = 0; i < 10; ++i) {
+        const uint32_t texel = i == 9 ? 0xFFFF0000u : i == 0 ? 0xFF00FF00u : 0xFF0000FFu;
+        texels.append(reinterpret_cast<const char*>(&texel), 4);
+    }
+    const std::string dds = BuildDds(10, 1, 1, "A8R8G8B8", false, texels);
+    const int tid = ZeTexLoadDDSMemory(dds.data(), int(dds.size()), D3DFMT_A8R8G8B8);
+    ASSERT_GT(tid, 0);
+    ZeMtl* material = ZeMtlCreate(1, 0);
+    material->attrib.setLighting(2);
+    material->attrib.setCull(2);
+    material->tid = int16_t(tid);
+    ZeVtxTC1 strip[4];
+    const float corners[4][3] = {{-4, -1, 0.9f}, {4, -1, 0.1f}, {-4, 1, 0.9f}, {4, 1, 0.1f}};  // x, y, u
+    for (int i = 0; i < 4; ++i)
+        strip[i] = ZeVtxTC1{{corners[i][0], corners[i][1], 10.0f}, {0, 0, -1}, 0xFF808080u, corners[i][2], 0.5f};
+    const struct {
+        uint8_t objectIndex;
+        int left[3], right[3];  // the colours a quarter and three quarters across
+    } cases[] = {{255, {255, 0, 0}, {0, 255, 0}}, {0, {0, 0, 255}, {0, 0, 255}}, {3, {0, 0, 255}, {0, 0, 255}}};
+    for (const auto& c : cases) {
+        material->objectIndex = c.objectIndex;
+        ASSERT_NO_FATAL_FAILURE(GlWindowFrame(kClear, [&] { ZeRndrDynGeom(strip, material, nullptr, 4); }));
+        EXPECT_TRUE(ShowsAt({-2.0f, 0.0f, 10.0f}, c.left[0], c.left[1], c.left[2])) << "index " << int(c.objectIndex);
+        EXPECT_TRUE(ShowsAt({2.0f, 0.0f, 10.0f}, c.right[0], c.right[1], c.right[2])) << "index " << int(c.objectIndex);
+    }
+    DWORD wrap = 1;
+    d3dGetRenderState(D3DRS_WRAP0, &wrap);
+    EXPECT_EQ(wrap, 0u) << "the wrap ends with the item's draw";
+    EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
 }
 
 // A square lit from above casts into the shadow map through the frame's pass; the floor under it, a
