@@ -5,6 +5,8 @@
 // nearest; level 58 splashing ripples on its water.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,78 @@ TEST_F(StoryLevelsRun, Level41EndsThreeSecondsAfterItsDoorOpenedAndLevel42Follow
     EXPECT_GT(started, chosen) << "the next level starts once the fade is over";
 }
 
+// Level 8's spawner: one creature at a time, more than half a second apart, from its locator pairs; the
+// wildlife types in turn while fewer than four creatures live, then the other two types; without a complete
+// pair nothing. The spawned types are placed in the level's AI behind an area nobody enters, so that their
+// models load while the placements stay out of play.
+TEST_F(StoryLevelsRun, Level8SpawnsItsCreaturesHalfASecondApartInTheirTypeCycle) {
+    const int types[] = {46, 11, 52, 31, 2};
+    for (int type : types) WriteCharacterType(type, kBody);
+    struct Spawn {
+        int frame, type;
+    };
+    for (bool pair : {true, false}) {
+        SCOPED_TRACE(pair);
+        LevelFolder level = Level(8, "start_x=0 start_y=0.5 start_z=-20\n", {}, {});
+        Ai2Description ai;
+        ai.paths = {Ai2LinePath(2, "walk")};
+        Ai2Area far;
+        far.name = "FAR";
+        const float box[6] = {40, -5, 40, 45, 5, 45};
+        std::copy(box, box + 6, far.box);
+        ai.areas = {far};
+        Ai2Locator origin, target;
+        origin.name = "origin_0", origin.x = 10.0f, origin.y = 0.5f;
+        target.name = pair ? "target_0" : "goal_0", target.x = -10.0f, target.y = 0.5f;
+        ai.locators = {origin, target};
+        std::vector<std::pair<std::string, std::string>> scripts = {{"Wildlife", AiScriptBaseOnly({{"Idle", {}}})},
+                                                                    {"default", AiScriptBaseOnly({{"Idle", {}}})}};
+        for (int type : types) {
+            char name[16];
+            snprintf(name, sizeof name, "type%03d", type);
+            Ai2Character placed;
+            placed.name = name, placed.type = name, placed.script = "default";
+            placed.x = 42.0f, placed.y = 0.5f, placed.z = 42.0f;
+            placed.area = "FAR";
+            ai.characters.push_back(placed);
+            scripts.push_back({name, AiScriptBaseOnly({{"Idle", {}}})});  // the other types' own scripts
+        }
+        LevelFolderAddAi(&level, Ai2Write(ai).bytes, scripts);
+        ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+        std::vector<Spawn> spawns;
+        std::vector<bool> seen(GAME_OBJECT_COUNT, false);
+        recorder.onStep = [&](const std::string& step, int value) {
+            if (step != "Frame" || CurrentLevel != 8) return;
+            for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+                const GameObject& o = GameObjectTable[i];
+                if (!(o.stateFlags & GOS_USED) || o.partySlot != 0xff || o.ai.levelCharacterIndex != 0xff || seen[i])
+                    continue;
+                seen[i] = true;
+                spawns.push_back({value, o.typeNumber});
+            }
+        };
+        EXPECT_EQ(RunLevel("c02_a", 300), 0) << reports.All();
+        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+        if (!pair) {
+            EXPECT_TRUE(spawns.empty());
+            continue;
+        }
+        ASSERT_GE(spawns.size(), 6u) << reports.All();
+        const int cycle[] = {46, 11, 52, 11};
+        for (size_t i = 0; i < spawns.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i < 4)
+                EXPECT_EQ(spawns[i].type, cycle[i]);
+            else
+                EXPECT_TRUE(spawns[i].type == 31 || spawns[i].type == 2) << spawns[i].type;
+            if (i > 0) {
+                EXPECT_GT(spawns[i].frame - spawns[i - 1].frame, 29);
+                EXPECT_LT(spawns[i].frame - spawns[i - 1].frame, 33);
+            }
+        }
+    }
+}
+
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
     // Three balls rolling slowly along x (the clip's ten frames over about eight seconds), side by side.
     std::vector<FixtureInstance> instances;
@@ -178,6 +252,7 @@ TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
         "rippleeffects_start texture_name=\"ripple\" effect_type=\"1\" life=1 start_radius=0 end_radius=2 "
         "rippleeffects_end\n";
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    dir.Write(std::string("levels/") + LevelTable[58].folder + "/ripple.dds", FixtureDds(0x80ffffffu));
     int splashes = 0, draws = 0;
     recorder.onStep = [&](const std::string& step, int) {
         if (CurrentLevel != 58) return;
@@ -187,6 +262,8 @@ TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
     EXPECT_EQ(RunLevel("c07_e", 120), 0) << reports.All();
     EXPECT_GT(splashes, 10) << reports.All();
     EXPECT_GT(draws, splashes);
+    // Each ripple is queued as a strip of the dynamic store: no draw reports a failure.
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 
 }  // namespace
