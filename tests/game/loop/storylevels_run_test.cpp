@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "game/levels/boulder.h"
 #include "game/levels/titles.h"
@@ -140,11 +142,7 @@ TEST_F(StoryLevelsRun, Level8SpawnsItsCreaturesHalfASecondApartInTheirTypeCycle)
         LevelFolder level = Level(8, "start_x=0 start_y=0.5 start_z=-20\n", {}, {});
         Ai2Description ai;
         ai.paths = {Ai2LinePath(2, "walk")};
-        Ai2Area far;
-        far.name = "FAR";
-        const float box[6] = {40, -5, 40, 45, 5, 45};
-        std::copy(box, box + 6, far.box);
-        ai.areas = {far};
+        ai.areas = {Ai2BoxArea("FAR", {40, -5, 40, 45, 5, 45})};
         Ai2Locator origin, target;
         origin.name = "origin_0", origin.x = 10.0f, origin.y = 0.5f;
         target.name = pair ? "target_0" : "goal_0", target.x = -10.0f, target.y = 0.5f;
@@ -198,7 +196,8 @@ TEST_F(StoryLevelsRun, Level8SpawnsItsCreaturesHalfASecondApartInTheirTypeCycle)
 }
 
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
-    // Three balls rolling slowly along x (the clip's ten frames over about eight seconds), side by side.
+    // Three balls side by side, each rolling for about twenty seconds (the clip's ten frames at 0.008), so that
+    // two or three roll at once.
     std::vector<FixtureInstance> instances;
     std::vector<FixtureSpecial> specials;
     std::vector<FixtureInstanceAnim> anims;
@@ -206,7 +205,7 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
         const std::string name = "ball" + std::to_string(i + 1);
         instances.push_back({{0.0f, 0.5f, float(i) * 2.0f}, 0, 0x5, name});
         specials.push_back({i, name, {0.0f, 0.5f, float(i) * 2.0f}});
-        anims.push_back({i, 0, 0x0, 0.02f, 0.0f});
+        anims.push_back({i, 0, 0x0, 0.008f, 0.0f});
     }
     LevelFolder level = Level(103, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims);
     Ai2Description ai;
@@ -214,15 +213,31 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     Ai2Character hunter;
     hunter.name = "hunter";
     hunter.script = "hunter";
-    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 0.0f;
+    // Beside the third ball: the first ball is in its range too, but further.
+    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 4.0f;
     hunter.triggerKind = 0;
     ai.characters = {hunter};
+    constexpr float kRange = 5.0f;
     LevelFolderAddAi(&level, Ai2Write(ai).bytes,
-                     {{"hunter", AiScriptBaseOnly({{"BoulderSection", {"boulder_range=3", "1"}}})},
+                     {{"hunter", AiScriptBaseOnly({{"BoulderSection", {"boulder_range=5", "1"}}})},
                       {"default", AiScriptBaseOnly({{"Idle", {}}})}});
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     std::vector<int> starts;
-    int most = 0, before = 0, frame = 0, attacks = 0;
+    int most = 0, before = 0, frame = 0, attacks = 0, contested = 0, notNearest = 0;
+    // A rolling boulder's distance from the point (a huge one when it does not roll).
+    auto distance = [](int boulder, const ZeVec3& at) {
+        const Part* part = BoulderPart(boulder);
+        if (!part) return 1e30f;
+        const ZeVec3 p = PartPosition(part);
+        return std::sqrt((p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y) + (p.z - at.z) * (p.z - at.z));
+    };
+    // The rolling boulder nearest the point among those within reach of it (-1 none).
+    auto nearest = [&](const ZeVec3& at, float reach) {
+        int best = -1;
+        for (int i = 0; i < BOULDERS; ++i)
+            if (distance(i, at) <= reach && (best < 0 || distance(i, at) < distance(best, at))) best = i;
+        return best;
+    };
     recorder.onStep = [&](const std::string& step, int value) {
         if (step == "Frame") frame = value;
         if (step != "CharacterSwap" || CurrentLevel != 103) return;
@@ -233,9 +248,16 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
         before = rolling;
         for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
             const GameObject& o = GameObjectTable[i];
-            if ((o.stateFlags & GOS_USED) && o.partySlot == 0xff && o.control.pad &&
-                (o.control.pad->pressed & PAD_ACTION))
-                ++attacks;
+            if (!(o.stateFlags & GOS_USED) || o.partySlot != 0xff || !o.control.pad ||
+                !(o.control.pad->pressed & PAD_ACTION))
+                continue;
+            ++attacks;
+            // With two or more boulders in reach, the one it aims at is the nearest.
+            int inReach = 0;
+            for (int b = 0; b < BOULDERS; ++b) inReach += distance(b, o.pos) <= kRange;
+            if (inReach < 2) continue;
+            ++contested;
+            notNearest += nearest(o.ai.actionPoint, 1e9f) != nearest(o.pos, kRange);
         }
     };
     EXPECT_EQ(RunLevel("c15_d", 30 * 60), 0) << reports.All();
@@ -244,6 +266,8 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     EXPECT_NEAR(starts[2] - starts[1], 8 * 60, 3);
     EXPECT_LE(most, BOULDERS);
     EXPECT_GT(attacks, 0) << "the hunter attacked a boulder in its range";
+    EXPECT_GT(contested, 0) << "the hunter attacked with two boulders in its range";
+    EXPECT_EQ(notNearest, 0) << "the hunter aimed at a boulder other than the nearest";
 }
 
 TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
