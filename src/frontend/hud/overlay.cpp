@@ -47,7 +47,6 @@ constexpr PlayerLayout PLAYER_LAYOUT[2] = {
 constexpr float PLAYER_ROW_Y = 0.745f;
 constexpr float HEARTS_Y = 0.62f;
 constexpr float HEARTS_SCALE = 0.5f;
-constexpr float COUNTER_SCALE = 0.5f;
 constexpr float COUNTER_ICON_SCALE = 0.0015f;
 constexpr float PIECES_Y = 0.8f;
 constexpr float TARGET_Y = 0.68f;
@@ -122,14 +121,14 @@ void HudLevelDraw(int) {
             HudHeartsDraw(character, row.iconX, HEARTS_Y, HEARTS_SCALE, row.heartsLayout);
         }
         if (c.coinPanel > 0.0f) {
-            const float bump = 1.0f + 0.3f * (character->control.counterBump - 1.0f);
             // The counter's icon: the kind of the last coin counted (coin kinds only).
             if (character->control.counterIcon >= HUD_SLOT_COIN_GOLD)
                 StatusPortraitDraw(row.counterIconX, PLAYER_ROW_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE,
                                    COUNTER_ICON_SCALE, COUNTER_ICON_SCALE, 0, 0, 0,
                                    GameSpecialSlot(character->control.counterIcon), ZE_SPECIAL2D_PLAIN, c.coinPanel);
             HudNumberDraw(static_cast<int>(character->control.collected), HudCounterX(p), PLAYER_ROW_Y,
-                          COUNTER_SCALE * bump, row.counterAlign, 255, 255, 255, Alpha128(c.coinPanel));
+                          HudCounterScale(character->control.counterBump), row.counterAlign, 255, 255, 255,
+                          Alpha128(c.coinPanel));
         }
     }
     const AreaInfo* area = AreaInfoGet(CurrentArea);
@@ -152,7 +151,7 @@ void HudLevelDraw(int) {
 void HudHubDraw(int) {
     const HudCounterState& c = HudCounters;
     if (c.counterPanel <= 0.0f) return;
-    const float scale = COUNTER_SCALE * (1.0f + 0.3f * (c.hubBump - 1.0f));
+    const float scale = HudCounterScale(c.hubBump);
     HudNumberDraw(GameState.coinTotal, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
     StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
                        COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(c.hubIcon[0]), ZE_SPECIAL2D_PLAIN, c.counterPanel);

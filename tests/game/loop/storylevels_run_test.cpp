@@ -1,8 +1,8 @@
 // The titles and story levels in the whole program, headless, over data folders the writers made, at 1/60 s a
 // frame: the title logo drawn every frame and at its scene place from three seconds on; level 41 ending three
-// seconds after its exit door opened and level 42 starting after the fade; level 103 rolling a boulder every
-// eight seconds, never more than three, with a script character attacking the nearest; level 58 splashing
-// ripples on its water.
+// seconds after the leader walked up to its exit door and it opened, level 42 starting after the fade; level
+// 103 rolling a boulder every eight seconds, never more than three, with a script character attacking the
+// nearest; level 58 splashing ripples on its water.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,13 +91,17 @@ TEST_F(StoryLevelsRun, TheTitleLogoIsDrawnEveryFrameAndStandsAtItsPlaceFromThree
 }
 
 TEST_F(StoryLevelsRun, Level41EndsThreeSecondsAfterItsDoorOpenedAndLevel42FollowsTheFade) {
-    LevelFolder level = Level(41, "start_x=0 start_y=0.5 start_z=0\n", {{{3.0f, 0.0f, 0.0f}, 0, 0x5, "exit_door"}},
-                              {{0, "exit_door", {3.0f, 0.0f, 0.0f}}});
+    // The exit door 8 units ahead of the start (the way the stick walks the leader), opening for good when
+    // the leader comes within 3 units of it.
+    LevelFolder level = Level(41, "start_x=0 start_y=0.5 start_z=0\n", {{{0.0f, 0.0f, 8.0f}, 0, 0x5, "exit_door"}},
+                              {{0, "exit_door", {0.0f, 0.0f, 8.0f}}});
     LevelTextDesc text;
-    // A door with a range: once open and latched (the test latches it at frame 60) the doors' update leaves it.
-    text.blocks = {
-        {"obstacle",
-         {{"obj=", Quoted("exit_door")}, {"type=door", ""}, {"name=", Quoted("exit_door")}, {"range=", "3"}}}};
+    text.blocks = {{"obstacle",
+                    {{"obj=", Quoted("exit_door")},
+                     {"type=door", ""},
+                     {"name=", Quoted("exit_door")},
+                     {"range=", "3"},
+                     {"stay_open", ""}}}};
     level.settings += WriteLevelText(text).text;
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     int frame = 0, opened = -1, chosen = -1, started = -1;
@@ -106,13 +110,14 @@ TEST_F(StoryLevelsRun, Level41EndsThreeSecondsAfterItsDoorOpenedAndLevel42Follow
         if (step != "Frame") return;
         frame = value;
         if (CurrentLevel != 41 || !WorldInfo) return;
-        LevelObject* door = FindLevelObject(WorldInfo, "exit_door");
-        if (door && frame == 60) door->flags |= LOF_FINISHED;
+        const LevelObject* door = FindLevelObject(WorldInfo, "exit_door");
         if (door && opened < 0 && (door->flags & LOF_FINISHED)) opened = frame;
         if (chosen < 0 && NextLevel == 42) chosen = frame;
     };
-    RunLevel("c05_f", 400);
+    // Player 1's stick up (W) from frame 60 on.
+    RunLevel("c05_f", 500, "60 key 17 down\n");
     ASSERT_GE(opened, 0) << reports.All();
+    EXPECT_GT(opened, 90) << "the door opened by the walk, not at the start";
     // The choice is seen at the next frame's start.
     EXPECT_NEAR(chosen - 1 - opened, 180, 1);
     EXPECT_GT(started, chosen) << "the next level starts once the fade is over";
