@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "actors/ai/aiscriptvars.h"
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "game/levels/boulder.h"
+#include "game/levels/episode3.h"
 #include "game/levels/titles.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
@@ -193,6 +195,72 @@ TEST_F(StoryLevelsRun, Level8SpawnsItsCreaturesHalfASecondApartInTheirTypeCycle)
             }
         }
     }
+}
+
+// Level 114: the final fight starts once each player has stood on top of a rock, one after the other, the
+// first player then standing on some platform (the rocks and a ledge are platforms of the terrain under
+// scene instances "rock1", "rock2" and "ledge"); the partner's hearts show from then on in a one-player game.
+TEST_F(StoryLevelsRun, Level114StartsTheFinalFightOnceBothPlayersStoodOnARockAtDifferentTimes) {
+    constexpr int kArea = 18;  // chapter 17
+    static const uint8_t kParty[] = {0, 3, 255};
+    const uint8_t* savedParty = AreaTable[kArea].characters;
+    AreaTable[kArea].characters = kParty;
+    WriteCharacterType(3, kBody);
+    const ZeVec3 places[3] = {{10.0f, 0.0f, 0.0f}, {-10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}};
+    const char* names[3] = {"rock1", "rock2", "ledge"};
+    std::vector<FixtureInstance> instances;
+    std::vector<FixtureSpecial> specials;
+    for (int i = 0; i < 3; ++i) {
+        instances.push_back({{places[i].x, 0.0f, places[i].z}, 0, 0x5, names[i]});
+        specials.push_back({i, names[i], {places[i].x, 0.0f, places[i].z}});
+    }
+    LevelFolder level = Level(114, "start_x=0 start_y=0.5 start_z=0\n", instances, specials);
+    const int first = static_cast<int>(FixtureSampleScene().instances.size());
+    TerFileBuilder terrain;
+    terrain.Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 50, 50, 0.0f)}});
+    for (int i = 0; i < 3; ++i) terrain.Piece(1, places[i], {{TerFloor(-1.5f, -1.5f, 1.5f, 1.5f, 1.0f)}}, first + i);
+    level.terrain = terrain.Build();
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    // Dropped: player 1 onto the first rock at frame 40 and onto the floor at 100; player 2 onto the second
+    // rock at 130 (player 1 on no platform: nothing counts); player 1 onto the ledge at 210.
+    struct Drop {
+        int frame, player;
+        ZeVec3 at;
+    };
+    const Drop drops[] = {{40, 0, places[0]}, {100, 0, {0.0f, 0.0f, -5.0f}}, {130, 1, places[1]}, {210, 0, places[2]}};
+    struct Look {
+        int frame, stoodOn;
+        float fight;
+    };
+    std::vector<Look> looks;
+    int hearts = 0;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (CurrentLevel != 114) return;
+        if (step == "HudBossHeartsDraw") ++hearts;
+        if (step != "Frame") return;
+        for (const Drop& drop : drops)
+            if (value == drop.frame && PlayerSlots[drop.player]) {
+                PlayerSlots[drop.player]->pos = ZeVec3{drop.at.x, 2.5f, drop.at.z};
+                PlayerSlots[drop.player]->vel = ZeVec3{0, 0, 0};
+            }
+        const ScriptMessage* fight = ScriptVarFind(AIBuffer, "FinalFight", 0);
+        looks.push_back({value, Level114StoodOn(), fight ? fight->value : -1.0f});
+    };
+    EXPECT_EQ(RunLevel("c17_c", 300), 0) << reports.All();
+    AreaTable[kArea].characters = savedParty;
+    auto at = [&](int frame) {
+        for (const Look& look : looks)
+            if (look.frame >= frame) return look;
+        return Look{-1, -1, -1.0f};
+    };
+    EXPECT_EQ(at(30).stoodOn, 0);
+    EXPECT_EQ(at(30).fight, 0.0f);
+    EXPECT_EQ(at(95).stoodOn, 1) << "player 1 on the first rock";
+    EXPECT_EQ(at(205).stoodOn, 1) << "player 2 on the second rock while player 1 stands on the floor";
+    EXPECT_EQ(at(205).fight, 0.0f);
+    EXPECT_EQ(at(290).stoodOn, 3) << "player 2 on the second rock while player 1 stands on the ledge";
+    EXPECT_EQ(at(290).fight, 1.0f);
+    EXPECT_GT(hearts, 0) << "the partner's hearts in the final fight";
 }
 
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
