@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -46,7 +47,7 @@ protected:
     // of the surface kind from -50 to 50, the start, and an AI file with the characters and scripts.
     LevelFolder Level(int number, const std::string& head, const std::vector<FixtureInstance>& instances,
                       const std::vector<FixtureSpecial>& specials, const std::vector<FixtureInstanceAnim>& anims = {},
-                      uint8_t surface = 0) {
+                      uint8_t surface = 0, const std::array<float, 3>& clipOrigin = {0.0f, 0.0f, 0.0f}) {
         const uint8_t top[3] = {30, 30, 60}, bottom[3] = {60, 30, 30};
         LevelFolder level = LevelFolderTypical(LevelTable[number].folder, LevelTable[number].file, top, bottom);
         level.settings = head + level.settings;
@@ -57,7 +58,10 @@ protected:
             special.instance += first;
             scene.specials.push_back(special);
         }
-        if (!anims.empty()) scene.clips = 1;
+        if (!anims.empty()) {
+            scene.clips = 1;
+            scene.clipOrigins = {clipOrigin};  // the animated instances' pose starts there
+        }
         for (FixtureInstanceAnim anim : anims) {
             anim.instance += first;
             scene.instanceAnims.push_back(anim);
@@ -68,8 +72,24 @@ protected:
         level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
         return level;
     }
+    // The area's party made of types 0 and 3 (type 3 written) until the test ends.
+    void TwoMemberParty(int area) {
+        static const uint8_t kParty[] = {0, 3, 255};
+        partyArea_ = area;
+        savedParty_ = AreaTable[area].characters;
+        AreaTable[area].characters = kParty;
+        WriteCharacterType(3, kBody);
+    }
+    void TearDown() override {
+        if (partyArea_ >= 0) AreaTable[partyArea_].characters = savedParty_;
+        StoryRunTest::TearDown();
+    }
     FlowRecorder recorder;
     ReportCapture reports;
+
+private:
+    int partyArea_ = -1;
+    const uint8_t* savedParty_ = nullptr;
 };
 
 TEST_F(StoryLevelsRun, TheTitleLogoIsDrawnEveryFrameAndStandsAtItsPlaceFromThreeSeconds) {
@@ -201,11 +221,7 @@ TEST_F(StoryLevelsRun, Level8SpawnsItsCreaturesHalfASecondApartInTheirTypeCycle)
 // first player then standing on some platform (the rocks and a ledge are platforms of the terrain under
 // scene instances "rock1", "rock2" and "ledge"); the partner's hearts show from then on in a one-player game.
 TEST_F(StoryLevelsRun, Level114StartsTheFinalFightOnceBothPlayersStoodOnARockAtDifferentTimes) {
-    constexpr int kArea = 18;  // chapter 17
-    static const uint8_t kParty[] = {0, 3, 255};
-    const uint8_t* savedParty = AreaTable[kArea].characters;
-    AreaTable[kArea].characters = kParty;
-    WriteCharacterType(3, kBody);
+    TwoMemberParty(18);  // chapter 17
     const ZeVec3 places[3] = {{10.0f, 0.0f, 0.0f}, {-10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}};
     const char* names[3] = {"rock1", "rock2", "ledge"};
     std::vector<FixtureInstance> instances;
@@ -247,7 +263,6 @@ TEST_F(StoryLevelsRun, Level114StartsTheFinalFightOnceBothPlayersStoodOnARockAtD
         looks.push_back({value, Level114StoodOn(), fight ? fight->value : -1.0f});
     };
     EXPECT_EQ(RunLevel("c17_c", 300), 0) << reports.All();
-    AreaTable[kArea].characters = savedParty;
     auto at = [&](int frame) {
         for (const Look& look : looks)
             if (look.frame >= frame) return look;
@@ -261,6 +276,36 @@ TEST_F(StoryLevelsRun, Level114StartsTheFinalFightOnceBothPlayersStoodOnARockAtD
     EXPECT_EQ(at(290).stoodOn, 3) << "player 2 on the second rock while player 1 stands on the ledge";
     EXPECT_EQ(at(290).fight, 1.0f);
     EXPECT_GT(hearts, 0) << "the partner's hearts in the final fight";
+}
+
+// Level 91: while the chasing wall runs, a party member standing on the wall's platform falls; one on the
+// floor in front of the wall does not (the wall's instance is a platform of the terrain).
+TEST_F(StoryLevelsRun, Level91sRunningWallFellsTheMemberOnItsPlatform) {
+    TwoMemberParty(14);  // chapter 13
+    const ZeVec3 wall = {0.0f, 0.0f, 20.0f};
+    LevelFolder level = Level(91, "start_x=0 start_y=0.5 start_z=0\n", {{{wall.x, 0.0f, wall.z}, 0, 0x5, "lift"}},
+                              {{0, "lift", {wall.x, 0.0f, wall.z}}}, {{0, 0, 0x0, 0.1f, 0.0f}}, 0,
+                              {wall.x, 0.0f, wall.z});
+    const int first = static_cast<int>(FixtureSampleScene().instances.size());
+    TerFileBuilder terrain;
+    terrain.Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 50, 50, 0.0f)}});
+    terrain.Piece(1, wall, {{TerFloor(-3.0f, -3.0f, 3.0f, 3.0f, 1.0f)}}, first);
+    level.terrain = terrain.Build();
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    int fell[2] = {-1, -1};
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step != "Frame" || CurrentLevel != 91) return;
+        // Player 2 onto the wall's platform, in front of the wall's centre.
+        if (value == 40 && PlayerSlots[1]) {
+            PlayerSlots[1]->pos = ZeVec3{wall.x, 2.5f, wall.z - 1.5f};
+            PlayerSlots[1]->vel = ZeVec3{0, 0, 0};
+        }
+        for (int p = 0; p < 2; ++p)
+            if (PlayerSlots[p] && fell[p] < 0 && PlayerSlots[p]->lifeState != LIFE_ALIVE) fell[p] = value;
+    };
+    EXPECT_EQ(RunLevel("c13_d", 150), 0) << reports.All();
+    EXPECT_EQ(fell[0], -1) << "player 1 on the floor in front of the wall";
+    EXPECT_GT(fell[1], 40) << "player 2 on the wall's platform";
 }
 
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
