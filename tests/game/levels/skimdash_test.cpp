@@ -537,6 +537,46 @@ TEST_F(RaceTest, MinesGrowVanishBehindTheCameraAndKnockOutWhatTheyTouch) {
     EXPECT_TRUE(reports.Has("mine parts ended in one frame"));
 }
 
+TEST_F(RaceTest, SixteenRacersAndSixtyFourMinesFitAndTheNextIsDroppedAndSaidOncePerLevel) {
+    Play(RACE_LEVEL_MINES);
+    RaceInit();
+    RaceModeStartMines();
+    for (int level = 0; level < 2; ++level) {
+        SCOPED_TRACE(level);
+        block->lapTime = 10.0f;
+        Line(0, 5, 7);
+        reports.Clear();
+        for (int i = 0; i < RACE_RACERS + 2; ++i) Run(GameAIActCreatePod, nullptr, {"spline_id=7", "type=type005"});
+        int active = 0;
+        for (const RaceRacer& racer : block->mode.racers) active += racer.active;
+        EXPECT_EQ(active, RACE_RACERS);
+        int running = 0;
+        for (GameObject* racer : Racers()) running += racer->lifeState == LIFE_ALIVE ? 1 : 0;
+        EXPECT_EQ(running, RACE_RACERS) << "no character made for a racer left out";
+        EXPECT_EQ(reports.Count("racers are on the course"), 1) << reports.All();
+
+        // Mines: eight parts a frame; the queue of the frame after the table is full is dropped whole.
+        Part part{};
+        ZeMtxIdentity(&part.matrix);
+        PartSetPosition(&part, {0.0f, 0.0f, 500.0f});
+        for (int frame = 0; frame < RACE_MINES / RACE_MINE_QUEUE + 2; ++frame) {
+            for (int i = 0; i < RACE_MINE_QUEUE; ++i) RaceMinePartEnded(&part, 0);
+            RaceMinesDrop();
+            EXPECT_EQ(Race.mineQueueCount, 0);
+        }
+        EXPECT_EQ(Race.liveMines, RACE_MINES);
+        int live = 0;
+        for (const RaceMine& mine : Race.mines) live += mine.active;
+        EXPECT_EQ(live, RACE_MINES) << "the count agrees with the records";
+        EXPECT_EQ(reports.Count("mines are live"), 1) << reports.All();
+
+        // The next level says it again.
+        RaceModeStartMines();
+        RaceInit();
+        RaceModeStartMines();
+    }
+}
+
 TEST_F(RaceTest, TheRivalPacesTheNearerPlayerAndLobsAMineEachSecond) {
     Play(RACE_LEVEL_MINES);
     LoadScene({FixtureSpecial{0, "mine", {0, 0, 0}}});
