@@ -21,6 +21,7 @@
 #include "game/levels/levelsteps.h"
 #include "game/levels/skimdash.h"
 #include "game/objects/levelsave.h"
+#include "game/world/levels.h"
 #include "support/flowrecorder.h"
 #include "support/terrain_file.h"
 
@@ -135,6 +136,60 @@ TEST_F(RaceTest, TheBlockTakesAtMost32SplinesAndWithoutOneTheRaceDoesNothing) {
     RaceHudFadeUpdate();
     EXPECT_EQ(Race.panelFade, 0.0f);
     EXPECT_EQ(RaceBoostValue(), 1.0f);
+}
+
+TEST_F(RaceTest, OnlyTheThreeRaceRowsCarveABlockAndAShortShareIsReportedByTheLoad) {
+    std::vector<uint8_t> memory(sizeof(RaceBlock) + 64);
+    struct Case {
+        int level;
+        bool block;
+    } cases[] = {{26, false}, {27, true}, {28, true}, {29, true}, {30, false}, {86, false}};
+    for (const Case& c : cases) {
+        struct WorldInfo world{};
+        world.memCursor = memory.data() + 1;
+        world.memEnd = memory.data() + memory.size();
+        world.levelNumber = c.level;
+        world.race = reinterpret_cast<RaceBlock*>(memory.data());  // a stale pointer from a last world
+        RaceLevelLoad(&world);
+        EXPECT_EQ(world.race != nullptr, c.block) << c.level;
+        EXPECT_EQ(world.loadFailures, 0u) << c.level;
+        if (c.block) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(world.race) % 16, 0u);
+            EXPECT_LE(reinterpret_cast<uint8_t*>(world.race + 1), world.memEnd);
+            EXPECT_EQ(world.race->lapTime, 0.0f);
+        } else {
+            EXPECT_EQ(world.memCursor, memory.data() + 1) << c.level;
+        }
+    }
+    // Too little left: reported, no block, the cursor where it was, the load step marked.
+    ReportCapture capture;
+    struct WorldInfo world{};
+    world.memCursor = memory.data() + 100;
+    world.memEnd = memory.data() + memory.size();
+    world.levelNumber = RACE_LEVEL_MINES;
+    RaceLevelLoad(&world);
+    EXPECT_EQ(world.race, nullptr);
+    EXPECT_EQ(world.memCursor, memory.data() + 100);
+    EXPECT_TRUE(world.loadFailures & LOADSTEP_LEVEL_BLOCK);
+    EXPECT_TRUE(capture.Has("Out of mem")) << capture.All();
+}
+
+TEST_F(RaceTest, TheRailProgressIsTheDistanceAlongTheRailsAndZeroWithoutThem) {
+    LoadScene({});
+    GameObject* on = Make(TYPE, {0.0f, 1.0f, 0.0f});
+    GameObject* off = Make(TYPE, {0.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(on && off && WorldInfo->rails);
+    SockPos start;
+    SockSnap(WorldInfo->rails, &start, 0, 0, 0.0f);
+    SockMoveAlong(WorldInfo->rails, &start, 15.0f, &on->railPos);
+    off->railPos.sock = -1;
+    EXPECT_NEAR(LevelRailProgress(on), 15.0f, 1e-3f);
+    EXPECT_EQ(LevelRailProgress(off), 0.0f) << "on no rail";
+    EXPECT_EQ(LevelRailProgress(nullptr), 0.0f);
+    SockSys* rails = WorldInfo->rails;
+    WorldInfo->rails = nullptr;
+    EXPECT_EQ(LevelRailProgress(on), 0.0f) << "a level without rails";
+    WorldInfo->rails = rails;
 }
 
 TEST_F(RaceTest, RaceNumbersAndExitsFollowTheRowAndStage) {
