@@ -1,11 +1,11 @@
 // Making characters: AddCreature's refusals and first animation, the flags a type gives, colour classes,
 // the status arrays, the unlock list and grid, and the party made at a level start.
 #include <cfloat>
-#include <functional>
 
 #include "actors/ai/aisys.h"
 #include "actors_fixture.h"
 #include "engine/core/zemath.h"
+#include "support/capacity_cases.h"
 #include "support/capture.h"
 
 namespace {
@@ -226,16 +226,10 @@ TEST_F(Creature, StatusOfOnlySlotOneFillsTheFirstEntry) {
 // characters' list (63 and its end mark; the rest are left out) and the character grid's 65 cells (an
 // unlock table of more lays out 65). The address sanitizer watches both arrays.
 TEST_F(Creature, TheModulesListsAtTheirCapacityAndOnePast) {
-    struct Case {
-        const char* list;
-        int capacity;
-        std::vector<int> sizes;
-        std::function<void(int n)> fillAndCheck;
-    };
     std::vector<CharacterUnlockRow> rows;
-    const Case cases[] = {
+    const std::vector<CapacityCase> cases = {
         // The first n types unlocked; every type unlocked too.
-        {"the unlocked characters", UNLOCKED_CHARACTERS_MAX, {63, 64, CHARACTER_TYPE_COUNT},
+        {"the unlocked characters", UNLOCKED_CHARACTERS_MAX, nullptr,
          [](int n) {
              for (uint32_t& word : UnlockedCharacterSet) word = 0;
              for (int t = 0; t < n; ++t) UnlockedCharacterSet[t / 32] |= 1u << (t % 32);
@@ -243,8 +237,9 @@ TEST_F(Creature, TheModulesListsAtTheirCapacityAndOnePast) {
              EXPECT_EQ(UnlockedCharacterCount, 63);  // the list stops at 63
              EXPECT_EQ(UnlockedCharacters[62], 62);
              EXPECT_EQ(UnlockedCharacters[63], 0xff);
-         }},
-        {"the character grid's cells", CHARACTER_GRID_CELLS_MAX, {65, 66},
+         },
+         {63, 64, CHARACTER_TYPE_COUNT}},
+        {"the character grid's cells", CHARACTER_GRID_CELLS_MAX, nullptr,
          [&](int n) {
              rows.assign(size_t(n), CharacterUnlockRow{});
              for (int i = 0; i < n; ++i) rows[size_t(i)].type = static_cast<uint8_t>(i);
@@ -257,12 +252,7 @@ TEST_F(Creature, TheModulesListsAtTheirCapacityAndOnePast) {
              CharacterUnlockTable = nullptr;
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : c.sizes) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            c.fillAndCheck(n);
-        }
-    }
+    RunCapacityCases(cases, reports);
     for (uint32_t& word : UnlockedCharacterSet) word = 0;
     UnlockedCharacterList();
 }

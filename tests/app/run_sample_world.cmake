@@ -1,6 +1,8 @@
 # Writes the sample world with its writer and plays it headless twice with the same scripted input (PADS, a
-# script the writer puts beside the world; walk.pads unless given): each
-# run must exit 0, load and start the story level, and write no error line; the two logs must be the same
+# script the writer puts beside the world; walk.pads unless given, "none" for no script) from LEVEL (the
+# start-up screens when not given), in language LANG when given, at the fixed step STEP (1/60 s unless
+# given; "none" runs on the program's own clock): each run must exit 0, write the TRACES in order and no
+# error line; at a fixed step the two logs must be the same
 # (the run is deterministic) once the folders and buffer addresses that differ between runs are masked. The
 # stream tracks' refills, which a sound thread would make at its own times, follow the frames on the
 # headless sound device, so their lines come at the same frames in both runs.
@@ -15,11 +17,26 @@ endif()
 if(NOT DEFINED PADS)
   set(PADS walk.pads)
 endif()
+if(NOT DEFINED STEP)
+  set(STEP 0.0166667)
+endif()
+set(options)
+if(DEFINED LEVEL)
+  list(APPEND options -level ${LEVEL})
+endif()
+if(DEFINED LANG)
+  list(APPEND options -lang ${LANG})
+endif()
+if(NOT STEP STREQUAL "none")
+  list(APPEND options -step ${STEP})
+endif()
+if(NOT PADS STREQUAL "none")
+  list(APPEND options -pads ${WORK}/data/${PADS})
+endif()
 
 function(play run)
   file(MAKE_DIRECTORY ${WORK}/${run})
-  execute_process(COMMAND ${PROGRAM} -headless -data ${WORK}/data -user ${WORK}/${run} -level ${LEVEL}
-                          -step 0.0166667 -pads ${WORK}/data/${PADS} -frames ${FRAMES}
+  execute_process(COMMAND ${PROGRAM} -headless -data ${WORK}/data -user ${WORK}/${run} ${options} -frames ${FRAMES}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   file(READ ${WORK}/${run}/Log.txt log)
   if(NOT result EQUAL 0)
@@ -45,6 +62,9 @@ function(play run)
 endfunction()
 
 play(first)
+if(STEP STREQUAL "none")
+  return()  # frame times from the clock: the second run's frames would not match the first's
+endif()
 play(second)
 if(NOT first_log STREQUAL second_log)
   file(WRITE ${WORK}/first.masked.txt "${first_log}")

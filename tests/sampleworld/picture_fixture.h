@@ -63,6 +63,5 @@ protected:
 };
 
 // Both paths, for INSTANTIATE_TEST_SUITE_P(RenderPaths, Suite, kRenderPaths, RenderPathName).
-inline const auto kRenderPaths =
-    ::testing::Values(RenderPath{"FloatingPointFrame", 1}, RenderPath{"DirectFrame", 0});
+inline const auto kRenderPaths = ::testing::Values(RenderPath{"FloatingPointFrame", 1}, RenderPath{"DirectFrame", 0});
 inline std::string RenderPathName(const ::testing::TestParamInfo<RenderPath>& info) { return info.param.name; }

@@ -145,6 +145,7 @@ TEST_P(SampleWorldPicture, TheWalkShowsTheCheckerFloorTheLitWallAndTheCharacter)
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int value) {
         if (step != "Frame") return;
+        HudHidden = 1;  // the panel off (as the development menu turns it off): the HUD covers none of the level
         for (int frame : SHOT_FRAMES)
             if (value == frame) LookAt(frame);
     };

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/d3dcalls.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zefont.h"
 #include "engine/render/zetext.h"
@@ -39,3 +43,49 @@ protected:
     HWND window_ = nullptr;  // null while no device was started over the window
     TempDir dir_;
 };
+
+// The window's picture as the last frame presented it (GlWindowReadBackBuffer first): 0xRRGGBB, row by row
+// from the top.
+inline std::vector<uint32_t> GlWindowPixels() {
+    std::vector<uint8_t> rgba(size_t(kGlWindowWidth) * kGlWindowHeight * 4);
+    glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint32_t> pixels(size_t(kGlWindowWidth) * kGlWindowHeight);
+    for (int y = 0; y < kGlWindowHeight; ++y)
+        for (int x = 0; x < kGlWindowWidth; ++x) {
+            const uint8_t* p = &rgba[4 * (size_t(kGlWindowHeight - 1 - y) * kGlWindowWidth + x)];
+            pixels[size_t(y) * kGlWindowWidth + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+        }
+    return pixels;
+}
+inline uint32_t GlWindowPixelAt(const std::vector<uint32_t>& pixels, int x, int y) {
+    return pixels[size_t(y) * kGlWindowWidth + x];
+}
+
+// One frame of the 2D layer on the open device: cleared to clear (0xAARRGGBB), what draw draws, the 2D
+// store flushed, presented and read back with GlWindowPixels.
+template <class Draw>
+std::vector<uint32_t> GlWindow2DFrame(uint32_t clear, Draw draw) {
+    EXPECT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+    EXPECT_EQ(d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), D3D_OK);
+    draw();
+    ZeRndr2DFlush();
+    d3dEndScene();
+    EXPECT_EQ(ZedxFw_Present(1, 1), D3D_OK);
+    GlWindowReadBackBuffer();
+    return GlWindowPixels();
+}
+
+// The window column and row of a point of the text layer's and the HUD's screen (-1 to 1 across the window,
+// y up).
+inline int GlWindowColumnOf(float x) { return int((x + 1.0f) / 2.0f * kGlWindowWidth); }
+inline int GlWindowRowOf(float y) { return int((1.0f - y) / 2.0f * kGlWindowHeight); }
+
+// The window pixels of a left-aligned line of text from x to x + width, centred on y, with a pixel of slack
+// round it.
+struct GlWindowBox {
+    int left, top, right, bottom;
+};
+inline GlWindowBox GlWindowTextBox(float x, float y, float width, float height) {
+    return {GlWindowColumnOf(x) - 1, GlWindowRowOf(y + height / 2.0f) - 1, GlWindowColumnOf(x + width) + 1,
+            GlWindowRowOf(y - height / 2.0f) + 1};
+}

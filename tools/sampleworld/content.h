@@ -21,6 +21,9 @@ void SampleArena(std::vector<SampleWorldFile>* files);
 void SampleRaces(std::vector<SampleWorldFile>* files);
 // The hub ("levels\\hub\\hub"): the bar, its shop and chapter one's doors, with its AI data and scripts.
 void SampleHub(std::vector<SampleWorldFile>* files);
+// Chapter one's status level ("levels\\chapter01\\c01_status"): the award and the pieces the status screen
+// shows, and its light set.
+void SampleStatusLevel(std::vector<SampleWorldFile>* files);
 // The story level's AI scripts: the list, the guard's "default" script and the level's own.
 void SampleStoryScripts(std::vector<SampleWorldFile>* files);
 // The character types: the party's ("type000"), the story level's creatures' (a baddie that comes back in

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/hub/hubmodels.h"
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
@@ -42,7 +43,9 @@ std::string Scene() {
     };
     scene.objects = {ShapeObject(Floor(), MTL_FLOOR),
                      ShapeObject(Counter(), MTL_COUNTER),
-                     ShapeObject(ShapeBox({-1.5f, 0.0f, -0.2f}, {1.5f, 3.0f, 0.2f}, 0xFFFFFFFF), MTL_DOOR),
+                     ShapeObject(ShapeBox({-h.chapterDoorHalfWidth, 0.0f, -0.2f},
+                                          {h.chapterDoorHalfWidth, h.chapterDoorHeight, 0.2f}, 0xFFFFFFFF),
+                                 MTL_DOOR),
                      ShapeObject(ShapeBox({-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.2f}, 0xFFFFFFFF), MTL_MARK),
                      piece(MTL_PIECE_0),
                      piece(MTL_PIECE_1),
@@ -54,13 +57,24 @@ std::string Scene() {
         ShapePlace(&scene, OBJ_DOOR, {-h.floorHalf + 2.0f, 0.0f, 6.0f * float(e)}, ("ep" + std::to_string(e + 1)).c_str(),
                    true);
     // Chapter one's door object just past its door's plane (it opens while the chapter is unlocked).
-    ShapePlace(&scene, OBJ_DOOR, {0.0f, 0.0f, h.chapterDoorZ - 1.5f}, "1_1", true);
+    ShapePlace(&scene, OBJ_DOOR, h.chapterDoorObject, "1_1", true);
     ShapePlace(&scene, OBJ_MARK, h.controlDoor, "ctrl_1_1", true);
-    // Chapter one's model above its door: three pieces, turning about their axes once collected.
+    // Chapter one's model above its door: three pieces in a row, drawn turning about their axes once
+    // collected, each at its special's place from the middle of the door object (of the door's height),
+    // lifted a little.
     const char* const pieces[3] = {"reward_1_1_PosY_01", "reward_1_1_PosX_02", "reward_1_1_NegX_03"};
-    for (int p = 0; p < 3; ++p)
-        ShapePlace(&scene, OBJ_PIECE_0 + p, {h.chapterModel.x - 1.0f + float(p), h.chapterModel.y, h.chapterModel.z},
-                   pieces[p], true);
+    const ZeVec3 doorMiddle = {h.chapterDoorObject.x, h.chapterDoorObject.y + h.chapterDoorHeight / 2.0f,
+                               h.chapterDoorObject.z};
+    for (int p = 0; p < 3; ++p) {
+        FixtureSpecial piece;
+        const ZeVec3 model = {h.pieceModels.x + float(p), h.pieceModels.y, h.pieceModels.z};
+        piece.instance = ShapePlace(&scene, OBJ_PIECE_0 + p, model, pieces[p], false);
+        piece.name = pieces[p];
+        piece.translate[0] = h.chapterModel.x - 1.0f + float(p) - doorMiddle.x;
+        piece.translate[1] = h.chapterModel.y - CHAPTER_PIECE_LIFT - doorMiddle.y;
+        piece.translate[2] = h.chapterModel.z - doorMiddle.z;
+        scene.specials.push_back(piece);
+    }
     // The shop: its camera behind the counter, its section icons and its letters, far below the floor.
     ShapePlace(&scene, OBJ_MARK, h.shopCamera, "shop_cam", true);
     const char* const icons[] = {"info", "shop_portrait", "tool_box", "shop_question"};

@@ -184,7 +184,12 @@ struct Hub {
     // Chapter one's door: behind the start, walked through going back (S); its model above it. Its control
     // door (open once the chapter has pieces, for the chapter's pages) right of the start.
     float chapterDoorZ = -13.0f, chapterDoorHalfWidth = 1.5f, chapterDoorHeight = 3.0f;
-    ZeVec3 chapterModel = {0.0f, 4.0f, -15.0f};
+    // The door's object, just past its plane (it opens while the chapter is unlocked), and the chapter's model
+    // above it: the hub draws each collected piece at its special's place measured from the door object's
+    // middle, so the specials stand at the pieces' offsets from there; their instances stand far below.
+    ZeVec3 chapterDoorObject = {0.0f, 0.0f, -14.5f};
+    ZeVec3 chapterModel = {0.0f, 4.0f, -14.5f};
+    ZeVec3 pieceModels = {0.0f, -40.0f, 0.0f};
     ZeVec3 controlDoor = {8.0f, 0.0f, -8.0f};
     ZeVec3 shopCamera = {0.0f, 2.5f, 1.0f};
     int shopLetters = 36;
@@ -203,6 +208,18 @@ struct Hub {
 };
 inline constexpr Hub HUB{};
 
+// Chapter one's status level ("levels\chapter01\c01_status"): the status screen's camera stands at the origin
+// looking along +z; the award for the chapter's coin target ("award_01", a gold block) and the chapter's
+// model pieces stand before it, below the screen's panels.
+struct StatusLevel {
+    ZeVec3 award = {0.0f, -1.2f, 6.0f};
+    float awardHalf = 0.4f;
+    uint32_t awardColour = 0xFFF0C020;
+    ZeVec3 pieces[3] = {{-2.0f, -1.2f, 6.0f}, {2.0f, -1.2f, 6.0f}, {3.0f, -1.2f, 6.0f}};
+    float pieceHalf = 0.3f;
+};
+inline constexpr StatusLevel STATUS_LEVEL{};
+
 // The turret's bolt as the shared vehicle scene draws it (its special pair "fighter_bolt" and
 // "fighter_boltglow"): a bright unlit core along the bolt's length and an additive glow round it, pure
 // reds so that a picture tells a bolt from the characters' colours.
@@ -212,3 +229,10 @@ struct BoltLook {
     uint32_t coreColour = 0xFFFF2020, glowColour = 0xFF700000;
 };
 inline constexpr BoltLook BOLT_LOOK{};
+
+// The HUD's numbered specials in the shared vehicle scene, each a square 100 units across: the characters'
+// icons (and the hub's coin icons), the icon frames behind them and the health heart.
+struct HudLook {
+    uint32_t iconColour = 0xFFC0C0C0, frameColour = 0xFF404040, heartColour = 0xFFE02020;
+};
+inline constexpr HudLook HUD_LOOK{};

@@ -29,6 +29,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleArena(&files);
     SampleRaces(&files);
     SampleHub(&files);
+    SampleStatusLevel(&files);
     SampleCharacters(&files);
     SampleAudio(&files);
     SampleStuff(&files);

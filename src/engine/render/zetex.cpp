@@ -52,6 +52,7 @@ ZeHandleTable<IDirect3DObject9*, ZE_TEX_TABLE_SIZE> s_secondObjects("texture tab
 int s_live;
 int s_highestSlot;
 int s_setUp;
+uint32_t s_epoch;  // the table's emptyings
 int s_backBufferTid;
 IDirect3DSurface9* s_backBufferSurface;
 IDirect3DTexture9* s_reference[kRefCount];
@@ -271,6 +272,7 @@ void BindStage(int stage, IDirect3DTexture9* texture) { d3dSetTexture(static_cas
 
 void ZeTexReleaseAll() {
     ZeEngineLockGuard lock;
+    ++s_epoch;
     for (ZeTexInfo& entry : s_table) {
         if (entry.inUse || entry.texture) ReleaseResources(&entry);
         memset(&entry, 0, sizeof entry);
@@ -811,6 +813,8 @@ int ZeTexFindFree() {
     ZeEngineLockGuard lock;
     return FindFreeLocked();
 }
+
+uint32_t ZeTexTableEpoch() { return s_epoch; }
 
 int ZeTexHighestSlotUsed() { return s_highestSlot; }
 int ZeTexLiveCount() { return s_live; }

@@ -65,6 +65,10 @@ void ZeTexInit();
 // Releases every texture, the reference textures and the back-buffer copy surface and marks the table
 // not set up (shut-down, tests).
 void ZeTexReleaseAll();
+// How many times the table was emptied (ZeTexReleaseAll, and so each ZeTexInit). A module that keeps a
+// texture id and its texture across frames compares this too: after an emptying a new texture may take
+// the same id and, its memory reused, the same address.
+uint32_t ZeTexTableEpoch();
 // The back-buffer texture: made as entry 1 when there is none, else remade at the back buffer's size;
 // its top surface becomes the back-buffer copy surface.
 void ZeTexCreateBackBuffer();

@@ -45,6 +45,7 @@ float gLastWidth = 0.0f, gLastHeight = 0.0f;
 PlatGlyphFace* gFace = nullptr;
 IDirect3DTexture9* gAtlas = nullptr;  // our reference is the table entry's
 int gAtlasTid = 0;
+uint32_t gAtlasEpoch = 0;  // the texture table's epoch when the atlas was made
 ZeMtl gMaterial{};
 CachedGlyph gCache[kCacheEntries];
 int16_t gHash[kHashSlots];
@@ -66,9 +67,15 @@ void ClearCache() {
     gFull = false;
 }
 
+// Whether the table still holds the atlas. The id and the texture alone do not tell: once the table was
+// emptied a new texture may take both the id and, its memory reused, the address.
+bool AtlasHeld() {
+    return gAtlas && gAtlasTid > 0 && gAtlasEpoch == ZeTexTableEpoch() && ZeTexGetD3DTexture(gAtlasTid) == gAtlas;
+}
+
 // The atlas and its material, made on first use and again when the texture table was emptied.
 bool AtlasReady() {
-    if (gAtlas && gAtlasTid > 0 && ZeTexGetD3DTexture(gAtlasTid) == gAtlas) return true;
+    if (AtlasHeld()) return true;
     gAtlas = nullptr;
     gAtlasTid = 0;
     if (!ZeD3DDevice) return false;
@@ -85,6 +92,7 @@ bool AtlasReady() {
     if (tid <= 0) return false;
     gAtlas = texture;
     gAtlasTid = tid;
+    gAtlasEpoch = ZeTexTableEpoch();
     D3DLOCKED_RECT locked;
     if (SUCCEEDED(ZedxFw_LockTexture(gAtlas, 0, &locked, nullptr, 0))) {
         for (int y = 0; y < ZE_TEXT_ATLAS_SIZE; ++y)
@@ -352,7 +360,7 @@ float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY) {
 int ZeTextFontTid() { return gAtlasTid; }
 
 void ZeTextFontRelease() {
-    if (gAtlasTid > 0 && gAtlas && ZeTexGetD3DTexture(gAtlasTid) == gAtlas) ZeTexDelete(gAtlasTid);
+    if (AtlasHeld()) ZeTexDelete(gAtlasTid);
     gAtlas = nullptr;
     gAtlasTid = 0;
     ClearCache();

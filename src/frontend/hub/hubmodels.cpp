@@ -21,7 +21,6 @@ constexpr uint8_t AXIS_NONE = 3;  // a name without an axis word
 constexpr float TURN_RATES[3] = {1.1f, 1.7f, 2.3f};  // radians a second
 constexpr float BOB_RATE = 2.0f;
 constexpr float TURN_WORD = 910.0f;  // angle units at the angle's full sine
-constexpr float LIFT = 0.5f, BOB_LIFT = 0.05f;
 constexpr float TWO_PI = 6.2831853f;
 
 // Hands out one record of T at *cursor, aligned for it, never past end; null (reported) when it does not
@@ -223,7 +222,7 @@ void HubChapterModelsDraw() {
         if (!door) continue;
         int words[3];
         for (int k = 0; k < 3; ++k) words[k] = static_cast<int>(std::sin(model->angles[k]) * TURN_WORD);
-        const float lift = LIFT + BOB_LIFT * std::sin(model->bob);
+        const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
         for (int i = 0; i < model->pieceCount; ++i) {
             const ChapterModelPiece& piece = model->pieces[i];
             if (!piece.collected || !ZeSpecialValid(&piece.special)) continue;

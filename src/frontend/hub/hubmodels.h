@@ -62,8 +62,10 @@ void UpdateHubDoors();
 void HubChapterPiecesMark();
 // Advances every model's angles and bob by the frame's time.
 void HubChapterModelsAdvance(float seconds);
-// Draws every chapter's collected pieces above its door.
+// Draws every chapter's collected pieces above its door: each piece's matrix, turned, moved by the door's
+// middle and lifted by CHAPTER_PIECE_LIFT plus CHAPTER_PIECE_BOB times the sine of the model's bob.
 void HubChapterModelsDraw();
+inline constexpr float CHAPTER_PIECE_LIFT = 0.5f, CHAPTER_PIECE_BOB = 0.05f;
 
 // The shop's and the chapter models' turning: yaw = a turn every 4 s of the game clock, tilt = the sine
 // of twice the yaw x 1,820 angle units.

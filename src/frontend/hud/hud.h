@@ -141,9 +141,15 @@ int HudPanelWait(int source, int player);
 float HudSlotEase(uint16_t flags, float k);
 float HudSlotFadeAlpha(float k);
 HudPanelSlot* HudPanelSlots();
-// Where the HUD's counters lie: a player's coin counter (x), their row (y), the pieces' panel.
+// Where the HUD's counters lie: a player's coin counter (x), their row (y), the pieces' panel; the size a
+// counter's number is printed at with its bump (1 at rest).
 float HudCounterX(int player);
 inline constexpr float HUD_COUNTER_Y = 0.745f;
+float HudCounterScale(float bump);
+// Where the level's HUD draws a player's icon (x, on the counters' row) and the row of the player's hearts
+// (centred on the icon's x).
+float HudPlayerIconX(int player);
+inline constexpr float HUD_HEARTS_Y = 0.62f;
 inline constexpr float HUD_PIECES_X = 0.0f;
 inline constexpr float HUD_PIECES_Y = 0.8f;
 inline constexpr int HUD_KIND_PIECE = 234;  // a piece's slot kind and icon

@@ -140,7 +140,8 @@ void HudHeartsDraw(const GameObject* character, float x, float y, float scale, i
 }
 
 void HudBossHeartsDraw(GameObject* object) {
-    ZeFlowNote("HudBossHeartsDraw");
+    // The note carries the hearts the row shows full (before the hit-state share).
+    ZeFlowNote("HudBossHeartsDraw", object ? object->health : -1);
     HudHeartsDraw(object, 0.0f, 0.62f, 1.0f, 0);
 }
 

@@ -45,9 +45,7 @@ constexpr PlayerLayout PLAYER_LAYOUT[2] = {
     {0.775f, HUD_SLOT_FRAME_PLAYER2, 8, 0.66f, ZE_TEXT_RIGHT},
 };
 constexpr float PLAYER_ROW_Y = 0.745f;
-constexpr float HEARTS_Y = 0.62f;
 constexpr float HEARTS_SCALE = 0.5f;
-constexpr float COUNTER_SCALE = 0.5f;
 constexpr float COUNTER_ICON_SCALE = 0.0015f;
 constexpr float PIECES_Y = 0.8f;
 constexpr float TARGET_Y = 0.68f;
@@ -104,6 +102,8 @@ int Alpha128(float visibility) { return static_cast<int>(visibility * 128.0f); }
 
 }  // namespace
 
+float HudPlayerIconX(int player) { return PLAYER_LAYOUT[player == 1 ? 1 : 0].iconX; }
+
 int HudTargetPercent(int64_t coins, uint32_t target, int reached) {
     if (target == 0) return reached ? 100 : 0;
     const int64_t percent = coins * 100 / target;
@@ -119,17 +119,17 @@ void HudLevelDraw(int) {
         if (c.counterPanel > 0.0f) {
             IconDraw(character->typeNumber, row.iconX, PLAYER_ROW_Y, HUD_ICON_DEPTH, HUD_ICON_SCALE, row.frame,
                      c.counterPanel, c.counterPanel, 1);
-            HudHeartsDraw(character, row.iconX, HEARTS_Y, HEARTS_SCALE, row.heartsLayout);
+            HudHeartsDraw(character, row.iconX, HUD_HEARTS_Y, HEARTS_SCALE, row.heartsLayout);
         }
         if (c.coinPanel > 0.0f) {
-            const float bump = 1.0f + 0.3f * (character->control.counterBump - 1.0f);
             // The counter's icon: the kind of the last coin counted (coin kinds only).
             if (character->control.counterIcon >= HUD_SLOT_COIN_GOLD)
                 StatusPortraitDraw(row.counterIconX, PLAYER_ROW_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE,
                                    COUNTER_ICON_SCALE, COUNTER_ICON_SCALE, 0, 0, 0,
                                    GameSpecialSlot(character->control.counterIcon), ZE_SPECIAL2D_PLAIN, c.coinPanel);
             HudNumberDraw(static_cast<int>(character->control.collected), HudCounterX(p), PLAYER_ROW_Y,
-                          COUNTER_SCALE * bump, row.counterAlign, 255, 255, 255, Alpha128(c.coinPanel));
+                          HudCounterScale(character->control.counterBump), row.counterAlign, 255, 255, 255,
+                          Alpha128(c.coinPanel));
         }
     }
     const AreaInfo* area = AreaInfoGet(CurrentArea);
@@ -152,7 +152,7 @@ void HudLevelDraw(int) {
 void HudHubDraw(int) {
     const HudCounterState& c = HudCounters;
     if (c.counterPanel <= 0.0f) return;
-    const float scale = COUNTER_SCALE * (1.0f + 0.3f * (c.hubBump - 1.0f));
+    const float scale = HudCounterScale(c.hubBump);
     HudNumberDraw(GameState.coinTotal, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
     StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
                        COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(c.hubIcon[0]), ZE_SPECIAL2D_PLAIN, c.counterPanel);

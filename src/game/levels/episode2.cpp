@@ -975,7 +975,7 @@ void Level77Update() {
 }
 
 void Level77Draw() {
-    if (LevelStep[0] == 1 && s.countdown > 0.0f) HudCountdownDraw(static_cast<int>(s.countdown) + 1, 0, 0);
+    if (LevelStep[0] == 1 && s.countdown > 0.0f) HudCountdownDraw(CountdownSecondsShown(s.countdown), 0, 0);
 }
 
 // --- Row 81: the boss fight ---

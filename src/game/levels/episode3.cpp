@@ -439,7 +439,7 @@ void Level112Update() {
 void Level112Draw() {
     Level112State& r = R();
     if (r.stage != 1 && r.stage != 2) return;
-    HudCountdownDraw(static_cast<int>(r.timer) + 1, r.bonusShown, 0);
+    HudCountdownDraw(CountdownSecondsShown(r.timer), r.bonusShown, 0);
     r.bonusShown = 0;
 }
 

@@ -1,6 +1,8 @@
 // What the story levels' rows share (see storyhelpers.h).
 #include "game/levels/storyhelpers.h"
 
+#include <cmath>
+
 #include "actors/ai/aiscriptvars.h"
 #include "actors/ai/aisys.h"
 #include "actors/gameobject.h"
@@ -149,3 +151,5 @@ float VarValue(const ScriptMessage* variable) { return variable ? variable->valu
 void VarSet(ScriptMessage* variable, float value) {
     if (variable) variable->value = value;
 }
+
+int CountdownSecondsShown(float seconds) { return static_cast<int>(std::ceil(seconds)); }

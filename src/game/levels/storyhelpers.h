@@ -66,6 +66,9 @@ void LevelExitRecordLateUpdate();
 void StoryLevelEnd(int next);
 // Free play: LevelEndPickNext; story: the cut scene (started once).
 void StoryLevelEndByCutScene(int id);
+// The whole seconds a HUD countdown shows for the time left: rounded up, so that a countdown set to 45.0
+// shows 45 (not 46) and its last second shows 1.
+int CountdownSecondsShown(float seconds);
 // A cached variable's value, 0.0 for none.
 float VarValue(const ScriptMessage* variable);
 void VarSet(ScriptMessage* variable, float value);

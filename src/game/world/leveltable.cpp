@@ -24,7 +24,8 @@ namespace {
 
 constexpr uint32_t CUT = LEVELF_CUT_SCENE;
 constexpr uint32_t PLAY = LEVELF_STORY;
-constexpr uint32_t STAT = LEVELF_STATUS;
+// A status level shows the award and piece objects of its scene, so it loads one (and its light set).
+constexpr uint32_t STAT = LEVELF_STATUS | LEVELF_SCENE;
 constexpr uint32_t RACE = LEVELF_STORY | LEVELF_VEHICLE_1;
 constexpr uint32_t FIGHTER = LEVELF_STORY | LEVELF_VEHICLE_2;
 constexpr uint32_t CRAFT = LEVELF_STORY | LEVELF_VEHICLE_3;
@@ -71,7 +72,7 @@ constexpr LevelInfo Row(uint32_t flags, const char* folder, const char* file) {
     row.file = file;
     row.cutScenes = nullptr;
     for (uint8_t& member : row.cast) member = 255;
-    row.music[0] = flags & STAT ? MUSIC_STATUS : -1;
+    row.music[0] = flags & LEVELF_STATUS ? MUSIC_STATUS : -1;
     row.music[1] = -1;
     row.cutScene = 255;
     row.sceneOption = 3;
@@ -429,6 +430,13 @@ constexpr AreaInfo Party(AreaInfo row, const uint8_t* characters) {
     row.characters = characters;
     return row;
 }
+// A chapter's coin targets (story, free play): the coins that earn the chapter's award on its status screen
+// (placeholders a data set renames). Chapter one's: the story level's first coin.
+constexpr AreaInfo CoinTargets(AreaInfo row, uint32_t story, uint32_t freePlay) {
+    row.storyCoinTarget = story;
+    row.freePlayCoinTarget = freePlay;
+    return row;
+}
 
 // An episode ending, the hub: no order, no pieces.
 constexpr AreaInfo Other(const int16_t* levels, const char* folder, AreaNames names, uint8_t flags) {
@@ -445,7 +453,7 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, AreaNames na
 }  // namespace
 
 AreaInfo AreaTable[AREA_COUNT] = {
-    /*  0 */ Party(Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0), CHAPTER1_PARTY),
+    /*  0 */ CoinTargets(Party(Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0), CHAPTER1_PARTY), 10, 10),
     /*  1 */ Chapter(LEVELS_C02, "chapter02", AREA_NAMES("1_2"), 2, 0),
     /*  2 */ Chapter(LEVELS_C03, "chapter03", AREA_NAMES("1_3"), 3, 0),
     /*  3 */ Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1_4"), 4, AREAF_NO_FREE_PLAY),

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/core/zeflow.h"
 #include "platform/paths.h"
 #include "support/ai_script.h"
+#include "support/capacity_cases.h"
 #include "support/capture.h"
 #include "support/field_file.h"
 
@@ -233,20 +233,15 @@ TEST_F(ScriptTest, TheModulesListsAtTheirCapacityAndOnePast) {
                                                     {{"C1", Value, nullptr}, {nullptr, nullptr, nullptr}},
                                                     {{"C2", Value, nullptr}, {nullptr, nullptr, nullptr}},
                                                     {{"C3", Value, nullptr}, {nullptr, nullptr, nullptr}}};
-    struct Case {
-        const char* list;
-        int capacity;
-        std::function<void(int n, ReportCapture& reports)> fillAndCheck;
-    };
-    const Case cases[] = {
-        {"the game's tables", AI_SCRIPT_TABLES,
-         [&](int n, ReportCapture& reports) {
+    ReportCapture reports;
+    const std::vector<CapacityCase> cases = {
+        {"the game's tables", AI_SCRIPT_TABLES, "AIScriptRegisterActions: all 4 places",
+         [&](int n) {
              for (int i = 0; i + 1 < n; ++i) {
                  EXPECT_EQ(AIScriptRegisterActions(actions[i]), i < 3 ? 1 : 0) << i;
                  EXPECT_EQ(AIScriptRegisterConditions(conditions[i]), i < 3 ? 1 : 0) << i;
              }
              EXPECT_EQ(AIScriptRegisterActions(actions[0]), 1) << "already registered";
-             EXPECT_EQ(reports.Has("AIScriptRegisterActions: all 4 places"), n > 4) << reports.All();
              EXPECT_EQ(reports.Has("AIScriptRegisterConditions: all 4 places"), n > 4) << reports.All();
              EXPECT_NE(AIScriptActionFind("A2"), nullptr);
              EXPECT_EQ(AIScriptActionFind("A3"), nullptr);
@@ -255,8 +250,8 @@ TEST_F(ScriptTest, TheModulesListsAtTheirCapacityAndOnePast) {
          }},
         // Scripts each referring to the next, each Base leading to Deep at once: n + 1 scripts ask for n
         // pushes.
-        {"the reference stack", AI_SCRIPT_REF_DEPTH,
-         [&](int n, ReportCapture&) {
+        {"the reference stack", AI_SCRIPT_REF_DEPTH, nullptr,
+         [&](int n) {
              std::vector<AIScript*> scripts(size_t(n) + 1);
              for (int i = n; i >= 0; --i) {
                  AiScriptDescription d;
@@ -272,15 +267,10 @@ TEST_F(ScriptTest, TheModulesListsAtTheirCapacityAndOnePast) {
              EXPECT_EQ(Instance()->currentScript, scripts[4]);
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : {c.capacity, c.capacity + 1}) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            TearDown();
-            SetUp();
-            ReportCapture reports;
-            c.fillAndCheck(n, reports);
-        }
-    }
+    RunCapacityCases(cases, reports, [&] {
+        TearDown();
+        SetUp();
+    });
 }
 
 TEST_F(ScriptTest, ReferenceBlocksReadScriptReturnStateAndSource) {
@@ -811,15 +801,10 @@ TEST_F(ScriptFilesTest, TheLevelsListNamesItsScriptFiles) {
 // (the rest reported and dropped; a line of an unknown action is dropped whole), and a level's list names
 // 256 scripts (the 257th line is reported and the list's rest not loaded).
 TEST_F(ScriptFilesTest, TheLoadersListsAtTheirCapacityAndOnePast) {
-    struct Case {
-        const char* list;
-        int capacity;
-        std::vector<int> sizes;
-        std::function<void(int n, ReportCapture& reports)> fillAndCheck;
-    };
-    const Case cases[] = {
-        {"an action line's words", AI_SCRIPT_ARGS, {0, 64, 65},
-         [&](int count, ReportCapture& reports) {
+    ReportCapture reports;
+    const std::vector<CapacityCase> cases = {
+        {"an action line's words", AI_SCRIPT_ARGS, "CountArgs has more than 64 words; the rest are dropped",
+         [&](int count) {
              std::vector<std::string> args;
              for (int i = 0; i < count; ++i) args.push_back(std::string("a").append(std::to_string(i)));
              AiScriptDescription d;
@@ -829,8 +814,6 @@ TEST_F(ScriptFilesTest, TheLoadersListsAtTheirCapacityAndOnePast) {
              const auto* first = static_cast<AIScriptAction*>(ZeListFirst(&script->base->actions));
              ASSERT_NE(first, nullptr);
              EXPECT_EQ(first->count, std::min(count, 64));
-             EXPECT_EQ(reports.Has("CountArgs has more than 64 words; the rest are dropped"), count > 64)
-                 << reports.All();
              if (count) {
                  EXPECT_STREQ(first->args[std::min(count, 64) - 1],
                               std::string("a").append(std::to_string(std::min(count, 64) - 1)).c_str());
@@ -838,9 +821,10 @@ TEST_F(ScriptFilesTest, TheLoadersListsAtTheirCapacityAndOnePast) {
              Assign(const_cast<AIScript*>(script));
              Step();
              EXPECT_EQ(s_argCount, std::min(count, 64));
-         }},
-        {"a level's list of scripts", AI_SCRIPT_LIST_MAX, {256, 257},
-         [&](int n, ReportCapture& reports) {
+         },
+         {0, 64, 65}},
+        {"a level's list of scripts", AI_SCRIPT_LIST_MAX, "script.txt line 257: more than 256 scripts",
+         [&](int n) {
              const std::string folder = "levels/c" + std::to_string(n) + "/ai";
              std::vector<std::string> words;
              for (int i = 0; i < n; ++i) {
@@ -851,16 +835,9 @@ TEST_F(ScriptFilesTest, TheLoadersListsAtTheirCapacityAndOnePast) {
              AIScriptsLoadLevel(level_.get(), ("levels\\c" + std::to_string(n) + "\\ai").c_str(), &cursor_, &end_);
              EXPECT_NE(AIScriptFind(level_.get(), "s255"), nullptr);
              EXPECT_EQ(AIScriptFind(level_.get(), "s256"), nullptr);
-             EXPECT_EQ(reports.Has("script.txt line 257: more than 256 scripts"), n > 256) << reports.All();
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : c.sizes) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            ReportCapture reports;
-            c.fillAndCheck(n, reports);
-        }
-    }
+    RunCapacityCases(cases, reports);
 }
 
 TEST_F(ScriptFilesTest, AFileOverOneMebibyteIsNotLoaded) {

@@ -2,10 +2,10 @@
 // limits, bounce scheduling and the collision spheres' hit tests.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "debris_fixture.h"
 #include "game/config/chartype.h"
+#include "support/capacity_cases.h"
 #include "support/mtx_check.h"
 
 namespace {
@@ -221,19 +221,14 @@ TEST_F(EmissionTest, ThePoolsAndListsAtTheirCapacityAndOnePast) {
         for (int i = 0; i < 10; ++i) DebrisEmitCount(type, &at, 99, nullptr, nullptr);
         DebrisEmitCount(type, &at, 34, nullptr, nullptr);
     };
-    struct Case {
-        const char* list;
-        int capacity;
-        std::function<void(int n)> fillAndCheck;
-    };
-    const Case cases[] = {
-        {"the emitters of a table of 4", 4,
+    const std::vector<CapacityCase> cases = {
+        {"the emitters of a table of 4", 4, nullptr,
          [&](int n) {
              Setup(64, 4, 8);
              for (int i = 0; i < n; ++i) EXPECT_EQ(DebrisEmitterAlloc(), i < 4 ? i : -1) << i;
          }},
         // The 1,025th slot goes to the type's next attached emitter.
-        {"an emitter's slots", 1024,
+        {"an emitter's slots", 1024, nullptr,
          [&](int n) {
              const int type = LoadOne(room);
              fillOneEmitter(type);
@@ -250,7 +245,7 @@ TEST_F(EmissionTest, ThePoolsAndListsAtTheirCapacityAndOnePast) {
              }
          }},
         // Eight full emitters of one type; a ninth emitter's births are refused.
-        {"a type's attached emitters", DEBRIS_TYPE_EMITTERS,
+        {"a type's attached emitters", DEBRIS_TYPE_EMITTERS, nullptr,
          [&](int n) {
              Setup(300);
              const int type = LoadOne(room);
@@ -263,7 +258,7 @@ TEST_F(EmissionTest, ThePoolsAndListsAtTheirCapacityAndOnePast) {
              EXPECT_EQ(BlocksInUse(), 8 * 32);
          }},
         // A pool of 8 blocks gives 7: two emissions of 99 take them, a third is dropped whole.
-        {"the blocks of a pool of 8", 2,
+        {"the blocks of a pool of 8", 2, nullptr,
          [&](int n) {
              Setup(8);
              const int type = LoadOne(room);
@@ -274,7 +269,7 @@ TEST_F(EmissionTest, ThePoolsAndListsAtTheirCapacityAndOnePast) {
         // Glass takes twelve-slot blocks of its own pool: 372 slots (93 births of 4) take 31 blocks, all
         // the pool gives; one birth more is refused. 97 births are past the 384 slots of one Glass emitter
         // and are refused whole at once.
-        {"the Glass pool", 93,
+        {"the Glass pool", 93, nullptr,
          [&](int n) {
              const int type = LoadOne(glass);
              DebrisEmitCount(type, &at, 97, nullptr, nullptr);
@@ -291,13 +286,7 @@ TEST_F(EmissionTest, ThePoolsAndListsAtTheirCapacityAndOnePast) {
              EXPECT_EQ(BlocksInUse(0), 0);
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : {c.capacity, c.capacity + 1}) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            Setup();
-            c.fillAndCheck(n);
-        }
-    }
+    RunCapacityCases(cases, reports, [this] { Setup(); });
 }
 
 TEST_F(EmissionTest, BouncesAreScheduledWhenTheFlightCrossesThePlane) {

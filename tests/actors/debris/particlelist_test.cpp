@@ -1,10 +1,10 @@
 // The particle list reader: record sizes and versions, budgets, slots, placements started and released,
 // and bad files refused whole.
 #include <algorithm>
-#include <functional>
 #include <set>
 
 #include "debris_fixture.h"
+#include "support/capacity_cases.h"
 
 namespace {
 
@@ -118,22 +118,16 @@ TEST_F(ListTest, PlacementsOfEveryVersionTakeTheirFieldsOrTheirDefaults) {
 // dropped with the editor's warning, and the placements are still read), and the six level list slots (a
 // seventh level list finds none and is refused).
 TEST_F(ListTest, TheReadersTablesAtTheirCapacityAndOnePast) {
-    struct Case {
-        const char* table;
-        int capacity;
-        std::vector<int> sizes;
-        const char* report;
-        std::function<void(int n)> fillAndCheck;
-    };
-    const Case cases[] = {
-        {"the placements", DEBRIS_PLACEMENTS, {512, 513, 600}, "the placement table is full",
+    const std::vector<CapacityCase> cases = {
+        {"the placements", DEBRIS_PLACEMENTS, "the placement table is full",
          [](int n) {
              ASSERT_EQ(LoadFile(PtlWrite(LevelList(34, n)), PARTICLE_LIST_LEVEL), 2);
              EXPECT_EQ(ParticleListState.placementCount, DEBRIS_PLACEMENTS);
              EXPECT_EQ(ParticleListState.placements[511].position.x, 511.0f);
-         }},
+         },
+         {512, 513, 600}},
         // A General list of n - 2 types, then a level list of two (spark, glass) and two placements.
-        {"the types of a table of 8", 7, {7, 8, 9}, "the type table is full",
+        {"the types of a table of 8", 7, "the type table is full",
          [this](int n) {
              Setup(64, 16, 8);
              ParticleListState.overflowWarning = 0;  // the warning's display countdown, left by a case before
@@ -147,22 +141,16 @@ TEST_F(ListTest, TheReadersTablesAtTheirCapacityAndOnePast) {
              EXPECT_EQ(DebrisTypeFind("glass") == -1, n > 7);
              EXPECT_EQ(ParticleListState.typesLoaded, 1 + std::min(n, 7)) << "the entry 0 counted";
              EXPECT_EQ(ParticleListState.placementCount, 2);
-         }},
-        {"the level list slots", PARTICLE_LIST_SLOTS - 2, {6, 7}, "no list slot is free",
+         },
+         {7, 8, 9}},
+        {"the level list slots", PARTICLE_LIST_SLOTS - 2, "no list slot is free",
          [](int n) {
              const PtlFile level = PtlWrite(LevelList(34, 1));
              for (int i = 0; i < n; ++i) EXPECT_EQ(LoadFile(level, PARTICLE_LIST_LEVEL), i < 6 ? 2 + i : -1) << i;
              EXPECT_EQ(ParticleListState.currentLevel, 7);
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : c.sizes) {
-            SCOPED_TRACE(::testing::Message() << c.table << ", " << n);
-            Setup();
-            c.fillAndCheck(n);
-            EXPECT_EQ(reports.Has(c.report), n > c.capacity) << reports.All();
-        }
-    }
+    RunCapacityCases(cases, reports, [this] { Setup(); });
 }
 
 TEST_F(ListTest, LevelSlotsAreTakenLowestFirstAndComeBack) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "game/cutscene/gcutscn.h"
 #include "game/objects/objects_fixture.h"
 #include "support/ai2_file.h"
+#include "support/capacity_cases.h"
 
 namespace {
 
@@ -107,13 +107,7 @@ TEST_F(CnxControllerTest, CreateFindsWhatItBinds) {
 // controllers, a controller's 8 frame ranges, and the 8 ranges the level script's row keeps (a ninth on the
 // line is reported under the row's name). The one past is refused and reported; what was kept stays whole.
 TEST_F(CnxControllerTest, TheModulesListsAtTheirCapacityAndOnePast) {
-    struct Case {
-        const char* list;
-        int capacity;
-        const char* report;
-        std::function<void(int n)> fillAndCheck;
-    };
-    const Case cases[] = {
+    const std::vector<CapacityCase> cases = {
         {"a set's controllers", AI_CNX_CONTROLLERS, "AIPathCnxControllerCreate: Increase number of controllers from 32",
          [&](int n) {
              for (int i = 0; i < AI_CNX_CONTROLLERS; ++i) ASSERT_NE(Door(), nullptr) << i;
@@ -149,17 +143,10 @@ TEST_F(CnxControllerTest, TheModulesListsAtTheirCapacityAndOnePast) {
              EXPECT_EQ(made->rangeCount, AI_CNX_CONTROLLER_RANGES);
              EXPECT_EQ(made->ranges[7][0], 14.0f);
              EXPECT_EQ(made->ranges[7][1], 15.0f);
+             EXPECT_EQ(reports.Count("CnxController: more than 8 frame ranges"), n > 8 ? 1 : 0) << "once a line";
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : {c.capacity, c.capacity + 1}) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            AIPathCnxControllerSetReset(set_);
-            reports.Clear();
-            c.fillAndCheck(n);
-            EXPECT_EQ(reports.Count(c.report), n > c.capacity ? 1 : 0) << reports.All();
-        }
-    }
+    RunCapacityCases(cases, reports, [&] { AIPathCnxControllerSetReset(set_); });
 }
 
 // The door's animation frame against the ranges {2, 4} and {6, last}, its visibility and the options

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "engine/scene/zegscn.h"
 #include "game/config/chartype.h"
 #include "support/ai_script.h"
+#include "support/capacity_cases.h"
 
 namespace {
 
@@ -241,13 +241,7 @@ TEST_F(GameAICreate, CreateCreaturesKeepsGroupsAndItsLocatorListWithinTheirSizes
     AILocator many[33];
     std::memset(static_cast<void*>(many), 0, sizeof many);
     for (int i = 0; i < 33; ++i) snprintf(many[i].name, sizeof many[i].name, "loc%02d", i);
-    struct Case {
-        const char* list;
-        int capacity;
-        const char* report;
-        std::function<void(int n)> fillAndCheck;
-    };
-    const Case cases[] = {
+    const std::vector<CapacityCase> cases = {
         {"a group's members", AI_GROUP_MEMBERS, "CreateCreatures: more than 16 in a group",
          [&](int n) {
              std::memset(static_cast<void*>(level.groups), 0, sizeof level.groups);
@@ -266,15 +260,7 @@ TEST_F(GameAICreate, CreateCreaturesKeepsGroupsAndItsLocatorListWithinTheirSizes
              EXPECT_EQ(Made().size(), 32u);
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : {c.capacity, c.capacity + 1}) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            Clear();
-            reports.Clear();
-            c.fillAndCheck(n);
-            EXPECT_EQ(reports.Has(c.report), n > c.capacity) << reports.All();
-        }
-    }
+    RunCapacityCases(cases, reports, [&] { Clear(); });
 }
 
 TEST_F(GameAICreate, CreateCreaturesStopsWhenTheTableIsFull) {

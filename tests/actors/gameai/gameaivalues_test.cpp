@@ -1,12 +1,11 @@
 // The value rows: sides, flags of characters, levels and areas, speeds, hit points, leash modes, the
 // hover phase, the free-play character change and the respawn locators.
 #include <cfloat>
-#include <functional>
 
 #include "actors/gameai/gameai_fixture.h"
 #include "actors/gameai/gameaivalues.h"
 #include "game/objects/levelsave.h"
-#include "support/capture.h"
+#include "support/capacity_cases.h"
 
 namespace {
 
@@ -237,13 +236,7 @@ TEST_F(GameAIValues, TheRowsListsKeepTheirCapacityAndReportTheNext) {
     FreePlayFlag = 1;
     AICharacter& guard = table[GUARD].ai;
     AICharacter& player = table[PLAYER1].ai;
-    struct Case {
-        const char* list;
-        int capacity;
-        const char* report;
-        std::function<void(int named)> fillAndCheck;  // names `named` entries through the row and checks
-    };
-    const Case cases[] = {
+    const std::vector<CapacityCase> cases = {
         // Unknown names count as named: the last name is kept only within the 32.
         {"SetRespawnLocator's names", GAME_AI_RESPAWN_LOCATORS_MAX, "SetRespawnLocator: more than 32 locators named",
          [&](int named) {
@@ -271,14 +264,8 @@ TEST_F(GameAIValues, TheRowsListsKeepTheirCapacityAndReportTheNext) {
              EXPECT_EQ(player.actionOptions[1], 3);
          }},
     };
-    for (const Case& c : cases) {
-        for (const int named : {c.capacity, c.capacity + 1}) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << named);
-            ReportCapture reports;
-            c.fillAndCheck(named);
-            EXPECT_EQ(reports.Has(c.report), named > c.capacity) << reports.All();
-        }
-    }
+    ReportCapture reports;
+    RunCapacityCases(cases, reports);
     FreePlayFlag = 0;
 }
 

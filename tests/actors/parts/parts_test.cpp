@@ -4,6 +4,7 @@
 
 #include "engine/render/zecamera.h"
 #include "parts_fixture.h"
+#include "support/capacity_cases.h"
 
 namespace {
 
@@ -247,15 +248,10 @@ TEST_F(Parts, MotionAsATable) {
 // the 4 collect ids of parts that landed in one frame (a fifth is reported and kept out). The address
 // sanitizer watches the module's arrays.
 TEST_F(Parts, TheModulesListsAtTheirCapacityAndOnePast) {
-    struct Case {
-        const char* list;
-        int capacity;
-        std::function<void(Parts& t, int n)> fillAndCheck;
-    };
-    const Case cases[] = {
-        {"the pool", PART_POOL_SIZE,
-         [&](Parts& t, int n) {
-             PartSpawnDesc desc = t.At({0, 10, 0});
+    const std::vector<CapacityCase> cases = {
+        {"the pool", PART_POOL_SIZE, nullptr,
+         [&](int n) {
+             PartSpawnDesc desc = At({0, 10, 0});
              desc.flags = PARTF_IGNORE_TERRAIN;
              desc.callbacks = Recording();
              for (int i = 0; i < PART_POOL_SIZE; ++i) ASSERT_EQ(Spawn(desc), &PartPool()[i]);
@@ -267,28 +263,27 @@ TEST_F(Parts, TheModulesListsAtTheirCapacityAndOnePast) {
              }
              EXPECT_EQ(Live(), PART_POOL_SIZE);
          }},
-        {"the pool with every part kept", PART_POOL_SIZE,
-         [&](Parts& t, int n) {
-             PartSpawnDesc kept = t.At({0, 10, 0});
+        {"the pool with every part kept", PART_POOL_SIZE, "all 32 part slots are alive and kept",
+         [&](int n) {
+             PartSpawnDesc kept = At({0, 10, 0});
              kept.flags = PARTF_IGNORE_TERRAIN | PARTF_SLOT_KEPT;
              for (int i = 0; i < PART_POOL_SIZE; ++i) ASSERT_NE(Spawn(kept), nullptr);
              if (n > PART_POOL_SIZE) {
                  EXPECT_EQ(Spawn(kept), nullptr);
              }
-             EXPECT_EQ(reports.Has("all 32 part slots are alive and kept"), n > PART_POOL_SIZE) << reports.All();
              // A free slot is taken before any live one (the cursor stands at slot 0, which is alive).
              PartKill(&PartPool()[5], 0);
-             PartSpawnDesc plain = t.At({1, 10, 0});
+             PartSpawnDesc plain = At({1, 10, 0});
              plain.flags = PARTF_IGNORE_TERRAIN;
              EXPECT_EQ(Spawn(plain), &PartPool()[5]);
              EXPECT_EQ(Live(), PART_POOL_SIZE);
          }},
         // Parts that report their collect id when they land, all landing in the same frame.
-        {"the landed collect ids", PART_LANDED_IDS,
-         [&](Parts& t, int n) {
-             t.Ground();
+        {"the landed collect ids", PART_LANDED_IDS, "the landed list is full",
+         [&](int n) {
+             Ground();
              for (int i = 0; i < n; ++i) {
-                 PartSpawnDesc desc = t.At({float(i), 0.15f, 0}, {0, -0.3f, 0});
+                 PartSpawnDesc desc = At({float(i), 0.15f, 0}, {0, -0.3f, 0});
                  desc.flags = PARTF_REPORT_COLLECT | PARTF_NO_BOUNCE;
                  Part* part = Spawn(desc);
                  ASSERT_NE(part, nullptr);
@@ -303,18 +298,12 @@ TEST_F(Parts, TheModulesListsAtTheirCapacityAndOnePast) {
              }
              ASSERT_EQ(landed, PART_LANDED_IDS);
              for (int i = 0; i < PART_LANDED_IDS; ++i) EXPECT_EQ(ids[i], 100 + i);
-             EXPECT_EQ(reports.Has("the landed list is full"), n > PART_LANDED_IDS) << reports.All();
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : {c.capacity, c.capacity + 1}) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            PartsReset();
-            Seen().clear();
-            reports.Clear();
-            c.fillAndCheck(*this, n);
-        }
-    }
+    RunCapacityCases(cases, reports, [] {
+        PartsReset();
+        Seen().clear();
+    });
 }
 
 TEST_F(Parts, SpawnsWithoutAPlaceOrAnObjectAreRefused) {
@@ -742,13 +731,7 @@ TEST_F(Parts, EffectLists) {
 // 17th is reported once and looked up again on every spawn).
 TEST_F(Parts, TheEffectListsAtTheirCapacityAndOnePast) {
     const ZeVec3 at = {0, 1, 0};
-    struct Case {
-        const char* list;
-        int capacity;
-        const char* report;
-        std::function<void(int n)> fillAndCheck;
-    };
-    const Case cases[] = {
+    const std::vector<CapacityCase> cases = {
         {"an effect list's names", EFFECT_LIST_SIZE, "more than 64 effect names",
          [](int n) {
              DebrisTypes() = {{"spark", 3}, {"smoke", 11}};
@@ -773,17 +756,10 @@ TEST_F(Parts, TheEffectListsAtTheirCapacityAndOnePast) {
              const std::vector<PartCall> counts = Of("count");
              ASSERT_EQ(counts.size(), 16u);
              for (int kind = 0; kind < 16; ++kind) EXPECT_EQ(counts[kind].type, 30 + kind);
+             EXPECT_EQ(reports.Count("the kinds list holds"), n > 16 ? 1 : 0) << "once until the kinds are forgotten";
          }},
     };
-    for (const Case& c : cases) {
-        for (const int n : {c.capacity, c.capacity + 1}) {
-            SCOPED_TRACE(::testing::Message() << c.list << ", " << n);
-            EffectParticleKindsForget();
-            reports.Clear();
-            c.fillAndCheck(n);
-            EXPECT_EQ(reports.Count(c.report), n > c.capacity ? 1 : 0) << reports.All();
-        }
-    }
+    RunCapacityCases(cases, reports, [] { EffectParticleKindsForget(); });
 }
 
 }  // namespace

@@ -274,6 +274,28 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
     EXPECT_GT(Vertex(Batch(1).firstVertex).y, Vertex(Batch(0).firstVertex).y);
 }
 
+// A new run empties the texture table. A texture that then takes the atlas's id, and by reuse of its
+// memory its address (here the same object handed back), is not the atlas: the text makes a new one and
+// never writes glyphs into, or deletes, the other.
+TEST_F(TwoD, AnEmptiedTextureTableTakesTheTextAtlasWithIt) {
+    ASSERT_GT(ZeTextMeasure("A", -1, 1.0f, 1.0f), 0.0f);
+    const int tid = ZeTextFontTid();
+    IDirect3DTexture9* atlas = ZeTexGetD3DTexture(tid);
+    ASSERT_NE(atlas, nullptr);
+    atlas->AddRef();  // the table's entry adopts this reference below
+    ZeTexInit();
+    ZeTexDesc small{};
+    small.type = 3;
+    small.width = small.height = 1;
+    small.mipLevels = 1;
+    ASSERT_EQ(ZeTexAddD3D(&small, atlas), tid) << "the same id for the same texture";
+    EXPECT_GT(ZeTextMeasure("B", -1, 1.0f, 1.0f), 0.0f);
+    EXPECT_NE(ZeTextFontTid(), tid);
+    EXPECT_NE(ZeTexGetD3DTexture(ZeTextFontTid()), atlas);
+    ZeTextFontRelease();
+    EXPECT_EQ(ZeTexGetD3DTexture(tid), atlas) << "the other texture is left alone";
+}
+
 TEST_F(TwoD, FontPrintfEscapesAndLines) {
     WriteFont("font");
     uint8_t* buffer = static_cast<uint8_t*>(ZE_ALLOC(8192));

@@ -22,12 +22,7 @@
 
 namespace {
 
-constexpr int kWidth = kGlWindowWidth, kHeight = kGlWindowHeight;
 constexpr uint32_t kClear = 0xFF204060u;  // the clear colour, 0xAARRGGBB
-
-struct Box {
-    int left, top, right, bottom;
-};
 
 class HudGl : public GlWindow2DSuite {
 protected:
@@ -58,60 +53,35 @@ protected:
         GlWindow2DSuite::TearDown();
     }
 
-    // One frame: cleared, the drawing, presented and read back; the window's pixels row by row.
-    template <class Draw>
-    static std::vector<uint32_t> Frame(Draw draw) {
-        EXPECT_EQ(ZedxFw_BeginScene(1), D3D_OK);
-        EXPECT_EQ(d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0), D3D_OK);
-        draw();
-        ZeRndr2DFlush();
-        d3dEndScene();
-        EXPECT_EQ(ZedxFw_Present(1, 1), D3D_OK);
-        GlWindowReadBackBuffer();
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const GlWindowPixel p = GlWindowRead(x, y);
-                pixels[size_t(y) * kWidth + x] = uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b);
-            }
-        return pixels;
-    }
-    // The box of a left-aligned line from x to x + width, centred on y, with a pixel of slack.
-    static Box BoxOf(float x, float y, float width, float height) {
-        return {int((x + 1.0f) / 2.0f * kWidth) - 1, int((1.0f - y - height / 2.0f) / 2.0f * kHeight) - 1,
-                int((x + width + 1.0f) / 2.0f * kWidth) + 1, int((1.0f - y + height / 2.0f) / 2.0f * kHeight) + 1};
-    }
-    static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[size_t(y) * kWidth + x]; }
-
     GameObject player_{};
 };
 
 TEST_F(HudGl, TheCoinCounterIsTheNumberPrintersDigitsAtItsPlace) {
-    const float x = HudCounterX(0), scale = 0.5f;
+    const float x = HudCounterX(0), scale = HudCounterScale(1.0f);
     player_.control.collected = 1234;
     HudCounters.coinPanel = HudCounters.counterPanel = 1.0f;
-    const std::vector<uint32_t> overlay = Frame([] { DrawOverlay(); });
+    const std::vector<uint32_t> overlay = GlWindow2DFrame(kClear, DrawOverlay);
     const std::vector<uint32_t> alone =
-        Frame([&] { HudNumberDraw(1234, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128); });
+        GlWindow2DFrame(kClear, [&] { HudNumberDraw(1234, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128); });
     const float width = ZeTextMeasure("1234", -1, scale, scale), height = ZeTextLastHeight();
-    const Box box = BoxOf(x, HUD_COUNTER_Y, width, height);
+    const GlWindowBox box = GlWindowTextBox(x, HUD_COUNTER_Y, width, height);
     ASSERT_GT(box.right - box.left, 4);
     int lit = 0;
     for (int py = box.top; py <= box.bottom; ++py)
         for (int px = box.left; px <= box.right; ++px) {
-            ASSERT_EQ(At(overlay, px, py), At(alone, px, py)) << px << "," << py;
-            lit += At(alone, px, py) != (kClear & 0xFFFFFF);
+            ASSERT_EQ(GlWindowPixelAt(overlay, px, py), GlWindowPixelAt(alone, px, py)) << px << "," << py;
+            lit += GlWindowPixelAt(alone, px, py) != (kClear & 0xFFFFFF);
         }
     EXPECT_GT(lit, 10) << "the digits light pixels";
 
     // 1239: only the last digit's cell differs.
     player_.control.collected = 1239;
-    const std::vector<uint32_t> changed = Frame([] { DrawOverlay(); });
-    const int lastCell = int((x + ZeTextMeasure("1234", 3, scale, scale) + 1.0f) / 2.0f * kWidth) - 1;
+    const std::vector<uint32_t> changed = GlWindow2DFrame(kClear, DrawOverlay);
+    const int lastCell = GlWindowTextBox(x + ZeTextMeasure("1234", 3, scale, scale), HUD_COUNTER_Y, 0.0f, height).left;
     int differing = 0;
     for (int py = box.top; py <= box.bottom; ++py)
         for (int px = box.left; px <= box.right; ++px) {
-            if (At(changed, px, py) == At(overlay, px, py)) continue;
+            if (GlWindowPixelAt(changed, px, py) == GlWindowPixelAt(overlay, px, py)) continue;
             ++differing;
             EXPECT_GE(px, lastCell) << px << "," << py;
         }
@@ -119,9 +89,10 @@ TEST_F(HudGl, TheCoinCounterIsTheNumberPrintersDigitsAtItsPlace) {
 
     // Faded out, the box shows the clear colour.
     HudCounters.coinPanel = 0.0f;
-    const std::vector<uint32_t> faded = Frame([] { DrawOverlay(); });
+    const std::vector<uint32_t> faded = GlWindow2DFrame(kClear, DrawOverlay);
     for (int py = box.top; py <= box.bottom; ++py)
-        for (int px = box.left; px <= box.right; ++px) ASSERT_EQ(At(faded, px, py), kClear & 0xFFFFFF) << px << "," << py;
+        for (int px = box.left; px <= box.right; ++px)
+            ASSERT_EQ(GlWindowPixelAt(faded, px, py), kClear & 0xFFFFFF) << px << "," << py;
 }
 
 }  // namespace

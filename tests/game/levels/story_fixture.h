@@ -110,6 +110,17 @@ protected:
         recorder.Clear();
     }
 
+    // Load with a plain piece and a force object (kind 5) of each name.
+    void LoadForces(int level, const std::vector<std::string>& names) {
+        std::vector<ForcePiece> pieces;
+        std::vector<SpecialListEntry> forces;
+        for (const std::string& name : names) {
+            pieces.push_back({name});
+            forces.push_back(ForceEntry(name, 5));
+        }
+        Load(level, pieces, forces);
+    }
+
     // A special of the scene, and its animation (its clip's last frame set to the given one).
     ZeSpecial Special(const char* name) {
         ZeSpecial handle{};

@@ -92,14 +92,8 @@ TEST_F(StoryRows, Level41EndsThreeSecondsAfterItsDoorOpened) {
 // --- Row 48 ---
 
 TEST_F(StoryRows, Level48sGatesGoOffForGoodOnceBothOfAPairAreHit) {
-    std::vector<ForcePiece> pieces;
-    std::vector<SpecialListEntry> forces;
-    for (const char* name :
-         {"pot_shot", "pot_shot8", "pot_shot1", "pot_shot9", "pot_shot2", "pot_shot10", "pot_shot3", "pot_shot11"}) {
-        pieces.push_back({name});
-        forces.push_back(ForceEntry(name, 5));
-    }
-    Load(48, pieces, forces);
+    LoadForces(48, {"pot_shot", "pot_shot8", "pot_shot1", "pot_shot9", "pot_shot2", "pot_shot10", "pot_shot3",
+                    "pot_shot11"});
     LevelTable[48].init();
     Frame(LevelTable[48]);
     EXPECT_EQ(HeardCount("loop:LaserGateLoop"), 4);
@@ -384,13 +378,7 @@ TEST_F(StoryRows, Level91sWallStartsRunsOnOrStandsByTheChaseLevelsRecord) {
 // --- Row 112: the collapsing roof ---
 
 TEST_F(StoryRows, Level112sRoofFallsByItsThresholdsBonusesAddTimeAndStageThreeKills) {
-    std::vector<ForcePiece> pieces;
-    std::vector<SpecialListEntry> forces;
-    for (const char* name : StoryContent.level112Bonus) {
-        pieces.push_back({name});
-        forces.push_back(ForceEntry(name, 5));
-    }
-    Load(112, pieces, forces);
+    LoadForces(112, {std::begin(StoryContent.level112Bonus), std::end(StoryContent.level112Bonus)});
     GameObject* player = Member(0);
     LevelTable[112].init();
     LevelTable[112].modeStart();
@@ -580,13 +568,7 @@ TEST_F(StoryRows, Level66sBeltCarriesAtMostSixteenItemsAndStandsOnTheWord) {
 }
 
 TEST_F(StoryRows, Level77TakesItsThirdCubeByItsOwnName) {
-    std::vector<ForcePiece> pieces;
-    std::vector<SpecialListEntry> forces;
-    for (const char* name : {"cube_a1blow", "cube_a2blow", "cube_a3blow", "cube_b3blow"}) {
-        pieces.push_back({name});
-        forces.push_back(ForceEntry(name, 5));
-    }
-    Load(77, pieces, forces);
+    LoadForces(77, {"cube_a1blow", "cube_a2blow", "cube_a3blow", "cube_b3blow"});
     LevelTable[77].init();
     ASSERT_NE(LevelForceSlots[2], nullptr);
     EXPECT_STREQ(LevelForceSlots[2]->name, "cube_a3blow");
@@ -599,12 +581,26 @@ TEST_F(StoryRows, Level45sHeartsTakeTheHitsClampedAndGiveTheBossItsOwnValuesBack
     GameObject* boss = Character(8);
     boss->health = 7;
     boss->maxHealth = 9;
-    for (float hits : {2.0f, -4.0f, 40.0f, std::nanf("")}) {
-        SetVar("Hits", hits);
+    struct Case {
+        float hits;
+        int hearts;  // the hearts the HUD shows
+    };
+    const Case cases[] = {{2.0f, 2}, {2.9f, 2}, {-4.0f, 0}, {40.0f, 3}, {std::nanf(""), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hits);
+        SetVar("Hits", c.hits);
+        recorder.Clear();
         Level45Draw();
+        ASSERT_EQ(recorder.Count("HudBossHeartsDraw"), 1);
+        EXPECT_EQ(recorder.steps[recorder.Find("HudBossHeartsDraw")].second, c.hearts);
         EXPECT_EQ(boss->health, 7);
         EXPECT_EQ(boss->maxHealth, 9);
     }
+    // The boss on the run: no hearts.
+    SetVar("DruzzOnTheRun", 1.0f);
+    recorder.Clear();
+    Level45Draw();
+    EXPECT_EQ(recorder.Count("HudBossHeartsDraw"), 0);
 }
 
 }  // namespace

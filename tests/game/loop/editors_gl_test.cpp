@@ -13,6 +13,7 @@
 #include "game/world/gameflow.h"
 #include "platform/backend.h"
 #include "support/capture.h"
+#include "support/editor_window.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
@@ -25,30 +26,6 @@ std::string Tap(int frame, int key) {
     return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 1) + " key " +
            std::to_string(key) + " up\n";
 }
-
-// Toolkit units to window pixels: x × 16 and y × 8 are sixteenths of the 640 × 224 virtual screen.
-int PixelX(float x) { return int(x * kGlWindowWidth / 640.0f); }
-int PixelY(float y) { return int(y / 2.0f * kGlWindowHeight / 224.0f); }
-
-// The line height of a window's font at the editors' size.
-int LineOf(const EdUiWindow* window) {
-    ZeFont* font = ZeFontGetCurrent();
-    const float scale = ZeFontGetScale();
-    ZeFontSet(window->font);
-    ZeFontSetSize(12.0f, 12.0f);
-    const int line = EdUiLineHeight();
-    ZeFontSet(font);
-    ZeFontSetScale(scale);
-    return line;
-}
-
-int Brightness(GlWindowPixel p) { return p.r + p.g + p.b; }
-
-// The window row of a line the 2D layer draws at toolkit y: lines lie on whole virtual pixels.
-int LineY(int y) { return (y * 8 >> 4) * kGlWindowHeight / 224; }
-
-// Whether the focus outline's white crosses the column at y: far brighter than a row's grey.
-bool WhiteLineAt(int x, int y) { return Brightness(GlWindowRead(x, y)) > 3 * 180; }
 
 // The test's mode: its options window opens the colour picker over three floats.
 float s_colour[3] = {0.5f, 0.25f, 0.0f};
@@ -104,27 +81,11 @@ protected:
 };
 
 TEST_F(EditorsGlWindow, TheChooserDrawsOverTheLevelWithItsFocusOnARow) {
-    struct Look {
-        bool taken = false;
-        int titleBar = 0, scene = 0;
-        bool firstRowOutlined = false, secondRowOutlined = false;
-    };
-    Look before, after;
-    auto look = [](Look* seen) {
-        const EdUiWindow* root = EditorRootWindow();
-        if (!root) return;
+    EditorChooserLook before, after;
+    auto look = [](EditorChooserLook* seen) {
+        if (!EditorRootWindow()) return;
         GlWindowReadBackBuffer();
-        const int line = LineOf(root);
-        // The title bar left of its centred title, and the scene beside the window at the same height.
-        const int titleY = PixelY(float(root->y) + float(line) / 2.0f);
-        seen->titleBar = Brightness(GlWindowRead(PixelX(float(root->x) + 3.0f), titleY));
-        seen->scene = Brightness(GlWindowRead(PixelX(float(root->x)) - 8, titleY));
-        // The focus outline's top edge on a row's top, near its left end (clear of its centred label). The
-        // outline's bottom edge lies one unit above the next row's top, a window row apart.
-        const int x = PixelX(float(root->x) + 4.0f);
-        seen->firstRowOutlined = WhiteLineAt(x, LineY(root->y + line));
-        seen->secondRowOutlined = WhiteLineAt(x, LineY(root->y + 2 * line));
-        seen->taken = true;
+        *seen = EditorChooserLookNow();
     };
     recorder.onStep = [&](const std::string& step, int value) {
         if (step != "Frame" || CurrentLevel != kStoryLevel) return;
@@ -134,12 +95,7 @@ TEST_F(EditorsGlWindow, TheChooserDrawsOverTheLevelWithItsFocusOnARow) {
     ReportCapture reports;
     ASSERT_EQ(Run(52, Tap(10, KEY_F9) + Tap(40, KEY_O)), 0) << reports.All();
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
-    ASSERT_TRUE(before.taken && after.taken) << "the chooser was not open";
-    EXPECT_LT(before.titleBar + 60, before.scene) << "the title bar is not darker than the level beside it";
-    EXPECT_TRUE(before.firstRowOutlined);
-    EXPECT_FALSE(before.secondRowOutlined);
-    EXPECT_FALSE(after.firstRowOutlined) << "down moved the focus one row";
-    EXPECT_TRUE(after.secondRowOutlined);
+    ExpectChooserFocusMovedDown(before, after);
 }
 
 TEST_F(EditorsGlWindow, ThePickersFieldRunsFromRedAtTheLeftToGreenAThirdAcross) {
@@ -152,9 +108,9 @@ TEST_F(EditorsGlWindow, ThePickersFieldRunsFromRedAtTheLeftToGreenAThirdAcross) 
         const EdUiColourField* field = EdUiPicker.field;
         const int width = EdUiPicker.window->width;
         // Just above the field's bottom edge, where the hues are at full brightness.
-        const int y = PixelY(float(field->y) + float(width) * 3.0f / 4.0f) - 2;
-        left = GlWindowRead(PixelX(float(field->x)) + 1, y);
-        third = GlWindowRead(PixelX(float(field->x) + float(width) / 3.0f) + 2, y);
+        const int y = EditorPixelY(float(field->y) + float(width) * 3.0f / 4.0f) - 2;
+        left = GlWindowRead(EditorPixelX(float(field->x)) + 1, y);
+        third = GlWindowRead(EditorPixelX(float(field->x) + float(width) / 3.0f) + 2, y);
         taken = true;
     };
     ReportCapture reports;

@@ -63,19 +63,6 @@ protected:
         level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 450, 50, 0.0f)}}).Build();
         return level;
     }
-    int Run(const char* level, int frames, const std::string& pads = "") {
-        std::string padsPath;
-        if (!pads.empty()) {
-            dir.Write("pads.txt", pads);
-            padsPath = dir.Path() + "/pads.txt";
-        }
-        GameRunOptions options;
-        options.frames = frames;
-        options.level = level;
-        options.padsFile = padsPath.empty() ? nullptr : padsPath.c_str();
-        return RunGameHeadless(options);
-    }
-
     void TearDown() override {
         AreaTable[kDogfightArea].characters = savedDogfightParty;
         StoryRunTest::TearDown();
@@ -127,7 +114,7 @@ TEST_F(RacesRun, TheRivalLobsAMineAboutOnceASecondAndTheMinesGrow) {
         for (const RaceMine& mine : Race.mines)
             if (mine.active && mine.size > largestMine) largestMine = mine.size;
     };
-    EXPECT_EQ(Run("c04_race3", 900), 0) << reports.All();
+    EXPECT_EQ(RunLevel("c04_race3", 900), 0) << reports.All();
     EXPECT_FLOAT_EQ(lapTime, 100.0f) << "the level script set the lap time";
     ASSERT_GT(thrown, 5) << reports.All();
     // About one a second from the first (a part alive across frames counts once).
@@ -155,7 +142,7 @@ TEST_F(RacesRun, TheFirstRaceFinishedInTimeAsksForTheSecond) {
         if (step == "CharacterSwap" && CurrentLevel == RACE_LEVEL_COLLAPSE && asked < 0 && NextLevel != -1)
             asked = NextLevel;
     };
-    EXPECT_EQ(Run("c04_race1", 120), 0) << reports.All();
+    EXPECT_EQ(RunLevel("c04_race1", 120), 0) << reports.All();
     EXPECT_EQ(asked, RACE_LEVEL_BOOST) << reports.All();
 }
 
@@ -192,7 +179,7 @@ TEST_F(RacesRun, TheDogfightsFightersLaunchFlyAndEndAndTheFirstDoorOpens) {
         progress = WorldInfo->dogfight->progress[0];
         if (const LevelObject* door = FindLevelObject(WorldInfo, "door_to_b")) doorOpen |= (door->flags & LOF_OPENING) != 0;
     };
-    EXPECT_EQ(Run("c12_dogfight", 300), 0) << reports.All();
+    EXPECT_EQ(RunLevel("c12_dogfight", 300), 0) << reports.All();
     EXPECT_GE(mostFlying, 2) << reports.All();
     EXPECT_EQ(flyingAtEnd, 0) << "both reached the end of their path";
     EXPECT_GT(progress, 196.0f);
@@ -247,7 +234,7 @@ TEST_F(RacesRun, AFighterCraftFiresEveryThreeTenthsWhileHeldAndShootsAFighterDow
             if (f.active && f.hitCounter <= 0 && shotDownFrame < 0) shotDownFrame = frame;
     };
     // K from frame 60 to frame 130: 70 frames, presses at 0, 0.3, 0.6 and 0.9 s.
-    EXPECT_EQ(Run("c12_dogfight", 240, "60 key 0x25 down\n130 key 0x25 up\n"), 0) << reports.All();
+    EXPECT_EQ(RunLevel("c12_dogfight", 240, "60 key 0x25 down\n130 key 0x25 up\n"), 0) << reports.All();
     EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     ASSERT_EQ(fired.size(), 4u) << "one at the press, then every 0.3 s while held, none after";
     EXPECT_NEAR(fired[0], 60, 2) << "at the press";
@@ -325,7 +312,7 @@ TEST_F(RacesRun, TheArenasPhasesAdvanceAndTheLevelEndsWithTheBoss) {
             errorsBeforeTheEnd = reports.Count("ZEERROR");
         }
     };
-    EXPECT_EQ(Run("c09_arena", 900), 0) << reports.All();
+    EXPECT_EQ(RunLevel("c09_arena", 900), 0) << reports.All();
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 4, 5, 7})) << reports.All();
     EXPECT_GT(crowdSeen, 0) << "the crowd stood about the ring";
     EXPECT_EQ(asked, 74);

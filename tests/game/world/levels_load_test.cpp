@@ -80,8 +80,9 @@ TEST_F(LevelsTest, StepsInOrderByKindOfLevel) {
         {"titles", LEVEL_TITLES, join({noModels, {"TerrainSetup"}})},
         // A cut-scene level has a scene (and its lights) for its cut scene to play in.
         {"cut scene", 0, join({noModels, rails, force, ai, objects, blocks, {"TerrainSetup", "VehicleSceneLoad"}})},
+        // A status level has a scene (and its lights) for the award and piece objects its screen shows.
         {"status", 6,
-         join({{"LevelVehicleModelLoad", "BuildHubChapterList", "LevelSceneLoad", "TerrainSetup", "LoadLights"},
+         join({{"LevelVehicleModelLoad", "BuildHubChapterList", "TerrainSetup"},
                rails,
                force,
                ai,

@@ -145,7 +145,9 @@ bool StoryRunTest::WriteStoryWithAi(const std::string& ai2,
     return true;
 }
 
-int StoryRunTest::RunStory(int frames, const std::string& pads) {
+int StoryRunTest::RunStory(int frames, const std::string& pads) { return RunLevel("c01_a", frames, pads); }
+
+int StoryRunTest::RunLevel(const char* level, int frames, const std::string& pads) {
     std::string padsPath;
     if (!pads.empty()) {
         dir.Write("pads.txt", pads);
@@ -153,15 +155,8 @@ int StoryRunTest::RunStory(int frames, const std::string& pads) {
     }
     GameRunOptions options;
     options.frames = frames;
-    options.level = "c01_a";
-    options.padsFile = padsPath.empty() ? nullptr : padsPath.c_str();
-    return RunGameHeadless(options);
-}
-
-int StoryRunTest::RunLevel(const char* level, int frames) {
-    GameRunOptions options;
-    options.frames = frames;
     options.level = level;
+    options.padsFile = padsPath.empty() ? nullptr : padsPath.c_str();
     return RunGameHeadless(options);
 }
 

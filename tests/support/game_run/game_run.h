@@ -84,8 +84,9 @@ protected:
     // Runs the program on the story level for frames, with the pad and key script pads (written to the
     // folder; none when empty).
     int RunStory(int frames, const std::string& pads = "");
-    // Runs the program for frames from the level named (by its file name, as -level takes it).
-    static int RunLevel(const char* level, int frames);
+    // Runs the program for frames from the level named (by its file name, as -level takes it), with the pad
+    // and key script pads as RunStory.
+    int RunLevel(const char* level, int frames, const std::string& pads = "");
     // The first object in use of the type outside the party, or null.
     static GameObject* FirstOfType(int type);
     // The name of the state a script instance runs ("" when none).

@@ -1,0 +1,225 @@
+// The game's screens over the sample world on the real window (run under Xvfb by ctest, each case in a
+// process of its own; skipped without a display), looked at where the screens' own layout puts them: the
+// story level's coin counter after a coin, the editors' mode chooser over the story level, the pieces of
+// chapter one's model found, above its door in the hub, and the award of chapter one's status screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "actors/gameobject.h"
+#include "engine/render/zetext.h"
+#include "frontend/hub/hubmodels.h"
+#include "frontend/hub/hubpages.h"
+#include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
+#include "frontend/menus/menu.h"
+#include "frontend/status/status.h"
+#include "frontend/status/statusstate.h"
+#include "game/objects/obstacle.h"
+#include "game/world/areainfo.h"
+#include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
+#include "game/world/levelinfo.h"
+#include "game/world/worldinfo.h"
+#include "picture_fixture.h"
+#include "picture_points.h"
+#include "platform/input/input_null.h"
+#include "sampleworld/layout.h"
+#include "support/editor_window.h"
+#include "support/flowrecorder.h"
+#include "support/gl_window_2d.h"
+
+namespace {
+
+constexpr int LEVEL_C01_A = 2;
+constexpr uint32_t BLACK = 0x000000;
+
+// A pixel the white text covers whole (its edges are blended), and one the game's picture shows white.
+bool Covered(uint32_t p) { return (p >> 16 & 0xFF) >= 240 && (p >> 8 & 0xFF) >= 240 && (p & 0xFF) >= 240; }
+// The icons' light grey (the sample world's HUD icon squares, unlit).
+bool HudIconGrey(uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r > 150 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
+}
+bool NearWhite(uint32_t p) { return (p >> 16 & 0xFF) >= 225 && (p >> 8 & 0xFF) >= 225 && (p & 0xFF) >= 225; }
+
+// Key codes of player 1's default map.
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_O = 24, KEY_F9 = 67 };
+
+std::string Hold(int from, int to, int key) {
+    return std::to_string(from) + " key " + std::to_string(key) + " down\n" + std::to_string(to) + " key " +
+           std::to_string(key) + " up\n";
+}
+
+class SampleWorldScreens : public SampleWorldWindowTest<> {
+protected:
+    // Runs the story level c01_a for frames with the pads script, calling look at every frame of the level
+    // (with its number) once its picture was presented.
+    template <class Look>
+    void RunStoryLevel(int frames, const std::string& pads, Look look) {
+        const std::string padsPath = user.Write("pads.txt", pads);
+        FlowRecorder recorder;
+        recorder.onStep = [&](const std::string& step, int value) {
+            if (step == "Frame" && CurrentLevel == LEVEL_C01_A) look(value);
+        };
+        ReportCapture capture;
+        GameRunOptions options = WindowRun(frames);
+        options.currentLevel = LEVEL_C01_A;
+        options.padsFile = padsPath.c_str();
+        ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    }
+};
+
+// Player 1 walks forward through the first coin; once the coin panel shows in full, the counter's box holds
+// the number printer's digits of the coins counted, drawn alone at the counter's place and size: every
+// pixel the digits cover is white in the game's picture, every pixel they leave shows the level, not white.
+// Beside it the player's icon and hearts show where the HUD's layout puts them.
+// The text is drawn at four times its size (the text layer's scale) so that the digits' strokes fill whole
+// pixels of the small window.
+TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
+    struct TextScale {
+        TextScale() { ZeTextSetScale(4.0f); }
+        ~TextScale() { ZeTextSetScale(1.0f); }
+    } textScale;
+    bool looked = false;
+    int collected = 0, filled = 0, heartPixels = 0;
+    RunStoryLevel(600, Hold(30, 300, KEY_W), [&](int) {
+        const GameObject* player = PlayerSlots[0];
+        if (looked || !player || player->control.collected <= 0 || HudCounters.coinPanel < 1.0f) return;
+        looked = true;
+        collected = int(player->control.collected);
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> game = GlWindowPixels();
+        const float x = HudCounterX(0), scale = HudCounterScale(player->control.counterBump);
+        const std::vector<uint32_t> alone = GlWindow2DFrame(
+            0xFF000000u, [&] { HudNumberDraw(collected, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128); });
+        const std::string digits = std::to_string(collected);
+        const float width = ZeTextMeasure(digits.c_str(), -1, scale, scale), height = ZeTextLastHeight();
+        const GlWindowBox box = GlWindowTextBox(x, HUD_COUNTER_Y, width, height);
+        for (int py = box.top; py <= box.bottom; ++py)
+            for (int px = box.left; px <= box.right; ++px) {
+                const uint32_t drawn = GlWindowPixelAt(alone, px, py), shown = GlWindowPixelAt(game, px, py);
+                if (Covered(drawn)) {
+                    ++filled;
+                    EXPECT_TRUE(NearWhite(shown))
+                        << "a digit's pixel at " << px << "," << py << ": " << std::hex << shown;
+                } else if (drawn == BLACK) {
+                    EXPECT_FALSE(NearWhite(shown)) << "no digit at " << px << "," << py << ": " << std::hex << shown;
+                }
+            }
+
+        // Beside the counter, player 1's icon at its place on the row, and the red of its hearts on their row
+        // under it.
+        const uint32_t icon = GlWindowPixelAt(game, GlWindowColumnOf(HudPlayerIconX(0)), GlWindowRowOf(HUD_COUNTER_Y));
+        EXPECT_TRUE(HudIconGrey(icon)) << "player 1's icon: " << std::hex << icon;
+        const auto red = [](uint32_t p) {
+            return (p >> 16 & 0xFF) > (p >> 8 & 0xFF) + 80 && (p >> 16 & 0xFF) > (p & 0xFF) + 80;
+        };
+        for (int px = GlWindowColumnOf(HudPlayerIconX(0) - 0.2f); px <= GlWindowColumnOf(HudPlayerIconX(0) + 0.2f);
+             ++px)
+            heartPixels += red(GlWindowPixelAt(game, px, GlWindowRowOf(HUD_HEARTS_Y)));
+    });
+    ASSERT_TRUE(looked) << "no coin was counted";
+    EXPECT_GT(filled, 5) << "the digits of " << collected << " fill pixels";
+    EXPECT_GT(heartPixels, 0) << "no heart on the hearts' row";
+}
+
+// F9 over the story level opens the mode chooser: its title bar, darker than the level beside it, and the
+// focus outline on its first row lie where the toolkit's layout puts them; down moves the outline a row.
+TEST_F(SampleWorldScreens, TheEditorsChooserDrawsOverTheStoryLevel) {
+    EditorChooserLook before, after;
+    RunStoryLevel(52, Hold(10, 11, KEY_F9) + Hold(40, 41, KEY_O), [&](int frame) {
+        if (frame != 30 && frame != 50) return;
+        GlWindowReadBackBuffer();
+        (frame == 30 ? before : after) = EditorChooserLookNow();
+    });
+    ExpectChooserFocusMovedDown(before, after);
+}
+
+// A game with two of chapter one's three pieces found: player 1 steps back from the hub's start toward
+// chapter one's door, the camera behind and above looking down past the chapter's model. Where the hub draws
+// each piece (the door's middle, the piece's place in the model, the lift and the bob) the picture shows the
+// first two pieces' colours, red and green, and not the third's blue.
+TEST_F(SampleWorldScreens, TheHubShowsTheChapterModelsPiecesFound) {
+    constexpr int BACK = 40, SHOT = 150;
+    FlowRecorder recorder;
+    bool looked = false;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_HUB) GameState.areas[0].piecesCollected = 2;
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB || value != SHOT) return;
+        looked = true;
+        const ChapterModel* model = WorldInfo ? WorldInfo->chapterModels[0] : nullptr;
+        const LevelObject* door = AreaTable[0].doorObject;
+        ASSERT_TRUE(model && model->pieces && door) << "chapter one has no model or no door";
+        ASSERT_GE(model->pieceCount, 3);
+        GlWindowReadBackBuffer();
+        const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
+        const auto red = [](GlWindowPixel p) { return p.r > p.g + 60 && p.r > p.b + 60; };
+        const auto green = [](GlWindowPixel p) { return p.g > p.r + 60 && p.g > p.b + 60; };
+        const auto blue = [](GlWindowPixel p) { return p.b > p.r + 60 && p.b > p.g + 60; };
+        for (int i = 0; i < 3; ++i) {
+            const ZeMtx& m = model->pieces[i].matrix;
+            const ZeVec3 at = {door->centre.x + m.m[3][0], door->centre.y + m.m[3][1] + lift,
+                               door->centre.z + m.m[3][2]};
+            int x, y;
+            ASSERT_TRUE(OnScreen(at, &x, &y)) << "piece " << i << " out of view";
+            const GlWindowPixel p = GlWindowRead(x, y);
+            const bool shown = i == 0 ? red(p) : i == 1 ? green(p) : !blue(p);
+            EXPECT_TRUE(shown) << "piece " << i << " at " << x << "," << y << ": " << Describe(p);
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", Hold(30, BACK, KEY_S));
+    GameRunOptions options = WindowRun(SHOT + 1, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_TRUE(looked) << "the hub did not run to the shot";
+}
+
+// Chapter one played to the status screen with its coin target reached: player 1 walks forward over the
+// first coin, then back through the level's exit. On the status screen the award for the target flies in;
+// once it has landed, the award object shows its gold where its place in the status level's scene puts it
+// before the status camera.
+TEST_F(SampleWorldScreens, TheStatusScreenShowsTheCoinTargetsAward) {
+    constexpr int LEVEL_C01_STATUS = 6;
+    FlowRecorder recorder;
+    int landedFrames = 0, awardItems = 0;
+    bool looked = false;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        const GameObject* player = PlayerSlots[0];
+        const bool coinTaken = player && player->control.collected > 0;
+        PlatInputNullKeySet(KEY_W, CurrentLevel == LEVEL_C01_A && player && !coinTaken);
+        PlatInputNullKeySet(KEY_S, CurrentLevel == LEVEL_C01_A && coinTaken);
+        const StatusScreen& status = StatusScreenRecord;
+        const bool awardItem = status.active && status.items[status.currentItem] == STATUS_TARGET_AWARD;
+        if (CurrentLevel != LEVEL_C01_STATUS || !awardItem) return;
+        ++awardItems;
+        if (status.shownAwards < 1 || ++landedFrames != 5) return;
+        looked = true;
+        ASSERT_GE(StatusAwardObjectCount, 1) << "the status level's scene has no award";
+        const ZeMtx& m = StatusAwardObjects[0].matrix;
+        int x, y;
+        ASSERT_TRUE(OnScreen({m.m[3][0], m.m[3][1], m.m[3][2]}, &x, &y)) << "the award out of the camera's view";
+        GlWindowReadBackBuffer();
+        const GlWindowPixel p = GlWindowRead(x, y);
+        EXPECT_TRUE(p.r > p.b + 60 && p.g > p.b + 40) << "the award at " << x << "," << y << ": " << Describe(p);
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(2400);
+    options.currentLevel = LEVEL_C01_A;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_GT(awardItems, 0) << "the status screen gave no award";
+    EXPECT_TRUE(looked) << "the award did not land";
+}
+
+}  // namespace
