@@ -545,6 +545,13 @@ Ai2Path Ai2RingWithSpurPath(float chordTravel) {
     return path;
 }
 
+Ai2Area Ai2BoxArea(const std::string& name, const float (&box)[6]) {
+    Ai2Area area;
+    area.name = name;
+    for (int i = 0; i < 6; ++i) area.box[i] = box[i];
+    return area;
+}
+
 Ai2Character Ai2PlacedCharacter(const std::string& name, const std::string& type, const std::string& script, float x,
                                 float z, uint16_t cnx) {
     Ai2Character character;

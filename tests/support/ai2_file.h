@@ -129,6 +129,9 @@ Ai2File Ai2Write(const Ai2Description& description);
 Ai2Character Ai2PlacedCharacter(const std::string& name, const std::string& type, const std::string& script, float x,
                                 float z, uint16_t cnx = 0);
 
+// A trigger area of the box (minimum x, y, z, then maximum x, y, z).
+Ai2Area Ai2BoxArea(const std::string& name, const float (&box)[6]);
+
 // A small level of every kind of record: two paths (a square of four nodes with four connections, and a
 // path without connections), a special route with categories, two areas, two locators, two characters
 // and a level node.

@@ -6,7 +6,7 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
-#include "engine/render/zerndritem.h"
+#include "engine/render/zerndrstore.h"
 #include "game/objects/levelextras.h"
 
 namespace {
@@ -69,20 +69,24 @@ int RippleLook(int index, float* radius, uint8_t colour[4]) {
 
 void RipplesDraw() {
     for (int i = 0; i < s_count; ++i) {
+        // A record whose texture did not load (reported then) has nothing to draw with.
+        if (!s_ripples[i].record->material) continue;
         float radius = 0.0f;
         uint8_t rgba[4];
         RippleLook(i, &radius, rgba);
-        const uint32_t colour = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
-        // A square of the radius in the ground's plane (its x and z axes), drawn at the ground matrix.
-        const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-        ZeVtxTC1 quad[4];
+        // The dynamic store takes colour words as 0xAABBGGRR.
+        const uint32_t colour = uint32_t(rgba[3]) << 24 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[1]) << 8 | rgba[0];
+        // A square of the radius in the ground's plane (its x and z axes), as a strip of two triangles,
+        // queued at the ground matrix with the record's material.
+        const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}};
+        ZeVtxTC1 strip[4];
         for (int k = 0; k < 4; ++k)
-            quad[k] = ZeVtxTC1{{corners[k][0] * radius, 0.0f, corners[k][1] * radius},
-                               {0.0f, 1.0f, 0.0f},
-                               colour,
-                               (corners[k][0] + 1.0f) * 0.5f,
-                               (corners[k][1] + 1.0f) * 0.5f};
-        ZeRndrQuad3d(quad, s_ripples[i].record->material, &s_ripples[i].ground);
+            strip[k] = ZeVtxTC1{{corners[k][0] * radius, 0.0f, corners[k][1] * radius},
+                                {0.0f, 1.0f, 0.0f},
+                                colour,
+                                (corners[k][0] + 1.0f) * 0.5f,
+                                (corners[k][1] + 1.0f) * 0.5f};
+        ZeRndrDynGeom(strip, s_ripples[i].record->material, &s_ripples[i].ground, 4);
         ZeFlowNote("RippleDraw", i);
     }
 }

@@ -42,11 +42,7 @@ protected:
     static std::string AiLevel() {
         Ai2Description ai;
         ai.paths = {Ai2LinePath(2, "walk")};
-        Ai2Area yard;
-        yard.name = "yard";
-        const float away[6] = {100, -1, 100, 101, 1, 101};
-        std::copy(away, away + 6, yard.box);
-        ai.areas = {yard};
+        ai.areas = {Ai2BoxArea("yard", {100, -1, 100, 101, 1, 101})};
         Ai2Character guard = Ai2PlacedCharacter("guard01", "type003", "default", 20.0f, 20.0f);
         ai.characters = {guard};
         return Ai2Write(ai).bytes;

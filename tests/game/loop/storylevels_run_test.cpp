@@ -5,10 +5,14 @@
 // nearest; level 58 splashing ripples on its water.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "game/levels/boulder.h"
 #include "game/levels/titles.h"
@@ -123,8 +127,77 @@ TEST_F(StoryLevelsRun, Level41EndsThreeSecondsAfterItsDoorOpenedAndLevel42Follow
     EXPECT_GT(started, chosen) << "the next level starts once the fade is over";
 }
 
+// Level 8's spawner: one creature at a time, more than half a second apart, from its locator pairs; the
+// wildlife types in turn while fewer than four creatures live, then the other two types; without a complete
+// pair nothing. The spawned types are placed in the level's AI behind an area nobody enters, so that their
+// models load while the placements stay out of play.
+TEST_F(StoryLevelsRun, Level8SpawnsItsCreaturesHalfASecondApartInTheirTypeCycle) {
+    const int types[] = {46, 11, 52, 31, 2};
+    for (int type : types) WriteCharacterType(type, kBody);
+    struct Spawn {
+        int frame, type;
+    };
+    for (bool pair : {true, false}) {
+        SCOPED_TRACE(pair);
+        LevelFolder level = Level(8, "start_x=0 start_y=0.5 start_z=-20\n", {}, {});
+        Ai2Description ai;
+        ai.paths = {Ai2LinePath(2, "walk")};
+        ai.areas = {Ai2BoxArea("FAR", {40, -5, 40, 45, 5, 45})};
+        Ai2Locator origin, target;
+        origin.name = "origin_0", origin.x = 10.0f, origin.y = 0.5f;
+        target.name = pair ? "target_0" : "goal_0", target.x = -10.0f, target.y = 0.5f;
+        ai.locators = {origin, target};
+        std::vector<std::pair<std::string, std::string>> scripts = {{"Wildlife", AiScriptBaseOnly({{"Idle", {}}})},
+                                                                    {"default", AiScriptBaseOnly({{"Idle", {}}})}};
+        for (int type : types) {
+            char name[16];
+            snprintf(name, sizeof name, "type%03d", type);
+            Ai2Character placed;
+            placed.name = name, placed.type = name, placed.script = "default";
+            placed.x = 42.0f, placed.y = 0.5f, placed.z = 42.0f;
+            placed.area = "FAR";
+            ai.characters.push_back(placed);
+            scripts.push_back({name, AiScriptBaseOnly({{"Idle", {}}})});  // the other types' own scripts
+        }
+        LevelFolderAddAi(&level, Ai2Write(ai).bytes, scripts);
+        ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+        std::vector<Spawn> spawns;
+        std::vector<bool> seen(GAME_OBJECT_COUNT, false);
+        recorder.onStep = [&](const std::string& step, int value) {
+            if (step != "Frame" || CurrentLevel != 8) return;
+            for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
+                const GameObject& o = GameObjectTable[i];
+                if (!(o.stateFlags & GOS_USED) || o.partySlot != 0xff || o.ai.levelCharacterIndex != 0xff || seen[i])
+                    continue;
+                seen[i] = true;
+                spawns.push_back({value, o.typeNumber});
+            }
+        };
+        EXPECT_EQ(RunLevel("c02_a", 300), 0) << reports.All();
+        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+        if (!pair) {
+            EXPECT_TRUE(spawns.empty());
+            continue;
+        }
+        ASSERT_GE(spawns.size(), 6u) << reports.All();
+        const int cycle[] = {46, 11, 52, 11};
+        for (size_t i = 0; i < spawns.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i < 4)
+                EXPECT_EQ(spawns[i].type, cycle[i]);
+            else
+                EXPECT_TRUE(spawns[i].type == 31 || spawns[i].type == 2) << spawns[i].type;
+            if (i > 0) {
+                EXPECT_GT(spawns[i].frame - spawns[i - 1].frame, 29);
+                EXPECT_LT(spawns[i].frame - spawns[i - 1].frame, 33);
+            }
+        }
+    }
+}
+
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
-    // Three balls rolling slowly along x (the clip's ten frames over about eight seconds), side by side.
+    // Three balls side by side, each rolling for about twenty seconds (the clip's ten frames at 0.008), so that
+    // two or three roll at once.
     std::vector<FixtureInstance> instances;
     std::vector<FixtureSpecial> specials;
     std::vector<FixtureInstanceAnim> anims;
@@ -132,7 +205,7 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
         const std::string name = "ball" + std::to_string(i + 1);
         instances.push_back({{0.0f, 0.5f, float(i) * 2.0f}, 0, 0x5, name});
         specials.push_back({i, name, {0.0f, 0.5f, float(i) * 2.0f}});
-        anims.push_back({i, 0, 0x0, 0.02f, 0.0f});
+        anims.push_back({i, 0, 0x0, 0.008f, 0.0f});
     }
     LevelFolder level = Level(103, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims);
     Ai2Description ai;
@@ -140,15 +213,31 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     Ai2Character hunter;
     hunter.name = "hunter";
     hunter.script = "hunter";
-    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 0.0f;
+    // Beside the third ball: the first ball is in its range too, but further.
+    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 4.0f;
     hunter.triggerKind = 0;
     ai.characters = {hunter};
+    constexpr float kRange = 5.0f;
     LevelFolderAddAi(&level, Ai2Write(ai).bytes,
-                     {{"hunter", AiScriptBaseOnly({{"BoulderSection", {"boulder_range=3", "1"}}})},
+                     {{"hunter", AiScriptBaseOnly({{"BoulderSection", {"boulder_range=5", "1"}}})},
                       {"default", AiScriptBaseOnly({{"Idle", {}}})}});
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     std::vector<int> starts;
-    int most = 0, before = 0, frame = 0, attacks = 0;
+    int most = 0, before = 0, frame = 0, attacks = 0, contested = 0, notNearest = 0;
+    // A rolling boulder's distance from the point (a huge one when it does not roll).
+    auto distance = [](int boulder, const ZeVec3& at) {
+        const Part* part = BoulderPart(boulder);
+        if (!part) return 1e30f;
+        const ZeVec3 p = PartPosition(part);
+        return std::sqrt((p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y) + (p.z - at.z) * (p.z - at.z));
+    };
+    // The rolling boulder nearest the point among those within reach of it (-1 none).
+    auto nearest = [&](const ZeVec3& at, float reach) {
+        int best = -1;
+        for (int i = 0; i < BOULDERS; ++i)
+            if (distance(i, at) <= reach && (best < 0 || distance(i, at) < distance(best, at))) best = i;
+        return best;
+    };
     recorder.onStep = [&](const std::string& step, int value) {
         if (step == "Frame") frame = value;
         if (step != "CharacterSwap" || CurrentLevel != 103) return;
@@ -159,9 +248,16 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
         before = rolling;
         for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
             const GameObject& o = GameObjectTable[i];
-            if ((o.stateFlags & GOS_USED) && o.partySlot == 0xff && o.control.pad &&
-                (o.control.pad->pressed & PAD_ACTION))
-                ++attacks;
+            if (!(o.stateFlags & GOS_USED) || o.partySlot != 0xff || !o.control.pad ||
+                !(o.control.pad->pressed & PAD_ACTION))
+                continue;
+            ++attacks;
+            // With two or more boulders in reach, the one it aims at is the nearest.
+            int inReach = 0;
+            for (int b = 0; b < BOULDERS; ++b) inReach += distance(b, o.pos) <= kRange;
+            if (inReach < 2) continue;
+            ++contested;
+            notNearest += nearest(o.ai.actionPoint, 1e9f) != nearest(o.pos, kRange);
         }
     };
     EXPECT_EQ(RunLevel("c15_d", 30 * 60), 0) << reports.All();
@@ -170,6 +266,8 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     EXPECT_NEAR(starts[2] - starts[1], 8 * 60, 3);
     EXPECT_LE(most, BOULDERS);
     EXPECT_GT(attacks, 0) << "the hunter attacked a boulder in its range";
+    EXPECT_GT(contested, 0) << "the hunter attacked with two boulders in its range";
+    EXPECT_EQ(notNearest, 0) << "the hunter aimed at a boulder other than the nearest";
 }
 
 TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
@@ -178,6 +276,7 @@ TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
         "rippleeffects_start texture_name=\"ripple\" effect_type=\"1\" life=1 start_radius=0 end_radius=2 "
         "rippleeffects_end\n";
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    dir.Write(std::string("levels/") + LevelTable[58].folder + "/ripple.dds", FixtureDds(0x80ffffffu));
     int splashes = 0, draws = 0;
     recorder.onStep = [&](const std::string& step, int) {
         if (CurrentLevel != 58) return;
@@ -187,6 +286,8 @@ TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
     EXPECT_EQ(RunLevel("c07_e", 120), 0) << reports.All();
     EXPECT_GT(splashes, 10) << reports.All();
     EXPECT_GT(draws, splashes);
+    // Each ripple is queued as a strip of the dynamic store: no draw reports a failure.
+    EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
 }
 
 }  // namespace
