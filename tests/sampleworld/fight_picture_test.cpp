@@ -183,6 +183,7 @@ TEST_P(SampleWorldFightPicture, TheCharactersSparksAndBoltsShowWhereTheirPositio
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int value) {
         if (step != "Frame" || CurrentLevel != level.level) return;
+        HudHidden = 1;  // the panel off (as the development menu turns it off): the HUD covers none of the level
         if (value >= level.boltsFrom && value <= level.shots[1]) {
             GlWindowReadBackBuffer();
             const int before = bolts;

@@ -36,6 +36,9 @@ constexpr int SHOT_FRAMES[] = {300, 420};
 // and by brightness against each other, not by value.
 bool Grey(GlWindowPixel p) { return std::abs(p.r - p.g) < 20 && std::abs(p.g - p.b) < 20 && std::abs(p.r - p.b) < 20; }
 bool Blue(GlWindowPixel p) { return p.b > 60 && p.b > p.r + 40 && p.b > p.g + 30; }
+// The sky is brighter than the picture's average: exposed for the whole picture it lightens toward cyan,
+// blue still its strongest channel and far above red.
+bool SkyBlue(GlWindowPixel p) { return p.b > 60 && p.b >= p.g && p.b > p.r + 100; }
 // The character's orange, lit by the level's lights, is the brightest red of the level (the ramp's brown
 // is darker).
 bool CharacterColour(GlWindowPixel p) { return p.r > 230 && p.g * 20 < p.r * 11 && p.b * 20 < p.r * 9; }
@@ -108,7 +111,7 @@ protected:
         for (float wx : {-9.0f, -5.0f, 5.0f, 9.0f}) {
             if (!OnScreen({wx, s.wallHeight + 2.0f, s.wallZ + 1.0f}, &x, &y)) continue;
             const GlWindowPixel p = GlWindowRead(x, y);
-            EXPECT_TRUE(Blue(p)) << "background over the wall (" << wx << ") at " << x << "," << y << ": "
+            EXPECT_TRUE(SkyBlue(p)) << "background over the wall (" << wx << ") at " << x << "," << y << ": "
                                  << Describe(p);
             ++sky;
         }
@@ -142,6 +145,7 @@ TEST_P(SampleWorldPicture, TheWalkShowsTheCheckerFloorTheLitWallAndTheCharacter)
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int value) {
         if (step != "Frame") return;
+        HudHidden = 1;  // the panel off (as the development menu turns it off): the HUD covers none of the level
         for (int frame : SHOT_FRAMES)
             if (value == frame) LookAt(frame);
     };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "actors/gameobject.h"
 #include "engine/render/zetext.h"
@@ -39,6 +40,11 @@ constexpr uint32_t BLACK = 0x000000;
 
 // A pixel the white text covers whole (its edges are blended), and one the game's picture shows white.
 bool Covered(uint32_t p) { return (p >> 16 & 0xFF) >= 240 && (p >> 8 & 0xFF) >= 240 && (p & 0xFF) >= 240; }
+// The icons' light grey (the sample world's HUD icon squares, unlit).
+bool HudIconGrey(uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r > 150 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
+}
 bool NearWhite(uint32_t p) { return (p >> 16 & 0xFF) >= 225 && (p >> 8 & 0xFF) >= 225 && (p & 0xFF) >= 225; }
 
 // Key codes of player 1's default map.
@@ -72,6 +78,7 @@ protected:
 // Player 1 walks forward through the first coin; once the coin panel shows in full, the counter's box holds
 // the number printer's digits of the coins counted, drawn alone at the counter's place and size: every
 // pixel the digits cover is white in the game's picture, every pixel they leave shows the level, not white.
+// Beside it the player's icon and hearts show where the HUD's layout puts them.
 // The text is drawn at four times its size (the text layer's scale) so that the digits' strokes fill whole
 // pixels of the small window.
 TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
@@ -80,7 +87,7 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         ~TextScale() { ZeTextSetScale(1.0f); }
     } textScale;
     bool looked = false;
-    int collected = 0, filled = 0;
+    int collected = 0, filled = 0, heartPixels = 0;
     RunStoryLevel(600, Hold(30, 300, KEY_W), [&](int) {
         const GameObject* player = PlayerSlots[0];
         if (looked || !player || player->control.collected <= 0 || HudCounters.coinPanel < 1.0f) return;
@@ -105,9 +112,21 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
                     EXPECT_FALSE(NearWhite(shown)) << "no digit at " << px << "," << py << ": " << std::hex << shown;
                 }
             }
+
+        // Beside the counter, player 1's icon at its place on the row, and the red of its hearts on their row
+        // under it.
+        const uint32_t icon = GlWindowPixelAt(game, GlWindowColumnOf(HudPlayerIconX(0)), GlWindowRowOf(HUD_COUNTER_Y));
+        EXPECT_TRUE(HudIconGrey(icon)) << "player 1's icon: " << std::hex << icon;
+        const auto red = [](uint32_t p) {
+            return (p >> 16 & 0xFF) > (p >> 8 & 0xFF) + 80 && (p >> 16 & 0xFF) > (p & 0xFF) + 80;
+        };
+        for (int px = GlWindowColumnOf(HudPlayerIconX(0) - 0.2f); px <= GlWindowColumnOf(HudPlayerIconX(0) + 0.2f);
+             ++px)
+            heartPixels += red(GlWindowPixelAt(game, px, GlWindowRowOf(HUD_HEARTS_Y)));
     });
     ASSERT_TRUE(looked) << "no coin was counted";
     EXPECT_GT(filled, 5) << "the digits of " << collected << " fill pixels";
+    EXPECT_GT(heartPixels, 0) << "no heart on the hearts' row";
 }
 
 // F9 over the story level opens the mode chooser: its title bar, darker than the level beside it, and the

@@ -75,13 +75,17 @@ std::vector<uint32_t> GlWindow2DFrame(uint32_t clear, Draw draw) {
     return GlWindowPixels();
 }
 
-// The window pixels of a left-aligned line of text from x to x + width, centred on y (the text layer's
-// units, -1 to 1 across the window), with a pixel of slack round it.
+// The window column and row of a point of the text layer's and the HUD's screen (-1 to 1 across the window,
+// y up).
+inline int GlWindowColumnOf(float x) { return int((x + 1.0f) / 2.0f * kGlWindowWidth); }
+inline int GlWindowRowOf(float y) { return int((1.0f - y) / 2.0f * kGlWindowHeight); }
+
+// The window pixels of a left-aligned line of text from x to x + width, centred on y, with a pixel of slack
+// round it.
 struct GlWindowBox {
     int left, top, right, bottom;
 };
 inline GlWindowBox GlWindowTextBox(float x, float y, float width, float height) {
-    return {int((x + 1.0f) / 2.0f * kGlWindowWidth) - 1, int((1.0f - y - height / 2.0f) / 2.0f * kGlWindowHeight) - 1,
-            int((x + width + 1.0f) / 2.0f * kGlWindowWidth) + 1,
-            int((1.0f - y + height / 2.0f) / 2.0f * kGlWindowHeight) + 1};
+    return {GlWindowColumnOf(x) - 1, GlWindowRowOf(y + height / 2.0f) - 1, GlWindowColumnOf(x + width) + 1,
+            GlWindowRowOf(y - height / 2.0f) + 1};
 }

@@ -229,3 +229,10 @@ struct BoltLook {
     uint32_t coreColour = 0xFFFF2020, glowColour = 0xFF700000;
 };
 inline constexpr BoltLook BOLT_LOOK{};
+
+// The HUD's numbered specials in the shared vehicle scene, each a square 100 units across: the characters'
+// icons (and the hub's coin icons), the icon frames behind them and the health heart.
+struct HudLook {
+    uint32_t iconColour = 0xFFC0C0C0, frameColour = 0xFF404040, heartColour = 0xFFE02020;
+};
+inline constexpr HudLook HUD_LOOK{};

@@ -53,25 +53,43 @@ std::string ParticleDds() {
 constexpr uint32_t MTL_UNLIT = 2u << 16;
 constexpr uint32_t MTL_ADDITIVE_GLOW = MTL_UNLIT | (1u << 14) | 2u;
 
+// A square 100 units across facing the HUD camera: the size the HUD's icons, frames and hearts are drawn at.
+ShapeFace HudSquare() {
+    return {
+        {{-50.0f, -50.0f, 0.0f}, {-50.0f, 50.0f, 0.0f}, {50.0f, 50.0f, 0.0f}, {50.0f, -50.0f, 0.0f}}, 0xFFFFFFFF, 1.0f};
+}
+
 // The shared vehicle scene every level loads: one small plain square (no level of the sample world has
-// vehicles) and the models the turret's bolts are drawn with, far below every floor (a special is drawn at
-// the matrix its caller gives).
+// vehicles), the models the turret's bolts are drawn with, and the HUD's numbered specials (the characters'
+// icons, the icon frames, the hub's coin icons and the heart), all far below every floor (a special is drawn
+// at the matrix its caller gives).
 std::string VehicleScene() {
     const BoltLook& b = BOLT_LOOK;
+    const HudLook& h = HUD_LOOK;
     FixtureScene scene;
-    scene.textureColours = {0xFF808080, b.coreColour, b.glowColour};
+    scene.textureColours = {0xFF808080, b.coreColour, b.glowColour, h.iconColour, h.frameColour, h.heartColour};
     scene.materials = {{-1, int16_t(0x8000), 0, 0},
                        {-1, int16_t(0x8001), 0, MTL_UNLIT},
                        {-1, int16_t(0x8002), 0, MTL_ADDITIVE_GLOW}};
+    for (int16_t m = 3; m <= 5; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, MTL_UNLIT});
     auto rod = [&](float halfWidth, float halfLength) {
         return ShapeBox({-halfWidth, -halfLength, -halfWidth}, {halfWidth, halfLength, halfWidth}, 0xFFFFFFFF);
     };
     scene.objects = {ShapeObject({ShapeFloor(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFF, 1.0f)}, 0),
                      ShapeObject(rod(b.coreHalfWidth, b.length / 2.0f), 1),
                      ShapeObject(rod(b.glowHalfWidth, b.length / 2.0f + b.glowHalfWidth), 2)};
+    for (int m = 3; m <= 5; ++m) scene.objects.push_back(ShapeObject({HudSquare()}, m));
+    enum { OBJ_ICON = 3, OBJ_FRAME, OBJ_HEART };
     ShapePlace(&scene, 0, {0.0f, -100.0f, 0.0f}, "vehicle_mark", false);
     ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, "fighter_bolt", true);
     ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, "fighter_boltglow", true);
+    const ZeVec3 below = {0.0f, -200.0f, 0.0f};
+    for (int icon = 139; icon <= 235; ++icon) {
+        const bool frame = icon >= 200 && icon <= 202;
+        if (icon > 202 && !(icon >= 217 && icon <= 219) && icon != 235) continue;
+        ShapePlace(&scene, frame ? OBJ_FRAME : OBJ_ICON, below, ("icon_" + std::to_string(icon)).c_str(), true);
+    }
+    ShapePlace(&scene, OBJ_HEART, below, "hud_heart", true);
     return WriteGsc(scene).bytes;
 }
 
@@ -81,9 +99,7 @@ std::string IconScene() {
     FixtureScene scene;
     scene.textureColours = {0xFFC0C0C0};
     scene.materials = {{-1, int16_t(0x8000), 0, MTL_UNLIT}};
-    const ShapeFace square{{{-50.0f, -50.0f, 0.0f}, {-50.0f, 50.0f, 0.0f}, {50.0f, 50.0f, 0.0f}, {50.0f, -50.0f, 0.0f}},
-                           0xFFFFFFFF, 1.0f};
-    scene.objects = {ShapeObject({square}, 0)};
+    scene.objects = {ShapeObject({HudSquare()}, 0)};
     for (int icon = 139; icon <= 202; ++icon)
         ShapePlace(&scene, 0, {0.0f, -200.0f, 0.0f}, ("icon_" + std::to_string(icon)).c_str(), true);
     return WriteGsc(scene).bytes;

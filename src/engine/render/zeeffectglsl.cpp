@@ -229,11 +229,16 @@ void main() {
 
 // The full-screen passes: a quad whose texture coordinates run 0 to 1 over the target (pre-transformed
 // pixels -0.5 to size - 0.5, or the bloom quad of declaration 11 under matWorldViewProj).
+// A pre-transformed quad stands where its pixel positions put it: its corners half a pixel outside the
+// target, so that each pixel's centre takes the texture coordinate of its own middle ((i + 0.5) / size).
+// Placed by its texture coordinates instead, every pixel would sample half a pixel up and left, which at
+// the luminance chain's last 1 x 1 step is the corner texel of the 4 x 4 image rather than all of it.
+// ze_pixel is one over the viewport's size in pixels.
 const char* const ZeFxQuadVertex = R"(
 out vec2 fx_uv;
 void main() {
 #ifdef FX_PRETRANSFORMED
-    gl_Position = vec4(ze_texcoord0.x * 2.0 - 1.0, 1.0 - ze_texcoord0.y * 2.0, 0.5, 1.0) * matWorldViewProj;
+    gl_Position = vec4(ze_position.x * 2.0 * ze_pixel.x - 1.0, 1.0 - ze_position.y * 2.0 * ze_pixel.y, 0.5, 1.0);
 #else
     gl_Position = vec4(ze_position.xyz, 1.0) * matWorldViewProj;
 #endif

@@ -488,6 +488,10 @@ void ZeHdrStep(float frameTime) {
         if (!s_chain[i]) return;
     for (int i = 0; i < kAdapted; ++i)
         if (!s_adapted[i]) return;
+    // The passes test no depth. The frame's depth-stencil stays unbound until the map goes back to the
+    // frame's target: bound with a chain target larger than it (a 256 x 256 target under a back buffer
+    // less than 256 high), only the part both cover would be drawn and the rest measured as it was.
+    d3dSetDepthStencilSurface(nullptr);
     // A frame image of nothing but black measures as the last black one did, and maps to black whatever
     // the adapted luminance: the chain is measured only when its input changed, and the map is a clear.
     const int black = ZeD3DKnownBlack(s_sceneImageSurface);

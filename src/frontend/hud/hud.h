@@ -146,6 +146,10 @@ HudPanelSlot* HudPanelSlots();
 float HudCounterX(int player);
 inline constexpr float HUD_COUNTER_Y = 0.745f;
 float HudCounterScale(float bump);
+// Where the level's HUD draws a player's icon (x, on the counters' row) and the row of the player's hearts
+// (centred on the icon's x).
+float HudPlayerIconX(int player);
+inline constexpr float HUD_HEARTS_Y = 0.62f;
 inline constexpr float HUD_PIECES_X = 0.0f;
 inline constexpr float HUD_PIECES_Y = 0.8f;
 inline constexpr int HUD_KIND_PIECE = 234;  // a piece's slot kind and icon

@@ -45,7 +45,6 @@ constexpr PlayerLayout PLAYER_LAYOUT[2] = {
     {0.775f, HUD_SLOT_FRAME_PLAYER2, 8, 0.66f, ZE_TEXT_RIGHT},
 };
 constexpr float PLAYER_ROW_Y = 0.745f;
-constexpr float HEARTS_Y = 0.62f;
 constexpr float HEARTS_SCALE = 0.5f;
 constexpr float COUNTER_ICON_SCALE = 0.0015f;
 constexpr float PIECES_Y = 0.8f;
@@ -103,6 +102,8 @@ int Alpha128(float visibility) { return static_cast<int>(visibility * 128.0f); }
 
 }  // namespace
 
+float HudPlayerIconX(int player) { return PLAYER_LAYOUT[player == 1 ? 1 : 0].iconX; }
+
 int HudTargetPercent(int64_t coins, uint32_t target, int reached) {
     if (target == 0) return reached ? 100 : 0;
     const int64_t percent = coins * 100 / target;
@@ -118,7 +119,7 @@ void HudLevelDraw(int) {
         if (c.counterPanel > 0.0f) {
             IconDraw(character->typeNumber, row.iconX, PLAYER_ROW_Y, HUD_ICON_DEPTH, HUD_ICON_SCALE, row.frame,
                      c.counterPanel, c.counterPanel, 1);
-            HudHeartsDraw(character, row.iconX, HEARTS_Y, HEARTS_SCALE, row.heartsLayout);
+            HudHeartsDraw(character, row.iconX, HUD_HEARTS_Y, HEARTS_SCALE, row.heartsLayout);
         }
         if (c.coinPanel > 0.0f) {
             // The counter's icon: the kind of the last coin counted (coin kinds only).

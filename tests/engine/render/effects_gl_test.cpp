@@ -118,6 +118,30 @@ protected:
         fx->End();
     }
 
+    // The floating-point frame image's clip-space rectangle (x0..x1, y0..y1) at a luminance written as a
+    // GLSL float, over what the frame holds.
+    static void FillFrameImage(const char* value, float x0, float y0, float x1, float y1) {
+        const std::string pixel = std::string("void main() { ze_out0 = vec4(vec3(") + value + "), 1.0); }\n";
+        const PlatEffectPass pass = {nullptr, 0, nullptr, "void main() { gl_Position = vec4(ze_position.xyz, 1.0); }\n",
+                                     pixel.c_str()};
+        const PlatEffectTechnique technique = {"Fill", &pass, 1};
+        const PlatEffectDesc desc = {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "test", nullptr, 0, &technique, 1};
+        ID3DXEffect* fill = nullptr;
+        ASSERT_EQ(D3DXCreateEffect(ZeD3DDevice, &desc, sizeof desc, nullptr, nullptr, 0, nullptr, &fill, nullptr), D3D_OK);
+        ZeVtxTC1 quad[4];
+        Quad(quad, x0, y0, x1, y1, 0.5f, 0xFFFFFFFFu);
+        d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        ZeWin32SetVertexDeclaration(VTXDCL_TC1);
+        UINT passes = 0;
+        fill->Begin(&passes, 0);
+        fill->BeginPass(0);
+        d3dDrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ZeVtxTC1));
+        fill->EndPass();
+        fill->End();
+        fill->Release();
+    }
+
     Rgb SceneAt(int x, int y) {
         const uint32_t p = GlTargetReadBack(ZeD3DSceneSurface())[static_cast<size_t>(y * kWidth + x)];
         return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
@@ -422,25 +446,8 @@ TEST_F(EffectsGl, BloomBrightensAroundAWhiteSquareOnly) {
 
 TEST_F(EffectsGl, AUniformSceneOfFourToneMapsToMiddleGreyOnItsFirstFrame) {
     ASSERT_TRUE(ZeD3DFrameImageInUse());
-    const PlatEffectPass pass = {nullptr, 0, nullptr, "void main() { gl_Position = vec4(ze_position.xyz, 1.0); }\n",
-                                 "void main() { ze_out0 = vec4(4.0, 4.0, 4.0, 1.0); }\n"};
-    const PlatEffectTechnique technique = {"Four", &pass, 1};
-    const PlatEffectDesc desc = {PLAT_EFFECT_MAGIC, PLAT_EFFECT_VERSION, "test", nullptr, 0, &technique, 1};
-    ID3DXEffect* four = nullptr;
-    ASSERT_EQ(D3DXCreateEffect(ZeD3DDevice, &desc, sizeof desc, nullptr, nullptr, 0, nullptr, &four, nullptr), D3D_OK);
     ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
-    ZeVtxTC1 quad[4];
-    Quad(quad, -1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0xFFFFFFFFu);
-    d3dSetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    d3dSetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    ZeWin32SetVertexDeclaration(VTXDCL_TC1);
-    UINT passes = 0;
-    four->Begin(&passes, 0);
-    four->BeginPass(0);
-    d3dDrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ZeVtxTC1));
-    four->EndPass();
-    four->End();
-    four->Release();
+    ASSERT_NO_FATAL_FAILURE(FillFrameImage("4.0", -1.0f, -1.0f, 1.0f, 1.0f));
     ZeHdrStep(0.016f);
     d3dEndScene();
     EXPECT_NEAR(ZeHdrReadLuminance(), 4.0f, 0.1f) << "the adapted luminance starts at the measured one";
@@ -479,6 +486,32 @@ TEST_F(EffectsGl, AnAllBlackFrameShowsTheSameWhetherItsPassesRunOrAreLeftOut) {
     ASSERT_EQ(leftOut.size(), run.size());
     EXPECT_TRUE(leftOut == run) << "the same pixels";
     EXPECT_EQ(leftOut[static_cast<size_t>(120 * kWidth + 160)] & 0xFFFFFFu, 0u) << "black";
+}
+
+// The measure is the log-average of the whole picture, wherever its lit part lies: half the frame at
+// luminance 1 and half black measures exp((ln(1e-4) + ln(1 + 1e-4)) / 2), about 0.01, on the first frame
+// (the adapted luminance starts at the measure). Each pass of the chain samples the 4 x 4 block around
+// its pixel's middle; a chain that sampled half a pixel off measured only the picture's top-left corner,
+// and one that drew its first target only where the frame's depth buffer reaches (240 of its 256 rows
+// at this window's size) counted the rows left over.
+TEST_F(EffectsGl, AHalfLitPictureMeasuresItsLogAverageWhicheverHalfIsLit) {
+    struct Half {
+        const char* name;
+        float x0, y0, x1, y1;
+    };
+    const Half kHalves[] = {{"top", -1, 0, 1, 1}, {"bottom", -1, -1, 1, 0}, {"left", -1, -1, 0, 1}, {"right", 0, -1, 1, 1}};
+    const double expected = std::exp(0.5 * (std::log(1e-4) + std::log(1.0 + 1e-4)));
+    ASSERT_TRUE(ZeD3DFrameImageInUse());
+    for (const Half& half : kHalves) {
+        ZeHdrRestore();  // each picture starts the adaptation afresh
+        ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
+        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kZeOpaqueBlack, 1.0f, 0);
+        ASSERT_NO_FATAL_FAILURE(FillFrameImage("1.0", half.x0, half.y0, half.x1, half.y1));
+        ZeHdrStep(0.016f);
+        d3dEndScene();
+        EXPECT_NEAR(ZeHdrReadLuminance(), expected, expected * 0.05) << "the " << half.name << " half lit";
+        ZedxFw_Present(1, 1);
+    }
 }
 
 }  // namespace
