@@ -1,6 +1,7 @@
 // The story levels' rows, each over a scene of its named pieces: the rules the levels' edge cases name.
 #include <cmath>
 
+#include "actors/combat/bolts.h"
 #include "actors/parts/parts.h"
 #include "frontend/audio/dynamicmusic.h"
 #include "game/cutscene/cut.h"
@@ -267,10 +268,26 @@ TEST_F(StoryRows, Level57sShipRisesTurnsAimsApproachesAndFiresSixOrSevenShotsASe
     EXPECT_EQ(HeardCount("ShipBlaster"), 0);
     SetVar(StoryContent.level57FireVar, 1.0f);
     recorder.Clear();
-    for (int i = 0; i < 60; ++i) Frame(LevelTable[57]);
+    // Each new bolt's side of the ship (its offset along the ship's x axis): the guns take turns.
+    std::vector<bool> seen(BOLT_POOL_SIZE, false);
+    std::vector<int> sides;
+    for (int i = 0; i < 60; ++i) {
+        Frame(LevelTable[57]);
+        const ZeMtx& m = *ZeSpecialMatrix(&ship);
+        for (int b = 0; b < BOLT_POOL_SIZE; ++b) {
+            const Bolt& bolt = BoltPool()[b];
+            if (!bolt.active || seen[b]) continue;
+            seen[b] = true;
+            const float across = (bolt.position.x - m.m[3][0]) * m.m[0][0] + (bolt.position.y - m.m[3][1]) * m.m[0][1] +
+                                 (bolt.position.z - m.m[3][2]) * m.m[0][2];
+            sides.push_back(across > 0.0f ? 1 : -1);
+        }
+    }
     const int shots = HeardCount("ShipBlaster");
     EXPECT_GE(shots, 6);
     EXPECT_LE(shots, 7);
+    ASSERT_EQ(static_cast<int>(sides.size()), shots);
+    for (size_t i = 1; i < sides.size(); ++i) EXPECT_NE(sides[i], sides[i - 1]) << "shot " << i;
     EXPECT_GT(HeardCount("loop:ShipEngineLoop"), 0);
 }
 
