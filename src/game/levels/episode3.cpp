@@ -125,8 +125,11 @@ struct EpisodeThreeArea {
 };
 EpisodeThreeArea s_area = {1, 1.0f};
 
+// The object when it stands on a platform of the terrain. (Its platform number outlives its standing there,
+// and numbers platforms, not the terrain instances TerrainPlatformFind answers: the terrain says which
+// instance the feet are on.)
 GameObject* ObjectOnPlatform(const GameObject* object) {
-    return object && object->platformId != -1 ? const_cast<GameObject*>(object) : nullptr;
+    return TerrainStoodOnInstance(object) != -1 ? const_cast<GameObject*>(object) : nullptr;
 }
 
 void LevelObjectSwitchOnChain(LevelObject* object) {
@@ -237,7 +240,7 @@ void Level91Update() {
             for (GameObject* member : PlayerSlots) {
                 // A member already down is not killed again.
                 if (!member || member->lifeState != LIFE_ALIVE) continue;
-                if (member->platformId == w.platform || member->pos.z > wall.z) GameObjectKill(member, 2);
+                if (TerrainStoodOnInstance(member) == w.platform || member->pos.z > wall.z) GameObjectKill(member, 2);
             }
         }
         SoundLoopAtSpecial(GAME_SOUND_WallLoop, &w.special);
@@ -467,9 +470,11 @@ float PlatformTop(int platform) {
 }
 
 uint32_t StandsOnRock(const GameObject* player) {
-    if (!player || !(player->groundContact & 1) || player->platformId == -1) return 0;
+    if (!player || !(player->groundContact & 1)) return 0;
+    const int stood = TerrainStoodOnInstance(player);
+    if (stood == -1) return 0;
     for (int platform : s.level114.platforms)
-        if (platform != -1 && player->platformId == platform && player->pos.y >= PlatformTop(platform)) return 1;
+        if (platform == stood && player->pos.y >= PlatformTop(platform)) return 1;
     return 0;
 }
 

@@ -311,6 +311,10 @@ int TerrainPlatformMotion(int platform, const ZeVec3* point, ZeVec3* motion);
 // none) into first and second (either may be null), how many stand on one into count. -> the first
 // found, -1 none.
 int TerrainStoodOn(int* first, int* second, int* count);
+struct GameObject;
+// The terrain instance of the platform the character stands on (feet on its top, within its reach), -1
+// none: the answer to compare with TerrainPlatformFind's.
+int TerrainStoodOnInstance(const GameObject* character);
 
 // Readies an instance whose code is negative: a dynamic one gets its world box and radius from its model
 // turned by its matrix; a file piece only has its code cleared.

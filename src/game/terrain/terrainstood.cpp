@@ -13,6 +13,7 @@ constexpr float TOP_REACH = 0.25f;  // how far the feet may be from the platform
 // platform number can outlive its standing there (the ground under it keeps the last platform it hit),
 // so its feet must also be on the platform: within its reach across and at its top.
 int StoodOnInstance(const GameObject* character) {
+    if (!g_terrain.current) return -1;
     if (!character || !character->groundContact || character->platformId == -1) return -1;
     const TerrainPlatform* platform = TerrainPlatformByNumber(g_terrain.current, character->platformId);
     if (!platform) return -1;
@@ -30,6 +31,8 @@ int StoodOnInstance(const GameObject* character) {
 }
 
 }  // namespace
+
+int TerrainStoodOnInstance(const GameObject* character) { return StoodOnInstance(character); }
 
 int TerrainStoodOn(int* first, int* second, int* count) {
     const int stood[2] = {StoodOnInstance(PlayerSlots[0]), StoodOnInstance(PlayerSlots[1])};

@@ -162,10 +162,12 @@ TEST_F(ArenaTest, PhasesRunOneToFiveThenSevenWithTheirWaits) {
             ArenaLevelUpdate();
             EXPECT_EQ(Arena.subState, ARENA_PHASE_RUN) << "no boss yet: nothing ends";
             EXPECT_EQ(Arena.targetMask, 0u);
+            EXPECT_EQ(LevelStep[1] & 1, 0) << "no boss yet: no boss bit";
             boss = Make(7, {30.0f, 0.0f, 0.0f});
             ASSERT_NE(boss, nullptr);
             ArenaLevelUpdate();
             EXPECT_EQ(Arena.boss, boss);
+            EXPECT_EQ(LevelStep[1] & 1, 1);
             GameObjectKill(boss, 5);
         }
         ArenaLevelUpdate();
@@ -176,9 +178,13 @@ TEST_F(ArenaTest, PhasesRunOneToFiveThenSevenWithTheirWaits) {
     ArenaLevelLateUpdate();
     ArenaLevelUpdate();
     EXPECT_EQ(NextLevel, 74);
+    EXPECT_EQ(LevelStep[1] & 2, 2) << "the completed bit";
     NextLevel = -1;
     ArenaLevelUpdate();
     EXPECT_EQ(NextLevel, -1);
+    // A mode start clears both bits for the next try.
+    ArenaLevelModeStart();
+    EXPECT_EQ(LevelStep[1] & 3, 0);
 }
 
 TEST_F(ArenaTest, AWaveSpawnsAtItsLocatorsAndTheIconRowFollowsIt) {
@@ -191,6 +197,14 @@ TEST_F(ArenaTest, AWaveSpawnsAtItsLocatorsAndTheIconRowFollowsIt) {
     EXPECT_EQ(ids[2], 64);
     EXPECT_EQ(states[0], 0);
     EXPECT_EQ(Arena.entries[0].creature->removalHook, ArenaCreatureRemoved);
+
+    // A removal hook that runs after the level has ended touches nothing of it.
+    const int level = WorldInfo->levelNumber;
+    WorldInfo->levelNumber = 0;
+    ArenaCreatureRemoved(Arena.entries[0].creature);
+    WorldInfo->levelNumber = level;
+    ASSERT_NE(Arena.entries[0].creature, nullptr);
+    EXPECT_EQ(Arena.spawned, 7);
 
     // Each removal marks its icon; the last one empties the wave.
     for (int i = 0; i < 7; ++i) {

@@ -242,6 +242,43 @@ TEST_F(Dogfight, ASplineLaunchesItsFightersOneEveryHalfSecondOnceTheProgressReac
     EXPECT_EQ(reports.Count("launchers are busy"), 1) << reports.All();
 }
 
+TEST_F(Dogfight, WithAllNinetySixFightersFlyingALaunchAndAWingmanAreDroppedAndSaidOnce) {
+    FlightSpline* flying = Line(0, 40);
+    for (DogfightFighter& f : block->fighters) {
+        f = DogfightFighter{};
+        ZeMtxIdentity(&f.matrix);
+        f.spline = flying;
+        f.target = flying->points[0];
+        f.speed = 20.0f;
+        f.type = DOGFIGHT_TYPE_FIRST;
+        f.hitCounter = 1;
+        f.fireTimer = 100.0f;
+        f.active = 1;
+    }
+    block->fighters[7].wingmenLeft = 1;
+    FlightSpline* waiting = Line(1, 4, 2);
+    waiting->configuredValue = 0.0f;
+    waiting->configuredInt = 3;
+    SplineCopyCurrent(block->splines, DOGFIGHT_SPLINES);
+    ReportCapture reports;
+    for (int i = 0; i < 20; ++i) DogfightFightersUpdate(block.get());  // the first launch comes at once
+    int active = 0, onTheLaunch = 0;
+    for (const DogfightFighter& f : block->fighters) {
+        active += f.active;
+        onTheLaunch += (f.active && f.spline == waiting) ? 1 : 0;
+    }
+    EXPECT_EQ(active, DOGFIGHT_FIGHTERS);
+    EXPECT_EQ(onTheLaunch, 0) << "no flying record is taken over";
+    EXPECT_EQ(reports.Count("fighter records are flying"), 1) << reports.All();
+
+    // The dropped launch holds nothing up: the next one, half a second on, takes a freed record.
+    for (int i = 0; i < 10; ++i) block->fighters[i].active = 0;
+    for (int i = 0; i < 20; ++i) DogfightFightersUpdate(block.get());
+    onTheLaunch = 0;
+    for (const DogfightFighter& f : block->fighters) onTheLaunch += (f.active && f.spline == waiting) ? 1 : 0;
+    EXPECT_GE(onTheLaunch, 1);
+}
+
 TEST_F(Dogfight, ABoltWithinReachOfAFighterDamagesItAndEnds) {
     DogfightFighter* f = Flying(Line(0, 4));
     f->matrix.m[3][0] = 50.0f;

@@ -16,11 +16,14 @@
 #include "engine/core/zemath.h"
 #include "engine/scene/zegscn.h"
 #include "frontend/audio/dynamicmusic.h"
+#include "frontend/hud/hud.h"
 #include "game/cutscene/cut.h"
 #include "game/levels/levelmusic.h"
 #include "game/levels/levelsteps.h"
 #include "game/levels/skimdash.h"
 #include "game/objects/levelsave.h"
+#include "game/world/gameflow.h"
+#include "game/world/levels.h"
 #include "support/flowrecorder.h"
 #include "support/terrain_file.h"
 
@@ -137,6 +140,60 @@ TEST_F(RaceTest, TheBlockTakesAtMost32SplinesAndWithoutOneTheRaceDoesNothing) {
     EXPECT_EQ(RaceBoostValue(), 1.0f);
 }
 
+TEST_F(RaceTest, OnlyTheThreeRaceRowsCarveABlockAndAShortShareIsReportedByTheLoad) {
+    std::vector<uint8_t> memory(sizeof(RaceBlock) + 64);
+    struct Case {
+        int level;
+        bool block;
+    } cases[] = {{26, false}, {27, true}, {28, true}, {29, true}, {30, false}, {86, false}};
+    for (const Case& c : cases) {
+        struct WorldInfo world{};
+        world.memCursor = memory.data() + 1;
+        world.memEnd = memory.data() + memory.size();
+        world.levelNumber = c.level;
+        world.race = reinterpret_cast<RaceBlock*>(memory.data());  // a stale pointer from a last world
+        RaceLevelLoad(&world);
+        EXPECT_EQ(world.race != nullptr, c.block) << c.level;
+        EXPECT_EQ(world.loadFailures, 0u) << c.level;
+        if (c.block) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(world.race) % 16, 0u);
+            EXPECT_LE(reinterpret_cast<uint8_t*>(world.race + 1), world.memEnd);
+            EXPECT_EQ(world.race->lapTime, 0.0f);
+        } else {
+            EXPECT_EQ(world.memCursor, memory.data() + 1) << c.level;
+        }
+    }
+    // Too little left: reported, no block, the cursor where it was, the load step marked.
+    ReportCapture capture;
+    struct WorldInfo world{};
+    world.memCursor = memory.data() + 100;
+    world.memEnd = memory.data() + memory.size();
+    world.levelNumber = RACE_LEVEL_MINES;
+    RaceLevelLoad(&world);
+    EXPECT_EQ(world.race, nullptr);
+    EXPECT_EQ(world.memCursor, memory.data() + 100);
+    EXPECT_TRUE(world.loadFailures & LOADSTEP_LEVEL_BLOCK);
+    EXPECT_TRUE(capture.Has("Out of mem")) << capture.All();
+}
+
+TEST_F(RaceTest, TheRailProgressIsTheDistanceAlongTheRailsAndZeroWithoutThem) {
+    LoadScene({});
+    GameObject* on = Make(TYPE, {0.0f, 1.0f, 0.0f});
+    GameObject* off = Make(TYPE, {0.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(on && off && WorldInfo->rails);
+    SockPos start;
+    SockSnap(WorldInfo->rails, &start, 0, 0, 0.0f);
+    SockMoveAlong(WorldInfo->rails, &start, 15.0f, &on->railPos);
+    off->railPos.sock = -1;
+    EXPECT_NEAR(LevelRailProgress(on), 15.0f, 1e-3f);
+    EXPECT_EQ(LevelRailProgress(off), 0.0f) << "on no rail";
+    EXPECT_EQ(LevelRailProgress(nullptr), 0.0f);
+    SockSys* rails = WorldInfo->rails;
+    WorldInfo->rails = nullptr;
+    EXPECT_EQ(LevelRailProgress(on), 0.0f) << "a level without rails";
+    WorldInfo->rails = rails;
+}
+
 TEST_F(RaceTest, RaceNumbersAndExitsFollowTheRowAndStage) {
     struct Case {
         int level, stage, number, exit;
@@ -204,6 +261,19 @@ TEST_F(RaceTest, TheFadesRiseOnAClearScreenAndTheTimeTicksOnceASecond) {
     // A covered screen zeroes all three.
     ScreenFade = 0.0f;
     RaceHudFadeUpdate();
+    EXPECT_EQ(Race.panelFade + Race.timeFade + Race.startFade, 0.0f);
+
+    // The HUD's counters run the fades every frame, ahead of their own gate: leaving for a level without a
+    // HUD clears what the race left.
+    ScreenFade = -0.1f;
+    for (int i = 0; i < 30; ++i) RaceHudFadeUpdate();
+    ASSERT_GT(Race.panelFade + Race.timeFade + Race.startFade, 0.0f);
+    LevelInfo* const savedInfo = CurrentLevelInfo;
+    LevelInfo noHud{};
+    CurrentLevelInfo = &noHud;
+    WorldInfo->race = nullptr;
+    HudCountersUpdate();
+    CurrentLevelInfo = savedInfo;
     EXPECT_EQ(Race.panelFade + Race.timeFade + Race.startFade, 0.0f);
 }
 
@@ -535,6 +605,46 @@ TEST_F(RaceTest, MinesGrowVanishBehindTheCameraAndKnockOutWhatTheyTouch) {
     for (int i = 0; i < 9; ++i) RaceMinePartEnded(&parts[0], 0);
     EXPECT_EQ(Race.mineQueueCount, RACE_MINE_QUEUE);
     EXPECT_TRUE(reports.Has("mine parts ended in one frame"));
+}
+
+TEST_F(RaceTest, SixteenRacersAndSixtyFourMinesFitAndTheNextIsDroppedAndSaidOncePerLevel) {
+    Play(RACE_LEVEL_MINES);
+    RaceInit();
+    RaceModeStartMines();
+    for (int level = 0; level < 2; ++level) {
+        SCOPED_TRACE(level);
+        block->lapTime = 10.0f;
+        Line(0, 5, 7);
+        reports.Clear();
+        for (int i = 0; i < RACE_RACERS + 2; ++i) Run(GameAIActCreatePod, nullptr, {"spline_id=7", "type=type005"});
+        int active = 0;
+        for (const RaceRacer& racer : block->mode.racers) active += racer.active;
+        EXPECT_EQ(active, RACE_RACERS);
+        int running = 0;
+        for (GameObject* racer : Racers()) running += racer->lifeState == LIFE_ALIVE ? 1 : 0;
+        EXPECT_EQ(running, RACE_RACERS) << "no character made for a racer left out";
+        EXPECT_EQ(reports.Count("racers are on the course"), 1) << reports.All();
+
+        // Mines: eight parts a frame; the queue of the frame after the table is full is dropped whole.
+        Part part{};
+        ZeMtxIdentity(&part.matrix);
+        PartSetPosition(&part, {0.0f, 0.0f, 500.0f});
+        for (int frame = 0; frame < RACE_MINES / RACE_MINE_QUEUE + 2; ++frame) {
+            for (int i = 0; i < RACE_MINE_QUEUE; ++i) RaceMinePartEnded(&part, 0);
+            RaceMinesDrop();
+            EXPECT_EQ(Race.mineQueueCount, 0);
+        }
+        EXPECT_EQ(Race.liveMines, RACE_MINES);
+        int live = 0;
+        for (const RaceMine& mine : Race.mines) live += mine.active;
+        EXPECT_EQ(live, RACE_MINES) << "the count agrees with the records";
+        EXPECT_EQ(reports.Count("mines are live"), 1) << reports.All();
+
+        // The next level says it again.
+        RaceModeStartMines();
+        RaceInit();
+        RaceModeStartMines();
+    }
 }
 
 TEST_F(RaceTest, TheRivalPacesTheNearerPlayerAndLobsAMineEachSecond) {

@@ -4,7 +4,7 @@
 // the dogfight launches its fighters from its flight splines, flies them to the ends of their paths, and
 // opens "door_to_b" for a player 200 units along the rails, and the players' fighter craft fires while its
 // button is held and shoots a fighter down; the arena's phases advance as the test plays
-// its waves out, and the level ends once phase 7's boss goes.
+// its waves out and the level's script completes them, and the level ends once phase 7's boss goes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,25 +273,35 @@ TEST_F(RacesRun, TheArenasPhasesAdvanceAndTheLevelEndsWithTheBoss) {
         cast.triggerKind = 2;
         ai.characters.push_back(cast);
     }
+    // The level's script ends each wave phase: "PhaseComplete" once "ObjectivesLeft" falls to 0, then it waits
+    // for the next phase to clear it.
+    AiScriptDescription levelScript;
+    levelScript.states = {
+        AiScriptState("Base", {{"Idle", {}}}, {AiScriptGoto("Message", ">", "0", "Wave", "ObjectivesLeft")}),
+        AiScriptState("Wave", {{"Idle", {}}}, {AiScriptGoto("Message", "=", "0", "Complete", "ObjectivesLeft")}),
+        AiScriptState("Complete", {{"SetMessage", {"name=PhaseComplete", "value=1"}}, {"Idle", {}}},
+                      {AiScriptGoto("Message", "=", "0", "Base", "PhaseComplete")})};
     LevelFolderAddAi(&level, Ai2Write(ai).bytes,
-                     {{"gen_bcogwens", AiScriptBaseOnly({{"Idle", {}}})},
+                     {{"level", AiScriptWrite(levelScript).text},
+                      {"gen_bcogwens", AiScriptBaseOnly({{"Idle", {}}})},
                       {"phase_cogwens", AiScriptBaseOnly({{"Idle", {}}})},
                       {"default", AiScriptBaseOnly({{"Idle", {}}})}});
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
 
     // The test plays the waves out: it takes the wave's creatures, crowd creatures of the objectives' kinds
-    // and the boss away, and, as the level's script would, sets "PhaseComplete" once "ObjectivesLeft" is 0.
+    // and the boss away; the level's script completes the wave phases.
     std::vector<int> phases;
-    int asked = -1, crowdSeen = 0, errorsBeforeTheEnd = -1;
+    int asked = -1, crowdSeen = 0, completeTooEarly = 0, errorsBeforeTheEnd = -1;
     recorder.onStep = [&](const std::string& step, int) {
         if (step != "CharacterSwap" || CurrentLevel != ARENA_LEVEL || !WorldInfo) return;
         if (phases.empty() || phases.back() != Arena.phase) phases.push_back(Arena.phase);
         for (int i = 0; i < Arena.pointCount; ++i) crowdSeen += Arena.points[i].creature ? 1 : 0;
         if (Arena.subState == ARENA_PHASE_RUN && Arena.phase <= 3) {
+            const ScriptMessage* left = ScriptVarFind(AIBuffer, "ObjectivesLeft", 0);
+            const ScriptMessage* complete = ScriptVarFind(AIBuffer, "PhaseComplete", 0);
+            if (left && left->value > 0.0f && complete && complete->value != 0.0f) ++completeTooEarly;
             for (ArenaPhaseEntry& entry : Arena.entries)
                 if (entry.creature && entry.creature->lifeState == LIFE_ALIVE) GameObjectKill(entry.creature, 5);
-            const ScriptMessage* left = ScriptVarFind(AIBuffer, "ObjectivesLeft", 0);
-            if (left && left->value == 0.0f) ScriptVarSet(AIBuffer, "PhaseComplete", 1.0f, nullptr);
         } else if (Arena.subState == ARENA_PHASE_RUN && Arena.phase <= 5) {
             // A crowd creature of an open objective's kind (one a frame).
             for (int i = 0; i < Arena.pointCount; ++i) {
@@ -315,6 +325,7 @@ TEST_F(RacesRun, TheArenasPhasesAdvanceAndTheLevelEndsWithTheBoss) {
     EXPECT_EQ(RunLevel("c09_arena", 900), 0) << reports.All();
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 4, 5, 7})) << reports.All();
     EXPECT_GT(crowdSeen, 0) << "the crowd stood about the ring";
+    EXPECT_EQ(completeTooEarly, 0) << "the script completes a wave only once it is gone";
     EXPECT_EQ(asked, 74);
     EXPECT_EQ(errorsBeforeTheEnd, 0) << reports.All();  // the outro's files are not written
 }

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "actors/ai/aiscriptvars.h"
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "game/levels/boulder.h"
+#include "game/levels/episode3.h"
 #include "game/levels/titles.h"
 #include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
@@ -44,7 +47,7 @@ protected:
     // of the surface kind from -50 to 50, the start, and an AI file with the characters and scripts.
     LevelFolder Level(int number, const std::string& head, const std::vector<FixtureInstance>& instances,
                       const std::vector<FixtureSpecial>& specials, const std::vector<FixtureInstanceAnim>& anims = {},
-                      uint8_t surface = 0) {
+                      uint8_t surface = 0, const std::array<float, 3>& clipOrigin = {0.0f, 0.0f, 0.0f}) {
         const uint8_t top[3] = {30, 30, 60}, bottom[3] = {60, 30, 30};
         LevelFolder level = LevelFolderTypical(LevelTable[number].folder, LevelTable[number].file, top, bottom);
         level.settings = head + level.settings;
@@ -55,7 +58,10 @@ protected:
             special.instance += first;
             scene.specials.push_back(special);
         }
-        if (!anims.empty()) scene.clips = 1;
+        if (!anims.empty()) {
+            scene.clips = 1;
+            scene.clipOrigins = {clipOrigin};  // the animated instances' pose starts there
+        }
         for (FixtureInstanceAnim anim : anims) {
             anim.instance += first;
             scene.instanceAnims.push_back(anim);
@@ -66,8 +72,24 @@ protected:
         level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
         return level;
     }
+    // The area's party made of types 0 and 3 (type 3 written) until the test ends.
+    void TwoMemberParty(int area) {
+        static const uint8_t kParty[] = {0, 3, 255};
+        partyArea_ = area;
+        savedParty_ = AreaTable[area].characters;
+        AreaTable[area].characters = kParty;
+        WriteCharacterType(3, kBody);
+    }
+    void TearDown() override {
+        if (partyArea_ >= 0) AreaTable[partyArea_].characters = savedParty_;
+        StoryRunTest::TearDown();
+    }
     FlowRecorder recorder;
     ReportCapture reports;
+
+private:
+    int partyArea_ = -1;
+    const uint8_t* savedParty_ = nullptr;
 };
 
 TEST_F(StoryLevelsRun, TheTitleLogoIsDrawnEveryFrameAndStandsAtItsPlaceFromThreeSeconds) {
@@ -193,6 +215,97 @@ TEST_F(StoryLevelsRun, Level8SpawnsItsCreaturesHalfASecondApartInTheirTypeCycle)
             }
         }
     }
+}
+
+// Level 114: the final fight starts once each player has stood on top of a rock, one after the other, the
+// first player then standing on some platform (the rocks and a ledge are platforms of the terrain under
+// scene instances "rock1", "rock2" and "ledge"); the partner's hearts show from then on in a one-player game.
+TEST_F(StoryLevelsRun, Level114StartsTheFinalFightOnceBothPlayersStoodOnARockAtDifferentTimes) {
+    TwoMemberParty(18);  // chapter 17
+    const ZeVec3 places[3] = {{10.0f, 0.0f, 0.0f}, {-10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}};
+    const char* names[3] = {"rock1", "rock2", "ledge"};
+    std::vector<FixtureInstance> instances;
+    std::vector<FixtureSpecial> specials;
+    for (int i = 0; i < 3; ++i) {
+        instances.push_back({{places[i].x, 0.0f, places[i].z}, 0, 0x5, names[i]});
+        specials.push_back({i, names[i], {places[i].x, 0.0f, places[i].z}});
+    }
+    LevelFolder level = Level(114, "start_x=0 start_y=0.5 start_z=0\n", instances, specials);
+    const int first = static_cast<int>(FixtureSampleScene().instances.size());
+    TerFileBuilder terrain;
+    terrain.Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 50, 50, 0.0f)}});
+    for (int i = 0; i < 3; ++i) terrain.Piece(1, places[i], {{TerFloor(-1.5f, -1.5f, 1.5f, 1.5f, 1.0f)}}, first + i);
+    level.terrain = terrain.Build();
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    // Dropped: player 1 onto the first rock at frame 40 and onto the floor at 100; player 2 onto the second
+    // rock at 130 (player 1 on no platform: nothing counts); player 1 onto the ledge at 210.
+    struct Drop {
+        int frame, player;
+        ZeVec3 at;
+    };
+    const Drop drops[] = {{40, 0, places[0]}, {100, 0, {0.0f, 0.0f, -5.0f}}, {130, 1, places[1]}, {210, 0, places[2]}};
+    struct Look {
+        int frame, stoodOn;
+        float fight;
+    };
+    std::vector<Look> looks;
+    int hearts = 0;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (CurrentLevel != 114) return;
+        if (step == "HudBossHeartsDraw") ++hearts;
+        if (step != "Frame") return;
+        for (const Drop& drop : drops)
+            if (value == drop.frame && PlayerSlots[drop.player]) {
+                PlayerSlots[drop.player]->pos = ZeVec3{drop.at.x, 2.5f, drop.at.z};
+                PlayerSlots[drop.player]->vel = ZeVec3{0, 0, 0};
+            }
+        const ScriptMessage* fight = ScriptVarFind(AIBuffer, "FinalFight", 0);
+        looks.push_back({value, Level114StoodOn(), fight ? fight->value : -1.0f});
+    };
+    EXPECT_EQ(RunLevel("c17_c", 300), 0) << reports.All();
+    auto at = [&](int frame) {
+        for (const Look& look : looks)
+            if (look.frame >= frame) return look;
+        return Look{-1, -1, -1.0f};
+    };
+    EXPECT_EQ(at(30).stoodOn, 0);
+    EXPECT_EQ(at(30).fight, 0.0f);
+    EXPECT_EQ(at(95).stoodOn, 1) << "player 1 on the first rock";
+    EXPECT_EQ(at(205).stoodOn, 1) << "player 2 on the second rock while player 1 stands on the floor";
+    EXPECT_EQ(at(205).fight, 0.0f);
+    EXPECT_EQ(at(290).stoodOn, 3) << "player 2 on the second rock while player 1 stands on the ledge";
+    EXPECT_EQ(at(290).fight, 1.0f);
+    EXPECT_GT(hearts, 0) << "the partner's hearts in the final fight";
+}
+
+// Level 91: while the chasing wall runs, a party member standing on the wall's platform falls; one on the
+// floor in front of the wall does not (the wall's instance is a platform of the terrain).
+TEST_F(StoryLevelsRun, Level91sRunningWallFellsTheMemberOnItsPlatform) {
+    TwoMemberParty(14);  // chapter 13
+    const ZeVec3 wall = {0.0f, 0.0f, 20.0f};
+    LevelFolder level = Level(91, "start_x=0 start_y=0.5 start_z=0\n", {{{wall.x, 0.0f, wall.z}, 0, 0x5, "lift"}},
+                              {{0, "lift", {wall.x, 0.0f, wall.z}}}, {{0, 0, 0x0, 0.1f, 0.0f}}, 0,
+                              {wall.x, 0.0f, wall.z});
+    const int first = static_cast<int>(FixtureSampleScene().instances.size());
+    TerFileBuilder terrain;
+    terrain.Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 50, 50, 0.0f)}});
+    terrain.Piece(1, wall, {{TerFloor(-3.0f, -3.0f, 3.0f, 3.0f, 1.0f)}}, first);
+    level.terrain = terrain.Build();
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
+    int fell[2] = {-1, -1};
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step != "Frame" || CurrentLevel != 91) return;
+        // Player 2 onto the wall's platform, in front of the wall's centre.
+        if (value == 40 && PlayerSlots[1]) {
+            PlayerSlots[1]->pos = ZeVec3{wall.x, 2.5f, wall.z - 1.5f};
+            PlayerSlots[1]->vel = ZeVec3{0, 0, 0};
+        }
+        for (int p = 0; p < 2; ++p)
+            if (PlayerSlots[p] && fell[p] < 0 && PlayerSlots[p]->lifeState != LIFE_ALIVE) fell[p] = value;
+    };
+    EXPECT_EQ(RunLevel("c13_d", 150), 0) << reports.All();
+    EXPECT_EQ(fell[0], -1) << "player 1 on the floor in front of the wall";
+    EXPECT_GT(fell[1], 40) << "player 2 on the wall's platform";
 }
 
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {

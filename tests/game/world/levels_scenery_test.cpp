@@ -1,6 +1,8 @@
 // The moving scenery over a level's life: the level's ".obj" and ".anm" read at its start, a bad one
 // reported while the level runs, and everything let go with the world.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "editors/objects/animparams.h"
 #include "editors/objects/objectedit.h"
@@ -83,6 +85,35 @@ TEST_F(LevelsSceneryTest, MissingOrBadFilesLeaveTheLevelWithoutThem) {
     EXPECT_TRUE(capture.Has("AnimParamsRead"));
     EXPECT_EQ(AnimParamsCount, 0);
     for (int slot = 0; slot < OBJECT_EDIT_SLOTS; ++slot) EXPECT_FALSE(ObjectEditInUse(slot));
+}
+
+TEST_F(LevelsSceneryTest, ALevelStartedAgainWithoutItsFilesKeepsNothingOfTheLastStart) {
+    WriteTypical(2);
+    struct WorldInfo* world = Load(2);
+    ASSERT_NE(world->scene, nullptr);
+    ZeGScnInst& quad = world->scene->instances.get()[0];
+    const ZeMtx* former = quad.overrideMatrix.get();
+    WriteBeside(world, "obj", Lift());
+    WriteBeside(world, "anm", GreenQuadPlays());
+    StartLevel(world);
+    ASSERT_TRUE(ObjectEditInUse(3));
+    ASSERT_EQ(AnimParamsCount, 1);
+    for (const char* extension : {"obj", "anm"}) {
+        std::string path = dir.Path() + "/" + world->levelPath + "." + extension;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+    }
+    StartLevel(world);
+    EXPECT_EQ(world->started, 1);
+    for (int slot = 0; slot < OBJECT_EDIT_SLOTS; ++slot) EXPECT_FALSE(ObjectEditInUse(slot)) << slot;
+    EXPECT_EQ(AnimParamsCount, 0);
+    EXPECT_EQ(quad.overrideMatrix.get(), former) << "the instance's own matrix given back";
+    // Its frames move nothing.
+    ObjectEditorObjectsUpdate(1.0f);
+    AnimObjectsAttachmentsUpdate(1.0f);
+    EXPECT_EQ(quad.overrideMatrix.get(), former);
+    WorldRelease(world);
 }
 
 }  // namespace
