@@ -8,11 +8,16 @@
 // layout of the titles scene: it shows at the place it slides in from in the first frames (through the mode
 // start's screen fade as much as the fade has cleared), at its scene place once the slide is over, and is
 // gone when the menu scene's fade is zero.
+//
+// Through the glow and the tone mapping, the logo at 4 s is exposed for the titles' picture as a whole:
+// its gold stays gold, not white.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/render/zehdr.h"
 #include "frontend/menus/titlemenus.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
@@ -94,6 +99,10 @@ protected:
     }
 };
 class SampleWorldTitleLogo : public SampleWorldTitlePicture {};
+class SampleWorldTitleExposure : public SampleWorldTitlePicture {
+protected:
+    int FloatTargets() const override { return 1; }
+};
 
 TEST_F(SampleWorldTitlePicture, TheCurrentItemShowsInTheCurrentColourAndTheOthersInTheNormalOne) {
     bool looked = false;
@@ -171,6 +180,57 @@ TEST_F(SampleWorldTitleLogo, ShowsWhereItSlidesInFromThenAtItsScenePlaceAndGoesW
     };
     RunTitles(GONE_LOOK + 2);
     EXPECT_EQ(looks, 4);
+}
+
+// The tone map of a colour c of luminance L for the adapted luminance La and the middle grey k:
+// c k / (La + k L), each channel at most 1.
+struct Mapped {
+    float r, g, b;
+};
+Mapped ToneMapped(GlFloatPixel c, float adapted, float middleGrey) {
+    const float luminance = 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b;
+    const float scale = middleGrey / (adapted + middleGrey * luminance);
+    return {c.r * scale, c.g * scale, c.b * scale};
+}
+
+// The logo's lit colour is what the frame's floating-point image holds at the logo's pixel, in the units the
+// scene's lights give; the tone map scales it by the picture's adapted luminance. Exposed for a picture half
+// of which was the titles' black background, or for the black top-left corner alone, the scale drove the
+// lit gold past white (red above 1, the glow then filling green to 255 too). With the stage filling the
+// view, the mapped gold stays under 1 in every channel, and the window shows the logo gold: blue far below
+// red, green below red as the gold's own green is (the glow adds to the mapped colour, its blue spills in
+// from the stage around).
+TEST_F(SampleWorldTitleExposure, TheLogoAtFourSecondsIsItsLitGoldToneMappedNotWhite) {
+    bool looked = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || frame != LOOK_FRAME || CurrentLevel != LEVEL_TITLES) return;
+        looked = true;
+        int x = 0, y = 0;
+        ASSERT_TRUE(OnScreen(OnLogo(TITLES.logo), &x, &y));
+        ASSERT_NE(ZeHdrSceneImage(), nullptr) << "the frame is not drawn into the floating-point image";
+        IDirect3DSurface9* scene = nullptr;
+        ZeHdrSceneImage()->GetSurfaceLevel(0, &scene);
+        const GlFloatPixel lit = GlFloatTargetRead(scene, x, y);
+        scene->Release();
+        const float adapted = ZeHdrReadLuminance();
+        const Mapped mapped = ToneMapped(lit, adapted, ZeHdrMiddleGrey());
+        GlWindowReadBackBuffer();
+        const GlWindowPixel p = GlWindowRead(x, y);
+        const std::string seen = "lit " + std::to_string(lit.r) + "," + std::to_string(lit.g) + "," +
+                                 std::to_string(lit.b) + ", adapted " + std::to_string(adapted) + ", mapped " +
+                                 std::to_string(mapped.r) + "," + std::to_string(mapped.g) + "," +
+                                 std::to_string(mapped.b) + ", window " + Describe(p);
+        EXPECT_TRUE(lit.r > lit.g && lit.g > 2 * lit.b) << "the logo's lit gold: " << seen;
+        EXPECT_LT(mapped.r, 1.0f) << "exposed past white: " << seen;
+        EXPECT_LT(p.b * 2, p.r) << "white, not gold: " << seen;
+        EXPECT_LT(p.g, p.r * 0.92f) << "its green filled to its red: " << seen;
+        EXPECT_GE(p.r, std::min(mapped.r, 1.0f) * 255.0f - 8.0f) << seen;
+        EXPECT_GE(p.g, std::min(mapped.g, 1.0f) * 255.0f - 8.0f) << seen;
+        EXPECT_NEAR(p.b, mapped.b * 255.0f, 40.0f) << seen;
+    };
+    RunTitles(LOOK_FRAME + 2);
+    EXPECT_TRUE(looked);
 }
 
 }  // namespace

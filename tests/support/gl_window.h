@@ -21,6 +21,7 @@
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zeviewport.h"
+#include "platform/d3d/d3d_half.h"
 #include "platform/paths.h"
 #include "platform/winuser.h"
 
@@ -216,6 +217,29 @@ inline void GlWindowCameraAlongZ(float z) {
     camera.farPlane = 100.0f;
     camera.viewScale = {1, 1, 1};
     ZeCameraSet(&camera);
+}
+
+// The red, green and blue of pixel (x, y from the top) of a floating-point (A16B16G16R16F) render target.
+struct GlFloatPixel {
+    float r, g, b;
+};
+inline GlFloatPixel GlFloatTargetRead(IDirect3DSurface9* target, int x, int y) {
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    EXPECT_EQ(desc.Format, D3DFMT_A16B16G16R16F);
+    IDirect3DTexture9* copy = nullptr;
+    d3dCreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    IDirect3DSurface9* surface = nullptr;
+    copy->GetSurfaceLevel(0, &surface);
+    EXPECT_EQ(d3dGetRenderTargetData(target, surface), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    uint16_t half[4];
+    std::memcpy(half, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 8 * x, sizeof half);
+    surface->UnlockRect();
+    surface->Release();
+    copy->Release();
+    return {platd3d::FloatFromHalf(half[0]), platd3d::FloatFromHalf(half[1]), platd3d::FloatFromHalf(half[2])};
 }
 
 // A render target copied to system memory and read back as 0xAARRGGBB, top row first.

@@ -140,6 +140,10 @@ struct Titles {
     ZeVec3 logo = {0.0f, 3.0f, -4.0f};
     float logoHalfWidth = 2.5f, logoHalfHeight = 0.6f;
     uint32_t logoColour = 0xFFF0B020;
+    // The backdrop: a wall across the stage's far edge, wide and high enough to fill the view above the
+    // floor, where the titles' black background would otherwise show.
+    float backdropZ = 10.0f, backdropHalfWidth = 30.0f, backdropHeight = 20.0f;
+    uint32_t backdropColour = 0xFF808080;
 };
 inline constexpr Titles TITLES{};
 

@@ -47,9 +47,12 @@ std::string SampleTypeName(int type) {
 void SampleTitles(std::vector<SampleWorldFile>* files) {
     const Titles& t = TITLES;
     FixtureScene scene;
-    scene.textureColours = {0xFF4060A0, 0xFFE0C040, t.logoColour};
+    scene.textureColours = {0xFF4060A0, 0xFFE0C040, t.logoColour, t.backdropColour};
     // The logo's material blends by alpha: the level draws it with the menus' fade as its alpha.
-    scene.materials = {{-1, int16_t(0x8000), 0, 0}, {-1, int16_t(0x8001), 0, 0}, {-1, int16_t(0x8002), 0, 1}};
+    scene.materials = {{-1, int16_t(0x8000), 0, 0},
+                       {-1, int16_t(0x8001), 0, 0},
+                       {-1, int16_t(0x8002), 0, 1},
+                       {-1, int16_t(0x8003), 0, 0}};
     FixtureObject stage, block;
     stage.geometries = {ShapeGeometry({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};
     stage.boxMin[0] = stage.boxMin[2] = -10.0f;
@@ -63,10 +66,17 @@ void SampleTitles(std::vector<SampleWorldFile>* files) {
         ShapeObject(ShapeBox({-t.logoHalfWidth, -t.logoHalfHeight, -0.05f}, {t.logoHalfWidth, t.logoHalfHeight, 0.05f},
                              0xFFFFFFFF),
                     2);
-    scene.objects = {stage, block, logo};
+    // The stage fills the view: the titles draw their 3D on black, and a picture that is half black
+    // background is exposed by the tone mapping for its black half, which washes the stage out.
+    const FixtureObject backdrop =
+        ShapeObject(ShapeBox({-t.backdropHalfWidth, 0.0f, t.backdropZ}, {t.backdropHalfWidth, t.backdropHeight, t.backdropZ + 0.5f},
+                             0xFFFFFFFF),
+                    3);
+    scene.objects = {stage, block, logo, backdrop};
     scene.instances = {{{0.0f, 0.0f, 0.0f}, 0, 0x5, "stage"},
                        {{-3.0f, 0.0f, 2.0f}, 1, 0x5, "block_left"},
-                       {{3.0f, 0.0f, 2.0f}, 1, 0x5, "block_right"}};
+                       {{3.0f, 0.0f, 2.0f}, 1, 0x5, "block_right"},
+                       {{0.0f, 0.0f, 0.0f}, 3, 0x5, "backdrop"}};
     ShapePlace(&scene, 2, t.logo, "title", true);
     // Point 0 is the eye, point 1 the look-at.
     scene.splines = {{"titles_cam", {t.eye.x, t.eye.y, t.eye.z, t.lookAt.x, t.lookAt.y, t.lookAt.z}}};

@@ -6,6 +6,7 @@
 #include "editors/objects/animparams.h"
 #include "editors/objects/animparamsfile.h"
 #include "editors/objects/objects_fixture.h"
+#include "engine/core/zefile_pc.h"
 #include "support/objects_file.h"
 
 namespace {
@@ -277,10 +278,21 @@ TEST_F(AnimParamsTest, SaveAndLoadUseTheLevelsFileLocation) {
     EXPECT_TRUE(capture.Has("Loaded OK"));
     EXPECT_EQ(AnimParamsTable[0].switchType, 11);
     EXPECT_EQ(AnimSceneSlots[0].applied, 1);
+    // A save whose write or close fails says so and keeps the saved file whole.
+    AnimParamsTable[0].switchType = 3;
+    for (int operation : {ZE_PC_FAIL_WRITE, ZE_PC_FAIL_CLOSE}) {
+        ZePcFileFailSet(operation, -1);
+        capture.Clear();
+        AnimParamsSave(nullptr, nullptr, 0);
+        ZePcFileFailSet(operation, 0);
+        EXPECT_TRUE(capture.Has("File Save Error")) << operation << capture.All();
+        EXPECT_FALSE(capture.Has("Saved OK")) << operation;
+        EXPECT_TRUE(TempDir::Read(user.File("levels/chapter01/c01_a.anm")) == saved) << operation;
+    }
     // A missing file keeps the table.
     EditorFileLocationsSet("chapter01", "c01_b", scene);
     AnimParamsLoad(nullptr, nullptr, 0);
-    EXPECT_TRUE(capture.Has("File Load Error"));
+    EXPECT_TRUE(capture.Has("File Load Error")) << capture.All();
     EXPECT_EQ(AnimParamsCount, 1);
 }
 

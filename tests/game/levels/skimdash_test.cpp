@@ -16,11 +16,13 @@
 #include "engine/core/zemath.h"
 #include "engine/scene/zegscn.h"
 #include "frontend/audio/dynamicmusic.h"
+#include "frontend/hud/hud.h"
 #include "game/cutscene/cut.h"
 #include "game/levels/levelmusic.h"
 #include "game/levels/levelsteps.h"
 #include "game/levels/skimdash.h"
 #include "game/objects/levelsave.h"
+#include "game/world/gameflow.h"
 #include "game/world/levels.h"
 #include "support/flowrecorder.h"
 #include "support/terrain_file.h"
@@ -259,6 +261,19 @@ TEST_F(RaceTest, TheFadesRiseOnAClearScreenAndTheTimeTicksOnceASecond) {
     // A covered screen zeroes all three.
     ScreenFade = 0.0f;
     RaceHudFadeUpdate();
+    EXPECT_EQ(Race.panelFade + Race.timeFade + Race.startFade, 0.0f);
+
+    // The HUD's counters run the fades every frame, ahead of their own gate: leaving for a level without a
+    // HUD clears what the race left.
+    ScreenFade = -0.1f;
+    for (int i = 0; i < 30; ++i) RaceHudFadeUpdate();
+    ASSERT_GT(Race.panelFade + Race.timeFade + Race.startFade, 0.0f);
+    LevelInfo* const savedInfo = CurrentLevelInfo;
+    LevelInfo noHud{};
+    CurrentLevelInfo = &noHud;
+    WorldInfo->race = nullptr;
+    HudCountersUpdate();
+    CurrentLevelInfo = savedInfo;
     EXPECT_EQ(Race.panelFade + Race.timeFade + Race.startFade, 0.0f);
 }
 

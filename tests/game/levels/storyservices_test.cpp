@@ -9,6 +9,9 @@
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "engine/core/zemath.h"
+#include "engine/render/zemtl.h"
+#include "engine/render/zerndr.h"
+#include "engine/render/zerndrstore.h"
 #include "frontend/hud/hud.h"
 #include "game/levels/story_fixture.h"
 #include "game/objects/levelextras.h"
@@ -127,6 +130,25 @@ TEST_F(StoryServices, ARippleGrowsAndFadesOverItsLifeAndTheSixteenthIsTheLast) {
     }
     RipplesUpdate(0.02f);
     EXPECT_EQ(RippleCount(), 0);
+    // Drawn, a ripple is a strip of four vertices of the dynamic store; a record without a material is not
+    // drawn at all (and reports nothing).
+    {
+        ReportCapture drawReports;
+        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+        RippleEffect bare = record;
+        RippleEffectSpawn(&ground, &bare, 15);
+        record.material = ZeMtlBlack();
+        RippleEffectSpawn(&ground, &record, 15);
+        const int left = ZeRndrDynGeomsLeft(), position = ZeRndrDynStorePosition();
+        recorder.Clear();
+        RipplesDraw();
+        EXPECT_EQ(left - ZeRndrDynGeomsLeft(), 1);
+        EXPECT_EQ(ZeRndrDynStorePosition() - position, 4);
+        EXPECT_EQ(recorder.Count("RippleDraw"), 1);
+        ZeRndrEndFrame();
+        EXPECT_FALSE(drawReports.Has("ZEERROR")) << drawReports.All();
+        RipplesClear();
+    }
     ReportCapture reports;
     for (int i = 0; i < RIPPLES + 3; ++i) RippleEffectSpawn(&ground, &record, 15);
     EXPECT_EQ(RippleCount(), RIPPLES);
