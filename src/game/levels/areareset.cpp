@@ -51,8 +51,11 @@ void ResetAreaState() {
         }
     }
 
-    // 4. The hub's page state lasts only while the hub stays.
+    // 4. The hub's page state lasts only while the hub stays. A chapter started from the pages leaves the
+    // hub with its page marker set, which would keep the overlay on the page camera (no HUD, no level 2D
+    // step) through the chapter.
     if (!(CurrentArea == AREA_HUB && HubState == HUB_STATE_KEPT)) HubState = 0;
+    if (CurrentArea != AREA_HUB) HubPageMarker = 0;
 
     // 5. The per-level logic's own words.
     ZeFlowNote("LevelLogicAreaReset");

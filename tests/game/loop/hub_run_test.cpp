@@ -193,12 +193,17 @@ TEST_F(HubRunTest, AControlDoorOpensTheChapterPagesAndCrossStartsTheChapter) {
     layout.start = {10.0f, 0.5f, 14.0f};
     layout.controlAtStart = true;
     WriteHub(layout);
-    int frame = -1, waiting = -1, entry = -1, started = -1, pageMode = -1;
+    int frame = -1, waiting = -1, entry = -1, started = -1, pageMode = -1, chapterFrames = 0, markedFrames = 0;
     ZeVec3 pageEye = {};
     std::vector<Press> presses;
     recorder.onStep = [&](const std::string& step, int value) {
         if (step == "StartLevel" && value == LEVEL_HUB) GameState.areas[0].piecesCollected = 1;
         if (step == "LevelStart" && value != LEVEL_HUB && started < 0) started = value;
+        // In the chapter the page marker is gone: the overlay draws the level's HUD and 2D step again.
+        if (step == "Frame" && started >= 0 && CurrentLevel == started) {
+            ++chapterFrames;
+            markedFrames += HubPageMarker != 0;
+        }
         if (step != "Frame" || CurrentLevel != LEVEL_HUB) return;
         ++frame;
         if (waiting < 0 && GameMenuOpenId() == HUB_PAGE_WAITING) waiting = frame;
@@ -223,6 +228,8 @@ TEST_F(HubRunTest, AControlDoorOpensTheChapterPagesAndCrossStartsTheChapter) {
     EXPECT_NEAR(pageEye.y, 5.0f, 0.1f);
     EXPECT_NEAR(pageEye.z, -5.0f, 0.1f);
     EXPECT_EQ(started, AreaTable[0].levels[0]) << reports.All();
+    EXPECT_GT(chapterFrames, 0);
+    EXPECT_EQ(markedFrames, 0) << "the chapter's frames ran with the hub's page marker";
 }
 
 TEST_F(HubRunTest, ADoorLeadsIntoTheChapterWithoutPages) {
