@@ -1,7 +1,8 @@
 // The game's screens over the sample world on the real window (run under Xvfb by ctest, each case in a
 // process of its own; skipped without a display), looked at where the screens' own layout puts them: the
 // story level's coin counter after a coin, the editors' mode chooser over the story level, the pieces of
-// chapter one's model found, above its door in the hub, and the award of chapter one's status screen.
+// chapter one's model found, above its door in the hub and from the chapter pages' camera, and the award of
+// chapter one's status screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +49,7 @@ bool HudIconGrey(uint32_t p) {
 bool NearWhite(uint32_t p) { return (p >> 16 & 0xFF) >= 225 && (p >> 8 & 0xFF) >= 225 && (p & 0xFF) >= 225; }
 
 // Key codes of player 1's default map.
-enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_O = 24, KEY_F9 = 67 };
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_D = 0x20, KEY_O = 24, KEY_F9 = 67 };
 
 std::string Hold(int from, int to, int key) {
     return std::to_string(from) + " key " + std::to_string(key) + " down\n" + std::to_string(to) + " key " +
@@ -180,6 +181,49 @@ TEST_F(SampleWorldScreens, TheHubShowsTheChapterModelsPiecesFound) {
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_TRUE(looked) << "the hub did not run to the shot";
+}
+
+// The same game, player 1 walking right to chapter one's control door: its pages hold the game paused, and
+// the chapter's area camera ("cam_1_1", looking at the model) frames the chapter. Once the chapter's entry
+// page is up and the camera's blend is over, the picture shows the two found pieces from the page camera.
+TEST_F(SampleWorldScreens, TheChapterPagesFrameTheModelFromTheAreaCamera) {
+    constexpr int SETTLE = 40;  // frames of the entry page before the shot
+    FlowRecorder recorder;
+    int entry = -1, frame = 0;
+    bool looked = false;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_HUB) GameState.areas[0].piecesCollected = 2;
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB) return;
+        ++frame;
+        const GameObject* player = PlayerSlots[0];
+        PlatInputNullKeySet(KEY_D, player && GameMenuOpenId() == -1 && player->pos.x < HUB.controlDoor.x - 1.0f);
+        if (entry < 0 && GameMenuOpenId() == HUB_PAGE_CHAPTER) entry = frame;
+        if (looked || entry < 0 || frame != entry + SETTLE) return;
+        looked = true;
+        const ChapterModel* model = WorldInfo ? WorldInfo->chapterModels[0] : nullptr;
+        const LevelObject* door = AreaTable[0].doorObject;
+        ASSERT_TRUE(model && model->pieces && door) << "chapter one has no model or no door";
+        ASSERT_GE(model->pieceCount, 2);
+        GlWindowReadBackBuffer();
+        const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
+        for (int i = 0; i < 2; ++i) {
+            const ZeMtx& m = model->pieces[i].matrix;
+            const ZeVec3 at = {door->centre.x + m.m[3][0], door->centre.y + m.m[3][1] + lift,
+                               door->centre.z + m.m[3][2]};
+            int x, y;
+            ASSERT_TRUE(OnScreen(at, &x, &y)) << "piece " << i << " out of the page camera's view";
+            const GlWindowPixel p = GlWindowRead(x, y);
+            const bool shown = i == 0 ? p.r > p.g + 60 && p.r > p.b + 60 : p.g > p.r + 60 && p.g > p.b + 60;
+            EXPECT_TRUE(shown) << "piece " << i << " at " << x << "," << y << ": " << Describe(p);
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the key is set as the player gets to the door
+    GameRunOptions options = WindowRun(600, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_TRUE(looked) << "the chapter's entry page did not come up (first at frame " << entry << ")";
 }
 
 // Chapter one played to the status screen with its coin target reached: player 1 walks forward over the

@@ -600,6 +600,10 @@ void GameCameraRenderSet() {
     ZeCameraSetMatrixOf(&s_camera.engine, GameCameraMatrix());
 }
 
+GameObject* GameCameraFollowed() {
+    return PlayerActive(PlayerSlots[1]) && !PlayerActive(PlayerSlots[0]) ? PlayerSlots[1] : PlayerSlots[0];
+}
+
 void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     if (!camera) return;
     // 1. The frame's far-clip factor; no blend phase yet.

@@ -108,6 +108,9 @@ extern int32_t CameraSnapFlag;  // set by a frame that snapped from no mode; cle
 void GameCameraStartup();
 // The frame's update; followed is the lead player (either may be absent).
 void GameCameraUpdate(struct GameCamera* camera, GameObject* followed);
+// The lead player the camera follows: player 2 when player 2 is player-controlled and player 1 is absent or
+// not, else player 1 (null when the slot is empty).
+GameObject* GameCameraFollowed();
 // Ends any blend: the current eye and angles take the desired ones.
 void CameraSnap(struct GameCamera* camera);
 // At each mode end: the requests end and the next update starts from no mode (the arguments are 0).

@@ -18,7 +18,9 @@
 #include "frontend/hub/hub.h"
 #include "frontend/menus/menu.h"
 #include "frontend/text/gametext.h"
+#include "game/camera/gamecamera.h"
 #include "game/objects/obstacle.h"
+#include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/gamestate.h"
@@ -412,4 +414,13 @@ void HubDraw() {
     }
     ShopDraw2D();
     HubDoorTextsDraw();
+}
+
+// The level step of every frame, paused or not. A hub page holds the game paused, which stops the game
+// camera; the hub keeps it running while a page is up, so the chapter pages frame their chapter through
+// the area camera (the waiting page waits for that blend) and the pages' camera blends (the shop's section
+// moves, the return when a page closes) play out. The pause menu, which is no hub page, still freezes it.
+void LevelModuleStep() {
+    if (!GamePaused || CurrentLevel != LEVEL_HUB || !HubPageMarker) return;
+    GameCameraUpdate(GameCamera, GameCameraFollowed());
 }

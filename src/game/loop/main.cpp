@@ -702,9 +702,7 @@ void GameUpdate() {
         if (!cutScene) KillVolumesCheck();
         UpdateFadeNodes(GameFadeNodePool);
         ZeMtlAnimateUV(FrameTime, 0xFFFF);
-        GameObject* followed = PlayerControlled(PlayerSlots[1]) && !PlayerControlled(PlayerSlots[0]) ? PlayerSlots[1]
-                                                                                                   : PlayerSlots[0];
-        GameCameraUpdate(GameCamera, followed);
+        GameCameraUpdate(GameCamera, GameCameraFollowed());
         CameraModuleStep();
         if (!cutScene) {
             TrailsUpdate(FrameTime);

@@ -13,10 +13,9 @@
 // The controls screen's state word: -1 while it is not running.
 int PadConfigurationStep() { return ControlSetupState; }
 
-// The level-module steps no level gives work.
+// The level-module steps no level gives work (the per-frame one is the hub's, in game/levels/hub.cpp).
 void LevelLeftStep(int, int) {}
 void LevelAfterStep(struct WorldInfo*) {}
-void LevelModuleStep() {}
 // Area 3's extra draw in the main pass: none of the area's levels has anything to draw there.
 void AreaExtraDraw() {}
 

@@ -11,6 +11,7 @@
 #include "frontend/hub/hubpages.h"
 #include "frontend/hub/shop.h"
 #include "frontend/menus/menu.h"
+#include "game/camera/gamecamera.h"
 #include "game/levels/hub.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
@@ -192,7 +193,8 @@ TEST_F(HubRunTest, AControlDoorOpensTheChapterPagesAndCrossStartsTheChapter) {
     layout.start = {10.0f, 0.5f, 14.0f};
     layout.controlAtStart = true;
     WriteHub(layout);
-    int frame = -1, waiting = -1, entry = -1, started = -1;
+    int frame = -1, waiting = -1, entry = -1, started = -1, pageMode = -1;
+    ZeVec3 pageEye = {};
     std::vector<Press> presses;
     recorder.onStep = [&](const std::string& step, int value) {
         if (step == "StartLevel" && value == LEVEL_HUB) GameState.areas[0].piecesCollected = 1;
@@ -203,6 +205,11 @@ TEST_F(HubRunTest, AControlDoorOpensTheChapterPagesAndCrossStartsTheChapter) {
         if (entry < 0 && GameMenuOpenId() == HUB_PAGE_CHAPTER) entry = frame;
         if (entry >= 0 && presses.empty()) presses = {{frame + 10, KEY_CROSS}};
         Keys(presses, frame);
+        // The pages hold the game paused; the page camera still frames the chapter from "cam_1_1".
+        if (entry >= 0 && frame == entry + 30) {
+            pageMode = GameCamera->mode;
+            pageEye = GameCamera->eye;
+        }
     };
     ReportCapture reports;
     GameRunOptions options;
@@ -211,6 +218,10 @@ TEST_F(HubRunTest, AControlDoorOpensTheChapterPagesAndCrossStartsTheChapter) {
     EXPECT_EQ(RunGameHeadless(options), 0);
     EXPECT_GE(waiting, 120) << "the control door held for two seconds";
     EXPECT_GE(entry, waiting + 90) << "the area camera's 1.5 s";
+    EXPECT_EQ(pageMode, CAMERA_MODE_AREA);
+    EXPECT_NEAR(pageEye.x, 0.0f, 0.1f);
+    EXPECT_NEAR(pageEye.y, 5.0f, 0.1f);
+    EXPECT_NEAR(pageEye.z, -5.0f, 0.1f);
     EXPECT_EQ(started, AreaTable[0].levels[0]) << reports.All();
 }
 
