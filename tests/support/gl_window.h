@@ -219,14 +219,12 @@ inline void GlWindowCameraAlongZ(float z) {
     ZeCameraSet(&camera);
 }
 
-// The red, green and blue of pixel (x, y from the top) of a floating-point (A16B16G16R16F) render target.
-struct GlFloatPixel {
-    float r, g, b;
-};
-inline GlFloatPixel GlFloatTargetRead(IDirect3DSurface9* target, int x, int y) {
+// A render target copied to system memory: read(desc, bits, pitch) looks at its rows (top row first) while
+// the copy is locked.
+template <class Read>
+inline void GlTargetCopyRead(IDirect3DSurface9* target, Read read) {
     D3DSURFACE_DESC desc{};
     target->GetDesc(&desc);
-    EXPECT_EQ(desc.Format, D3DFMT_A16B16G16R16F);
     IDirect3DTexture9* copy = nullptr;
     d3dCreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
     IDirect3DSurface9* surface = nullptr;
@@ -234,34 +232,35 @@ inline GlFloatPixel GlFloatTargetRead(IDirect3DSurface9* target, int x, int y) {
     EXPECT_EQ(d3dGetRenderTargetData(target, surface), D3D_OK);
     D3DLOCKED_RECT locked{};
     surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    uint16_t half[4];
-    std::memcpy(half, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 8 * x, sizeof half);
+    read(desc, static_cast<const uint8_t*>(locked.pBits), locked.Pitch);
     surface->UnlockRect();
     surface->Release();
     copy->Release();
+}
+
+// The red, green and blue of pixel (x, y from the top) of a floating-point (A16B16G16R16F) render target.
+struct GlFloatPixel {
+    float r, g, b;
+};
+inline GlFloatPixel GlFloatTargetRead(IDirect3DSurface9* target, int x, int y) {
+    uint16_t half[4] = {};
+    GlTargetCopyRead(target, [&](const D3DSURFACE_DESC& desc, const uint8_t* bits, INT pitch) {
+        EXPECT_EQ(desc.Format, D3DFMT_A16B16G16R16F);
+        std::memcpy(half, bits + y * pitch + 8 * x, sizeof half);
+    });
     return {platd3d::FloatFromHalf(half[0]), platd3d::FloatFromHalf(half[1]), platd3d::FloatFromHalf(half[2])};
 }
 
 // A render target copied to system memory and read back as 0xAARRGGBB, top row first.
 inline std::vector<uint32_t> GlTargetReadBack(IDirect3DSurface9* target) {
     std::vector<uint32_t> pixels;
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    IDirect3DTexture9* copy = nullptr;
-    d3dCreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    IDirect3DSurface9* surface = nullptr;
-    copy->GetSurfaceLevel(0, &surface);
-    EXPECT_EQ(d3dGetRenderTargetData(target, surface), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    for (UINT y = 0; y < desc.Height; ++y)
-        for (UINT x = 0; x < desc.Width; ++x) {
-            uint32_t p;
-            std::memcpy(&p, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-            pixels.push_back(p);
-        }
-    surface->UnlockRect();
-    surface->Release();
-    copy->Release();
+    GlTargetCopyRead(target, [&](const D3DSURFACE_DESC& desc, const uint8_t* bits, INT pitch) {
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x) {
+                uint32_t p;
+                std::memcpy(&p, bits + y * pitch + 4 * x, 4);
+                pixels.push_back(p);
+            }
+    });
     return pixels;
 }
