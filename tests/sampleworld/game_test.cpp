@@ -24,6 +24,7 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/render/zetext.h"
+#include "game/levels/boulder.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
 #include "engine/pc/pcapi.h"
@@ -70,6 +71,7 @@ protected:
 // Frames of the start-up screens (about 410) and of the titles until the menu takes input (3 s).
 constexpr int kStartupFrames = 420;
 constexpr int kTitleMenuFrames = 200;
+constexpr int kBoulderLevel = 103;  // "c15_d"
 
 TEST_F(SampleWorldWholeGame, StartsAtTheStartUpScreensThenTheTitleMenuWithNothingMissing) {
     ASSERT_EQ(Run(kStartupFrames + kTitleMenuFrames, "", nullptr, -1, 0), 0);
@@ -151,6 +153,20 @@ TEST_F(SampleWorldWholeGame, TheDogfightsFightersLaunchAndOneIsShotDown) {
     EXPECT_EQ(Reported(), "");
     EXPECT_GE(mostFlying, 2);
     EXPECT_GT(hit, 0);
+}
+
+// The boulder section: a ball starts rolling over the level within its first seconds.
+TEST_F(SampleWorldWholeGame, TheBoulderSectionRollsABoulder) {
+    int mostRolling = 0;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != kBoulderLevel) return;
+        int rolling = 0;
+        for (int i = 0; i < BOULDERS; ++i) rolling += BoulderPart(i) != nullptr;
+        mostRolling = std::max(mostRolling, rolling);
+    };
+    ASSERT_EQ(Run(300, "", "c15_d"), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_GE(mostRolling, 1);
 }
 
 // Key codes of player 1's default map.

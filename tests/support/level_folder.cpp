@@ -36,7 +36,7 @@ void LevelFolderAddAi(LevelFolder* level, const std::string& ai2,
     level->files["ai/script.txt"] = AiScriptListWrite(names).text;
 }
 
-std::vector<std::string> LevelFolderWrite(const std::string& root, const LevelFolder& level) {
+std::vector<std::pair<std::string, std::string>> LevelFolderFiles(const LevelFolder& level) {
     const std::string base = LevelFolderBase(level);
     const std::pair<std::string, const std::string*> named[] = {
         {base + "_settings.txt", &level.settings},
@@ -46,14 +46,16 @@ std::vector<std::string> LevelFolderWrite(const std::string& root, const LevelFo
         {base + "_specials.bin", &level.specialList},
         {base + ".ptl", &level.particles},
     };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [path, bytes] : named)
+        if (!bytes->empty()) files.push_back({path, *bytes});
+    for (const auto& [relative, bytes] : level.files) files.push_back({"levels/" + level.folder + "/" + relative, bytes});
+    return files;
+}
+
+std::vector<std::string> LevelFolderWrite(const std::string& root, const LevelFolder& level) {
     std::vector<std::string> written;
-    for (const auto& [path, bytes] : named) {
-        if (bytes->empty()) continue;
-        if (!LevelFolderWriteFile(root, path, *bytes)) return {};
-        written.push_back(path);
-    }
-    for (const auto& [relative, bytes] : level.files) {
-        const std::string path = "levels/" + level.folder + "/" + relative;
+    for (const auto& [path, bytes] : LevelFolderFiles(level)) {
         if (!LevelFolderWriteFile(root, path, bytes)) return {};
         written.push_back(path);
     }

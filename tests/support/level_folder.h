@@ -28,6 +28,9 @@ std::string LevelFolderBase(const LevelFolder& level);
 // listed in this order in "ai\script.txt" and each written to "ai\<name>.scp".
 void LevelFolderAddAi(LevelFolder* level, const std::string& ai2,
                       const std::vector<std::pair<std::string, std::string>>& scripts);
+// The level's files: each path relative to the root ("/" separated; further files as given) and its bytes,
+// the empty members left out.
+std::vector<std::pair<std::string, std::string>> LevelFolderFiles(const LevelFolder& level);
 // Writes the level's files under root (making folders); returns their paths relative to the root, or an
 // empty list when a file could not be written.
 std::vector<std::string> LevelFolderWrite(const std::string& root, const LevelFolder& level);

@@ -14,6 +14,9 @@ void SampleTitles(std::vector<SampleWorldFile>* files);
 void SampleCutScenes(std::vector<SampleWorldFile>* files);
 // The first story level ("levels\chapter01\c01_a").
 void SampleStoryLevel(std::vector<SampleWorldFile>* files);
+// The boulder section ("levels\\chapter15\\c15_d"): three balls rolling in turn and a script character
+// attacking them.
+void SampleBoulderSection(std::vector<SampleWorldFile>* files);
 // The arena ("levels\\chapter09\\c09_arena"): the busiest frame of the game.
 void SampleArena(std::vector<SampleWorldFile>* files);
 // The three races of chapter four (the collapse, the boosts, the rival and its mines) and the dogfight

@@ -26,6 +26,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleTitles(&files);
     SampleCutScenes(&files);
     SampleStoryLevel(&files);
+    SampleBoulderSection(&files);
     SampleArena(&files);
     SampleRaces(&files);
     SampleHub(&files);

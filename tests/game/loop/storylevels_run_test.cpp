@@ -31,6 +31,7 @@
 #include "support/level_folder.h"
 #include "support/level_text.h"
 #include "support/scene_files.h"
+#include "support/story_fixture_level.h"
 #include "support/terrain_file.h"
 
 namespace {
@@ -43,34 +44,12 @@ protected:
         StoryRunTest::SetUp();
         WriteCharacterType(0, kBody);
     }
-    // A level over the sample scene with its extra instances (on the sample's objects) and specials, a floor
-    // of the surface kind from -50 to 50, the start, and an AI file with the characters and scripts.
+    // A level of the table's row over the sample scene (StoryFixtureLevel).
     LevelFolder Level(int number, const std::string& head, const std::vector<FixtureInstance>& instances,
                       const std::vector<FixtureSpecial>& specials, const std::vector<FixtureInstanceAnim>& anims = {},
                       uint8_t surface = 0, const std::array<float, 3>& clipOrigin = {0.0f, 0.0f, 0.0f}) {
-        const uint8_t top[3] = {30, 30, 60}, bottom[3] = {60, 30, 30};
-        LevelFolder level = LevelFolderTypical(LevelTable[number].folder, LevelTable[number].file, top, bottom);
-        level.settings = head + level.settings;
-        FixtureScene scene = FixtureSampleScene();
-        const int first = static_cast<int>(scene.instances.size());
-        for (const FixtureInstance& instance : instances) scene.instances.push_back(instance);
-        for (FixtureSpecial special : specials) {
-            special.instance += first;
-            scene.specials.push_back(special);
-        }
-        if (!anims.empty()) {
-            scene.clips = 1;
-            scene.clipOrigins = {clipOrigin};  // the animated instances' pose starts there
-        }
-        for (FixtureInstanceAnim anim : anims) {
-            anim.instance += first;
-            scene.instanceAnims.push_back(anim);
-        }
-        level.scene = WriteGsc(scene).bytes;
-        TerFace floor = TerFloor(-50, -50, 50, 50, 0.0f);
-        floor.surface = surface;
-        level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
-        return level;
+        return StoryFixtureLevel(LevelTable[number].folder, LevelTable[number].file, head, instances, specials,
+                                 anims, surface, clipOrigin);
     }
     // The area's party made of types 0 and 3 (type 3 written) until the test ends.
     void TwoMemberParty(int area) {
@@ -309,31 +288,10 @@ TEST_F(StoryLevelsRun, Level91sRunningWallFellsTheMemberOnItsPlatform) {
 }
 
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
-    // Three balls side by side, each rolling for about twenty seconds (the clip's ten frames at 0.008), so that
-    // two or three roll at once.
-    std::vector<FixtureInstance> instances;
-    std::vector<FixtureSpecial> specials;
-    std::vector<FixtureInstanceAnim> anims;
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "ball" + std::to_string(i + 1);
-        instances.push_back({{0.0f, 0.5f, float(i) * 2.0f}, 0, 0x5, name});
-        specials.push_back({i, name, {0.0f, 0.5f, float(i) * 2.0f}});
-        anims.push_back({i, 0, 0x0, 0.008f, 0.0f});
-    }
-    LevelFolder level = Level(103, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims);
-    Ai2Description ai;
-    ai.paths = {Ai2LinePath(2, "walk")};
-    Ai2Character hunter;
-    hunter.name = "hunter";
-    hunter.script = "hunter";
-    // Beside the third ball: the first ball is in its range too, but further.
-    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 4.0f;
-    hunter.triggerKind = 0;
-    ai.characters = {hunter};
-    constexpr float kRange = 5.0f;
-    LevelFolderAddAi(&level, Ai2Write(ai).bytes,
-                     {{"hunter", AiScriptBaseOnly({{"BoulderSection", {"boulder_range=5", "1"}}})},
-                      {"default", AiScriptBaseOnly({{"Idle", {}}})}});
+    // Three balls side by side, each rolling for about twenty seconds, so that two or three roll at once; the
+    // hunter stands beside the third.
+    LevelFolder level = BoulderSectionLevel(LevelTable[103].folder, LevelTable[103].file);
+    constexpr float kRange = kBoulderSectionRange;
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     std::vector<int> starts;
     int most = 0, before = 0, frame = 0, attacks = 0, contested = 0, notNearest = 0;

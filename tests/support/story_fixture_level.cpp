@@ -1,0 +1,64 @@
+#include "support/story_fixture_level.h"
+
+#include "support/ai2_file.h"
+#include "support/ai_script.h"
+#include "support/terrain_file.h"
+
+LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file, const std::string& head,
+                              const std::vector<FixtureInstance>& instances,
+                              const std::vector<FixtureSpecial>& specials,
+                              const std::vector<FixtureInstanceAnim>& anims, uint8_t surface,
+                              const std::array<float, 3>& clipOrigin) {
+    const uint8_t top[3] = {30, 30, 60}, bottom[3] = {60, 30, 30};
+    LevelFolder level = LevelFolderTypical(folder, file, top, bottom);
+    level.settings = head + level.settings;
+    FixtureScene scene = FixtureSampleScene();
+    scene.texAnims.clear();  // the game loads no texture-animation script for the sample's flicker to play
+    const int first = static_cast<int>(scene.instances.size());
+    for (const FixtureInstance& instance : instances) scene.instances.push_back(instance);
+    for (FixtureSpecial special : specials) {
+        special.instance += first;
+        scene.specials.push_back(special);
+    }
+    if (!anims.empty()) {
+        scene.clips = 1;
+        scene.clipOrigins = {clipOrigin};  // the animated instances' pose starts there
+    }
+    for (FixtureInstanceAnim anim : anims) {
+        anim.instance += first;
+        scene.instanceAnims.push_back(anim);
+    }
+    level.scene = WriteGsc(scene).bytes;
+    TerFace floor = TerFloor(-50, -50, 50, 50, 0.0f);
+    floor.surface = surface;
+    level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
+    return level;
+}
+
+LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& file) {
+    std::vector<FixtureInstance> instances;
+    std::vector<FixtureSpecial> specials;
+    std::vector<FixtureInstanceAnim> anims;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "ball" + std::to_string(i + 1);
+        instances.push_back({{0.0f, 0.5f, float(i) * 2.0f}, 0, 0x5, name});
+        specials.push_back({i, name, {0.0f, 0.5f, float(i) * 2.0f}});
+        anims.push_back({i, 0, 0x0, 0.008f, 0.0f});
+    }
+    LevelFolder level =
+        StoryFixtureLevel(folder, file, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims);
+    Ai2Description ai;
+    ai.paths = {Ai2LinePath(2, "walk")};
+    Ai2Character hunter;
+    hunter.name = "hunter";
+    hunter.script = "hunter";
+    // Beside the third ball: the first ball is in its range too, but further.
+    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 4.0f;
+    hunter.triggerKind = 0;
+    ai.characters = {hunter};
+    const std::string range = "boulder_range=" + std::to_string(int(kBoulderSectionRange));
+    LevelFolderAddAi(&level, Ai2Write(ai).bytes,
+                     {{"hunter", AiScriptBaseOnly({{"BoulderSection", {range, "1"}}})},
+                      {"default", AiScriptBaseOnly({{"Idle", {}}})}});
+    return level;
+}
