@@ -164,9 +164,8 @@ void BM_PartEmittersUpdate32Idle(benchmark::State& state) {
 }
 BENCHMARK(BM_PartEmittersUpdate32Idle)->Unit(benchmark::kMicrosecond);
 
-// A full file (16 types, 32 emitters) read from memory into emptied tables.
-void BM_PartFileReadFull(benchmark::State& state) {
-    Field field;
+// A full file: 16 box types and 32 emitters naming them in turn.
+ParFile FullParFile() {
     ParDescription file;
     for (int i = 0; i < PART_TYPES; ++i) file.types.push_back(ParBoxType("type" + std::to_string(i), 9999));
     for (int i = 0; i < PART_EMITTERS; ++i) {
@@ -174,7 +173,13 @@ void BM_PartFileReadFull(benchmark::State& state) {
         emitter.type = "type" + std::to_string(i % PART_TYPES);
         file.emitters.push_back(emitter);
     }
-    const ParFile bytes = ParWrite(file);
+    return ParWrite(file);
+}
+
+// A full file (16 types, 32 emitters) read from memory into emptied tables.
+void BM_PartFileReadFull(benchmark::State& state) {
+    Field field;
+    const ParFile bytes = FullParFile();
     for (auto _ : state) {
         state.PauseTiming();
         PartTypesReset();
@@ -190,14 +195,7 @@ BENCHMARK(BM_PartFileReadFull)->Unit(benchmark::kMicrosecond);
 // A full slot (16 types, 32 emitters) encoded as the save writes it.
 void BM_PartFileEncodeFull(benchmark::State& state) {
     Field field;
-    ParDescription file;
-    for (int i = 0; i < PART_TYPES; ++i) file.types.push_back(ParBoxType("type" + std::to_string(i), 9999));
-    for (int i = 0; i < PART_EMITTERS; ++i) {
-        ParEmitter emitter;
-        emitter.type = "type" + std::to_string(i % PART_TYPES);
-        file.emitters.push_back(emitter);
-    }
-    const ParFile bytes = ParWrite(file);
+    const ParFile bytes = FullParFile();
     PartTypesReset();
     PartFileReadImage(reinterpret_cast<const uint8_t*>(bytes.bytes.data()), int(bytes.bytes.size()), "bench.par", 0,
                       nullptr);

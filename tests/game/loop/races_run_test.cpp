@@ -63,6 +63,16 @@ protected:
         level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 450, 50, 0.0f)}}).Build();
         return level;
     }
+    // The dogfight level: rails of 41 points 10 apart with their mid line, the start 200 along them.
+    LevelFolder DogfightLevel() {
+        std::vector<FixtureSpline> rails;
+        RailSpec spec;
+        spec.points = 41;
+        spec.step = 10.0f;
+        spec.mid = true;
+        RailSplines(spec, &rails);
+        return Level("chapter12", "c12_dogfight", "start_x=200 start_y=0.5 start_z=0\n", {}, rails);
+    }
     void TearDown() override {
         AreaTable[kDogfightArea].characters = savedDogfightParty;
         StoryRunTest::TearDown();
@@ -147,13 +157,7 @@ TEST_F(RacesRun, TheFirstRaceFinishedInTimeAsksForTheSecond) {
 }
 
 TEST_F(RacesRun, TheDogfightsFightersLaunchFlyAndEndAndTheFirstDoorOpens) {
-    std::vector<FixtureSpline> rails;
-    RailSpec spec;
-    spec.points = 41;
-    spec.step = 10.0f;
-    spec.mid = true;
-    RailSplines(spec, &rails);
-    LevelFolder level = Level("chapter12", "c12_dogfight", "start_x=200 start_y=0.5 start_z=0\n", {}, rails);
+    LevelFolder level = DogfightLevel();
     LevelTextDesc text;
     text.blocks = {{"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door_to_b")}}}};
     level.settings += WriteLevelText(text).text;
@@ -193,13 +197,7 @@ TEST_F(RacesRun, AFighterCraftFiresEveryThreeTenthsWhileHeldAndShootsAFighterDow
     static const uint8_t kCraftParty[] = {84, 255};
     AreaTable[kDogfightArea].characters = kCraftParty;
     WriteCharacterType(84, kBody);
-    std::vector<FixtureSpline> rails;
-    RailSpec spec;
-    spec.points = 41;
-    spec.step = 10.0f;
-    spec.mid = true;
-    RailSplines(spec, &rails);
-    LevelFolder level = Level("chapter12", "c12_dogfight", "start_x=200 start_y=0.5 start_z=0\n", {}, rails);
+    LevelFolder level = DogfightLevel();
     // One fighter, launched at once, flying slowly away from the craft straight ahead of it (the craft at
     // yaw 0 faces +z): the craft stays behind it, out of its guns' reach.
     FspSpline path;
