@@ -31,6 +31,10 @@
 #include "game/objects/obstacle.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
+#include "game/objects/force.h"
+#include "game/objects/pickups.h"
+#include "game/world/levels.h"
+#include "sampleworld/layout.h"
 #include "engine/pc/pcapi.h"
 #include "frontend/hub/shoptables.h"
 #include "game/world/gameflow.h"
@@ -226,6 +230,94 @@ constexpr int kSaveMessageMenu = 1010;       // the save and load menus' message
 std::string Tap(int frame, int key) {
     return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 3) + " key " +
            std::to_string(key) + " up\n";
+}
+
+// Chapter one's goal: six handles to break, pickup group 0 released once all six are broken.
+const char* const kHandles[6] = {"handle_lod4", "handle_lod29", "handle_lod11", "handle_lod31", "handle_lod17",
+                                 "handle_lod33"};
+constexpr int kKeyD = 0x20, kKeyG = 0x22, kKeyU = 0x16;  // right; the swap to the next character; the special power
+constexpr int kGoalGroup = 0;
+constexpr int kFacingRight = 16384, kFacingSlack = 1500;  // yaw: +x, within 8 degrees
+constexpr int kFiveHeld = 60;                              // frames with five handles broken
+
+// The handles broken (used up), -1 when the level has not got all six.
+int HandlesBroken() {
+    int broken = 0;
+    for (const char* name : kHandles) {
+        const ForceObject* handle = WorldInfo ? ForceObjectFind(WorldInfo, name, nullptr) : nullptr;
+        if (!handle) return -1;
+        broken += (handle->flags & FOF_USED_UP) ? 1 : 0;
+    }
+    return broken;
+}
+
+// The level's coins of the goal's group that lie in place; those that show and may be taken (none until
+// the level releases the group).
+int GoalCoins(bool shownOnly) {
+    const PickupLists* lists = WorldInfo ? WorldInfo->pickups : nullptr;
+    if (shownOnly && !PickupGroupReleased[kGoalGroup]) return 0;
+    int coins = 0;
+    for (int i = 0; lists && i < PICKUP_LEVEL_RECORDS; ++i) {
+        const Pickup& record = lists->records[i];
+        coins += record.kind != PICKUP_EMPTY && record.group == kGoalGroup && record.active && record.visible;
+    }
+    return coins;
+}
+
+// Played as it is, the level finds its goal's handles and its coin door in the world's files, keeps the
+// goal's coins back, and nothing the loaders look for is missing.
+TEST_F(SampleWorldWholeGame, ChapterOnesGoalIsFoundAndHoldsItsCoinsBack) {
+    bool found = false;
+    int placed = 0, mostShown = 0;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != kStoryLevel) return;
+        found = true;
+        for (int slot : {0, 1, 2, 3, 4, 5, 12}) found = found && LevelForceSlots[slot] != nullptr;
+        placed = GoalCoins(false);
+        mostShown = std::max(mostShown, GoalCoins(true));
+    };
+    ASSERT_EQ(Run(300, "", "c01_a"), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_TRUE(found) << "the level did not find its six handles and its coin door";
+    EXPECT_EQ(placed, 2);
+    EXPECT_EQ(mostShown, 0);
+}
+
+// Player 1 swaps to the party's bladed character, turns right (the six handles in front) and presses the
+// special power whenever no force action runs: each press takes the nearest handle left, which breaks
+// after its hold. While five are broken the goal's coins stay back; once the sixth breaks both show.
+TEST_F(SampleWorldWholeGame, BreakingTheSixHandlesReleasesTheGoalsCoins) {
+    const Story& s = STORY;
+    bool arrived = false;
+    int framesWithFive = 0, shownWithFive = 0, sixthAt = -1, shownAfter = 0;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != kStoryLevel || !PlayerSlots[0]) return;
+        const GameObject* player = PlayerSlots[0];
+        if (player->typeNumber != s.bladedType) return;
+        arrived = arrived || std::abs(player->yaw - kFacingRight) < kFacingSlack;
+        const int broken = HandlesBroken();
+        const bool forcing = player->controlPtr && player->controlPtr->action == ACTION_FORCE;
+        PlatInputNullKeySet(kKeyD, !arrived);
+        // A second's pause with five broken before the last.
+        const bool pause = broken == 5 && framesWithFive < kFiveHeld;
+        PlatInputNullKeySet(kKeyU, arrived && broken >= 0 && broken < 6 && !forcing && !pause);
+        if (broken == 5) {
+            ++framesWithFive;
+            shownWithFive += GoalCoins(true);
+        }
+        if (broken == 6 && sixthAt < 0) sixthAt = frame;
+        if (sixthAt >= 0 && frame > sixthAt + 1) shownAfter = GoalCoins(true);
+    };
+    const int result = Run(900, Tap(10, kKeyG), "c01_a");
+    PlatInputNullKeySet(kKeyD, 0);
+    PlatInputNullKeySet(kKeyU, 0);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Reported(), "");
+    ASSERT_TRUE(arrived) << "player 1 never turned to the handles";
+    EXPECT_GE(framesWithFive, kFiveHeld);
+    EXPECT_EQ(shownWithFive, 0) << "the goal's coins showed with five handles broken";
+    ASSERT_GE(sixthAt, 0) << "the sixth handle was never broken";
+    EXPECT_EQ(shownAfter, 2) << "the goal's coins did not show once all six were broken";
 }
 
 // The way a player starts: the start-up screens, the title menu, New Game (its first item, J), the hub.
