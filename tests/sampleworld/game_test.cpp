@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/render/zetext.h"
+#include "actors/combat/thrown.h"
 #include "game/levels/boulder.h"
+#include "game/objects/force.h"
+#include "game/objects/obstacle.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
 #include "engine/pc/zesound.h"
@@ -40,6 +44,7 @@
 #include "platform/winuser.h"
 #include "game/world/worldinfo.h"
 #include "game/world/levelinfo.h"
+#include "game/world/levels.h"
 #include "sample_run.h"
 #include "support/flowrecorder.h"
 
@@ -173,6 +178,50 @@ TEST_F(SampleWorldWholeGame, TheBoulderSectionRollsABoulder) {
     ASSERT_EQ(Run(300, "", "c15_d"), 0);
     EXPECT_EQ(Reported(), "");
     EXPECT_GE(mostRolling, 1);
+}
+
+// The story levels of the other families: each runs clean from `-level` and shows its feature at a frame.
+TEST_F(SampleWorldWholeGame, EachStoryLevelShowsItsFamilysFeature) {
+    struct Case {
+        const char* name;
+        int level;
+        int frames;
+        const char* pads;
+        const char* feature;
+        std::function<bool(const std::string& step)> seen;  // called at each step while the level plays
+    };
+    auto frameOnly = [](bool (*check)()) {
+        return [check](const std::string& step) { return step == "Frame" && check(); };
+    };
+    const Case cases[] = {
+        // The leader walks up to the exit door, which opens for good (the level ends 3 s later).
+        {"c05_f", 41, 240, SampleWorldWalkPads, "the exit door opened by the walk",
+         frameOnly([] {
+             const LevelObject* door = LevelObjectSlots[0];
+             return door && door == FindLevelObject(WorldInfo, "exit_door") && (door->flags & LOF_FINISHED) != 0;
+         })},
+        // The level's thrown objects land as the models of its three specials.
+        {"c06_e", 49, 60, "", "the three landing models",
+         frameOnly([] { return ForceLandingModels[0] && ForceLandingModels[1] && ForceLandingModels[2]; })},
+        // The leader stands in water: ripples splash around it.
+        {"c07_e", 58, 60, "", "a ripple splashed", [](const std::string& step) { return step == "RippleSplash"; }},
+        // The goal and the boulders' stop are the logic's.
+        {"c15_d", kBoulderLevel, 60, "", "the goal pod_a1 and the stop ball_stop", frameOnly([] {
+             return LevelForceSlots[0] && std::string(LevelForceSlots[0]->name) == "pod_a1" && LevelObjectSlots[0] &&
+                    LevelObjectSlots[0] == FindLevelObject(WorldInfo, "ball_stop");
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.Clear();
+        bool seen = false;
+        recorder.onStep = [&](const std::string& step, int) {
+            if (CurrentLevel == c.level && WorldInfo && c.seen(step)) seen = true;
+        };
+        ASSERT_EQ(Run(c.frames, c.pads, c.name), 0);
+        EXPECT_EQ(Reported(), "");
+        EXPECT_TRUE(seen) << c.feature;
+    }
 }
 
 // Key codes of player 1's default map.
