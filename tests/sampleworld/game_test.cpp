@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,18 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/render/zetext.h"
+#include "actors/combat/thrown.h"
 #include "game/levels/boulder.h"
+#include "game/objects/force.h"
+#include "game/objects/obstacle.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
+#include "engine/pc/zesound.h"
+#include "frontend/audio/audio.h"
+#include "game/objects/force.h"
+#include "game/objects/pickups.h"
+#include "game/world/levels.h"
+#include "sampleworld/layout.h"
 #include "engine/pc/pcapi.h"
 #include "frontend/hub/shoptables.h"
 #include "game/world/gameflow.h"
@@ -34,6 +44,7 @@
 #include "platform/winuser.h"
 #include "game/world/worldinfo.h"
 #include "game/world/levelinfo.h"
+#include "game/world/levels.h"
 #include "sample_run.h"
 #include "support/flowrecorder.h"
 
@@ -169,6 +180,50 @@ TEST_F(SampleWorldWholeGame, TheBoulderSectionRollsABoulder) {
     EXPECT_GE(mostRolling, 1);
 }
 
+// The story levels of the other families: each runs clean from `-level` and shows its feature at a frame.
+TEST_F(SampleWorldWholeGame, EachStoryLevelShowsItsFamilysFeature) {
+    struct Case {
+        const char* name;
+        int level;
+        int frames;
+        const char* pads;
+        const char* feature;
+        std::function<bool(const std::string& step)> seen;  // called at each step while the level plays
+    };
+    auto frameOnly = [](bool (*check)()) {
+        return [check](const std::string& step) { return step == "Frame" && check(); };
+    };
+    const Case cases[] = {
+        // The leader walks up to the exit door, which opens for good (the level ends 3 s later).
+        {"c05_f", 41, 240, SampleWorldWalkPads, "the exit door opened by the walk",
+         frameOnly([] {
+             const LevelObject* door = LevelObjectSlots[0];
+             return door && door == FindLevelObject(WorldInfo, "exit_door") && (door->flags & LOF_FINISHED) != 0;
+         })},
+        // The level's thrown objects land as the models of its three specials.
+        {"c06_e", 49, 60, "", "the three landing models",
+         frameOnly([] { return ForceLandingModels[0] && ForceLandingModels[1] && ForceLandingModels[2]; })},
+        // The leader stands in water: ripples splash around it.
+        {"c07_e", 58, 60, "", "a ripple splashed", [](const std::string& step) { return step == "RippleSplash"; }},
+        // The goal and the boulders' stop are the logic's.
+        {"c15_d", kBoulderLevel, 60, "", "the goal pod_a1 and the stop ball_stop", frameOnly([] {
+             return LevelForceSlots[0] && std::string(LevelForceSlots[0]->name) == "pod_a1" && LevelObjectSlots[0] &&
+                    LevelObjectSlots[0] == FindLevelObject(WorldInfo, "ball_stop");
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.Clear();
+        bool seen = false;
+        recorder.onStep = [&](const std::string& step, int) {
+            if (CurrentLevel == c.level && WorldInfo && c.seen(step)) seen = true;
+        };
+        ASSERT_EQ(Run(c.frames, c.pads, c.name), 0);
+        EXPECT_EQ(Reported(), "");
+        EXPECT_TRUE(seen) << c.feature;
+    }
+}
+
 // Key codes of player 1's default map.
 constexpr int kKeyJ = 0x24, kKeyUp = 0x32;  // cross; the d-pad's up (M)
 constexpr int kChapterOneStatus = 6;         // "c01_status"
@@ -177,6 +232,138 @@ constexpr int kSaveMessageMenu = 1010;       // the save and load menus' message
 std::string Tap(int frame, int key) {
     return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 3) + " key " +
            std::to_string(key) + " up\n";
+}
+
+// Chapter one's goal: six handles to break, pickup group 0 released once all six are broken.
+const char* const kHandles[6] = {"handle_lod4", "handle_lod29", "handle_lod11", "handle_lod31", "handle_lod17",
+                                 "handle_lod33"};
+constexpr int kKeyD = 0x20, kKeyG = 0x22, kKeyU = 0x16;  // right; the swap to the next character; the special power
+constexpr int kGoalGroup = 0;
+constexpr int kFacingRight = 16384, kFacingSlack = 1500;  // yaw: +x, within 8 degrees
+constexpr int kFiveHeld = 60;                              // frames with five handles broken
+constexpr int kKeyS = 0x1F;                                // back
+constexpr float kDoorApproach = 2.2f;  // player 1 lets go of back this far short of the coin door
+
+// The handles broken (used up), -1 when the level has not got all six.
+int HandlesBroken() {
+    int broken = 0;
+    for (const char* name : kHandles) {
+        const ForceObject* handle = WorldInfo ? ForceObjectFind(WorldInfo, name, nullptr) : nullptr;
+        if (!handle) return -1;
+        broken += (handle->flags & FOF_USED_UP) ? 1 : 0;
+    }
+    return broken;
+}
+
+// The level's coins of the goal's group that lie in place; those that show and may be taken (none until
+// the level releases the group).
+int GoalCoins(bool shownOnly) {
+    const PickupLists* lists = WorldInfo ? WorldInfo->pickups : nullptr;
+    if (shownOnly && !PickupGroupReleased[kGoalGroup]) return 0;
+    int coins = 0;
+    for (int i = 0; lists && i < PICKUP_LEVEL_RECORDS; ++i) {
+        const Pickup& record = lists->records[i];
+        coins += record.kind != PICKUP_EMPTY && record.group == kGoalGroup && record.active && record.visible;
+    }
+    return coins;
+}
+
+// Played as it is, the level finds its goal's handles and its coin door in the world's files, keeps the
+// goal's coins back, and nothing the loaders look for is missing.
+TEST_F(SampleWorldWholeGame, ChapterOnesGoalIsFoundAndHoldsItsCoinsBack) {
+    bool found = false;
+    int placed = 0, mostShown = 0;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != kStoryLevel) return;
+        found = true;
+        for (int slot : {0, 1, 2, 3, 4, 5, 12}) found = found && LevelForceSlots[slot] != nullptr;
+        placed = GoalCoins(false);
+        mostShown = std::max(mostShown, GoalCoins(true));
+    };
+    ASSERT_EQ(Run(300, "", "c01_a"), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_TRUE(found) << "the level did not find its six handles and its coin door";
+    EXPECT_EQ(placed, 2);
+    EXPECT_EQ(mostShown, 0);
+}
+
+// Player 1 swaps to the party's bladed character, turns right (the six handles in front) and presses the
+// special power whenever no force action runs: each press takes the nearest handle left, which breaks
+// after its hold. While five are broken the goal's coins stay back; once the sixth breaks both show.
+TEST_F(SampleWorldWholeGame, BreakingTheSixHandlesReleasesTheGoalsCoins) {
+    const Story& s = STORY;
+    bool arrived = false;
+    int framesWithFive = 0, shownWithFive = 0, sixthAt = -1, shownAfter = 0;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != kStoryLevel || !PlayerSlots[0]) return;
+        const GameObject* player = PlayerSlots[0];
+        if (player->typeNumber != s.bladedType) return;
+        arrived = arrived || std::abs(player->yaw - kFacingRight) < kFacingSlack;
+        const int broken = HandlesBroken();
+        const bool forcing = player->controlPtr && player->controlPtr->action == ACTION_FORCE;
+        PlatInputNullKeySet(kKeyD, !arrived);
+        // A second's pause with five broken before the last.
+        const bool pause = broken == 5 && framesWithFive < kFiveHeld;
+        PlatInputNullKeySet(kKeyU, arrived && broken >= 0 && broken < 6 && !forcing && !pause);
+        if (broken == 5) {
+            ++framesWithFive;
+            shownWithFive += GoalCoins(true);
+        }
+        if (broken == 6 && sixthAt < 0) sixthAt = frame;
+        if (sixthAt >= 0 && frame > sixthAt + 1) shownAfter = GoalCoins(true);
+    };
+    const int result = Run(900, Tap(10, kKeyG), "c01_a");
+    PlatInputNullKeySet(kKeyD, 0);
+    PlatInputNullKeySet(kKeyU, 0);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Reported(), "");
+    ASSERT_TRUE(arrived) << "player 1 never turned to the handles";
+    EXPECT_GE(framesWithFive, kFiveHeld);
+    EXPECT_EQ(shownWithFive, 0) << "the goal's coins showed with five handles broken";
+    ASSERT_GE(sixthAt, 0) << "the sixth handle was never broken";
+    EXPECT_EQ(shownAfter, 2) << "the goal's coins did not show once all six were broken";
+}
+
+// The coin door: player 1 swaps to the bladed character, steps back (S) until the door is in reach before
+// it, and holds the special power. The door's clip plays through, the door rising, and the level plays the
+// door's sound once as the clip passes its frame 35.
+TEST_F(SampleWorldWholeGame, TheSpecialPowerLiftsTheCoinDoorWithItsSound) {
+    const Story& s = STORY;
+    bool arrived = false;
+    float lastFrame = 0.0f, risen = 0.0f;
+    int heardAt = -1, heardFrames = 0;
+    float heardClipFrame = -1.0f;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != kStoryLevel || !PlayerSlots[0] || !WorldInfo) return;
+        const GameObject* player = PlayerSlots[0];
+        if (player->typeNumber != s.bladedType) return;
+        arrived = arrived || player->pos.z <= s.coinDoor.z + kDoorApproach;
+        PlatInputNullKeySet(kKeyS, !arrived);
+        PlatInputNullKeySet(kKeyU, arrived);
+        const ForceObject* door = ForceObjectFind(WorldInfo, "coin_door", nullptr);
+        if (!door || !door->anim) return;
+        lastFrame = door->anim->time;
+        risen = door->anim->matrix.m[3][1] - s.coinDoor.y;
+        const int sample = SfxFindByName("CoinDoorRise");
+        const int row = sample < 0 ? -1 : int(AudioSampleTable[sample].flags & SFX_FILE_MASK);
+        bool heard = false;
+        for (const ZeSoundVoice& voice : ZeSoundDevice.voices) heard = heard || (voice.buffer && voice.sample == row);
+        if (heard && heardAt < 0) {
+            heardAt = frame;
+            heardClipFrame = door->anim->time;
+        }
+        heardFrames += heard;
+    };
+    const int result = Run(600, Tap(10, kKeyG), "c01_a");
+    PlatInputNullKeySet(kKeyS, 0);
+    PlatInputNullKeySet(kKeyU, 0);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Reported(), "");
+    ASSERT_TRUE(arrived) << "player 1 never got to the door";
+    EXPECT_GE(lastFrame, s.coinDoorFrames - 1.0f) << "the door's clip did not play through";
+    EXPECT_NEAR(risen, s.coinDoorRise, 0.01f);
+    ASSERT_GE(heardAt, 0) << "the door's sound was not heard";
+    EXPECT_GE(heardClipFrame, 35.0f) << "heard before the door's clip reached frame 35";
 }
 
 // The way a player starts: the start-up screens, the title menu, New Game (its first item, J), the hub.

@@ -176,14 +176,22 @@ const float* ClipOrigin(const FixtureScene& scene, int c) {
     return c < int(scene.clipOrigins.size()) ? scene.clipOrigins[size_t(c)].data() : nullptr;
 }
 
-void AnimClip(Out& out, int32_t clip, int c, int channel, float travel, const float* origin) {
+// Clip c's length, travel and the frame it has travelled by.
+FixtureScene::ClipShape ClipShapeOf(const FixtureScene& scene, int c) {
+    if (c < int(scene.clipShapes.size())) return scene.clipShapes[size_t(c)];
+    FixtureScene::ClipShape shape;
+    shape.travel = scene.clipTravel;
+    return shape;
+}
+
+void AnimClip(Out& out, int32_t clip, int c, int channel, const FixtureScene::ClipShape& shape, const float* origin) {
     // clip 16 | node table 4 | node 20 | set table 4 | set 16 | values 4n | curve slots 4n | keys 32 |
     // header 16, for a set of n channels whose last one is animated (or the three translations with an
     // origin: its values stand in the constant channels and under the animated one's keys)
     const int n = origin && channel < 3 ? 3 : channel + 1;
     const float base = origin && channel < 3 ? origin[channel] : 0.0f;
     const int32_t values = clip + 60, slots = values + 4 * n, keys = slots + 4 * n, header = keys + 32;
-    out.F(10.0f);
+    out.F(shape.frames);
     out.I(0);
     out.I(1, "ALIB", c, "nodes");
     out.I(clip + 16, "ALIB", c, "nodeTable");
@@ -201,10 +209,10 @@ void AnimClip(Out& out, int32_t clip, int c, int channel, float travel, const fl
     for (int v = 0; v < n; ++v) out.F(v == channel ? FLT_MAX : origin && v < 3 ? origin[v] : 0.0f);
     out.Zero(4 * size_t(n));
     for (int k = 0; k < 2; ++k) {
-        out.F(1.0f + 4.0f * k);
-        out.F(k ? 0.0f : 0.25f);
+        out.F(k ? shape.travelledAt : 1.0f);
+        out.F(k ? 0.0f : 1.0f / (shape.travelledAt - 1.0f));  // the span to the next key, inverted
         out.F(0.0f);
-        out.F(base + (k ? travel : 0.0f));
+        out.F(base + (k ? shape.travel : 0.0f));
     }
     out.I(0x11);
     out.I(0);
@@ -525,7 +533,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
             const int32_t clip = int32_t(out.Size());
             out.Put32(table + 4 * c, clip);
             if (out.fields) (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
-            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel, ClipOrigin(scene, c));
+            AnimClip(out, clip, c, scene.clipChannel, ClipShapeOf(scene, c), ClipOrigin(scene, c));
         }
         payloads["ALIB"] = out.s;
     }
@@ -1099,7 +1107,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
             const int32_t clip = int32_t(here());
             out.Put32(table + 4 * c, clip);
             file.fields[N("ALIB", c, "offset")] = 64 + table + 4 * c;
-            AnimClip(out, clip, c, scene.clipChannel, scene.clipTravel, ClipOrigin(scene, c));
+            AnimClip(out, clip, c, scene.clipChannel, ClipShapeOf(scene, c), ClipOrigin(scene, c));
         }
     }
     put(offsetof(ZeGScn, animCount), uint32_t(scene.clips > 0 ? scene.clips : 0), "REC.animCount");

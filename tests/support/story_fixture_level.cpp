@@ -1,8 +1,31 @@
 #include "support/story_fixture_level.h"
 
+#include <cstdio>
+
 #include "support/ai2_file.h"
 #include "support/ai_script.h"
+#include "support/force_scene.h"
+#include "support/level_text.h"
+#include "support/special_list.h"
 #include "support/terrain_file.h"
+
+namespace {
+
+// A door obstacle on the scene object of that name: opening for good for a character within range.
+std::string DoorBlock(const std::string& name, float range) {
+    char reach[32];
+    std::snprintf(reach, sizeof reach, "%g", range);
+    LevelTextDesc text;
+    text.blocks = {{"obstacle",
+                    {{"obj=", Quoted(name)},
+                     {"type=door", ""},
+                     {"name=", Quoted(name)},
+                     {"range=", reach},
+                     {"stay_open", ""}}}};
+    return WriteLevelText(text).text;
+}
+
+}  // namespace
 
 LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file, const std::string& head,
                               const std::vector<FixtureInstance>& instances,
@@ -32,6 +55,8 @@ LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file
     TerFace floor = TerFloor(-50, -50, 50, 50, 0.0f);
     floor.surface = surface;
     level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
+    // The loader looks for the level's AI data in every level: nobody placed unless the level adds its own.
+    level.files["ai/" + file + ".ai2"] = Ai2Write(Ai2Description{}).bytes;
     return level;
 }
 
@@ -45,8 +70,14 @@ LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& fi
         specials.push_back({i, name, {0.0f, 0.5f, float(i) * 2.0f}});
         anims.push_back({i, 0, 0x0, 0.008f, 0.0f});
     }
+    instances.push_back({{-20.0f, 0.5f, kBoulderSectionAside}, 0, 0x5, "pod_a1"});
+    specials.push_back({3, "pod_a1", {-20.0f, 0.5f, kBoulderSectionAside}});
+    instances.push_back({{-20.0f - kBoulderSectionAside, 0.0f, 0.0f}, 0, 0x5, "ball_stop"});
+    specials.push_back({4, "ball_stop", {-20.0f - kBoulderSectionAside, 0.0f, 0.0f}});
     LevelFolder level =
         StoryFixtureLevel(folder, file, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims);
+    level.settings += DoorBlock("ball_stop", kBallStopRange);
+    level.specialList = SpecialListWrite(18, {ForceEntry("pod_a1", 0)}).bytes;
     Ai2Description ai;
     ai.paths = {Ai2LinePath(2, "walk")};
     Ai2Character hunter;
@@ -61,4 +92,34 @@ LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& fi
                      {{"hunter", AiScriptBaseOnly({{"BoulderSection", {range, "1"}}})},
                       {"default", AiScriptBaseOnly({{"Idle", {}}})}});
     return level;
+}
+
+LevelFolder ExitDoorLevel(const std::string& folder, const std::string& file) {
+    LevelFolder level = StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n",
+                                          {{{0.0f, 0.0f, 8.0f}, 0, 0x5, "exit_door"}},
+                                          {{0, "exit_door", {0.0f, 0.0f, 8.0f}}});
+    level.settings += DoorBlock("exit_door", kExitDoorRange);
+    return level;
+}
+
+LevelFolder RippleWaterLevel(const std::string& folder, const std::string& file) {
+    constexpr uint8_t kWater = 24;
+    LevelFolder level = StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", {}, {}, {}, kWater);
+    level.settings +=
+        "rippleeffects_start texture_name=\"ripple\" effect_type=\"1\" life=0.1 start_radius=0 end_radius=2 "
+        "rippleeffects_end\n";
+    level.files["ripple.dds"] = FixtureDds(0x80ffffffu);
+    return level;
+}
+
+LevelFolder ThrowObjectsLevel(const std::string& folder, const std::string& file) {
+    std::vector<FixtureInstance> instances;
+    std::vector<FixtureSpecial> specials;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "throw_object" + std::to_string(i + 1);
+        const float x = float(i - 1) * 4.0f;
+        instances.push_back({{x, 0.5f, 6.0f}, 0, 0x5, name});
+        specials.push_back({i, name, {x, 0.5f, 6.0f}});
+    }
+    return StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", instances, specials);
 }

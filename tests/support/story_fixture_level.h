@@ -12,8 +12,8 @@
 #include "support/scene_files.h"
 
 // A level over the sample scene with its extra instances (on the sample's objects) and specials, a floor of
-// the surface kind from -50 to 50, and head (the start, level blocks) before its settings. Animated
-// instances play the scene's one clip, whose pose starts at clipOrigin.
+// the surface kind from -50 to 50, head (the start, level blocks) before its settings, and an AI level file
+// with nobody placed. Animated instances play the scene's one clip, whose pose starts at clipOrigin.
 LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file, const std::string& head,
                               const std::vector<FixtureInstance>& instances,
                               const std::vector<FixtureSpecial>& specials,
@@ -25,6 +25,26 @@ constexpr float kBoulderSectionRange = 5.0f;
 
 // A boulder section: three balls ("ball1" to "ball3") side by side along z, 2 apart, each rolling by the
 // clip for about twenty seconds (its ten frames at 0.008), so that two or three roll at once; the start
-// 20 units off along -x; and the script character "hunter" (type000) beside the third ball running
-// `BoulderSection` with a range of kBoulderSectionRange, the default script idling.
+// 20 units off along -x; the script character "hunter" (type000) beside the third ball running
+// `BoulderSection` with a range of kBoulderSectionRange, the default script idling; the goal, the force
+// object "pod_a1" (used up when held), kBoulderSectionAside units to the start's side (+z), and the door
+// "ball_stop", whose opening stops new boulders, as far from the start away from the balls (-x, the way
+// the stick's up walks the leader): both out of the reach of a player who stands at the start.
 LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& file);
+constexpr float kBoulderSectionAside = 12.0f;
+// The door "ball_stop" opens for a character within this range of it.
+constexpr float kBallStopRange = 3.0f;
+
+// The exit door "exit_door" 8 units ahead (+z) of the start at the origin, opening for good when a
+// character comes within kExitDoorRange of it.
+LevelFolder ExitDoorLevel(const std::string& folder, const std::string& file);
+constexpr float kExitDoorRange = 3.0f;
+
+// Water under the start: the floor's surface kind 24 (water) and a ripple block ("ripple.dds", white, a
+// ripple growing to a radius of 2 over 0.1 s). The level splashes a ripple each frame into a pool of 16:
+// a ripple that lived longer than 16 frames would fill it (at 160 frames a second for 0.1 s).
+LevelFolder RippleWaterLevel(const std::string& folder, const std::string& file);
+
+// The three specials "throw_object1" to "throw_object3", 4 units apart ahead of the start at the origin, on
+// the sample's first object: the models a thrown force object lands as.
+LevelFolder ThrowObjectsLevel(const std::string& folder, const std::string& file);

@@ -17,6 +17,8 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files);
 // The boulder section ("levels\\chapter15\\c15_d"): three balls rolling in turn and a script character
 // attacking them.
 void SampleBoulderSection(std::vector<SampleWorldFile>* files);
+// Chapter five's exit door (c05_f), chapter six's thrown objects (c06_e), chapter seven's water (c07_e).
+void SampleStoryLevels(std::vector<SampleWorldFile>* files);
 // The arena ("levels\\chapter09\\c09_arena"): the busiest frame of the game.
 void SampleArena(std::vector<SampleWorldFile>* files);
 // The three races of chapter four (the collapse, the boosts, the rival and its mines) and the dogfight

@@ -101,12 +101,12 @@ void SampleCutScenes(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "cutscenes/cut00.txt", CUT_TEXT);
     for (SampleWorldFile& part : StreamedCut("cutscenes/cut01", 2)) SampleAdd(files, part.path, std::move(part.bytes));
     SampleAdd(files, "cutscenes/cut01.txt", CUT_TEXT);
-    // The first story level's own cut scene (its row lists cut scene 5) and the boulder section's (81): the
-    // camera alone, played inside the level, which goes on after it.
+    // The first story level's own cut scene (its row lists cut scene 5), chapter six's last level's (37) and
+    // the boulder section's (81): the camera alone, played inside the level, which goes on after it.
     CutFile inLevel = SlidingCamera(INTRO.slideFrom);
     inLevel.rigidSystem = false;
     inLevel.rigid.clear();
-    for (const char* cut : {"cutscenes/cut05", "cutscenes/cut81"}) {
+    for (const char* cut : {"cutscenes/cut05", "cutscenes/cut37", "cutscenes/cut81"}) {
         SampleAdd(files, std::string(cut) + ".cut", CutFileBuild(inLevel).bytes);
         SampleAdd(files, std::string(cut) + ".txt", "fpsec=30\n");
     }

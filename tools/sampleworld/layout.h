@@ -35,6 +35,17 @@ struct Story {
     ZeVec3 crates[3] = {{6.0f, 0.0f, -6.0f}, {7.5f, 0.0f, -6.0f}, {9.0f, 0.0f, -6.0f}};
     ZeVec3 lever01 = {-4.0f, 0.0f, -7.0f};
     float padRange = 1.5f;
+    // The level's goal: six breakable handles in a row right of the start and behind it, off every walk. The
+    // party's bladed character (swapped to, it stands beside the start) turned to the right has them all in
+    // front within reach of its special power, which breaks each it takes after its hold; once all six are
+    // broken the level releases pickup group 0, the two coins behind them. Further back, the coin door: the
+    // special power lifts it by its clip of coinDoorFrames frames (the level plays the door's sound as the
+    // clip passes frame 35).
+    ZeVec3 handles[6] = {{3.2f, 0.0f, -2.6f}, {3.2f, 0.0f, -3.16f}, {3.2f, 0.0f, -3.72f},
+                         {3.2f, 0.0f, -4.28f}, {3.2f, 0.0f, -4.84f}, {3.2f, 0.0f, -5.4f}};
+    ZeVec3 goalCoins[2] = {{2.4f, 0.5f, -6.4f}, {3.6f, 0.5f, -6.4f}};
+    ZeVec3 coinDoor = {3.2f, 0.0f, -7.6f};
+    float coinDoorRise = 1.5f, coinDoorFrames = 40.0f;
     // The level's particle placements: a spark fountain here and bouncing sparks mirrored across x; the
     // PART emitter throwing boxes.
     ZeVec3 effects = {3.0f, 0.1f, -1.0f};

@@ -27,6 +27,7 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleCutScenes(&files);
     SampleStoryLevel(&files);
     SampleBoulderSection(&files);
+    SampleStoryLevels(&files);
     SampleArena(&files);
     SampleRaces(&files);
     SampleHub(&files);

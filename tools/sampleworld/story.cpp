@@ -1,6 +1,6 @@
 // The first story level: a floor, a ramp up to a platform and a wall, with its doors, pad, coins, turret,
-// crates and lever placed as specials; its AI characters (a guard, a baddie and a creature that comes back
-// in a crate) and its trigger area.
+// crates and lever placed as specials, and its goal (six breakable handles over a group of coins) and coin
+// door; its AI characters (a guard, a baddie and a creature that comes back in a crate) and its trigger area.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +74,10 @@ std::vector<ShapeFace> Wall() {
                     false);
 }
 
+// The level's goal: the handles its logic looks for (the first six of its list), all to be broken.
+const char* const HANDLES[6] = {"handle_lod4", "handle_lod29", "handle_lod11", "handle_lod31", "handle_lod17",
+                                "handle_lod33"};
+
 // The scene instance of the first crate, which the level's PART type throws copies of (set by Scene()).
 int s_crateInstance = -1;
 
@@ -95,7 +99,21 @@ std::string Scene() {
     scene.materials[MTL_FLOOR].tid = int16_t(0x8000 | TEXTURE_CHECKER);
 
     // Objects: the fixed ground pieces first, then one object per kind of placed thing.
-    enum { OBJ_FLOOR, OBJ_RAMP, OBJ_WALL, OBJ_STEP, OBJ_DOOR, OBJ_COIN, OBJ_CRATE, OBJ_LEVER, OBJ_PAD, OBJ_TURRET, OBJ_MARK };
+    enum {
+        OBJ_FLOOR,
+        OBJ_RAMP,
+        OBJ_WALL,
+        OBJ_STEP,
+        OBJ_DOOR,
+        OBJ_COIN,
+        OBJ_CRATE,
+        OBJ_LEVER,
+        OBJ_PAD,
+        OBJ_TURRET,
+        OBJ_MARK,
+        OBJ_HANDLE,
+        OBJ_COIN_DOOR
+    };
     scene.objects = {
         ShapeObject(Ground(), MTL_FLOOR),
         ShapeObject(Ramp(), MTL_RAMP),
@@ -110,6 +128,8 @@ std::string Scene() {
         ShapeObject(ShapeBox({-0.6f, 0.0f, -0.6f}, {0.6f, 1.5f, 0.6f}, 0xFFFFFFFF), MTL_TURRET),
         // A placement mark: nothing drawn worth seeing (placements are hidden when the level starts).
         ShapeObject({ShapeFloor(-0.1f, -0.1f, 0.1f, 0.1f, 0.0f, 0xFFFFFFFF, 1.0f)}, MTL_COIN),
+        ShapeObject(ShapeBox({-0.12f, 0.0f, -0.12f}, {0.12f, 0.8f, 0.12f}, 0xFFFFFFFF), MTL_CRATE),
+        ShapeObject(ShapeBox({-0.75f, 0.0f, -0.1f}, {0.75f, 1.5f, 0.1f}, 0xFFFFFFFF), MTL_DOOR),
     };
     auto place = [&](int object, ZeVec3 at, const char* name, bool special) {
         return ShapePlace(&scene, object, at, name, special);
@@ -133,6 +153,10 @@ std::string Scene() {
     place(OBJ_CRATE, s.crates[2], "crate03", true);
     place(OBJ_LEVER, s.lever01, "lever01", true);
     place(OBJ_CRATE, s.crateModel, "crate", true);  // the model a creature's crate is drawn with
+    for (int i = 0; i < 6; ++i) place(OBJ_HANDLE, s.handles[i], HANDLES[i], true);
+    place(OBJ_MARK, s.goalCoins[0], "pickup0_g0_c", true);
+    place(OBJ_MARK, s.goalCoins[1], "pickup0_g0_d", true);
+    const int coinDoor = place(OBJ_COIN_DOOR, s.coinDoor, "coin_door", true);
     // The doors open sinking into the floor, clear of the walk and the view across it: each by a clip of
     // its own from where it stands (an animated instance is drawn at its clip's pose).
     scene.clipChannel = 1;  // translation y
@@ -143,6 +167,11 @@ std::string Scene() {
             scene.instanceAnims.push_back({int(i), scene.clips++, 0x0, 1.0f, 0.0f});
             scene.clipOrigins.push_back({at[0], at[1], at[2]});
         }
+    // The coin door rises by a clip of its own, long enough to pass the frame its sound plays at.
+    scene.clipShapes.resize(size_t(scene.clips), {10.0f, scene.clipTravel, 5.0f});
+    scene.clipShapes.push_back({s.coinDoorFrames, s.coinDoorRise, s.coinDoorFrames});
+    scene.clipOrigins.push_back({s.coinDoor.x, s.coinDoor.y, s.coinDoor.z});
+    scene.instanceAnims.push_back({coinDoor, scene.clips++, 0x0, 1.0f, 0.0f});
     scene.splines = ShapeRailSplines({s.railStartZ, s.railStep, s.railPoints, s.railHalfWidth, s.railBottom, s.railTop,
                                       s.cameraHeight, s.cameraBack});
     auto line = [&](const char* name, ZeVec3 from, ZeVec3 step, int points) {
@@ -250,6 +279,18 @@ std::string SpecialObjects() {
     lever.name = "lever01";
     lever.type = 9;
     entries.push_back(lever);
+    // The handles break once the special power has held each for its hold time; the coin door plays its
+    // clip while the power works it.
+    for (const char* handle : HANDLES) {
+        SpecialListEntry entry;
+        entry.name = handle;
+        entry.type = 26;
+        entries.push_back(entry);
+    }
+    SpecialListEntry door;
+    door.name = "coin_door";
+    door.type = 5;
+    entries.push_back(door);
     return SpecialListWrite(18, entries).bytes;
 }
 

@@ -2,7 +2,7 @@
 // frame: the title logo drawn every frame and at its scene place from three seconds on; level 41 ending three
 // seconds after the leader walked up to its exit door and it opened, level 42 starting after the fade; level
 // 103 rolling a boulder every eight seconds, never more than three, with a script character attacking the
-// nearest; level 58 splashing ripples on its water.
+// nearest, and none once its stop is open; level 58 splashing ripples on its water.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,6 @@
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/level_folder.h"
-#include "support/level_text.h"
 #include "support/scene_files.h"
 #include "support/story_fixture_level.h"
 #include "support/terrain_file.h"
@@ -98,16 +97,7 @@ TEST_F(StoryLevelsRun, TheTitleLogoIsDrawnEveryFrameAndStandsAtItsPlaceFromThree
 TEST_F(StoryLevelsRun, Level41EndsThreeSecondsAfterItsDoorOpenedAndLevel42FollowsTheFade) {
     // The exit door 8 units ahead of the start (the way the stick walks the leader), opening for good when
     // the leader comes within 3 units of it.
-    LevelFolder level = Level(41, "start_x=0 start_y=0.5 start_z=0\n", {{{0.0f, 0.0f, 8.0f}, 0, 0x5, "exit_door"}},
-                              {{0, "exit_door", {0.0f, 0.0f, 8.0f}}});
-    LevelTextDesc text;
-    text.blocks = {{"obstacle",
-                    {{"obj=", Quoted("exit_door")},
-                     {"type=door", ""},
-                     {"name=", Quoted("exit_door")},
-                     {"range=", "3"},
-                     {"stay_open", ""}}}};
-    level.settings += WriteLevelText(text).text;
+    LevelFolder level = ExitDoorLevel(LevelTable[41].folder, LevelTable[41].file);
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     int frame = 0, opened = -1, chosen = -1, started = -1;
     recorder.onStep = [&](const std::string& step, int value) {
@@ -341,13 +331,31 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     EXPECT_EQ(notNearest, 0) << "the hunter aimed at a boulder other than the nearest";
 }
 
+// The stop "ball_stop" lies ahead of the start, away from the balls: the leader walks to it (W) before the
+// second boulder's eight seconds are up, the door opens, and no boulder starts after the first.
+TEST_F(StoryLevelsRun, Level103StartsNoBoulderOnceItsStopIsOpen) {
+    ASSERT_FALSE(LevelFolderWrite(dir.Path(), BoulderSectionLevel(LevelTable[103].folder, LevelTable[103].file)).empty());
+    int frame = 0, opened = -1, starts = 0, before = 0;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step != "Frame" || CurrentLevel != 103 || !WorldInfo) return;
+        frame = value;
+        const LevelObject* stop = FindLevelObject(WorldInfo, "ball_stop");
+        if (stop && opened < 0 && (stop->flags & LOF_TRIGGERED)) opened = frame;
+        int rolling = 0;
+        for (int i = 0; i < BOULDERS; ++i) rolling += BoulderPart(i) != nullptr;
+        starts += rolling > before;
+        before = rolling;
+    };
+    // Player 1's stick up (W) from frame 30 on.
+    EXPECT_EQ(RunLevel("c15_d", 20 * 60, "30 key 17 down\n"), 0) << reports.All();
+    ASSERT_GT(opened, 30) << "the stop opened by the walk";
+    ASSERT_LT(opened, 8 * 60) << "before the second boulder was due";
+    EXPECT_EQ(starts, 1);
+}
+
 TEST_F(StoryLevelsRun, Level58SplashesRipplesOnItsWater) {
-    LevelFolder level = Level(58, "start_x=0 start_y=0.5 start_z=0\n", {}, {}, {}, 24);
-    level.settings +=
-        "rippleeffects_start texture_name=\"ripple\" effect_type=\"1\" life=1 start_radius=0 end_radius=2 "
-        "rippleeffects_end\n";
+    LevelFolder level = RippleWaterLevel(LevelTable[58].folder, LevelTable[58].file);
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
-    dir.Write(std::string("levels/") + LevelTable[58].folder + "/ripple.dds", FixtureDds(0x80ffffffu));
     int splashes = 0, draws = 0;
     recorder.onStep = [&](const std::string& step, int) {
         if (CurrentLevel != 58) return;
