@@ -91,7 +91,10 @@ void DoorCrossCheck(GameObject* character) {
         return;
     const bool hub = world->areaNumber == AREA_HUB;
     const bool controlRoom = world->levelNumber == CONTROL_ROOM_LEVEL && InControlRoom();
-    const ZeVec3 previous = character->lastPos, current = character->pos;
+    // The door planes are met at the body's middle, not at its feet.
+    const float raise = (character->heightTop + character->heightBottom) * character->scale * 0.5f;
+    const ZeVec3 previous = {character->lastPos.x, character->lastPos.y + raise, character->lastPos.z},
+                 current = {character->pos.x, character->pos.y + raise, character->pos.z};
     for (int i = 0; i < world->levelDoorCount; ++i) {
         LevelDoor& door = world->levelDoors[i];
         if (door.flags & LEVEL_DOOR_DO_NOT_USE) continue;

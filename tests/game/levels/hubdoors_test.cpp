@@ -91,7 +91,22 @@ TEST_F(HubDoorsTest, ACrossingWithinTheRadiusEntersTheDoor) {
         {"two way, front to back", {10.5f, 1, 0}, {9.5f, 1, 0}, 4},
         {"two way, standing still", {10.5f, 1, 0}, {10.5f, 1, 0}, -1},
     };
+    player->heightTop = player->heightBottom = 0.0f;  // the points as given
     for (const Case& c : cases) EXPECT_EQ(Crossing(player, c.from, c.to), c.level) << c.name;
+
+    // The door is met at the body's middle: feet walking past the door's lower corner cross it when half
+    // the character's height (its two height values times its scale) lifts them into its radius.
+    struct Body {
+        float top, bottom, scale;
+        int level;
+    } bodies[] = {{0.0f, 0.0f, 1.0f, -1}, {1.5f, 0.5f, 1.0f, 3}, {3.0f, 1.0f, 0.5f, 3}, {1.5f, 0.5f, 0.0f, -1}};
+    for (const Body& b : bodies) {
+        player->heightTop = b.top;
+        player->heightBottom = b.bottom;
+        player->scale = b.scale;
+        EXPECT_EQ(Crossing(player, {-0.5f, 0, 1.2f}, {0.5f, 0, 1.2f}), b.level) << b.top << " " << b.scale;
+    }
+    player->heightTop = player->heightBottom = 0.0f;
 
     // Only a player's character, only while no level is asked for.
     GameObject* other = AddCharacter({0, 0, 0}, false);
