@@ -31,6 +31,8 @@
 #include "game/objects/obstacle.h"
 #include "game/levels/dalv.h"
 #include "game/levels/skimdash.h"
+#include "engine/pc/zesound.h"
+#include "frontend/audio/audio.h"
 #include "game/objects/force.h"
 #include "game/objects/pickups.h"
 #include "game/world/levels.h"
@@ -249,6 +251,8 @@ constexpr int kKeyD = 0x20, kKeyG = 0x22, kKeyU = 0x16;  // right; the swap to t
 constexpr int kGoalGroup = 0;
 constexpr int kFacingRight = 16384, kFacingSlack = 1500;  // yaw: +x, within 8 degrees
 constexpr int kFiveHeld = 60;                              // frames with five handles broken
+constexpr int kKeyS = 0x1F;                                // back
+constexpr float kDoorApproach = 2.2f;  // player 1 lets go of back this far short of the coin door
 
 // The handles broken (used up), -1 when the level has not got all six.
 int HandlesBroken() {
@@ -328,6 +332,48 @@ TEST_F(SampleWorldWholeGame, BreakingTheSixHandlesReleasesTheGoalsCoins) {
     EXPECT_EQ(shownWithFive, 0) << "the goal's coins showed with five handles broken";
     ASSERT_GE(sixthAt, 0) << "the sixth handle was never broken";
     EXPECT_EQ(shownAfter, 2) << "the goal's coins did not show once all six were broken";
+}
+
+// The coin door: player 1 swaps to the bladed character, steps back (S) until the door is in reach before
+// it, and holds the special power. The door's clip plays through, the door rising, and the level plays the
+// door's sound once as the clip passes its frame 35.
+TEST_F(SampleWorldWholeGame, TheSpecialPowerLiftsTheCoinDoorWithItsSound) {
+    const Story& s = STORY;
+    bool arrived = false;
+    float lastFrame = 0.0f, risen = 0.0f;
+    int heardAt = -1, heardFrames = 0;
+    float heardClipFrame = -1.0f;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != kStoryLevel || !PlayerSlots[0] || !WorldInfo) return;
+        const GameObject* player = PlayerSlots[0];
+        if (player->typeNumber != s.bladedType) return;
+        arrived = arrived || player->pos.z <= s.coinDoor.z + kDoorApproach;
+        PlatInputNullKeySet(kKeyS, !arrived);
+        PlatInputNullKeySet(kKeyU, arrived);
+        const ForceObject* door = ForceObjectFind(WorldInfo, "coin_door", nullptr);
+        if (!door || !door->anim) return;
+        lastFrame = door->anim->time;
+        risen = door->anim->matrix.m[3][1] - s.coinDoor.y;
+        const int sample = SfxFindByName("CoinDoorRise");
+        const int row = sample < 0 ? -1 : int(AudioSampleTable[sample].flags & SFX_FILE_MASK);
+        bool heard = false;
+        for (const ZeSoundVoice& voice : ZeSoundDevice.voices) heard = heard || (voice.buffer && voice.sample == row);
+        if (heard && heardAt < 0) {
+            heardAt = frame;
+            heardClipFrame = door->anim->time;
+        }
+        heardFrames += heard;
+    };
+    const int result = Run(600, Tap(10, kKeyG), "c01_a");
+    PlatInputNullKeySet(kKeyS, 0);
+    PlatInputNullKeySet(kKeyU, 0);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Reported(), "");
+    ASSERT_TRUE(arrived) << "player 1 never got to the door";
+    EXPECT_GE(lastFrame, s.coinDoorFrames - 1.0f) << "the door's clip did not play through";
+    EXPECT_NEAR(risen, s.coinDoorRise, 0.01f);
+    ASSERT_GE(heardAt, 0) << "the door's sound was not heard";
+    EXPECT_GE(heardClipFrame, 35.0f) << "heard before the door's clip reached frame 35";
 }
 
 // The way a player starts: the start-up screens, the title menu, New Game (its first item, J), the hub.

@@ -31,6 +31,7 @@ std::atomic<HRESULT> ZeD3DLastResultHeld{D3D_OK};
 ZeD3DStreamBinding ZeD3DStream0Held;
 IDirect3DIndexBuffer9* ZeD3DIndicesHeld;
 IDirect3DSurface9* ZeD3DKnownBlackHeld;
+IDirect3DSurface9* ZeD3DJustClearedHeld;
 
 namespace {
 std::atomic<HRESULT>& s_lastResult = ZeD3DLastResultHeld;
@@ -54,6 +55,10 @@ void HoldStatesOf(IDirect3DDevice9* device) {
 constexpr DWORD kTrackedTargets = 4;
 IDirect3DSurface9* s_targets[kTrackedTargets];
 IDirect3DSurface9*& s_knownBlack = ZeD3DKnownBlackHeld;
+// The render target whose colour and depth a clear set whole, with nothing drawn, copied or cleared into it
+// since (null when none is), and the depth that clear left.
+IDirect3DSurface9*& s_justCleared = ZeD3DJustClearedHeld;
+float s_clearedDepth;
 constexpr float kWholeTarget = 1e30f;  // a clear's reach: the viewport alone bounds it
 
 int BoundAsTarget(const IDirect3DSurface9* surface) {
@@ -75,26 +80,33 @@ void ForgetBindings() {
 void ForgetTargets() {
     for (IDirect3DSurface9*& target : s_targets) target = nullptr;
     s_knownBlack = nullptr;
+    s_justCleared = nullptr;
     ForgetBindings();
 }
 
 // A draw, copy or partial clear that may write the surfaces bound as targets.
 void TargetsWritten() {
     if (s_knownBlack && BoundAsTarget(s_knownBlack)) s_knownBlack = nullptr;
+    if (s_justCleared && BoundAsTarget(s_justCleared)) s_justCleared = nullptr;
+}
+
+// A render state of the device: from its held values when it has them (no device call), else asked.
+DWORD HeldRenderState(D3DRENDERSTATETYPE state, DWORD otherwise) {
+    const uint64_t held = DWORD(state) < D3D_RENDERSTATE_COUNT ? ZeD3DHeld.render[state] : kPlatD3DStateUnknown;
+    if (held != kPlatD3DStateUnknown) return DWORD(held);
+    DWORD value = otherwise;
+    return SUCCEEDED(d3dGetRenderState(state, &value)) ? value : otherwise;
 }
 
 // Render target 0 is written whole by a clear or a cover reaching right and bottom: the viewport spans it
 // and no scissor cuts it.
 int WholeTarget0Writable(float right, float bottom) {
     if (!s_targets[0]) return 0;
+    if (HeldRenderState(D3DRS_SCISSORTESTENABLE, 1)) return 0;
     D3DSURFACE_DESC desc{};
     D3DVIEWPORT9 viewport{};
-    DWORD scissor = 1;
-    if (FAILED(s_targets[0]->GetDesc(&desc)) || FAILED(ZeD3DDevice->GetViewport(&viewport)) ||
-        FAILED(ZeD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissor)))
-        return 0;
-    return right >= static_cast<float>(desc.Width) && bottom >= static_cast<float>(desc.Height) && scissor == 0 &&
-           viewport.X == 0 && viewport.Y == 0 && viewport.Width >= desc.Width && viewport.Height >= desc.Height;
+    if (FAILED(s_targets[0]->GetDesc(&desc)) || FAILED(ZeD3DDevice->GetViewport(&viewport))) return 0;
+    return right >= static_cast<float>(desc.Width) && bottom >= static_cast<float>(desc.Height) && viewport.X == 0 && viewport.Y == 0 && viewport.Width >= desc.Width && viewport.Height >= desc.Height;
 }
 }  // namespace
 
@@ -132,10 +144,25 @@ HRESULT d3dBeginScene() { ZE_D3D_CHECKED("d3dBeginScene", BeginScene()); }
 HRESULT d3dEndScene() { ZE_D3D_CHECKED("d3dEndScene", EndScene()); }
 
 HRESULT d3dClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+    const auto whole = [count] {
+        return count == 0 && ZeD3DDevice && WholeTarget0Writable(kWholeTarget, kWholeTarget);
+    };
     if (flags & D3DCLEAR_TARGET) {
         TargetsWritten();
-        if (count == 0 && colour == kZeOpaqueBlack && ZeD3DDevice && WholeTarget0Writable(kWholeTarget, kWholeTarget))
-            s_knownBlack = s_targets[0];
+        const bool depthToo = flags & D3DCLEAR_ZBUFFER;
+        if ((colour == kZeOpaqueBlack || depthToo) && whole()) {
+            if (colour == kZeOpaqueBlack) s_knownBlack = s_targets[0];
+            if (depthToo) {
+                s_justCleared = s_targets[0];
+                s_clearedDepth = z;
+            }
+        }
+    } else if ((flags & D3DCLEAR_ZBUFFER) && s_justCleared) {
+        // The depth a just-cleared target holds changes whole, or in part (then it is no longer known).
+        if (whole())
+            s_clearedDepth = z;
+        else
+            s_justCleared = nullptr;
     }
     ZE_D3D_CHECKED("d3dClear", Clear(count, rects, flags, colour, z, stencil));
 }
@@ -146,7 +173,39 @@ void ZeD3DNoteTargetCoveredBlack(float right, float bottom) {
 
 int ZeD3DKnownBlack(const IDirect3DSurface9* surface) { return surface && surface == s_knownBlack; }
 
-void ZeD3DForgetKnownBlack() { s_knownBlack = nullptr; }
+void ZeD3DNoteTarget0Filled(float right, float bottom, float depth) {
+    if (!ZeD3DDevice || !WholeTarget0Writable(right, bottom)) return;
+    s_justCleared = s_targets[0];
+    s_clearedDepth = depth;
+}
+
+int ZeD3DTarget0JustCleared(float* depth) {
+    if (!s_justCleared || s_justCleared != s_targets[0]) return 0;
+    if (depth) *depth = s_clearedDepth;
+    return 1;
+}
+
+// Black stays black unless a colour channel is masked off or fog mixes in a colour other than black. Fog of
+// a pre-transformed vertex goes by its depth: at depth 0 the exponential modes leave the colour whole, and
+// linear fog does at any depth up to where it starts, when it ends at least a unit away.
+int ZeD3DStatesKeepBlackAt(float z) {
+    if ((HeldRenderState(D3DRS_COLORWRITEENABLE, 0) & D3DCOLORWRITEENABLE_ALL) != D3DCOLORWRITEENABLE_ALL) return 0;
+    if (!HeldRenderState(D3DRS_FOGENABLE, 1) || (HeldRenderState(D3DRS_FOGCOLOR, 1) & 0x00FFFFFFu) == 0) return 1;
+    DWORD mode = HeldRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    if (mode == D3DFOG_NONE) mode = HeldRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    if (mode == D3DFOG_NONE) return 1;
+    if (mode != D3DFOG_LINEAR) return z == 0.0f;
+    const DWORD startBits = HeldRenderState(D3DRS_FOGSTART, 0), endBits = HeldRenderState(D3DRS_FOGEND, 0);
+    float start, end;
+    memcpy(&start, &startBits, sizeof start);
+    memcpy(&end, &endBits, sizeof end);
+    return start >= z && end >= 1.0f;
+}
+
+void ZeD3DForgetKnownBlack() {
+    s_knownBlack = nullptr;
+    s_justCleared = nullptr;
+}
 
 HRESULT d3dPresent(const RECT* source, const RECT* dest, void* destWindow, const void* dirtyRegion) {
     ZE_D3D_CHECKED("d3dPresent", Present(source, dest, destWindow, dirtyRegion));
@@ -161,7 +220,7 @@ HRESULT d3dGetDeviceCaps(D3DCAPS9* caps) { ZE_D3D_CHECKED("d3dGetDeviceCaps", Ge
 
 HRESULT d3dCreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                          IDirect3DTexture9** texture, HANDLE* shared) {
-    if (usage & D3DUSAGE_RENDERTARGET) s_knownBlack = nullptr;
+    if (usage & D3DUSAGE_RENDERTARGET) s_knownBlack = s_justCleared = nullptr;
     ZE_D3D_CHECKED("d3dCreateTexture", CreateTexture(width, height, levels, usage, format, pool, texture, shared));
 }
 
@@ -236,6 +295,7 @@ HRESULT d3dGetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface
 HRESULT d3dStretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest, const RECT* destRect,
                        D3DTEXTUREFILTERTYPE filter) {
     if (dest == s_knownBlack) s_knownBlack = nullptr;
+    if (dest == s_justCleared) s_justCleared = nullptr;
     ZE_D3D_CHECKED("d3dStretchRect", StretchRect(source, sourceRect, dest, destRect, filter));
 }
 

@@ -152,12 +152,15 @@ HRESULT d3dDrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitive
 // The render target known to hold nothing but opaque black, or null (ZeD3DKnownBlack): a draw that may
 // write it forgets it, through the out-of-line call.
 extern IDirect3DSurface9* ZeD3DKnownBlackHeld;
+// The render target just cleared whole, colour and depth (ZeD3DTarget0JustCleared), or null: a draw that may
+// write it forgets it the same way.
+extern IDirect3DSurface9* ZeD3DJustClearedHeld;
 HRESULT d3dDrawIndexedPrimitiveOnDevice(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                         UINT startIndex, UINT primitiveCount);
 
 inline HRESULT d3dDrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                        UINT startIndex, UINT primitiveCount) {
-    if (ZeD3DKnownBlackHeld || !ZeD3DDevice) [[unlikely]]
+    if (ZeD3DKnownBlackHeld || ZeD3DJustClearedHeld || !ZeD3DDevice) [[unlikely]]
         return d3dDrawIndexedPrimitiveOnDevice(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
     const HRESULT result =
         ZeD3DDevice->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount);
@@ -175,10 +178,22 @@ constexpr D3DCOLOR kZeOpaqueBlack = 0xFF000000u;
 // The calls above keep this from the render targets they bind, and forget it when a device or a render
 // target is made or the device reset; passes that read a frame skip work on it.
 int ZeD3DKnownBlack(const IDirect3DSurface9* surface);
-// A caller's note that its last draw left opaque black over the pixels from (0, 0) to (right, bottom) of
-// render target 0 (an opaque black cover); nothing is noted unless that spans the target and neither the
+// A caller's note that its last draw left black over the pixels from (0, 0) to (right, bottom) of render
+// target 0 (a black cover; the alpha it leaves may be less than opaque: no pass shows a black pixel's
+// alpha, and the glow it carries scales black); nothing is noted unless that spans the target and neither the
 // viewport nor a scissor leaves part of it out.
 void ZeD3DNoteTargetCoveredBlack(float right, float bottom);
+// Whether render target 0 was cleared whole, colour and depth, and nothing was drawn, copied or cleared
+// into it since; the depth its pixels hold then goes to depth (when not null). A cover drawn first over such
+// a target reaches every pixel its depth test passes at that depth.
+int ZeD3DTarget0JustCleared(float* depth);
+// A caller's note that it filled render target 0 from (0, 0) to (right, bottom) with a draw that tests no
+// depth and then cleared its depth whole to depth: as after a clear of both, the target counts as just
+// cleared (nothing is noted unless that spans the target and neither the viewport nor a scissor cuts it).
+void ZeD3DNoteTarget0Filled(float right, float bottom, float depth);
+// Whether black drawn at pre-transformed depth z reaches the target black under the device's states: no
+// colour channel masked off and no fog mixing a colour in.
+int ZeD3DStatesKeepBlackAt(float z);
 // Forgets what is known (at the present, before surfaces may be released and made again).
 void ZeD3DForgetKnownBlack();
 

@@ -95,32 +95,6 @@ void DrawBatch(const ZeRndr2DBatch& batch) {
     d3dSetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
 }
 
-// A render state of the device: from its held values when it has them (no device call), else asked.
-DWORD RenderState(D3DRENDERSTATETYPE state, DWORD otherwise) {
-    const uint64_t held = DWORD(state) < D3D_RENDERSTATE_COUNT ? ZeD3DHeld.render[state] : kPlatD3DStateUnknown;
-    if (held != kPlatD3DStateUnknown) return DWORD(held);
-    DWORD value = otherwise;
-    return SUCCEEDED(d3dGetRenderState(state, &value)) ? value : otherwise;
-}
-
-// The cover's black stays black unless a colour channel is masked off or fog mixes in its colour. Fog of a
-// pre-transformed vertex goes by its depth: at depth 0 the exponential modes leave the colour whole, and so
-// does linear fog that starts at or beyond the eye and ends at least a unit away.
-bool CoverDrawsOpaqueBlack(const ZeVtx2D& vertex) {
-    if ((RenderState(D3DRS_COLORWRITEENABLE, 0) & D3DCOLORWRITEENABLE_ALL) != D3DCOLORWRITEENABLE_ALL) return false;
-    if (!RenderState(D3DRS_FOGENABLE, 1)) return true;
-    DWORD mode = RenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-    if (mode == D3DFOG_NONE) mode = RenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
-    if (mode == D3DFOG_NONE) return true;
-    if (vertex.z != 0.0f) return false;
-    if (mode != D3DFOG_LINEAR) return true;
-    const DWORD startBits = RenderState(D3DRS_FOGSTART, 0), endBits = RenderState(D3DRS_FOGEND, 0);
-    float start, end;
-    memcpy(&start, &startBits, sizeof start);
-    memcpy(&end, &endBits, sizeof end);
-    return start >= 0.0f && end >= 1.0f;
-}
-
 }  // namespace
 
 void ZeFontInit(uint8_t**, uint8_t*) {
@@ -212,7 +186,7 @@ void ZeRndr2DFlush() {
             DrawBatch(gBatches[i]);
             if (i != gCoverBatch) continue;
             const ZeVtx2D& corner = gVertices[gBatches[i].firstVertex + 3];
-            if (CoverDrawsOpaqueBlack(corner)) ZeD3DNoteTargetCoveredBlack(corner.x, corner.y);
+            if (ZeD3DStatesKeepBlackAt(corner.z)) ZeD3DNoteTargetCoveredBlack(corner.x, corner.y);
         }
     }
     gCoverBatch = -1;

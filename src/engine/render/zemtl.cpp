@@ -14,6 +14,7 @@
 #include "engine/core/zemath.h"
 #include "engine/core/zepool.h"
 #include "engine/render/d3dcalls.h"
+#include "engine/render/d3dcore.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zerndritem.h"
@@ -365,10 +366,20 @@ void DrawRun(const ZeMtl* material, ForEachItem forEachItem) {
 }
 
 // The material pass draws the plane's full-screen quads, first of the plane: materials themselves are
-// applied with their items.
+// applied with their items. The built-in black material's quad tests depth (less or equal) and writes
+// black: drawn over a frame just cleared to a depth it passes, it leaves nothing but black unless fog
+// tints it, and the passes that read the frame then skip their work on it.
 void MaterialPass(int plane) {
-    for (int i = 0; i < s_screenQuadCount; ++i)
-        if (s_screenQuads[i].plane == plane) DrawRun(s_screenQuads[i].material, [](bool) { ZeRndrScreenQuadDraw(); });
+    for (int i = 0; i < s_screenQuadCount; ++i) {
+        if (s_screenQuads[i].plane != plane) continue;
+        const ZeMtl* material = s_screenQuads[i].material;
+        float clearedDepth = 0.0f;
+        const bool blanksAll = material == s_black && ZeD3DTarget0JustCleared(&clearedDepth) &&
+                               ZE_RNDR_SCREEN_QUAD_DEPTH <= clearedDepth;
+        DrawRun(material, [](bool failPass) { ZeRndrScreenQuadDraw(failPass); });
+        if (blanksAll && ZeD3DStatesKeepBlackAt(ZE_RNDR_SCREEN_QUAD_DEPTH))
+            ZeD3DNoteTargetCoveredBlack(static_cast<float>(ZeScreenWidth), static_cast<float>(ZeScreenHeight));
+    }
 }
 
 void BucketPass(int plane) {

@@ -515,6 +515,9 @@ void ZeRndrClearTwoColour(int flags, uint32_t colourA, uint32_t colourB, float d
         d3dSetRenderState(D3DRS_FOGENABLE, s_fogEnabled ? 1 : 0);
     }
     ZeRndrClear(flags & ~1, colourA, depth);
+    // Colour and depth are written whole as a clear of both writes them.
+    if ((flags & 3) == 3)
+        ZeD3DNoteTarget0Filled(static_cast<float>(ZeScreenWidth), static_cast<float>(ZeScreenHeight), depth);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -586,10 +586,11 @@ HRESULT ZeRndrQuadVBCreate() {
     result = d3dLockVertexBufferRange(s_quadVB, 0, 0, &data, 0);
     if (FAILED(result) || !data) return FAILED(result) ? result : E_FAIL;
     const float w = static_cast<float>(ZeScreenWidth), h = static_cast<float>(ZeScreenHeight);
-    const ZeVtxTLTC1 quad[4] = {{0.0f, 0.0f, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f},
-                                {w, 0.0f, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f},
-                                {w, h, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f},
-                                {0.0f, h, 0.5f, 1.0f, 0x28000000u, 0.0f, 0.0f}};
+    const float z = ZE_RNDR_SCREEN_QUAD_DEPTH;
+    const ZeVtxTLTC1 quad[4] = {{0.0f, 0.0f, z, 1.0f, 0x28000000u, 0.0f, 0.0f},
+                                {w, 0.0f, z, 1.0f, 0x28000000u, 0.0f, 0.0f},
+                                {w, h, z, 1.0f, 0x28000000u, 0.0f, 0.0f},
+                                {0.0f, h, z, 1.0f, 0x28000000u, 0.0f, 0.0f}};
     std::memcpy(data, quad, sizeof quad);
     return d3dUnlockVertexBuffer(s_quadVB);
 }
@@ -597,15 +598,18 @@ HRESULT ZeRndrQuadVBCreate() {
 void ZeRndrQuadVBRelease() { ZeD3DRelease(&s_quadVB); }
 IDirect3DVertexBuffer9* ZeRndrQuadVB() { return s_quadVB; }
 
-void ZeRndrScreenQuadDraw() {
-    ClosePass();
-    d3dSetVertexShader(nullptr);
-    d3dSetPixelShader(nullptr);
-    s_binding.vertices = nullptr;  // the next item binds its own stream
-    if (!s_quadVB) return;
-    d3dSetStreamSource(0, s_quadVB, 0, sizeof(ZeVtxTLTC1));
-    ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
-    d3dDrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
+void ZeRndrScreenQuadDraw(int again) {
+    if (!again) {
+        ClosePass();
+        d3dSetVertexShader(nullptr);
+        d3dSetPixelShader(nullptr);
+        s_binding.vertices = nullptr;  // the next item binds its own stream
+        if (s_quadVB) {
+            d3dSetStreamSource(0, s_quadVB, 0, sizeof(ZeVtxTLTC1));
+            ZeWin32SetVertexDeclaration(VTXDCL_TLTC1);
+        }
+    }
+    if (s_quadVB) d3dDrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2);
 }
 
 // ---------------------------------------------------------------------------------------------------

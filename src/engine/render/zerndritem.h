@@ -48,16 +48,18 @@ enum { ZE_RNDR_FACEON_QUADS = 1024 };
 // The array as the last face-on draw left it.
 const ZeVtxLC1* ZeRndrFaceOnVertices();
 
-// The full-screen quad buffer (four pre-transformed vertices, colour 0x28000000): made at start-up and
-// after a device reset. Returns the unlock's result (or the failed lock's, or the failed create's).
+// The full-screen quad buffer (four pre-transformed vertices at depth ZE_RNDR_SCREEN_QUAD_DEPTH, colour
+// 0x28000000): made at start-up and after a device reset. Returns the unlock's result (or the failed lock's, or the failed create's).
+constexpr float ZE_RNDR_SCREEN_QUAD_DEPTH = 0.5f;
 HRESULT ZeRndrQuadVBCreate();
 void ZeRndrQuadVBRelease();
 IDirect3DVertexBuffer9* ZeRndrQuadVB();
 // Draws the full-screen quad buffer through the device's fixed-function pipeline with the states its
 // caller applied (the material system's material pass, for a quad of ZeMtlAddScreenQuad). A pass of the
 // effects that an earlier run left open is closed first, so the next run's items begin theirs afresh.
-// Nothing is drawn without the buffer.
-void ZeRndrScreenQuadDraw();
+// Again draws it once more with what the previous call bound (a run's pass of the pixels that failed its
+// alpha test changes render states only). Nothing is drawn without the buffer.
+void ZeRndrScreenQuadDraw(int again = 0);
 
 // Render statistics: 78 counters.
 enum { ZE_RNDR_STATS_COUNTERS = 78 };

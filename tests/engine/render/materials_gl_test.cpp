@@ -209,25 +209,44 @@ TEST_F(MaterialsGl, AScreenQuadIsDrawnFirstOfItsPlaneUnderThePlanesItems) {
     // The fixture's item (the whole target in grey) lies in plane 0, with the built-in black material.
     ZeMtl* laterBlack = ZeMtlCreate(1, 1);
     ZeMtlCopyAttributes(laterBlack, ZeMtlBlack());
+    const auto clearRed = [] { d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0); };
+    // A frame whose black the passes may trust is black at every pixel; one they may not trust is shaded.
     struct Case {
         ZeMtl* quad;
         bool item;
-        uint32_t expected;
+        void (*clear)();
+        D3DVIEWPORT9 viewport;
+        uint32_t middle, corner;
+        int knownBlack;
         const char* what;
     } cases[] = {
-        {ZeMtlBlack(), false, 0x000000, "the quad alone blanks what the target held"},
-        {ZeMtlBlack(), true, 0x808080, "the item of the quad's plane shows over it"},
-        {laterBlack, true, 0x000000, "the quad of a later plane covers the item"},
+        {ZeMtlBlack(), false, clearRed, {0, 0, kWidth, kHeight, 0, 1}, 0x000000, 0x000000, 1,
+         "the quad alone blanks what the target held"},
+        {ZeMtlBlack(), true, clearRed, {0, 0, kWidth, kHeight, 0, 1}, 0x808080, 0x808080, 0,
+         "the item of the quad's plane shows over it"},
+        {laterBlack, true, clearRed, {0, 0, kWidth, kHeight, 0, 1}, 0x000000, 0x000000, 0,
+         "the quad of a later plane covers the item (under an item's depth it might not)"},
+        {ZeMtlBlack(), false, [] { ZeRndrClearTwoColour(15, 0xFF0000FFu, 0xFF00FF00u, 1.0f); },
+         {0, 0, kWidth, kHeight, 0, 1}, 0x000000, 0x000000, 1, "the quad over a two-colour clear"},
+        {ZeMtlBlack(), false, clearRed, {0, 0, kWidth, kHeight / 4, 0, 1}, 0xFF0000, 0x000000, 0,
+         "the quad of a viewport over part of the target"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
-        d3dClear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0);
+        const D3DVIEWPORT9 whole = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+        d3dSetViewport(&whole);
+        c.clear();
+        d3dSetViewport(&c.viewport);
         ZeMtlAddScreenQuad(c.quad);
         ZeRndrGeomItem item{};
         if (c.item) ZeMtlAddItem(material, &item);
         ZeMtlFlushPlanes();
         d3dEndScene();
-        ExpectColour(ReadBack()[(kHeight / 2) * kWidth + kWidth / 2], c.expected, c.what);
+        EXPECT_EQ(ZeD3DKnownBlack(ZeD3DSceneSurface()), c.knownBlack) << c.what;
+        d3dSetViewport(&whole);
+        const std::vector<uint32_t> pixels = ReadBack();
+        ExpectColour(pixels[(kHeight / 2) * kWidth + kWidth / 2], c.middle, c.what);
+        ExpectColour(pixels[2 * kWidth + 2], c.corner, c.what);
     }
     ZeRndrQuadVBRelease();
 }

@@ -148,16 +148,19 @@ TEST_F(TwoD, AFullFadeLeavesTheFrameKnownBlackUnlessSomethingTintsOrFollowsIt) {
         int rectAfter;
         DWORD colourWrite, fogTable;
         float fogStart, fogEnd;
+        D3DCOLOR fogColour;
         int black;
     };
+    constexpr D3DCOLOR kGrey = 0xFF808080u;
     const Case cases[] = {
-        {"full fade", 1.0f, 0, 0xF, D3DFOG_NONE, 0.0f, 0.0f, 1},
-        {"half fade", 0.5f, 0, 0xF, D3DFOG_NONE, 0.0f, 0.0f, 0},
-        {"full fade, then a rectangle", 1.0f, 1, 0xF, D3DFOG_NONE, 0.0f, 0.0f, 0},
-        {"full fade, alpha masked off", 1.0f, 0, 0x7, D3DFOG_NONE, 0.0f, 0.0f, 0},
-        {"full fade under linear fog from the eye", 1.0f, 0, 0xF, D3DFOG_LINEAR, 0.0f, 20000.0f, 1},
-        {"full fade under linear fog from behind the eye", 1.0f, 0, 0xF, D3DFOG_LINEAR, -10.0f, 100.0f, 0},
-        {"full fade under exponential fog", 1.0f, 0, 0xF, D3DFOG_EXP, 0.0f, 0.0f, 1},
+        {"full fade", 1.0f, 0, 0xF, D3DFOG_NONE, 0.0f, 0.0f, kGrey, 1},
+        {"half fade", 0.5f, 0, 0xF, D3DFOG_NONE, 0.0f, 0.0f, kGrey, 0},
+        {"full fade, then a rectangle", 1.0f, 1, 0xF, D3DFOG_NONE, 0.0f, 0.0f, kGrey, 0},
+        {"full fade, alpha masked off", 1.0f, 0, 0x7, D3DFOG_NONE, 0.0f, 0.0f, kGrey, 0},
+        {"full fade under linear fog from the eye", 1.0f, 0, 0xF, D3DFOG_LINEAR, 0.0f, 20000.0f, kGrey, 1},
+        {"full fade under linear fog from behind the eye", 1.0f, 0, 0xF, D3DFOG_LINEAR, -10.0f, 100.0f, kGrey, 0},
+        {"full fade under black fog from behind the eye", 1.0f, 0, 0xF, D3DFOG_LINEAR, -10.0f, 100.0f, 0xFF000000u, 1},
+        {"full fade under exponential fog", 1.0f, 0, 0xF, D3DFOG_EXP, 0.0f, 0.0f, kGrey, 1},
     };
     IDirect3DSurface9* target = nullptr;
     ASSERT_EQ(ZeD3DDevice->GetRenderTarget(0, &target), D3D_OK);
@@ -171,10 +174,12 @@ TEST_F(TwoD, AFullFadeLeavesTheFrameKnownBlackUnlessSomethingTintsOrFollowsIt) {
         ZeD3DDevice->SetRenderState(D3DRS_FOGTABLEMODE, c.fogTable);
         ZeD3DDevice->SetRenderState(D3DRS_FOGSTART, bits(c.fogStart));
         ZeD3DDevice->SetRenderState(D3DRS_FOGEND, bits(c.fogEnd));
+        ZeD3DDevice->SetRenderState(D3DRS_FOGCOLOR, c.fogColour);
         ZeRndr2DFlush();
         EXPECT_EQ(ZeD3DKnownBlack(target), c.black);
     }
     ZeD3DDevice->SetRenderState(D3DRS_FOGENABLE, 0);
+    ZeD3DDevice->SetRenderState(D3DRS_FOGCOLOR, 0);
     ZeD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
     target->Release();
 }
