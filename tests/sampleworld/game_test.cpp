@@ -180,7 +180,9 @@ TEST_F(SampleWorldWholeGame, TheBoulderSectionRollsABoulder) {
     EXPECT_GE(mostRolling, 1);
 }
 
-// The story levels of the other families: each runs clean from `-level` and shows its feature at a frame.
+// The story levels of the other families: each runs clean from `-level`, shows its feature at a frame and
+// ends the run in the level given (c05_f's exit leads through chapter five's outro and status screen to the
+// hub).
 TEST_F(SampleWorldWholeGame, EachStoryLevelShowsItsFamilysFeature) {
     struct Case {
         const char* name;
@@ -189,38 +191,46 @@ TEST_F(SampleWorldWholeGame, EachStoryLevelShowsItsFamilysFeature) {
         const char* pads;
         const char* feature;
         std::function<bool(const std::string& step)> seen;  // called at each step while the level plays
+        int last;                                             // the level at the run's last frame
     };
     auto frameOnly = [](bool (*check)()) {
         return [check](const std::string& step) { return step == "Frame" && check(); };
     };
     const Case cases[] = {
         // The leader walks up to the exit door, which opens for good (the level ends 3 s later).
-        {"c05_f", 41, 240, SampleWorldWalkPads, "the exit door opened by the walk",
+        {"c05_f", 41, 1200, SampleWorldWalkPads, "the exit door opened by the walk",
          frameOnly([] {
              const LevelObject* door = LevelObjectSlots[0];
              return door && door == FindLevelObject(WorldInfo, "exit_door") && (door->flags & LOF_FINISHED) != 0;
-         })},
+         }),
+         LEVEL_HUB},
         // The level's thrown objects land as the models of its three specials.
         {"c06_e", 49, 60, "", "the three landing models",
-         frameOnly([] { return ForceLandingModels[0] && ForceLandingModels[1] && ForceLandingModels[2]; })},
+         frameOnly([] { return ForceLandingModels[0] && ForceLandingModels[1] && ForceLandingModels[2]; }), 49},
         // The leader stands in water: ripples splash around it.
-        {"c07_e", 58, 60, "", "a ripple splashed", [](const std::string& step) { return step == "RippleSplash"; }},
+        {"c07_e", 58, 60, "", "a ripple splashed", [](const std::string& step) { return step == "RippleSplash"; },
+         58},
         // The goal and the boulders' stop are the logic's.
-        {"c15_d", kBoulderLevel, 60, "", "the goal pod_a1 and the stop ball_stop", frameOnly([] {
+        {"c15_d", kBoulderLevel, 60, "", "the goal pod_a1 and the stop ball_stop",
+         frameOnly([] {
              return LevelForceSlots[0] && std::string(LevelForceSlots[0]->name) == "pod_a1" && LevelObjectSlots[0] &&
                     LevelObjectSlots[0] == FindLevelObject(WorldInfo, "ball_stop");
-         })},
+         }),
+         kBoulderLevel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         capture.Clear();
         bool seen = false;
+        int last = -1;
         recorder.onStep = [&](const std::string& step, int) {
+            if (step == "Frame") last = CurrentLevel;
             if (CurrentLevel == c.level && WorldInfo && c.seen(step)) seen = true;
         };
         ASSERT_EQ(Run(c.frames, c.pads, c.name), 0);
         EXPECT_EQ(Reported(), "");
         EXPECT_TRUE(seen) << c.feature;
+        EXPECT_EQ(last, c.last);
     }
 }
 

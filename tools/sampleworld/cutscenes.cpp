@@ -2,7 +2,8 @@
 // scene 1), each a small scene with a floor and a statue that the cut scene binds and draws. Cut scene 0 is whole: a camera moving
 // past the statue for two seconds. Cut scene 1 is streamed: a first file and two parts, each moving the
 // camera on. Both texts lead into the first story level. Cut scene 5 is the first story level's own: the
-// camera alone.
+// camera alone. Chapter five's outro ("levels\chapter05\c05_outro", cut scene 19) is the same set as
+// cut scene 0, leading to the chapter's status level.
 #include <string>
 #include <vector>
 
@@ -89,8 +90,8 @@ const char* const CUT_TEXT = "fpsec=30\ngoto_level=\"c01_a\"\n";
 }  // namespace
 
 void SampleCutScenes(std::vector<SampleWorldFile>* files) {
-    for (const char* level : {"c01_intro", "c01_intro2"}) {
-        const std::string base = std::string("levels/chapter01/") + level;
+    for (const char* level : {"chapter01/c01_intro", "chapter01/c01_intro2", "chapter05/c05_outro"}) {
+        const std::string base = std::string("levels/") + level;
         SampleAdd(files, base + ".gsc", StatueScene());
         SampleAdd(files, base + ".rtl", SampleDaylight());
         // The story level's sky behind the set, so that the cut scene's picture is not a lit statue on black.
@@ -101,6 +102,9 @@ void SampleCutScenes(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "cutscenes/cut00.txt", CUT_TEXT);
     for (SampleWorldFile& part : StreamedCut("cutscenes/cut01", 2)) SampleAdd(files, part.path, std::move(part.bytes));
     SampleAdd(files, "cutscenes/cut01.txt", CUT_TEXT);
+    // Chapter five's outro (after c05_f): the same camera, on to the chapter's status level.
+    SampleAdd(files, "cutscenes/cut19.cut", CutFileBuild(SlidingCamera(INTRO.slideFrom)).bytes);
+    SampleAdd(files, "cutscenes/cut19.txt", "fpsec=30\ngoto_level=\"c05_status\"\n");
     // The first story level's own cut scene (its row lists cut scene 5), chapter six's last level's (37) and
     // the boulder section's (81): the camera alone, played inside the level, which goes on after it.
     CutFile inLevel = SlidingCamera(INTRO.slideFrom);

@@ -1,6 +1,7 @@
 // Chapter one's status level ("levels\chapter01\c01_status"): the scene whose named objects the status
 // screen shows, the award for the chapter's coin target and the chapter's model pieces, before the status
-// camera; and its light set.
+// camera; and its light set. Chapter five's ("levels\chapter05\c05_status", after c05_f and its outro) is the
+// same scene.
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ std::string Scene() {
 }  // namespace
 
 void SampleStatusLevel(std::vector<SampleWorldFile>* files) {
-    const std::string base = "levels/chapter01/c01_status";
-    SampleAdd(files, base + ".gsc", Scene());
-    SampleAdd(files, base + ".rtl", SampleDaylight());
+    for (const char* level : {"chapter01/c01_status", "chapter05/c05_status"}) {
+        const std::string base = std::string("levels/") + level;
+        SampleAdd(files, base + ".gsc", Scene());
+        SampleAdd(files, base + ".rtl", SampleDaylight());
+    }
 }
