@@ -144,18 +144,13 @@ TEST_F(CreatureGlWindow, ATypesPreviewShowsItsBodyWhereItsPlaceAndYawPutItExcept
 // Blob shadows seen from above: a dark disc on the ground, as dark as its alpha (the renderer's vertex
 // alpha, 128 opaque), and nothing beside it.
 TEST_F(CreatureGlWindow, ABlobShadowDarkensTheGroundUnderIt) {
-    ZeCamera camera{};
-    ZeMtxIdentity(&camera.matrix);
+    ZeMtx camera;
+    ZeMtxIdentity(&camera);
     // At (0, 10, 0) looking down: its forward row is -y, its up row +z.
-    camera.matrix.m[1][1] = 0.0f, camera.matrix.m[1][2] = 1.0f;
-    camera.matrix.m[2][1] = -1.0f, camera.matrix.m[2][2] = 0.0f;
-    camera.matrix.m[3][1] = 10.0f;
-    camera.fov = 1.5707964f;
-    camera.aspect = 0.75f;
-    camera.nearPlane = 1.0f;
-    camera.farPlane = 100.0f;
-    camera.viewScale = {1, 1, 1};
-    ZeCameraSet(&camera);
+    camera.m[1][1] = 0.0f, camera.m[1][2] = 1.0f;
+    camera.m[2][1] = -1.0f, camera.m[2][2] = 0.0f;
+    camera.m[3][1] = 10.0f;
+    GlWindowCameraSet(camera);
     const ZeVec3 dark = {-3.0f, 0.0f, 0.0f}, half = {3.0f, 0.0f, 0.0f};
     Frame([&] {
         BlobShadowDraw(&dark, 1.5f, 128);
@@ -189,18 +184,13 @@ TEST_F(CreatureGlWindow, ACharacterOverAnFx147FloorShowsMirroredInIt) {
     floor->materials.get()[0].get()->sortId = 0x7FFF;
     // From (0, 8, -8) looking down at 45 degrees toward the origin; the floor lit by white ambient light
     // only.
-    ZeCamera camera{};
-    ZeMtxIdentity(&camera.matrix);
+    ZeMtx camera;
+    ZeMtxIdentity(&camera);
     const float c = 0.70710678f;
-    camera.matrix.m[1][1] = c, camera.matrix.m[1][2] = c;
-    camera.matrix.m[2][1] = -c, camera.matrix.m[2][2] = c;
-    camera.matrix.m[3][1] = 8.0f, camera.matrix.m[3][2] = -8.0f;
-    camera.fov = 1.5707964f;
-    camera.aspect = 0.75f;
-    camera.nearPlane = 1.0f;
-    camera.farPlane = 100.0f;
-    camera.viewScale = {1, 1, 1};
-    ZeCameraSet(&camera);
+    camera.m[1][1] = c, camera.m[1][2] = c;
+    camera.m[2][1] = -c, camera.m[2][2] = c;
+    camera.m[3][1] = 8.0f, camera.m[3][2] = -8.0f;
+    GlWindowCameraSet(camera);
     const ZeVec3 directions[3] = {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}};
     const float colours[4][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}};
     // Standing on reflective ground at height 0: the green quad of joint 1 stands at (-3, 2, 0) (the model

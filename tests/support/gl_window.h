@@ -206,17 +206,25 @@ void GlWindowFrame(uint32_t clear, Draw draw) {
     GlWindowReadBackBuffer();
 }
 
-// Sets a camera at (0, 0, z) looking along +z with a quarter-turn field of view, 4:3, near 1, far 100.
-inline void GlWindowCameraAlongZ(float z) {
+// Sets a camera placed by its world matrix (rows: right, up, forward, position) with a quarter-turn field
+// of view, 4:3, near 1, far 100.
+inline void GlWindowCameraSet(const ZeMtx& placement) {
     ZeCamera camera{};
-    ZeMtxIdentity(&camera.matrix);
-    camera.matrix.m[3][2] = z;
+    camera.matrix = placement;
     camera.fov = 1.5707964f;
     camera.aspect = 0.75f;
     camera.nearPlane = 1.0f;
     camera.farPlane = 100.0f;
     camera.viewScale = {1, 1, 1};
     ZeCameraSet(&camera);
+}
+
+// Sets that camera at (0, 0, z) looking along +z.
+inline void GlWindowCameraAlongZ(float z) {
+    ZeMtx placement;
+    ZeMtxIdentity(&placement);
+    placement.m[3][2] = z;
+    GlWindowCameraSet(placement);
 }
 
 // A render target copied to system memory: read(desc, bits, pitch) looks at its rows (top row first) while
