@@ -27,7 +27,8 @@ build-test: setup
 	cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_SANITIZE=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
 
-# The test programs run their cases in a shuffled order, so a case that leans on what another left behind
+# Every test run is unattended (ZE_UNATTENDED=1): a fatal message goes to the log, never to a box that
+# waits for a click. The test programs run their cases in a shuffled order, so a case that leans on what another left behind
 # fails where it is written. The seed is printed; `make test TEST_SEED=N` (or GTEST_SHUFFLE=1
 # GTEST_RANDOM_SEED=N on one test program) replays an order.
 ifeq ($(TEST_SEED),)
@@ -35,7 +36,7 @@ TEST_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 test: build-test build-fuzz
 	@echo "test order: shuffled with seed $(TEST_SEED) (make test TEST_SEED=$(TEST_SEED) replays it)"
-	cd build/test && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(TEST_SEED) ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd build/test && ZE_UNATTENDED=1 GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(TEST_SEED) ctest -j $(JOBS) --output-on-failure --timeout 300
 	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
 # libFuzzer targets over the engine core (clang, address and undefined-behaviour sanitizers) in

@@ -27,6 +27,9 @@ void PlatHeadlessSet(int headless);
 int PlatHeadless();
 // 1 when a display server is named in the environment (X11 or Wayland).
 int PlatDisplayPresent();
+// 1 when nobody sits at the display: ZE_UNATTENDED is set to anything but "" or "0". Message boxes are
+// then only written to the log, so that a test run or a script never waits on a click.
+int PlatUnattended();
 
 // Names the back end the interface takes from its next start on ("null", "sdl", "gl", "ffmpeg"); null
 // or "" goes back to the automatic choice. Returns 1, or 0 when the interface has no back end of that

@@ -143,9 +143,10 @@ void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Shows the text: stderr and the log (through the layer's reporter), and an SDL message box when the
-// SDL back end runs. Returns IDOK.
+// SDL back end runs and the run is attended (PlatUnattended). Returns IDOK.
 int MessageBoxA(HWND window, const char* text, const char* caption, UINT type);
-// Shows a message box only (no report): for callers that have written the text to the log already.
+// Shows a message box only (no report): for callers that have written the text to the log already. An
+// unattended run (PlatUnattended) shows none.
 void PlatMessageBoxDisplay(const char* text, const char* caption);
 // A null cursor hides the pointer over the window. Returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/window/window_backend.h"
 #include "platform/window/window_sdl.h"
 #include "platform/winuser.h"
 
@@ -88,6 +89,29 @@ TEST_F(WindowTest, MovingAFramedWindowSetsTheClientAreaItsOuterSizeLeaves) {
     ASSERT_TRUE(GetClientRect(window, &client));
     EXPECT_EQ(client.right, 800);
     EXPECT_FALSE(MoveWindow(nullptr, 0, 0, 100, 100, 1));
+}
+
+// A box waits for a click: an unattended run (ZE_UNATTENDED set to anything but "" or "0") shows none,
+// whoever asks for it, and still writes the message to the log.
+TEST_F(WindowTest, MessageBoxesAreShownOnlyToAnAttendedRun) {
+    const char* before = getenv("ZE_UNATTENDED");
+    const std::string kept = before ? before : "";
+    ASSERT_NE(Register(), 0);
+    struct Case {
+        const char* value;  // null: not set
+        int shown;          // boxes shown by the two calls
+    };
+    for (const Case& c : {Case{nullptr, 2}, Case{"", 2}, Case{"0", 2}, Case{"1", 0}, Case{"yes", 0}}) {
+        if (c.value) setenv("ZE_UNATTENDED", c.value, 1);
+        else unsetenv("ZE_UNATTENDED");
+        const int start = PlatWindowNullMessageBoxCount();
+        EXPECT_EQ(MessageBoxA(nullptr, "Window Creation Failed!", "Error!", MB_OK), IDOK);
+        PlatMessageBoxDisplay("fatal", "Error");
+        EXPECT_EQ(PlatWindowNullMessageBoxCount() - start, c.shown) << (c.value ? c.value : "(not set)");
+        EXPECT_EQ(PlatUnattended(), c.shown == 0 ? 1 : 0);
+    }
+    if (before) setenv("ZE_UNATTENDED", kept.c_str(), 1);
+    else unsetenv("ZE_UNATTENDED");
 }
 
 TEST_F(WindowTest, RegistrationRefusesDuplicatesAndBadRecords) {

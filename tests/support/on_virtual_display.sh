@@ -52,4 +52,5 @@ case "${number:-}" in
 esac
 xauth add ":$number" . "$cookie" || fail "xauth could not write the cookie"
 
-DISPLAY=":$number" "$@"
+# Nobody watches the virtual display: a message box would wait there for a click that never comes.
+DISPLAY=":$number" ZE_UNATTENDED=1 "$@"

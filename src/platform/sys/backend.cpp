@@ -69,6 +69,11 @@ int PlatDisplayPresent() {
     return (x11 && x11[0]) || (wayland && wayland[0]) ? 1 : 0;
 }
 
+int PlatUnattended() {
+    const char* unattended = getenv("ZE_UNATTENDED");
+    return unattended && unattended[0] && strcmp(unattended, "0") != 0 ? 1 : 0;
+}
+
 const PlatBackEnd* PlatBackEndStartFrom(const PlatBackEndTable& table, const char* selected, void** created) {
     *created = nullptr;
     if (selected && selected[0]) {

@@ -314,12 +314,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     PlatReport(PLAT_REPORT_ERROR, __FILE__, __LINE__, "%s - %s", caption ? caption : "", text ? text : "");
-    std::lock_guard<std::recursive_mutex> lock(s_lock);
-    if (s_ops) s_ops->messageBox(text ? text : "", caption ? caption : "");
+    PlatMessageBoxDisplay(text, caption);
     return IDOK;
 }
 
+// The box waits for a click; an unattended run has the message in its log already and goes on.
 void PlatMessageBoxDisplay(const char* text, const char* caption) {
+    if (PlatUnattended()) return;
     std::lock_guard<std::recursive_mutex> lock(s_lock);
     if (s_ops) s_ops->messageBox(text ? text : "", caption ? caption : "");
 }

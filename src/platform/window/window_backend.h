@@ -36,6 +36,8 @@ struct PlatWindowOps {
 
 // The back ends' operation tables (window_null.cpp, window_sdl.cpp).
 void* PlatWindowNullCreate();
+// The message boxes the null back end was asked to show since the program started (tests read it).
+int PlatWindowNullMessageBoxCount();
 void* PlatWindowSdlCreate();
 int PlatWindowSdlAvailable();
 
