@@ -8,7 +8,8 @@ PACKAGES="g++ cmake ninja-build pkg-config xvfb xauth clang libclang-rt-14-dev \
 libsdl2-dev libgl-dev libgl1-mesa-dri \
 libavcodec-dev libavformat-dev libswscale-dev \
 libfreetype-dev libfontconfig-dev fonts-liberation2 \
-libgtest-dev libbenchmark-dev"
+libgtest-dev libbenchmark-dev \
+tesseract-ocr tesseract-ocr-eng"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then

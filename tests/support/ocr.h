@@ -1,0 +1,42 @@
+// Reads the words of a picture back the way a player reads the screen: a box of the picture is turned to
+// black text on white (Otsu's threshold over the box's brightness, the smaller class taken as the text),
+// enlarged, and handed to the tesseract program, whose words are then matched with a small edit distance.
+// The picture is 0xRRGGBB per pixel (the top byte is ignored), rows from the top, as the window tests read
+// it back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct OcrBox {
+    int left, top, right, bottom;  // pixels, inclusive; clipped to the picture
+};
+
+struct OcrOptions {
+    int scale = 4;  // each pixel becomes scale x scale (small game fonts read far better enlarged)
+    // tesseract's page segmentation: 6 a block of lines, 7 one line, 11 sparse words anywhere.
+    int pageMode = 6;
+    // Which class of the threshold is the text: 0 the smaller one, 1 the brighter, -1 the darker.
+    int text = 0;
+};
+
+// Whether the tesseract program is on the path (the set-up installs it).
+bool OcrAvailable();
+
+// The text tesseract reads in the box, its lines joined with '\n'; "" when it reads nothing or cannot run
+// (reported on stderr).
+std::string OcrRead(const std::vector<uint32_t>& pixels, int width, int height, OcrBox box,
+                    const OcrOptions& options = {});
+
+// The edit distance (insertions, deletions, substitutions) between a and b, letter case ignored.
+int OcrEditDistance(const std::string& a, const std::string& b);
+
+// Whether text read holds the phrase: some run of its words (as many as the phrase has) is within
+// maxDistance edits of the phrase, blanks between words counted as one space.
+bool OcrHasPhrase(const std::string& read, const std::string& phrase, int maxDistance = 1);
+
+// Writes the box as tesseract is given it (black text on white, enlarged) to a PGM file, for a test that
+// failed to show what was read.
+bool OcrWriteInput(const std::vector<uint32_t>& pixels, int width, int height, OcrBox box,
+                   const OcrOptions& options, const std::string& path);
