@@ -18,7 +18,7 @@
 #include "engine/scene/zegscn.h"
 #include "game/camera/socksys.h"
 #include "game/config/configlevel.h"
-#include "game/levels/skimdash.h"
+#include "game/levels/racelevels.h"
 #include "game/world/worldinfo.h"
 #include "gameai_fuzz_common.h"
 #include "support/scene_files.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/render/zetext.h"
-#include "game/levels/skimdash.h"
+#include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "support/capture.h"

@@ -16,7 +16,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "game/levels/boulder.h"
-#include "game/levels/dalv.h"
+#include "game/levels/dogfight.h"
 #include "game/objects/force.h"
 #include "game/objects/obstacle.h"
 #include "game/objects/objectsounds.h"

@@ -4,10 +4,10 @@
 
 #include "actors/gameobject.h"
 #include "frontend/audio/dynamicmusic.h"
-#include "game/levels/dalv.h"
+#include "game/levels/dogfight.h"
 #include "game/levels/episode2.h"
 #include "game/levels/hub.h"
-#include "game/levels/skimdash.h"
+#include "game/levels/racelevels.h"
 
 int LevelMusicQuery(int test) {
     switch (test) {

@@ -1,5 +1,5 @@
 // The race levels' state that the game flow, the HUD and the craft controls read. The race levels'
-// logic (skimdash.h) builds it.
+// logic (racelevels.h) builds it.
 #pragma once
 
 // The race stage (1 to 3): 1 at program start and at each area reset; the third race of a stage raises it.

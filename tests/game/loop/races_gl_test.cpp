@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "game/levels/dalv.h"
+#include "game/levels/dogfight.h"
 #include "support/gl_level_window.h"
 #include "support/gl_window.h"
 #include "support/level_text.h"

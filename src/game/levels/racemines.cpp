@@ -6,7 +6,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "game/camera/gamecamera.h"
-#include "game/levels/skimdash.h"
+#include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"

@@ -5,7 +5,7 @@
 
 #include "actors/ai/aiscript.h"
 #include "actors/ai/aiscriptargs.h"
-#include "game/levels/skimdash.h"
+#include "game/levels/racelevels.h"
 
 void RaceArgsRead(AIScriptInstance* instance, char* const* args, int count, const char* const* keys,
                   const char* const* flagWords, RaceArgs* out) {

@@ -10,7 +10,7 @@
 #include "engine/core/zerand.h"
 #include "frontend/audio/audio.h"
 #include "game/camera/gamecamera.h"
-#include "game/levels/dalv.h"
+#include "game/levels/dogfight.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"

@@ -1,7 +1,7 @@
 // The race levels: the race block, the three rows' callbacks, the clock with its finish and time-out,
 // the racers' flight along their splines, the collapse of row 27, the boosts of row 28, the HUD values
-// and the stage. The mines are in skimdashmines.cpp, the script rows in skimdashactions.cpp.
-#include "game/levels/skimdash.h"
+// and the stage. The mines are in racemines.cpp, the script rows in raceactions.cpp.
+#include "game/levels/racelevels.h"
 
 #include <cfloat>
 #include <cmath>
@@ -23,7 +23,7 @@
 #include "frontend/menus/menu.h"
 #include "game/cutscene/cut.h"
 #include "game/cutscene/gcutscn.h"
-#include "game/levels/dalv.h"
+#include "game/levels/dogfight.h"
 #include "game/levels/levelsteps.h"
 #include "game/objects/levelsave.h"
 #include "game/objects/pickups.h"

@@ -15,7 +15,7 @@
 #include "engine/core/zemath.h"
 #include "game/camera/socksys.h"
 #include "game/levels/levelsteps.h"
-#include "game/levels/skimdash.h"
+#include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 

@@ -1,6 +1,6 @@
 // The dogfight level's block, its callbacks, its reset, the doors, the shots, the shake and the quad
-// strip. The fighters' own flight is in dalvfighters.cpp.
-#include "game/levels/dalv.h"
+// strip. The fighters' own flight is in dogfightfighters.cpp.
+#include "game/levels/dogfight.h"
 
 #include <cmath>
 #include <cstdio>

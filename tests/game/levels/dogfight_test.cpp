@@ -14,7 +14,7 @@
 #include "engine/core/zerand.h"
 #include "frontend/audio/dynamicmusic.h"
 #include "game/camera/gamecamera.h"
-#include "game/levels/dalv.h"
+#include "game/levels/dogfight.h"
 #include "game/levels/levelmusic.h"
 #include "game/objects/obstacle.h"
 #include "game/terrain/terrain.h"

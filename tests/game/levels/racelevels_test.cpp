@@ -20,7 +20,7 @@
 #include "game/cutscene/cut.h"
 #include "game/levels/levelmusic.h"
 #include "game/levels/levelsteps.h"
-#include "game/levels/skimdash.h"
+#include "game/levels/racelevels.h"
 #include "game/objects/levelsave.h"
 #include "game/world/gameflow.h"
 #include "game/world/levels.h"
