@@ -92,6 +92,18 @@ const SampleText kTexts[] = {
     {636, {"Hint: the mines grow."}}, {637, {"Hint: shoot the fighters."}},
     {638, {"Saved."}}, {639, {"Two players: press start on the second pad."}},
     {682, {"Panel"}},
+    // The shop: its sections' titles, what a purchase did, and the prompts of the shop and the hub's pages.
+    {649, {"Hint", "Indice", "Tipp", "Suggerimento", "Pista", "Tip", "Tip"}},
+    {662, {"Characters", "Personnages", "Figuren", "Personaggi", "Personajes", "Figurer", "Figuren"}},
+    {658, {"Code", "Code", "Code", "Codice", "Codigo", "Kode", "Code"}},
+    {659, {"Bought!", "Achete !", "Gekauft!", "Comprato!", "Comprado!", "Kobt!", "Gekocht!"}},
+    {661, {"Too few coins", "Pas assez de pieces", "Zu wenig Muenzen", "Monete insufficienti", "Faltan monedas", "For faa moenter", "Te weinig munten"}},
+    {834, {"Buy", "Acheter", "Kaufen", "Compra", "Comprar", "Koeb", "Kopen"}},
+    {726, {"Select", "Choisir", "Waehlen", "Scegli", "Elegir", "Vaelg", "Kiezen"}},
+    {709, {"Leave", "Sortir", "Verlassen", "Esci", "Salir", "Gaa", "Weg"}},
+    // The chapter entry's choice.
+    {713, {"Story", "Histoire", "Geschichte", "Storia", "Historia", "Historie", "Verhaal"}},
+    {714, {"Free play", "Jeu libre", "Freies Spiel", "Gioco libero", "Juego libre", "Frit spil", "Vrij spel"}},
     // The shop's extras.
     {640, {"Big heads"}}, {652, {"Fast coins"}}, {665, {"Old film"}}, {666, {"Mirror world"}}, {667, {"Slow motion"}},
     {668, {"Bright colours"}}, {669, {"Super jump"}}, {670, {"Rainbow bolts"}}, {671, {"Low gravity"}},

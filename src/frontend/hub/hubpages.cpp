@@ -7,7 +7,6 @@
 #include "actors/gameobject.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemath.h"
-#include "engine/pc/zepad.h"
 #include "engine/render/zetext.h"
 #include "frontend/audio/audio.h"
 #include "frontend/audio/music.h"
@@ -29,12 +28,10 @@ int32_t HubState;
 int32_t HubPageMarker;
 int32_t HubPendingPage = -1;
 int32_t HubChosenLevel = -1;
-HubPlayerPad HubPlayerPads[2];
 HubCreditsState HubCredits = {0, 0.0f, 0.0f, 1.0f, -1.0f, 0};
 
 namespace {
 
-constexpr float REPEAT_FIRST = 0.4f, REPEAT_NEXT = 0.125f;
 constexpr float CAMERA_RETURN = 0.6f;
 constexpr float AREA_CAMERA_BLEND = 1.5f;
 constexpr float PAGE_FADE = 0.6f;
@@ -51,9 +48,12 @@ constexpr float PLAYER_ICON_X = 0.775f, PLAYER_ICON_Y = 0.745f;
 constexpr int PLAYER_BACKGROUNDS[2] = {201, 200};
 constexpr int TEXT_SELECT = 726, TEXT_BACK = 727, TEXT_LEAVE = 709, TEXT_CONFIRM = 717, TEXT_UNDO = 721,
               TEXT_WAIT_OTHER = 728;
-constexpr int PANEL_TEXTS[2] = {712, 713};  // story, free play
+constexpr int PANEL_TEXTS[2] = {713, 714};  // story, free play
 constexpr int GRID_COLUMNS = 14;
 constexpr float GRID_Y = 0.1f, GRID_SCALE = 1.0f;
+// Each player's cursor: its frame a little larger than a cell's and just behind it, wandering about the cell
+// by two of the wander angles, grown by the highlight pulse and lit by the move pulse.
+constexpr float CURSOR_SCALE = 0.0026f, CURSOR_DEPTH = 0.17f, CURSOR_WANDER = 0.008f, CURSOR_DIM = 0.5f;
 const int DIRECTION_BITS[4] = {HUB_PAD_UP, HUB_PAD_RIGHT, HUB_PAD_DOWN, HUB_PAD_LEFT};
 
 struct ChapterEntry {
@@ -73,7 +73,7 @@ struct CharacterChoice {
     float movePulse[2];
     float highlight[2];
     int16_t shown[2];  // the character type shown for each player
-    int32_t wander[4];
+    ZeAngle wander[4];  // player 1's cursor x and y, then player 2's
     float wanderRate[4];
     float wanderTimer[4];
 };
@@ -120,10 +120,6 @@ void PlayerIconsDraw(float alpha) {
     }
 }
 
-void PromptsDraw(int textA, int textB, float alpha) {
-    for (int p = 0; p < 2; ++p) PromptDraw(p, HubPlayerPads[p].present, textA, textB, alpha, -1);
-}
-
 // A story or free-play chapter starts: the flags, the level and the screen covered.
 void ChapterStart(int freePlay) {
     FreePlay = 0;
@@ -158,8 +154,15 @@ void ChoiceWander(float frameTime) {
             c.wanderRate[k] = static_cast<float>(GameRand()) / 65535.0f * 262144.0f - 131072.0f;
             c.wanderTimer[k] = 1.0f + 2.0f * (static_cast<float>(GameRand()) / 65535.0f);
         }
-        c.wander[k] += static_cast<int>(c.wanderRate[k] * frameTime);
+        c.wander[k] = ZeAngleAdd(c.wander[k], static_cast<ZeAngle>(static_cast<int>(c.wanderRate[k] * frameTime)));
     }
+}
+
+// A player's cursor starts over: dim, and growing in again until its highlight comes back to 1, which lights
+// it (the highlight's step in HubChoiceUpdate).
+void CursorRestart(int p) {
+    s_choice.movePulse[p] = 0.0f;
+    s_choice.highlight[p] = 0.0f;
 }
 
 // One player's turn on the grid. -> 1 when the player asks to leave.
@@ -186,7 +189,7 @@ int ChoicePlayerStep(int p) {
     if (pad.pressed & HUB_PAD_BACK) {
         if (c.stage[p] == 1 && ready) {
             c.stage[p] = 0;
-            c.movePulse[p] = 0.0f;
+            CursorRestart(p);
             c.cooldown[p] = CHOICE_COOLDOWN;
             Sound("MenuBack");
         } else if (c.stage[p] == 2 && other.present && c.stage[p ^ 1] != 2) {
@@ -206,7 +209,7 @@ int ChoicePlayerStep(int p) {
         if (cell != c.cursor[p]) {
             c.cursor[p] = cell;
             c.shown[p] = static_cast<int16_t>(GridType(cell));
-            c.movePulse[p] = 0.0f;
+            CursorRestart(p);
             Sound("MenuMove");
         }
         break;
@@ -215,34 +218,6 @@ int ChoicePlayerStep(int p) {
 }
 
 }  // namespace
-
-// --- Pads ---
-
-void HubPlayerPadsRead(float frameTime) {
-    for (int p = 0; p < 2; ++p) {
-        HubPlayerPad& pad = HubPlayerPads[p];
-        const GameObject* character = PlayerSlots[p];
-        pad.present = character && (character->stateFlags & GOS_PLAYER) ? 1 : 0;
-        const ZePad* record = PlayerPads[p];
-        pad.pressed = record ? record->pressed : 0;
-        pad.second = 0;
-        const int held = record ? record->buttons : 0;
-        for (int d = 0; d < 4; ++d) {
-            if (!(held & DIRECTION_BITS[d])) {
-                pad.repeat[d] = 0.0f;
-                continue;
-            }
-            const float before = pad.repeat[d];
-            pad.repeat[d] += frameTime;
-            if (pad.repeat[d] < REPEAT_FIRST) continue;
-            // Once past the first wait, a repeat falls due each time the held time crosses a step.
-            const int stepsBefore =
-                before < REPEAT_FIRST ? -1 : static_cast<int>((before - REPEAT_FIRST) / REPEAT_NEXT);
-            const int stepsNow = static_cast<int>((pad.repeat[d] - REPEAT_FIRST) / REPEAT_NEXT);
-            if (stepsNow != stepsBefore) pad.second |= DIRECTION_BITS[d];
-        }
-    }
-}
 
 // --- The hub routines ---
 
@@ -308,16 +283,6 @@ void HubChoicePanelDraw(int settled, float alpha) {
         ZeTextPrint(text, slide, 0.1f - 0.15f * static_cast<float>(item), 1.0f, 0.8f, 0.8f, 0.0f, 0, chosen ? 255 : 160,
                     chosen ? 255 : 160, chosen ? 0 : 160, shown);
     }
-}
-
-void PromptDraw(int player, int present, int textA, int textB, float alpha, int textC) {
-    if (!present || alpha <= 0.0f) return;
-    const float x = player == 0 ? -0.6f : 0.6f;
-    const int a = static_cast<int>((alpha > 1.0f ? 1.0f : alpha) * 128.0f);
-    const int texts[3] = {textA, textB, textC};
-    for (int k = 0; k < 3; ++k)
-        if (const char* text = Text(texts[k]))
-            ZeTextPrint(text, x, -0.72f - 0.08f * static_cast<float>(k), 1.0f, 0.5f, 0.5f, 0.0f, 0, 255, 255, 255, a);
 }
 
 // --- The grid ---
@@ -389,7 +354,7 @@ void HubSaveOfferUpdate(GameMenuLevel* level) {
 
 void HubWaitingDraw(GameMenuLevel*) {
     PlayerIconsDraw(1.0f);
-    PromptsDraw(TEXT_LEAVE, -1, 1.0f);
+    PromptsDrawBoth(TEXT_LEAVE, -1, 1.0f);
 }
 
 void HubWaitingUpdate(GameMenuLevel* level) {
@@ -428,7 +393,7 @@ void HubChapterDraw(GameMenuLevel* level) {
     const float open = level ? level->openTime : PANEL_SLIDE;
     const bool settled = open >= PANEL_SLIDE;
     HubChoicePanelDraw(settled ? 1 : 0, settled ? alpha : alpha * QuarterSine(open / PANEL_SLIDE));
-    if (alpha >= 1.0f && settled) PromptsDraw(TEXT_SELECT, TEXT_BACK, 1.0f);
+    if (alpha >= 1.0f && settled) PromptsDrawBoth(TEXT_SELECT, TEXT_BACK, 1.0f);
 }
 
 void HubChapterUpdate(GameMenuLevel*) {
@@ -489,6 +454,24 @@ void HubChapterUpdate(GameMenuLevel*) {
 
 // --- Row 15: both players choose their characters ---
 
+namespace {
+
+void ChoiceCursorsDraw(float alpha) {
+    const CharacterChoice& c = s_choice;
+    const int count = GridCount();
+    for (int p = 0; p < 2; ++p) {
+        const int cell = c.cursor[p];
+        if (!HubPlayerPads[p].present || cell < 0 || cell >= count || c.highlight[p] <= 0.0f) continue;
+        const float x = CharacterGridPositions[cell][0] + CURSOR_WANDER * ZeSin(c.wander[2 * p]);
+        const float y = CharacterGridPositions[cell][1] + CURSOR_WANDER * ZeSin(c.wander[2 * p + 1]);
+        const float lit = alpha * (CURSOR_DIM + (1.0f - CURSOR_DIM) * c.movePulse[p]);
+        IconDraw(-1, x, y, CURSOR_DEPTH * GRID_SCALE, CURSOR_SCALE * GRID_SCALE * c.highlight[p], PLAYER_BACKGROUNDS[p],
+                 lit, lit, 0);
+    }
+}
+
+}  // namespace
+
 void HubChoiceDraw(GameMenuLevel*) {
     if (!ScreenClear()) return;
     const CharacterChoice& c = s_choice;
@@ -508,6 +491,7 @@ void HubChoiceDraw(GameMenuLevel*) {
         }
     const float slide = c.state == 0 && c.limit > 0.0f ? 1.0f - c.timer / c.limit : 0.0f;
     CharacterGridLayout(GRID_Y - slide, GRID_SCALE, listed, alpha, 0);
+    if (c.state != 0) ChoiceCursorsDraw(alpha);
     if (c.state != 1) return;
     for (int p = 0; p < 2; ++p) {
         const bool ready = c.cooldown[p] <= 0.0f;
@@ -555,12 +539,13 @@ void HubChoiceUpdate(GameMenuLevel*) {
                 c.limit = PAGE_FADE;
                 Sound("MenuBack");
             }
-            // The highlight pulses ease toward 1.
+            // The highlight pulses ease toward 1; one that gets there stays, and lights its cursor.
             for (int p = 0; p < 2; ++p) {
                 float& pulse = c.highlight[p];
-                const float before = pulse;
-                pulse += pulse > 1.0f ? -2.0f * dt : 2.0f * dt;
-                if ((before > 1.0f) != (pulse > 1.0f) || pulse == 1.0f) {
+                if (pulse == 1.0f) continue;
+                const bool above = pulse > 1.0f;
+                pulse += above ? -2.0f * dt : 2.0f * dt;
+                if (above != (pulse > 1.0f) || pulse == 1.0f) {
                     pulse = 1.0f;
                     c.movePulse[p] = 1.0f;
                 }

@@ -1,11 +1,14 @@
 // The hub's pages, rows 12 to 17 of the game's menu table: the save offer that hosts the shop, the
 // waiting page of a chapter's control door, the chapter entry (story or free play), both players'
 // free-play character choice, the credits and the status page. Both players act on these pages at once,
-// each with its own pad. Also the hub routines the pages share: the pause for a page, the page close,
-// the free-play set-up and choice, the choice panel and the button prompts.
+// each with its own pad (hubplayers.h). Also the hub routines the pages share: the pause for a page, the
+// page close, the free-play set-up and choice and the choice panel. The pages run the shop (shop.h); the
+// shop never calls back into them.
 #pragma once
 
 #include <cstdint>
+
+#include "frontend/hub/hubplayers.h"
 
 struct GameMenuLevel;
 
@@ -19,18 +22,6 @@ enum {
     HUB_STATE_PAGE_CLOSED = 2,
 };
 
-// Button bits of the players' pad words.
-enum : int32_t {
-    HUB_PAD_BACK = 0x10,   // triangle
-    HUB_PAD_ACCEPT = 0x40, // cross
-    HUB_PAD_START = 0x800,
-    HUB_PAD_UP = 0x1000,
-    HUB_PAD_RIGHT = 0x2000,
-    HUB_PAD_DOWN = 0x4000,
-    HUB_PAD_LEFT = 0x8000,
-    HUB_PAD_DIRECTIONS = 0xF000,
-};
-
 // The hub's state word: a page closed sets 2 (the HUD's counters read it); cleared at an area change
 // unless the hub stays.
 extern int32_t HubState;
@@ -39,18 +30,6 @@ extern int32_t HubPageMarker;
 // The page the waiting page goes on to (-1 none), and the level the chapter's pages start.
 extern int32_t HubPendingPage;
 extern int32_t HubChosenLevel;
-
-// One player's view of the pages: present (the slot holds a player-controlled character), the pad's newly
-// pressed word, and the second press word (a held direction again after 0.4 s, then every 0.125 s).
-struct HubPlayerPad {
-    int32_t present;
-    int32_t pressed;
-    int32_t second;
-    float repeat[4];  // up, right, down, left held time
-};
-extern HubPlayerPad HubPlayerPads[2];
-// Reads both players' pads for this frame.
-void HubPlayerPadsRead(float frameTime);
 
 // --- The hub routines ---
 
@@ -72,8 +51,6 @@ void HubFreePlaySetup();
 void HubChoiceApply();
 // The story or free-play panel of the chapter entry (settled: at rest, else sliding in).
 void HubChoicePanelDraw(int settled, float alpha);
-// A player's pair of button prompts by text id (-1 none) at the bottom of its half of the screen.
-void PromptDraw(int player, int present, int textA, int textB, float alpha, int textC);
 // The chapter-entry choice: 0 story, 1 free play.
 int HubChapterChoice();
 

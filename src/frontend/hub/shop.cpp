@@ -11,7 +11,7 @@
 #include "engine/scene/zegscn.h"
 #include "frontend/audio/audio.h"
 #include "frontend/hub/hubmodels.h"
-#include "frontend/hub/hubpages.h"
+#include "frontend/hub/hubplayers.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/apimenu.h"
 #include "frontend/text/gametext.h"
@@ -22,27 +22,20 @@
 #include "game/world/gamestate.h"
 #include "game/world/worldinfo.h"
 
-ShopState Shop;
-ShopSection ShopSections[SHOP_SECTIONS];
-ShopItem ShopHintItems[SHOP_HINT_COUNT];
-ShopItem ShopCharacterItems[SHOP_CODE_LIST_SIZE];
-ShopItem ShopExtraItems[SHOP_EXTRAS_COUNT];
-int32_t ShopCharacterItemCount;
-const char* ShopCodeList[SHOP_CODE_LIST_SIZE];
-int32_t ShopCodeCount;
-
 namespace {
 
 // Content: the shop's names.
 const char* const SECTION_TITLES[SHOP_SECTIONS] = {"Hint", "Characters", "Extra", "Code"};
 const char* const SECTION_ICONS[SHOP_SECTIONS] = {"info", "shop_portrait", "tool_box", "shop_question"};
 constexpr uint8_t SECTION_KINDS[SHOP_SECTIONS] = {SHOP_KIND_HINT, SHOP_KIND_CHARACTER, SHOP_KIND_EXTRA, SHOP_KIND_CODE};
-constexpr int SECTION_TEXTS[SHOP_SECTIONS] = {649, 662, 663, 658};
 const char* const SHOP_ICONS[5] = {"icon_back_neutral", "info_blank", "tool_blank", "code_blank", "question_icon"};
 const char* const SHOP_ARROWS[4] = {"shop_arrow1", "shop_arrow2", "shop_arrow3", "shop_arrow4"};
 const char* const HINT_ICON = "info";
 const char* const SHOP_CAMERA = "shop_cam";
 constexpr int TEXT_SELECT = 726, TEXT_BACK = 727, TEXT_LEAVE = 709, TEXT_BUY = 834;
+constexpr int TEXT_HINT_TITLE = 649;  // a hint item's name is this title and the hint's number
+// What a purchase answers: bought, or too few coins.
+constexpr int TEXT_BOUGHT = 659, TEXT_TOO_FEW_COINS = 661;
 
 // The shop's layout, ours: everything stands before the shop's camera, depth units ahead of it; x to its
 // right, y up.
@@ -54,7 +47,7 @@ struct ShopLayout {
     float slotX[SHOP_SLOTS];
     float slotY;
     float slotScale, slotScaleSelected;
-    float titleY, titleScale;
+    float answerY, answerScale;
     float nameHighY, nameScale, priceY, priceScale, nameAloneY, nameAloneScale, boxWidth;
     float characterIconY, characterIconScale;
 };
@@ -68,8 +61,8 @@ constexpr ShopLayout LAYOUT = {
     0.2f,
     0.6f,
     1.0f,
+    -0.45f,
     0.6f,
-    1.0f,
     -0.595f,
     0.6f,
     -0.745f,
@@ -85,11 +78,6 @@ ShopHandlers SelectorHandlers() { return {ShopSelectorUpdate, nullptr, nullptr};
 ShopHandlers ItemPageHandlers() { return {ShopItemPageUpdate, ShopItemPageDraw2D, ShopItemPageRender3D}; }
 ShopHandlers CodePageHandlers() { return {ShopCodeUpdate, ShopCodeDraw2D, ShopCodeRender3D}; }
 
-void Sound(const char* name) {
-    const float* at = Shop.hasCamera ? &Shop.camera.m[3][0] : nullptr;
-    PlaySfxByName(name, at);
-}
-
 void HandlersPush(const ShopHandlers& handlers) {
     if (Shop.depth < SHOP_HANDLER_STACK) Shop.stack[Shop.depth++] = Shop.handlers;
     else ZE_ERROR("Shop - the handler stack holds %d pages", SHOP_HANDLER_STACK);
@@ -99,10 +87,6 @@ void HandlersPush(const ShopHandlers& handlers) {
 void HandlersPop() {
     Shop.handlers = Shop.depth > 0 ? Shop.stack[--Shop.depth] : SelectorHandlers();
 }
-
-void TransitionStart() { Shop.transition = SHOP_TRANSITION; }
-
-const char* Text(int id) { return id >= 0 && id < GAME_TEXT_COUNT ? GameTextTable[id] : nullptr; }
 
 void Find(ZeSpecial* handle, const char* name) {
     *handle = ZeSpecial{};
@@ -126,7 +110,9 @@ void HintItemsSetup() {
     for (int h = 0; h < SHOP_HINT_COUNT; ++h) {
         ShopItem& item = ShopHintItems[h];
         item = ShopItem{};
-        CopyName(item.name, Text(ShopHintTexts[h]));
+        // Named by number: the hint's own text is what the player buys.
+        const char* title = ShopText(TEXT_HINT_TITLE);
+        std::snprintf(item.name, sizeof item.name, "%s %d", title ? title : SECTION_TITLES[SHOP_SECTION_HINTS], h + 1);
         item.iconName = HINT_ICON;
         item.number = static_cast<uint16_t>(h);
         item.kind = SHOP_KIND_HINT;
@@ -141,7 +127,7 @@ void ExtrasSetup() {
         const ShopExtraRow& row = ShopExtrasTable[e];
         ShopItem& item = ShopExtraItems[e];
         item = ShopItem{};
-        CopyName(item.name, Text(row.nameText));
+        CopyName(item.name, ShopText(row.nameText));
         item.iconName = row.icon;
         item.number = static_cast<uint16_t>(e);
         item.kind = SHOP_KIND_EXTRA;
@@ -237,13 +223,6 @@ void HintShow() {
 
 }  // namespace
 
-float ShopEase() {
-    float p = 1.0f - Shop.transition / SHOP_TRANSITION;
-    p = p < 0.0f ? 0.0f : p > 1.0f ? 1.0f : p;
-    const float e = (1.0f - ZeSin(static_cast<int>(p * 32768.0f) + 16384)) * 0.5f;
-    return e < 0.0f ? 0.0f : e > 1.0f ? 1.0f : e;
-}
-
 ShopItem* ShopSectionItems(int section, int* count) {
     switch (section) {
         case SHOP_SECTION_HINTS: *count = SHOP_HINT_COUNT; return ShopHintItems;
@@ -287,8 +266,11 @@ void ShopIconsSetup() {
     Shop.handlers = ShopHandlers{};
     Shop.depth = 0;
     Shop.transition = Shop.hintDelay = 0.0f;
-    Shop.entering = Shop.leaving = 0;
+    Shop.entering = Shop.leaving = Shop.pageEntering = 0;
+    Shop.pageSlide = 1.0f;
     Shop.alpha = 0.0f;
+    Shop.answerText = -1;
+    Shop.answerTimer = 0.0f;
     for (int32_t& at : Shop.selection) at = 0;
     Shop.characterTypes = nullptr;
     CharacterTypesCarve();
@@ -330,14 +312,14 @@ int ShopSelectorUpdate(GameMenuLevel* level) {
             const int step = level->leftPressed ? -1 : 1;
             const int next = Shop.section + step;
             if (next >= 0 && next < SHOP_SECTIONS) Shop.section = next;
-            Sound("MenuMove");
-            TransitionStart();
+            ShopSound("MenuMove");
+            ShopTransitionStart();
         } else if (level->selectPressed || level->backPressed) {
             Shop.previousSection = Shop.section;
             (level->selectPressed ? Shop.entering : Shop.leaving) = 1;
             Shop.section = -1;
-            TransitionStart();
-            Sound(level->selectPressed ? "MenuSelect" : "MenuBack");
+            ShopTransitionStart();
+            ShopSound(level->selectPressed ? "MenuSelect" : "MenuBack");
         }
     }
     if (Shop.section != before) {
@@ -348,6 +330,9 @@ int ShopSelectorUpdate(GameMenuLevel* level) {
         Shop.entering = 0;
         Shop.section = Shop.previousSection;
         Shop.page = Shop.section;
+        Shop.pageEntering = 1;
+        Shop.pageSlide = 0.0f;
+        Shop.answerText = -1;
         if (ShopSections[Shop.section].kind == SHOP_KIND_CODE) {
             ShopCodeReset();
             HandlersPush(CodePageHandlers());
@@ -355,7 +340,7 @@ int ShopSelectorUpdate(GameMenuLevel* level) {
             Shop.hintDelay = SHOP_HINT_DELAY;
             HandlersPush(ItemPageHandlers());
         }
-        TransitionStart();
+        ShopTransitionStart();
     }
     if (Shop.leaving && Shop.transition <= 0.0f) {
         Shop.leaving = 0;
@@ -401,10 +386,13 @@ void ShopItemSelect(ShopItem* item) {
         return;
     }
     if (!ItemOnOffer(*item)) return;
+    Shop.answerTimer = SHOP_ANSWER_TIME;
     if (item->price > GameState.coinTotal) {
-        Sound("Shop_NotEnufMuny");
+        Shop.answerText = TEXT_TOO_FEW_COINS;
+        ShopSound("Shop_NotEnufMuny");
         return;
     }
+    Shop.answerText = TEXT_BOUGHT;
     GameState.coinTotal -= item->price;
     item->owned = 1;
     switch (item->kind) {
@@ -419,12 +407,14 @@ void ShopItemSelect(ShopItem* item) {
         }
         default: break;
     }
-    Sound("Shop_Buy");
+    ShopSound("Shop_Buy");
 }
 
 int ShopItemPageUpdate(GameMenuLevel* level) {
     if (Shop.transition >= 0.0f) Shop.transition -= FrameTime;
     if (Shop.hintDelay > 0.0f) Shop.hintDelay -= FrameTime;
+    if (Shop.answerTimer > 0.0f) Shop.answerTimer -= FrameTime;
+    ShopPageSlideStep();
     HintShow();
     int count = 0;
     ShopSectionItems(Shop.page, &count);
@@ -432,38 +422,24 @@ int ShopItemPageUpdate(GameMenuLevel* level) {
     if (Shop.transition <= 0.0f && !Shop.leaving && level) {
         if (level->leftHeld || level->rightHeld) {
             const int moved = level->leftHeld ? ShopItemMoveLeft(&selection, count) : ShopItemMoveRight(&selection, count);
-            TransitionStart();
+            ShopTransitionStart();
             Shop.hintDelay = SHOP_HINT_DELAY;
-            Sound("MenuMove");
+            ShopSound("MenuMove");
             ShopItem* item = SelectedItem();
             if (moved && item && item->kind == SHOP_KIND_HINT && item->owned) ShopItemSelect(item);
         } else if (level->selectPressed) {
             ShopItemSelect(SelectedItem());
         } else if (level->backPressed) {
-            Sound("MenuBack");
-            TransitionStart();
+            ShopSound("MenuBack");
+            ShopTransitionStart();
             Shop.leaving = 1;
         }
     }
     if (Shop.leaving && Shop.transition <= 0.0f) {
-        Shop.leaving = 0;
-        Shop.previousSection = Shop.section;
-        TransitionStart();
-        GameCameraBlend(GameCamera, 0.5f, 0.0f);
-        Shop.alpha = 0.0f;
         HideMessageText();
-        return SHOP_BACK;
+        return ShopPageLeave();
     }
     return SHOP_STAY_PAGE;
-}
-
-void ShopTitleDraw() {
-    const int section = Shop.page >= 0 ? Shop.page : Shop.section;
-    if (section < 0 || section >= SHOP_SECTIONS) return;
-    const char* title = Text(SECTION_TEXTS[section]);
-    if (!title) title = ShopSections[section].title;
-    ZeTextPrint(title, 0.0f, LAYOUT.titleY, 1.0f, LAYOUT.titleScale, LAYOUT.titleScale, 0.0f, 0, 255, 255, 255,
-                static_cast<int>(Shop.alpha * 128.0f));
 }
 
 void ShopItemPageDraw2D() {
@@ -488,6 +464,10 @@ void ShopItemPageDraw2D() {
         ZeTextPrintBoxed(item->name, 0.0f, LAYOUT.nameAloneY, 1.0f, LAYOUT.nameAloneScale, LAYOUT.nameAloneScale, 0.0f,
                          0, 255, 255, 255, LAYOUT.boxWidth, 0, 0, 0, alpha);
     }
+    const char* answer = Shop.answerTimer > 0.0f ? ShopText(Shop.answerText) : nullptr;
+    if (answer)
+        ZeTextPrint(answer, 0.0f, LAYOUT.answerY, 1.0f, LAYOUT.answerScale, LAYOUT.answerScale, 0.0f, 0, 255, 255, 255,
+                    alpha);
 }
 
 void ShopItemPageRender3D() {
@@ -497,14 +477,16 @@ void ShopItemPageRender3D() {
     const int selected = Shop.selection[Shop.page];
     int yaw = 0;
     SpinAndRock(&yaw, nullptr);
-    // The seven slots are a window about the selection.
+    // The seven slots are a window about the selection; the row slides up into place as the page opens
+    // and back down as it leaves.
+    const float drop = (1.0f - Shop.pageSlide) * SHOP_PAGE_DROP;
     for (int slot = 0; slot < SHOP_SLOTS; ++slot) {
         const int index = selected + slot - SHOP_SLOTS / 2;
         if (index < 0 || index >= count) continue;
         ShopItem& item = items[index];
         const bool chosen = index == selected;
         item.layout[0] = LAYOUT.slotX[slot];
-        item.layout[1] = LAYOUT.slotY;
+        item.layout[1] = LAYOUT.slotY - drop;
         item.layout[2] = chosen ? LAYOUT.slotScaleSelected : LAYOUT.slotScale;
         const ZeSpecial& icon = chosen && ZeSpecialValid(&item.iconLit) ? item.iconLit : item.icon;
         DrawAt(icon, item.layout[0], item.layout[1], item.layout[2], chosen ? yaw : 0);
@@ -525,13 +507,15 @@ void ShopSectionsDraw(int section) {
 void ShopRender3D() {
     if (!HubShop.inShop) return;
     if (Shop.handlers.render3D) Shop.handlers.render3D();
-    if (Shop.page < 0) ShopSectionsDraw(Shop.section);
+    ShopSectionsDraw(Shop.section);
 }
 
 void ShopDraw2D() {
     if (!HubShop.inShop) return;
     if (Shop.handlers.draw2D) Shop.handlers.draw2D();
     else ShopTitleDraw();
+    // The coins the player has to spend, where the hub's counter shows them.
+    HudCoinTotalDraw(1.0f);
 }
 
 void ShopPromptsDraw() {
@@ -546,5 +530,5 @@ void ShopPromptsDraw() {
     } else if (Shop.handlers.frame != ShopSelectorUpdate) {
         return;
     }
-    for (int p = 0; p < 2; ++p) PromptDraw(p, HubPlayerPads[p].present, a, b, alpha, -1);
+    PromptsDrawBoth(a, b, alpha);
 }

@@ -1,15 +1,12 @@
-// The shop's code page: six letters of the shop's alphabet typed with the directions; a code that
-// matches one of the shop's characters or extras unlocks it at once, without coins.
+#include "frontend/hub/shopcode.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/zemath.h"
 #include "engine/core/zestring.h"
 #include "engine/render/zetext.h"
-#include "frontend/audio/audio.h"
-#include "frontend/hub/shop.h"
 #include "frontend/menus/apimenu.h"
-#include "game/camera/gamecamera.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
 
@@ -20,14 +17,10 @@ namespace {
 
 constexpr float LETTER_REPEAT = 0.125f;
 constexpr float UNLOCK_PULSE = 0.35f, UNLOCK_MESSAGE = 3.5f, BLINK = 0.175f;
-constexpr float SMALL_SCALE_LOW = 0.02f, SMALL_SCALE = 0.05f;
 // Layout, ours: the six letters in a row before the shop's camera, the one under the cursor raised.
 constexpr float LETTER_X[SHOP_CODE_LENGTH] = {-0.75f, -0.45f, -0.15f, 0.15f, 0.45f, 0.75f};
 constexpr float LETTER_Y = 0.0f, LETTER_RAISE = 0.15f, LETTER_DEPTH = 3.0f;
-
-void Sound(const char* name) {
-    PlaySfxByName(name, Shop.hasCamera ? &Shop.camera.m[3][0] : nullptr);
-}
+constexpr float UNLOCKED_Y = -0.595f, UNLOCKED_SCALE = 0.6f;
 
 int LetterIndex(char letter) {
     const int glyph = ShopGlyphOf(letter);
@@ -39,7 +32,18 @@ void LetterStep(int step) {
     c.letter = (c.letter + step + SHOP_ALPHABET_SIZE) % SHOP_ALPHABET_SIZE;
     c.code[c.cursor] = ShopCodeAlphabet[c.letter];
     c.repeat = LETTER_REPEAT;
-    Sound("MenuMove");
+    ShopSound("MenuMove");
+}
+
+void SmallScalesRest() {
+    for (float& small : ShopCode.small) small = SHOP_LETTER_SMALL;
+}
+
+// The letter the cursor moved onto grows from its low small scale back to rest with the move's ease.
+void SmallScalesStep() {
+    float& small = ShopCode.small[ShopCode.cursor];
+    if (small < SHOP_LETTER_SMALL)
+        small = SHOP_LETTER_SMALL_LOW + (SHOP_LETTER_SMALL - SHOP_LETTER_SMALL_LOW) * ShopEase();
 }
 
 }  // namespace
@@ -62,13 +66,14 @@ void ShopCodeReset() {
     c.unlocked = nullptr;
     c.pulse = c.message = c.blink = 0.0f;
     c.visible = 0;
+    SmallScalesRest();
 }
 
 int ShopCodeEnter(const char* code) {
     ShopCodeState& c = ShopCode;
     for (int i = 0; i < SHOP_CODE_LIST_SIZE && i < ShopCodeCount; ++i) {
         if (!ShopCodeList[i] || ZeStrCmp(code, ShopCodeList[i]) != 0) continue;
-        Sound("Shop_BuyCheat");
+        ShopSound("Shop_BuyCheat");
         if (i < ShopCharacterItemCount) {
             ShopItem& item = ShopCharacterItems[i];
             GameState.unlockedByCode[item.number / 32] |= 1u << (item.number % 32);
@@ -86,7 +91,7 @@ int ShopCodeEnter(const char* code) {
         c.message = UNLOCK_MESSAGE;
         return i;
     }
-    Sound("Shop_NotEnufMuny");
+    ShopSound("Shop_NotEnufMuny");
     c.unlocked = nullptr;
     return -1;
 }
@@ -95,6 +100,8 @@ int ShopCodeUpdate(GameMenuLevel* level) {
     ShopCodeState& c = ShopCode;
     if (Shop.transition >= 0.0f) Shop.transition -= FrameTime;
     if (c.repeat > 0.0f) c.repeat -= FrameTime;
+    ShopPageSlideStep();
+    SmallScalesStep();
     if (Shop.transition > 0.0f) {
         c.moveLatch = 0;
     } else if (!Shop.leaving && level) {
@@ -104,8 +111,9 @@ int ShopCodeUpdate(GameMenuLevel* level) {
         if (c.cursor != before) {
             c.lastCursor = before;
             c.letter = LetterIndex(c.code[c.cursor]);
-            Shop.transition = SHOP_TRANSITION;
-            if (!c.moveLatch) Sound("MenuMove");
+            c.small[c.cursor] = SHOP_LETTER_SMALL_LOW;
+            ShopTransitionStart();
+            if (!c.moveLatch) ShopSound("MenuMove");
             c.moveLatch = 1;
         }
         if (level->downHeld && (c.repeat <= 0.0f || level->downPressed)) LetterStep(-1);
@@ -116,16 +124,12 @@ int ShopCodeUpdate(GameMenuLevel* level) {
         } else if (level->backPressed) {
             c.letter = 0;
             Shop.leaving = 1;
-            Shop.transition = SHOP_TRANSITION;
+            ShopTransitionStart();
         }
     }
     if (Shop.leaving && Shop.transition <= 0.0f) {
-        Shop.leaving = 0;
-        Shop.previousSection = Shop.section;
-        Shop.transition = SHOP_TRANSITION;
-        Shop.alpha = 0.0f;
-        GameCameraBlend(GameCamera, 0.5f, 0.0f);
-        return SHOP_BACK;
+        SmallScalesRest();
+        return ShopPageLeave();
     }
     return SHOP_STAY;
 }
@@ -145,7 +149,7 @@ void ShopCodeDraw2D() {
         if (c.visible) {
             char line[SHOP_NAME_SIZE + 2];
             snprintf(line, sizeof line, "%s!", c.unlocked->name);
-            ZeTextPrint(line, 0.0f, -0.595f, 1.0f, 0.6f, 0.6f, 0.0f, 0, 255, 255, 255, 128);
+            ZeTextPrint(line, 0.0f, UNLOCKED_Y, 1.0f, UNLOCKED_SCALE, UNLOCKED_SCALE, 0.0f, 0, 255, 255, 255, 128);
         }
     }
     if (c.message > 0.0f) c.message -= FrameTime;
@@ -161,6 +165,7 @@ void ShopCodeRender3D() {
         c.pulse -= FrameTime;
     }
     const float e = ShopEase();
+    const float drop = (1.0f - Shop.pageSlide) * SHOP_PAGE_DROP;
     const ZeMtx& cam = Shop.camera;
     for (int i = 0; i < SHOP_CODE_LENGTH; ++i) {
         const int glyph = ShopGlyphOf(c.code[i]);
@@ -168,9 +173,8 @@ void ShopCodeRender3D() {
         float raise = 0.0f;
         if (i == c.cursor) raise = e;
         else if (i == c.lastCursor && Shop.transition > 0.0f) raise = 1.0f - e;
-        const float small = SMALL_SCALE_LOW + (SMALL_SCALE - SMALL_SCALE_LOW) * (i == c.cursor ? e : 1.0f);
-        const float scale = (1.0f + pulse) * small / SMALL_SCALE;
-        const float y = LETTER_Y + LETTER_RAISE * raise;
+        const float scale = (1.0f + pulse) * c.small[i] / SHOP_LETTER_SMALL;
+        const float y = LETTER_Y + LETTER_RAISE * raise - drop;
         ZeMtx m;
         ZeMtxIdentity(&m);
         for (int r = 0; r < 3; ++r)

@@ -40,6 +40,9 @@ void HudMarkerText(const float* position);
 // the locked icon) in it.
 void IconDraw(int type, float x, float y, float depth, float scale, int background, float characterAlpha,
               float backgroundAlpha, int withCharacter);
+// The game's coin total with the hub's coin icon at the hub counter's place (the hub's HUD, the shop),
+// at alpha 0 to 1.
+void HudCoinTotalDraw(float alpha);
 // The HUD's, the status screen's and the shop's number printer: the digits through ZeTextPrint with its
 // alignment flags, colours 0 to 255, alpha 0 to 128.
 void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);

@@ -149,14 +149,20 @@ void HudLevelDraw(int) {
     }
 }
 
-void HudHubDraw(int) {
+void HudCoinTotalDraw(float alpha) {
     const HudCounterState& c = HudCounters;
-    if (c.counterPanel <= 0.0f) return;
+    if (alpha <= 0.0f) return;
     const float scale = HudCounterScale(c.hubBump);
-    HudNumberDraw(GameState.coinTotal, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
+    HudNumberDraw(GameState.coinTotal, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(alpha));
+    // The icon of the last coin counted in the hub; the gold coin's before any.
+    const int icon = c.hubIcon[0] >= HUD_SLOT_HUB_COIN_GOLD && c.hubIcon[0] <= HUD_SLOT_HUB_COIN_GOLD + 2
+                         ? c.hubIcon[0]
+                         : HUD_SLOT_HUB_COIN_GOLD;
     StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
-                       COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(c.hubIcon[0]), ZE_SPECIAL2D_PLAIN, c.counterPanel);
+                       COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(icon), ZE_SPECIAL2D_PLAIN, alpha);
 }
+
+void HudHubDraw(int) { HudCoinTotalDraw(HudCounters.counterPanel); }
 
 void DrawOverlay() {
     const int menu = GameMenuOpenId();
@@ -169,8 +175,10 @@ void DrawOverlay() {
 
     bool toCamera = false;
     if (StreamLevel != -1) LoadingLineDraw();
-    if (HubPageMarker) toCamera = true;
-    if (!toCamera && !PromptsDraw(flags)) {
+    // While a hub page holds the game the pages are what the players look at: no join prompt hides them,
+    // and the page rules below say what else shows (the shop's names and prices come from the hub's 2D
+    // callback).
+    if (HubPageMarker || !PromptsDraw(flags)) {
         if (!OverlayMenusHidden) GameMenuDraw(mode);
         if (LevelIsStatus(CurrentLevel)) {
             HudPanelSlotsDraw();

@@ -351,7 +351,9 @@ void HubInit() {
     HubBarSetup();
     for (int i = 0; i < 3; ++i) ZeSpecialFind(WorldInfo ? WorldInfo->scene : nullptr, &FadeSpecials[i],
                                               HubContentNames.fadeWindows[i], 0);
-    HubOpening = HubOpeningMessage{PreviousLevel == LEVEL_TITLES ? 1 : 0, 0.0f};
+    // Nothing a player does asks for the opening message, so the hub never starts it: its text is the pause
+    // menu's quit line, which a player arriving from the titles never asked to see.
+    HubOpening = HubOpeningMessage{0, 0.0f};
     // A page that started a chapter left its marks: the hub starts with none.
     HubPageMarker = 0;
     HubPendingPage = -1;

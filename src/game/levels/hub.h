@@ -82,7 +82,8 @@ struct HubShopWords {
 };
 extern HubShopWords HubShop;
 
-// The opening message (text 55): shown once after entering from the titles.
+// The opening message (text 55), drawn over the middle of the hub while its flag is set; the hub clears
+// the flag at its start and nothing in the game sets it.
 struct HubOpeningMessage {
     int32_t on;
     float clock;
