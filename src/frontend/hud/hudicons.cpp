@@ -24,6 +24,8 @@ namespace {
 
 constexpr float ICON_BACK_DEPTH = 1.001f;  // the frame lies just behind the character's icon
 constexpr float ICON_FRONT_DEPTH = 1.0f;
+// A boss's row, centred, spans at most this much of the screen's width (2) between its end hearts.
+constexpr float BOSS_HEARTS_SPAN = 1.5f;
 
 // The icon scene: loaded once at start-up, kept for the run; its specials by icon number.
 ZeGScn* s_iconScene;
@@ -139,10 +141,17 @@ void HudHeartsDraw(const GameObject* character, float x, float y, float scale, i
     }
 }
 
+float HudHeartsFitScale(int count, float span, float scale) {
+    if (count <= 1 || span <= 0.0f) return scale;
+    const float fit = span / (HUD_HEART_STEP * static_cast<float>(count - 1));
+    return fit < scale ? fit : scale;
+}
+
 void HudBossHeartsDraw(GameObject* object) {
     // The note carries the hearts the row shows full (before the hit-state share).
     ZeFlowNote("HudBossHeartsDraw", object ? object->health : -1);
-    HudHeartsDraw(object, 0.0f, 0.62f, 1.0f, 0);
+    const float scale = HudHeartsFitScale(object ? object->maxHealth : 0, BOSS_HEARTS_SPAN, 1.0f);
+    HudHeartsDraw(object, 0.0f, 0.62f, scale, 0);
 }
 
 void HudMarkerDraw() {

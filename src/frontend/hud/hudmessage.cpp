@@ -4,6 +4,7 @@
 
 #include "engine/core/zeflow.h"
 #include "engine/render/zetext.h"
+#include "frontend/hub/hubpages.h"
 #include "frontend/hub/shoptables.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int TEXT_IDS = 1252;
 constexpr float BOX_X = 0.0f, BOX_Y = -0.6f, BOX_WIDTH = 1.4f, BOX_SCALE = 0.45f;
+// Over the hub's pages the box stands above the shop's names, prices and answers and the players' prompts.
+constexpr float BOX_Y_OVER_PAGES = -0.35f;
 constexpr float FADE_IN = 0.25f, FADE_OUT = 0.5f;
 
 // The rows in this order are part of the save format: row n's shown-once bit is bit n of the block's
@@ -131,6 +134,6 @@ void HudMessageBoxDraw() {
     const char* text = GameTextTable[s_current->textId];
     const int alpha = static_cast<int>(HudMessageAlpha() * 128.0f);
     if (!text || alpha <= 0) return;
-    ZeTextPrintBoxed(text, BOX_X, BOX_Y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, 255, 255, 255, BOX_WIDTH, 0, 0, 0,
+    ZeTextPrintBoxed(text, BOX_X, HubPageMarker ? BOX_Y_OVER_PAGES : BOX_Y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, 255, 255, 255, BOX_WIDTH, 0, 0, 0,
                      alpha);
 }

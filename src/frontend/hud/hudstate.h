@@ -66,6 +66,9 @@ float HudCounterX(int player);
 void HudPanelSlotsDraw();
 void HudMessageBoxDraw();
 void HudHeartsDraw(const GameObject* character, float x, float y, float scale, int layout);
+// The hearts' scale (at most scale) at which a row of count hearts spans at most span from its first heart's
+// middle to its last's.
+float HudHeartsFitScale(int count, float span, float scale);
 void HudMarkerDraw();
 void HudMarkerTextsDraw();
 // The level's HUD (players' icons, hearts, counters, pieces, the target) and the hub's.

@@ -45,7 +45,10 @@ constexpr PlayerLayout PLAYER_LAYOUT[2] = {
     {0.775f, HUD_SLOT_FRAME_PLAYER2, 8, 0.66f, ZE_TEXT_RIGHT},
 };
 constexpr float PLAYER_ROW_Y = 0.745f;
+// Each player's hearts run from under its icon toward the middle, stopping short of the middle's panels;
+// a row too long for that shrinks (at most HEARTS_SCALE).
 constexpr float HEARTS_SCALE = 0.5f;
+constexpr float HEARTS_INNER_X = 0.15f;
 constexpr float COUNTER_ICON_SCALE = 0.0015f;
 constexpr float PIECES_Y = 0.8f;
 constexpr float TARGET_Y = 0.68f;
@@ -113,13 +116,20 @@ int HudTargetPercent(int64_t coins, uint32_t target, int reached) {
 void HudLevelDraw(int) {
     const HudCounterState& c = HudCounters;
     for (int p = 0; p < 2; ++p) {
+        // A row for each playing player: a party member the AI steers has none.
         const GameObject* character = PlayerSlots[p];
-        if (!character) continue;
+        if (!character || !(character->stateFlags & GOS_PLAYER)) continue;
         const PlayerLayout& row = PLAYER_LAYOUT[p];
         if (c.counterPanel > 0.0f) {
             IconDraw(character->typeNumber, row.iconX, PLAYER_ROW_Y, HUD_ICON_DEPTH, HUD_ICON_SCALE, row.frame,
                      c.counterPanel, c.counterPanel, 1);
-            HudHeartsDraw(character, row.iconX, HUD_HEARTS_Y, HEARTS_SCALE, row.heartsLayout);
+            const int hearts = character->maxHealth;
+            const float span = std::fabs(row.iconX) - HEARTS_INNER_X;
+            const float scale = HudHeartsFitScale(hearts, span, HEARTS_SCALE);
+            // Layout 8 ends the row at x; layout 0 centres it on x: either way it starts under the icon.
+            const float half = hearts > 1 ? HUD_HEART_STEP * scale * static_cast<float>(hearts - 1) * 0.5f : 0.0f;
+            const float x = row.heartsLayout == 8 ? row.iconX : row.iconX + half;
+            HudHeartsDraw(character, x, HUD_HEARTS_Y, scale, row.heartsLayout);
         }
         if (c.coinPanel > 0.0f) {
             // The counter's icon: the kind of the last coin counted (coin kinds only).

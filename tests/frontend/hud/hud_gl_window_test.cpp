@@ -35,6 +35,7 @@ protected:
         WorldsReset();
         GameStateNew(&GameState);
         player_.typeNumber = 0;
+        player_.stateFlags = GOS_PLAYER;
         player_.controlPtr = &player_.control;
         player_.control.counterIcon = -1;
         player_.control.counterBump = 1.0f;

@@ -44,6 +44,7 @@ protected:
             players_[p].control.counterBump = 1.0f;
             players_[p].maxHealth = 3;
             players_[p].health = 3;
+            players_[p].stateFlags = GOS_PLAYER;
             PlayerSlots[p] = &players_[p];
         }
         GameTextTable[750] = "player two, press start";
@@ -107,6 +108,13 @@ TEST_F(OverlayTest, TheLevelHudsLayout) {
     players_[0].control.counterBump = 1.5f;
     Frame();
     EXPECT_NEAR(PrintOf("1234")->scale, plain * 1.15f, 1e-5f);
+    // A party member the AI steers in player 2's slot gets no row: no icon, hearts or counter.
+    players_[1].stateFlags = 0;
+    Frame();
+    EXPECT_EQ(DrawsOf("icon_201").size(), 1u);
+    EXPECT_TRUE(DrawsOf("icon_200").empty());
+    EXPECT_EQ(DrawsOf("hud_heart").size(), 3u);
+    EXPECT_EQ(PrintOf("5"), nullptr);
 }
 
 TEST_F(OverlayTest, TheTargetsPercent) {
@@ -153,8 +161,9 @@ TEST_F(OverlayTest, WhatEachKindOfFrameDraws) {
         Play(c.level);
         GameMenuReset();
         if (c.menu != -1) GameMenuPush(c.menu, -1);
-        players_[0].stateFlags = c.prompt ? static_cast<uint32_t>(GOS_PLAYER) : 0u;
         PlayerPromptAllowed[0] = c.prompt;
+        // The hub marks the game held by its page for as long as one of its pages is open.
+        HubPageMarker = c.menu >= HUB_PAGE_SAVE_OFFER && c.menu <= HUB_PAGE_CHOICE;
         HudHidden = c.panelHidden;
         GamePaused = c.paused;
         Frame();
@@ -207,7 +216,15 @@ TEST_F(OverlayTest, TheMessageBoxAndTheStatusLevelsSlots) {
     ShowMessageText(601, 0);
     HudMessagesStep(1.0f);
     Frame();
-    EXPECT_NE(PrintOf("a hint"), nullptr);
+    ASSERT_NE(PrintOf("a hint"), nullptr);
+    const float levelY = PrintOf("a hint")->y;
+    // Over a hub page the hint stands above the shop's names and prices (from -0.595 down) and the prompts.
+    HubPageMarker = 1;
+    Frame();
+    ASSERT_NE(PrintOf("a hint"), nullptr);
+    EXPECT_GT(PrintOf("a hint")->y, -0.5f);
+    EXPECT_LT(levelY, -0.5f);
+    HubPageMarker = 0;
     // On a status level the panel slots draw though the game runs: the burst's coins.
     Play(126);
     HudPanelSlot coin{};
