@@ -56,8 +56,39 @@ std::string Hold(int from, int to, int key) {
            std::to_string(key) + " up\n";
 }
 
+// Where the hub draws a piece of a chapter's model this frame.
+ZeVec3 PieceAt(const ChapterModel* model, int piece) {
+    ZeMtx m{};
+    HubChapterPieceMatrix(model, piece, &m);
+    return {m.m[3][0], m.m[3][1], m.m[3][2]};
+}
+
 class SampleWorldScreens : public SampleWorldWindowTest<> {
 protected:
+    // How far back toward chapter one's door (z) player 1 walks in the hub: short of the door's plane.
+    static constexpr float kBackToDoor = HUB.chapterDoorZ + 2.0f;
+
+    // Runs the hub for frames in a game with count of chapter one's pieces found, player 1 walking back
+    // (holding S) from frame 20 while it stands in front of backTo (z), and calls look at every frame of the
+    // hub (with its number) once its picture was presented.
+    template <class Look>
+    void RunHub(int count, int frames, float backTo, Look look) {
+        FlowRecorder recorder;
+        recorder.onStep = [&](const std::string& step, int value) {
+            if (step == "StartLevel" && value == LEVEL_HUB) GameState.areas[0].piecesCollected = count;
+            if (step != "Frame" || CurrentLevel != LEVEL_HUB) return;
+            const GameObject* player = PlayerSlots[0];
+            PlatInputNullKeySet(KEY_S, value >= 20 && player && player->pos.z > backTo);
+            look(value);
+        };
+        ReportCapture capture;
+        const std::string pads = user.Write("pads.txt", "");  // the key is set as the player walks
+        GameRunOptions options = WindowRun(frames, "hub");
+        options.padsFile = pads.c_str();
+        ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    }
+
     // Runs the story level c01_a for frames with the pads script, calling look at every frame of the level
     // (with its number) once its picture was presented.
     template <class Look>
@@ -142,45 +173,65 @@ TEST_F(SampleWorldScreens, TheEditorsChooserDrawsOverTheStoryLevel) {
     ExpectChooserFocusMovedDown(before, after);
 }
 
-// A game with two of chapter one's three pieces found: player 1 steps back from the hub's start toward
-// chapter one's door, the camera behind and above looking down past the chapter's model. Where the hub draws
-// each piece (the door's middle, the piece's place in the model, the lift and the bob) the picture shows the
-// first two pieces' colours, red and green, and not the third's blue.
+// A game with two of chapter one's three pieces found: player 1 walks back from the hub's start toward
+// chapter one's door and stops short of it, the camera behind and above looking down past the player at the
+// chapter's model beside the door. Where the hub draws each piece (turned about the door's middle, moved
+// there, lifted and bobbing) the picture shows the first two pieces' colours, red and green, and not the
+// third's blue.
 TEST_F(SampleWorldScreens, TheHubShowsTheChapterModelsPiecesFound) {
-    constexpr int BACK = 40, SHOT = 150;
-    FlowRecorder recorder;
+    constexpr int SHOT = 150;
     bool looked = false;
-    recorder.onStep = [&](const std::string& step, int value) {
-        if (step == "StartLevel" && value == LEVEL_HUB) GameState.areas[0].piecesCollected = 2;
-        if (step != "Frame" || CurrentLevel != LEVEL_HUB || value != SHOT) return;
+    RunHub(2, SHOT + 1, kBackToDoor, [&](int frame) {
+        if (frame != SHOT) return;
         looked = true;
         const ChapterModel* model = WorldInfo ? WorldInfo->chapterModels[0] : nullptr;
-        const LevelObject* door = AreaTable[0].doorObject;
-        ASSERT_TRUE(model && model->pieces && door) << "chapter one has no model or no door";
+        ASSERT_TRUE(model && model->pieces && AreaTable[0].doorObject) << "chapter one has no model or no door";
         ASSERT_GE(model->pieceCount, 3);
         GlWindowReadBackBuffer();
-        const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
         const auto red = [](GlWindowPixel p) { return p.r > p.g + 60 && p.r > p.b + 60; };
         const auto green = [](GlWindowPixel p) { return p.g > p.r + 60 && p.g > p.b + 60; };
         const auto blue = [](GlWindowPixel p) { return p.b > p.r + 60 && p.b > p.g + 60; };
         for (int i = 0; i < 3; ++i) {
-            const ZeMtx& m = model->pieces[i].matrix;
-            const ZeVec3 at = {door->centre.x + m.m[3][0], door->centre.y + m.m[3][1] + lift,
-                               door->centre.z + m.m[3][2]};
             int x, y;
-            ASSERT_TRUE(OnScreen(at, &x, &y)) << "piece " << i << " out of view";
+            ASSERT_TRUE(OnScreen(PieceAt(model, i), &x, &y)) << "piece " << i << " out of view";
             const GlWindowPixel p = GlWindowRead(x, y);
             const bool shown = i == 0 ? red(p) : i == 1 ? green(p) : !blue(p);
             EXPECT_TRUE(shown) << "piece " << i << " at " << x << "," << y << ": " << Describe(p);
         }
-    };
-    ReportCapture capture;
-    const std::string pads = user.Write("pads.txt", Hold(30, BACK, KEY_S));
-    GameRunOptions options = WindowRun(SHOT + 1, "hub");
-    options.padsFile = pads.c_str();
-    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    });
     EXPECT_TRUE(looked) << "the hub did not run to the shot";
+}
+
+// Chapter one finished, all three pieces of its model found. Standing at the hub's start, and again walking
+// back toward the chapter's door (while the door itself still stands below the camera's view of the player),
+// the camera behind and above the player, the model floats beside the player and never between it and the
+// camera: the picture shows the character's own colour down its middle, from its body to its head, where no
+// piece's pure red, green or blue covers it.
+TEST_F(SampleWorldScreens, TheChapterModelLeavesThePlayerInView) {
+    constexpr int AT_START = 25;
+    constexpr float WALKING_BACK = HUB.start.z - 1.5f;
+    int looks = 0, walkingFrame = -1;
+    RunHub(3, 150, kBackToDoor, [&](int frame) {
+        const GameObject* player = PlayerSlots[0];
+        ASSERT_NE(player, nullptr);
+        if (walkingFrame < 0 && player->pos.z < WALKING_BACK) walkingFrame = frame;
+        if (frame != AT_START && frame != walkingFrame) return;
+        ++looks;
+        GlWindowReadBackBuffer();
+        // The character's orange red, lit: its green a fair share of its red (the red piece has little).
+        const auto character = [](GlWindowPixel p) {
+            return p.r > 150 && p.g * 100 > p.r * 22 && p.g * 20 < p.r * 13 && p.b < p.g;
+        };
+        for (float up : {0.5f, 1.0f, 1.55f}) {
+            int x, y;
+            ASSERT_TRUE(OnScreen({player->pos.x, player->pos.y + up, player->pos.z}, &x, &y))
+                << "the character is out of view at frame " << frame;
+            const GlWindowPixel p = GlWindowRead(x, y);
+            EXPECT_TRUE(character(p)) << "frame " << frame << ": the character +" << up << " at " << x << "," << y
+                                      << ": " << Describe(p);
+        }
+    });
+    EXPECT_EQ(looks, 2) << "the hub did not run to both shots (walking back from frame " << walkingFrame << ")";
 }
 
 // The same game, player 1 walking right to chapter one's control door: its pages hold the game paused, and
@@ -201,17 +252,12 @@ TEST_F(SampleWorldScreens, TheChapterPagesFrameTheModelFromTheAreaCamera) {
         if (looked || entry < 0 || frame != entry + SETTLE) return;
         looked = true;
         const ChapterModel* model = WorldInfo ? WorldInfo->chapterModels[0] : nullptr;
-        const LevelObject* door = AreaTable[0].doorObject;
-        ASSERT_TRUE(model && model->pieces && door) << "chapter one has no model or no door";
+        ASSERT_TRUE(model && model->pieces && AreaTable[0].doorObject) << "chapter one has no model or no door";
         ASSERT_GE(model->pieceCount, 2);
         GlWindowReadBackBuffer();
-        const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
         for (int i = 0; i < 2; ++i) {
-            const ZeMtx& m = model->pieces[i].matrix;
-            const ZeVec3 at = {door->centre.x + m.m[3][0], door->centre.y + m.m[3][1] + lift,
-                               door->centre.z + m.m[3][2]};
             int x, y;
-            ASSERT_TRUE(OnScreen(at, &x, &y)) << "piece " << i << " out of the page camera's view";
+            ASSERT_TRUE(OnScreen(PieceAt(model, i), &x, &y)) << "piece " << i << " out of the page camera's view";
             const GlWindowPixel p = GlWindowRead(x, y);
             const bool shown = i == 0 ? p.r > p.g + 60 && p.r > p.b + 60 : p.g > p.r + 60 && p.g > p.b + 60;
             EXPECT_TRUE(shown) << "piece " << i << " at " << x << "," << y << ": " << Describe(p);

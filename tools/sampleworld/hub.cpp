@@ -1,6 +1,6 @@
 // The hub ("levels\hub\hub"): the bar from which the chapters are reached. A floor with the shop's counter
-// (the floor in front of it of the counter kind, where the shop opens), chapter one's door and its control
-// door with the chapter's model above it (its pieces by axis), the three episode doors, the shop's camera,
+// (the floor in front of it of the counter kind, where the shop opens), chapter one's door with the chapter's
+// model beside it (its pieces by axis) and its control door, the three episode doors, the shop's camera,
 // icons and letters, the area camera's spline; its AI data (the main room and outside as areas, path nodes
 // and locators, the counter's and a table's places, the shopkeeper's spot) and the bar's scripts; the
 // customers', the shopkeeper's and the waitress's character types.
@@ -59,7 +59,7 @@ std::string Scene() {
     // Chapter one's door object just past its door's plane (it opens while the chapter is unlocked).
     ShapePlace(&scene, OBJ_DOOR, h.chapterDoorObject, "1_1", true);
     ShapePlace(&scene, OBJ_MARK, h.controlDoor, "ctrl_1_1", true);
-    // Chapter one's model above its door: three pieces in a row, drawn turning about their axes once
+    // Chapter one's model (HUB.chapterModel): three pieces in a row, drawn turning about their axes once
     // collected, each at its special's place from the middle of the door object (of the door's height),
     // lifted a little.
     const char* const pieces[3] = {"reward_1_1_PosY_01", "reward_1_1_PosX_02", "reward_1_1_NegX_03"};

@@ -196,14 +196,17 @@ struct Hub {
     ZeVec3 start = {0.0f, 0.5f, -8.0f};
     float counterZ = 4.0f, counterHalf = 3.0f;  // the counter's front face and half width
     int counterKind = 27;                       // the floor kind in front of the counter (the shop opens there)
-    // Chapter one's door: behind the start, walked through going back (S); its model above it. Its control
-    // door (open once the chapter has pieces, for the chapter's pages) right of the start.
+    // Chapter one's door: behind the start, walked through going back (S). Its control door (open once the
+    // chapter has pieces, for the chapter's pages) right of the start.
     float chapterDoorZ = -13.0f, chapterDoorHalfWidth = 1.5f, chapterDoorHeight = 3.0f;
-    // The door's object, just past its plane (it opens while the chapter is unlocked), and the chapter's model
-    // above it: the hub draws each collected piece at its special's place measured from the door object's
-    // middle, so the specials stand at the pieces' offsets from there; their instances stand far below.
+    // The door's object, just past its plane (it opens while the chapter is unlocked), and the chapter's
+    // model: the hub draws each collected piece at its special's place measured from the door object's
+    // middle, so the specials stand at the pieces' offsets from there (and the model turns about that middle);
+    // their instances stand far below. The camera behind the player stands over the door while the player is
+    // at the start, so the model floats beside the door, up and to the right of the way through it: the
+    // camera shows it right of a player walking back to the door and never between itself and the player.
     ZeVec3 chapterDoorObject = {0.0f, 0.0f, -14.5f};
-    ZeVec3 chapterModel = {0.0f, 4.0f, -14.5f};
+    ZeVec3 chapterModel = {3.5f, 3.5f, -12.5f};
     ZeVec3 pieceModels = {0.0f, -40.0f, 0.0f};
     ZeVec3 controlDoor = {8.0f, 0.0f, -8.0f};
     ZeVec3 shopCamera = {0.0f, 2.5f, 1.0f};

@@ -214,23 +214,29 @@ void HubChapterModelsAdvance(float seconds) {
     }
 }
 
+int HubChapterPieceMatrix(const ChapterModel* model, int piece, ZeMtx* out) {
+    if (!model || !model->pieces || piece < 0 || piece >= model->pieceCount || model->area >= AREA_COUNT) return 0;
+    const LevelObject* door = AreaTable[model->area].doorObject;
+    if (!door) return 0;
+    int words[3];
+    for (int k = 0; k < 3; ++k) words[k] = static_cast<int>(std::sin(model->angles[k]) * TURN_WORD);
+    const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
+    *out = model->pieces[piece].matrix;
+    MatrixRotateOrdered(out, 0, words[0], words[1], words[2]);
+    out->m[3][0] += door->centre.x;
+    out->m[3][1] += door->centre.y + lift;
+    out->m[3][2] += door->centre.z;
+    return 1;
+}
+
 void HubChapterModelsDraw() {
     if (!WorldInfo) return;
     for (const ChapterModel* model : WorldInfo->chapterModels) {
-        if (!model || !model->pieces || model->area >= AREA_COUNT) continue;
-        const LevelObject* door = AreaTable[model->area].doorObject;
-        if (!door) continue;
-        int words[3];
-        for (int k = 0; k < 3; ++k) words[k] = static_cast<int>(std::sin(model->angles[k]) * TURN_WORD);
-        const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
+        if (!model || !model->pieces) continue;
         for (int i = 0; i < model->pieceCount; ++i) {
             const ChapterModelPiece& piece = model->pieces[i];
-            if (!piece.collected || !ZeSpecialValid(&piece.special)) continue;
-            ZeMtx m = piece.matrix;
-            MatrixRotateOrdered(&m, 0, words[0], words[1], words[2]);
-            m.m[3][0] += door->centre.x;
-            m.m[3][1] += door->centre.y + lift;
-            m.m[3][2] += door->centre.z;
+            ZeMtx m;
+            if (!piece.collected || !ZeSpecialValid(&piece.special) || !HubChapterPieceMatrix(model, i, &m)) continue;
             ZeSpecialDraw(&piece.special, &m);
         }
     }

@@ -65,6 +65,10 @@ void HubChapterModelsAdvance(float seconds);
 // Draws every chapter's collected pieces above its door: each piece's matrix, turned, moved by the door's
 // middle and lifted by CHAPTER_PIECE_LIFT plus CHAPTER_PIECE_BOB times the sine of the model's bob.
 void HubChapterModelsDraw();
+// Where the hub draws a piece of a model this frame: its matrix turned by the model's three angles (about
+// the door's middle, from which the piece's matrix is measured), moved to the door's middle and lifted.
+// -> 0 (out untouched) for a model without pieces or door, or a piece outside it.
+int HubChapterPieceMatrix(const ChapterModel* model, int piece, ZeMtx* out);
 inline constexpr float CHAPTER_PIECE_LIFT = 0.5f, CHAPTER_PIECE_BOB = 0.05f;
 
 // The shop's and the chapter models' turning: yaw = a turn every 4 s of the game clock, tilt = the sine
