@@ -11,7 +11,8 @@
 # As with a desktop session, only holders of a fresh random cookie may connect to the display.
 set -u
 
-readonly screen="1280x1024x24"
+# Large enough for every size the video menu offers (up to 1600 x 1200) and a 1920 x 1080 window.
+readonly screen="1920x1200x24"
 readonly start_seconds=60
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ze-display.XXXXXX") || exit 1
