@@ -15,7 +15,7 @@
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
 #include "support/flowrecorder.h"
-#include "support/gl_window.h"
+#include "support/gl_window_2d.h"
 
 namespace {
 
@@ -30,20 +30,6 @@ struct Round {
 constexpr Round kRounds[] = {{640, 480, false},   {800, 600, false},  {1024, 768, false}, {1280, 1024, false},
                              {1600, 1200, false}, {1920, 1080, false}, {640, 480, true},  {1280, 1024, true},
                              {1920, 1080, true}};
-
-// The window's picture at its size, 0xRRGGBB rows from the top.
-std::vector<uint32_t> WindowPicture(int width, int height) {
-    GlWindowReadBackBuffer();
-    std::vector<uint8_t> rgba(size_t(width) * height * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = &rgba[4 * (size_t(height - 1 - y) * width + x)];
-            pixels[size_t(y) * width + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
-        }
-    return pixels;
-}
 
 // The sample world's icons are light grey squares; its hearts are red squares.
 bool IconGrey(uint32_t p) {
@@ -113,7 +99,8 @@ TEST_F(SampleWorldHudRows, EachPlayingPlayersRowSitsInsideTheWindowAtEverySize) 
         ASSERT_EQ(ZeScreenWidth, round.width) << where;
         ASSERT_EQ(ZeScreenHeight, round.height) << where;
         ASSERT_GE(HudCounters.counterPanel, 1.0f) << where << ": the counter panel is not up";
-        const RowLook look = LookAtRows(WindowPicture(round.width, round.height), round.width, round.height);
+        GlWindowReadBackBuffer();
+        const RowLook look = LookAtRows(GlWindowPixels(round.width, round.height), round.width, round.height);
         EXPECT_TRUE(look.iconShown[0]) << where << ": player 1's icon";
         EXPECT_EQ(look.iconShown[1], round.twoPlayers) << where << ": player 2's icon";
         const int capacity[2] = {PlayerSlots[0]->maxHealth, round.twoPlayers ? second->maxHealth : 0};

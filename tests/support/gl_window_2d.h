@@ -45,15 +45,15 @@ protected:
 };
 
 // The window's picture as the last frame presented it (GlWindowReadBackBuffer first): 0xRRGGBB, row by row
-// from the top.
-inline std::vector<uint32_t> GlWindowPixels() {
-    std::vector<uint8_t> rgba(size_t(kGlWindowWidth) * kGlWindowHeight * 4);
-    glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<uint32_t> pixels(size_t(kGlWindowWidth) * kGlWindowHeight);
-    for (int y = 0; y < kGlWindowHeight; ++y)
-        for (int x = 0; x < kGlWindowWidth; ++x) {
-            const uint8_t* p = &rgba[4 * (size_t(kGlWindowHeight - 1 - y) * kGlWindowWidth + x)];
-            pixels[size_t(y) * kGlWindowWidth + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+// from the top; at the tests' window size, or at another a run set the window to.
+inline std::vector<uint32_t> GlWindowPixels(int width = kGlWindowWidth, int height = kGlWindowHeight) {
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgba[4 * (size_t(height - 1 - y) * width + x)];
+            pixels[size_t(y) * width + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
         }
     return pixels;
 }
