@@ -1,9 +1,11 @@
 // The sample world's third race through the whole program headless, the player's craft left standing at
-// the start: the rival ahead lobs its mines at it; each lands near the craft within 3 s of its throw, and
-// the mine that reaches the craft knocks it out (the race then starts again).
+// the start: the rival ahead lobs its mines at it, each thrown at 20 units a second; each lands near the
+// craft within 3 s of its throw, and the mine that reaches the craft knocks it out (the race then starts
+// again).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "sample_run.h"
+#include "sampleworld/layout.h"
 #include "support/flowrecorder.h"
 
 namespace {
@@ -26,6 +29,14 @@ protected:
     ReportCapture capture;
 };
 
+// The rival: the one character of the rival's type.
+const GameObject* Rival() {
+    for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i)
+        if ((GameObjectTable[i].stateFlags & GOS_USED) && GameObjectTable[i].typeNumber == COURSE.rivalType)
+            return &GameObjectTable[i];
+    return nullptr;
+}
+
 // A mine part in flight: when it was thrown.
 struct Flight {
     const Part* part;
@@ -34,6 +45,7 @@ struct Flight {
 
 TEST_F(SampleWorldRace, TheRivalsMinesLandNearTheCraftWithinThreeSecondsAndKnockItOut) {
     std::vector<Flight> flying;
+    std::vector<float> speeds;
     int frame = 0, thrown = 0, landed = 0, firstLanding = -1, knockedOut = -1;
     int slowest = 0;           // the longest flight, in frames
     float farthestMiss = 0.0f;  // the largest distance across from a new mine to the craft
@@ -64,6 +76,13 @@ TEST_F(SampleWorldRace, TheRivalsMinesLandNearTheCraftWithinThreeSecondsAndKnock
             if (!known) {
                 flying.push_back({part, frame});
                 ++thrown;
+                // Thrown at 20 a second from the rival's own motion (less the one step of gravity since).
+                const GameObject* rival = Rival();
+                if (rival) {
+                    const ZeVec3 launch = {part->velocity.x - rival->vel.x, part->velocity.y + 10.0f / kSecond,
+                                           part->velocity.z - rival->vel.z};
+                    speeds.push_back(std::sqrt(ZeVec3Dot(&launch, &launch)));
+                }
             }
         }
         for (const RaceMine& mine : Race.mines) {
@@ -79,6 +98,8 @@ TEST_F(SampleWorldRace, TheRivalsMinesLandNearTheCraftWithinThreeSecondsAndKnock
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_FALSE(capture.Has("mine parts ended in one frame")) << capture.All();
     ASSERT_GT(thrown, 0) << "the rival threw no mine";
+    ASSERT_FALSE(speeds.empty());
+    for (float speed : speeds) EXPECT_NEAR(speed, 20.0f, 0.1f) << "each thrown at the launch speed";
     ASSERT_GT(landed, 0) << thrown << " thrown, none landed";
     EXPECT_LE(slowest, 3 * kSecond) << "a mine flew longer than 3 s";
     EXPECT_LT(farthestMiss, 2.0f) << "a mine landed away from the craft";

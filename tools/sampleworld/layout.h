@@ -193,7 +193,7 @@ struct RaceCourse {
     int rivalType = 34;  // a computer racer's craft
     uint32_t rivalColour = 0xFFB040D0;
     float finishZ = 150.0f;  // the finish area's middle (10 deep, the course's width)
-    float lapTime = 30.0f;   // seconds, set by the race's level script
+    float lapTime = 20.0f;   // seconds, set by the race's level script
     // The players' craft: a low hull and a cockpit, hovering; the chase camera looks over it. Full stick
     // drives it at three times its run speed.
     int craftType = 120;
