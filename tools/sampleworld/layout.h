@@ -192,7 +192,7 @@ struct RaceCourse {
     ZeVec3 rival = {0.0f, 0.5f, 25.0f};
     int rivalType = 34;  // a computer racer's craft
     uint32_t rivalColour = 0xFFB040D0;
-    float finishZ = 150.0f;  // the finish area's middle (10 deep, the course's width)
+    float finishZ = 100.0f;  // the finish area's middle (10 deep, the course's width)
     float lapTime = 20.0f;   // seconds, set by the race's level script
     // The players' craft: a low hull and a cockpit, hovering; the chase camera looks over it. Full stick
     // drives it at three times its run speed.

@@ -43,24 +43,23 @@ std::vector<ShapeFace> Kerbs() {
     return faces;
 }
 
-// The finish gate: a pillar beyond each kerb and the crossbar over the course.
+// The finish gate about its place: a pillar beyond each kerb and the crossbar over the course.
 std::vector<ShapeFace> Gate() {
     const RaceCourse& c = COURSE;
     const float w = 0.5f, x = c.halfWidth + w, top = c.gateHeight;
     std::vector<ShapeFace> faces;
     for (const std::vector<ShapeFace>& part :
-         {ShapeBox({-x - w, 0.0f, c.finishZ - w}, {-x + w, top, c.finishZ + w}, 0xFFFFFFFF),
-          ShapeBox({x - w, 0.0f, c.finishZ - w}, {x + w, top, c.finishZ + w}, 0xFFFFFFFF),
-          ShapeBox({-x - w, top, c.finishZ - w}, {x + w, top + 2.0f * w, c.finishZ + w}, 0xFFFFFFFF)})
+         {ShapeBox({-x - w, 0.0f, -w}, {-x + w, top, w}, 0xFFFFFFFF), ShapeBox({x - w, 0.0f, -w}, {x + w, top, w}, 0xFFFFFFFF),
+          ShapeBox({-x - w, top, -w}, {x + w, top + 2.0f * w, w}, 0xFFFFFFFF)})
         faces.insert(faces.end(), part.begin(), part.end());
     return faces;
 }
 
-// A line across the course at z, just above the floor.
-std::vector<ShapeFace> Line(float z) {
+// A line across the course about its place, just above the floor.
+std::vector<ShapeFace> Line() {
     const RaceCourse& c = COURSE;
     const float inner = c.halfWidth - c.kerbWidth;
-    return {ShapeFloor(-inner, z - 0.5f, inner, z + 0.5f, 0.02f, 0xFFFFFFFF, 1.0f)};
+    return {ShapeFloor(-inner, -0.5f, inner, 0.5f, 0.02f, 0xFFFFFFFF, 1.0f)};
 }
 
 // The camera rail along +z over the course (the stick's up runs along it), and the tube's middle line, on
@@ -92,7 +91,7 @@ std::string Scene(const std::vector<std::pair<const char*, ZeVec3>>& specials, b
                      ShapeObject(Kerbs(), MTL_KERB),
                      ShapeObject(ShapeBox({-post, 0.0f, -post}, {post, c.postHeight, post}, 0xFFFFFFFF), MTL_POST_RED),
                      ShapeObject(ShapeBox({-post, 0.0f, -post}, {post, c.postHeight, post}, 0xFFFFFFFF), MTL_POST_WHITE),
-                     ShapeObject(Line(c.start.z), MTL_LINE),
+                     ShapeObject(Line(), MTL_LINE),
                      ShapeObject(Gate(), MTL_GATE),
                      // A mine at its full size, a flat block as wide as its reach (the mines' base radius).
                      ShapeObject(ShapeBox({-0.5f, 0.0f, -0.5f}, {0.5f, 0.25f, 0.5f}, 0xFFFFFFFF), MTL_MARK)};
@@ -103,8 +102,8 @@ std::string Scene(const std::vector<std::pair<const char*, ZeVec3>>& specials, b
     for (float z = c.startZ; z <= c.endZ; z += c.postStep, ++n)
         for (float x : {-postX, postX}) ShapePlace(&scene, n % 2 ? OBJ_POST_WHITE : OBJ_POST_RED, {x, c.kerbHeight, z}, "", false);
     if (race) {
-        ShapePlace(&scene, OBJ_LINE, {0.0f, 0.0f, 0.0f}, "start_line", false);
-        ShapePlace(&scene, OBJ_GATE, {0.0f, 0.0f, 0.0f}, "finish_gate", false);
+        ShapePlace(&scene, OBJ_LINE, {0.0f, 0.0f, c.start.z}, "start_line", false);
+        ShapePlace(&scene, OBJ_GATE, {0.0f, 0.0f, c.finishZ}, "finish_gate", false);
     }
     for (const auto& [name, at] : specials)
         ShapePlace(&scene, std::string(name) == "mine" ? OBJ_MINE : OBJ_MARK, at, name, true);
