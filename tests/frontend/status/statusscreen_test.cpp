@@ -74,6 +74,17 @@ TEST_F(StatusScreenTest, CoinsCountSlowerAsTheyRunOut) {
     EXPECT_EQ(s.coins[0], 0);
     EXPECT_EQ(GameState.coinTotal, total + left);
     EXPECT_EQ(s.phase, 3);
+
+    // A long frame counts no more than is left: one frame of half a second with 3 coins left (a step of 15
+    // at 30 a second) adds exactly 3.
+    s.phase = 2;
+    s.coins[0] = 3;
+    s.coins[1] = 0;
+    const int64_t beforeLongFrame = GameState.coinTotal;
+    FrameTime = 0.5f;
+    StatusScreenUpdate();
+    EXPECT_EQ(s.coins[0], 0);
+    EXPECT_EQ(GameState.coinTotal, beforeLongFrame + 3);
 }
 
 TEST_F(StatusScreenTest, WhatASkipDoesToEachItem) {
