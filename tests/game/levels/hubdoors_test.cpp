@@ -117,9 +117,11 @@ TEST_F(HubDoorsTest, ACrossingWithinTheRadiusEntersTheDoor) {
     EXPECT_EQ(Crossing(player, {-0.5f, -3, 0}, {0.5f, 1, 0}), -1) << "feet rising into the door's middle";
     player->heightTop = player->heightBottom = 0.0f;
 
-    // Only a player's character, only while no level is asked for.
+    // Only a player's character or one its script lets use doors, only while no level is asked for.
     GameObject* other = AddCharacter({0, 0, 0}, false);
     EXPECT_EQ(Crossing(other, {-0.5f, 1, 0}, {0.5f, 1, 0}), -1);
+    other->abilityFlags = ABILITY_OPEN_DOORS;
+    EXPECT_EQ(Crossing(other, {-0.5f, 1, 0}, {0.5f, 1, 0}), 3);
     NextLevel = 7;
     player->lastPos = {-0.5f, 1, 0};
     player->pos = {0.5f, 1, 0};
