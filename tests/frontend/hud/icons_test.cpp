@@ -4,7 +4,7 @@
 
 #include "actors/chartypes.h"
 #include "actors/gameobject.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "hud_fixture.h"
 
 namespace {
