@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/zecamera.h"
-#include "support/gl_window.h"
+#include "support/gl_window_2d.h"
 
 inline std::string Describe(GlWindowPixel p) {
     return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
@@ -20,4 +22,12 @@ inline bool OnScreen(const ZeVec3& world, int* x, int* y) {
     *x = static_cast<int>(std::floor(screen.x / screen.w));
     *y = static_cast<int>(std::floor(screen.y / screen.w));
     return *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
+}
+
+// The window's whole picture as the device's back buffer holds it (after GlWindowReadBackBuffer), at the
+// back buffer's size: 0xRRGGBB per pixel, rows from the top, as tests/support/ocr.h reads it.
+inline std::vector<uint32_t> WindowPicture(int* width, int* height) {
+    *width = ZeScreenWidth;
+    *height = ZeScreenHeight;
+    return GlWindowPixels(*width, *height);
 }
