@@ -568,6 +568,10 @@ void GameLevelEnd() {
         PartyMode = CurrentLevel == LEVEL_HUB && PreviousLevel != LEVEL_TITLES ? 1 : 2;
     }
 
+    // Story play: a story chapter entered from another area (a hub door, the chapter's pages, the last
+    // chapter's status screen) plays with its own party, as it does when started with -level.
+    if (area && CurrentArea != AREA_HUB && areaChanged && !FreePlay) StoryChapterPartyTake();
+
     if (CurrentArea == AREA_HUB && PreviousArea != AREA_HUB) {
         if (PreviousLevel == LEVEL_CREDITS && StatusCarry) StatusPartyHook(1, StatusChoices[0], StatusChoices[1]);
         HubPartySetup();
