@@ -23,7 +23,7 @@
 #include "engine/core/zedir.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/scene/rtl.h"
