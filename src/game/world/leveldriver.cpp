@@ -17,7 +17,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zeflow.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
