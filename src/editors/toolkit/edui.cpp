@@ -503,12 +503,16 @@ void DrawWindow(EdUiWindow* window) {
     EdUiItem* focused = window->current ? window->current : window->first;
     KeepCurrentInView(window, focused);
     const int bottom = window->y + window->height;
-    for (EdUiItem* item = window->top; item && y < bottom; item = item->next) {
+    EdUiItem* item = window->top;
+    for (; item && y < bottom; item = item->next) {
         y += EdUiDrawItem(item, window->x, y, window->width, item == focused);
         window->lastShown = item;
         if (line <= 0) break;  // without a font nothing has a height
     }
-    ZeRndrRectFrame2d(window->x * 16, window->y * 8, window->width * 16, window->height * 8, kWhite, Material());
+    // The window fits what it shows: with every item shown the frame closes under the last row; items left
+    // over fill the height given.
+    const int height = item ? window->height : y - window->y;
+    ZeRndrRectFrame2d(window->x * 16, window->y * 8, window->width * 16, height * 8, kWhite, Material());
 }
 
 }  // namespace
