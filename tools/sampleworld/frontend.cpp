@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kFontHeight = 48;
+constexpr int kFontHeight = 24;
 
 // The movies' picture: a band of the titles' gold sweeping across blue, one band-width a second.
 uint32_t SweepPixel(int frame, int x, int y) {
@@ -64,8 +64,9 @@ std::string Movie(int seconds) {
 
 void SampleFrontEnd(std::vector<SampleWorldFile>* files) {
     SampleTexts(files);
-    // The font's cells are 48 pixels high: the editors print it at a quarter of that (12 pixels, the second
-    // mip level of its page exactly), the loading caption at 0.45 to 0.7 of it.
+    // The font's cells are 24 pixels high: the editors print it at half that (12 pixels; the 2D layer samples
+    // the page without its mip levels, so smaller would alias), the loading caption at 0.45 to 0.7 of it on a
+    // 480-line screen and in proportion on larger ones.
     int baseline = 0;
     const std::vector<FontCell> cells = SampleTypefaceCells(kFontHeight, &baseline);
     const CellFont font = BuildCellFont(kFontHeight, baseline, 0, cells);
