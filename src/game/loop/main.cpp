@@ -593,7 +593,7 @@ void GameLevelEnd() {
 
 static void Shutdown() {
     ZeFlowNote("Shutdown");
-    EditorsClose();
+    EditorsShutdown();
     for (int i = 0; i < 2; ++i) {
         const GameObject* player = PlayerSlots[i];
         if (player && player->ai.handle != -1) AIHandleRelease(player->ai.handle);
