@@ -10,7 +10,7 @@
 #include "editors/toolkit/eduicolour.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/zepad.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zefont.h"
