@@ -7,7 +7,7 @@ set -eu
 PACKAGES="g++ cmake ninja-build pkg-config xvfb xauth clang libclang-rt-14-dev \
 libsdl2-dev libgl-dev libgl1-mesa-dri \
 libavcodec-dev libavformat-dev libswscale-dev \
-libfreetype-dev libfontconfig-dev fonts-liberation2 \
+libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core \
 libgtest-dev libbenchmark-dev \
 tesseract-ocr tesseract-ocr-eng"
 

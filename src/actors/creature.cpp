@@ -550,6 +550,14 @@ void CreaturesLevelStart(struct WorldInfo* world) {
 
 // --- The front end's services ---
 
+void PlayerStatusClearFrom(int first) {
+    PlayerStatus& s = PlayerStatusArrays;
+    for (int i = first < 0 ? 0 : first; i < PLAYER_STATUS_SLOTS; ++i) {
+        s.type[i] = s.playerControlled[i] = s.weaponOut[i] = s.phase[i] = s.health[i] = 0xff;
+        s.collected[i] = 0xffffffffu;
+    }
+}
+
 int PlayerStatusCollect(int count) {
     ZeFlowNote("PlayerStatusCollect", count);
     if (count > PLAYER_STATUS_SLOTS) count = PLAYER_STATUS_SLOTS;
@@ -571,11 +579,7 @@ int PlayerStatusCollect(int count) {
         ++filled;
     }
     StatusOverrideFlag = 0;
-    for (int i = filled; i < PLAYER_STATUS_SLOTS; ++i) {
-        PlayerStatus& s = PlayerStatusArrays;
-        s.type[i] = s.playerControlled[i] = s.weaponOut[i] = s.phase[i] = s.health[i] = 0xff;
-        s.collected[i] = 0xffffffffu;
-    }
+    PlayerStatusClearFrom(filled);
     return filled;
 }
 

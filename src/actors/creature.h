@@ -116,6 +116,8 @@ extern uint8_t StatusOverrideTypes[PLAYER_STATUS_SLOTS];
 extern uint8_t StatusOverrideFlag;
 // Fills the arrays for party slots 0 to count - 1 (count at most 8). -> the entries filled.
 int PlayerStatusCollect(int count);
+// Empties the entries from first on (0xff in every array).
+void PlayerStatusClearFrom(int first);
 void PlayerLightsAttach();
 
 extern uint32_t UnlockedCharacterSet[5];
@@ -168,6 +170,10 @@ void PartyStartup();
 void HubPartySetup();
 void FreePlayPartyChoose(int a, int b, int area, int level);
 void ChapterContinuation(int level);
+// A story chapter entered from another area in story play: the party the hub or the last chapter carried
+// is dropped, so that the chapter's first level with a party takes the chapter's character list, as it
+// does when the chapter is started with -level. Who plays stays (the carried player flags).
+void StoryChapterPartyTake();
 
 // What the game camera reads of a character: its camera state byte (CHARACTER_CAMERA_MODEL_AXES: the
 // camera takes the three axes its model provides) and its lean angle (a 16-bit angle).

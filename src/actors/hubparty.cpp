@@ -1,5 +1,6 @@
 // The party the hub and free play start with: the characters the players carry in, else the first one
-// the player has; in free play the two players' chosen characters and the chapter's free-play cast.
+// the player has; in free play the two players' chosen characters and the chapter's free-play cast. A
+// story chapter in story play starts with its own.
 #include "actors/creature.h"
 #include "engine/core/zeflow.h"
 #include "game/config/chartype.h"
@@ -38,4 +39,12 @@ void FreePlayPartyChoose(int a, int b, int area, int) {
         CarriedPlayerBytes[i] = i < count ? types[i] : -1;
         CarriedPlayerFlags[i] = i < 2 && i < count ? 1 : 0;
     }
+}
+
+void StoryChapterPartyTake() {
+    ZeFlowNote("StoryChapterPartyTake");
+    // A second player who played goes on playing: the flag outlasts the levels without a party between.
+    if (PlayerStatusArrays.playerControlled[1] == 1) CarriedPlayerFlags[1] |= 1;
+    for (int32_t& type : CarriedPlayerBytes) type = -1;
+    PlayerStatusClearFrom(0);
 }

@@ -1,5 +1,6 @@
-// Builds ".fnt" font images for the font tests, benchmarks and fuzz seeds: the 288-byte header (height,
-// base line, gap, glyph count, character map) and 20-byte glyphs (page rectangle in pixels / 256, size).
+// Builds ".fnt" font images for the font tests, benchmarks, fuzz seeds and the sample world: the 288-byte
+// header (height, base line, gap, glyph count, character map) and 20-byte glyphs (page rectangle in
+// pixels / 256, size), and the ".dds" pages they print from.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +42,24 @@ struct SolidFont {
 };
 SolidFont BuildSolidFont(int height);
 
+
+// A glyph's picture for a font page: its character code, its cell (width x height pixels; the pen moves on
+// by the width, and the cell's top sits at the pen) and its coverage, width x height bytes from 0 (clear) to
+// 255 (covered), rows from the top.
+struct FontCell {
+    int code;
+    int width, height;
+    std::vector<uint8_t> coverage;
+};
+
+// A font of the cells: the ".fnt" image (height, base line and gap as given; each code maps to its cell)
+// and its ".dds" page (A8R8G8B8, white, each cell's coverage its alpha). The cells lie in rows on a
+// power-of-two page, each at a multiple of 8 pixels with at least 8 clear pixels to the next, so that the
+// mip levels the device makes of the page keep neighbours apart while text is drawn at down to a quarter of
+// its size. At most 255 cells of at most 255 pixels each way, codes 0 to 255; more is a programming error
+// the builder refuses with an empty result.
+struct CellFont {
+    std::string fnt;
+    std::string dds;
+};
+CellFont BuildCellFont(int height, int baseline, int gap, const std::vector<FontCell>& cells);

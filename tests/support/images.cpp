@@ -1,6 +1,7 @@
 #include "support/images.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -117,4 +118,63 @@ std::string BuildDxt1Block(uint16_t colour0, uint16_t colour1, const int indices
     for (int i = 0; i < 16; ++i) bits |= static_cast<uint32_t>(indices[i] & 3) << (2 * i);
     Put32(&s, 4, bits);
     return s;
+}
+
+namespace {
+
+uint16_t Colour565(uint32_t rgb) {
+    return uint16_t((rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F));
+}
+
+// A 5:6:5 colour as 8-bit red, green and blue, its bits repeated into the low ones as decoders do.
+void Expand565(uint16_t c, int rgb[3]) {
+    const int r = c >> 11 & 0x1F, g = c >> 5 & 0x3F, b = c & 0x1F;
+    rgb[0] = r << 3 | r >> 2;
+    rgb[1] = g << 2 | g >> 4;
+    rgb[2] = b << 3 | b >> 2;
+}
+
+int Brightness(uint32_t rgb) { return int((rgb >> 16 & 0xFF) * 299 + (rgb >> 8 & 0xFF) * 587 + (rgb & 0xFF) * 114); }
+
+}  // namespace
+
+std::string BuildDxt1(int width, int height, const std::vector<uint32_t>& pixels) {
+    std::string blocks;
+    for (int by = 0; by + 4 <= height; by += 4)
+        for (int bx = 0; bx + 4 <= width; bx += 4) {
+            uint32_t texels[16];
+            for (int i = 0; i < 16; ++i) texels[i] = pixels[size_t(by + i / 4) * size_t(width) + size_t(bx + i % 4)];
+            uint32_t bright = texels[0], dark = texels[0];
+            for (uint32_t t : texels) {
+                if (Brightness(t) > Brightness(bright)) bright = t;
+                if (Brightness(t) < Brightness(dark)) dark = t;
+            }
+            uint16_t c0 = Colour565(bright), c1 = Colour565(dark);
+            if (c0 < c1) std::swap(c0, c1);
+            int indices[16] = {};
+            if (c0 != c1) {
+                // Four-colour mode: the two ends and the blends a third and two thirds of the way.
+                int ends[2][3], palette[4][3];
+                Expand565(c0, ends[0]);
+                Expand565(c1, ends[1]);
+                for (int k = 0; k < 3; ++k) {
+                    palette[0][k] = ends[0][k];
+                    palette[1][k] = ends[1][k];
+                    palette[2][k] = (2 * ends[0][k] + ends[1][k]) / 3;
+                    palette[3][k] = (ends[0][k] + 2 * ends[1][k]) / 3;
+                }
+                for (int i = 0; i < 16; ++i) {
+                    const int rgb[3] = {int(texels[i] >> 16 & 0xFF), int(texels[i] >> 8 & 0xFF), int(texels[i] & 0xFF)};
+                    int best = 0, bestDistance = -1;
+                    for (int p = 0; p < 4; ++p) {
+                        int distance = 0;
+                        for (int k = 0; k < 3; ++k) distance += (rgb[k] - palette[p][k]) * (rgb[k] - palette[p][k]);
+                        if (bestDistance < 0 || distance < bestDistance) best = p, bestDistance = distance;
+                    }
+                    indices[i] = best;
+                }
+            }
+            blocks += BuildDxt1Block(c0, c1, indices);
+        }
+    return blocks;
 }

@@ -33,3 +33,9 @@ std::string BuildBitmap(const BitmapSpec& spec);
 // One DXT1 block of two 5:6:5 end colours (colour0 above colour1: four-colour mode) and the 2-bit
 // index of each of the 16 texels, row by row.
 std::string BuildDxt1Block(uint16_t colour0, uint16_t colour1, const int indices[16]);
+
+// The DXT1 blocks of a picture (width and height multiples of 4; pixels 0x00RRGGBB, rows from the top): each
+// block's end colours are its brightest and darkest texels, each texel the nearest of the four colours
+// between them. A picture of two colours and blends of them (text drawn on a plain ground) keeps its two
+// colours exactly and its blends to a third.
+std::string BuildDxt1(int width, int height, const std::vector<uint32_t>& pixels);

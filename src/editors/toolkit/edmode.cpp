@@ -184,6 +184,11 @@ void EditorsClose() {
     ZeFlowNote("EditorsClosed");
 }
 
+void EditorsShutdown() {
+    EditorsClose();
+    EdUiEditorFontRelease();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The frame.
 

@@ -35,6 +35,8 @@ int EditorsOpen();
 // Leaves the active mode, closes the windows of every mode opened since the editors opened, deletes the
 // chooser, gives player 1 back and clears EditorOpen. Nothing happens when they are closed.
 void EditorsClose();
+// The run's end, while the device is up: the editors closed and the editor font freed.
+void EditorsShutdown();
 // Makes the mode current and active: its open routine the first time since the editors opened, then its
 // enter; its first update comes next frame. Returns 1, or 0 when it has no update (or is null).
 int EditorModeEnter(EditorDef* mode);

@@ -8,11 +8,12 @@
 #include <new>
 
 #include "editors/toolkit/eduicolour.h"
+#include "engine/core/zeerror.h"
 #include "engine/core/zemem.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/zepad.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zefont.h"
-#include "frontend/menus/startup.h"
 
 const uint32_t EdUiStandardColours[4] = {0x80000000u, 0x80ff0000u, 0x80808080u, 0x80404040u};
 
@@ -503,12 +504,16 @@ void DrawWindow(EdUiWindow* window) {
     EdUiItem* focused = window->current ? window->current : window->first;
     KeepCurrentInView(window, focused);
     const int bottom = window->y + window->height;
-    for (EdUiItem* item = window->top; item && y < bottom; item = item->next) {
+    EdUiItem* item = window->top;
+    for (; item && y < bottom; item = item->next) {
         y += EdUiDrawItem(item, window->x, y, window->width, item == focused);
         window->lastShown = item;
         if (line <= 0) break;  // without a font nothing has a height
     }
-    ZeRndrRectFrame2d(window->x * 16, window->y * 8, window->width * 16, window->height * 8, kWhite, Material());
+    // The window fits what it shows: with every item shown the frame closes under the last row; items left
+    // over fill the height given.
+    const int height = item ? window->height : y - window->y;
+    ZeRndrRectFrame2d(window->x * 16, window->y * 8, window->width * 16, height * 8, kWhite, Material());
 }
 
 }  // namespace
@@ -997,7 +1002,29 @@ float ZeFontTextExtent(const char* text) {
     return width;
 }
 
-ZeFont* EdUiEditorFont() { return StartupFont(); }
+// The editor font: the toolkit's own copy of the game's font file, loaded at its first use in a run.
+namespace {
+
+constexpr char kEditorFontName[] = "stuff\\tamo_font_06";
+ZeFont* s_editorFont;
+int s_editorFontTried;
+
+}  // namespace
+
+ZeFont* EdUiEditorFont() {
+    if (s_editorFontTried) return s_editorFont;
+    s_editorFontTried = 1;
+    if (ZeMissingFileReport("EdUiEditorFont", "stuff\\tamo_font_06.fnt", ZE_MISSING_WARNING) &&
+        !ZeFontLoad(kEditorFontName, &s_editorFont, nullptr))
+        ZE_WARNING("EdUiEditorFont - \"%s\" could not be loaded: the editors print no text", kEditorFontName);
+    return s_editorFont;
+}
+
+void EdUiEditorFontRelease() {
+    ZeFontFree(s_editorFont);
+    s_editorFont = nullptr;
+    s_editorFontTried = 0;
+}
 
 EdUiItem* EdUiLastAdded() { return s_state.lastAdded; }
 EdUiWindow* EdUiInputWindow() { return s_state.inputWindow; }

@@ -283,8 +283,12 @@ int EdUiTextOffset();
 float ZeFontTextExtent(const char* text);
 extern float EdUiExtentWidth;
 extern float EdUiExtentHeight;
-// The editor font: the start-up font, or null (no text is printed).
+// The editor font "stuff\tamo_font_06": the toolkit's own, loaded at its first use and kept until
+// EdUiEditorFontRelease; null when the file is missing (reported once) or bad (no text is printed).
 ZeFont* EdUiEditorFont();
+// Frees the editor font while the device that holds its page is still up (the editors' shut-down); the
+// next use loads it again.
+void EdUiEditorFontRelease();
 
 // ---------------------------------------------------------------------------------------------------
 // Toolkit state.

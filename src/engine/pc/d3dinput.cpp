@@ -416,10 +416,10 @@ int32_t ReadEntries(const ZeControlMap& map, int player, const FillInputs& in, u
         if (kButtonEntries[i].pressure >= 0) pressure[kButtonEntries[i].pressure] = 255;
     }
 
-    // Keyboard extras: Escape is start for the first keyboard player; F1 and F2 are start for players
-    // 1 and 2.
+    // Keyboard extras: Escape is start for the first keyboard player, and for player 1 while nobody plays
+    // at the keyboard (a level without a party still pauses on it); F1 and F2 are start for players 1 and 2.
     if (player == 0) {
-        if (s_keyboardPlayer[0] && KeyDown(in.keys, KEY_ESCAPE)) word |= ZE_PAD_START;
+        if ((s_keyboardPlayer[0] || !s_keyboardPlayer[1]) && KeyDown(in.keys, KEY_ESCAPE)) word |= ZE_PAD_START;
         if (KeyDown(in.keys, KEY_F1)) word |= ZE_PAD_START;
     } else {
         if (s_keyboardPlayer[1] && !s_keyboardPlayer[0] && KeyDown(in.keys, KEY_ESCAPE)) word |= ZE_PAD_START;

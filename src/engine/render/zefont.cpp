@@ -19,6 +19,9 @@
 
 namespace {
 
+// The screen height at which ZeFontObjectPrint's scale 1 draws the font at its own height.
+constexpr float kObjectPrintLines = 480.0f;
+
 struct QueuedText {
     float x, y;
     int value;
@@ -809,7 +812,7 @@ void ZeFontObjectPrint(ZeFont* font, const char* text, float x, float y, float, 
     ZeFont* savedFont = gFont;
     const float savedScale = gScale;
     gFont = font;
-    gScale = scaleY > 0.0f ? scaleY : (scaleX > 0.0f ? scaleX : 1.0f);
+    gScale = (scaleY > 0.0f ? scaleY : (scaleX > 0.0f ? scaleX : 1.0f)) * ScreenHeight() / kObjectPrintLines;
     ZeFontSetColour(colour);
     // Screen units (-1 to 1, y up) to pixels.
     const float left = (x + 1.0f) * 0.5f * ScreenWidth();

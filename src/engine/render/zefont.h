@@ -135,7 +135,8 @@ float ZeFontTextWidth(const char* text, float* height = nullptr);
 float ZeFontHeight2D(const ZeFont* font);
 float ZeFontBaseline2D(const ZeFont* font);
 // A text printed with a font at a screen position (x, y in -1 to 1, y up), scaled, wrapped at width (the
-// same units), in the colour (0xAABBGGRR).
+// same units), in the colour (0xAABBGGRR). Like the position, the size follows the screen: at scale 1 a
+// line is the font's height on a 480-line screen, in proportion on others.
 void ZeFontObjectPrint(ZeFont* font, const char* text, float x, float y, float depth, float scaleX, float scaleY,
                        float width, float unused, uint32_t colour, int flags);
 // Queues a text (at most 63 characters) to be printed at the start of the next 2D flush.

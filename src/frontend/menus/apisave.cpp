@@ -79,7 +79,10 @@ constexpr float kTextScale = 0.5f;
 constexpr float kMessageWidth = 1.5f;
 constexpr float kResultTime = 1.5f;
 constexpr float kCheckingTime = 2.0f;
-constexpr float kSlotSpacing = 0.5f;
+// The one-row slot layout spreads the six slots over 1.6 of the screen's 2.0 width, centred: spaced 0.5
+// apart, the first and the last would lie past the screen's edges.
+constexpr float kSlotSpan = 1.6f;
+constexpr float kSlotSpacing = kSlotSpan / (SAVE_SLOT_COUNT - 1);
 constexpr float kStateAbove = 0.25f;
 constexpr int kOrange[3] = {255, 127, 0};
 

@@ -58,8 +58,9 @@ void SaveMenuMessagesReset();
 
 // The fifteen rows, installed ahead of the game's own.
 extern const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS];
-// The six slots in one row at a height (the default slot drawer of the menu interface): "Slot N" in cyan
-// under the cursor while the blink flag is set, else magenta, and 0.25 above it the slot's state.
+// The six slots in one row at a height (the default slot drawer of the menu interface), spread over the
+// screen's width: "Slot N" in cyan under the cursor while the blink flag is set, else magenta, and 0.25 above
+// it the slot's state.
 void SaveSlotsDraw(GameMenuLevel* level, float y);
 // The other slot drawer (no menu installs it): two rows of three boxes, each drawn by SaveSlotBoxDraw.
 void SaveSlotsDrawTwoRows(GameMenuLevel* level, float y);

@@ -139,9 +139,13 @@ void PauseMenuOpen(int slot, int parameter) {
 void PauseMenuStep() {
     if (GamePaused || GameMenuOpenId() != -1 || CutScenePlaying() || ScreenFade > -0.1f || NextLevel != -1) return;
     if (CurrentLevel == LEVEL_TITLES || CurrentLevel == LEVEL_CREDITS || LevelIsStatus(CurrentLevel)) return;
+    // A level without a party (a cut-scene level whose cut scene cannot play: its files are missing) pauses
+    // on player 1's start, so that the player can always quit it.
+    const bool noParty = !PlayerSlots[0] && !PlayerSlots[1];
     for (int slot = 0; slot < 2; ++slot) {
         const ZePad* pad = ZePadRecord(slot);
-        if (!PlayerControlled(slot) || !pad || !(pad->pressed & ZE_PAD_START)) continue;
+        const bool pauses = PlayerControlled(slot) || (noParty && slot == 0);
+        if (!pauses || !pad || !(pad->pressed & ZE_PAD_START)) continue;
         PauseMenuOpen(slot, slot == 1 && PlayerControlled(0) ? 1 : 0);
         return;
     }

@@ -169,3 +169,5 @@ void TitleStateReset() {
     TitleState = {TITLE_IDLE, 1.0f, 0.0f};
     GameTimerReset(&GameTitleClock);
 }
+
+void TitleNewGameStarted() { NewGameFlags[0] = NewGameFlags[1] = 0; }

@@ -16,9 +16,14 @@ extern TitleMenuState TitleState;
 // Ticked by GameTimersTick every frame; reset when the titles level opens its menu and when the intro
 // movie ends.
 extern GameTimer GameTitleClock;
-// The new-game flags of the game flow (both set by a new game) and the pads that joined at the title.
+// The new-game flags of the game flow: both set by the title menu's New Game while the new game starts, and
+// cleared by the start of its first level (TitleNewGameStarted), so that the game a new game plays is the
+// one every other start plays (the HUD's counters hide only while a new game starts). The pads that joined
+// at the title.
 extern int32_t NewGameFlags[2];
 extern int32_t TitlePadJoined[2];
 
 // The titles level's opening: state idle, fade 1.0, timer 0, and the title clock from 0.
 void TitleStateReset();
+// A level other than the titles has started: a new game begun on the title menu is under way.
+void TitleNewGameStarted();

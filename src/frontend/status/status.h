@@ -96,8 +96,8 @@ void StatusScreenAdvance(StatusScreen* record);
 void StatusScreenExit(int choice);
 void StatusScreenUpdate();
 void StatusScreenDraw();
-// The credits-return step (1, player 1's type, player 2's): the choices carry into the next level; mode 0
-// (a swap in play) carries nothing.
+// The credits-return step (1, player 1's type, player 2's): the choices carry into the next level, each
+// flagged when a player played it (the screen's record); mode 0 (a swap in play) carries nothing.
 void StatusPartyHook(int mode, int type1, int type2);
 void StatusPlayerDisplayReset(StatusPlayerDisplay* display);
 // Both players' displays pulse (coins reaching the coin total, an award, a piece): their scale rises by

@@ -14,6 +14,7 @@
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
+#include "game/world/levels.h"
 
 StatusScreen StatusScreenRecord;
 
@@ -171,6 +172,13 @@ void StatusScreenReset(int area, int value) {
         if (const LevelSaveRecord* record = LevelSaveRecordOf(*level)) GameState.levelWords[*level] = record->progress;
 
     if (!FreePlay && !GameState.areas[area].completed) FirstCompletion(s, area);
+    // The story goes on only into a chapter the data hold: a data set whose story ends before the next
+    // chapter (its first level has no scene) goes back to the hub, and the choice offers nothing else.
+    const AreaInfo* next = AreaInfoGet(s.nextChapter);
+    if (next && !(next->levels && next->levels[0] != -1 && LevelSceneFound(next->levels[0], "StatusScreenReset"))) {
+        s.nextChapter = -1;
+        s.continueOffered = 0;
+    }
     if (area == AREA_BONUS) Append(s, STATUS_ENDING);
     if (s.episodeCompletion) Append(s, static_cast<uint8_t>(STATUS_EPISODE_1 + s.episodeCompletion - 1));
     if (s.firstCompletion && !(info->flags & AREAF_NO_FREE_PLAY)) NewCharacters(s, *info);
@@ -215,9 +223,11 @@ void StatusPartyHook(int mode, int type1, int type2) {
     ZeFlowNote("StatusPartyHook", mode);
     if (mode != 1) return;
     const int types[2] = {type1, type2};
+    // A choice's flag carries whether a player played the slot's character: the party character beside a
+    // lone player goes on as the party's, not as a second player.
     for (int p = 0; p < 2; ++p) {
         StatusChoices[p] = types[p];
-        StatusChoiceFlags[p] = types[p] >= 0 ? 1 : 0;
+        StatusChoiceFlags[p] = types[p] >= 0 && StatusScreenRecord.playerShown[p] ? 1 : 0;
     }
     StatusCarry = 1;
 }

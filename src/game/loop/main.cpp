@@ -568,6 +568,10 @@ void GameLevelEnd() {
         PartyMode = CurrentLevel == LEVEL_HUB && PreviousLevel != LEVEL_TITLES ? 1 : 2;
     }
 
+    // Story play: a story chapter entered from another area (a hub door, the chapter's pages, the last
+    // chapter's status screen) plays with its own party, as it does when started with -level.
+    if (area && CurrentArea != AREA_HUB && areaChanged && !FreePlay) StoryChapterPartyTake();
+
     if (CurrentArea == AREA_HUB && PreviousArea != AREA_HUB) {
         if (PreviousLevel == LEVEL_CREDITS && StatusCarry) StatusPartyHook(1, StatusChoices[0], StatusChoices[1]);
         HubPartySetup();
@@ -589,7 +593,7 @@ void GameLevelEnd() {
 
 static void Shutdown() {
     ZeFlowNote("Shutdown");
-    EditorsClose();
+    EditorsShutdown();
     for (int i = 0; i < 2; ++i) {
         const GameObject* player = PlayerSlots[i];
         if (player && player->ai.handle != -1) AIHandleRelease(player->ai.handle);

@@ -72,7 +72,7 @@ extern int32_t PartySizeWord;     // the party's size word read by the carry-ove
 extern int32_t PartyMode;         // the carry-over's party mode (1 or 2)
 extern int32_t PartyMarker;
 extern int32_t StatusChoices[2];  // the status screen's two character choices
-extern int32_t StatusChoiceFlags[2];
+extern int32_t StatusChoiceFlags[2];  // 1 when a player played the choice's character
 extern int32_t CarriedPlayerBytes[8];
 extern int32_t CarriedPlayerFlags[8];
 extern int32_t ResultWords[10];

@@ -8,15 +8,19 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "engine/core/bgprocxbx.h"
 #include "engine/core/zeerror.h"
+#include "engine/core/zefile.h"
 #include "engine/core/zeflow.h"
+#include "engine/core/zemissing.h"
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"
+#include "game/world/levelinfo.h"
 #include "game/world/levels.h"
 
 int32_t StreamContinue;
@@ -180,4 +184,13 @@ int LevelFromName(const char* text) {
         if (!text[i] && !file[i]) return level;
     }
     return -1;
+}
+
+int LevelSceneFound(int level, const char* caller) {
+    const LevelInfo* row = LevelInfoGet(level);
+    if (!row) return 0;
+    if (!(row->flags & LEVELF_SCENE) || !row->folder || !row->file) return 1;
+    char name[ZE_FILE_PATH_MAX];
+    snprintf(name, sizeof name, "levels\\%s\\%s.gsc", row->folder, row->file);
+    return ZeMissingFileReport(caller, name, ZE_MISSING_TRACE);
 }

@@ -427,7 +427,7 @@ void LevelRenderSwitchesSet(int level) {
     ZeEffectsSetLevelBias(row.bias);
 }
 
-// The opening menu by level, and the titles' own start.
+// The opening menu by level, the titles' own start, and the end of a new game's start.
 void OpeningMenu(struct WorldInfo* world) {
     int menu = MENU_NONE;
     int argument = -1;
@@ -445,6 +445,7 @@ void OpeningMenu(struct WorldInfo* world) {
         menu = MENU_TITLE;
         argument = SaveSlotScan() ? 1 : -1;
     }
+    if (level != LEVEL_TITLES) TitleNewGameStarted();
     if (world->areaNumber == AREA_HUB) FreePlay = FreePlayNext = 0;
     ZeFlowNote("GameMenuPush", menu);
     GameMenuPush(menu, argument);

@@ -83,6 +83,10 @@ extern int32_t StreamContinue;
 // The level a command-line value names: a number 0 to 126, or a row's file name in any case ("c02_b").
 // -1 when it names none.
 int LevelFromName(const char* text);
+// 1 when the data hold the level's scene ("<level path>.gsc" in the user or data folder or the archive), or
+// when its row has no scene to hold; else 0, the missing file traced once under the caller's name. A data
+// set may end its story early: the flow goes on only into levels it has.
+int LevelSceneFound(int level, const char* caller);
 
 // --- The level state all per-level logic shares ---
 

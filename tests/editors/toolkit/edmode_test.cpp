@@ -7,6 +7,8 @@
 #include "editors/toolkit/edmode.h"
 #include "engine/core/zeconsole.h"
 #include "engine/pc/d3dinput.h"
+#include "frontend/menus/startup.h"
+#include "frontend/text/gametext.h"
 #include "game/world/gameflow.h"
 #include "platform/backend.h"
 #include "platform/input/input_null.h"
@@ -65,7 +67,7 @@ protected:
         EditorOpen = 0;
         EditorModesReset();
         for (EditorDef* mode : {&FakeA, &FakeB, &FakeC}) EditorModeRegister(mode);
-        // The editor font is the start-up font, loaded once for the process at its first use.
+        // The editor font, loaded at its first use and freed by the editors' shut-down at the test's end.
         const SolidFont solid = BuildSolidFont(24);
         dir.Write("stuff/tamo_font_06.fnt", solid.fnt);
         dir.Write("stuff/tamo_font_06.dds", solid.dds);
@@ -76,7 +78,7 @@ protected:
         s_updatePad = nullptr;
     }
     void TearDown() override {
-        EditorsClose();
+        EditorsShutdown();
         EditorModesReset();
         ZeInputRelease();
         PlatInputNullReset();
@@ -289,6 +291,24 @@ TEST_F(EdModeTest, FileLocationsAndMessages) {
     EXPECT_TRUE(reports.Has("Loaded OK"));
     EditorsClose();
     EdUiDelete(page);
+}
+
+// The editors print with a font of their own: the loading caption's letter spacing, set on the start-up
+// font, leaves the editors' text as wide as it was.
+TEST_F(EdModeTest, TheEditorsPrintWithAFontOfTheirOwn) {
+    const auto editorsWidth = [] {
+        ZeFontSet(EdUiEditorFont());
+        ZeFontSetSize(12.0f, 12.0f);
+        return ZeFontTextExtent("Editors");
+    };
+    const float before = editorsWidth();
+    ASSERT_GT(before, 0.0f);
+    const char* saved = GameTextTable[52];
+    GameTextTable[52] = "Loading...";
+    StartupLoadingCaption(128);
+    GameTextTable[52] = saved;
+    ZeRndr2DFlush();
+    EXPECT_EQ(editorsWidth(), before);
 }
 
 }  // namespace

@@ -619,7 +619,21 @@ TEST_F(EdUiTest, TheWindowDrawsItsTitleRowsAndOutlineAndRecordsTheLastShownItem)
     EXPECT_FLOAT_EQ(Vertex(title.firstVertex + 3).y, PixelY(78 * 8));
     const ZeRndr2DBatch outline = Batch(ZeRndr2DBatchCount() - 1);
     EXPECT_EQ(outline.primitiveType, ZE_2D_LINE_STRIP);
-    EXPECT_FLOAT_EQ(Vertex(outline.firstVertex + 2).y, StripY((70 + 36) * 8));
+    EXPECT_FLOAT_EQ(Vertex(outline.firstVertex + 2).y, StripY((70 + 36) * 8)) << "items left over: the height given";
+    EdUiDelete(window);
+}
+
+// A window taller than its title and rows (the editors give their pages room for more) is framed under its
+// last row, not at the height it was given.
+TEST_F(EdUiTest, AWindowWhoseItemsAllShowIsFramedUnderItsLastRow) {
+    EdUiWindow* window = Menu(3, 300, "Ti");
+    ZeRndr2DFlush();
+    EdUiDraw(window);
+    EXPECT_EQ(window->lastShown, window->last);
+    const ZeRndr2DBatch outline = Batch(ZeRndr2DBatchCount() - 1);
+    ASSERT_EQ(outline.primitiveType, ZE_2D_LINE_STRIP);
+    EXPECT_FLOAT_EQ(Vertex(outline.firstVertex).y, StripY(70 * 8));
+    EXPECT_FLOAT_EQ(Vertex(outline.firstVertex + 2).y, StripY((70 + 8 + 3 * 8) * 8)) << "the title and three rows";
     EdUiDelete(window);
 }
 

@@ -368,7 +368,7 @@ TEST_F(Input, EscapeAndFunctionKeysStartThePlayers) {
     };
     const Row rows[] = {
         {1, 0, 1, ZE_PAD_START, 0}, {0, 1, 1, 0, ZE_PAD_START}, {1, 1, 1, ZE_PAD_START, 0},
-        {0, 0, 1, 0, 0},            {0, 0, 59, ZE_PAD_START, 0}, {0, 0, 60, 0, ZE_PAD_START},
+        {0, 0, 1, ZE_PAD_START, 0}, {0, 0, 59, ZE_PAD_START, 0}, {0, 0, 60, 0, ZE_PAD_START},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "flags " << row.first << row.second << " key " << row.key);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/pc/zepad.h"
+#include "engine/render/zetext.h"
 #include "frontend/menus/apimenu.h"
 #include "frontend/menus/apisave.h"
 #include "frontend/saves/savelayer.h"
@@ -23,7 +24,8 @@ constexpr int kAccept = 5, kRefuse = 6;
 constexpr int kBase = 30;
 constexpr int kBlock = 32;
 
-// The card the test scripts: its state and formatting, its free space, and six slots in memory.
+// The card the test scripts: its state and formatting, its free space, and six slots in memory (each saved one
+// also a file in the user folder).
 struct Card {
     int state = SAVE_CARD_USABLE;
     int formatted = 1;
@@ -36,6 +38,16 @@ struct Card {
     int formatting = 0;
 };
 Card g_card;
+
+// The slot's file in the user folder, where the flow entries' scan looks (the block as the layer stages it).
+void SlotFileWrite(int slot, const std::string& staged) {
+    const std::string path = std::string(PlatUserRoot()) + "/tqv_" + std::to_string(slot);
+    const std::string bytes = SaveFileWrite(staged.substr(0, kBlock)).bytes;
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
 
 void Finish(int error) {
     SaveLayer.status = SAVE_STATUS_RUNNING;
@@ -58,6 +70,7 @@ const SaveDevice kCard = {
         if (g_card.fail) return Finish(SAVE_ERROR_FAILED);
         g_card.saved[slot].assign(static_cast<const char*>(buffer), length);
         g_card.present[slot] = true;
+        SlotFileWrite(slot, g_card.saved[slot]);
         Finish(SAVE_ERROR_NONE);
     },
     SaveChecksum,
@@ -113,7 +126,7 @@ protected:
         memcpy(&staged[kBlock], &sum, 4);
         g_card.saved[slot] = staged;
         g_card.present[slot] = true;
-        dir.Write("tqv_" + std::to_string(slot), SaveFileWrite(staged.substr(0, kBlock)).bytes);
+        SlotFileWrite(slot, staged);
     }
     // A card without saves.
     void Empty() {
@@ -173,6 +186,70 @@ TEST_F(SaveMenusTest, SavingAnEmptySlotAsksWritesShowsTheResultThenTheAutosaveNo
     EXPECT_STREQ(notice, "Autosave will now use Game 3 in the save folder");
     Tap(ZE_PAD_CROSS);
     EXPECT_EQ(Open(), kBase);
+}
+
+// What a frame of the menus printed: each line's text and place.
+struct PrintedLine {
+    std::string text;
+    float x, y;
+};
+std::vector<PrintedLine> g_printed;
+void RecordPrint(const char* text, float x, float y, float, int, int, int, int, int, void*) {
+    g_printed.push_back({text, x, y});
+}
+// The line printed with this text, or null.
+const PrintedLine* PrintedOf(const std::string& text) {
+    for (const PrintedLine& line : g_printed)
+        if (line.text == text) return &line;
+    return nullptr;
+}
+
+// The slot row as the save menu draws it: "Slot 1" to "Slot 6", each inside the screen's width (x within -1
+// to 1, with room for the label) and with its state above it in its own column. A save to slot 3 shows
+// "Present" in slot 3's column, the others "Empty", as soon as the slots come back after the save.
+TEST_F(SaveMenusTest, TheSlotRowShowsEverySlotWithItsStateInsideTheScreen) {
+    ZeTextSetListener(RecordPrint, nullptr);
+    const auto row = [](int presentSlot) {
+        for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
+            const PrintedLine* label = PrintedOf("Slot " + std::to_string(slot + 1));
+            ASSERT_NE(label, nullptr) << slot;
+            EXPECT_GT(label->x, -0.9f) << slot;
+            EXPECT_LT(label->x, 0.9f) << slot;
+            int states = 0;
+            for (const PrintedLine& line : g_printed) {
+                if (line.x != label->x || line.y <= label->y) continue;
+                ++states;
+                EXPECT_EQ(line.text, slot == presentSlot ? "Present" : "Empty") << slot;
+            }
+            EXPECT_EQ(states, 1) << slot;
+        }
+    };
+    OpenMenu(1000);
+    g_printed.clear();
+    Step();
+    row(-1);
+    Tap(ZE_PAD_RIGHT);
+    Tap(ZE_PAD_RIGHT);
+    Tap(ZE_PAD_CROSS);
+    Tap(ZE_PAD_UP);
+    Tap(ZE_PAD_CROSS);
+    Steps(190);
+    ASSERT_EQ(Open(), 1010);
+    Tap(ZE_PAD_CROSS);
+    // The same slot again: no notice, the slots come back at once.
+    OpenMenu(1000);
+    Tap(ZE_PAD_RIGHT);
+    Tap(ZE_PAD_RIGHT);
+    Tap(ZE_PAD_CROSS);
+    ASSERT_EQ(Open(), 1008);
+    Tap(ZE_PAD_UP);
+    Tap(ZE_PAD_CROSS);
+    Steps(190);
+    ASSERT_EQ(Open(), 1000);
+    g_printed.clear();
+    Step();
+    row(2);
+    ZeTextSetListener(nullptr, nullptr);
 }
 
 TEST_F(SaveMenusTest, OverwritingNeedsNoSpaceAndAFullCardRefusesAnEmptySlot) {

@@ -228,8 +228,9 @@ TEST_F(StartupTest, TheCaptionsSizeAndHeightFollowTheLanguage) {
             top = std::min(top, ZeRndr2DVertices()[v].y);
             bottom = std::max(bottom, ZeRndr2DVertices()[v].y);
         }
-        // The glyph is 16 pixels at scale 1; the pen stands at y in screen units.
-        EXPECT_NEAR(bottom - top, 16.0f * c.scale, 0.6f);
+        // The glyph is 16 pixels at scale 1 on a 480-line screen (768 lines here); the pen stands at y in
+        // screen units.
+        EXPECT_NEAR(bottom - top, 16.0f * c.scale * 768.0f / 480.0f, 0.6f);
         EXPECT_NEAR(top, (1.0f - c.y) / 2.0f * 768.0f, 16.0f);
     }
     ZeRndr2DFlush();

@@ -7,6 +7,7 @@
 #include "frontend/hud/hud_fixture.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/status/status.h"
+#include "frontend/status/status_fixture.h"
 #include "frontend/status/statusstate.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameservices.h"
@@ -16,6 +17,7 @@ class StatusDrawTest : public HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
+        ChapterFirstScenesWrite(dir_);
         CharacterTypesContentInit();
         GameStateNew(&GameState);
         for (int p = 0; p < 2; ++p) {

@@ -1,6 +1,7 @@
 // The status screen's reset: the items a chapter's results give, the awards applied to the game-state
 // block, the new characters, the record without two players; the exit's choice of the next level; the
 // party hook.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -231,15 +232,49 @@ TEST_F(StatusResetTest, TheExitsAndTheEndMark) {
     EXPECT_EQ(s.seen[STATUS_LEAVE], 1);
 }
 
+// The hook carries the two characters in mode 1, each flagged when a player played it: one player and the
+// party's second character beside it carry one player.
 TEST_F(StatusResetTest, ThePartyHookCarriesOnlyInMode1) {
     StatusPartyHook(0, 5, 6);
     EXPECT_EQ(StatusCarry, 0);
     EXPECT_EQ(StatusChoices[0], -1);
-    StatusPartyHook(1, 5, -1);
+    players_[1].stateFlags = 0;
+    StatusScreenReset(0, 0);
+    StatusPartyHook(1, 5, 6);
     EXPECT_EQ(StatusCarry, 1);
     EXPECT_EQ(StatusChoices[0], 5);
+    EXPECT_EQ(StatusChoices[1], 6);
     EXPECT_EQ(StatusChoiceFlags[0], 1);
-    EXPECT_EQ(StatusChoiceFlags[1], 0);
+    EXPECT_EQ(StatusChoiceFlags[1], 0) << "the party's character beside one player";
+    players_[1].stateFlags = GOS_PLAYER;
+    StatusScreenReset(0, 0);
+    StatusPartyHook(1, 5, -1);
+    EXPECT_EQ(StatusChoiceFlags[0], 1);
+    EXPECT_EQ(StatusChoiceFlags[1], 0) << "no character";
+    StatusPartyHook(1, 5, 6);
+    EXPECT_EQ(StatusChoiceFlags[1], 1) << "a second player";
+}
+
+// A data set whose story ends before the next chapter (its first level's scene is missing) goes back to the
+// hub: the chapter is still opened for later, but the screen offers no continuation and its exit with choice
+// 0 requests the hub; with the scene there the same screen goes on into the chapter.
+TEST_F(StatusResetTest, TheStoryGoesOnOnlyIntoAChapterTheDataHold) {
+    const std::string next = ChapterFirstScenesWrite(data_, 1);
+    ASSERT_FALSE(next.empty());
+    for (const bool present : {false, true}) {
+        SetUp();
+        if (!present) {
+            ASSERT_EQ(std::remove(next.c_str()), 0);
+        }
+        StatusScreenReset(0, 0);
+        const StatusScreen& s = StatusScreenRecord;
+        EXPECT_EQ(s.nextChapter, present ? 1 : -1) << present;
+        EXPECT_EQ(s.continueOffered, present ? 1 : 0) << present;
+        EXPECT_EQ(GameState.areas[1].unlocked, 1) << present;
+        StatusScreenExit(0);
+        EXPECT_EQ(NextLevel, present ? AreaTable[1].levels[0] : int(LEVEL_HUB)) << present;
+        TearDown();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "actors/creature.h"
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
 #include "support/capture.h"
@@ -122,6 +123,44 @@ TEST_F(LevelEndTest, ChapterContinuationOnlyBetweenStoryChapters) {
     EXPECT_EQ(recorder.Count("ChapterContinuation"), 0);
     End(22, 23);  // into a chapter closed to free play
     EXPECT_EQ(recorder.Count("ChapterContinuation"), 0);
+}
+
+// A story chapter entered from another area in story play drops the party the hub or the last chapter
+// carried (its first level with a party then takes the chapter's list, as -level does); a second player who
+// played stays one. Free play, a level within the chapter and the hub keep what was carried.
+TEST_F(LevelEndTest, AStoryChapterEnteredFromAnotherAreaTakesItsOwnParty) {
+    struct Case {
+        const char* what;
+        int from, next, menu, freePlayNext;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"the hub's door into chapter one", 123, 0, 0, 0, true},
+        {"the chapter's pages into chapter two", 123, 7, 1, 0, true},
+        {"a status screen into the next chapter", 6, 7, 0, 0, true},
+        {"a chapter closed to free play", 123, 27, 1, 1, true},
+        {"free play chosen in the hub", 123, 8, 1, 1, false},
+        {"within a chapter", 8, 9, 0, 0, false},
+        {"into the hub", 6, 123, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        FreePlayNext = c.freePlayNext;
+        CarriedPlayerBytes[0] = 4;
+        CarriedPlayerFlags[1] = 0;
+        End(c.from, c.next, c.menu);
+        EXPECT_EQ(recorder.Count("StoryChapterPartyTake"), c.dropped ? 1 : 0) << c.what;
+        if (c.dropped) {
+            EXPECT_EQ(CarriedPlayerBytes[0], -1) << c.what;
+            EXPECT_EQ(PlayerStatusArrays.type[0], 0xff) << c.what;
+        }
+    }
+    // Two players in the hub stay two in the chapter.
+    SetUp();
+    PlayerStatusArrays.playerControlled[1] = 1;
+    CarriedPlayerFlags[1] = 0;
+    StoryChapterPartyTake();
+    EXPECT_EQ(CarriedPlayerFlags[1] & 1, 1);
 }
 
 TEST_F(LevelEndTest, FreePlayFollowsTheMenuRequestAndTheChapterFlag) {

@@ -47,6 +47,8 @@ protected:
         status.scene = WriteGsc(scene).bytes;
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), status).empty());
         ASSERT_FALSE(LevelFolderWrite(dir.Path(), LevelFolderTypical("hub", "hub", top, bottom)).empty());
+        // The next chapter's first scene: the screen offers to go on into it (down chooses the hub instead).
+        dir.Write("levels/chapter02/c02_intro.gsc", WriteGsc(FixtureSampleScene()).bytes);
         WriteCharacterType(0, kStoryBody);
         recorder.onStep = [this](const std::string& step, int value) { Step(step, value); };
     }
