@@ -45,6 +45,7 @@
 #include "game/world/worldinfo.h"
 #include "game/world/levelinfo.h"
 #include "game/world/levels.h"
+#include "route_driver.h"
 #include "sample_run.h"
 #include "support/flowrecorder.h"
 
@@ -238,7 +239,6 @@ TEST_F(SampleWorldWholeGame, EachStoryLevelShowsItsFamilysFeature) {
 // Key codes of player 1's default map.
 constexpr int kKeyJ = 0x24, kKeyUp = 0x32;  // cross; the d-pad's up (M)
 constexpr int kChapterOneStatus = 6;         // "c01_status"
-constexpr int kSaveMessageMenu = 1010;       // the save and load menus' message page
 
 std::string Tap(int frame, int key) {
     return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 3) + " key " +
@@ -579,63 +579,48 @@ TEST_F(SampleWorldWholeGame, ASaveKilledMidWriteLeavesTheSlotsOldFileWhole) {
     EXPECT_EQ(GameState.coinTotal, 25);
 }
 
-// The way through the game: the start-up screens and the title menu's New Game, the hub, chapter one's door
-// behind the start (S held), the chapter's first cut scene, its story level walked back (S) over the chapter's
-// piece and through its exit, the status screen's page (J to go on), the hub again; there the shop's counter
-// ahead (W held): on the shop's code page the first shop character's code "BAAAAA" (right three times,
-// cross, up, cross), then back twice; the change offers to save and slot 0 takes it (cross, up to "Yes",
-// cross). A second run loads slot 0 from the title menu and finds the same progress, coins and characters.
-// Keys go down and up as the game gets to each place.
+// The way through the game as the route driver plays it: the start-up screens and the title menu's New Game,
+// the hub, chapter one's door behind the start, the chapter's first cut scene, its story level walked over the
+// coin ahead and back over the chapter's piece through its exit, the status screen's choice and its save to
+// slot 0, the hub again; there the shop's counter ahead (W held): on the shop's code page the first shop
+// character's code "BAAAAA" (right three times, cross, up, cross), then back twice; the change is autosaved
+// to slot 0, the slot the status screen's save chose. A second run loads slot 0 from the title menu and finds
+// the same progress, coins and characters.
 TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSavedAndLoaded) {
-    constexpr int kKeyS = 0x1f, kKeyW = 0x11, kKeyRight = 49, kKeyBack = 0x22;
+    constexpr int kKeyW = 0x11, kKeyRight = 49, kKeyBack = 0x22;
     struct Press {
         int at, key;  // frames after the place was reached
     };
     std::vector<int> levels;
-    int levelFrame = 0, lastLevel = -2, hubVisits = 0, shopAt = -1, saveAt = -1, savedAt = -1, coinsBeforeTheShop = -1;
-    bool statusShown = false;
+    RouteDriver driver;
+    driver.slot = 0;
+    int shopAt = -1, savedAt = -1, coinsBeforeTheShop = -1;
+    bool statusShown = false, autosaveStarted = false;
     std::vector<Press> presses;
     const auto press = [&](int key, bool down) { PlatInputNullKeySet(key, down ? 1 : 0); };
     recorder.onStep = [&](const std::string& step, int value) {
         if (step == "LevelStart") levels.push_back(value);
         if (step != "Frame") return;
-        if (CurrentLevel != lastLevel) {
-            lastLevel = CurrentLevel;
-            levelFrame = 0;
-            hubVisits += CurrentLevel == LEVEL_HUB ? 1 : 0;
-        }
-        ++levelFrame;
+        driver.Frame();
+        const int levelFrame = driver.LevelFrame();
         const int menu = GameMenuOpenId();
         const GameObject* player = PlayerSlots[0];
         statusShown |= CurrentLevel == kChapterOneStatus && menu == MENU_ID_STATUS;
-        press(kKeyS, (CurrentLevel == LEVEL_HUB && hubVisits == 1 && menu == -1 && levelFrame > 30) ||
-                         (CurrentLevel == kStoryLevel && levelFrame > 60));
-        press(kKeyW, CurrentLevel == LEVEL_HUB && hubVisits == 2 && menu == -1 && shopAt < 0 && player &&
-                         player->pos.z < 2.5f);
-        if (CurrentLevel == LEVEL_TITLES && menu == MENU_ID_TITLE && levelFrame == kTitleMenuFrames)
-            presses = {{levelFrame, kKeyJ}};
-        if (CurrentLevel == kChapterOneStatus && levelFrame % 90 == 0) presses = {{levelFrame, kKeyJ}};
-        if (CurrentLevel == LEVEL_HUB && hubVisits == 2) {
-            if (shopAt < 0 && menu != -1 && menu < MENU_ID_SAVE_SLOTS) {
-                shopAt = levelFrame;
-                coinsBeforeTheShop = GameState.coinTotal;
-                const int s = levelFrame + 10;
-                presses = {{s, kKeyRight},      {s + 12, kKeyRight}, {s + 24, kKeyRight}, {s + 40, kKeyJ},
-                           {s + 60, kKeyUp},    {s + 72, kKeyJ},     {s + 90, kKeyBack},  {s + 110, kKeyBack}};
-            }
-            if (saveAt < 0 && menu == MENU_ID_SAVE_SLOTS) {
-                saveAt = levelFrame;
-                presses = {{levelFrame + 30, kKeyJ}, {levelFrame + 54, kKeyUp}, {levelFrame + 66, kKeyJ}};
-            }
-            // The save's message: closed with cross.
-            if (savedAt < 0 && menu == kSaveMessageMenu) {
-                savedAt = levelFrame;
-                presses = {{levelFrame + 30, kKeyJ}};
-            }
-            if (savedAt >= 0 && levelFrame == savedAt + 90) {
-                ze_quit_flag = 1;
-                PostQuitMessage(0);
-            }
+        if (CurrentLevel != LEVEL_HUB || driver.hubVisits != 2) return;
+        press(kKeyW, menu == -1 && shopAt < 0 && player && player->pos.z < 2.5f);
+        if (shopAt < 0 && menu != -1 && menu < MENU_ID_SAVE_SLOTS) {
+            shopAt = levelFrame;
+            coinsBeforeTheShop = GameState.coinTotal;
+            const int s = levelFrame + 10;
+            presses = {{s, kKeyRight},   {s + 12, kKeyRight}, {s + 24, kKeyRight}, {s + 40, kKeyJ},
+                       {s + 60, kKeyUp}, {s + 72, kKeyJ},     {s + 90, kKeyBack},  {s + 110, kKeyBack}};
+        }
+        // The change's autosave: written once it starts and ends.
+        autosaveStarted |= shopAt >= 0 && SaveLayer.autosaveWriting;
+        if (savedAt < 0 && autosaveStarted && !SaveLayer.autosaveWriting) savedAt = levelFrame;
+        if (savedAt >= 0 && levelFrame == savedAt + 90) {
+            ze_quit_flag = 1;
+            PostQuitMessage(0);
         }
         for (const Press& p : presses) {
             if (levelFrame == p.at) press(p.key, true);
@@ -652,7 +637,8 @@ TEST_F(SampleWorldWholeGame, ThePlayThroughGoesIntoChapterOneBackToTheHubAndIsSa
     EXPECT_TRUE(ShopCharacterCodeUnlocked(shopCharacter)) << "the code entered in the shop";
     EXPECT_EQ(GameState.characters[shopCharacter], shopCharacter) << "the code's character is available";
     EXPECT_EQ(GameState.coinTotal, coinsBeforeTheShop) << "a code costs no coins";
-    ASSERT_GE(savedAt, 0) << "the save's message";
+    EXPECT_TRUE(driver.saveConfirmed) << "the status screen's save";
+    ASSERT_GE(savedAt, 0) << "the change's autosave";
     const std::string file = TempDir::Read(user.File("tqv_0"));
     ASSERT_FALSE(file.empty()) << "slot 0 was not written";
     const GameStateBlock played = GameState;

@@ -511,9 +511,13 @@ const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS] = {
     {1014, nullptr, LoadingDraw, LoadingUpdate, nullptr, -1, -1, 0},
 };
 
+float SaveSlotX(int slot) { return -(SAVE_SLOT_COUNT - 1) * kSlotSpacing / 2.0f + kSlotSpacing * slot; }
+
+float SaveSlotSpacing() { return kSlotSpacing; }
+
 void SaveSlotsDraw(GameMenuLevel* level, float y) {
     for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
-        const float x = -(SAVE_SLOT_COUNT - 1) * kSlotSpacing / 2.0f + kSlotSpacing * slot;
+        const float x = SaveSlotX(slot);
         char label[128];
         SlotLabel(label, sizeof label, slot);
         const int lit = SlotUnderCursor(level, slot) && GameBlinkFlag;

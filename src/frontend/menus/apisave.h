@@ -62,6 +62,9 @@ extern const GameMenuDef SaveMenuTable[GAME_MENU_BUILT_IN_ROWS];
 // screen's width: "Slot N" in cyan under the cursor while the blink flag is set, else magenta, and 0.25 above
 // it the slot's state.
 void SaveSlotsDraw(GameMenuLevel* level, float y);
+// The one-row layout: slot 0 to 5's centre across the screen (-1 to 1), and the distance between neighbours.
+float SaveSlotX(int slot);
+float SaveSlotSpacing();
 // The other slot drawer (no menu installs it): two rows of three boxes, each drawn by SaveSlotBoxDraw.
 void SaveSlotsDrawTwoRows(GameMenuLevel* level, float y);
 // One slot's box at (x, y): a rectangle in the current item's colour under the cursor, else dark, holding

@@ -439,7 +439,9 @@ void OpeningMenu(struct WorldInfo* world) {
         CreditsLoad(&world->memCursor, &world->memEnd);
         menu = MENU_CREDITS;
     } else if (level == LEVEL_TITLES) {
-        CarriedPlayerFlags[0] = CarriedPlayerFlags[1] = 0;
+        // The titles end the game in progress: the party it carried (its characters, and who played them)
+        // does not pass into the next game's hub, new or loaded, which starts with the player's first character.
+        for (int i = 0; i < 8; ++i) CarriedPlayerBytes[i] = -1, CarriedPlayerFlags[i] = 0;
         ClearColourDriftReset();
         TitleStateReset();
         menu = MENU_TITLE;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/menus/apimenu.h"
+#include "frontend/menus/apisave.h"
 #include "frontend/menus/startup.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
@@ -80,13 +81,17 @@ TEST_F(StartupGlWindow, TheSlotUnderTheCursorIsLitWhileTheBlinkFlagIsSet) {
             GameMenuCurrentLevel()->column = 2;
         }
         if (frame < 45 || looked || !GameBlinkFlag) return;
-        // Once the menu has faded in, the frame before drew with the blink flag set: slot 3's label (at x
-        // -0.25, y -0.5 of the screen) cyan, the other labels magenta.
+        // Once the menu has faded in, the frame before drew with the blink flag set: slot 3's label (at the
+        // slot row's third place, y -0.5 of the screen) cyan, the other labels magenta.
         GlWindowReadBackBuffer();
         // Labels are small anti-aliased text, printed at half strength on the 0 to 128 colour scale: count
-        // the pixels of each hue in the labels' row, left and right of slot 3's place (x 80 to 160).
+        // the pixels of each hue in the labels' row, inside slot 3's place (half-way to its neighbours on
+        // either side) and outside it.
         std::vector<uint8_t> pixels(kGlWindowWidth * kGlWindowHeight * 4);
         glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const auto column = [](float x) { return static_cast<int>((x + 1.0f) / 2.0f * kGlWindowWidth); };
+        const int slot3Left = column(SaveSlotX(2) - SaveSlotSpacing() / 2.0f);
+        const int slot3Right = column(SaveSlotX(2) + SaveSlotSpacing() / 2.0f);
         int cyanAtSlot3 = 0, magentaAtSlot3 = 0, magentaElsewhere = 0;
         const int labelRow = static_cast<int>((1.0f + 0.5f) / 2.0f * kGlWindowHeight);
         for (int y = labelRow - 10; y <= labelRow + 10; ++y)
@@ -94,7 +99,7 @@ TEST_F(StartupGlWindow, TheSlotUnderTheCursorIsLitWhileTheBlinkFlagIsSet) {
                 const uint8_t* p = &pixels[4 * ((kGlWindowHeight - 1 - y) * kGlWindowWidth + x)];
                 const bool cyan = p[0] < 20 && p[1] > 60 && p[2] > 60;
                 const bool magenta = p[1] < 20 && p[0] > 60 && p[2] > 60;
-                const bool slot3 = x >= 80 && x < 160;
+                const bool slot3 = x >= slot3Left && x < slot3Right;
                 cyanAtSlot3 += cyan && slot3;
                 magentaAtSlot3 += magenta && slot3;
                 magentaElsewhere += magenta && !slot3;

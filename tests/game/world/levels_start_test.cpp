@@ -64,6 +64,9 @@ TEST_F(LevelsTest, TheOpeningMenuByLevel) {
                           {2, -1},           {LEVEL_HUB, -1}};
     for (const Case& c : cases) {
         FreePlay = FreePlayNext = 1;
+        // A party carried from a chapter: the player's character and the party character beside it.
+        CarriedPlayerBytes[0] = 0, CarriedPlayerFlags[0] = 1;
+        CarriedPlayerBytes[1] = 3, CarriedPlayerFlags[1] = 0;
         struct WorldInfo* world = Load(c.level);
         recorder.Clear();
         StartLevel(world);
@@ -71,10 +74,16 @@ TEST_F(LevelsTest, TheOpeningMenuByLevel) {
         ASSERT_GE(at, 0) << c.level;
         EXPECT_EQ(recorder.steps[at].second, c.menu) << c.level;
         EXPECT_EQ(FreePlay, c.level == LEVEL_HUB ? 0 : 1) << c.level;
+        // Only the titles drop it: the game in progress ends there.
+        const bool dropped = c.level == LEVEL_TITLES;
+        EXPECT_EQ(CarriedPlayerBytes[0], dropped ? -1 : 0) << c.level;
+        EXPECT_EQ(CarriedPlayerBytes[1], dropped ? -1 : 3) << c.level;
+        EXPECT_EQ(CarriedPlayerFlags[0], dropped ? 0 : 1) << c.level;
         WorldRelease(world);
         WorldFree(world, -1);
     }
     FreePlay = FreePlayNext = 0;
+    for (int i = 0; i < 8; ++i) CarriedPlayerBytes[i] = -1, CarriedPlayerFlags[i] = 0;
 }
 
 TEST_F(LevelsTest, TheRenderersSwitchesByLevelUnderTheirOptions) {
