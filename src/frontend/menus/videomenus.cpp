@@ -105,7 +105,7 @@ void ResolutionDraw(GameMenuLevel* level) {
 }
 
 void ResolutionUpdate(GameMenuLevel* level) {
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     PreviousModeRecord();
     const int item = level->itemNow;
     if (item == level->lastItem) {
@@ -135,6 +135,12 @@ void KeepUpdate(GameMenuLevel* level) {
         GameMenuPop();
         return;
     }
+    // Back answers as the first item does: the previous mode comes back.
+    if (level->backPressed) {
+        PreviousModeRestore();
+        GameMenuBackLeaves(level);
+        return;
+    }
     if (!level->selectPressed) return;
     if (level->itemNow == 0) {
         PreviousModeRestore();
@@ -160,7 +166,7 @@ void CombinedUpdate(GameMenuLevel* level) {
         if (level->leftPressed && VideoMenu.choice > 0) --VideoMenu.choice;
         if (level->rightPressed && VideoMenu.choice < kCombinedSizes - 1) ++VideoMenu.choice;
     }
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (item == level->lastItem) {
         GameMenuPop();
         MenuSound(level, "MenuBack");
@@ -190,7 +196,7 @@ void SwitchesDraw(GameMenuLevel* level) { SwitchList(level, 0.0f); }
 void SwitchesLowerDraw(GameMenuLevel* level) { SwitchList(level, -0.5f); }
 
 void SwitchesUpdate(GameMenuLevel* level) {
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == level->lastItem) {
         GameMenuPop();
         MenuSound(level, "MenuBack");
@@ -209,7 +215,8 @@ void ExitDraw(GameMenuLevel* level) {
 }
 
 void ExitUpdate(GameMenuLevel* level) {
-    if (!level->selectPressed) return;
+    // Back answers as the first item (Cancel) does.
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == 0) {
         GameMenuPop();
         MenuSound(level, "MenuBack");

@@ -143,8 +143,6 @@ TEST_F(VideoMenusTest, ExitAsksAndItsSecondItemClosesTheWindow) {
     Choose(0);
     EXPECT_EQ(GameMenuOpenId(), MENU_ID_TITLE);
     Open(MENU_ID_EXIT);
-    Frame(ZE_PAD_TRIANGLE);
-    EXPECT_EQ(GameMenuOpenId(), MENU_ID_EXIT);
     // No window here: the close is the quit it stands for.
     Choose(1);
     EXPECT_EQ(ze_quit_flag, 1);
