@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/render/d3dcore.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zehdr.h"
 #include "engine/render/zetext.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
 #include "frontend/menus/menus.h"
+#include "frontend/menus/videomenus.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "support/flowrecorder.h"
@@ -171,6 +175,108 @@ TEST_F(SampleWorldVideoMenu, ASizeTheDisplayCannotShowIsRefusedWithItsLineAndNoQ
     const std::string read = Read();
     EXPECT_TRUE(OcrHasPhrase(read, "This display cannot show 640 x 480", 2)) << read << "\n(input " << input << ")";
     EXPECT_FALSE(OcrHasPhrase(read, SampleTextOf(1216, 0), 3)) << read;
+}
+
+// --- The Graphics screen's switches ---
+
+// The switches of the Graphics screen over the titles: each is found by the label the player reads and
+// switched as the screen's line does, between two looks at the picture.
+class SampleWorldGraphicsSwitch : public MenuWindowRun<::testing::Test> {
+protected:
+    static constexpr int LOOK = 68;   // 4.5 s: the logo has slid to its place
+    static constexpr int AFTER = 72;  // the picture drawn two frames after the switch
+
+    void TearDown() override {
+        if (option_ >= 0) ZeWin32SetRenderOption(option_, optionWas_);
+        MenuWindowRun<::testing::Test>::TearDown();
+    }
+    // Runs the titles; at LOOK keeps the picture in before (and calls look with it) and switches the line
+    // labelled label; the picture at AFTER is picture (and after is called with it).
+    void RunSwitching(const std::string& label, const std::function<void()>& look = {},
+                      const std::function<void()>& after = {}) {
+        onFrame = [&](int frame) {
+            if (frame == AFTER && after) {
+                GlWindowReadBackBuffer();
+                after();
+            }
+            if (frame != LOOK) return;
+            GlWindowReadBackBuffer();
+            before = WindowPicture(&width, &height);
+            if (look) look();
+            VideoMenusPrepare();
+            for (int row = 0; row < VideoMenu.visibleCount; ++row)
+                if (label == VideoMenuSwitchLabel(row)) option_ = VideoMenuSwitchOption(row);
+            if (option_ < 0) return;
+            optionWas_ = ZeWin32GetRenderOption(option_);
+            ZeWin32SetRenderOption(option_, !optionWas_);
+        };
+        Run("titles", LEVEL_TITLES, AFTER + 2, AFTER, 640, 480);
+        ASSERT_GE(option_, 0) << "the Graphics screen has no line \"" << label << "\"";
+    }
+
+    std::vector<uint32_t> before;
+    int option_ = -1, optionWas_ = 0;
+};
+
+int Red(uint32_t p) { return p >> 16 & 0xFF; }
+int Green(uint32_t p) { return p >> 8 & 0xFF; }
+int Blue(uint32_t p) { return p & 0xFF; }
+
+// The share of a picture's pixels just above the logo, over the grey backdrop, that a warm halo tints: the
+// logo is the top of the gold (red and green far above blue) in the picture's upper part.
+float HaloAboveTheLogo(const std::vector<uint32_t>& picture, int width, int height) {
+    int top = height, left = width, right = -1;
+    for (int y = 0; y < height * 2 / 3; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            if (Red(p) > 180 && Green(p) > 120 && Blue(p) * 2 < Green(p)) {
+                top = std::min(top, y), left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+    if (right < left) return -1.0f;
+    int tinted = 0, band = 0;
+    for (int y = std::max(0, top - height / 48); y < top - 1; ++y)
+        for (int x = left; x <= right; ++x, ++band) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            if (Red(p) - Blue(p) > 24) ++tinted;
+        }
+    return band ? float(tinted) / band : -1.0f;
+}
+
+// Glow on, the logo's halo tints the backdrop above it; with the line "Glow" switched off it is gone.
+TEST_F(SampleWorldGraphicsSwitch, GlowOffDrawsNoHalo) {
+    ASSERT_NO_FATAL_FAILURE(RunSwitching(SampleTextOf(1230, 0)));
+    const float on = HaloAboveTheLogo(before, width, height), off = HaloAboveTheLogo(picture, width, height);
+    EXPECT_GT(on, 0.5f) << "glow on: the halo above the logo";
+    EXPECT_GE(off, 0.0f) << "the logo is not in the picture";
+    EXPECT_LT(off, 0.02f) << "glow off: a halo is drawn";
+}
+
+// HDR on, the backdrop shows its lit colour tone-mapped for the picture; with the line "HDR" switched off it
+// shows the lit colour as it is (each channel at most 1).
+TEST_F(SampleWorldGraphicsSwitch, HdrOffShowsTheLitColourWithoutTheToneMap) {
+    const int x = 20, y = 20;  // the backdrop, far from the glowing logo
+    GlFloatPixel litOn{}, litOff{};
+    uint32_t shownOn = 0, shownOff = 0;
+    auto readAt = [&](GlFloatPixel* lit, uint32_t* shown) {
+        IDirect3DSurface9* scene = nullptr;
+        ASSERT_NE(ZeHdrSceneImage(), nullptr);
+        ZeHdrSceneImage()->GetSurfaceLevel(0, &scene);
+        *lit = GlFloatTargetRead(scene, x, y);
+        scene->Release();
+        GlWindowReadBackBuffer();
+        int w = 0, h = 0;
+        *shown = WindowPicture(&w, &h)[size_t(y) * w + x];
+    };
+    ASSERT_NO_FATAL_FAILURE(RunSwitching("HDR", [&] { readAt(&litOn, &shownOn); }, [&] { readAt(&litOff, &shownOff); }));
+    auto shows = [](uint32_t p) { return std::to_string(Red(p)) + "," + std::to_string(Green(p)) + "," + std::to_string(Blue(p)); };
+    const std::string seen = "lit " + std::to_string(litOn.r) + " then " + std::to_string(litOff.r) + ", shown " +
+                             shows(shownOn) + " then " + shows(shownOff);
+    const auto asLit = [](float c) { return int(std::min(c, 1.0f) * 255.0f + 0.5f); };
+    EXPECT_GT(std::abs(Red(shownOn) - asLit(litOn.r)), 16) << "HDR on: tone-mapped, " << seen;
+    EXPECT_NEAR(Red(shownOff), asLit(litOff.r), 6) << "HDR off: as lit, " << seen;
+    EXPECT_NEAR(Green(shownOff), asLit(litOff.g), 6) << seen;
+    EXPECT_NEAR(Blue(shownOff), asLit(litOff.b), 6) << seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleWorldMenuWords,

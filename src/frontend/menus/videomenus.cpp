@@ -62,10 +62,9 @@ const char* SwitchLabel(const RendererSwitch& row) { return row.text == -1 ? row
 
 // The visible switches, as lines "label on" / "label off".
 void SwitchLines(GameMenuLevel* level) {
-    for (int i = 0; i < VideoMenu.visibleCount; ++i) {
-        const RendererSwitch& row = kSwitches[VideoMenu.visible[i]];
-        MenuItemf(level, GameMenuAlpha, "%s %s", SwitchLabel(row), MenuOnOff(ZeWin32GetRenderOption(row.state)));
-    }
+    for (int i = 0; i < VideoMenu.visibleCount; ++i)
+        MenuItemf(level, GameMenuAlpha, "%s %s", VideoMenuSwitchLabel(i),
+                  MenuOnOff(ZeWin32GetRenderOption(VideoMenuSwitchOption(i))));
 }
 
 void SwitchFlip(int visibleRow) {
@@ -286,6 +285,11 @@ void VideoRefusedLine(char* line, int size) {
 int VideoMenuSwitchOption(int visibleRow) {
     if (visibleRow < 0 || visibleRow >= VideoMenu.visibleCount) return -1;
     return kSwitches[VideoMenu.visible[visibleRow]].state;
+}
+
+const char* VideoMenuSwitchLabel(int visibleRow) {
+    if (visibleRow < 0 || visibleRow >= VideoMenu.visibleCount) return "";
+    return SwitchLabel(kSwitches[VideoMenu.visible[visibleRow]]);
 }
 
 void VideoMenusPrepare() {

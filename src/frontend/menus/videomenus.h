@@ -28,8 +28,10 @@ extern uint32_t (*VideoMenuClock)();
 // Rebuilds the visible renderer switches (those whose availability option is on); every draw of the
 // video lists does it, and the title menu before it opens the resolution list.
 void VideoMenusPrepare();
-// The render option a visible switch row switches, -1 for a row that is not visible.
+// The render option a visible switch row switches, -1 for a row that is not visible; and the row's label
+// ("" for a row that is not visible).
 int VideoMenuSwitchOption(int visibleRow);
+const char* VideoMenuSwitchLabel(int visibleRow);
 // The question's first item: its text and a count-down digit, 9 in the first second down to 0 in the
 // tenth ("10" after that), cut to size.
 void VideoQuestionLine(char* line, int size);
