@@ -18,6 +18,7 @@
 #include "game/world/levelinfo.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/videomenus.h"
+#include "frontend/text/gametext.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "support/flowrecorder.h"
@@ -277,6 +278,34 @@ TEST_F(SampleWorldGraphicsSwitch, HdrOffShowsTheLitColourWithoutTheToneMap) {
     EXPECT_NEAR(Red(shownOff), asLit(litOff.r), 6) << "HDR off: as lit, " << seen;
     EXPECT_NEAR(Green(shownOff), asLit(litOff.g), 6) << seen;
     EXPECT_NEAR(Blue(shownOff), asLit(litOff.b), 6) << seen;
+}
+
+// The Graphics screen's lines by the sample world's English labels, every switch offered: each line switches
+// the render option that the effect its label names reads (the glow's bloom, the shadow map, the specular
+// variants, the kind-135 relief family, the floor path, the tone map). Headless.
+TEST(SampleWorldGraphicsLabels, EachLineSwitchesTheEffectItsLabelNames) {
+    std::vector<std::string> texts;
+    texts.reserve(5);
+    for (int id = 1230; id <= 1234; ++id) {
+        texts.push_back(SampleTextOf(id, 0));
+        GameTextTable[id] = texts.back().c_str();
+    }
+    for (int availability : {8, 12, 7, 9, 15, 17}) ZeWin32SetRenderOption(availability, 1);
+    VideoMenusPrepare();
+    const struct {
+        const char* label;
+        int option;
+    } lines[] = {{"Bump maps", 4}, {"Glow", 1}, {"Shadows", 5}, {"Reflections", 3}, {"Floor effects", 16}, {"HDR", 18}};
+    EXPECT_EQ(VideoMenu.visibleCount, 6);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.label);
+        int option = -1;
+        for (int row = 0; row < VideoMenu.visibleCount; ++row)
+            if (std::string(VideoMenuSwitchLabel(row)) == line.label) option = VideoMenuSwitchOption(row);
+        EXPECT_EQ(option, line.option);
+    }
+    for (int id = 1230; id <= 1234; ++id) GameTextTable[id] = nullptr;
+    ZeWin32RenderOptionsDefault();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleWorldMenuWords,
