@@ -321,7 +321,7 @@ void GameMenuRepeat(int32_t held, float* timer, int32_t* pressed, uint8_t* count
 
 int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extraHeld, int32_t extraPressed,
                    float frameTime, int32_t selectMask, int32_t backMask, int32_t mask3, int32_t mask4) {
-    // 1. The result and the fade.
+    // The result and the fade.
     GameMenuResult = 0;
     if (GameMenuFadeSwitch) {
         if (GameMenuFade < 1.0f) {
@@ -333,14 +333,14 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     }
     GameMenuAlpha = static_cast<int>(ZeSin(static_cast<ZeAngle>(GameMenuFade * 16384.0f)) * 128.0f);
 
-    // 2. Nothing more without a menu.
+    // Nothing more without a menu.
     GameMenuLevel* level = GameMenuCurrentLevel();
     if (!level) return 0;
     level->sound = 0;
     const GameMenuDef* row = RowOf(level);
     if (!row) return 0;
 
-    // 3. The words of this frame.
+    // The words of this frame.
     if (pad) {
         held = pad->buttons;
         pressed = pad->pressed;
@@ -348,7 +348,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     if (!(held & MENU_BUTTON_DIRECTIONS)) held |= extraHeld;
     if (!(pressed & MENU_BUTTON_DIRECTIONS)) pressed |= extraPressed;
 
-    // 4. Presses and held directions; a latched direction reads released until it is let go.
+    // Presses and held directions; a latched direction reads released until it is let go.
     int32_t press[MENU_DIRECTIONS] = {(pressed & MENU_BUTTON_UP) != 0, (pressed & MENU_BUTTON_DOWN) != 0,
                                       (pressed & MENU_BUTTON_LEFT) != 0, (pressed & MENU_BUTTON_RIGHT) != 0};
     int32_t hold[MENU_DIRECTIONS] = {(held & MENU_BUTTON_UP) != 0, (held & MENU_BUTTON_DOWN) != 0,
@@ -365,29 +365,29 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     const int32_t extra1 = pressed & mask3;
     const int32_t extra2 = pressed & mask4;
 
-    // 5. The first update after a push takes no select or back.
+    // The first update after a push takes no select or back.
     if (level->idleTime == 0.0f) select = back = 0;
 
-    // 6. Opposite directions cancel.
+    // Opposite directions cancel.
     if (press[MENU_UP] && press[MENU_DOWN]) press[MENU_UP] = press[MENU_DOWN] = 0;
     if (press[MENU_LEFT] && press[MENU_RIGHT]) press[MENU_LEFT] = press[MENU_RIGHT] = 0;
     if (hold[MENU_UP] && hold[MENU_DOWN]) hold[MENU_UP] = hold[MENU_DOWN] = 0;
     if (hold[MENU_LEFT] && hold[MENU_RIGHT]) hold[MENU_LEFT] = hold[MENU_RIGHT] = 0;
     if (pageLeft && pageRight) pageLeft = pageRight = 0;
 
-    // 7. The vertical lock drops new up and down presses (the copies keep them).
+    // The vertical lock drops new up and down presses (the copies keep them).
     const int32_t upBeforeLock = press[MENU_UP];
     const int32_t downBeforeLock = press[MENU_DOWN];
     if (level->verticalLock) press[MENU_UP] = press[MENU_DOWN] = 0;
 
-    // 8. Held directions repeat.
+    // Held directions repeat.
     for (int d = 0; d < MENU_DIRECTIONS; ++d)
         GameMenuRepeat(hold[d], &level->repeatTimer[d], &press[d], &level->repeatCount[d], frameTime);
 
     int sound = -1;
     const int previousColumn = level->column;
     if (level->delayTime < level->delayLength) {
-        // 9. A delay holds the cursor and ignores select and back; at its end the pending menu opens.
+        // A delay holds the cursor and ignores select and back; at its end the pending menu opens.
         level->delayTime += frameTime;
         select = back = 0;
         if (level->delayTime >= level->delayLength) {
@@ -395,7 +395,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
             if (level->pendingMenu != -1) GameMenuPush(level->pendingMenu, -1);
         }
     } else {
-        // 10. The item.
+        // The item.
         const int before = level->item;
         bool clamped = false;
         if (level->item < level->firstItem || level->item > level->lastItem) {
@@ -412,7 +412,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
             level->idleTime = 0.0f;
             if (!clamped) sound = GameMenuSoundIds[MENU_SOUND_MOVE];
         }
-        // 11. The column; the closing entry of a list (its last item) ignores left and right.
+        // The column; the closing entry of a list (its last item) ignores left and right.
         if (!(level->item == level->lastItem && level->lastItem > 0)) {
             const int columnBefore = level->column;
             level->column = static_cast<int16_t>(Clamp(level->column, level->firstColumn, level->lastColumn));
@@ -425,7 +425,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
         }
     }
 
-    // 12. The clocks and the copies for the callbacks.
+    // The clocks and the copies for the callbacks.
     level->openTime += frameTime;
     level->idleTime += frameTime;
     level->columnNow = level->column;
@@ -451,7 +451,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     level->pageLeftPressed = pageLeft;
     level->pageRightPressed = pageRight;
 
-    // 13. The menu's own update, then the sound it chose.
+    // The menu's own update, then the sound it chose.
     Call(row->update, level);
     if (level->sound != -1) PlaySfxAt(level->sound, nullptr);
     return GameMenuResult;
