@@ -363,6 +363,50 @@ TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLightWhileShadowsAreOn) 
     }
 }
 
+// The reflections (the Graphics screen's "Reflections", option 3): a square of the environment-mapped kind
+// (145) mixes the environment cube (here its grey stand-in) into its colour, by more for a stronger
+// material; with the switch off it is its plain colour.
+TEST_F(D3DGlWindow, AnEnvironmentMappedSquareReflectsWhileReflectionsAreOn) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    ZeWin32RenderOptionsDefault();
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    {
+        Records records;
+        GlWindowCameraAlongZ(0.0f);
+        ZeMtl* material = ZeMtlCreate(1, 0);
+        material->attrib.setLighting(2);
+        material->attrib.setCull(2);
+        material->fxKind = 145;
+        material->strength = 10.0f;
+        ZeGobj* square = records.Square(material, 0xFF606060u, 4.0f);
+        const ZeMtx squareAt = At(0.0f, -2.0f, 10.0f);
+        const struct {
+            int reflections;
+            bool reflects;
+        } cases[] = {{1, true}, {0, false}, {1, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reflections);
+            ZeWin32SetRenderOption(3, c.reflections);
+            ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, kClear, 1.0f);
+            EXPECT_NE(ZeRndrGobj(square, &squareAt, 0), 0);
+            ZeRndrEndFrame();
+            ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+            const ZeVec3 at = GlWindowScreenOf({0.0f, -2.0f, 10.0f});
+            const GlWindowPixel p = GlWindowRead(int(at.x), int(at.y));
+            const std::string seen = std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+            // Vertex colour 0x60 doubled: 192 plain; the grey cube mixed in pulls it well down.
+            if (c.reflects)
+                EXPECT_LT(p.r, 192 - 20) << seen;
+            else
+                EXPECT_TRUE(GlWindowNear(p, 192, 192, 192)) << seen;
+            EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+        }
+    }
+}
+
 // The floor path (the Graphics screen's "Floor effects", option 16): a light square below a reflective floor
 // (its material's effect kind 147), queued in the reflection bracket as a reflected instance is, marks the
 // second target; the floor, lit by the scene's lights (none here), then mixes the frame's copy in where it is
