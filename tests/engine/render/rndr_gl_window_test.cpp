@@ -407,6 +407,51 @@ TEST_F(D3DGlWindow, AnEnvironmentMappedSquareReflectsWhileReflectionsAreOn) {
     }
 }
 
+// The relief maps (the Graphics screen's "Bump maps", option 4): a lit square of the relief kind (135) bends
+// its normals by its relief texture, so a light straight above it lights it less than its flat face; with the
+// switch off it is lit as a flat square.
+TEST_F(D3DGlWindow, AReliefSquareIsLitByItsBentNormalsWhileBumpMapsAreOn) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    ZeWin32RenderOptionsDefault();
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    {
+        Records records;
+        GlWindowCameraAlongZ(0.0f);
+        ZeMtl* material = ZeMtlCreate(1, 0);
+        material->attrib.setCull(2);
+        material->fxKind = 135;
+        material->diffuse[0] = material->diffuse[1] = material->diffuse[2] = 1.0f;
+        ZeGobj* square = records.Square(material, 0xFFFFFFFFu, 4.0f);
+        const ZeMtx squareAt = At(0.0f, -2.0f, 10.0f);
+        // One white light straight above, no ambient.
+        const ZeVec3 directions[3] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+        const float colours[4][4] = {{0.25f, 0.25f, 0.25f, 0.0f}, {}, {}, {}};
+        // Flat, the square shows 128 under the light. The relief texture (none: white) tilts the normal by
+        // half of (1, 0, 1), which leaves cos 0.82 of the light: 104.
+        const struct {
+            int bumpMaps;
+            int grey;
+        } cases[] = {{0, 128}, {1, 104}, {0, 128}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.bumpMaps);
+            ZeWin32SetRenderOption(4, c.bumpMaps);
+            ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, kClear, 1.0f);
+            ZeRndrSetLights(directions, colours);
+            EXPECT_NE(ZeRndrGobj(square, &squareAt, 0), 0);
+            ZeRndrEndFrame();
+            ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+            const ZeVec3 at = GlWindowScreenOf({0.0f, -2.0f, 10.0f});
+            const GlWindowPixel p = GlWindowRead(int(at.x), int(at.y));
+            EXPECT_TRUE(GlWindowNear(p, c.grey, c.grey, c.grey))
+                << std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+            EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+        }
+    }
+}
+
 // The floor path (the Graphics screen's "Floor effects", option 16): a light square below a reflective floor
 // (its material's effect kind 147), queued in the reflection bracket as a reflected instance is, marks the
 // second target; the floor, lit by the scene's lights (none here), then mixes the frame's copy in where it is
