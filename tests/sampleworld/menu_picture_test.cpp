@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/render/d3dcore.h"
+#include "engine/render/zeapieffects.h"
+#include "engine/render/zehdr.h"
 #include "engine/render/zetext.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
+#include "frontend/menus/menus.h"
+#include "frontend/menus/videomenus.h"
+#include "frontend/text/gametext.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "support/flowrecorder.h"
@@ -51,19 +58,24 @@ struct PrintedBox {
     }
 };
 
-// A run of the program in a window of the case's size, over the render path a player starts with.
-class SampleWorldMenuWords : public SampleWorldWindowTest<::testing::TestWithParam<WindowSize>> {
+// Runs of the program in a window over the render path a player starts with (glow and the floating-point
+// frame), with the picture of one frame kept and read back. Base is ::testing::Test or a TestWithParam.
+template <class Base>
+class MenuWindowRun : public SampleWorldWindowTest<Base> {
 protected:
     int FloatTargets() const override { return 1; }
 
-    // Runs the program from the level named for frames; at frame lookFrame (on that level) keeps the
-    // window's picture (the frame before's) and the box of the lines printed in it.
-    void Run(const char* level, int levelNumber, int frames, int lookFrame, const std::string& pads = "") {
+    // Runs the program from the level named for frames in a window of the size, with the pads script
+    // (none when empty); at frame lookFrame on that level keeps the window's picture (the frame before's)
+    // and the box of the lines printed in it. onFrame, when set, is told of every frame on that level.
+    void Run(const char* level, int levelNumber, int frames, int lookFrame, int windowWidth, int windowHeight,
+             const std::string& pads = "") {
         PrintedBox printing;
         ZeTextSetListener(PrintedBox::Listen, &printing);
         FlowRecorder recorder;
         recorder.onStep = [&](const std::string& step, int value) {
             if (step != "Frame") return;
+            if (CurrentLevel == levelNumber && onFrame) onFrame(value);
             if (value == lookFrame && CurrentLevel == levelNumber) {
                 GlWindowReadBackBuffer();
                 picture = WindowPicture(&width, &height);
@@ -72,19 +84,20 @@ protected:
             printing = PrintedBox{};
         };
         ReportCapture capture;
-        GameRunOptions options = WindowRun(frames, level);
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
+        GameRunOptions options = this->WindowRun(frames, level);
+        options.windowWidth = windowWidth;
+        options.windowHeight = windowHeight;
         options.language = 0;
         options.step = STEP;
         std::string padsPath;
         if (!pads.empty()) {
-            padsPath = user.Write("pads.txt", pads);
+            padsPath = this->user.Write("pads.txt", pads);
             options.padsFile = padsPath.c_str();
         }
         EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
         ZeTextSetListener(nullptr, nullptr);
-        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+        log = capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << log;
         ASSERT_FALSE(picture.empty()) << "frame " << lookFrame << " was not reached";
         ASSERT_LE(printed.left, printed.right) << "nothing was printed";
     }
@@ -102,15 +115,20 @@ protected:
         return OcrRead(picture, width, height, box);
     }
 
+    std::function<void(int)> onFrame;
     std::vector<uint32_t> picture;
     int width = 0, height = 0;
     PrintedBox printed;
     std::string input;  // the last OCR input written
+    std::string log;    // what the run reported
 };
+
+class SampleWorldMenuWords : public MenuWindowRun<::testing::TestWithParam<WindowSize>> {};
+class SampleWorldVideoMenu : public MenuWindowRun<::testing::Test> {};
 
 TEST_P(SampleWorldMenuWords, TheTitleMenuShowsItsSixItems) {
     ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
-    Run("titles", LEVEL_TITLES, TITLE_LOOK_FRAME + 2, TITLE_LOOK_FRAME);
+    Run("titles", LEVEL_TITLES, TITLE_LOOK_FRAME + 2, TITLE_LOOK_FRAME, GetParam().width, GetParam().height);
     ASSERT_EQ(width, GetParam().width);
     ASSERT_EQ(height, GetParam().height);
     const std::string read = Read();
@@ -118,6 +136,176 @@ TEST_P(SampleWorldMenuWords, TheTitleMenuShowsItsSixItems) {
         const std::string item = SampleTextOf(text, 0);
         EXPECT_TRUE(OcrHasPhrase(read, item)) << "\"" << item << "\" not in:\n" << read << "\n(input " << input << ")";
     }
+}
+
+// Keys of player 1's default map, by scan code.
+enum { KEY_S = 0x1F, KEY_J = 0x24, KEY_G = 0x22 };
+
+// A key pressed at a frame and let go at the next.
+std::string Tap(int frame, int key) {
+    return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 1) + " key " +
+           std::to_string(key) + " up\n";
+}
+
+// On a virtual display, which lists one full-screen mode (its own size, without a refresh rate), the player
+// opens Video from the title menu and chooses 640 x 480: the list says the display cannot show it and asks
+// nothing, nothing is reported as an error, and G goes back to the title menu.
+TEST_F(SampleWorldVideoMenu, ASizeTheDisplayCannotShowIsRefusedWithItsLineAndNoQuestion) {
+    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480,
+    // and back.
+    std::string pads;
+    int frame = 75;
+    for (int i = 0; i < 4; ++i, frame += 3) pads += Tap(frame, KEY_S);
+    pads += Tap(frame, KEY_J);
+    const int listOpen = frame + 3;
+    pads += Tap(frame += 4, KEY_J);
+    const int look = frame + 4, back = frame + 8;
+    pads += Tap(back, KEY_G);
+    int openAtList = -2, openAtLook = -2, openAfterBack = -2;
+    onFrame = [&](int f) {
+        if (f == listOpen) openAtList = GameMenuOpenId();
+        if (f == look) openAtLook = GameMenuOpenId();
+        if (f == back + 3) openAfterBack = GameMenuOpenId();
+    };
+    Run("titles", LEVEL_TITLES, back + 5, look, 1024, 768, pads);
+    EXPECT_EQ(openAtList, MENU_ID_RESOLUTION);
+    EXPECT_EQ(openAtLook, MENU_ID_RESOLUTION) << "no question";
+    EXPECT_EQ(openAfterBack, MENU_ID_TITLE);
+    EXPECT_EQ(log.find("failed to find suitable refresh rate"), std::string::npos) << log;
+    const std::string read = Read();
+    EXPECT_TRUE(OcrHasPhrase(read, "This display cannot show 640 x 480", 2)) << read << "\n(input " << input << ")";
+    EXPECT_FALSE(OcrHasPhrase(read, SampleTextOf(1216, 0), 3)) << read;
+}
+
+// --- The Graphics screen's switches ---
+
+// The switches of the Graphics screen over the titles: each is found by the label the player reads and
+// switched as the screen's line does, between two looks at the picture.
+class SampleWorldGraphicsSwitch : public MenuWindowRun<::testing::Test> {
+protected:
+    static constexpr int LOOK = 68;   // 4.5 s: the logo has slid to its place
+    static constexpr int AFTER = 72;  // the picture drawn two frames after the switch
+
+    void TearDown() override {
+        if (option_ >= 0) ZeWin32SetRenderOption(option_, optionWas_);
+        MenuWindowRun<::testing::Test>::TearDown();
+    }
+    // Runs the titles; at LOOK keeps the picture in before (and calls look with it) and switches the line
+    // labelled label; the picture at AFTER is picture (and after is called with it).
+    void RunSwitching(const std::string& label, const std::function<void()>& look = {},
+                      const std::function<void()>& after = {}) {
+        onFrame = [&](int frame) {
+            if (frame == AFTER && after) {
+                GlWindowReadBackBuffer();
+                after();
+            }
+            if (frame != LOOK) return;
+            GlWindowReadBackBuffer();
+            before = WindowPicture(&width, &height);
+            if (look) look();
+            VideoMenusPrepare();
+            for (int row = 0; row < VideoMenu.visibleCount; ++row)
+                if (label == VideoMenuSwitchLabel(row)) option_ = VideoMenuSwitchOption(row);
+            if (option_ < 0) return;
+            optionWas_ = ZeWin32GetRenderOption(option_);
+            ZeWin32SetRenderOption(option_, !optionWas_);
+        };
+        Run("titles", LEVEL_TITLES, AFTER + 2, AFTER, 640, 480);
+        ASSERT_GE(option_, 0) << "the Graphics screen has no line \"" << label << "\"";
+    }
+
+    std::vector<uint32_t> before;
+    int option_ = -1, optionWas_ = 0;
+};
+
+int Red(uint32_t p) { return p >> 16 & 0xFF; }
+int Green(uint32_t p) { return p >> 8 & 0xFF; }
+int Blue(uint32_t p) { return p & 0xFF; }
+
+// The share of a picture's pixels just above the logo, over the grey backdrop, that a warm halo tints: the
+// logo is the top of the gold (red and green far above blue) in the picture's upper part.
+float HaloAboveTheLogo(const std::vector<uint32_t>& picture, int width, int height) {
+    int top = height, left = width, right = -1;
+    for (int y = 0; y < height * 2 / 3; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            if (Red(p) > 180 && Green(p) > 120 && Blue(p) * 2 < Green(p)) {
+                top = std::min(top, y), left = std::min(left, x), right = std::max(right, x);
+            }
+        }
+    if (right < left) return -1.0f;
+    int tinted = 0, band = 0;
+    for (int y = std::max(0, top - height / 48); y < top - 1; ++y)
+        for (int x = left; x <= right; ++x, ++band) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            if (Red(p) - Blue(p) > 24) ++tinted;
+        }
+    return band ? float(tinted) / band : -1.0f;
+}
+
+// Glow on, the logo's halo tints the backdrop above it; with the line "Glow" switched off it is gone.
+TEST_F(SampleWorldGraphicsSwitch, GlowOffDrawsNoHalo) {
+    ASSERT_NO_FATAL_FAILURE(RunSwitching(SampleTextOf(1230, 0)));
+    const float on = HaloAboveTheLogo(before, width, height), off = HaloAboveTheLogo(picture, width, height);
+    EXPECT_GT(on, 0.5f) << "glow on: the halo above the logo";
+    EXPECT_GE(off, 0.0f) << "the logo is not in the picture";
+    EXPECT_LT(off, 0.02f) << "glow off: a halo is drawn";
+}
+
+// HDR on, the backdrop shows its lit colour tone-mapped for the picture; with the line "HDR" switched off it
+// shows the lit colour as it is (each channel at most 1).
+TEST_F(SampleWorldGraphicsSwitch, HdrOffShowsTheLitColourWithoutTheToneMap) {
+    const int x = 20, y = 20;  // the backdrop, far from the glowing logo
+    GlFloatPixel litOn{}, litOff{};
+    uint32_t shownOn = 0, shownOff = 0;
+    auto readAt = [&](GlFloatPixel* lit, uint32_t* shown) {
+        IDirect3DSurface9* scene = nullptr;
+        ASSERT_NE(ZeHdrSceneImage(), nullptr);
+        ZeHdrSceneImage()->GetSurfaceLevel(0, &scene);
+        *lit = GlFloatTargetRead(scene, x, y);
+        scene->Release();
+        GlWindowReadBackBuffer();
+        int w = 0, h = 0;
+        *shown = WindowPicture(&w, &h)[size_t(y) * w + x];
+    };
+    ASSERT_NO_FATAL_FAILURE(RunSwitching("HDR", [&] { readAt(&litOn, &shownOn); }, [&] { readAt(&litOff, &shownOff); }));
+    auto shows = [](uint32_t p) { return std::to_string(Red(p)) + "," + std::to_string(Green(p)) + "," + std::to_string(Blue(p)); };
+    const std::string seen = "lit " + std::to_string(litOn.r) + " then " + std::to_string(litOff.r) + ", shown " +
+                             shows(shownOn) + " then " + shows(shownOff);
+    const auto asLit = [](float c) { return int(std::min(c, 1.0f) * 255.0f + 0.5f); };
+    EXPECT_GT(std::abs(Red(shownOn) - asLit(litOn.r)), 16) << "HDR on: tone-mapped, " << seen;
+    EXPECT_NEAR(Red(shownOff), asLit(litOff.r), 6) << "HDR off: as lit, " << seen;
+    EXPECT_NEAR(Green(shownOff), asLit(litOff.g), 6) << seen;
+    EXPECT_NEAR(Blue(shownOff), asLit(litOff.b), 6) << seen;
+}
+
+// The Graphics screen's lines by the sample world's English labels, every switch offered: each line switches
+// the render option that the effect its label names reads (the glow's bloom, the shadow map, the specular
+// variants, the kind-135 relief family, the floor path, the tone map). Headless.
+TEST(SampleWorldGraphicsLabels, EachLineSwitchesTheEffectItsLabelNames) {
+    std::vector<std::string> texts;
+    texts.reserve(5);
+    for (int id = 1230; id <= 1234; ++id) {
+        texts.push_back(SampleTextOf(id, 0));
+        GameTextTable[id] = texts.back().c_str();
+    }
+    for (int availability : {8, 12, 7, 9, 15, 17}) ZeWin32SetRenderOption(availability, 1);
+    VideoMenusPrepare();
+    const struct {
+        const char* label;
+        int option;
+    } lines[] = {{"Bump maps", 4}, {"Glow", 1}, {"Shadows", 5}, {"Reflections", 3}, {"Floor effects", 16}, {"HDR", 18}};
+    EXPECT_EQ(VideoMenu.visibleCount, 6);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.label);
+        int option = -1;
+        for (int row = 0; row < VideoMenu.visibleCount; ++row)
+            if (std::string(VideoMenuSwitchLabel(row)) == line.label) option = VideoMenuSwitchOption(row);
+        EXPECT_EQ(option, line.option);
+    }
+    for (int id = 1230; id <= 1234; ++id) GameTextTable[id] = nullptr;
+    ZeWin32RenderOptionsDefault();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleWorldMenuWords,

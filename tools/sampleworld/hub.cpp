@@ -116,7 +116,9 @@ std::string Terrain() {
 std::string Settings() {
     const Hub& h = HUB;
     LevelTextDesc text;
-    const int top[3] = {60, 40, 30}, bottom[3] = {160, 120, 80};
+    // A dark blue sky: the HUD's white counters print over its upper part, which the tone map brightens; the
+    // light orange one it had left them hard to read.
+    const int top[3] = {20, 24, 60}, bottom[3] = {90, 70, 60};
     text.head = SampleLevelHead(h.start, top, bottom);
     for (const char* name : {"ep1", "ep2", "ep3", "1_1"})
         text.blocks.push_back({"obstacle", {{"obj=", Quoted(name)}, {"name=", Quoted(name)}}});

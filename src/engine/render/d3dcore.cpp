@@ -83,6 +83,15 @@ const D3DDISPLAYMODE* BestBelow95(const D3DDISPLAYMODE* modes, int count, int wi
     return best;
 }
 
+// The mode of a size the display lists, the highest refresh below 95 Hz, X8R8G8B8 before R5G6B5; its
+// format in *format. Null when it lists none.
+const D3DDISPLAYMODE* BestOfSize(const ZeD3DCore* core, int width, int height, D3DFORMAT* format) {
+    *format = D3DFMT_X8R8G8B8;
+    if (const D3DDISPLAYMODE* best = BestBelow95(core->modes32, core->modeCount32, width, height)) return best;
+    *format = D3DFMT_R5G6B5;
+    return BestBelow95(core->modes16, core->modeCount16, width, height);
+}
+
 void ReleaseSceneTexture() {
     ZeD3DRelease(&s_sceneSurface);
     ZeD3DRelease(&s_sceneTexture);
@@ -227,12 +236,8 @@ int ZeD3DCoreInit() {
 
 const D3DDISPLAYMODE* ZeD3DCoreChooseRefresh(ZeD3DCore* core, int width, int height) {
     static D3DDISPLAYMODE chosen;
-    const D3DDISPLAYMODE* best = BestBelow95(core->modes32, core->modeCount32, width, height);
-    D3DFORMAT format = D3DFMT_X8R8G8B8;
-    if (!best) {
-        best = BestBelow95(core->modes16, core->modeCount16, width, height);
-        format = D3DFMT_R5G6B5;
-    }
+    D3DFORMAT format;
+    const D3DDISPLAYMODE* best = BestOfSize(core, width, height, &format);
     if (!best) {
         ZE_ERROR("failed to find suitable refresh rate for current resolution");
         return nullptr;
@@ -452,9 +457,16 @@ HRESULT ZedxFw_Present(int, int copyScene) {
     return result;
 }
 
+// Asking for a size's mode is not failing: these two report nothing when the display has none.
 int ZeDisplayModeFind(int width, int height) {
-    const D3DDISPLAYMODE* mode = ZeD3DCoreChooseRefresh(&s_core, width, height);
+    D3DFORMAT format;
+    const D3DDISPLAYMODE* mode = BestOfSize(&s_core, width, height, &format);
     return mode ? (int)mode->RefreshRate : 0;
+}
+
+int ZeDisplayModeOffered(int width, int height) {
+    D3DFORMAT format;
+    return BestOfSize(&s_core, width, height, &format) ? 1 : 0;
 }
 
 int ZeDisplayCanChangeMode() { return s_core.modeCount32 + s_core.modeCount16 > 0; }
@@ -463,6 +475,8 @@ int ZeDisplayRefreshGet() {
     return s_core.presentation.FullScreen_RefreshRateInHz ? (int)s_core.presentation.FullScreen_RefreshRateInHz
                                                           : (int)s_core.desktop.RefreshRate;
 }
+
+int ZeDisplayWindowed() { return s_core.windowed; }
 
 int ZeDisplayWidth() { return (int)s_core.presentation.BackBufferWidth; }
 

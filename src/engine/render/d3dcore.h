@@ -128,12 +128,15 @@ void ZeD3DRegisterDeviceHooks(ZeD3DDeviceHookSlot slot, ZeD3DDeviceStep release,
 HRESULT ZedxFw_BeginScene(int flag);
 HRESULT ZedxFw_Present(int flag, int copyScene);
 
-// The display services named by the other subsystems: the refresh chosen for a size (0 when none),
-// whether full-screen modes can be changed, the current refresh (presentation, else desktop), and the
-// back buffer's size.
+// The display services named by the other subsystems: the refresh chosen for a size as the reset chooses
+// it (0 when the display lists none, or lists the size without a rate; nothing is reported), whether the
+// display lists a full-screen mode of the size, whether full-screen modes can be changed, the current
+// refresh (presentation, else desktop), whether the device is windowed, and the back buffer's size.
 int ZeDisplayModeFind(int width, int height);
+int ZeDisplayModeOffered(int width, int height);
 int ZeDisplayCanChangeMode();
 int ZeDisplayRefreshGet();
+int ZeDisplayWindowed();
 int ZeDisplayWidth();
 int ZeDisplayHeight();
 // Non-zero when the game steps 60 frames a second (1 here: there is no 50-frame display standard), 0 at 50.

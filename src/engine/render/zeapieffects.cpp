@@ -21,8 +21,8 @@ namespace {
 
 // --- Options: one slot per switch; 16 shares 6's ---
 enum { kOptions = 19 };
-const int kOptionStart[kOptions] = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1};
-int s_options[kOptions] = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1};
+const int kOptionStart[kOptions] = {0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1};
+int s_options[kOptions] = {0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1};
 
 int OptionSlot(int index) {
     if (index < 0 || index > 18 || index == 2 || index == 11) return -1;

@@ -26,10 +26,12 @@ void ZeGpuLevelChoose(const D3DCAPS9* caps);
 
 // --- Render options 0 to 18 ---
 
-// 6 and 16 share a switch; 2, 11 and above 18 are none: reading gives 0, writing does nothing.
+// 6 and 16 share a switch; 2, 11 and above 18 are none: reading gives 0, writing does nothing. Bloom runs
+// while 12 (the device can) and 1 (the player's glow switch) are on; tone mapping while 17 (the device
+// can) and 18 (the player's HDR switch) are on.
 int ZeWin32GetRenderOption(int index);
 void ZeWin32SetRenderOption(int index, int value);
-// Every option back to its start value: 3, 4, 5, 6/16, 7, 12, 15, 17 and 18 on, the rest off.
+// Every option back to its start value: 1, 3, 4, 5, 6/16, 7, 12, 15, 17 and 18 on, the rest off.
 void ZeWin32RenderOptionsDefault();
 
 // --- The effects ---

@@ -280,7 +280,8 @@ void ZeBloomBrightPass(ZeShader* bloom, IDirect3DSurface9* target) {
 void ZeBloomPass() {
     ZeShader* bloom = ZeShaderGet(kBloomEffect);
     // Every frame is drawn into the scene texture, so the bright pass always has a frame to work on.
-    if (!ZeWin32GetRenderOption(12) || !bloom->effect || !ZeD3DDevice) return;
+    // Option 12 says the device can glow, option 1 that the player wants it.
+    if (!ZeWin32GetRenderOption(12) || !ZeWin32GetRenderOption(1) || !bloom->effect || !ZeD3DDevice) return;
     if (ZeMtlBloomItemCount() == 0 && !ZeD3DSceneTexture()) return;
     if (!s_bloom.full || !s_bloom.quarter[0] || !s_bloom.quarter[1] || !s_bloom.quad) return;
     const int glowItems = ZeMtlBloomItemCount();
@@ -484,6 +485,12 @@ void ZeHdrDownsample(IDirect3DTexture9* source, int, IDirect3DSurface9* target, 
 void ZeHdrStep(float frameTime) {
     ZeShader* tone = ZeShaderGet(kToneMapEffect);
     if (!ZeWin32GetRenderOption(17) || !tone->effect || !s_sceneImage || !ZeD3DFrameImageInUse()) return;
+    // Option 17 says the device can tone-map, option 18 that the player wants it: without it the frame is
+    // copied out as it was drawn, here where the map would be, so that what follows draws on the copy.
+    if (!ZeWin32GetRenderOption(18)) {
+        CopyOut();
+        return;
+    }
     for (int i = 0; i < kChain; ++i)
         if (!s_chain[i]) return;
     for (int i = 0; i < kAdapted; ++i)

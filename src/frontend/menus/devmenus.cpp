@@ -96,12 +96,7 @@ void DevelopmentDraw(GameMenuLevel* level) {
 void Flip(int32_t* word) { *word = !*word; }
 
 void DevelopmentUpdate(GameMenuLevel* level) {
-    if (level->backPressed) {
-        GameMenuPop();
-        MenuSound(level, "MenuBack");
-        return;
-    }
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     MenuSound(level, "MenuSelect");
     const struct WorldInfo* world = WorldInfo;
     switch (level->itemNow) {
@@ -180,10 +175,8 @@ void SpecialLevelsDraw(GameMenuLevel* level) {
 }
 
 void SpecialLevelsUpdate(GameMenuLevel* level) {
-    if (level->backPressed) {
-        GameMenuPop();
-        MenuSound(level, "MenuBack");
-    } else if (level->selectPressed && level->itemNow >= 0 && level->itemNow < kSpecialLevelCount) {
+    if (GameMenuBackLeaves(level)) return;
+    if (level->selectPressed && level->itemNow >= 0 && level->itemNow < kSpecialLevelCount) {
         RequestLevelChange(kSpecialLevels[level->itemNow]);
         MenuSound(level, "MenuSelect");
     }
@@ -270,10 +263,8 @@ void ChaptersDraw(GameMenuLevel* level) {
 void ChaptersUpdate(GameMenuLevel* level) {
     const int count = AreaLevelCount(level->column);
     if (count > 0 && level->item > count - 1) level->item = static_cast<int16_t>(count - 1);
-    if (level->backPressed) {
-        GameMenuPop();
-        MenuSound(level, "MenuBack");
-    } else if (level->selectPressed) {
+    if (GameMenuBackLeaves(level)) return;
+    if (level->selectPressed) {
         const int chosen = AreaLevel(level->column, level->item);
         if (chosen != -1) {
             RequestLevelChange(chosen);
@@ -294,10 +285,8 @@ void DoorsDraw(GameMenuLevel* level) {
 
 void DoorsUpdate(GameMenuLevel* level) {
     const struct WorldInfo* world = WorldInfo;
-    if (level->backPressed) {
-        GameMenuPop();
-        MenuSound(level, "MenuBack");
-    } else if (level->selectPressed && world && level->itemNow >= 0 && level->itemNow < world->levelDoorCount) {
+    if (GameMenuBackLeaves(level)) return;
+    if (level->selectPressed && world && level->itemNow >= 0 && level->itemNow < world->levelDoorCount) {
         GoToDoor(&world->levelDoors[level->itemNow], 0);
         MenuSound(level, "MenuSelect");
     }
@@ -310,10 +299,8 @@ void DifficultyDraw(GameMenuLevel* level) {
 }
 
 void DifficultyUpdate(GameMenuLevel* level) {
-    if (level->backPressed) {
-        GameMenuPop();
-        MenuSound(level, "MenuBack");
-    } else if (level->selectPressed) {
+    if (GameMenuBackLeaves(level)) return;
+    if (level->selectPressed) {
         Difficulty = static_cast<uint8_t>(level->itemNow + 1);
         GameMenuPush(MENU_ID_DEVELOPMENT, -1);
         MenuSound(level, "MenuSelect");

@@ -97,10 +97,8 @@ void OptionsUpdate(GameMenuLevel* level) {
             *flipped = !*flipped;
             MenuSound(level, "MenuSelect");
         }
-    } else if (level->backPressed) {
+    } else if (GameMenuBackLeaves(level)) {
         // Nothing kept: the next opening starts again from the saved copy.
-        GameMenuPop();
-        MenuSound(level, "MenuBack");
         return;
     } else if (level->itemNow == OPTION_HEART_DROP) {
         if (level->leftPressed && o.heartDrop > 0) --o.heartDrop;
@@ -142,12 +140,7 @@ void ExtrasDraw(GameMenuLevel* level) {
 }
 
 void ExtrasUpdate(GameMenuLevel* level) {
-    if (level->backPressed) {
-        GameMenuPop();
-        MenuSound(level, "MenuBack");
-        return;
-    }
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     const int row = level->itemNow;
     if (row == level->lastItem || row >= ExtrasCount()) {
         GameMenuPop();

@@ -45,6 +45,11 @@ void PauseDraw(GameMenuLevel* level) {
 }
 
 void PauseUpdate(GameMenuLevel* level) {
+    // Back resumes play, as the first item does: the pause menu is the bottom of its stack.
+    if (level->backPressed) {
+        MenuBackAction();
+        return;
+    }
     if (!level->selectPressed) return;
     switch (level->itemNow) {
         case PAUSE_RESUME: MenuBackAction(); return;

@@ -8,11 +8,12 @@
 #include "engine/pc/pcapi.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/zeapieffects.h"
+#include "engine/render/zetext.h"
 #include "frontend/menus/menuprint.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/videomenus.h"
 
-VideoMenuState VideoMenu = {{0, 0, 0}, {0, 0, 0}, 0, 0, {}, 0};
+VideoMenuState VideoMenu = {{0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0, 0, 0, {}, 0};
 uint32_t (*VideoMenuClock)() = ZeTimerMs;
 
 namespace {
@@ -46,6 +47,10 @@ constexpr int kBackText = 727;
 constexpr int kKeepQuestionText = 1216;
 constexpr int kKeepText = 1217;
 constexpr uint32_t kKeepMs = 10000;
+// How long the size lists say that the display refused a size, and the colour they say it in (the
+// questions' orange). The line is the program's own: the language texts have none for it.
+constexpr uint32_t kRefusedMs = 4000;
+constexpr int kRefusedColour[3] = {255, 191, 0};
 
 int CurrentSizeIs(const VideoSize& size) { return ZeDisplayWidth() == size.width && ZeDisplayHeight() == size.height; }
 
@@ -57,10 +62,9 @@ const char* SwitchLabel(const RendererSwitch& row) { return row.text == -1 ? row
 
 // The visible switches, as lines "label on" / "label off".
 void SwitchLines(GameMenuLevel* level) {
-    for (int i = 0; i < VideoMenu.visibleCount; ++i) {
-        const RendererSwitch& row = kSwitches[VideoMenu.visible[i]];
-        MenuItemf(level, GameMenuAlpha, "%s %s", SwitchLabel(row), MenuOnOff(ZeWin32GetRenderOption(row.state)));
-    }
+    for (int i = 0; i < VideoMenu.visibleCount; ++i)
+        MenuItemf(level, GameMenuAlpha, "%s %s", VideoMenuSwitchLabel(i),
+                  MenuOnOff(ZeWin32GetRenderOption(VideoMenuSwitchOption(i))));
 }
 
 void SwitchFlip(int visibleRow) {
@@ -73,25 +77,53 @@ void PreviousModeRecord() {
     VideoMenu.previous.height = ZeDisplayHeight();
     VideoMenu.previous.refresh = ZeDisplayRefreshGet();
     if (!VideoMenu.previous.refresh) VideoMenu.previous.refresh = ZeDisplayModeFind(640, 480);
+    VideoMenu.previous.windowed = ZeDisplayWindowed();
 }
 
-// A new size: set when modes may change, then the question with its clock. A size that is current asks
-// nothing. -> 1 when the question opened.
+// A size the display lists no full-screen mode of is refused: nothing changes and nothing is asked; the
+// list says so.
+void SizeRefuse(const VideoSize& size) {
+    ZE_TRACE("VideoMenu - the display lists no %d x %d mode; the size is refused", size.width, size.height);
+    VideoMenu.refusedWidth = size.width;
+    VideoMenu.refusedHeight = size.height;
+    VideoMenu.refusedAt = VideoMenuClock();
+}
+
+// A new size: a size the display lists is set full screen, then the question with its clock. A size that
+// is current, or that the display refuses, asks nothing. -> 1 when the question opened.
 int SizeChoose(const VideoSize& size) {
     if (CurrentSizeIs(size)) return 0;
-    VideoMenu.chosen.width = size.width;
-    VideoMenu.chosen.height = size.height;
-    VideoMenu.chosen.refresh = ZeDisplayModeFind(size.width, size.height);
-    if (ZeDisplayCanChangeMode())
-        ZeD3DSetResolution(VideoMenu.chosen.width, VideoMenu.chosen.height, VideoMenu.chosen.refresh, 0);
+    if (!ZeDisplayModeOffered(size.width, size.height)) {
+        SizeRefuse(size);
+        return 0;
+    }
+    VideoMenu.refusedAt = 0;
+    VideoMenu.refusedWidth = VideoMenu.refusedHeight = 0;
+    VideoMenu.chosen = {size.width, size.height, ZeDisplayModeFind(size.width, size.height), 0};
+    ZeD3DSetResolution(VideoMenu.chosen.width, VideoMenu.chosen.height, VideoMenu.chosen.refresh, 0);
     GameMenuPush(MENU_ID_KEEP_RESOLUTION, -1);
     VideoMenu.questionStart = VideoMenuClock();
     return 1;
 }
 
+// The mode before the choice comes back, windowed when it was.
 void PreviousModeRestore() {
     if (!ZeDisplayCanChangeMode()) return;
-    ZeD3DSetResolution(VideoMenu.previous.width, VideoMenu.previous.height, VideoMenu.previous.refresh, 0);
+    ZeD3DSetResolution(VideoMenu.previous.width, VideoMenu.previous.height, VideoMenu.previous.refresh,
+                       VideoMenu.previous.windowed);
+}
+
+// The refused size's line, centred a line and a half above the list's first item.
+void RefusedLineDraw(const GameMenuLevel* level) {
+    char line[MENU_LINE_SIZE];
+    VideoRefusedLine(line, sizeof line);
+    if (!line[0] || GameMenuCounting) return;
+    const float step = GAME_MENU_LINE_STEP * level->itemScale;
+    const float y = level->y - 1.5f * step, scale = GAME_MENU_TEXT_SCALE;
+    ZeTextPrint(line, 0.0f, y, level->z, scale, scale, 0.0f, 0, kRefusedColour[0], kRefusedColour[1],
+                kRefusedColour[2], GameMenuAlpha);
+    const float halfWidth = ZeTextLastWidth() * 0.5f, halfHeight = ZeTextLastHeight() * 0.5f;
+    GameMenuPanelInclude(-halfWidth, y + halfHeight, halfWidth, y - halfHeight, GameMenuAlpha);
 }
 
 // --- Resolution list (18) ---
@@ -99,13 +131,14 @@ void PreviousModeRestore() {
 void ResolutionDraw(GameMenuLevel* level) {
     VideoMenusPrepare();
     level->y = GameMenuListTop(level, -0.5f - level->halfHeight);
+    RefusedLineDraw(level);
     for (const VideoSize& size : kSizes) MenuItem(level, SizeText(size), GameMenuAlpha);
     if (VideoMenu.visibleCount > 0) MenuItem(level, MenuText(kSwitchesText), GameMenuAlpha);
     MenuItem(level, MenuText(kBackText), GameMenuAlpha);
 }
 
 void ResolutionUpdate(GameMenuLevel* level) {
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     PreviousModeRecord();
     const int item = level->itemNow;
     if (item == level->lastItem) {
@@ -135,6 +168,12 @@ void KeepUpdate(GameMenuLevel* level) {
         GameMenuPop();
         return;
     }
+    // Back answers as the first item does: the previous mode comes back.
+    if (level->backPressed) {
+        PreviousModeRestore();
+        GameMenuBackLeaves(level);
+        return;
+    }
     if (!level->selectPressed) return;
     if (level->itemNow == 0) {
         PreviousModeRestore();
@@ -149,6 +188,7 @@ void KeepUpdate(GameMenuLevel* level) {
 
 void CombinedDraw(GameMenuLevel* level) {
     VideoMenusPrepare();
+    RefusedLineDraw(level);
     MenuItem(level, SizeText(kSizes[VideoMenu.choice]), GameMenuAlpha);
     SwitchLines(level);
     MenuItem(level, MenuText(kBackText), GameMenuAlpha);
@@ -160,7 +200,7 @@ void CombinedUpdate(GameMenuLevel* level) {
         if (level->leftPressed && VideoMenu.choice > 0) --VideoMenu.choice;
         if (level->rightPressed && VideoMenu.choice < kCombinedSizes - 1) ++VideoMenu.choice;
     }
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (item == level->lastItem) {
         GameMenuPop();
         MenuSound(level, "MenuBack");
@@ -170,6 +210,7 @@ void CombinedUpdate(GameMenuLevel* level) {
         // The previous mode's refresh stays what was last recorded.
         VideoMenu.previous.width = ZeDisplayWidth();
         VideoMenu.previous.height = ZeDisplayHeight();
+        VideoMenu.previous.windowed = ZeDisplayWindowed();
         SizeChoose(kSizes[VideoMenu.choice]);
     } else {
         SwitchFlip(item - 1);
@@ -190,7 +231,7 @@ void SwitchesDraw(GameMenuLevel* level) { SwitchList(level, 0.0f); }
 void SwitchesLowerDraw(GameMenuLevel* level) { SwitchList(level, -0.5f); }
 
 void SwitchesUpdate(GameMenuLevel* level) {
-    if (!level->selectPressed) return;
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == level->lastItem) {
         GameMenuPop();
         MenuSound(level, "MenuBack");
@@ -209,7 +250,8 @@ void ExitDraw(GameMenuLevel* level) {
 }
 
 void ExitUpdate(GameMenuLevel* level) {
-    if (!level->selectPressed) return;
+    // Back answers as the first item (Cancel) does.
+    if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == 0) {
         GameMenuPop();
         MenuSound(level, "MenuBack");
@@ -232,9 +274,22 @@ void VideoQuestionLine(char* line, int size) {
     }
 }
 
+void VideoRefusedLine(char* line, int size) {
+    if (size < 1) return;
+    line[0] = 0;
+    if (!VideoMenu.refusedWidth || VideoMenuClock() - VideoMenu.refusedAt >= kRefusedMs) return;
+    snprintf(line, static_cast<size_t>(size), "This display cannot show %d x %d", VideoMenu.refusedWidth,
+             VideoMenu.refusedHeight);
+}
+
 int VideoMenuSwitchOption(int visibleRow) {
     if (visibleRow < 0 || visibleRow >= VideoMenu.visibleCount) return -1;
     return kSwitches[VideoMenu.visible[visibleRow]].state;
+}
+
+const char* VideoMenuSwitchLabel(int visibleRow) {
+    if (visibleRow < 0 || visibleRow >= VideoMenu.visibleCount) return "";
+    return SwitchLabel(kSwitches[VideoMenu.visible[visibleRow]]);
 }
 
 void VideoMenusPrepare() {

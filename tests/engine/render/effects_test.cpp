@@ -112,7 +112,7 @@ TEST_F(EffectsTest, ALevelAboveFourCreatesNoEffectAndSaysSo) {
 
 TEST_F(EffectsTest, OptionsHaveHolesAnAliasAndStartValues) {
     ZeWin32RenderOptionsDefault();
-    const int start[19] = {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1};
+    const int start[19] = {0, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1};
     for (int i = 0; i < 19; ++i) EXPECT_EQ(ZeWin32GetRenderOption(i), start[i]) << "option " << i;
     for (int hole : {-1, 2, 11, 19, 40}) {
         ZeWin32SetRenderOption(hole, 1);

@@ -310,8 +310,9 @@ TEST_F(D3DGlWindow, ADynamicStripOfIndex255DrawsItsTextureTheShortWayRound) {
 }
 
 // A square lit from above casts into the shadow map through the frame's pass; the floor under it, a
-// receiver, is dark there and keeps its colour beside it.
-TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
+// receiver, is dark there and keeps its colour beside it. With the player's shadow switch (option 5, the
+// Graphics screen's "Shadows") off, the floor is lit under the square too.
+TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLightWhileShadowsAreOn) {
     if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
     // Another case of this program may have left the shadow switch off; the device start reads it.
     ZeWin32RenderOptionsDefault();
@@ -332,26 +333,181 @@ TEST_F(D3DGlWindow, AQueuedCasterShadowsTheFloorUnderTheLight) {
         ZeGobj* caster = records.Square(casterMaterial, 0xFFFFFFFFu, 1.0f);
         const ZeMtx floorAt = At(0.0f, -2.0f, 10.0f), casterAt = At(0.0f, 0.0f, 10.0f);
 
-        ZeWin32SetRenderOption(5, 1);
         ZeWin32SetRenderOption(7, 1);
-        ASSERT_EQ(ZeRndrBeginFrame(1), 1);
-        ZeRndrClear(3, kClear, 1.0f);
-        EXPECT_NE(ZeRndrGobj(floor, &floorAt, 0), 0);
-        EXPECT_NE(ZeRndrGobj(caster, &casterAt, 0), 0);
-        ZeEffectsSetShadowMapSwitches(1, 0);
-        EXPECT_EQ(ZeShadowMapFramePass(), 1);
-        ZeEffectsSetShadowMapSwitches(0, 0);
-        ZeRndrEndFrame();
-        ASSERT_EQ(ZeRndrPresentFrame(1), 1);
-        GlWindowReadBackBuffer();
         // Vertex colour 0x60 doubled: 192 where the light reaches, nothing in the caster's shadow (1.33 wide
         // on the floor).
-        EXPECT_TRUE(ShowsAt({0.0f, -2.0f, 10.0f}, 0, 0, 0)) << "under the caster";
-        EXPECT_TRUE(ShowsAt({0.6f, -2.0f, 9.4f}, 0, 0, 0)) << "under the caster, off its centre";
-        EXPECT_TRUE(ShowsAt({3.5f, -2.0f, 10.0f}, 192, 192, 192)) << "beside the shadow";
-        EXPECT_TRUE(ShowsAt({-3.5f, -2.0f, 10.0f}, 192, 192, 192)) << "on the other side";
-        EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "the clear colour above";
-        EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+        const struct {
+            int shadows;
+            int under;  // the floor's grey under the caster
+        } cases[] = {{1, 0}, {0, 192}, {1, 0}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.shadows);
+            ZeWin32SetRenderOption(5, c.shadows);
+            ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, kClear, 1.0f);
+            EXPECT_NE(ZeRndrGobj(floor, &floorAt, 0), 0);
+            EXPECT_NE(ZeRndrGobj(caster, &casterAt, 0), 0);
+            ZeEffectsSetShadowMapSwitches(1, 0);
+            EXPECT_EQ(ZeShadowMapFramePass(), c.shadows);
+            ZeEffectsSetShadowMapSwitches(0, 0);
+            ZeRndrEndFrame();
+            ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+            EXPECT_TRUE(ShowsAt({0.0f, -2.0f, 10.0f}, c.under, c.under, c.under)) << "under the caster";
+            EXPECT_TRUE(ShowsAt({0.6f, -2.0f, 9.4f}, c.under, c.under, c.under)) << "under the caster, off its centre";
+            EXPECT_TRUE(ShowsAt({3.5f, -2.0f, 10.0f}, 192, 192, 192)) << "beside the shadow";
+            EXPECT_TRUE(ShowsAt({-3.5f, -2.0f, 10.0f}, 192, 192, 192)) << "on the other side";
+            EXPECT_TRUE(ShowsAt({0.0f, 3.0f, 10.0f}, 0x40, 0x40, 0x40)) << "the clear colour above";
+            EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+        }
+    }
+}
+
+// The reflections (the Graphics screen's "Reflections", option 3): a square of the environment-mapped kind
+// (145) mixes the environment cube (here its grey stand-in) into its colour, by more for a stronger
+// material; with the switch off it is its plain colour.
+TEST_F(D3DGlWindow, AnEnvironmentMappedSquareReflectsWhileReflectionsAreOn) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    ZeWin32RenderOptionsDefault();
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    {
+        Records records;
+        GlWindowCameraAlongZ(0.0f);
+        ZeMtl* material = ZeMtlCreate(1, 0);
+        material->attrib.setLighting(2);
+        material->attrib.setCull(2);
+        material->fxKind = 145;
+        material->strength = 10.0f;
+        ZeGobj* square = records.Square(material, 0xFF606060u, 4.0f);
+        const ZeMtx squareAt = At(0.0f, -2.0f, 10.0f);
+        const struct {
+            int reflections;
+            bool reflects;
+        } cases[] = {{1, true}, {0, false}, {1, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reflections);
+            ZeWin32SetRenderOption(3, c.reflections);
+            ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, kClear, 1.0f);
+            EXPECT_NE(ZeRndrGobj(square, &squareAt, 0), 0);
+            ZeRndrEndFrame();
+            ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+            const ZeVec3 at = GlWindowScreenOf({0.0f, -2.0f, 10.0f});
+            const GlWindowPixel p = GlWindowRead(int(at.x), int(at.y));
+            const std::string seen = std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+            // Vertex colour 0x60 doubled: 192 plain; the grey cube mixed in pulls it well down.
+            if (c.reflects)
+                EXPECT_LT(p.r, 192 - 20) << seen;
+            else
+                EXPECT_TRUE(GlWindowNear(p, 192, 192, 192)) << seen;
+            EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+        }
+    }
+}
+
+// The relief maps (the Graphics screen's "Bump maps", option 4): a lit square of the relief kind (135) bends
+// its normals by its relief texture, so a light straight above it lights it less than its flat face; with the
+// switch off it is lit as a flat square.
+TEST_F(D3DGlWindow, AReliefSquareIsLitByItsBentNormalsWhileBumpMapsAreOn) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    ZeWin32RenderOptionsDefault();
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    {
+        Records records;
+        GlWindowCameraAlongZ(0.0f);
+        ZeMtl* material = ZeMtlCreate(1, 0);
+        material->attrib.setCull(2);
+        material->fxKind = 135;
+        material->diffuse[0] = material->diffuse[1] = material->diffuse[2] = 1.0f;
+        ZeGobj* square = records.Square(material, 0xFFFFFFFFu, 4.0f);
+        const ZeMtx squareAt = At(0.0f, -2.0f, 10.0f);
+        // One white light straight above, no ambient.
+        const ZeVec3 directions[3] = {{0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+        const float colours[4][4] = {{0.25f, 0.25f, 0.25f, 0.0f}, {}, {}, {}};
+        // Flat, the square shows 128 under the light. The relief texture (none: white) tilts the normal by
+        // half of (1, 0, 1), which leaves cos 0.82 of the light: 104.
+        const struct {
+            int bumpMaps;
+            int grey;
+        } cases[] = {{0, 128}, {1, 104}, {0, 128}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.bumpMaps);
+            ZeWin32SetRenderOption(4, c.bumpMaps);
+            ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, kClear, 1.0f);
+            ZeRndrSetLights(directions, colours);
+            EXPECT_NE(ZeRndrGobj(square, &squareAt, 0), 0);
+            ZeRndrEndFrame();
+            ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+            const ZeVec3 at = GlWindowScreenOf({0.0f, -2.0f, 10.0f});
+            const GlWindowPixel p = GlWindowRead(int(at.x), int(at.y));
+            EXPECT_TRUE(GlWindowNear(p, c.grey, c.grey, c.grey))
+                << std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+            EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+        }
+    }
+}
+
+// The floor path (the Graphics screen's "Floor effects", option 16): a light square below a reflective floor
+// (its material's effect kind 147), queued in the reflection bracket as a reflected instance is, marks the
+// second target; the floor, lit by the scene's lights (none here), then mixes the frame's copy in where it is
+// marked, so the square shows through it. With the switch off the floor is its plain grey everywhere.
+TEST_F(D3DGlWindow, AReflectiveFloorShowsWhatIsBelowItWhileFloorEffectsAreOn) {
+    if (!PlatDisplayPresent()) GTEST_SKIP() << "no display";
+    ZeWin32RenderOptionsDefault();
+    QueueWindow queue;
+    ASSERT_NO_FATAL_FAILURE(queue.Open(false));
+    {
+        Records records;
+        GlWindowCameraAlongZ(0.0f);
+        ZeMtl* floorMaterial = ZeMtlCreate(1, 0);
+        floorMaterial->attrib.setLighting(2);
+        floorMaterial->attrib.setCull(2);
+        floorMaterial->fxKind = 147;
+        ZeMtl* belowMaterial = ZeMtlCreate(1, 0);
+        belowMaterial->attrib.setLighting(2);
+        belowMaterial->attrib.setCull(2);
+        ZeGobj* floor = records.Square(floorMaterial, 0xFF606060u, 6.0f);
+        ZeGobj* below = records.Square(belowMaterial, 0xFF808080u, 1.0f);
+        const ZeMtx floorAt = At(0.0f, -2.0f, 10.0f), belowAt = At(0.0f, -3.0f, 10.0f);
+        ZeEffectsSetFloorSwitches(1, 1);
+        const struct {
+            int floorEffects;
+            bool reflects;
+        } cases[] = {{1, true}, {0, false}, {1, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.floorEffects);
+            ZeWin32SetRenderOption(16, c.floorEffects);
+            ASSERT_EQ(ZeRndrBeginFrame(1), 1);
+            ZeRndrClear(3, kClear, 1.0f);
+            ShadowReflectionBracket(1);
+            EXPECT_NE(ZeRndrGobj(below, &belowAt, 0), 0);
+            ShadowReflectionBracket(0);
+            EXPECT_NE(ZeRndrGobj(floor, &floorAt, 0), 0);
+            ZeRndrEndFrame();
+            ASSERT_EQ(ZeRndrPresentFrame(1), 1);
+            GlWindowReadBackBuffer();
+            // The floor where the camera sees the square's centre through it, and the floor to its side.
+            const ZeVec3 over = GlWindowScreenOf({0.0f, -2.0f, 10.0f * 2.0f / 3.0f});
+            const ZeVec3 away = GlWindowScreenOf({4.0f, -2.0f, 10.0f});
+            const GlWindowPixel o = GlWindowRead(int(over.x), int(over.y)), a = GlWindowRead(int(away.x), int(away.y));
+            const std::string seen = "over the square " + std::to_string(o.r) + "," + std::to_string(o.g) + "," +
+                                     std::to_string(o.b) + ", away " + std::to_string(a.r) + "," + std::to_string(a.g) +
+                                     "," + std::to_string(a.b);
+            if (c.reflects) {
+                EXPECT_GT(o.r, a.r + 20) << seen;
+            } else {
+                // Vertex colour 0x60 doubled: the floor's plain 192 over the square and away from it.
+                EXPECT_TRUE(GlWindowNear(o, 192, 192, 192)) << seen;
+                EXPECT_TRUE(GlWindowNear(a, 192, 192, 192)) << seen;
+            }
+            EXPECT_EQ(ZeD3DLastResult(), D3D_OK);
+        }
+        ZeEffectsSetFloorSwitches(0, 0);
     }
 }
 

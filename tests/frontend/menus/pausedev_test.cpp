@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "actors/gameobject.h"
+#include "engine/pc/pcapi.h"
 #include "engine/pc/zepad.h"
 #include "frontend/hub/shoptables.h"
 #include "frontend/menus/menus.h"
@@ -136,6 +137,29 @@ TEST_F(PauseMenusTest, QuestionsCloseOnNoOrBack) {
     Frame(ZE_PAD_TRIANGLE);
     EXPECT_EQ(GameMenuOpenId(), MENU_ID_PAUSE);
     EXPECT_EQ(NextLevel, -1);
+}
+
+// Back (G) leaves every menu: each menu opened over the pause menu goes back to it, and the pause menu
+// itself resumes play. The title menu, the bottom of the titles' stack, has nothing to go back to.
+TEST_F(PauseMenusTest, BackLeavesEveryMenu) {
+    const int menus[] = {MENU_ID_RESTART,         MENU_ID_OPTIONS,        MENU_ID_EXTRAS,          MENU_ID_QUIT,
+                         MENU_ID_DEVELOPMENT,     MENU_ID_SPECIAL_LEVELS, MENU_ID_CHAPTERS,        MENU_ID_DOORS,
+                         MENU_ID_DIFFICULTY,      MENU_ID_RESOLUTION,     MENU_ID_KEEP_RESOLUTION, MENU_ID_VIDEO,
+                         MENU_ID_SWITCHES,        MENU_ID_SWITCHES_LOWER, MENU_ID_EXIT};
+    Pause(0, 0);
+    for (int id : menus) {
+        SCOPED_TRACE(id);
+        GameMenuPush(id, -1);
+        Frame();
+        ASSERT_EQ(GameMenuOpenId(), id);
+        Frame(ZE_PAD_TRIANGLE);
+        EXPECT_EQ(GameMenuOpenId(), MENU_ID_PAUSE);
+        EXPECT_EQ(NextLevel, -1);
+        EXPECT_EQ(ze_quit_flag, 0);
+    }
+    Frame(ZE_PAD_TRIANGLE);
+    EXPECT_EQ(GameMenuOpenId(), -1);
+    EXPECT_EQ(GamePaused, 0);
 }
 
 TEST_F(PauseMenusTest, ReleaseOfASlotWithoutACharacterDoesNothing) {

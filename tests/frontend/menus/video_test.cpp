@@ -1,10 +1,13 @@
 // The video menus over a device core on the null back end: choosing a size, the ten-second question with
 // its count-down, keeping or reverting the mode, and the renderer switches on offer.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/pc/zepad.h"
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
+#include "engine/render/zetext.h"
 #include "frontend/menus/menuprint.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/videomenus.h"
@@ -77,6 +80,7 @@ TEST_F(VideoMenusTest, TheQuestionRevertsAtOnceOnItsFirstItemAndByItselfAfterTen
     Frame();
     Choose(0);
     EXPECT_EQ(ZeDisplayWidth(), 1024);
+    EXPECT_EQ(ZeDisplayWindowed(), 1) << "the game had a window";
     EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
 
     Choose(3);
@@ -90,19 +94,63 @@ TEST_F(VideoMenusTest, TheQuestionRevertsAtOnceOnItsFirstItemAndByItselfAfterTen
     EXPECT_EQ(ZeDisplayWidth(), 1024);
 }
 
-TEST_F(VideoMenusTest, WithoutModesNothingChangesTheModeAndRevertingLeavesItToo) {
-    ZeD3DCore* core = ZeD3DCoreGet();
-    core->modeCount32 = core->modeCount16 = 0;
-    ASSERT_EQ(ZeDisplayCanChangeMode(), 0);
-    Open(MENU_ID_RESOLUTION);
-    Choose(1);
-    EXPECT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
-    EXPECT_EQ(ZeDisplayWidth(), 1024);
-    Frame();
-    Choose(0);
-    // A windowed game does not go full screen by reverting.
-    EXPECT_EQ(core->windowed, 1);
-    EXPECT_EQ(ZeDisplayWidth(), 1024);
+// The lines a draw of the open menu prints.
+std::vector<std::string> PrintedLines() {
+    static std::vector<std::string> lines;
+    lines.clear();
+    ZeTextSetListener([](const char* text, float, float, float, int, int, int, int, int, void*) { lines.push_back(text); },
+                      nullptr);
+    GameMenuDraw(0);
+    ZeTextSetListener(nullptr, nullptr);
+    return lines;
+}
+
+bool Printed(const std::string& line) {
+    const std::vector<std::string> lines = PrintedLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A display that lists no modes, and one that lists only its desktop's size without a refresh rate (as a
+// virtual X display does): a size it does not list is refused with a line of the list and no question,
+// nothing changes and nothing is reported as an error; the size it lists is set full screen and asked about,
+// and reverting gives the game its window back.
+TEST_F(VideoMenusTest, ASizeTheDisplayDoesNotListIsRefusedWithALineAndNoQuestion) {
+    const D3DDISPLAYMODE desktopOnly[] = {{1280, 1024, 0, 0}};
+    const struct {
+        const char* name;
+        const D3DDISPLAYMODE* modes;
+        int count;
+    } displays[] = {{"no modes", nullptr, 0}, {"the desktop's size without a rate", desktopOnly, 1}};
+    for (const auto& display : displays) {
+        SCOPED_TRACE(display.name);
+        GameMenuReset();
+        ZeD3DCoreRelease();
+        NullD3DSetModes(D3DFMT_X8R8G8B8, display.modes, display.count);
+        NullD3DSetModes(D3DFMT_R5G6B5, nullptr, 0);
+        ASSERT_EQ(ZeD3DCoreInit(), 1);
+        GameMenuPush(MENU_ID_TITLE, -1);
+        Open(MENU_ID_RESOLUTION);
+        Frame();
+        reports.Clear();
+        Choose(0);  // 640 x 480
+        EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+        EXPECT_EQ(ZeDisplayWidth(), 1024);
+        EXPECT_EQ(ZeDisplayWindowed(), 1);
+        EXPECT_TRUE(Printed("This display cannot show 640 x 480"));
+        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+        s_clockMs += 4000;
+        EXPECT_FALSE(Printed("This display cannot show 640 x 480")) << "the line goes after a while";
+        if (display.count == 0) continue;
+        Choose(3);  // 1280 x 1024
+        ASSERT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
+        EXPECT_EQ(ZeDisplayWidth(), 1280);
+        EXPECT_EQ(ZeDisplayWindowed(), 0);
+        Frame();
+        Choose(0);
+        EXPECT_EQ(ZeDisplayWidth(), 1024);
+        EXPECT_EQ(ZeDisplayWindowed(), 1);
+        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+    }
 }
 
 TEST_F(VideoMenusTest, TheQuestionCountsDownFromNineToZero) {
@@ -143,8 +191,6 @@ TEST_F(VideoMenusTest, ExitAsksAndItsSecondItemClosesTheWindow) {
     Choose(0);
     EXPECT_EQ(GameMenuOpenId(), MENU_ID_TITLE);
     Open(MENU_ID_EXIT);
-    Frame(ZE_PAD_TRIANGLE);
-    EXPECT_EQ(GameMenuOpenId(), MENU_ID_EXIT);
     // No window here: the close is the quit it stands for.
     Choose(1);
     EXPECT_EQ(ze_quit_flag, 1);
