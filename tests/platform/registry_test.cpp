@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/winreg.h"
 #include "support/capture.h"
+#include "support/file_calls.h"
 
 namespace {
 
@@ -186,6 +187,20 @@ TEST_F(RegistryTest, SettingANumberRewritesItsLineAndKeepsEveryOtherLine) {
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) entries += entry.path() != FilePath();
     EXPECT_EQ(entries, 0);
+}
+
+// A set returns only once the new file is in place for good: its bytes synced, renamed over the old
+// file, then the folder synced (a power cut before that could lose the rename).
+TEST_F(RegistryTest, ASetReturnsOnlyAfterItsRenameAndTheFolderAreSynced) {
+    for (const char* before : {"", "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:1\n"}) {
+        SCOPED_TRACE(before);
+        if (before[0]) Write(before);
+        FileCallRecorder calls;
+        EXPECT_EQ(SetLanguageValue(0x407), ERROR_SUCCESS);
+        calls.Note("set");
+        EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"sync registry.txt.tmp", "rename registry.txt.tmp registry.txt",
+                                                           "sync folder " + dir.Path(), "set"}));
+    }
 }
 
 TEST_F(RegistryTest, ASetThatCannotWriteIsReportedAndChangesNothing) {

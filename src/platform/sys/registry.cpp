@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/filereplace.h"
 #include "platform/paths.h"
 #include "platform/report.h"
 #include "platform/winreg.h"
@@ -123,7 +124,8 @@ bool Walk(Visit visit, bool report) {
 }
 
 // Replaces the file with text: a temporary beside it, every write checked, flushed, synced, closed and
-// renamed over it. On any failure the temporary goes and the old file stays; the failure is reported.
+// renamed over it, then the folder synced (platform/filereplace.h). On any failure before the rename the
+// temporary goes and the old file stays; every failure is reported.
 bool ReplaceFile(const std::string& path, const std::string& text) {
     std::string temporary = path + ".tmp-XXXXXX";
     const int file = mkstemp(temporary.data());
@@ -131,23 +133,31 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
         PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(errno));
         return false;
     }
-    bool written = true;
-    for (size_t done = 0; written && done < text.size();) {
+    int error = 0;  // errno of the step that failed
+    for (size_t done = 0; !error && done < text.size();) {
         const ssize_t count = write(file, text.data() + done, text.size() - done);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) written = false;
+        if (count <= 0) error = count < 0 ? errno : EIO;
         else done += static_cast<size_t>(count);
     }
-    if (written && fsync(file) != 0) written = false;
-    const int error = errno;
-    if (close(file) != 0) written = false;
-    if (written && rename(temporary.c_str(), path.c_str()) != 0) written = false;
-    if (!written) {
-        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(),
-                   strerror(error ? error : errno));
-        unlink(temporary.c_str());
+    if (!error && PlatFileSync(file) != 0) error = errno;
+    if (close(file) != 0 && !error) error = errno;
+    if (!error) {
+        const int replaced = PlatFileReplace(temporary.c_str(), path.c_str());
+        if (replaced == PLAT_REPLACE_NOT_SYNCED) {
+            PLAT_ERROR("registry: %s is written, but its folder cannot be synced (%s): a power cut may still lose "
+                       "it",
+                       path.c_str(), strerror(errno));
+            return false;
+        }
+        if (replaced != PLAT_REPLACE_DONE) error = errno;
     }
-    return written;
+    if (error) {
+        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(), strerror(error));
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
