@@ -258,6 +258,13 @@ int ZePcFileSeek(int index, int offset, int whence) {
     return position < 0 || position > INT_MAX ? -1 : (int)position;
 }
 
+int ZePcFileTruncate(int index) {
+    HostSlot* slot = OpenSlot(index);
+    if (!slot || slot->mode == ZE_PC_READ || slot->mode == ZE_PC_READ_USER || fflush(slot->stream) != 0) return -1;
+    const long position = ftell(slot->stream);
+    return position >= 0 && ftruncate(fileno(slot->stream), position) == 0 ? 0 : -1;
+}
+
 int ZePcFileSize(int index) {
     HostSlot* slot = OpenSlot(index);
     if (!slot || InjectedFailure(ZE_PC_FAIL_SEEK)) return -1;

@@ -33,6 +33,8 @@ int ZePcFileRead(int slot, void* buffer, int count);
 int ZePcFileWrite(int slot, const void* buffer, int count);
 // fseek followed by ftell: -> the new position, or -1.
 int ZePcFileSeek(int slot, int offset, int whence);
+// Ends a file opened to write at its current position (what lies beyond goes). -> 0, or -1.
+int ZePcFileTruncate(int slot);
 // The size of a slot opened for reading and not yet read or moved: a regular file's size as its
 // directory entry gives it, without the seeks to the end and back (which would also have the stream read
 // the file's last block). Other files are measured by those seeks. -> the size, or -1; a scripted seek

@@ -77,6 +77,8 @@ inline unsigned NextChar<uint16_t>(ZeFPar* parser) {
         unsigned c = parser->characterForm == ZE_FPAR_16BIT_BIG ? unsigned(first << 8 | second)
                                                                 : unsigned(second << 8 | first);
         if (c) return c;
+    } else if (first >= 0) {
+        parser->endCut = 1;  // half a character
     }
     parser->ended = 1;
     return 0;
@@ -131,6 +133,7 @@ int ReadLine(ZeFPar* parser) {
             unsigned c = NextChar<Char>(parser);
             switch (c) {
             case 0:
+                if (content) parser->endCut = 1;
                 line[length] = 0;
                 return length;
             case '\r':

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,16 @@ bool ReadWhole(const std::string& path, std::string& text, bool report) {
             return false;
     }
     return false;
+}
+
+// A dword value's digits: one to eight hexadecimal digits after any leading zeros, nothing else. A longer
+// number does not fit the 32 bits of the value; cut to them it would read as some other value.
+bool DwordRead(const char* digits, uint32_t* word) {
+    while (*digits == '0' && isxdigit(static_cast<unsigned char>(digits[1]))) ++digits;
+    const size_t count = strspn(digits, "0123456789abcdefABCDEF");
+    if (count == 0 || count > 8 || digits[count]) return false;
+    *word = static_cast<uint32_t>(strtoul(digits, nullptr, 16));
+    return true;
 }
 
 // Walks a text: calls visit(section, name, value, lineStart, lineNext) for each value line, with the
@@ -209,10 +220,12 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, uint
             uint8_t bytes[LINE_SIZE];
             DWORD length = 0, valueType = 0;
             if (strncasecmp(value, "dword:", 6) == 0) {
-                char* end = nullptr;
-                const unsigned long number = strtoul(value + 6, &end, 16);
-                if (end == value + 6 || *end) return false;  // not a hexadecimal number: skipped
-                const uint32_t word = static_cast<uint32_t>(number);
+                uint32_t word = 0;
+                if (!DwordRead(value + 6, &word)) {
+                    PLAT_WARNING("registry: %s in %s: \"%s=%s\" is not a 32-bit hexadecimal number; it is not read",
+                                 path, FilePath().c_str(), name, value);
+                    return false;  // skipped
+                }
                 memcpy(bytes, &word, 4);
                 length = 4;
                 valueType = REG_DWORD;

@@ -13,6 +13,7 @@
 #include "game/world/worldinfo.h"
 #include "platform/paths.h"
 #include "support/capture.h"
+#include "support/level_text.h"
 #include "support/settings_text.h"
 
 namespace {
@@ -281,6 +282,49 @@ TEST_F(ConfigLevelTextTest, TheTextLoadsIntoItsWorldsBufferUpToItsLimit) {
     EXPECT_EQ(WorldA.settingsSize, 0);
     EXPECT_TRUE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_TRUE(capture.Has("c02_b_settings.txt")) << capture.All();
+}
+
+// A settings text emptied or cut short is reported by name: the level would otherwise play on without
+// the settings or the blocks it lost. Empty: the level keeps its defaults, said once. A block left open (a
+// cut through it), or with a second start marker before its end, is skipped as the walk skips it, and
+// reported with its offset; a whole text says nothing.
+TEST_F(ConfigLevelTextTest, AnEmptiedOrCutTextIsReportedByName) {
+    LevelTextDesc desc;
+    desc.head = "start_x=1.0\nsettings_start=1\nbackr_top=60\nsettings_end\n";
+    desc.blocks = {{"obstacle", {{"obj=", Quoted("ep1")}, {"name=", Quoted("ep1")}}},
+                   {"door", {{"spline=", Quoted("door_c01")}, {"level=", Quoted("c01_intro")}}},
+                   {"sock", {{"sock=", "0"}, {"position_seek=", "5"}}}};
+    const LevelTextFile whole = WriteLevelText(desc);
+    const size_t doorAt = whole.fields.at("door[0]");
+    const std::string cutInDoor = whole.text.substr(0, doorAt + 20);
+    std::string doubled = whole.text;
+    doubled.insert(doorAt + 11, "door_start\n");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string report;  // empty: none
+    } cases[] = {
+        {"whole", whole.text, ""},
+        {"emptied", "", "\"levels\\chapter02\\c02_b_settings.txt\" is empty"},
+        {"cut inside a block", cutInDoor,
+         "\"levels\\chapter02\\c02_b_settings.txt\": the block \"door_start\" at byte " + std::to_string(doorAt) +
+             " has no \"door_end\""},
+        {"a second start before the end", doubled,
+         "\"levels\\chapter02\\c02_b_settings.txt\": the block \"door_start\" at byte " + std::to_string(doorAt) +
+             " has another \"door_start\" before its \"door_end\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Write("levels/chapter02/c02_b_settings.txt", c.text);
+        ReportCapture capture;
+        EXPECT_EQ(ConfigLevelTextLoad(&WorldA), int(c.text.size()));
+        if (c.report.empty()) {
+            EXPECT_FALSE(capture.Has("ZEWARNING")) << capture.All();
+            continue;
+        }
+        EXPECT_EQ(capture.Count("ZEWARNING"), 1) << capture.All();
+        EXPECT_TRUE(capture.Has(c.report)) << capture.All();
+    }
 }
 
 }  // namespace
