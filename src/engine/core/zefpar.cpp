@@ -99,10 +99,13 @@ template <>
 uint16_t* WordOf<uint16_t>(ZeFPar* parser) { return parser->wordWide; }
 
 // After a carriage return: a line feed belongs to it; anything else is the next line's first character.
+// In a text whose lines end in CR LF, a CR that the data's end follows lost its LF: the text is cut.
 template <typename Char>
 void TakeLineFeed(ZeFPar* parser) {
     unsigned c = NextChar<Char>(parser);
-    if (c && c != '\n') parser->readAhead = int(c);
+    if (c == '\n') parser->crLfSeen = 1;
+    else if (c) parser->readAhead = int(c);
+    else if (parser->crLfSeen) parser->endCut = 1;
 }
 
 template <typename Char>

@@ -61,7 +61,12 @@ int ConfigLevelTextLoad(struct WorldInfo* world) {
         return 0;
     }
     world->settingsSize = length;
+    // A text cut short shows as a block left open, or as a last line without its line end.
     ConfigBlocksCheck(ConfigTextRange(buffer, length), kLevelTextBlocks,
                       int(sizeof kLevelTextBlocks / sizeof kLevelTextBlocks[0]), name);
+    if (buffer[length - 1] != '\n' && buffer[length - 1] != '\r')
+        ZE_WARNING("ConfigLevelTextLoad - \"%s\" ends inside a line (no line end follows its last): the text looks "
+                   "cut short",
+                   name);
     return length;
 }

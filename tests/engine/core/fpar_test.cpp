@@ -119,6 +119,8 @@ TEST(FPar, ATextEndingInsideALineOrCharacterIsMarkedCut) {
         {"blank and comment lines at the end", "a 1\n  \n; end", 0},
         {"empty", "", 0},
         {"last line without its end", "a 1\nb \"two wor", 1},
+        {"last line ended by CR alone, the others by CR LF", "a 1\r\nb 2\r", 1},
+        {"every line ended by CR alone", "a 1\rb 2\r", 0},
         {"a zero byte inside a line", std::string("a 1\nb 2", 7) + std::string(1, '\0') + "x\n", 1},
         {"16-bit, whole", EncodeText("a 1\r\n", TEXT_16BIT_LITTLE), 0},
         {"16-bit, cut inside a character", EncodeText("a 1\r\n", TEXT_16BIT_LITTLE) + "b", 1},
