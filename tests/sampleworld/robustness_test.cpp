@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zefile.h"
 #include "game/world/levelinfo.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
@@ -126,8 +127,14 @@ class SampleWorldDamaged : public GameRunTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         GameRunTest::SetUp();
+        // Every file the clean run opens is named in its reports, so a missing one must be named too.
+        ZeFileSetOpenTraces(1);
         files = SampleWorldFiles();
         ASSERT_TRUE(SampleWorldWrite(data.Path(), files));
+    }
+    void TearDown() override {
+        ZeFileSetOpenTraces(0);
+        GameRunTest::TearDown();
     }
     int Play() const {
         GameRunOptions options;

@@ -400,6 +400,23 @@ TEST_F(FilesTest, WritesReplaceTheOldFileOnlyWhenComplete) {
     EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
+// A level load opens hundreds of files: their opens and closes are traced only when asked for, so that a
+// load where nothing went wrong says little. A failed open is always traced.
+TEST_F(FilesTest, OpensAndClosesAreTracedOnlyWhenAskedForAndFailedOpensAlways) {
+    user.Write("a.bin", "a");
+    for (int traced : {0, 1}) {
+        SCOPED_TRACE(traced);
+        ZeFileSetOpenTraces(traced);
+        capture.Clear();
+        ZeFileClose(ZeFileOpen("a.bin", ZE_FILE_READ));
+        EXPECT_EQ(ZeFileOpen("missing.bin", ZE_FILE_READ), 0);
+        EXPECT_EQ(capture.Count("opening file a.bin ok!"), traced) << capture.All();
+        EXPECT_EQ(capture.Count("closing file"), traced) << capture.All();
+        EXPECT_EQ(capture.Count("opening file missing.bin failed"), 1) << capture.All();
+    }
+    ZeFileSetOpenTraces(0);
+}
+
 // A replacing write is complete only once its rename has reached the disk: the bytes synced, the rename,
 // then the folder synced. A folder that cannot be synced fails the close with a report, the new file in
 // place (the rename is done and cannot be taken back).
