@@ -169,20 +169,11 @@ TEST_F(CreditsTest, FilesByLanguageAndAMissingFile) {
 TEST_F(CreditsTest, AnEmptiedOrCutFileIsReportedByName) {
     const std::string whole =
         CreditsTextWrite({{"1", "The Credits"}, {"0", "Made by"}, {"2", "Everything"}, {"3", "Everyone"}}).bytes;
-    struct Case {
-        const char* what;
-        std::string bytes;
-        const char* report;  // null: none
-    } cases[] = {
-        {"whole", whole, nullptr},
-        {"emptied", "", "holds no lines"},
-        {"cut in half", whole.substr(0, whole.size() / 2), "looks cut short"},
-    };
     buffer.assign(kRecords + 4096, 0);
     for (int language = 0; language < 7; ++language) {
         std::string path = CreditsFileName(language);
         std::replace(path.begin(), path.end(), '\\', '/');
-        for (const Case& c : cases) {
+        for (const TextDamage& c : TextDamages(whole, "holds no lines")) {
             SCOPED_TRACE(path + ", " + c.what);
             dir.Write(path, c.bytes);
             LanguageIndex = language;

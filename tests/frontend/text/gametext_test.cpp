@@ -152,17 +152,7 @@ TEST_F(GameTextTest, AnEmptiedOrCutFileIsReportedByName) {
         std::string path = GameTextFileName(language);
         std::replace(path.begin(), path.end(), '\\', '/');
         for (bool wide : {false, true}) {
-            const std::string whole = LanguageTextWrite(texts, wide).bytes;
-            struct Case {
-                const char* what;
-                std::string bytes;
-                const char* report;  // null: none
-            } cases[] = {
-                {"whole", whole, nullptr},
-                {"emptied", "", "holds no texts"},
-                {"cut in half", whole.substr(0, whole.size() / 2), "looks cut short"},
-            };
-            for (const Case& c : cases) {
+            for (const TextDamage& c : TextDamages(LanguageTextWrite(texts, wide).bytes, "holds no texts")) {
                 SCOPED_TRACE(path + (wide ? ", 16-bit, " : ", 8-bit, ") + c.what);
                 dir.Write(path, c.bytes);
                 LanguageIndex = language;
