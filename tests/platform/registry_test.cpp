@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/winreg.h"
 #include "support/capture.h"
+#include "support/file_calls.h"
 
 namespace {
 
@@ -93,6 +94,45 @@ TEST_F(RegistryTest, MissingFileKeyOrMalformedValueIsNotFound) {
               ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 }
+
+// A number value is read only when it is a 32-bit hexadecimal number: a longer one (a damaged file's)
+// would otherwise be cut to some other value and used without a word. It is reported with the file and
+// not read; up to eight digits after any leading zeros fit.
+TEST_F(RegistryTest, ANumberThatIsNoThirtyTwoBitValueIsReportedAndNotRead) {
+    struct Case {
+        const char* digits;
+        LONG status;
+        uint32_t value;
+    } cases[] = {
+        {"99999999999999999999", ERROR_FILE_NOT_FOUND, 0},
+        {"100000000", ERROR_FILE_NOT_FOUND, 0},
+        {"zz", ERROR_FILE_NOT_FOUND, 0},
+        {"40c z", ERROR_FILE_NOT_FOUND, 0},
+        {"", ERROR_FILE_NOT_FOUND, 0},
+        {"ffffffff", ERROR_SUCCESS, 0xFFFFFFFFu},
+        {"0000000000000407", ERROR_SUCCESS, 0x407u},
+        {"0", ERROR_SUCCESS, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digits);
+        Write(std::string("[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:") + c.digits + "\n");
+        ReportCapture capture;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "TAMOQuorvex", 0, KEY_READ, &key), ERROR_SUCCESS);
+        uint32_t number = 0;
+        DWORD type = 0, size = sizeof number;
+        EXPECT_EQ(RegQueryValueExA(key, "LanguageVal", nullptr, &type, reinterpret_cast<uint8_t*>(&number), &size),
+                  c.status);
+        RegCloseKey(key);
+        EXPECT_EQ(number, c.value);
+        const bool refused = c.status != ERROR_SUCCESS;
+        EXPECT_EQ(capture.Has("is not a 32-bit hexadecimal number"), refused) << capture.All();
+        if (refused) {
+            EXPECT_TRUE(capture.Has(FilePath())) << capture.All();
+        }
+    }
+}
+
 
 // Only a regular file of bounded size is read: a FIFO or a device would hold start-up for ever.
 TEST_F(RegistryTest, FilesThatAreNotSmallRegularFilesAreRefusedAtOnce) {
@@ -186,6 +226,20 @@ TEST_F(RegistryTest, SettingANumberRewritesItsLineAndKeepsEveryOtherLine) {
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) entries += entry.path() != FilePath();
     EXPECT_EQ(entries, 0);
+}
+
+// A set returns only once the new file is in place for good: its bytes synced, renamed over the old
+// file, then the folder synced (a power cut before that could lose the rename).
+TEST_F(RegistryTest, ASetReturnsOnlyAfterItsRenameAndTheFolderAreSynced) {
+    for (const char* before : {"", "[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:1\n"}) {
+        SCOPED_TRACE(before);
+        if (before[0]) Write(before);
+        FileCallRecorder calls;
+        EXPECT_EQ(SetLanguageValue(0x407), ERROR_SUCCESS);
+        calls.Note("set");
+        EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"sync registry.txt.tmp", "rename registry.txt.tmp registry.txt",
+                                                           "sync folder " + dir.Path(), "set"}));
+    }
 }
 
 TEST_F(RegistryTest, ASetThatCannotWriteIsReportedAndChangesNothing) {

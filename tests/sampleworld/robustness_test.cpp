@@ -2,18 +2,23 @@
 // world that the game reads cut short, corrupted and missing in turn, in a run of the story level, and in
 // runs of the arena, the race, the dogfight and the start (the start-up screens to the titles), each of its
 // own folders' files (the files every level reads are damaged in the story's run).
-// The game never crashes (the sanitizers watch every read), a missing file it opens is reported by name,
-// and the run either goes on or ends with an error report. The files the story level never opens are
+// The game never crashes (the sanitizers watch every read), a missing file it opens is reported by name, a
+// file of the formats that can tell (Watched below), cut short or emptied, is never used without a word (a
+// warning or an error names it, or one the clean run did not make shows), and the run either goes on or ends
+// with an error report. The files the story level never opens are
 // damaged all at once, to show they are left alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/zefile.h"
+#include "game/world/levelinfo.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/game_run/game_run.h"
@@ -45,6 +50,39 @@ std::string Lower(const std::string& text) {
     return out;
 }
 
+bool Said(const std::string& line) { return line.rfind("ZEWARNING", 0) == 0 || line.rfind("ZEERROR", 0) == 0; }
+
+// The warnings and errors of a run.
+std::set<std::string> Reports(const ReportCapture& capture) {
+    std::set<std::string> said;
+    for (const std::string& line : capture.Lines())
+        if (Said(line)) said.insert(line);
+    return said;
+}
+
+// Whether a run said anything of a damaged file (name in the game's writing of names): a warning or an
+// error names it, or one that the clean run did not make shows what it did.
+bool SaidAWord(const ReportCapture& capture, const std::string& name, const std::set<std::string>& clean) {
+    for (const std::string& line : capture.Lines()) {
+        if (!Said(line)) continue;
+        if (Lower(line).find(name) != std::string::npos || !clean.count(line)) return true;
+    }
+    return false;
+}
+
+// The formats that were once used damaged without a word: the language texts and credits, the legal
+// scenes, the light sets, the levels' settings texts and the AI scripts. Cut short or emptied, each is
+// reported. (Some other formats cannot tell: a list cut at a line's end reads as a shorter list.)
+bool Watched(const std::string& path) {
+    auto endsWith = [&](const char* end) {
+        const size_t length = strlen(end);
+        return path.size() >= length && path.compare(path.size() - length, length, end) == 0;
+    };
+    const bool stuffText = path.rfind("stuff/", 0) == 0 && endsWith(".txt");
+    const bool legal = path.rfind("stuff/pc_legal", 0) == 0 && endsWith(".gsc");
+    return stuffText || legal || endsWith(".rtl") || endsWith("_settings.txt") || endsWith(".scp");
+}
+
 // Half the file.
 std::string Cut(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
 
@@ -74,6 +112,7 @@ const DamagedLevel kStory = {"", LEVEL_C01_A, {""}};
 const DamagedLevel kArena = {"Arena", LEVEL_ARENA, {"levels/chapter09/"}};
 const DamagedLevel kRace = {"Race", LEVEL_RACE_MINES, {"levels/chapter04/", "vehicle"}};
 const DamagedLevel kDogfight = {"Dogfight", LEVEL_DOGFIGHT, {"levels/chapter12/"}};
+const DamagedLevel kHub = {"Hub", LEVEL_HUB, {"levels/hub/"}};
 // The way the game starts, in English: the language texts and credits, the legal screen, the font, the
 // movies and the titles.
 const DamagedLevel kStart = {"Start", FROM_THE_START, {"stuff/", "movies/", "levels/titles/"}, START_FRAMES, 0};
@@ -88,8 +127,14 @@ class SampleWorldDamaged : public GameRunTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         GameRunTest::SetUp();
+        // Every file the clean run opens is named in its reports, so a missing one must be named too.
+        ZeFileSetOpenTraces(1);
         files = SampleWorldFiles();
         ASSERT_TRUE(SampleWorldWrite(data.Path(), files));
+    }
+    void TearDown() override {
+        ZeFileSetOpenTraces(0);
+        GameRunTest::TearDown();
     }
     int Play() const {
         GameRunOptions options;
@@ -117,7 +162,7 @@ TEST_P(SampleWorldDamaged, EveryFile) {
     const Damage damage = GetParam().damage;
     // The clean run: what the game opens, and that it plays without an error.
     std::string opened;
-    std::set<std::string> read;
+    std::set<std::string> read, cleanReports;
     {
         ReportCapture clean;
         FileOpenWatch watch(data.Path());
@@ -126,6 +171,7 @@ TEST_P(SampleWorldDamaged, EveryFile) {
         ASSERT_TRUE(watch.Complete()) << "the files the game opens cannot be told";
         opened = Lower(clean.All());
         read = watch.Opened();
+        cleanReports = Reports(clean);
     }
     // A file counts as read when the game opened it or named it: damaging any other changes nothing the
     // game sees, which the last item below shows for all of them together.
@@ -142,17 +188,30 @@ TEST_P(SampleWorldDamaged, EveryFile) {
     ASSERT_FALSE(items.empty()) << "the clean run read none of the world's files";
     for (size_t item = static_cast<size_t>(GetParam().shard); item < items.size(); item += kShards) {
         const SampleWorldFile& file = *items[item];
-        SCOPED_TRACE(file.path);
-        ASSERT_NO_FATAL_FAILURE(DamageFile(file));
-        ReportCapture capture;
-        const int result = Play();
-        const std::string reports = Lower(capture.All());
-        if (result != 0) {
-            EXPECT_TRUE(capture.Has("ZEERROR")) << "the run failed without saying why\n" << capture.All();
-        }
         const std::string name = GameName(file.path);
-        if (damage == Damage::Missing && opened.find(name) != std::string::npos) {
-            EXPECT_NE(reports.find(name), std::string::npos) << "the missing file is not named\n" << capture.All();
+        // A file of the formats below, cut short or emptied, that the game reads is never used without a word.
+        const bool mustSay = damage == Damage::Cut && read.count(file.path) && Watched(file.path);
+        for (const bool emptied : {false, true}) {
+            if (emptied && !mustSay) break;
+            SCOPED_TRACE(file.path + (emptied ? ", emptied" : ""));
+            if (emptied) {
+                Put(file, "");
+            } else {
+                ASSERT_NO_FATAL_FAILURE(DamageFile(file));
+            }
+            ReportCapture capture;
+            const int result = Play();
+            const std::string reports = Lower(capture.All());
+            if (result != 0) {
+                EXPECT_TRUE(capture.Has("ZEERROR")) << "the run failed without saying why\n" << capture.All();
+            }
+            if (damage == Damage::Missing && opened.find(name) != std::string::npos) {
+                EXPECT_NE(reports.find(name), std::string::npos) << "the missing file is not named\n" << capture.All();
+            }
+            if (mustSay) {
+                EXPECT_TRUE(SaidAWord(capture, name, cleanReports)) << "the damaged file is used without a word\n"
+                                                                     << capture.All();
+            }
         }
         Put(file, file.bytes);
     }
@@ -176,7 +235,7 @@ TEST_P(SampleWorldDamaged, EveryFile) {
 
 std::vector<DamageShard> EveryDamageShard() {
     std::vector<DamageShard> all;
-    for (const DamagedLevel& level : {kStory, kArena, kRace, kDogfight, kStart})
+    for (const DamagedLevel& level : {kStory, kArena, kRace, kDogfight, kHub, kStart})
         for (Damage damage : {Damage::Cut, Damage::Corrupt, Damage::Missing})
             for (int shard = 0; shard < kShards; ++shard) all.push_back({damage, shard, level});
     return all;

@@ -17,7 +17,11 @@
 //   ZE_SOAK_MEMORY_EVERY  frames between resident memory samples (default 0: no samples, no judgement)
 //   ZE_SOAK_SLACK_KB      how far the resident memory may rise after the baseline
 //   ZE_SOAK_MEMORY_FILE   where to write the samples, one "frame kB" line each (default: not written)
+// The run keeps its log as the program does; its size is printed at the end and must stay within the
+// console's bound however many levels load.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +49,7 @@
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "platform/module.h"
+#include "platform/paths.h"
 #include "sample_run.h"
 
 namespace {
@@ -233,6 +238,9 @@ void SampleWorldSoak::Play(const std::vector<int>& route) {
 
     ZeFlowHooksSet(OnStep, nullptr, &s);
     ZeConsoleListenerSet(OnReport, &s);
+    // The run keeps its log in the user folder as the program does.
+    PlatUserRootSet(user.Path().c_str());
+    ZeConsoleCreate(1);
     GameRunOptions options;
     options.frames = static_cast<int>(bound);
     options.currentLevel = route.front();
@@ -240,6 +248,7 @@ void SampleWorldSoak::Play(const std::vector<int>& route) {
     options.dataFolder = data.Path().c_str();
     options.userFolder = user.Path().c_str();
     const int result = RunGameHeadless(options);
+    ZeConsoleDestroy();
     ZeConsoleListenerSet(nullptr, nullptr);
     ZeFlowHooksSet(nullptr, nullptr, nullptr);
 
@@ -253,6 +262,12 @@ void SampleWorldSoak::Play(const std::vector<int>& route) {
     EXPECT_EQ(s.errors, 0) << s.firstError;
     EXPECT_GE(s.compared, 2) << "no change was made twice";
     for (const std::string& mismatch : s.mismatches) ADD_FAILURE() << mismatch;
+    // However many levels load, the log stays within its bound: its start and its newest lines.
+    struct stat log;
+    const long logBytes = stat(user.File("Log.txt").c_str(), &log) == 0 ? long(log.st_size) : -1;
+    printf("soak: Log.txt holds %ld bytes after %d level starts\n", logBytes, s.levelsStarted);
+    EXPECT_GT(logBytes, 0);
+    EXPECT_LE(logBytes, long(ZE_CONSOLE_LOG_HEAD_BYTES) + 2 * long(ZE_CONSOLE_LOG_TAIL_BYTES) + 4096);
 
     if (s.memoryEvery <= 0) return;
     if (const char* path = getenv("ZE_SOAK_MEMORY_FILE"); path && path[0]) {

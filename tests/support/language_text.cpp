@@ -45,3 +45,9 @@ TextFile CreditsTextWrite(const std::vector<CreditsLine>& lines) {
         PutLine(file, line.text.empty() ? line.type : line.type + " " + Quoted(line.text, true), false);
     return file;
 }
+
+std::vector<TextDamage> TextDamages(const std::string& whole, const char* emptied) {
+    return {{"whole", whole, nullptr},
+            {"emptied", "", emptied},
+            {"cut in half", whole.substr(0, whole.size() / 2), "looks cut short"}};
+}

@@ -30,3 +30,12 @@ struct CreditsLine {
 };
 // A credits file of the lines, each text quoted as needed.
 TextFile CreditsTextWrite(const std::vector<CreditsLine>& lines);
+
+// A text file whole, emptied and cut in half, with the words a reader's report of each must hold: none
+// for the whole file, emptied for the emptied one, "looks cut short" for the cut one.
+struct TextDamage {
+    const char* what;
+    std::string bytes;
+    const char* report;  // null: none
+};
+std::vector<TextDamage> TextDamages(const std::string& whole, const char* emptied);

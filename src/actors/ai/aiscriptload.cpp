@@ -3,7 +3,8 @@
 //
 // A script is carved piece by piece from the buffer it is given and joins its list only when it was read
 // whole: a fault (a line longer than the parser holds, a block open at the end, the buffer running out, a
-// file too big) drops that script, puts the cursor back and is reported with the file and line.
+// file too big or empty) drops that script, puts the cursor back and is reported with the file and line. A
+// script whose last line has no line end (a file cut short between blocks) is loaded and reported.
 #include <cstdio>
 #include <cstring>
 
@@ -36,7 +37,7 @@ bool s_globalLoaded;
 
 // --- Reading one script ---
 
-enum class Fail { NONE, LINE, OPEN, BUFFER };
+enum class Fail { NONE, LINE, OPEN, BUFFER, EMPTY };
 
 struct Load {
     ZeFPar* parser;
@@ -403,15 +404,21 @@ AIScript* AIScriptParse(ZeList* list, const char* name, const char* file, const 
         load.script->name = Dup(load, name);
         if (load.fail == Fail::NONE) ReadScript(load);
     }
+    const bool endCut = load.parser->endCut;
     ZeFParClose(load.parser);
+    // An emptied file: nothing a character could run.
+    if (load.fail == Fail::NONE && load.line == 0) Failed(load, Fail::EMPTY);
     if (load.fail != Fail::NONE) {
         static const char* const kWhy[] = {"", "is longer than the parser holds", "ends inside an open block",
-                                           "does not fit in the script buffer"};
+                                           "does not fit in the script buffer", "holds no line (the file is empty)"};
         ZE_ERROR("AIScriptParse: %s line %d %s; the script is not loaded", file, load.failLine,
                  kWhy[int(load.fail)]);
         if (cursor) *cursor = saved;
         return nullptr;
     }
+    if (endCut)
+        ZE_WARNING("AIScriptParse: %s ends inside line %d (no line end follows it): the file looks cut short", file,
+                   load.line);
     ScriptTargetsResolve(load.script);
     ZeListAddTail(list, load.script);
     return load.script;

@@ -253,13 +253,17 @@ int Commit(const uint8_t* bytes, int size, const char* name, int kind, const voi
             p.emitter = DEBRIS_PLACEMENT_WAITING;
             char typeName[17] = {};
             memcpy(typeName, p.typeName, 16);
-            p.type = ParticleTypeBind(typeName, slot);
+            // A placement binds to a type of its own list: a name found only in another list leaves it an
+            // orphan (the editor's restart binds by name more widely).
+            p.type = DebrisTypeFindInSlot(typeName, slot);
             if (p.type == -1) ++orphans;
             // Before version 27 the priority follows the type's render kind.
             if (layout.version < 27) p.priority = DebrisPriorityOf(DebrisTypeGet(p.type));
             ++s.placementCount;
         }
     }
+    // The orphan count is the latest placement list's.
+    if (layout.placementCount >= 0) s.orphanCount = orphans;
     ParticlePlacementsRefresh(1.0f);
     s.slots[slot].inUse = 1;
     s.slots[slot].scene = scene;
@@ -524,12 +528,15 @@ void ParticlePlacementsRestart() {
     ParticleLists& s = ParticleListState;
     const int played = WorldInfo ? WorldInfo->particlePlacementSet : -1;
     DebrisLockGuard lock;
+    // Every used placement is bound again, so the orphans are those it leaves unbound.
+    s.orphanCount = 0;
     for (DebrisPlacement& p : s.placements) {
         if (p.emitter == DEBRIS_NO_EMITTER) continue;
         PlacementStop(p);
         char name[17] = {};
         memcpy(name, p.typeName, 16);
         p.type = ParticleTypeBind(name, p.listSlot);
+        if (p.type == -1) ++s.orphanCount;
     }
     // Only the played level's placements and those of slots already started run; a level loaded ahead
     // waits for its own start.
@@ -569,12 +576,14 @@ void ParticleTypeFree(int type) {
             DebrisEmitterRelease(&h);
         }
     DebrisOrphansReturn(t);
-    // Placements bound to it keep its name and wait as orphans (their emitters went above).
+    // Placements bound to it keep its name and wait as orphans (their emitters went above); they join the
+    // orphan count, so that the editor offers to list and delete them.
     for (DebrisPlacement& p : s.placements) {
         if (p.emitter == DEBRIS_NO_EMITTER || p.type != type) continue;
         memcpy(p.typeName, t->name, sizeof p.typeName);
         p.type = -1;
         p.emitter = DEBRIS_PLACEMENT_WAITING;
+        ++s.orphanCount;
     }
     if (t->renderBlock) d.freeRenderBlocks[d.freeRenderBlockCount++] = t->renderBlock;
     t->renderBlock = nullptr;
@@ -602,13 +611,8 @@ void ParticleListClear(int slot) {
     s.slots[slot].scene = nullptr;
 }
 
-void ParticlePlacementsRefresh(float) {
-    ParticleLists& s = ParticleListState;
-    DebrisLockGuard lock;
-    int orphans = 0;
-    for (const DebrisPlacement& p : s.placements) orphans += p.emitter != DEBRIS_NO_EMITTER && p.type == -1;
-    s.orphanCount = orphans;
-}
+// Nothing to refresh: a placement's emitter holds its settings, and the counts are kept as they change.
+void ParticlePlacementsRefresh(float) {}
 
 void ParticlePlacementEmitterMarks(uint8_t* marks, int count) {
     DebrisLockGuard lock;

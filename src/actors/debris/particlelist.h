@@ -35,7 +35,9 @@ struct ParticleLists {
     int32_t currentGeneral, currentChar, currentLevel;
     DebrisPlacement placements[DEBRIS_PLACEMENTS];
     int32_t placementCount;
-    int32_t orphanCount;      // used placements whose type is missing (ParticlePlacementsRefresh counts them)
+    int32_t orphanCount;      // the latest placement list's placements whose type was not found in their
+                              // list (or, after the editor's restart, those it left unbound), and those
+                              // orphaned since by freeing their type
     int32_t typesLoaded;      // 1 (the template) plus every type loaded
     int32_t overflowWarning;  // the editor's: set to 300 when a load overflows the type table
 };
@@ -57,8 +59,9 @@ int ParticleTypeRead(const uint8_t* bytes, int size, int version, int kind, Debr
 // live placement emitters of the type are given it.
 void DebrisTypeUpdateBudget(int type);
 int DebrisTypeBudget(const DebrisType* type);
-// The type a placement's name binds to: the type of that name in the placement's own slot, else in the
-// General slot, else in the Char slot; -1 (an orphan) when none has it.
+// The type the editor's restart binds a placement's name to: the type of that name in the placement's own
+// slot, else in the General slot, else in the Char slot; -1 (an orphan) when none has it. A load binds in
+// the placement's own slot only.
 int ParticleTypeBind(const char* name, int slot);
 // Creates the emitters of the slot's waiting placements (StartLevel).
 void ParticleListStart(int slot);
@@ -71,7 +74,8 @@ void ParticlePlacementsRelease(int slot);
 // The editor's stop of a list slot's placements: the mode end's release.
 inline void ParticleListStop(int slot) { ParticlePlacementsRelease(slot); }
 // The editor's restart: every live placement emitter is released, every used placement is bound again
-// by name, and the placements of the played world's slot and of started slots get new emitters.
+// by name (the orphan count becomes those left unbound), and the placements of the played world's slot and
+// of started slots get new emitters.
 void ParticlePlacementsRestart();
 // Frees one placement record (its live emitter released); a free record is left alone.
 void ParticlePlacementDelete(int index);
@@ -80,9 +84,9 @@ void ParticlePlacementDelete(int index);
 void ParticleListClear(int slot);
 // Frees one type: its live emitters (placed and one-off) released, its blocks and render block returned,
 // its entry emptied; every placement bound to it becomes an orphan that waits (type -1, the type's name
-// kept as its stored name). Nothing happens for an entry not in use.
+// kept as its stored name) and joins the orphan count. Nothing happens for an entry not in use.
 void ParticleTypeFree(int type);
-// Recounts the orphans: the used placements whose type is -1.
+// The placements' refresh after a load or an edit (nothing is left to do on this platform).
 void ParticlePlacementsRefresh(float scale);
 // Sets marks[i] for every emitter index a placement holds (count: the marks' size).
 void ParticlePlacementEmitterMarks(uint8_t* marks, int count);

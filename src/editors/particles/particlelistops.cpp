@@ -214,6 +214,10 @@ void ParticleOrphansDelete() {
         if (p.emitter != DEBRIS_NO_EMITTER && p.type == -1) ParticlePlacementDelete(i);
     }
     if (!Used(ParticlePositioner.selected)) ParticlePositioner.selected = -1;
+    {
+        DebrisLockGuard lock;  // a level list committing on the worker sets it too
+        ParticleListState.orphanCount = 0;
+    }
     ParticlePlacementsRefresh(1.0f);
 }
 

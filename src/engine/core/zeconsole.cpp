@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "engine/core/zelogbound.h"
 #include "platform/report.h"
 #include "platform/threads.h"
 #include "platform/winuser.h"
@@ -31,6 +32,12 @@ int s_holding;
 char s_held[ZE_CONSOLE_HELD_BYTES];
 int s_heldUsed;
 
+// The log's bound and the newest lines it keeps; guarded by the console lock.
+ZeLogBound s_bound;
+char s_newestLines[ZE_CONSOLE_LOG_TAIL_BYTES];
+int s_headLimit = ZE_CONSOLE_LOG_HEAD_BYTES;
+int s_tailLimit = ZE_CONSOLE_LOG_TAIL_BYTES;
+
 // Set while this thread writes a line to the outputs (the log, standard error, the listener).
 thread_local int t_writing;
 }  // namespace
@@ -51,8 +58,8 @@ struct WritingScope {
 // Writes text to the log. A write that fails (a full disk) is said once on standard error: the log
 // cannot carry the news itself, and reporting it through the console would come back here. Called with
 // the lock held and this thread marked as writing.
-static void LogWrite(ZeFileHandle log, const char* text, int length) {
-    if (ZeFileWrite(log, text, length) == length || s_logWriteFailed) return;
+static void LogWrite(const char* text, int length) {
+    if (ZeLogBoundWrite(&s_bound, text, length) || s_logWriteFailed) return;
     s_logWriteFailed = 1;
     fputs(
         "ZEERROR: the log file Log.txt cannot be written (is the disk full?); lines from here on may be missing "
@@ -76,7 +83,7 @@ static void Emit(int channel, const char* line) {
         // program ends abruptly.
         const int length = (int)strlen(line);
         if (s_console.log) {
-            LogWrite(s_console.log, line, length);
+            LogWrite(line, length);
         } else if (s_holding && length <= ZE_CONSOLE_HELD_BYTES - s_heldUsed) {
             memcpy(s_held + s_heldUsed, line, (size_t)length);
             s_heldUsed += length;
@@ -120,13 +127,22 @@ void ZeConsoleCreate(int logging) {
     const char banner[] = "-- Log Started --\n\n";
     EnterCriticalSection(&lock);
     s_logWriteFailed = 0;
+    ZeLogBoundStart(&s_bound, log, s_headLimit, s_newestLines, s_tailLimit);
     {
         WritingScope writing;
-        LogWrite(log, banner, (int)sizeof banner - 1);
-        if (s_heldUsed) LogWrite(log, s_held, s_heldUsed);
+        LogWrite(banner, (int)sizeof banner - 1);
+        if (s_heldUsed) LogWrite(s_held, s_heldUsed);
     }
     s_holding = s_heldUsed = 0;
     s_console.log = log;
+    LeaveCriticalSection(&lock);
+}
+
+void ZeConsoleLogLimitsSet(int headBytes, int tailBytes) {
+    CRITICAL_SECTION& lock = ZeConsoleLock();
+    EnterCriticalSection(&lock);
+    s_headLimit = headBytes > 0 ? headBytes : ZE_CONSOLE_LOG_HEAD_BYTES;
+    s_tailLimit = tailBytes > 0 && tailBytes < ZE_CONSOLE_LOG_TAIL_BYTES ? tailBytes : ZE_CONSOLE_LOG_TAIL_BYTES;
     LeaveCriticalSection(&lock);
 }
 

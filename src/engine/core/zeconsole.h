@@ -1,6 +1,7 @@
 // The console object: writes every report, with its channel's prefix, to the log file "Log.txt" in the
 // user folder, echoes errors and warnings to stderr (the debugger output of this platform), and passes
-// each line to an optional listener (tests and an on-screen console listen there).
+// each line to an optional listener (tests and an on-screen console listen there). The log keeps the
+// start of the run and its newest lines (engine/core/zelogbound.h), so a long session cannot fill a disk.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,12 @@ void ZeConsoleCreate(int logging);
 // they reach stderr and the listener at once as usual. A create without logging drops them.
 enum { ZE_CONSOLE_HELD_BYTES = 4096 };
 void ZeConsoleHoldEarlyLines();
+// The log's bound: the first ZE_CONSOLE_LOG_HEAD_BYTES of a run, then at least the newest
+// ZE_CONSOLE_LOG_TAIL_BYTES and at most twice as many (a line between them says how much was dropped).
+enum { ZE_CONSOLE_LOG_HEAD_BYTES = 1 << 20, ZE_CONSOLE_LOG_TAIL_BYTES = 1 << 20 };
+// Sets the two limits of the logs that the next ZeConsoleCreate opens (tests use tiny ones); 0 or less
+// restores a default, and the tail limit is at most ZE_CONSOLE_LOG_TAIL_BYTES.
+void ZeConsoleLogLimitsSet(int headBytes, int tailBytes);
 // Closes the log. Reports made afterwards still reach stderr and the listener.
 void ZeConsoleDestroy();
 ZeConsole* ZeConsoleGet();

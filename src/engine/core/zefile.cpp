@@ -56,6 +56,7 @@ FileDevice s_device = {0, '\\', "", "", "", "Host pc filesystem"};
 std::atomic<ZeDatArchive*> s_archive{nullptr};
 std::atomic<int> s_bufferedReads{0};
 std::atomic<int> s_packedLoads{0};
+std::atomic<int> s_openTraces{0};
 
 // Guards the record tables, the shared read buffers and the current directory.
 CRITICAL_SECTION& FileLock() {
@@ -372,7 +373,7 @@ static ZeFileHandle OpenHost(const char* name, int mode, int hostMode) {
         return 0;
     }
     ZeFileHandle handle = slot + ZE_FILE_HOST_FIRST;
-    ZeTraceAt(__FILE__, __LINE__)("opening file %s ok!(%d)", path, handle);
+    if (s_openTraces) ZeTraceAt(__FILE__, __LINE__)("opening file %s ok!(%d)", path, handle);
     HostRecord fresh = {};
     fresh.slot = slot;
     fresh.mode = mode;
@@ -441,7 +442,7 @@ ZeFileHandle ZeMemFileOpen(void* start, int size) {
 }
 
 int ZeFileClose(ZeFileHandle handle) {
-    ZeTraceAt(__FILE__, __LINE__)("closing file (%d)", handle);
+    if (s_openTraces) ZeTraceAt(__FILE__, __LINE__)("closing file (%d)", handle);
     return OpsOf(handle).close(handle);
 }
 
@@ -657,3 +658,10 @@ void ZeFileSetDataArchive(ZeDatArchive* archive) { s_archive = archive; }
 ZeDatArchive* ZeFileDataArchive() { return s_archive; }
 void ZeFileSetBufferedReads(int on) { s_bufferedReads = on ? 1 : 0; }
 void ZeFileSetPackedLoads(int on) { s_packedLoads = on ? 1 : 0; }
+void ZeFileSetOpenTraces(int on) { s_openTraces = on ? 1 : 0; }
+
+int ZeFileTruncate(ZeFileHandle handle) {
+    if (handle < ZE_FILE_HOST_FIRST || handle - ZE_FILE_HOST_FIRST >= ZE_FILE_HOST_RECORDS) return 0;
+    HostRecord* record = HostOf(handle, "ZeFileTruncate");
+    return record && record->mode == ZE_FILE_WRITE_IN_PLACE && ZePcFileTruncate(record->slot) == 0 ? 1 : 0;
+}

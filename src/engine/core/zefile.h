@@ -98,6 +98,10 @@ int ZeFileBeginBlkRead(ZeFileHandle handle, int expectedTag);
 // Leaves the innermost block: the file is moved to the block's end.
 void ZeFileendBlockRead(ZeFileHandle handle);
 
+// Ends a host file opened to write in place at its current position: what lay beyond goes. -> 1, or 0
+// (for any other file too).
+int ZeFileTruncate(ZeFileHandle handle);
+
 // Loads a whole file into buffer (the data archive first, then the host). -> bytes loaded, 0 when
 // the file is missing or empty, the buffer too small or the read failed.
 int ZeFileLoadBuffer(const char* name, void* buffer, int bufferSize);
@@ -124,3 +128,7 @@ void ZeFileSetDataArchive(ZeDatArchive* archive);
 ZeDatArchive* ZeFileDataArchive();
 void ZeFileSetBufferedReads(int on);
 void ZeFileSetPackedLoads(int on);
+// Traces of each host file opened and each file closed ("opening file %s ok!(%d)", "closing file (%d)"):
+// off at start, since a level load opens hundreds of files and the log would say little else. A failed
+// open is always traced.
+void ZeFileSetOpenTraces(int on);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "engine/core/zeerror.h"
+#include "platform/filereplace.h"
 #include "platform/hostpath.h"
 #include "platform/threads.h"
 
@@ -201,14 +203,24 @@ int ZePcFileClose(int index, int discard) {
     if (!slot) return -1;
     if (!discard && (InjectedFailure(ZE_PC_FAIL_CLOSE) || fflush(slot->stream) != 0)) return -1;
     bool complete = !slot->writeFailed && !discard;
-    if (slot->mode == ZE_PC_WRITE && complete && fsync(fileno(slot->stream)) != 0) complete = false;
+    if (slot->mode == ZE_PC_WRITE && complete && PlatFileSync(fileno(slot->stream)) != 0) complete = false;
     if (fclose(slot->stream) != 0) complete = false;
     int result = 0;
-    if (slot->mode == ZE_PC_WRITE) {
-        if (complete && rename(slot->tempPath, slot->finalPath) != 0) {
-            ZeErrorAt(__FILE__, __LINE__)("ZePcFileClose - cannot replace %s", slot->finalPath);
+    if (slot->mode == ZE_PC_WRITE && complete) {
+        // The close reports success only once the rename has reached the disk with its folder.
+        const int replaced = PlatFileReplace(slot->tempPath, slot->finalPath);
+        const char* why = strerror(errno);
+        if (replaced == PLAT_REPLACE_NOT_RENAMED) {
+            ZeErrorAt(__FILE__, __LINE__)("ZePcFileClose - cannot replace %s: %s", slot->finalPath, why);
             complete = false;
+        } else if (replaced == PLAT_REPLACE_NOT_SYNCED) {
+            ZeErrorAt(__FILE__, __LINE__)("ZePcFileClose - %s is written, but its folder cannot be synced (%s): a "
+                                          "power cut may still lose it",
+                                          slot->finalPath, why);
+            result = -2;
         }
+    }
+    if (slot->mode == ZE_PC_WRITE) {
         if (!complete) {
             unlink(slot->tempPath);
             if (!discard)
@@ -244,6 +256,13 @@ int ZePcFileSeek(int index, int offset, int whence) {
     if (fseek(slot->stream, offset, whence) != 0) return -1;
     long position = ftell(slot->stream);
     return position < 0 || position > INT_MAX ? -1 : (int)position;
+}
+
+int ZePcFileTruncate(int index) {
+    HostSlot* slot = OpenSlot(index);
+    if (!slot || slot->mode == ZE_PC_READ || slot->mode == ZE_PC_READ_USER || fflush(slot->stream) != 0) return -1;
+    const long position = ftell(slot->stream);
+    return position >= 0 && ftruncate(fileno(slot->stream), position) == 0 ? 0 : -1;
 }
 
 int ZePcFileSize(int index) {

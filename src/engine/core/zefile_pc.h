@@ -9,8 +9,9 @@ enum {
 };
 
 // Open modes. Mode 1 replaces a file safely: the bytes go to a temporary file beside it (the file's name
-// + ".tmp-" + six letters or digits), which the close flushes and renames over the old one, so a failed
-// or interrupted write keeps the old file. The open removes the temporaries that interrupted writes of
+// + ".tmp-" + six letters or digits), which the close flushes, syncs and renames over the old one, then
+// syncs the folder (platform/filereplace.h), so a failed or interrupted write, or a power cut after the
+// close, keeps the old file or the new one whole. The open removes the temporaries that interrupted writes of
 // the same file left behind.
 enum ZePcFileMode {
     ZE_PC_READ = 0,           // an existing file, user folder first, then data folder
@@ -23,14 +24,17 @@ enum ZePcFileMode {
 // -> slot (0 to 31), or -1 when the file cannot be opened or every slot is in use.
 int ZePcFileOpen(const char* path, int mode);
 // -> 0 when closed; -1 when the buffered bytes could not be written (the slot stays open, the call may
-// be repeated); -2 when the slot was closed but a replacing write did not complete (the old file is
-// kept). With discard set, a replacing write is dropped and the old file kept.
+// be repeated); -2 when the slot was closed but a replacing write did not complete: the old file is kept,
+// or, when only the folder sync after the rename failed, the new file is in place but may not survive a
+// power cut (reported). With discard set, a replacing write is dropped and the old file kept.
 int ZePcFileClose(int slot, int discard);
 // fread / fwrite with element size 1: -> bytes moved.
 int ZePcFileRead(int slot, void* buffer, int count);
 int ZePcFileWrite(int slot, const void* buffer, int count);
 // fseek followed by ftell: -> the new position, or -1.
 int ZePcFileSeek(int slot, int offset, int whence);
+// Ends a file opened to write at its current position (what lies beyond goes). -> 0, or -1.
+int ZePcFileTruncate(int slot);
 // The size of a slot opened for reading and not yet read or moved: a regular file's size as its
 // directory entry gives it, without the seeks to the end and back (which would also have the stream read
 // the file's last block). Other files are measured by those seeks. -> the size, or -1; a scripted seek

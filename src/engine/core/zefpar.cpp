@@ -77,6 +77,8 @@ inline unsigned NextChar<uint16_t>(ZeFPar* parser) {
         unsigned c = parser->characterForm == ZE_FPAR_16BIT_BIG ? unsigned(first << 8 | second)
                                                                 : unsigned(second << 8 | first);
         if (c) return c;
+    } else if (first >= 0) {
+        parser->endCut = 1;  // half a character
     }
     parser->ended = 1;
     return 0;
@@ -97,10 +99,13 @@ template <>
 uint16_t* WordOf<uint16_t>(ZeFPar* parser) { return parser->wordWide; }
 
 // After a carriage return: a line feed belongs to it; anything else is the next line's first character.
+// In a text whose lines end in CR LF, a CR that the data's end follows lost its LF: the text is cut.
 template <typename Char>
 void TakeLineFeed(ZeFPar* parser) {
     unsigned c = NextChar<Char>(parser);
-    if (c && c != '\n') parser->readAhead = int(c);
+    if (c == '\n') parser->crLfSeen = 1;
+    else if (c) parser->readAhead = int(c);
+    else if (parser->crLfSeen) parser->endCut = 1;
 }
 
 template <typename Char>
@@ -131,6 +136,7 @@ int ReadLine(ZeFPar* parser) {
             unsigned c = NextChar<Char>(parser);
             switch (c) {
             case 0:
+                if (content) parser->endCut = 1;
                 line[length] = 0;
                 return length;
             case '\r':

@@ -53,6 +53,10 @@ struct ZeFPar {
     };
     int lineNumber;      // physical lines consumed
     int lineCut;         // the last line read was longer than the line buffer: its rest was dropped
+    int endCut;          // the text ended inside a line (its last line has no line end, or only the CR of
+                         // the CR LF its other lines end in) or inside a 16-bit character: a sign of a file
+                         // cut short
+    int crLfSeen;        // a line ended in CR LF
     int linePosition;    // where the next word search starts in the line
     const ZeFParCommand* commands[ZE_FPAR_STACK_SIZE];
     int commandTop;      // -1 when no table is pushed

@@ -229,6 +229,9 @@ static void LanguageFromRegistry() {
     if (status == ERROR_SUCCESS && type == REG_DWORD && size == 4) {
         LanguageIndex = ZeLanguageFromId(languageId);
         LanguageGiven = 1;
+        if (LanguageIndex == 0 && languageId != kLanguageIds[0])
+            ZE_WARNING("LanguageVal %08x in the registry is no language id the game knows: English is played",
+                       static_cast<unsigned>(languageId));
     }
 }
 

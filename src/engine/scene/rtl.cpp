@@ -4,6 +4,8 @@
 #include "engine/scene/rtl.h"
 
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/zeerror.h"
@@ -86,6 +88,49 @@ void AnimateOne(RtlLight& light, float dt) {
         }
         default: break;
     }
+}
+
+// The file sizes a version's layout gives: 128 lights and the fog volumes (version 4); 64 lights and the fog
+// volumes behind them (version 3); version 2 files may end after their 64 lights (the upgrade sets up the fog
+// volumes).
+constexpr int kOldSetSize = kOldFogOffset + RTL_FOG_VOLUMES * int(sizeof(RtlFogVolume));
+
+// Every float of a light in use is a number: a damaged word (a huge count written over one) reads as no number,
+// which would light every character with it.
+bool LightNumbersFinite(const RtlLight& light) {
+    const float* words = &light.position.x;
+    for (int i = 0; i < int(offsetof(RtlLight, kind) / sizeof(float)); ++i)
+        if (!std::isfinite(words[i])) return false;
+    return std::isfinite(light.blendDuration) && std::isfinite(light.multiplier) && std::isfinite(light.rampSpeed) &&
+           std::isfinite(light.rampPosition);
+}
+
+// Whether the loaded bytes (size of them) make a light set of their version; reason says why not. A version 1
+// set is taken as it is (its layout is not known here; the upgrade reports it).
+bool SetWhole(const RtlLightSet* set, int size, char* reason, int reasonSize) {
+    const int version = set->version;
+    if (version < 1 || version > RTL_VERSION) {
+        snprintf(reason, size_t(reasonSize), "its version %d is none of 1 to %d", version, int(RTL_VERSION));
+        return false;
+    }
+    const int least = version == 4 ? int(sizeof(RtlLightSet)) : version == 3 ? kOldSetSize : kOldFogOffset;
+    const int most = version == 4 ? int(sizeof(RtlLightSet)) : kOldSetSize;
+    if (version > 1 && (size < least || size > most)) {
+        if (least == most)
+            snprintf(reason, size_t(reasonSize), "it holds %d bytes where a version %d set holds %d", size, version,
+                     least);
+        else
+            snprintf(reason, size_t(reasonSize), "it holds %d bytes where a version %d set holds %d to %d", size,
+                     version, least, most);
+        return false;
+    }
+    const int lights = version == 4 ? RTL_LIGHTS : kOldLights;
+    for (int i = 0; version > 1 && i < lights && InUse(set->lights[i]); ++i)
+        if (!LightNumbersFinite(set->lights[i])) {
+            snprintf(reason, size_t(reasonSize), "light %d holds a value that is not a number", i);
+            return false;
+        }
+    return true;
 }
 
 // Upgrades a loaded set to the current version.
@@ -239,12 +284,20 @@ RtlLightSet* RtlLoadLightSet(const char* name, uint8_t** cursor, uint8_t* end) {
         return nullptr;
     }
     memset(at, 0, sizeof(RtlLightSet));
-    // The limit is the set's size: a longer file is refused, a shorter one leaves the rest zero.
-    if (!name || ZeFileLoadBuffer(name, at, int(sizeof(RtlLightSet))) <= 0) {
+    // The limit is the set's size: a longer file is refused. A shorter one is an older version's (the rest
+    // stays zero) or a damaged one, refused whole with the other faults its version tells.
+    const int size = name ? ZeFileLoadBuffer(name, at, int(sizeof(RtlLightSet))) : 0;
+    if (size <= 0) {
         ZE_ERROR("RtlLoadLightSet - %s is missing, empty or longer than a light set", name ? name : "");
         return nullptr;
     }
     auto* set = reinterpret_cast<RtlLightSet*>(at);
+    char reason[96] = "";
+    if (size < int(sizeof set->version) || !SetWhole(set, size, reason, int(sizeof reason))) {
+        ZE_ERROR("RtlLoadLightSet - %s is not a light set: %s", name, reason[0] ? reason : "it has no version");
+        memset(at, 0, sizeof(RtlLightSet));
+        return nullptr;
+    }
     Upgrade(set, name);
     *cursor = at + sizeof(RtlLightSet);
     return set;

@@ -126,10 +126,20 @@ void LegalSceneLoad() {
     if (LevelMemory && ZeMissingFileReport("StartupScreensRun", name, ZE_MISSING_WARNING)) {
         uint8_t* top = LevelMemory + LEVEL_MEMORY_SIZE - kLegalSceneBelowTop;
         StartupSequence.legalScene = ZeGScnLoad(&top, LevelMemory + LEVEL_MEMORY_SIZE, name);
+        // A scene there that cannot be read (an emptied or damaged file) would leave the screen black
+        // without a word.
+        if (!StartupSequence.legalScene)
+            ZE_WARNING("StartupScreensRun - the legal scene \"%s\" cannot be read (empty or damaged): the legal "
+                       "screen shows nothing",
+                       name);
     }
     if (StartupSequence.legalScene && ZeSpecialFind(StartupSequence.legalScene, &StartupSequence.legalSpecial, "legal", 0)) {
         StartupSequence.legalFound = 1;
         if (const ZeMtx* matrix = ZeSpecialMatrix(&StartupSequence.legalSpecial)) StartupSequence.camera.matrix = *matrix;
+    } else if (StartupSequence.legalScene) {
+        ZE_WARNING("StartupScreensRun - the legal scene \"%s\" has no special \"legal\": the legal screen shows "
+                   "nothing",
+                   name);
     }
     ZeFlowNote("StartupLegalScene", StartupSequence.legalFound);
 }

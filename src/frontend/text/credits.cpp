@@ -84,7 +84,10 @@ int ReadCredits(ZeFPar* parser, const char* name, uint8_t** cursor, uint8_t** en
     while (ZeFParReadLine(parser)) {
         if (!records) {
             records = RecordBlock(cursor, end);
-            if (!records) break;
+            if (!records) {  // reported
+                s_cursor = s_end = nullptr;
+                return 0;
+            }
             CreditLines = records;
         }
         if (CreditLineCount == CREDIT_LINE_COUNT) {
@@ -109,6 +112,13 @@ int ReadCredits(ZeFPar* parser, const char* name, uint8_t** cursor, uint8_t** en
         }
         CreditsHeight = y + kHeightBeyondLastLine;
     }
+    // An emptied file, or one cut short: the credits would scroll less, or nothing, without a word.
+    if (!CreditLines)
+        ZE_WARNING("CreditsLoad - \"%s\" holds no lines: the credits are empty", name);
+    else if (parser->endCut)
+        ZE_WARNING("CreditsLoad - \"%s\" ends inside line %d (no line end follows it): the file looks cut short, "
+                   "and the lines after it are missing",
+                   name, parser->lineNumber);
     s_cursor = s_end = nullptr;
     return CreditLineCount;
 }

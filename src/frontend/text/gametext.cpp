@@ -92,6 +92,13 @@ int ReadTexts(ZeFPar* parser, const char* name, uint8_t** cursor, uint8_t* end) 
         *cursor += size;
         ++loaded;
     }
+    // An emptied file, or one cut short: the texts it lacks would print as nothing without a word.
+    if (!loaded && !full)
+        ZE_WARNING("GameTextLoad - \"%s\" holds no texts: every text is missing", name);
+    else if (parser->endCut)
+        ZE_WARNING("GameTextLoad - \"%s\" ends inside line %d (no line end follows it): the file looks cut short, "
+                   "and the texts after it are missing",
+                   name, parser->lineNumber);
     return loaded;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/core/zeerror.h"
 #include "frontend/audio/audio.h"
 
 thread_local struct WorldInfo* ConfigWorld;
@@ -202,6 +203,35 @@ int ConfigNextBlock(ConfigRange scope, const char** cursor, const char* startMar
     }
     *cursor = scope.end;
     return 0;
+}
+
+int ConfigBlocksCheck(ConfigRange text, const ConfigBlockKind* kinds, int count, const char* name) {
+    int faults = 0;
+    for (int k = 0; k < count; ++k) {
+        const ConfigBlockKind& kind = kinds[k];
+        const size_t startLength = strlen(kind.start);
+        const size_t endLength = strlen(kind.end);
+        for (const char* from = text.begin; from < text.end;) {
+            const char* start = ConfigFind({from, text.end}, kind.start);
+            if (!start) break;
+            const ConfigRange rest = {start + startLength, text.end};
+            const char* finish = ConfigFind(rest, kind.end);
+            const char* nextStart = ConfigFind({rest.begin, finish ? finish : text.end}, kind.start);
+            if (finish && !nextStart) {
+                from = finish + endLength;
+                continue;
+            }
+            ++faults;
+            if (!finish)
+                ZE_WARNING("\"%s\": the block \"%s\" at byte %d has no \"%s\" (is the text cut short?); it is skipped",
+                           name, kind.start, int(start - text.begin), kind.end);
+            else
+                ZE_WARNING("\"%s\": the block \"%s\" at byte %d has another \"%s\" before its \"%s\"; it is skipped",
+                           name, kind.start, int(start - text.begin), kind.start, kind.end);
+            from = rest.begin;
+        }
+    }
+    return faults;
 }
 
 int ConfigPositionInBlock(ConfigRange scope, const char* position, const char* startMarker, const char* endMarker) {

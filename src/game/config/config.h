@@ -94,6 +94,10 @@ int ConfigBlockFloat(ConfigRange block, const char* key, float* out);
 // behind the end marker; 0 when no block is left.
 int ConfigNextBlock(ConfigRange scope, const char** cursor, const char* startMarker, const char* endMarker,
                     ConfigRange* block);
+// Reports each block of the kinds that the walk skips as malformed (a start marker with no end marker
+// behind it, or with another start marker first), with name (the text's file) and the marker's offset: a
+// text cut short leaves its last block open. -> the blocks reported.
+int ConfigBlocksCheck(ConfigRange text, const ConfigBlockKind* kinds, int count, const char* name);
 // 1 when position lies in the text of a block that the walk over scope reads.
 int ConfigPositionInBlock(ConfigRange scope, const char* position, const char* startMarker, const char* endMarker);
 // The same for ConfigLastKey.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/filereplace.h"
 #include "platform/paths.h"
 #include "platform/report.h"
 #include "platform/winreg.h"
@@ -59,6 +61,16 @@ bool ReadWhole(const std::string& path, std::string& text, bool report) {
             return false;
     }
     return false;
+}
+
+// A dword value's digits: one to eight hexadecimal digits after any leading zeros, nothing else. A longer
+// number does not fit the 32 bits of the value; cut to them it would read as some other value.
+bool DwordRead(const char* digits, uint32_t* word) {
+    while (*digits == '0' && isxdigit(static_cast<unsigned char>(digits[1]))) ++digits;
+    const size_t count = strspn(digits, "0123456789abcdefABCDEF");
+    if (count == 0 || count > 8 || digits[count]) return false;
+    *word = static_cast<uint32_t>(strtoul(digits, nullptr, 16));
+    return true;
 }
 
 // Walks a text: calls visit(section, name, value, lineStart, lineNext) for each value line, with the
@@ -123,7 +135,8 @@ bool Walk(Visit visit, bool report) {
 }
 
 // Replaces the file with text: a temporary beside it, every write checked, flushed, synced, closed and
-// renamed over it. On any failure the temporary goes and the old file stays; the failure is reported.
+// renamed over it, then the folder synced (platform/filereplace.h). On any failure before the rename the
+// temporary goes and the old file stays; every failure is reported.
 bool ReplaceFile(const std::string& path, const std::string& text) {
     std::string temporary = path + ".tmp-XXXXXX";
     const int file = mkstemp(temporary.data());
@@ -131,23 +144,31 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
         PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(errno));
         return false;
     }
-    bool written = true;
-    for (size_t done = 0; written && done < text.size();) {
+    int error = 0;  // errno of the step that failed
+    for (size_t done = 0; !error && done < text.size();) {
         const ssize_t count = write(file, text.data() + done, text.size() - done);
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) written = false;
+        if (count <= 0) error = count < 0 ? errno : EIO;
         else done += static_cast<size_t>(count);
     }
-    if (written && fsync(file) != 0) written = false;
-    const int error = errno;
-    if (close(file) != 0) written = false;
-    if (written && rename(temporary.c_str(), path.c_str()) != 0) written = false;
-    if (!written) {
-        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(),
-                   strerror(error ? error : errno));
-        unlink(temporary.c_str());
+    if (!error && PlatFileSync(file) != 0) error = errno;
+    if (close(file) != 0 && !error) error = errno;
+    if (!error) {
+        const int replaced = PlatFileReplace(temporary.c_str(), path.c_str());
+        if (replaced == PLAT_REPLACE_NOT_SYNCED) {
+            PLAT_ERROR("registry: %s is written, but its folder cannot be synced (%s): a power cut may still lose "
+                       "it",
+                       path.c_str(), strerror(errno));
+            return false;
+        }
+        if (replaced != PLAT_REPLACE_DONE) error = errno;
     }
-    return written;
+    if (error) {
+        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(), strerror(error));
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -199,10 +220,12 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, uint
             uint8_t bytes[LINE_SIZE];
             DWORD length = 0, valueType = 0;
             if (strncasecmp(value, "dword:", 6) == 0) {
-                char* end = nullptr;
-                const unsigned long number = strtoul(value + 6, &end, 16);
-                if (end == value + 6 || *end) return false;  // not a hexadecimal number: skipped
-                const uint32_t word = static_cast<uint32_t>(number);
+                uint32_t word = 0;
+                if (!DwordRead(value + 6, &word)) {
+                    PLAT_WARNING("registry: %s in %s: \"%s=%s\" is not a 32-bit hexadecimal number; it is not read",
+                                 path, FilePath().c_str(), name, value);
+                    return false;  // skipped
+                }
                 memcpy(bytes, &word, 4);
                 length = 4;
                 valueType = REG_DWORD;

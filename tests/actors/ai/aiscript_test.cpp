@@ -655,7 +655,10 @@ TEST_F(ScriptTest, InterruptsFireOnceTheirTimeRunsOut) {
 
 // --- The loader's limits ---
 
-TEST_F(ScriptTest, LinesAtAndPastTheParsersLengthAndOpenBlocks) {
+// A script that cannot be read whole is dropped and reported with its file and line; an emptied file too
+// (nothing a character could run). One whose last line has no line end (a file cut between blocks) loads
+// and is reported.
+TEST_F(ScriptTest, LinesPastTheParsersLengthOpenBlocksAndEmptiedOrCutFiles) {
     struct Case {
         const char* name;
         std::string text;
@@ -672,6 +675,10 @@ TEST_F(ScriptTest, LinesAtAndPastTheParsersLengthAndOpenBlocks) {
         {"conditions open at the end", "STATE Base\n{\nCONDITIONS\n{\nIF Value a = 1 goto Base\n", false,
          "ends inside an open block"},
         {"a reference open at the end", "REFERENCESCRIPT\n{\nScript=x\n", false, "ends inside an open block"},
+        {"emptied", "", false, "test.scp line 0 holds no line (the file is empty)"},
+        {"only blank and comment lines", "\n  \n; nothing here\n", false, "holds no line"},
+        {"the last line without its end", "STATE Base\n{\nACTIONS\n{\nRecord a\n}\n}\nPARAM 0 spe", true,
+         "test.scp ends inside line 8 (no line end follows it): the file looks cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -679,8 +686,12 @@ TEST_F(ScriptTest, LinesAtAndPastTheParsersLengthAndOpenBlocks) {
         uint8_t* const before = cursor_;
         const AIScript* script = Parse(AiScriptText{c.text, {}});
         EXPECT_EQ(script != nullptr, c.loaded);
+        if (c.report) {
+            EXPECT_EQ(reports.Count(c.report), 1) << reports.All();
+        } else {
+            EXPECT_FALSE(reports.Has("test.scp")) << reports.All();
+        }
         if (!c.loaded) {
-            EXPECT_TRUE(reports.Has(c.report)) << reports.All();
             EXPECT_EQ(cursor_, before);
         }
     }

@@ -231,6 +231,42 @@ TEST_F(ListTest, BudgetsFollowTheLifeAndThePeriods) {
     EXPECT_EQ(Emitter(h)->slots, 30);
 }
 
+// A placement binds to a type of its own list: a Level list's placement whose type is found only in the
+// General or Char list is an orphan, counted, and starts no emitter. The orphan count is the latest
+// placement list's: a second Level list's load counts its own orphans only, and a General or Char list
+// (no placements) leaves it alone.
+TEST_F(ListTest, PlacementsBindInTheirOwnListAndTheOrphanCountIsTheLatestLists) {
+    PtlDescription general;
+    general.types = {PtlSparkType("shared")};
+    ASSERT_EQ(LoadFile(PtlWrite(general), PARTICLE_LIST_GENERAL), 0);
+    PtlDescription chars;
+    chars.types = {PtlSparkType("worn")};
+    ASSERT_EQ(LoadFile(PtlWrite(chars), PARTICLE_LIST_CHAR), 1);
+    PtlDescription level;
+    level.types = {PtlSparkType("own")};
+    level.withPlacements = true;
+    for (const char* name : {"own", "shared", "worn", "missing"}) {
+        PtlPlacement p;
+        p.type = name;
+        level.placements.push_back(p);
+    }
+    ASSERT_EQ(LoadFile(PtlWrite(level), PARTICLE_LIST_LEVEL), 2);
+    const DebrisPlacement* p = ParticleListState.placements;
+    EXPECT_EQ(p[0].type, DebrisTypeFindInSlot("own", 2));
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(p[i].type, -1) << i;
+    EXPECT_EQ(ParticleListState.orphanCount, 3);
+    ParticleListStart(2);
+    EXPECT_NE(Emitter(p[0].emitter), nullptr);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(p[i].emitter, DEBRIS_PLACEMENT_WAITING) << i;
+
+    // A second level list (another world's) with one orphan: the count is its own.
+    level.placements.resize(2);
+    ASSERT_EQ(LoadFile(PtlWrite(level), PARTICLE_LIST_LEVEL), 3);
+    EXPECT_EQ(ParticleListState.orphanCount, 1);
+    EXPECT_EQ(LoadFile(PtlWrite(general), PARTICLE_LIST_GENERAL), 0);
+    EXPECT_EQ(ParticleListState.orphanCount, 1);
+}
+
 TEST_F(ListTest, StartingAndReleasingTheSlotsPlacements) {
     int scene = 0;
     const int slot = LoadFile(PtlWrite(LevelList(34, 3)), PARTICLE_LIST_LEVEL, &scene);

@@ -181,7 +181,10 @@ TEST_F(ListFilesTest, LoadAllReloadsEachGoodListAndKeepsTheRest) {
     EXPECT_EQ(LivePlacements(), 2);
 }
 
-TEST_F(ListFilesTest, PlacementsBindInTheirSlotThenGeneralThenChar) {
+// A load binds a placement in its own list only: the others are orphans, counted, and start nothing. The
+// editor's restart binds by name in the placement's own list, then the General and Char lists, and the
+// orphan count becomes the placements it leaves unbound.
+TEST_F(ListFilesTest, ALoadBindsInTheOwnListAndTheRestartThenInGeneralAndChar) {
     PtlDescription general = Shared("gen");
     general.types.push_back(PtlSparkType("own"));  // the level has its own of that name
     ASSERT_EQ(Load(general, PARTICLE_LIST_GENERAL), 0);
@@ -196,8 +199,8 @@ TEST_F(ListFilesTest, PlacementsBindInTheirSlotThenGeneralThenChar) {
     ParticleListStart(2);
     struct Case {
         const char* name;
-        int slot;  // of the type it binds to; -1 none
-    } cases[] = {{"own", 2}, {"gen", 0}, {"chr", 1}, {"none", -1}};
+        int loaded, restarted;  // the slot of the type it binds to at the load and after a restart; -1 none
+    } cases[] = {{"own", 2, 2}, {"gen", -1, 0}, {"chr", -1, 1}, {"none", -1, -1}};
     for (int restart = 0; restart < 3; ++restart) {
         const int emitters = DebrisSys.emittersInUse;
         if (restart) ParticlePlacementsRestart();
@@ -205,16 +208,17 @@ TEST_F(ListFilesTest, PlacementsBindInTheirSlotThenGeneralThenChar) {
             const DebrisPlacement& p = ParticleListState.placements[i];
             const DebrisType* t = DebrisTypeGet(p.type);
             SCOPED_TRACE(testing::Message() << cases[i].name << ", restart " << restart);
-            EXPECT_EQ(t ? int(t->listSlot) : -1, cases[i].slot);
-            EXPECT_EQ(DebrisEmitterGet(p.emitter) != nullptr, cases[i].slot >= 0);
-            if (cases[i].slot < 0) {
+            const int slot = restart ? cases[i].restarted : cases[i].loaded;
+            EXPECT_EQ(t ? int(t->listSlot) : -1, slot);
+            EXPECT_EQ(DebrisEmitterGet(p.emitter) != nullptr, slot >= 0);
+            if (slot < 0) {
                 EXPECT_EQ(p.emitter, DEBRIS_PLACEMENT_WAITING);
             }
         }
-        if (restart) {
+        if (restart > 1) {
             EXPECT_EQ(DebrisSys.emittersInUse, emitters) << "the old emitters were released";
         }
-        EXPECT_EQ(ParticleListState.orphanCount, 1);
+        EXPECT_EQ(ParticleListState.orphanCount, restart ? 1 : 3);
     }
 }
 

@@ -104,11 +104,12 @@ TEST_F(ListWriteTest, ListsOfEveryVersionRoundTripByteForByte) {
             ASSERT_EQ(slot, 2);
             expected.types = level.types;
             expected.withPlacements = true;
-            // Priorities by render kind: the level's own subtractive type, the General alpha type, none.
-            const uint16_t byKind[] = {40000, 50000, 30000};
+            // Priorities by render kind: the level's own subtractive type; the General list's type and a
+            // missing one are not the level list's own, so the load leaves them orphans.
+            const uint16_t byKind[] = {40000, 30000, 30000};
             for (size_t i = 0; i < level.placements.size(); ++i)
                 expected.placements.push_back(AsRead(level.placements[i], c.version, byKind[i]));
-            EXPECT_EQ(ParticleListState.orphanCount, 1);
+            EXPECT_EQ(ParticleListState.orphanCount, 2);
         }
         ReaderBudgets(&expected);
         const std::string encoded = Encode(c.kind, slot);
@@ -182,9 +183,11 @@ TEST_F(ListWriteTest, LevelListsWriteThePlayedSlotOnlyAndKeepDeletedTypesNames) 
     EXPECT_EQ(Encode(PARTICLE_LIST_GENERAL, 2).size(), 8 + PtlTypeSize(2)) << "General carries no placement count";
     EXPECT_EQ(Encode(PARTICLE_LIST_CHAR, 2).size(), 8u) << "nor does Char";
 
-    // The level's own type deleted: its placement is an orphan that keeps the name.
+    // The level's own type deleted: its placement is an orphan that keeps the name, and joins the two the
+    // load left.
+    ASSERT_EQ(ParticleListState.orphanCount, 2);
     ParticleTypeFree(DebrisTypeFind("bouncer"));
-    EXPECT_EQ(ParticleListState.orphanCount, 2);
+    EXPECT_EQ(ParticleListState.orphanCount, 3);
     const std::string orphaned = Encode(PARTICLE_LIST_LEVEL, 2);
     ASSERT_EQ(orphaned.size(), 8 + 4 + 3 * PtlPlacementSize(34));
     EXPECT_EQ(Name16(orphaned.data() + 12 + 26), "bouncer");

@@ -1,5 +1,6 @@
 // The Particle Positioner tests' set-up: a General list ("spark", "smoke") and the played world's Level
-// list ("fount", placed at x 0; a "spark" placed at x 10), started, with the mode opened and entered; and
+// list ("fount", placed at x 0; a "spark" placed at x 10), restarted by the editor, with the mode opened
+// and entered; and
 // the helpers that press, slide and close page items as the toolkit does.
 #pragma once
 
@@ -96,7 +97,9 @@ protected:
             level.placements.push_back(p);
         }
         ASSERT_EQ(LoadPlayed(level), 2);
-        ParticleListStart(2);
+        // The load leaves the "spark" placement an orphan (its type is the General list's); the editor's
+        // restart, as after its "Load all", binds it by name and starts the played list.
+        ParticlePlacementsRestart();
         ParticlePositionerDef.open();
         ParticlePositionerDef.enter();
         options = ParticlePositioner.options;

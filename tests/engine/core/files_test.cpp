@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/report.h"
 #include "support/blocks.h"
 #include "support/capture.h"
+#include "support/file_calls.h"
 
 namespace {
 
@@ -396,6 +398,45 @@ TEST_F(FilesTest, WritesReplaceTheOldFileOnlyWhenComplete) {
     int entries = 0;
     for (auto& entry : std::filesystem::directory_iterator(user.File("saves"))) entries += entry.exists();
     EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+// A level load opens hundreds of files: their opens and closes are traced only when asked for, so that a
+// load where nothing went wrong says little. A failed open is always traced.
+TEST_F(FilesTest, OpensAndClosesAreTracedOnlyWhenAskedForAndFailedOpensAlways) {
+    user.Write("a.bin", "a");
+    for (int traced : {0, 1}) {
+        SCOPED_TRACE(traced);
+        ZeFileSetOpenTraces(traced);
+        capture.Clear();
+        ZeFileClose(ZeFileOpen("a.bin", ZE_FILE_READ));
+        EXPECT_EQ(ZeFileOpen("missing.bin", ZE_FILE_READ), 0);
+        EXPECT_EQ(capture.Count("opening file a.bin ok!"), traced) << capture.All();
+        EXPECT_EQ(capture.Count("closing file"), traced) << capture.All();
+        EXPECT_EQ(capture.Count("opening file missing.bin failed"), 1) << capture.All();
+    }
+    ZeFileSetOpenTraces(0);
+}
+
+// A replacing write is complete only once its rename has reached the disk: the bytes synced, the rename,
+// then the folder synced. A folder that cannot be synced fails the close with a report, the new file in
+// place (the rename is done and cannot be taken back).
+TEST_F(FilesTest, AReplacingWriteSyncsTheFolderAfterItsRename) {
+    const std::string folder = user.File("saves");
+    user.Write("saves/tqv.bin", "old");
+    for (int error : {0, EIO}) {
+        SCOPED_TRACE(error);
+        FileCallRecorder calls;
+        calls.FailFolderSyncs(error);
+        ZeFileHandle h = ZeFileOpen("saves\\tqv.bin", ZE_FILE_WRITE);
+        ASSERT_NE(h, 0);
+        ZeFileWrite(h, error ? "two" : "one", 3);
+        EXPECT_EQ(ZeFileClose(h), error ? 0 : 1);
+        calls.Note("closed");
+        EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"sync tqv.bin.tmp", "rename tqv.bin.tmp tqv.bin",
+                                                           "sync folder " + folder, "closed"}));
+        EXPECT_EQ(TempDir::Read(user.File("saves/tqv.bin")), error ? "two" : "one");
+        EXPECT_EQ(capture.Has("its folder cannot be synced"), error != 0);
+    }
 }
 
 // A replacing write whose program is stopped before the close leaves its temporary file; the next write

@@ -105,6 +105,37 @@ TEST(FPar, SixteenBitTextGivesTheSameLinesAndWords) {
     EXPECT_EQ(Parse(wide), (Lines{{"ab?c"}}));
 }
 
+// A text that ends inside a line or inside a 16-bit character says so once it is read whole: the sign of a
+// file cut short, which readers report. A last line with its line end, blank lines or a comment at the end
+// say nothing.
+TEST(FPar, ATextEndingInsideALineOrCharacterIsMarkedCut) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int cut;
+    } cases[] = {
+        {"last line ended", "a 1\nb 2\n", 0},
+        {"last line ended by CR LF", "a 1\r\nb 2\r\n", 0},
+        {"blank and comment lines at the end", "a 1\n  \n; end", 0},
+        {"empty", "", 0},
+        {"last line without its end", "a 1\nb \"two wor", 1},
+        {"last line ended by CR alone, the others by CR LF", "a 1\r\nb 2\r", 1},
+        {"every line ended by CR alone", "a 1\rb 2\r", 0},
+        {"a zero byte inside a line", std::string("a 1\nb 2", 7) + std::string(1, '\0') + "x\n", 1},
+        {"16-bit, whole", EncodeText("a 1\r\n", TEXT_16BIT_LITTLE), 0},
+        {"16-bit, cut inside a character", EncodeText("a 1\r\n", TEXT_16BIT_LITTLE) + "b", 1},
+        {"16-bit, cut inside a line", EncodeText("a 1\r\nb", TEXT_16BIT_BIG), 1},
+    };
+    for (const Case& c : cases) {
+        ZeFPar* parser = ZeFParOpenMemory(c.text.data(), int(c.text.size()));
+        ASSERT_NE(parser, nullptr) << c.what;
+        while (ZeFParReadLine(parser)) {
+        }
+        EXPECT_EQ(parser->endCut, c.cut) << c.what;
+        ZeFParClose(parser);
+    }
+}
+
 int g_scale;
 float g_fog;
 std::vector<std::string> g_seen;

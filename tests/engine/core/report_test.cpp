@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/zeconsole.h"
 #include "engine/core/zeerror.h"
@@ -83,6 +84,49 @@ TEST_F(ReportTest, LinesHeldBeforeTheLogOpensAreWrittenAfterItsBanner) {
     ZeConsoleDestroy();
     ZeConsoleCreate(1);
     EXPECT_EQ(Log().find("held"), std::string::npos) << Log();
+}
+
+// A long run's log keeps its start and its newest lines, so it cannot fill a disk: here with a head of
+// 300 bytes and a tail of 400, over 1,000 lines of about 40 bytes. The file holds the banner and the first
+// whole lines, one line saying how many bytes were dropped (exactly those of the lines missing), then the
+// newest lines in order up to the last, every one whole.
+TEST_F(ReportTest, ALongLogKeepsItsStartAndItsNewestLines) {
+    constexpr int kHead = 300, kTail = 400, kLines = 1000;
+    ZeConsoleDestroy();
+    ZeConsoleLogLimitsSet(kHead, kTail);
+    ZeConsoleCreate(1);
+    ZeConsoleLogLimitsSet(0, 0);
+    std::vector<std::string> lines;
+    for (int i = 0; i < kLines; ++i) {
+        ZeTraceAt("f", i)("line %04d", i);
+        lines.push_back("ZEDEBUG: line " + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) +
+                        " - File: f - Line: " + std::to_string(i) + "\r\n");
+    }
+    const std::string log = Log();
+    const std::string banner = "-- Log Started --\n\n";
+    ASSERT_EQ(log.compare(0, banner.size(), banner), 0) << log;
+    EXPECT_LE(log.size(), size_t(kHead + 160 + 2 * kTail)) << log;
+    // The head: lines from the first on, up to the drop line.
+    size_t at = banner.size();
+    int next = 0;
+    while (next < kLines && log.compare(at, lines[next].size(), lines[next]) == 0) at += lines[next++].size();
+    EXPECT_GT(next, 0) << log;
+    EXPECT_LE(at, size_t(kHead)) << log;
+    const size_t dropEnd = log.find("\r\n", at);
+    ASSERT_NE(dropEnd, std::string::npos) << log;
+    const std::string drop = log.substr(at, dropEnd + 2 - at);
+    // The newest lines: the rest of the file, in order up to the last.
+    const std::string rest = log.substr(dropEnd + 2);
+    int first = kLines;
+    for (size_t tail = 0; first > 0 && tail < rest.size();) tail += lines[--first].size();
+    std::string expected;
+    for (int i = first; i < kLines; ++i) expected += lines[i];
+    ASSERT_EQ(rest, expected) << log;
+    EXPECT_GE(rest.size(), size_t(kTail) - lines.back().size()) << log;
+    size_t droppedBytes = 0;
+    for (int i = next; i < first; ++i) droppedBytes += lines[i].size();
+    EXPECT_EQ(drop, "-- " + std::to_string(droppedBytes) +
+                        " bytes of lines dropped here: the log keeps the start of the run and its newest lines --\r\n");
 }
 
 TEST_F(ReportTest, TraceFilterDropsOtherSourcesButNeverErrorsOrWarnings) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,10 @@ TEST_F(EntryTest, ARunKnowsWhetherItWasGivenItsLanguage) {
         {nullptr, -1, 0, 0},
         {"[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:00000410\n", -1, 3, 1},
         {"[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=\"x\"\n", -1, 0, 0},
+        // A number that does not fit 32 bits is not read: the language is chosen as on a first run.
+        {"[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:99999999999999999999\n", -1, 0, 0},
+        // An id the game does not know plays English, and says so.
+        {"[HKEY_CLASSES_ROOT\\TAMOQuorvex]\nLanguageVal=dword:00000999\n", -1, 0, 1},
         {nullptr, 4, 4, 1},
     };
     for (const Case& c : cases) {
@@ -240,9 +245,12 @@ TEST_F(EntryTest, ARunKnowsWhetherItWasGivenItsLanguage) {
         options.language = c.option;
         ZeOptionsSet(&options);
         LanguageIndex = 5;  // what an earlier run left
+        ReportCapture capture;
         ZeEntryRun(1, argv, SW_SHOWDEFAULT);
         EXPECT_EQ(g_entry.language, c.language) << (c.registry ? c.registry : "no registry");
         EXPECT_EQ(g_entry.languageGiven, c.given) << (c.registry ? c.registry : "no registry");
+        EXPECT_EQ(capture.Has("is no language id the game knows"), c.registry && strstr(c.registry, "dword:00000999"))
+            << capture.All();
     }
 }
 

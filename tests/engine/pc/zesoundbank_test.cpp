@@ -65,7 +65,10 @@ TEST_F(SoundBankTest, TheBankIsOpenedOnceAndServesItsDirectoryAndBytesFromThatFi
               BuildArchive({{"Pad.wav", std::string(100, 'p')}, {"Here.wav", "the bytes of here"}}).bytes);
     ZeFileSetCurrentDir("levels");
     ReportCapture capture;
-    ASSERT_EQ(ZeSoundBankOpen(kBank), 1);
+    ZeFileSetOpenTraces(1);
+    const int opened = ZeSoundBankOpen(kBank);
+    ZeFileSetOpenTraces(0);
+    ASSERT_EQ(opened, 1);
     EXPECT_EQ(capture.Count("opening file"), 1) << capture.All();
     EXPECT_EQ(ReadMember("HERE.WAV"), "the bytes of here");
     EXPECT_EQ(ReadMember("Top.wav"), "<absent>");

@@ -82,8 +82,8 @@ TEST_F(Rtl, CurrentSetsAreNumberedAndMultipliersRaised) {
     a.multiplier = 0.5f;
     RtlFileLight b = Light(RTL_AMBIENT, {0, 0, 0}, 0, 9);
     b.multiplier = 2.0f;
-    dir.Write("short.rtl", RtlFile(4, {a, b}, {}, 4 + 2 * 140));
-    RtlLightSet* set = RtlLoadLightSet("short.rtl", &cursor, end);
+    dir.Write("two.rtl", RtlFile(4, {a, b}));
+    RtlLightSet* set = RtlLoadLightSet("two.rtl", &cursor, end);
     ASSERT_NE(set, nullptr) << reports.All();
     EXPECT_EQ(reinterpret_cast<uint8_t*>(set), buffer + 16);
     EXPECT_EQ(cursor, buffer + 16 + sizeof(RtlLightSet));
@@ -91,7 +91,7 @@ TEST_F(Rtl, CurrentSetsAreNumberedAndMultipliersRaised) {
     EXPECT_EQ(set->lights[0].multiplier, 1.0f);
     EXPECT_EQ(set->lights[1].multiplier, 2.0f);
     EXPECT_EQ(set->lights[0].position.z, 3.0f);
-    // The file stopped after two lights: the rest is zero, so the set ends there.
+    // The lights after the two are zero, so the set ends there.
     EXPECT_EQ(set->lights[2].kind, 0);
     EXPECT_EQ(set->fog[31].radius, 0.0f);
     for (int i = 1; i < RTL_LIGHTS; ++i)
@@ -170,6 +170,53 @@ TEST_F(Rtl, MissingLongerOrRoomlessFilesAreRefusedWithNothingWritten) {
         }
     }
     EXPECT_NE(RtlLoadLightSet("fits.rtl", &cursor, buffer + 16 + sizeof(RtlLightSet)), nullptr);
+}
+
+// A file that its version tells is damaged is refused whole with what is wrong, and nothing is taken from
+// the buffer: the level goes on as without a light file. Versions 2 and 3 keep 64 lights (8,964 bytes) and
+// the fog volumes behind them (11,396 in all, which version 2 files may lack); version 4 sets are 20,356
+// bytes. A light in use whose floats hold no number (a huge word written over one) is damage too.
+TEST_F(Rtl, DamagedFilesAreRefusedWhole) {
+    const std::string whole = RtlFile(4, {Light(RTL_AMBIENT, {0, 0, 0}, 0, 9), Light(RTL_POINT, {1, 2, 3}, 1, 5)});
+    auto with = [](std::string bytes, size_t at, std::string word) { return bytes.replace(at, word.size(), word); };
+    const std::string old = RtlFile(3, {Light(RTL_POINT, {1, 2, 3}, 1, 5)});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // null: loaded
+    } cases[] = {
+        {"cut in half", whole.substr(0, whole.size() / 2), "it holds 10178 bytes where a version 4 set holds 20356"},
+        {"one byte short", whole.substr(0, whole.size() - 1), "it holds 20355 bytes where a version 4 set holds"},
+        {"an unknown version byte", with(whole, 0, "\x84"), "its version 132 is none of 1 to 4"},
+        {"version 0", with(whole, 0, std::string(1, '\0')), "its version 0 is none of 1 to 4"},
+        {"version 5", with(whole, 0, "\x05"), "its version 5 is none of 1 to 4"},
+        {"no whole version word", whole.substr(0, 3), "it has no version"},
+        {"a huge word at offset 4", with(whole, 4, "\xFF\xFF\xFF\x7F"), "light 0 holds a value that is not a number"},
+        {"an infinite radius of light 1", with(whole, 4 + 140 + 64, std::string("\x00\x00\x80\x7F", 4)),
+         "light 1 holds a value that is not a number"},
+        {"version 3 cut short", old.substr(0, 11000), "it holds 11000 bytes where a version 3 set holds 11396"},
+        {"version 3 whole", old, nullptr},
+        {"version 2 without its fog volumes", with(old, 0, "\x02").substr(0, 8964), nullptr},
+        {"version 2 cut inside its lights", with(old, 0, "\x02").substr(0, 8963),
+         "where a version 2 set holds 8964 to 11396"},
+        {"version 2 grown", with(old, 0, "\x02") + "x", "where a version 2 set holds 8964 to 11396"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("bad.rtl", c.bytes);
+        reports.Clear();
+        uint8_t* const before = cursor;
+        RtlLightSet* set = RtlLoadLightSet("bad.rtl", &cursor, end);
+        if (!c.reason) {
+            EXPECT_NE(set, nullptr) << reports.All();
+            EXPECT_EQ(reports.Count("ZEERROR"), 0) << reports.All();
+            continue;
+        }
+        EXPECT_EQ(set, nullptr);
+        EXPECT_EQ(cursor, before);
+        EXPECT_EQ(reports.Count("bad.rtl is not a light set: "), 1) << reports.All();
+        EXPECT_EQ(reports.Count(c.reason), 1) << reports.All();
+    }
 }
 
 TEST_F(Rtl, LightNumbersPassFrom65535To1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 #include <string>
 
 #include "engine/core/zeconsole.h"
@@ -14,6 +15,7 @@
 #include "platform/paths.h"
 #include "support/capture.h"
 #include "support/controls_text.h"
+#include "support/file_calls.h"
 
 namespace {
 
@@ -345,6 +347,16 @@ TEST_F(ControlsScreenTest, StoredMapsComeBackAtTheFirstUseAndABadFileChangesNoth
     ControlMapsFirstUse();
     EXPECT_EQ(ZeControlMaps[0].code[1], 5);
     EXPECT_TRUE(reports_.Has("controls.txt\" line 3"));
+}
+
+// The store returns only once the file is in place for good: its bytes synced, renamed over the old file,
+// then the folder synced (a power cut before that could lose the rename).
+TEST_F(ControlsScreenTest, AStoreReturnsOnlyAfterItsRenameAndTheFolderAreSynced) {
+    FileCallRecorder calls;
+    ASSERT_EQ(ControlMapsStore(), 1);
+    calls.Note("stored");
+    EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"sync controls.txt.tmp", "rename controls.txt.tmp controls.txt",
+                                                       "sync folder " + dir_.Path(), "stored"}));
 }
 
 TEST_F(ControlsScreenTest, AFailedWriteKeepsTheOldFile) {

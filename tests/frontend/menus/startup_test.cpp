@@ -132,6 +132,31 @@ TEST_F(StartupTest, TheLegalSceneIsTheLanguages) {
     }
 }
 
+// A legal scene that is there but cannot be read (emptied or cut short) is reported by name, and the
+// screen runs on its clock with nothing shown, as without the file; a whole one says nothing.
+TEST_F(StartupTest, AnEmptiedOrCutLegalSceneIsReportedByName) {
+    const std::string whole = WriteGsc(FixtureLegalScene()).bytes;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool shown;
+    } cases[] = {{"whole", whole, true}, {"emptied", "", false}, {"cut in half", whole.substr(0, whole.size() / 2), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("stuff/pc_legal.gsc", c.bytes);
+        capture.Clear();
+        cursor = tables;
+        ASSERT_EQ(Enter(), 1);
+        PassUntil(STARTUP_LEGAL);
+        ASSERT_EQ(StartupSequence.state, STARTUP_LEGAL);
+        EXPECT_EQ(StartupSequence.legalFound, c.shown ? 1 : 0);
+        EXPECT_EQ(capture.Count("the legal scene \"stuff\\pc_legal.gsc\" cannot be read"), c.shown ? 0 : 1)
+            << capture.All();
+        EXPECT_LT(PassUntil(STARTUP_AFTER_MOVIE), 400);
+        StartupLeave();
+    }
+}
+
 TEST_F(StartupTest, TheLegalScreenFadesHoldsAndEndsOnItsClock) {
     WriteLegal("stuff/pc_legal.gsc");
     ASSERT_EQ(Enter(), 1);

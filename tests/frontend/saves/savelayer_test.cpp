@@ -18,6 +18,7 @@
 #include "game/world/gamestate.h"
 #include "platform/paths.h"
 #include "support/capture.h"
+#include "support/file_calls.h"
 #include "support/save_file.h"
 
 namespace {
@@ -94,6 +95,24 @@ TEST_F(SaveLayerTest, ASaveLoadsBackExactlyAndTheSlotBecomesTheAutosaveSlot) {
     EXPECT_EQ(SaveLayer.loaded, 1);
     EXPECT_EQ(BlockBytes(), saved);
     EXPECT_EQ(SaveLayer.noticePending, 0);  // the same slot, autosave already on: no notice
+}
+
+// A save is reported done only once its slot file is in place for good: its bytes synced, renamed over
+// the old file, then the folder synced, so that a power cut after the report cannot lose the rename. The
+// same for a first save and a save over an earlier one.
+TEST_F(SaveLayerTest, ASaveIsDoneOnlyAfterItsRenameAndTheFolderAreSynced) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        FileCallRecorder calls;
+        SaveLayer.chosenSlot = 3;
+        SaveLayer.saveRequested = 1;
+        SaveLayer.saveFailed = 0;
+        for (int i = 0; i < 10 && (SaveLayer.saveRequested || SaveLayer.saveRunning); ++i) SaveLayerStep();
+        calls.Note("saved");
+        EXPECT_FALSE(SaveLayer.saveFailed);
+        EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"sync tqv_3.tmp", "rename tqv_3.tmp tqv_3",
+                                                           "sync folder " + user.Path(), "saved"}));
+    }
 }
 
 TEST_F(SaveLayerTest, DamagedSlotFilesAreCorruptedAndChangeNothing) {

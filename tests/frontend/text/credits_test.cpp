@@ -164,6 +164,35 @@ TEST_F(CreditsTest, FilesByLanguageAndAMissingFile) {
     LanguageIndex = 0;
 }
 
+// A credits file emptied or cut short (each language's) is reported by name: the credits would otherwise
+// scroll less, or nothing, without a word. A whole file says nothing.
+TEST_F(CreditsTest, AnEmptiedOrCutFileIsReportedByName) {
+    const std::string whole =
+        CreditsTextWrite({{"1", "The Credits"}, {"0", "Made by"}, {"2", "Everything"}, {"3", "Everyone"}}).bytes;
+    buffer.assign(kRecords + 4096, 0);
+    for (int language = 0; language < 7; ++language) {
+        std::string path = CreditsFileName(language);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        for (const TextDamage& c : TextDamages(whole, "holds no lines")) {
+            SCOPED_TRACE(path + ", " + c.what);
+            dir.Write(path, c.bytes);
+            LanguageIndex = language;
+            uint8_t* cursor = buffer.data();
+            uint8_t* end = buffer.data() + buffer.size();
+            capture.Clear();
+            CreditsLoad(&cursor, &end);
+            if (!c.report) {
+                EXPECT_FALSE(capture.Has("CreditsLoad")) << capture.All();
+                continue;
+            }
+            EXPECT_EQ(capture.Count(c.report), 1) << capture.All();
+            EXPECT_TRUE(capture.Has(std::string("\"") + CreditsFileName(language) + "\"")) << capture.All();
+        }
+    }
+    LanguageIndex = 0;
+}
+
+
 // The draw on the null device, with the built-in glyphs: each printed line is one 2D batch.
 class CreditsDrawTest : public RenderTest {
 protected:

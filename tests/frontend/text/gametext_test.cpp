@@ -2,6 +2,7 @@
 // translations, and the language list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,32 @@ TEST_F(GameTextTest, AMissingFileIsReportedOnceAndLeavesEveryTextMissing) {
     Load();
     EXPECT_EQ(GameTextTable[5], nullptr);
     EXPECT_EQ(capture.Count("stuff\\dutch.txt"), 1) << capture.All();
+}
+
+// A language file emptied or cut short (every language, 8-bit or 16-bit text) is reported by name: the
+// texts it lacks would otherwise print as nothing without a word. A whole file says nothing.
+TEST_F(GameTextTest, AnEmptiedOrCutFileIsReportedByName) {
+    const std::vector<std::pair<int, std::string>> texts = {
+        {2, "English"}, {52, "Loading the level, please wait"}, {717, "Yes"}};
+    for (int language = 0; language < LANGUAGE_COUNT; ++language) {
+        std::string path = GameTextFileName(language);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        for (bool wide : {false, true}) {
+            for (const TextDamage& c : TextDamages(LanguageTextWrite(texts, wide).bytes, "holds no texts")) {
+                SCOPED_TRACE(path + (wide ? ", 16-bit, " : ", 8-bit, ") + c.what);
+                dir.Write(path, c.bytes);
+                LanguageIndex = language;
+                capture.Clear();
+                Load();
+                if (!c.report) {
+                    EXPECT_FALSE(capture.Has("GameTextLoad")) << capture.All();
+                    continue;
+                }
+                EXPECT_EQ(capture.Count(c.report), 1) << capture.All();
+                EXPECT_TRUE(capture.Has(std::string("\"") + GameTextFileName(language) + "\"")) << capture.All();
+            }
+        }
+    }
 }
 
 TEST(LanguageText, FileNamesAndTheLanguageList) {

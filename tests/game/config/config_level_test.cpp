@@ -13,6 +13,7 @@
 #include "game/world/worldinfo.h"
 #include "platform/paths.h"
 #include "support/capture.h"
+#include "support/level_text.h"
 #include "support/settings_text.h"
 
 namespace {
@@ -281,6 +282,48 @@ TEST_F(ConfigLevelTextTest, TheTextLoadsIntoItsWorldsBufferUpToItsLimit) {
     EXPECT_EQ(WorldA.settingsSize, 0);
     EXPECT_TRUE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_TRUE(capture.Has("c02_b_settings.txt")) << capture.All();
+}
+
+// A settings text emptied or cut short is reported by name: the level would otherwise play on without
+// the settings or the blocks it lost. Empty: the level keeps its defaults, said once. A block left open (a
+// cut through it), or with a second start marker before its end, is skipped as the walk skips it, and
+// reported with its offset; a last line without its line end is reported too. A whole text says nothing.
+TEST_F(ConfigLevelTextTest, AnEmptiedOrCutTextIsReportedByName) {
+    LevelTextDesc desc;
+    desc.head = "start_x=1.0\nsettings_start=1\nbackr_top=60\nsettings_end\n";
+    desc.blocks = {{"obstacle", {{"obj=", Quoted("ep1")}, {"name=", Quoted("ep1")}}},
+                   {"door", {{"spline=", Quoted("door_c01")}, {"level=", Quoted("c01_intro")}}},
+                   {"sock", {{"sock=", "0"}, {"position_seek=", "5"}}}};
+    const LevelTextFile whole = WriteLevelText(desc);
+    const size_t doorAt = whole.fields.at("door[0]");
+    std::string doubled = whole.text;
+    doubled.insert(doorAt + 11, "door_start\n");
+    const std::string file = "\"levels\\chapter02\\c02_b_settings.txt\"";
+    const std::string cutLine = file + " ends inside a line (no line end follows its last): the text looks cut short";
+    const std::string openDoor =
+        file + ": the block \"door_start\" at byte " + std::to_string(doorAt) + " has no \"door_end\"";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"whole", whole.text, {}},
+        {"emptied", "", {file + " is empty"}},
+        {"cut inside a block", whole.text.substr(0, doorAt + 20), {openDoor, cutLine}},
+        {"cut between blocks, inside a line", whole.text.substr(0, whole.fields.at("sock[0]") + 4), {cutLine}},
+        {"cut inside a block, at a line end", whole.text.substr(0, doorAt + 11), {openDoor}},
+        {"a second start before the end", doubled,
+         {file + ": the block \"door_start\" at byte " + std::to_string(doorAt) +
+          " has another \"door_start\" before its \"door_end\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Write("levels/chapter02/c02_b_settings.txt", c.text);
+        ReportCapture capture;
+        EXPECT_EQ(ConfigLevelTextLoad(&WorldA), int(c.text.size()));
+        EXPECT_EQ(capture.Count("ZEWARNING"), int(c.reports.size())) << capture.All();
+        for (const std::string& report : c.reports) EXPECT_EQ(capture.Count(report), 1) << capture.All();
+    }
 }
 
 }  // namespace
