@@ -39,3 +39,13 @@ enum PlatReadResult {
     PLAT_READ_FAILED,       // a read failed, or the file grew past maxBytes while it was read
 };
 PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::string* text);
+
+// Replaces the file at path with text: a temporary beside it, every write checked, flushed, synced,
+// closed and renamed over it, so that the old file stays whole until the new one is. On a failure the
+// temporary goes, the old file stays and *error (when given) gets the errno. The caller reports.
+enum PlatReplaceResult {
+    PLAT_REPLACED,
+    PLAT_REPLACE_NO_TEMPORARY,  // the temporary could not be made
+    PLAT_REPLACE_FAILED,        // a write, the sync, the close or the rename failed
+};
+PlatReplaceResult PlatReplaceFile(const char* path, const std::string& text, int* error);

@@ -133,6 +133,30 @@ int PlatUserRootWritable(std::string* reason) {
     return 1;
 }
 
+PlatReplaceResult PlatReplaceFile(const char* path, const std::string& text, int* error) {
+    std::string temporary = std::string(path) + ".tmp-XXXXXX";
+    const int file = mkstemp(temporary.data());
+    if (file < 0) {
+        if (error) *error = errno;
+        return PLAT_REPLACE_NO_TEMPORARY;
+    }
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t count = write(file, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) written = false;
+        else done += static_cast<size_t>(count);
+    }
+    if (written && fsync(file) != 0) written = false;
+    const int failure = errno;
+    if (close(file) != 0) written = false;
+    if (written && rename(temporary.c_str(), path) != 0) written = false;
+    if (written) return PLAT_REPLACED;
+    if (error) *error = failure ? failure : errno;
+    unlink(temporary.c_str());
+    return PLAT_REPLACE_FAILED;
+}
+
 PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::string* text) {
     text->clear();
     const int file = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;

@@ -122,32 +122,17 @@ bool Walk(Visit visit, bool report) {
     return true;
 }
 
-// Replaces the file with text: a temporary beside it, every write checked, flushed, synced, closed and
-// renamed over it. On any failure the temporary goes and the old file stays; the failure is reported.
+// Replaces the file with text through a replacing write; a failure is reported and the old file stays.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int file = mkstemp(temporary.data());
-    if (file < 0) {
-        PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(errno));
-        return false;
+    int error = 0;
+    switch (PlatReplaceFile(path.c_str(), text, &error)) {
+    case PLAT_REPLACED: return true;
+    case PLAT_REPLACE_NO_TEMPORARY: PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(error)); break;
+    case PLAT_REPLACE_FAILED:
+        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(), strerror(error));
+        break;
     }
-    bool written = true;
-    for (size_t done = 0; written && done < text.size();) {
-        const ssize_t count = write(file, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) written = false;
-        else done += static_cast<size_t>(count);
-    }
-    if (written && fsync(file) != 0) written = false;
-    const int error = errno;
-    if (close(file) != 0) written = false;
-    if (written && rename(temporary.c_str(), path.c_str()) != 0) written = false;
-    if (!written) {
-        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(),
-                   strerror(error ? error : errno));
-        unlink(temporary.c_str());
-    }
-    return written;
+    return false;
 }
 
 }  // namespace
