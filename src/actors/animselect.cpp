@@ -81,7 +81,7 @@ void SelectionEnd(GameObject* object) {
     AnimSlotHoldTimer(object);
 }
 
-// Step 2 of the common choice: the actions, the fall, the jump and the stick.
+// The common choice after the reactions: the actions, the fall, the jump and the stick.
 void CommonBody(GameObject* object) {
     const CharacterControl& control = *object->controlPtr;
     AnimSelectPrepare(object);
@@ -112,7 +112,7 @@ void CommonBody(GameObject* object) {
     }
 }
 
-// Step 1 of the common choice: the timed reaction and being thrown. -> true when it chose.
+// The common choice's first test: the timed reaction and being thrown. -> true when it chose.
 bool CommonReactions(GameObject* object) {
     const CharacterControl& control = *object->controlPtr;
     if (control.action == 25) {

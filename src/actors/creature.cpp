@@ -208,15 +208,15 @@ void CreatureStartPositionSet(const ZeVec3* position) {
 ZeVec3 CreatureStartPosition(GameObject*) { return s_request.start; }
 
 GameObject* AddCreature(int typeNumber, int respawnable) {
-    // 1. The request's word; the type and its model.
+    // The request's word; the type and its model.
     s_request.word = 0;
     if (typeNumber < 0 || typeNumber >= CHARACTER_TYPE_COUNT) return nullptr;
     APICharacterModel* model = APICharacterSlotOf(typeNumber);
     if (!model) return nullptr;
-    // 2. A free record.
+    // A free record.
     GameObject* object = GameObjectAlloc();
     if (!object) return nullptr;
-    // 3. The type, the control record.
+    // The type, the control record.
     const CharacterType* type = &CharacterTypeTable[typeNumber];
     const CharacterParams& params = *type->params;
     const CharacterTypeExtra* extra = CharacterTypeExtraOf(typeNumber);
@@ -229,13 +229,13 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->control.counterBump = 1.0f;
     object->partySlot = 0xff;
     object->control.indexByte = object->index;
-    // 4. The start position.
+    // The start position.
     const ZeVec3 start = CreatureStartPosition(object);
-    // 5. The kind.
+    // The kind.
     object->kindFlags = GOK_CREATED | (respawnable ? GOK_RESPAWNABLE : 0u);
     const struct WorldInfo* world = WorldInfo;
     if (!(world && world->levelInfo && (world->levelInfo->flags & LEVELF_FLAT))) object->kindFlags |= GOK_GROUND_MATRIX;
-    // 6. A pad of the pool; without one the character is not made.
+    // A pad of the pool; without one the character is not made.
     object->control.pad = CharacterPadTake();
     if (!object->control.pad) {
         ZeErrorAt("creature", __LINE__)("AddCreature: unable to allocator gamepad");
@@ -243,7 +243,7 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
         GameObjectsCountUsed();
         return nullptr;
     }
-    // 7 to 9. Health, the control record's set-up and the per-type bytes.
+    // Health, the control record's set-up and the per-type bytes.
     object->maxHealth = params.hitPoints;
     object->reach = params.viewRange;
     object->alertRadius = params.hearingDistance;
@@ -259,11 +259,11 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->model = model;
     object->ai.levelCharacterIndex = 0xff;
     object->cycleStartType = -1;  // no free-play cycle
-    // 10. Sizes from the type, alive and at full size.
+    // Sizes from the type, alive and at full size.
     object->lifeScale = 1.0f;
     object->radiusFactor = 1.0f;
     GameObjectTypeSizesApply(object);
-    // 11. Positions.
+    // Positions.
     object->lastPos = object->pos = object->viewPos = object->at = start;
     object->downDuration = 0.5f;
     object->groundY = object->surfaceY = object->reflectY = TERRAIN_NO_GROUND;
@@ -271,8 +271,8 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->roomId = -1;
     object->rotationOrder = 2;
     APICharacterDrawStateInit(&object->draw, &object->pos, &object->lastPos, &object->matrix);
-    // 12. The attachments: none yet.
-    // 13 and 14. The first animation and the idle timing.
+    // The attachments: none yet.
+    // The first animation and the idle timing.
     int first = ANIMSLOT_IDLE;
     if (APICharacterSlotLength(model, ANIMSLOT_IDLE) <= 0.0f) {
         for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot)
@@ -286,20 +286,19 @@ GameObject* AddCreature(int typeNumber, int respawnable) {
     object->anim.idleTime = object->anim.animTime = 0.0f;
     object->anim.reqSlot2 = -1;
     object->anim.idleLimit = IdleLimit();
-    // 15. The light record, for where it stands.
+    // The light record, for where it stands.
     LightRecordSetUp(object);
-    // 16. The AI's height value.
+    // The AI's height value.
     object->ai.height = 0.05f + (typeNumber == 1 ? extra->heightValue : object->height);
-    // 17. Settled where it stands.
+    // Settled where it stands.
     GameObjectPlace(object);
-    // 18. Per-type extras.
+    // Per-type extras.
     if (typeNumber == 67) {
         if (GameRand() < 0x8000)
             object->flagsB |= GOB_OBJECT_CHOICE;
         else
             object->flagsB &= ~GOB_OBJECT_CHOICE;
     }
-    // 19.
     object->spawnPos = object->pos;
     return object;
 }
@@ -309,7 +308,7 @@ void CreatureTypeFlagsApply(GameObject* character) {
     GameObject& object = *character;
     const CharacterType& type = *object.type;
     AICharacter& ai = object.ai;
-    // 1. The AI capability flags: which flagged connections the character may use.
+    // The AI capability flags: which flagged connections the character may use.
     uint32_t capabilities = CharacterTypeExtraOf(object.typeNumber)->aiCapabilities | 0x20000040u |
                             ((object.kindFlags & GOK_BADDIE) ? 0x100u : 0x80u);
     if ((type.flags & CHARF_VANTOR) && !(type.flags & CHARF_CANNOTBIGJUMP)) capabilities |= 0x1000;
@@ -318,7 +317,7 @@ void CreatureTypeFlagsApply(GameObject* character) {
     if (type.flags & 0x40u) capabilities |= 4;
     if (type.flags & CHARF_ZIPUP) capabilities |= 8;
     ai.allowedCnxFlags = capabilities;
-    // 2. The category mask: everyone in free play for the party, else the game's category of the type's
+    // The category mask: everyone in free play for the party, else the game's category of the type's
     // name (255 unknown: none; 64 and above: every category).
     ai.categoryMask = 0;
     ai.flags &= ~(1u << 16);
@@ -331,13 +330,13 @@ void CreatureTypeFlagsApply(GameObject* character) {
         else if (category >= 64 && category != 0xff)
             ai.categoryMask = ~uint64_t(0);
     }
-    // 3. The behaviour flags kept over a life.
+    // The behaviour flags kept over a life.
     object.flagsB &= 0xFFCE6C00u;
     object.flagsA = (object.flagsA & 0x3FFFFE11u) | 6u;
     object.runSpeedOverride = object.walkSpeedOverride = 0.0f;
     object.setMask = 0;
     object.groundObject = nullptr;
-    // 4. Gravity height and the AI's speed.
+    // Gravity height and the AI's speed.
     object.gravityHeight = FLT_MAX;
     ai.speedOverride = CreatureAISpeed;
     ai.flags &= ~(1u << 28);
@@ -345,7 +344,7 @@ void CreatureTypeFlagsApply(GameObject* character) {
         ai.flags = (ai.flags | (1u << 26)) & ~(1u << 27);
     else
         ai.flags &= ~((1u << 26) | (1u << 27));
-    // 5. Per-life words.
+    // Per-life words.
     object.pushFactor = 1.0f;
     object.flagsA &= ~(GOA_CURRENT_SPEED | GOA_IMMUNE_KILL_TERRAIN);
     if ((object.kindFlags & GOK_NEUTRAL) && object.typeNumber != 43)
@@ -362,18 +361,18 @@ void CreatureTypeFlagsApply(GameObject* character) {
     object.thirdTimer = 0.0f;
     object.markByte = 0xff;
     object.flagsA &= 0xC6FFE3FEu;
-    // 6. The life block and its neighbours.
+    // The life block and its neighbours.
     std::memset(object.lifeBlock, 0, sizeof object.lifeBlock);
     object.attackCounter = 0;
     ai.actionWords[0] = ai.actionWords[1] = 0;
     object.linkedTo = nullptr;
-    // 7. Pushing.
+    // Pushing.
     if ((type.flags & CHARF_DONTPUSH) && object.partySlot == 0xff)
         object.stateFlags |= GOS_DONT_PUSH;
     else
         object.stateFlags &= ~GOS_DONT_PUSH;
     object.stateFlags &= ~GOS_SEES_BEHIND;
-    // 8. The per-type set-up: nothing yet.
+    // The per-type set-up: nothing yet.
 }
 
 void CreatureHealthSet(GameObject* object, int value) {
@@ -510,7 +509,7 @@ void CreaturesLevelStart(struct WorldInfo* world) {
     int types[8] = {};
     const int partyCount = party ? PartyTypes(world, types) : 0;
 
-    // 1. Configure and load the cast's, the party's and the level characters' types.
+    // Configure and load the cast's, the party's and the level characters' types.
     TypeList list;
     for (const uint8_t* pair = world->castList; pair[0] != LIST_END && pair < world->castList + 2 * WORLD_CAST_PAIRS;
          pair += 2)
@@ -523,12 +522,12 @@ void CreaturesLevelStart(struct WorldInfo* world) {
     for (int i = 0; i < list.count; ++i) ConfigureCharacterType(list.bytes[2 * i], &world->memCursor, world->memEnd, 1);
     if (list.count) LoadInto(list.bytes, 0, &world->memCursor, world->memEnd);
 
-    // 2. The party.
+    // The party.
     PartyRelease();
     if (party) PartyMake(world, types, partyCount);
     CharacterForceAttentionReset();
 
-    // 3. The waiting level creatures, once per loaded world.
+    // The waiting level creatures, once per loaded world.
     if (creatures) {
         for (int k = 0; k < ai->levelCharacterCount && k < 0xff; ++k) {
             const int type = ai->levelCharacters[k].type;
@@ -545,7 +544,7 @@ void CreaturesLevelStart(struct WorldInfo* world) {
         world->creaturesMade = 1;
     }
 
-    // 4. The players' combat factors.
+    // The players' combat factors.
     PlayerCombatFactorsReset();
 }
 

@@ -76,7 +76,7 @@ void SlideAlongGround(const GameObject* object, ZeVec3* step) {
     if (slid.y > step->y) *step = slid;
 }
 
-// Step 6, the full move: collide-and-slide of the foot point, then the ground under the object.
+// The full move: collide-and-slide of the foot point, then the ground under the object.
 void FullMove(GameObject* object, CharacterControl* control, float restSpeed, float stick, bool atRest) {
     const uint32_t typeFlags = object->type->flags;
     if (atRest) {
@@ -164,7 +164,7 @@ void FullMove(GameObject* object, CharacterControl* control, float restSpeed, fl
     }
 }
 
-// Step 6 for the flying and probe-only modes: no collision.
+// The move of the flying and probe-only modes: no collision.
 void FreeMove(GameObject* object, bool probeOnly) {
     object->stuckTime = 0.0f;
     ZeVec3 step;
@@ -188,7 +188,7 @@ void FreeMove(GameObject* object, bool probeOnly) {
     }
 }
 
-// Step 7, the deadly and hurting ground and the special surfaces; the landing.
+// The deadly and hurting ground and the special surfaces; the landing.
 void Surfaces(GameObject* object, CharacterControl* control, const uint8_t lastSurface[2], bool atRest) {
     if (object->lifeState != 0 || !control) return;
     CharacterPad* pad = control->pad;
@@ -309,26 +309,26 @@ void CreatureUpdate(GameObject* object) {
     const float stick = pad ? pad->stick : 0.0f;
 
     if (object->lifeState != 0) {
-        // 2. Down: only the ground under it, when asked for.
+        // Down: only the ground under it, when asked for.
         if (object->flagsB & GOB_PROBE_WHILE_DOWN) {
             const float ground = GroundProbe(&object->at, nullptr, GROUND_PROBE_RANGE, -1);
             object->groundY = ground;
             GameObjectGroundSet(object, ground != TERRAIN_NO_GROUND, ground);
         }
     } else {
-        // 3. The move mode.
+        // The move mode.
         if (control) control->frameFlags &= static_cast<uint8_t>(~CTLF_SLID);
         const bool modesOn = !(object->stateFlags & GOS_MOVE_MODES_OFF) && CurrentArea != 3 &&
                              !(object->kindFlags & GOK_CREATURE);  // creatures take them on AI connections
         const bool flying = modesOn && (object->stateFlags & GOS_FLYING_MOVE);
         const bool probeOnly = modesOn && !flying && (object->stateFlags & GOS_PROBE_MOVE);
 
-        // 4. The rest speed.
+        // The rest speed.
         const bool ownSpeed = object->model && APICharacterSlotSpeed(ModelOf(object), object->anim.playSlot) > 0.0f;
         const float restSpeed =
             stick > 0.0f || ownSpeed || (type->flags & CHARF_NON_STICK) ? 0.0f : params.stopSpeed * object->scale;
 
-        // 5. At rest unless something keeps it moving.
+        // At rest unless something keeps it moving.
         const bool moving = (object->flagsB & GOB_NEVER_AT_REST) || (object->stateFlags & GOS_PLAYER) || !control ||
                             control->actionPhase != 0 || control->action == 0 || object->surfaceKind == 8 ||
                             !(object->groundContact & 3) || object->platformId != -1 ||
@@ -340,7 +340,7 @@ void CreatureUpdate(GameObject* object) {
             object->stateFlags |= GOS_AT_REST;
         const bool atRest = !moving;
 
-        // 6. Movement.
+        // Movement.
         const bool blocked = (object->stateFlags & GOS_BLOCKED) ||
                              (control && (control->frameFlags & CTLF_NOT_CONTROLLED)) ||
                              (control && control->action == 18 && control->drawState == 2);
@@ -362,7 +362,7 @@ void CreatureUpdate(GameObject* object) {
         object->lowPoint = object->pos.y + object->scale * object->bottomNow;
         object->at = object->pos;
 
-        // 7. Surfaces, then the type's control routine.
+        // Surfaces, then the type's control routine.
         Surfaces(object, control, lastSurface, atRest);
         if (CharacterRoutine routine = CharacterControlRoutineOf(type)) {
             RunWithPadLock(object, routine);
@@ -372,19 +372,19 @@ void CreatureUpdate(GameObject* object) {
         }
     }
 
-    // 9. The kill floor.
+    // The kill floor.
     const TerrainData* terrain = TerrainCurrent();
     if (object->lifeState == 0 && !(object->flagsA & GOA_IMMUNE_KILL_TERRAIN) && terrain &&
         !(LevelFlags() & LEVELF_CUT_SCENE) &&
         object->pos.y < static_cast<float>(terrain->lowestFloor) - KILL_FLOOR_DEPTH)
         GameObjectFallKill(object, 4, 1, 0);
 
-    // 10. The animation: the type's choice, the AI's override, the advance.
+    // The animation: the type's choice, the AI's override, the advance.
     object->anim.prevSlot = object->anim.playSlot;
     if (CharacterRoutine routine = CharacterAnimRoutineOf(type)) routine(object);
     AdvanceAnimation(object, pad);
 
-    // 11. End of the frame.
+    // End of the frame.
     object->moveLock = nullptr;
     if (pad) {
         pad->padFlags &= static_cast<uint8_t>(~(PADF_FRAME | PADF_SPECIAL_HELD));

@@ -84,7 +84,7 @@ void TargetFieldsClear(AICharacter& ai) {
     ai.flags &= ~AIF_TARGET_MARK;
 }
 
-// Step 3: the party in slot order (slot 1 first when it holds the lead), by their sticks and the leash.
+// The party's sides, in slot order (slot 1 first when it holds the lead), by their sticks and the leash.
 void PartySides(Lists& lists) {
     const bool leadSecond = PlayerSlots[1] && PlayerSlots[1] == LeadCharacter;
     for (int n = 0; n < 8; ++n) {
@@ -284,7 +284,7 @@ void ListStep(Lists& lists, GameObject* o, CharacterPad* pad) {
     lists.Add(lists.out.ai, lists.out.aiCount, o, "AI");
 }
 
-// Step 4 for one living object with a control record.
+// The side, AI step and buttons of one living object with a control record.
 void CharacterStep(Lists& lists, GameObject* o, AISysLevel* level, bool flat) {
     CharacterControl& control = *o->controlPtr;
     CharacterPad* pad = control.pad;
@@ -321,12 +321,12 @@ void GameObjectsInteract() {
     struct WorldInfo* world = WorldInfo;
     AISysLevel* level = world ? world->ai : nullptr;
     const bool flat = world && world->levelInfo && (world->levelInfo->flags & LEVELF_FLAT);
-    // 1. The lead characters.
+    // The lead characters.
     if (level) {
         level->player1 = LeadCharacter;
         level->player2 = LeadCharacter2;
     }
-    // 2. The live sets, the awareness bonus, the pads a cut scene holds.
+    // The live sets, the awareness bonus, the pads a cut scene holds.
     const bool padsHeld = CutSceneInputLock >= 2;
     GameObjectsLiveSetMask = 0;
     for (int i = 0; i < GameObjectsUsed; ++i) {
@@ -340,11 +340,11 @@ void GameObjectsInteract() {
             pad->pressed &= PAD_KEPT_IN_CUT_SCENE;
         }
     }
-    // 3. The party's sides.
+    // The party's sides.
     Lists lists;
     lists.out.goodieCount = lists.out.baddieCount = lists.out.aiCount = lists.out.neutralCount = 0;
     PartySides(lists);
-    // 4. Every living character: its side, its AI step and buttons, the AI list.
+    // Every living character: its side, its AI step and buttons, the AI list.
     for (int i = 0; i < GameObjectsUsed; ++i) {
         GameObject* o = &GameObjectTable[i];
         if (Living(o) && o->controlPtr) {
@@ -354,17 +354,17 @@ void GameObjectsInteract() {
         }
     }
     InteractLists& out = lists.out;
-    // 5. The pairs.
+    // The pairs.
     CharPairsUpdate(world ? world->charPairs : nullptr, CharPairBudget, out.goodieCount, out.goodies, out.baddieCount,
                     out.baddies);
-    // 6. The separation.
+    // The separation.
     if (level) {
         if (flat)
             AICharactersSeparateFlat(level, out.aiCount, out.ai, nullptr, FrameTime);
         else
             AICharactersSeparate(level, out.aiCount, out.ai, nullptr, FrameTime);
     }
-    // 7. The targets.
+    // The targets.
     uint64_t aware = 0;
     for (int i = 0; i < out.aiCount; ++i) aware |= out.ai[i]->ai.awarenessMask;
     GameObjectsTargetPass(level, out.aiCount, out.ai, out.goodieCount, out.goodies, out.baddieCount, out.baddies, aware,

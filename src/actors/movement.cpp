@@ -145,14 +145,14 @@ int MoveCharacter(int, int, GameObject* object) {
     const CharacterParams& params = *object->type->params;
     const float stick = pad ? pad->stick : 0.0f;
 
-    // 1. The flying test answers no until the craft steps land.
+    // The flying test answers no until the craft steps land.
 
-    // 2. The wanted direction: the stick's, turned by the camera.
+    // The wanted direction: the stick's, turned by the camera.
     const int wanted = ZeAngleAdd(pad ? pad->stickAngle : 0, GameCameraYaw());
     control.wantedDirection = static_cast<uint16_t>(wanted);
     control.moved = 1;
 
-    // 3. The turn pause: a reversal of about 150 degrees holds the turn for 0.2 s.
+    // The turn pause: a reversal of about 150 degrees holds the turn for 0.2 s.
     bool pausing = false;
     if (control.turnPause > 0.0f) {
         pausing = true;
@@ -171,7 +171,7 @@ int MoveCharacter(int, int, GameObject* object) {
         pausing = true;
     }
 
-    // 5. The facing wanted: the stick's direction in plain movement (the actions' targets come with them).
+    // The facing wanted: the stick's direction in plain movement (the actions' targets come with them).
     if (!FacingKept(control) && !pausing && stick > 0.0f && control.action != 23 &&
         !(control.action == 0 && control.subState != 0 && control.subState != 5)) {
         if (object->moveLock) {
@@ -183,17 +183,17 @@ int MoveCharacter(int, int, GameObject* object) {
         }
     }
 
-    // 6. The facing turns toward the wanted one.
+    // The facing turns toward the wanted one.
     const float rate = control.action == 32 ? TURN_RATE : TURN_RATE * params.turnRate;
     object->facingNow = static_cast<uint16_t>(AngleSeek(object->facingNow, object->facingWanted, rate));
     object->yaw = static_cast<int16_t>(object->facingNow);
 
-    // 7. The rail speed (the lift of a hatch) and the acceleration.
+    // The rail speed (the lift of a hatch) and the acceleration.
     object->wantVelocity.y = control.action == ACTION_HATCH ? HatchRailSpeed(control) : 0.0f;
     float acceleration = params.acceleration;
     if (object->typeNumber == 60 && control.action == 27) acceleration = 10.0f;
 
-    // 8. The wanted horizontal velocity.
+    // The wanted horizontal velocity.
     ZeVec3 want{0.0f, 0.0f, 0.0f};
     if (object->push.x != 0.0f || object->push.z != 0.0f) {
         want = {object->push.x, 0.0f, object->push.z};
@@ -210,13 +210,13 @@ int MoveCharacter(int, int, GameObject* object) {
     object->wantVelocity.x = want.x;
     object->wantVelocity.z = want.z;
 
-    // 9. The ground's grip.
+    // The ground's grip.
     if (object->groundContact && object->groundKind < SURFACE_GROUND_KINDS) {
         const float factor = SurfaceGroundKind(object->groundKind).speed;
         if (factor != 1.0f) acceleration *= factor;
     }
 
-    // 10. A fall takes the wanted velocity away over its first second; a character sinking (fall state 2)
+    // A fall takes the wanted velocity away over its first second; a character sinking (fall state 2)
     // shakes its pad and splashes where it went in.
     if (control.fallState) {
         float keep = control.fallTime < 1.0f ? 1.0f - control.fallTime : 0.0f;
@@ -230,13 +230,13 @@ int MoveCharacter(int, int, GameObject* object) {
         }
     }
 
-    // 11. Level 66's belt carries what stands on it while it runs and its lift (special slot 51) is up.
+    // Level 66's belt carries what stands on it while it runs and its lift (special slot 51) is up.
     if (CurrentLevel == BELT_LEVEL && (object->groundContact & 1) && object->groundKind < SURFACE_GROUND_KINDS &&
         (SurfaceGroundKind(object->groundKind).flags & SURFACEF_CONVEYOR) && ConveyorWord != CONVEYOR_STANDS &&
         BeltRunning())
         object->wantVelocity.x -= BELT_SPEED;
 
-    // 12. The velocity seeks the wanted one; after a slide the grip follows how far off the speed is.
+    // The velocity seeks the wanted one; after a slide the grip follows how far off the speed is.
     if ((control.frameFlags & 0x08) && object->groundContact) {
         const float current = ZeFSqrt(object->vel.x * object->vel.x + object->vel.z * object->vel.z);
         const float wantedSpeed =
@@ -265,7 +265,7 @@ int MoveCharacter(int, int, GameObject* object) {
         MovementSeek(&object->vel, &object->wantVelocity, FrameTime, acceleration);
     }
 
-    // 13. The force aim comes with the force power.
+    // The force aim comes with the force power.
     return control.forceObject ? control.forceAimAngle : 0;
 }
 

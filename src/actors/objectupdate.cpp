@@ -88,7 +88,7 @@ float Speed(const GameObject* object) {
     return std::sqrt(object->vel.x * object->vel.x + object->vel.y * object->vel.y + object->vel.z * object->vel.z);
 }
 
-// Step 3: every creature's timers and movement step.
+// Every creature's timers and movement step.
 void CreatureTimers() {
     for (int i = 0; i < GameObjectsUsed; ++i) {
         GameObject* object = &GameObjectTable[i];
@@ -104,7 +104,7 @@ void CreatureTimers() {
     }
 }
 
-// Step 4: the party's timers, pads and movement steps.
+// The party's timers, pads and movement steps.
 void PartyTimers() {
     for (GameObject* object : PlayerSlots) {
         if (!UsedActive(object) || !object->controlPtr) continue;
@@ -128,7 +128,7 @@ void PartyTimers() {
     }
 }
 
-// Step 6: every creature's update, rail, sizes and frame counter.
+// Every creature's update, rail, sizes and frame counter.
 void CreaturesUpdate() {
     GameObjectsLiveCreatures = 0;
     for (int i = 0; i < GameObjectsUsed; ++i) {
@@ -159,7 +159,7 @@ void FrameRailTake(const GameObject* object) {
     if (GameObjectsRailOverride != RAIL_OVERRIDE_NONE) GameObjectsRailValue = int32_t(GameObjectsRailOverride);
 }
 
-// Step 7: every party character's update, rails, follow position, door crossing, pickups and sizes.
+// Every party character's update, rails, follow position, door crossing, pickups and sizes.
 void PartyUpdate() {
     for (int slot = 0; slot < 8; ++slot) {
         GameObject* object = PlayerSlots[slot];
@@ -202,32 +202,32 @@ void PartyUpdate() {
 
 void GameObjectsUpdate() {
     if (!GameObjectTable) return;
-    // 1. The force objects' frame step ran just before (the main update); the party's records.
+    // The force objects' frame step ran just before (the main update); the party's records.
     ZeFlowNote("PlayerCharactersRefresh");
     PlayerCharactersRefresh();
-    // 2. The AI pass.
+    // The AI pass.
     ZeFlowNote("GameObjectsInteract");
     GameObjectsInteract();
-    // 3 and 4. Timers and movement steps.
+    // Timers and movement steps.
     ZeFlowNote("CreatureTimers");
     CreatureTimers();
     ZeFlowNote("PartyTimers");
     PartyTimers();
-    // 5. The rail override is none; the characters' further steps.
+    // The rail override is none; the characters' further steps.
     ZeFlowNote("CharacterTypesUpdate");
     GameObjectsRailOverride = RAIL_OVERRIDE_NONE;
     CharacterTypesUpdate();
     ForceBackUpdate();
-    // 6 and 7. Creatures, then the party.
+    // Creatures, then the party.
     ZeFlowNote("CreaturesUpdate");
     CreaturesUpdate();
     ZeFlowNote("PartyUpdate");
     PartyUpdate();
-    // 8. Contacts once everything has moved; the menu the leash looks at.
+    // Contacts once everything has moved; the menu the leash looks at.
     ZeFlowNote("GameObjectsContactPass");
     GameObjectsContactPass();
     const int menu = GameMenuOpenId();
-    // 9 and 10. The leash and the swap.
+    // The leash and the swap.
     ZeFlowNote("PlayerLeash");
     GameObjectsLeashStep(menu);
     ZeFlowNote("CharacterSwap");

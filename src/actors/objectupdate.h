@@ -14,5 +14,5 @@ constexpr float RAIL_OVERRIDE_NONE = -1000.0f;
 // play type and -1 when it stands on none); the characters take them every frame.
 extern uint8_t GameObjectsRailByte;
 extern int32_t GameObjectsRailValue;
-// Set to none at step 5; when a later step sets it, it replaces the frame's rail value.
+// Set to none before the creatures' updates; when a later step sets it, it replaces the frame's rail value.
 extern float GameObjectsRailOverride;

@@ -25,7 +25,7 @@ int CharacterSwapAllowed(const GameObject* first, const GameObject* second);
 // Puts the candidate in party slot `slot` 1.0 along x from the other player, still.
 void PlayerLeashPull(int slot, int zero);
 
-// Step 9 and step 10 of the frame update.
+// The frame update's last two steps: the leash, then the swap.
 // The leash steps under the menu open this frame (GameMenuOpenId).
 void GameObjectsLeashStep(int menu);
 void GameObjectsSwapStep();

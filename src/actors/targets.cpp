@@ -111,7 +111,7 @@ bool SweepGoodie(GameObject* g, int baddieCount, GameObject* const* baddies, flo
         const ZeVec3 back{-offset.x, -offset.y, -offset.z};
         const float d = Distance(g->pos, b->pos);
         GameObject* bOwner = OwnerOf(b);
-        // 1 and 2: who notices whom.
+        // Who notices whom.
         const bool gNotices = NoticeStep(g, b, d, offset);
         bool bNotices;
         if (bOwner->alerted == g) {
@@ -127,7 +127,7 @@ bool SweepGoodie(GameObject* g, int baddieCount, GameObject* const* baddies, flo
         } else {
             bNotices = NoticeStep(b, g, d, back);
         }
-        // 3: the baddie's targeting of the goodie.
+        // The baddie's targeting of the goodie.
         if (gNotices || bNotices) {
             if (Excluded(b, g)) bOwner->seenMask |= Bit(g);
             if (!(bOwner->seenMask & Bit(g))) {
@@ -150,7 +150,7 @@ bool SweepGoodie(GameObject* g, int baddieCount, GameObject* const* baddies, flo
                 }
             }
         }
-        // 4: the goodie's targeting of the baddie.
+        // The goodie's targeting of the baddie.
         AICharacter& ai = g->ai;
         if (d < ai.nearestOpponentDist) {
             ai.nearestOpponent = b;

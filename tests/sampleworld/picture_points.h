@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/render/zecamera.h"
 #include "support/gl_window.h"
@@ -20,4 +22,20 @@ inline bool OnScreen(const ZeVec3& world, int* x, int* y) {
     *x = static_cast<int>(std::floor(screen.x / screen.w));
     *y = static_cast<int>(std::floor(screen.y / screen.w));
     return *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
+}
+
+// The window's whole picture as the device's back buffer holds it (after GlWindowReadBackBuffer), at the
+// back buffer's size: 0xRRGGBB per pixel, rows from the top, as tests/support/ocr.h reads it.
+inline std::vector<uint32_t> WindowPicture(int* width, int* height) {
+    *width = ZeScreenWidth;
+    *height = ZeScreenHeight;
+    std::vector<uint8_t> rgba(size_t(*width) * *height * 4);
+    glReadPixels(0, 0, *width, *height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint32_t> picture(size_t(*width) * *height);
+    for (int y = 0; y < *height; ++y)
+        for (int x = 0; x < *width; ++x) {
+            const uint8_t* p = &rgba[4 * (size_t(*height - 1 - y) * *width + x)];
+            picture[size_t(y) * *width + x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+    return picture;
 }

@@ -111,8 +111,10 @@ std::string OcrRead(const std::vector<uint32_t>& pixels, int width, int height, 
         fprintf(stderr, "OcrRead: the box %d,%d-%d,%d could not be written\n", box.left, box.top, box.right,
                 box.bottom);
     } else {
-        const std::string command =
-            "tesseract '" + path + "' stdout -l eng --psm " + std::to_string(options.pageMode) + " 2>/dev/null";
+        // One thread: on a machine busy with other tests, tesseract's thread pool spins and takes ten times
+        // as long for these small pictures.
+        const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + path + "' stdout -l eng --psm " +
+                                    std::to_string(options.pageMode) + " 2>/dev/null";
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[512];
             size_t got;

@@ -36,7 +36,7 @@ void FractionUpdate(AIGroupPoint& e) {
     e.fraction = span2 > 0.0f ? ((e.pos.x - a.x) * sx + (e.pos.z - a.z) * sz) / span2 : 0.0f;
 }
 
-// Step 3c: the side the next connection turns to.
+// The side the next connection turns to.
 void TurnSideSet(AIGroupPoint& e) {
     const int current = HeadingAlong(e.cnx, e.direction);
     const int next = HeadingAlong(e.next, e.nextEntry);
@@ -53,7 +53,7 @@ void NextSet(AIGroupPoint& e, AIPathCnx* next, int ahead) {
     if (WordLeaving(next, ahead) == 0) TurnSideSet(e);
 }
 
-// Step 3b of the wandering point: from a random slot, the first of the node's connections that leads on,
+// The wandering point's next connection: from a random slot, the first of the node's connections that leads on,
 // keeps to the leader's special route, ends at a node wide enough for the group and is open that way; the
 // point's own connection (it turns back) when none does.
 AIPathCnx* WanderChoice(const AIGroup& g, const AIGroupPoint& e, int ahead, const GameObject* leader) {
@@ -73,7 +73,7 @@ AIPathCnx* WanderChoice(const AIGroup& g, const AIGroupPoint& e, int ahead, cons
     return e.cnx;
 }
 
-// Step 3b of the following point: the table's way from the node ahead towards the leader's goal node.
+// The following point's next connection: the table's way from the node ahead towards the leader's goal node.
 AIPathCnx* FollowChoice(const AIGroupPoint& e, int ahead, const GameObject* leader) {
     if (!leader) return nullptr;
     const AIPathPos& goal = leader->ai.goalPos;
@@ -86,7 +86,7 @@ AIPathCnx* FollowChoice(const AIGroupPoint& e, int ahead, const GameObject* lead
     return next && WordLeaving(next, ahead) == 0 ? next : nullptr;
 }
 
-// Step 6c: the heading eases towards the connection's, the point moves on at the leader's speed and takes
+// The heading eases towards the connection's, the point moves on at the leader's speed and takes
 // the leader's height.
 void MoveOn(const AIGroup& g, AIGroupPoint& e, GameObject* leader) {
     const int wanted = HeadingAlong(e.cnx, e.direction);
@@ -108,7 +108,7 @@ bool Eligible(const GameObject* o) {
     return o && (o->stateFlags & GOS_USED) && (o->stateFlags & GOS_ACTIVE) && o->lifeState == LIFE_ALIVE;
 }
 
-// Step 6a: the whole group turns round; the lead passes to the first living member in the new order.
+// The whole group turns round; the lead passes to the first living member in the new order.
 void TurnRound(AIGroup& g) {
     for (int i = 0; i < g.subGroupCount && i < AI_GROUP_POINTS; ++i) {
         AIGroupPoint& p = g.points[i];
@@ -126,7 +126,7 @@ void TurnRound(AIGroup& g) {
     }
 }
 
-// Steps 5 to 7 for a point with a next connection.
+// The travel of a point with a next connection.
 int Travel(AIGroup& g, AIGroupPoint& e, int ahead, GameObject* leader) {
     const ZeVec3 side = {(e.flags & AIGPOINT_TURN_SIDE) ? -g.halfWidth : g.halfWidth, 0.0f, 0.0f};
     ZeVec3 arm;

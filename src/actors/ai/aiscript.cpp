@@ -117,7 +117,7 @@ int TestRefScripts(AISysLevel* level, AICharacter* character, AIScriptInstance* 
     return 0;
 }
 
-// Runs the current state's actions (step 5). -> 0 when the step must end (the call limit was reached).
+// Runs the current state's actions. -> 0 when the step must end (the call limit was reached).
 int RunActions(AISysLevel* level, AICharacter* character, AIScriptInstance* instance, float frameTime) {
     const AISysGameHooks* hooks = AISysGameHooksGet();
     for (int calls = 0; instance->currentState && instance->currentAction;) {
@@ -277,7 +277,7 @@ void AIScriptStep(AISysLevel* level, GameObject*, AICharacter* character, AIScri
     instance->stateTimer += frameTime;
     if (!instance->currentScript) return;
 
-    // 2. A reference whose own lines no longer fire is cut, with every entry above it.
+    // A reference whose own lines no longer fire is cut, with every entry above it.
     for (int i = 0; i < instance->refDepth; ++i) {
         const AIScriptRef* ref = instance->refStack[i];
         if (ref && HasLines(&ref->conditions) &&
@@ -286,12 +286,12 @@ void AIScriptStep(AISysLevel* level, GameObject*, AICharacter* character, AIScri
             break;
         }
     }
-    // 3. A referenced script back in its Base state has come home.
+    // A referenced script back in its Base state has come home.
     if (instance->refDepth > 0 && !instance->pendingState && instance->currentScript &&
         instance->currentState == instance->currentScript->base)
         GoBack(instance, instance->refStack[instance->refDepth - 1], instance->refDepth - 1);
 
-    // 4. The pending state, or the first state of a script that has none current.
+    // The pending state, or the first state of a script that has none current.
     if (instance->pendingState) {
         AIScriptState* pending = instance->pendingState;
         instance->pendingState = nullptr;
@@ -300,13 +300,13 @@ void AIScriptStep(AISysLevel* level, GameObject*, AICharacter* character, AIScri
         AIScriptEnterState(instance, FirstState(instance->currentScript));
     }
 
-    // 5. The actions.
+    // The actions.
     if (!RunActions(level, character, instance, frameTime)) return;
 
-    // 6. Reference scripts.
+    // Reference scripts.
     if (instance->currentScript && TestRefScripts(level, character, instance)) return;
 
-    // 7. The interrupt.
+    // The interrupt.
     const float before = instance->interruptTime;
     instance->interruptTime -= frameTime;
     if (before > 0.0f && instance->interruptTime <= 0.0f && instance->interruptState) {
@@ -317,7 +317,7 @@ void AIScriptStep(AISysLevel* level, GameObject*, AICharacter* character, AIScri
         return;
     }
 
-    // 8. The state's IF lines.
+    // The state's IF lines.
     if (!instance->currentState) return;
     const AIScriptCondition* fired =
         AIScriptTestConditions(level, character, instance, &instance->currentState->conditions);

@@ -220,7 +220,7 @@ void SteerToGroupPlace(AICharacter* c) {
     AICharacterSteer(c, &place, 0.0f, &pathPos, AIF_STEER_TOWARDS, 0.0f);
 }
 
-// Steps 7's return to the anchor and 8's range: keeps a creature within its movement range.
+// The return to the anchor and the range: keeps a creature within its movement range.
 void MovementRange(AISysLevel* level, AICharacter* c, const GameObject* object, const ZeVec3& pos) {
     if (!(c->flags & AIF_RANGE_MODE_MASK) || c->jumpNode || c->moveRange <= 0.0f || !(object->kindFlags & GOK_CREATURE))
         return;
@@ -247,7 +247,7 @@ void MovementRange(AISysLevel* level, AICharacter* c, const GameObject* object, 
     }
 }
 
-// Step 9: the move point, the move radius ahead on the way to the move target, or the target itself
+// The move point: the move radius ahead on the way to the move target, or the target itself
 // (held off by the slack) once it is that near.
 void MovePointSet(AICharacter* c, const ZeVec3& pos, int flat) {
     const float r = c->moveTargetSlack != 0.0f ? c->moveRadius : 0.0f;
@@ -264,7 +264,7 @@ void MovePointSet(AICharacter* c, const ZeVec3& pos, int flat) {
     }
 }
 
-// Step 1: the character's place on the path network.
+// The character's place on the path network.
 void PathBookkeeping(AISysLevel* level, GameObject* object, AICharacter* c, int onGround) {
     AIPathPos& p = c->pathRecord;
     const bool keep =
@@ -352,14 +352,14 @@ void AICharacterApplySteering(AISysLevel* level, AICharacter* c, GameObject* obj
 void AISysUpdateCharacter(AISysLevel* level, GameObject* object, AICharacter* c, int onGround, float frameTime,
                           AISysUpdateHook hook, int flat) {
     if (!level || !object || !c) return;
-    // 1. The foot point, then the place on the path network.
+    // The foot point, then the place on the path network.
     c->aiPos = AICharacterFootPoint(object);
     PathBookkeeping(level, object, c, onGround);
-    // 2. This frame's flags.
+    // This frame's flags.
     c->lookAt = nullptr;
     c->flags &= ~kPerFrameFlags;
     object->aiSteered = 0;
-    // 3. The script's "Initialise" state runs once, at no time, before the first step.
+    // The script's "Initialise" state runs once, at no time, before the first step.
     if (!(c->flags & AIF_INITIALISED)) {
         AIScriptInstance* instance = &c->instance;
         if (instance->currentScript && AIScriptStateFind(instance->currentScript, "Initialise")) {
@@ -370,21 +370,21 @@ void AISysUpdateCharacter(AISysLevel* level, GameObject* object, AICharacter* c,
         c->flags |= AIF_INITIALISED;
     }
     if (PlayerDriven(object)) {
-        // 4. A player's character: no script; it stands where it is as far as the AI is concerned.
+        // A player's character: no script; it stands where it is as far as the AI is concerned.
         c->routeProgress = 0;
         c->jumpNode = nullptr;
         c->moveTarget = c->aiPos;
         c->flags &= ~kSteeringFlags;
         c->flags2 &= ~AIF2_ONTO_FLAGGED;
     } else {
-        // 5. The game's override.
+        // The game's override.
         const AISysGameHooks* hooks = AISysGameHooksGet();
         if (hooks->updateOverride && hooks->updateOverride(object)) return;
-        // 6. The script's step.
+        // The script's step.
         if (!(hook && hook(level, object, c)) && c->instance.currentScript)
             AIScriptStep(level, object, c, &c->instance, frameTime);
         SteerToGroupPlace(c);
-        // 7. The steering's flags; the way back to the anchor.
+        // The steering's flags; the way back to the anchor.
         c->flags &= ~kSteeringFlags;
         c->flags2 &= ~AIF2_ONTO_FLAGGED;
         c->blockedByFlags = 0;
@@ -396,11 +396,11 @@ void AISysUpdateCharacter(AISysLevel* level, GameObject* object, AICharacter* c,
             else
                 c->flags &= ~AIF_RETURNING;
         }
-        // 8. The command, then the movement range.
+        // The command, then the movement range.
         AICharacterApplySteering(level, c, object, frameTime);
         MovementRange(level, c, object, c->aiPos);
     }
-    // 9. The move point.
+    // The move point.
     MovePointSet(c, c->aiPos, flat);
 }
 

@@ -291,7 +291,7 @@ void BoltColourSet(Bolt* bolt) {
 int BoltFire(GameObject* shooter, const ZeVec3* muzzle, const ZeMtx* aim, float speed, float timeToLive, int word1,
              int word2, int type, int flags) {
     if (!muzzle || !aim) return FireDone(-1);
-    // 1. A slot: the next one, stepping past protected bolts; the slot after it is the next one.
+    // A slot: the next one, stepping past protected bolts; the slot after it is the next one.
     int slot = s_next, tries = 0;
     while (s_bolts[slot].active && (s_bolts[slot].flags & BOLTF_PROTECTED)) {
         slot = (slot + 1) % BOLT_POOL_SIZE;
@@ -305,7 +305,7 @@ int BoltFire(GameObject* shooter, const ZeVec3* muzzle, const ZeMtx* aim, float 
     Bolt& bolt = s_bolts[slot];
     bolt = Bolt{};
 
-    // 2. The model override, the caller's words, the sound and the impact effect.
+    // The model override, the caller's words, the sound and the impact effect.
     const TypeRow& row = RowOf(type);
     bolt.modelOverride = s_modelOverride;
     bolt.words[0] = word1;
@@ -315,7 +315,7 @@ int BoltFire(GameObject* shooter, const ZeVec3* muzzle, const ZeMtx* aim, float 
     if (choice.modelOverride >= 0) bolt.modelOverride = choice.modelOverride;
     if (!s_mute && choice.sound) ObjectSounds.playByName(choice.sound, &muzzle->x);
 
-    // 3. The bolt itself.
+    // The bolt itself.
     bolt.shooter = shooter;
     bolt.position = bolt.previousPosition = *muzzle;
     bolt.timeLeft = timeToLive;
@@ -329,7 +329,7 @@ int BoltFire(GameObject* shooter, const ZeVec3* muzzle, const ZeMtx* aim, float 
     s_boltsInUse = true;
     BoltSizeSet(&bolt);
 
-    // 4. The transform and the velocity along the aim, with the shooter's own motion.
+    // The transform and the velocity along the aim, with the shooter's own motion.
     ZeMtxIdentity(&bolt.transform);
     ZeMtxRotateA(&bolt.transform, QUARTER_TURN);
     bolt.orientation = *aim;
@@ -346,20 +346,20 @@ int BoltFire(GameObject* shooter, const ZeVec3* muzzle, const ZeMtx* aim, float 
     ZeMtxMul(&bolt.transform, &bolt.transform, aim);
     bolt.forceObject = -1;
 
-    // 5 and 6. The box; the fighter levels' type-1 bolts start further along.
+    // The box; the fighter levels' type-1 bolts start further along.
     BoxAbout(&bolt);
     if (type == 1 && FighterLevel()) {
         bolt.position = Along(bolt.position, {aim->m[2][0], aim->m[2][1], aim->m[2][2]}, FIGHTER_FORWARD);
         bolt.previousPosition = bolt.position;
     }
 
-    // 7. Type 1 in a flat level flies without a first step.
+    // Type 1 in a flat level flies without a first step.
     if (type == 1 && LevelFlat() && !FighterLevel()) {
         bolt.flags |= BOLTF_LEVEL_RETURN;
         return FireDone(slot);
     }
 
-    // 8. The first step: from a little behind the muzzle, one step time ahead.
+    // The first step: from a little behind the muzzle, one step time ahead.
     const float back = shooter ? shooter->radius * 3.0f : 0.01f;
     const ZeVec3 start = Along(bolt.position, bolt.direction, -back);
     ZeVec3 step;
@@ -368,7 +368,7 @@ int BoltFire(GameObject* shooter, const ZeVec3* muzzle, const ZeMtx* aim, float 
     BoltHit hit;
     if (!BoltRayTest(&bolt, &start, &step, bolt.hitRadius, &hit)) return FireDone(slot);
 
-    // 9. A hit later in the step: the bolt flies until it gets there. A bolt with no flight hits at once.
+    // A hit later in the step: the bolt flies until it gets there. A bolt with no flight hits at once.
     const float reach = timeToLive * bolt.speed;
     if (reach > 0.0f) {
         const float t = back / reach * timeToLive;

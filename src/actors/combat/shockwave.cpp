@@ -137,7 +137,7 @@ void ShockWaveRingHit(ShockWave* wave) {
     if (!wave || !wave->owner) return;  // a ring needs its owner
     GameObject* owner = wave->owner;
     const float radius = ShockWaveRadius(wave);
-    // 1. The ring effects round the centre.
+    // The ring effects round the centre.
     const int count = GameCombatTuning.ringCount;
     if (count > 0 && WorldInfo) {
         const float height = wave->duration > 0.0f ? GameCombatTuning.ringHeight * wave->time / wave->duration : 0.0f;
@@ -148,7 +148,7 @@ void ShockWaveRingHit(ShockWave* wave) {
             EffectSpawn(WorldInfo->effects, wave->ringEffect, &point);
         }
     }
-    // 2. The first opponent the ring reaches.
+    // The first opponent the ring reaches.
     const int device = CombatDevice(owner);
     for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
         GameObject* object = &GameObjectTable[i];
@@ -165,11 +165,11 @@ void ShockWaveRingHit(ShockWave* wave) {
         PadShake(device, 0.1f);
         return;
     }
-    // 3. The world.
+    // The world.
     const ZeVec3 box[2] = {{wave->centre.x - radius, wave->centre.y - radius, wave->centre.z - radius},
                            {wave->centre.x + radius, wave->centre.y + radius, wave->centre.z + radius}};
     if (WaveHitWorld(owner, &wave->centre, 1, radius, box, 0, 0, 2)) PadShake(device, 0.1f);
-    // 4. Boulders and thrown force objects, as a full-width bolt at the centre.
+    // Boulders and thrown force objects, as a full-width bolt at the centre.
     Bolt probe{};
     probe.shooter = owner;
     probe.position = wave->centre;

@@ -162,7 +162,7 @@ void ThrownPieceHitTest(Part* part) {
 
 void ThrownPieceDeflect(Part* part, GameObject* deflector, float a, float b, int rethrow, int strength) {
     if (!part || !deflector) return;
-    // 1. What the new piece keeps of the old one, which then ends.
+    // What the new piece keeps of the old one, which then ends.
     const ZeMtx matrix = part->matrix;
     ZeGobj* model = part->object;
     const uint32_t flags = part->flags;
@@ -172,7 +172,7 @@ void ThrownPieceDeflect(Part* part, GameObject* deflector, float a, float b, int
     const ZeVec3 position = PartPosition(part);
     PartKill(part, 1);
 
-    // 2. Back at an enemy owner when a player deflects it, else up and ahead at random.
+    // Back at an enemy owner when a player deflects it, else up and ahead at random.
     ZeVec3 velocity;
     const bool ownerInPlay = owner && (owner->stateFlags & GOS_USED) && CombatLive(owner);
     if (rethrow && ownerInPlay && Player(deflector) && owner->partySlot == 0xff) {
@@ -186,7 +186,7 @@ void ThrownPieceDeflect(Part* part, GameObject* deflector, float a, float b, int
         ZeVec3RotateY(&velocity, &tilted, deflector->yaw + RandomTurn(DEFLECT_SPREAD));
     }
 
-    // 3. The new piece, from the deflector.
+    // The new piece, from the deflector.
     PartSpawnDesc desc = PartSpawnTemplate;
     desc.matrix = &matrix;
     desc.velocity = &velocity;
@@ -200,7 +200,7 @@ void ThrownPieceDeflect(Part* part, GameObject* deflector, float a, float b, int
         if (again) again(thrown);
     }
 
-    // 4. The deflector's reaction.
+    // The deflector's reaction.
     if (deflector->control.action == ACTION_RECOVERY) CharacterBlockReaction(deflector);
     PadRumble(CombatDevice(deflector), 0.75f);
     GameCameraJudder(GameCamera, DEFLECT_JUDDER, 0, 0);

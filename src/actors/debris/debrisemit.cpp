@@ -34,7 +34,7 @@ ZeAngle Truncate(float angle) {
     return {x, y, z};
 }
 
-// Steps 1 to 4 of every shape: the slot at the ring index, with its birth time and age rate.
+// Every shape's first steps: the slot at the ring index, with its birth time and age rate.
 [[gnu::always_inline]] inline DebrisParticle* TakeSlot(DebrisEmitter* e, const DebrisType* t, float birth) {
     if (e->ringIndex >= e->slots) e->ringIndex = 0;
     const int per = DebrisTypeBlockSlots(t);
@@ -61,7 +61,7 @@ ZeVec3 EmissionPoint(const DebrisEmitter* e) {
             e->emission.m[3][2] + e->birthOffset.z};
 }
 
-// Steps 6 and 7: the motion function about the emission point, then out to it.
+// The motion function about the emission point, then out to it.
 [[gnu::always_inline]] inline void Place(DebrisEmitter* e, DebrisType* t, DebrisParticle* p) {
     if (e->motion) e->motion(e, t, p);
     const ZeVec3 at = EmissionPoint(e);
@@ -78,7 +78,7 @@ DebrisParticle* NextRingSlot(DebrisEmitter* e, const DebrisType* t) {
     return &e->blocks[index / per]->Slots()[index % per];
 }
 
-// Steps 8 to 10: ghost copies (unless the shape bounces), the render block, the particle.
+// Every shape's last steps: ghost copies (unless the shape bounces), the render block, the particle.
 [[gnu::always_inline]] inline DebrisParticle* Finish(DebrisEmitter* e, DebrisType* t, DebrisParticle* p, bool ghosts) {
     if (ghosts) {
         // The ring holds the particle and at most one copy in each of its other slots: more copies would

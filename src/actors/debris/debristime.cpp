@@ -54,7 +54,7 @@ void PlaySounds(const DebrisEmitter* e, const DebrisType* t, int control, float 
         if (sound.index != -1 && sound.control == control) PlaySfxEx(sound.index, &e->position.x, volume, 1.0f);
 }
 
-// Steps 5 to 10 of a one-off request: ticks births from the first at the interval into an attached emitter
+// The births of a one-off request: ticks births from the first at the interval into an attached emitter
 // of the type. Returns the emitter's index, or -1 when nothing was emitted.
 int EmitTicks(int typeIndex, DebrisType* t, const ZeVec3* position, const ZeVec3* velocity, const ZeMtx* matrix,
               const ZeMtx* orientation, uint16_t priority, uint8_t userByte, float first, float interval, int ticks,
@@ -126,7 +126,7 @@ int EmitTicks(int typeIndex, DebrisType* t, const ZeVec3* position, const ZeVec3
     return index;
 }
 
-// Steps 1 to 4 shared by the requests: the type, the camera rules and the first tick. False when the
+// The requests' shared start: the type, the camera rules and the first tick. False when the
 // request emits nothing.
 bool RequestStart(int type, const ZeVec3* position, float rate, DebrisType** t, float* interval, float* latest) {
     if (!DebrisSys.enabled || !position || !(rate > 0.0f)) return false;

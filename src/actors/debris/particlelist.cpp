@@ -9,7 +9,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "engine/core/zemem.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "frontend/audio/audio.h"
 #include "game/world/worldinfo.h"
 

@@ -348,20 +348,20 @@ void GameAIMoveTo(GameObject* object, const ZeVec3* point, float time) { Charact
 int GameAIConnectionTraverse(AICharacter* c, GameObject* object, float stuckCheck) {
     Leg leg;
     if (!c || !object || !LegOf(c, &leg)) return 0;
-    // 1. A plain word (or one closed to special characters): the blocked path's way out.
+    // A plain word (or one closed to special characters): the blocked path's way out.
     if (leg.word == 0 || (leg.word & AICNX_NO_SPECIAL)) {
         if ((c->flags & AIF_NOT_ON_GOAL) && !(object->kindFlags & GOK_CREATURE) && FreePlay > 0 &&
             !(leg.word & kStopWord))
             GameAICnxLeave(c);
         return 0;
     }
-    // 2. Refused: the character stops in front of it.
+    // Refused: the character stops in front of it.
     if (leg.masked == 0 || (leg.word & kRefused)) {
         TargetSet(c, c->aiPos);
         return Steered(object);
     }
     const bool onConnection = (c->pathRecord.flags & AIPOS_VALID) != 0;
-    // 3. The long jump.
+    // The long jump.
     if ((leg.masked & AICNX_LONG_JUMP) && onConnection) {
         if (leg.word & AICNX_WALK) {
             float keep = leg.nearNode->radius - c->moveRadius;
@@ -379,9 +379,9 @@ int GameAIConnectionTraverse(AICharacter* c, GameObject* object, float stuckChec
         return Steered(object);
     }
     const bool gliding = object->typeNumber == kGlidingType;
-    // 4. Jumps.
+    // Jumps.
     if ((leg.masked & kJumps) && !gliding) return TraverseJump(c, object, leg, stuckCheck);
-    // 5. Zip-ups and glides.
+    // Zip-ups and glides.
     if (leg.masked & (AICNX_ZIP_UP | AICNX_GLIDE)) {
         if (object->jumpTimer == 0.0f) {
             const bool inAir = object->controlPtr && object->controlPtr->jumpState != 0;
@@ -400,7 +400,7 @@ int GameAIConnectionTraverse(AICharacter* c, GameObject* object, float stuckChec
         }
         return Steered(object);
     }
-    // 6. Obstacles, 7. hatches, 8. the game's move.
+    // Obstacles, hatches, then the game's move.
     if (leg.masked & AICNX_OBSTACLE) return TraverseObstacle(c, object, leg);
     if (leg.masked & AICNX_HATCH) return TraverseHatch(c, object, leg);
     if ((leg.masked & AICNX_GAME_MOVED) || (gliding && (leg.masked & kJumps))) return TraverseGameMove(c, object, leg);
@@ -409,11 +409,11 @@ int GameAIConnectionTraverse(AICharacter* c, GameObject* object, float stuckChec
 
 int GameAIJumpSteer(AISysLevel* level, AICharacter* c, GameObject* object) {
     if (!c || !object) return 0;
-    // 1. The jump timer runs down every frame.
+    // The jump timer runs down every frame.
     object->jumpTimer = object->jumpTimer > FrameTime ? object->jumpTimer - FrameTime : 0.0f;
     AIPathNode* node = c->jumpNode;
     if (!node) return 0;
-    // 2. The leave test drops the target.
+    // The leave test drops the target.
     if (GameAICnxLeave(c)) {
         DropJump(c, object);
         return 0;
@@ -423,7 +423,7 @@ int GameAIJumpSteer(AISysLevel* level, AICharacter* c, GameObject* object) {
     const int nodeIndex =
         path && node >= path->nodes && node < path->nodes + path->nodeCount ? int(node - path->nodes) : -1;
     if (object->jumpKind == 1) {
-        // 3. A jump by node: airborne, then landed on the node or timed out.
+        // A jump by node: airborne, then landed on the node or timed out.
         if (object->jumpPhase == 0) {
             if (!control || control->jumpState == 0) {
                 object->jumpPhase = 1;
@@ -439,7 +439,7 @@ int GameAIJumpSteer(AISysLevel* level, AICharacter* c, GameObject* object) {
             TargetSet(c, node->pos);
         }
     } else if (object->jumpKind == 2) {
-        // 4. The game's move: its point follows the node.
+        // The game's move: its point follows the node.
         if (!control || control->action != kActionMoveTo) {
             DropJump(c, object);
             return 0;
@@ -448,7 +448,7 @@ int GameAIJumpSteer(AISysLevel* level, AICharacter* c, GameObject* object) {
         if (object->typeNumber == kGlidingType) control->zipUpPoint.y -= object->height;
         TargetSet(c, node->pos);
     } else {
-        // 5. A jump across a connection.
+        // A jump across a connection.
         const AIPathCnx* cnx = c->pathRecord.cnx;
         const uint32_t word = cnx ? cnx->flags[c->pathRecord.direction ? 1 : 0] & c->allowedCnxFlags : 0;
         if (c->routeProgress == 5) {

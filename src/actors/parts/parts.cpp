@@ -185,7 +185,7 @@ float Impact(Part* part, float dt) {
     return e;
 }
 
-// Step 3: a part that is not stopped moves.
+// A part that is not stopped moves.
 void Move(Part* part, float dt) {
     const float e = (part->flags & PARTF_IGNORE_TERRAIN) ? dt : Impact(part, dt);
     if (!Alive(part) || (part->state & PARTS_STOPPED)) return;
@@ -227,7 +227,7 @@ void Move(Part* part, float dt) {
     }
 }
 
-// Steps 5 to 7: the part's emitter, trails and light follow it.
+// The part's emitter, trails and light follow it.
 void Followers(Part* part, float dt) {
     const ZeVec3 p = PartPosition(part);
     const bool hidden = (part->flags & PARTF_DISABLE_DRAW) != 0;

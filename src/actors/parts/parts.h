@@ -1,5 +1,5 @@
-// Physical parts and the world effects: what the game flow calls each frame. The characters code
-// builds them.
+// Physical parts and the world effects: the pool of parts, their spawn descriptions and callbacks, and
+// what the game flow calls each frame.
 #pragma once
 
 #include <cstdint>

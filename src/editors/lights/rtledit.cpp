@@ -562,10 +562,12 @@ int RtlLightMarkersDraw() {
         if (l.kind == RTL_DIRECTIONAL || l.kind == RTL_CAMERA_DIRECTIONAL) {
             ZeVec3 d = l.direction;
             if (l.kind == RTL_CAMERA_DIRECTIONAL) ZeVec3MtxRotate(&d, &d, &camera);
-            EditLinesAdd(&s_lines, l.position,
-                         ZeVec3{l.position.x + d.x * 2.0f, l.position.y + d.y * 2.0f, l.position.z + d.z * 2.0f},
-                         colour);
-            EditLinesBox(&s_lines, l.position, 2.0f, colour);
+            const ZeVec3 end = {l.position.x + d.x * 2.0f, l.position.y + d.y * 2.0f, l.position.z + d.z * 2.0f};
+            EditLinesAdd(&s_lines, l.position, end, colour);
+            // The box turns with the light: one pair of its faces looks along the direction.
+            ZeMtx frame;
+            ZeCameraLookAt(&frame, &l.position, &end);
+            EditLinesBoxTurned(&s_lines, frame, 2.0f, colour);
             continue;
         }
         const ZeVec3& d = l.direction;

@@ -247,16 +247,16 @@ void AnimEditDeleteParams() {
 
 void AnimEditInput(const ZePad* pad, float frameTime) {
     if (!pad) return;
-    // 1-2. The cursor, or the selections while select is held.
+    // The cursor, or the selections while select is held.
     if (!Held(pad, ZE_PAD_SELECT))
         AnimEditCursorInput(pad, frameTime);
     else
         Selection(pad);
-    // 3. The record's particle types looked up again where they went stale.
+    // The record's particle types looked up again where they went stale.
     if (SceneryAttachments* set = Attachments())
         for (int i = 0; i < set->particleCount; ++i)
             if (SceneryParticleResolve(set, i) == -2) --i;
-    // 4-5. The cursor's actions.
+    // The cursor's actions.
     ZeVec3 cursor;
     EditorCursorGet(&cursor);
     if (!Held(pad, ZE_PAD_SELECT)) {
@@ -285,6 +285,6 @@ void AnimEditInput(const ZePad* pad, float frameTime) {
             }
         }
     }
-    // 6. The edited angles.
+    // The edited angles.
     if (AnimEditor.particleMode) AnglesTurn(pad);
 }

@@ -362,7 +362,7 @@ void ObjectEditSetup(int slot) {
     ObjectEditSettings& s = s_tables.settings[slot];
     ObjectEditRuntime& r = s_tables.runtime[slot];
     ObjectEditAnim& a = s_tables.anims[slot];
-    // 1-2. The runtime matrix, the terrain instance following it, the scene instance drawn at it.
+    // The runtime matrix, the terrain instance following it, the scene instance drawn at it.
     r.anim = nullptr;
     ZeMtxIdentity(&r.matrix);
     ZeMtxTranslate(&r.matrix, &s.waypointPositions[0]);
@@ -372,7 +372,7 @@ void ObjectEditSetup(int slot) {
         InstanceBind(slot);
         return;
     }
-    // 4. The curve set: its duration and the key times' mask.
+    // The curve set: its duration and the key times' mask.
     ZeAnim* set = CurveSetEnsure(slot);
     ZeAnimChannelSet* channels = Channels(set);
     if (!channels) {
@@ -387,7 +387,7 @@ void ObjectEditSetup(int slot) {
         mask |= 1u << (int(keyTimes[j] - 1.0f) & 31);
     }
     set->length = keyTimes[count - 1];
-    // 5. Each channel constant (no curve) or animated (a key a waypoint).
+    // Each channel constant (no curve) or animated (a key a waypoint).
     bool turns = false;
     for (int c = 0; c < OBJECT_EDIT_CHANNELS; ++c) {
         ZePtr32<ZeAnimCurve>& slotCurve = channels->curves.get()[c];
@@ -432,7 +432,7 @@ void ObjectEditSetup(int slot) {
             keys[j].value = c < 3 ? p - first : p;
         }
     }
-    // 6-7. The animation: the terrain instance follows its matrix, turning when the object turns.
+    // The animation: the terrain instance follows its matrix, turning when the object turns.
     r.anim = &a;
     a.speed = s.animSpeed;
     a.pause = s.animPause;

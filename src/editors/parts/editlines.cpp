@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/zemath.h"
+
 namespace {
 
 // The unit circle's points, made at start-up.
@@ -59,10 +61,23 @@ void EditLinesAdd(EditLines* batch, const ZeVec3& a, const ZeVec3& b, uint32_t c
 }
 
 void EditLinesBox(EditLines* batch, const ZeVec3& centre, float side, uint32_t colour) {
+    ZeMtx frame;
+    ZeMtxIdentity(&frame);
+    frame.m[3][0] = centre.x;
+    frame.m[3][1] = centre.y;
+    frame.m[3][2] = centre.z;
+    EditLinesBoxTurned(batch, frame, side, colour);
+}
+
+void EditLinesBoxTurned(EditLines* batch, const ZeMtx& frame, float side, uint32_t colour) {
     const float h = side * 0.5f;
     ZeVec3 corner[8];
-    for (int i = 0; i < 8; ++i)
-        corner[i] = ZeVec3{centre.x + ((i & 1) ? h : -h), centre.y + ((i & 2) ? h : -h), centre.z + ((i & 4) ? h : -h)};
+    for (int i = 0; i < 8; ++i) {
+        const float a = (i & 1) ? h : -h, b = (i & 2) ? h : -h, c = (i & 4) ? h : -h;
+        float* out = &corner[i].x;
+        for (int k = 0; k < 3; ++k)
+            out[k] = frame.m[3][k] + a * frame.m[0][k] + b * frame.m[1][k] + c * frame.m[2][k];
+    }
     ZeVtxTC1* v = Reserve(batch, 24);
     for (int i = 0; i < 8; ++i)
         for (int bit = 1; bit < 8; bit <<= 1)

@@ -25,8 +25,11 @@ struct EditLines {
 
 void EditLinesBegin(EditLines* batch, const ZeMtl* material);
 void EditLinesAdd(EditLines* batch, const ZeVec3& a, const ZeVec3& b, uint32_t colour);
-// The 12 edges of a cube of the given side about the centre.
+// The 12 edges of a cube of the given side about the centre, along the world's axes.
 void EditLinesBox(EditLines* batch, const ZeVec3& centre, float side, uint32_t colour);
+// The same cube turned: centred on the frame's position (row 3), its edges along the frame's first three
+// rows (unit axes).
+void EditLinesBoxTurned(EditLines* batch, const ZeMtx& frame, float side, uint32_t colour);
 // Three circles of 16 segments about the centre, one in each axis plane.
 void EditLinesSphere(EditLines* batch, const ZeVec3& centre, float radius, uint32_t colour);
 // Draws what is gathered.

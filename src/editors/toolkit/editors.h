@@ -1,5 +1,5 @@
-// What the game flow calls of the in-game editors: the edited objects' per-frame hooks and the emitter
-// sets. The editors' issues build them.
+// What the game flow calls of the in-game editors: the edited objects' per-frame hooks, the emitter sets,
+// and the records of the editor modes.
 #pragma once
 
 #include <cstdint>

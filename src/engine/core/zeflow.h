@@ -1,8 +1,8 @@
 // Hook points of the program's fixed sequences: a sequence announces its phases by name (the game's loops:
 // start-up, level start, mode start, frame, mode end, level end, shut-down), and a result it branches on
-// may be passed through a filter (a frame begin, for one). A service whose real body is not built yet may
-// announce itself from its own body, so that the loops stay plain calls. With nothing installed each costs
-// one test of a pointer. Tests install a recorder to check the order and a filter to drive the branches.
+// may be passed through a filter (a frame begin, for one). A service may also announce itself from its own
+// body, so that the loops stay plain calls. With nothing installed each costs one test of a pointer. Tests
+// install a recorder to check the order and a filter to drive the branches.
 #pragma once
 
 typedef void (*ZeFlowRecorder)(const char* step, int value, void* user);

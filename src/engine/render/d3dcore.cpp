@@ -88,7 +88,7 @@ void ReleaseSceneTexture() {
     ZeD3DRelease(&s_sceneTexture);
 }
 
-// Step 9 of a create or reset: the scene texture becomes render target 0, cleared.
+// After a create or reset: the scene texture becomes render target 0, cleared.
 void MakeSceneTarget(ZeD3DCore* core) {
     d3dGetDeviceCaps(&core->caps);
     if (FAILED(d3dCreateTexture(core->presentation.BackBufferWidth, core->presentation.BackBufferHeight, 1,
@@ -101,7 +101,8 @@ void MakeSceneTarget(ZeD3DCore* core) {
     if (s_frameImageInUse && s_frameImage) d3dSetRenderTarget(0, s_frameImage);
 }
 
-// Step 10: the render paths the device's formats cannot carry are switched off.
+// After a create or reset, once the scene target is made: the render paths the device's formats cannot
+// carry are switched off.
 void CheckRenderOptions() {
     if (FAILED(ZeD3DCoreCheckFormat(D3DFMT_D24S8, D3DRTYPE_TEXTURE, D3DUSAGE_DEPTHSTENCIL))) {
         ZeWin32SetRenderOption(7, 0);

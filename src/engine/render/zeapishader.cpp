@@ -183,7 +183,7 @@ void SetDeclaration(ZeShader* s, const ZeRndrGeomItem* item, int blended, int se
     }
 }
 
-// Step 10: the geometry's second stream on stream 2 beside blended positions, else on stream 1.
+// The geometry's second stream: on stream 2 beside blended positions, else on stream 1.
 int BindSecondStream(ZeShader* s, const ZeRndrGeomItem* item, int blended) {
     IDirect3DVertexBuffer9* stream = SecondStream(item->geometry);
     if (!stream) return 0;

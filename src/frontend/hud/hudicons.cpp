@@ -9,7 +9,7 @@
 #include "engine/core/zefile.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemem.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/render/zetext.h"
 #include "engine/scene/zegscn.h"
 #include "engine/scene/zespecial.h"

@@ -7,6 +7,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/d3dinput.h"
+#include "engine/render/ze2d.h"
 #include "engine/render/zetext.h"
 #include "frontend/audio/audio.h"
 #include "frontend/menus/apisave.h"
@@ -51,6 +52,63 @@ constexpr float kRepeatNext = 0.1f;
 // Frame-time sums that should land on a repeat time fall short of it by rounding.
 constexpr float kRepeatSlack = 1e-4f;
 
+// The panel behind the menu: opacity of its black against the texts' alpha, and its margins around what it
+// holds, in lines of the items' text.
+constexpr float kPanelOpacity = 0.85f;
+constexpr float kPanelMarginX = 1.5f;
+constexpr float kPanelMarginY = 0.6f;
+
+// A box of what a menu printed: normalised units, y up; the most alpha printed in it (0 none).
+struct PanelBox {
+    float left, top, right, bottom;
+    int alpha;
+};
+// The box the current draw collects, and the one it collected for the level it drew (drawn the frame
+// after, behind that level's texts).
+PanelBox s_panelCollecting;
+PanelBox s_panelLast;
+int s_panelLevel = -1;
+int s_panelMenu = -1;
+
+void PanelAdd(PanelBox* box, float left, float top, float right, float bottom, int alpha) {
+    if (alpha <= 0 || right <= left || top <= bottom) return;
+    if (box->alpha == 0) {
+        *box = {left, top, right, bottom, alpha};
+        return;
+    }
+    if (left < box->left) box->left = left;
+    if (right > box->right) box->right = right;
+    if (top > box->top) box->top = top;
+    if (bottom < box->bottom) box->bottom = bottom;
+    if (alpha > box->alpha) box->alpha = alpha;
+}
+
+// Adds the box of the text the layer printed last, centred at (x, y).
+void PanelIncludeLastPrint(float x, float y, int alpha) {
+    const float w = ZeTextLastWidth() * 0.5f, h = ZeTextLastHeight() * 0.5f;
+    PanelAdd(&s_panelCollecting, x - w, y + h, x + w, y - h, alpha);
+}
+
+// The items' line height in normalised units (the text layer's line at the default item scale).
+float ItemLineHeight() {
+    return float(ZE_TEXT_LINE_PIXELS) * GAME_MENU_TEXT_SCALE * 2.0f / 480.0f;
+}
+
+// Darkens the box, grown by the margin and kept on the screen.
+void PanelDraw(const PanelBox& box) {
+    if (box.alpha <= 0) return;
+    const float marginX = kPanelMarginX * ItemLineHeight(), marginY = kPanelMarginY * ItemLineHeight();
+    auto clampUnit = [](float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; };
+    const float left = clampUnit(box.left - marginX), right = clampUnit(box.right + marginX);
+    const float top = clampUnit(box.top + marginY), bottom = clampUnit(box.bottom - marginY);
+    // Sixteenths of the 2D layer's virtual screen, y down.
+    const float w = Ze2DVirtualWidth * 16.0f, h = Ze2DVirtualHeight * 16.0f;
+    const int x0 = static_cast<int>((left + 1.0f) * 0.5f * w), x1 = static_cast<int>((right + 1.0f) * 0.5f * w);
+    const int y0 = static_cast<int>((1.0f - top) * 0.5f * h), y1 = static_cast<int>((1.0f - bottom) * 0.5f * h);
+    const int alpha = static_cast<int>(box.alpha * kPanelOpacity);
+    ZeRndrRect2d(x0, y0, x1 - x0, y1 - y0, static_cast<uint32_t>(alpha) << 24, nullptr);
+}
+
 // Rows 0 to 14 are the save and load menus from the start: copied in at first use, so that the copy never
 // depends on the order in which the program's tables are initialised.
 bool s_builtInInstalled;
@@ -86,6 +144,8 @@ int Clamp(int value, int low, int high) { return value < low ? low : value > hig
 void FadeRestart() {
     GameMenuFade = 0.0f;
     GameMenuAlpha = 0;
+    // The panel of another menu or level is not this one's.
+    s_panelLevel = s_panelMenu = -1;
 }
 
 // The counting pass: the row's draw callback runs with the printers silenced; the count sets the last item.
@@ -261,7 +321,7 @@ void GameMenuRepeat(int32_t held, float* timer, int32_t* pressed, uint8_t* count
 
 int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extraHeld, int32_t extraPressed,
                    float frameTime, int32_t selectMask, int32_t backMask, int32_t mask3, int32_t mask4) {
-    // 1. The result and the fade.
+    // The result and the fade.
     GameMenuResult = 0;
     if (GameMenuFadeSwitch) {
         if (GameMenuFade < 1.0f) {
@@ -273,14 +333,14 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     }
     GameMenuAlpha = static_cast<int>(ZeSin(static_cast<ZeAngle>(GameMenuFade * 16384.0f)) * 128.0f);
 
-    // 2. Nothing more without a menu.
+    // Nothing more without a menu.
     GameMenuLevel* level = GameMenuCurrentLevel();
     if (!level) return 0;
     level->sound = 0;
     const GameMenuDef* row = RowOf(level);
     if (!row) return 0;
 
-    // 3. The words of this frame.
+    // The words of this frame.
     if (pad) {
         held = pad->buttons;
         pressed = pad->pressed;
@@ -288,7 +348,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     if (!(held & MENU_BUTTON_DIRECTIONS)) held |= extraHeld;
     if (!(pressed & MENU_BUTTON_DIRECTIONS)) pressed |= extraPressed;
 
-    // 4. Presses and held directions; a latched direction reads released until it is let go.
+    // Presses and held directions; a latched direction reads released until it is let go.
     int32_t press[MENU_DIRECTIONS] = {(pressed & MENU_BUTTON_UP) != 0, (pressed & MENU_BUTTON_DOWN) != 0,
                                       (pressed & MENU_BUTTON_LEFT) != 0, (pressed & MENU_BUTTON_RIGHT) != 0};
     int32_t hold[MENU_DIRECTIONS] = {(held & MENU_BUTTON_UP) != 0, (held & MENU_BUTTON_DOWN) != 0,
@@ -305,29 +365,29 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     const int32_t extra1 = pressed & mask3;
     const int32_t extra2 = pressed & mask4;
 
-    // 5. The first update after a push takes no select or back.
+    // The first update after a push takes no select or back.
     if (level->idleTime == 0.0f) select = back = 0;
 
-    // 6. Opposite directions cancel.
+    // Opposite directions cancel.
     if (press[MENU_UP] && press[MENU_DOWN]) press[MENU_UP] = press[MENU_DOWN] = 0;
     if (press[MENU_LEFT] && press[MENU_RIGHT]) press[MENU_LEFT] = press[MENU_RIGHT] = 0;
     if (hold[MENU_UP] && hold[MENU_DOWN]) hold[MENU_UP] = hold[MENU_DOWN] = 0;
     if (hold[MENU_LEFT] && hold[MENU_RIGHT]) hold[MENU_LEFT] = hold[MENU_RIGHT] = 0;
     if (pageLeft && pageRight) pageLeft = pageRight = 0;
 
-    // 7. The vertical lock drops new up and down presses (the copies keep them).
+    // The vertical lock drops new up and down presses (the copies keep them).
     const int32_t upBeforeLock = press[MENU_UP];
     const int32_t downBeforeLock = press[MENU_DOWN];
     if (level->verticalLock) press[MENU_UP] = press[MENU_DOWN] = 0;
 
-    // 8. Held directions repeat.
+    // Held directions repeat.
     for (int d = 0; d < MENU_DIRECTIONS; ++d)
         GameMenuRepeat(hold[d], &level->repeatTimer[d], &press[d], &level->repeatCount[d], frameTime);
 
     int sound = -1;
     const int previousColumn = level->column;
     if (level->delayTime < level->delayLength) {
-        // 9. A delay holds the cursor and ignores select and back; at its end the pending menu opens.
+        // A delay holds the cursor and ignores select and back; at its end the pending menu opens.
         level->delayTime += frameTime;
         select = back = 0;
         if (level->delayTime >= level->delayLength) {
@@ -335,7 +395,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
             if (level->pendingMenu != -1) GameMenuPush(level->pendingMenu, -1);
         }
     } else {
-        // 10. The item.
+        // The item.
         const int before = level->item;
         bool clamped = false;
         if (level->item < level->firstItem || level->item > level->lastItem) {
@@ -352,7 +412,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
             level->idleTime = 0.0f;
             if (!clamped) sound = GameMenuSoundIds[MENU_SOUND_MOVE];
         }
-        // 11. The column; the closing entry of a list (its last item) ignores left and right.
+        // The column; the closing entry of a list (its last item) ignores left and right.
         if (!(level->item == level->lastItem && level->lastItem > 0)) {
             const int columnBefore = level->column;
             level->column = static_cast<int16_t>(Clamp(level->column, level->firstColumn, level->lastColumn));
@@ -365,7 +425,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
         }
     }
 
-    // 12. The clocks and the copies for the callbacks.
+    // The clocks and the copies for the callbacks.
     level->openTime += frameTime;
     level->idleTime += frameTime;
     level->columnNow = level->column;
@@ -391,7 +451,7 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     level->pageLeftPressed = pageLeft;
     level->pageRightPressed = pageRight;
 
-    // 13. The menu's own update, then the sound it chose.
+    // The menu's own update, then the sound it chose.
     Call(row->update, level);
     if (level->sound != -1) PlaySfxAt(level->sound, nullptr);
     return GameMenuResult;
@@ -413,20 +473,26 @@ void GameMenuDraw(int argument) {
     level->z = 1.0f;
     level->drawArgument = argument;
     GameMenuTitle[0] = 0;
+    if (s_panelLevel == GameMenuIndex && s_panelMenu == level->menu) PanelDraw(s_panelLast);
+    s_panelCollecting = PanelBox{};
     Call(row->draw, level);
     GameMenuDrawTitle();
+    s_panelLast = s_panelCollecting;
+    s_panelLevel = GameMenuIndex;
+    s_panelMenu = level->menu;
 }
 
 void GameMenuDrawTitle() {
     if (!GameMenuTitle[0]) return;
     ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0, GameMenuTitleColour[0],
                 GameMenuTitleColour[1], GameMenuTitleColour[2], GameMenuAlpha);
+    PanelIncludeLastPrint(0.0f, kTitleY, GameMenuAlpha);
 }
 
 void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
     if (!level) return;
     if (alpha > 128) alpha = 128;
-    const float scale = (level->textScale != 0.0f ? level->textScale : 0.5f) * GameMenuScaleOnce;
+    const float scale = (level->textScale != 0.0f ? level->textScale : GAME_MENU_TEXT_SCALE) * GameMenuScaleOnce;
     const float step = (level->lineStep != 0.0f ? level->lineStep : GAME_MENU_LINE_STEP) * GameMenuScaleOnce;
     if (text && !GameMenuCounting) {
         if (level->shadowOffset) {
@@ -441,6 +507,7 @@ void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
             else if (GameMenuOverrideOn) colour = GameMenuOverrideColour;
             ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale, 0.0f, 0, colour[0],
                         colour[1], colour[2], alpha);
+            if (text[0]) PanelIncludeLastPrint(level->x, level->y, alpha);
         }
     }
     ++level->drawCounter;
@@ -475,11 +542,32 @@ void GameMenuInterfaceReset() {
     GameMenuTitleColour[1] = 127;
     GameMenuTitleColour[2] = 255;
     GameMenuWidthOnce = GameMenuScaleOnce = 1.0f;
+    s_panelLevel = s_panelMenu = -1;
     GameMenuOverrideOn = 0;
     memset(GameMenuOverrideColour, 0, sizeof GameMenuOverrideColour);
     memset(GameMenuLatches, 0, sizeof GameMenuLatches);
     for (int32_t& sound : GameMenuSoundIds) sound = -1;
     s_stickHeld[0] = s_stickHeld[1] = 0;
+}
+
+void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha) {
+    if (GameMenuCounting) return;
+    PanelAdd(&s_panelCollecting, left, top, right, bottom, alpha);
+}
+
+float GameMenuListTop(const GameMenuLevel* level, float top) {
+    const float step = (level->lineStep != 0.0f ? level->lineStep : GAME_MENU_LINE_STEP) * level->itemScale;
+    const float span = (level->lastItem - level->firstItem) * -step;  // first centre to last centre
+    if (top - span < -GAME_MENU_LIST_EDGE) top = -GAME_MENU_LIST_EDGE + span;
+    if (top > GAME_MENU_LIST_EDGE) top = GAME_MENU_LIST_EDGE;
+    return top;
+}
+
+int GameMenuBackLeaves(GameMenuLevel* level) {
+    if (!level || !level->backPressed) return 0;
+    GameMenuPop();
+    level->sound = SfxFindByName("MenuBack");
+    return 1;
 }
 
 void GameMenuTitleSet(const char* text) { snprintf(GameMenuTitle, sizeof GameMenuTitle, "%s", text ? text : ""); }

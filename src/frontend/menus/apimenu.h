@@ -99,6 +99,12 @@ enum : int32_t {
 enum { MENU_SOUND_MOVE = 0, MENU_SOUND_ACCEPT = 1, MENU_SOUND_REFUSE = 2, MENU_SOUND_BACK = 3, MENU_SOUNDS = 4 };
 
 inline constexpr float GAME_MENU_LINE_STEP = -0.10664f;
+// The items' text scale when the level gives none: a line 14 pixels high on a 480-line screen, 22 on a
+// 768-line one, so that the items read at every size the video menu offers.
+inline constexpr float GAME_MENU_TEXT_SCALE = 1.0f;
+// The highest and lowest centre an item of a list may have: the list's text stays clear of the screen's
+// edges (normalised units, -1 to 1).
+inline constexpr float GAME_MENU_LIST_EDGE = 0.88f;
 
 // --- The interface's state ---
 
@@ -144,6 +150,18 @@ void GameMenuDrawTitle();
 void GameMenuTitleSet(const char* text);
 // Prints the level's next item (null: nothing printed, still counted) at the level's pen with the alpha.
 void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha);
+// Where a list of the level's counted items at its item scale should start (the first item's centre) for
+// it to start at top: top moved up or down as little as keeps every item within GAME_MENU_LIST_EDGE of the
+// middle; a list too tall for that starts at the upper edge.
+float GameMenuListTop(const GameMenuLevel* level, float top);
+// The back rule every menu keeps: back (G, the back mask of the frame's step) pressed this frame closes the
+// menu with the sound "MenuBack". -> 1 when it did.
+int GameMenuBackLeaves(GameMenuLevel* level);
+// The panel behind a menu: each frame GameMenuDraw darkens the box that held what the menu printed in
+// the frame before (its items, and what its draw callback adds here), so that the menu's texts stand out
+// from whatever the scene shows behind them. A draw callback adds a box (normalised units, y up) that
+// holds a text printed other than as an item, with the text's alpha.
+void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha);
 // Turns a held direction into repeated presses: after 0.4 s held, then every 0.1 s; counter counts the
 // repeats up to 255; a release clears timer and counter.
 void GameMenuRepeat(int32_t held, float* timer, int32_t* pressed, uint8_t* counter, float frameTime);

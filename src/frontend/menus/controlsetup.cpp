@@ -6,7 +6,7 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/ze2d.h"

@@ -41,7 +41,7 @@ void OptionsEnter(GameMenuLevel* level) {
 void OptionsDraw(GameMenuLevel* level) {
     if (CurrentLevel == LEVEL_TITLES) {
         level->itemScale = 0.9f;
-        level->y = -0.5f - 0.9f * level->halfHeight;
+        level->y = GameMenuListTop(level, -0.5f - 0.9f * level->halfHeight);
     }
     const int alpha = GameMenuAlpha;
     const OptionsRecord& o = OptionsWorking;
@@ -130,7 +130,7 @@ int ExtrasCount() {
 
 void ExtrasDraw(GameMenuLevel* level) {
     level->itemScale = 0.8f;
-    level->y = -0.8f * level->halfHeight;
+    level->y = GameMenuListTop(level, -0.8f * level->halfHeight);
     for (int row = 0; row < ExtrasCount(); ++row) {
         const ShopExtraRow& extra = ShopExtrasTable[row];
         if (ShopExtraOwned(row))

@@ -70,7 +70,8 @@ void PauseUpdate(GameMenuLevel* level) {
 
 // --- The restart and quit questions (3 and 6) ---
 
-constexpr float kQuestionScale = 0.5f;
+// The question prints at the items' scale, in a box 1.7 wide.
+constexpr float kQuestionScale = GAME_MENU_TEXT_SCALE;
 constexpr float kQuestionBox = 1.7f;
 
 void QuestionDraw(GameMenuLevel* level) {
@@ -78,8 +79,14 @@ void QuestionDraw(GameMenuLevel* level) {
     const int question = id == MENU_ID_RESTART ? 708 : CurrentArea == AREA_HUB ? 710 : 56;
     const float step = level->lineStep != 0.0f ? level->lineStep : GAME_MENU_LINE_STEP;
     level->y += 0.5f * step;
-    ZeTextPrintBoxed(MenuText(question), 0.0f, level->y - 1.5f * step, level->z, kQuestionScale, kQuestionScale, 0.0f,
-                     0, 255, 191, 0, kQuestionBox, 0, 0, 0, GameMenuAlpha);
+    const float questionY = level->y - 1.5f * step;
+    ZeTextPrintBoxed(MenuText(question), 0.0f, questionY, level->z, kQuestionScale, kQuestionScale, 0.0f, 0, 255, 191,
+                     0, kQuestionBox, 0, 0, 0, GameMenuAlpha);
+    // The panel holds the question's first line (the questions are one line long).
+    const float halfWidth = ZeTextMeasure(MenuText(question), -1, kQuestionScale, kQuestionScale) * 0.5f;
+    const float halfHeight = ZeTextLastHeight() * 0.5f;
+    const float half = halfWidth < kQuestionBox * 0.5f ? halfWidth : kQuestionBox * 0.5f;
+    GameMenuPanelInclude(-half, questionY + halfHeight, half, questionY - halfHeight, GameMenuAlpha);
     MenuItem(level, MenuText(717), GameMenuAlpha);
     MenuItem(level, MenuText(721), GameMenuAlpha);
 }

@@ -6,7 +6,7 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/core/zetimer.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/pcapi.h"

@@ -49,7 +49,8 @@ float AppearFactor() {
 
 void TitleDraw(GameMenuLevel* level) {
     if (SaveLayer.loaded && !GameMenuCounting) return;
-    level->y = -0.5f;
+    // 0.5 below the middle line, raised as far as the six items need to stay on the screen.
+    level->y = GameMenuListTop(level, -0.5f);
     const int alpha = static_cast<int>(GameMenuAlpha * TitleState.fade * AppearFactor());
     for (int text : kItemTexts) MenuItem(level, MenuText(text), alpha);
 }

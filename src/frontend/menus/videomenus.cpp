@@ -98,7 +98,7 @@ void PreviousModeRestore() {
 
 void ResolutionDraw(GameMenuLevel* level) {
     VideoMenusPrepare();
-    level->y = -0.5f - level->halfHeight;
+    level->y = GameMenuListTop(level, -0.5f - level->halfHeight);
     for (const VideoSize& size : kSizes) MenuItem(level, SizeText(size), GameMenuAlpha);
     if (VideoMenu.visibleCount > 0) MenuItem(level, MenuText(kSwitchesText), GameMenuAlpha);
     MenuItem(level, MenuText(kBackText), GameMenuAlpha);
@@ -181,7 +181,7 @@ void CombinedUpdate(GameMenuLevel* level) {
 
 void SwitchList(GameMenuLevel* level, float y) {
     VideoMenusPrepare();
-    level->y = y;
+    level->y = GameMenuListTop(level, y);
     SwitchLines(level);
     MenuItem(level, MenuText(kBackText), GameMenuAlpha);
 }
@@ -203,7 +203,7 @@ void SwitchesUpdate(GameMenuLevel* level) {
 // --- Exit question (23) ---
 
 void ExitDraw(GameMenuLevel* level) {
-    level->y = -0.5f - level->halfHeight;
+    level->y = GameMenuListTop(level, -0.5f - level->halfHeight);
     MenuItem(level, MenuText(728), GameMenuAlpha);
     MenuItem(level, MenuText(910), GameMenuAlpha);
 }

@@ -109,21 +109,12 @@ void AnnouncementDraw(std::initializer_list<int> texts) {
     }
 }
 
+// The character grid as the shop shows it: each new character appears in it, as bright as the ones held
+// before, the moment it becomes available (locked and faint until then).
+void NewCharactersGridDraw() { CharacterGridLayout(LAYOUT.gridY, LAYOUT.gridScale, nullptr, 1.0f, 0); }
+
 // The two choices (continue the story, return to the hub), the chosen one bright; only the return when
 // continuing is not offered.
-// The grid takes a character list (type and slot pairs, ended by a 0xff pair); the screen keeps its new
-// characters as single types ended by STATUS_END.
-void NewCharactersGridDraw(const StatusScreen& s) {
-    uint8_t list[2 * (STATUS_NEW_CHARACTERS + 1)];
-    int n = 0;
-    for (; n < STATUS_NEW_CHARACTERS && s.newCharacters[n] != STATUS_END; ++n) {
-        list[2 * n] = s.newCharacters[n];
-        list[2 * n + 1] = 0;
-    }
-    list[2 * n] = list[2 * n + 1] = 0xff;
-    CharacterGridLayout(LAYOUT.gridY, LAYOUT.gridScale, list, 1.0f, 0);
-}
-
 void StatusChoiceDraw(const StatusScreen& s) {
     const bool both = !s.freePlay && s.continueOffered;
     const int texts[2] = {STATUS_TEXT_CONTINUE, STATUS_TEXT_RETURN};
@@ -148,7 +139,7 @@ void StatusScreenDraw() {
         case STATUS_COINS: CoinsDraw(s); break;
         case STATUS_PIECES: PiecesDraw(s); break;
         case STATUS_NEW_CHARACTERS_ITEM:
-        case STATUS_PAUSE_AFTER_NEW: NewCharactersGridDraw(s); break;
+        case STATUS_PAUSE_AFTER_NEW: NewCharactersGridDraw(); break;
         case STATUS_FIRST_COMPLETION: AnnouncementDraw({828, 829}); break;
         case STATUS_ALL_AWARDS: AnnouncementDraw({846}); break;
         case STATUS_EPISODE_1:

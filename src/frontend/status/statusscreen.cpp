@@ -15,7 +15,7 @@
 #include "game/world/gamestate.h"
 
 // The sounds the screen names by role, from the status levels' sound set.
-const StatusSoundNames StatusSounds = {"ForceFieldOff", "TurretOn", "Jump", "CrystalHit"};
+const StatusSoundNames StatusSounds = {"ForceFieldOff", "TurretOn", "Jump", "CrystalHit", "WallLight"};
 
 namespace {
 
@@ -23,6 +23,11 @@ constexpr int PIECE_AWARD_COINS = 50000;
 constexpr int SAVE_MENU = 1000;
 constexpr float INACTIVE_EXIT = 5.0f;
 constexpr float PULSE_RELAX = 4.0f;
+// A new character's appearance over its phase is heard before it is seen: a cue 1 s in, the jump sound
+// 0.4 s before the phase ends (as the awards and pieces jump before they land), and the brand's clicks
+// as it becomes available at the end.
+constexpr float CHARACTER_CUE_AT = 1.0f;
+constexpr float CHARACTER_JUMP_BEFORE = 0.4f;
 
 // Moves elapsed on by dt; true once it has reached the duration.
 bool Wait(StatusScreen& s, float dt) {
@@ -295,7 +300,11 @@ void NewCharacters(StatusScreen& s, float dt) {
         Enter(s, 1, 3.0f);
         return;
     }
-    if (!Wait(s, dt)) return;
+    const float before = s.elapsed;
+    const bool over = Wait(s, dt);
+    if (Passes(s, before, CHARACTER_CUE_AT)) PlaySfxByName(StatusSounds.characterCue, nullptr);
+    if (Passes(s, before, s.duration - CHARACTER_JUMP_BEFORE)) PlaySfxByName(StatusSounds.jump, nullptr);
+    if (!over) return;
     const int index = s.phase - 1;
     if (index < STATUS_NEW_CHARACTERS && s.newCharacters[index] != STATUS_END) {
         MakeAvailable(s.newCharacters[index]);

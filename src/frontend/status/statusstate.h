@@ -11,6 +11,7 @@ struct StatusSoundNames {
     const char* award;
     const char* jump;
     const char* ending;
+    const char* characterCue;  // a new character is on its way
 };
 extern const StatusSoundNames StatusSounds;
 

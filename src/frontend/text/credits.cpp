@@ -4,7 +4,7 @@
 
 #include "engine/core/zeerror.h"
 #include "engine/core/zefpar.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/core/zestring.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zetext.h"

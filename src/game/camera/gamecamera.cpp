@@ -606,17 +606,17 @@ GameObject* GameCameraFollowed() {
 
 void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     if (!camera) return;
-    // 1. The frame's far-clip factor; no blend phase yet.
+    // The frame's far-clip factor; no blend phase yet.
     const LevelSettings* settings = Settings();
     s_farClipFactor = settings && settings->farClipFactor > 0.0f ? settings->farClipFactor : 1.0f;
     s_blendPhase = 0;
     s_clock += FrameTime;
-    // 2. A faded world shows the fallback matrix.
+    // A faded world shows the fallback matrix.
     if (WorldFade < 1.0f) {
         MatricesTake(camera, s_fallback);
         return;
     }
-    // 3. A cut scene's camera, once per new matrix; nothing else while a cut scene runs.
+    // A cut scene's camera, once per new matrix; nothing else while a cut scene runs.
     if (ZeGCutCameraValid) {
         ZeGCutCameraValid = 0;
         MatricesTake(camera, ZeGCutCameraMatrix);
@@ -625,10 +625,10 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
         return;
     }
     if (CutScenePlaying()) return;
-    // 4. Frozen during a change.
+    // Frozen during a change.
     if (NextMode != -1 || NextLevel != -1) return;
 
-    // 5. The mode.
+    // The mode.
     LevelSplinesFind();
     RailListBuild();
     const int previous = camera->mode;
@@ -638,29 +638,29 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     camera->previousMode = static_cast<int8_t>(previous);
     camera->mode = static_cast<int8_t>(mode);
     const bool modeChanged = mode != previous;
-    // 6. A new mode starts a blend.
+    // A new mode starts a blend.
     if (modeChanged) {
         if (previous == CAMERA_MODE_NONE && s_move.pending)
             ModuleMoveStart(camera, followed);
         else
             ModeChangeBlend(camera, mode, previous, frameBlend);
     }
-    // 7. The blend phase.
+    // The blend phase.
     const bool blendingNow = camera->blendElapsed < camera->blendDuration;
     if (mode == CAMERA_MODE_CUT || mode == CAMERA_MODE_FIXED)
         s_blendPhase = blendingNow ? 2 : 1;
     else if (blendingNow && (camera->blendFromMode == CAMERA_MODE_CUT || camera->blendFromMode == CAMERA_MODE_FIXED))
         s_blendPhase = 3;
     if (modeChanged && mode == CAMERA_MODE_SECOND && previous == CAMERA_MODE_TITLES) CameraSnap(camera);
-    // 8. The frame's defaults.
+    // The frame's defaults.
     CameraFrame frame{};
     frame.positionSeek = settings ? settings->cameraPositionSeek : 5.0f;
     frame.angleSeek = settings ? settings->cameraAngleSeek : 5.0f;
     frame.blendTime = frameBlend;
     DefaultView(followed, &frame);
-    // 9. The mode's work.
+    // The mode's work.
     ModeWork(camera, mode, modeChanged, &frame);
-    // 10. The same mode on another rail blends.
+    // The same mode on another rail blends.
     if (!modeChanged) {
         const bool wasOn = previousRail.sock >= 0, isOn = camera->railPos.sock >= 0;
         if (wasOn && isOn && (previousRail.sock != camera->railPos.sock || previousRail.valid != camera->railPos.valid))
@@ -668,7 +668,7 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
         else if ((!wasOn || !isOn) && previousRail.sock != camera->railPos.sock)
             CameraBlendStart(camera, RAIL_CHANGE_BLEND, 0.0f);
     }
-    // 11. The blend clock.
+    // The blend clock.
     if (camera->blendElapsed < camera->blendDuration) {
         if (camera->blendDelay > 0.0f)
             camera->blendDelay -= FrameTime;
@@ -679,7 +679,7 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     const float f = blending ? camera->blendElapsed / camera->blendDuration : 0.0f;
     camera->lookAt = frame.lookAt;
     if (modeChanged && !blending) {
-        // 12. Snap.
+        // Snap.
         camera->positionSeek = frame.positionSeek;
         camera->angleSeek = frame.angleSeek;
         camera->eye = camera->desiredEye = frame.eye;
@@ -688,10 +688,10 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
         camera->yaw = camera->desiredYaw;
         camera->roll = camera->desiredRoll;
     } else {
-        // 13. Seeks.
+        // Seeks.
         camera->positionSeek = SeekToward(camera->positionSeek, frame.positionSeek);
         camera->angleSeek = SeekToward(camera->angleSeek, frame.angleSeek);
-        // 14. The eye.
+        // The eye.
         ZeVec3 desired = frame.eye;
         if (blending) {
             desired.x = camera->blendStartEye.x + (frame.eye.x - camera->blendStartEye.x) * f;
@@ -704,7 +704,7 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
         camera->eye.y += (desired.y - camera->eye.y) * move;
         camera->eye.z += (desired.z - camera->eye.z) * move;
         camera->desiredEye = desired;
-        // 15. The angles.
+        // The angles.
         DesiredAngles(camera, frame, camera->eye);
         if (blending) {
             camera->desiredPitch = BlendAngle(camera->blendStartPitch, camera->desiredPitch, f);
@@ -724,9 +724,9 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
         const float rollSeek = frame.rollSeek > 0.0f ? frame.rollSeek : camera->angleSeek;
         camera->roll = AngleSeek(camera->roll, camera->desiredRoll, s_seekRamp * rollSeek) & 0xFFFF;
     }
-    // 16. The seek ramp.
+    // The seek ramp.
     s_seekRamp = fminf(s_seekRamp + SEEK_RAMP_GROWTH * FrameTime, 1.0f);
-    // 17. to 19. The matrix, the shake, the lens and the end of the frame.
+    // The matrix, the shake, the lens and the end of the frame.
     MatrixBuild(camera);
     ShakeApply(camera);
     FrameEnd(camera);

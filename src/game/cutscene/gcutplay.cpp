@@ -274,7 +274,7 @@ void ZeGCutUpdateAll(int paused, int skipPermitted, float step) {
 void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, float step) {
     ZeGCutDef* def = instance ? instance->def : nullptr;
     if (!def) return;
-    // 1. The frame tag; a disabled instance and one whose first part is still to come stop here (the
+    // The frame tag; a disabled instance and one whose first part is still to come stop here (the
     // latter asks for that part first: nothing else would).
     instance->flagsA = (instance->flagsA & ~ZE_GCUTA_FRAME_TAG) | (uint32_t(s_frameTag) << ZE_GCUTA_FRAME_TAG_SHIFT);
     instance->flagsB &= ~ZE_GCUTB_CAMERA_CUT;
@@ -288,7 +288,7 @@ void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, f
         return;
     }
     const float L = def->length;
-    // 2. The trigger box.
+    // The trigger box.
     if (ZeGCutGameHooks.triggerBox && ZeGCutGameHooks.playerPosition && (DefFlags(def) & ZE_GCUTDEF_GAME_LOOKUP) &&
         (instance->flagsB & ZE_GCUTB_TRIGGER_ARMED)) {
         ZeVec3 p;
@@ -297,7 +297,7 @@ void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, f
             p.z < instance->triggerMax.z)
             ZeGCutGameHooks.triggerBox(instance);
     }
-    // 3. Waiting for the music.
+    // Waiting for the music.
     instance->flagsA &= ~ZE_GCUTA_MUSIC_WAIT;
     if (instance->musicA >= 0 && !(instance->flagsA & ZE_GCUTA_RUNNING)) {
         if (instance->flagsB & ZE_GCUTB_START_DELAY) {
@@ -310,12 +310,12 @@ void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, f
             return;
         }
     }
-    // 4. The start.
+    // The start.
     if (!(instance->flagsA & ZE_GCUTA_RUNNING)) {
         if ((instance->flagsA & ZE_GCUTA_HAS_RUN) || !(instance->flagsA & ZE_GCUTA_START_REQUESTED)) return;
         Start(instance);
     }
-    // 5. The stream request.
+    // The stream request.
     if (streamed) {
         ZeGCutInstance* none = nullptr;
         if (!instance->partLoaded.load(std::memory_order_acquire) && instance->partNumber != def->partCount &&
@@ -326,10 +326,10 @@ void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, f
             s_pending.compare_exchange_strong(none, instance->queued, std::memory_order_acq_rel);
         }
     }
-    // 6. Prepare (nothing to do); only a playing instance goes on.
+    // Prepare (nothing to do); only a playing instance goes on.
     if (!(instance->flagsA & ZE_GCUTA_PLAYING)) return;
     const bool hold = (instance->flagsA & ZE_GCUTA_HOLD) != 0;
-    // 7. Skips the game asked for, on a skippable instance.
+    // Skips the game asked for, on a skippable instance.
     if ((instance->flagsB & ZE_GCUTB_SKIP_REQUESTED) && (instance->flagsB & ZE_GCUTB_SKIPPABLE)) {
         if (!skipPermitted) {
             ZeGCutFrame.skipRefused = 1;
@@ -341,7 +341,7 @@ void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, f
         }
     }
     if (instance->flagsB & ZE_GCUTB_SPECIAL_FRAME) ZeGCutFrame.specialFrame = 1;
-    // 8. Time.
+    // Time.
     if (!(instance->flagsA & ZE_GCUTA_HAS_RUN)) {
         if (!hold) instance->flagsA |= ZE_GCUTA_HAS_RUN;
     } else if (!hold) {
@@ -414,7 +414,7 @@ void instZeGCutUpdate(ZeGCutInstance* instance, int paused, int skipPermitted, f
             }
         }
     }
-    // 9. The sub-systems.
+    // The sub-systems.
     instance->previousTime = instance->time;
     DriveSystems(instance, instance->time);
 }

@@ -158,14 +158,14 @@ void instZeGCutCamSysUpdate(ZeGCutInstance* instance, float t) {
     const float L = instance->def->length;
     const bool mirrored = (instance->flagsA & ZE_GCUTA_MIRRORED) != 0;
     const ZeGCutKeyedByte* cuts = sys->cuts.get();
-    // 1. Cuts.
+    // Cuts.
     uint8_t value = static_cast<uint8_t>(state->current);
     if (StateAnimEvaluate(&value, &state->keyIndex, cuts, t)) {
         state->current = value == ZE_GCUT_NONE ? -1 : static_cast<int8_t>(value);
         instance->flagsB |= ZE_GCUTB_CAMERA_CUT;
         ZeGCutFrame.cameraCut = 1;
     }
-    // 2. A cut less than a frame ahead: the frame before it is evaluated before the cut, unblended.
+    // A cut less than a frame ahead: the frame before it is evaluated before the cut, unblended.
     if (cuts && state->keyIndex < cuts->count) {
         const float key = cuts->times.get()[state->keyIndex];
         const uint8_t next = cuts->values.get()[state->keyIndex];
@@ -174,7 +174,7 @@ void instZeGCutCamSysUpdate(ZeGCutInstance* instance, float t) {
             instance->previousTime = previous < 1.0f ? 1.0f : previous;
         }
     }
-    // 3. Blend events passed or not yet reached.
+    // Blend events passed or not yet reached.
     while (state->eventIndex < state->eventCount && t >= state->events[state->eventIndex].start) {
         const uint8_t camera = state->events[state->eventIndex].camera;
         state->cameras[camera] =
@@ -187,18 +187,18 @@ void instZeGCutCamSysUpdate(ZeGCutInstance* instance, float t) {
         if (((state->cameras[camera] >> 8) & 0xFF) == uint32_t(state->eventIndex))
             state->cameras[camera] &= ~(ZE_GCUTCAMSTATE_BLENDING | 0xFF00u);
     }
-    // 4. The live camera.
+    // The live camera.
     if (state->current < 0) return;
     if (uint32_t(state->current) >= sys->count) {
         ZE_ERROR("instZeGCutCamSysUpdate: internal error");
         return;
     }
-    // 5. Its matrix.
+    // Its matrix.
     const ZeGCutCamera& camera = sys->cameras.get()[state->current];
     const float cameraTime = mirrored ? L - instance->previousTime : instance->previousTime;
     ZeMtx m;
     ZeGCutEntryMatrix(instance, CameraAnim(sys, camera), &camera.matrix, cameraTime, &m, nullptr, 0);
-    // 6. A blend into it.
+    // A blend into it.
     uint32_t& cameraState = state->cameras[state->current];
     if (cameraState & ZE_GCUTCAMSTATE_BLENDING) {
         const ZeGCutBlendState& event = state->events[(cameraState >> 8) & 0xFF];

@@ -24,20 +24,19 @@ constexpr int HUB_STATE_KEPT = 2;  // a page closed in the hub: kept while the h
 }  // namespace
 
 void LevelLogicAreaReset() {
+    ZeFlowNote("LevelLogicAreaReset");
     RaceStageReset();
     StoryLevelsAreaReset();
 }
 
 void ResetAreaState() {
-    // 1. The cut scenes seen in this area.
-    ZeFlowNote("CutSceneSeenClear");
+    // The cut scenes seen in this area.
     std::memset(CutSceneSeen[CUT_SCENE_SEEN_AREA], 0, sizeof CutSceneSeen[CUT_SCENE_SEEN_AREA]);
 
-    // 3. Each of the area's levels starts from its stored progress word. The level being started has
+    // Each of the area's levels starts from its stored progress word. The level being started has
     // already been set up from its record and marked visited: its record stays as the world shows it,
     // with that mark, so its first frame does not take it for a level never seen.
     if (const AreaInfo* area = AreaInfoGet(CurrentArea)) {
-        ZeFlowNote("LevelSaveRecordsFromBlock", CurrentArea);
         for (int n = 0; n < AREA_LEVELS_MAX && area->levels && area->levels[n] != -1; ++n) {
             const int level = area->levels[n];
             LevelSaveRecord* record = LevelSaveRecordOf(level);
@@ -51,29 +50,23 @@ void ResetAreaState() {
         }
     }
 
-    // 4. The hub's page state lasts only while the hub stays. A chapter started from the pages leaves the
+    // The hub's page state lasts only while the hub stays. A chapter started from the pages leaves the
     // hub with its page marker set, which would keep the overlay on the page camera (no HUD, no level 2D
     // step) through the chapter.
     if (!(CurrentArea == AREA_HUB && HubState == HUB_STATE_KEPT)) HubState = 0;
     if (CurrentArea != AREA_HUB) HubPageMarker = 0;
 
-    // 5. The per-level logic's own words.
-    ZeFlowNote("LevelLogicAreaReset");
+    // The per-level logic's own words for the area (the race stage, the story levels' area state), once.
     LevelLogicAreaReset();
 
-    // 6. The party at full health.
-    ZeFlowNote("PartyHealthRefill");
+    // The party at full health.
     for (GameObject* member : PlayerSlots)
         if (member) member->health = static_cast<int8_t>(member->maxHealth);
 
-    // 7. The level clock, and the force objects start again.
-    ZeFlowNote("LevelClockReset");
+    // The level clock, and the force objects start again.
     GameTimerReset(&LevelClock);
     GameDeferredFlags |= DEFER_FORCE_RESTART;
 
-    // 8. What a restart of the area returns to.
-    ZeFlowNote("LevelLogicAreaReset");
-    LevelLogicAreaReset();
-    ZeFlowNote("GameStateAreaStartCopy");
+    // What a restart of the area returns to: the block as the reset left it.
     GameStateAreaStart = GameState;
 }

@@ -190,7 +190,7 @@ void DogfightLevelLoad(struct WorldInfo* world) {
 
 void DogfightReset(DogfightBlock* block) {
     if (!block) return;
-    // 1. The fixed points: A moved beyond B by a tenth of their distance.
+    // The fixed points: A moved beyond B by a tenth of their distance.
     block->pointB = {-1456.9f, 326.5f, -394.0f, 0.0f};
     const ZeVec3 a = {-141.0f, -121.0f, -1034.0f};
     const ZeVec3 b = Xyz(block->pointB);
@@ -202,7 +202,7 @@ void DogfightReset(DogfightBlock* block) {
     block->length = ZeVec3Dist(&offset, &zero, nullptr);
     block->inverseLength = block->length > 0.0f ? 1.0f / block->length : 0.0f;
     block->counter = 0;
-    // 2. The progress markers and the wingmen's side from the players' progress.
+    // The progress markers and the wingmen's side from the players' progress.
     const float lead = block->progress[0] > block->progress[1] ? block->progress[0] : block->progress[1];
     if (lead > DOGFIGHT_PROGRESS_C) {
         block->marker1 = 131.1f;
@@ -215,7 +215,7 @@ void DogfightReset(DogfightBlock* block) {
     }
     block->marker3 = lead > DOGFIGHT_PROGRESS_B ? (block->marker2 - FrameTime) * 94.97742f / 59.449684f : 0.0f;
     block->wingmanOffset = block->progress[0] > DOGFIGHT_PROGRESS_C ? 2.0f : -3.0f;
-    // 3. The launchers, the shots, the scene, the fighters, the splines and the random shake.
+    // The launchers, the shots, the scene, the fighters, the splines and the random shake.
     for (DogfightLauncher& launcher : block->launchers) launcher = DogfightLauncher{};
     for (DogfightShot& shot : block->shots) shot = DogfightShot{};
     SceneSetUp(block);
@@ -290,7 +290,7 @@ void DogfightLevelDraw() {
 void DogfightFightersUpdate(DogfightBlock* block) {
     if (!block) return;
     const float dt = FrameTime;
-    // 1. The timers, the music's turn once the first player passes 435, the shots, the launchers.
+    // The timers, the music's turn once the first player passes 435, the shots, the launchers.
     block->clock += dt;
     if (block->progress[0] > DOGFIGHT_PROGRESS_C && !block->musicFlagSet) {
         block->musicFlagSet = 1;
@@ -299,16 +299,16 @@ void DogfightFightersUpdate(DogfightBlock* block) {
     block->ramp += dt * block->rampRate;
     ShotsUpdate(block->shots, dt);
     LaunchersUpdate(block, dt);
-    // 2. The fighters in table order.
+    // The fighters in table order.
     for (DogfightFighter& fighter : block->fighters)
         if (fighter.active) DogfightFighterUpdate(block, &fighter, block->shots);
-    // 3. The doors (an open door stays open; opening it again does nothing).
+    // The doors (an open door stays open; opening it again does nothing).
     const float lead = block->progress[0] > block->progress[1] ? block->progress[0] : block->progress[1];
     if (lead > DOGFIGHT_PROGRESS_C && block->doorC)
         OpenLevelObject(nullptr, block->doorC, 0, 1, 0);
     else if (lead > DOGFIGHT_PROGRESS_B && block->doorB)
         OpenLevelObject(nullptr, block->doorB, 0, 1, 0);
-    // 4. The shake.
+    // The shake.
     if (WorldInfo && WorldInfo->areaNumber == DOGFIGHT_AREA_SHAKE) DogfightProximityShake();
 }
 

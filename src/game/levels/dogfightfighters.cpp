@@ -163,10 +163,10 @@ void WingmanSpawn(DogfightBlock* block, DogfightFighter* f) {
 void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* f, DogfightShot* shots) {
     if (!block || !f) return;
     const float dt = FrameTime;
-    // 1. The wingmen fly above their leaders once the first player has passed 435.
+    // The wingmen fly above their leaders once the first player has passed 435.
     if (block->progress[0] > DOGFIGHT_PROGRESS_C) block->wingmanOffset = 2.0f;
     const bool kindSpline = KindSpline(f);
-    // 2. Damage, and the kill step when the hit counter reaches 0.
+    // Damage, and the kill step when the hit counter reaches 0.
     bool lowered = false;
     if (f->damageTimer) {
         --f->damageTimer;
@@ -195,9 +195,9 @@ void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* f, DogfightSho
             if (!kindSpline) Blast(block, Position(f));
         }
     }
-    // 3.
+    // A second hit after the kill ends the fall at once.
     if (lowered && f->hitCounter == -2) f->fallTime = 0.0f;
-    // 4. Falling: spinning with a trail until the fall time runs out, then the blast.
+    // Falling: spinning with a trail until the fall time runs out, then the blast.
     if (f->hitCounter <= 0 && !kindSpline) {
         f->fallTime -= dt;
         if (f->fallTime <= 0.0f) {
@@ -215,7 +215,7 @@ void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* f, DogfightSho
         if (block->trailType >= 0) DebrisEmitSimple(block->trailType, &position, 60, dt, nullptr, nullptr, nullptr);
         return;
     }
-    // 5. In formation: the followed record's frame.
+    // In formation: the followed record's frame.
     if (f->followed) {
         const DogfightFighter* leader = f->followed;
         const ZeVec3 offset = Xyz(f->formationOffset);
@@ -228,9 +228,9 @@ void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* f, DogfightSho
         if (!(f->fireTimer > 0.0f)) f->fireTimer = 1.0f;
         return;
     }
-    // 6.
+    // Without a spline it stays where it is.
     if (!f->spline) return;
-    // 7. Along the spline: the target point moves on while the fighter is within 5 units of it.
+    // Along the spline: the target point moves on while the fighter is within 5 units of it.
     ZeVec3 position = Position(f);
     ZeVec3 target = Xyz(f->target);
     float distanceSq = ZeVec3DistSqr(&target, &position, nullptr);
@@ -253,9 +253,8 @@ void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* f, DogfightSho
         target = Xyz(f->target);
         distanceSq = ZeVec3DistSqr(&target, &position, nullptr);
     }
-    // 8.
     EngineSound(f);
-    // 9. A finished path ends the fighter; otherwise it flies at its speed toward the target.
+    // A finished path ends the fighter; otherwise it flies at its speed toward the target.
     if (finished) {
         f->active = 0;
         return;
@@ -270,7 +269,7 @@ void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* f, DogfightSho
         SetPosition(f, position);
         Attitude(f);
     }
-    // 10. The hold after a lost aim.
+    // The hold after a lost aim.
     f->matrix.m[3][3] = 1.0f;
     if (f->stop) return;
     if (f->holdTimer > 0.0f) {
@@ -281,23 +280,23 @@ void DogfightFighterUpdate(DogfightBlock* block, DogfightFighter* f, DogfightSho
         }
         return;
     }
-    // 11. The lock; wingmen never fire.
+    // The lock; wingmen never fire.
     if (!f->lock) f->lock = int16_t(LockStep(f));
     if (!f->lock || f->type == DOGFIGHT_TYPE_WINGMAN) return;
-    // 12.
+    // After a shot the aim value falls; the fire timer runs down before the next.
     if (f->fired && f->aimValue > 0.0f) f->aimValue -= 2.0f * dt;
     if (f->fireTimer > 0.0f) {
         f->fireTimer -= dt;
         return;
     }
-    // 13. The aim.
+    // The aim.
     f->fireTimer = (ZeRandFloat() + 1.0f) * 0.2f;
     ZeMtx aimMatrix;
     ZeVec3 direction;
     const int aim = AimStep(f, &aimMatrix, &direction, DOGFIGHT_LOCK_RANGE);
     if (aim == 1 && f->fired) f->stop = 1;
     if (aim != 0) return;
-    // 14. Maybe a wingman, then the shot.
+    // Maybe a wingman, then the shot.
     if (f->wingmenLeft > 0 && !kindSpline && ZeRandFloat() < WINGMAN_CHANCE) WingmanSpawn(block, f);
     const ZeVec4 motion = {direction.x * DOGFIGHT_SHOT_SPEED, direction.y * DOGFIGHT_SHOT_SPEED,
                            direction.z * DOGFIGHT_SHOT_SPEED, 0.0f};

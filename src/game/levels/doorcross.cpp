@@ -1,6 +1,6 @@
-// Walking through a level's door: a player's character that crosses a door's plane within its radius
-// between one frame and the next enters it, and the door's level follows. In the hub only the doors of
-// the chapters and episodes the player has opened count.
+// Walking through a level's door: a player's character (or one whose script lets it use doors) that
+// crosses a door's plane within its radius between one frame and the next enters it, and the door's level
+// follows. In the hub only the doors of the chapters and episodes the player has opened count.
 #include <cmath>
 
 #include "actors/ai/aiscriptvars.h"
@@ -87,8 +87,9 @@ int LevelDoorPlaneMake(const ZeSpline* spline, LevelDoorPlane* plane) {
 
 void DoorCrossCheck(GameObject* character) {
     struct WorldInfo* world = WorldInfo;
-    if (!character || !(character->stateFlags & GOS_PLAYER) || NextLevel != -1 || !world || !world->levelDoors)
-        return;
+    if (!character || NextLevel != -1 || !world || !world->levelDoors) return;
+    // A player's character, or one whose script lets it use doors ("CanOpenDoors").
+    if (!(character->stateFlags & GOS_PLAYER) && !(character->abilityFlags & ABILITY_OPEN_DOORS)) return;
     const bool hub = world->areaNumber == AREA_HUB;
     const bool controlRoom = world->levelNumber == CONTROL_ROOM_LEVEL && InControlRoom();
     // The door planes are met at the body's middle, not at its feet.

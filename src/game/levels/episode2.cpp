@@ -41,8 +41,15 @@ constexpr uint16_t kHitFlags = FOF_COMPLETED | FOF_USED_UP;
 constexpr uint32_t kObjectOpen = LOF_FULLY_OPENED;
 constexpr uint32_t kPartyActive = GOS_USED | GOS_ACTIVE;
 
-// Level flag bytes: byte 1 of LevelStep (levels 54, 56, 57 and turret flag A of 55), byte 2 (flag B).
-constexpr int kFlagByte = 1, kFlagByteB = 2;
+// The shared level step bytes (LevelStep) as this episode's levels use them: byte 0 a level's step, bytes 1
+// to 3 its flags (the level music reads those of levels 54 and 55).
+constexpr int kStepByte = 0;
+constexpr int kCameraFreeByte = 1;                           // level 54: the players' own camera is on
+constexpr int kTurretTwoHitByte = 1, kTurretOneHitByte = 2;  // level 55
+constexpr int kLeverHitByte = 1;                             // level 56: the vents' switch lever was hit
+constexpr int kShipViewByte = 1;                             // level 57: the ship's camera or a cut scene
+constexpr int kLevel77FlagByte = 1;                          // level 77: cleared with the step at a mode start
+constexpr int kCageReleaseByte = 3;                          // level 77: set from outside, the cage opens
 
 // --- Row 54 ---
 
@@ -67,10 +74,10 @@ struct Tile {
     uint8_t state;
 };
 
-struct Level55State {
+struct TilePuzzle {
     Tile tiles[TILES];
     int tileCount;
-    int puzzle;
+    int progress;  // PUZZLE_WAITING, PUZZLE_RUNNING or PUZZLE_COMPLETE
     int targets[2];
     float pairTimer;
     AITriggerArea* disco;
@@ -108,7 +115,7 @@ struct Ship {
     float bob;
 };
 
-struct Level57State {
+struct ShipDuel {
     AITriggerArea* landingPad;
     ZeSpecial ship;
     Turret* turrets[4];
@@ -143,6 +150,10 @@ constexpr float kMidSection = 12.1f;
 constexpr int kMidSectionRail = 0;
 constexpr float kCageStart = 15.0f, kCageStartLatest = 30.0f;
 constexpr float kCountdown = 45.0f;
+// Level 76's step: the mid-section switch is thrown once (the level's event marks it done afterwards).
+enum { MID_SECTION_AHEAD = 0, MID_SECTION_SWITCHED = 1 };
+// Level 77's step: waiting for the cage, counting down once it opened, over (goal reached or time up).
+enum { CAGE_WAITING = 0, CAGE_COUNTDOWN = 1, CAGE_OVER = 2 };
 constexpr int kLevel77CutScene = 59;
 constexpr const char* kCubes[12] = {"cube_a1blow", "cube_a2blow", "cube_a3blow", "cube_b1blow",
                                     "cube_b2blow", "cube_b3blow", "cube_c1blow", "cube_c2blow",
@@ -171,9 +182,9 @@ constexpr int kLevel81Next = 82;
 struct EpisodeTwoState {
     int sounds[6];
     ZeGScnInstAnim* bush;
-    Level55State level55;
+    TilePuzzle puzzle;
     AITriggerArea* inPods;
-    Level57State level57;
+    ShipDuel duel;
     ScriptMessage* conveyorStopped;
     ZeSpecial pots[6];  // pot_a, pot_b, pot_a1 .. pot_a4
     uint32_t bucketWindows;
@@ -222,7 +233,7 @@ int PlayersInArea(const AITriggerArea* area) {
 
 void EpisodeTwoClear() {
     memset(&s, 0, sizeof s);
-    s.level55.targets[0] = s.level55.targets[1] = -1;
+    s.puzzle.targets[0] = s.puzzle.targets[1] = -1;
 }
 
 void EpisodeTwoAreaReset() { s_area = EpisodeTwoArea{}; }
@@ -252,62 +263,61 @@ void Level54Update() {
 
 void Level54LateUpdate() {
     const int mode = GameCamera ? static_cast<int>(GameCamera->mode) : static_cast<int>(CAMERA_MODE_NONE);
-    LevelStep[kFlagByte] = CutScenePlaying() || mode == CAMERA_MODE_FIXED || mode == CAMERA_MODE_SIDE_RAIL ? 0 : 1;
+    LevelStep[kCameraFreeByte] =
+        CutScenePlaying() || mode == CAMERA_MODE_FIXED || mode == CAMERA_MODE_SIDE_RAIL ? 0 : 1;
 }
 
-int Level54Progress() { return LevelStep[kFlagByte]; }
+int Level54Progress() { return LevelStep[kCameraFreeByte]; }
 
 // --- Row 55: the floor tile puzzle ---
 
 namespace {
 
-Level55State& P() { return s.level55; }
-
 // A random tile that is neither on nor the other target; -1 when none is left.
 int FreeTileDraw(int other) {
     int free = 0;
-    for (int t = 0; t < P().tileCount; ++t)
-        if (P().tiles[t].state != TILE_ON && t != other) ++free;
+    for (int t = 0; t < s.puzzle.tileCount; ++t)
+        if (s.puzzle.tiles[t].state != TILE_ON && t != other) ++free;
     if (free == 0) return -1;
     int pick = GameRand() % free;
-    for (int t = 0; t < P().tileCount; ++t)
-        if (P().tiles[t].state != TILE_ON && t != other && pick-- == 0) return t;
+    for (int t = 0; t < s.puzzle.tileCount; ++t)
+        if (s.puzzle.tiles[t].state != TILE_ON && t != other && pick-- == 0) return t;
     return -1;
 }
 
 void PuzzleReset() {
-    Level55State& p = P();
-    p.puzzle = PUZZLE_WAITING;
-    for (int t = 0; t < p.tileCount; ++t) p.tiles[t].state = TILE_OFF;
-    p.pairTimer = 0.0f;
-    p.targets[0] = p.targets[1] = -1;
+    TilePuzzle& puzzle = s.puzzle;
+    puzzle.progress = PUZZLE_WAITING;
+    for (int t = 0; t < puzzle.tileCount; ++t) puzzle.tiles[t].state = TILE_OFF;
+    puzzle.pairTimer = 0.0f;
+    puzzle.targets[0] = puzzle.targets[1] = -1;
 }
 
 void PairDraw() {
-    Level55State& p = P();
-    p.targets[0] = FreeTileDraw(-1);
-    p.targets[1] = p.targets[0] < 0 ? -1 : FreeTileDraw(p.targets[0]);
+    TilePuzzle& puzzle = s.puzzle;
+    puzzle.targets[0] = FreeTileDraw(-1);
+    puzzle.targets[1] = puzzle.targets[0] < 0 ? -1 : FreeTileDraw(puzzle.targets[0]);
 }
 
 void PuzzleComplete() {
-    Level55State& p = P();
-    p.puzzle = PUZZLE_COMPLETE;
-    for (int t = 0; t < p.tileCount; ++t) p.tiles[t].state = TILE_OFF;
-    if (LevelObject* done = p.completion) {
+    TilePuzzle& puzzle = s.puzzle;
+    puzzle.progress = PUZZLE_COMPLETE;
+    for (int t = 0; t < puzzle.tileCount; ++t) puzzle.tiles[t].state = TILE_OFF;
+    if (LevelObject* done = puzzle.completion) {
         if (WorldInfo) SetLevelObjectChainPhase(WorldInfo, done->chainGroup, done->chainPhase, 0);
         OpenLevelObject(nullptr, done, 0, 1, 1);
     }
-    SoundPlayAt(s.sounds[1], p.lastLit);
+    SoundPlayAt(s.sounds[1], puzzle.lastLit);
     PickupGroupReleaseOnce(10, 1);
 }
 
 void PuzzleRunning() {
-    Level55State& p = P();
+    TilePuzzle& puzzle = s.puzzle;
     int selected = 0, playerTile = -1;
     for (int k = 0; k < 2; ++k) {
-        const int t = p.targets[k];
+        const int t = puzzle.targets[k];
         if (t < 0) continue;
-        Tile& tile = p.tiles[t];
+        Tile& tile = puzzle.tiles[t];
         const GameObject* member = PartyMemberNear(SpecialPosition(tile.specials[TILE_FLASH]), kTileReach);
         const uint8_t before = tile.state;
         tile.state = member ? TILE_SELECT : TILE_FLASH;
@@ -317,69 +327,70 @@ void PuzzleRunning() {
         if (tile.state == TILE_SELECT) ++selected;
     }
     // A pair with a missing tile: the puzzle is out of tiles and complete.
-    if (p.targets[0] < 0 || p.targets[1] < 0) {
+    if (puzzle.targets[0] < 0 || puzzle.targets[1] < 0) {
         PuzzleComplete();
         return;
     }
     if (selected < 2) {
-        p.pairTimer += FrameTime;
-        if (p.pairTimer > kPairTime) {
-            p.pairTimer = 0.0f;
-            p.tiles[p.targets[0]].state = p.tiles[p.targets[1]].state = TILE_OFF;
+        puzzle.pairTimer += FrameTime;
+        if (puzzle.pairTimer > kPairTime) {
+            puzzle.pairTimer = 0.0f;
+            puzzle.tiles[puzzle.targets[0]].state = puzzle.tiles[puzzle.targets[1]].state = TILE_OFF;
             PairDraw();
-            if (p.targets[0] < 0 || p.targets[1] < 0) {
+            if (puzzle.targets[0] < 0 || puzzle.targets[1] < 0) {
                 PuzzleComplete();
                 return;
             }
-            p.tiles[p.targets[0]].state = p.tiles[p.targets[1]].state = TILE_FLASH;
+            puzzle.tiles[puzzle.targets[0]].state = puzzle.tiles[puzzle.targets[1]].state = TILE_FLASH;
         } else if (!LeadCharacter2 && PlayerSlots[1] && playerTile >= 0) {
             // One player with the AI partner: the script is told which tile the partner should take.
-            VarSet(p.nextTile, static_cast<float>(p.targets[1 - playerTile] + 1));
+            VarSet(puzzle.nextTile, static_cast<float>(puzzle.targets[1 - playerTile] + 1));
         }
         return;
     }
-    p.pairTimer = 0.0f;
-    p.tiles[p.targets[0]].state = p.tiles[p.targets[1]].state = TILE_ON;
-    p.lastLit = SpecialPosition(p.tiles[p.targets[1]].specials[TILE_ON]);
+    puzzle.pairTimer = 0.0f;
+    puzzle.tiles[puzzle.targets[0]].state = puzzle.tiles[puzzle.targets[1]].state = TILE_ON;
+    puzzle.lastLit = SpecialPosition(puzzle.tiles[puzzle.targets[1]].specials[TILE_ON]);
     PairDraw();
-    if (p.targets[0] < 0 || p.targets[1] < 0) {
+    if (puzzle.targets[0] < 0 || puzzle.targets[1] < 0) {
         PuzzleComplete();
         return;
     }
-    p.tiles[p.targets[0]].state = p.tiles[p.targets[1]].state = TILE_FLASH;
+    puzzle.tiles[puzzle.targets[0]].state = puzzle.tiles[puzzle.targets[1]].state = TILE_FLASH;
 }
 
 void TilesShow() {
-    for (int t = 0; t < P().tileCount; ++t) {
-        const Tile& tile = P().tiles[t];
+    for (int t = 0; t < s.puzzle.tileCount; ++t) {
+        const Tile& tile = s.puzzle.tiles[t];
         for (int k = 0; k < TILE_SPECIALS; ++k) ZeSpecialSetVisible(&tile.specials[k], k == tile.state);
     }
 }
 
 void TurretsAndField() {
-    Level55State& p = P();
+    TilePuzzle& puzzle = s.puzzle;
     const ForceObject* turret1 = LevelForceSlots[0];
     const ForceObject* turret2 = LevelForceSlots[1];
-    LevelStep[kFlagByteB] = turret1 && (turret1->flags & kHitFlags) ? 1 : 0;
-    LevelStep[kFlagByte] = turret2 && (turret2->flags & kHitFlags) ? 1 : 0;
+    LevelStep[kTurretOneHitByte] = turret1 && (turret1->flags & kHitFlags) ? 1 : 0;
+    LevelStep[kTurretTwoHitByte] = turret2 && (turret2->flags & kHitFlags) ? 1 : 0;
     if (turret1 && (turret1->flags & FOF_USED_UP) && !(LevelSoundLatches & 1u)) {
         LevelSoundLatches |= 1u;
-        SoundPlayAt(s.sounds[2], SpecialPosition(p.field));
+        SoundPlayAt(s.sounds[2], SpecialPosition(puzzle.field));
     }
     const bool turretStands =
         (turret1 && !(turret1->flags & FOF_USED_UP)) || (turret2 && !(turret2->flags & FOF_USED_UP));
-    if (ZeSpecialValid(&p.field) && turretStands) SoundLoopAtSpecial(GAME_SOUND_ForceFieldLoop, &p.field);
-    if (LevelStep[kFlagByte] && turret1) SoundLoopAtSpecial(GAME_SOUND_SparkLoop, &turret1->special);
-    if (LevelStep[kFlagByteB] && turret2) SoundLoopAtSpecial(GAME_SOUND_SparkLoop, &turret2->special);
+    if (ZeSpecialValid(&puzzle.field) && turretStands) SoundLoopAtSpecial(GAME_SOUND_ForceFieldLoop, &puzzle.field);
+    // The spark loops: at the first turret while the second is hit, at the second while the first is.
+    if (LevelStep[kTurretTwoHitByte] && turret1) SoundLoopAtSpecial(GAME_SOUND_SparkLoop, &turret1->special);
+    if (LevelStep[kTurretOneHitByte] && turret2) SoundLoopAtSpecial(GAME_SOUND_SparkLoop, &turret2->special);
 }
 
 }  // namespace
 
 void Level55Init() {
-    Level55State& p = P();
-    p = Level55State{};
+    TilePuzzle& puzzle = s.puzzle;
+    puzzle = TilePuzzle{};
     for (int n = 1; n <= TILES; ++n) {
-        Tile& tile = p.tiles[n - 1];
+        Tile& tile = puzzle.tiles[n - 1];
         bool complete = true;
         for (int k = 0; k < TILE_SPECIALS; ++k) {
             char name[32];
@@ -387,17 +398,17 @@ void Level55Init() {
             if (!SpecialFind(name, &tile.specials[k])) complete = false;
         }
         if (!complete) break;
-        p.tileCount = n;
+        puzzle.tileCount = n;
     }
-    p.disco = AreaFindNamed("DISCO");
+    puzzle.disco = AreaFindNamed("DISCO");
     SpecialFind("fade_window", &FadeSpecials[0]);
     LevelForceSlots[0] = ForceFindNamed("turret01");
     LevelForceSlots[1] = ForceFindNamed("turret02");
     LevelSoundLatches = 0;
-    SpecialFind(StoryContent.level55ForceField, &p.field);
-    p.completion = ObjectFindNamed(StoryContent.level55Completion);
-    p.nextTile = LevelVarDeclare("NextDiscoTile");
-    p.complete = LevelVarDeclare("DiscoComplete");
+    SpecialFind(StoryContent.level55ForceField, &puzzle.field);
+    puzzle.completion = ObjectFindNamed(StoryContent.level55Completion);
+    puzzle.nextTile = LevelVarDeclare("NextDiscoTile");
+    puzzle.complete = LevelVarDeclare("DiscoComplete");
     s.sounds[0] = SoundRoleId(GAME_SOUND_PanelOn);
     s.sounds[1] = SoundRoleId(GAME_SOUND_PanelDone);
     s.sounds[2] = SoundRoleId(GAME_SOUND_ForceFieldOff);
@@ -407,24 +418,24 @@ void Level55Init() {
 void Level55ModeStart() { PuzzleReset(); }
 
 void Level55Update() {
-    Level55State& p = P();
-    VarSet(p.nextTile, 0.0f);
-    VarSet(p.complete, 0.0f);
-    if (p.puzzle == PUZZLE_WAITING && PlayersInArea(p.disco)) {
+    TilePuzzle& puzzle = s.puzzle;
+    VarSet(puzzle.nextTile, 0.0f);
+    VarSet(puzzle.complete, 0.0f);
+    if (puzzle.progress == PUZZLE_WAITING && PlayersInArea(puzzle.disco)) {
         // With fewer than two free tiles the puzzle keeps waiting.
         PairDraw();
-        if (p.targets[0] >= 0 && p.targets[1] >= 0) {
-            p.puzzle = PUZZLE_RUNNING;
-            p.pairTimer = 0.0f;
-            p.tiles[p.targets[0]].state = p.tiles[p.targets[1]].state = TILE_FLASH;
+        if (puzzle.targets[0] >= 0 && puzzle.targets[1] >= 0) {
+            puzzle.progress = PUZZLE_RUNNING;
+            puzzle.pairTimer = 0.0f;
+            puzzle.tiles[puzzle.targets[0]].state = puzzle.tiles[puzzle.targets[1]].state = TILE_FLASH;
         } else {
-            p.targets[0] = p.targets[1] = -1;
+            puzzle.targets[0] = puzzle.targets[1] = -1;
         }
-    } else if (p.puzzle == PUZZLE_RUNNING) {
+    } else if (puzzle.progress == PUZZLE_RUNNING) {
         PuzzleRunning();
-    } else if (p.puzzle == PUZZLE_COMPLETE) {
-        VarSet(p.complete, 1.0f);
-        if (!PlayersInArea(p.disco)) {
+    } else if (puzzle.progress == PUZZLE_COMPLETE) {
+        VarSet(puzzle.complete, 1.0f);
+        if (!PlayersInArea(puzzle.disco)) {
             PuzzleReset();
             return;
         }
@@ -434,11 +445,11 @@ void Level55Update() {
 }
 
 int Level55PhaseRuns() { return LevelSoundLatches & 1u ? 0 : 1; }
-int Level55Fight() { return LevelStep[kFlagByte] || LevelStep[kFlagByteB]; }
-int Level55PuzzleState() { return P().puzzle; }
-int Level55Target(int which) { return which == 0 || which == 1 ? P().targets[which] : -1; }
-int Level55TileCount() { return P().tileCount; }
-int Level55TileState(int tile) { return tile >= 0 && tile < P().tileCount ? P().tiles[tile].state : -1; }
+int Level55Fight() { return LevelStep[kTurretTwoHitByte] || LevelStep[kTurretOneHitByte]; }
+int Level55PuzzleState() { return s.puzzle.progress; }
+int Level55Target(int which) { return which == 0 || which == 1 ? s.puzzle.targets[which] : -1; }
+int Level55TileCount() { return s.puzzle.tileCount; }
+int Level55TileState(int tile) { return tile >= 0 && tile < s.puzzle.tileCount ? s.puzzle.tiles[tile].state : -1; }
 
 // --- Row 56: pods and vents ---
 
@@ -466,14 +477,12 @@ void Level56Update() {
             OpenLevelObject(nullptr, vents, 0, 1, 1);
         }
     }
-    LevelStep[kFlagByte] = ForceHit(LevelForceSlots[6]);
+    LevelStep[kLeverHitByte] = ForceHit(LevelForceSlots[6]);
 }
 
 // --- Row 57: the turret duel with the attack ship ---
 
 namespace {
-
-Level57State& D() { return s.level57; }
 
 float ShipEase(float t) {
     // (sine + 1) / 2 over the phase: from 0 at its start to 1 at its end.
@@ -498,14 +507,14 @@ int TurretGone(const Turret* turret) { return (static_cast<uint8_t>(turret->stat
 // The ship's target: the fifth turret when set, else (while the ship may fire) the nearest active party
 // member the ship can target.
 int ShipTarget(const Ship& ship, ZeVec3* target) {
-    if (D().fifth) {
-        const ZeVec3* at = ZeSpecialPosition(&D().fifth->locator);
+    if (s.duel.fifth) {
+        const ZeVec3* at = ZeSpecialPosition(&s.duel.fifth->locator);
         if (!at) return 0;
         *target = *at;
         target->y += 0.5f;
         return 1;
     }
-    if (VarValue(D().mayFire) != 1.0f) return 0;
+    if (VarValue(s.duel.mayFire) != 1.0f) return 0;
     const GameObject* best = nullptr;
     float bestDistance = 0.0f;
     for (const GameObject* member : PlayerSlots) {
@@ -548,21 +557,21 @@ void ShipCombat(Ship& ship) {
 }
 
 void ShipStep() {
-    Level57State& d = D();
-    Ship& ship = d.record;
-    if (VarValue(d.resetTurrets) == 1.0f) {
-        for (Turret* turret : d.turrets)
+    ShipDuel& duel = s.duel;
+    Ship& ship = duel.record;
+    if (VarValue(duel.resetTurrets) == 1.0f) {
+        for (Turret* turret : duel.turrets)
             if (turret) TurretReset(turret);
-        VarSet(d.resetTurrets, 0.0f);
+        VarSet(duel.resetTurrets, 0.0f);
     }
     ship.bob += kShipBobRate * FrameTime;
-    if (VarValue(d.miniCut) > 0.0f) ZeSpecialSetVisible(&d.ship, 1);
+    if (VarValue(duel.miniCut) > 0.0f) ZeSpecialSetVisible(&duel.ship, 1);
     const float combatHeight = StoryContent.level57CombatPoint[1];
     // The phases run on their timer; a phase's last frame takes its end values.
     if (ship.state >= SHIP_RISE && ship.state <= SHIP_APPROACH) ship.phaseTimer += FrameTime;
     switch (ship.state) {
         case SHIP_WAIT:
-            if (VarValue(d.fight) > 0.0f) {
+            if (VarValue(duel.fight) > 0.0f) {
                 ship.state = SHIP_RISE;
                 ship.phaseTimer = 0.0f;
                 if (LevelObject* debris = ObjectFindNamed(StoryContent.level57ShipDebris))
@@ -590,8 +599,8 @@ void ShipStep() {
         ++ship.state;
     }
     const ZeMtx matrix = ShipMatrix(ship);
-    ZeSpecialSetMatrix(&d.ship, &matrix);
-    if (ship.state != SHIP_WAIT) SoundLoopAtSpecial(GAME_SOUND_ShipEngineLoop, &d.ship);
+    ZeSpecialSetMatrix(&duel.ship, &matrix);
+    if (ship.state != SHIP_WAIT) SoundLoopAtSpecial(GAME_SOUND_ShipEngineLoop, &duel.ship);
 }
 
 }  // namespace
@@ -599,55 +608,55 @@ void ShipStep() {
 void Level57Init() { LevelForceSlots[0] = ForceFindNamed("endblock_b08"); }
 
 void Level57ModeStart() {
-    Level57State& d = D();
-    d = Level57State{};
-    d.record.state = SHIP_WAIT;
-    d.record.position = kShipStart;
-    d.record.pitch = kShipStartPitch;
-    d.record.yaw = kShipStartYaw;
-    d.landingPad = AreaFindNamed("landing_pad");
-    SpecialFind(StoryContent.level57Ship, &d.ship);
+    ShipDuel& duel = s.duel;
+    duel = ShipDuel{};
+    duel.record.state = SHIP_WAIT;
+    duel.record.position = kShipStart;
+    duel.record.pitch = kShipStartPitch;
+    duel.record.yaw = kShipStartYaw;
+    duel.landingPad = AreaFindNamed("landing_pad");
+    SpecialFind(StoryContent.level57Ship, &duel.ship);
     for (int i = 0; i < 4; ++i) {
         char name[40];
         snprintf(name, sizeof name, "turret%d", i + 1);
-        d.turrets[i] = WorldInfo ? TurretFind(WorldInfo->turrets, name) : nullptr;
-        if (!d.turrets[i]) ZE_ERROR("Level57ModeStart: cannot find turret %s", name);
+        duel.turrets[i] = WorldInfo ? TurretFind(WorldInfo->turrets, name) : nullptr;
+        if (!duel.turrets[i]) ZE_ERROR("Level57ModeStart: cannot find turret %s", name);
     }
     for (int i = 0; i < 4; ++i) {
         char name[40];
         snprintf(name, sizeof name, "%s%d", StoryContent.level57DoorPrefix, 20 + i);
-        d.doors[i] = ObjectFindNamed(name);
-        if (!d.doors[i]) ZE_ERROR("Level57ModeStart: cannot find door %s", name);
+        duel.doors[i] = ObjectFindNamed(name);
+        if (!duel.doors[i]) ZE_ERROR("Level57ModeStart: cannot find door %s", name);
     }
-    d.fight = ScriptVarSet(AIBuffer, StoryContent.level57FightVar, 0.0f, nullptr);
-    d.mayFire = ScriptVarSet(AIBuffer, StoryContent.level57FireVar, 0.0f, nullptr);
-    d.resetTurrets = ScriptVarSet(AIBuffer, "ResetTurrets", 0.0f, nullptr);
-    d.showHearts = LevelVarDeclare("ShowHearts");
-    d.miniCut = LevelVarDeclare("MiniCutStarted");
-    d.cutScene = WorldInfo ? CutSceneFindById(WorldInfo, kLevel57CutScene) : nullptr;
+    duel.fight = ScriptVarSet(AIBuffer, StoryContent.level57FightVar, 0.0f, nullptr);
+    duel.mayFire = ScriptVarSet(AIBuffer, StoryContent.level57FireVar, 0.0f, nullptr);
+    duel.resetTurrets = ScriptVarSet(AIBuffer, "ResetTurrets", 0.0f, nullptr);
+    duel.showHearts = LevelVarDeclare("ShowHearts");
+    duel.miniCut = LevelVarDeclare("MiniCutStarted");
+    duel.cutScene = WorldInfo ? CutSceneFindById(WorldInfo, kLevel57CutScene) : nullptr;
     s.sounds[0] = SoundRoleId(GAME_SOUND_ShipBlaster);
 }
 
 void Level57Update() {
-    Level57State& d = D();
+    ShipDuel& duel = s.duel;
     if (BossDefeated(kBossType57, 0)) StoryLevelEnd(kLevel57Next);
-    if (!FreePlay && VarValue(d.fight) == 0.0f && d.cutScene && CutSceneEnded(d.cutScene)) VarSet(d.fight, 1.0f);
+    if (!FreePlay && VarValue(duel.fight) == 0.0f && duel.cutScene && CutSceneEnded(duel.cutScene)) VarSet(duel.fight, 1.0f);
     ShipStep();
-    if (d.fifth && TurretGone(d.fifth)) d.fifth = nullptr;
+    if (duel.fifth && TurretGone(duel.fifth)) duel.fifth = nullptr;
     for (int i = 0; i < 4; ++i) {
-        Turret* turret = d.turrets[i];
+        Turret* turret = duel.turrets[i];
         if (!turret || TurretGone(turret) || !(turret->state & 1)) continue;
-        if (d.doors[i] && (d.doors[i]->flags & kObjectOpen)) turret->state = static_cast<int8_t>(turret->state & ~1);
+        if (duel.doors[i] && (duel.doors[i]->flags & kObjectOpen)) turret->state = static_cast<int8_t>(turret->state & ~1);
     }
 }
 
 void Level57LateUpdate() {
     LevelExitLateUpdate();
     RippleSplashSpawn();
-    LevelStep[kFlagByte] = (GameCamera && GameCamera->mode == 30) || CutScenePlaying() ? 1 : 0;
+    LevelStep[kShipViewByte] = (GameCamera && GameCamera->mode == 30) || CutScenePlaying() ? 1 : 0;
 }
 
-void Level57Draw() { LevelBossHeartsDraw(kBossType57, D().showHearts); }
+void Level57Draw() { LevelBossHeartsDraw(kBossType57, s.duel.showHearts); }
 
 // --- Row 58 ---
 
@@ -898,14 +907,14 @@ void Level76ModeStart() { LasersModeStart(0); }
 
 void Level76Update() {
     LasersUpdate();
-    if (LevelStep[0] != 0) return;
+    if (LevelStep[kStepByte] != MID_SECTION_AHEAD) return;
     const SockSys* rails = WorldInfo ? WorldInfo->rails : nullptr;
     for (int p = 0; p < 2; ++p) {
         const GameObject* player = PlayerCharacter(p);
         if (!player || player->railPos.sock != kMidSectionRail) continue;
         if (SockDistanceAlong(rails, &player->railPos) <= kMidSection) continue;
         MidSectionSwitch();
-        LevelStep[0] = 1;
+        LevelStep[kStepByte] = MID_SECTION_SWITCHED;
         return;
     }
 }
@@ -923,7 +932,8 @@ void Level77Init() {
 
 void Level77ModeStart() {
     LasersModeStart(1);
-    LevelStep[0] = LevelStep[1] = 0;
+    LevelStep[kStepByte] = CAGE_WAITING;
+    LevelStep[kLevel77FlagByte] = 0;
     s.countdown = 0.0f;
     ++s.modeStarts;
 }
@@ -935,13 +945,13 @@ void Level77CutSceneStart() {
 
 void Level77Update() {
     LasersUpdate();
-    if (LevelStep[3]) {
+    if (LevelStep[kCageReleaseByte]) {
         ZeSpecialSetVisible(&s.globes[0], 0);
         CageStep(1);
     }
-    if (LevelStep[0] == 0) {
+    if (LevelStep[kStepByte] == CAGE_WAITING) {
         if (LevelObjectSlots[0] && PlayTimers[0].time >= CageStartTime()) {
-            LevelStep[0] = 1;
+            LevelStep[kStepByte] = CAGE_COUNTDOWN;
             OpenLevelObject(nullptr, LevelObjectSlots[0], 0, 1, 1);
             s.countdown = kCountdown;
             HudCountdownScale = 1.0f;
@@ -951,13 +961,13 @@ void Level77Update() {
         }
         return;
     }
-    if (LevelStep[0] != 1) return;
+    if (LevelStep[kStepByte] != CAGE_COUNTDOWN) return;
     GameCameraShake(GameCamera, 1.0f, 1.0f, 1.0f);
     const float wave = std::sin(std::fmod(s.countdown, 5.0f)) + 1.0f;
     PadRumbleAllPlayers(wave * static_cast<float>(GameRand()) / 65536.0f * 0.25f, 0.0f);
     if (LevelGoalReached(12, 0, 1, 1.0f)) {
         CutSceneStart(kLevel77CutScene);
-        LevelStep[0] = 2;
+        LevelStep[kStepByte] = CAGE_OVER;
         return;
     }
     const int before = static_cast<int>(s.countdown);
@@ -971,11 +981,12 @@ void Level77Update() {
     }
     for (int p = 0; p < 2; ++p)
         if (GameObject* player = PlayerCharacter(p)) GameObjectKill(player, 2);
-    LevelStep[0] = 2;
+    LevelStep[kStepByte] = CAGE_OVER;
 }
 
 void Level77Draw() {
-    if (LevelStep[0] == 1 && s.countdown > 0.0f) HudCountdownDraw(CountdownSecondsShown(s.countdown), 0, 0);
+    if (LevelStep[kStepByte] == CAGE_COUNTDOWN && s.countdown > 0.0f)
+        HudCountdownDraw(CountdownSecondsShown(s.countdown), 0, 0);
 }
 
 // --- Row 81: the boss fight ---

@@ -33,7 +33,9 @@
 namespace {
 
 constexpr int kCutScene88 = 69;
-constexpr int kMarkerSet = 2;
+// Level 88's step (byte 0 of LevelStep): the starfighters hidden, due (the cut scene started), shown. The
+// shown value is the marker the level's event step tests.
+enum { STARFIGHTERS_HIDDEN = 0, STARFIGHTERS_DUE = 1, STARFIGHTERS_SHOWN = 2 };
 
 constexpr int kCaptiveType = 100, kBossType90 = 14;
 constexpr float kReleased = 2.0f;
@@ -81,7 +83,7 @@ struct WallState {
     ScriptMessage* chase;
 };
 
-struct Level112State {
+struct CollapsingRoof {
     int stage;
     float timer;
     int bonusShown;
@@ -109,7 +111,7 @@ struct EpisodeThreeState {
     ZeGCutInstance* cut100;
     ZeSpecial mines[MINES];
     int hazards[MINES];
-    Level112State level112;
+    CollapsingRoof roof;
     ScriptMessage* levelEnd;
     Level114State level114;
     uint32_t stackWord;
@@ -152,12 +154,12 @@ void EpisodeThreeAreaReset() { s_area = EpisodeThreeArea{1, 1.0f}; }
 void Level88Init() {
     SpecialFind("starfighter1", &LevelSpecials[0]);
     SpecialFind("starfighter2", &LevelSpecials[1]);
-    LevelStep[0] = FreePlay || CutSceneSeenInArea(kCutScene88) ? kMarkerSet : 0;
+    LevelStep[0] = FreePlay || CutSceneSeenInArea(kCutScene88) ? STARFIGHTERS_SHOWN : STARFIGHTERS_HIDDEN;
 }
 
 void Level88Update() {
-    if (LevelStep[0] != 1) return;
-    LevelStep[0] = kMarkerSet;
+    if (LevelStep[0] != STARFIGHTERS_DUE) return;
+    LevelStep[0] = STARFIGHTERS_SHOWN;
     ZeSpecialSetVisible(&LevelSpecials[0], 1);
     ZeSpecialSetVisible(&LevelSpecials[1], 1);
 }
@@ -362,92 +364,90 @@ void Level109Update() {
 
 namespace {
 
-Level112State& R() { return s.level112; }
-
 void RoofStageUp() {
-    Level112State& r = R();
-    if (r.stage == 1) {
+    CollapsingRoof& roof = s.roof;
+    if (roof.stage == 1) {
         LevelObjectSwitchOnChain(ObjectFindNamed("roof_colapse2"));
     } else {
         LevelObjectSwitchOnChain(ObjectFindNamed("roof_colapse3"));
-        r.timer = kStageThreeTime;
+        roof.timer = kStageThreeTime;
         GameCameraFixedView(&kRoofEye, &kRoofLook, kRoofViewTime, kRoofViewBlend, 0);
     }
-    ++r.stage;
+    ++roof.stage;
 }
 
 void RoofStep() {
-    Level112State& r = R();
-    const int before = static_cast<int>(r.timer);
-    r.timer -= FrameTime;
-    if (r.stage == 3) {
-        if (r.timer <= 0.0f) {
+    CollapsingRoof& roof = s.roof;
+    const int before = static_cast<int>(roof.timer);
+    roof.timer -= FrameTime;
+    if (roof.stage == 3) {
+        if (roof.timer <= 0.0f) {
             if (GameObject* player = PlayerCharacter(0))
                 if (player->lifeState == LIFE_ALIVE) GameObjectKill(player, 2);
         }
     } else {
-        for (ForceObject*& bonus : r.bonus) {
+        for (ForceObject*& bonus : roof.bonus) {
             if (!ForceHit(bonus)) continue;
-            r.timer += kBonusSeconds;
+            roof.timer += kBonusSeconds;
             bonus = nullptr;
-            r.bonusShown = 1;
+            roof.bonusShown = 1;
         }
-        if (r.timer < kStageThresholds[r.stage]) RoofStageUp();
+        if (roof.timer < kStageThresholds[roof.stage]) RoofStageUp();
     }
-    if (r.bonusShown || static_cast<int>(r.timer) != before) CountdownTickSound();
+    if (roof.bonusShown || static_cast<int>(roof.timer) != before) CountdownTickSound();
 }
 
 }  // namespace
 
 void Level112Init() {
-    Level112State& r = R();
-    r = Level112State{};
-    r.bigJump = LocatorFindNamed("Bigjump_0");
-    r.inControlRoom = ScriptVarSet(AIBuffer, "InControlRoom", 0.0f, nullptr);
+    CollapsingRoof& roof = s.roof;
+    roof = CollapsingRoof{};
+    roof.bigJump = LocatorFindNamed("Bigjump_0");
+    roof.inControlRoom = ScriptVarSet(AIBuffer, "InControlRoom", 0.0f, nullptr);
     const char* bolts[2] = {"bolt_1", "bolt_2"};
     ForceSlotsFind(bolts, 2, 0);
-    for (int i = 0; i < 4; ++i) r.bonus[i] = ForceFindNamed(StoryContent.level112Bonus[i]);
+    for (int i = 0; i < 4; ++i) roof.bonus[i] = ForceFindNamed(StoryContent.level112Bonus[i]);
 }
 
 void Level112ModeStart() {
-    Level112State& r = R();
+    CollapsingRoof& roof = s.roof;
     HudCountdownDraw(0, 0, 1);
     // The resume step: stage 1 starts again at its time, a later stage as stage 2 at 30 seconds.
-    if (r.stage == 1) {
-        r.timer = StoryContent.level112StageOneTime;
-    } else if (r.stage > 1) {
-        r.stage = 2;
-        r.timer = kResumeStageTwo;
+    if (roof.stage == 1) {
+        roof.timer = StoryContent.level112StageOneTime;
+    } else if (roof.stage > 1) {
+        roof.stage = 2;
+        roof.timer = kResumeStageTwo;
     }
-    r.firstFrame = 1;
+    roof.firstFrame = 1;
 }
 
 void Level112Update() {
-    Level112State& r = R();
-    if (r.firstFrame) {
-        r.firstFrame = 0;
+    CollapsingRoof& roof = s.roof;
+    if (roof.firstFrame) {
+        roof.firstFrame = 0;
         for (GameObject* member : PlayerSlots)
             if (member && (member->stateFlags & kPartyActive) == kPartyActive) GameObjectPlace(member);
     }
-    if (r.stage == 0 && VarValue(r.inControlRoom) == 1.0f) {
-        r.stage = 1;
-        r.timer = StoryContent.level112StageOneTime;
+    if (roof.stage == 0 && VarValue(roof.inControlRoom) == 1.0f) {
+        roof.stage = 1;
+        roof.timer = StoryContent.level112StageOneTime;
     }
     const GameObject* player = ObjectOnPlatform(PlayerCharacter(0));
-    if (player && r.bigJump) r.bigJump->pos = player->lastSafePos;
-    if (r.stage != 0) RoofStep();
+    if (player && roof.bigJump) roof.bigJump->pos = player->lastSafePos;
+    if (roof.stage != 0) RoofStep();
     LevelGoalReached(0, 0, 0, 0.0f);
 }
 
 void Level112Draw() {
-    Level112State& r = R();
-    if (r.stage != 1 && r.stage != 2) return;
-    HudCountdownDraw(CountdownSecondsShown(r.timer), r.bonusShown, 0);
-    r.bonusShown = 0;
+    CollapsingRoof& roof = s.roof;
+    if (roof.stage != 1 && roof.stage != 2) return;
+    HudCountdownDraw(CountdownSecondsShown(roof.timer), roof.bonusShown, 0);
+    roof.bonusShown = 0;
 }
 
-int Level112Stage() { return R().stage; }
-float Level112Timer() { return R().timer; }
+int Level112Stage() { return s.roof.stage; }
+float Level112Timer() { return s.roof.timer; }
 
 // --- Row 113 ---
 

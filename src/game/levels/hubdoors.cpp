@@ -146,7 +146,7 @@ void HubDoorsUpdate() {
     LevelObject* const* episodes = LevelObjectSlots;
     d.busy = 0;
 
-    // 1, 2. The episode doors wait while a chapter door is lit.
+    // The episode doors wait while a chapter door is lit.
     if (d.chapter == -1 || d.chapterFade <= 0.0f) {
         int open = -1;
         for (int e = 0; e < 3 && open == -1; ++e)
@@ -164,7 +164,7 @@ void HubDoorsUpdate() {
     }
     if (d.episode != -1 && d.episodeFade > 0.0f) d.busy = 1;
 
-    // 3. The episode's texts.
+    // The episode's texts.
     if (ScreenClear()) {
         int open = -1;
         for (int e = 0; e < 3 && open == -1; ++e)
@@ -175,7 +175,7 @@ void HubDoorsUpdate() {
         d.episodeFade = 0.0f;
     }
 
-    // 4, 5. The chapter doors and texts.
+    // The chapter doors and texts.
     if (d.busy) {
         for (AreaInfo& row : AreaTable) CloseAndLock(row.doorObject);
     } else {
@@ -190,7 +190,7 @@ void HubDoorsUpdate() {
         d.episodeFade = d.chapterFade = 0.0f;
     }
 
-    // 6, 7. The control doors: held open for two seconds, they open the chapter's pages once.
+    // The control doors: held open for two seconds, they open the chapter's pages once.
     OnlyOneOpen(&AreaInfo::controlObject, [](int area) { return AreaPiecesCollected(area) > 0; });
     if (ScreenClear()) {
         const int open = FirstOpenArea(&AreaInfo::controlObject);

@@ -8,5 +8,6 @@ void LevelKind3Step(GameObject* character);
 // How far the character has come along the level's camera rails (the rails' distance of its railPos); 0
 // without a character, rails or a rail under it. The dogfight's player progress and the race progress.
 float LevelRailProgress(const GameObject* character);
-// The door crossing of a party character (the hub's rules).
+// The door crossing of a player's character, or of one whose script lets it use doors (its
+// ABILITY_OPEN_DOORS flag); in the hub with the hub's rules.
 void DoorCrossCheck(GameObject* character);

@@ -224,7 +224,7 @@ int GameAIActZorvak(AISysLevel*, AIScriptInstance* instance, AICharacter* charac
     GameObject* rival = GameAIScriptCharacter(character);
     if (!rival) return 1;
     if (!Block()) return 0;
-    // 1. The first run: the mine's model, the rail following at the current speed, factor 1.0.
+    // The first run: the mine's model, the rail following at the current speed, factor 1.0.
     if (started) {
         Race.mineSpecial = ZeSpecial{};
         if (WorldInfo->scene) ZeSpecialFind(WorldInfo->scene, &Race.mineSpecial, RaceContentNames.mineSpecial, 1);
@@ -233,7 +233,7 @@ int GameAIActZorvak(AISysLevel*, AIScriptInstance* instance, AICharacter* charac
         rival->flagsA |= GOA_UPDATE_SOCK_POS | GOA_CURRENT_SPEED;
         rival->pushFactor = 1.0f;
     }
-    // 2, 3. The target and the rail point ahead.
+    // The target and the rail point ahead.
     GameObject* target = RivalTarget(rival);
     const SockSys* rails = WorldInfo->rails;
     ZeVec3 aim = rival->pos;
@@ -243,10 +243,10 @@ int GameAIActZorvak(AISysLevel*, AIScriptInstance* instance, AICharacter* charac
         aim = GameAISockPoint(&ahead);
     }
     if (!target) {
-        // 4.
+        // No target: the plain speed.
         rival->pushFactor = 1.0f;
     } else {
-        // 5. The pace: ahead of the target by up to a little, behind by more.
+        // The pace: ahead of the target by up to a little, behind by more.
         const float d = LevelRailProgress(target) - LevelRailProgress(rival);
         const float wanted = ((d + 25.0f) / 10.0f + 1.0f) * Race.speedScale;
         float factor = rival->pushFactor;
@@ -255,7 +255,7 @@ int GameAIActZorvak(AISysLevel*, AIScriptInstance* instance, AICharacter* charac
         rival->pushFactor = factor < FACTOR_MIN ? FACTOR_MIN : factor > FACTOR_MAX ? FACTOR_MAX : factor;
         aim.x += 0.5f * RailSideways(target) + 0.5f * RailSideways(rival);
     }
-    // 6. A mine about once a second at the target.
+    // A mine about once a second at the target.
     if (instance) {
         instance->actionScratch += frameTime;
         if (instance->actionScratch > MINE_INTERVAL && target) {
@@ -267,7 +267,7 @@ int GameAIActZorvak(AISysLevel*, AIScriptInstance* instance, AICharacter* charac
             }
         }
     }
-    // 7.
+    // Steered towards the aim.
     AICharacterSteer(&rival->ai, &aim, 0.0f, nullptr, AIF_STEER_TOWARDS, 0.0f);
     return 0;
 }

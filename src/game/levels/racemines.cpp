@@ -66,7 +66,7 @@ void RaceMineEffects(const ZeVec3* position) {
 }
 
 void RaceMinesUpdate() {
-    // 1. The candidates: used and active objects, in table order, but the excluded racer.
+    // The candidates: used and active objects, in table order, but the excluded racer.
     GameObject* candidates[64];
     int count = 0;
     for (int i = 0; GameObjectTable && i < GameObjectsUsed && i < 64; ++i) {
@@ -75,7 +75,7 @@ void RaceMinesUpdate() {
         if (object == Race.excluded) continue;
         candidates[count++] = object;
     }
-    // 2. Each mine grows, or goes once it is behind the camera; what it touches is hit.
+    // Each mine grows, or goes once it is behind the camera; what it touches is hit.
     const float dt = FrameTime;
     for (RaceMine& mine : Race.mines) {
         if (!mine.active) continue;

@@ -26,7 +26,7 @@
 #include "engine/core/zeflow.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/core/zetimebar.h"
 #include "engine/core/zetimer.h"
 #include "engine/pc/d3dinput.h"

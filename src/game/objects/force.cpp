@@ -256,7 +256,7 @@ void GroupOrderAppend(ForceArena* arena, const ForceObject& object) {
     if (count < FORCE_GROUP_MEMBERS) arena->groupOrder[object.group][count++] = index;
 }
 
-// Step 3 of the restart on one object.
+// The restart of one object.
 void RestartObject(struct WorldInfo* world, ForceArena* arena, ForceObject& object) {
     const int index = static_cast<int>(&object - arena->objects);
     ForceInstanceShow(object.instance, LevelSaveBit(arena->visibilityMask, index) != 0);
@@ -285,7 +285,7 @@ ForceObject* FindBySpecialIndex(ForceArena* arena, int specialIndex) {
     return nullptr;
 }
 
-// Step 5: the saved used objects at their end, the saved stacks rebuilt bottom first.
+// The saved used objects at their end, the saved stacks rebuilt bottom first.
 void RestoreSaved(ForceArena* arena, const LevelSaveRecord& save) {
     for (int i = 0; i < arena->count; ++i) {  // bits past the objects are ignored
         if (!LevelSaveBit(save.forceUsed, i)) continue;
@@ -320,7 +320,7 @@ void RestoreSaved(ForceArena* arena, const LevelSaveRecord& save) {
     }
 }
 
-// Step 6: each cluster's centre is its members' mean, and members without sounds take the first's.
+// Each cluster's centre is its members' mean, and members without sounds take the first's.
 void ClustersInit(ForceArena* arena) {
     for (int c = 0; c < FORCE_CLUSTERS; ++c) {
         ForceCluster& cluster = arena->clusters[c];

@@ -156,7 +156,7 @@ bool DelayStep(ForceObject* object) {
 void TailStep(int, ForceObject*, uint8_t*) {}
 void TerrainLinkStep(const ZeSpecial*, int) {}
 
-// Step 10 of the update: an object that is neither held nor completed returns to rest, or, resting at
+// The update's idle step: an object that is neither held nor completed returns to rest, or, resting at
 // the end of its animation (0x80), goes there.
 void IdleStep(ForceArena* arena, ForceObject* object) {
     ZeGScnInstAnim* anim = object->anim;
@@ -287,7 +287,7 @@ void ForceObjectsUpdate(struct WorldInfo* world) {
         ForceObject* object = &arena->objects[i];
         if (object->flags & FOF_DISABLED) continue;
         const bool breakable = object->type == FORCE_BREAKABLE || object->type == FORCE_BREAKABLE_HELD;
-        // 1, 2: a breakable's decal grows; a vanished partnered object comes back.
+        // A breakable's decal grows; a vanished partnered object comes back.
         if (breakable && object->decal.scene && !(object->flags & FOF_DECAL_GROWN) && !ForceVisible(object)) {
             if (object->decalFade > 0.0f) object->decalFade -= FrameTime;
             ForceGrowDecal(object, object->decalFade);
@@ -301,7 +301,7 @@ void ForceObjectsUpdate(struct WorldInfo* world) {
                 object->flags &= ~(FOF_USED_UP | FOF_WORKED_LIGHT | FOF_WORKED);
             }
         }
-        // 3, 4: used up, nothing more; the terrain link and the players' force times.
+        // Used up, nothing more; the terrain link and the players' force times.
         if (object->flags & FOF_USED_UP) continue;
         if (object->terrainLink != -1 && ForceVisible(object) && ForceAnimPlaying(object->anim) &&
             !(ForceFlagsB(object) & FORCE_B_NO_TERRAIN_LINK))
@@ -311,11 +311,11 @@ void ForceObjectsUpdate(struct WorldInfo* world) {
             if (character && character->controlPtr && character->controlPtr->attention && object->listIndex >= 0)
                 character->controlPtr->attention[object->listIndex] += FrameTime;
         }
-        // 5-7: worked objects step; a hit's delay runs out.
+        // Worked objects step; a hit's delay runs out.
         KeepAxisOnly(object);
         if (object->flags & (FOF_WORKED | FOF_WORKED_LIGHT)) ForceObjectStep(object);
         DelayStep(object);
-        // 8-11: clusters, held breakables, and the rest by their state.
+        // Clusters, held breakables, and the rest by their state.
         if (object->type == FORCE_CLUSTER_MEMBER) {
             const int c = object->cluster ? static_cast<int>(object->cluster - arena->clusters) : -1;
             if (c < 0 || !arena->clusterHandled[c]) ForceClusterStep(world, object);
@@ -340,7 +340,7 @@ void ForceObjectsUpdate(struct WorldInfo* world) {
             if (object->type != FORCE_PLAIN && object->type != FORCE_NO_STEP && !ForceIsMover(object->type))
                 PerObjectStep(object);
         }
-        // 12, 13: the box, the centre and the cluster's centre; the tail step.
+        // The box, the centre and the cluster's centre; the tail step.
         BoxRefresh(arena, object);
         TailStep(i, object, arena->marks);
     }

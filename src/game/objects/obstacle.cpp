@@ -145,7 +145,7 @@ void AllPlayersRule(struct WorldInfo*, LevelObject* door) {
         CloseLevelObject(nullptr, door);
 }
 
-// Step 8 of the door update: with no part reversing, fully opened once every part stands open, else
+// The door update's end state: with no part reversing, fully opened once every part stands open, else
 // opening. The close delay restarts at each full open.
 void DoorEndState(LevelObject* door) {
     bool opened = true;
@@ -185,7 +185,7 @@ void GatherCandidates(Candidates* out) {
 constexpr uint32_t FILTER_FLAGS = LOF_KEY_DOOR | LOF_TYPE_0x10_ONLY | LOF_TYPE_0x20_ONLY | LOF_PLAYERS_ONLY |
                                   LOF_ACTIVE_PLAYERS_ONLY | LOF_PLAYERS_1_AND_2_ONLY;
 
-// The candidate search and the hysteresis of one door (steps 6 and 7). doorSetOpened: one of level 20's
+// The candidate search and the hysteresis of one door. doorSetOpened: one of level 20's
 // doors opened earlier in this pass.
 void DoorProximity(struct WorldInfo* world, LevelObject* door, const Candidates& candidates, bool* doorSetOpened) {
     const struct GameCamera* camera = GameCamera;

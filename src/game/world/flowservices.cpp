@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/zeflow.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/scene/zegscn.h"
 #include "game/world/gameflow.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "engine/core/zecarve.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/render/zegeom.h"
 #include "engine/render/zerndrstore.h"
 #include "engine/render/zetex.h"

@@ -23,7 +23,7 @@
 #include "engine/core/zedir.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zeflow.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/scene/rtl.h"
@@ -155,12 +155,12 @@ int LoadLevelSteps(struct WorldInfo* world) {
     const int cutOrStatus = (flags & (LEVELF_CUT_SCENE | LEVELF_STATUS)) != 0;
     world->loadFailures = 0;
 
-    // 1. The settings text.
+    // The settings text.
     Step(world, "ConfigLevelTextLoad");
     ConfigLevelTextLoad(world);
     if (Aborted()) return 0;
 
-    // 2. The scene, then the terrain.
+    // The scene, then the terrain.
     if (flags & LEVELF_SCENE) {
         char name[WORLD_PATH_SIZE + 32];
         if (world->levelNumber == LEVEL_TITLES)
@@ -185,7 +185,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
         if (Aborted()) return 0;
     }
 
-    // 4. Status-screen objects, or the vehicle models.
+    // Status-screen objects, or the vehicle models.
     if (flags & LEVELF_STATUS) {
         if (world->areaNumber != -1) {
             Step(world, "StatusSceneObjectsFind");
@@ -203,7 +203,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
         }
     }
 
-    // 5. The shared vehicle scene; then the special slots and the cast list.
+    // The shared vehicle scene; then the special slots and the cast list.
     if (Aborted()) return 0;
     if (VehicleSceneWanted && !(flags & LEVELF_CUT_SCENE)) {
         Step(world, "VehicleSceneLoad");
@@ -215,13 +215,13 @@ int LoadLevelSteps(struct WorldInfo* world) {
     BackExitFind(world);
     CastListBuild(world);
 
-    // 6. The cut scenes.
+    // The cut scenes.
     if (Aborted()) return 0;
     Step(world, "CutSceneLevelSetup");
     CutSceneLevelSetup(world);
     if (Aborted()) return 0;
 
-    // 7-9. Rails, the level configuration, the rails' blocks.
+    // Rails, the level configuration, the rails' blocks.
     world->noRails = (flags & (LEVELF_CUT_SCENE | LEVELF_STATUS)) != 0;
     if (!world->noRails) {
         Step(world, "SockSysCreate");
@@ -239,7 +239,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
         SockSysBuildInfo(world->rails, &world->memCursor, world->memEnd);
     }
 
-    // 10-12. Level objects; the hub's chapter list.
+    // Level objects; the hub's chapter list.
     Step(world, "LevelObjectsPair");
     LevelObjectsPair(world);
     if (world->areaNumber == AREA_HUB) {
@@ -248,7 +248,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
     }
     if (Aborted()) return 0;
 
-    // 13. Force objects and the special-object list.
+    // Force objects and the special-object list.
     world->noForce = (flags & (LEVELF_CUT_SCENE | LEVELF_STATUS)) != 0;
     if (!world->noForce) {
         Step(world, "ForceArenaInit");
@@ -258,7 +258,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
         if (Aborted()) return 0;
     }
 
-    // 14. AI data, the path-connection controllers, the character pairs, the script bindings.
+    // AI data, the path-connection controllers, the character pairs, the script bindings.
     world->noAI = (flags & (LEVELF_CUT_SCENE | LEVELF_STATUS)) != 0;
     if (!world->noAI) {
         const char* aiFolder = "ai";
@@ -286,27 +286,27 @@ int LoadLevelSteps(struct WorldInfo* world) {
         GameAIScriptRegister(world->ai);
     }
 
-    // 15. The object controllers.
+    // The object controllers.
     if (!cutOrStatus) {
         Step(world, "ObjectControllerPoolCreate");
         world->objectControllers = ObjectControllerPoolCreate(&world->memCursor, world->memEnd, world->scene, 16);
     }
 
-    // 16. The game-object table.
+    // The game-object table.
     if (Aborted()) return 0;
     Step(world, "GameObjectTableCreate");
     world->gameObjects = GameObjectTableCreate(static_cast<int>(sizeof(GameObject)), &world->memCursor, world->memEnd);
     if (!world->gameObjects) world->loadFailures |= LOADSTEP_GAME_OBJECTS;
     if (Aborted()) return 0;
 
-    // 17. Turrets.
+    // Turrets.
     if (!world->turrets && !cutOrStatus) {
         Step(world, "TurretSysCreate");
         world->turrets = TurretSysCreate(&world->memCursor, world->memEnd, world->scene);
         if (Aborted()) return 0;
     }
 
-    // 18. Lights and their group, then the level's particle list.
+    // Lights and their group, then the level's particle list.
     if (flags & LEVELF_SCENE) {
         Step(world, "LoadLights");
         LoadLights(world);
@@ -332,14 +332,14 @@ int LoadLevelSteps(struct WorldInfo* world) {
     WorldEffectListsBuild(world);
     if (Aborted()) return 0;
 
-    // 19. The force objects from the list.
+    // The force objects from the list.
     if (!world->noForce) {
         Step(world, "ForceObjectsReset");
         ForceObjectsReset(world);
         if (Aborted()) return 0;
     }
 
-    // 20. The level text's further blocks.
+    // The level text's further blocks.
     {
         const ConfigRange text = ConfigTextRange(world->settingsText, world->settingsSize);
         if (world->settingsSize > 0) {
@@ -359,7 +359,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
         if (Aborted()) return 0;
     }
 
-    // 21. Pickups.
+    // Pickups.
     const AreaInfo* area = AreaInfoGet(world->areaNumber);
     world->noPickups = (area && (area->flags & AREAF_NO_FREE_PLAY)) || cutOrStatus;
     if (!world->noPickups) {
@@ -368,7 +368,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
         if (Aborted()) return 0;
     }
 
-    // 22. The platform's streamed-area hook does nothing here. 23. The dogfight's and the races' blocks.
+    // The dogfight's and the races' blocks.
     if (!cutOrStatus) {
         Step(world, "DogfightLevelLoad");
         DogfightLevelLoad(world);
@@ -377,7 +377,7 @@ int LoadLevelSteps(struct WorldInfo* world) {
     }
     if (Aborted()) return 0;
 
-    // 24. Done.
+    // Done.
     world->loaded = 1;
     ZE_TRACE("Finished level load for level:");
     ZE_TRACE("%d %s", world->levelNumber, world->levelPath);
@@ -458,7 +458,7 @@ void StartLevel(struct WorldInfo* world) {
     const LevelInfo* level = world->levelInfo;
     const uint32_t flags = level ? level->flags : 0;
 
-    // 1. Audio; the deferred level start (and the saved objects' restore).
+    // Audio; the deferred level start (and the saved objects' restore).
     DebrisLevelSwitch = 0;
     Step(world, "DynamicMusicReset");
     DynamicMusicReset();
@@ -466,17 +466,17 @@ void StartLevel(struct WorldInfo* world) {
     LevelSfxListBuild(world);
     GameDeferredFlags |= DEFER_LEVEL_START | DEFER_OBJECTS_RESTORE;
 
-    // 2. Status levels drop the level's creatures.
+    // Status levels drop the level's creatures.
     if (flags & LEVELF_STATUS) {
         Step(world, "GameObjectsRelease");
         GameObjectsRelease(0);
     }
 
-    // 3. The editors' effect sets.
+    // The editors' effect sets.
     if (world->particlePlacementSet != -1) ParticleListStart(static_cast<uint8_t>(world->particlePlacementSet));
     if (world->emitterSet != -1) EmitterSetLoad(world->emitterSet);
 
-    // 4. Terrain. The moving scenery of the level that ended lets go of its terrain instances first.
+    // Terrain. The moving scenery of the level that ended lets go of its terrain instances first.
     SceneryLevelEnd();
     Step(world, "TerrainLevelReset");
     TerrainLevelReset();
@@ -484,7 +484,7 @@ void StartLevel(struct WorldInfo* world) {
     TerrainReset();
     TerrainUpdate();
 
-    // 5. Special slots, turrets.
+    // Special slots, turrets.
     Step(world, "SpecialSlotsReset");
     SpecialSlotsReset(world);
     Step(world, "TurretsLevelReset");
@@ -493,7 +493,7 @@ void StartLevel(struct WorldInfo* world) {
     SfxScheduleClear();  // a sound scheduled in the last level never plays in this one
     GameAIRowsLevelStart();
 
-    // 6. Scene, editors, scenery. The editors' files are the level's, read before the first placement.
+    // Scene, editors, scenery. The editors' files are the level's, read before the first placement.
     EditorDataLocation.mode = 2;
     snprintf(EditorDataLocation.path, sizeof EditorDataLocation.path, "%s", world->levelPath);
     EditorFileLocationsSet(level ? level->folder : nullptr, level ? level->file : nullptr, world->scene);
@@ -507,22 +507,22 @@ void StartLevel(struct WorldInfo* world) {
     ZeSceneryInstReset();
     TerrainUpdate();
 
-    // 7. The level counts as visited.
+    // The level counts as visited.
     LevelSaveMarkVisited(world->saveRecord);
 
-    // 8. The game objects of the world; the creatures.
+    // The game objects of the world; the creatures.
     Step(world, "GameObjectTableSetCurrent");
     GameObjectTableSetCurrent(world->gameObjects);
     Step(world, "CreaturesLevelStart");
     CreaturesLevelStart(world);
 
-    // 9. Pickups, lights.
+    // Pickups, lights.
     Step(world, "PickupsReset");
     PickupsReset(world);
     RtlModuleReset();
     PartLightHook(world->lights);
 
-    // 10. The shared level state, the level timers, the trails.
+    // The shared level state, the level timers, the trails.
     Step(world, "LevelStateClear");
     LevelStateClear();
     ForceModuleReset();
@@ -533,16 +533,16 @@ void StartLevel(struct WorldInfo* world) {
     for (const VehicleModel* model : world->vehicleModels)
         if (model) VehicleLevel = 1;
 
-    // 11. The level's init callback.
+    // The level's init callback.
     if (level && level->init) {
         Step(world, "LevelInitCallback");
         level->init();
     }
 
-    // 12. The opening menu.
+    // The opening menu.
     OpeningMenu(world);
 
-    // 13. Markers and flags; the fade specials leave the scene's own draw.
+    // Markers and flags; the fade specials leave the scene's own draw.
     PendingCharacterModel = -1;
     world->started = 1;
     GameObjectsActivating = 1;
@@ -551,7 +551,7 @@ void StartLevel(struct WorldInfo* world) {
     for (const ZeSpecial& special : FadeSpecials)
         if (special.scene) ZeSpecialSetVisible(&special, 0);
 
-    // 14. The renderer's switches by level.
+    // The renderer's switches by level.
     LevelRenderSwitchesSet(world->levelNumber);
 }
 

@@ -64,9 +64,9 @@ extern EditorDataPlace EditorDataLocation;
 
 // --- The level-load driver ---
 
-// Level pass step 8: loads the current level into WorldInfoNext (freeing what it held).
+// The level pass: loads the current level into WorldInfoNext (freeing what it held).
 void LevelLoadDrive();
-// Frame loop step 7: the load ahead. In a two-world area whose level end keeps the worlds, a requested
+// The frame loop: the load ahead. In a two-world area whose level end keeps the worlds, a requested
 // next level is loaded into the idle world on the background worker while the current one plays; a
 // finished load still wanted sets NextWorldLoaded, an unwanted or aborted one is released here.
 void LevelLoadAheadStep();

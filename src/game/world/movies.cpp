@@ -7,7 +7,7 @@
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/core/zestring.h"
 #include "engine/pc/d3dinput.h"
 #include "engine/pc/zefmv.h"

@@ -9,7 +9,7 @@
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/render/zerndr.h"
 #include "engine/scene/rtl.h"
 #include "game/world/gameflow.h"

@@ -101,9 +101,6 @@ protected:
         return action(&level, instance, Ai(object), args.data(), static_cast<int>(args.size()), started, DT);
     }
 
-    // The keyword rule of the script language: rows that read keywords wait for it.
-    static bool KeywordRuleBuilt() { return AIScriptArgIs("Word", "WORD") == 1; }
-
     GameObject table[GAME_OBJECT_COUNT];
     CharacterPad pads[OBJECTS] = {};
     AISysLevel level;
@@ -112,5 +109,3 @@ protected:
     AISysGameHooks savedHooks{};
 };
 
-#define REQUIRE_KEYWORD_RULE() \
-    if (!KeywordRuleBuilt()) GTEST_SKIP() << "the script language's keyword rule is not built yet"

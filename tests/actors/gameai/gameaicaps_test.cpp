@@ -16,7 +16,6 @@ namespace {
 class GameAICaps : public GameAIWorldRows {};
 
 TEST_F(GameAICaps, EngageObjectChoosesAmongFiftySpecialObjects) {
-    REQUIRE_KEYWORD_RULE();
     // Specials "spot00" on, each one unit nearer the guard at the origin than the one before: the nearest
     // kept is the 50th.
     for (int count : {50, 51}) {
@@ -46,7 +45,6 @@ TEST_F(GameAICaps, EngageObjectChoosesAmongFiftySpecialObjects) {
 // A line keeps 10 "type=" names: the creatures of the 10th named type change; an 11th name is reported
 // under the row's name and its creatures are left alone.
 TEST_F(GameAICaps, ALineKeepsTenTypes) {
-    REQUIRE_KEYWORD_RULE();
     for (int named : {10, 11}) {
         SCOPED_TRACE(named);
         // Types 10 to 18 (no creature here), then TYPE_B as the 10th; or TYPE_A as the 10th and TYPE_B as the 11th.
@@ -67,7 +65,6 @@ TEST_F(GameAICaps, ALineKeepsTenTypes) {
 // An object controller keeps 16 objects (the on and off masks one bit each) and 8 frame ranges: the line's
 // next object or range is reported and left out, and what was kept stays whole.
 TEST_F(GameAICaps, ObjectControllerKeepsSixteenObjectsAndEightFrameRanges) {
-    REQUIRE_KEYWORD_RULE();
     FixtureScene scene;
     scene.objects.resize(1);
     scene.instances.resize(1);
@@ -141,7 +138,6 @@ protected:
 };
 
 TEST_F(GameAIForceCaps, UseForceDrawsAmongSixteenForceObjects) {
-    if (AIScriptArgIs("Word", "WORD") != 1) GTEST_SKIP() << "the script language's keyword rule is not built yet";
     std::vector<ForcePiece> pieces;
     std::vector<SpecialListEntry> list;
     for (int i = 0; i < 17; ++i) {

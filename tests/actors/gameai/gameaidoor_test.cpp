@@ -52,7 +52,6 @@ protected:
 };
 
 TEST_F(GameAIDoor, TheNearestFreePartIsClaimedAndAClaimedOneLeftToItsClaimant) {
-    REQUIRE_KEYWORD_RULE();
     table[GUARD].pos = {0.0f, 0.0f, 0.0f};
     table[CREATURE_A].pos = {1.0f, 0.0f, 0.0f};
     EXPECT_EQ(Run(GameAIActGoToDoorTrigger, GUARD, {"name", "gate"}), 1);
@@ -73,7 +72,6 @@ TEST_F(GameAIDoor, TheNearestFreePartIsClaimedAndAClaimedOneLeftToItsClaimant) {
 }
 
 TEST_F(GameAIDoor, AnOpenDoorKeepsThePartForTheWaitTime) {
-    REQUIRE_KEYWORD_RULE();
     Run(GameAIActGoToDoorTrigger, GUARD, {"name", "gate", "waittime=2"});
     ASSERT_EQ(Target(GUARD), &objects[1]);
     objects[0].flags |= LOF_TRIGGERED;  // the door opened
@@ -89,7 +87,6 @@ TEST_F(GameAIDoor, AnOpenDoorKeepsThePartForTheWaitTime) {
 }
 
 TEST_F(GameAIDoor, AClaimNeverOpensThePartOrItsDoor) {
-    REQUIRE_KEYWORD_RULE();
     table[GUARD].pos = {0.0f, 0.0f, 40.0f};  // far from every part: nothing opens by nearness
     Run(GameAIActGoToDoorTrigger, GUARD, {"name", "gate"});
     ASSERT_EQ(Target(GUARD), &objects[1]);

@@ -49,7 +49,6 @@ protected:
 };
 
 TEST_F(GameAIFight, EngageOpponentFiresOnlyWhenSeenInRangeAndOnScreen) {
-    REQUIRE_KEYWORD_RULE();
     struct Case {
         const char* label;
         std::vector<std::string> words;
@@ -168,7 +167,6 @@ TEST_F(GameAIFight, SnipeShootsAPlayerBetweenOneAndEightUnitsWithinSixtyDegrees)
 }
 
 TEST_F(GameAIFight, UseForceWithNamesNoneOfWhichIsFoundEnds) {
-    REQUIRE_KEYWORD_RULE();
     EXPECT_EQ(Run(GameAIActUseForce, GUARD, {"crate01", "name=crate02", "throwable"}), 1);
     EXPECT_EQ(table[GUARD].ai.actionTarget, nullptr);
     EXPECT_EQ(table[GUARD].ai.actionOptions[0], 1);
@@ -176,7 +174,6 @@ TEST_F(GameAIFight, UseForceWithNamesNoneOfWhichIsFoundEnds) {
 }
 
 TEST_F(GameAIFight, ForceFreezeTakesTheTwoPlayersInTurn) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& guard = table[GUARD];
     const int expected[] = {PLAYER2, PLAYER1, PLAYER2};
     for (int target : expected) {
@@ -203,7 +200,6 @@ TEST_F(GameAIFight, ForceFreezeTakesTheTwoPlayersInTurn) {
 }
 
 TEST_F(GameAIFight, TakeDamageDealsTheIntegerPartOrOne) {
-    REQUIRE_KEYWORD_RULE();
     struct Case {
         std::vector<std::string> words;
         int health;
@@ -223,7 +219,6 @@ TEST_F(GameAIFight, TakeDamageDealsTheIntegerPartOrOne) {
 }
 
 TEST_F(GameAIFight, ForceBackPushesOthersOutOfItsCircleWhileTheCasterIsInPlay) {
-    REQUIRE_KEYWORD_RULE();
     for (GameObject& o : table) {
         o.pos = {100, 0, 100};
         o.push = {};
@@ -268,7 +263,6 @@ TEST_F(GameAIFight, RemoveThrownForceObjectsKillsOnlyTheThrownOnes) {
 }
 
 TEST_F(GameAIFight, SwitchAndLightningRows) {
-    REQUIRE_KEYWORD_RULE();
     Run(GameAIActDeflectPlayersPart, GUARD, {});
     EXPECT_TRUE(table[GUARD].flagsB & GOB_DEFLECTS_PARTS);
     Run(GameAIActDeflectPlayersPart, GUARD, {"FALSE"});

@@ -183,7 +183,6 @@ TEST_F(GameAILevelPath, GoToLevelPathMovesACharacterOnAConnectionOntoTheLevelPat
 }
 
 TEST_F(GameAILevelPath, SetLevelPathMovesTheUsedPartyOntoTheNamedPath) {
-    REQUIRE_KEYWORD_RULE();
     struct Case {
         const char* name;
         std::vector<std::string> words;

@@ -23,7 +23,6 @@ void ExpectNear(const ZeVec3& p, float x, float y, float z) {
 }
 
 TEST_F(GameAIMove, NearestSplineIsTheFirstWithinThirtyUnitsHorizontally) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({{"far00", {30.0f, 0, 0, 40.0f, 0, 0}},
                {"post00", {0, 0, 30.0f, 0, 0, 40.0f}},
                {"post01", {29.9f, 50.0f, 0, 40.0f, 0, 0}},
@@ -46,7 +45,6 @@ TEST_F(GameAIMove, NearestSplineIsTheFirstWithinThirtyUnitsHorizontally) {
 }
 
 TEST_F(GameAIMove, RandomSplineCountsTheNamesThatExistAndReportsAGap) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({{"post00", {0, 0, 0, 1, 0, 0}}, {"post01", {0, 0, 0, 1, 0, 0}}, {"post03", {0, 0, 0, 1, 0, 0}}});
     // Seeds whose first draw picks each of the three numbers.
     uint32_t seedOf[3] = {0, 0, 0};
@@ -69,7 +67,6 @@ TEST_F(GameAIMove, RandomSplineCountsTheNamesThatExistAndReportsAGap) {
 }
 
 TEST_F(GameAIMove, FollowSplineMovesAtTheCharactersSpeedAndEndsOnlyWithoutASpline) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({{"line00", {0, 0, 0, 2, 0, 0}}});
     const ZeSpline* line = ZeSplineFind(WorldInfo->scene, "line00");
     GameObject& guard = table[GUARD];
@@ -116,7 +113,6 @@ TEST_F(GameAIMove, FollowSplineMovesAtTheCharactersSpeedAndEndsOnlyWithoutASplin
 }
 
 TEST_F(GameAIMove, PlaceOnSockPutsTheCharacterAtTheCameraSockPointAndItsTurnedOffset) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({});
     GameObject& guard = table[GUARD];
     EXPECT_EQ(Run(GameAIActPlaceOnSock, GUARD, {"distance=15", "dx=1", "dy=0.5"}), 1);
@@ -178,7 +174,6 @@ TEST_F(GameAIMove, SockFollowersSteerTenAheadWithTheirOffsetEitherWay) {
 }
 
 TEST_F(GameAIMove, RaceOpponentPacesAgainstItsOpponentBeyondHalfThePacingDistance) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({});
     GameObject& guard = table[GUARD];
     struct Case {
@@ -205,7 +200,6 @@ TEST_F(GameAIMove, RaceOpponentPacesAgainstItsOpponentBeyondHalfThePacingDistanc
 }
 
 TEST_F(GameAIMove, PellMovementHoldsAChangedFactorUntilTheGapCloses) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({});
     GameObject& guard = table[GUARD];
     PlayerSlots[1] = nullptr;
@@ -255,7 +249,6 @@ TEST_F(GameAIMove, ZeroAccelerationTakesTheWantedVelocityAtOnce) {
 }
 
 TEST_F(GameAIMove, SwitchesOfCircleDirectionZeroAccelerationAndFormations) {
-    REQUIRE_KEYWORD_RULE();
     AICharacter& ai = table[GUARD].ai;
     struct Case {
         uint32_t before;
@@ -299,7 +292,6 @@ TEST_F(GameAIMove, SwitchesOfCircleDirectionZeroAccelerationAndFormations) {
 }
 
 TEST_F(GameAIMove, UseCurrentSpeedKeepsTheSockPositionAndSnapsToTheSpeed) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({});
     GameObject& guard = table[GUARD];
     guard.pos = {12.0f, 1.0f, 0.0f};
@@ -323,7 +315,6 @@ TEST_F(GameAIMove, UseCurrentSpeedKeepsTheSockPositionAndSnapsToTheSpeed) {
 }
 
 TEST_F(GameAIMove, FaceCameraTurnsAndEndsWhenItsTimeRunsOut) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& guard = table[GUARD];
     FrameTime = DT;
     GameCamera->position = {0.0f, 0.0f, 10.0f};
@@ -343,7 +334,6 @@ TEST_F(GameAIMove, FaceCameraTurnsAndEndsWhenItsTimeRunsOut) {
 }
 
 TEST_F(GameAIMove, FaceCharacterLooksAtItsTargetUntilTheTargetLeavesPlay) {
-    REQUIRE_KEYWORD_RULE();
     EXPECT_EQ(Run(GameAIActFaceCharacter, GUARD, {"character=type006"}), 0);
     GameObject* target = static_cast<GameObject*>(table[GUARD].ai.actionTarget);
     ASSERT_NE(target, nullptr);
@@ -354,7 +344,6 @@ TEST_F(GameAIMove, FaceCharacterLooksAtItsTargetUntilTheTargetLeavesPlay) {
 }
 
 TEST_F(GameAIMove, FollowPlayerNeedsTheLevelsPlayerAndReadsItsRange) {
-    REQUIRE_KEYWORD_RULE();
     EXPECT_EQ(Run(GameAIActFollowPlayer, GUARD, {"3"}), 1);
     level.player1 = &table[PLAYER1];
     EXPECT_EQ(Run(GameAIActFollowPlayer, GUARD, {"3"}), 0);

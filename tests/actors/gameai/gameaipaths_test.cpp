@@ -23,7 +23,6 @@ protected:
 };
 
 TEST_F(GameAIPaths, SetLocatorBuildsTheName) {
-    REQUIRE_KEYWORD_RULE();
     const std::string longBase(40, 'a');
     struct Case {
         int object;
@@ -53,7 +52,6 @@ TEST_F(GameAIPaths, SetLocatorBuildsTheName) {
 }
 
 TEST_F(GameAIPaths, SetLocatorNearestStopsAtTheFirstMissingNumber) {
-    REQUIRE_KEYWORD_RULE();
     table[GUARD].ai.aiPos = {29.0f, 0.0f, 0.0f};  // beside post_3, which comes after the gap at 2
     Run(GameAIActSetLocator, GUARD, {"name=post", "nearest"});
     EXPECT_EQ(CurrentLocator(GUARD), &locators[1]);
@@ -65,7 +63,6 @@ TEST_F(GameAIPaths, SetLocatorNearestStopsAtTheFirstMissingNumber) {
 }
 
 TEST_F(GameAIPaths, SnapToLocatorSetsEveryRememberedPositionAndThePathPlace) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& guard = table[GUARD];
     guard.vel = {1.0f, 2.0f, 3.0f};
     Run(GameAIActSnapToLocator, GUARD, {"name=post_1", "dont_check_terrain"});
@@ -98,7 +95,6 @@ TEST_F(GameAIPaths, SnapToLocatorSetsEveryRememberedPositionAndThePathPlace) {
 }
 
 TEST_F(GameAIPaths, SnapToPositionReadsEachCoordinateAndWholeDegrees) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& guard = table[GUARD];
     struct Case {
         std::vector<std::string> words;
@@ -130,7 +126,6 @@ TEST_F(GameAIPaths, SnapToPositionReadsEachCoordinateAndWholeDegrees) {
 }
 
 TEST_F(GameAIPaths, SnapToOriginOnlyMovesAPlacedCreature) {
-    REQUIRE_KEYWORD_RULE();
     placements[0].pos = {3.0f, 0.0f, 4.0f};
     placements[0].yaw = 0x2000;
     table[PLAYER1].pos = {8.0f, 0.0f, 8.0f};
@@ -145,7 +140,6 @@ TEST_F(GameAIPaths, SnapToOriginOnlyMovesAPlacedCreature) {
 }
 
 TEST_F(GameAIPaths, TheEscapeLocatorAndItsDamageBit) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& guard = table[GUARD];
     Run(GameAIActSetDoomedEscapeLocator, GUARD, {"name=start", "take_damage"});
     EXPECT_EQ(guard.ai.escapeLocator, &locators[3]);
@@ -161,7 +155,6 @@ TEST_F(GameAIPaths, TheEscapeLocatorAndItsDamageBit) {
 }
 
 TEST_F(GameAIPaths, SetPathAndTheHubRowsOutsideTheHubChangeNothing) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& guard = table[GUARD];
     guard.ai.currentLocator = &locators[2];
     const AIPathPos before = guard.ai.pathRecord;
@@ -193,7 +186,6 @@ TEST_F(GameAIPaths, TheBigJumpVelocityLandsOnTheTargetAfterItsTime) {
 }
 
 TEST_F(GameAIPaths, BigJumpRowsStartTheActionAndItsLandingEndsIt) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& guard = table[GUARD];
     // No arguments: no jump.
     EXPECT_EQ(Run(GameAIActBigJump, GUARD, {}), 1);

@@ -24,7 +24,6 @@ protected:
 };
 
 TEST_F(GameAISock, SnapToSockPositionPutsTheTargetOnTheRailFromItsStartOrEnd) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({});
     struct Case {
         const char* name;
@@ -61,7 +60,6 @@ TEST_F(GameAISock, SnapToSockPositionPutsTheTargetOnTheRailFromItsStartOrEnd) {
 }
 
 TEST_F(GameAISock, SnapToSockPositionCirclesLaterPartyMembersRoundThePoint) {
-    REQUIRE_KEYWORD_RULE();
     LoadWorld({});
     PlayerSlots[2] = &table[CREATURE_A];
     PlayerSlots[3] = &table[CREATURE_B1];

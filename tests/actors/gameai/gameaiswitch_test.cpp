@@ -31,7 +31,6 @@ struct SwitchCase {
 };
 
 TEST_F(GameAISwitch, EachRowSetsOrClearsItsFlagOnItsTarget) {
-    REQUIRE_KEYWORD_RULE();
     const SwitchCase cases[] = {
         {"ability on", GameAIActCanOpenDoors, GUARD, {}, GUARD, ABILITY, ABILITY_OPEN_DOORS, false, true},
         {"ability words in order",
@@ -255,7 +254,6 @@ TEST_F(GameAISwitch, EachRowSetsOrClearsItsFlagOnItsTarget) {
 }
 
 TEST_F(GameAISwitch, TypeWordsChangeEveryMatchingCreatureAndNotTheScriptCharacter) {
-    REQUIRE_KEYWORD_RULE();
     Run(GameAIActSetInvulnerable, CREATURE_B1, {"type=type005", "type=nosuch"});
     EXPECT_TRUE(table[GUARD].flagsB & GOB_INVULNERABLE);
     EXPECT_TRUE(table[CREATURE_A].flagsB & GOB_INVULNERABLE);
@@ -269,7 +267,6 @@ TEST_F(GameAISwitch, TypeWordsChangeEveryMatchingCreatureAndNotTheScriptCharacte
 }
 
 TEST_F(GameAISwitch, SnapWeaponOutKeepsTheWeaponOutOnlyWhenAsked) {
-    REQUIRE_KEYWORD_RULE();
     Run(GameAIActSnapWeaponOut, GUARD, {"keep_out=TRUE"});
     EXPECT_EQ(table[GUARD].control.weaponOut, 1);
     EXPECT_EQ(table[GUARD].control.weaponScale, 1.0f);
@@ -286,7 +283,6 @@ TEST_F(GameAISwitch, SnapWeaponOutKeepsTheWeaponOutOnlyWhenAsked) {
 }
 
 TEST_F(GameAISwitch, SightLineSwitchWorksOnTheWorldsPairsAndNothingWithout) {
-    REQUIRE_KEYWORD_RULE();
     EXPECT_EQ(Run(GameAIActDontRaycastLOS, -1, {}), 1);  // no pairs record: nothing to change
     CharPairs pairs{};
     WorldInfo->charPairs = &pairs;

@@ -113,7 +113,6 @@ TEST_F(GameAITag, TheRefreshFollowsTheDevicesAndChangesNothingWithoutAChange) {
 }
 
 TEST_F(GameAITag, SetTaggableOnAPlayerHandsControlOverFirst) {
-    REQUIRE_KEYWORD_RULE();
     Run(GameAIActSetTaggable, PLAYER1, {"FALSE"});
     EXPECT_EQ(LeadCharacter, &table[PLAYER2]);
     EXPECT_TRUE(table[PLAYER1].flagsA & GOA_NOT_TAGGABLE);

@@ -27,7 +27,6 @@ protected:
 };
 
 TEST_F(GameAIValues, SetSideSetsTheKindBitsAndForgetsTheOpponent) {
-    REQUIRE_KEYWORD_RULE();
     struct Case {
         std::vector<std::string> words;
         uint32_t kind;
@@ -61,7 +60,6 @@ TEST_F(GameAIValues, SetSideSetsTheKindBitsAndForgetsTheOpponent) {
 }
 
 TEST_F(GameAIValues, FlagPairsSetAndClearTheirBitsOnly) {
-    REQUIRE_KEYWORD_RULE();
     record.characterFlags[GUARD] = 0x08;
     Run(GameAIActSetFlag, GUARD, {"9", "ON"});
     EXPECT_EQ(record.characterFlags[GUARD], 0x08);  // a character's flags stop at 7
@@ -81,7 +79,6 @@ TEST_F(GameAIValues, FlagPairsSetAndClearTheirBitsOnly) {
 }
 
 TEST_F(GameAIValues, RunSpeedScalesTheTypesSpeedUnderItsCap) {
-    REQUIRE_KEYWORD_RULE();
     const float run = RunSpeedOf(GUARD);
     ASSERT_GT(run, 0.0f);
     struct Case {
@@ -112,7 +109,6 @@ TEST_F(GameAIValues, RunSpeedScalesTheTypesSpeedUnderItsCap) {
 }
 
 TEST_F(GameAIValues, HitPointsAreHeldToTheSignedByteAndNeedANumberInALevelScript) {
-    REQUIRE_KEYWORD_RULE();
     const int typeHitPoints = table[GUARD].type->params->hitPoints;
     struct Case {
         int runner;
@@ -141,7 +137,6 @@ TEST_F(GameAIValues, HitPointsAreHeldToTheSignedByteAndNeedANumberInALevelScript
 }
 
 TEST_F(GameAIValues, LeashModesFollowTheWords) {
-    REQUIRE_KEYWORD_RULE();
     AICharacter& ai = table[GUARD].ai;
     Run(GameAIActSetMaxMovementRange, GUARD, {"4"});
     EXPECT_EQ(ai.moveRange, 4.0f);
@@ -163,7 +158,6 @@ TEST_F(GameAIValues, LeashModesFollowTheWords) {
 }
 
 TEST_F(GameAIValues, GravityHeightAndPressesAndSets) {
-    REQUIRE_KEYWORD_RULE();
     table[GUARD].flagsB = GOB_NO_GRAVITY;
     Run(GameAIActSetGravityHeight, GUARD, {});
     EXPECT_EQ(table[GUARD].gravityHeight, FLT_MAX);
@@ -188,7 +182,6 @@ TEST_F(GameAIValues, GravityHeightAndPressesAndSets) {
 }
 
 TEST_F(GameAIValues, HoverPhasePressesJumpUntilItMatches) {
-    REQUIRE_KEYWORD_RULE();
     GameObject& hover = table[LEADER];  // type 7
     ASSERT_EQ(hover.typeNumber, 7);
     hover.control.actionPhase = 0;
@@ -201,7 +194,6 @@ TEST_F(GameAIValues, HoverPhasePressesJumpUntilItMatches) {
 }
 
 TEST_F(GameAIValues, CycleCharacterPressesTheChangeButtonsUntilTheCategoryMatches) {
-    REQUIRE_KEYWORD_RULE();
     FreePlayFlag = 1;
     // Player 1's type is in no category here: the row presses at each interval and waits.
     ASSERT_FALSE(CharacterInCategory(&table[PLAYER1], 0));
@@ -220,7 +212,6 @@ TEST_F(GameAIValues, CycleCharacterPressesTheChangeButtonsUntilTheCategoryMatche
 }
 
 TEST_F(GameAIValues, RespawnLocatorPicksANamedOneOrKeepsTheCurrent) {
-    REQUIRE_KEYWORD_RULE();
     AICharacter& ai = table[GUARD].ai;
     ai.currentLocator = &locators[3];
     Run(GameAIActSetRespawnLocator, GUARD, {});
@@ -232,7 +223,6 @@ TEST_F(GameAIValues, RespawnLocatorPicksANamedOneOrKeepsTheCurrent) {
 // The rows' own lists filled to their capacity and one past: the one past is reported once under the
 // row's name and left out, and what was kept is used whole.
 TEST_F(GameAIValues, TheRowsListsKeepTheirCapacityAndReportTheNext) {
-    REQUIRE_KEYWORD_RULE();
     FreePlayFlag = 1;
     AICharacter& guard = table[GUARD].ai;
     AICharacter& player = table[PLAYER1].ai;

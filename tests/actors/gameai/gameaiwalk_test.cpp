@@ -63,7 +63,6 @@ protected:
 };
 
 TEST_F(GameAIWalk, PlaceAheadOfPlayerWalksTheLevelPath) {
-    REQUIRE_KEYWORD_RULE();
     struct Case {
         const char* name;
         std::vector<std::string> words;
@@ -97,7 +96,6 @@ TEST_F(GameAIWalk, PlaceAheadOfPlayerWalksTheLevelPath) {
 }
 
 TEST_F(GameAIWalk, PlaceAheadOfPlayerEndsRoundALoopWithoutLength) {
-    REQUIRE_KEYWORD_RULE();
     PlayerOn(pairPath, 0, 0.0f);
     EXPECT_EQ(Run(GameAIActPlaceAheadOfPlayer, GUARD, {"distance=5", "forwards"}), 1);
     EXPECT_EQ(table[GUARD].ai.pathRecord.path, pairPath);

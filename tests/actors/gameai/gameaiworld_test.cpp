@@ -50,7 +50,6 @@ protected:
 };
 
 TEST_F(GameAIWorld, DoorRowsSetTheirStateBits) {
-    REQUIRE_KEYWORD_RULE();
     LevelObject& door = objects[DOOR];
     EXPECT_EQ(Run(GameAIActOpenDoor, -1, {"stayopen", "door01"}), 1);  // the word may come first
     EXPECT_TRUE(door.flags & LOF_OPENING);
@@ -79,7 +78,6 @@ TEST_F(GameAIWorld, DoorRowsSetTheirStateBits) {
 }
 
 TEST_F(GameAIWorld, ChainPhaseNeedsAPhaseOfOneOrMore) {
-    REQUIRE_KEYWORD_RULE();
     struct Case {
         std::vector<std::string> words;
         int saved;  // the group's phase afterwards
@@ -97,7 +95,6 @@ TEST_F(GameAIWorld, ChainPhaseNeedsAPhaseOfOneOrMore) {
 }
 
 TEST_F(GameAIWorld, SetMessageWritesOnlyADeclaredMessageAndTheLastWordWins) {
-    REQUIRE_KEYWORD_RULE();
     ScriptMessage* door = ScriptVarSet(AIBuffer, "door", 2.0f, nullptr);
     ASSERT_NE(door, nullptr);
     struct Case {
@@ -121,7 +118,6 @@ TEST_F(GameAIWorld, SetMessageWritesOnlyADeclaredMessageAndTheLastWordWins) {
 }
 
 TEST_F(GameAIWorld, ControllersAreTheLevelScriptsOnly) {
-    REQUIRE_KEYWORD_RULE();
     reports.Clear();
     EXPECT_EQ(Run(GameAIActCnxController, GUARD, {"from=a", "to=b"}), 1);
     EXPECT_EQ(Run(GameAIActObjectController, GUARD, {"controller=c"}), 1);
@@ -134,7 +130,6 @@ TEST_F(GameAIWorld, ControllersAreTheLevelScriptsOnly) {
 }
 
 TEST_F(GameAIWorld, CameraCutLooksAtItsTargetFromTheRangeOrALocator) {
-    REQUIRE_KEYWORD_RULE();
     table[GUARD].at = {1.0f, 2.0f, 3.0f};
     struct Case {
         std::vector<std::string> words;

@@ -105,14 +105,19 @@ TEST_F(PartFile, VersionsTheTablesRoomAndTheFileSlots) {
     EXPECT_TRUE(reports.Has("every file slot is in use")) << reports.All();
     EXPECT_EQ(PartTypeFind("extra0", 1), -1);
 
-    // A released world's slot is free again for the next level's file.
+    // A released world's slot is free again for the next level's file, and so are its types' rows: the
+    // next file's type takes the row the released one had.
+    const int releasedRow = PartTypeFind("s30", 3);
+    ASSERT_NE(releasedRow, -1);
+    const int inUse = PartTablesGet()->typesInUse;
     WorldA.emitterSet = 3;
     WorldRelease(&WorldA);
     EXPECT_EQ(WorldA.emitterSet, -1);
     EXPECT_EQ(PartTypeFind("s30", 3), -1);
+    EXPECT_EQ(PartTablesGet()->typesInUse, inUse - 1);
     EXPECT_EQ(Read(Types(1, "next"), 1), 3);
-    EXPECT_EQ(PartTypeFind("next0", 3), PartTypeFind("next0", 3));
-    EXPECT_NE(PartTypeFind("next0", 3), -1);
+    EXPECT_EQ(PartTypeFind("next0", 3), releasedRow);
+    EXPECT_EQ(PartTablesGet()->typesInUse, inUse);
 }
 
 TEST_F(PartFile, AStoredTypeKeepsEveryField) {

@@ -1,6 +1,7 @@
 // The light editor's markers through the OpenGL back end into the program's window (run under Xvfb by
 // ctest; skipped without a display): a red point light of fall-off 4 before a fixed camera shows its
-// fall-off sphere's outline where the radius projects, and nothing red once its kind is hidden.
+// fall-off sphere's outline where the radius projects, and nothing red once its kind is hidden; a
+// directional light's box turns with its direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +70,26 @@ TEST_F(RtlMarkersGlWindow, AFallOffSphereShowsAtItsProjectedRadiusAndNotWhenHidd
     RtlEdit.hidden[RTL_POINT] = 1;
     ASSERT_NO_FATAL_FAILURE(GlWindowFrame(0xFF000000u, [] { RtlLightMarkersDraw(); }));
     EXPECT_EQ(RedCount(), 0);
+}
+
+// A directional light pointing up and to the right, half-way between the two: its box of side 2 turns so
+// that the face towards the camera is a diamond (corners 1.41 out along the axes), not a square with
+// corners at (+-1, +-1).
+TEST_F(RtlMarkersGlWindow, ADirectionalLightsBoxTurnsWithItsDirection) {
+    RtlLight& red = set.lights[0];
+    red.kind = RTL_DIRECTIONAL;
+    red.direction = ZeVec3{0.70710678f, 0.70710678f, 0};
+    ASSERT_NO_FATAL_FAILURE(GlWindowFrame(0xFF000000u, [] { RtlLightMarkersDraw(); }));
+    const float corner = 1.41421356f;
+    for (float z : {-1.0f, 1.0f}) {
+        EXPECT_TRUE(RedNear({0, corner, z}, 2)) << "the diamond's top corner, face at z " << z;
+        EXPECT_TRUE(RedNear({-corner, 0, z}, 2)) << "its left corner, face at z " << z;
+        EXPECT_TRUE(RedNear({-corner * 0.5f, corner * 0.5f, z}, 2)) << "the edge between them, face at z " << z;
+    }
+    // The near face's corners of an unturned box (the far face's lie too close to the near diamond's edges
+    // to tell apart at this size).
+    EXPECT_FALSE(RedNear({-1, 1, -1}, 1));
+    EXPECT_FALSE(RedNear({-1, -1, -1}, 1));
 }
 
 }  // namespace

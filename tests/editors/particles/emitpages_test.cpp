@@ -35,19 +35,23 @@ TEST_F(EmitPagesTest, SlidersStoreIntoTheTypeWithinTheirScaledRanges) {
         float DebrisType::*field;  // or null: the rate
         float stored;
         float maximum;  // the slider's top at this scale
-        bool budget;
+        int budget;     // the type's particle budget after the slide, or 0: not recomputed
     };
     const Case cases[] = {
-        {"Emitter Vel...", "Emitter Vel", 1, -7.5f, &DebrisType::emitterVelocity, -7.5f, 10, false},
-        {"Gravity...", "Gravity", 2, 15, &DebrisType::gravity, 15, 20, false},
-        {"Particle Life...", "Particle Life", 1, 4, &DebrisType::life, 4, 10, true},
-        {"Emitter Timing...", "On Time", 3, 12, &DebrisType::onTime, 12, 15.01f, true},
-        {"Emitter Timing...", "Random Off Time", 1, 2, &DebrisType::randomOffTime, 2, 5, true},
-        {"Particles per Second...", "Particles per Second", 2, 2400, nullptr, 2400, 2400, true},
-        {"Particles per Second...", "Particles per Second", 100, 120000, nullptr, 32767, 120000, true},
-        {"Repeat / Radii...", "DrawCutOff Rad", 2, 40, &DebrisType::drawCutOff, 40, 50, false},
-        {"Repeat / Radii...", "CameraCutOff Rad", 1, 3, &DebrisType::cameraCutOff, 3, 5, false},
-        {"Particle Ghosts...", "Ghost Separation", 1, 0.25f, &DebrisType::ghostSeparation, 0.25f, 1, false},
+        {"Emitter Vel...", "Emitter Vel", 1, -7.5f, &DebrisType::emitterVelocity, -7.5f, 10, 0},
+        {"Gravity...", "Gravity", 2, 15, &DebrisType::gravity, 15, 20, 0},
+        // Always emitting: 100 a second over a life of 4 s, each with its ghost.
+        {"Particle Life...", "Particle Life", 1, 4, &DebrisType::life, 4, 10, 800},
+        // Emitting for the on time of 12 s, of which the life of 2 s holds 2 s.
+        {"Emitter Timing...", "On Time", 3, 12, &DebrisType::onTime, 12, 15.01f, 400},
+        // The random off time changes nothing of the count.
+        {"Emitter Timing...", "Random Off Time", 1, 2, &DebrisType::randomOffTime, 2, 5, 400},
+        {"Particles per Second...", "Particles per Second", 2, 2400, nullptr, 2400, 2400, 9600},
+        // 32767 a second over 2 s with ghosts is past the 16-bit budget: the largest.
+        {"Particles per Second...", "Particles per Second", 100, 120000, nullptr, 32767, 120000, 65535},
+        {"Repeat / Radii...", "DrawCutOff Rad", 2, 40, &DebrisType::drawCutOff, 40, 50, 0},
+        {"Repeat / Radii...", "CameraCutOff Rad", 1, 3, &DebrisType::cameraCutOff, 3, 5, 0},
+        {"Particle Ghosts...", "Ghost Separation", 1, 0.25f, &DebrisType::ghostSeparation, 0.25f, 1, 0},
     };
     for (const Case& c : cases) {
         ParticlePositioner.superScale = c.scale;
@@ -56,14 +60,16 @@ TEST_F(EmitPagesTest, SlidersStoreIntoTheTypeWithinTheirScaledRanges) {
         const EdUiSlider* slider = EdUiAsSlider(Item(page, c.item));
         ASSERT_NE(slider, nullptr) << c.item;
         EXPECT_FLOAT_EQ(slider->minimum + slider->range, c.maximum) << c.item;
+        // A type of 100 a second living 2 s with one ghost, emitting all the time.
+        type->rate = 100;
+        type->life = 2;
+        type->onTime = type->randomOnTime = type->offTime = type->randomOffTime = 0;
+        type->ghosts = 1;
         type->budget = 0;
         Slide(page, c.item, c.value);
         const float stored = c.field ? type->*c.field : float(type->rate);
         EXPECT_FLOAT_EQ(stored, c.stored) << c.item << " at S = " << c.scale;
-        EXPECT_EQ(type->budget != 0, c.budget) << c.item;
-        if (c.budget) {
-            EXPECT_EQ(type->budget, DebrisTypeBudget(type)) << c.item;
-        }
+        EXPECT_EQ(type->budget, c.budget) << c.item;
     }
 }
 

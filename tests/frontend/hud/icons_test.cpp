@@ -1,8 +1,10 @@
 // The HUD's icons: icon frames with a character's icon, the icon scene and its one-shot switch, the
 // hearts, the icon rows, the marker and the number printer.
+#include <cstdlib>
+
 #include "actors/chartypes.h"
 #include "actors/gameobject.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "hud_fixture.h"
 
 namespace {
@@ -209,8 +211,12 @@ TEST_F(IconTest, BossHeartsIconRowsAndTheNumberPrinter) {
     EXPECT_EQ(number->flags, ZE_TEXT_RIGHT);
     EXPECT_EQ(number->red + number->green + number->blue + number->alpha, 124);
     Printed().clear();
-    HudNumberDraw(-7, 0, 0, 1, 0, 255, 255, 255, 128);
-    EXPECT_NE(PrintOf("-7"), nullptr);
+    // Every digit, however long the number.
+    for (const char* text : {"-7", "12345678", "-2147483648", "2147483647"}) {
+        Printed().clear();
+        HudNumberDraw(static_cast<int>(std::strtoll(text, nullptr, 10)), 0, 0, 1, 0, 255, 255, 255, 128);
+        EXPECT_NE(PrintOf(text), nullptr) << text;
+    }
 }
 
 TEST_F(IconTest, TheMarkerWobblesOnTwoClocks) {

@@ -1,5 +1,6 @@
 // The menu interface: the cursor over items and columns, push and pop with their callbacks, the level
 // request, and the printing of items, shadow and title.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/ze2d.h"
@@ -377,16 +378,18 @@ TEST_F(MenuDrawTest, CountingPrintsNothingAndItemsTakeTheirColours) {
         GameBlinkFlag = c.blink;
         GameMenuLevels[0].item = static_cast<int16_t>(c.item);
         GameMenuDraw(0);
-        ASSERT_EQ(ZeRndr2DBatchCount(), 3);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(BatchColour(i), c.colours[i]) << i;
+        // After the first draw the panel comes first.
+        const int panel = ZeRndr2DBatchCount() - 3;
+        ASSERT_EQ(panel, &c == cases ? 0 : 1);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(BatchColour(panel + i), c.colours[i]) << i;
         EXPECT_EQ(GameMenuLevels[0].drawCounter, 4);
         EXPECT_EQ(GameMenuOverrideOn, 0);
         ZeRndr2DFlush();
     }
     // The list is centred on the middle line and goes down by the default step.
     GameMenuDraw(0);
-    const float firstY = ZeRndr2DVertices()[ZeRndr2DBatches()[0].firstVertex].y;
-    const float lastY = ZeRndr2DVertices()[ZeRndr2DBatches()[2].firstVertex].y;
+    const float firstY = ZeRndr2DVertices()[ZeRndr2DBatches()[1].firstVertex].y;
+    const float lastY = ZeRndr2DVertices()[ZeRndr2DBatches()[3].firstVertex].y;
     EXPECT_NEAR((lastY - firstY) / 768.0f * 2.0f, -3 * GAME_MENU_LINE_STEP, 0.01f);
 }
 
@@ -408,6 +411,58 @@ TEST_F(MenuDrawTest, ShadowPrintsFirstInBlackAndTheTitleLast) {
     // The title: above the list, larger than the item.
     const ZeVtx2D* v = ZeRndr2DVertices();
     EXPECT_LT(v[ZeRndr2DBatches()[2].firstVertex].y, v[ZeRndr2DBatches()[1].firstVertex].y);
+}
+
+// The corners of a batch's vertices in pixels.
+struct PixelBox {
+    float left, top, right, bottom;
+};
+PixelBox BatchBox(int batch) {
+    const int first = ZeRndr2DBatches()[batch].firstVertex;
+    const int end = batch + 1 < ZeRndr2DBatchCount() ? ZeRndr2DBatches()[batch + 1].firstVertex : ZeRndr2DVertexCount();
+    PixelBox box = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (int i = first; i < end; ++i) {
+        const ZeVtx2D& v = ZeRndr2DVertices()[i];
+        box = {std::min(box.left, v.x), std::min(box.top, v.y), std::max(box.right, v.x), std::max(box.bottom, v.y)};
+    }
+    return box;
+}
+
+TEST_F(MenuDrawTest, APanelDarkensWhatTheMenuPrintedInTheFrameBefore) {
+    GameMenuPush(40, 0);
+    GameMenuUpdate(nullptr, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0);
+    ASSERT_EQ(GameMenuAlpha, 128);
+    GameMenuDraw(0);
+    ASSERT_EQ(ZeRndr2DBatchCount(), 3) << "the first draw of a menu has no panel: nothing was printed before";
+    ZeRndr2DFlush();
+    GameMenuDraw(0);
+    ASSERT_EQ(ZeRndr2DBatchCount(), 4);
+    // Black, most of the texts' alpha, over every item's box.
+    EXPECT_EQ(BatchColour(0) & 0x00FFFFFFu, 0u);
+    EXPECT_GT(BatchColour(0) >> 24, 64u);
+    EXPECT_LT(BatchColour(0) >> 24, 128u);
+    const PixelBox panel = BatchBox(0);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const PixelBox item = BatchBox(i);
+        EXPECT_LT(panel.left, item.left);
+        EXPECT_LT(panel.top, item.top);
+        EXPECT_GT(panel.right, item.right);
+        EXPECT_GT(panel.bottom, item.bottom);
+    }
+    ZeRndr2DFlush();
+    // Another menu opened over it: its first draw has no panel of the one below.
+    GameMenuPush(40, 0);
+    GameMenuDraw(0);
+    EXPECT_EQ(ZeRndr2DBatchCount(), 3);
+    ZeRndr2DFlush();
+    // A menu that prints nothing has none.
+    rows_[0].draw = [](GameMenuLevel*) {};
+    GameMenuRows[GAME_MENU_BUILT_IN_ROWS].draw = rows_[0].draw;
+    GameMenuDraw(0);
+    ZeRndr2DFlush();
+    GameMenuDraw(0);
+    EXPECT_EQ(ZeRndr2DBatchCount(), 0);
 }
 
 TEST_F(MenuDrawTest, AutosaveDrawsTheMessageHookInstead) {

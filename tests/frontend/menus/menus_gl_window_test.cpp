@@ -68,6 +68,8 @@ TEST_F(MenusGlWindow, OptionsShowTheCurrentRowInTheCurrentItemColour) {
     CurrentLevel = 2;
     GameMenuPush(MENU_ID_PAUSE, -1);
     GameMenuPush(MENU_ID_OPTIONS, 2);
+    // Half the items' scale: five lines of the small window's four-times text fit apart.
+    GameMenuCurrentLevel()->textScale = 0.5f * GAME_MENU_TEXT_SCALE;
     GameMenuUpdate(nullptr, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0);
     ASSERT_EQ(GameMenuCurrentLevel()->item, 2);
     ASSERT_NO_FATAL_FAILURE(GlWindowFrame(kClear, [] { GameMenuDraw(0); }));

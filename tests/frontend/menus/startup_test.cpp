@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/zemem.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"

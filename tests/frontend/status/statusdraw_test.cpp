@@ -1,6 +1,7 @@
 // The status screen's drawing: what each item prints, the players' portraits, and when nothing or no
 // prompt is drawn.
 #include "actors/chartypes.h"
+#include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "frontend/hub/hubmodels.h"
 #include "frontend/hud/hud_fixture.h"
@@ -8,6 +9,7 @@
 #include "frontend/status/status.h"
 #include "frontend/status/statusstate.h"
 #include "game/world/areainfo.h"
+#include "game/world/gameservices.h"
 #include "game/world/gamestate.h"
 
 class StatusDrawTest : public HudTest {
@@ -164,4 +166,44 @@ TEST_F(StatusDrawTest, ThePiecesShownAndTheNextSlidingInAlongItsAxis) {
     EXPECT_FLOAT_EQ(at[0].x, -2.0f);
     EXPECT_FLOAT_EQ(at[1].x, 0.0f);
     WorldInfo->chapterModels[1] = nullptr;
+}
+
+// The new characters' grid: a new character shows locked and faint until it becomes available, then as
+// bright as a character held before.
+TEST_F(StatusDrawTest, ANewCharacterAppearsAsBrightAsTheOnesHeldBefore) {
+    const CharacterUnlockRow* savedRows = CharacterUnlockTable;
+    const CharacterUnlockRow rows[] = {{0, {}, 0, nullptr}, {1, {}, 0, nullptr}, {0xff, {}, 0, nullptr}};
+    CharacterUnlockTable = rows;
+    GameState.characters[0] = 0;
+    GameState.characters[1] = -1;
+    CharacterListChanged();
+    static const uint8_t newcomers[] = {1, 255};
+    AreaTable[1].characters = newcomers;
+    AreaTable[1].flags &= ~1u;
+    StatusScreenReset(1, 0);
+    StatusScreen& s = StatusScreenRecord;
+    while (s.items[s.currentItem] != STATUS_NEW_CHARACTERS_ITEM && s.items[s.currentItem] != STATUS_END)
+        StatusScreenAdvance(&s);
+    ASSERT_EQ(s.items[s.currentItem], STATUS_NEW_CHARACTERS_ITEM);
+    auto alphaOf = [&](const char* icon) {
+        const std::vector<HudDrawn> drawn = DrawsOf(icon);
+        EXPECT_EQ(drawn.size(), 1u) << icon;
+        return drawn.empty() ? -1.0f : drawn[0].alpha;
+    };
+    Draw();
+    const float held = alphaOf("icon_140");
+    EXPECT_GT(held, 0.9f);
+    EXPECT_LT(alphaOf("icon_139"), held) << "the newcomer's cell: locked and faint";
+    EXPECT_TRUE(DrawsOf("icon_141").empty());
+
+    GameStateCharacterMakeAvailable(1);
+    CharacterListChanged();
+    for (GameClock.fraction = 0.0f; GameClock.fraction < 1.0f; GameClock.fraction += 0.25f) {
+        Draw();
+        EXPECT_FLOAT_EQ(alphaOf("icon_141"), held) << "at the clock's fraction " << GameClock.fraction;
+    }
+    GameClock.fraction = 0.0f;
+    GameState.characters[1] = -1;
+    CharacterListChanged();
+    CharacterUnlockTable = savedRows;
 }

@@ -74,6 +74,17 @@ TEST_F(StatusScreenTest, CoinsCountSlowerAsTheyRunOut) {
     EXPECT_EQ(s.coins[0], 0);
     EXPECT_EQ(GameState.coinTotal, total + left);
     EXPECT_EQ(s.phase, 3);
+
+    // A long frame counts no more than is left: one frame of half a second with 3 coins left (a step of 15
+    // at 30 a second) adds exactly 3.
+    s.phase = 2;
+    s.coins[0] = 3;
+    s.coins[1] = 0;
+    const int64_t beforeLongFrame = GameState.coinTotal;
+    FrameTime = 0.5f;
+    StatusScreenUpdate();
+    EXPECT_EQ(s.coins[0], 0);
+    EXPECT_EQ(GameState.coinTotal, beforeLongFrame + 3);
 }
 
 TEST_F(StatusScreenTest, WhatASkipDoesToEachItem) {
@@ -114,6 +125,31 @@ TEST_F(StatusScreenTest, WhatASkipDoesToEachItem) {
     EXPECT_TRUE(UnlockedCharacterHas(12));
     EXPECT_NE(Item(), STATUS_PAUSE_AFTER_NEW);
     EXPECT_NE(Item(), STATUS_NEW_CHARACTERS_ITEM);
+}
+
+// Each new character is heard coming: a cue one second into its three, the jump sound 0.4 s before it
+// appears, and the brand's clicks as it becomes available.
+TEST_F(StatusScreenTest, EachNewCharacterIsHeardBeforeItAppears) {
+    static const uint8_t characters[] = {10, 11, 255};
+    AreaTable[1].characters = characters;
+    Screen(0, 0, 1, false);
+    ASSERT_TRUE(RunTo(STATUS_NEW_CHARACTERS_ITEM));
+    StatusScreen& s = StatusScreenRecord;
+    for (int i = 0; i < 120 && s.phase != 1; ++i) StatusScreenUpdate();
+    ASSERT_EQ(s.phase, 1);
+    int frame = 0;
+    std::vector<int> heard;
+    FlowRecorder flow;
+    flow.onStep = [&](const std::string& step, int) {
+        if (step == "PlaySfxByName") heard.push_back(frame);
+    };
+    for (frame = 1; frame <= 240 && !UnlockedCharacterHas(10); ++frame) StatusScreenUpdate();
+    ASSERT_TRUE(UnlockedCharacterHas(10));
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_NEAR(heard[0], 60, 1);
+    EXPECT_NEAR(heard[1], 156, 1);
+    EXPECT_EQ(heard[2], frame - 1) << "as it becomes available";
+    EXPECT_NEAR(heard[2], 180, 1);
 }
 
 TEST_F(StatusScreenTest, ThePiecesAwardIsPaidOnce) {

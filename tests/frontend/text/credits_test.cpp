@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/zeconsole.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/ze2d.h"

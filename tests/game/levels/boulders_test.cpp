@@ -57,6 +57,30 @@ TEST_F(Boulders, ABoulderStartsEveryEightSecondsAndNeverMoreThanThree) {
     EXPECT_EQ(Rolling(), 0);
 }
 
+// Balls that roll for longer than three starts: when the first one's turn comes again it still rolls, and
+// it is neither started again nor given a second part; the next start waits until it is done.
+TEST_F(Boulders, ABoulderStillRollingIsNotStartedAgain) {
+    LoadBalls();
+    for (const char* name : {"ball1", "ball2", "ball3"}) Anim(name, 100000.0f);
+    Step();
+    Part* first = BoulderPart(0);
+    ASSERT_NE(first, nullptr);
+    ZeGScnInstAnim* ball = Anim("ball1");
+    float before = ball->time;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+        Step();
+        ASSERT_EQ(BoulderPart(0), first) << "frame " << frame;
+        ASSERT_GT(ball->time, before) << "frame " << frame << ": the rolling ball started over";
+        before = ball->time;
+    }
+    EXPECT_EQ(Rolling(), BOULDERS);
+    // Its roll ends: it starts again at its next chance.
+    BoulderHit(first);
+    Step();
+    EXPECT_NE(BoulderPart(0), nullptr);
+    EXPECT_LT(ball->time, before);
+}
+
 TEST_F(Boulders, APartFollowsItsBallTakesItsVelocityFromAgeOneAndDiesWithTheBall) {
     LoadBalls();
     Step();

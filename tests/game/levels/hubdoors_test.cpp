@@ -5,6 +5,7 @@
 #include "actors/ai/aiscriptvars.h"
 #include "frontend/hub/hubpages.h"
 #include "frontend/menus/apimenu.h"
+#include "game/cutscene/cut.h"
 #include "game/levels/hub.h"
 #include "frontend/hub/hubmodels.h"
 #include "game/levels/levelsteps.h"
@@ -106,11 +107,21 @@ TEST_F(HubDoorsTest, ACrossingWithinTheRadiusEntersTheDoor) {
         player->scale = b.scale;
         EXPECT_EQ(Crossing(player, {-0.5f, 0, 1.2f}, {0.5f, 0, 1.2f}), b.level) << b.top << " " << b.scale;
     }
+    // Both ends of the move are raised: a tall body (8 high, the door's radius under a quarter of it)
+    // whose middle walks straight through the door's centre enters. Raising only the end point would
+    // meet the plane a quarter of the height below the middle, outside the radius.
+    player->heightTop = 6.0f;
+    player->heightBottom = 2.0f;
+    player->scale = 1.0f;
+    EXPECT_EQ(Crossing(player, {-0.5f, -3, 0}, {0.5f, -3, 0}), 3);
+    EXPECT_EQ(Crossing(player, {-0.5f, -3, 0}, {0.5f, 1, 0}), -1) << "feet rising into the door's middle";
     player->heightTop = player->heightBottom = 0.0f;
 
-    // Only a player's character, only while no level is asked for.
+    // Only a player's character or one its script lets use doors, only while no level is asked for.
     GameObject* other = AddCharacter({0, 0, 0}, false);
     EXPECT_EQ(Crossing(other, {-0.5f, 1, 0}, {0.5f, 1, 0}), -1);
+    other->abilityFlags = ABILITY_OPEN_DOORS;
+    EXPECT_EQ(Crossing(other, {-0.5f, 1, 0}, {0.5f, 1, 0}), 3);
     NextLevel = 7;
     player->lastPos = {-0.5f, 1, 0};
     player->pos = {0.5f, 1, 0};
@@ -269,7 +280,7 @@ TEST_F(HubDoorLogicTest, AHeldControlDoorOpensTheChapterPagesOnce) {
     EXPECT_TRUE(Locked(Door("ctrl_B")));
 }
 
-TEST_F(HubDoorsTest, TheAreaResetRunsItsStepsInOrder) {
+TEST_F(HubDoorsTest, TheAreaResetStartsTheAreaFromItsStoredProgress) {
     CurrentArea = 1;
     GameState.levelWords[7] = 0x5;
     GameState.levelWords[13] = 0x1;
@@ -284,13 +295,14 @@ TEST_F(HubDoorsTest, TheAreaResetRunsItsStepsInOrder) {
     player->maxHealth = 6;
     player->health = 2;
     HubState = HUB_STATE_PAGE_CLOSED;
+    CutSceneSeen[CUT_SCENE_SEEN_AREA][5] = 2;
+    CutSceneSeen[CUT_SCENE_SEEN_GAME][5] = 1;
     FlowRecorder recorder;
     ResetAreaState();
-    EXPECT_EQ(recorder.Only({"CutSceneSeenClear", "LevelSaveRecordsFromBlock", "LevelLogicAreaReset",
-                             "PartyHealthRefill", "LevelClockReset", "GameStateAreaStartCopy"}),
-              (std::vector<std::string>{"CutSceneSeenClear", "LevelSaveRecordsFromBlock", "LevelLogicAreaReset",
-                                        "PartyHealthRefill", "LevelClockReset", "LevelLogicAreaReset",
-                                        "GameStateAreaStartCopy"}));
+    EXPECT_EQ(recorder.Count("LevelLogicAreaReset"), 1) << "the level logic's area words are reset once";
+    EXPECT_EQ(CutSceneSeen[CUT_SCENE_SEEN_AREA][5], 0) << "the area's cut scenes are unseen again";
+    EXPECT_EQ(CutSceneSeen[CUT_SCENE_SEEN_GAME][5], 1) << "the game's are kept";
+    CutSceneSeen[CUT_SCENE_SEEN_GAME][5] = 0;
     EXPECT_EQ(LevelSaveRecordOf(7)->progress, 0x5);
     EXPECT_EQ(LevelSaveRecordOf(13)->progress, 0x1);
     EXPECT_EQ(LevelSaveRecordOf(8)->levelFlags, 0u) << "each of the area's records starts cleared";

@@ -413,8 +413,8 @@ TEST_F(RaceTest, TheClockCountsDownThenTimesOutOnceAndTheFinishMovesOn) {
     ASSERT_FLOAT_EQ(block->startCountdown, 3.0f);
     EXPECT_EQ(RaceMusicEvent(), 1);
     block->lapTime = 1.0f;
-    block->maxLapTime = 1.5f;
-    block->lapIncrement = 1.0f;
+    block->maxLapTime = 1.6f;
+    block->lapIncrement = 0.25f;
     block->attemptsPerIncrement = 2;
     RaceModeStartCollapse();
     int frames = 0;
@@ -428,8 +428,9 @@ TEST_F(RaceTest, TheClockCountsDownThenTimesOutOnceAndTheFinishMovesOn) {
     EXPECT_NEAR(block->timeRemaining, 1.0f - DT, 1e-5f);
     EXPECT_EQ(RaceMusicEvent(), 2);
 
-    // The time runs out: once. The second attempt out raises the lap time (at most the maximum).
-    for (int attempt = 1; attempt <= 2; ++attempt) {
+    // The time runs out: once. Every second attempt out raises the lap time, at most to the maximum.
+    const float lapTimes[] = {1.0f, 1.25f, 1.25f, 1.5f, 1.5f, 1.6f};
+    for (int attempt = 1; attempt <= 6; ++attempt) {
         NextMode = -1;
         GameFailureFlags[0] = 0;
         for (int i = 0; i < 200; ++i) RaceClockStep();
@@ -437,9 +438,9 @@ TEST_F(RaceTest, TheClockCountsDownThenTimesOutOnceAndTheFinishMovesOn) {
         EXPECT_EQ(NextMode, CurrentMode);
         EXPECT_EQ(GameFailureFlags[0], 1);
         EXPECT_EQ(block->lapAttempts, attempt);
+        EXPECT_FLOAT_EQ(block->lapTime, lapTimes[attempt - 1]) << "after attempt " << attempt;
         RaceModeStartCollapse();
     }
-    EXPECT_FLOAT_EQ(block->lapTime, 1.5f);
 
     // The lead in the finish area with time left: row 27 goes on to 28, once.
     AITriggerArea finish{};

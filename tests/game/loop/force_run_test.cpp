@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "engine/core/zeconsole.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
 #include "game/objects/force.h"
 #include "game/world/gameflow.h"

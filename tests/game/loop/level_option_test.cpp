@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/zeconsole.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
 #include "game/world/gameflow.h"
 #include "platform/paths.h"

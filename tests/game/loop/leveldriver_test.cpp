@@ -15,7 +15,7 @@
 #include "actors/ai/aisys.h"
 #include "engine/core/bgprocxbx.h"
 #include "engine/core/zeconsole.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"

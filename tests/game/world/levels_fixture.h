@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/scene/zegscn.h"
 #include "game/terrain/terrain.h"
 #include "game/world/gameflow.h"

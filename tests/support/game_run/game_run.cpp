@@ -8,7 +8,7 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/core/zeconsole.h"
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/render/zeapieffects.h"

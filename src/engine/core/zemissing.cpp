@@ -1,4 +1,4 @@
-#include "engine/core/zepending.h"
+#include "engine/core/zemissing.h"
 
 #include <mutex>
 #include <string>
@@ -22,16 +22,6 @@ int FirstTime(const char* name) {
     return 1;
 }
 }  // namespace
-
-int ZePendingLoadReport(const char* caller, const char* name) {
-    const int exists = ZeFileExists(name);
-    if (!FirstTime(name)) return exists;
-    if (exists)
-        ZE_TRACE("%s - \"%s\" is there, but reading it is not built yet", caller, name);
-    else
-        ZE_WARNING("%s - cannot open \"%s\"", caller, name);
-    return exists;
-}
 
 // A host file, or a member of the data archive when one is set.
 static int FileFound(const char* name) {
