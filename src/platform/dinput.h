@@ -11,7 +11,8 @@
 //
 // Rules every back end keeps:
 // - Key codes are PC scan codes (set 1; keys sent with the 0xE0 prefix have bit 7 set): 0x1E is A,
-//   0xC8 the Up arrow. The keyboard state is 256 bytes, bit 7 set while the key is down.
+//   0xC8 the Up arrow. The keyboard state is 256 bytes, bit 7 set while the key is down, and also for a
+//   key pressed since the previous read and let go before this one: a tap between two reads counts.
 // - A joystick state is a DIJOYSTATE2: axes from 0 to 65,535 centred at 32,768; points of view in
 //   hundredths of a degree clockwise from up, 0xFFFFFFFF when centred; buttons bit 7 set when down.
 // - A device must have its data format set before Acquire; reading an unacquired device fails with
@@ -248,7 +249,8 @@ HRESULT DirectInput8Create(void* instance, DWORD version, IDirectInput8A** out, 
 //   FRAME pad SLOT axis x|y|z|rx|ry|rz V   an axis position, 0 to 65535 (32768 is the centre)
 //   FRAME pad SLOT pov centre|HUNDREDTHS   the point of view, 0 to 35999 hundredths of a degree
 //   FRAME pad SLOT button B down|up        button 0 to 127
-// A change holds until another changes it. Frame 0 is the first keyboard read; the changes of frame 0
+// A change holds until another changes it; a key down and up at the same frame is read down at that frame
+// only (a tap). Frame 0 is the first keyboard read; the changes of frame 0
 // are made when the file is loaded. Lines need not be in frame order. Loading chooses the null input
 // back end (platform/backend.h) and resets its state, so the script drives the devices made from then
 // on. A bad file (unreadable, a bad line, a line over 255 characters, more than 65,536 changes) is

@@ -93,4 +93,50 @@ TEST(SdlInput, RunsAloneAndBesideAnotherUserOfSdl) {
     PlatBackEndSelect(PLAT_INPUT, "null");
 }
 
+// A key pressed and let go between two reads of the keyboard (both its events taken by one pump of a slow
+// frame) reads down at the next read only. The events are pushed into SDL's queue as its event pump puts
+// a keyboard's there; SDL's own key state never saw the key down.
+TEST(SdlInput, AKeyTappedBetweenTwoReadsReadsDownAtTheNextReadOnly) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ZeConsoleInstallPlatformHook();
+    if (!PlatBackEndSelect(PLAT_INPUT, "sdl")) GTEST_SKIP() << "SDL video is not available here";
+    IDirectInput8A* input = nullptr;
+    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, &input, nullptr), DI_OK);
+    IDirectInputDevice8A* keyboard = nullptr;
+    ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr), DI_OK);
+    ASSERT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    auto key = [](Uint32 type, SDL_Scancode scancode) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        return SDL_PushEvent(&event) == 1;
+    };
+    BYTE keys[256];
+    auto downKeys = [&] {
+        std::set<int> down;
+        EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+        for (int code = 0; code < 256; ++code)
+            if (keys[code]) down.insert(code);
+        return down;
+    };
+    EXPECT_EQ(downKeys(), std::set<int>{});
+    // S tapped, and W tapped twice, between two reads.
+    ASSERT_TRUE(key(SDL_KEYDOWN, SDL_SCANCODE_S) && key(SDL_KEYUP, SDL_SCANCODE_S));
+    ASSERT_TRUE(key(SDL_KEYDOWN, SDL_SCANCODE_W) && key(SDL_KEYUP, SDL_SCANCODE_W));
+    ASSERT_TRUE(key(SDL_KEYDOWN, SDL_SCANCODE_W) && key(SDL_KEYUP, SDL_SCANCODE_W));
+    EXPECT_EQ(downKeys(), (std::set<int>{0x11, 0x1F}));
+    EXPECT_EQ(downKeys(), std::set<int>{}) << "once";
+    // A tap before the keyboard is acquired is not reported.
+    keyboard->Unacquire();
+    ASSERT_TRUE(key(SDL_KEYDOWN, SDL_SCANCODE_A) && key(SDL_KEYUP, SDL_SCANCODE_A));
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    EXPECT_EQ(downKeys(), std::set<int>{});
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    keyboard->Release();
+    input->Release();
+    PlatBackEndSelect(PLAT_INPUT, "null");
+}
+
 }  // namespace

@@ -257,6 +257,22 @@ TEST_F(PadsFile, ChangesApplyAtTheirFrames) {
     keyboard->Release();
 }
 
+// A key down and up at the same frame is a tap: read down at that frame only, as a key pressed and let go
+// between two reads is; set down and up by hand between two reads, the same.
+TEST_F(PadsFile, AKeyDownAndUpAtOneFrameIsReadDownAtThatFrameOnly) {
+    const std::string path = dir_.Write("tap.pads", "2 key 0x1F down\n2 key 0x1F up\n");
+    ASSERT_EQ(PlatInputPadsFileLoad(path.c_str()), 1);
+    IDirectInputDevice8A* keyboard = Open(GUID_SysKeyboard, &c_dfDIKeyboard);
+    ASSERT_TRUE(keyboard);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    for (int frame = 0; frame < 4; ++frame) EXPECT_EQ(KeyAtNextFrame(keyboard, 0x1F), frame == 2 ? 0x80 : 0) << frame;
+    PlatInputNullKeySet(0x1E, 1);
+    PlatInputNullKeySet(0x1E, 0);
+    EXPECT_EQ(KeyAtNextFrame(keyboard, 0x1E), 0x80);
+    EXPECT_EQ(KeyAtNextFrame(keyboard, 0x1E), 0);
+    keyboard->Release();
+}
+
 // A repeat starts the script again from its frame 0 at its own frame, frame-0 changes included; changes at
 // or after the repeat's frame are never reached.
 TEST_F(PadsFile, ARepeatPlaysTheScriptAgainFromItsStart) {

@@ -118,28 +118,29 @@ TEST_F(SampleWorldWholeGame, TheTitleMenuPrintsTheTextsOfTheLanguageGiven) {
     ZeTextSetListener(nullptr, nullptr);
 }
 
-// The race with the rival: run along the course (W held) and the finish is reached within the lap time (the
-// next race then loads, the vehicle model again in a new world); stand at the start and the time runs out,
-// the race starting again.
-TEST_F(SampleWorldWholeGame, TheRaceIsWonByRunningToTheFinishAndLostByStanding) {
+// The first race: drive the craft down the course (W held) and the finish gate is reached within the lap
+// time (the next race then loads, the vehicle model again in a new world); stand at the start and the time
+// runs out, the race starting again.
+TEST_F(SampleWorldWholeGame, TheRaceIsWonByDrivingToTheFinishAndLostByStanding) {
     struct RaceSample {
         int won = 0, finished = 0, timedOut = 0, attempts = 0;
     };
     RaceSample last;
     recorder.onStep = [&](const std::string& step, int) {
-        if (step != "Frame" || CurrentLevel != RACE_LEVEL_MINES || !WorldInfo || !WorldInfo->race) return;
+        if (step != "Frame" || CurrentLevel != RACE_LEVEL_COLLAPSE || !WorldInfo || !WorldInfo->race) return;
         last.won |= Race.won;
         last.finished |= WorldInfo->race->mode.finished;
         last.timedOut |= WorldInfo->race->mode.timedOut;
         last.attempts = WorldInfo->race->lapAttempts;
     };
-    // 3 s of countdown, then the lap time of 15 s.
-    ASSERT_EQ(Run(1500, "10 key 0x11 down\n", "c04_race3"), 0);
+    // 3 s of countdown, then the lap time.
+    const int frames = int((3.0f + COURSE.lapTime) / kStep) + 60;
+    ASSERT_EQ(Run(frames, "10 key 0x11 down\n", "c04_race1"), 0);
     EXPECT_EQ(Reported(), "");
     EXPECT_TRUE(last.won && last.finished);
     EXPECT_FALSE(last.timedOut);
     last = RaceSample{};
-    ASSERT_EQ(Run(1500, "", "c04_race3"), 0);
+    ASSERT_EQ(Run(frames, "", "c04_race1"), 0);
     EXPECT_FALSE(last.won || last.finished);
     EXPECT_EQ(last.attempts, 1) << "the time ran out once and the race started again";
 }

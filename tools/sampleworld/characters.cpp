@@ -14,15 +14,15 @@ constexpr int JOINTS = 4;
 
 }  // namespace
 
-std::string SampleBodyModel(uint32_t colour, const std::vector<ZeVec3>& locators) {
+std::string SampleModel(uint32_t colour, const SampleModelShape& shape, const std::vector<ZeVec3>& locators) {
     FixtureModel model = FixtureSampleModel();
     if (!locators.empty()) {
         model.locatorJoints.assign(locators.size(), 255);
         for (const ZeVec3& at : locators) model.locatorPlaces.push_back({at.x, at.y, at.z});
     }
     model.joints = JOINTS;
-    model.rigidGeometry = ShapeGeometry(ShapeBox({-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}, 0xFFFFFFFF), 0);
-    model.skinnedGeometry = ShapeGeometry(ShapeBox({-0.25f, 1.3f, -0.25f}, {0.25f, 1.8f, 0.25f}, 0xFFFFFFFF), 1);
+    model.rigidGeometry = ShapeGeometry(ShapeBox(shape.lower[0], shape.lower[1], 0xFFFFFFFF), 0);
+    model.skinnedGeometry = ShapeGeometry(ShapeBox(shape.upper[0], shape.upper[1], 0xFFFFFFFF), 1);
     for (FixtureMaterial& material : model.materials) {
         material.diffuse[0] = float((colour >> 16) & 0xFF) / 255.0f;
         material.diffuse[1] = float((colour >> 8) & 0xFF) / 255.0f;
@@ -31,6 +31,10 @@ std::string SampleBodyModel(uint32_t colour, const std::vector<ZeVec3>& locators
     model.textureColours.clear();
     model.texAnims.clear();
     return WriteGhg(model).bytes;
+}
+
+std::string SampleBodyModel(uint32_t colour, const std::vector<ZeVec3>& locators) {
+    return SampleModel(colour, SAMPLE_BODY, locators);
 }
 
 namespace {
@@ -63,6 +67,15 @@ std::string Settings(float acceleration = 1.0f, float jumpSpeed = 2.0f) {
            std::to_string(acceleration) + "\njump_speed=" + std::to_string(jumpSpeed) + "\nhit_points=8\n";
 }
 
+// The race craft's: as low as its hull.
+std::string CraftSettings() {
+    const RaceCourse& c = COURSE;
+    return "mass=1\nradius=" + std::to_string(c.craftRadius) + "\nminy=0\nmaxy=" +
+           std::to_string(c.craftShape.upper[1].y) + "\nstop_speed=0.1\nwalk_speed=" +
+           std::to_string(c.craftRunSpeed / 2.0f) + "\nrun_speed=" + std::to_string(c.craftRunSpeed) +
+           "\nacceleration=2\nhit_points=8\n";
+}
+
 // What the baddie sees and hears: its view range, hearing distance and view heights.
 std::string Perception() {
     const Story& s = STORY;
@@ -81,10 +94,10 @@ std::string ComboRows() {
 }
 
 void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings,
-                   const std::vector<ZeVec3>& locators = {}) {
+                   const std::vector<ZeVec3>& locators = {}, const SampleModelShape& shape = SAMPLE_BODY) {
     const std::string name = SampleTypeName(number);
     const std::string folder = "chars/" + name + "/";
-    SampleAdd(files, folder + name + ".ghg", SampleBodyModel(colour, locators));
+    SampleAdd(files, folder + name + ".ghg", SampleModel(colour, shape, locators));
     SampleAdd(files, folder + name + ".txt", settings);
     for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
         const char* clip = AnimSlotNames[slot];
@@ -114,4 +127,9 @@ void SampleCharacters(std::vector<SampleWorldFile>* files) {
     // (locator 0, at chest height ahead of the body).
     const DogfightLayout& d = DOGFIGHT;
     CharacterType(files, d.pilotType, d.pilotColour, "weapon_shoot_locator=0\n" + Settings(), {d.gun});
+    // The races' craft, the players' and the rival's: a low hull with a cockpit, which the chase camera
+    // looks over down the course.
+    const RaceCourse& c = COURSE;
+    CharacterType(files, c.craftType, c.craftColour, CraftSettings(), {}, c.craftShape);
+    CharacterType(files, c.rivalType, c.rivalColour, CraftSettings(), {}, c.craftShape);
 }

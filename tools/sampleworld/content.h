@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/VuMath.h"
+#include "sampleworld/layout.h"
 #include "sampleworld/sampleworld.h"
 #include "support/level_text.h"
 
@@ -34,9 +35,11 @@ void SampleStoryScripts(std::vector<SampleWorldFile>* files);
 // The character types: the party's ("type000"), the story level's creatures' (a baddie that comes back in
 // a crate) and a bladed type with its combo: model, clips and settings text each.
 void SampleCharacters(std::vector<SampleWorldFile>* files);
-// A body standing on the origin (rigid, on the root joint) and a head (skinned), both of the colour: a model
-// of this kind has no textures of its own, so the colour is its materials' diffuse colour.
-// Locators, when given, stand at those places on the model (unattached to a joint).
+// A model of two boxes, both of the colour: a lower one on the root joint (rigid) and an upper one
+// (skinned). A model of this kind has no textures of its own, so the colour is its materials' diffuse
+// colour. Locators, when given, stand at those places on the model (unattached to a joint).
+std::string SampleModel(uint32_t colour, const SampleModelShape& shape, const std::vector<ZeVec3>& locators = {});
+// A body standing on the origin and a head on it.
 std::string SampleBodyModel(uint32_t colour, const std::vector<ZeVec3>& locators = {});
 // The audio configuration, the bank of effects and the music pieces the levels play.
 void SampleAudio(std::vector<SampleWorldFile>* files);

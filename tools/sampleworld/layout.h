@@ -158,19 +158,49 @@ struct Titles {
 };
 inline constexpr Titles TITLES{};
 
-// The race and the dogfight: a straight course along +z under a camera rail. The race's finish lies a
-// short run ahead of the start, within its lap time for a player who runs and out of it for one who stands.
+// A sample model's two boxes, each by its lowest and highest corner: the lower one on the root joint
+// (rigid), the upper one skinned.
+struct SampleModelShape {
+    ZeVec3 lower[2], upper[2];
+};
+// The characters' body: a body 1.3 high and a head on it.
+inline constexpr SampleModelShape SAMPLE_BODY = {{{-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}},
+                                                 {{-0.25f, 1.3f, -0.25f}, {0.25f, 1.8f, 0.25f}}};
+
+// The race and the dogfight: a straight course along +z under a camera rail, a checker floor between low
+// kerbs with posts along them. The races' players drive hovering craft (the chapter's party); the finish
+// gate stands a run of some seconds ahead of the start line.
 struct RaceCourse {
     float startZ = -20.0f, endZ = 460.0f, halfWidth = 12.0f;
     float railStep = 10.0f, railTop = 8.0f;
     int railPoints = 49;  // to z = 460
-    uint32_t colour = 0xFF707890;
+    // The floor's squares (square units a side) in two shades, so that its speed shows as it passes.
+    uint32_t colour = 0xFF8088A0, darkColour = 0xFF505870;
+    float square = 4.0f;
+    // The kerbs along both sides, too high to drive over, and on them posts every postStep, red and white in
+    // turn.
+    float kerbWidth = 0.6f, kerbHeight = 1.2f;
+    uint32_t kerbColour = 0xFF404048;
+    float postStep = 10.0f, postHeight = 2.0f;
+    uint32_t postColours[2] = {0xFFE03030, 0xFFF0F0F0};
+    // The start line, and the gate over the finish line (its crossbar gateHeight up).
+    uint32_t lineColour = 0xFFF0F0F0, gateColour = 0xFFF0C020;
+    float gateHeight = 5.0f;
     ZeVec3 start = {0.0f, 0.5f, 0.0f};
-    // At the course's far end: its mines fly a second for every 20 units, so the first lands after the race.
-    ZeVec3 rival = {0.0f, 0.5f, 400.0f};
-    int rivalType = 3;                     // the bladed type
-    float finishZ = 20.0f;                 // the finish area's middle (10 deep, the course's width)
-    float lapTime = 15.0f;                 // seconds, set by the race's level script
+    // The rival starts this far ahead and keeps about as far (its pace wants 25 units): its mines, thrown
+    // at 20 units a second, land on the player within a second or two.
+    ZeVec3 rival = {0.0f, 0.5f, 25.0f};
+    int rivalType = 34;  // a computer racer's craft
+    uint32_t rivalColour = 0xFFB040D0;
+    float finishZ = 100.0f;  // the finish area's middle (10 deep, the course's width)
+    float lapTime = 20.0f;   // seconds, set by the race's level script
+    // The players' craft: a low hull and a cockpit, hovering; the chase camera looks over it. Full stick
+    // drives it at three times its run speed.
+    int craftType = 120;
+    uint32_t craftColour = 0xFF30C0E0;
+    float craftRadius = 0.5f, craftRunSpeed = 5.0f;
+    SampleModelShape craftShape = {{{-0.45f, 0.0f, -0.7f}, {0.45f, 0.25f, 0.7f}},
+                                   {{-0.2f, 0.25f, -0.3f}, {0.2f, 0.5f, 0.2f}}};
 };
 inline constexpr RaceCourse COURSE{};
 

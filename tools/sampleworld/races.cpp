@@ -17,11 +17,49 @@
 
 namespace {
 
-enum { MTL_COURSE, MTL_MARK, MTL_COUNT };
+// The materials, by index: each names one of the scene's textures (the plain colours, then the floor's
+// checker image).
+enum { MTL_COURSE, MTL_MARK, MTL_KERB, MTL_POST_RED, MTL_POST_WHITE, MTL_LINE, MTL_GATE, MTL_COUNT };
+constexpr int TEXTURE_CHECKER = MTL_COUNT;
+// The scene's objects.
+enum { OBJ_FLOOR, OBJ_MARK, OBJ_KERBS, OBJ_POST_RED, OBJ_POST_WHITE, OBJ_LINE, OBJ_GATE, OBJ_MINE };
 
 std::vector<ShapeFace> CourseFloor() {
     const RaceCourse& c = COURSE;
-    return {ShapeFloor(-c.halfWidth, c.startZ, c.halfWidth, c.endZ, 0.0f, 0xFFFFFFFF, 8.0f)};
+    // The texture holds two squares a side.
+    return {ShapeFloor(-c.halfWidth, c.startZ, c.halfWidth, c.endZ, 0.0f, 0xFFFFFFFF, (c.endZ - c.startZ) / (2.0f * c.square))};
+}
+
+// A kerb along each side of the floor, too high to drive over.
+std::vector<ShapeFace> Kerbs() {
+    const RaceCourse& c = COURSE;
+    std::vector<ShapeFace> faces;
+    for (float side : {-1.0f, 1.0f}) {
+        const float inner = side * (c.halfWidth - c.kerbWidth), outer = side * c.halfWidth;
+        for (const ShapeFace& face : ShapeBox({std::min(inner, outer), 0.0f, c.startZ},
+                                              {std::max(inner, outer), c.kerbHeight, c.endZ}, 0xFFFFFFFF, 1.0f, false))
+            faces.push_back(face);
+    }
+    return faces;
+}
+
+// The finish gate about its place: a pillar beyond each kerb and the crossbar over the course.
+std::vector<ShapeFace> Gate() {
+    const RaceCourse& c = COURSE;
+    const float w = 0.5f, x = c.halfWidth + w, top = c.gateHeight;
+    std::vector<ShapeFace> faces;
+    for (const std::vector<ShapeFace>& part :
+         {ShapeBox({-x - w, 0.0f, -w}, {-x + w, top, w}, 0xFFFFFFFF), ShapeBox({x - w, 0.0f, -w}, {x + w, top, w}, 0xFFFFFFFF),
+          ShapeBox({-x - w, top, -w}, {x + w, top + 2.0f * w, w}, 0xFFFFFFFF)})
+        faces.insert(faces.end(), part.begin(), part.end());
+    return faces;
+}
+
+// A line across the course about its place, just above the floor.
+std::vector<ShapeFace> Line() {
+    const RaceCourse& c = COURSE;
+    const float inner = c.halfWidth - c.kerbWidth;
+    return {ShapeFloor(-inner, -0.5f, inner, 0.5f, 0.02f, 0xFFFFFFFF, 1.0f)};
 }
 
 // The camera rail along +z over the course (the stick's up runs along it), and the tube's middle line, on
@@ -37,20 +75,43 @@ std::vector<FixtureSpline> Rail() {
     return splines;
 }
 
-// The course scene: the floor, and the models the level's logic draws (a mine, the fighters, the door).
-std::string Scene(const std::vector<std::pair<const char*, ZeVec3>>& specials) {
+// The course scene: the checker floor between its kerbs, the posts along them, and the models the level's
+// logic draws (a mine, the fighters, the door); a race's also has its start line and finish gate.
+std::string Scene(const std::vector<std::pair<const char*, ZeVec3>>& specials, bool race) {
+    const RaceCourse& c = COURSE;
     FixtureScene scene;
-    scene.textureColours = {COURSE.colour, 0xFFE04040};
+    scene.textureColours = {c.colour, 0xFFE04040, c.kerbColour, c.postColours[0], c.postColours[1], c.lineColour,
+                            c.gateColour};
+    scene.textureImages = {ShapeCheckerDds(c.colour, c.darkColour)};
     for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
+    scene.materials[MTL_COURSE].tid = int16_t(0x8000 | TEXTURE_CHECKER);
+    const float post = 0.4f;
     scene.objects = {ShapeObject(CourseFloor(), MTL_COURSE),
-                     ShapeObject(ShapeBox({-0.4f, 0.0f, -0.4f}, {0.4f, 0.4f, 0.4f}, 0xFFFFFFFF), MTL_MARK)};
-    ShapePlace(&scene, 0, {0.0f, 0.0f, 0.0f}, "course", false);
-    for (const auto& [name, at] : specials) ShapePlace(&scene, 1, at, name, true);
+                     ShapeObject(ShapeBox({-0.4f, 0.0f, -0.4f}, {0.4f, 0.4f, 0.4f}, 0xFFFFFFFF), MTL_MARK),
+                     ShapeObject(Kerbs(), MTL_KERB),
+                     ShapeObject(ShapeBox({-post, 0.0f, -post}, {post, c.postHeight, post}, 0xFFFFFFFF), MTL_POST_RED),
+                     ShapeObject(ShapeBox({-post, 0.0f, -post}, {post, c.postHeight, post}, 0xFFFFFFFF), MTL_POST_WHITE),
+                     ShapeObject(Line(), MTL_LINE),
+                     ShapeObject(Gate(), MTL_GATE),
+                     // A mine at its full size, a flat block as wide as its reach (the mines' base radius).
+                     ShapeObject(ShapeBox({-0.5f, 0.0f, -0.5f}, {0.5f, 0.25f, 0.5f}, 0xFFFFFFFF), MTL_MARK)};
+    ShapePlace(&scene, OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "course", false);
+    ShapePlace(&scene, OBJ_KERBS, {0.0f, 0.0f, 0.0f}, "kerbs", false);
+    const float postX = c.halfWidth - c.kerbWidth / 2.0f;
+    int n = 0;
+    for (float z = c.startZ; z <= c.endZ; z += c.postStep, ++n)
+        for (float x : {-postX, postX}) ShapePlace(&scene, n % 2 ? OBJ_POST_WHITE : OBJ_POST_RED, {x, c.kerbHeight, z}, "", false);
+    if (race) {
+        ShapePlace(&scene, OBJ_LINE, {0.0f, 0.0f, c.start.z}, "start_line", false);
+        ShapePlace(&scene, OBJ_GATE, {0.0f, 0.0f, c.finishZ}, "finish_gate", false);
+    }
+    for (const auto& [name, at] : specials)
+        ShapePlace(&scene, std::string(name) == "mine" ? OBJ_MINE : OBJ_MARK, at, name, true);
     scene.splines = Rail();
     return WriteGsc(scene).bytes;
 }
 
-std::string Terrain() { return ShapeTerrainFile({CourseFloor()}); }
+std::string Terrain() { return ShapeTerrainFile({CourseFloor(), Kerbs()}); }
 
 std::string Head(ZeVec3 start) {
     const int top[3] = {30, 30, 80}, bottom[3] = {120, 60, 40};
@@ -74,7 +135,7 @@ void RaceLevel(std::vector<SampleWorldFile>* files, const std::string& file,
                const std::vector<std::pair<const char*, ZeVec3>>& specials, bool rival) {
     const RaceCourse& c = COURSE;
     const std::string folder = "levels/chapter04/";
-    AddLevel(files, "chapter04", file, Scene(specials), Head(c.start));
+    AddLevel(files, "chapter04", file, Scene(specials, true), Head(c.start));
     Ai2Description ai;
     Ai2Path walk = Ai2LinePath(2, "walk");
     walk.nodes[0].z = c.start.z, walk.nodes[1].z = c.finishZ;
@@ -114,7 +175,7 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
     LevelTextDesc text;
     text.head = Head(d.start);
     text.blocks = {{"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door_to_b")}}}};
-    AddLevel(files, "chapter12", "c12_dogfight", Scene({{"Door_A", {c.halfWidth + 2.0f, 0.0f, d.doorZ}}}),
+    AddLevel(files, "chapter12", "c12_dogfight", Scene({{"Door_A", {c.halfWidth + 2.0f, 0.0f, d.doorZ}}}, false),
              WriteLevelText(text).text);
     // The fighters' flight spline: launched at once, two of them, flying back toward the craft.
     FspSpline path;

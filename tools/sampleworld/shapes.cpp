@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "support/images.h"
+
 namespace {
 
 ZeVec3 Sub(ZeVec3 a, ZeVec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -36,6 +38,16 @@ ShapeFace ShapeFloor(float x0, float z0, float x1, float z1, float y, uint32_t c
 
 ShapeFace ShapeRamp(float x0, float z0, float y0, float x1, float z1, float y1, uint32_t colour) {
     return {{{x0, y0, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y0, z0}}, colour, 1.0f};
+}
+
+std::string ShapeCheckerDds(uint32_t light, uint32_t dark) {
+    std::string texels;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t c = ((x / 8) ^ (y / 8)) ? dark : light;
+            texels.append(reinterpret_cast<const char*>(&c), 4);
+        }
+    return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
 }
 
 FixtureGeometry ShapeGeometry(const std::vector<ShapeFace>& faces, int material) {

@@ -24,6 +24,10 @@ ShapeFace ShapeFloor(float x0, float z0, float x1, float z1, float y, uint32_t c
 // A slope rising along +z from (x0, y0, z0) to (x1, y1, z1).
 ShapeFace ShapeRamp(float x0, float z0, float y0, float x1, float z1, float y1, uint32_t colour);
 
+// A 16 x 16 texture of 8 x 8 squares in two colours (light at the corner): a floor of it shows its
+// texturing, its perspective and its motion past the camera.
+std::string ShapeCheckerDds(uint32_t light, uint32_t dark);
+
 // Drawn geometry: an indexed triangle list with each face's normal, on one material.
 FixtureGeometry ShapeGeometry(const std::vector<ShapeFace>& faces, int material);
 // A scene object of the faces' geometry on one material, its box round them.

@@ -22,17 +22,8 @@ namespace {
 enum { MTL_FLOOR, MTL_WALL, MTL_RAMP, MTL_DOOR, MTL_COIN, MTL_CRATE, MTL_LEVER, MTL_PAD, MTL_TURRET, MTL_COUNT };
 constexpr int TEXTURE_CHECKER = MTL_COUNT;
 
-// A 16 x 16 texture of 8 x 8 squares in two greys: the floor shows its texturing and its perspective.
-std::string CheckerDds() {
-    const Story& s = STORY;
-    std::string texels;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const uint32_t c = ((x / 8) ^ (y / 8)) ? s.checkerDark : s.checkerLight;
-            texels.append(reinterpret_cast<const char*>(&c), 4);
-        }
-    return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
-}
+// The floor's checker in two greys: the floor shows its texturing and its perspective.
+std::string CheckerDds() { return ShapeCheckerDds(STORY.checkerLight, STORY.checkerDark); }
 
 // Node i of the guards' ring path, on the floor.
 ZeVec3 RingNode(int i) {

@@ -25,11 +25,17 @@ constexpr float MINE_INTERVAL = 1.0f;
 constexpr float MINE_SPEED = 20.0f;
 constexpr float MINE_GRAVITY = -10.0f;
 constexpr float MINE_SIZE = 0.1f;
-constexpr uint32_t MINE_PART_FLAGS = 667;
+// The mine part dies when it stops, hits characters, keeps its slot and its life off screen, and spins;
+// it stops where it first strikes the ground (bounced on, it would roll on for seconds past its target).
+constexpr uint32_t MINE_PART_FLAGS = 667 | PARTF_NO_BOUNCE;
 constexpr float FACTOR_STEP = 0.01f;
 constexpr float FACTOR_MIN = 0.5f;
 constexpr float FACTOR_MAX = 1.3f;
 constexpr uint8_t MARK_RACER = 5;
+constexpr float AIM_NEAR = 1e-3f;  // closer across than this, a throw goes straight up or down
+constexpr int AIM_ROUNDS = 16;       // at most this many steps toward the lead's flight time
+constexpr float AIM_SETTLED = 1e-3f;  // seconds: a flight time missed by less is found
+constexpr float AIM_FLAT = 1e-6f;     // a secant flatter than this steps on by the miss alone
 
 RaceBlock* Block() { return WorldInfo ? WorldInfo->race : nullptr; }
 
@@ -98,22 +104,67 @@ void MineThrow(GameObject* rival, const GameObject* target, float frameTime) {
 
 }  // namespace
 
+namespace {
+
+// A throw at speed from start to the point under the fall (the gravity's size, above 0): the launch
+// velocity and the seconds until the piece comes down to the point's height. The lower of the two arcs
+// through the point, or, where the point is out of reach, the elevation that throws farthest toward it.
+float ThrowAt(const ZeVec3& start, const ZeVec3& point, float speed, float fall, ZeVec3* out) {
+    const float dx = point.x - start.x, dz = point.z - start.z, dy = point.y - start.y;
+    const float across = std::sqrt(dx * dx + dz * dz);
+    if (across < AIM_NEAR) {
+        // Straight above or below: dropped, or thrown up just high enough.
+        const float up = dy > 0.0f ? std::fmin(speed, std::sqrt(2.0f * fall * dy)) : 0.0f;
+        *out = {0.0f, up, 0.0f};
+        return dy > 0.0f ? up / fall : std::sqrt(-2.0f * dy / fall);
+    }
+    const float v2 = speed * speed;
+    const float reach = v2 * v2 - fall * (fall * across * across + 2.0f * dy * v2);
+    float slope;  // the tangent of the elevation
+    if (reach >= 0.0f) {
+        slope = (v2 - std::sqrt(reach)) / (fall * across);
+    } else {
+        const float level = v2 - 2.0f * fall * dy;
+        slope = level > 0.0f ? speed / std::sqrt(level) : 1.0f;
+    }
+    const float cosine = 1.0f / std::sqrt(1.0f + slope * slope);
+    const float flat = speed * cosine, rise = flat * slope;
+    *out = {flat * dx / across, rise, flat * dz / across};
+    // The seconds to the point, or out of reach until the piece comes back down to the point's height.
+    if (reach >= 0.0f) return across / flat;
+    const float under = rise * rise - 2.0f * fall * dy;
+    return (rise + std::sqrt(under > 0.0f ? under : 0.0f)) / fall;
+}
+
+}  // namespace
+
 void RaceAimVelocity(const ZeVec3* start, const ZeVec3* target, const ZeVec3* relative, float speed, float gravity,
                      ZeVec3* out) {
     if (!start || !target || !out) return;
     *out = {0.0f, 0.0f, 0.0f};
-    const float distance = ZeVec3DistXZ(target, start, nullptr);
-    if (!(speed > 0.0f) || !(distance > 0.0f)) return;
-    const float flight = distance / speed;
-    // Where the target will be when the piece comes down.
-    ZeVec3 lead = *target;
-    if (relative) {
-        lead.x += relative->x * flight;
-        lead.z += relative->z * flight;
+    const float fall = -gravity;
+    if (!(speed > 0.0f) || !(fall > 0.0f)) return;
+    if (!relative) {
+        ThrowAt(*start, *target, speed, fall, out);
+        return;
     }
-    out->x = (lead.x - start->x) / flight;
-    out->z = (lead.z - start->z) / flight;
-    out->y = (target->y - start->y) / flight - 0.5f * gravity * flight;
+    // Where the target will be when the piece comes down: the flight time t at which a throw at the target's
+    // place after t takes t, by secant steps from the throw at where it is now.
+    auto miss = [&](float t) {
+        const ZeVec3 lead = {target->x + relative->x * t, target->y, target->z + relative->z * t};
+        return ThrowAt(*start, lead, speed, fall, out) - t;
+    };
+    float before = 0.0f, missBefore = miss(before);
+    float flight = before + missBefore;
+    for (int round = 0; round < AIM_ROUNDS; ++round) {
+        const float missNow = miss(flight);
+        if (std::fabs(missNow) < AIM_SETTLED) return;
+        const float slope = (missNow - missBefore) / (flight - before);
+        const float next = std::fabs(slope) > AIM_FLAT ? flight - missNow / slope : flight + missNow;
+        before = flight, missBefore = missNow;
+        flight = next > 0.0f ? next : 0.0f;
+    }
+    miss(flight);
 }
 
 int GameAIActSetLapTime(AISysLevel*, AIScriptInstance* instance, AICharacter*, char* const* args, int count,

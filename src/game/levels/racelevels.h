@@ -192,9 +192,10 @@ void RaceMinePartEnded(Part* part, int how);
 // curve) and the heading of a direction (unit direction, w the yaw as a binary angle).
 void RacePointAtDistance(const FlightSpline* spline, ZeVec4* out, float distance);
 void RaceHeading(const ZeVec3* direction, ZeVec4* heading);
-// The launch velocity that lands a lobbed piece from start on the target (moving at relative velocity):
-// horizontal speed toward the target's place after the flight, vertical so that gravity lands it at the
-// target's height.
+// The launch velocity of a piece thrown at speed from start under gravity (negative: down) to land on the
+// target, led by its relative velocity over the flight: the lower of the two arcs where the target is in
+// reach, the throw that goes farthest toward it where it is not. No throw (zero) without speed or a
+// downward gravity.
 void RaceAimVelocity(const ZeVec3* start, const ZeVec3* target, const ZeVec3* relative, float speed, float gravity,
                      ZeVec3* out);
 // The text and size factor of a number shown for a time: the whole seconds + 1, the size pulsing up to

@@ -424,6 +424,8 @@ constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, AreaNames na
 // A chapter's party when nothing carried one in: its character types, ended by 255 (placeholders a data
 // set renames). Chapter one's: the party's first type and a bladed one.
 constexpr uint8_t CHAPTER1_PARTY[] = {0, 3, NONE};
+// The races' chapter: the players' race craft.
+constexpr uint8_t CHAPTER4_PARTY[] = {120, NONE};
 // The dogfight's chapter: the heavy blaster's type, whose attack fires the craft's bolts.
 constexpr uint8_t CHAPTER12_PARTY[] = {95, NONE};
 constexpr AreaInfo Party(AreaInfo row, const uint8_t* characters) {
@@ -456,7 +458,7 @@ AreaInfo AreaTable[AREA_COUNT] = {
     /*  0 */ CoinTargets(Party(Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0), CHAPTER1_PARTY), 10, 10),
     /*  1 */ Chapter(LEVELS_C02, "chapter02", AREA_NAMES("1_2"), 2, 0),
     /*  2 */ Chapter(LEVELS_C03, "chapter03", AREA_NAMES("1_3"), 3, 0),
-    /*  3 */ Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1_4"), 4, AREAF_NO_FREE_PLAY),
+    /*  3 */ Party(Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1_4"), 4, AREAF_NO_FREE_PLAY), CHAPTER4_PARTY),
     /*  4 */ Chapter(LEVELS_C05, "chapter05", AREA_NAMES("1_5"), 5, 0),
     /*  5 */ Chapter(LEVELS_C06, "chapter06", AREA_NAMES("1_6"), 6, 0),
     /*  6 */ Other(LEVELS_E1, "ending1", AREA_NAMES("1_E"), AREAF_ENDING),

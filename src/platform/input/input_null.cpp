@@ -21,6 +21,7 @@ struct NullPad {
 
 struct NullState {
     BYTE keys[DIKEYBOARD_STATE_SIZE];
+    BYTE pressedSinceRead[DIKEYBOARD_STATE_SIZE];  // keys set down since the last keyboard read
     DIMOUSESTATE mouse;  // motion gathered since the last read, and the buttons
     NullPad pads[PLAT_NULL_PAD_SLOTS];
     int keyboardLoss;
@@ -95,10 +96,14 @@ protected:
     // One read is one frame of the script.
     void ReadState(void* data) override {
         ApplyScript();
-        memcpy(data, s_null.keys, sizeof s_null.keys);
+        BYTE* keys = static_cast<BYTE*>(data);
+        for (int code = 0; code < DIKEYBOARD_STATE_SIZE; ++code)
+            keys[code] = s_null.keys[code] | s_null.pressedSinceRead[code];
+        memset(s_null.pressedSinceRead, 0, sizeof s_null.pressedSinceRead);
         ++s_null.frame;
     }
     void DescribeCaps(DIDEVCAPS* caps) override { caps->dwButtons = DIKEYBOARD_STATE_SIZE; }
+    void Acquired() override { memset(s_null.pressedSinceRead, 0, sizeof s_null.pressedSinceRead); }
 };
 
 class NullMouse : public PlatInputDevice {
@@ -178,6 +183,7 @@ void* PlatInputNullCreate() {
 
 void PlatInputNullReset() {
     memset(s_null.keys, 0, sizeof s_null.keys);
+    memset(s_null.pressedSinceRead, 0, sizeof s_null.pressedSinceRead);
     memset(&s_null.mouse, 0, sizeof s_null.mouse);
     for (NullPad& pad : s_null.pads) {
         pad.listed = pad.attached = 0;
@@ -198,6 +204,7 @@ void PlatInputNullKeySet(int code, int down) {
         return;
     }
     s_null.keys[code] = down ? 0x80 : 0;
+    if (down) s_null.pressedSinceRead[code] = 0x80;
 }
 
 void PlatInputNullMouseMove(int dx, int dy, int dz) {

@@ -14,6 +14,7 @@ enum { PLAT_NULL_PAD_SLOTS = 4 };
 // Everything up and centred, no pads, no failures, no script, frame 0.
 void PlatInputNullReset();
 
+// A key set down and up again before the next keyboard read reads down at that read (a tap).
 void PlatInputNullKeySet(int code, int down);
 // Adds motion that the next mouse read reports.
 void PlatInputNullMouseMove(int dx, int dy, int dz);

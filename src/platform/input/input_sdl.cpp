@@ -50,11 +50,17 @@ GUID PadGuid(SDL_JoystickID id) {
     return guid;
 }
 
+// The keyboard: the keys SDL holds down, and those whose key-down event came since the last read. SDL's
+// state alone loses a key pressed and released between two reads (both events taken by one pump of a
+// slow frame); the event watch keeps it for the next read.
 class SdlKeyboard : public PlatInputDevice {
 public:
-    explicit SdlKeyboard(PlatInputObject* owner) : PlatInputDevice(owner, DI8DEVTYPE_KEYBOARD) {}
+    explicit SdlKeyboard(PlatInputObject* owner) : PlatInputDevice(owner, DI8DEVTYPE_KEYBOARD) {
+        sdl.SDL_AddEventWatch(Watch, this);
+    }
 
 protected:
+    ~SdlKeyboard() override { sdl.SDL_DelEventWatch(Watch, this); }
     void ReadState(void* data) override {
         BYTE* keys = static_cast<BYTE*>(data);
         memset(keys, 0, DIKEYBOARD_STATE_SIZE);
@@ -64,8 +70,24 @@ protected:
             if (!down[scancode]) continue;
             if (int code = PlatSdlScancodeToKey(scancode)) keys[code] = 0x80;
         }
+        for (int code = 0; code < DIKEYBOARD_STATE_SIZE; ++code)
+            if (pressedSinceRead_[code]) keys[code] = 0x80;
+        memset(pressedSinceRead_, 0, sizeof pressedSinceRead_);
     }
     void DescribeCaps(DIDEVCAPS* caps) override { caps->dwButtons = DIKEYBOARD_STATE_SIZE; }
+    // Presses from before the device was acquired are not reported.
+    void Acquired() override { memset(pressedSinceRead_, 0, sizeof pressedSinceRead_); }
+
+private:
+    // Called for each event as SDL queues it: keyboard events come from the event pump, on the main thread.
+    static int SDLCALL Watch(void* user, SDL_Event* event) {
+        if (event->type != SDL_KEYDOWN) return 1;
+        if (int code = PlatSdlScancodeToKey(event->key.keysym.scancode))
+            static_cast<SdlKeyboard*>(user)->pressedSinceRead_[code] = 1;
+        return 1;
+    }
+
+    uint8_t pressedSinceRead_[DIKEYBOARD_STATE_SIZE] = {};
 };
 
 class SdlMouse : public PlatInputDevice {

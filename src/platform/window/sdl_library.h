@@ -25,6 +25,8 @@
     X(SDL_SetWindowDisplayMode)        \
     X(SDL_GetWindowFlags)              \
     X(SDL_PollEvent)                   \
+    X(SDL_AddEventWatch)               \
+    X(SDL_DelEventWatch)               \
     X(SDL_ShowCursor)                  \
     X(SDL_ShowSimpleMessageBox)        \
     X(SDL_GetDesktopDisplayMode)       \

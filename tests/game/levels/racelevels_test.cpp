@@ -716,18 +716,70 @@ TEST_F(RaceTest, TheRivalPacesTheNearerPlayerAndLobsAMineEachSecond) {
     EXPECT_EQ(Run(GameAIActZorvak, nullptr, {}, 0), 1) << "no character: done";
 }
 
-TEST_F(RaceTest, TheLobLandsOnTheTargetAtItsHeight) {
-    const ZeVec3 start = {0.0f, 2.0f, 0.0f}, target = {20.0f, 0.0f, 0.0f}, still = {0.0f, 0.0f, 0.0f};
-    ZeVec3 v;
-    RaceAimVelocity(&start, &target, &still, 20.0f, -10.0f, &v);
-    // One second of flight: 20 across, from 2 up to 0 under gravity 10.
-    EXPECT_NEAR(v.x, 20.0f, 1e-4f);
-    EXPECT_NEAR(start.y + v.y * 1.0f - 5.0f, 0.0f, 1e-4f);
-    const ZeVec3 moving = {0.0f, 0.0f, 3.0f};
-    RaceAimVelocity(&start, &target, &moving, 20.0f, -10.0f, &v);
-    EXPECT_NEAR(v.z, 3.0f, 1e-4f) << "led by the target's motion over the flight";
-    RaceAimVelocity(&start, &start, &moving, 20.0f, -10.0f, &v);
-    EXPECT_EQ(v.x + v.y + v.z, 0.0f) << "no distance: no throw velocity";
+// Where a piece thrown from start with velocity v under gravity 10 is after t seconds.
+ZeVec3 Thrown(const ZeVec3& start, const ZeVec3& v, float t) {
+    return {start.x + v.x * t, start.y + v.y * t - 5.0f * t * t, start.z + v.z * t};
+}
+// The seconds until it comes down to height y.
+float DownTo(const ZeVec3& start, const ZeVec3& v, float y) {
+    return (v.y + std::sqrt(v.y * v.y + 20.0f * (start.y - y))) / 10.0f;
+}
+// How far across it has come once it is down to height y, thrown at speed 20 at an elevation.
+float RangeAt(float elevation, float drop) {
+    const ZeVec3 v = {20.0f * std::cos(elevation), 20.0f * std::sin(elevation), 0.0f};
+    return v.x * DownTo({0, drop, 0}, v, 0.0f);
+}
+
+TEST_F(RaceTest, TheMineIsThrownAtItsSpeedOnTheLowerArcOrAsFarAsItGoes) {
+    // The rival's throw: speed 20, gravity -10. In reach (at most 40 across on the flat) the piece passes
+    // through the target on the lower of the two arcs; out of reach it goes as far as a throw can.
+    struct Case {
+        const char* name;
+        ZeVec3 start, target, relative;
+        bool inReach;
+    } cases[] = {
+        {"25 ahead on the flat", {0, 1, 0}, {0, 1, 25}, {0, 0, 0}, true},
+        {"20 across, 1.5 down", {0, 2, 0}, {20, 0.5f, 0}, {0, 0, 0}, true},
+        {"10 ahead, 3 up", {0, 0, 0}, {0, 3, 10}, {0, 0, 0}, true},
+        {"running away at 5", {0, 1.5f, 0}, {3, 0.5f, 20}, {0, 0, 5}, true},
+        {"coming closer at 6", {0, 1.5f, 0}, {-2, 0.5f, 30}, {1, 0, -6}, true},
+        {"400 ahead on the flat", {0, 1, 0}, {0, 1, 400}, {0, 0, 0}, false},
+        {"400 ahead, 5 down", {0, 5, 0}, {0, 0, 400}, {0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZeVec3 v;
+        RaceAimVelocity(&c.start, &c.target, &c.relative, 20.0f, -10.0f, &v);
+        EXPECT_NEAR(std::sqrt(ZeVec3Dot(&v, &v)), 20.0f, 1e-3f) << "thrown at its speed";
+        const float flat = std::sqrt(v.x * v.x + v.z * v.z);
+        const float elevation = std::atan2(v.y, flat);
+        if (c.inReach) {
+            // The piece meets the (moving) target: its nearest pass within 3 s.
+            float nearest = 1e9f, when = 0.0f;
+            for (float t = 0.0f; t < 3.0f; t += 1e-3f) {
+                const ZeVec3 piece = Thrown(c.start, v, t);
+                const ZeVec3 there = {c.target.x + c.relative.x * t, c.target.y, c.target.z + c.relative.z * t};
+                const float d = ZeVec3Dist(&piece, &there, nullptr);
+                if (d < nearest) nearest = d, when = t;
+            }
+            EXPECT_LT(nearest, 0.05f) << "at " << when << " s";
+            EXPECT_LT(elevation, 0.7854f) << "the lower arc";
+        } else {
+            // The farthest throw toward the target: a little higher or lower falls shorter.
+            const float drop = c.start.y - c.target.y;
+            EXPECT_GT(RangeAt(elevation, drop), RangeAt(elevation + 0.03f, drop));
+            EXPECT_GT(RangeAt(elevation, drop), RangeAt(elevation - 0.03f, drop));
+            EXPECT_NEAR(v.x, 0.0f, 1e-4f) << "toward the target";
+            EXPECT_GT(v.z, 0.0f);
+        }
+    }
+    // Without speed or a downward pull nothing is thrown.
+    const ZeVec3 start = {0, 0, 0}, target = {0, 0, 10};
+    for (float speed : {0.0f, 20.0f}) {
+        ZeVec3 v = {1, 1, 1};
+        RaceAimVelocity(&start, &target, nullptr, speed, speed > 0.0f ? 0.0f : -10.0f, &v);
+        EXPECT_EQ(v.x == 0.0f && v.y == 0.0f && v.z == 0.0f, true) << speed;
+    }
 }
 
 }  // namespace

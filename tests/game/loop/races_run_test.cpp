@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kRivalType = 3;
 constexpr int kDogfightPilotType = 95;
+constexpr int kRaceCraftType = 120;
 constexpr int kDogfightArea = 13;  // chapter 12
 constexpr const char* kBody = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=4\nwalk_speed=2\n";
 
@@ -47,6 +48,7 @@ protected:
         WriteCharacterType(0, kBody);
         WriteCharacterType(kRivalType, kBody);
         WriteCharacterType(kDogfightPilotType, kBody);  // the dogfight chapter's party
+        WriteCharacterType(kRaceCraftType, kBody);      // the races' chapter's party
     }
 
     // A level of chapter 4 or 12 over the sample scene (with its extra specials and splines), a floor from
