@@ -1,9 +1,12 @@
 // Per-call cost of the device layer on the null Direct3D back end, so the renderer can budget a frame:
 // a checked render-state set, a checked and validated draw (and one recorded for a test), the device
 // work of an empty frame (its clears and the present copy), and what reading a presented frame back
-// costs.
+// costs, and a new glyph's upload into the text font's atlas.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
+#include "engine/render/d3dapicalls.h"
 #include "engine/render/d3dcalls.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/zeapi.h"
@@ -122,6 +125,38 @@ void BM_EmptyFramePresentAndReadBack(benchmark::State& state) {
     d3dBeginScene();
 }
 BENCHMARK(BM_EmptyFramePresentAndReadBack);
+
+// A new glyph's upload the way the text font writes it: a lock of the glyph's 12 x 16 rectangle of the
+// 512 x 512 A8R8G8B8 atlas, its coverage written, the unlock. The rectangle moves along the atlas's
+// shelves as glyphs do.
+void BM_AtlasGlyphUpload(benchmark::State& state) {
+    NullFrame frame;
+    IDirect3DTexture9* atlas = nullptr;
+    if (FAILED(d3dCreateTexture(512, 512, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlas, nullptr)) || !atlas) {
+        state.SkipWithError("no atlas texture");
+        return;
+    }
+    constexpr int kWidth = 12, kHeight = 16;
+    int x = 0, y = 0;
+    for (auto _ : state) {
+        RECT rect = {x, y, x + kWidth, y + kHeight};
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(ZedxFw_LockTexture(atlas, 0, &locked, &rect, 0))) {
+            for (int row = 0; row < kHeight; ++row) {
+                uint32_t* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch);
+                for (int column = 0; column < kWidth; ++column) pixels[column] = uint32_t(row * 16 + column) << 24 | 0xFFFFFFu;
+            }
+            ZedxFw_UnlockTexture(atlas, 0);
+        }
+        if ((x += kWidth + 1) + kWidth > 512) {
+            x = 0;
+            if ((y += kHeight + 1) + kHeight > 512) y = 0;
+        }
+        benchmark::ClobberMemory();
+    }
+    ZeD3DRelease(&atlas);
+}
+BENCHMARK(BM_AtlasGlyphUpload);
 
 }  // namespace
 

@@ -1,9 +1,10 @@
 // The game's frame and start-up, run as `tamoquorvex -headless` runs them: the entry point, the hardware
 // start-up and the device created on the null Direct3D back end, the titles level with no data (an empty
 // level), then the frame loop. One iteration of BM_HeadlessFrame is one pass of the program's frame loop
-// (messages, device check, world step, the five world passes, the 2D pass and the present), timed from
-// one frame's start to the next. BM_StartupToFirstFrame is the time from the entry point to the first
-// frame of the titles level.
+// (messages, device check, world step, the five world passes, the 2D pass and the present) once the
+// titles settled, timed from one frame's start to the next. BM_StartupToFirstFrame is the time from the
+// entry point to the first frame of the titles level. Both run with empty data and user folders of their
+// own, made for the process.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,8 +18,17 @@
 #include "engine/render/d3dcore.h"
 #include "game/loop/main.h"
 #include "game/world/gameflow.h"
+#include "platform/paths.h"
+#include "support/capture.h"
 
 namespace {
+
+// The frames before the timed ones: the titles' first frames make their menu and its text (the first a
+// thousand times a steady frame), so a run that timed them would time the start, not the frame.
+constexpr int kSettleFrames = 120;
+// The steady frames timed in a run. The title menu waits 30 s (1,800 frames) before it plays its movie
+// (which, with no data, reports it missing): the run ends well before, so nothing is logged.
+constexpr int kTimedFrames = 1200;
 
 // The options of a headless run with a fixed frame time; no frame limit (the benchmark closes the window).
 void SetHeadlessOptions() {
@@ -34,6 +44,9 @@ void SetHeadlessOptions() {
 }
 
 void RunProgram() {
+    static TempDir folder;  // empty: no data, and the run's user files kept out of the user's own folder
+    PlatDataRootSet(folder.Path().c_str());
+    PlatUserRootSet(folder.Path().c_str());
     GameFlowReset();
     WorldsReset();
     char program[] = "tamoquorvex";
@@ -49,6 +62,7 @@ int IsStep(const char* step, const char* name) { return step[0] == name[0] && st
 // at the first timed frame and at the end.
 struct FrameRun {
     benchmark::State* state;
+    int frames;
     int timing;
     int done;
     long lines;
@@ -64,13 +78,13 @@ void CountLine(int, const char*, void* user) {
     if (run->timing) ++run->lines;
 }
 
-// Each frame of the loop announces "Frame" before its work: one benchmark iteration per frame, and the
-// window is closed once the benchmark has its iterations.
+// Each frame of the loop announces "Frame" before its work: once the titles settled, one benchmark
+// iteration per frame, and the window is closed once the benchmark has its iterations.
 void FrameStart(const char* step, int, void* user) {
     FrameRun* run = static_cast<FrameRun*>(user);
     if (run->done) return;
     if (IsStep(step, "ModeStart") && run->timing) ++run->modeStarts;
-    if (!IsStep(step, "Frame")) return;
+    if (!IsStep(step, "Frame") || ++run->frames <= kSettleFrames) return;
     if (!run->timing) run->pixelsAtStart = *ZeD3DFramePassPixels();
     run->timing = 1;
     if (run->state->KeepRunning()) return;
@@ -90,7 +104,7 @@ int CountBegins(const char* step, int result, void* user) {
 
 void BM_HeadlessFrame(benchmark::State& state) {
     SetHeadlessOptions();
-    FrameRun run{&state, 0, 0, 0, 0, 0, 0, {}, {}};
+    FrameRun run{&state, 0, 0, 0, 0, 0, 0, 0, {}, {}};
     ZeConsoleListenerSet(CountLine, &run);
     ZeFlowHooksSet(FrameStart, CountBegins, &run);
     RunProgram();
@@ -121,7 +135,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
         state.SkipWithError(why);
     }
 }
-BENCHMARK(BM_HeadlessFrame);
+BENCHMARK(BM_HeadlessFrame)->Iterations(kTimedFrames);
 
 // From the entry point to the first frame of the titles level (start-up, window, device, SuperBuffer,
 // the level and mode passes), then a quick quit.

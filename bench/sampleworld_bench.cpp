@@ -2,15 +2,20 @@
 // arena's loads from the file cache, one frame of each with player 1 walking (the arena's the busiest frame
 // of the sample world: two dozen fighters, the turret, fountains and PART throwers), and the program's start
 // to its first frame; the title menu's, a race's, the dogfight's and the hub's frames; the start the way the
-// game starts (the start-up screens) to the first title frame. Goals: LoadLevel under 50 ms; one headless
-// frame under 334 us of CPU (4,000,000 instructions); the start to the first frame under 100 ms of CPU, and
-// to the first title frame under 60 M instructions.
+// game starts (the start-up screens) to the end of the first title frame; the dearest frame of a long run
+// of each of six levels. Goals: LoadLevel under 50 ms; one headless frame under 334 us of CPU (4,000,000
+// instructions), the dearest as well; the start to the first frame under 100 ms of CPU, and to the end of
+// the first title frame under 60 M instructions.
 //
 // Each benchmark runs the game through the game-run harness and acts from the flow hooks (the loops'
 // "Frame" and "ModeEnd" notes), so what is timed is the program's own code on its own state. The CPU
 // figures are the whole process's (the worker and the sound thread count too).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -22,6 +27,8 @@
 #include "game/world/gameflow.h"
 #include "game/world/levels.h"
 #include "game/world/worldinfo.h"
+#include "platform/glyphs.h"
+#include "platform/paths.h"
 #include "platform/winuser.h"
 #include "sampleworld/sampleworld.h"
 #include "support/capture.h"
@@ -50,7 +57,22 @@ std::string WalkScript() {
     return script;
 }
 
-// The sample world written once, the walk script beside it.
+// Readies the user folder the way an earlier start of the game leaves it: the text font's file found
+// through the system's font configuration and remembered there. A child process does it, so that this
+// process opens the font libraries at its first text, as the game does at every start.
+void RememberTextFontFile(const std::string& userFolder) {
+    const pid_t child = fork();
+    if (child == 0) {
+        PlatUserRootSet(userFolder.c_str());
+        PlatGlyphFaceClose(PlatGlyphFaceOpen("Arial"));
+        _exit(0);
+    }
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+}
+
+// The sample world written once, the walk script beside it, and the user folder as an earlier start left
+// it.
 struct SampleWorld {
     SampleWorld() {
         ZeConsoleInstallPlatformHook();
@@ -58,6 +80,7 @@ struct SampleWorld {
         ZeTraceFilterSet("(no trace)");
         written = SampleWorldWrite(data.Path(), SampleWorldFiles());
         pads = user.Write("pads.txt", WalkScript());
+        RememberTextFontFile(user.Path());
     }
     // Runs the level headless; onNote sees every flow note (step, value) until the run ends.
     // walk: with the walk script (else no scripted input); language: -1 none given.
@@ -268,9 +291,15 @@ BENCHMARK(BM_DogfightFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTim
 void BM_HubFrame(benchmark::State& state) { StillFrame(state, kHub); }
 BENCHMARK(BM_HubFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// The way the game starts, to its first title frame: the entry point and start-up, the start-up screens
-// (the legal screen, the movie's turn, the loading caption: about 410 passes), the titles' level pass and
-// mode start, and the first frame of the titles. The shut-down after it is not timed.
+// The way the game starts, to the end of its first title frame: the entry point and start-up, the start-up
+// screens (the legal screen, the movie's turn, the loading caption: about 410 passes), the titles' level
+// pass and mode start, and the first frame of the titles, its menu's text among it (the text font's face
+// found and opened, its glyphs rasterised and uploaded). The shut-down after it is not timed.
+//
+// The user folder is an earlier start's (the first start of a user folder finds the text font's file
+// through the system's font configuration, about 27 M instructions more, and remembers it there). One
+// iteration, so that under callgrind the process starts the game once, as the program does: its figure
+// is the program's start less its own loading by the system (about 2 M instructions).
 void BM_StartToFirstTitleFrame(benchmark::State& state) {
     SampleWorld& world = TheWorld();
     if (!world.written) {
@@ -279,10 +308,12 @@ void BM_StartToFirstTitleFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         bool paused = false, titles = false;
+        int titleFrames = 0;
         auto onNote = [&](const char* step, int value) {
             if (paused) return;
             if (std::strcmp(step, "LevelStart") == 0 && value == kTitles) titles = true;
-            if ((titles && IsFrame(step)) || std::strcmp(step, "Shutdown") == 0) {
+            // The second frame's start is the first one's end.
+            if ((titles && IsFrame(step) && ++titleFrames == 2) || std::strcmp(step, "Shutdown") == 0) {
                 state.PauseTiming();
                 paused = true;
                 QuitRun();
@@ -290,16 +321,87 @@ void BM_StartToFirstTitleFrame(benchmark::State& state) {
         };
         const int result = world.Run(0, onNote, -1, false, 0);
         if (!paused) state.PauseTiming();
-        const bool ok = result == 0 && titles;
+        const bool ok = result == 0 && titleFrames == 2;
         state.ResumeTiming();
         if (!ok) {
-            state.SkipWithError("the run did not reach the titles' first frame and end cleanly");
+            state.SkipWithError("the run did not reach the end of the titles' first frame and end cleanly");
             break;
         }
     }
     state.counters["goal_ms"] = 100;
 }
-BENCHMARK(BM_StartToFirstTitleFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StartToFirstTitleFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The dearest frame of a long run of a level: the level's first 1,200 frames, each timed on its own from
+// its "Frame" note to the next one (or to its mode's end; the passes that load the level and start its
+// modes are not frames). One iteration is the whole run; the figure is the dearest frame's wall time, and
+// `make bench-instr` takes the dearest frame's instructions (its row's items "dearest"): a frame that
+// rasterises text or a burst of work once in a while shows here where an average would hide it.
+constexpr int kDearestRunFrames = 1200;
+
+void DearestFrame(benchmark::State& state, int level, bool walk) {
+    SampleWorld& world = TheWorld();
+    if (!world.written) {
+        state.SkipWithError("the sample world could not be written");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    int frames = 0, dearestFrame = -1;
+    bool inFrame = false, done = false;
+    Clock::time_point frameStart;
+    double dearest = 0.0;
+    auto endFrame = [&] {
+        state.PauseTiming();
+        inFrame = false;
+        const double seconds = std::chrono::duration<double>(Clock::now() - frameStart).count();
+        if (seconds > dearest) {
+            dearest = seconds;
+            dearestFrame = frames;
+        }
+    };
+    auto onNote = [&](const char* step, int) {
+        if (done) return;
+        const bool frame = IsFrame(step);
+        if (inFrame && (frame || std::strcmp(step, "ModeEnd") == 0 || std::strcmp(step, "Shutdown") == 0))
+            endFrame();
+        if (!frame || CurrentLevel != level) return;
+        if (frames == kDearestRunFrames) {
+            done = true;
+            QuitRun();
+            return;
+        }
+        ++frames;
+        inFrame = true;
+        frameStart = Clock::now();
+        state.ResumeTiming();
+    };
+    int result = 0;
+    for (auto _ : state) {
+        state.PauseTiming();  // the start and the level's load are not a frame
+        result = world.Run(0, onNote, level, walk, 0);
+        if (inFrame) endFrame();
+        state.ResumeTiming();
+    }
+    if (!done)
+        state.SkipWithError("the level ended before its frames were played");
+    else if (result != 0)
+        state.SkipWithError("the run did not end cleanly");
+    state.SetIterationTime(dearest);
+    state.counters["dearest_frame"] = dearestFrame;
+    state.counters["goal_us"] = 334;
+}
+void BM_DearestFrameTitles(benchmark::State& state) { DearestFrame(state, kTitles, false); }
+void BM_DearestFrameHub(benchmark::State& state) { DearestFrame(state, kHub, false); }
+void BM_DearestFrameStory(benchmark::State& state) { DearestFrame(state, kStoryLevel, true); }
+void BM_DearestFrameArena(benchmark::State& state) { DearestFrame(state, kArena, true); }
+void BM_DearestFrameRace3(benchmark::State& state) { DearestFrame(state, kRaceMines, false); }
+void BM_DearestFrameDogfight(benchmark::State& state) { DearestFrame(state, kDogfight, false); }
+BENCHMARK(BM_DearestFrameTitles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameHub)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameStory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameArena)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameRace3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameDogfight)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,9 +8,16 @@
 # callgrind; only its timed work is counted (set-up before the loop and anything between PauseTiming
 # and ResumeTiming are left out), over the iterations of its final measured run.
 #
+# A row whose items are "dearest" takes the dearest of the benchmark's timed stretches instead of their
+# sum: a benchmark that times each frame of a long run on its own (ResumeTiming at the frame's start,
+# PauseTiming at its end) gets its costliest frame.
+#
 # A row whose program is "process" runs a whole program instead (its benchmark column is the program's
 # path under the build, its arguments follow the target) and counts every instruction from start to
 # exit.
+#
+# The script fails (exit status 1) when a row does not run, when its benchmark reports an error, or when
+# its figure is over its target; every row runs, and the failures are listed again at the end.
 #
 #   tools/bench_instr.sh [BUILD_DIR [TABLE]]   (BUILD_DIR defaults to build/bench)
 #   BENCH_INSTR_FILTER=regex narrows the rows by benchmark name; BENCH_INSTR_MIN_TIME sets the
@@ -29,30 +36,36 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Sums the costs of the dumps of the final run: the dumps after the last-but-one end of a run up to the
-# last one. Prints the sum, or nothing when no run ended.
-final_run_cost() {
-    local dir=$1 file trigger total=0 last_end_total="" n=1
+# The costs of the timed stretches of the final run, one a line: the dumps after the last-but-one end of
+# a run up to the last one, each PauseTiming closing a stretch. Nothing when no run ended.
+final_run_stretches() {
+    local dir=$1 file trigger n stretches="" last_run=""
     for ((n = 1; ; ++n)); do
         file="$dir/cg.$n"
         [ -f "$file" ] || break
         trigger=$(sed -n 's/^desc: Trigger: //p' "$file")
-        total=$((total + $(sed -n 's/^summary: //p' "$file")))
+        stretches+="$(sed -n 's/^summary: //p' "$file")"$'\n'
         if [[ $trigger == *FinishKeepRunning* ]]; then
-            last_end_total=$total
-            total=0
+            last_run=$stretches
+            stretches=""
         fi
     done
-    echo "$last_end_total"
+    printf '%s' "$last_run"
 }
 
 printf '%-44s %16s %12s  %s\n' "benchmark" "instr/item" "target" ""
 status=0
+failures=""
+fail() {
+    status=1
+    failures+="  $1"$'\n'
+}
 while read -r program name per target rest; do
     [[ -z $program || $program == \#* ]] && continue
     [[ $name =~ $filter ]] || continue
     run="$work/$name"
     mkdir -p "$run"
+    error=""
     if [ "$program" = process ]; then
         user="$run/user"
         mkdir -p "$user"
@@ -67,16 +80,30 @@ while read -r program name per target rest; do
             --dump-before='benchmark::State::PauseTiming*' --dump-before='benchmark::State::FinishKeepRunning*' \
             "$build/bench/$program" --benchmark_filter="^$name\$" --benchmark_min_time="$min_time" \
             --benchmark_format=json >"$run/out" 2>"$run/err"
-        cost=$(final_run_cost "$run")
-        iterations=$(sed -n 's/^ *"iterations": \([0-9]*\),.*/\1/p' "$run/out" | tail -1)
+        stretches=$(final_run_stretches "$run")
+        if [ "$per" = dearest ]; then
+            cost=$(printf '%s' "$stretches" | sort -n | tail -1)
+            per=1
+            iterations=1
+        else
+            cost=$(printf '%s' "$stretches" | awk '{ total += $1 } END { if (NR) print total }')
+            iterations=$(sed -n 's/^ *"iterations": \([0-9]*\),.*/\1/p' "$run/out" | tail -1)
+        fi
+        error=$(sed -n 's/^ *"error_message": "\(.*\)",*$/\1/p' "$run/out" | tail -1)
+        if [ -z "$error" ] && grep -q '"error_occurred": true' "$run/out"; then error="(no message)"; fi
         if ! [[ $per =~ ^[0-9]+$ ]]; then
             per=$(sed -n "s/^ *\"$per\": \([0-9.e+]*\).*/\1/p" "$run/out" | tail -1)
         fi
     fi
+    if [ -n "$error" ]; then
+        printf '%-44s %16s %12s  %s\n' "$name" "error" "$target" "$error"
+        fail "$name: the benchmark reported an error: $error"
+        continue
+    fi
     if [ -z "$cost" ] || [ -z "$iterations" ] || [ "$iterations" -eq 0 ] || [ -z "$per" ]; then
         printf '%-44s %16s %12s  %s\n' "$name" "failed" "$target" "(see valgrind's output below)"
         tail -5 "$run/err" >&2
-        status=1
+        fail "$name: did not run"
         continue
     fi
     # Small figures (instructions per byte) keep two decimals.
@@ -85,7 +112,11 @@ while read -r program name per target rest; do
     verdict=""
     if [ "$target" != "-" ]; then
         verdict=$(awk -v v="$per_item" -v t="$target" 'BEGIN { print (v <= t) ? "ok" : "over" }')
+        [ "$verdict" = over ] && fail "$name: $per_item instructions an item, over its target of $target"
     fi
     printf '%-44s %16s %12s  %s\n' "$name" "$per_item" "$target" "$verdict"
 done <"$table"
+if [ "$status" -ne 0 ]; then
+    printf '\nbench-instr: failed rows:\n%s' "$failures" >&2
+fi
 exit $status

@@ -18,7 +18,8 @@
 //   to its default and unbinds everything; render target 0 is the new back buffer.
 // - Locks are bounds-checked: a range outside the resource fails with D3DERR_INVALIDCALL; writing past
 //   the locked range is reported at unlock and counted (PlatD3DLockOverruns). A texture or surface lock
-//   may return a pitch larger than width x bytes per pixel: always step rows by the pitch.
+//   may return a pitch larger than width x bytes per pixel: always step rows by the pitch. A lock of a
+//   rectangle hands out the rectangle alone, with a pitch of its own, and costs what the rectangle holds.
 // - Resources may be created, locked and filled on any thread; drawing happens on the main thread.
 // - A creation that is given a back-buffer width, height or format of 0 fills the presentation
 //   parameters in with the window's client size and the desktop format.

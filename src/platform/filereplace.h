@@ -5,6 +5,8 @@
 // the user folder goes through here (the file layer's replacing writes, the registry stand-in).
 #pragma once
 
+#include <string>
+
 // The host calls the two routines below make, in one record so that a test can record their order.
 struct PlatFileCalls {
     int (*syncFile)(int descriptor);                  // fsync: -> 0, or -1 with errno set
@@ -26,3 +28,15 @@ enum PlatReplaceResult {
 };
 // Renames temporary over final, then syncs final's folder. -> a PlatReplaceResult.
 int PlatFileReplace(const char* temporary, const char* final);
+
+// Replaces the file at path with text: a temporary beside it, every write checked, synced, closed and put
+// in place by PlatFileReplace, so that the old file stays whole until the new one is. On a failure before
+// the rename the temporary goes and the old file stays; *error (when given) gets the errno. The caller
+// reports.
+enum PlatTextReplaceResult {
+    PLAT_TEXT_REPLACED,
+    PLAT_TEXT_NO_TEMPORARY,  // the temporary could not be made
+    PLAT_TEXT_NOT_WRITTEN,   // a write, the sync, the close or the rename failed: the old file stays
+    PLAT_TEXT_NOT_SYNCED,    // the new file is in place, but its folder could not be synced
+};
+PlatTextReplaceResult PlatReplaceFileText(const char* path, const std::string& text, int* error);

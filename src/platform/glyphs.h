@@ -19,7 +19,10 @@ struct PlatGlyphMetrics {
 };
 
 // Opens the face of the family name (null or "" takes the built-in face). A family that cannot be found
-// or opened falls back to the built-in face, with one report per process.
+// or opened falls back to the built-in face, with one report per process. A family's file is found once:
+// through the font configuration at the first start of a user folder, which the file is then remembered
+// in ("font_files.txt"), from there at later starts while the system's font caches are unchanged.
+// Safe from any thread.
 PlatGlyphFace* PlatGlyphFaceOpen(const char* family);
 void PlatGlyphFaceClose(PlatGlyphFace* face);
 // 1 when the face is the built-in one.
@@ -35,6 +38,9 @@ int PlatGlyphRender(PlatGlyphFace* face, uint32_t code, int pixelHeight, PlatGly
 // While on, every face opened is the built-in one (tests choose it for fixed metrics).
 void PlatGlyphForceBuiltin(int on);
 int PlatGlyphBuiltinForced();
+// Forgets the files of the families found in this process, so the next open looks for them again: in the
+// user folder's remembered files, then through the font configuration (tests).
+void PlatGlyphForgetFaceFiles();
 
 // The built-in face's rows for the printable codes 32 to 126: seven rows of five pixels, bit 4 the
 // leftmost; null for other codes.

@@ -39,3 +39,4 @@ enum PlatReadResult {
     PLAT_READ_FAILED,       // a read failed, or the file grew past maxBytes while it was read
 };
 PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::string* text);
+

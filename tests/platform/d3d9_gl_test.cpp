@@ -331,6 +331,60 @@ TEST_F(GlDevice, ShadersWriteTwoTargetsAndSampleDepthTexturesAsShadowMaps) {
     depth->Release();
 }
 
+// A texture drawn, then changed through rectangle locks (the way glyphs go into a text atlas), draws
+// each rectangle's new pixels and keeps the rest: the back end refreshes the rectangles the locks wrote.
+TEST_F(GlDevice, RectangleLocksAfterADrawShowTheirPixelsAndKeepTheRest) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    auto fill = [&](const RECT* rect, uint32_t colour) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, rect, 0), D3D_OK);
+        const int w = rect ? rect->right - rect->left : 8, h = rect ? rect->bottom - rect->top : 8;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ((uint32_t*)((uint8_t*)locked.pBits + y * locked.Pitch))[x] = colour;
+        texture->UnlockRect(0);
+    };
+    IDirect3DTexture9* target = Target(8, 8);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(0, surface);
+    device->SetDepthStencilSurface(nullptr);
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    auto draw = [&] {
+        device->BeginScene();
+        Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+        device->EndScene();
+    };
+    fill(nullptr, 0xFFFF0000);
+    draw();
+    EXPECT_EQ(ReadPixel(surface, 3, 3), 0xFFFF0000u);
+
+    // Two locks before the next draw, then one after it: each shows, the pixels beside them stay.
+    const RECT first = {2, 2, 4, 4}, second = {4, 1, 5, 3}, third = {5, 5, 7, 7};
+    fill(&first, 0xFF00FF00);
+    fill(&second, 0xFF0000FF);
+    draw();
+    EXPECT_EQ(ReadPixel(surface, 3, 3), 0xFF00FF00u);
+    EXPECT_EQ(ReadPixel(surface, 4, 2), 0xFF0000FFu);
+    EXPECT_EQ(ReadPixel(surface, 4, 3), 0xFFFF0000u);
+    EXPECT_EQ(ReadPixel(surface, 6, 6), 0xFFFF0000u);
+    fill(&third, 0xFFFFFF00);
+    draw();
+    EXPECT_EQ(ReadPixel(surface, 6, 6), 0xFFFFFF00u);
+    EXPECT_EQ(ReadPixel(surface, 3, 3), 0xFF00FF00u);
+    EXPECT_EQ(ReadPixel(surface, 7, 7), 0xFFFF0000u);
+
+    device->SetTexture(0, nullptr);
+    texture->Release();
+    DrawToBackBuffer();
+    surface->Release();
+    target->Release();
+}
+
 TEST_F(GlDevice, TexturesFilledOnAnotherThreadAreUploadedAtTheirFirstUse) {
     IDirect3DTexture9* texture = nullptr;
     std::thread worker([&] {

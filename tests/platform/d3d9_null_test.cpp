@@ -188,6 +188,62 @@ TEST_F(NullDevice, TextureLocksKeepWhatWasWrittenAndStepRowsByAPitchWiderThanThe
     texture->Release();
 }
 
+// A rectangle lock hands out a copy of the rectangle alone: it reads what the rectangle holds, its writes
+// land there and nowhere else, and a write past its last row is an overrun that never reaches the surface.
+// Each case fills the 16 x 8 texture's bytes with a pattern, locks, fills the lock with 0xEE (one byte more
+// when it overruns), unlocks and reads the whole texture back.
+TEST_F(NullDevice, ARectangleLockReadsAndWritesItsRectangleAlone) {
+    struct Case {
+        const char* what;
+        D3DFORMAT format;
+        RECT rect;
+        UINT rowBytes, firstByte;  // the rectangle's bytes a row and its first byte in a row
+        UINT rows, firstRow;       // its rows (of blocks for a compressed format)
+        bool overrun;
+    } cases[] = {
+        {"a rectangle inside", D3DFMT_A8R8G8B8, {3, 2, 9, 5}, 24, 12, 3, 2, false},
+        {"the whole texture", D3DFMT_A8R8G8B8, {0, 0, 16, 8}, 64, 0, 8, 0, false},
+        {"a rectangle of blocks", D3DFMT_DXT1, {4, 4, 12, 8}, 16, 8, 1, 1, false},
+        {"a rectangle inside, overrun", D3DFMT_A8R8G8B8, {3, 2, 9, 5}, 24, 12, 3, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(16, 8, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        const UINT allRowBytes = PlatD3DRowBytes(c.format, 16), allRows = PlatD3DRowCount(c.format, 8);
+        auto pattern = [](UINT row, UINT byte) { return uint8_t(row * 31 + byte); };
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (UINT row = 0; row < allRows; ++row)
+            for (UINT byte = 0; byte < allRowBytes; ++byte)
+                ((uint8_t*)locked.pBits)[row * locked.Pitch + byte] = pattern(row, byte);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+
+        const int overruns = PlatD3DLockOverruns();
+        ASSERT_EQ(texture->LockRect(0, &locked, &c.rect, 0), D3D_OK);
+        EXPECT_GE((UINT)locked.Pitch, c.rowBytes);
+        for (UINT row = 0; row < c.rows; ++row)
+            for (UINT byte = 0; byte < c.rowBytes; ++byte)
+                ASSERT_EQ(((uint8_t*)locked.pBits)[row * locked.Pitch + byte], pattern(c.firstRow + row, c.firstByte + byte))
+                    << row << " " << byte;
+        for (UINT row = 0; row < c.rows; ++row) memset((uint8_t*)locked.pBits + row * locked.Pitch, 0xEE, c.rowBytes);
+        if (c.overrun) memset((uint8_t*)locked.pBits + (c.rows - 1) * locked.Pitch, 0xEE, locked.Pitch + 1);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        EXPECT_EQ(PlatD3DLockOverruns(), overruns + (c.overrun ? 1 : 0));
+
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (UINT row = 0; row < allRows; ++row)
+            for (UINT byte = 0; byte < allRowBytes; ++byte) {
+                const bool inside = row >= c.firstRow && row < c.firstRow + c.rows && byte >= c.firstByte &&
+                                    byte < c.firstByte + c.rowBytes;
+                ASSERT_EQ(((uint8_t*)locked.pBits)[row * locked.Pitch + byte], inside ? 0xEE : pattern(row, byte))
+                    << row << " " << byte;
+            }
+        texture->UnlockRect(0);
+        texture->Release();
+    }
+}
+
 TEST_F(NullDevice, WritingPastALockedRangeIsReportedAtUnlockAndRangesOutsideTheBufferFail) {
     IDirect3DVertexBuffer9* buffer = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);

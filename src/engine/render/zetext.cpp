@@ -19,6 +19,11 @@ namespace {
 constexpr int kCacheEntries = 1024;
 constexpr int kHashSlots = 2048;
 constexpr int kMaxGlyphPixels = 128;  // glyphs are rasterised at most this high
+// Text up to this high is rasterised at its own height, so that every texel lands on one pixel. Higher
+// text is rasterised at the next size of a ladder an eighth apart and drawn scaled: text that grows or
+// pulses rasterises a few sizes once rather than a new size every frame.
+constexpr int kExactPixels = 24;
+constexpr int kRasterLadder[] = {27, 31, 35, 40, 45, 51, 58, 66, 75, 85, 96, 108, 122, kMaxGlyphPixels};
 // The most vertices a segment can need: four per character and two joining each pair.
 constexpr int kSegmentVertices = ZE_TEXT_SEGMENT_CHARS * 6;
 
@@ -116,11 +121,25 @@ PlatGlyphFace* Face() {
     return gFace;
 }
 
-int PixelHeight(float scaleY) {
+// The size a print draws at: its height in pixels, the height its glyphs are rasterised at, and the
+// factors that take the rasterised glyphs to the drawn size across (the print's stretch as well) and down.
+struct TextSize {
+    int pixels;
+    int raster;
+    float across, down;
+};
+
+TextSize SizeOf(float scaleX, float scaleY) {
     float pixels =
         float(ZE_TEXT_LINE_PIXELS) * scaleY * gScale * float(ZeScreenHeight > 0 ? ZeScreenHeight : 480) / 480.0f;
     int height = int(std::lround(pixels));
-    return height < 1 ? 1 : (height > kMaxGlyphPixels ? kMaxGlyphPixels : height);
+    height = height < 1 ? 1 : (height > kMaxGlyphPixels ? kMaxGlyphPixels : height);
+    int raster = height;
+    if (height > kExactPixels)
+        for (int rung : kRasterLadder)
+            if ((raster = rung) >= height) break;
+    const float down = float(height) / float(raster);
+    return {height, raster, (scaleY > 0.0f ? scaleX / scaleY : 1.0f) * down, down};
 }
 
 // The cached glyph of the code at the height, rasterised into the atlas on first use. Null when the atlas
@@ -179,18 +198,18 @@ const CachedGlyph* Glyph(uint32_t code, int pixelHeight) {
 float PixelsToUnitsX(float pixels) { return pixels * 2.0f / float(ZeScreenWidth > 0 ? ZeScreenWidth : 1); }
 
 // Width in pixels of length characters.
-float MeasurePixels(const char* text, int length, int pixelHeight, float stretch) {
+float MeasurePixels(const char* text, int length, const TextSize& size) {
     if (!AtlasReady()) return 0.0f;
     float width = 0.0f;
     for (int i = 0; i < length; ++i) {
-        const CachedGlyph* glyph = Glyph(static_cast<unsigned char>(text[i]), pixelHeight);
-        if (glyph) width += glyph->metrics.advance * stretch;
+        const CachedGlyph* glyph = Glyph(static_cast<unsigned char>(text[i]), size.raster);
+        if (glyph) width += glyph->metrics.advance * size.across;
     }
     return width;
 }
 
 // One 2D batch for the segment: glyph quads in one strip joined by degenerate triangles.
-void DrawSegment(const Segment& segment, float x, float top, float h, float depth, int pixelHeight, float stretch) {
+void DrawSegment(const Segment& segment, float x, float top, float h, float depth, const TextSize& size) {
     const float screenW = float(ZeScreenWidth), screenH = float(ZeScreenHeight);
     float penX = (x + 1.0f) * 0.5f * screenW;
     // Each glyph starts on a whole pixel, its quad's edges half a pixel before the pixel centres, so every
@@ -201,12 +220,12 @@ void DrawSegment(const Segment& segment, float x, float top, float h, float dept
     const float scale = 1.0f / float(ZE_TEXT_ATLAS_SIZE);
     int count = 0;
     for (int i = 0; i < segment.length; ++i) {
-        const CachedGlyph* glyph = Glyph(static_cast<unsigned char>(segment.text[i]), pixelHeight);
+        const CachedGlyph* glyph = Glyph(static_cast<unsigned char>(segment.text[i]), size.raster);
         if (!glyph) continue;
         const PlatGlyphMetrics& m = glyph->metrics;
         if (m.width > 0 && m.height > 0) {
-            const float x0 = std::floor(penX + 0.5f) - 0.5f + m.left * stretch, y0 = lineTop + m.top;
-            const float x1 = x0 + m.width * stretch, y1 = y0 + m.height;
+            const float x0 = std::floor(penX + 0.5f) - 0.5f + m.left * size.across, y0 = lineTop + m.top * size.down;
+            const float x1 = x0 + m.width * size.across, y1 = y0 + m.height * size.down;
             const float u0 = glyph->x * scale, v0 = glyph->y * scale;
             const float u1 = (glyph->x + m.width) * scale, v1 = (glyph->y + m.height) * scale;
             const ZeVtx2D quad[4] = {{x0, y0, depth, 1.0f, argb, u0, v0},
@@ -221,7 +240,7 @@ void DrawSegment(const Segment& segment, float x, float top, float h, float dept
             memcpy(gVertices + count, quad, sizeof quad);
             count += 4;
         }
-        penX += m.advance * stretch;
+        penX += m.advance * size.across;
     }
     if (count >= 4) ZeRndr2DAddBatch(&gMaterial, count - 2, ZE_2D_TRI_STRIP, gVertices, count);
 }
@@ -264,16 +283,15 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
     if (!gSwitch || !text || !text[0]) return;
     if (gListener) gListener(text, x, y, scaleY, flags, red, green, blue, alpha, gListenerUser);
     if (!ZeD3DDevice || !AtlasReady()) return;
-    const int pixelHeight = PixelHeight(scaleY);
-    const float stretch = scaleY > 0.0f ? scaleX / scaleY : 1.0f;
-    const float h = pixelHeight * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
+    const TextSize size = SizeOf(scaleX, scaleY);
+    const float h = size.pixels * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
     const uint32_t callColour = uint32_t(alpha & 0xFF) << 24 | uint32_t((blue / 2) & 0xFF) << 16 |
                                 uint32_t((green / 2) & 0xFF) << 8 | uint32_t((red / 2) & 0xFF);
     Segment segments[ZE_TEXT_SEGMENTS];
     const int count = CutSegments(text, callColour, alpha, segments);
     float w = 0.0f;
     for (int i = 0; i < count; ++i)
-        w += PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
+        w += PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, size));
     gLastWidth = w;
     gLastHeight = h;
     float top = y - h / 2.0f;
@@ -287,9 +305,9 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
         x -= w / 2.0f;
     for (int i = 0; i < count; ++i) {
         const float segmentWidth =
-            PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, pixelHeight, stretch));
+            PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, size));
         if (x <= 1.0f && x + segmentWidth >= -1.0f && top >= -1.0f && top <= 1.0f - h)
-            DrawSegment(segments[i], x, top, h, depth, pixelHeight, stretch);
+            DrawSegment(segments[i], x, top, h, depth, size);
         x += segmentWidth;
     }
 }
@@ -310,9 +328,8 @@ void ZeTextPrintPlain(const char* text, float x, float y, float depth, float sca
 void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
                       int flags, int red, int green, int blue, float boxWidth, int, int, int, int alpha) {
     if (gSuppressed || !gSwitch || !text || !ZeD3DDevice || !AtlasReady()) return;
-    const int pixelHeight = PixelHeight(scaleY);
-    const float stretch = scaleY > 0.0f ? scaleX / scaleY : 1.0f;
-    const float h = pixelHeight * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
+    const TextSize size = SizeOf(scaleX, scaleY);
+    const float h = size.pixels * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
     char line[ZE_TEXT_SEGMENTS * ZE_TEXT_SEGMENT_CHARS + 1];
     const char* p = text;
     while (*p) {
@@ -321,7 +338,7 @@ void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float sca
         while (p[length] && p[length] != '\n' && length < int(sizeof line) - 1) {
             ++length;
             if (p[length] == ' ' || p[length] == 0 || p[length] == '\n') {
-                if (PixelsToUnitsX(MeasurePixels(p, length, pixelHeight, stretch)) <= boxWidth || fit == 0)
+                if (PixelsToUnitsX(MeasurePixels(p, length, size)) <= boxWidth || fit == 0)
                     fit = length;
                 else
                     break;
@@ -353,8 +370,7 @@ float ZeTextLastHeight() { return gLastHeight; }
 float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY) {
     if (!text) return 0.0f;
     if (length < 0) length = int(strlen(text));
-    const float stretch = scaleY > 0.0f ? scaleX / scaleY : 1.0f;
-    return PixelsToUnitsX(MeasurePixels(text, length, PixelHeight(scaleY), stretch));
+    return PixelsToUnitsX(MeasurePixels(text, length, SizeOf(scaleX, scaleY)));
 }
 
 int ZeTextFontTid() { return gAtlasTid; }

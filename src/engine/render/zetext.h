@@ -1,7 +1,9 @@
 // On-screen text: strings printed at normalised screen positions (-1 to 1, y up) through the text font,
 // with "~" colour escapes and alignment. The text font rasterises the face the device font names
-// ("Arial", through the platform's glyph source) at the drawn size into one A8R8G8B8 atlas; each text
-// segment is one 2D batch (ze2d.h), so text keeps its call order with other 2D drawing. Main thread only.
+// ("Arial", through the platform's glyph source) at the drawn size into one A8R8G8B8 atlas (text higher
+// than 24 pixels at the next size of a ladder an eighth apart, drawn scaled, so that a growing text makes
+// few sizes); each text segment is one 2D batch (ze2d.h), so text keeps its call order with other 2D
+// drawing. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -725,6 +725,29 @@ private:
         }
     }
 
+    // When the only change since the GL copy was made is one rectangle that locks wrote, uploads just
+    // that rectangle (a glyph into a text atlas costs its own pixels, not the atlas). 1 when done so.
+    int RefreshLockedRect(Child* child, GlObject* object, GLenum target, const GlFormat* f, uint32_t version) {
+        const Child::RectChange change = child->rectChange;
+        if (change.from != object->uploaded || change.to != version || !change.surface || f->compressed) return 0;
+        MemSurface* s = change.surface;
+        const PlatD3DFormatInfo* info = PlatD3DFormatFind(s->desc.Format);
+        if (s->pitch % info->bytesPerPixel != 0) return 0;
+        const uint8_t* pixels = s->Pixels();
+        if (!pixels) return 0;
+        const RECT& r = change.rect;
+        glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+        glBindTexture(target, object->name);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(s->pitch / info->bytesPerPixel));
+        glTexSubImage2D(target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->face : target,
+                        (GLint)s->level, r.left, r.top, r.right - r.left, r.bottom - r.top, f->format, f->type,
+                        pixels + (size_t)r.top * s->pitch + (size_t)r.left * info->bytesPerPixel);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        object->uploaded = version;
+        child->copied.store(version);
+        return 1;
+    }
+
     // The GL texture of a texture or cube texture, made or refreshed from the processor copy.
     GLuint Texture(Child* child, GLenum* targetOut) {
         MemCubeTexture* cubeTexture = dynamic_cast<MemCubeTexture*>(child);
@@ -739,6 +762,7 @@ private:
         UINT levels = cube ? cubeTexture->levelCount : plain->levelCount;
         const GlFormat* f = FindGlFormat(format);
         if (!f) return 0;
+        if (object->name && RefreshLockedRect(child, object, target, f, version)) return object->name;
         int fresh = object->name == 0;
         if (fresh) glGenTextures(1, &object->name);
         glActiveTexture(GL_TEXTURE0 + kUploadUnit);
@@ -758,6 +782,7 @@ private:
                 UploadLevel(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, s, f, allocateOnly);
             }
         object->uploaded = version;
+        child->copied.store(version);
         return object->name;
     }
 

@@ -14,6 +14,7 @@
 namespace platd3d {
 
 class StateDevice;
+class MemSurface;
 
 // Every object a device creates. `total` is the caller's references plus the device's bindings (plus
 // one for an implicit object the device owns); the object goes when it reaches 0. While the caller
@@ -57,6 +58,18 @@ public:
     int holding;
     std::atomic<uint32_t> version{1};  // bumped when the CPU copy changes; the GPU back end re-uploads
     void* gpu = nullptr;               // the back end's object for this child
+    // The version the back end's copy holds (it sets it as it refreshes; 0: none or no back-end copy).
+    std::atomic<uint32_t> copied{0};
+    // What the writing locks of one surface changed since the back end's copy was made, as one rectangle:
+    // the changes took the version from `from` to `to`. A back end whose copy holds `from` while the
+    // version is still `to` refreshes only the rectangle; any other change moves the version on, and the
+    // whole object is refreshed.
+    struct RectChange {
+        uint32_t from = 0, to = 0;
+        MemSurface* surface = nullptr;
+        RECT rect{};
+    };
+    RectChange rectChange;
 };
 
 // A mix-in that answers the interface's counting calls with the child's.
@@ -72,7 +85,8 @@ public:
 enum { kLockGuardBytes = 32 };
 constexpr uint8_t kLockGuardFill = 0xFD;
 
-// A locked range's private copy: the caller writes here, unlock checks the guard and copies back.
+// A locked range's private copy: the caller writes here, unlock checks the guard and copies back. A
+// surface lock copies only its rectangle, so it costs what the rectangle holds.
 struct Staging {
     uint8_t* bytes = nullptr;
     UINT capacity = 0;
@@ -150,6 +164,10 @@ public:
     int locked = 0;
     DWORD lockFlags = 0;
     Staging staging;
+    // The locked rectangle (pixels) and its place in the memory: its first row and byte, and its rows
+    // and bytes a row; the staging copy steps its rows by stagingPitch.
+    RECT lockRect{};
+    UINT lockRow = 0, lockColumn = 0, lockRows = 0, lockRowBytes = 0, stagingPitch = 0;
 
 private:
     enum { kMaxPendingClears = 8 };

@@ -187,7 +187,7 @@ HRESULT MemSurface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
         return D3DERR_INVALIDCALL;
     }
     const PlatD3DFormatInfo* info = PlatD3DFormatFind(desc.Format);
-    UINT left = 0, top = 0;
+    RECT whole = {0, 0, (LONG)desc.Width, (LONG)desc.Height};
     if (rect) {
         int inside = rect->left >= 0 && rect->top >= 0 && rect->left < rect->right && rect->top < rect->bottom &&
                      (UINT)rect->right <= desc.Width && (UINT)rect->bottom <= desc.Height;
@@ -201,17 +201,25 @@ HRESULT MemSurface::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
                          (int)rect->top, (int)rect->right, (int)rect->bottom, what);
             return D3DERR_INVALIDCALL;
         }
-        left = (UINT)rect->left;
-        top = (UINT)rect->top;
     }
-    UINT bytes = pitch * rows;
+    // Only the rectangle's rows and bytes are copied, in and out: a small lock of a large surface costs
+    // what it holds, not the surface.
+    lockRect = rect ? *rect : whole;
+    lockRow = PlatD3DRowCount(desc.Format, (UINT)lockRect.top);
+    lockRows = PlatD3DRowCount(desc.Format, (UINT)lockRect.bottom) - lockRow;
+    lockColumn = PlatD3DRowBytes(desc.Format, (UINT)lockRect.left);
+    lockRowBytes = PlatD3DRowBytes(desc.Format, (UINT)lockRect.right) - lockColumn;
+    stagingPitch = PaddedPitch(lockRowBytes);
+    const UINT bytes = stagingPitch * lockRows;
     if (!staging.Reserve(bytes + kLockGuardBytes)) return E_OUTOFMEMORY;
-    memcpy(staging.bytes, Pixels(), bytes);
+    const uint8_t* pixels = Pixels();
+    if (!pixels) return E_OUTOFMEMORY;
+    for (UINT row = 0; row < lockRows; ++row)
+        memcpy(staging.bytes + (size_t)row * stagingPitch, pixels + (size_t)(lockRow + row) * pitch + lockColumn,
+               lockRowBytes);
     ArmGuard(staging.bytes, bytes);
-    UINT rowOffset = PlatD3DRowCount(desc.Format, top + 1) - 1;
-    UINT columnOffset = info->blockCompressed ? (left / 4) * info->bytesPerPixel : left * info->bytesPerPixel;
-    out->Pitch = (INT)pitch;
-    out->pBits = staging.bytes + (size_t)rowOffset * pitch + columnOffset;
+    out->Pitch = (INT)stagingPitch;
+    out->pBits = staging.bytes;
     locked = 1;
     lockFlags = flags;
     return D3D_OK;
@@ -224,13 +232,31 @@ HRESULT MemSurface::UnlockRect() {
         PLAT_WARNING("UnlockRect - the surface is not locked (%s)", what);
         return D3DERR_INVALIDCALL;
     }
-    UINT bytes = pitch * rows;
-    CheckGuard(staging.bytes, bytes, this);
-    if (!(lockFlags & D3DLOCK_READONLY)) {
-        memcpy(PixelsToOverwrite(), staging.bytes, bytes);
-        Owner()->version.fetch_add(1);
-    }
     locked = 0;
+    CheckGuard(staging.bytes, stagingPitch * lockRows, this);
+    if (lockFlags & D3DLOCK_READONLY) return D3D_OK;
+    uint8_t* pixels = CoversSurface(lockRect) ? PixelsToOverwrite() : Pixels();
+    if (!pixels) return D3D_OK;  // reported by Pixels()
+    for (UINT row = 0; row < lockRows; ++row)
+        memcpy(pixels + (size_t)(lockRow + row) * pitch + lockColumn, staging.bytes + (size_t)row * stagingPitch,
+               lockRowBytes);
+    // The change is remembered as a rectangle, joined to the last one while nothing else changed the
+    // object and the back end's copy still holds the version before them, so that the back end refreshes
+    // only what the locks wrote since its copy was made.
+    Child* owner = Owner();
+    const uint32_t before = owner->version.fetch_add(1), after = before + 1;
+    Child::RectChange& change = owner->rectChange;
+    if (change.to == before && change.surface == this && owner->copied.load() == change.from) {
+        change.rect.left = change.rect.left < lockRect.left ? change.rect.left : lockRect.left;
+        change.rect.top = change.rect.top < lockRect.top ? change.rect.top : lockRect.top;
+        change.rect.right = change.rect.right > lockRect.right ? change.rect.right : lockRect.right;
+        change.rect.bottom = change.rect.bottom > lockRect.bottom ? change.rect.bottom : lockRect.bottom;
+    } else {
+        change.from = before;
+        change.surface = this;
+        change.rect = lockRect;
+    }
+    change.to = after;
     return D3D_OK;
 }
 

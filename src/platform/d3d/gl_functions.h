@@ -80,6 +80,7 @@
     X(glStencilMask)              \
     X(glStencilOp)                \
     X(glTexImage2D)               \
+    X(glTexSubImage2D)            \
     X(glTexParameteri)            \
     X(glTexParameteriv)           \
     X(glUniform1f)                \

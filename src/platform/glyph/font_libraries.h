@@ -17,6 +17,9 @@
     X(fontconfig, FcPatternGetString)       \
     X(fontconfig, FcPatternGetInteger)      \
     X(fontconfig, FcPatternDestroy)         \
+    X(fontconfig, FcConfigGetCacheDirs)     \
+    X(fontconfig, FcStrListNext)            \
+    X(fontconfig, FcStrListDone)            \
     X(freetype, FT_Init_FreeType)           \
     X(freetype, FT_New_Face)                \
     X(freetype, FT_Done_Face)               \

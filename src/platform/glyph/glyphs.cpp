@@ -1,10 +1,18 @@
 // The glyph source: FreeType faces found through fontconfig, and the built-in bitmap face.
 #include "platform/glyphs.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "platform/filereplace.h"
 #include "platform/glyph/font_libraries.h"
+#include "platform/paths.h"
 #include "platform/report.h"
 
 namespace {
@@ -125,11 +133,32 @@ bool LibraryReady() {
     return PlatFontLibrariesLoad() && fonts.FT_Init_FreeType(&gLibrary) == 0;
 }
 
-// The file of the best match for the family, or an empty result.
-bool MatchFaceFile(const char* family, char* path, size_t size, int* index) {
+// A font cache folder of the system's font configuration and its modification time (-1 when it does
+// not exist): fonts installed or removed change the caches, and so the time.
+struct FontCache {
+    std::string folder;
+    int64_t modified;
+};
+
+int64_t ModifiedTime(const char* folder) {
+    struct stat info;
+    if (stat(folder, &info) != 0) return -1;
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// The file of the best match for the family through the system's font configuration, and the caches
+// that configuration reads. False when nothing matched.
+bool MatchFaceFile(const char* family, char* path, size_t size, int* index, std::vector<FontCache>* caches) {
     // A configuration of our own, destroyed after the match: the library's global one is never freed.
     FcConfig* config = fonts.FcInitLoadConfigAndFonts();
     if (!config) return false;
+    if (FcStrList* folders = fonts.FcConfigGetCacheDirs(config)) {
+        while (const FcChar8* folder = fonts.FcStrListNext(folders)) {
+            const char* name = reinterpret_cast<const char*>(folder);
+            caches->push_back({name, ModifiedTime(name)});
+        }
+        fonts.FcStrListDone(folders);
+    }
     FcPattern* pattern = fonts.FcNameParse(reinterpret_cast<const FcChar8*>(family));
     if (!pattern) {
         fonts.FcConfigDestroy(config);
@@ -152,9 +181,73 @@ bool MatchFaceFile(const char* family, char* path, size_t size, int* index) {
     return found;
 }
 
-// The matches found so far, by family: loading the font configuration costs tens of millions of
-// instructions, and a process asks for the same few families again (each device start makes its fonts).
-// Called under gLibraryLock.
+// The matches of earlier starts, kept in the user folder: loading the system's font configuration costs
+// about 27 M instructions (its files parsed), where the file costs a read and a stat per font cache. The
+// file names the caches with their modification times, then a family's face per line:
+//   cache <TAB> time <TAB> folder
+//   face <TAB> family <TAB> index <TAB> path
+// Its matches serve while every cache still has its time (fonts installed or removed change the caches).
+// A damaged file serves nothing and is written again at the next match.
+constexpr const char* kRememberedFile = "font_files.txt";
+constexpr size_t kRememberedFileBytes = 16 * 1024;
+
+struct RememberedFace {
+    std::string family, path;
+    int index;
+};
+
+std::string RememberedPath() { return std::string(PlatUserRoot()) + "/" + kRememberedFile; }
+
+// The faces of the file while its caches are as they were; empty otherwise.
+std::vector<RememberedFace> ReadRemembered() {
+    std::vector<RememberedFace> faces;
+    std::string text;
+    if (PlatReadRegularFile(RememberedPath().c_str(), kRememberedFileBytes, &text) != PLAT_READ_OK) return faces;
+    bool cachesKnown = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> fields;
+        for (size_t at = start; at <= end;) {
+            size_t tab = text.find('\t', at);
+            if (tab == std::string::npos || tab > end) tab = end;
+            fields.push_back(text.substr(at, tab - at));
+            at = tab + 1;
+        }
+        start = end + 1;
+        char* rest = nullptr;
+        if (fields.size() == 3 && fields[0] == "cache") {
+            const long long modified = strtoll(fields[1].c_str(), &rest, 10);
+            if (*rest || fields[1].empty() || ModifiedTime(fields[2].c_str()) != modified) return {};
+            cachesKnown = true;
+        } else if (fields.size() == 4 && fields[0] == "face" && !fields[3].empty()) {
+            const long index = strtol(fields[2].c_str(), &rest, 10);
+            if (!*rest && !fields[2].empty() && index >= 0 && index < 65536)
+                faces.push_back({fields[1], fields[3], int(index)});
+        }
+    }
+    if (!cachesKnown) faces.clear();  // a file without its caches cannot tell that it is current
+    return faces;
+}
+
+// Writes the file again with the family's match among the others (a failure only costs the next start
+// the font configuration's load: a trace says so).
+void Remember(const char* family, const char* path, int index, const std::vector<FontCache>& caches) {
+    if (strpbrk(family, "\t\n") || strpbrk(path, "\t\n")) return;  // a line cannot hold them
+    std::vector<RememberedFace> faces = ReadRemembered();
+    std::string text = "# The font files found for the families the game draws with, and the font caches they were found with\n";
+    for (const FontCache& cache : caches) text += "cache\t" + std::to_string(cache.modified) + "\t" + cache.folder + "\n";
+    for (const RememberedFace& face : faces)
+        if (face.family != family) text += "face\t" + face.family + "\t" + std::to_string(face.index) + "\t" + face.path + "\n";
+    text += std::string("face\t") + family + "\t" + std::to_string(index) + "\t" + path + "\n";
+    int error = 0;
+    if (PlatReplaceFileText(RememberedPath().c_str(), text, &error) != PLAT_TEXT_REPLACED)
+        PLAT_TRACE("glyphs: the font file of \"%s\" is not remembered for the next start (%s)", family, strerror(error));
+}
+
+// The matches found so far in this process, by family: a process asks for the same few families again
+// (each device start makes its fonts). Called under gLibraryLock.
 struct FaceFileMatch {
     char family[64];
     char path[1024];
@@ -165,27 +258,51 @@ constexpr int kRememberedMatches = 8;
 FaceFileMatch gMatches[kRememberedMatches];
 int gMatchCount = 0;
 
-bool FindFaceFile(const char* family, char* path, size_t size, int* index) {
+void KeepMatch(const char* family, const char* path, int index, bool found) {
+    // A family name too long to keep, or a full table, is matched again next time.
+    if (gMatchCount >= kRememberedMatches || strlen(family) >= sizeof gMatches[0].family ||
+        (found && strlen(path) >= sizeof gMatches[0].path))
+        return;
+    FaceFileMatch& kept = gMatches[gMatchCount++];
+    snprintf(kept.family, sizeof kept.family, "%s", family);
+    snprintf(kept.path, sizeof kept.path, "%s", found ? path : "");
+    kept.index = found ? index : 0;
+    kept.found = found;
+}
+
+// Where the file of a family was found: in this process's table, in the file of an earlier start, or by
+// the font configuration now.
+enum FaceFileSource { kNotFound, kKnown, kRemembered, kMatched };
+
+FaceFileSource FindFaceFile(const char* family, char* path, size_t size, int* index, bool trustRemembered) {
     for (int i = 0; i < gMatchCount; ++i) {
         const FaceFileMatch& known = gMatches[i];
         if (strcmp(known.family, family) != 0) continue;
-        if (known.found) {
-            snprintf(path, size, "%s", known.path);
-            *index = known.index;
+        if (!known.found) return kNotFound;
+        snprintf(path, size, "%s", known.path);
+        *index = known.index;
+        return kKnown;
+    }
+    if (trustRemembered) {
+        for (const RememberedFace& face : ReadRemembered()) {
+            if (face.family != family || face.path.size() >= size) continue;
+            snprintf(path, size, "%s", face.path.c_str());
+            *index = face.index;
+            KeepMatch(family, path, *index, true);
+            return kRemembered;
         }
-        return known.found;
     }
-    const bool found = MatchFaceFile(family, path, size, index);
-    // A family name too long to keep, or a full table, is matched again next time.
-    if (gMatchCount < kRememberedMatches && strlen(family) < sizeof gMatches[0].family &&
-        (!found || strlen(path) < sizeof gMatches[0].path)) {
-        FaceFileMatch& kept = gMatches[gMatchCount++];
-        snprintf(kept.family, sizeof kept.family, "%s", family);
-        snprintf(kept.path, sizeof kept.path, "%s", found ? path : "");
-        kept.index = found ? *index : 0;
-        kept.found = found;
-    }
-    return found;
+    std::vector<FontCache> caches;
+    const bool found = MatchFaceFile(family, path, size, index, &caches);
+    KeepMatch(family, path, *index, found);
+    if (found) Remember(family, path, *index, caches);
+    return found ? kMatched : kNotFound;
+}
+
+// Forgets this process's match of the family (its file no longer opens).
+void ForgetMatch(const char* family) {
+    for (int i = 0; i < gMatchCount; ++i)
+        if (strcmp(gMatches[i].family, family) == 0) gMatches[i] = gMatches[--gMatchCount];
 }
 
 int BuiltinAdvance(int pixelHeight) { return (kBuiltinAdvance * pixelHeight + kBuiltinCell / 2) / kBuiltinCell; }
@@ -203,15 +320,28 @@ void PlatGlyphForceBuiltin(int on) { gForceBuiltin = on ? 1 : 0; }
 
 int PlatGlyphBuiltinForced() { return gForceBuiltin; }
 
+void PlatGlyphForgetFaceFiles() {
+    std::lock_guard<std::mutex> hold(gLibraryLock);
+    gMatchCount = 0;
+}
+
 PlatGlyphFace* PlatGlyphFaceOpen(const char* family) {
     PlatGlyphFace* made = new PlatGlyphFace;
     if (gForceBuiltin || !family || !family[0]) return made;
     std::lock_guard<std::mutex> hold(gLibraryLock);
     char path[1024];
     int index = 0;
-    if (LibraryReady() && FindFaceFile(family, path, sizeof path, &index) &&
-        fonts.FT_New_Face(gLibrary, path, index, &made->face) == 0)
-        return made;
+    if (LibraryReady()) {
+        FaceFileSource source = FindFaceFile(family, path, sizeof path, &index, true);
+        if (source != kNotFound && fonts.FT_New_Face(gLibrary, path, index, &made->face) == 0) return made;
+        // A file found earlier that no longer opens (fonts removed or replaced): matched again now.
+        if (source == kKnown || source == kRemembered) {
+            ForgetMatch(family);
+            if (FindFaceFile(family, path, sizeof path, &index, false) == kMatched &&
+                fonts.FT_New_Face(gLibrary, path, index, &made->face) == 0)
+                return made;
+        }
+    }
     made->face = nullptr;
     if (!gFallbackReported) {
         gFallbackReported = true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 
 namespace {
 
@@ -52,4 +53,32 @@ int PlatFileReplace(const char* temporary, const char* final) {
         return PLAT_REPLACE_NOT_SYNCED;
     }
     return calls->syncFolder(folder) == 0 ? PLAT_REPLACE_DONE : PLAT_REPLACE_NOT_SYNCED;
+}
+
+PlatTextReplaceResult PlatReplaceFileText(const char* path, const std::string& text, int* error) {
+    std::string temporary = std::string(path) + ".tmp-XXXXXX";
+    const int file = mkstemp(temporary.data());
+    if (file < 0) {
+        if (error) *error = errno;
+        return PLAT_TEXT_NO_TEMPORARY;
+    }
+    int failure = 0;  // errno of the step that failed
+    for (size_t done = 0; !failure && done < text.size();) {
+        const ssize_t count = write(file, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) failure = count < 0 ? errno : EIO;
+        else done += static_cast<size_t>(count);
+    }
+    if (!failure && PlatFileSync(file) != 0) failure = errno;
+    if (close(file) != 0 && !failure) failure = errno;
+    if (!failure) {
+        const int replaced = PlatFileReplace(temporary.c_str(), path);
+        if (replaced == PLAT_REPLACE_DONE) return PLAT_TEXT_REPLACED;
+        if (error) *error = errno;
+        if (replaced == PLAT_REPLACE_NOT_SYNCED) return PLAT_TEXT_NOT_SYNCED;
+        failure = errno;
+    }
+    if (error) *error = failure;
+    unlink(temporary.c_str());
+    return PLAT_TEXT_NOT_WRITTEN;
 }

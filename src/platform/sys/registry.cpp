@@ -134,41 +134,22 @@ bool Walk(Visit visit, bool report) {
     return true;
 }
 
-// Replaces the file with text: a temporary beside it, every write checked, flushed, synced, closed and
-// renamed over it, then the folder synced (platform/filereplace.h). On any failure before the rename the
-// temporary goes and the old file stays; every failure is reported.
+// Replaces the file with text through a replacing write (platform/filereplace.h); a failure is reported and,
+// unless the new file is already in place, the old file stays.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int file = mkstemp(temporary.data());
-    if (file < 0) {
-        PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(errno));
-        return false;
-    }
-    int error = 0;  // errno of the step that failed
-    for (size_t done = 0; !error && done < text.size();) {
-        const ssize_t count = write(file, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) error = count < 0 ? errno : EIO;
-        else done += static_cast<size_t>(count);
-    }
-    if (!error && PlatFileSync(file) != 0) error = errno;
-    if (close(file) != 0 && !error) error = errno;
-    if (!error) {
-        const int replaced = PlatFileReplace(temporary.c_str(), path.c_str());
-        if (replaced == PLAT_REPLACE_NOT_SYNCED) {
-            PLAT_ERROR("registry: %s is written, but its folder cannot be synced (%s): a power cut may still lose "
-                       "it",
-                       path.c_str(), strerror(errno));
-            return false;
-        }
-        if (replaced != PLAT_REPLACE_DONE) error = errno;
-    }
-    if (error) {
+    int error = 0;
+    switch (PlatReplaceFileText(path.c_str(), text, &error)) {
+    case PLAT_TEXT_REPLACED: return true;
+    case PLAT_TEXT_NO_TEMPORARY: PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(error)); break;
+    case PLAT_TEXT_NOT_WRITTEN:
         PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(), strerror(error));
-        unlink(temporary.c_str());
-        return false;
+        break;
+    case PLAT_TEXT_NOT_SYNCED:
+        PLAT_ERROR("registry: %s is written, but its folder cannot be synced (%s): a power cut may still lose it",
+                   path.c_str(), strerror(error));
+        break;
     }
-    return true;
+    return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The 2D layer, on-screen text (on the built-in glyphs, for fixed metrics) and bitmap fonts on the null
 // device: scaling and the colour swap, the flush's alpha-test passes, overflow, text alignment, segments
 // and culling, "#" escapes, the lower-case fallback, the description round trip, palettes and bad images.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -277,6 +278,29 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
                      2 * word + space + 0.001f, 0, 0, 0, 128);
     ASSERT_EQ(ZeRndr2DBatchCount(), 2);
     EXPECT_GT(Vertex(Batch(1).firstVertex).y, Vertex(Batch(0).firstVertex).y);
+}
+
+// A text that pulses from twice to four times its size, the way a countdown grows, in 40 steps and twice
+// over: 45 to 90 pixels high on 768 lines. Its glyph is rasterised at a few sizes (the ladder's seven from
+// 45 to 96), each once, so the quads take their texels from seven places of the atlas; each is drawn scaled
+// to the size asked for: the built-in glyph's seven eighths of the drawn height, five eighths across.
+TEST_F(TwoD, APulsingTextRasterisesAFewSizesAndDrawsThemScaled) {
+    ASSERT_EQ(ZeScreenHeight, 768);
+    std::vector<std::pair<float, float>> places;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int step = 0; step <= 40; ++step) {
+            const float scale = 2.0f + 2.0f * float(step) / 40.0f;
+            SCOPED_TRACE(scale);
+            ZeTextPrint("8", 0.0f, 0.0f, 0.0f, scale, scale, 0.0f, 0, 255, 255, 255, 128);
+            ASSERT_EQ(ZeRndr2DVertexCount(), 4);
+            const float drawn = std::round(14.0f * scale * 768.0f / 480.0f);
+            EXPECT_NEAR(Vertex(2).y - Vertex(0).y, drawn * 7.0f / 8.0f, 1.0f);
+            EXPECT_NEAR(Vertex(1).x - Vertex(0).x, drawn * 5.0f / 8.0f, 1.0f);
+            const std::pair<float, float> place(Vertex(0).u, Vertex(0).v);
+            if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+            ZeRndr2DFlush();
+        }
+    EXPECT_EQ(places.size(), 7u) << "one rasterisation a size of the ladder";
 }
 
 // A new run empties the texture table. A texture that then takes the atlas's id, and by reuse of its
