@@ -257,7 +257,7 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     SCOPED_TRACE("the levels played: " + levels + "in " + std::to_string(driver.FrameCount()) + " frames");
     EXPECT_EQ(partyTypes, (std::vector<int>{0, 3})) << "chapter one's party";
 
-    ASSERT_TRUE(hud.looked) << "no coin was counted under the HUD";
+    EXPECT_TRUE(hud.looked) << "no coin was counted under the HUD";
     EXPECT_EQ(hud.collected, 10);
     EXPECT_TRUE(Red(hud.icon) > 150 && std::abs(Red(hud.icon) - Green(hud.icon)) < 20 &&
                 std::abs(Green(hud.icon) - Blue(hud.icon)) < 20)
@@ -269,12 +269,12 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     OcrOptions line;
     line.pageMode = 7;
     line.text = 1;
-    ASSERT_FALSE(status.coins.Empty()) << "the status screen showed no coins";
+    EXPECT_FALSE(status.coins.Empty()) << "the status screen showed no coins";
     EXPECT_TRUE(Says(ReadWords(status.coins, status.coins.Around(STATUS_COIN_TOTAL_X, STATUS_COIN_TOTAL_Y, 0.2f, 0.07f),
                                "status_coin_total", line),
                      "10"))
         << "the status screen's coin total";
-    ASSERT_FALSE(status.pieces.Empty()) << "the status screen showed no pieces";
+    EXPECT_FALSE(status.pieces.Empty()) << "the status screen showed no pieces";
     EXPECT_EQ(status.piecesShown, 1);
     // The digits of "found/total" (the slash reads as often as not).
     const auto digits = [](std::string text) {
