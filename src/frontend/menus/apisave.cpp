@@ -76,6 +76,9 @@ constexpr int kSlotRow = 0;     // the slot row is item 0 of the slot menus
 constexpr float kSlotY = -0.5f;
 constexpr float kCancelY = -0.8f;
 constexpr float kTextScale = 0.5f;
+// The one-row slots' labels and states: at half a line they are a few pixels high at 640 x 480, too small to
+// read; at 0.8 the widest state still fits the slots' spacing.
+constexpr float kSlotTextScale = 0.8f;
 constexpr float kMessageWidth = 1.5f;
 constexpr float kResultTime = 1.5f;
 constexpr float kCheckingTime = 2.0f;
@@ -521,11 +524,11 @@ void SaveSlotsDraw(GameMenuLevel* level, float y) {
         char label[128];
         SlotLabel(label, sizeof label, slot);
         const int lit = SlotUnderCursor(level, slot) && GameBlinkFlag;
-        ZeTextPrint(label, x, y, 1.0f, kTextScale, kTextScale, 0.0f, 0, lit ? 0 : 255, lit ? 255 : 0, 255,
+        ZeTextPrint(label, x, y, 1.0f, kSlotTextScale, kSlotTextScale, 0.0f, 0, lit ? 0 : 255, lit ? 255 : 0, 255,
                     GameMenuAlpha);
         int message, red, green;
         SlotState(slot, &message, &red, &green);
-        ZeTextPrint(SaveMenuMessageTable[message], x, y + kStateAbove, 1.0f, kTextScale, kTextScale, 0.0f, 0, red,
+        ZeTextPrint(SaveMenuMessageTable[message], x, y + kStateAbove, 1.0f, kSlotTextScale, kSlotTextScale, 0.0f, 0, red,
                     green, 0, GameMenuAlpha);
     }
 }
