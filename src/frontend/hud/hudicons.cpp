@@ -108,17 +108,20 @@ void IconDraw(int type, float x, float y, float depth, float scale, int backgrou
                            characterAlpha);
 }
 
-void HudOutlinedPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
+float HudShadowPixels() {
+    return ZeScreenHeight > 0 ? std::fmax(1.0f, std::round(static_cast<float>(ZeScreenHeight) / 480.0f)) : 1.0f;
+}
+
+void HudShadowedPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
                       int alpha) {
-    // The outline: the text in black at the four diagonal offsets of a pixel at 640 x 480 (two at 1024 x
-    // 768), drawn first, so that small light text stands out from a light or busy backdrop.
+    // The shadow: the text in black a pixel at 640 x 480 (two at 1024 x 768) right and down, drawn first, so
+    // that small light text stands out from a light backdrop. Offset to one side only, it leaves a thin
+    // stroke's own pixels over the backdrop, where an outline all round would darken them.
     if (ZeScreenWidth > 0 && ZeScreenHeight > 0) {
-        const float pixels = std::fmax(1.0f, std::round(static_cast<float>(ZeScreenHeight) / 480.0f));
+        const float pixels = HudShadowPixels();
         const float dx = pixels * 2.0f / static_cast<float>(ZeScreenWidth);
         const float dy = pixels * 2.0f / static_cast<float>(ZeScreenHeight);
-        constexpr float kCorners[4][2] = {{1.0f, -1.0f}, {-1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-        for (const auto& corner : kCorners)
-            ZeTextPrint(text, x + corner[0] * dx, y + corner[1] * dy, 0.0f, scale, scale, 0.0f, flags, 0, 0, 0, alpha);
+        ZeTextPrint(text, x + dx, y - dy, 0.0f, scale, scale, 0.0f, flags, 0, 0, 0, alpha);
     }
     ZeTextPrint(text, x, y, 0.0f, scale, scale, 0.0f, flags, red, green, blue, alpha);
 }
@@ -126,7 +129,7 @@ void HudOutlinedPrint(const char* text, float x, float y, float scale, int flags
 void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", value);
-    HudOutlinedPrint(digits, x, y, scale, flags, red, green, blue, alpha);
+    HudShadowedPrint(digits, x, y, scale, flags, red, green, blue, alpha);
 }
 
 // --- Hearts and the marker ---
