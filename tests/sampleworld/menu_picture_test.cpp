@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/render/zetext.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
+#include "frontend/menus/apisave.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/videomenus.h"
 #include "frontend/text/gametext.h"
@@ -37,9 +40,18 @@ struct WindowSize {
 };
 std::string WindowSizeName(const ::testing::TestParamInfo<WindowSize>& info) { return info.param.name; }
 
-// The box in window pixels (from the top) of the lines the text layer printed in a frame.
+// One centred line the text layer printed: its text and its box (normalised, y up).
+struct PrintedLine {
+    char text[96];
+    float left, top, right, bottom;
+};
+
+// The box in window pixels (from the top) of the lines the text layer printed in a frame, and the first
+// of those lines one by one.
 struct PrintedBox {
     float left = 1.0f, top = -1.0f, right = -1.0f, bottom = 1.0f;  // normalised, y up; empty while left > right
+    PrintedLine lines[24];
+    int lineCount = 0;
 
     static void Listen(const char* text, float x, float y, float scale, int flags, int, int, int, int alpha,
                        void* user) {
@@ -49,6 +61,11 @@ struct PrintedBox {
         const float h = float(ZE_TEXT_LINE_PIXELS) * scale / 480.0f;  // half a line in normalised units
         box->left = std::min(box->left, x - w), box->right = std::max(box->right, x + w);
         box->top = std::max(box->top, y + h), box->bottom = std::min(box->bottom, y - h);
+        if (box->lineCount < int(std::size(box->lines))) {
+            PrintedLine& line = box->lines[box->lineCount++];
+            snprintf(line.text, sizeof line.text, "%s", text);
+            line.left = x - w, line.top = y + h, line.right = x + w, line.bottom = y - h;
+        }
     }
     // In pixels of a width x height window, grown by a quarter line.
     OcrBox Pixels(int width, int height) const {
@@ -75,12 +92,14 @@ protected:
         FlowRecorder recorder;
         recorder.onStep = [&](const std::string& step, int value) {
             if (step != "Frame") return;
+            framePrinted = &printing;
             if (CurrentLevel == levelNumber && onFrame) onFrame(value);
             if (value == lookFrame && CurrentLevel == levelNumber) {
                 GlWindowReadBackBuffer();
                 picture = WindowPicture(&width, &height);
                 printed = printing;
             }
+            framePrinted = nullptr;
             printing = PrintedBox{};
         };
         ReportCapture capture;
@@ -116,6 +135,7 @@ protected:
     }
 
     std::function<void(int)> onFrame;
+    const PrintedBox* framePrinted = nullptr;  // while onFrame runs: the lines of the frame it is told of
     std::vector<uint32_t> picture;
     int width = 0, height = 0;
     PrintedBox printed;
@@ -139,7 +159,7 @@ TEST_P(SampleWorldMenuWords, TheTitleMenuShowsItsSixItems) {
 }
 
 // Keys of player 1's default map, by scan code.
-enum { KEY_S = 0x1F, KEY_J = 0x24, KEY_G = 0x22 };
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24, KEY_G = 0x22 };
 
 // A key pressed at a frame and let go at the next.
 std::string Tap(int frame, int key) {
@@ -176,6 +196,113 @@ TEST_F(SampleWorldVideoMenu, ASizeTheDisplayCannotShowIsRefusedWithItsLineAndNoQ
     const std::string read = Read();
     EXPECT_TRUE(OcrHasPhrase(read, "This display cannot show 640 x 480", 2)) << read << "\n(input " << input << ")";
     EXPECT_FALSE(OcrHasPhrase(read, SampleTextOf(1216, 0), 3)) << read;
+}
+
+// --- The save and load screens over the titles ---
+
+// The mean of the brightest channel over the band a quarter line wide just outside a printed line's box:
+// what the line stands on (0 to 255).
+float BackdropAround(const std::vector<uint32_t>& picture, int width, int height, const PrintedLine& line) {
+    const float pad = float(ZE_TEXT_LINE_PIXELS) * 0.25f * height / 480.0f;
+    const int left = int((line.left + 1.0f) * 0.5f * width), right = int((line.right + 1.0f) * 0.5f * width);
+    const int top = int((1.0f - line.top) * 0.5f * height), bottom = int((1.0f - line.bottom) * 0.5f * height);
+    const int band = std::max(2, int(pad));
+    double sum = 0.0;
+    int count = 0;
+    for (int y = top - band; y <= bottom + band; ++y)
+        for (int x = left - band; x <= right + band; ++x) {
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            if (x >= left && x <= right && y >= top && y <= bottom) continue;  // the text itself
+            const uint32_t p = picture[size_t(y) * width + x];
+            sum += std::max({p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF});
+            ++count;
+        }
+    return count ? float(sum / count) : 255.0f;
+}
+
+// The save and load screens as a player meets them over the titles, from a fresh user folder: Load Game
+// with nothing saved, the save screen's six slots, its question, its messages, and the load screen's slots
+// and question. At each look every line printed stands on a dark backdrop (the menus' panel), and OCR reads
+// the screen's words where they were printed.
+class SampleWorldSaveScreens : public MenuWindowRun<::testing::Test> {
+protected:
+    struct Look {
+        Look(int frame, const char* what) : frame(frame), what(what) {}
+        int frame;
+        const char* what;
+        std::vector<std::string> phrases;  // filled in at the look, from the texts the screen uses
+        std::vector<uint32_t> picture;
+        PrintedBox lines;
+        int open = -1;
+        bool savedShown = false;
+    };
+
+    void Keep(Look* look) {
+        GlWindowReadBackBuffer();
+        int w = 0, h = 0;
+        look->picture = WindowPicture(&w, &h);
+        look->lines = *framePrinted;
+        look->open = GameMenuOpenId();
+        for (int l = 0; l < look->lines.lineCount; ++l)
+            look->savedShown |= std::string(look->lines.lines[l].text) == SaveMenuMessageTable[SAVE_MSG_SAVED];
+    }
+};
+
+TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
+    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    const auto text = [](int message) { return std::string(SaveMenuMessageTable[message]); };
+    // Load Game with nothing saved; back; the save screen (opened as the status screen's offer opens it) on
+    // slot 1; yes to its question; its message; the autosave notice once the save has run, closed as its OK
+    // closes it; the load screen and its question on slot 1.
+    std::string pads = Tap(75, KEY_S) + Tap(78, KEY_J) + Tap(100, KEY_J);
+    pads += Tap(130, KEY_J) + Tap(143, KEY_W) + Tap(146, KEY_J);
+    Look looks[] = {
+        {95, "no saves"}, {125, "save slots"}, {140, "confirm save"}, {165, "saving"},
+        {-1, "autosave"}, {-1, "load slots"},  {-1, "confirm load"},
+    };
+    int noticeAt = -1;
+    onFrame = [&](int f) {
+        if (f == 110) GameMenuPush(1000, 0);
+        if (noticeAt < 0 && GameMenuOpenId() == 1010) {
+            noticeAt = f;
+            looks[4].frame = f + 15;
+            looks[5].frame = f + 40;
+            looks[6].frame = f + 55;
+        }
+        if (noticeAt >= 0 && f == noticeAt + 20) GameMenuPop();
+        if (noticeAt >= 0 && f == noticeAt + 25) GameMenuPush(1012, 0);
+        if (noticeAt >= 0 && f == noticeAt + 45) GameMenuPush(1013, 1);  // slot 1 chosen
+        for (Look& look : looks)
+            if (f == look.frame) Keep(&look);
+    };
+    Run("titles", LEVEL_TITLES, 402, 400, 1024, 768, pads);
+    ASSERT_GE(noticeAt, 0) << "the autosave notice never opened";
+    looks[0].phrases = {text(SAVE_MSG_NO_SAVES)};
+    looks[1].phrases = {text(SAVE_MSG_SLOT) + " 1", text(SAVE_MSG_SLOT) + " 6", text(SAVE_MSG_EMPTY)};
+    looks[2].phrases = {text(SAVE_MSG_CONFIRM_SAVE)};
+    // The save's message, or its result once the save has run.
+    looks[3].phrases = {looks[3].savedShown ? text(SAVE_MSG_SAVED) : text(SAVE_MSG_SAVING)};
+    char notice[256];
+    snprintf(notice, sizeof notice, SaveMenuMessageTable[SAVE_MSG_AUTOSAVE_SLOT], 1);
+    looks[4].phrases = {notice};
+    looks[5].phrases = {text(SAVE_MSG_SLOT) + " 1", text(SAVE_MSG_PRESENT)};
+    looks[6].phrases = {text(SAVE_MSG_CONFIRM_LOAD)};
+    const int expectedOpen[] = {1005, 1000, 1008, 1009, 1010, 1012, 1013};
+    for (size_t i = 0; i < std::size(looks); ++i) {
+        Look& look = looks[i];
+        SCOPED_TRACE(look.what);
+        ASSERT_FALSE(look.picture.empty()) << "frame " << look.frame << " was not reached";
+        EXPECT_EQ(look.open, expectedOpen[i]);
+        for (int l = 0; l < look.lines.lineCount; ++l) {
+            const PrintedLine& line = look.lines.lines[l];
+            EXPECT_LT(BackdropAround(look.picture, width, height, line), 64.0f) << "\"" << line.text << "\"";
+        }
+        picture = look.picture;
+        printed = look.lines;
+        const std::string read = Read();
+        for (const std::string& phrase : look.phrases)
+            EXPECT_TRUE(OcrHasPhrase(read, phrase, 2)) << "\"" << phrase << "\" not in:\n" << read << "\n(input " << input << ")";
+    }
 }
 
 // --- The Graphics screen's switches ---

@@ -5,6 +5,8 @@
 // chapter one's status screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -119,7 +121,7 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         ~TextScale() { ZeTextSetScale(1.0f); }
     } textScale;
     bool looked = false;
-    int collected = 0, filled = 0, heartPixels = 0;
+    int collected = 0, filled = 0, heartPixels = 0, edges = 0, dark = 0;
     RunStoryLevel(600, Hold(30, 300, KEY_W), [&](int) {
         const GameObject* player = PlayerSlots[0];
         if (looked || !player || player->control.collected <= 0 || HudCounters.coinPanel < 1.0f) return;
@@ -144,6 +146,20 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
                     EXPECT_FALSE(NearWhite(shown)) << "no digit at " << px << "," << py << ": " << std::hex << shown;
                 }
             }
+        // The digits' shadow: a pixel the digits' strokes leave untouched, the shadow's offset right and down
+        // of a covered one, is dark in the game's picture whatever the level shows there.
+        const std::vector<uint32_t> plain = GlWindow2DFrame(0xFF000000u, [&] {
+            ZeTextPrint(digits.c_str(), x, HUD_COUNTER_Y, 0.0f, scale, scale, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
+        });
+        const int d = int(HudShadowPixels());
+        for (int py = box.top; py < box.bottom; ++py)
+            for (int px = box.left; px < box.right; ++px) {
+                if (!Covered(GlWindowPixelAt(plain, px, py)) || GlWindowPixelAt(plain, px + d, py + d) != BLACK)
+                    continue;
+                const uint32_t shown = GlWindowPixelAt(game, px + d, py + d);
+                ++edges;
+                dark += std::max({shown >> 16 & 0xFF, shown >> 8 & 0xFF, shown & 0xFF}) < 64;
+            }
 
         // Beside the counter, player 1's icon at its place on the row, and the red of its hearts on their row
         // under it.
@@ -158,6 +174,7 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
     });
     ASSERT_TRUE(looked) << "no coin was counted";
     EXPECT_GT(filled, 5) << "the digits of " << collected << " fill pixels";
+    EXPECT_GT(dark, edges * 3 / 4) << "the digits' shadow: " << dark << " of " << edges << " edge pixels dark";
     EXPECT_GT(heartPixels, 0) << "no heart on the hearts' row";
 }
 

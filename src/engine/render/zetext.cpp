@@ -46,6 +46,7 @@ ZeTextListener gListener = nullptr;
 void* gListenerUser = nullptr;
 float gScale = 1.0f;
 float gLastWidth = 0.0f, gLastHeight = 0.0f;
+int gLastLines = 0;
 
 PlatGlyphFace* gFace = nullptr;
 IDirect3DTexture9* gAtlas = nullptr;  // our reference is the table entry's
@@ -294,6 +295,7 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
         w += PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, size));
     gLastWidth = w;
     gLastHeight = h;
+    gLastLines = 1;
     float top = y - h / 2.0f;
     if ((flags & 5) == 4)
         top = y - h;
@@ -332,6 +334,8 @@ void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float sca
     const float h = size.pixels * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
     char line[ZE_TEXT_SEGMENTS * ZE_TEXT_SEGMENT_CHARS + 1];
     const char* p = text;
+    float widest = 0.0f;
+    int lines = 0;
     while (*p) {
         // The longest run of whole words that fits the box (a longer word stands alone).
         int length = 0, fit = 0;
@@ -348,11 +352,16 @@ void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float sca
         memcpy(line, p, size_t(fit));
         line[fit] = 0;
         ZeTextPrint(line, x, y, depth, scaleX, scaleY, unused, flags, red, green, blue, alpha);
+        if (gLastWidth > widest) widest = gLastWidth;
+        ++lines;
         p += fit;
         while (*p == ' ') ++p;
         if (*p == '\n') ++p;
         y -= h;
     }
+    // What the whole box covered: its widest line and its count of lines.
+    gLastWidth = widest;
+    gLastLines = lines;
 }
 
 void ZeTextSetSwitch(int on) { gSwitch = on ? 1 : 0; }
@@ -366,6 +375,7 @@ int ZeTextSuppressed() { return gSuppressed; }
 void ZeTextSetScale(float scale) { gScale = scale; }
 float ZeTextLastWidth() { return gLastWidth; }
 float ZeTextLastHeight() { return gLastHeight; }
+int ZeTextLastLines() { return gLastLines; }
 
 float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY) {
     if (!text) return 0.0f;

@@ -40,9 +40,11 @@ int ZeTextGetSwitch();
 void ZeTextSetSuppressed(int on);
 int ZeTextSuppressed();
 void ZeTextSetScale(float scale);
-// The width and line height in normalised units of the last print.
+// The width and line height in normalised units of the last print, and its count of lines: for a boxed
+// print the widest of its lines and how many it wrapped into.
 float ZeTextLastWidth();
 float ZeTextLastHeight();
+int ZeTextLastLines();
 // The width of length characters (-1: all) in normalised units at the scales.
 float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY);
 // The text font's atlas texture id (0 before the first print) and a release (shut-down, tests).

@@ -43,8 +43,12 @@ void IconDraw(int type, float x, float y, float depth, float scale, int backgrou
 // The game's coin total with the hub's coin icon at the hub counter's place (the hub's HUD, the shop),
 // at alpha 0 to 1.
 void HudCoinTotalDraw(float alpha);
-// The HUD's, the status screen's and the shop's number printer: the digits through ZeTextPrint with its
-// alignment flags, colours 0 to 255, alpha 0 to 128.
+// A HUD text through ZeTextPrint (its alignment flags, colours 0 to 255, alpha 0 to 128) over its black
+// drop shadow, HudShadowPixels() window pixels right and down, so that it reads over a light backdrop.
+void HudShadowedPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
+                      int alpha);
+float HudShadowPixels();
+// The HUD's, the status screen's and the shop's number printer: the digits printed shadowed.
 void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);
 // 255 while the game's blink flag is set, else 0 (a colour component that blinks).
 extern uint8_t HudBlinkByte;

@@ -147,7 +147,7 @@ void HudLevelDraw(int) {
         char text[32];
         std::snprintf(text, sizeof text, "%i/%i", c.piecesFound, area->pieceCount);
         const float scale = PANEL_SCALE * c.pieceBump;
-        ZeTextPrint(text, 0.0f, PIECES_Y, 0.0f, scale, scale, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
+        HudShadowedPrint(text, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
         StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
                            COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(HUD_SLOT_PIECE), ZE_SPECIAL2D_PLAIN,
                            c.counterPanel);
@@ -155,7 +155,7 @@ void HudLevelDraw(int) {
     if (c.targetPanel > 0.0f) {
         char text[16];
         std::snprintf(text, sizeof text, "%i%%", HudTargetPercent(c.coinTotal, HudCoinTarget(), c.targetReached));
-        ZeTextPrint(text, 0.0f, TARGET_Y, 0.0f, PANEL_SCALE, PANEL_SCALE, 0.0f, 0, 255, 255, 255, Alpha128(c.targetPanel));
+        HudShadowedPrint(text, 0.0f, TARGET_Y, PANEL_SCALE, 0, 255, 255, 255, Alpha128(c.targetPanel));
     }
 }
 

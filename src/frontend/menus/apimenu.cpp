@@ -83,11 +83,6 @@ void PanelAdd(PanelBox* box, float left, float top, float right, float bottom, i
     if (alpha > box->alpha) box->alpha = alpha;
 }
 
-// Adds the box of the text the layer printed last, centred at (x, y).
-void PanelIncludeLastPrint(float x, float y, int alpha) {
-    const float w = ZeTextLastWidth() * 0.5f, h = ZeTextLastHeight() * 0.5f;
-    PanelAdd(&s_panelCollecting, x - w, y + h, x + w, y - h, alpha);
-}
 
 // The items' line height in normalised units (the text layer's line at the default item scale).
 float ItemLineHeight() {
@@ -105,7 +100,8 @@ void PanelDraw(const PanelBox& box) {
     const float w = Ze2DVirtualWidth * 16.0f, h = Ze2DVirtualHeight * 16.0f;
     const int x0 = static_cast<int>((left + 1.0f) * 0.5f * w), x1 = static_cast<int>((right + 1.0f) * 0.5f * w);
     const int y0 = static_cast<int>((1.0f - top) * 0.5f * h), y1 = static_cast<int>((1.0f - bottom) * 0.5f * h);
-    const int alpha = static_cast<int>(box.alpha * kPanelOpacity);
+    // The texts' alpha runs to 128, a rectangle's to 255.
+    const int alpha = static_cast<int>((box.alpha >= 128 ? 255 : box.alpha * 2) * kPanelOpacity);
     ZeRndrRect2d(x0, y0, x1 - x0, y1 - y0, static_cast<uint32_t>(alpha) << 24, nullptr);
 }
 
@@ -457,9 +453,27 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     return GameMenuResult;
 }
 
+// The panel's owner while the autosave's message is shown in place of a menu.
+constexpr int kPanelMessageOwner = -2;
+
+// Draws the box collected the frame before when it belonged to the same owner (menu level and menu),
+// and starts collecting for this frame.
+void PanelFrameBegin(int level, int menu) {
+    if (s_panelLevel == level && s_panelMenu == menu) PanelDraw(s_panelLast);
+    s_panelCollecting = PanelBox{};
+}
+
+void PanelFrameEnd(int level, int menu) {
+    s_panelLast = s_panelCollecting;
+    s_panelLevel = level;
+    s_panelMenu = menu;
+}
+
 void GameMenuDraw(int argument) {
     if (SaveLayer.autosaveActive || SaveLayer.autosaveDelay > 0.0f || SaveLayer.autosaveNotice > 0.0f) {
+        PanelFrameBegin(kPanelMessageOwner, kPanelMessageOwner);
         if (GameMenuMessageHook) GameMenuMessageHook(argument);
+        PanelFrameEnd(kPanelMessageOwner, kPanelMessageOwner);
         return;
     }
     GameMenuLevel* level = GameMenuCurrentLevel();
@@ -473,20 +487,17 @@ void GameMenuDraw(int argument) {
     level->z = 1.0f;
     level->drawArgument = argument;
     GameMenuTitle[0] = 0;
-    if (s_panelLevel == GameMenuIndex && s_panelMenu == level->menu) PanelDraw(s_panelLast);
-    s_panelCollecting = PanelBox{};
+    PanelFrameBegin(GameMenuIndex, level->menu);
     Call(row->draw, level);
     GameMenuDrawTitle();
-    s_panelLast = s_panelCollecting;
-    s_panelLevel = GameMenuIndex;
-    s_panelMenu = level->menu;
+    PanelFrameEnd(GameMenuIndex, level->menu);
 }
 
 void GameMenuDrawTitle() {
     if (!GameMenuTitle[0]) return;
     ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0, GameMenuTitleColour[0],
                 GameMenuTitleColour[1], GameMenuTitleColour[2], GameMenuAlpha);
-    PanelIncludeLastPrint(0.0f, kTitleY, GameMenuAlpha);
+    GameMenuPanelIncludeLastPrint(0.0f, kTitleY, GameMenuAlpha);
 }
 
 void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
@@ -507,7 +518,7 @@ void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
             else if (GameMenuOverrideOn) colour = GameMenuOverrideColour;
             ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale, 0.0f, 0, colour[0],
                         colour[1], colour[2], alpha);
-            if (text[0]) PanelIncludeLastPrint(level->x, level->y, alpha);
+            if (text[0]) GameMenuPanelIncludeLastPrint(level->x, level->y, alpha);
         }
     }
     ++level->drawCounter;
@@ -553,6 +564,14 @@ void GameMenuInterfaceReset() {
 void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha) {
     if (GameMenuCounting) return;
     PanelAdd(&s_panelCollecting, left, top, right, bottom, alpha);
+}
+
+void GameMenuPanelIncludeLastPrint(float x, float y, int alpha) {
+    const int lines = ZeTextLastLines();
+    if (lines <= 0) return;
+    const float w = ZeTextLastWidth() * 0.5f, h = ZeTextLastHeight();
+    const float top = y + h * 0.5f;
+    GameMenuPanelInclude(x - w, top, x + w, top - h * static_cast<float>(lines), alpha);
 }
 
 float GameMenuListTop(const GameMenuLevel* level, float top) {

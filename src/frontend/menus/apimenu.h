@@ -162,6 +162,9 @@ int GameMenuBackLeaves(GameMenuLevel* level);
 // from whatever the scene shows behind them. A draw callback adds a box (normalised units, y up) that
 // holds a text printed other than as an item, with the text's alpha.
 void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha);
+// Adds the box of what the text layer printed last, centred on x with its first line centred on y: one
+// line of ZeTextPrint, or every line a ZeTextPrintBoxed wrapped the text into.
+void GameMenuPanelIncludeLastPrint(float x, float y, int alpha);
 // Turns a held direction into repeated presses: after 0.4 s held, then every 0.1 s; counter counts the
 // repeats up to 255; a release clears timer and counter.
 void GameMenuRepeat(int32_t held, float* timer, int32_t* pressed, uint8_t* counter, float frameTime);

@@ -79,6 +79,11 @@ constexpr float kTextScale = 0.5f;
 // The one-row slots' labels and states: at half a line they are a few pixels high at 640 x 480, too small to
 // read; at 0.8 the widest state still fits the slots' spacing.
 constexpr float kSlotTextScale = 0.8f;
+// The messages and questions: near the items' size, so that they read as easily as the lines they ask
+// about (at half a line they were about ten pixels high at 1024 x 768).
+constexpr float kMessageScale = 0.8f;
+// The line that names the save folder: long, so a little smaller than the messages.
+constexpr float kFolderScale = 0.6f;
 constexpr float kMessageWidth = 1.5f;
 constexpr float kResultTime = 1.5f;
 constexpr float kCheckingTime = 2.0f;
@@ -104,11 +109,12 @@ void Title(int message) {
     GameMenuTitleColour[2] = 255;
 }
 
-// A question or message line: centred, boxed, orange.
+// A question or message line: centred, boxed, orange, on the menu's panel.
 void MessageLine(const char* text, float y, float width = kMessageWidth) {
     if (Counting() || !text) return;
-    ZeTextPrintBoxed(text, 0.0f, y, 1.0f, kTextScale, kTextScale, 0.0f, 0, kOrange[0], kOrange[1], kOrange[2], width,
-                     0, 0, 0, GameMenuAlpha);
+    ZeTextPrintBoxed(text, 0.0f, y, 1.0f, kMessageScale, kMessageScale, 0.0f, 0, kOrange[0], kOrange[1], kOrange[2],
+                     width, 0, 0, 0, GameMenuAlpha);
+    GameMenuPanelIncludeLastPrint(0.0f, y, GameMenuAlpha);
 }
 
 void Item(GameMenuLevel* level, int message, float y) {
@@ -253,7 +259,8 @@ void LoadSlotsMenuUpdate(GameMenuLevel* level) {
 // The card information line under 1002 and 1003: where the saves go.
 void CardInformation(float y) {
     if (Counting()) return;
-    ZeTextPrint(PlatUserRoot(), 0.0f, y, 1.0f, 0.35f, 0.35f, 0.0f, 0, 127, 127, 127, GameMenuAlpha);
+    ZeTextPrint(PlatUserRoot(), 0.0f, y, 1.0f, kFolderScale, kFolderScale, 0.0f, 0, 127, 127, 127, GameMenuAlpha);
+    GameMenuPanelIncludeLastPrint(0.0f, y, GameMenuAlpha);
 }
 
 void MessageMenuDraw(GameMenuLevel* level, int message, int information) {
@@ -526,10 +533,12 @@ void SaveSlotsDraw(GameMenuLevel* level, float y) {
         const int lit = SlotUnderCursor(level, slot) && GameBlinkFlag;
         ZeTextPrint(label, x, y, 1.0f, kSlotTextScale, kSlotTextScale, 0.0f, 0, lit ? 0 : 255, lit ? 255 : 0, 255,
                     GameMenuAlpha);
+        GameMenuPanelIncludeLastPrint(x, y, GameMenuAlpha);
         int message, red, green;
         SlotState(slot, &message, &red, &green);
         ZeTextPrint(SaveMenuMessageTable[message], x, y + kStateAbove, 1.0f, kSlotTextScale, kSlotTextScale, 0.0f, 0, red,
                     green, 0, GameMenuAlpha);
+        GameMenuPanelIncludeLastPrint(x, y + kStateAbove, GameMenuAlpha);
     }
 }
 
@@ -574,6 +583,8 @@ void SaveMessageDraw(int) {
     if (SaveLayer.autosaveActive || SaveLayer.autosaveDelay > 0.0f) message = SAVE_MSG_SAVING;
     else if (SaveLayer.autosaveNotice > 0.0f) message = SaveLayer.saveFailed ? SAVE_MSG_SAVE_FAILED : SAVE_MSG_SAVED;
     else return;
-    ZeTextPrintBoxed(SaveMenuMessageTable[message], 0.0f, -0.2f, 1.0f, kTextScale, kTextScale, 0.0f, 0, kOrange[0],
+    constexpr float y = -0.2f;
+    ZeTextPrintBoxed(SaveMenuMessageTable[message], 0.0f, y, 1.0f, kMessageScale, kMessageScale, 0.0f, 0, kOrange[0],
                      kOrange[1], kOrange[2], kMessageWidth, 0, 0, 0, 128);
+    GameMenuPanelIncludeLastPrint(0.0f, y, 128);
 }

@@ -22,7 +22,7 @@
 namespace {
 
 // The screen's layout: one table. The figures' text is at 0.8 of a line: at half a line their digits are
-// five pixels high at 640 x 480, too small to read.
+// five pixels high at 640 x 480, too small to read. The caption heads the figures, so it is a full line.
 struct StatusLayout {
     float captionY;
     float awardsY;
@@ -40,7 +40,7 @@ struct StatusLayout {
     float gridY, gridScale;
 };
 constexpr StatusLayout LAYOUT = {0.75f, 0.45f, -0.5f, 0.5f, 0.25f, 0.06f, 0.1f, 0.5f, 0.05f, 0.16f, 0.002f,
-                                 -0.15f, STATUS_COIN_TOTAL_Y, 0.3f, 0.8f, 0.6f, 0.2f, -0.15f, 0.0f, -0.15f, -0.75f,
+                                 -0.15f, STATUS_COIN_TOTAL_Y, 0.3f, 0.8f, 1.0f, 0.2f, -0.15f, 0.0f, -0.15f, -0.75f,
                                  0.2f, 1.0f};
 
 void Caption(int text) {

@@ -162,8 +162,9 @@ TEST_F(CounterTest, TheCountdownAndTheRacePanel) {
     Printed().clear();
     HudCountdownDraw(10, 1, 0);
     EXPECT_NEAR(HudCountdownScale, 1.15f, 1e-5f);
-    EXPECT_EQ(Printed()[0].red, 0);  // green with the highlight
-    EXPECT_EQ(Printed()[0].green, 255);
+    ASSERT_NE(PrintOf("10"), nullptr);
+    EXPECT_EQ(PrintOf("10")->red, 0);  // green with the highlight
+    EXPECT_EQ(PrintOf("10")->green, 255);
     // A reset forgets the number and draws nothing; the same number then bumps again.
     Printed().clear();
     HudCountdownDraw(10, 0, 1);

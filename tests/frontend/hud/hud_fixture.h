@@ -148,11 +148,13 @@ protected:
             if (d.name == name) out.push_back(d);
         return out;
     }
+    // The first print of the text that is not a black shadow.
     static const HudPrinted* PrintOf(const std::string& text) {
         for (const HudPrinted& p : Printed())
-            if (p.text == text) return &p;
+            if (p.text == text && !Shadow(p)) return &p;
         return nullptr;
     }
+    static bool Shadow(const HudPrinted& p) { return p.red == 0 && p.green == 0 && p.blue == 0; }
 
     // The audio tables with the named sound effects, on the null sound device; the sounds played are read
     // back by name from the announcements (Sounds).

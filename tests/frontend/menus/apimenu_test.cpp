@@ -437,10 +437,10 @@ TEST_F(MenuDrawTest, APanelDarkensWhatTheMenuPrintedInTheFrameBefore) {
     ZeRndr2DFlush();
     GameMenuDraw(0);
     ASSERT_EQ(ZeRndr2DBatchCount(), 4);
-    // Black, most of the texts' alpha, over every item's box.
+    // Black, most of the way to opaque at the texts' full alpha, over every item's box.
     EXPECT_EQ(BatchColour(0) & 0x00FFFFFFu, 0u);
-    EXPECT_GT(BatchColour(0) >> 24, 64u);
-    EXPECT_LT(BatchColour(0) >> 24, 128u);
+    EXPECT_GT(BatchColour(0) >> 24, 192u);
+    EXPECT_LT(BatchColour(0) >> 24, 255u);
     const PixelBox panel = BatchBox(0);
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);

@@ -69,7 +69,9 @@ TEST_F(StatusDrawTest, WhatEachItemPrints) {
     EXPECT_NE(PrintOf("120"), nullptr);
     EXPECT_NE(PrintOf("30"), nullptr);
     EXPECT_NE(PrintOf("4321"), nullptr);
-    EXPECT_NE(PrintOf("coins"), nullptr);
+    ASSERT_NE(PrintOf("coins"), nullptr);
+    // The caption heads the figures: never smaller than they are.
+    EXPECT_GE(PrintOf("coins")->scale, PrintOf("120")->scale);
     // Each shown player's portrait: its character's icon.
     EXPECT_EQ(DrawsOf("icon_140").size(), 1u);
     EXPECT_EQ(DrawsOf("icon_141").size(), 1u);
