@@ -11,6 +11,7 @@
 #include "frontend/hub/shoptables.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/pausemenus.h"
+#include "frontend/menus/videomenus.h"
 #include "game/objects/obstacle.h"
 #include "game/world/areainfo.h"
 #include "game/world/devroutines.h"
@@ -150,6 +151,8 @@ TEST_F(PauseMenusTest, BackLeavesEveryMenu) {
     for (int id : menus) {
         SCOPED_TRACE(id);
         GameMenuPush(id, -1);
+        // The keep question counts its ten seconds from when the video list asked it.
+        if (id == MENU_ID_KEEP_RESOLUTION) VideoMenu.questionStart = VideoMenuClock();
         Frame();
         ASSERT_EQ(GameMenuOpenId(), id);
         Frame(ZE_PAD_TRIANGLE);
