@@ -12,6 +12,7 @@
 #include "engine/pc/pcapi.h"
 #include "engine/pc/zeoptions.h"
 #include "engine/render/zeapieffects.h"
+#include "frontend/hud/hudstate.h"
 #include "game/loop/main.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
@@ -43,6 +44,9 @@ int RunGameHeadless(const GameRunOptions& run) {
     if (run.userFolder) PlatUserRootSet(run.userFolder);
     GameFlowReset();
     WorldsReset();
+    // The HUD's counters as a new process has them: an earlier run's area, coins and reached coin target
+    // would otherwise carry into this one when it plays the same area.
+    HudCounters = HudCounterState{};
     CurrentLevel = run.currentLevel;
     GameHooksInstall();
     char program[] = "tamoquorvex";
