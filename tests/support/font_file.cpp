@@ -85,7 +85,7 @@ int PowerOfTwoAtLeast(int value) {
 
 }  // namespace
 
-CellFont BuildCellFont(int height, int baseline, int gap, const std::vector<FontCell>& cells) {
+CellFont BuildCellFont(int height, int baseline, int gap, const std::vector<FontCell>& cells, bool mipLevels) {
     if (cells.empty() || cells.size() > 255) return {};
     int widest = 0;
     for (const FontCell& cell : cells) {
@@ -123,6 +123,17 @@ CellFont BuildCellFont(int height, int baseline, int gap, const std::vector<Font
     }
     CellFont font;
     font.fnt = BuildFnt(height, baseline, gap, glyphs, map);
-    font.dds = BuildDds(uint32_t(pageWidth), uint32_t(pageHeight), 1, "A8R8G8B8", false, pixels);
+    uint32_t levels = 1;
+    if (mipLevels) {
+        std::vector<uint32_t> level(size_t(pageWidth) * size_t(pageHeight));
+        memcpy(level.data(), pixels.data(), pixels.size());
+        for (int w = pageWidth, h = pageHeight; w > 1 || h > 1; ++levels) {
+            level = HalveArgb(w, h, level);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            pixels.append(reinterpret_cast<const char*>(level.data()), level.size() * 4);
+        }
+    }
+    font.dds = BuildDds(uint32_t(pageWidth), uint32_t(pageHeight), levels, "A8R8G8B8", false, pixels);
     return font;
 }

@@ -62,4 +62,5 @@ struct CellFont {
     std::string fnt;
     std::string dds;
 };
-CellFont BuildCellFont(int height, int baseline, int gap, const std::vector<FontCell>& cells);
+// With mipLevels the page carries its whole mip chain, which the loader then copies instead of making.
+CellFont BuildCellFont(int height, int baseline, int gap, const std::vector<FontCell>& cells, bool mipLevels = false);

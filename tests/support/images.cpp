@@ -1,5 +1,6 @@
 #include "support/images.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -177,4 +178,24 @@ std::string BuildDxt1(int width, int height, const std::vector<uint32_t>& pixels
             blocks += BuildDxt1Block(c0, c1, indices);
         }
     return blocks;
+}
+
+std::vector<uint32_t> HalveArgb(int width, int height, const std::vector<uint32_t>& pixels) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    std::vector<uint32_t> half(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+            const uint32_t four[4] = {pixels[size_t(y0) * width + x0], pixels[size_t(y0) * width + x1],
+                                      pixels[size_t(y1) * width + x0], pixels[size_t(y1) * width + x1]};
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                uint32_t sum = 2;
+                for (uint32_t p : four) sum += p >> shift & 0xFF;
+                out |= (sum / 4) << shift;
+            }
+            half[size_t(y) * w + x] = out;
+        }
+    return half;
 }

@@ -39,3 +39,7 @@ std::string BuildDxt1Block(uint16_t colour0, uint16_t colour1, const int indices
 // between them. A picture of two colours and blends of them (text drawn on a plain ground) keeps its two
 // colours exactly and its blends to a third.
 std::string BuildDxt1(int width, int height, const std::vector<uint32_t>& pixels);
+// The next mip level of 32-bit pixels (each channel the average of a 2 x 2 square; a side of 1 stays 1):
+// a file that carries its levels is loaded by copying them, where a chain the loader must make itself is
+// decoded, filtered and encoded level by level.
+std::vector<uint32_t> HalveArgb(int width, int height, const std::vector<uint32_t>& pixels);

@@ -1,6 +1,7 @@
 // The front end's shared files: the language texts and credits (texts.cpp), the start-up font (the
 // printable characters of the sample world's typeface), the start-up and titles movies and each language's
 // legal screen.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ const char* const kLegalWords[kLanguages][3] = {
     {"Voorbeeldwereld", "Gemaakt met de eigen gereedschappen van het project.", "Tekst gezet in DejaVu Sans, een vrij lettertype."},
 };
 
-// A legal screen's words: white on the screen's colour (0xAARRGGBB), a DXT1 picture four times as wide as
-// high for the scene's words quad (about as many pixels across as a 1024-wide window shows it).
+// A legal screen's words: white on the screen's colour (0xAARRGGBB), a 32-bit picture four times as wide as
+// high for the scene's words quad (about as many pixels across as a 1024-wide window shows it), with its mip
+// levels: the scene loader takes its pictures in that format, so the start copies the levels as they are
+// instead of decoding, filtering and encoding each.
 std::string LegalWords(int language, uint32_t colour) {
     constexpr int kWidth = 1024, kHeight = 256;
     const char* const* words = kLegalWords[language];
@@ -43,14 +46,23 @@ std::string LegalWords(int language, uint32_t colour) {
         SampleTypefaceText({{"Tamo Quorvex", 72}, {words[0], 40}, {words[1], 26}, {words[2], 26}}, kWidth, kHeight);
     std::vector<uint32_t> pixels(coverage.size());
     for (size_t i = 0; i < coverage.size(); ++i) {
-        uint32_t pixel = 0;
+        uint32_t pixel = 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8) {
             const uint32_t ground = colour >> shift & 0xFF;
             pixel |= (ground + (255 - ground) * coverage[i] / 255) << shift;
         }
         pixels[i] = pixel;
     }
-    return BuildDds(kWidth, kHeight, 1, "DXT1", false, BuildDxt1(kWidth, kHeight, pixels));
+    std::string levels;
+    uint32_t count = 0;
+    for (int w = kWidth, h = kHeight;; ++count) {
+        levels.append(reinterpret_cast<const char*>(pixels.data()), pixels.size() * 4);
+        if (w == 1 && h == 1) break;
+        pixels = HalveArgb(w, h, pixels);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    return BuildDds(kWidth, kHeight, count + 1, "A8R8G8B8", false, levels);
 }
 
 std::string Movie(int seconds) {
@@ -69,7 +81,7 @@ void SampleFrontEnd(std::vector<SampleWorldFile>* files) {
     // 480-line screen and in proportion on larger ones.
     int baseline = 0;
     const std::vector<FontCell> cells = SampleTypefaceCells(kFontHeight, &baseline);
-    const CellFont font = BuildCellFont(kFontHeight, baseline, 0, cells);
+    const CellFont font = BuildCellFont(kFontHeight, baseline, 0, cells, true);
     SampleAdd(files, "stuff/tamo_font_06.fnt", font.fnt);
     SampleAdd(files, "stuff/tamo_font_06.dds", font.dds);
     // The start-up's movie (row 2) and the one the titles play when left alone (row 1).
