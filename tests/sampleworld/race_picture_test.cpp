@@ -2,7 +2,8 @@
 // the whole program on the sample world's "c04_race1", its window read back while the countdown shows "3"
 // and once it has ended. The "3" lies in the box our text layout gives it at the race number's place and
 // in the countdown's blue; nothing else on the window is that blue. Drawn without the glow and the
-// floating-point frame, so the text keeps its colour.
+// floating-point frame, so the text keeps its colour. From the start the finish gate, over 100 units down
+// the course, shows in its gold: nothing else on the course is that colour.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +26,16 @@ constexpr int ENDED_LOOK = 200;  // the countdown over since frame 180
 
 // The countdown's blue (0, 0, 255) over what lies behind at the fade's alpha.
 bool CountdownBlue(GlWindowPixel p) { return p.b > 180 && p.r < 80 && p.g < 60; }
+
+// The finish gate's gold as the course's light leaves it (about 120, 96, 16): green 0.6 to 0.9 of red, little
+// blue. The posts' red and white, the floor's grey, the sky and the craft are all far from it.
+bool GateGold(GlWindowPixel p) { return p.r > 80 && p.g * 10 > p.r * 6 && p.g * 10 < p.r * 9 && p.b * 10 < p.g * 4; }
+int CountGateGold() {
+    int count = 0;
+    for (int y = 0; y < kGlWindowHeight; ++y)
+        for (int x = 0; x < kGlWindowWidth; ++x) count += GateGold(GlWindowRead(x, y));
+    return count;
+}
 
 // The window box of the text "3" as our layout prints it at the race number's place: centred on the
 // place, the measured width across and a line's height down.
@@ -60,7 +71,7 @@ BlueCount CountBlue(const Box& box) {
 
 using SampleWorldRacePicture = SampleWorldWindowTest<>;
 
-TEST_F(SampleWorldRacePicture, TheStartCountdownShowsItsThreeInBlueAtTheRaceNumbersPlace) {
+TEST_F(SampleWorldRacePicture, TheCountdownShowsItsThreeInBlueAndTheFinishGateShowsDownTheCourse) {
     int looks = 0;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int frame) {
@@ -75,6 +86,7 @@ TEST_F(SampleWorldRacePicture, TheStartCountdownShowsItsThreeInBlueAtTheRaceNumb
         if (frame == THREE_LOOK) {
             EXPECT_GT(WorldInfo->race->startCountdown, 2.0f);
             EXPECT_GE(blue.inside, 10) << where;
+            EXPECT_GE(CountGateGold(), 20) << "the finish gate is not drawn";
         } else {
             EXPECT_EQ(WorldInfo->race->startCountdown, 0.0f);
             EXPECT_EQ(blue.inside, 0) << where;

@@ -20,6 +20,7 @@
 #include "game/world/flowservices.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/levelinfo.h"
 #include "game/world/worldinfo.h"
 #include "game/world/worldportals.h"
 
@@ -64,7 +65,7 @@ constexpr float DEFAULT_FAR = 1000.0f, DEFAULT_NEAR = 0.1f, DEFAULT_FOV = 1.0f;
 float s_seekRamp = 1.0f;
 int s_blendPhase;  // 0 none, 1 in a cut or fixed view, 2 blending into one, 3 blending out of one
 float s_chaseDistance = CHASE_FAR;
-float s_farClipFactor = 1.0f;
+float s_farClipFactor = LEVEL_FAR_CLIP_FACTOR_DEFAULT;  // the level's, copied each frame
 float s_clock;  // seconds of camera updates, for the idle sway
 
 struct CutRequest {
@@ -496,13 +497,15 @@ void ShakeApply(struct GameCamera* camera) {
 }
 
 // The projection: the engine's default lens, near and far from the level's clips (0: the default), the
-// far distance times the frame's far-clip factor, aspect height / width.
+// far distance scaled by the frame's far-clip factor against its neutral value (a level that sets no
+// factor sees as far as its clip), aspect height / width.
 void LensSet(ZeCamera* engine) {
     const int level = WorldInfo ? WorldInfo->levelNumber : -1;
     const LevelClip clip = level >= 0 && level < LEVEL_COUNT ? LevelClips[level] : LevelClip{};
     engine->fov = DEFAULT_FOV;
     engine->nearPlane = clip.nearClip > 0.0f ? clip.nearClip : DEFAULT_NEAR;
-    engine->farPlane = (clip.farClip > 0.0f ? clip.farClip : DEFAULT_FAR) * s_farClipFactor;
+    engine->farPlane =
+        (clip.farClip > 0.0f ? clip.farClip : DEFAULT_FAR) * (s_farClipFactor / LEVEL_FAR_CLIP_FACTOR_DEFAULT);
     engine->aspect = ZeScreenWidth > 0 && ZeScreenHeight > 0
                          ? static_cast<float>(ZeScreenHeight) / static_cast<float>(ZeScreenWidth)
                          : 0.75f;
@@ -561,7 +564,7 @@ void StartState() {
     s_seekRamp = 1.0f;
     s_blendPhase = 0;
     s_chaseDistance = CHASE_FAR;
-    s_farClipFactor = 1.0f;
+    s_farClipFactor = LEVEL_FAR_CLIP_FACTOR_DEFAULT;
     s_clock = 0.0f;
     s_cut = CutRequest{};
     s_fixed = FixedViewRequest{};
@@ -608,7 +611,8 @@ void GameCameraUpdate(struct GameCamera* camera, GameObject* followed) {
     if (!camera) return;
     // The frame's far-clip factor; no blend phase yet.
     const LevelSettings* settings = Settings();
-    s_farClipFactor = settings && settings->farClipFactor > 0.0f ? settings->farClipFactor : 1.0f;
+    s_farClipFactor =
+        settings && settings->farClipFactor > 0.0f ? settings->farClipFactor : LEVEL_FAR_CLIP_FACTOR_DEFAULT;
     s_blendPhase = 0;
     s_clock += FrameTime;
     // A faded world shows the fallback matrix.

@@ -51,9 +51,10 @@ void OtherLevel(intptr_t value, float) {
 
 using S = LevelSettings;
 
-// "farclip_hack=": clamped to 0.1 .. 50.
+// "farclip_hack=": clamped to 0.1 (the neutral factor) .. 50.
 void FarClipFactor(intptr_t, float number) {
-    if (ConfigLevel) ConfigLevel->settings.farClipFactor = number < 0.1f ? 0.1f : number > 50.0f ? 50.0f : number;
+    constexpr float least = LEVEL_FAR_CLIP_FACTOR_DEFAULT;
+    if (ConfigLevel) ConfigLevel->settings.farClipFactor = number < least ? least : number > 50.0f ? 50.0f : number;
 }
 
 // The block kinds whose keys the top-level pass ignores, in the order they are tested.

@@ -42,6 +42,11 @@ enum : uint32_t {
     LEVELF_METAL = LEVELF_HARD_FLOORS,
 };
 
+// The far-clip factor of a level whose text sets none ("farclip_hack="), and the least the key stores: the
+// factor's neutral value. The camera's far plane is the level's far clip times factor / this, so the key
+// only ever pushes the far plane out.
+constexpr float LEVEL_FAR_CLIP_FACTOR_DEFAULT = 0.1f;
+
 // The level settings that the level text fills (defaults in every row: see LEVEL_SETTINGS_DEFAULT).
 struct LevelSettings {
     float fogNear, fogFar;
@@ -51,7 +56,7 @@ struct LevelSettings {
     float currentSpeed;
     float start[3];
     float cameraPositionSeek, cameraAngleSeek;
-    float farClipFactor;
+    float farClipFactor;  // see LEVEL_FAR_CLIP_FACTOR_DEFAULT
     float blobShadowFadeNear, blobShadowFadeFar, reflectionRange;
     float burnOutThreshold, burnOutIntensity, burnOutFlare;
     float cameraTilt;

@@ -40,7 +40,7 @@ constexpr LevelSettings SETTINGS_DEFAULT = {
     {0.0f, 0.0f, 0.0f},
     5.0f,
     5.0f,
-    0.1f,
+    LEVEL_FAR_CLIP_FACTOR_DEFAULT,
     5.0f,
     10.0f,
     10.0f,

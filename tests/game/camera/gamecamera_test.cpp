@@ -13,6 +13,7 @@
 #include "game/cutscene/gcutscn.h"
 #include "game/world/gameflow.h"
 #include "game/world/gameservices.h"
+#include "game/world/levelinfo.h"
 
 namespace {
 
@@ -118,8 +119,35 @@ TEST_F(GameCameraTest, FirstFrameSnapsToTheDefaultView) {
     ZeCameraSetMatrix(GameCameraMatrix());
     ZeCamera current;
     ZeCameraGetCurrent(&current);
-    EXPECT_FLOAT_EQ(current.farPlane, 1000.0f * WorldA.levelInfo->settings.farClipFactor);
+    EXPECT_FLOAT_EQ(current.farPlane, 1000.0f);
     EXPECT_FLOAT_EQ(current.aspect, 768.0f / 1024.0f);
+}
+
+// A level sees as far as its far clip ("farclip=", else 1,000) unless its text pushes the far plane out
+// ("farclip_hack=", whose least and default value is the neutral 0.1). A default factor that scaled the far
+// plane cut every level's world off a tenth of the way out.
+TEST_F(GameCameraTest, TheFarPlaneIsTheLevelsFarClipPushedOutByItsFarClipFactor) {
+    struct Case {
+        float farClip, factor, expected;
+    } cases[] = {
+        {0.0f, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 1000.0f},
+        {200.0f, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 200.0f},
+        {0.0f, 1.0f, 10000.0f},
+        {300.0f, 0.2f, 600.0f},
+    };
+    LevelSettings& settings = WorldA.levelInfo->settings;
+    const float keptFactor = settings.farClipFactor;
+    const LevelClip keptClip = LevelClips[STORY_LEVEL];
+    for (const Case& c : cases) {
+        settings.farClipFactor = c.factor;
+        LevelClips[STORY_LEVEL].farClip = c.farClip;
+        Update();
+        ZeCamera current;
+        ZeCameraGetCurrent(&current);
+        EXPECT_FLOAT_EQ(current.farPlane, c.expected) << "far clip " << c.farClip << ", factor " << c.factor;
+    }
+    settings.farClipFactor = keptFactor;
+    LevelClips[STORY_LEVEL] = keptClip;
 }
 
 // The drawing's set of the game camera after the update: skipped while the update's set is still the
