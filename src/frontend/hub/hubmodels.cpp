@@ -214,29 +214,52 @@ void HubChapterModelsAdvance(float seconds) {
     }
 }
 
-int HubChapterPieceMatrix(const ChapterModel* model, int piece, ZeMtx* out) {
-    if (!model || !model->pieces || piece < 0 || piece >= model->pieceCount || model->area >= AREA_COUNT) return 0;
+namespace {
+
+// A model's turn and place this frame, the same for each of its pieces: the three turn words, and the
+// door's middle lifted by the bob.
+struct ChapterModelPlace {
+    int words[3];
+    ZeVec3 at;
+};
+
+int ChapterModelPlaceOf(const ChapterModel* model, ChapterModelPlace* place) {
+    if (!model || !model->pieces || model->area >= AREA_COUNT) return 0;
     const LevelObject* door = AreaTable[model->area].doorObject;
     if (!door) return 0;
-    int words[3];
-    for (int k = 0; k < 3; ++k) words[k] = static_cast<int>(std::sin(model->angles[k]) * TURN_WORD);
+    for (int k = 0; k < 3; ++k) place->words[k] = static_cast<int>(std::sin(model->angles[k]) * TURN_WORD);
     const float lift = CHAPTER_PIECE_LIFT + CHAPTER_PIECE_BOB * std::sin(model->bob);
-    *out = model->pieces[piece].matrix;
-    MatrixRotateOrdered(out, 0, words[0], words[1], words[2]);
-    out->m[3][0] += door->centre.x;
-    out->m[3][1] += door->centre.y + lift;
-    out->m[3][2] += door->centre.z;
+    place->at = {door->centre.x, door->centre.y + lift, door->centre.z};
+    return 1;
+}
+
+void ChapterPieceMatrix(const ChapterModelPiece& piece, const ChapterModelPlace& place, ZeMtx* out) {
+    *out = piece.matrix;
+    MatrixRotateOrdered(out, 0, place.words[0], place.words[1], place.words[2]);
+    out->m[3][0] += place.at.x;
+    out->m[3][1] += place.at.y;
+    out->m[3][2] += place.at.z;
+}
+
+}  // namespace
+
+int HubChapterPieceMatrix(const ChapterModel* model, int piece, ZeMtx* out) {
+    ChapterModelPlace place;
+    if (piece < 0 || !ChapterModelPlaceOf(model, &place) || piece >= model->pieceCount) return 0;
+    ChapterPieceMatrix(model->pieces[piece], place, out);
     return 1;
 }
 
 void HubChapterModelsDraw() {
     if (!WorldInfo) return;
     for (const ChapterModel* model : WorldInfo->chapterModels) {
-        if (!model || !model->pieces) continue;
+        ChapterModelPlace place;
+        if (!ChapterModelPlaceOf(model, &place)) continue;
         for (int i = 0; i < model->pieceCount; ++i) {
             const ChapterModelPiece& piece = model->pieces[i];
+            if (!piece.collected || !ZeSpecialValid(&piece.special)) continue;
             ZeMtx m;
-            if (!piece.collected || !ZeSpecialValid(&piece.special) || !HubChapterPieceMatrix(model, i, &m)) continue;
+            ChapterPieceMatrix(piece, place, &m);
             ZeSpecialDraw(&piece.special, &m);
         }
     }
