@@ -284,8 +284,10 @@ void StillFrame(benchmark::State& state, int level) {
 constexpr int kTitles = 124, kRaceMines = 29, kDogfight = 86, kHub = 123;
 void BM_TitleMenuFrame(benchmark::State& state) { StillFrame(state, kTitles); }
 BENCHMARK(BM_TitleMenuFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+// The race's frames differ (the countdown's are cheap, the rival's mines come after it): a fixed count of
+// them, the countdown's last second and the race's first nine, keeps its average the same from run to run.
 void BM_RaceFrame(benchmark::State& state) { StillFrame(state, kRaceMines); }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RaceFrame)->Iterations(600)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 void BM_DogfightFrame(benchmark::State& state) { StillFrame(state, kDogfight); }
 BENCHMARK(BM_DogfightFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 void BM_HubFrame(benchmark::State& state) { StillFrame(state, kHub); }
