@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         SampleWorldWindowTest<>::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!OcrAvailable()) GTEST_SKIP() << "no tesseract";
+        ASSERT_OCR_AVAILABLE();
     }
 
     // Reads a box of the window's picture (read back at kWidth x kHeight): one line, or a block of lines;

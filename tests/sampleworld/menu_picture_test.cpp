@@ -147,7 +147,7 @@ class SampleWorldMenuWords : public MenuWindowRun<::testing::TestWithParam<Windo
 class SampleWorldVideoMenu : public MenuWindowRun<::testing::Test> {};
 
 TEST_P(SampleWorldMenuWords, TheTitleMenuShowsItsSixItems) {
-    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    ASSERT_OCR_AVAILABLE();
     Run("titles", LEVEL_TITLES, TITLE_LOOK_FRAME + 2, TITLE_LOOK_FRAME, GetParam().width, GetParam().height);
     ASSERT_EQ(width, GetParam().width);
     ASSERT_EQ(height, GetParam().height);
@@ -171,7 +171,7 @@ std::string Tap(int frame, int key) {
 // opens Video from the title menu and chooses 640 x 480: the list says the display cannot show it and asks
 // nothing, nothing is reported as an error, and G goes back to the title menu.
 TEST_F(SampleWorldVideoMenu, ASizeTheDisplayCannotShowIsRefusedWithItsLineAndNoQuestion) {
-    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    ASSERT_OCR_AVAILABLE();
     // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480,
     // and back.
     std::string pads;
@@ -249,7 +249,7 @@ protected:
 };
 
 TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
-    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    ASSERT_OCR_AVAILABLE();
     const auto text = [](int message) { return std::string(SaveMenuMessageTable[message]); };
     // Load Game with nothing saved; back; the save screen (opened as the status screen's offer opens it) on
     // slot 1; yes to its question; its message; the autosave notice once the save has run, closed as its OK

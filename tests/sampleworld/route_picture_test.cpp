@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,20 @@ Reading ReadWords(const Picture& picture, OcrBox box, const std::string& name, c
                                          << reading.kept << ")";
 }
 
+// Whether the reading names the slot: the word "Slot" (one letter's leeway) followed by the slot's own
+// number, read exactly, so that a label with another number does not pass.
+::testing::AssertionResult SaysSlot(const Reading& reading, int number) {
+    std::istringstream words(reading.text);
+    std::string previous, word;
+    while (words >> word) {
+        if (OcrEditDistance(previous, "Slot") <= 1 && word == std::to_string(number))
+            return ::testing::AssertionSuccess();
+        previous = word;
+    }
+    return ::testing::AssertionFailure() << "\"Slot " << number << "\" not read in \"" << reading.text
+                                         << "\" (the box: " << reading.kept << ")";
+}
+
 float SlotX(int slot) { return -kSlotSpan / 2.0f + kSlotSpan / (kSlots - 1) * slot; }
 
 // The slot menu as the picture shows it: each slot's label and state read with OCR, and for each label how
@@ -106,16 +121,19 @@ struct SlotsLook {
     // The label (magenta, or cyan under the cursor) and the state (green) read on their own colours: the
     // slots lie partly over the menu's panel and partly over the level, which no one threshold separates.
     Reading Label(int slot, const char* name) const {
-        return ReadKeyed(picture.Around(SlotX(slot), kSlotY, 0.15f, 0.07f), name, "_label", slot, [](uint32_t p) {
-            return Blue(p) > 100 && (Red(p) > 100) != (Green(p) > 100);
-        });
+        return ReadKeyed(
+            picture.Around(SlotX(slot), kSlotY, 0.15f, 0.07f), name, "_label", slot,
+            [](uint32_t p) { return Blue(p) > 100 && (Red(p) > 100) != (Green(p) > 100); }, kLabelSymbols);
     }
     Reading State(int slot, const char* name) const {
         return ReadKeyed(picture.Around(SlotX(slot), kSlotY + kSlotStateAbove, 0.15f, 0.07f), name, "_state", slot,
                          [](uint32_t p) { return Green(p) > 100 && Red(p) < 100 && Blue(p) < 100; });
     }
+    // A label is a word and a number.
+    static constexpr const char* kLabelSymbols = "&%$#@!?";
     template <class Text>
-    Reading ReadKeyed(OcrBox box, const char* name, const char* what, int slot, Text text) const {
+    Reading ReadKeyed(OcrBox box, const char* name, const char* what, int slot, Text text,
+                      const char* blacklist = nullptr) const {
         Picture keyed = picture;
         for (uint32_t& p : keyed.pixels) {
             const int bright = std::max({Red(p), Green(p), Blue(p)});
@@ -124,6 +142,7 @@ struct SlotsLook {
         OcrOptions line;
         line.pageMode = 7;
         line.text = 1;
+        line.blacklist = blacklist;
         return ReadWords(keyed, box, std::string(name) + what + std::to_string(slot), line);
     }
 };
@@ -133,12 +152,7 @@ struct SlotsLook {
 void ExpectSlots(const SlotsLook& look, int chosen, int present, const char* name) {
     ASSERT_GT(look.frames, 0) << name << ": the slots were never shown with the cursor on slot " << chosen + 1;
     for (int slot = 0; slot < kSlots; ++slot) {
-        // The small pixel font's digits read unreliably: the chosen slot's label is matched whole with one
-        // letter's leeway, the others by their word.
-        if (slot == chosen)
-            EXPECT_TRUE(Says(look.Label(slot, name), "Slot " + std::to_string(slot + 1), 1)) << name;
-        else
-            EXPECT_TRUE(Says(look.Label(slot, name), "Slot", 1)) << name << ", slot " << slot + 1;
+        EXPECT_TRUE(SaysSlot(look.Label(slot, name), slot + 1)) << name;
         EXPECT_TRUE(Says(look.State(slot, name), slot == present ? "Present" : "Empty")) << name;
         if (slot == chosen)
             EXPECT_GT(look.cursorFrames[slot], 0) << name << ": no cursor on slot " << slot + 1;
@@ -152,7 +166,7 @@ protected:
     void SetUp() override {
         SampleWorldWindowTest<>::SetUp();
         if (this->IsSkipped() || this->HasFatalFailure()) return;
-        ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed (tools/setup.sh installs it)";
+        ASSERT_OCR_AVAILABLE();
     }
 
     // Runs the program from the titles in a 640 x 480 window, in English, the driver pressing the keys and

@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         SampleWorldWindowTest<>::SetUp();
         if (IsSkipped()) return;
-        if (!OcrAvailable()) GTEST_SKIP() << "no tesseract (tools/setup.sh installs it)";
+        ASSERT_OCR_AVAILABLE();
     }
 
     GameRunOptions Run(int frames) const {

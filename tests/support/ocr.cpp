@@ -113,8 +113,10 @@ std::string OcrRead(const std::vector<uint32_t>& pixels, int width, int height, 
     } else {
         // One thread: on a machine busy with other tests, tesseract's thread pool spins and takes ten times
         // as long for these small pictures.
-        const std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + path + "' stdout -l eng --psm " +
-                                    std::to_string(options.pageMode) + " 2>/dev/null";
+        std::string command = "OMP_THREAD_LIMIT=1 tesseract '" + path + "' stdout -l eng --psm " +
+                              std::to_string(options.pageMode);
+        if (options.blacklist) command += std::string(" -c 'tessedit_char_blacklist=") + options.blacklist + "'";
+        command += " 2>/dev/null";
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[512];
             size_t got;

@@ -19,10 +19,17 @@ struct OcrOptions {
     int pageMode = 6;
     // Which class of the threshold is the text: 0 the smaller one, 1 the brighter, -1 the darker.
     int text = 0;
+    // Characters tesseract may not read (null: none), for a box whose text is known to hold none of them:
+    // tesseract reads the small font's 6 as "&" unless it may not.
+    const char* blacklist = nullptr;
 };
 
 // Whether the tesseract program is on the path (the set-up installs it).
 bool OcrAvailable();
+
+// The one rule of every test that reads words back: without tesseract it fails, never skips, since a
+// skipped test counts as passed and the set-up always installs it.
+#define ASSERT_OCR_AVAILABLE() ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed (tools/setup.sh installs it)"
 
 // The text tesseract reads in the box, its lines joined with '\n'; "" when it reads nothing or cannot run
 // (reported on stderr).

@@ -79,6 +79,8 @@ constexpr float kTextScale = 0.5f;
 // The one-row slots' labels and states: at half a line they are a few pixels high at 640 x 480, too small to
 // read; at 0.8 the widest state still fits the slots' spacing.
 constexpr float kSlotTextScale = 0.8f;
+// The slots' labels are narrower than the widest state and take a full line.
+constexpr float kSlotLabelScale = 1.0f;
 // The messages and questions: near the items' size, so that they read as easily as the lines they ask
 // about (at half a line they were about ten pixels high at 1024 x 768).
 constexpr float kMessageScale = 0.8f;
@@ -531,7 +533,7 @@ void SaveSlotsDraw(GameMenuLevel* level, float y) {
         char label[128];
         SlotLabel(label, sizeof label, slot);
         const int lit = SlotUnderCursor(level, slot) && GameBlinkFlag;
-        ZeTextPrint(label, x, y, 1.0f, kSlotTextScale, kSlotTextScale, 0.0f, 0, lit ? 0 : 255, lit ? 255 : 0, 255,
+        ZeTextPrint(label, x, y, 1.0f, kSlotLabelScale, kSlotLabelScale, 0.0f, 0, lit ? 0 : 255, lit ? 255 : 0, 255,
                     GameMenuAlpha);
         GameMenuPanelIncludeLastPrint(x, y, GameMenuAlpha);
         int message, red, green;

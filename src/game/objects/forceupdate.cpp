@@ -188,7 +188,7 @@ void IdleStep(ForceArena* arena, ForceObject* object) {
     if (!playing && anim->time > 1.0f) {
         ForceAnimPlay(anim, -anim->baseSpeed);
         object->flags &= ~FOF_COMPLETED;
-        object->speedScale = -1.0f;  // the scale of the speed just set (the Part names movers only)
+        object->speedScale = -1.0f;  // the scale of the speed just set, for every force object, not movers only
     } else if (playing) {
         // A member of the stack slides back from the height it landed at (the group's height counts the
         // member itself); one that never landed from the group's height, as it went.

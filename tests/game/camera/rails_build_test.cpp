@@ -16,7 +16,8 @@ FixtureSpline Line(const std::string& name, std::vector<ZeVec3> points) {
 
 }  // namespace
 
-// The Part's spline sets, one sock each beside a full sock 4 that must not be disturbed.
+// Each set of splines that makes or does not make a sock, one sock each beside a full sock 4 that must not be
+// disturbed.
 TEST_F(RailsTest, WhichSplineSetsMakeASock) {
     struct Case {
         const char* name;
