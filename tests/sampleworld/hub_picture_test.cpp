@@ -395,7 +395,7 @@ TEST_F(SampleWorldHubAsPlayed, TheChapterPageReadsBothChoicesOverTheModel) {
         if (frame != entry + SETTLE) return;
         looked = true;
         ASSERT_EQ(ZeScreenWidth, kWidth);
-        read = Read(ScreenBox(-0.6f, 0.2f, 0.6f, -0.15f), "chapter_choices", true, 2);
+        read = Read(ScreenBox(-0.6f, 0.25f, 0.6f, -0.7f), "chapter_choices", true, 2);
         ZeD3DCoreRequestClose();
     };
     ReportCapture capture;
