@@ -90,6 +90,7 @@ constexpr CharacterTypeExtra ExtraDefaults() {
     extra.lightColour[0] = extra.lightColour[1] = extra.lightColour[2] = 255;
     extra.deflectStrength = -1;
     extra.iconNumber = -1;
+    extra.nameText = -1;
     return extra;
 }
 
@@ -114,6 +115,7 @@ constexpr ClassColours CLASS_COLOURS = MakeClassColours();
 constexpr int WEAPON_CLASS_SABER = 6, WEAPON_CLASS_HEAVY = 4, HEAVY_BLASTER_TYPE = 95;
 constexpr CharacterTypeExtra EXTRA_DEFAULTS = ExtraDefaults();
 constexpr int FIRST_CHARACTER_ICON = 140, ICON_TYPES = 60;
+constexpr int FIRST_CHARACTER_NAME_TEXT = 1100;
 
 CharacterTypeExtra s_extras[CHARACTER_TYPE_COUNT];
 char* s_names;                     // CHARACTER_TYPE_COUNT names of NAME_SIZE bytes, in the arena
@@ -176,8 +178,12 @@ int CharacterTypesContentInit() {
         }
     }
     s_extras[HEAVY_BLASTER_TYPE].weaponClass = WEAPON_CLASS_HEAVY;
-    // The HUD's character icons (placeholders a data set renames): slots 140 to 199 for the first 60 types.
-    for (int t = 0; t < ICON_TYPES; ++t) s_extras[t].iconNumber = static_cast<int16_t>(FIRST_CHARACTER_ICON + t);
+    // The HUD's character icons and the characters' name texts (placeholders a data set renames): slots 140
+    // to 199 and texts 1100 to 1159 for the first 60 types.
+    for (int t = 0; t < ICON_TYPES; ++t) {
+        s_extras[t].iconNumber = static_cast<int16_t>(FIRST_CHARACTER_ICON + t);
+        s_extras[t].nameText = static_cast<int16_t>(FIRST_CHARACTER_NAME_TEXT + t);
+    }
     return 1;
 }
 

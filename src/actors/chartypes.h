@@ -73,6 +73,7 @@ struct CharacterTypeExtra {
     uint32_t groundMatrixWord;
     int8_t deflectStrength;  // a blocking character's strength against thrown pieces; -1 none
     int16_t iconNumber;      // the HUD icon: a numbered special slot, -1 none
+    int16_t nameText;        // the language text of the character's name (the shop's), -1 none
 };
 
 // The class colours of blades and their lights: red, green and blue of each colour class. Classes 0 to 3

@@ -141,6 +141,9 @@ struct CharacterUnlockRow {
 extern const CharacterUnlockRow* CharacterUnlockTable;
 // Lays out (and draws the icons of) the grid. -> the number of cells laid out.
 int CharacterGridLayout(float y, float scale, const uint8_t* set, float alpha, int hideListed);
+// The scale the front end lays the grid out at: its 14 columns, with a player's cursor frame about the
+// outer cells, stay inside the narrowest screen the video menu offers (5:4).
+inline constexpr float CHARACTER_GRID_SCALE = 0.85f;
 
 // --- Other characters' steps the game flow runs ---
 

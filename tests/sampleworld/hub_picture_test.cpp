@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,20 @@
 #include "engine/render/d3dcore.h"
 #include "frontend/hub/hubpages.h"
 #include "frontend/hub/shop.h"
+#include "frontend/hub/shoptables.h"
 #include "frontend/menus/menu.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
+#include "game/world/devroutines.h"
 #include "game/world/levelinfo.h"
+#include "sampleworld/layout.h"
 #include "picture_fixture.h"
+#include "picture_points.h"
 #include "platform/input/input_null.h"
 #include "support/flowrecorder.h"
 #include "support/gl_window_2d.h"
 #include "support/ocr.h"
+#include "sampleworld/sampleworld.h"
 
 namespace {
 
@@ -48,6 +55,14 @@ bool HasWord(const std::string& read) {
     return false;
 }
 
+// A key pressed in the shop: down for the one frame, that many frames after the shop opened.
+struct ShopKey {
+    int at, key;
+};
+
+// The party character's colour, lit: its red well above its green, its blue lowest.
+bool CharacterColoured(GlWindowPixel p) { return p.r > 120 && p.r > p.g + 50 && p.g > p.b; }
+
 class SampleWorldHubScreens : public SampleWorldWindowTest<> {
 protected:
     void SetUp() override {
@@ -55,6 +70,22 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_OCR_AVAILABLE();
     }
+
+    // The pixels of the party character's colour in a box of the picture (read back at kWidth x kHeight).
+    static int CharacterPixels(OcrBox box) {
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> picture = GlWindowPixels(kWidth, kHeight);
+        int count = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x) {
+                const uint32_t p = picture[size_t(y) * kWidth + x];
+                count += CharacterColoured({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+            }
+        return count;
+    }
+
+    template <class Look>
+    void RunShop(int coins, const std::vector<ShopKey>& keys, int firstLook, Look look);
 
     // Reads a box of the window's picture (read back at kWidth x kHeight): one line, or a block of lines;
     // enlarged as much as the text needs (tesseract misreads large digits enlarged further).
@@ -80,6 +111,7 @@ TEST_F(SampleWorldHubScreens, NothingIsPrintedOverTheHubAfterNewGame) {
     int hubFrames = 0;
     bool looked = false;
     std::string read;
+    int player = 0;
     recorder.onStep = [&](const std::string& step, int value) {
         if (step != "Frame") return;
         PlatInputNullKeySet(KEY_J, CurrentLevel == LEVEL_TITLES && value == NEW_GAME);
@@ -90,6 +122,7 @@ TEST_F(SampleWorldHubScreens, NothingIsPrintedOverTheHubAfterNewGame) {
         looked = true;
         ASSERT_EQ(ZeScreenWidth, kWidth);
         read = Read(ScreenBox(-1.0f, 0.2f, 1.0f, -0.2f), "middle");
+        player = CharacterPixels(ScreenBox(-0.3f, 0.3f, 0.3f, -0.3f));
         ZeD3DCoreRequestClose();
     };
     ReportCapture capture;
@@ -100,48 +133,41 @@ TEST_F(SampleWorldHubScreens, NothingIsPrintedOverTheHubAfterNewGame) {
     ASSERT_TRUE(looked) << "New Game did not reach the hub for " << LOOK << " frames (" << hubFrames << ")";
     EXPECT_FALSE(OcrHasPhrase(read, "Quit to the titles", 3)) << "read: " << read;
     EXPECT_FALSE(HasWord(read)) << "words over the hub: " << read;
+    // The same picture shows the hub: player 1's character in its colour, in the middle of the picture, where
+    // the camera follows it (about 5,000 of the box's 150,000 pixels).
+    EXPECT_GT(player, 1000) << "pixels of player 1's character in the middle of the picture";
 }
 
-// A game with 25 coins: player 1 walks to the shop's counter, opens the hints and steps right to the first
-// hint on sale ("Hint 6", 10 coins). The page reads its name, its price and the 25 coins; select buys it
-// ("Bought!"); one step right, the next hint (20 coins) answers "Too few coins", and 15 coins are left.
-TEST_F(SampleWorldHubScreens, TheShopTellsNamesPricesCoinsAndPurchases) {
-    // Frames after the shop opened: a key is down for the one frame it is pressed.
-    constexpr int OPEN_HINTS = 20, FIRST_MOVE = 45, MOVE_EVERY = 15, MOVES = 5;
-    constexpr int SIZE = FIRST_MOVE + MOVES * MOVE_EVERY + 5, LOOK_ON_SALE = SIZE + 10;
-    constexpr int BUY = LOOK_ON_SALE + 1, LOOK_BOUGHT = BUY + 15, NEXT = LOOK_BOUGHT + 1, BUY_NEXT = NEXT + 15,
-                  LOOK_REFUSED = BUY_NEXT + 15;
+// The boxes of the shop's page at kWidth x kHeight: where it prints the selected item's name and price,
+// what a purchase did above them, and the coins at the top.
+const OcrBox kShopItem = ScreenBox(-0.85f, -0.54f, 0.85f, -0.84f), kShopAnswer = ScreenBox(-0.85f, -0.40f, 0.85f, -0.50f),
+             kShopCoins = ScreenBox(-0.02f, 0.88f, 0.3f, 0.72f);
+
+// A game with coins: player 1 walks to the shop's counter and the shop opens; the keys are pressed, the
+// window is set to kWidth x kHeight 10 frames before the first look, and look is called with the frames
+// since the shop opened at every frame until it answers true (the run then ends).
+template <class Look>
+void SampleWorldHubScreens::RunShop(int coins, const std::vector<ShopKey>& keys, int firstLook, Look look) {
     FlowRecorder recorder;
-    int open = -1, looks = 0, coinsLeft = -1;
-    std::string onSale[2], bought, refused[2];  // the name and price, and the coins; the answers, and the coins
+    int open = -1;
+    bool done = false;
     recorder.onStep = [&](const std::string& step, int value) {
-        if (step == "StartLevel" && value == LEVEL_HUB) GameState.coinTotal = 25;
-        if (step != "Frame" || CurrentLevel != LEVEL_HUB) return;
+        if (step == "StartLevel" && value == LEVEL_HUB) GameState.coinTotal = coins;
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB || done) return;
         if (open < 0 && GameMenuOpenId() == HUB_PAGE_SAVE_OFFER) open = value;
         PlatInputNullKeySet(KEY_W, open < 0);
         if (open < 0) return;
         const int at = value - open;
-        const bool move = at >= FIRST_MOVE && at < FIRST_MOVE + MOVES * MOVE_EVERY && (at - FIRST_MOVE) % MOVE_EVERY == 0;
-        PlatInputNullKeySet(KEY_D, move || at == NEXT);
-        PlatInputNullKeySet(KEY_J, at == OPEN_HINTS || at == BUY || at == BUY_NEXT);
-        if (at == SIZE) ZeD3DSetResolution(kWidth, kHeight, 0, 1);
-        // Where the shop prints an item's name and price under it, what a purchase did above them, and the
-        // coins at the top.
-        const OcrBox item = ScreenBox(-0.85f, -0.54f, 0.85f, -0.84f), answer = ScreenBox(-0.85f, -0.40f, 0.85f, -0.50f),
-                     coins = ScreenBox(-0.02f, 0.88f, 0.3f, 0.72f);
-        if (at == LOOK_ON_SALE) {
-            ++looks;
-            ASSERT_EQ(ZeScreenWidth, kWidth);
-            onSale[0] = Read(item, "item", true);
-            onSale[1] = Read(coins, "coins", false, 2);
-        } else if (at == LOOK_BOUGHT) {
-            ++looks;
-            bought = Read(answer, "bought");
-        } else if (at == LOOK_REFUSED) {
-            ++looks;
-            refused[0] = Read(answer, "refused");
-            refused[1] = Read(coins, "coins_left", false, 2);
-            coinsLeft = GameState.coinTotal;
+        for (int key : {KEY_D, KEY_J}) {
+            bool down = false;
+            for (const ShopKey& k : keys) down |= k.key == key && k.at == at;
+            PlatInputNullKeySet(key, down);
+        }
+        if (at == firstLook - 10) ZeD3DSetResolution(kWidth, kHeight, 0, 1);
+        if (at < firstLook) return;
+        ASSERT_EQ(ZeScreenWidth, kWidth);
+        if (look(at)) {
+            done = true;
             ZeD3DCoreRequestClose();
         }
     };
@@ -150,7 +176,41 @@ TEST_F(SampleWorldHubScreens, TheShopTellsNamesPricesCoinsAndPurchases) {
     GameRunOptions options = WindowRun(1200, "hub");
     options.padsFile = pads.c_str();
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
-    ASSERT_EQ(looks, 3) << "the shop did not open (at frame " << open << ")";
+    ASSERT_TRUE(done) << "the shop did not open (at frame " << open << ") or the looks did not end";
+}
+
+// The hint page steps right from hint 1 to hint 6 (the first on sale): the shop opened, the hints' page
+// opened 20 frames later, a step every 15 frames from frame 45.
+std::vector<ShopKey> ToHintSix() {
+    std::vector<ShopKey> keys = {{20, KEY_J}};
+    for (int move = 0; move < 5; ++move) keys.push_back({45 + move * 15, KEY_D});
+    return keys;
+}
+constexpr int kOnHintSix = 140;  // the frame hint 6 is looked at
+
+// A game with 25 coins: the hint page on hint 6 reads its name, its price (10 coins) and the 25 coins;
+// select buys it ("Bought!"); one step right, the next hint (20 coins) answers "Too few coins", and 15
+// coins are left.
+TEST_F(SampleWorldHubScreens, TheShopTellsNamesPricesCoinsAndPurchases) {
+    constexpr int BUY = kOnHintSix + 1, LOOK_BOUGHT = BUY + 15, NEXT = LOOK_BOUGHT + 1, BUY_NEXT = NEXT + 15,
+                  LOOK_REFUSED = BUY_NEXT + 15;
+    std::vector<ShopKey> keys = ToHintSix();
+    keys.insert(keys.end(), {{BUY, KEY_J}, {NEXT, KEY_D}, {BUY_NEXT, KEY_J}});
+    std::string onSale[2], bought, refused[2];  // the name and price, and the coins; the answers, and the coins
+    int coinsLeft = -1;
+    RunShop(25, keys, kOnHintSix, [&](int at) {
+        if (at == kOnHintSix) {
+            onSale[0] = Read(kShopItem, "item", true);
+            onSale[1] = Read(kShopCoins, "coins", false, 2);
+        } else if (at == LOOK_BOUGHT) {
+            bought = Read(kShopAnswer, "bought");
+        } else if (at == LOOK_REFUSED) {
+            refused[0] = Read(kShopAnswer, "refused");
+            refused[1] = Read(kShopCoins, "coins_left", false, 2);
+            coinsLeft = GameState.coinTotal;
+        }
+        return at == LOOK_REFUSED;
+    });
     EXPECT_TRUE(OcrHasPhrase(onSale[0], "Hint 6")) << "the name: " << onSale[0];
     EXPECT_TRUE(OcrHasPhrase(onSale[0], "10", 0)) << "the price: " << onSale[0];
     EXPECT_TRUE(OcrHasPhrase(onSale[1], "25", 0)) << "the coins: " << onSale[1];
@@ -158,6 +218,200 @@ TEST_F(SampleWorldHubScreens, TheShopTellsNamesPricesCoinsAndPurchases) {
     EXPECT_TRUE(OcrHasPhrase(refused[0], "Too few coins")) << "the refusal: " << refused[0];
     EXPECT_TRUE(OcrHasPhrase(refused[1], "15", 0)) << "the coins left: " << refused[1];
     EXPECT_EQ(coinsLeft, 15);
+}
+
+// The first thing a game with 5 coins tries to buy, hint 6 (10 coins), answers "Too few coins" at once
+// and costs nothing.
+TEST_F(SampleWorldHubScreens, TheShopsFirstPurchaseWithTooFewCoinsIsAnswered) {
+    constexpr int BUY = kOnHintSix + 1, LOOK = BUY + 15;
+    std::vector<ShopKey> keys = ToHintSix();
+    keys.push_back({BUY, KEY_J});
+    std::string refused;
+    int coinsLeft = -1;
+    RunShop(5, keys, kOnHintSix, [&](int at) {
+        if (at != LOOK) return false;
+        refused = Read(kShopAnswer, "refused");
+        coinsLeft = GameState.coinTotal;
+        return true;
+    });
+    EXPECT_TRUE(OcrHasPhrase(refused, "Too few coins")) << "the refusal: " << refused;
+    EXPECT_EQ(coinsLeft, 5);
+}
+
+// A new game's hint page opens on hint 1, which costs nothing: its text (the hint itself) shows on the page
+// once the hint's delay has run, over the hub the shop holds paused.
+TEST_F(SampleWorldHubScreens, TheHintPageShowsAFreeHintsText) {
+    constexpr int LOOK = 70;
+    std::string page;
+    RunShop(0, {{20, KEY_J}}, LOOK, [&](int at) {
+        page = Read(ScreenBox(-0.9f, -0.2f, 0.9f, -0.9f), "free_hint", true);
+        return at == LOOK;
+    });
+    EXPECT_TRUE(OcrHasPhrase(page, "Hint 1")) << "the name: " << page;
+    EXPECT_TRUE(OcrHasPhrase(page, SampleTextOf(ShopHintTexts[0], 0), 2)) << "the hint's text: " << page;
+}
+
+// The characters' page of a new game (no coins): its first character reads by the name the sample world
+// gives it (no folder name "typeNNN") with its price; select answers "Too few coins".
+TEST_F(SampleWorldHubScreens, TheShopNamesItsCharactersWithTheirPrices) {
+    constexpr int LOOK = 80, BUY = LOOK + 1, LOOK_REFUSED = BUY + 15;
+    const int first = ShopFirstRow;
+    const int type = CharacterUnlockTable[first].type;
+    const std::string name = SampleTextOf(1100 + type, 0);  // the name text the sample world gives the type
+    std::string item, refused;
+    RunShop(0, {{20, KEY_D}, {40, KEY_J}, {BUY, KEY_J}}, LOOK, [&](int at) {
+        if (at == LOOK) item = Read(kShopItem, "character", true);
+        if (at == LOOK_REFUSED) refused = Read(kShopAnswer, "character_refused");
+        return at == LOOK_REFUSED;
+    });
+    EXPECT_NE(name, "") << "the sample world names no character of type " << type;
+    EXPECT_TRUE(OcrHasPhrase(item, name)) << "the name: " << item;
+    EXPECT_EQ(item.find("type"), std::string::npos) << "a folder name: " << item;
+    EXPECT_TRUE(OcrHasPhrase(item, std::to_string(CharacterUnlockTable[first].price), 0)) << "the price: " << item;
+    EXPECT_TRUE(OcrHasPhrase(refused, "Too few coins")) << "the refusal: " << refused;
+}
+
+// How far apart two pixels' colours are: the sum of their channels' differences.
+int ColourDistance(uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift : {16, 8, 0}) sum += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+    return sum;
+}
+
+// A game with every character of the grid available and chapter one played with two pieces found: player 1
+// walks right to chapter one's control door, takes free play on its entry page, and the characters' grid
+// comes up. At each size the video menu offers, the picture at each cell (where the grid's layout puts it)
+// shows the cell's character's own icon colour, the icon whole inside the window, and no two characters'
+// icons alike; player 1's cursor frame about its character's cell (the top row's first) is whole inside the
+// window too.
+TEST_F(SampleWorldHubScreens, TheCharacterGridFitsTheWindowAtEverySizeWithPicturesApart) {
+    struct Size {
+        int width, height;
+    };
+    constexpr Size kSizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+    constexpr int ENTRY_SETTLE = 40, CHOICE_SETTLE = 60, PER_ROUND = 3;
+    const int rounds = int(std::size(kSizes));
+    FlowRecorder recorder;
+    int frame = 0, entry = -1, choice = -1, looked = 0;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_HUB) {
+            GameState.areas[0].completed = 1;
+            GameState.areas[0].piecesCollected = 2;
+            CharacterUnlockRange(0, -1);
+        }
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB) return;
+        ++frame;
+        const GameObject* player = PlayerSlots[0];
+        PlatInputNullKeySet(KEY_D, player && GameMenuOpenId() == -1 && player->pos.x < HUB.controlDoor.x - 1.0f);
+        if (entry < 0 && GameMenuOpenId() == HUB_PAGE_CHAPTER) entry = frame;
+        PlatInputNullKeySet(KEY_J, entry >= 0 && frame == entry + ENTRY_SETTLE);
+        if (choice < 0 && GameMenuOpenId() == HUB_PAGE_CHOICE) choice = frame;
+        if (choice < 0 || frame < choice + CHOICE_SETTLE) return;
+        const int at = frame - choice - CHOICE_SETTLE, turn = at / PER_ROUND;
+        if (turn >= rounds) {
+            ZeD3DCoreRequestClose();
+            return;
+        }
+        const Size size = kSizes[turn];
+        if (at % PER_ROUND == 0) ZeD3DSetResolution(size.width, size.height, 0, 1);
+        if (at % PER_ROUND != PER_ROUND - 1) return;
+        ++looked;
+        const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ASSERT_EQ(ZeScreenWidth, size.width) << where;
+        ASSERT_EQ(GameMenuOpenId(), HUB_PAGE_CHOICE) << where;
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> picture = GlWindowPixels(size.width, size.height);
+        const auto at_ = [&](int x, int y) { return picture[size_t(y) * size.width + x]; };
+        const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(size.width)); };
+        const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(size.height)); };
+        const auto near = [](uint32_t p, uint32_t colour) { return ColourDistance(p, colour) < 60; };
+        std::vector<uint32_t> shown;  // the icons' colours as the picture shows them, the players' cells aside
+        int cells = 0;
+        while (CharacterUnlockTable[cells].type != 0xff) ++cells;
+        for (int cell = 0; cell < cells; ++cell) {
+            const int type = CharacterUnlockTable[cell].type;
+            const int x = column(CharacterGridPositions[cell][0]), y = row(CharacterGridPositions[cell][1]);
+            ASSERT_TRUE(x >= 0 && x < size.width && y >= 0 && y < size.height)
+                << where << ": cell " << cell << " at " << x << "," << y << " outside the window";
+            if (type == player->typeNumber) continue;  // player 1's own cell, dimmed under its cursor
+            const uint32_t icon = CharacterIconColour(type) & 0xFFFFFF;
+            EXPECT_TRUE(near(at_(x, y), icon)) << where << ": cell " << cell << " (type " << type << ") shows "
+                                                << std::hex << at_(x, y) << ", not its icon's " << icon << std::dec;
+            int left = x, right = x;
+            while (left > 0 && near(at_(left - 1, y), icon)) --left;
+            while (right < size.width - 1 && near(at_(right + 1, y), icon)) ++right;
+            EXPECT_GT(left, 0) << where << ": cell " << cell << "'s icon cut at the window's left edge";
+            EXPECT_LT(right, size.width - 1) << where << ": cell " << cell << "'s icon cut at the right edge";
+            shown.push_back(at_(x, y));
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_GE(ColourDistance(shown[i], shown[j]), 60)
+                    << where << ": two characters' icons look alike: " << std::hex << shown[i] << " and " << shown[j];
+        // Player 1's cursor: its frame's colour along the row and the column through its cell.
+        const int cursorCell = 0;
+        ASSERT_EQ(CharacterUnlockTable[cursorCell].type, player->typeNumber);
+        const uint32_t frameColour = HUD_LOOK.playerFrameColours[0] & 0xFFFFFF;
+        const int cx = column(CharacterGridPositions[cursorCell][0]), cy = row(CharacterGridPositions[cursorCell][1]);
+        int first = -1, top = -1;
+        for (int x = 0; x <= cx && first < 0; ++x)
+            if (near(at_(x, cy), frameColour)) first = x;
+        for (int y = 0; y <= cy && top < 0; ++y)
+            if (near(at_(cx, y), frameColour)) top = y;
+        EXPECT_GT(first, 0) << where << ": player 1's cursor frame " << (first < 0 ? "not found" : "cut") << " left of its cell";
+        EXPECT_GT(top, 0) << where << ": player 1's cursor frame " << (top < 0 ? "not found" : "cut") << " above its cell";
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the player gets to each place
+    GameRunOptions options = WindowRun(1200, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_EQ(looked, rounds) << "the grid did not come up for every size (the entry page at frame " << entry
+                              << ", the grid at " << choice << ")";
+}
+
+// The hub drawn as a player's game draws it: with glow and the tone-mapped frame, which brighten the sky and
+// the chapter's model behind the chapter pages.
+class SampleWorldHubAsPlayed : public SampleWorldHubScreens {
+protected:
+    int FloatTargets() const override { return 1; }
+};
+
+// A game whose first chapter is played with two pieces found (so its pages open, free play offered and
+// chosen first): player 1 walks right to chapter one's control door; on the chapter's entry page, over the
+// chapter's model and the sky, both choices read: "Story" and "Free play".
+TEST_F(SampleWorldHubAsPlayed, TheChapterPageReadsBothChoicesOverTheModel) {
+    constexpr int SETTLE = 40;  // frames of the entry page before the look: the panel has slid in
+    FlowRecorder recorder;
+    int entry = -1, frame = 0;
+    std::string read;
+    bool looked = false;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_HUB) {
+            GameState.areas[0].completed = 1;
+            GameState.areas[0].piecesCollected = 2;
+        }
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB || looked) return;
+        ++frame;
+        const GameObject* player = PlayerSlots[0];
+        PlatInputNullKeySet(KEY_D, player && GameMenuOpenId() == -1 && player->pos.x < HUB.controlDoor.x - 1.0f);
+        if (entry < 0 && GameMenuOpenId() == HUB_PAGE_CHAPTER) entry = frame;
+        if (entry < 0) return;
+        if (frame == entry + SETTLE - 10) ZeD3DSetResolution(kWidth, kHeight, 0, 1);
+        if (frame != entry + SETTLE) return;
+        looked = true;
+        ASSERT_EQ(ZeScreenWidth, kWidth);
+        read = Read(ScreenBox(-0.6f, 0.25f, 0.6f, -0.7f), "chapter_choices", true, 2);
+        ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the key is set as the player gets to the door
+    GameRunOptions options = WindowRun(900, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_TRUE(looked) << "the chapter's entry page did not come up (first at frame " << entry << ")";
+    EXPECT_TRUE(OcrHasPhrase(read, SampleTextOf(713, 0))) << "read: " << read;
+    EXPECT_TRUE(OcrHasPhrase(read, SampleTextOf(714, 0))) << "read: " << read;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "frontend/hud/hudstate.h"
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
+#include "picture_points.h"
 #include "support/flowrecorder.h"
 #include "support/gl_window_2d.h"
 
@@ -31,11 +32,7 @@ constexpr Round kRounds[] = {{640, 480, false},   {800, 600, false},  {1024, 768
                              {1600, 1200, false}, {1920, 1080, false}, {640, 480, true},  {1280, 1024, true},
                              {1920, 1080, true}};
 
-// The sample world's icons are light grey squares; its hearts are red squares.
-bool IconGrey(uint32_t p) {
-    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-    return r > 150 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
-}
+// The sample world's hearts are red squares.
 bool HeartRed(uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     return r > 170 && g < 100 && b < 100;
@@ -56,7 +53,8 @@ RowLook LookAtRows(const std::vector<uint32_t>& picture, int width, int height) 
     const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(width)); };
     const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(height)); };
     for (int p = 0; p < 2; ++p)
-        look.iconShown[p] = IconGrey(picture[size_t(row(HUD_COUNTER_Y)) * width + column(HudPlayerIconX(p))]);
+        look.iconShown[p] = PlayerSlots[p] && ShowsIconOf(picture[size_t(row(HUD_COUNTER_Y)) * width + column(HudPlayerIconX(p))],
+                                                        PlayerSlots[p]->typeNumber);
     const int heartsRow = row(HUD_HEARTS_Y);
     for (int x = 0; x < width; ++x) {
         if (!HeartRed(picture[size_t(heartsRow) * width + x])) continue;

@@ -4,14 +4,25 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/render/zecamera.h"
+#include "sampleworld/layout.h"
 #include "support/gl_window_2d.h"
 
 inline std::string Describe(GlWindowPixel p) {
     return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
+}
+
+// Whether a pixel (0xRRGGBB) shows a character type's icon: the sample world's colour of that type's icon,
+// within a little of each channel.
+inline bool ShowsIconOf(uint32_t p, int type) {
+    const uint32_t icon = CharacterIconColour(type);
+    int distance = 0;
+    for (int shift : {16, 8, 0}) distance += std::abs(int(p >> shift & 0xFF) - int(icon >> shift & 0xFF));
+    return distance < 60;
 }
 
 // Where the frame's camera puts a world point, and whether that is well inside the window.

@@ -199,7 +199,7 @@ protected:
     }
 };
 
-// The story level's HUD once the coin is counted and the panel has come in: player 1's icon grey at its
+// The story level's HUD once the coin is counted and the panel has come in: player 1's icon at its
 // place on the counter's row, red hearts on the hearts' row under it, and the counter's digits read there.
 struct HudLook {
     bool looked = false;
@@ -273,9 +273,7 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
 
     EXPECT_TRUE(hud.looked) << "no coin was counted under the HUD";
     EXPECT_EQ(hud.collected, 10);
-    EXPECT_TRUE(Red(hud.icon) > 150 && std::abs(Red(hud.icon) - Green(hud.icon)) < 20 &&
-                std::abs(Green(hud.icon) - Blue(hud.icon)) < 20)
-        << "player 1's icon: " << std::hex << hud.icon;
+    EXPECT_TRUE(ShowsIconOf(hud.icon, partyTypes.empty() ? -1 : partyTypes[0])) << "player 1's icon: " << std::hex << hud.icon;
     EXPECT_GT(hud.heartPixels, 0) << "no heart on the hearts' row";
     EXPECT_TRUE(Says(hud.counter, "10")) << "the HUD's counter";
 

@@ -43,11 +43,6 @@ constexpr uint32_t BLACK = 0x000000;
 
 // A pixel the white text covers whole (its edges are blended), and one the game's picture shows white.
 bool Covered(uint32_t p) { return (p >> 16 & 0xFF) >= 240 && (p >> 8 & 0xFF) >= 240 && (p & 0xFF) >= 240; }
-// The icons' light grey (the sample world's HUD icon squares, unlit).
-bool HudIconGrey(uint32_t p) {
-    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-    return r > 150 && std::abs(r - g) < 20 && std::abs(g - b) < 20;
-}
 bool NearWhite(uint32_t p) { return (p >> 16 & 0xFF) >= 225 && (p >> 8 & 0xFF) >= 225 && (p & 0xFF) >= 225; }
 
 // Key codes of player 1's default map.
@@ -164,7 +159,7 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         // Beside the counter, player 1's icon at its place on the row, and the red of its hearts on their row
         // under it.
         const uint32_t icon = GlWindowPixelAt(game, GlWindowColumnOf(HudPlayerIconX(0)), GlWindowRowOf(HUD_COUNTER_Y));
-        EXPECT_TRUE(HudIconGrey(icon)) << "player 1's icon: " << std::hex << icon;
+        EXPECT_TRUE(ShowsIconOf(icon, PlayerSlots[0]->typeNumber)) << "player 1's icon: " << std::hex << icon;
         const auto red = [](uint32_t p) {
             return (p >> 16 & 0xFF) > (p >> 8 & 0xFF) + 80 && (p >> 16 & 0xFF) > (p & 0xFF) + 80;
         };

@@ -279,8 +279,39 @@ struct BoltLook {
 inline constexpr BoltLook BOLT_LOOK{};
 
 // The HUD's numbered specials in the shared vehicle scene, each a square 100 units across: the characters'
-// icons (and the hub's coin icons), the icon frames behind them and the health heart.
+// icons, the hub's coin icons, the icon frames behind them and the health heart. The frames: the neutral
+// one (202) and each player's (201 player 1, 200 player 2), which also frames that player's cursor on the
+// character grid.
 struct HudLook {
     uint32_t iconColour = 0xFFC0C0C0, frameColour = 0xFF404040, heartColour = 0xFFE02020;
+    uint32_t playerFrameColours[2] = {0xFF3070FF, 0xFF30C030};
 };
 inline constexpr HudLook HUD_LOOK{};
+
+// The characters' icons (the HUD's specials 140 to 199, types 0 to 59): a square of each type's own colour
+// (as the screen shows it; the players' frames too),
+// so that a player tells the characters apart on the grid. The party's types show their models' colours;
+// the grid's other types colours far apart from each other and from those; the types beyond the table hues
+// a golden angle apart.
+inline constexpr int SAMPLE_ICON_TYPES = 60;
+inline constexpr uint32_t SAMPLE_ICON_COLOURS[20] = {
+    STORY.characterColour, 0xFFE0E0E0, 0xFFF3C300, STORY.bladedColour, 0xFF875692, 0xFF008856, 0xFFF99379,
+    0xFF0030A0,            0xFFC2B280, 0xFF848482, 0xFF8DB600, 0xFFB3446C, 0xFFF6F6F6, 0xFF654522,
+    0xFFA1CAF1,            0xFFE040E0, 0xFFF38400, 0xFF00C0A0, 0xFFFFFF80, 0xFF8060FF,
+};
+constexpr uint32_t CharacterIconColour(int type) {
+    if (type >= 0 && type < 20) return SAMPLE_ICON_COLOURS[type];
+    // Hue h (0 to 359) at full saturation, between 64 and 224 in each channel.
+    const int h = (type * 137) % 360, x = (h % 60) * 160 / 60;
+    const int lo = 64, hi = 224;
+    int r = lo, g = lo, b = lo;
+    switch (h / 60) {
+        case 0: r = hi, g = lo + x; break;
+        case 1: r = hi - x, g = hi; break;
+        case 2: g = hi, b = lo + x; break;
+        case 3: g = hi - x, b = hi; break;
+        case 4: b = hi, r = lo + x; break;
+        default: b = hi - x, r = hi; break;
+    }
+    return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}

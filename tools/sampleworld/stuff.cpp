@@ -53,55 +53,77 @@ std::string ParticleDds() {
 constexpr uint32_t MTL_UNLIT = 2u << 16;
 constexpr uint32_t MTL_ADDITIVE_GLOW = MTL_UNLIT | (1u << 14) | 2u;
 
-// A square 100 units across facing the HUD camera: the size the HUD's icons, frames and hearts are drawn at.
-ShapeFace HudSquare() {
-    return {
-        {{-50.0f, -50.0f, 0.0f}, {-50.0f, 50.0f, 0.0f}, {50.0f, 50.0f, 0.0f}, {50.0f, -50.0f, 0.0f}}, 0xFFFFFFFF, 1.0f};
+// A square facing the HUD camera, 100 units across (the size the HUD's icons, frames and hearts are drawn
+// at) unless told.
+ShapeFace HudSquare(float half = 50.0f) {
+    return {{{-half, -half, 0.0f}, {-half, half, 0.0f}, {half, half, 0.0f}, {half, -half, 0.0f}}, 0xFFFFFFFF, 1.0f};
+}
+
+// The HUD's numbered specials, far below every floor (a special is drawn at the matrix its caller gives):
+// the hub's coin icons (217 to 219, 235) and the locked character's icon (139) in the icon colour, each
+// character type's icon (140 to 199) in its own colour, the neutral frame (202) and the players' frames
+// (201, 200). Each colour is a texture, an unlit material and a square of the scene's own.
+void HudSpecialsPlace(FixtureScene* scene) {
+    const HudLook& h = HUD_LOOK;
+    auto square = [scene](uint32_t colour, float half = 50.0f) {
+        const int16_t index = int16_t(scene->textureColours.size());
+        scene->textureColours.push_back(colour);
+        scene->materials.push_back({-1, int16_t(0x8000 | index), 0, MTL_UNLIT});
+        scene->objects.push_back(ShapeObject({HudSquare(half)}, int(scene->materials.size()) - 1));
+        return int(scene->objects.size()) - 1;
+    };
+    const ZeVec3 below = {0.0f, -200.0f, 0.0f};
+    auto place = [&](int object, int icon) {
+        ShapePlace(scene, object, below, ("icon_" + std::to_string(icon)).c_str(), true);
+    };
+    // A special is drawn at twice its colour: the characters' icons and the players' frames are given at half
+    // the colour the screen shows.
+    const auto half = [](uint32_t colour) { return 0xFF000000u | (colour >> 1 & 0x7F7F7F); };
+    // The characters' icons are a fifth smaller than the frames: a frame shows round the icon it stands
+    // behind, and the grid's cells have gaps where a player's cursor frame shows.
+    constexpr float ICON_HALF = 40.0f;
+    const int coin = square(h.iconColour);
+    for (int icon : {217, 218, 219, 235}) place(coin, icon);
+    place(square(h.iconColour, ICON_HALF), 139);
+    for (int type = 0; type < SAMPLE_ICON_TYPES; ++type)
+        place(square(half(CharacterIconColour(type)), ICON_HALF), 140 + type);
+    place(square(half(h.playerFrameColours[1])), 200);
+    place(square(half(h.playerFrameColours[0])), 201);
+    place(square(h.frameColour), 202);
 }
 
 // The shared vehicle scene every level loads: one small plain square (no level of the sample world has
-// vehicles), the models the turret's bolts are drawn with, and the HUD's numbered specials (the characters'
-// icons, the icon frames, the hub's coin icons and the heart), all far below every floor (a special is drawn
-// at the matrix its caller gives).
+// vehicles), the models the turret's bolts are drawn with, the HUD's numbered specials and the heart, all
+// far below every floor.
 std::string VehicleScene() {
     const BoltLook& b = BOLT_LOOK;
     const HudLook& h = HUD_LOOK;
     FixtureScene scene;
-    scene.textureColours = {0xFF808080, b.coreColour, b.glowColour, h.iconColour, h.frameColour, h.heartColour};
+    scene.textureColours = {0xFF808080, b.coreColour, b.glowColour, h.heartColour};
     scene.materials = {{-1, int16_t(0x8000), 0, 0},
                        {-1, int16_t(0x8001), 0, MTL_UNLIT},
-                       {-1, int16_t(0x8002), 0, MTL_ADDITIVE_GLOW}};
-    for (int16_t m = 3; m <= 5; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, MTL_UNLIT});
+                       {-1, int16_t(0x8002), 0, MTL_ADDITIVE_GLOW},
+                       {-1, int16_t(0x8003), 0, MTL_UNLIT}};
     auto rod = [&](float halfWidth, float halfLength) {
         return ShapeBox({-halfWidth, -halfLength, -halfWidth}, {halfWidth, halfLength, halfWidth}, 0xFFFFFFFF);
     };
     scene.objects = {ShapeObject({ShapeFloor(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f, 0xFFFFFFFF, 1.0f)}, 0),
                      ShapeObject(rod(b.coreHalfWidth, b.length / 2.0f), 1),
-                     ShapeObject(rod(b.glowHalfWidth, b.length / 2.0f + b.glowHalfWidth), 2)};
-    for (int m = 3; m <= 5; ++m) scene.objects.push_back(ShapeObject({HudSquare()}, m));
-    enum { OBJ_ICON = 3, OBJ_FRAME, OBJ_HEART };
+                     ShapeObject(rod(b.glowHalfWidth, b.length / 2.0f + b.glowHalfWidth), 2),
+                     ShapeObject({HudSquare()}, 3)};
+    enum { OBJ_HEART = 3 };
     ShapePlace(&scene, 0, {0.0f, -100.0f, 0.0f}, "vehicle_mark", false);
     ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, "fighter_bolt", true);
     ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, "fighter_boltglow", true);
-    const ZeVec3 below = {0.0f, -200.0f, 0.0f};
-    for (int icon = 139; icon <= 235; ++icon) {
-        const bool frame = icon >= 200 && icon <= 202;
-        if (icon > 202 && !(icon >= 217 && icon <= 219) && icon != 235) continue;
-        ShapePlace(&scene, frame ? OBJ_FRAME : OBJ_ICON, below, ("icon_" + std::to_string(icon)).c_str(), true);
-    }
-    ShapePlace(&scene, OBJ_HEART, below, "hud_heart", true);
+    ShapePlace(&scene, OBJ_HEART, {0.0f, -200.0f, 0.0f}, "hud_heart", true);
+    HudSpecialsPlace(&scene);
     return WriteGsc(scene).bytes;
 }
 
-// The HUD's icon scene: one square 100 units across facing the HUD camera, named for the locked
-// character, the icon frames and the characters' icons, far below every floor.
+// The HUD's icon scene: the same numbered specials, far below every floor.
 std::string IconScene() {
     FixtureScene scene;
-    scene.textureColours = {0xFFC0C0C0};
-    scene.materials = {{-1, int16_t(0x8000), 0, MTL_UNLIT}};
-    scene.objects = {ShapeObject({HudSquare()}, 0)};
-    for (int icon = 139; icon <= 202; ++icon)
-        ShapePlace(&scene, 0, {0.0f, -200.0f, 0.0f}, ("icon_" + std::to_string(icon)).c_str(), true);
+    HudSpecialsPlace(&scene);
     return WriteGsc(scene).bytes;
 }
 

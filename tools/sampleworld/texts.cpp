@@ -104,6 +104,24 @@ const SampleText kTexts[] = {
     // The chapter entry's choice.
     {713, {"Story", "Histoire", "Geschichte", "Storia", "Historia", "Historie", "Verhaal"}},
     {714, {"Free play", "Jeu libre", "Freies Spiel", "Gioco libero", "Juego libre", "Frit spil", "Vrij spel"}},
+    // The status screen: the captions over its figures, its two choices, and its announcements.
+    {850, {"Coin target", "Objectif de monnaie", "Muenzziel", "Obiettivo monete", "Meta de monedas", "Moentmaal", "Muntendoel"}},
+    {851, {"Pieces found", "Fragments trouves", "Gefundene Teile", "Pezzi trovati", "Piezas halladas", "Fundne dele", "Gevonden stukken"}},
+    {852, {"Coins", "Monnaie", "Muenzen", "Monete", "Monedas", "Moenter", "Munten"}},
+    {853, {"Continue the story", "Continuer l'histoire", "Geschichte fortsetzen", "Continua la storia", "Seguir la historia", "Fortsaet historien", "Verhaal vervolgen"}},
+    {854, {"Return to the hub", "Retour au hall", "Zurueck zur Halle", "Torna alla sala", "Volver a la sala", "Tilbage til hallen", "Terug naar de hal"}},
+    {828, {"Chapter complete!", "Chapitre termine !", "Kapitel geschafft!", "Capitolo completato!", "Capitulo completado!", "Kapitel klaret!", "Hoofdstuk voltooid!"}},
+    {829, {"New chapters are open.", "De nouveaux chapitres sont ouverts.", "Neue Kapitel sind offen.", "Nuovi capitoli aperti.", "Hay capitulos nuevos.", "Nye kapitler er aabne.", "Nieuwe hoofdstukken zijn open."}},
+    {846, {"Every award won!", "Toutes les recompenses !", "Alle Preise gewonnen!", "Tutti i premi vinti!", "Todos los premios!", "Alle priser vundet!", "Alle prijzen gewonnen!"}},
+    {573, {"Episode I complete!", "Episode I termine !", "Episode I geschafft!", "Episodio I completato!", "Episodio I completado!", "Episode I klaret!", "Episode I voltooid!"}},
+    {574, {"Episode II complete!", "Episode II termine !", "Episode II geschafft!", "Episodio II completato!", "Episodio II completado!", "Episode II klaret!", "Episode II voltooid!"}},
+    {575, {"Episode III complete!", "Episode III termine !", "Episode III geschafft!", "Episodio III completato!", "Episodio III completado!", "Episode III klaret!", "Episode III voltooid!"}},
+    {53, {"The end", "Fin", "Ende", "Fine", "Fin", "Slut", "Einde"}},
+    // The characters' names (the name text of type t is 1100 + t), the same in every language.
+    {1100, {"Tamo"}}, {1102, {"Brindle"}}, {1103, {"Kessa"}}, {1104, {"Orrin"}}, {1105, {"Pell"}},
+    {1106, {"Marrow"}}, {1107, {"Ysolde"}}, {1108, {"Dabble"}}, {1109, {"Fennick"}}, {1110, {"Grue"}},
+    {1111, {"Hollis"}}, {1112, {"Ivo"}}, {1113, {"Jessamy"}}, {1114, {"Kip"}}, {1115, {"Lusk"}},
+    {1116, {"Mott"}}, {1117, {"Nim"}}, {1118, {"Obadia"}}, {1119, {"Prue"}},
     // The shop's extras.
     {640, {"Big heads"}}, {652, {"Fast coins"}}, {665, {"Old film"}}, {666, {"Mirror world"}}, {667, {"Slow motion"}},
     {668, {"Bright colours"}}, {669, {"Super jump"}}, {670, {"Rainbow bolts"}}, {671, {"Low gravity"}},

@@ -49,8 +49,10 @@ constexpr int PLAYER_BACKGROUNDS[2] = {201, 200};
 constexpr int TEXT_SELECT = 726, TEXT_BACK = 727, TEXT_LEAVE = 709, TEXT_CONFIRM = 717, TEXT_UNDO = 721,
               TEXT_WAIT_OTHER = 728;
 constexpr int PANEL_TEXTS[2] = {713, 714};  // story, free play
+// The choices stand under the chapter's model the page's camera frames (in the middle of the screen).
+constexpr float PANEL_Y = -0.45f, PANEL_STEP = 0.15f;
 constexpr int GRID_COLUMNS = 14;
-constexpr float GRID_Y = 0.1f, GRID_SCALE = 1.0f;
+constexpr float GRID_Y = 0.1f, GRID_SCALE = CHARACTER_GRID_SCALE;
 // Each player's cursor: its frame a little larger than a cell's and just behind it, wandering about the cell
 // by two of the wander angles, grown by the highlight pulse and lit by the move pulse.
 constexpr float CURSOR_SCALE = 0.0026f, CURSOR_DEPTH = 0.17f, CURSOR_WANDER = 0.008f, CURSOR_DIM = 0.5f;
@@ -280,8 +282,11 @@ void HubChoicePanelDraw(int settled, float alpha) {
         const bool chosen = s_entry.choice == item;
         const bool offered = item == 0 || FreePlayUnlocked();
         const int shown = offered ? a : a / 2;
-        ZeTextPrint(text, slide, 0.1f - 0.15f * static_cast<float>(item), 1.0f, 0.8f, 0.8f, 0.0f, 0, chosen ? 255 : 160,
-                    chosen ? 255 : 160, chosen ? 0 : 160, shown);
+        const float y = PANEL_Y - PANEL_STEP * static_cast<float>(item);
+        ZeTextPrint(text, slide, y, 1.0f, 0.8f, 0.8f, 0.0f, 0, chosen ? 255 : 200, chosen ? 255 : 200, chosen ? 0 : 200,
+                    shown);
+        // The menu's dark panel behind each choice: the chapter's model and the sky show behind the page.
+        GameMenuPanelIncludeLastPrint(slide, y, shown);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/chartypes.h"
 #include "engine/core/zecarve.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
@@ -13,6 +14,7 @@
 #include "frontend/hub/hubmodels.h"
 #include "frontend/hub/hubplayers.h"
 #include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
 #include "frontend/menus/apimenu.h"
 #include "frontend/text/gametext.h"
 #include "game/camera/gamecamera.h"
@@ -151,8 +153,11 @@ void CharacterItemsSetup() {
         const int n = ShopCharacterItemCount++;
         ShopItem& item = ShopCharacterItems[n];
         item = ShopItem{};
-        const CharacterType& type = CharacterTypeTable[unlock.type < CHARACTER_TYPE_COUNT ? unlock.type : 0];
-        CopyName(item.name, type.name ? type.name.get() : nullptr);
+        // Named by the character's name text; a type without one by its folder name.
+        const int number = unlock.type < CHARACTER_TYPE_COUNT ? unlock.type : 0;
+        const char* name = ShopText(CharacterTypeExtraOf(number)->nameText);
+        const CharacterType& type = CharacterTypeTable[number];
+        CopyName(item.name, name && name[0] ? name : type.name ? type.name.get() : nullptr);
         item.number = unlock.type;
         item.kind = SHOP_KIND_CHARACTER;
         item.price = unlock.price;
@@ -278,6 +283,9 @@ void ShopIconsSetup() {
 }
 
 int ShopPageUpdate(GameMenuLevel* level) {
+    // The shop holds the game paused, where the HUD's step does not run: the message box's clock runs here,
+    // so that a hint the page shows fades in (and a timed one ends).
+    HudMessagesStep(FrameTime);
     // The shop opens on its selector.
     if (!Shop.handlers.frame) {
         Shop.handlers = SelectorHandlers();

@@ -11,6 +11,7 @@
 #include "engine/scene/zespecial.h"
 #include "engine/scene/zespecial2d.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/apimenu.h"
 #include "frontend/menus/apisave.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/status/status.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-// The screen's layout: one table. The figures' text is at 0.8 of a line: at half a line their digits are
-// five pixels high at 640 x 480, too small to read. The caption heads the figures, so it is a full line.
+// The screen's layout: one table. The figures' text is 1.5 lines high: at 0.8 of a line their digits are
+// eight pixels high at 640 x 480, too small to read at a glance; the caption heading them is as high.
 struct StatusLayout {
     float captionY;
     float awardsY;
@@ -34,23 +35,24 @@ struct StatusLayout {
     float coinTotalY;
     float piecesY;
     float textScale, captionScale;
-    float announceY, announceStep;
+    float announceY, announceStep;  // lines from the top, each a step lower
     float choiceY, choiceStep;
     float promptY;
     float gridY, gridScale;
 };
 constexpr StatusLayout LAYOUT = {0.75f, 0.45f, -0.5f, 0.5f, 0.25f, 0.06f, 0.1f, 0.5f, 0.05f, 0.16f, 0.002f,
-                                 -0.15f, STATUS_COIN_TOTAL_Y, 0.3f, 0.8f, 1.0f, 0.2f, -0.15f, 0.0f, -0.15f, -0.75f,
-                                 0.2f, 1.0f};
+                                 -0.15f, STATUS_COIN_TOTAL_Y, 0.3f, 1.5f, 1.5f, 0.2f, 0.15f, 0.0f, 0.15f, -0.75f,
+                                 0.2f, CHARACTER_GRID_SCALE};
 
-void Caption(int text) {
-    if (text >= 0 && text < 1252 && GameTextTable[text])
-        ZeTextPrint(GameTextTable[text], 0.0f, LAYOUT.captionY, 0.0f, LAYOUT.captionScale, LAYOUT.captionScale, 0.0f, 0,
-                    255, 255, 255, 128);
-}
-
+// A line of the screen in white, with the menu's dark panel behind it: the status level's scene shows
+// behind the page.
 void Line(const char* text, float x, float y, float scale, int alpha = 128) {
     ZeTextPrint(text, x, y, 0.0f, scale, scale, 0.0f, 0, 255, 255, 255, alpha);
+    GameMenuPanelIncludeLastPrint(x, y, alpha);
+}
+
+void Caption(int text) {
+    if (text >= 0 && text < 1252 && GameTextTable[text]) Line(GameTextTable[text], 0.0f, LAYOUT.captionY, LAYOUT.captionScale);
 }
 
 // The percent bar: its frame and its filled part, in the 2D layer's units.
@@ -91,6 +93,7 @@ void CoinsDraw(const StatusScreen& s) {
     }
     HudNumberDraw(s.coinTotal ? *s.coinTotal : 0, STATUS_COIN_TOTAL_X, LAYOUT.coinTotalY, LAYOUT.textScale, 0, 255,
                   255, 255, 128);
+    GameMenuPanelIncludeLastPrint(STATUS_COIN_TOTAL_X, LAYOUT.coinTotalY, 128);
     Caption(STATUS_TEXT_COINS);
 }
 
@@ -141,12 +144,14 @@ void StatusScreenDraw() {
         case STATUS_PIECES: PiecesDraw(s); break;
         case STATUS_NEW_CHARACTERS_ITEM:
         case STATUS_PAUSE_AFTER_NEW: NewCharactersGridDraw(); break;
-        case STATUS_FIRST_COMPLETION: AnnouncementDraw({828, 829}); break;
-        case STATUS_ALL_AWARDS: AnnouncementDraw({846}); break;
+        case STATUS_FIRST_COMPLETION:
+            AnnouncementDraw({STATUS_TEXT_FIRST_COMPLETION, STATUS_TEXT_FIRST_COMPLETION + 1});
+            break;
+        case STATUS_ALL_AWARDS: AnnouncementDraw({STATUS_TEXT_ALL_AWARDS}); break;
         case STATUS_EPISODE_1:
         case STATUS_EPISODE_1 + 1:
-        case STATUS_EPISODE_1 + 2: AnnouncementDraw({573 + item - STATUS_EPISODE_1}); break;
-        case STATUS_ENDING: AnnouncementDraw({53}); break;
+        case STATUS_EPISODE_1 + 2: AnnouncementDraw({STATUS_TEXT_EPISODE_1 + item - STATUS_EPISODE_1}); break;
+        case STATUS_ENDING: AnnouncementDraw({STATUS_TEXT_ENDING}); break;
         case STATUS_CHOICE:
         case STATUS_SAVE_PROMPT:
             StatusChoiceDraw(s);

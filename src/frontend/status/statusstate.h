@@ -17,12 +17,23 @@ extern const StatusSoundNames StatusSounds;
 
 // Language texts of the screen.
 enum {
-    STATUS_TEXT_PERCENT = 850,
+    STATUS_TEXT_PERCENT = 850,  // the captions over the figures
     STATUS_TEXT_PIECES = 851,
     STATUS_TEXT_COINS = 852,
     STATUS_TEXT_SELECT = 726,
-    STATUS_TEXT_CONTINUE = 853,  // placeholders a data set renames: the choice list's two lines
+    STATUS_TEXT_CONTINUE = 853,  // the choice list's two lines
     STATUS_TEXT_RETURN = 854,
+    STATUS_TEXT_FIRST_COMPLETION = 828,  // and 829 under it
+    STATUS_TEXT_ALL_AWARDS = 846,
+    STATUS_TEXT_EPISODE_1 = 573,  // 573 to 575: episodes 1 to 3 completed
+    STATUS_TEXT_ENDING = 53,
+};
+// Every language text the screen prints.
+inline constexpr int StatusScreenTexts[] = {
+    STATUS_TEXT_PERCENT,          STATUS_TEXT_PIECES,       STATUS_TEXT_COINS,         STATUS_TEXT_SELECT,
+    STATUS_TEXT_CONTINUE,         STATUS_TEXT_RETURN,       STATUS_TEXT_FIRST_COMPLETION,
+    STATUS_TEXT_FIRST_COMPLETION + 1, STATUS_TEXT_ALL_AWARDS, STATUS_TEXT_EPISODE_1,     STATUS_TEXT_EPISODE_1 + 1,
+    STATUS_TEXT_EPISODE_1 + 2,    STATUS_TEXT_ENDING,
 };
 
 enum {

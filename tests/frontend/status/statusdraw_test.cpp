@@ -85,8 +85,10 @@ TEST_F(StatusDrawTest, WhatEachItemPrints) {
     // The choice and the prompt; no prompt while the layer shows it is saving.
     while (s.items[s.currentItem] != STATUS_CHOICE) StatusScreenAdvance(&s);
     Draw();
-    EXPECT_NE(PrintOf("go on"), nullptr);
-    EXPECT_NE(PrintOf("back to the hub"), nullptr);
+    ASSERT_NE(PrintOf("go on"), nullptr);
+    ASSERT_NE(PrintOf("back to the hub"), nullptr);
+    // The list reads from the top: the first choice above the second.
+    EXPECT_GT(PrintOf("go on")->y, PrintOf("back to the hub")->y);
     EXPECT_NE(PrintOf("select"), nullptr);
     SaveLayer.savingIndicator = 1;
     Draw();

@@ -1,0 +1,211 @@
+// Chapter one's status screen over the sample world as a player reads it, on the real window (run under
+// Xvfb by ctest; skipped without a display) at the smallest size the video menu offers and at the default
+// one: each figure's item under its caption, the figures readable, and the choice step naming what can be
+// chosen. Also, without a window: every text the status screen prints is in every language the sample
+// world ships.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "actors/gameobject.h"
+#include "frontend/status/status.h"
+#include "frontend/status/statusstate.h"
+#include "frontend/text/gametext.h"
+#include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
+#include "picture_fixture.h"
+#include "picture_points.h"
+#include "platform/input/input_null.h"
+#include "sampleworld/sampleworld.h"
+#include "support/flowrecorder.h"
+#include "support/ocr.h"
+
+namespace {
+
+constexpr int LEVEL_C01_A = 2, LEVEL_C01_STATUS = 6;
+// Key codes of player 1's default map: walk forward and back, and the menus' select (jump).
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24 };
+
+struct WindowSize {
+    const char* name;
+    int width, height;
+};
+
+// What one item of the screen showed: its picture once its figures had settled.
+struct ItemPicture {
+    std::vector<uint32_t> pixels;
+    bool Empty() const { return pixels.empty(); }
+};
+
+class SampleWorldStatusWords : public SampleWorldWindowTest<::testing::TestWithParam<WindowSize>> {
+protected:
+    void SetUp() override {
+        SampleWorldWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_OCR_AVAILABLE();
+    }
+
+    int Width() const { return GetParam().width; }
+    int Height() const { return GetParam().height; }
+
+    // A box of the window round a stretch of the screen (-1 to 1 across, y up).
+    OcrBox Box(float left, float top, float right, float bottom) const {
+        const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(Width())); };
+        const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(Height())); };
+        return {column(left), row(top), column(right), row(bottom)};
+    }
+
+    // The white words of a box of an item's picture over the status level's scene; the box as OCR was given
+    // it is kept beside the tests' temporary folders.
+    std::string Read(const ItemPicture& shot, OcrBox box, const std::string& name, bool line = true) {
+        if (shot.Empty()) return "";
+        OcrOptions options;
+        options.pageMode = line ? 7 : 6;
+        options.text = 1;
+        options.scale = Height() >= 700 ? 2 : 4;
+        const std::string read = OcrRead(shot.pixels, Width(), Height(), box, options);
+        const char* base = std::getenv("ZE_TEST_TMP");
+        const std::filesystem::path folder = base && base[0] ? base : std::filesystem::temp_directory_path();
+        OcrWriteInput(shot.pixels, Width(), Height(), box, options,
+                      (folder / ("status_words_" + std::string(GetParam().name) + "_" + name + ".pgm")).string());
+        return read;
+    }
+};
+
+std::string Digits(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+    return digits;
+}
+
+// Chapter one replayed (so that each item can be skipped with select) with its coin target reached: player 1
+// walks forward over the first coin and back through the exit. On the status screen each figure's item is
+// looked at once its figures have settled, then skipped: the award count and the percent under their
+// caption, the coins under theirs, the pieces under theirs; then the choice step, which names its choices.
+TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesItsChoices) {
+    ItemPicture percent, coins, pieces, choice;
+    int awards = -1, awardMaximum = -1, piecesShown = -1, piecesTotal = -1, coinTotal = -1;
+    int itemFrames = 0, lastItem = -1, skipAt = -1;
+    bool done = false, bothChoices = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_C01_A) GameState.areas[0].completed = 1;
+        if (step != "Frame") return;
+        const GameObject* player = PlayerSlots[0];
+        const bool coinTaken = player && player->control.collected > 0;
+        PlatInputNullKeySet(KEY_W, CurrentLevel == LEVEL_C01_A && player && !coinTaken);
+        PlatInputNullKeySet(KEY_S, CurrentLevel == LEVEL_C01_A && coinTaken);
+        PlatInputNullKeySet(KEY_J, value == skipAt);
+        const StatusScreen& s = StatusScreenRecord;
+        if (CurrentLevel != LEVEL_C01_STATUS || !s.active || done) return;
+        const int item = s.items[s.currentItem];
+        itemFrames = item == lastItem ? itemFrames + 1 : 0;
+        lastItem = item;
+        const auto shoot = [&](ItemPicture* shot) {
+            GlWindowReadBackBuffer();
+            shot->pixels = GlWindowPixels(Width(), Height());
+            skipAt = value + 2;
+        };
+        // The percent's item once the bar has filled and the award landed; the coins' once both counts ran
+        // out; the pieces' once the last has flown; the choice half a second after it came up.
+        if ((item == STATUS_TARGET_AWARD || item == STATUS_PERCENT_BAR) && s.phase >= 6 && percent.Empty()) {
+            shoot(&percent);
+            awards = s.shownAwards;
+            awardMaximum = StatusAwardMaximum();
+        } else if (item == STATUS_COINS && s.phase >= 3 && coins.Empty()) {
+            shoot(&coins);
+            coinTotal = s.coinTotal ? *s.coinTotal : -1;
+        } else if (item == STATUS_PIECES && s.phase >= 4 && pieces.Empty()) {
+            shoot(&pieces);
+            piecesShown = s.zindleShown;
+            piecesTotal = s.zindleTotal;
+        } else if (item == STATUS_CHOICE && itemFrames == 20 && choice.Empty()) {
+            GlWindowReadBackBuffer();
+            choice.pixels = GlWindowPixels(Width(), Height());
+            bothChoices = !s.freePlay && s.continueOffered;
+            done = true;
+            ZeD3DCoreRequestClose();
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(1500);
+    options.currentLevel = LEVEL_C01_A;
+    options.windowWidth = Width();
+    options.windowHeight = Height();
+    options.language = 0;
+    options.step = 1.0f / 30.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_EQ(ZeScreenWidth, Width());
+    ASSERT_FALSE(percent.Empty()) << "the status screen showed no percent";
+    ASSERT_FALSE(coins.Empty()) << "the status screen showed no coins";
+    ASSERT_FALSE(pieces.Empty()) << "the status screen showed no pieces";
+    ASSERT_FALSE(choice.Empty()) << "the status screen showed no choice";
+
+    // The captions head the screen, each in the sample world's words.
+    for (int text : {STATUS_TEXT_PERCENT, STATUS_TEXT_COINS, STATUS_TEXT_PIECES, STATUS_TEXT_CONTINUE, STATUS_TEXT_RETURN})
+        EXPECT_NE(SampleTextOf(text, 0), "") << "the sample world has no text " << text;
+    const OcrBox caption = Box(-0.9f, 0.88f, 0.9f, 0.62f);
+    EXPECT_TRUE(OcrHasPhrase(Read(percent, caption, "percent_caption"), SampleTextOf(STATUS_TEXT_PERCENT, 0)))
+        << Read(percent, caption, "percent_caption");
+    EXPECT_TRUE(OcrHasPhrase(Read(coins, caption, "coins_caption"), SampleTextOf(STATUS_TEXT_COINS, 0)))
+        << Read(coins, caption, "coins_caption");
+    EXPECT_TRUE(OcrHasPhrase(Read(pieces, caption, "pieces_caption"), SampleTextOf(STATUS_TEXT_PIECES, 0)))
+        << Read(pieces, caption, "pieces_caption");
+
+    // The figures under them, read where the screen prints them.
+    const std::string awardsRead = Read(percent, Box(-0.4f, 0.55f, 0.4f, 0.35f), "awards");
+    EXPECT_EQ(Digits(awardsRead), std::to_string(awards) + std::to_string(awardMaximum)) << awardsRead;
+    const std::string percentRead = Read(percent, Box(-0.4f, 0.2f, 0.4f, 0.0f), "percent");
+    EXPECT_TRUE(OcrHasPhrase(percentRead, "100%", 0)) << percentRead;
+    const std::string totalRead =
+        Read(coins, Box(STATUS_COIN_TOTAL_X - 0.4f, STATUS_COIN_TOTAL_Y + 0.1f, STATUS_COIN_TOTAL_X + 0.4f,
+                        STATUS_COIN_TOTAL_Y - 0.1f),
+             "coin_total");
+    EXPECT_EQ(Digits(totalRead), std::to_string(coinTotal)) << totalRead;
+    const std::string piecesRead = Read(pieces, Box(-0.4f, 0.4f, 0.4f, 0.2f), "pieces");
+    EXPECT_EQ(Digits(piecesRead), std::to_string(piecesShown) + std::to_string(piecesTotal)) << piecesRead;
+
+    // The choice step: what can be chosen (going on to the next chapter only where the story continues) and
+    // the prompt.
+    const std::string choices = Read(choice, Box(-0.9f, 0.05f, 0.9f, -0.9f), "choice", false);
+    EXPECT_EQ(OcrHasPhrase(choices, SampleTextOf(STATUS_TEXT_CONTINUE, 0)), bothChoices) << choices;
+    EXPECT_TRUE(OcrHasPhrase(choices, SampleTextOf(STATUS_TEXT_RETURN, 0))) << choices;
+    EXPECT_TRUE(OcrHasPhrase(choices, SampleTextOf(STATUS_TEXT_SELECT, 0))) << choices;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SampleWorldStatusWords,
+                         ::testing::Values(WindowSize{"Window640x480", 640, 480}, WindowSize{"Window1024x768", 1024, 768}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+
+// Every text the status screen prints (its captions, announcements, choices and prompt) is in every
+// language the game offers, as the sample world writes each language's file.
+TEST(SampleWorldStatusTexts, EveryTextTheStatusScreenPrintsIsInEveryLanguage) {
+    const std::vector<SampleWorldFile> files = SampleWorldFiles();
+    std::vector<uint8_t> store(1 << 20);
+    for (int language = 0; language < LANGUAGE_COUNT; ++language) {
+        std::string name = GameTextFileName(language);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        const auto file = std::find_if(files.begin(), files.end(), [&](const SampleWorldFile& f) { return f.path == name; });
+        ASSERT_NE(file, files.end()) << "the sample world has no " << name;
+        uint8_t* cursor = store.data();
+        GameTextClear();
+        ASSERT_GT(GameTextLoadMemory(file->bytes.data(), int(file->bytes.size()), name.c_str(), &cursor,
+                                     store.data() + store.size()),
+                  0)
+            << name;
+        for (int id : StatusScreenTexts)
+            EXPECT_TRUE(GameTextTable[id] && GameTextTable[id][0]) << name << " has no text " << id;
+    }
+    GameTextClear();
+}
+
+}  // namespace
