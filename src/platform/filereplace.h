@@ -1,13 +1,22 @@
-// Putting a newly written file in place over an old one so that a power cut loses neither: the new file's
-// bytes are synced before the rename, and its folder after it. A rename changes the folder, not the file,
-// and the disk may hold that change only in memory until the folder itself is synced; a writer that
-// reported success before then could lose the rename, and with it the new file. Every replacing write of
-// the user folder goes through here (the file layer's replacing writes, the registry stand-in).
+// Putting a newly written file in place over an old one, the one way every replacing write of the user
+// folder takes (the file layer's replacing writes: saves, controls, editor files; the registry stand-in;
+// the font files remembered). The bytes go to a temporary file beside the old one (its name + ".tmp-" +
+// six letters or digits), which is synced, closed and renamed over it; then the folder is synced. A
+// rename changes the folder, not the file, and the disk may hold that change only in memory until the
+// folder itself is synced; a writer that reported success before then could lose the rename, and with it
+// the new file. So a failed or interrupted write, or a power cut after the end, keeps the old file or the
+// new one whole.
+//
+// The temporary is made with mode 0666 less the umask, as any new file of the program is, and the
+// renamed file keeps that mode. A write killed before its end leaves its temporary behind: the next
+// replacing write of the same file removes it, and never one of a write still in progress (each holds a
+// lock on its temporary while it is open, in this program or another).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
-// The host calls the two routines below make, in one record so that a test can record their order.
+// The host calls the end of a replacing write makes, in one record so that a test can record their order.
 struct PlatFileCalls {
     int (*syncFile)(int descriptor);                  // fsync: -> 0, or -1 with errno set
     int (*rename)(const char* from, const char* to);  // -> 0, or -1 with errno set
@@ -18,25 +27,41 @@ extern const PlatFileCalls PlatHostFileCalls;
 // Installs calls (null: the host's own again).
 void PlatFileCallsSet(const PlatFileCalls* calls);
 
-// Syncs an open file's bytes to the disk. -> 0, or -1 with errno set.
-int PlatFileSync(int descriptor);
+enum { PLAT_REPLACE_PATH_SIZE = 1024 };
+
+// A replacing write in progress: its bytes go to stream.
+struct PlatReplacing {
+    FILE* stream;
+    char path[PLAT_REPLACE_PATH_SIZE];       // the file replaced
+    char temporary[PLAT_REPLACE_PATH_SIZE];  // where the bytes go until then
+};
 
 enum PlatReplaceResult {
-    PLAT_REPLACE_DONE = 0,
-    PLAT_REPLACE_NOT_RENAMED = -1,  // the rename failed: nothing changed (errno says why)
-    PLAT_REPLACE_NOT_SYNCED = -2,   // the new file is in place, but its folder could not be synced (errno)
+    PLAT_REPLACED = 0,          // begun; or ended with the new file in place for good
+    PLAT_REPLACE_NOT_REGULAR,   // path names something other than a regular file: it is left as it is
+    PLAT_REPLACE_NO_TEMPORARY,  // the temporary could not be made (errno)
+    PLAT_REPLACE_NOT_WRITTEN,   // a write, the flush, the sync, the close or the rename failed, or the write
+                                // was dropped: the old file stays and the temporary goes (errno)
+    PLAT_REPLACE_NOT_SYNCED,    // the new file is in place, but its folder could not be synced (errno)
 };
-// Renames temporary over final, then syncs final's folder. -> a PlatReplaceResult.
-int PlatFileReplace(const char* temporary, const char* final);
 
-// Replaces the file at path with text: a temporary beside it, every write checked, synced, closed and put
-// in place by PlatFileReplace, so that the old file stays whole until the new one is. On a failure before
-// the rename the temporary goes and the old file stays; *error (when given) gets the errno. The caller
-// reports.
-enum PlatTextReplaceResult {
-    PLAT_TEXT_REPLACED,
-    PLAT_TEXT_NO_TEMPORARY,  // the temporary could not be made
-    PLAT_TEXT_NOT_WRITTEN,   // a write, the sync, the close or the rename failed: the old file stays
-    PLAT_TEXT_NOT_SYNCED,    // the new file is in place, but its folder could not be synced
-};
-PlatTextReplaceResult PlatReplaceFileText(const char* path, const std::string& text, int* error);
+// Begins a replacing write of path: removes the temporaries earlier writes of path left when they were
+// killed, refuses a path that names anything but a regular file (a named pipe, a folder: nothing is
+// made), and opens a new temporary beside it. -> PLAT_REPLACED with replacing->stream open to write,
+// PLAT_REPLACE_NOT_REGULAR or PLAT_REPLACE_NO_TEMPORARY (replacing->stream null).
+PlatReplaceResult PlatReplaceBegin(const char* path, PlatReplacing* replacing);
+
+// Ends a replacing write. With keep set and every write of the stream done: the stream is flushed, synced
+// and closed, the temporary renamed over the file and the folder synced. Otherwise (keep clear, or a write
+// failed) the stream is closed and the temporary removed: PLAT_REPLACE_NOT_WRITTEN. Either way the stream is
+// closed. -> PLAT_REPLACED, PLAT_REPLACE_NOT_WRITTEN or PLAT_REPLACE_NOT_SYNCED; errno says why.
+PlatReplaceResult PlatReplaceEnd(PlatReplacing* replacing, int keep);
+
+// Replaces the file at path with text, from the begin to the end above. *error (when given) gets the errno
+// of a failure. The caller reports.
+PlatReplaceResult PlatReplaceFileText(const char* path, const std::string& text, int* error);
+
+// What went wrong, for the caller's report: "is not a regular file", "cannot get a temporary file beside
+// it", "was not written whole; the old file is kept", "is written, but its folder cannot be synced: a
+// power cut may still lose it".
+const char* PlatReplaceResultText(PlatReplaceResult result);

@@ -30,7 +30,25 @@ void PlatRootsReport();
 // Whether the user folder can be made and a file written in it; when not, *reason says why.
 int PlatUserRootWritable(std::string* reason);
 
-// Reads a whole regular file of at most maxBytes into *text. The file is opened without blocking, so a
+// Opens path only when it names a regular file (or a link to one). The open does not block: a named pipe
+// with no writer (or, to write, no reader), a device or a link to one would otherwise hold the program for
+// good. The file is looked at through its descriptor before anything is done to it; once it is known to
+// be regular, non-blocking is cleared again. flags: O_RDONLY, or O_WRONLY with O_CREAT (a new file gets
+// mode 0666 less the umask), O_APPEND and O_TRUNC (which empties the file only once it is known to be
+// regular). -> PLAT_OPEN_DONE with *descriptor set (close-on-exec); otherwise *descriptor is -1, and
+// after PLAT_OPEN_FAILED errno says why.
+enum PlatOpenResult {
+    PLAT_OPEN_DONE,
+    PLAT_OPEN_FAILED,       // it cannot be opened (missing, no permission, ...)
+    PLAT_OPEN_NOT_REGULAR,  // it is there but is not a regular file: nothing was done to it
+};
+PlatOpenResult PlatOpenRegular(const char* path, int flags, int* descriptor);
+
+// What a path that is not a regular file names, for a report: "a named pipe", "a folder", "a device",
+// "a socket", "a link that leads nowhere", else "not a regular file".
+const char* PlatFileKind(const char* path);
+
+// Reads a whole regular file of at most maxBytes into *text. The file is opened by PlatOpenRegular, so a
 // FIFO with no writer, a device or a link to one is refused at once instead of holding the program.
 enum PlatReadResult {
     PLAT_READ_OK,

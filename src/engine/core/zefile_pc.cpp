@@ -1,12 +1,12 @@
 #include "engine/core/zefile_pc.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "engine/core/zeerror.h"
 #include "platform/filereplace.h"
 #include "platform/hostpath.h"
+#include "platform/paths.h"
 #include "platform/threads.h"
 
 namespace {
@@ -26,8 +27,8 @@ struct HostSlot {
     int inUse;
     int mode;
     int writeFailed;                  // a write moved fewer bytes than asked
-    char finalPath[HOST_PATH_SIZE];   // mode 1: the file the close replaces
-    char tempPath[HOST_PATH_SIZE];    // mode 1: where the bytes go until then
+    char finalPath[HOST_PATH_SIZE];   // the file opened (mode 1: the file the close replaces)
+    PlatReplacing replacing;          // mode 1: the replacing write, whose stream is the slot's
     // Mode 0: the stream's buffer, of the size the C library picks for a disk file. It would allocate one
     // at the first read or seek of every open, and most opens read only a few words.
     char readBuffer[4096];
@@ -82,77 +83,44 @@ void GiveBackSlot(int slot) {
     LeaveCriticalSection(&SlotLock());
 }
 
-// A replacing write's temporary file is named after the final one: its name, this mark and the six
-// letters or digits mkstemp picks.
-const char kTemporaryMark[] = ".tmp-";
-enum { TEMPORARY_UNIQUE_CHARS = 6 };
-
-bool IsTemporaryOf(const char* name, const char* base, size_t baseLength) {
-    const size_t markLength = sizeof kTemporaryMark - 1;
-    if (strncmp(name, base, baseLength) != 0 || strncmp(name + baseLength, kTemporaryMark, markLength) != 0)
-        return false;
-    const char* unique = name + baseLength + markLength;
-    for (int i = 0; i < TEMPORARY_UNIQUE_CHARS; ++i)
-        if (!isalnum((unsigned char)unique[i])) return false;
-    return unique[TEMPORARY_UNIQUE_CHARS] == 0;
-}
-
-// True when a replacing write in progress holds the temporary at path. Called with the slot lock held.
-bool TemporaryInUse(const char* path) {
-    for (const HostSlot& slot : s_slots)
-        if (slot.inUse && slot.mode == ZE_PC_WRITE && strcmp(slot.tempPath, path) == 0) return true;
-    return false;
-}
-
-// Removes the temporaries of finalPath that earlier replacing writes left behind when they never reached
-// their close (the program was stopped while writing); without this they would stay beside the file for
-// good. Called with the slot lock held, so no write in progress can start or lose its temporary meanwhile.
-void RemoveStaleTemporaries(const char* finalPath) {
-    char folder[HOST_PATH_SIZE];
-    const char* slash = strrchr(finalPath, '/');
-    const char* base = slash ? slash + 1 : finalPath;
-    const size_t folderLength = slash ? (size_t)(slash - finalPath) : 0;
-    if (slash) {
-        memcpy(folder, finalPath, folderLength);
-        folder[folderLength] = 0;
-    } else {
-        strcpy(folder, ".");
+// Opens the slot's file in its mode: only a regular file (or a new one), never a named pipe, a folder or a
+// device in its place, which is reported by name and not opened.
+FILE* OpenStream(HostSlot& slot) {
+    if (slot.mode == ZE_PC_WRITE) {
+        const PlatReplaceResult begun = PlatReplaceBegin(slot.finalPath, &slot.replacing);
+        if (begun == PLAT_REPLACE_NOT_REGULAR)
+            ZeWarningAt(__FILE__, __LINE__)("ZePcFileOpen - %s is %s, not a regular file; it is not replaced",
+                                            slot.finalPath, PlatFileKind(slot.finalPath));
+        else if (begun != PLAT_REPLACED)
+            ZeErrorAt(__FILE__, __LINE__)("ZePcFileOpen - %s %s (%s)", slot.finalPath, PlatReplaceResultText(begun),
+                                          strerror(errno));
+        return slot.replacing.stream;
     }
-    DIR* search = opendir(slash && folderLength == 0 ? "/" : folder);
-    if (!search) return;
-    const size_t baseLength = strlen(base);
-    while (const dirent* entry = readdir(search)) {
-        if (!IsTemporaryOf(entry->d_name, base, baseLength)) continue;
-        char path[HOST_PATH_SIZE];
-        if (snprintf(path, sizeof path, "%s/%s", folder, entry->d_name) >= (int)sizeof path) continue;
-        struct stat info;
-        if (TemporaryInUse(path) || lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (unlink(path) == 0)
-            ZeTraceAt(__FILE__, __LINE__)("ZePcFileOpen - removed %s, left by an unfinished write", path);
+    int flags = O_RDONLY;
+    const char* streamMode = "rb";
+    if (slot.mode == ZE_PC_WRITE_IN_PLACE) {
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        streamMode = "wb";
+    } else if (slot.mode == ZE_PC_APPEND) {
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+        streamMode = "ab";
     }
-    closedir(search);
-}
-
-// Opens the temporary file beside the final one that a replacing write goes to, first removing those that
-// unfinished writes of the same file left.
-FILE* OpenTemporary(HostSlot& slot) {
-    size_t length = strlen(slot.finalPath);
-    if (length + sizeof kTemporaryMark + TEMPORARY_UNIQUE_CHARS > sizeof slot.tempPath) return nullptr;
-    EnterCriticalSection(&SlotLock());
-    RemoveStaleTemporaries(slot.finalPath);
-    memcpy(slot.tempPath, slot.finalPath, length);
-    memcpy(slot.tempPath + length, kTemporaryMark, sizeof kTemporaryMark - 1);
-    memset(slot.tempPath + length + sizeof kTemporaryMark - 1, 'X', TEMPORARY_UNIQUE_CHARS);
-    slot.tempPath[length + sizeof kTemporaryMark - 1 + TEMPORARY_UNIQUE_CHARS] = 0;
-    int fd = mkstemp(slot.tempPath);
-    LeaveCriticalSection(&SlotLock());
-    if (fd < 0) return nullptr;
-    fchmod(fd, 0644);
-    FILE* stream = fdopen(fd, "wb");
+    int file = -1;
+    switch (PlatOpenRegular(slot.finalPath, flags, &file)) {
+        case PLAT_OPEN_DONE: break;
+        case PLAT_OPEN_FAILED: return nullptr;
+        case PLAT_OPEN_NOT_REGULAR:
+            ZeWarningAt(__FILE__, __LINE__)("ZePcFileOpen - %s is %s, not a regular file; it is not opened",
+                                            slot.finalPath, PlatFileKind(slot.finalPath));
+            return nullptr;
+    }
+    FILE* stream = fdopen(file, streamMode);
     if (!stream) {
-        close(fd);
-        unlink(slot.tempPath);
+        close(file);
+        return nullptr;
     }
+    if (slot.mode == ZE_PC_WRITE_IN_PLACE) setvbuf(stream, nullptr, _IONBF, 0);
+    else if (flags == O_RDONLY) setvbuf(stream, slot.readBuffer, _IOFBF, sizeof slot.readBuffer);
     return stream;
 }
 
@@ -162,35 +130,17 @@ int ZePcFileOpen(const char* path, int mode) {
     if (!path || mode < ZE_PC_READ || mode > ZE_PC_READ_USER) return -1;
     EnterCriticalSection(&SlotLock());
     int index = TakeSlot();
-    if (index >= 0) {
-        // Other threads look at the mode and temporary of slots in use (TemporaryInUse).
-        s_slots[index].mode = mode;
-        s_slots[index].tempPath[0] = 0;
-    }
     LeaveCriticalSection(&SlotLock());
     if (index < 0) {
         ZeErrorAt(__FILE__, __LINE__)("ZePcFileOpen - No free file slots (%d)", (int)ZE_PC_FILE_SLOTS);
         return -1;
     }
     HostSlot& slot = s_slots[index];
+    slot.mode = mode;
     slot.writeFailed = 0;
     slot.stream = nullptr;
     int resolve = mode == ZE_PC_READ ? PLAT_PATH_READ : mode == ZE_PC_READ_USER ? PLAT_PATH_READ_USER : PLAT_PATH_WRITE;
-    if (PlatPathResolve(path, resolve, slot.finalPath, sizeof slot.finalPath)) {
-        switch (mode) {
-            case ZE_PC_READ:
-            case ZE_PC_READ_USER:
-                slot.stream = fopen(slot.finalPath, "rb");
-                if (slot.stream) setvbuf(slot.stream, slot.readBuffer, _IOFBF, sizeof slot.readBuffer);
-                break;
-            case ZE_PC_WRITE: slot.stream = OpenTemporary(slot); break;
-            case ZE_PC_WRITE_IN_PLACE:
-                slot.stream = fopen(slot.finalPath, "wb");
-                if (slot.stream) setvbuf(slot.stream, nullptr, _IONBF, 0);
-                break;
-            default: slot.stream = fopen(slot.finalPath, "ab"); break;
-        }
-    }
+    if (PlatPathResolve(path, resolve, slot.finalPath, sizeof slot.finalPath)) slot.stream = OpenStream(slot);
     if (!slot.stream) {
         GiveBackSlot(index);
         return -1;
@@ -202,34 +152,22 @@ int ZePcFileClose(int index, int discard) {
     HostSlot* slot = OpenSlot(index);
     if (!slot) return -1;
     if (!discard && (InjectedFailure(ZE_PC_FAIL_CLOSE) || fflush(slot->stream) != 0)) return -1;
-    bool complete = !slot->writeFailed && !discard;
-    if (slot->mode == ZE_PC_WRITE && complete && PlatFileSync(fileno(slot->stream)) != 0) complete = false;
-    if (fclose(slot->stream) != 0) complete = false;
+    const bool complete = !slot->writeFailed && !discard;
     int result = 0;
-    if (slot->mode == ZE_PC_WRITE && complete) {
-        // The close reports success only once the rename has reached the disk with its folder.
-        const int replaced = PlatFileReplace(slot->tempPath, slot->finalPath);
-        const char* why = strerror(errno);
-        if (replaced == PLAT_REPLACE_NOT_RENAMED) {
-            ZeErrorAt(__FILE__, __LINE__)("ZePcFileClose - cannot replace %s: %s", slot->finalPath, why);
-            complete = false;
-        } else if (replaced == PLAT_REPLACE_NOT_SYNCED) {
-            ZeErrorAt(__FILE__, __LINE__)("ZePcFileClose - %s is written, but its folder cannot be synced (%s): a "
-                                          "power cut may still lose it",
-                                          slot->finalPath, why);
-            result = -2;
-        }
-    }
     if (slot->mode == ZE_PC_WRITE) {
-        if (!complete) {
-            unlink(slot->tempPath);
-            if (!discard)
+        // The close reports success only once the rename has reached the disk with its folder.
+        const PlatReplaceResult replaced = PlatReplaceEnd(&slot->replacing, complete);
+        if (replaced != PLAT_REPLACED) {
+            if (!complete && !discard)
                 ZeErrorAt(__FILE__, __LINE__)("ZePcFileClose - %s was not written completely; the old file is kept",
                                               slot->finalPath);
+            else if (complete)
+                ZeErrorAt(__FILE__, __LINE__)("ZePcFileClose - %s %s (%s)", slot->finalPath,
+                                              PlatReplaceResultText(replaced), strerror(errno));
             result = -2;
         }
-    } else if (!complete && !discard) {
-        result = -2;
+    } else if (fclose(slot->stream) != 0 || !complete) {
+        if (!discard) result = -2;
     }
     GiveBackSlot(index);
     return result;
@@ -269,12 +207,8 @@ int ZePcFileSize(int index) {
     HostSlot* slot = OpenSlot(index);
     if (!slot || InjectedFailure(ZE_PC_FAIL_SEEK)) return -1;
     struct stat info;
-    if (fstat(fileno(slot->stream), &info) == 0 && S_ISREG(info.st_mode))
-        return info.st_size > INT_MAX ? -1 : (int)info.st_size;
-    if (fseek(slot->stream, 0, SEEK_END) != 0) return -1;
-    const long size = ftell(slot->stream);
-    if (fseek(slot->stream, 0, SEEK_SET) != 0) return -1;
-    return size < 0 || size > INT_MAX ? -1 : (int)size;
+    if (fstat(fileno(slot->stream), &info) != 0) return -1;
+    return info.st_size > INT_MAX ? -1 : (int)info.st_size;
 }
 
 int ZePcFileExists(const char* path) {

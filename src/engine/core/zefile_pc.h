@@ -8,11 +8,14 @@ enum {
     ZE_PC_DIR_SLOTS = 8,
 };
 
-// Open modes. Mode 1 replaces a file safely: the bytes go to a temporary file beside it (the file's name
-// + ".tmp-" + six letters or digits), which the close flushes, syncs and renames over the old one, then
-// syncs the folder (platform/filereplace.h), so a failed or interrupted write, or a power cut after the
-// close, keeps the old file or the new one whole. The open removes the temporaries that interrupted writes of
-// the same file left behind.
+// Open modes. Every mode opens only a regular file (or makes a new one): a named pipe, a folder or a device
+// where the file should be is reported with its path and not opened, and the open fails at once (a named
+// pipe would otherwise hold it for good). Mode 1 replaces a file safely through the replacing write of
+// platform/filereplace.h: the bytes go to a temporary file beside it (the file's name + ".tmp-" + six
+// letters or digits), which the close syncs and renames over the old one, then syncs the folder, so a
+// failed or interrupted write, or a power cut after the close, keeps the old file or the new one whole.
+// The open removes the temporaries that killed writes of the same file left behind. New files get mode
+// 0666 less the umask.
 enum ZePcFileMode {
     ZE_PC_READ = 0,           // an existing file, user folder first, then data folder
     ZE_PC_WRITE = 1,          // a new or replaced file in the user folder, replaced at the close
@@ -35,10 +38,9 @@ int ZePcFileWrite(int slot, const void* buffer, int count);
 int ZePcFileSeek(int slot, int offset, int whence);
 // Ends a file opened to write at its current position (what lies beyond goes). -> 0, or -1.
 int ZePcFileTruncate(int slot);
-// The size of a slot opened for reading and not yet read or moved: a regular file's size as its
-// directory entry gives it, without the seeks to the end and back (which would also have the stream read
-// the file's last block). Other files are measured by those seeks. -> the size, or -1; a scripted seek
-// failure fails it too.
+// The size of a slot opened for reading and not yet read or moved: the file's size as its directory entry
+// gives it, without the seeks to the end and back (which would also have the stream read the file's last
+// block). -> the size, or -1; a scripted seek failure fails it too.
 int ZePcFileSize(int slot);
 // -> 1 when path names an existing regular file, else 0.
 int ZePcFileExists(const char* path);

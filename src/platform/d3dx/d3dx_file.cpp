@@ -1,11 +1,15 @@
 // The extension library's file loaders: the file is read whole through the host-path resolver and
 // handed to the in-memory loaders.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/d3dx9.h"
 #include "platform/hostpath.h"
+#include "platform/paths.h"
 #include "platform/report.h"
 
 namespace {
@@ -18,9 +22,15 @@ HRESULT ReadImage(const char* name, std::vector<uint8_t>* bytes) {
         PLAT_WARNING("D3DX - cannot find the image \"%s\"", name ? name : "(null)");
         return D3DERR_NOTFOUND;
     }
-    FILE* file = fopen(path, "rb");
+    int descriptor = -1;
+    const PlatOpenResult opened = PlatOpenRegular(path, O_RDONLY, &descriptor);
+    FILE* file = opened == PLAT_OPEN_DONE ? fdopen(descriptor, "rb") : nullptr;
     if (!file) {
-        PLAT_WARNING("D3DX - cannot open the image \"%s\"", path);
+        if (opened == PLAT_OPEN_NOT_REGULAR)
+            PLAT_WARNING("D3DX - the image \"%s\" is %s, not a regular file", path, PlatFileKind(path));
+        else
+            PLAT_WARNING("D3DX - cannot open the image \"%s\"", path);
+        if (descriptor >= 0) close(descriptor);
         return D3DERR_NOTFOUND;
     }
     long size = -1;

@@ -241,9 +241,13 @@ void Remember(const char* family, const char* path, int index, const std::vector
     for (const RememberedFace& face : faces)
         if (face.family != family) text += "face\t" + face.family + "\t" + std::to_string(face.index) + "\t" + face.path + "\n";
     text += std::string("face\t") + family + "\t" + std::to_string(index) + "\t" + path + "\n";
+    const std::string file = RememberedPath();
     int error = 0;
-    if (PlatReplaceFileText(RememberedPath().c_str(), text, &error) != PLAT_TEXT_REPLACED)
-        PLAT_TRACE("glyphs: the font file of \"%s\" is not remembered for the next start (%s)", family, strerror(error));
+    const PlatReplaceResult result = PlatReplaceFileText(file.c_str(), text, &error);
+    if (result != PLAT_REPLACED)
+        PLAT_TRACE("glyphs: the font file of \"%s\" is not remembered for the next start: %s %s (%s)", family,
+                   file.c_str(), PlatReplaceResultText(result),
+                   result == PLAT_REPLACE_NOT_REGULAR ? PlatFileKind(file.c_str()) : strerror(error));
 }
 
 // The matches found so far in this process, by family: a process asks for the same few families again

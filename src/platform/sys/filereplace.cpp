@@ -1,13 +1,20 @@
 #include "platform/filereplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "platform/report.h"
 
 namespace {
 
@@ -27,7 +34,80 @@ int HostRename(const char* from, const char* to) { return rename(from, to); }
 
 std::atomic<const PlatFileCalls*> s_calls{&PlatHostFileCalls};
 
-enum { FOLDER_SIZE = 1024 };
+// Held from the sweep of a file's old temporaries until the new temporary is locked, so that no sweep of
+// this program takes a temporary in the moment between its making and its lock.
+std::mutex s_beginLock;
+
+const char kTemporaryMark[] = ".tmp-";
+enum { TEMPORARY_UNIQUE_CHARS = 6, TEMPORARY_TRIES = 100 };
+
+// Splits path into its folder (written to folder) and its name (returned). -> null when the folder does
+// not fit.
+const char* SplitFolder(const char* path, char* folder, size_t size) {
+    const char* slash = strrchr(path, '/');
+    if (!slash) {
+        snprintf(folder, size, ".");
+        return path;
+    }
+    if (slash == path) {
+        snprintf(folder, size, "/");
+        return slash + 1;
+    }
+    if (static_cast<size_t>(slash - path) >= size) return nullptr;
+    snprintf(folder, size, "%.*s", static_cast<int>(slash - path), path);
+    return slash + 1;
+}
+
+bool IsTemporaryOf(const char* name, const char* base, size_t baseLength) {
+    const size_t markLength = sizeof kTemporaryMark - 1;
+    if (strncmp(name, base, baseLength) != 0 || strncmp(name + baseLength, kTemporaryMark, markLength) != 0)
+        return false;
+    const char* unique = name + baseLength + markLength;
+    for (int i = 0; i < TEMPORARY_UNIQUE_CHARS; ++i)
+        if (!isalnum(static_cast<unsigned char>(unique[i]))) return false;
+    return unique[TEMPORARY_UNIQUE_CHARS] == 0;
+}
+
+// Removes the temporaries of path that replacing writes killed before their end left behind: regular
+// files of the temporaries' names that no write holds locked. A file system without locks keeps them.
+void RemoveKilledTemporaries(const char* path) {
+    char folder[PLAT_REPLACE_PATH_SIZE];
+    const char* base = SplitFolder(path, folder, sizeof folder);
+    DIR* search = base ? opendir(folder) : nullptr;
+    if (!search) return;
+    const size_t baseLength = strlen(base);
+    while (const dirent* entry = readdir(search)) {
+        if (!IsTemporaryOf(entry->d_name, base, baseLength)) continue;
+        char candidate[PLAT_REPLACE_PATH_SIZE];
+        if (snprintf(candidate, sizeof candidate, "%s/%s", folder, entry->d_name) >= (int)sizeof candidate) continue;
+        const int file = open(candidate, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (file < 0) continue;
+        struct stat info;
+        if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && flock(file, LOCK_EX | LOCK_NB) == 0 &&
+            unlink(candidate) == 0)
+            PLAT_TRACE("PlatReplaceBegin - removed %s, left by a write that did not end", candidate);
+        close(file);
+    }
+    closedir(search);
+}
+
+// Six letters or digits for a temporary's name.
+void UniqueChars(char* out) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> s_counter{0};
+    unsigned char bytes[TEMPORARY_UNIQUE_CHARS];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned mix = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(getpid()) << 16) ^
+                       (s_counter.fetch_add(1) * 2654435761u);
+        for (unsigned char& byte : bytes) {
+            mix = mix * 1103515245u + 12345u;
+            byte = static_cast<unsigned char>(mix >> 16);
+        }
+    }
+    for (int i = 0; i < TEMPORARY_UNIQUE_CHARS; ++i) out[i] = kChars[bytes[i] % (sizeof kChars - 1)];
+}
 
 }  // namespace
 
@@ -35,50 +115,99 @@ const PlatFileCalls PlatHostFileCalls = {fsync, HostRename, HostSyncFolder};
 
 void PlatFileCallsSet(const PlatFileCalls* calls) { s_calls.store(calls ? calls : &PlatHostFileCalls); }
 
-int PlatFileSync(int descriptor) { return s_calls.load()->syncFile(descriptor); }
-
-int PlatFileReplace(const char* temporary, const char* final) {
-    const PlatFileCalls* calls = s_calls.load();
-    if (calls->rename(temporary, final) != 0) return PLAT_REPLACE_NOT_RENAMED;
-    char folder[FOLDER_SIZE];
-    const char* slash = strrchr(final, '/');
-    if (!slash) {
-        strcpy(folder, ".");
-    } else if (slash == final) {
-        strcpy(folder, "/");
-    } else if (static_cast<size_t>(slash - final) < sizeof folder) {
-        snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - final), final);
-    } else {
-        errno = ENAMETOOLONG;
-        return PLAT_REPLACE_NOT_SYNCED;
+PlatReplaceResult PlatReplaceBegin(const char* path, PlatReplacing* replacing) {
+    replacing->stream = nullptr;
+    replacing->path[0] = replacing->temporary[0] = 0;
+    const size_t length = path ? strlen(path) : 0;
+    if (length == 0 || length + sizeof kTemporaryMark + TEMPORARY_UNIQUE_CHARS > sizeof replacing->temporary) {
+        errno = path && length ? ENAMETOOLONG : EINVAL;
+        return PLAT_REPLACE_NO_TEMPORARY;
     }
-    return calls->syncFolder(folder) == 0 ? PLAT_REPLACE_DONE : PLAT_REPLACE_NOT_SYNCED;
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return PLAT_REPLACE_NOT_REGULAR;
+    memcpy(replacing->path, path, length + 1);
+    memcpy(replacing->temporary, path, length);
+    memcpy(replacing->temporary + length, kTemporaryMark, sizeof kTemporaryMark - 1);
+    char* unique = replacing->temporary + length + sizeof kTemporaryMark - 1;
+    unique[TEMPORARY_UNIQUE_CHARS] = 0;
+    std::lock_guard<std::mutex> lock(s_beginLock);
+    RemoveKilledTemporaries(path);
+    int file = -1;
+    for (int tries = 0; file < 0 && tries < TEMPORARY_TRIES; ++tries) {
+        UniqueChars(unique);
+        // 0666: the umask takes off what the user keeps from others, as for every file the program makes.
+        file = open(replacing->temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file < 0 && errno != EEXIST) break;
+    }
+    if (file < 0) {
+        replacing->temporary[0] = 0;
+        return PLAT_REPLACE_NO_TEMPORARY;
+    }
+    // The lock tells the sweeps of later writes that this temporary is in use. Where the file system has
+    // no locks, the sweeps cannot take one either and leave every temporary alone.
+    flock(file, LOCK_EX | LOCK_NB);
+    replacing->stream = fdopen(file, "wb");
+    if (!replacing->stream) {
+        const int error = errno;
+        unlink(replacing->temporary);
+        close(file);
+        replacing->temporary[0] = 0;
+        errno = error;
+        return PLAT_REPLACE_NO_TEMPORARY;
+    }
+    return PLAT_REPLACED;
 }
 
-PlatTextReplaceResult PlatReplaceFileText(const char* path, const std::string& text, int* error) {
-    std::string temporary = std::string(path) + ".tmp-XXXXXX";
-    const int file = mkstemp(temporary.data());
-    if (file < 0) {
-        if (error) *error = errno;
-        return PLAT_TEXT_NO_TEMPORARY;
+PlatReplaceResult PlatReplaceEnd(PlatReplacing* replacing, int keep) {
+    FILE* stream = replacing->stream;
+    replacing->stream = nullptr;
+    if (!stream) {
+        errno = EBADF;
+        return PLAT_REPLACE_NOT_WRITTEN;
     }
+    const PlatFileCalls* calls = s_calls.load();
     int failure = 0;  // errno of the step that failed
-    for (size_t done = 0; !failure && done < text.size();) {
-        const ssize_t count = write(file, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) failure = count < 0 ? errno : EIO;
-        else done += static_cast<size_t>(count);
-    }
-    if (!failure && PlatFileSync(file) != 0) failure = errno;
-    if (close(file) != 0 && !failure) failure = errno;
-    if (!failure) {
-        const int replaced = PlatFileReplace(temporary.c_str(), path);
-        if (replaced == PLAT_REPLACE_DONE) return PLAT_TEXT_REPLACED;
-        if (error) *error = errno;
-        if (replaced == PLAT_REPLACE_NOT_SYNCED) return PLAT_TEXT_NOT_SYNCED;
+    errno = 0;
+    if (!keep)
+        failure = ECANCELED;
+    else if (fflush(stream) != 0 || ferror(stream))
+        failure = errno ? errno : EIO;
+    else if (calls->syncFile(fileno(stream)) != 0)
         failure = errno;
+    // Renamed (or removed) while the stream still holds its lock, so that no sweep can take the temporary
+    // between its close and its rename. The bytes are synced: the close cannot lose them any more.
+    else if (calls->rename(replacing->temporary, replacing->path) != 0)
+        failure = errno;
+    if (failure) unlink(replacing->temporary);
+    fclose(stream);
+    if (failure) {
+        errno = failure;
+        return PLAT_REPLACE_NOT_WRITTEN;
     }
-    if (error) *error = failure;
-    unlink(temporary.c_str());
-    return PLAT_TEXT_NOT_WRITTEN;
+    char folder[PLAT_REPLACE_PATH_SIZE];
+    SplitFolder(replacing->path, folder, sizeof folder);  // the temporary's, which is longer, fitted
+    return calls->syncFolder(folder) == 0 ? PLAT_REPLACED : PLAT_REPLACE_NOT_SYNCED;
+}
+
+PlatReplaceResult PlatReplaceFileText(const char* path, const std::string& text, int* error) {
+    PlatReplacing replacing;
+    PlatReplaceResult result = PlatReplaceBegin(path, &replacing);
+    if (result == PLAT_REPLACED) {
+        // A short write shows in the stream's error flag, which the end checks.
+        if (!text.empty()) fwrite(text.data(), 1, text.size(), replacing.stream);
+        result = PlatReplaceEnd(&replacing, 1);
+    }
+    if (error) *error = result == PLAT_REPLACED || result == PLAT_REPLACE_NOT_REGULAR ? 0 : errno;
+    return result;
+}
+
+const char* PlatReplaceResultText(PlatReplaceResult result) {
+    switch (result) {
+        case PLAT_REPLACED: return "is replaced";
+        case PLAT_REPLACE_NOT_REGULAR: return "is not a regular file; it is left as it is";
+        case PLAT_REPLACE_NO_TEMPORARY: return "cannot get a temporary file beside it; the old file is kept";
+        case PLAT_REPLACE_NOT_WRITTEN: return "was not written whole; the old file is kept";
+        case PLAT_REPLACE_NOT_SYNCED: return "is written, but its folder cannot be synced: a power cut may still lose it";
+    }
+    return "?";
 }

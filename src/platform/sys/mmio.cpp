@@ -1,10 +1,15 @@
 #include "platform/mmio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "platform/hostpath.h"
+#include "platform/paths.h"
+#include "platform/report.h"
 
 struct PlatMmio {
     FILE* host;                 // null for a memory source
@@ -16,8 +21,19 @@ struct PlatMmio {
 PlatMmio* PlatMmioOpen(const char* name) {
     char path[1024];
     if (!name || !PlatPathResolve(name, PLAT_PATH_READ, path, sizeof path)) return nullptr;
-    FILE* host = fopen(path, "rb");
-    if (!host) return nullptr;
+    int descriptor = -1;
+    switch (PlatOpenRegular(path, O_RDONLY, &descriptor)) {
+        case PLAT_OPEN_DONE: break;
+        case PLAT_OPEN_FAILED: return nullptr;
+        case PLAT_OPEN_NOT_REGULAR:
+            PLAT_WARNING("PlatMmioOpen - %s is %s, not a regular file; it is not read", path, PlatFileKind(path));
+            return nullptr;
+    }
+    FILE* host = fdopen(descriptor, "rb");
+    if (!host) {
+        close(descriptor);
+        return nullptr;
+    }
     long size = -1;
     if (fseek(host, 0, SEEK_END) == 0) size = ftell(host);
     if (size < 0 || size > INT32_MAX || fseek(host, 0, SEEK_SET) != 0) {

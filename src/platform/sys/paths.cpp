@@ -133,12 +133,66 @@ int PlatUserRootWritable(std::string* reason) {
     return 1;
 }
 
+PlatOpenResult PlatOpenRegular(const char* path, int flags, int* descriptor) {
+    *descriptor = -1;
+    if (!path) {
+        errno = EINVAL;
+        return PLAT_OPEN_FAILED;
+    }
+    const int file = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (file < 0) {
+        // A named pipe without a reader refuses a non-blocking write open (ENXIO), a folder any write open
+        // (EISDIR), a socket every open: what is there says more than the open's error.
+        const int error = errno;
+        struct stat info;
+        if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return PLAT_OPEN_NOT_REGULAR;
+        errno = error;
+        return PLAT_OPEN_FAILED;
+    }
+    struct stat info;
+    if (fstat(file, &info) != 0) {
+        const int error = errno;
+        close(file);
+        errno = error;
+        return PLAT_OPEN_FAILED;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(file);
+        return PLAT_OPEN_NOT_REGULAR;
+    }
+    const int status = fcntl(file, F_GETFL);
+    if (status == -1 || fcntl(file, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        ((flags & O_TRUNC) && ftruncate(file, 0) != 0)) {
+        const int error = errno;
+        close(file);
+        errno = error;
+        return PLAT_OPEN_FAILED;
+    }
+    *descriptor = file;
+    return PLAT_OPEN_DONE;
+}
+
+const char* PlatFileKind(const char* path) {
+    struct stat info;
+    if (!path || lstat(path, &info) != 0) return "not a regular file";
+    if (S_ISLNK(info.st_mode) && stat(path, &info) != 0) return "a link that leads nowhere";
+    if (S_ISFIFO(info.st_mode)) return "a named pipe";
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
 PlatReadResult PlatReadRegularFile(const char* path, size_t maxBytes, std::string* text) {
     text->clear();
-    const int file = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (file < 0) return PLAT_READ_MISSING;
+    int file = -1;
+    switch (PlatOpenRegular(path, O_RDONLY, &file)) {
+        case PLAT_OPEN_DONE: break;
+        case PLAT_OPEN_FAILED: return PLAT_READ_MISSING;
+        case PLAT_OPEN_NOT_REGULAR: return PLAT_READ_NOT_REGULAR;
+    }
     struct stat info;
-    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || (uint64_t)info.st_size > maxBytes) {
+    if (fstat(file, &info) != 0 || (uint64_t)info.st_size > maxBytes) {
         close(file);
         return PLAT_READ_NOT_REGULAR;
     }

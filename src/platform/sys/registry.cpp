@@ -134,21 +134,17 @@ bool Walk(Visit visit, bool report) {
     return true;
 }
 
-// Replaces the file with text through a replacing write (platform/filereplace.h); a failure is reported and,
-// unless the new file is already in place, the old file stays.
+// Replaces the file with text through the replacing write (platform/filereplace.h); a failure is reported
+// and, unless the new file is already in place, the old file stays.
 bool ReplaceFile(const std::string& path, const std::string& text) {
     int error = 0;
-    switch (PlatReplaceFileText(path.c_str(), text, &error)) {
-    case PLAT_TEXT_REPLACED: return true;
-    case PLAT_TEXT_NO_TEMPORARY: PLAT_ERROR("registry: cannot write %s: %s", path.c_str(), strerror(error)); break;
-    case PLAT_TEXT_NOT_WRITTEN:
-        PLAT_ERROR("registry: %s was not written: %s; the old file is kept", path.c_str(), strerror(error));
-        break;
-    case PLAT_TEXT_NOT_SYNCED:
-        PLAT_ERROR("registry: %s is written, but its folder cannot be synced (%s): a power cut may still lose it",
-                   path.c_str(), strerror(error));
-        break;
-    }
+    const PlatReplaceResult result = PlatReplaceFileText(path.c_str(), text, &error);
+    if (result == PLAT_REPLACED) return true;
+    if (result == PLAT_REPLACE_NOT_REGULAR)
+        PLAT_ERROR("registry: %s is %s, not a regular file; it is left as it is", path.c_str(),
+                   PlatFileKind(path.c_str()));
+    else
+        PLAT_ERROR("registry: %s %s (%s)", path.c_str(), PlatReplaceResultText(result), strerror(error));
     return false;
 }
 

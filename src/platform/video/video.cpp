@@ -2,10 +2,14 @@
 // current picture and the copy of picture rectangles into a caller's buffer in a surface type.
 #include "platform/video.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <new>
 
 #include "platform/dsound.h"
+#include "platform/paths.h"
 #include "platform/report.h"
 #include "platform/sys/backend_table.h"
 #include "platform/threads.h"
@@ -208,6 +212,13 @@ BinkMovie* BinkOpen(const char* path, uint32_t flags) {
         PLAT_ERROR("video: no movie name to open");
         return nullptr;
     }
+    // A named pipe or a device in the movie's place would hold the decoder's open for good.
+    int file = -1;
+    if (PlatOpenRegular(path, O_RDONLY, &file) == PLAT_OPEN_NOT_REGULAR) {
+        PLAT_ERROR("video: %s is %s, not a regular file; it is not played", path, PlatFileKind(path));
+        return nullptr;
+    }
+    if (file >= 0) close(file);
     const auto* backend = static_cast<const PlatVideoOps*>(PlatBackEndStart(PLAT_VIDEO));
     if (!backend) {
         PLAT_ERROR("video: no back end can open \"%s\"", path);

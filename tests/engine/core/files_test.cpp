@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -474,6 +476,47 @@ TEST_F(FilesTest, TemporariesOfUnfinishedWritesAreRemovedAtTheNextWrite) {
     EXPECT_EQ(ZeFileClose(second), 1);
     EXPECT_EQ(TempDir::Read(user.File("saves/tqv.bin")), "");  // the second write replaced the first
     EXPECT_EQ(names(), (std::vector<std::string>{"other.bin.tmp-Ab12Cd", "tqv.bin", "tqv.bin.backup"}));
+}
+
+// A named pipe or a folder where a file should be is never opened, in any mode: it is reported with its
+// path and left as it is, and the open fails at once (a pipe opened the blocking way would wait for a
+// writer, or a reader, for good).
+TEST_F(FilesTest, WhatIsNotARegularFileIsReportedAndNotOpened) {
+    const struct {
+        const char* kind;
+        mode_t type;
+        int (*make)(const char* path);
+    } kinds[] = {
+        {"a named pipe", S_IFIFO, [](const char* path) { return mkfifo(path, 0644); }},
+        {"a folder", S_IFDIR, [](const char* path) { return mkdir(path, 0755); }},
+    };
+    const struct {
+        const char* what;
+        ZeFileHandle (*open)(const char* name);
+    } opens[] = {
+        {"read", [](const char* name) { return ZeFileOpenHost(name, ZE_FILE_READ); }},
+        {"read from the user folder", [](const char* name) { return ZeFileOpenUserRead(name); }},
+        {"replace", [](const char* name) { return ZeFileOpenHost(name, ZE_FILE_WRITE); }},
+        {"write in place", [](const char* name) { return ZeFileOpenHost(name, ZE_FILE_WRITE_IN_PLACE); }},
+        {"append", [](const char* name) { return ZeFileOpenHost(name, ZE_FILE_APPEND); }},
+    };
+    const std::string path = user.File("placed.bin");
+    for (const auto& kind : kinds) {
+        for (const auto& open : opens) {
+            SCOPED_TRACE(std::string(kind.kind) + ", " + open.what);
+            std::filesystem::remove_all(path);
+            ASSERT_EQ(kind.make(path.c_str()), 0);
+            capture.Clear();
+            const ZeFileHandle handle = open.open("placed.bin");
+            EXPECT_EQ(handle, 0);
+            if (handle) ZeFileClose(handle);
+            EXPECT_EQ(capture.Count(path + " is " + kind.kind + ", not a regular file"), 1) << capture.All();
+            struct stat info;
+            ASSERT_EQ(lstat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & S_IFMT, kind.type) << "left as it is";
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user.Path()), {}), 1) << "nothing made beside it";
+        }
+    }
 }
 
 TEST_F(FilesTest, InPlaceAndAppendModes) {

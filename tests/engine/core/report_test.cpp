@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/zeconsole.h"
+#include "engine/core/zefile_pc.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zefile.h"
 #include "platform/paths.h"
@@ -167,15 +168,16 @@ TEST_F(ReportTest, FailedLogCreateWarnsAndReportingGoesOn) {
     EXPECT_TRUE(capture.Has("still reported"));
 }
 
-// A log on a full disk: the failure is said once on standard error, and reporting goes on.
+// A log on a full disk (every write of the file fails): the failure is said once on standard error, and
+// reporting goes on.
 TEST_F(ReportTest, ALogThatCannotBeWrittenSaysSoOnceOnStandardError) {
     ZeConsoleDestroy();
-    unlink(dir.File("Log.txt").c_str());
-    ASSERT_EQ(symlink("/dev/full", dir.File("Log.txt").c_str()), 0);
     ReportCapture capture;
     testing::internal::CaptureStderr();
+    ZePcFileFailSet(ZE_PC_FAIL_WRITE, -1);
     ZeConsoleCreate(1);
     for (int i = 0; i < 3; ++i) ZeErrorAt("f", i)("line %d", i);
+    ZePcFileFailSet(ZE_PC_FAIL_WRITE, 0);
     const std::string said = testing::internal::GetCapturedStderr();
     const std::string news = "cannot be written";
     size_t count = 0;
