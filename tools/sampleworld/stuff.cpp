@@ -60,7 +60,7 @@ ShapeFace HudSquare() {
 }
 
 // The shared vehicle scene every level loads: one small plain square (no level of the sample world has
-// vehicles), the models the turret's bolts are drawn with, and the HUD's numbered specials (the characters'
+// vehicles), the models the red bolts are drawn with, and the HUD's numbered specials (the characters'
 // icons, the icon frames, the hub's coin icons and the heart), all far below every floor (a special is drawn
 // at the matrix its caller gives).
 std::string VehicleScene() {
@@ -81,8 +81,10 @@ std::string VehicleScene() {
     for (int m = 3; m <= 5; ++m) scene.objects.push_back(ShapeObject({HudSquare()}, m));
     enum { OBJ_ICON = 3, OBJ_FRAME, OBJ_HEART };
     ShapePlace(&scene, 0, {0.0f, -100.0f, 0.0f}, "vehicle_mark", false);
-    ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, "fighter_bolt", true);
-    ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, "fighter_boltglow", true);
+    for (const char* const* pair : {b.turretPair, b.heavyBlasterPair}) {
+        ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, pair[0], true);
+        ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, pair[1], true);
+    }
     const ZeVec3 below = {0.0f, -200.0f, 0.0f};
     for (int icon = 139; icon <= 235; ++icon) {
         const bool frame = icon >= 200 && icon <= 202;
