@@ -19,7 +19,6 @@
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "sampleworld/layout.h"
-#include "sampleworld/sampleworld.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
@@ -105,7 +104,7 @@ Counts Count(const std::vector<uint32_t>& picture, const BoltLane& lane) {
 }
 
 // The bottom middle of the window, where the HUD prints its messages.
-constexpr OcrBox HINT_BOX = {kWidth / 4, 595, kWidth * 3 / 4, 635};
+constexpr OcrBox HINT_BOX = {kWidth / 4, 595, kWidth * 3 / 4, 635};  // its line is 0.6 below the middle
 
 using SampleWorldDogfightPicture = SampleWorldWindowTest<>;
 
@@ -137,7 +136,7 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftA
         if (frame == HINT_LOOK && OcrAvailable()) {
             OcrOptions options;
             options.pageMode = 7;
-            options.text = 1;
+            options.text = 1;  // the HUD prints near white over the floor's far darker stripes
             hint = OcrRead(picture, kWidth, kHeight, HINT_BOX, options);
             if (hint.empty()) OcrWriteInput(picture, kWidth, kHeight, HINT_BOX, options, user.File("hint.pgm"));
         }
@@ -161,9 +160,9 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftA
     EXPECT_GE(mostGreenEarly, 100) << "no fighter came into view in the first " << FIGHTERS_BY / 60 << " s";
     EXPECT_GE(mostLaneRed, 8) << "no bolt was seen leaving the craft";
     EXPECT_GE(mostOrange, 100) << "no hit fighter was seen to blow up (first hit at frame " << firstHit << ")";
-    const std::string wanted = SampleTextOf(DOGFIGHT_HINT, 0);
+    // The hint tells the player what to do here.
     if (OcrAvailable()) {
-        EXPECT_TRUE(OcrHasPhrase(hint, wanted, 3)) << "wanted \"" << wanted << "\", read: " << hint;
+        EXPECT_TRUE(OcrHasPhrase(hint, "Press K to fire at the fighters", 3)) << "read: " << hint;
     }
 }
 
