@@ -174,6 +174,8 @@ struct RaceCourse {
     float startZ = -20.0f, endZ = 460.0f, halfWidth = 12.0f;
     float railStep = 10.0f, railTop = 8.0f;
     int railPoints = 49;  // to z = 460
+    // The chase camera's rail: this high over the floor and this far behind the craft, looking down at it.
+    float cameraHeight = 6.0f, cameraBack = 9.0f;
     // The floor's squares (square units a side) in two shades, so that its speed shows as it passes.
     uint32_t colour = 0xFF8088A0, darkColour = 0xFF505870;
     float square = 4.0f;
@@ -208,10 +210,32 @@ inline constexpr RaceCourse COURSE{};
 struct DogfightLayout {
     ZeVec3 start = {0.0f, 0.5f, 200.0f};
     float doorZ = 220.0f;
-    // The fighters' flight spline's first point, ahead of the craft at its gun's height; it runs back along
-    // -z toward the craft, whose bolts (forward, 20 units a second) meet them.
-    ZeVec3 fighterPath = {0.0f, 1.2f, 240.0f};
-    int fighters = 2;  // launched from the flight spline
+    // The chase camera rides lower than the races' (as far behind), so that its view reaches over the
+    // course far ahead, where the fighters come from.
+    float cameraHeight = 3.5f;
+    // The fighters' flight spline: low over the far course (the chase camera looks down at the craft, so
+    // its view ends a little above the floor far ahead) they come at the craft, level with its gun a
+    // bolt's reach ahead of it (its bolts fly 20 units a second for a second), then break away to the
+    // right past the camera. At their speed each is in view for some seconds.
+    ZeVec3 fighterPath[7] = {{0.0f, 3.5f, 340.0f}, {0.0f, 3.0f, 290.0f},  {0.0f, 2.2f, 240.0f},
+                             {0.0f, 1.7f, 216.0f}, {5.0f, 3.0f, 206.0f},  {18.0f, 6.0f, 194.0f},
+                             {40.0f, 10.0f, 180.0f}};
+    int fighters = 4;         // launched from the flight spline, one every half second
+    float fighterSpeed = 30.0f;  // units a second
+    // A fighter: a green hull along its flight (+z of its model), wings across it and a fin on top, a few
+    // units across so that it shows far down the course; the wingmen a paler green. Nothing else on the
+    // course is green.
+    uint32_t fighterColour = 0xFF30C040, wingmanColour = 0xFF80E090;
+    ZeVec3 hull[2] = {{-0.4f, -0.3f, -1.5f}, {0.4f, 0.3f, 1.5f}};
+    ZeVec3 wings[2] = {{-2.4f, -0.08f, -0.6f}, {2.4f, 0.08f, 0.5f}};
+    ZeVec3 fin[2] = {{-0.06f, 0.3f, -1.5f}, {0.06f, 1.1f, -0.7f}};
+    // The fighters' shots: unlit cyan rods along their flight (the model's y, as the shot's matrix turns
+    // it), the heavy ones thicker.
+    uint32_t shotColour = 0xFF60FFFF;
+    float shotLength = 1.2f, shotHalfWidth = 0.08f, heavyShotHalfWidth = 0.14f;
+    // A fighter hit: its blast, a burst of large orange particles (nothing else on the course is orange),
+    // and the grey trail it leaves as it falls.
+    uint8_t blastColour[3] = {255, 140, 32}, trailColour[3] = {150, 150, 150};
     int pilotType = 95;  // the chapter's party: the heavy blaster's type
     uint32_t pilotColour = 0xFFC0C040;
     ZeVec3 gun = {0.0f, 1.2f, 0.6f};  // the pilot's gun on its model: the bolts start here
@@ -268,13 +292,16 @@ struct StatusLevel {
 };
 inline constexpr StatusLevel STATUS_LEVEL{};
 
-// The turret's bolt as the shared vehicle scene draws it (its special pair "fighter_bolt" and
-// "fighter_boltglow"): a bright unlit core along the bolt's length and an additive glow round it, pure
-// reds so that a picture tells a bolt from the characters' colours.
+// The red bolts as the shared vehicle scene draws them, each a special pair (the bolt and its glow): a
+// bright unlit core along the bolt's length and an additive glow round it, pure reds so that a picture
+// tells a bolt from the characters' colours.
 struct BoltLook {
     float length = 1.0f;  // the bolt type's length, along the model's y (the bolt's axis once drawn)
     float coreHalfWidth = 0.06f, glowHalfWidth = 0.14f;
     uint32_t coreColour = 0xFFFF2020, glowColour = 0xFF700000;
+    // The turret's bolts, and the heavy blaster's (the dogfight pilot's).
+    const char* turretPair[2] = {"fighter_bolt", "fighter_boltglow"};
+    const char* heavyBlasterPair[2] = {"blasterbolt_red", "blasterboltglow_red"};
 };
 inline constexpr BoltLook BOLT_LOOK{};
 

@@ -13,16 +13,50 @@
 #include "support/ai2_file.h"
 #include "support/ai_script.h"
 #include "support/level_text.h"
+#include "support/ptl_file.h"
 #include "support/terrain_file.h"
 
 namespace {
 
 // The materials, by index: each names one of the scene's textures (the plain colours, then the floor's
 // checker image).
-enum { MTL_COURSE, MTL_MARK, MTL_KERB, MTL_POST_RED, MTL_POST_WHITE, MTL_LINE, MTL_GATE, MTL_COUNT };
+enum {
+    MTL_COURSE,
+    MTL_MARK,
+    MTL_KERB,
+    MTL_POST_RED,
+    MTL_POST_WHITE,
+    MTL_LINE,
+    MTL_GATE,
+    MTL_FIGHTER,
+    MTL_WINGMAN,
+    MTL_SHOT,
+    MTL_COUNT
+};
 constexpr int TEXTURE_CHECKER = MTL_COUNT;
+constexpr uint32_t MTL_UNLIT = 2u << 16;  // lighting 2 at bit 16: the texture's colour as it is
 // The scene's objects.
-enum { OBJ_FLOOR, OBJ_MARK, OBJ_KERBS, OBJ_POST_RED, OBJ_POST_WHITE, OBJ_LINE, OBJ_GATE, OBJ_MINE };
+enum {
+    OBJ_FLOOR,
+    OBJ_MARK,
+    OBJ_KERBS,
+    OBJ_POST_RED,
+    OBJ_POST_WHITE,
+    OBJ_LINE,
+    OBJ_GATE,
+    OBJ_MINE,
+    OBJ_FIGHTER,
+    OBJ_WINGMAN,
+    OBJ_SHOT,
+    OBJ_SHOT_HEAVY
+};
+
+// A special of the scene: its name, the object it shows and where its instance stands.
+struct SceneSpecial {
+    const char* name;
+    int object;
+    ZeVec3 at;
+};
 
 std::vector<ShapeFace> CourseFloor() {
     const RaceCourse& c = COURSE;
@@ -62,12 +96,12 @@ std::vector<ShapeFace> Line() {
     return {ShapeFloor(-inner, -0.5f, inner, 0.5f, 0.02f, 0xFFFFFFFF, 1.0f)};
 }
 
-// The camera rail along +z over the course (the stick's up runs along it), and the tube's middle line, on
-// which the dogfight's craft flies.
-std::vector<FixtureSpline> Rail() {
+// The camera rail along +z over the course (the stick's up runs along it), its camera at the height given,
+// and the tube's middle line, on which the dogfight's craft flies.
+std::vector<FixtureSpline> Rail(float cameraHeight) {
     const RaceCourse& c = COURSE;
-    std::vector<FixtureSpline> splines =
-        ShapeRailSplines({c.startZ, c.railStep, c.railPoints, c.halfWidth, -1.0f, c.railTop, 6.0f, 9.0f});
+    std::vector<FixtureSpline> splines = ShapeRailSplines(
+        {c.startZ, c.railStep, c.railPoints, c.halfWidth, -1.0f, c.railTop, cameraHeight, c.cameraBack});
     FixtureSpline mid{"sock_mid_00", {}};
     for (int i = 0; i < c.railPoints; ++i)
         mid.points.insert(mid.points.end(), {0.0f, c.railTop / 2.0f, c.startZ + float(i) * c.railStep});
@@ -75,16 +109,34 @@ std::vector<FixtureSpline> Rail() {
     return splines;
 }
 
-// The course scene: the checker floor between its kerbs, the posts along them, and the models the level's
-// logic draws (a mine, the fighters, the door); a race's also has its start line and finish gate.
-std::string Scene(const std::vector<std::pair<const char*, ZeVec3>>& specials, bool race) {
+// A fighter of the dogfight about its middle, flying along +z.
+std::vector<ShapeFace> Fighter() {
+    const DogfightLayout& d = DOGFIGHT;
+    std::vector<ShapeFace> faces;
+    for (const ZeVec3* box : {d.hull, d.wings, d.fin})
+        for (const ShapeFace& face : ShapeBox(box[0], box[1], 0xFFFFFFFF)) faces.push_back(face);
+    return faces;
+}
+
+// A fighter's shot about its middle, along the model's y.
+std::vector<ShapeFace> Shot(float halfWidth) {
+    const float half = DOGFIGHT.shotLength / 2.0f;
+    return ShapeBox({-halfWidth, -half, -halfWidth}, {halfWidth, half, halfWidth}, 0xFFFFFFFF);
+}
+
+// The course scene: the checker floor between its kerbs, the posts along them, the camera rail, and the
+// models the level's logic draws (a mine, the fighters and their shots, the door); a race's also has its
+// start line and finish gate.
+std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float cameraHeight) {
     const RaceCourse& c = COURSE;
+    const DogfightLayout& d = DOGFIGHT;
     FixtureScene scene;
-    scene.textureColours = {c.colour, 0xFFE04040, c.kerbColour, c.postColours[0], c.postColours[1], c.lineColour,
-                            c.gateColour};
+    scene.textureColours = {c.colour,    0xFFE04040,   c.kerbColour,    c.postColours[0], c.postColours[1],
+                            c.lineColour, c.gateColour, d.fighterColour, d.wingmanColour,  d.shotColour};
     scene.textureImages = {ShapeCheckerDds(c.colour, c.darkColour)};
     for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
     scene.materials[MTL_COURSE].tid = int16_t(0x8000 | TEXTURE_CHECKER);
+    scene.materials[MTL_SHOT].blend = MTL_UNLIT;
     const float post = 0.4f;
     scene.objects = {ShapeObject(CourseFloor(), MTL_COURSE),
                      ShapeObject(ShapeBox({-0.4f, 0.0f, -0.4f}, {0.4f, 0.4f, 0.4f}, 0xFFFFFFFF), MTL_MARK),
@@ -94,7 +146,11 @@ std::string Scene(const std::vector<std::pair<const char*, ZeVec3>>& specials, b
                      ShapeObject(Line(), MTL_LINE),
                      ShapeObject(Gate(), MTL_GATE),
                      // A mine at its full size, a flat block as wide as its reach (the mines' base radius).
-                     ShapeObject(ShapeBox({-0.5f, 0.0f, -0.5f}, {0.5f, 0.25f, 0.5f}, 0xFFFFFFFF), MTL_MARK)};
+                     ShapeObject(ShapeBox({-0.5f, 0.0f, -0.5f}, {0.5f, 0.25f, 0.5f}, 0xFFFFFFFF), MTL_MARK),
+                     ShapeObject(Fighter(), MTL_FIGHTER),
+                     ShapeObject(Fighter(), MTL_WINGMAN),
+                     ShapeObject(Shot(d.shotHalfWidth), MTL_SHOT),
+                     ShapeObject(Shot(d.heavyShotHalfWidth), MTL_SHOT)};
     ShapePlace(&scene, OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "course", false);
     ShapePlace(&scene, OBJ_KERBS, {0.0f, 0.0f, 0.0f}, "kerbs", false);
     const float postX = c.halfWidth - c.kerbWidth / 2.0f;
@@ -105,9 +161,8 @@ std::string Scene(const std::vector<std::pair<const char*, ZeVec3>>& specials, b
         ShapePlace(&scene, OBJ_LINE, {0.0f, 0.0f, c.start.z}, "start_line", false);
         ShapePlace(&scene, OBJ_GATE, {0.0f, 0.0f, c.finishZ}, "finish_gate", false);
     }
-    for (const auto& [name, at] : specials)
-        ShapePlace(&scene, std::string(name) == "mine" ? OBJ_MINE : OBJ_MARK, at, name, true);
-    scene.splines = Rail();
+    for (const SceneSpecial& special : specials) ShapePlace(&scene, special.object, special.at, special.name, true);
+    scene.splines = Rail(cameraHeight);
     return WriteGsc(scene).bytes;
 }
 
@@ -131,11 +186,11 @@ void AddLevel(std::vector<SampleWorldFile>* files, const std::string& folder, co
 
 // A race over the course: its finish area and lap time, the specials its row's logic looks for, and with
 // rival its rival (the mines' race).
-void RaceLevel(std::vector<SampleWorldFile>* files, const std::string& file,
-               const std::vector<std::pair<const char*, ZeVec3>>& specials, bool rival) {
+void RaceLevel(std::vector<SampleWorldFile>* files, const std::string& file, const std::vector<SceneSpecial>& specials,
+               bool rival) {
     const RaceCourse& c = COURSE;
     const std::string folder = "levels/chapter04/";
-    AddLevel(files, "chapter04", file, Scene(specials, true), Head(c.start));
+    AddLevel(files, "chapter04", file, Scene(specials, true, c.cameraHeight), Head(c.start));
     Ai2Description ai;
     Ai2Path walk = Ai2LinePath(2, "walk");
     walk.nodes[0].z = c.start.z, walk.nodes[1].z = c.finishZ;
@@ -168,6 +223,33 @@ void RaceScripts(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, folder + "ai/default.scp", Idle());
 }
 
+// The dogfight's particle list: a hit fighter's blast, a burst of large orange particles flung out, and the
+// trail of grey smoke it leaves as it falls.
+std::string DogfightParticles() {
+    const DogfightLayout& d = DOGFIGHT;
+    PtlType blast = PtlSparkType("dogfight_blast");
+    blast.rate = 240;
+    blast.onTime = 0.1f;
+    blast.offTime = 0.0f;
+    blast.life = 0.8f;
+    blast.emitterVelocity = 4.0f;
+    for (int axis = 0; axis < 3; ++axis) blast.emitVariation[axis] = 1.0f;
+    blast.gravity = 0.0f;
+    PtlType trail = PtlSparkType("dogfight_trail");
+    trail.life = 0.6f;
+    trail.emitterVelocity = 0.5f;
+    trail.gravity = 0.0f;
+    blast.colour[0] = {0.0f, d.blastColour[0], d.blastColour[1], d.blastColour[2], 0};
+    trail.colour[0] = {0.0f, d.trailColour[0], d.trailColour[1], d.trailColour[2], 0};
+    for (PtlType* type : {&blast, &trail}) type->cutOff = 300.0f;  // seen from anywhere on the course
+    blast.width[0].value = blast.width[1].value = blast.height[0].value = blast.height[1].value = 8000.0f;
+    trail.width[0].value = trail.width[1].value = trail.height[0].value = trail.height[1].value = 4000.0f;
+    PtlDescription list;
+    list.types = {blast, trail};
+    list.withPlacements = true;  // a level's list: none placed
+    return PtlWrite(list).bytes;
+}
+
 void DogfightLevel(std::vector<SampleWorldFile>* files) {
     const RaceCourse& c = COURSE;
     const DogfightLayout& d = DOGFIGHT;
@@ -175,15 +257,24 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
     LevelTextDesc text;
     text.head = Head(d.start);
     text.blocks = {{"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door_to_b")}}}};
-    AddLevel(files, "chapter12", "c12_dogfight", Scene({{"Door_A", {c.halfWidth + 2.0f, 0.0f, d.doorZ}}}, false),
-             WriteLevelText(text).text);
-    // The fighters' flight spline: launched at once, two of them, flying back toward the craft.
+    // The door, and the models the level draws its fighters and their shots with, far below the floor (a
+    // special is drawn where its caller puts it).
+    const ZeVec3 below = {0.0f, -100.0f, 0.0f};
+    std::vector<SceneSpecial> specials = {{"Door_A", OBJ_MARK, {c.halfWidth + 2.0f, 0.0f, d.doorZ}},
+                                          {"dogfight_wingman", OBJ_WINGMAN, below},
+                                          {"dogfight_shot", OBJ_SHOT, below},
+                                          {"dogfight_shot_heavy", OBJ_SHOT_HEAVY, below}};
+    static const char* const fighters[] = {"dogfight_fighter0", "dogfight_fighter1", "dogfight_fighter2",
+                                           "dogfight_fighter3"};
+    for (const char* name : fighters) specials.push_back({name, OBJ_FIGHTER, below});
+    AddLevel(files, "chapter12", "c12_dogfight", Scene(specials, false, d.cameraHeight), WriteLevelText(text).text);
+    SampleAdd(files, folder + "c12_dogfight.ptl", DogfightParticles());
+    // The fighters' flight spline, launched at once.
     FspSpline path;
-    for (int i = 0; i < 3; ++i)
-        path.points.push_back({d.fighterPath.x, d.fighterPath.y, d.fighterPath.z - 15.0f * float(i), 0.0f});
+    for (const ZeVec3& point : d.fighterPath) path.points.push_back({point.x, point.y, point.z, 0.0f});
     path.kind = 1;
     path.configuredInt = d.fighters;
-    path.second = 30.0f;
+    path.second = d.fighterSpeed;
     SampleAdd(files, folder + "c12_dogfight.FSP", FspFile(3, {path}));
     SampleAdd(files, folder + "ai/c12_dogfight.ai2", Ai2Write(Ai2Description{}).bytes);
     SampleAdd(files, folder + "ai/script.txt", AiScriptListWrite({"default"}).text);
@@ -198,10 +289,12 @@ void SampleRaces(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "vehicle2", SampleBodyModel(0xFFC0C040));
     const RaceCourse& c = COURSE;
     // The collapse's mushroom, the boosts on the way to the finish, the mines' model far below the floor.
-    RaceLevel(files, "c04_race1", {{"collapsing_mush", {c.halfWidth - 2.0f, 0.0f, c.finishZ}}}, false);
+    RaceLevel(files, "c04_race1", {{"collapsing_mush", OBJ_MARK, {c.halfWidth - 2.0f, 0.0f, c.finishZ}}}, false);
     RaceLevel(files, "c04_race2",
-              {{"boost01", {0.0f, 0.0f, c.finishZ / 3.0f}}, {"boost02", {0.0f, 0.0f, 2.0f * c.finishZ / 3.0f}}}, false);
-    RaceLevel(files, "c04_race3", {{"mine", {0.0f, -20.0f, 0.0f}}}, true);
+              {{"boost01", OBJ_MARK, {0.0f, 0.0f, c.finishZ / 3.0f}},
+               {"boost02", OBJ_MARK, {0.0f, 0.0f, 2.0f * c.finishZ / 3.0f}}},
+              false);
+    RaceLevel(files, "c04_race3", {{"mine", OBJ_MINE, {0.0f, -20.0f, 0.0f}}}, true);
     RaceScripts(files);
     DogfightLevel(files);
 }

@@ -93,7 +93,7 @@ void HudSpecialsPlace(FixtureScene* scene) {
 }
 
 // The shared vehicle scene every level loads: one small plain square (no level of the sample world has
-// vehicles), the models the turret's bolts are drawn with, the HUD's numbered specials and the heart, all
+// vehicles), the models the red bolts are drawn with, the HUD's numbered specials and the heart, all
 // far below every floor.
 std::string VehicleScene() {
     const BoltLook& b = BOLT_LOOK;
@@ -113,8 +113,10 @@ std::string VehicleScene() {
                      ShapeObject({HudSquare()}, 3)};
     enum { OBJ_HEART = 3 };
     ShapePlace(&scene, 0, {0.0f, -100.0f, 0.0f}, "vehicle_mark", false);
-    ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, "fighter_bolt", true);
-    ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, "fighter_boltglow", true);
+    for (const char* const* pair : {b.turretPair, b.heavyBlasterPair}) {
+        ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, pair[0], true);
+        ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, pair[1], true);
+    }
     ShapePlace(&scene, OBJ_HEART, {0.0f, -200.0f, 0.0f}, "hud_heart", true);
     HudSpecialsPlace(&scene);
     return WriteGsc(scene).bytes;

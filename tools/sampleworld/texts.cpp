@@ -81,7 +81,7 @@ const SampleText kTexts[] = {
     {606, {"A piece! Find all of a chapter's pieces."}},
     {607, {"Walk through the glowing doorway to leave."}},
     {608, {"Hold the power on a frozen enemy to throw it."}},
-    {618, {"The way is shut."}},
+    {618, {"Press K to fire at the fighters."}},
     {619, {"Press U to freeze an enemy."}},
     {624, {"Hint: the crates break."}}, {625, {"Hint: the lever opens a way."}},
     {626, {"Hint: the turret turns slowly."}}, {627, {"Hint: the ramp leads up."}},

@@ -60,7 +60,7 @@ void SceneSetUp(DogfightBlock* block) {
     }
     block->doorB = WorldInfo ? FindLevelObject(WorldInfo, DogfightContentNames.doorB) : nullptr;
     block->doorC = WorldInfo ? FindLevelObject(WorldInfo, DogfightContentNames.doorC) : nullptr;
-    block->blastKind = WorldInfo ? ExplosionKindFind(WorldInfo->explosions, DogfightContentNames.blast) : -1;
+    block->blastType = DebrisTypeFind(DogfightContentNames.blast);
     block->trailType = DebrisTypeFind(DogfightContentNames.trail);
 }
 

@@ -125,7 +125,7 @@ struct DogfightBlock {
     int32_t hintShown;
     int32_t musicFlagSet;
     ZeSpecial specials[DOGFIGHT_SPECIALS];
-    int32_t blastKind;  // the blast's kind in the world's explosion list, -1 none
+    int32_t blastType;  // the hit fighters' blast, -1 none
     int32_t trailType;  // the falling fighters' trail, -1 none
     // The quad strip: a world's strip record, and its source with its switch (none today).
     DogfightStripRecord strip;
@@ -138,8 +138,8 @@ struct DogfightContent {
     const char* specials[DOGFIGHT_SPECIALS];
     const char* doorB;
     const char* doorC;
-    const char* blast;  // the explosion kind
-    const char* trail;  // the debris type
+    const char* blast;  // the debris types of the level's particle list: a hit fighter's blast
+    const char* trail;  // and the trail of a falling one
     const char* gunSounds[3];   // type -279, -278, and -277 with -276
     const char* loopSounds[3];  // the same types
     const char* wingmanSound;

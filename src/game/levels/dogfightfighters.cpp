@@ -5,6 +5,7 @@
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "actors/parts/effects.h"
+#include "actors/parts/parts.h"
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/core/zerand.h"
@@ -36,10 +37,10 @@ ZeVec3 Xyz(const ZeVec4& v) { return {v.x, v.y, v.z}; }
 
 bool KindSpline(const DogfightFighter* f) { return f->spline && (f->spline->kind == 84 || f->spline->kind == 85); }
 
-// The blast: the level's explosion (its time stands while the game is paused) and effect 21.
+// The blast: a burst of the level's blast debris (none while the game is paused) and effect 21.
 void Blast(const DogfightBlock* block, const ZeVec3& at) {
     if (!WorldInfo) return;
-    if (!GamePaused) EffectSpawn(WorldInfo->explosions, block->blastKind, &at);
+    if (!GamePaused) PartDebrisSpawn(block->blastType, &at, 1);
     EffectSpawn(WorldInfo->effects, 21, &at);
 }
 
