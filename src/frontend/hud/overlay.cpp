@@ -183,6 +183,9 @@ void DrawOverlay() {
     const bool hudLevel = (flags & LEVELF_HUD) != 0;
     if (HudHidden && mode == 0 && hudLevel) return;
 
+    // The editors draw their windows in the frame's 3D pass, under this overlay, from the screen's top left
+    // where the players' rows and counters lie: while they are open the level's HUD steps aside.
+    const bool hudShown = !EditorOpen;
     bool toCamera = false;
     if (StreamLevel != -1) LoadingLineDraw();
     // While a hub page holds the game the pages are what the players look at: no join prompt hides them,
@@ -196,7 +199,7 @@ void DrawOverlay() {
             toCamera = true;
         } else if (menu == PAGE_CHAPTER_ENTRY) {
             toCamera = true;
-        } else if (menu != PAGE_CHARACTER_CHOICE && menu != PAGE_SAVE_OFFER && menu != PAGE_WAITING) {
+        } else if (hudShown && menu != PAGE_CHARACTER_CHOICE && menu != PAGE_SAVE_OFFER && menu != PAGE_WAITING) {
             HudLevelDraw(mode);
             if (CurrentArea == AREA_HUB) HudHubDraw(mode);
         }
@@ -205,7 +208,7 @@ void DrawOverlay() {
         if (FpsDisplay) FpsLineDraw();
         DebrisDrawList(nullptr, 4);
         LevelDrawCall();
-        if (mode == 0) {
+        if (mode == 0 && hudShown) {
             HudMarkerTextsDraw();
             HudMarkerDraw();
             HudPanelSlotsDraw();
