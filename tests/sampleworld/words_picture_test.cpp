@@ -2,7 +2,7 @@
 // back end (run under Xvfb by ctest; skipped without a display), the picture read back and its text read
 // with OCR where the screens put it. The start-up screens: the legal screen's words and the loading caption
 // (the start-up font). The editors: the mode chooser's title and modes (the editor font), and the chooser and
-// the Object Editor's options over the story level's HUD.
+// the Object Editor's options over the story level's HUD. The HUD's counters with their words.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "actors/gameobject.h"
 #include "editors/objects/objecteditor.h"
 #include "editors/toolkit/edmode.h"
 #include "editors/toolkit/edui.h"
 #include "engine/pc/pcapi.h"
+#include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/startup.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
 #include "platform/input/input_null.h"
@@ -27,8 +30,15 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int LEVEL_C01_A = 2;
-// Key codes of player 1's default map: the editors' key, cross and square.
-enum { KEY_F9 = 67, KEY_J = 36, KEY_K = 37 };
+// Key codes of player 1's default map: walk forward, pause, the editors' key, cross and square.
+enum { KEY_W = 0x11, KEY_ESCAPE = 0x01, KEY_F9 = 67, KEY_J = 36, KEY_K = 37 };
+
+// The window's pixels of a box given in screen units (x right, y up, -1 to 1).
+OcrBox ScreenBox(float left, float top, float right, float bottom) {
+    const auto column = [](float x) { return int((x + 1.0f) / 2.0f * float(kWidth)); };
+    const auto row = [](float y) { return int((1.0f - y) / 2.0f * float(kHeight)); };
+    return {column(left), row(top), column(right), row(bottom)};
+}
 
 // Toolkit units to pixels: x on a 640-unit screen, y on a 448-unit one.
 int ToolkitX(int x) { return x * kWidth / 640; }
@@ -204,6 +214,50 @@ TEST_F(SampleWorldWords, TheEditorsReadOverTheHud) {
     // The editor font's e and o read as a now and then: two letters of these long rows may be misread.
     for (const char* row : {"Instance Select", "Anim Properties...", "Waypoint Properties..."})
         EXPECT_TRUE(Says(options, row, 2));
+}
+
+// Player 1 walks forward through the story level's first coin: its counter beside the player's icon reads
+// its word and the count once it shows in full. Escape then pauses, and the lines the paused HUD shows read
+// each with its word: the coins, the chapter's pieces found of its count, and the coin target's percent.
+TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
+    Read counter, coins, pieces, target;
+    std::string count, found, percent;
+    int pauseAt = -1;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        const GameObject* player = PlayerSlots[0];
+        if (step != "Frame" || CurrentLevel != LEVEL_C01_A || !player) return;
+        const int collected = int(player->control.collected);
+        PlatInputNullKeySet(KEY_W, frame >= 30 && collected == 0);
+        PlatInputNullKeySet(KEY_ESCAPE, frame == pauseAt);
+        const float x = HudCounterX(0), y = HUD_COUNTER_Y;
+        // The counter's line starts at its x; the player's icon and the coin's icon lie left of it.
+        const OcrBox counterBox = ScreenBox(x - 0.02f, y + 0.06f, x + 0.45f, y - 0.05f);
+        if (pauseAt < 0 && collected > 0 && HudCounters.coinPanel >= 1.0f) {
+            counter = ReadBox(counterBox, "counter");
+            count = std::to_string(collected);
+            pauseAt = frame + 1;
+        }
+        if (pauseAt < 0 || frame <= pauseAt || !GamePaused || HudCounters.coinPanel < 1.0f ||
+            HudCounters.targetPanel < 1.0f)
+            return;
+        coins = ReadBox(counterBox, "coins");
+        // The pieces' line starts at the middle, its icon left of it; the percent is centred under it.
+        pieces = ReadBox(ScreenBox(-0.02f, HUD_PIECES_Y + 0.06f, 0.5f, HUD_PIECES_Y - 0.05f), "pieces");
+        target = ReadBox(ScreenBox(-0.3f, 0.72f, 0.3f, 0.655f), "target");
+        const AreaInfo* area = AreaInfoGet(CurrentArea);
+        found = std::to_string(HudFoundPieces()) + "/" + std::to_string(area ? area->pieceCount : 0);
+        percent = std::to_string(HudTargetPercent(HudCounters.coinTotal, HudCoinTarget(), HudTargetReached())) + "%";
+        ze_quit_flag = 1;
+    };
+    RunStoryLevel(900);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(count.empty()) << "no coin was counted";
+    EXPECT_TRUE(Says(counter, "Coins " + count));
+    ASSERT_FALSE(found.empty()) << "the pause showed no counters";
+    EXPECT_TRUE(Says(coins, "Coins " + count));
+    EXPECT_TRUE(Says(pieces, "Pieces " + found));
+    EXPECT_TRUE(Says(target, "Coin target " + percent));
 }
 
 }  // namespace

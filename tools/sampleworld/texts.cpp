@@ -71,6 +71,11 @@ const SampleText kTexts[] = {
     {728, {"Cancel", "Annuler", "Abbrechen", "Annulla", "Cancelar", "Annuller", "Annuleren"}},
     // The development menu's setting.
     {825, {"Setting"}}, {826, {"High"}}, {827, {"Low"}},
+    // What the HUD's counters and the status screen's figures count: the coin target's percent, the chapter's
+    // pieces, the coins.
+    {850, {"Coin target", "Objectif", "Muenzziel", "Obiettivo", "Objetivo", "Maal", "Doel"}},
+    {851, {"Pieces", "Fragments", "Teile", "Pezzi", "Piezas", "Dele", "Stukken"}},
+    {852, {"Coins", "Pieces", "Muenzen", "Monete", "Monedas", "Moenter", "Munten"}},
     // The HUD's messages and hints.
     {600, {"Collect the coins: they buy characters and hints in the shop."}},
     {601, {"Press J to jump, twice for a higher jump."}},
