@@ -188,6 +188,13 @@ TEST_F(ArenaTest, PhasesRunOneToFiveThenSevenWithTheirWaits) {
 }
 
 TEST_F(ArenaTest, AWaveSpawnsAtItsLocatorsAndTheIconRowFollowsIt) {
+    // The level has the first and the third pillar, not the second.
+    FixtureScene scene;
+    scene.objects.resize(1);
+    scene.instances.resize(1);
+    scene.specials = {{0, "pillar1_01a", {9.0f, 0.0f, 9.0f}}, {0, "pillar3_01c", {-9.0f, 0.0f, 9.0f}}};
+    ReportCapture sceneReports;
+    RowsWorldLoad(dir, sceneReports, &top, end, scene, 10.0f);
     Start();
     RunUntil(1, ARENA_PHASE_RUN);
     EXPECT_EQ(Arena.spawned, 7);
@@ -222,10 +229,14 @@ TEST_F(ArenaTest, AWaveSpawnsAtItsLocatorsAndTheIconRowFollowsIt) {
     EXPECT_EQ(ids[0], 22);
     EXPECT_EQ(states[0], 0);
 
-    // Phase 2 lacks "phase2_2": only the first spawns. Phase 3 has none: the pillar's icon.
+    // Phase 2 lacks "phase2_2": only the first spawns. Once it is gone the level has no second pillar:
+    // nobody is held there, and the row is empty. Phase 3 has none: the pillar's icon.
     Set("PhaseComplete", 1.0f);
     RunUntil(2, ARENA_PHASE_RUN);
     EXPECT_EQ(Arena.spawned, 1);
+    ArenaCreatureRemoved(Arena.entries[0].creature);
+    EXPECT_EQ(Arena.spawned, 0);
+    EXPECT_EQ(ArenaIconRow(ids, states), 0) << "no second pillar: no icon";
     Set("PhaseComplete", 1.0f);
     RunUntil(3, ARENA_PHASE_RUN);
     EXPECT_EQ(Arena.spawned, 0);
