@@ -15,6 +15,7 @@
 #include "editors/toolkit/edmode.h"
 #include "editors/toolkit/edui.h"
 #include "engine/pc/pcapi.h"
+#include "engine/render/d3dcore.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/startup.h"
@@ -204,7 +205,7 @@ TEST_F(SampleWorldWords, TheEditorsReadOverTheHud) {
         if (at == 45) {
             ASSERT_NE(ObjectEditor.menu, nullptr) << "square opened no options";
             options = ReadBox(WindowRows(ObjectEditor.menu, 3), "options");
-            ze_quit_flag = 1;
+            ZeD3DCoreRequestClose();  // done: the run ends as when the player closes the window
         }
     };
     RunStoryLevel(400);
@@ -238,7 +239,7 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
             count = std::to_string(collected);
             pauseAt = frame + 1;
         }
-        if (pauseAt < 0 || frame <= pauseAt || !GamePaused || HudCounters.coinPanel < 1.0f ||
+        if (pauseAt < 0 || frame <= pauseAt || !found.empty() || !GamePaused || HudCounters.coinPanel < 1.0f ||
             HudCounters.targetPanel < 1.0f)
             return;
         coins = ReadBox(counterBox, "coins");
@@ -248,7 +249,7 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
         const AreaInfo* area = AreaInfoGet(CurrentArea);
         found = std::to_string(HudFoundPieces()) + "/" + std::to_string(area ? area->pieceCount : 0);
         percent = std::to_string(HudTargetPercent(HudCounters.coinTotal, HudCoinTarget(), HudTargetReached())) + "%";
-        ze_quit_flag = 1;
+        ZeD3DCoreRequestClose();
     };
     RunStoryLevel(900);
     if (HasFatalFailure()) return;
