@@ -114,7 +114,8 @@ protected:
 // letters and digits cover is white in the game's picture, every pixel they leave shows the level, not white.
 // Beside it the player's icon and hearts show where the HUD's layout puts them.
 // The text is drawn at four times its size (the text layer's scale) so that the strokes fill whole pixels of
-// the small window.
+// the small window; so large, the pieces' and the coin target's lines reach into the counter's box, and the
+// pixels they and their shadows cover are left out.
 TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
     struct TextScale {
         TextScale() { ZeTextSetScale(4.0f); }
@@ -122,9 +123,16 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
     } textScale;
     bool looked = false;
     int collected = 0, filled = 0, heartPixels = 0, edges = 0, dark = 0;
+    int steady = 0, lastCount = -1;  // frames the count and its size have held, and the count
     RunStoryLevel(600, Hold(30, 300, KEY_W), [&](int) {
         const GameObject* player = PlayerSlots[0];
-        if (looked || !player || player->control.collected <= 0 || HudCounters.coinPanel < 1.0f) return;
+        if (looked || !player) return;
+        // The coins come one after another: the counter is looked at once its count and size have held for a
+        // few frames, so that the picture read back shows the line drawn now.
+        const int count = int(player->control.collected);
+        steady = count == lastCount && player->control.counterBump == 1.0f ? steady + 1 : 0;
+        lastCount = count;
+        if (count <= 0 || steady < 3 || HudCounters.coinPanel < 1.0f) return;
         looked = true;
         collected = int(player->control.collected);
         GlWindowReadBackBuffer();
@@ -134,6 +142,15 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         const std::vector<uint32_t> alone = GlWindow2DFrame(0xFF000000u, [&] {
             HudCounterPrint(HUD_TEXT_COINS, digits.c_str(), x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 128);
         });
+        // What else the overlay draws over the box is left out: the pixels where the whole overlay drawn alone
+        // differs from the counter's line drawn alone (both on grey: the shadows are black).
+        const std::vector<uint32_t> overlay = GlWindow2DFrame(0xFF808080u, DrawOverlay);
+        const std::vector<uint32_t> lineOnGrey = GlWindow2DFrame(0xFF808080u, [&] {
+            HudCounterPrint(HUD_TEXT_COINS, digits.c_str(), x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 128);
+        });
+        const auto others = [&](int px, int py) {
+            return GlWindowPixelAt(overlay, px, py) != GlWindowPixelAt(lineOnGrey, px, py);
+        };
         ASSERT_NE(GameTextTable[HUD_TEXT_COINS], nullptr) << "the coins' word";
         const std::string line = std::string(GameTextTable[HUD_TEXT_COINS]) + " " + digits;
         const float width = ZeTextMeasure(line.c_str(), -1, scale, scale), height = ZeTextLastHeight();
@@ -141,6 +158,7 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         for (int py = box.top; py <= box.bottom; ++py)
             for (int px = box.left; px <= box.right; ++px) {
                 const uint32_t drawn = GlWindowPixelAt(alone, px, py), shown = GlWindowPixelAt(game, px, py);
+                if (others(px, py)) continue;
                 if (Covered(drawn)) {
                     ++filled;
                     EXPECT_TRUE(NearWhite(shown))
@@ -157,7 +175,8 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         const int d = int(HudShadowPixels());
         for (int py = box.top; py < box.bottom; ++py)
             for (int px = box.left; px < box.right; ++px) {
-                if (!Covered(GlWindowPixelAt(plain, px, py)) || GlWindowPixelAt(plain, px + d, py + d) != BLACK)
+                if (!Covered(GlWindowPixelAt(plain, px, py)) || GlWindowPixelAt(plain, px + d, py + d) != BLACK ||
+                    others(px + d, py + d))
                     continue;
                 const uint32_t shown = GlWindowPixelAt(game, px + d, py + d);
                 ++edges;

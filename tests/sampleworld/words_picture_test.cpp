@@ -233,19 +233,23 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
         PlatInputNullKeySet(KEY_ESCAPE, frame == pauseAt);
         const float x = HudCounterX(0), y = HUD_COUNTER_Y;
         // The counter's line starts at its x; the player's icon and the coin's icon lie left of it.
-        const OcrBox counterBox = ScreenBox(x - 0.02f, y + 0.06f, x + 0.45f, y - 0.05f);
+        const OcrBox counterBox = ScreenBox(x - 0.02f, y + 0.05f, x + 0.35f, y - 0.04f);
+        // The HUD's white letters over their shadow, whatever the level shows behind them.
+        OcrOptions white;
+        white.whiteAbove = 140;
         if (pauseAt < 0 && collected > 0 && HudCounters.coinPanel >= 1.0f) {
-            counter = ReadBox(counterBox, "counter");
+            counter = ReadBox(counterBox, "counter", white);
             count = std::to_string(collected);
             pauseAt = frame + 1;
         }
         if (pauseAt < 0 || frame <= pauseAt || !found.empty() || !GamePaused || HudCounters.coinPanel < 1.0f ||
             HudCounters.targetPanel < 1.0f)
             return;
-        coins = ReadBox(counterBox, "coins");
-        // The pieces' line starts at the middle, its icon left of it; the percent is centred under it.
-        pieces = ReadBox(ScreenBox(-0.02f, HUD_PIECES_Y + 0.06f, 0.5f, HUD_PIECES_Y - 0.05f), "pieces");
-        target = ReadBox(ScreenBox(-0.3f, 0.72f, 0.3f, 0.655f), "target");
+        coins = ReadBox(counterBox, "coins", white);
+        // The pieces' line starts at the middle, its icon left of it; the percent is centred under it, over
+        // the inner ends of the players' hearts.
+        pieces = ReadBox(ScreenBox(-0.02f, HUD_PIECES_Y + 0.045f, 0.5f, HUD_PIECES_Y - 0.04f), "pieces", white);
+        target = ReadBox(ScreenBox(-0.3f, HUD_TARGET_Y + 0.035f, 0.3f, HUD_TARGET_Y - 0.04f), "target", white);
         const AreaInfo* area = AreaInfoGet(CurrentArea);
         found = std::to_string(HudFoundPieces()) + "/" + std::to_string(area ? area->pieceCount : 0);
         percent = std::to_string(HudTargetPercent(HudCounters.coinTotal, HudCoinTarget(), HudTargetReached())) + "%";

@@ -19,6 +19,9 @@ struct OcrOptions {
     int pageMode = 6;
     // Which class of the threshold is the text: 0 the smaller one, 1 the brighter, -1 the darker.
     int text = 0;
+    // Above 0: the text is the pixels whose every channel is above this level (white text, such as the HUD's
+    // over its shadow, on a backdrop of any brightness), in place of the threshold's class.
+    int whiteAbove = 0;
 };
 
 // Whether the tesseract program is on the path (the set-up installs it).

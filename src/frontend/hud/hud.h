@@ -159,15 +159,17 @@ HudPanelSlot* HudPanelSlots();
 float HudCounterX(int player);
 inline constexpr float HUD_COUNTER_Y = 0.745f;
 float HudCounterScale(float bump);
-// The size of the counters' lines at rest: at 640 x 480 their digits are eight pixels high, the least a player
-// reads at a glance (half a line's five were too small).
-inline constexpr float HUD_FIGURE_SCALE = 0.8f;
+// The size of the counters' lines at rest, a full line: at 640 x 480 their digits are ten pixels high (half a
+// line's five, even 0.8 of a line's eight, were hard to read at a glance).
+inline constexpr float HUD_FIGURE_SCALE = 1.0f;
 // Where the level's HUD draws a player's icon (x, on the counters' row) and the row of the player's hearts
 // (centred on the icon's x).
 float HudPlayerIconX(int player);
 inline constexpr float HUD_HEARTS_Y = 0.62f;
 inline constexpr float HUD_PIECES_X = 0.0f;
-inline constexpr float HUD_PIECES_Y = 0.8f;
+inline constexpr float HUD_PIECES_Y = 0.81f;
+// The coin target's line, centred between the pieces' line (and its icon) and the hearts' row.
+inline constexpr float HUD_TARGET_Y = 0.712f;
 inline constexpr int HUD_KIND_PIECE = 234;  // a piece's slot kind and icon
 // A world point through the game camera to a screen point; 0 behind the camera or without one.
 int HudWorldToScreen(const ZeVec3& world, float* x, float* y);

@@ -50,8 +50,6 @@ constexpr float PLAYER_ROW_Y = 0.745f;
 constexpr float HEARTS_SCALE = 0.5f;
 constexpr float HEARTS_INNER_X = 0.15f;
 constexpr float COUNTER_ICON_SCALE = 0.0015f;
-constexpr float PIECES_Y = 0.8f;
-constexpr float TARGET_Y = 0.68f;
 
 // The player prompts: text, y, colour, and whether the blink adds or takes away.
 struct PromptLayout {
@@ -147,15 +145,15 @@ void HudLevelDraw(int) {
         char figure[32];
         std::snprintf(figure, sizeof figure, "%i/%i", c.piecesFound, area->pieceCount);
         const float scale = HUD_FIGURE_SCALE * c.pieceBump;
-        HudCounterPrint(HUD_TEXT_PIECES, figure, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, Alpha128(c.counterPanel));
-        StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
+        HudCounterPrint(HUD_TEXT_PIECES, figure, 0.0f, HUD_PIECES_Y, scale, ZE_TEXT_LEFT, Alpha128(c.counterPanel));
+        StatusPortraitDraw(-0.08f, HUD_PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
                            COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(HUD_SLOT_PIECE), ZE_SPECIAL2D_PLAIN,
                            c.counterPanel);
     }
     if (c.targetPanel > 0.0f) {
         char figure[16];
         std::snprintf(figure, sizeof figure, "%i%%", HudTargetPercent(c.coinTotal, HudCoinTarget(), c.targetReached));
-        HudCounterPrint(HUD_TEXT_COIN_TARGET, figure, 0.0f, TARGET_Y, HUD_FIGURE_SCALE, 0, Alpha128(c.targetPanel));
+        HudCounterPrint(HUD_TEXT_COIN_TARGET, figure, 0.0f, HUD_TARGET_Y, HUD_FIGURE_SCALE, 0, Alpha128(c.targetPanel));
     }
 }
 
@@ -173,12 +171,12 @@ void HudCoinTotalDraw(float alpha) {
     const float scale = HudCounterScale(c.hubBump);
     char figure[16];
     std::snprintf(figure, sizeof figure, "%d", GameState.coinTotal);
-    HudCounterPrint(HUD_TEXT_COINS, figure, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, Alpha128(alpha));
+    HudCounterPrint(HUD_TEXT_COINS, figure, 0.0f, HUD_PIECES_Y, scale, ZE_TEXT_LEFT, Alpha128(alpha));
     // The icon of the last coin counted in the hub; the gold coin's before any.
     const int icon = c.hubIcon[0] >= HUD_SLOT_HUB_COIN_GOLD && c.hubIcon[0] <= HUD_SLOT_HUB_COIN_GOLD + 2
                          ? c.hubIcon[0]
                          : HUD_SLOT_HUB_COIN_GOLD;
-    StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
+    StatusPortraitDraw(-0.08f, HUD_PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
                        COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(icon), ZE_SPECIAL2D_PLAIN, alpha);
 }
 
