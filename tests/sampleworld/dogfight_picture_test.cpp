@@ -109,6 +109,7 @@ constexpr OcrBox HINT_BOX = {kWidth / 4, 595, kWidth * 3 / 4, 635};  // its line
 using SampleWorldDogfightPicture = SampleWorldWindowTest<>;
 
 TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftAndAHitFighterBlowsUp) {
+    ASSERT_OCR_AVAILABLE();
     Counts beforeK;          // the most of each before K is first pressed
     int mostGreenEarly = 0;  // fighters' pixels by FIGHTERS_BY
     int mostLaneRed = 0, mostOrange = 0;
@@ -133,7 +134,7 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftA
         if (frame <= FIGHTERS_BY) mostGreenEarly = std::max(mostGreenEarly, counts.green);
         mostLaneRed = std::max(mostLaneRed, counts.laneRed);
         mostOrange = std::max(mostOrange, counts.orange);
-        if (frame == HINT_LOOK && OcrAvailable()) {
+        if (frame == HINT_LOOK) {
             OcrOptions options;
             options.pageMode = 7;
             options.text = 1;  // the HUD prints near white over the floor's far darker stripes
@@ -161,9 +162,7 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftA
     EXPECT_GE(mostLaneRed, 8) << "no bolt was seen leaving the craft";
     EXPECT_GE(mostOrange, 100) << "no hit fighter was seen to blow up (first hit at frame " << firstHit << ")";
     // The hint tells the player what to do here.
-    if (OcrAvailable()) {
-        EXPECT_TRUE(OcrHasPhrase(hint, "Press K to fire at the fighters", 3)) << "read: " << hint;
-    }
+    EXPECT_TRUE(OcrHasPhrase(hint, "Press K to fire at the fighters", 3)) << "read: " << hint;
 }
 
 }  // namespace

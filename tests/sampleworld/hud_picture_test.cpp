@@ -2,7 +2,8 @@
 // wide window (run under Xvfb by ctest; skipped without a display): the window is set to each size as the
 // video menu sets it, and once the frame is drawn at that size the picture is read where the HUD's own
 // layout puts each player's icon and hearts. One row for each playing player, none for the party member the
-// AI steers; every heart of a row inside the window, apart from its neighbours, on its player's side.
+// AI steers; every heart of a row inside the window, apart from its neighbours, on its player's side. The
+// arena's phase row shows no icon for a pillar the level lacks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/render/d3dcore.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
+#include "game/levels/arenalevel.h"
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
@@ -121,6 +123,41 @@ TEST_F(SampleWorldHudRows, EachPlayingPlayersRowSitsInsideTheWindowAtEverySize) 
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_EQ(looked, rounds) << "the level did not run through every round";
+}
+
+// The arena once its first phase runs with the HUD up: the sample world's arena has no pillars and no
+// waves, so the phase's icon row (centred under the players' rows) has nobody to show: the level shows
+// there, not an icon's grey, while player 1's icon shows at its place.
+TEST_F(SampleWorldHudRows, TheArenasPhaseRowShowsNoIconForAPillarItLacks) {
+    constexpr int kWidth = 640, kHeight = 480;
+    const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(kWidth)); };
+    const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(kHeight)); };
+    bool looked = false, playerIcon = false;
+    int greyInRow = 0;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (looked || step != "Frame" || CurrentLevel != ARENA_LEVEL) return;
+        if (HudCounters.counterPanel < 1.0f || Arena.phase != 1 || Arena.subState != ARENA_PHASE_RUN) return;
+        looked = true;
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> picture = GlWindowPixels(kWidth, kHeight);
+        playerIcon = IconGrey(picture[size_t(row(HUD_COUNTER_Y)) * kWidth + column(HudPlayerIconX(0))]);
+        // The row's one icon would cover its middle: a box a third of the icon's size there.
+        for (int y = row(HUD_ICON_ROW_Y + 0.03f); y <= row(HUD_ICON_ROW_Y - 0.03f); ++y)
+            for (int x = column(-0.02f); x <= column(0.02f); ++x) greyInRow += IconGrey(picture[size_t(y) * kWidth + x]);
+        ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");
+    GameRunOptions options = WindowRun(400);
+    options.currentLevel = ARENA_LEVEL;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_TRUE(looked) << "the arena's first phase did not run with the HUD up";
+    EXPECT_TRUE(playerIcon) << "player 1's icon";
+    EXPECT_EQ(greyInRow, 0) << "an icon in the phase's row";
 }
 
 }  // namespace

@@ -105,11 +105,12 @@ protected:
 };
 
 // Player 1 walks forward through the first coin; once the coin panel shows in full, the counter's box holds
-// the number printer's digits of the coins counted, drawn alone at the counter's place and size: every
-// pixel the digits cover is white in the game's picture, every pixel they leave shows the level, not white.
+// its line (the coins' word and the count), drawn alone at the counter's place and size: every pixel the
+// letters and digits cover is white in the game's picture, every pixel they leave shows the level, not white.
 // Beside it the player's icon and hearts show where the HUD's layout puts them.
-// The text is drawn at four times its size (the text layer's scale) so that the digits' strokes fill whole
-// pixels of the small window.
+// The text is drawn at four times its size (the text layer's scale) so that the strokes fill whole pixels of
+// the small window; so large, the pieces' and the coin target's lines reach into the counter's box, and the
+// pixels they and their shadows cover are left out.
 TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
     struct TextScale {
         TextScale() { ZeTextSetScale(4.0f); }
@@ -117,39 +118,60 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
     } textScale;
     bool looked = false;
     int collected = 0, filled = 0, heartPixels = 0, edges = 0, dark = 0;
+    int steady = 0, lastCount = -1;  // frames the count and its size have held, and the count
     RunStoryLevel(600, Hold(30, 300, KEY_W), [&](int) {
         const GameObject* player = PlayerSlots[0];
-        if (looked || !player || player->control.collected <= 0 || HudCounters.coinPanel < 1.0f) return;
+        if (looked || !player) return;
+        // The coins come one after another: the counter is looked at once its count and size have held for a
+        // few frames, so that the picture read back shows the line drawn now.
+        const int count = int(player->control.collected);
+        steady = count == lastCount && player->control.counterBump == 1.0f ? steady + 1 : 0;
+        lastCount = count;
+        if (count <= 0 || steady < 3 || HudCounters.coinPanel < 1.0f) return;
         looked = true;
         collected = int(player->control.collected);
         GlWindowReadBackBuffer();
         const std::vector<uint32_t> game = GlWindowPixels();
         const float x = HudCounterX(0), scale = HudCounterScale(player->control.counterBump);
-        const std::vector<uint32_t> alone = GlWindow2DFrame(
-            0xFF000000u, [&] { HudNumberDraw(collected, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128); });
         const std::string digits = std::to_string(collected);
-        const float width = ZeTextMeasure(digits.c_str(), -1, scale, scale), height = ZeTextLastHeight();
+        const std::vector<uint32_t> alone = GlWindow2DFrame(0xFF000000u, [&] {
+            HudCounterPrint(HUD_TEXT_COINS, digits.c_str(), x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 128);
+        });
+        // What else the overlay draws over the box is left out: the pixels where the whole overlay drawn alone
+        // differs from the counter's line drawn alone (both on grey: the shadows are black).
+        const std::vector<uint32_t> overlay = GlWindow2DFrame(0xFF808080u, DrawOverlay);
+        const std::vector<uint32_t> lineOnGrey = GlWindow2DFrame(0xFF808080u, [&] {
+            HudCounterPrint(HUD_TEXT_COINS, digits.c_str(), x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 128);
+        });
+        const auto others = [&](int px, int py) {
+            return GlWindowPixelAt(overlay, px, py) != GlWindowPixelAt(lineOnGrey, px, py);
+        };
+        ASSERT_NE(GameTextTable[HUD_TEXT_COINS], nullptr) << "the coins' word";
+        const std::string line = std::string(GameTextTable[HUD_TEXT_COINS]) + " " + digits;
+        const float width = ZeTextMeasure(line.c_str(), -1, scale, scale), height = ZeTextLastHeight();
         const GlWindowBox box = GlWindowTextBox(x, HUD_COUNTER_Y, width, height);
         for (int py = box.top; py <= box.bottom; ++py)
             for (int px = box.left; px <= box.right; ++px) {
                 const uint32_t drawn = GlWindowPixelAt(alone, px, py), shown = GlWindowPixelAt(game, px, py);
+                if (others(px, py)) continue;
                 if (Covered(drawn)) {
                     ++filled;
                     EXPECT_TRUE(NearWhite(shown))
-                        << "a digit's pixel at " << px << "," << py << ": " << std::hex << shown;
+                        << "the line's pixel at " << px << "," << py << ": " << std::hex << shown;
                 } else if (drawn == BLACK) {
-                    EXPECT_FALSE(NearWhite(shown)) << "no digit at " << px << "," << py << ": " << std::hex << shown;
+                    EXPECT_FALSE(NearWhite(shown)) << "no letter at " << px << "," << py << ": " << std::hex << shown;
                 }
             }
-        // The digits' shadow: a pixel the digits' strokes leave untouched, the shadow's offset right and down
-        // of a covered one, is dark in the game's picture whatever the level shows there.
+        // The line's shadow: a pixel the strokes leave untouched, the shadow's offset right and down of a
+        // covered one, is dark in the game's picture whatever the level shows there.
         const std::vector<uint32_t> plain = GlWindow2DFrame(0xFF000000u, [&] {
-            ZeTextPrint(digits.c_str(), x, HUD_COUNTER_Y, 0.0f, scale, scale, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
+            ZeTextPrint(line.c_str(), x, HUD_COUNTER_Y, 0.0f, scale, scale, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
         });
         const int d = int(HudShadowPixels());
         for (int py = box.top; py < box.bottom; ++py)
             for (int px = box.left; px < box.right; ++px) {
-                if (!Covered(GlWindowPixelAt(plain, px, py)) || GlWindowPixelAt(plain, px + d, py + d) != BLACK)
+                if (!Covered(GlWindowPixelAt(plain, px, py)) || GlWindowPixelAt(plain, px + d, py + d) != BLACK ||
+                    others(px + d, py + d))
                     continue;
                 const uint32_t shown = GlWindowPixelAt(game, px + d, py + d);
                 ++edges;
@@ -168,8 +190,8 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
             heartPixels += red(GlWindowPixelAt(game, px, GlWindowRowOf(HUD_HEARTS_Y)));
     });
     ASSERT_TRUE(looked) << "no coin was counted";
-    EXPECT_GT(filled, 5) << "the digits of " << collected << " fill pixels";
-    EXPECT_GT(dark, edges * 3 / 4) << "the digits' shadow: " << dark << " of " << edges << " edge pixels dark";
+    EXPECT_GT(filled, 5) << "the line of " << collected << " coins fills pixels";
+    EXPECT_GT(dark, edges * 3 / 4) << "the line's shadow: " << dark << " of " << edges << " edge pixels dark";
     EXPECT_GT(heartPixels, 0) << "no heart on the hearts' row";
 }
 

@@ -1,7 +1,8 @@
 // The sample world's words as a player reads them: the program's window at 640 x 480 through the OpenGL
 // back end (run under Xvfb by ctest; skipped without a display), the picture read back and its text read
 // with OCR where the screens put it. The start-up screens: the legal screen's words and the loading caption
-// (the start-up font). The editors: the mode chooser's title and modes (the editor font).
+// (the start-up font). The editors: the mode chooser's title and modes (the editor font), and the chooser and
+// the Object Editor's options over the story level's HUD. The HUD's counters with their words.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,12 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "actors/gameobject.h"
+#include "editors/objects/objecteditor.h"
 #include "editors/toolkit/edmode.h"
 #include "editors/toolkit/edui.h"
 #include "engine/pc/pcapi.h"
+#include "engine/render/d3dcore.h"
+#include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
 #include "frontend/menus/startup.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
+#include "platform/input/input_null.h"
 #include "support/editor_window.h"
 #include "support/gl_window.h"
 #include "support/ocr.h"
@@ -23,6 +31,26 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int LEVEL_C01_A = 2;
+// Key codes of player 1's default map: walk forward, pause, the editors' key, cross and square.
+enum { KEY_W = 0x11, KEY_ESCAPE = 0x01, KEY_F9 = 67, KEY_J = 36, KEY_K = 37 };
+
+// The window's pixels of a box given in screen units (x right, y up, -1 to 1).
+OcrBox ScreenBox(float left, float top, float right, float bottom) {
+    const auto column = [](float x) { return int((x + 1.0f) / 2.0f * float(kWidth)); };
+    const auto row = [](float y) { return int((1.0f - y) / 2.0f * float(kHeight)); };
+    return {column(left), row(top), column(right), row(bottom)};
+}
+
+// Toolkit units to pixels: x on a 640-unit screen, y on a 448-unit one.
+int ToolkitX(int x) { return x * kWidth / 640; }
+int ToolkitY(int y) { return y * kHeight / 448; }
+
+// The first rows of a toolkit window, under its title bar, inside its outline (its rows lie on the level: a
+// window taller than its rows shows the level under them).
+OcrBox WindowRows(const EdUiWindow* window, int rows) {
+    const int line = EditorLineOf(window), bar = window->y + line;
+    return {ToolkitX(window->x), ToolkitY(bar), ToolkitX(window->x + window->width), ToolkitY(bar + rows * line)};
+}
 
 // A box of the picture presented last, as the test read it.
 struct Read {
@@ -52,10 +80,10 @@ Read ReadBox(OcrBox box, const std::string& name, const OcrOptions& options = {}
     return read;
 }
 
-// Whether the read holds the phrase; when not, the box as tesseract was given it is kept beside the tests'
-// temporary folders (it outlives them) and named in the message.
-::testing::AssertionResult Says(const Read& read, const std::string& phrase) {
-    if (OcrHasPhrase(read.text, phrase)) return ::testing::AssertionSuccess();
+// Whether the read holds the phrase (within maxDistance edits); when not, the box as tesseract was given it
+// is kept beside the tests' temporary folders (it outlives them) and named in the message.
+::testing::AssertionResult Says(const Read& read, const std::string& phrase, int maxDistance = 1) {
+    if (OcrHasPhrase(read.text, phrase, maxDistance)) return ::testing::AssertionSuccess();
     if (read.pixels.empty()) return ::testing::AssertionFailure() << "\"" << phrase << "\": the screen never showed";
     const char* base = std::getenv("ZE_TEST_TMP");
     const std::filesystem::path folder = base && base[0] ? base : std::filesystem::temp_directory_path();
@@ -80,6 +108,16 @@ protected:
         options.windowWidth = kWidth;
         options.windowHeight = kHeight;
         return options;
+    }
+
+    // Runs the story level for at most frames, with no keys scripted: the test sets them as the run goes.
+    void RunStoryLevel(int frames) {
+        ReportCapture capture;
+        const std::string pads = user.Write("pads.txt", "");
+        GameRunOptions run = Run(frames);
+        run.currentLevel = LEVEL_C01_A;
+        run.padsFile = pads.c_str();
+        ASSERT_EQ(RunGameHeadless(run), 0) << capture.All();
     }
 };
 
@@ -138,6 +176,93 @@ TEST_F(SampleWorldWords, TheEditorsChooserReadsItsTitleAndModes) {
     EXPECT_TRUE(Says(title, "Editors"));
     for (const char* mode : {"Object Editor", "Particle Positioner", "Anim Editor", "PART Editor", "Realtime Light Editor"})
         EXPECT_TRUE(Says(modes, mode));
+}
+
+// F9 over the story level once its HUD has faded in, whose players' rows lie at the screen's top left where
+// the editors' windows open: the chooser's five modes read, and so do the first rows of the Object Editor's
+// options (cross enters the mode, square opens them).
+TEST_F(SampleWorldWords, TheEditorsReadOverTheHud) {
+    Read modes, options;
+    int opened = -1;  // the frame F9 went down, once the HUD was up
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != LEVEL_C01_A) return;
+        if (opened < 0 && HudCounters.counterPanel >= 1.0f) opened = frame;
+        if (opened < 0) return;
+        const int at = frame - opened;
+        PlatInputNullKeySet(KEY_F9, at == 0);
+        PlatInputNullKeySet(KEY_J, at == 20);
+        PlatInputNullKeySet(KEY_K, at == 30);
+        // The HUD would show in full: its panels stay up while the editors are open.
+        if (at == 15 || at == 45) {
+            ASSERT_GE(HudCounters.counterPanel, 1.0f);
+        }
+        if (at == 15) {
+            const EdUiWindow* root = EditorRootWindow();
+            ASSERT_NE(root, nullptr) << "F9 opened no chooser";
+            modes = ReadBox(WindowRows(root, 5), "modes");
+        }
+        if (at == 45) {
+            ASSERT_NE(ObjectEditor.menu, nullptr) << "square opened no options";
+            options = ReadBox(WindowRows(ObjectEditor.menu, 3), "options");
+            ZeD3DCoreRequestClose();  // done: the run ends as when the player closes the window
+        }
+    };
+    RunStoryLevel(400);
+    if (HasFatalFailure()) return;
+    for (const char* mode : {"Object Editor", "Particle Positioner", "Anim Editor", "PART Editor", "Realtime Light Editor"})
+        EXPECT_TRUE(Says(modes, mode));
+    // The editor font's e and o read as a now and then: two letters of these long rows may be misread.
+    for (const char* row : {"Instance Select", "Anim Properties...", "Waypoint Properties..."})
+        EXPECT_TRUE(Says(options, row, 2));
+}
+
+// Player 1 walks forward through the story level's first coin: its counter beside the player's icon reads
+// its word and the count once it shows in full. Escape then pauses, and the lines the paused HUD shows read
+// each with its word: the coins, the chapter's pieces found of its count, and the coin target's percent.
+TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
+    Read counter, coins, pieces, target;
+    std::string count, found, percent;
+    int pauseAt = -1;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        const GameObject* player = PlayerSlots[0];
+        if (step != "Frame" || CurrentLevel != LEVEL_C01_A || !player) return;
+        const int collected = int(player->control.collected);
+        PlatInputNullKeySet(KEY_W, frame >= 30 && collected == 0);
+        PlatInputNullKeySet(KEY_ESCAPE, frame == pauseAt);
+        const float x = HudCounterX(0), y = HUD_COUNTER_Y;
+        // The counter's line starts at its x; the player's icon and the coin's icon lie left of it.
+        const OcrBox counterBox = ScreenBox(x - 0.02f, y + 0.05f, x + 0.35f, y - 0.04f);
+        // The HUD's white letters over their shadow, whatever the level shows behind them.
+        OcrOptions white;
+        white.whiteAbove = 140;
+        if (pauseAt < 0 && collected > 0 && HudCounters.coinPanel >= 1.0f) {
+            counter = ReadBox(counterBox, "counter", white);
+            count = std::to_string(collected);
+            pauseAt = frame + 1;
+        }
+        if (pauseAt < 0 || frame <= pauseAt || !found.empty() || !GamePaused || HudCounters.coinPanel < 1.0f ||
+            HudCounters.targetPanel < 1.0f)
+            return;
+        coins = ReadBox(counterBox, "coins", white);
+        // The pieces' line starts at the middle, its icon left of it; the percent is centred under it, over
+        // the inner ends of the players' hearts.
+        pieces = ReadBox(ScreenBox(-0.02f, HUD_PIECES_Y + 0.045f, 0.5f, HUD_PIECES_Y - 0.04f), "pieces", white);
+        target = ReadBox(ScreenBox(-0.3f, HUD_TARGET_Y + 0.035f, 0.3f, HUD_TARGET_Y - 0.04f), "target", white);
+        const AreaInfo* area = AreaInfoGet(CurrentArea);
+        found = std::to_string(HudFoundPieces()) + "/" + std::to_string(area ? area->pieceCount : 0);
+        percent = std::to_string(HudTargetPercent(HudCounters.coinTotal, HudCoinTarget(), HudTargetReached())) + "%";
+        ZeD3DCoreRequestClose();
+    };
+    RunStoryLevel(900);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(count.empty()) << "no coin was counted";
+    EXPECT_TRUE(Says(counter, "Coins " + count));
+    ASSERT_FALSE(found.empty()) << "the pause showed no counters";
+    EXPECT_TRUE(Says(coins, "Coins " + count));
+    EXPECT_TRUE(Says(pieces, "Pieces " + found));
+    EXPECT_TRUE(Says(target, "Coin target " + percent));
 }
 
 }  // namespace

@@ -60,8 +60,11 @@ std::vector<uint8_t> TextOnWhite(const std::vector<uint32_t>& pixels, int width,
     std::vector<uint8_t> out(size_t(*outWidth) * *outHeight, 255);
     for (int y = 0; y < boxHeight; ++y)
         for (int x = 0; x < boxWidth; ++x) {
-            const bool isBright = Brightness(pixels[size_t(box.top + y) * width + box.left + x]) > threshold;
-            if (isBright != textIsBright) continue;
+            const uint32_t pixel = pixels[size_t(box.top + y) * width + box.left + x];
+            const bool isText = options.whiteAbove > 0
+                                    ? std::min({pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF}) > uint32_t(options.whiteAbove)
+                                    : (Brightness(pixel) > threshold) == textIsBright;
+            if (!isText) continue;
             for (int sy = 0; sy < scale; ++sy)
                 std::fill_n(&out[size_t(margin + y * scale + sy) * *outWidth + margin + x * scale], scale, 0);
         }

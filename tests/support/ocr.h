@@ -22,6 +22,9 @@ struct OcrOptions {
     // Characters tesseract may not read (null: none), for a box whose text is known to hold none of them:
     // tesseract reads the small font's 6 as "&" unless it may not.
     const char* blacklist = nullptr;
+    // Above 0: the text is the pixels whose every channel is above this level (white text, such as the HUD's
+    // over its shadow, on a backdrop of any brightness), in place of the threshold's class.
+    int whiteAbove = 0;
 };
 
 // Whether the tesseract program is on the path (the set-up installs it).

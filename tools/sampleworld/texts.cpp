@@ -104,9 +104,10 @@ const SampleText kTexts[] = {
     // The chapter entry's choice.
     {713, {"Story", "Histoire", "Geschichte", "Storia", "Historia", "Historie", "Verhaal"}},
     {714, {"Free play", "Jeu libre", "Freies Spiel", "Gioco libero", "Juego libre", "Frit spil", "Vrij spel"}},
-    // The status screen: the captions over its figures, its two choices, and its announcements.
-    {850, {"Coin target", "Objectif de monnaie", "Muenzziel", "Obiettivo monete", "Meta de monedas", "Moentmaal", "Muntendoel"}},
-    {851, {"Pieces found", "Fragments trouves", "Gefundene Teile", "Pezzi trovati", "Piezas halladas", "Fundne dele", "Gevonden stukken"}},
+    // What the status screen's figures and the HUD's counters count (the captions over the figures, the words
+    // before the counters), the status screen's two choices, and its announcements.
+    {850, {"Coin target", "Objectif", "Muenzziel", "Obiettivo", "Meta", "Maal", "Doel"}},
+    {851, {"Pieces", "Fragments", "Teile", "Pezzi", "Piezas", "Dele", "Stukken"}},
     {852, {"Coins", "Monnaie", "Muenzen", "Monete", "Monedas", "Moenter", "Munten"}},
     {853, {"Continue the story", "Continuer l'histoire", "Geschichte fortsetzen", "Continua la storia", "Seguir la historia", "Fortsaet historien", "Verhaal vervolgen"}},
     {854, {"Return to the hub", "Retour au hall", "Zurueck zur Halle", "Torna alla sala", "Volver a la sala", "Tilbage til hallen", "Terug naar de hal"}},

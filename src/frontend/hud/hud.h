@@ -50,6 +50,12 @@ void HudShadowedPrint(const char* text, float x, float y, float scale, int flags
 float HudShadowPixels();
 // The HUD's, the status screen's and the shop's number printer: the digits printed shadowed.
 void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);
+// A HUD counter's line: the word of what it counts (language text word; the figure alone while that text is
+// missing), a blank and the figure, printed shadowed in white at alpha 0 to 128.
+void HudCounterPrint(int word, const char* figure, float x, float y, float scale, int flags, int alpha);
+// The counters' words: the language texts of what the coin target's percent, the pieces and the coins count
+// (the status screen's captions of the same figures).
+enum { HUD_TEXT_COIN_TARGET = 850, HUD_TEXT_PIECES = 851, HUD_TEXT_COINS = 852 };
 // 255 while the game's blink flag is set, else 0 (a colour component that blinks).
 extern uint8_t HudBlinkByte;
 // The countdown number's size factor (a new number sets 1.25; the HUD's step relaxes it to 1 at 1 a
@@ -153,12 +159,17 @@ HudPanelSlot* HudPanelSlots();
 float HudCounterX(int player);
 inline constexpr float HUD_COUNTER_Y = 0.745f;
 float HudCounterScale(float bump);
+// The size of the counters' lines at rest, a full line: at 640 x 480 their digits are ten pixels high (half a
+// line's five, even 0.8 of a line's eight, were hard to read at a glance).
+inline constexpr float HUD_FIGURE_SCALE = 1.0f;
 // Where the level's HUD draws a player's icon (x, on the counters' row) and the row of the player's hearts
 // (centred on the icon's x).
 float HudPlayerIconX(int player);
 inline constexpr float HUD_HEARTS_Y = 0.62f;
 inline constexpr float HUD_PIECES_X = 0.0f;
-inline constexpr float HUD_PIECES_Y = 0.8f;
+inline constexpr float HUD_PIECES_Y = 0.81f;
+// The coin target's line, centred between the pieces' line (and its icon) and the hearts' row.
+inline constexpr float HUD_TARGET_Y = 0.712f;
 inline constexpr int HUD_KIND_PIECE = 234;  // a piece's slot kind and icon
 // A world point through the game camera to a screen point; 0 behind the camera or without one.
 int HudWorldToScreen(const ZeVec3& world, float* x, float* y);

@@ -29,7 +29,6 @@ int32_t HudCountdownFlag;
 namespace {
 
 constexpr float COUNTER_X = 0.6f;  // each player's coin counter, left and right of the centre
-constexpr float COUNTER_SCALE = 0.5f;
 constexpr float COUNTDOWN_BUMP = 1.25f;
 constexpr int HUB_STATE_PAGE = 5;  // the hub state in which the counters stay hidden
 
@@ -65,7 +64,7 @@ float HudCounterX(int player) {
 }
 
 // A bump of 1 prints the plain size.
-float HudCounterScale(float bump) { return COUNTER_SCALE * (1.0f + 0.3f * (bump - 1.0f)); }
+float HudCounterScale(float bump) { return HUD_FIGURE_SCALE * (1.0f + 0.3f * (bump - 1.0f)); }
 
 int HudFoundPieces() { return HudCounters.piecesFound; }
 int HudTargetReached() { return HudCounters.targetReached; }

@@ -50,9 +50,6 @@ constexpr float PLAYER_ROW_Y = 0.745f;
 constexpr float HEARTS_SCALE = 0.5f;
 constexpr float HEARTS_INNER_X = 0.15f;
 constexpr float COUNTER_ICON_SCALE = 0.0015f;
-constexpr float PIECES_Y = 0.8f;
-constexpr float TARGET_Y = 0.68f;
-constexpr float PANEL_SCALE = 0.5f;
 
 // The player prompts: text, y, colour, and whether the blink adds or takes away.
 struct PromptLayout {
@@ -137,38 +134,49 @@ void HudLevelDraw(int) {
                 StatusPortraitDraw(row.counterIconX, PLAYER_ROW_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE,
                                    COUNTER_ICON_SCALE, COUNTER_ICON_SCALE, 0, 0, 0,
                                    GameSpecialSlot(character->control.counterIcon), ZE_SPECIAL2D_PLAIN, c.coinPanel);
-            HudNumberDraw(static_cast<int>(character->control.collected), HudCounterX(p), PLAYER_ROW_Y,
-                          HudCounterScale(character->control.counterBump), row.counterAlign, 255, 255, 255,
-                          Alpha128(c.coinPanel));
+            char figure[16];
+            std::snprintf(figure, sizeof figure, "%d", static_cast<int>(character->control.collected));
+            HudCounterPrint(HUD_TEXT_COINS, figure, HudCounterX(p), PLAYER_ROW_Y, HudCounterScale(character->control.counterBump),
+                            row.counterAlign, Alpha128(c.coinPanel));
         }
     }
     const AreaInfo* area = AreaInfoGet(CurrentArea);
     if (area && area->pieceCount > 0 && CurrentArea != AREA_HUB && c.counterPanel > 0.0f) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%i/%i", c.piecesFound, area->pieceCount);
-        const float scale = PANEL_SCALE * c.pieceBump;
-        HudShadowedPrint(text, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(c.counterPanel));
-        StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%i/%i", c.piecesFound, area->pieceCount);
+        const float scale = HUD_FIGURE_SCALE * c.pieceBump;
+        HudCounterPrint(HUD_TEXT_PIECES, figure, 0.0f, HUD_PIECES_Y, scale, ZE_TEXT_LEFT, Alpha128(c.counterPanel));
+        StatusPortraitDraw(-0.08f, HUD_PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
                            COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(HUD_SLOT_PIECE), ZE_SPECIAL2D_PLAIN,
                            c.counterPanel);
     }
     if (c.targetPanel > 0.0f) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%i%%", HudTargetPercent(c.coinTotal, HudCoinTarget(), c.targetReached));
-        HudShadowedPrint(text, 0.0f, TARGET_Y, PANEL_SCALE, 0, 255, 255, 255, Alpha128(c.targetPanel));
+        char figure[16];
+        std::snprintf(figure, sizeof figure, "%i%%", HudTargetPercent(c.coinTotal, HudCoinTarget(), c.targetReached));
+        HudCounterPrint(HUD_TEXT_COIN_TARGET, figure, 0.0f, HUD_TARGET_Y, HUD_FIGURE_SCALE, 0, Alpha128(c.targetPanel));
     }
+}
+
+void HudCounterPrint(int word, const char* figure, float x, float y, float scale, int flags, int alpha) {
+    const char* label = word > 0 && word < GAME_TEXT_COUNT ? GameTextTable[word] : nullptr;
+    char line[128];
+    if (label && label[0]) std::snprintf(line, sizeof line, "%s %s", label, figure);
+    else std::snprintf(line, sizeof line, "%s", figure);
+    HudShadowedPrint(line, x, y, scale, flags, 255, 255, 255, alpha);
 }
 
 void HudCoinTotalDraw(float alpha) {
     const HudCounterState& c = HudCounters;
     if (alpha <= 0.0f) return;
     const float scale = HudCounterScale(c.hubBump);
-    HudNumberDraw(GameState.coinTotal, 0.0f, PIECES_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, Alpha128(alpha));
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%d", GameState.coinTotal);
+    HudCounterPrint(HUD_TEXT_COINS, figure, 0.0f, HUD_PIECES_Y, scale, ZE_TEXT_LEFT, Alpha128(alpha));
     // The icon of the last coin counted in the hub; the gold coin's before any.
     const int icon = c.hubIcon[0] >= HUD_SLOT_HUB_COIN_GOLD && c.hubIcon[0] <= HUD_SLOT_HUB_COIN_GOLD + 2
                          ? c.hubIcon[0]
                          : HUD_SLOT_HUB_COIN_GOLD;
-    StatusPortraitDraw(-0.08f, PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
+    StatusPortraitDraw(-0.08f, HUD_PIECES_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE, COUNTER_ICON_SCALE,
                        COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(icon), ZE_SPECIAL2D_PLAIN, alpha);
 }
 
@@ -183,6 +191,9 @@ void DrawOverlay() {
     const bool hudLevel = (flags & LEVELF_HUD) != 0;
     if (HudHidden && mode == 0 && hudLevel) return;
 
+    // The editors draw their windows in the frame's 3D pass, under this overlay, from the screen's top left
+    // where the players' rows and counters lie: while they are open the level's HUD steps aside.
+    const bool hudShown = !EditorOpen;
     bool toCamera = false;
     if (StreamLevel != -1) LoadingLineDraw();
     // While a hub page holds the game the pages are what the players look at: no join prompt hides them,
@@ -196,7 +207,7 @@ void DrawOverlay() {
             toCamera = true;
         } else if (menu == PAGE_CHAPTER_ENTRY) {
             toCamera = true;
-        } else if (menu != PAGE_CHARACTER_CHOICE && menu != PAGE_SAVE_OFFER && menu != PAGE_WAITING) {
+        } else if (hudShown && menu != PAGE_CHARACTER_CHOICE && menu != PAGE_SAVE_OFFER && menu != PAGE_WAITING) {
             HudLevelDraw(mode);
             if (CurrentArea == AREA_HUB) HudHubDraw(mode);
         }
@@ -205,7 +216,7 @@ void DrawOverlay() {
         if (FpsDisplay) FpsLineDraw();
         DebrisDrawList(nullptr, 4);
         LevelDrawCall();
-        if (mode == 0) {
+        if (mode == 0 && hudShown) {
             HudMarkerTextsDraw();
             HudMarkerDraw();
             HudPanelSlotsDraw();

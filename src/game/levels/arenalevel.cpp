@@ -389,6 +389,13 @@ void PhaseEnd() {
 
 bool ArenaPlaying() { return WorldInfo && WorldInfo->levelNumber == ARENA_LEVEL; }
 
+// Whether the level's scene has any of the pillar's specials.
+bool PillarPresent(const ArenaPillar& pillar) {
+    for (const ZeSpecial& special : pillar.specials)
+        if (special.scene) return true;
+    return false;
+}
+
 }  // namespace
 
 int ArenaPlacementStep(const ZeVec3* position, int angle, float radius, ArenaPoint* point) {
@@ -517,6 +524,9 @@ int ArenaIconRow(int* ids, int* states) {
     int count = 0;
     if (Arena.phase >= 1 && Arena.phase <= 3) {
         if (Arena.spawned == 0) {
+            // No wave: the character held at the phase's pillar, where the level has that pillar; without it
+            // nobody is held there, and an icon would stand for no one the players can find.
+            if (!PillarPresent(Arena.pillars[Arena.phase - 1])) return 0;
             ids[0] = PILLAR_TYPES[Arena.phase - 1];
             states[0] = 0;
             return 1;

@@ -60,6 +60,7 @@ protected:
         PlayerSlots[0] = PlayerSlots[1] = nullptr;
         HudHidden = FpsDisplay = StreamingDisplay = 0;
         HubPageMarker = 0;
+        EditorOpen = 0;
         HudTest::TearDown();
     }
     void Frame() {
@@ -141,21 +142,23 @@ TEST_F(OverlayTest, TheTargetsPercent) {
 TEST_F(OverlayTest, WhatEachKindOfFrameDraws) {
     struct Case {
         const char* what;
-        int level, menu, prompt, panelHidden, paused;
+        int level, menu, prompt, panelHidden, paused, editors;
         bool menus, levelHud, hubHud;
     };
     const Case cases[] = {
-        {"a story level", 2, -1, 0, 0, 0, false, true, false},
-        {"a story level with a menu", 2, 30, 0, 0, 0, true, true, false},
-        {"a prompt hides the menus and the HUD", 2, 30, 1, 0, 0, false, false, false},
-        {"the Panel switch hides everything", 2, 30, 0, 1, 0, false, false, false},
-        {"the Panel switch while paused", 2, 30, 0, 1, 1, true, true, false},
-        {"the hub", 123, -1, 0, 0, 0, false, true, true},
-        {"the hub's save offer", 123, 12, 0, 0, 0, true, false, false},
-        {"the hub's waiting page", 123, 13, 0, 0, 0, true, false, false},
-        {"the chapter entry", 123, 14, 0, 0, 0, true, false, false},
-        {"the character choice", 123, 15, 0, 0, 0, true, false, false},
-        {"a status level", 126, 30, 0, 0, 0, true, false, false},
+        {"a story level", 2, -1, 0, 0, 0, 0, false, true, false},
+        {"a story level with a menu", 2, 30, 0, 0, 0, 0, true, true, false},
+        {"a prompt hides the menus and the HUD", 2, 30, 1, 0, 0, 0, false, false, false},
+        {"the Panel switch hides everything", 2, 30, 0, 1, 0, 0, false, false, false},
+        {"the Panel switch while paused", 2, 30, 0, 1, 1, 0, true, true, false},
+        {"the editors open over a story level", 2, -1, 0, 0, 0, 1, false, false, false},
+        {"the editors open over the hub", 123, -1, 0, 0, 0, 1, false, false, false},
+        {"the hub", 123, -1, 0, 0, 0, 0, false, true, true},
+        {"the hub's save offer", 123, 12, 0, 0, 0, 0, true, false, false},
+        {"the hub's waiting page", 123, 13, 0, 0, 0, 0, true, false, false},
+        {"the chapter entry", 123, 14, 0, 0, 0, 0, true, false, false},
+        {"the character choice", 123, 15, 0, 0, 0, 0, true, false, false},
+        {"a status level", 126, 30, 0, 0, 0, 0, true, false, false},
     };
     for (const Case& c : cases) {
         Play(c.level);
@@ -166,6 +169,7 @@ TEST_F(OverlayTest, WhatEachKindOfFrameDraws) {
         HubPageMarker = c.menu >= HUB_PAGE_SAVE_OFFER && c.menu <= HUB_PAGE_CHOICE;
         HudHidden = c.panelHidden;
         GamePaused = c.paused;
+        EditorOpen = c.editors;
         Frame();
         EXPECT_EQ(!MenuDraws().empty(), c.menus) << c.what;
         EXPECT_EQ(LevelHudDrawn(), c.levelHud) << c.what;

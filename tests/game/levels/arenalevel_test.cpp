@@ -56,6 +56,11 @@ protected:
         FreePlay = 0;
     }
     void TearDown() override {
+        if (sceneLoaded_) {
+            WorldInfo->scene = nullptr;
+            WorldInfo->rails = nullptr;
+            ZeGScnFreeAll();
+        }
         *GameCamera = savedCamera;
         WorldInfo->ai = nullptr;
         AIBuffer = nullptr;
@@ -74,6 +79,16 @@ protected:
         return var ? var->value : -1.0f;
     }
     void Set(const char* name, float value) { ScriptVarSet(AIBuffer, name, value, nullptr); }
+    // Makes the level's scene one holding the specials (the pillars'); TearDown frees it.
+    void LoadScene(const std::vector<FixtureSpecial>& specials) {
+        FixtureScene scene;
+        scene.objects.resize(1);
+        scene.instances.resize(1);
+        scene.specials = specials;
+        ReportCapture sceneReports;
+        sceneLoaded_ = true;
+        RowsWorldLoad(dir, sceneReports, &top, end, scene, 10.0f);
+    }
     void Start() {
         ArenaLevelInit();
         ArenaLevelModeStart();
@@ -95,6 +110,7 @@ protected:
     static bool InFront(const ZeVec3& p) { return p.x > 0.0f && std::fabs(p.z) < 0.2f * p.x + 1.0f; }
 
     struct GameCamera savedCamera{};
+    bool sceneLoaded_ = false;
 };
 
 TEST_F(ArenaTest, TheSeededRingIsTheSameOnEveryStart) {
@@ -188,6 +204,9 @@ TEST_F(ArenaTest, PhasesRunOneToFiveThenSevenWithTheirWaits) {
 }
 
 TEST_F(ArenaTest, AWaveSpawnsAtItsLocatorsAndTheIconRowFollowsIt) {
+    // The level has the first and the third pillar, not the second.
+    LoadScene({{0, "pillar1_01a", {9.0f, 0.0f, 9.0f}}, {0, "pillar3_01c", {-9.0f, 0.0f, 9.0f}}});
+    ASSERT_FALSE(HasFatalFailure());
     Start();
     RunUntil(1, ARENA_PHASE_RUN);
     EXPECT_EQ(Arena.spawned, 7);
@@ -222,10 +241,14 @@ TEST_F(ArenaTest, AWaveSpawnsAtItsLocatorsAndTheIconRowFollowsIt) {
     EXPECT_EQ(ids[0], 22);
     EXPECT_EQ(states[0], 0);
 
-    // Phase 2 lacks "phase2_2": only the first spawns. Phase 3 has none: the pillar's icon.
+    // Phase 2 lacks "phase2_2": only the first spawns. Once it is gone the level has no second pillar:
+    // nobody is held there, and the row is empty. Phase 3 has none: the pillar's icon.
     Set("PhaseComplete", 1.0f);
     RunUntil(2, ARENA_PHASE_RUN);
     EXPECT_EQ(Arena.spawned, 1);
+    ArenaCreatureRemoved(Arena.entries[0].creature);
+    EXPECT_EQ(Arena.spawned, 0);
+    EXPECT_EQ(ArenaIconRow(ids, states), 0) << "no second pillar: no icon";
     Set("PhaseComplete", 1.0f);
     RunUntil(3, ARENA_PHASE_RUN);
     EXPECT_EQ(Arena.spawned, 0);
@@ -362,12 +385,8 @@ TEST_F(ArenaTest, TargetsAndHeldCharactersFollowTheRules) {
 }
 
 TEST_F(ArenaTest, InFreePlayAPillarsRescueeIsMadeOnceAndHeldAtItsPillar) {
-    FixtureScene scene;
-    scene.objects.resize(1);
-    scene.instances.resize(1);
-    scene.specials = {{0, "pillar1_01a", {9.0f, 0.0f, 9.0f}}};
-    ReportCapture sceneReports;
-    RowsWorldLoad(dir, sceneReports, &top, end, scene, 10.0f);
+    LoadScene({{0, "pillar1_01a", {9.0f, 0.0f, 9.0f}}});
+    ASSERT_FALSE(HasFatalFailure());
     FreePlay = 1;
     Start();
     ASSERT_NE(Arena.pillars[0].specials[0].scene, nullptr);
@@ -386,9 +405,6 @@ TEST_F(ArenaTest, InFreePlayAPillarsRescueeIsMadeOnceAndHeldAtItsPillar) {
     EXPECT_NEAR(held->pos.z, at.z - 0.1f, 1e-4f);
     EXPECT_EQ(uint16_t(held->yaw), 24576);
     FreePlay = 0;
-    WorldInfo->scene = nullptr;
-    WorldInfo->rails = nullptr;
-    ZeGScnFreeAll();
 }
 
 }  // namespace
