@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/scene/zespecial.h"
+#include "frontend/hud/hud.h"
 #include "frontend/status/status.h"
 
 // The sounds the status screen names by role (content of the status levels' sound set).
@@ -17,9 +18,9 @@ extern const StatusSoundNames StatusSounds;
 
 // Language texts of the screen.
 enum {
-    STATUS_TEXT_PERCENT = 850,  // the captions over the figures
-    STATUS_TEXT_PIECES = 851,
-    STATUS_TEXT_COINS = 852,
+    STATUS_TEXT_PERCENT = HUD_TEXT_COIN_TARGET,  // the captions over the figures: the words of the HUD's counters
+    STATUS_TEXT_PIECES = HUD_TEXT_PIECES,
+    STATUS_TEXT_COINS = HUD_TEXT_COINS,
     STATUS_TEXT_SELECT = 726,
     STATUS_TEXT_CONTINUE = 853,  // the choice list's two lines
     STATUS_TEXT_RETURN = 854,
