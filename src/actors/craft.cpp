@@ -67,6 +67,10 @@ int CharacterCraftMotion(const GameObject* object) {
     return routine == CONTROL_84_85 + 1u || routine == CONTROL_RACE_CRAFT + 1u;
 }
 
+int CraftSteersItself(const GameObject* object) {
+    return object && object->type && Player(object) && object->type->controlCallback == CONTROL_RACE_CRAFT + 1u;
+}
+
 void CraftFireStep(GameObject* object, int pressed, int held, float interval) {
     CharacterControl& control = *object->controlPtr;
     if (control.fireTimer > 0.0f) control.fireTimer -= FrameTime;
@@ -91,7 +95,8 @@ void CraftFlyingStep(GameObject* object) {
 
 void CraftMotionStep(GameObject* object, float rate, float k, float factor) {
     const CharacterPad* pad = object->controlPtr->pad;
-    const float stick = pad ? pad->stick : 0.0f;
+    float stick = pad ? pad->stick : 0.0f;
+    if (pad && CraftSteersItself(object)) stick *= std::fmax(0.0f, ZeCos(pad->stickAngle));
     const float speed = k * stick * factor;
     const ZeVec3 want = {ZeSin(object->yaw) * speed, 0.0f, ZeCos(object->yaw) * speed};
     // rate of the difference every 1/60 s, whatever the frame's length.
@@ -101,6 +106,12 @@ void CraftMotionStep(GameObject* object, float rate, float k, float factor) {
 }
 
 float CraftTurningValue(const GameObject* object, float scale) { return object->controlPtr->stickX * scale; }
+
+void CraftTurnStep(GameObject* object, float turning) {
+    const float degrees = turning * CRAFT_TURN_RATE * FrameTime;
+    object->yaw = static_cast<int16_t>(object->yaw + static_cast<int>(degrees * 65536.0f / 360.0f));
+    object->facingNow = object->facingWanted = static_cast<uint16_t>(object->yaw);
+}
 
 void CraftHoverStep(GameObject* object) {
     const float ground = GroundProbe(&object->pos, nullptr, HOVER_PROBE_RANGE, -1);
@@ -175,6 +186,7 @@ void ControlRaceCraft(GameObject* object) {
     ControlFrameBegin(object);
     const float turning = CraftTurningValue(object, RACE_TURNING_SCALE);
     CharacterSteer(object, 0, static_cast<int>(turning), 8.0f, 0);
+    if (CraftSteersItself(object)) CraftTurnStep(object, turning);
     TimedReactionStep(control);
     CraftHoverStep(object);
     CraftRollStep(object, turning);
