@@ -36,6 +36,9 @@ float s_pitch[2] = {1.0f, 1.0f};
 
 bool Player(const GameObject* object) { return (object->stateFlags & GOS_PLAYER) != 0; }
 
+// The control routines of the craft (a type row's handle: the routine's number plus 1).
+bool CraftRoutine(uint32_t handle) { return handle == CONTROL_84_85 + 1u || handle == CONTROL_RACE_CRAFT + 1u; }
+
 // The timed reaction's timer: the action ends when it runs out.
 void TimedReactionStep(CharacterControl& control) {
     if (control.action != ACTION_TIMED) return;
@@ -62,9 +65,12 @@ bool BehindCamera(const ZeVec3& point) {
 
 }  // namespace
 
+int CharacterTypeIsCraft(int type) {
+    return type >= 0 && type < CHARACTER_TYPE_COUNT && CraftRoutine(CharacterTypeTable[type].controlCallback);
+}
+
 int CharacterCraftMotion(const GameObject* object) {
-    const uint32_t routine = object && object->type ? object->type->controlCallback : 0;
-    return routine == CONTROL_84_85 + 1u || routine == CONTROL_RACE_CRAFT + 1u;
+    return object && object->type && CraftRoutine(object->type->controlCallback);
 }
 
 int CraftSteersItself(const GameObject* object) {

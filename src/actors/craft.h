@@ -17,6 +17,8 @@ void ControlRaceCraft(GameObject* object);
 // and 121 also loop their move sound at the level the stick gives.
 void ControlForceCandidate(GameObject* object);
 
+// Whether the character type is a craft: a race craft or a fighter, which only a vehicle level drives.
+int CharacterTypeIsCraft(int type);
 // Whether the type's routine moves it by the craft motion step (the movement step then leaves its
 // velocity to it).
 int CharacterCraftMotion(const GameObject* object);
