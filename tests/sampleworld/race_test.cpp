@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "actors/craft.h"
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
@@ -189,9 +188,10 @@ TEST_F(SampleWorldRace, LeavingARaceForTheHubLeavesTheCraftBehind) {
     };
     ASSERT_EQ(Run(4 * kSecond, "", "c04_race1"), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
-    ASSERT_TRUE(CharacterTypeIsCraft(raceType)) << "the race was driven by type " << raceType;
+    ASSERT_EQ(raceType, COURSE.craftType) << "the race was driven by type " << raceType;
     ASSERT_GE(hubType, 0) << "the hub was not reached";
-    EXPECT_FALSE(CharacterTypeIsCraft(hubType)) << "the hub's player is the race craft, type " << hubType;
+    EXPECT_NE(hubType, COURSE.craftType) << "the hub's player is the race craft";
+    EXPECT_EQ(hubType, 0) << "the hub's player is not the first character the player has";
 }
 
 }  // namespace
