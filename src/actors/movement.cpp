@@ -156,8 +156,7 @@ int MoveCharacter(int, int, GameObject* object) {
     // turns by its own turning step, never toward the stick.
     const bool ownTurn = CraftSteersItself(object);
     bool pausing = false;
-    if (ownTurn) {
-    } else if (control.turnPause > 0.0f) {
+    if (!ownTurn && control.turnPause > 0.0f) {
         pausing = true;
         control.turnPause -= FrameTime;
         if (stick > 0.0f) control.pendingDirection = static_cast<uint16_t>(wanted);
@@ -165,7 +164,7 @@ int MoveCharacter(int, int, GameObject* object) {
             control.turnPause = 0.0f;
             object->facingWanted = control.pendingDirection;
         }
-    } else if (object->model &&
+    } else if (!ownTurn && object->model &&
                APICharacterSlotLength(static_cast<const APICharacterModel*>(object->model), ANIMSLOT_BACKFLIP) > 0.0f &&
                (control.action == -1 || control.action == 1) && stick > 0.0f &&
                ZeFAbs(static_cast<float>(ZeAngleDiff(wanted, object->facingWanted))) >= TURN_PAUSE_ANGLE) {

@@ -75,10 +75,7 @@ float Toward(float value, float target, float step) {
 void StartPlacesTake() {
     for (int p = 0; p < 2; ++p) {
         const GameObject* craft = PlayerSlots[p];
-        RaceStartPlace& place = Race.startPlaces[p];
-        place = RaceStartPlace{};
-        if (!craft) continue;
-        place = RaceStartPlace{1, craft->pos, craft->yaw};
+        Race.startPlaces[p] = craft ? RaceStartPlace{1, craft->pos, craft->yaw} : RaceStartPlace{};
     }
 }
 
