@@ -36,6 +36,9 @@ float s_pitch[2] = {1.0f, 1.0f};
 
 bool Player(const GameObject* object) { return (object->stateFlags & GOS_PLAYER) != 0; }
 
+// The control routines of the craft (a type row's handle: the routine's number plus 1).
+bool CraftRoutine(uint32_t handle) { return handle == CONTROL_84_85 + 1u || handle == CONTROL_RACE_CRAFT + 1u; }
+
 // The timed reaction's timer: the action ends when it runs out.
 void TimedReactionStep(CharacterControl& control) {
     if (control.action != ACTION_TIMED) return;
@@ -62,9 +65,16 @@ bool BehindCamera(const ZeVec3& point) {
 
 }  // namespace
 
+int CharacterTypeIsCraft(int type) {
+    return type >= 0 && type < CHARACTER_TYPE_COUNT && CraftRoutine(CharacterTypeTable[type].controlCallback);
+}
+
 int CharacterCraftMotion(const GameObject* object) {
-    const uint32_t routine = object && object->type ? object->type->controlCallback : 0;
-    return routine == CONTROL_84_85 + 1u || routine == CONTROL_RACE_CRAFT + 1u;
+    return object && object->type && CraftRoutine(object->type->controlCallback);
+}
+
+int CraftSteersItself(const GameObject* object) {
+    return object && object->type && Player(object) && object->type->controlCallback == CONTROL_RACE_CRAFT + 1u;
 }
 
 void CraftFireStep(GameObject* object, int pressed, int held, float interval) {
@@ -91,7 +101,8 @@ void CraftFlyingStep(GameObject* object) {
 
 void CraftMotionStep(GameObject* object, float rate, float k, float factor) {
     const CharacterPad* pad = object->controlPtr->pad;
-    const float stick = pad ? pad->stick : 0.0f;
+    float stick = pad ? pad->stick : 0.0f;
+    if (pad && CraftSteersItself(object)) stick *= std::fmax(0.0f, ZeCos(pad->stickAngle));
     const float speed = k * stick * factor;
     const ZeVec3 want = {ZeSin(object->yaw) * speed, 0.0f, ZeCos(object->yaw) * speed};
     // rate of the difference every 1/60 s, whatever the frame's length.
@@ -101,6 +112,12 @@ void CraftMotionStep(GameObject* object, float rate, float k, float factor) {
 }
 
 float CraftTurningValue(const GameObject* object, float scale) { return object->controlPtr->stickX * scale; }
+
+void CraftTurnStep(GameObject* object, float turning) {
+    const float degrees = turning * CRAFT_TURN_RATE * FrameTime;
+    object->yaw = static_cast<int16_t>(object->yaw + static_cast<int>(degrees * 65536.0f / 360.0f));
+    object->facingNow = object->facingWanted = static_cast<uint16_t>(object->yaw);
+}
 
 void CraftHoverStep(GameObject* object) {
     const float ground = GroundProbe(&object->pos, nullptr, HOVER_PROBE_RANGE, -1);
@@ -175,6 +192,7 @@ void ControlRaceCraft(GameObject* object) {
     ControlFrameBegin(object);
     const float turning = CraftTurningValue(object, RACE_TURNING_SCALE);
     CharacterSteer(object, 0, static_cast<int>(turning), 8.0f, 0);
+    if (CraftSteersItself(object)) CraftTurnStep(object, turning);
     TimedReactionStep(control);
     CraftHoverStep(object);
     CraftRollStep(object, turning);

@@ -17,9 +17,15 @@ void ControlRaceCraft(GameObject* object);
 // and 121 also loop their move sound at the level the stick gives.
 void ControlForceCandidate(GameObject* object);
 
+// Whether the character type is a craft: a race craft or a fighter, which only a vehicle level drives.
+int CharacterTypeIsCraft(int type);
 // Whether the type's routine moves it by the craft motion step (the movement step then leaves its
 // velocity to it).
 int CharacterCraftMotion(const GameObject* object);
+// Whether a player steers the craft from its seat (a player-controlled race craft): the stick's sideways
+// part turns it at a rate (the turning step), its forward part drives it; the movement step leaves its
+// facing alone. A craft the AI drives turns toward its stick as a walker does.
+int CraftSteersItself(const GameObject* object);
 
 // The fire step: ACTION pressed fires at once; held, every interval seconds; each bolt from the next of
 // the two weapon shoot locators.
@@ -28,10 +34,15 @@ void CraftFireStep(GameObject* object, int pressed, int held, float interval);
 // speed.
 void CraftFlyingStep(GameObject* object);
 // The motion step: the horizontal velocity moves toward the facing times k times the stick (in run-speed
-// units) times factor, by rate of the difference every 1/60 s.
+// units; for a craft that steers itself, the stick's forward part, nothing when it points back) times
+// factor, by rate of the difference every 1/60 s.
 void CraftMotionStep(GameObject* object, float rate, float k, float factor);
 // The turning value of the stick: its sideways part times scale.
 float CraftTurningValue(const GameObject* object, float scale);
+// The turning step of a craft that steers itself: its facing turns by the turning value times
+// CRAFT_TURN_RATE degrees a second (right for a positive value).
+constexpr float CRAFT_TURN_RATE = 8.0f;
+void CraftTurnStep(GameObject* object, float turning);
 // The hover step: the craft's feet 0.5 above the ground found below it (within 5.0), not falling.
 void CraftHoverStep(GameObject* object);
 // The roll step: the craft leans by the turning value (in degrees) into the turn.

@@ -177,6 +177,11 @@ void ChapterContinuation(int level);
 // is dropped, so that the chapter's first level with a party takes the chapter's character list, as it
 // does when the chapter is started with -level. Who plays stays (the carried player flags).
 void StoryChapterPartyTake();
+// The players get out of their craft at a level that drives none: when the level is no vehicle level and
+// a type the players carry, or one the last level end collected, is a craft (a race craft, a fighter),
+// the carried party is dropped as StoryChapterPartyTake drops it, so that the level makes its own (the
+// hub: the first character the player has; a chapter: its list).
+void PartyCraftLeave(int level);
 
 // What the game camera reads of a character: its camera state byte (CHARACTER_CAMERA_MODEL_AXES: the
 // camera takes the three axes its model provides) and its lean angle (a 16-bit angle).

@@ -1,15 +1,28 @@
 // The party the hub and free play start with: the characters the players carry in, else the first one
 // the player has; in free play the two players' chosen characters and the chapter's free-play cast. A
-// story chapter in story play starts with its own.
+// story chapter in story play starts with its own. Nobody carries a craft out of a vehicle level.
 #include "actors/creature.h"
+#include "actors/craft.h"
 #include "engine/core/zeflow.h"
 #include "game/config/chartype.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
+#include "game/world/levelinfo.h"
 
 namespace {
 bool TypeValid(int type) { return type >= 0 && type < CHARACTER_TYPE_COUNT; }
+
+constexpr uint32_t VEHICLE_LEVEL_FLAGS =
+    LEVELF_VEHICLE_1 | LEVELF_VEHICLE_2 | LEVELF_VEHICLE_3 | LEVELF_VEHICLE_4 | LEVELF_VEHICLE_5;
+
+// No party is carried: the next level with a party makes its own. A second player who played goes on
+// playing: the flag outlasts the levels without a party between.
+void PartyDrop() {
+    if (PlayerStatusArrays.playerControlled[1] == 1) CarriedPlayerFlags[1] |= 1;
+    for (int32_t& type : CarriedPlayerBytes) type = -1;
+    PlayerStatusClearFrom(0);
+}
 }  // namespace
 
 void HubPartySetup() {
@@ -43,8 +56,16 @@ void FreePlayPartyChoose(int a, int b, int area, int) {
 
 void StoryChapterPartyTake() {
     ZeFlowNote("StoryChapterPartyTake");
-    // A second player who played goes on playing: the flag outlasts the levels without a party between.
-    if (PlayerStatusArrays.playerControlled[1] == 1) CarriedPlayerFlags[1] |= 1;
-    for (int32_t& type : CarriedPlayerBytes) type = -1;
-    PlayerStatusClearFrom(0);
+    PartyDrop();
+}
+
+void PartyCraftLeave(int level) {
+    const LevelInfo* info = LevelInfoGet(level);
+    if (info && (info->flags & VEHICLE_LEVEL_FLAGS)) return;
+    bool craft = false;
+    for (int32_t type : CarriedPlayerBytes) craft |= CharacterTypeIsCraft(type) != 0;
+    for (uint8_t type : PlayerStatusArrays.type) craft |= CharacterTypeIsCraft(type) != 0;
+    if (!craft) return;
+    ZeFlowNote("PartyCraftLeave", level);
+    PartyDrop();
 }

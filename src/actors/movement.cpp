@@ -152,9 +152,11 @@ int MoveCharacter(int, int, GameObject* object) {
     control.wantedDirection = static_cast<uint16_t>(wanted);
     control.moved = 1;
 
-    // The turn pause: a reversal of about 150 degrees holds the turn for 0.2 s.
+    // The turn pause: a reversal of about 150 degrees holds the turn for 0.2 s. A craft its player steers
+    // turns by its own turning step, never toward the stick.
+    const bool ownTurn = CraftSteersItself(object);
     bool pausing = false;
-    if (control.turnPause > 0.0f) {
+    if (!ownTurn && control.turnPause > 0.0f) {
         pausing = true;
         control.turnPause -= FrameTime;
         if (stick > 0.0f) control.pendingDirection = static_cast<uint16_t>(wanted);
@@ -162,7 +164,7 @@ int MoveCharacter(int, int, GameObject* object) {
             control.turnPause = 0.0f;
             object->facingWanted = control.pendingDirection;
         }
-    } else if (object->model &&
+    } else if (!ownTurn && object->model &&
                APICharacterSlotLength(static_cast<const APICharacterModel*>(object->model), ANIMSLOT_BACKFLIP) > 0.0f &&
                (control.action == -1 || control.action == 1) && stick > 0.0f &&
                ZeFAbs(static_cast<float>(ZeAngleDiff(wanted, object->facingWanted))) >= TURN_PAUSE_ANGLE) {
@@ -172,7 +174,7 @@ int MoveCharacter(int, int, GameObject* object) {
     }
 
     // The facing wanted: the stick's direction in plain movement (the actions' targets come with them).
-    if (!FacingKept(control) && !pausing && stick > 0.0f && control.action != 23 &&
+    if (!ownTurn && !FacingKept(control) && !pausing && stick > 0.0f && control.action != 23 &&
         !(control.action == 0 && control.subState != 0 && control.subState != 5)) {
         if (object->moveLock) {
             ZeVec3 away;

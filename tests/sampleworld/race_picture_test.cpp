@@ -6,8 +6,11 @@
 // the course, shows in its gold: nothing else on the course is that colour.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "actors/gameobject.h"
 #include "engine/render/zetext.h"
 #include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
@@ -17,6 +20,8 @@
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
 #include "picture_fixture.h"
+#include "platform/input/input_null.h"
+#include "sampleworld/layout.h"
 
 namespace {
 
@@ -99,6 +104,115 @@ TEST_F(SampleWorldRacePicture, TheCountdownShowsItsThreeInBlueAndTheFinishGateSh
     EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_EQ(looks, 2);
+}
+
+// The window's pixels, read back at once (top row first).
+std::vector<GlWindowPixel> WindowPixels() {
+    std::vector<uint8_t> rgba(size_t(kGlWindowWidth) * kGlWindowHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kGlWindowWidth, kGlWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<GlWindowPixel> pixels(size_t(kGlWindowWidth) * kGlWindowHeight);
+    for (int y = 0; y < kGlWindowHeight; ++y)
+        for (int x = 0; x < kGlWindowWidth; ++x) {
+            const uint8_t* p = &rgba[(size_t(kGlWindowHeight - 1 - y) * kGlWindowWidth + x) * 4];
+            pixels[size_t(y) * kGlWindowWidth + x] = {p[0], p[1], p[2]};
+        }
+    return pixels;
+}
+
+// The void beyond the course shows the sky's warm horizon (about 116, 59, 42: green above blue); the
+// course's checker floor is grey-blue, its kerbs a dark grey and its red posts red alone (112, 24, 24).
+bool Void(GlWindowPixel p) { return p.r > p.b + 30 && p.g > p.b + 8; }
+
+// What a look at the window shows the player: where the gate's gold lies across it, and whether the
+// course lies under the craft, at the bottom of the window's middle (the void does not).
+struct Look {
+    int gold = 0;
+    float goldX = 0.0f;  // the gold's mean column less the window's middle
+    bool onFloor = false;
+};
+Look LookAt(const std::vector<GlWindowPixel>& pixels) {
+    Look look;
+    long sum = 0;
+    for (int y = 0; y < kGlWindowHeight; ++y)
+        for (int x = 0; x < kGlWindowWidth; ++x)
+            if (GateGold(pixels[size_t(y) * kGlWindowWidth + x])) ++look.gold, sum += x;
+    if (look.gold) look.goldX = float(sum) / float(look.gold) - kGlWindowWidth / 2.0f;
+    int empty = 0;
+    for (int y = kGlWindowHeight - 6; y < kGlWindowHeight; ++y)
+        for (int x = kGlWindowWidth / 2 - 20; x < kGlWindowWidth / 2 + 20; ++x)
+            empty += Void(pixels[size_t(y) * kGlWindowWidth + x]);
+    look.onFloor = empty == 0;
+    return look;
+}
+
+// The player holds W from the countdown's end and, a second later, D for a second: that turns the craft
+// well off its line, toward the right kerb. From then on the player looks at the window every few frames
+// and, while the finish gate shows off the middle, taps A or D toward it. The gate stays in sight, the
+// course's floor stays under the craft, the kerb holds the craft on the course, and the craft passes the
+// gate before the lap time runs out: the second race loads.
+TEST_F(SampleWorldRacePicture, HeldWithShortTapsTheCraftKeepsToTheCourseThroughTheFinishGate) {
+    constexpr int kStep = 30;            // frames a second of this run
+    constexpr int kW = 3 * kStep + 3;    // the countdown is over
+    constexpr int kD = kW + kStep;       // a second of D
+    constexpr int kSteer = kD + kStep;   // the player steers by the picture from here
+    constexpr int kLookEvery = 5, kTap = 3, kMiddle = 8;  // frames, frames, pixels
+    constexpr int kFrames = 420;         // the gate is some 9 seconds away
+    enum { KEY_W = 0x11, KEY_A = 0x1E, KEY_D = 0x20 };
+    const RaceCourse& course = COURSE;
+    const float inside = course.halfWidth - course.kerbWidth - course.craftRadius + 0.05f;
+    const float nearEnd = course.startZ + course.kerbWidth + course.craftRadius - 0.05f;
+    int frame = 0, tapKey = 0, tapEnd = 0, taps = 0, looks = 0, gateLost = 0, offFloor = 0, framesOff = 0;
+    bool finished = false, timedOut = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        finished = finished || CurrentLevel == RACE_LEVEL_BOOST;
+        if (CurrentLevel != RACE_LEVEL_COLLAPSE || !WorldInfo || !WorldInfo->race || !PlayerSlots[0]) return;
+        ++frame;
+        timedOut = timedOut || WorldInfo->race->mode.timedOut;
+        const GameObject* craft = PlayerSlots[0];
+        if (std::fabs(craft->pos.x) > inside || craft->pos.z < nearEnd) ++framesOff;
+        if (frame == kW) PlatInputNullKeySet(KEY_W, 1);
+        if (frame == kD) PlatInputNullKeySet(KEY_D, 1);
+        if (frame == kSteer) PlatInputNullKeySet(KEY_D, 0);
+        if (tapKey && frame >= tapEnd) {
+            PlatInputNullKeySet(tapKey, 0);
+            tapKey = 0;
+        }
+        if (frame < kSteer || frame % kLookEvery) return;
+        GlWindowReadBackBuffer();
+        const Look look = LookAt(WindowPixels());
+        ++looks;
+        // Close to the gate its gold fills the top of the window and then passes over it.
+        const bool atTheGate = craft->pos.z > course.finishZ - 5.0f;
+        if (look.gold < 4) {
+            gateLost += !atTheGate;
+            return;
+        }
+        offFloor += !look.onFloor;
+        if (tapKey || std::fabs(look.goldX) < kMiddle) return;
+        tapKey = look.goldX < 0.0f ? KEY_A : KEY_D;
+        PlatInputNullKeySet(tapKey, 1);
+        tapEnd = frame + kTap;
+        ++taps;
+    };
+    ReportCapture capture;
+    GameRunOptions options = WindowRun(kFrames, "c04_race1");
+    options.language = 0;
+    options.step = 1.0f / kStep;
+    // A pads script, even empty, puts the keys on the null input the test presses.
+    const std::string pads = user.Write("pads.txt", "");
+    options.padsFile = pads.c_str();
+    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_GT(looks, 0);
+    EXPECT_GT(taps, 0) << "the player never had to steer";
+    EXPECT_EQ(gateLost, 0) << "the finish gate went out of sight at " << gateLost << " of " << looks << " looks";
+    EXPECT_EQ(offFloor, 0) << "the course's floor was not under the craft at " << offFloor << " looks";
+    EXPECT_EQ(framesOff, 0) << "the craft left the course in " << framesOff << " frames";
+    EXPECT_FALSE(timedOut) << "the lap time ran out";
+    EXPECT_TRUE(finished) << "the craft did not pass the finish gate";
 }
 
 }  // namespace

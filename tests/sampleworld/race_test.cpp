@@ -1,7 +1,8 @@
-// The sample world's third race through the whole program headless, the player's craft left standing at
-// the start: the rival ahead lobs its mines at it, each thrown at 20 units a second; each lands near the
-// craft within 3 s of its throw, and the mine that reaches the craft knocks it out (the race then starts
-// again).
+// The sample world's races through the whole program headless. The third race with the player's craft
+// left standing at the start: the rival ahead lobs its mines at it, each thrown at 20 units a second; each
+// lands near the craft within 3 s of its throw, and the mine that reaches the craft knocks it out (the race
+// then starts again). Every restart of a race puts the craft back on its start line facing down the course,
+// and leaving a race for the hub leaves the craft behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
+#include "frontend/menus/menu.h"
 #include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
+#include "game/world/levelinfo.h"
 #include "game/world/worldinfo.h"
 #include "sample_run.h"
 #include "sampleworld/layout.h"
@@ -106,6 +109,89 @@ TEST_F(SampleWorldRace, TheRivalsMinesLandNearTheCraftWithinThreeSecondsAndKnock
     ASSERT_GE(knockedOut, 0) << "the mines never knocked the craft out";
     EXPECT_TRUE(mineReachedIt) << "knocked out without a mine touching it";
     EXPECT_LE(knockedOut, firstLanding + 2 * kSecond) << "a grown mine reaches the craft it landed by";
+}
+
+// A restart of a race, and how the player's craft was driven away from its start before it: a time-out of
+// the first race after the craft was turned about with D alone and driven back with W into the kerb across
+// the course's near end; a knock-out by the third race's mines after a second of D alone turned it in
+// place.
+struct RestartCase {
+    const char* name;
+    const char* level;
+    const char* pads;  // keys: D is 0x20, W 0x11
+    bool knockOut;
+    bool reachesNearEnd;  // driven back against the kerb across the course's near end
+};
+
+class SampleWorldRaceRestart : public SampleWorldRace, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(SampleWorldRaceRestart, PutsTheCraftOnItsStartLineFacingDownTheCourse) {
+    const RestartCase& c = GetParam();
+    const RaceCourse& course = COURSE;
+    // The craft's centre keeps its radius from the kerbs' inner faces.
+    const float inside = course.halfWidth - course.kerbWidth - course.craftRadius + 0.05f;
+    const float nearEnd = course.startZ + course.kerbWidth + course.craftRadius - 0.05f;
+    int modeStarts = 0, restartLooks = 0, framesOff = 0;
+    bool knockedOut = false, movedAway = false;
+    float farthestBack = 0.0f;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step == "ModeStart") ++modeStarts;
+        if (step != "Frame" || !WorldInfo || !WorldInfo->race) return;
+        const GameObject* craft = PlayerSlots[0];
+        if (!craft) return;
+        knockedOut = knockedOut || craft->lifeState != LIFE_ALIVE;
+        const float turned = std::fabs(float(craft->yaw) * 360.0f / 65536.0f);
+        movedAway = movedAway || ZeVec3DistXZ(&craft->pos, &course.start, nullptr) > 3.0f || turned > 30.0f;
+        farthestBack = std::min(farthestBack, craft->pos.z);
+        if (std::fabs(craft->pos.x) > inside || craft->pos.z < nearEnd) ++framesOff;
+        // The first frame of the restarted race, before the player has moved the craft again.
+        if (modeStarts == 2 && restartLooks++ == 0) {
+            EXPECT_LT(ZeVec3DistXZ(&craft->pos, &course.start, nullptr), 0.1f)
+                << "restarted at " << craft->pos.x << ", " << craft->pos.z;
+            EXPECT_LT(turned, 1.0f) << "restarted facing " << turned << " degrees off the course";
+        }
+    };
+    ASSERT_EQ(Run(24 * kSecond, c.pads, c.level), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_TRUE(movedAway) << "the craft never left its start";
+    EXPECT_EQ(knockedOut, c.knockOut);
+    EXPECT_GE(modeStarts, 2) << "the race never restarted";
+    EXPECT_GT(restartLooks, 0);
+    EXPECT_EQ(framesOff, 0) << "the craft left the course (as far back as z " << farthestBack << ")";
+    if (c.reachesNearEnd) {
+        EXPECT_LT(farthestBack, nearEnd + 0.2f) << "the craft never reached the near end's kerb";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, SampleWorldRaceRestart,
+    ::testing::Values(RestartCase{"TimeOutAfterTurningAbout", "c04_race1",
+                                  "200 key 0x20 down\n370 key 0x20 up\n370 key 0x11 down\n", false, true},
+                      RestartCase{"MineKnockOutAfterTurningInPlace", "c04_race3",
+                                  "20 key 0x20 down\n80 key 0x20 up\n", true, false}),
+    [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+
+// Whatever route leaves a race for the hub (here the level change the pause menu's quit asks for), the
+// player walks there: the race craft stays in the race.
+TEST_F(SampleWorldRace, LeavingARaceForTheHubLeavesTheCraftBehind) {
+    int frame = 0, hubFrames = 0;
+    int raceType = -1, hubType = -1;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        ++frame;
+        const GameObject* player = PlayerSlots[0];
+        if (CurrentLevel == RACE_LEVEL_COLLAPSE && player) {
+            raceType = player->typeNumber;
+            if (frame == kSecond) RequestLevelChange(LEVEL_HUB);
+        }
+        if (CurrentLevel == LEVEL_HUB && player && ++hubFrames == kSecond) hubType = player->typeNumber;
+    };
+    ASSERT_EQ(Run(4 * kSecond, "", "c04_race1"), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_EQ(raceType, COURSE.craftType) << "the race was driven by type " << raceType;
+    ASSERT_GE(hubType, 0) << "the hub was not reached";
+    EXPECT_NE(hubType, COURSE.craftType) << "the hub's player is the race craft";
+    EXPECT_EQ(hubType, 0) << "the hub's player is not the first character the player has";
 }
 
 }  // namespace

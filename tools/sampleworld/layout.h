@@ -167,8 +167,8 @@ struct SampleModelShape {
 inline constexpr SampleModelShape SAMPLE_BODY = {{{-0.4f, 0.0f, -0.25f}, {0.4f, 1.3f, 0.25f}},
                                                  {{-0.25f, 1.3f, -0.25f}, {0.25f, 1.8f, 0.25f}}};
 
-// The race and the dogfight: a straight course along +z under a camera rail, a checker floor between low
-// kerbs with posts along them. The races' players drive hovering craft (the chapter's party); the finish
+// The race and the dogfight: a straight course along +z under a camera rail, a checker floor closed all
+// round by low kerbs with posts along its sides. The races' players drive hovering craft (the chapter's party); the finish
 // gate stands a run of some seconds ahead of the start line.
 struct RaceCourse {
     float startZ = -20.0f, endZ = 460.0f, halfWidth = 12.0f;
@@ -179,8 +179,8 @@ struct RaceCourse {
     // The floor's squares (square units a side) in two shades, so that its speed shows as it passes.
     uint32_t colour = 0xFF8088A0, darkColour = 0xFF505870;
     float square = 4.0f;
-    // The kerbs along both sides, too high to drive over, and on them posts every postStep, red and white in
-    // turn.
+    // The kerbs along both sides and across both ends, too high to drive over, and on the side ones posts
+    // every postStep, red and white in turn.
     float kerbWidth = 0.6f, kerbHeight = 1.2f;
     uint32_t kerbColour = 0xFF404048;
     float postStep = 10.0f, postHeight = 2.0f;

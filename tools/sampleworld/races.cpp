@@ -64,16 +64,21 @@ std::vector<ShapeFace> CourseFloor() {
     return {ShapeFloor(-c.halfWidth, c.startZ, c.halfWidth, c.endZ, 0.0f, 0xFFFFFFFF, (c.endZ - c.startZ) / (2.0f * c.square))};
 }
 
-// A kerb along each side of the floor, too high to drive over.
+// A kerb along each side of the floor and one across each end, too high to drive over: the course is
+// closed all round, so nothing that drives on it leaves it.
 std::vector<ShapeFace> Kerbs() {
     const RaceCourse& c = COURSE;
     std::vector<ShapeFace> faces;
+    auto add = [&](ZeVec3 lo, ZeVec3 hi) {
+        for (const ShapeFace& face : ShapeBox(lo, hi, 0xFFFFFFFF, 1.0f, false)) faces.push_back(face);
+    };
     for (float side : {-1.0f, 1.0f}) {
         const float inner = side * (c.halfWidth - c.kerbWidth), outer = side * c.halfWidth;
-        for (const ShapeFace& face : ShapeBox({std::min(inner, outer), 0.0f, c.startZ},
-                                              {std::max(inner, outer), c.kerbHeight, c.endZ}, 0xFFFFFFFF, 1.0f, false))
-            faces.push_back(face);
+        add({std::min(inner, outer), 0.0f, c.startZ}, {std::max(inner, outer), c.kerbHeight, c.endZ});
     }
+    const float across = c.halfWidth - c.kerbWidth;
+    add({-across, 0.0f, c.startZ}, {across, c.kerbHeight, c.startZ + c.kerbWidth});
+    add({-across, 0.0f, c.endZ - c.kerbWidth}, {across, c.kerbHeight, c.endZ});
     return faces;
 }
 

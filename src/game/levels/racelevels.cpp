@@ -9,6 +9,7 @@
 #include <new>
 
 #include "actors/ai/aisys.h"
+#include "actors/creature.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
 #include "actors/parts/effects.h"
@@ -70,9 +71,35 @@ float Toward(float value, float target, float step) {
     return value - step > target ? value - step : target;
 }
 
-// The mode start shared by the three rows: the time value, the mode state, the progress, the shown number
-// and the race number. The racers still in play leave it quietly.
+// The players' craft where the level start put them: the start line, facing down the course.
+void StartPlacesTake() {
+    for (int p = 0; p < 2; ++p) {
+        const GameObject* craft = PlayerSlots[p];
+        Race.startPlaces[p] = craft ? RaceStartPlace{1, craft->pos, craft->yaw} : RaceStartPlace{};
+    }
+}
+
+// Each player's craft back on its start place, still and level, so that a restarted race starts where
+// the first did, however the last attempt ended (off its line, turned about, knocked out).
+void StartPlacesRestore() {
+    for (int p = 0; p < 2; ++p) {
+        GameObject* craft = PlayerSlots[p];
+        const RaceStartPlace& place = Race.startPlaces[p];
+        if (!craft || !place.valid) continue;
+        craft->pos = craft->lastPos = craft->spawnPos = place.position;
+        craft->vel = {0.0f, 0.0f, 0.0f};
+        craft->yaw = place.yaw;
+        craft->facingNow = craft->facingWanted = uint16_t(place.yaw);
+        craft->roll = 0;
+        GameObjectPlace(craft);
+    }
+}
+
+// The mode start shared by the three rows: the players' craft on their start places, the time value, the
+// mode state, the progress, the shown number and the race number. The racers still in play leave it
+// quietly.
 RaceBlock* ModeStartCommon() {
+    StartPlacesRestore();
     RaceBlock* block = Block();
     Race.shownNumber = -1;
     Race.raceNumber = RaceNumberOf(Level(), Race.stage);
@@ -152,6 +179,7 @@ void RaceLevelLoad(struct WorldInfo* world) {
 // --- The callbacks ---
 
 void RaceInit() {
+    StartPlacesTake();
     Race.missingReported = 0;
     Race.fullReported = 0;
     Race.mineQueueCount = 0;

@@ -104,6 +104,14 @@ enum : uint32_t {
 };
 
 // The race globals.
+// Where the level start put a player's craft: the start line, facing down the course. Every mode start
+// of the race (the first, a time-out's, a knock-out's) puts the craft back there.
+struct RaceStartPlace {
+    int32_t valid;
+    ZeVec3 position;
+    int16_t yaw;
+};
+
 struct RaceGlobals {
     int32_t stage = 1;  // 1 to 3
     int32_t raceNumber = 0;
@@ -127,6 +135,7 @@ struct RaceGlobals {
     uint32_t fullReported = 0;
     int32_t missingReported = 0;  // "Skimdash not working." said this level
     int32_t won = 0;              // the race was won this mode (the music's third event)
+    RaceStartPlace startPlaces[2] = {};  // players 1 and 2, taken at the level start
 };
 extern RaceGlobals Race;
 

@@ -568,6 +568,9 @@ void GameLevelEnd() {
         PartyMode = CurrentLevel == LEVEL_HUB && PreviousLevel != LEVEL_TITLES ? 1 : 2;
     }
 
+    // Whatever led here, the players leave their craft behind at a level that drives none.
+    PartyCraftLeave(CurrentLevel);
+
     // Story play: a story chapter entered from another area (a hub door, the chapter's pages, the last
     // chapter's status screen) plays with its own party, as it does when started with -level.
     if (area && CurrentArea != AREA_HUB && areaChanged && !FreePlay) StoryChapterPartyTake();
