@@ -127,13 +127,14 @@ TEST_F(SampleWorldHudRows, EachPlayingPlayersRowSitsInsideTheWindowAtEverySize) 
 
 // The arena once its first phase runs with the HUD up: the sample world's arena has no pillars and no
 // waves, so the phase's icon row (centred under the players' rows) has nobody to show: the level shows
-// there, not an icon's grey, while player 1's icon shows at its place.
+// there, not the held character's icon, while player 1's icon shows at its place.
 TEST_F(SampleWorldHudRows, TheArenasPhaseRowShowsNoIconForAPillarItLacks) {
+    constexpr int kFirstPillarType = 22;  // the character held at the first phase's pillar
     constexpr int kWidth = 640, kHeight = 480;
     const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(kWidth)); };
     const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(kHeight)); };
     bool looked = false, playerIcon = false;
-    int greyInRow = 0;
+    int iconInRow = 0;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int) {
         if (looked || step != "Frame" || CurrentLevel != ARENA_LEVEL) return;
@@ -141,10 +142,12 @@ TEST_F(SampleWorldHudRows, TheArenasPhaseRowShowsNoIconForAPillarItLacks) {
         looked = true;
         GlWindowReadBackBuffer();
         const std::vector<uint32_t> picture = GlWindowPixels(kWidth, kHeight);
-        playerIcon = IconGrey(picture[size_t(row(HUD_COUNTER_Y)) * kWidth + column(HudPlayerIconX(0))]);
+        playerIcon = ShowsIconOf(picture[size_t(row(HUD_COUNTER_Y)) * kWidth + column(HudPlayerIconX(0))],
+                                 PlayerSlots[0]->typeNumber);
         // The row's one icon would cover its middle: a box a third of the icon's size there.
         for (int y = row(HUD_ICON_ROW_Y + 0.03f); y <= row(HUD_ICON_ROW_Y - 0.03f); ++y)
-            for (int x = column(-0.02f); x <= column(0.02f); ++x) greyInRow += IconGrey(picture[size_t(y) * kWidth + x]);
+            for (int x = column(-0.02f); x <= column(0.02f); ++x)
+                iconInRow += ShowsIconOf(picture[size_t(y) * kWidth + x], kFirstPillarType);
         ZeD3DCoreRequestClose();
     };
     ReportCapture capture;
@@ -157,7 +160,7 @@ TEST_F(SampleWorldHudRows, TheArenasPhaseRowShowsNoIconForAPillarItLacks) {
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     ASSERT_TRUE(looked) << "the arena's first phase did not run with the HUD up";
     EXPECT_TRUE(playerIcon) << "player 1's icon";
-    EXPECT_EQ(greyInRow, 0) << "an icon in the phase's row";
+    EXPECT_EQ(iconInRow, 0) << "an icon in the phase's row";
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ struct Arena {
     float railStep = 8.0f;
     int railPoints = 8;
 };
-inline constexpr Arena ARENA{};
+// "struct": the game's arena state is a global named Arena, which hides this type where both are seen.
+inline constexpr struct Arena ARENA{};
 
 // The opening cut scenes' levels ("c01_intro", "c01_intro2"): a statue on a floor, and a camera 4 up and 10
 // back sliding 12 along x past it in two seconds, looking along +z.
