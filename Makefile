@@ -84,7 +84,8 @@ soak: setup
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
 # archives, the sound device and its mixer thread, the game's music beside the sound thread, the movie player,
-# the render tier's tables shared with a loading thread, the level-load driver's load ahead on the worker,
+# the render tier's tables shared with a loading thread, a texture filled on a loading thread while the device
+# back end reads its lock records, the level-load driver's load ahead on the worker,
 # the streaming of cut-scene parts, and the particle and part files a level reads on the worker while the
 # frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
 TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend_audio \
@@ -92,7 +93,7 @@ TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_rende
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
-	LevelDriver ForceRun LoadAhead \
+	LevelDriver ForceRun LoadAhead NullDeviceThreads \
 	MusicTest CutStreamThreads
 empty :=
 space := $(empty) $(empty)
