@@ -321,6 +321,162 @@ int Encode(const Image& image, D3DFORMAT format, uint8_t* bits, UINT pitch) {
     return 1;
 }
 
+int HasArgb(D3DFORMAT format) {
+    return format == D3DFMT_DXT1 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+namespace {
+
+// A 5- or 6-bit channel of a 565 colour as 8 bits, rounded as the floating-point decode rounds it.
+uint32_t Expand5(uint32_t v) { return (v * 255 + 15) / 31; }
+uint32_t Expand6(uint32_t v) { return (v * 255 + 31) / 63; }
+uint32_t Argb565(uint32_t c) {
+    return 0xFF000000u | Expand5(c >> 11) << 16 | Expand6((c >> 5) & 0x3F) << 8 | Expand5(c & 0x1F);
+}
+uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+// The channels' weighted sum (wa * a + wb * b) / divisor, rounded, of two opaque colours.
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb, uint32_t divisor) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((wa * Channel(a, shift) + wb * Channel(b, shift) + divisor / 2) / divisor) << shift;
+    return out;
+}
+
+void DecodeDxt1Block(const uint8_t* block, uint32_t out[16]) {
+    const uint32_t c0 = PlatReadLe16(block), c1 = PlatReadLe16(block + 2);
+    uint32_t palette[4] = {Argb565(c0), Argb565(c1), 0, 0};
+    if (c0 > c1) {
+        palette[2] = Mix(palette[0], palette[1], 2, 1, 3);
+        palette[3] = Mix(palette[0], palette[1], 1, 2, 3);
+    } else {
+        palette[2] = Mix(palette[0], palette[1], 1, 1, 2);
+    }
+    const uint32_t indices = PlatReadLe32(block + 4);
+    for (int i = 0; i < 16; ++i) out[i] = palette[(indices >> (2 * i)) & 3];
+}
+
+// A channel of 8 bits quantised to 5 or 6, rounded to nearest.
+uint32_t Quantise(uint32_t v, uint32_t top) { return (v * top + 127) / 255; }
+
+// The integer counterpart of EncodeBlock for DXT1: the end colours the corners of the opaque pixels'
+// colour box, each pixel the nearest of the block's colours (compared at three or two times their size,
+// so that the colours between the ends are whole numbers).
+void EncodeDxt1Block(const uint32_t in[16], uint8_t* block) {
+    uint32_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    bool transparent = false;
+    for (int i = 0; i < 16; ++i) {
+        if ((in[i] >> 24) < 128) {
+            transparent = true;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = Channel(in[i], 16 - 8 * c);
+            lo[c] = v < lo[c] ? v : lo[c];
+            hi[c] = v > hi[c] ? v : hi[c];
+        }
+    }
+    uint32_t c0 = Quantise(hi[0], 31) << 11 | Quantise(hi[1], 63) << 5 | Quantise(hi[2], 31);
+    uint32_t c1 = Quantise(lo[0], 31) << 11 | Quantise(lo[1], 63) << 5 | Quantise(lo[2], 31);
+    if (transparent ? c0 > c1 : c0 < c1) {
+        const uint32_t t = c0;
+        c0 = c1;
+        c1 = t;
+    }
+    const bool four = c0 > c1;
+    const int scale = four ? 3 : 2, usable = four ? 4 : 3;
+    const uint32_t p0 = Argb565(c0), p1 = Argb565(c1);
+    int palette[4][3];
+    for (int c = 0; c < 3; ++c) {
+        const int a = int(Channel(p0, 16 - 8 * c)), b = int(Channel(p1, 16 - 8 * c));
+        palette[0][c] = scale * a;
+        palette[1][c] = scale * b;
+        palette[2][c] = four ? 2 * a + b : a + b;
+        palette[3][c] = four ? a + 2 * b : 0;
+    }
+    uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i) {
+        uint32_t best = 3;
+        if (!transparent || (in[i] >> 24) >= 128) {
+            const int r = scale * int(Channel(in[i], 16)), g = scale * int(Channel(in[i], 8)),
+                      b = scale * int(Channel(in[i], 0));
+            int bestDistance = 0x7FFFFFFF;
+            for (int k = 0; k < usable; ++k) {
+                const int dr = r - palette[k][0], dg = g - palette[k][1], db = b - palette[k][2];
+                const int d = dr * dr + dg * dg + db * db;
+                if (d < bestDistance) bestDistance = d, best = uint32_t(k);
+            }
+        }
+        indices |= best << (2 * i);
+    }
+    PlatWriteLe16(block, uint16_t(c0));
+    PlatWriteLe16(block + 2, uint16_t(c1));
+    PlatWriteLe32(block + 4, indices);
+}
+
+}  // namespace
+
+void DecodeArgb(const uint8_t* bits, UINT pitch, D3DFORMAT format, UINT width, UINT height, uint32_t* out) {
+    if (format == D3DFMT_DXT1) {
+        for (UINT by = 0; by < (height + 3) / 4; ++by)
+            for (UINT bx = 0; bx < (width + 3) / 4; ++bx) {
+                uint32_t texels[16];
+                DecodeDxt1Block(bits + (size_t)by * pitch + (size_t)bx * 8, texels);
+                for (UINT y = by * 4; y < by * 4 + 4 && y < height; ++y)
+                    for (UINT x = bx * 4; x < bx * 4 + 4 && x < width; ++x)
+                        out[(size_t)y * width + x] = texels[(y - by * 4) * 4 + (x - bx * 4)];
+            }
+        return;
+    }
+    const uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    for (UINT y = 0; y < height; ++y) {
+        const uint8_t* row = bits + (size_t)y * pitch;
+        uint32_t* to = out + (size_t)y * width;
+        for (UINT x = 0; x < width; ++x) to[x] = PlatReadLe32(row + 4 * (size_t)x) | alpha;
+    }
+}
+
+void EncodeArgb(const uint32_t* pixels, UINT width, UINT height, D3DFORMAT format, uint8_t* bits, UINT pitch) {
+    if (format == D3DFMT_DXT1) {
+        for (UINT by = 0; by < (height + 3) / 4; ++by)
+            for (UINT bx = 0; bx < (width + 3) / 4; ++bx) {
+                // A block past the level's edge repeats its last row and column, as Encode does.
+                uint32_t texels[16];
+                for (int i = 0; i < 16; ++i) {
+                    UINT x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+                    x = x < width ? x : width - 1;
+                    y = y < height ? y : height - 1;
+                    texels[i] = pixels[(size_t)y * width + x];
+                }
+                EncodeDxt1Block(texels, bits + (size_t)by * pitch + (size_t)bx * 8);
+            }
+        return;
+    }
+    const uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    for (UINT y = 0; y < height; ++y) {
+        uint8_t* row = bits + (size_t)y * pitch;
+        const uint32_t* from = pixels + (size_t)y * width;
+        for (UINT x = 0; x < width; ++x) PlatWriteLe32(row + 4 * (size_t)x, from[x] | alpha);
+    }
+}
+
+void HalveArgb(const uint32_t* in, UINT width, UINT height, uint32_t* out) {
+    const UINT w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
+    // Two channels at a time, each in 16 bits: four 8-bit values and the rounding fit.
+    constexpr uint32_t kLanes = 0x00FF00FFu, kHalf = 0x00020002u;
+    for (UINT y = 0; y < h; ++y) {
+        const uint32_t* top = in + (size_t)(2 * y < height ? 2 * y : height - 1) * width;
+        const uint32_t* bottom = in + (size_t)(2 * y + 1 < height ? 2 * y + 1 : height - 1) * width;
+        uint32_t* to = out + (size_t)y * w;
+        for (UINT x = 0; x < w; ++x) {
+            const UINT x0 = 2 * x < width ? 2 * x : width - 1, x1 = 2 * x + 1 < width ? 2 * x + 1 : width - 1;
+            const uint32_t a = top[x0], b = top[x1], c = bottom[x0], d = bottom[x1];
+            const uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + kHalf;
+            const uint32_t odd = (a >> 8 & kLanes) + (b >> 8 & kLanes) + (c >> 8 & kLanes) + (d >> 8 & kLanes) + kHalf;
+            to[x] = (even >> 2 & kLanes) | (odd >> 2 & kLanes) << 8;
+        }
+    }
+}
+
 void Resample(const Image& source, const RECT& rect, UINT width, UINT height, int average, Image* out) {
     out->Allocate(width, height);
     UINT sw = (UINT)(rect.right - rect.left), sh = (UINT)(rect.bottom - rect.top);
