@@ -14,7 +14,11 @@
 #
 # A row whose program is "process" runs a whole program instead (its benchmark column is the program's
 # path under the build, its arguments follow the target) and counts every instruction from start to
-# exit.
+# exit. "@USER@" in its arguments is a new empty folder of its own; its cache folder ($XDG_CACHE_HOME) is
+# one of its own that a first run of the same command, not counted, readies the way any earlier start on
+# the machine leaves it.
+#
+# Every row runs with a cache folder of its own, never the user's.
 #
 # The script fails (exit status 1) when a row does not run, when its benchmark reports an error, or when
 # its figure is over its target; every row runs, and the failures are listed again at the end.
@@ -66,9 +70,13 @@ while read -r program name per target rest; do
     run="$work/$name"
     mkdir -p "$run"
     error=""
+    export XDG_CACHE_HOME="$run/cache"
+    mkdir -p "$XDG_CACHE_HOME"
     if [ "$program" = process ]; then
         user="$run/user"
-        mkdir -p "$user"
+        mkdir -p "$user" "$run/first"
+        # shellcheck disable=SC2086
+        "$build/$name" ${rest//@USER@/$run/first} >/dev/null 2>&1
         # shellcheck disable=SC2086
         valgrind --tool=callgrind --callgrind-out-file="$run/cg" "$build/$name" ${rest//@USER@/$user} \
             >"$run/out" 2>"$run/err"
