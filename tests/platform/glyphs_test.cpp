@@ -230,9 +230,20 @@ TEST_F(GlyphFaces, AChangedFontConfigurationIsNoticedAtTheNextStart) {
 TEST_F(GlyphFaces, AFaceThatDrawsNothingIsReportedByNameAndNotDrawnWith) {
     const std::string arialPath = LastField(Lines(remembered, "face")[0]);
     const std::string whole = TempDir::Read(arialPath);
-    ASSERT_GT(whole.size(), 4096u);
+    // Cut short a little past the start of its glyphs' outlines (the TrueType table "glyf"): the tables
+    // before them are whole, so the file opens.
+    size_t glyphs = 0;
+    auto word = [&](size_t at, int bytes) {
+        size_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | uint8_t(whole[at + size_t(i)]);
+        return value;
+    };
+    const size_t tables = whole.size() > 12 ? word(4, 2) : 0;
+    for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= whole.size(); ++i)
+        if (whole.compare(12 + 16 * i, 4, "glyf") == 0) glyphs = word(12 + 16 * i + 8, 4);
+    if (glyphs == 0 || glyphs + 64 >= whole.size()) GTEST_SKIP() << arialPath << " has no TrueType outlines to cut";
     TempDir fonts;
-    const std::string cut = fonts.Write("cut/Cut.ttf", whole.substr(0, whole.size() * 3 / 10));
+    const std::string cut = fonts.Write("cut/Cut.ttf", whole.substr(0, glyphs + 64));
     {
         // Only the cut file's folder, and a cache folder of the test's.
         const std::string only = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"

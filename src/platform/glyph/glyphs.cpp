@@ -381,8 +381,9 @@ void ForgetMatch(const char* family) {
         if (strcmp(gMatches[i].family, family) == 0) gMatches[i] = gMatches[--gMatchCount];
 }
 
-// Whether a face draws: every printable character it maps has a glyph that loads (its outline, unscaled),
-// and it maps one at least. A file cut short or damaged opens, but its glyphs cannot be read.
+// Whether a face draws: every printable character it maps (from "!" to "~", each of which has ink) has
+// an outline that loads (unscaled) with a contour at least, and it maps one at least. A file cut short or
+// damaged opens, but its glyphs cannot be read, or read as empty where their outlines lie past its end.
 bool FaceDraws(FT_Face face) {
     if (!FT_IS_SCALABLE(face)) return true;  // bitmap strikes: read whole when the face opened
     int mapped = 0;
@@ -391,6 +392,7 @@ bool FaceDraws(FT_Face face) {
         if (glyph == 0) continue;
         ++mapped;
         if (fonts.FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours <= 0) return false;
     }
     return mapped > 0;
 }
