@@ -271,12 +271,15 @@ TEST_F(NullDeviceThreads, ARectangleLockIsRecordedBeforeItsVersionIsPublished) {
         while ((seen = child->version.load()) == before) std::this_thread::yield();
         const platd3d::Child::RectChange change = child->rectChange;
         filler.join();
-        ASSERT_EQ(change.to, seen) << "round " << round;
-        ASSERT_EQ(change.from, before) << "round " << round;
-        ASSERT_EQ(change.rect.left, rect.left) << "round " << round;
-        ASSERT_EQ(change.rect.top, rect.top) << "round " << round;
-        ASSERT_EQ(change.rect.right, rect.right) << "round " << round;
-        ASSERT_EQ(change.rect.bottom, rect.bottom) << "round " << round;
+        const bool whole = change.to == seen && change.from == before && change.rect.left == rect.left &&
+                           change.rect.top == rect.top && change.rect.right == rect.right &&
+                           change.rect.bottom == rect.bottom;
+        if (!whole) {
+            ADD_FAILURE() << "round " << round << ": version " << seen << " published with the record of " << change.from
+                          << " to " << change.to << ", (" << change.rect.left << "," << change.rect.top << ")-("
+                          << change.rect.right << "," << change.rect.bottom << ")";
+            break;
+        }
     }
     texture->Release();
 }
