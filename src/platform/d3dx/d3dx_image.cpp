@@ -242,6 +242,13 @@ HRESULT Parse(const void* data, UINT size, Parsed* out) {
     return D3DXERR_INVALIDDATA;
 }
 
+// The A8R8G8B8 words of an A8R8G8B8 level and their rows' stride in words; null for any other format.
+uint32_t* ArgbWords(const MemSurface* s, uint8_t* pixels, size_t* stride) {
+    if (s->desc.Format != D3DFMT_A8R8G8B8 || s->pitch % 4 != 0) return nullptr;
+    *stride = s->pitch / 4;
+    return reinterpret_cast<uint32_t*>(pixels);
+}
+
 // Fills a surface from an image level: a straight row copy when size and format match, through 8-bit
 // pixels between two formats that have them, else through the floating-point image.
 HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT format, UINT width, UINT height,
@@ -256,9 +263,14 @@ HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT fo
     }
     if (width == s->desc.Width && height == s->desc.Height && platd3dx::HasArgb(format) &&
         platd3dx::HasArgb(s->desc.Format)) {
+        size_t stride = 0;
+        if (uint32_t* words = ArgbWords(s, pixels, &stride)) {
+            platd3dx::DecodeArgb(data, pitch, format, width, height, words, stride);
+            return D3D_OK;
+        }
         std::vector<uint32_t> argb((size_t)width * height);
-        platd3dx::DecodeArgb(data, pitch, format, width, height, argb.data());
-        platd3dx::EncodeArgb(argb.data(), width, height, s->desc.Format, pixels, s->pitch);
+        platd3dx::DecodeArgb(data, pitch, format, width, height, argb.data(), width);
+        platd3dx::EncodeArgb(argb.data(), width, width, height, s->desc.Format, pixels, s->pitch);
         return D3D_OK;
     }
     Image decoded, scaled;
@@ -276,34 +288,52 @@ HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT fo
     return D3D_OK;
 }
 
-// The 8-bit pixels of the level made last, which the next level is made from.
+// The 8-bit pixels of the level made last, which the next level is made from: the level's own words
+// where it is an A8R8G8B8 level, else a copy.
 struct MadeLevel {
     const MemSurface* surface = nullptr;
-    std::vector<uint32_t> pixels;
+    const uint32_t* pixels = nullptr;
+    size_t stride = 0;
+    std::vector<uint32_t> copy;
 };
 
 // One side of a level the half of the level above's (a side of 1 stays 1).
 bool Halves(UINT above, UINT side) { return above == 1 ? side == 1 : above % 2 == 0 && side == above / 2; }
 
 // Makes a mip level from the level above it, averaging each 2 x 2 of its pixels. Between formats with 8-bit
-// pixels the level above's pixels are read once and each level is made from the pixels of the level made
-// before it (not from that level as encoded again); other formats and sizes go through the floating-point
-// image of the level above.
+// pixels the level above is read once and each level is made from the pixels of the level made before it
+// (not from that level as encoded again); other formats and sizes go through the floating-point image of
+// the level above.
 HRESULT MakeLevel(MemSurface* above, MemSurface* s, MadeLevel* made) {
-    const uint8_t* abovePixels = above->Pixels();
+    uint8_t* abovePixels = above->Pixels();
     const UINT aw = above->desc.Width, ah = above->desc.Height, w = s->desc.Width, h = s->desc.Height;
     if (platd3dx::HasArgb(above->desc.Format) && platd3dx::HasArgb(s->desc.Format) && Halves(aw, w) &&
         Halves(ah, h)) {
-        uint8_t* pixels = abovePixels ? s->Pixels() : nullptr;
+        uint8_t* pixels = abovePixels ? s->PixelsToOverwrite() : nullptr;
         if (!pixels) return E_OUTOFMEMORY;
         if (made->surface != above) {
-            made->pixels.resize((size_t)aw * ah);
-            platd3dx::DecodeArgb(abovePixels, above->pitch, above->desc.Format, aw, ah, made->pixels.data());
+            made->pixels = ArgbWords(above, abovePixels, &made->stride);
+            if (!made->pixels) {
+                std::vector<uint32_t> read((size_t)aw * ah);
+                platd3dx::DecodeArgb(abovePixels, above->pitch, above->desc.Format, aw, ah, read.data(), aw);
+                made->copy.swap(read);
+                made->pixels = made->copy.data();
+                made->stride = aw;
+            }
         }
-        std::vector<uint32_t> half((size_t)w * h);
-        platd3dx::HalveArgb(made->pixels.data(), aw, ah, half.data());
-        platd3dx::EncodeArgb(half.data(), w, h, s->desc.Format, pixels, s->pitch);
-        made->pixels.swap(half);
+        size_t stride = 0;
+        if (uint32_t* words = ArgbWords(s, pixels, &stride)) {
+            platd3dx::HalveArgb(made->pixels, made->stride, aw, ah, words, stride);
+            made->pixels = words;
+            made->stride = stride;
+        } else {
+            std::vector<uint32_t> half((size_t)w * h);
+            platd3dx::HalveArgb(made->pixels, made->stride, aw, ah, half.data(), w);
+            platd3dx::EncodeArgb(half.data(), w, w, h, s->desc.Format, pixels, s->pitch);
+            made->copy.swap(half);
+            made->pixels = made->copy.data();
+            made->stride = w;
+        }
         made->surface = s;
         return D3D_OK;
     }

@@ -33,13 +33,16 @@ void Resample(const Image& source, const RECT& rect, UINT width, UINT height, in
 // mip levels are made on them by integer arithmetic, a few tens of instructions a pixel, where the
 // floating-point image costs ten times that. 1 when the format has them.
 int HasArgb(D3DFORMAT format);
-// Reads a whole level into width x height pixels.
-void DecodeArgb(const uint8_t* bits, UINT pitch, D3DFORMAT format, UINT width, UINT height, uint32_t* out);
-// Writes a whole level from width x height pixels (DXT1: each block's colours end to end over its colour
-// box, each pixel the nearest of them; pixels with alpha under 128 transparent).
-void EncodeArgb(const uint32_t* pixels, UINT width, UINT height, D3DFORMAT format, uint8_t* bits, UINT pitch);
+// Reads a whole level into width x height pixels, rows outStride pixels apart.
+void DecodeArgb(const uint8_t* bits, UINT pitch, D3DFORMAT format, UINT width, UINT height, uint32_t* out,
+                size_t outStride);
+// Writes a whole level from width x height pixels, rows stride pixels apart (DXT1: each block's colours end
+// to end over its colour box, each pixel the nearest of them; pixels with alpha under 128 transparent).
+void EncodeArgb(const uint32_t* pixels, size_t stride, UINT width, UINT height, D3DFORMAT format, uint8_t* bits,
+                UINT pitch);
 // The next mip level of width x height pixels: each pixel the rounded average of the 2 x 2 it covers (of
-// the 2 x 1 or 1 x 2 where a side is 1). out holds max(1, width / 2) x max(1, height / 2) pixels.
-void HalveArgb(const uint32_t* in, UINT width, UINT height, uint32_t* out);
+// the 2 x 1 or 1 x 2 where a side is 1). out gets max(1, width / 2) x max(1, height / 2) pixels. Rows are
+// inStride and outStride pixels apart.
+void HalveArgb(const uint32_t* in, size_t inStride, UINT width, UINT height, uint32_t* out, size_t outStride);
 
 }  // namespace platd3dx
