@@ -85,15 +85,15 @@ soak: setup
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
 # archives, the sound device and its mixer thread, the game's music beside the sound thread, the movie player,
 # the render tier's tables shared with a loading thread, a texture filled on a loading thread while the device
-# back end reads its lock records, the level-load driver's load ahead on the worker,
-# the streaming of cut-scene parts, and the particle and part files a level reads on the worker while the
-# frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
+# back end reads its lock records, the text font's search on the glyph source's thread, the level-load
+# driver's load ahead on the worker, the streaming of cut-scene parts, and the particle and part files a
+# level reads on the worker while the frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
 TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend_audio \
 	test_game_cutscene test_actors_parts test_actors_debris test_editors_parts
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
-	LevelDriver ForceRun LoadAhead NullDeviceThreads \
+	LevelDriver ForceRun LoadAhead NullDeviceThreads GlyphFaces \
 	MusicTest CutStreamThreads
 empty :=
 space := $(empty) $(empty)

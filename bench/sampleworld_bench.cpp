@@ -72,9 +72,10 @@ void RememberTextFontFile(const std::string& cacheFolder) {
     if (child > 0) waitpid(child, &status, 0);
 }
 
-// The folders a run starts with: the user folder and the cache folder an earlier start left (its saves
-// none, the text font's file remembered), or new empty ones, as at a player's first start on the machine.
-enum class Folders { kUsed, kFresh };
+// The folders a run starts with: the user folder and the cache folder as an earlier start left them (no
+// saves, the text font's file remembered in the cache folder); a new user folder beside that cache folder
+// (a new player, or -user naming a new folder); or both new, as at a player's first start on the machine.
+enum class Folders { kUsed, kFreshUser, kFirstStart };
 
 // The sample world written once, the walk script beside it, and the user and cache folders as an earlier
 // start left them.
@@ -94,17 +95,17 @@ struct SampleWorld {
             Folders folders = Folders::kUsed) {
         ZeFlowHooksSet([](const char* step, int value, void* user) { (*static_cast<OnNote*>(user))(step, value); },
                        nullptr, &onNote);
-        // A fresh start finds nothing of an earlier one, in the folders nor in this process.
-        const bool fresh = folders == Folders::kFresh;
-        std::unique_ptr<TempDir> freshUser(fresh ? new TempDir : nullptr), freshCache(fresh ? new TempDir : nullptr);
-        PlatCacheRootSet((fresh ? *freshCache : cache).Path().c_str());
+        // Each run finds nothing of an earlier run in this process; a new folder nothing of an earlier start.
+        const bool newUser = folders != Folders::kUsed, newCache = folders == Folders::kFirstStart;
+        std::unique_ptr<TempDir> freshUser(newUser ? new TempDir : nullptr), freshCache(newCache ? new TempDir : nullptr);
+        PlatCacheRootSet((newCache ? *freshCache : cache).Path().c_str());
         PlatGlyphForgetFaceFiles();
         GameRunOptions options;
         options.frames = frames;
         options.step = 1.0f / 60.0f;
         options.currentLevel = level;
         options.dataFolder = data.Path().c_str();
-        options.userFolder = (fresh ? *freshUser : user).Path().c_str();
+        options.userFolder = (newUser ? *freshUser : user).Path().c_str();
         options.padsFile = walk ? pads.c_str() : nullptr;
         options.language = language;
         const int result = RunGameHeadless(options);
@@ -310,13 +311,14 @@ BENCHMARK(BM_HubFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 // pass and mode start, and the first frame of the titles, its menu's text among it (the text font's face
 // found and opened, its glyphs rasterised and uploaded). The shut-down after it is not timed.
 //
-// The user and cache folders are an earlier start's (the text font's file remembered in the cache folder),
-// or new and empty, as at a player's first start on the machine ("Fresh"): the text font's file is then
-// found through the system's font configuration (about 25 M instructions), on the glyph source's own thread
-// while the start-up screens play, and remembered. The language is given (-lang 0), so that the language
-// list does not wait for a choice. One iteration, so that under callgrind the process starts the game once,
-// as the program does: its figure is the program's start less its own loading by the system (about 2 M
-// instructions), every thread's instructions counted.
+// The user and cache folders are an earlier start's (the text font's file remembered in the cache folder);
+// or the user folder is new ("FreshUser"); or both are, as at a player's first start on the machine
+// ("FirstStart"): the text font's file is then found through the system's font configuration (about 31 M
+// instructions, 28 M of them the configuration's load), on the glyph source's own thread while the start-up
+// screens play, and remembered. The language is given (-lang 0), so that the language list does not wait
+// for a choice. One iteration, so that under callgrind the process starts the game once, as the program
+// does: its figure is the program's start less its own loading by the system (about 2 M instructions),
+// every thread's instructions counted.
 void StartToFirstTitleFrame(benchmark::State& state, Folders folders) {
     SampleWorld& world = TheWorld();
     if (!world.written) {
@@ -348,18 +350,22 @@ void StartToFirstTitleFrame(benchmark::State& state, Folders folders) {
     state.counters["goal_ms"] = 100;
 }
 void BM_StartToFirstTitleFrame(benchmark::State& state) { StartToFirstTitleFrame(state, Folders::kUsed); }
-void BM_StartToFirstTitleFrameFresh(benchmark::State& state) { StartToFirstTitleFrame(state, Folders::kFresh); }
+void BM_StartToFirstTitleFrameFreshUser(benchmark::State& state) { StartToFirstTitleFrame(state, Folders::kFreshUser); }
+void BM_StartToFirstTitleFrameFirstStart(benchmark::State& state) {
+    StartToFirstTitleFrame(state, Folders::kFirstStart);
+}
 BENCHMARK(BM_StartToFirstTitleFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_StartToFirstTitleFrameFresh)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StartToFirstTitleFrameFreshUser)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StartToFirstTitleFrameFirstStart)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The dearest frame of a long run of a level: the level's first 1,200 frames, each timed on its own from
 // its "Frame" note to the next one (or to its mode's end; the passes that load the level and start its
 // modes are not frames). One iteration is the whole run; the figure is the dearest frame's wall time, and
 // `make bench-instr` takes the dearest frame's instructions (its row's items "dearest"): a frame that
 // rasterises text or a burst of work once in a while shows here where an average would hide it. The
-// "Fresh" runs start on new user and cache folders, as a player's first start on the machine with -level
-// does: the text font's search runs beside the start and the level's load, which waits for it, so that
-// no frame does.
+// "FirstStart" runs start on new user and cache folders, as a player's first start on the machine with
+// -level does: the text font's search runs beside the start and the level's load, which waits for it, so
+// that no frame does.
 constexpr int kDearestRunFrames = 1200;
 
 void DearestFrame(benchmark::State& state, int level, bool walk, Folders folders = Folders::kUsed) {
@@ -425,18 +431,18 @@ BENCHMARK(BM_DearestFrameStory)->Iterations(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_DearestFrameArena)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DearestFrameRace3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DearestFrameDogfight)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-void BM_DearestFrameTitlesFresh(benchmark::State& state) { DearestFrame(state, kTitles, false, Folders::kFresh); }
-void BM_DearestFrameHubFresh(benchmark::State& state) { DearestFrame(state, kHub, false, Folders::kFresh); }
-void BM_DearestFrameStoryFresh(benchmark::State& state) { DearestFrame(state, kStoryLevel, true, Folders::kFresh); }
-void BM_DearestFrameArenaFresh(benchmark::State& state) { DearestFrame(state, kArena, true, Folders::kFresh); }
-void BM_DearestFrameRace3Fresh(benchmark::State& state) { DearestFrame(state, kRaceMines, false, Folders::kFresh); }
-void BM_DearestFrameDogfightFresh(benchmark::State& state) { DearestFrame(state, kDogfight, false, Folders::kFresh); }
-BENCHMARK(BM_DearestFrameTitlesFresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DearestFrameHubFresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DearestFrameStoryFresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DearestFrameArenaFresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DearestFrameRace3Fresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DearestFrameDogfightFresh)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_DearestFrameTitlesFirstStart(benchmark::State& state) { DearestFrame(state, kTitles, false, Folders::kFirstStart); }
+void BM_DearestFrameHubFirstStart(benchmark::State& state) { DearestFrame(state, kHub, false, Folders::kFirstStart); }
+void BM_DearestFrameStoryFirstStart(benchmark::State& state) { DearestFrame(state, kStoryLevel, true, Folders::kFirstStart); }
+void BM_DearestFrameArenaFirstStart(benchmark::State& state) { DearestFrame(state, kArena, true, Folders::kFirstStart); }
+void BM_DearestFrameRace3FirstStart(benchmark::State& state) { DearestFrame(state, kRaceMines, false, Folders::kFirstStart); }
+void BM_DearestFrameDogfightFirstStart(benchmark::State& state) { DearestFrame(state, kDogfight, false, Folders::kFirstStart); }
+BENCHMARK(BM_DearestFrameTitlesFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameHubFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameStoryFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameArenaFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameRace3FirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameDogfightFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

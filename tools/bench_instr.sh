@@ -6,7 +6,11 @@
 # many items one iteration handles (a number, or the name of a counter the benchmark reports, such as
 # its file's bytes), and the target in instructions per item ("-" for none). The benchmark runs under
 # callgrind; only its timed work is counted (set-up before the loop and anything between PauseTiming
-# and ResumeTiming are left out), over the iterations of its final measured run.
+# and ResumeTiming are left out), over the iterations of its final measured run. Every thread's
+# instructions count while the timing runs: callgrind's zeroing at a stretch's start clears only the
+# thread that starts it, so each untimed stretch ends in a dump of its own (at StartKeepRunning and
+# ResumeTiming), which clears them all and is left out. A thread that worked while the timing was
+# paused (a search the level's load waited for) does not land in the next timed stretch.
 #
 # A row whose items are "dearest" takes the dearest of the benchmark's timed stretches instead of their
 # sum: a benchmark that times each frame of a long run on its own (ResumeTiming at the frame's start,
@@ -41,13 +45,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The costs of the timed stretches of the final run, one a line: the dumps after the last-but-one end of
-# a run up to the last one, each PauseTiming closing a stretch. Nothing when no run ended.
+# a run up to the last one, each PauseTiming closing a stretch (the dumps that close an untimed stretch,
+# at StartKeepRunning and ResumeTiming, are left out). Nothing when no run ended.
 final_run_stretches() {
     local dir=$1 file trigger n stretches="" last_run=""
     for ((n = 1; ; ++n)); do
         file="$dir/cg.$n"
         [ -f "$file" ] || break
         trigger=$(sed -n 's/^desc: Trigger: //p' "$file")
+        [[ $trigger == *StartKeepRunning* || $trigger == *ResumeTiming* ]] && continue
         stretches+="$(sed -n 's/^summary: //p' "$file")"$'\n'
         if [[ $trigger == *FinishKeepRunning* ]]; then
             last_run=$stretches
@@ -85,6 +91,7 @@ while read -r program name per target rest; do
     else
         valgrind --tool=callgrind --callgrind-out-file="$run/cg" \
             --zero-before='benchmark::State::StartKeepRunning*' --zero-before='benchmark::State::ResumeTiming*' \
+            --dump-before='benchmark::State::StartKeepRunning*' --dump-before='benchmark::State::ResumeTiming*' \
             --dump-before='benchmark::State::PauseTiming*' --dump-before='benchmark::State::FinishKeepRunning*' \
             "$build/bench/$program" --benchmark_filter="^$name\$" --benchmark_min_time="$min_time" \
             --benchmark_format=json >"$run/out" 2>"$run/err"
