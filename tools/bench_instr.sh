@@ -48,19 +48,21 @@ trap 'rm -rf "$work"' EXIT
 # a run up to the last one, each PauseTiming closing a stretch (the dumps that close an untimed stretch,
 # at StartKeepRunning and ResumeTiming, are left out). Nothing when no run ended.
 final_run_stretches() {
-    local dir=$1 file trigger n stretches="" last_run=""
+    local dir=$1 n
+    local files=()
     for ((n = 1; ; ++n)); do
-        file="$dir/cg.$n"
-        [ -f "$file" ] || break
-        trigger=$(sed -n 's/^desc: Trigger: //p' "$file")
-        [[ $trigger == *StartKeepRunning* || $trigger == *ResumeTiming* ]] && continue
-        stretches+="$(sed -n 's/^summary: //p' "$file")"$'\n'
-        if [[ $trigger == *FinishKeepRunning* ]]; then
-            last_run=$stretches
-            stretches=""
-        fi
+        [ -f "$dir/cg.$n" ] || break
+        files+=("$dir/cg.$n")
     done
-    printf '%s' "$last_run"
+    [ ${#files[@]} -eq 0 ] && return
+    # One pass over the dumps in order: a dump's trigger comes in its header, its summary after it.
+    awk '/^desc: Trigger: / { trigger = $0; next }
+         /^summary: / {
+             if (trigger ~ /StartKeepRunning|ResumeTiming/) next
+             stretches = stretches $2 "\n"
+             if (trigger ~ /FinishKeepRunning/) { last = stretches; stretches = "" }
+         }
+         END { printf "%s", last }' "${files[@]}"
 }
 
 printf '%-44s %16s %12s  %s\n' "benchmark" "instr/item" "target" ""
