@@ -28,7 +28,7 @@ build-test: setup
 	cmake --build build/test -j $(JOBS)
 
 # Every test run is unattended (ZE_UNATTENDED=1): a fatal message goes to the log, never to a box that
-# waits for a click. The test programs run their cases in a shuffled order, so a case that leans on what another left behind
+# waits for a click. The runs keep their caches (the text font's file found) in the build, not the user's. The test programs run their cases in a shuffled order, so a case that leans on what another left behind
 # fails where it is written. The seed is printed; `make test TEST_SEED=N` (or GTEST_SHUFFLE=1
 # GTEST_RANDOM_SEED=N on one test program) replays an order.
 ifeq ($(TEST_SEED),)
@@ -36,7 +36,7 @@ TEST_SEED := $(shell shuf -i 1-99999 -n 1)
 endif
 test: build-test build-fuzz
 	@echo "test order: shuffled with seed $(TEST_SEED) (make test TEST_SEED=$(TEST_SEED) replays it)"
-	cd build/test && ZE_UNATTENDED=1 GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(TEST_SEED) ctest -j $(JOBS) --output-on-failure --timeout 300
+	cd build/test && ZE_UNATTENDED=1 XDG_CACHE_HOME=$(CURDIR)/build/test/cache GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(TEST_SEED) ctest -j $(JOBS) --output-on-failure --timeout 300
 	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
 # libFuzzer targets over the engine core (clang, address and undefined-behaviour sanitizers) in
@@ -84,15 +84,16 @@ soak: setup
 # The tests of the threaded modules under ThreadSanitizer, in their own build (not part of `make test`): the
 # background worker and the allocator it shares, the platform's thread primitives, the file layer and
 # archives, the sound device and its mixer thread, the game's music beside the sound thread, the movie player,
-# the render tier's tables shared with a loading thread, the level-load driver's load ahead on the worker,
-# the streaming of cut-scene parts, and the particle and part files a level reads on the worker while the
-# frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
+# the render tier's tables shared with a loading thread, a texture filled on a loading thread while the device
+# back end reads its lock records, the text font's search on the glyph source's thread, the level-load
+# driver's load ahead on the worker, the streaming of cut-scene parts, and the particle and part files a
+# level reads on the worker while the frame runs the other level's emitters. Only their test programs are built. A report fails its test at once.
 TSAN_PROGRAMS := test_engine_core test_engine_pc test_platform test_engine_render test_game_loop test_frontend_audio \
 	test_game_cutscene test_actors_parts test_actors_debris test_editors_parts
 TSAN_SUITES := WorkerTest SharedRoutines Threads FilesTest ArchiveTest DataStreamTest ReportTest SoundBankTest \
 	SoundTest SoundSdl SoundDeviceTest \
 	Video VideoFfmpeg FmvPlay FmvWindow FmvTokens VideoTiles VideoDisplay VideoOnNullDevice RenderThreads \
-	LevelDriver ForceRun LoadAhead \
+	LevelDriver ForceRun LoadAhead NullDeviceThreads GlyphFaces \
 	MusicTest CutStreamThreads
 empty :=
 space := $(empty) $(empty)

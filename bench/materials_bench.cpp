@@ -2,7 +2,8 @@
 // queued items sorted into buckets and drawn plane by plane (the item draws themselves left out, so only
 // the material passes and their device states are measured; goal under 0.5 ms), the UV animation of a
 // full pool of 1,800 materials (goal under 50 us), texture animation of 1,000 script instances (goal
-// under 100 us), and a 1,024 x 1,024 24-bit bitmap read and turned top row first (goal under 5 ms).
+// under 100 us), a 1,024 x 1,024 24-bit bitmap read and turned top row first (goal under 5 ms), and a
+// 1,024 x 256 DXT1 picture without mip levels loaded as a texture whose levels the loader makes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -143,6 +144,37 @@ void BM_Bitmap1024x1024Read(benchmark::State& state) {
     PlatUserRootSet(nullptr);
 }
 BENCHMARK(BM_Bitmap1024x1024Read)->Unit(benchmark::kMillisecond);
+
+// A DXT1 picture of one level, 1,024 x 256 (a legal screen's words), loaded the way the scene loader takes
+// its pictures (a 32-bit texture, argument 0) and the way a sprite material does (DXT1, argument 1): level 0
+// converted or copied, the other ten levels made by the loader, each averaging the level above. Per pixel
+// of the picture.
+void BM_Dxt1PictureMipLevelsMade(benchmark::State& state) {
+    NullRender render;
+    constexpr int kWidth = 1024, kHeight = 256;
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // Light strokes on a dark ground, the ground's colour drifting across.
+            const bool stroke = ((x / 3) * 7 + (y / 5) * 13) % 11 < 3;
+            pixels[size_t(y) * kWidth + x] =
+                stroke ? 0xFFF0F0F0u : 0xFF000000u | uint32_t(x / 8) << 16 | uint32_t(y / 4) << 8 | 0x30u;
+        }
+    const std::string dds = BuildDds(kWidth, kHeight, 1, "DXT1", false, BuildDxt1(kWidth, kHeight, pixels));
+    const D3DFORMAT format = state.range(0) == 0 ? D3DFMT_A8R8G8B8 : D3DFMT_DXT1;
+    for (auto _ : state) {
+        const int tid = ZeTexLoadDDSMemory(dds.data(), int(dds.size()), format);
+        if (tid <= 0) {
+            state.SkipWithError("the picture did not load");
+            break;
+        }
+        state.PauseTiming();
+        ZeTexDelete(tid);
+        state.ResumeTiming();
+    }
+    state.counters["pixels"] = kWidth * kHeight;
+}
+BENCHMARK(BM_Dxt1PictureMipLevelsMade)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

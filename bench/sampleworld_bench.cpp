@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "actors/gameobject.h"
@@ -57,13 +58,13 @@ std::string WalkScript() {
     return script;
 }
 
-// Readies the user folder the way an earlier start of the game leaves it: the text font's file found
+// Readies the cache folder the way an earlier start of the game leaves it: the text font's file found
 // through the system's font configuration and remembered there. A child process does it, so that this
-// process opens the font libraries at its first text, as the game does at every start.
-void RememberTextFontFile(const std::string& userFolder) {
+// process opens the font libraries at its start, as the game does at every start.
+void RememberTextFontFile(const std::string& cacheFolder) {
     const pid_t child = fork();
     if (child == 0) {
-        PlatUserRootSet(userFolder.c_str());
+        PlatCacheRootSet(cacheFolder.c_str());
         PlatGlyphFaceClose(PlatGlyphFaceOpen("Arial"));
         _exit(0);
     }
@@ -71,8 +72,13 @@ void RememberTextFontFile(const std::string& userFolder) {
     if (child > 0) waitpid(child, &status, 0);
 }
 
-// The sample world written once, the walk script beside it, and the user folder as an earlier start left
-// it.
+// The folders a run starts with: the user folder and the cache folder as an earlier start left them (no
+// saves, the text font's file remembered in the cache folder); a new user folder beside that cache folder
+// (a new player, or -user naming a new folder); or both new, as at a player's first start on the machine.
+enum class Folders { kUsed, kFreshUser, kFirstStart };
+
+// The sample world written once, the walk script beside it, and the user and cache folders as an earlier
+// start left them.
 struct SampleWorld {
     SampleWorld() {
         ZeConsoleInstallPlatformHook();
@@ -80,27 +86,34 @@ struct SampleWorld {
         ZeTraceFilterSet("(no trace)");
         written = SampleWorldWrite(data.Path(), SampleWorldFiles());
         pads = user.Write("pads.txt", WalkScript());
-        RememberTextFontFile(user.Path());
+        RememberTextFontFile(cache.Path());
     }
     // Runs the level headless; onNote sees every flow note (step, value) until the run ends.
     // walk: with the walk script (else no scripted input); language: -1 none given.
     template <typename OnNote>
-    int Run(int frames, OnNote& onNote, int level = kStoryLevel, bool walk = true, int language = -1) {
+    int Run(int frames, OnNote& onNote, int level = kStoryLevel, bool walk = true, int language = -1,
+            Folders folders = Folders::kUsed) {
         ZeFlowHooksSet([](const char* step, int value, void* user) { (*static_cast<OnNote*>(user))(step, value); },
                        nullptr, &onNote);
+        // Each run finds nothing of an earlier run in this process; a new folder nothing of an earlier start.
+        const bool newUser = folders != Folders::kUsed, newCache = folders == Folders::kFirstStart;
+        std::unique_ptr<TempDir> freshUser(newUser ? new TempDir : nullptr), freshCache(newCache ? new TempDir : nullptr);
+        PlatCacheRootSet((newCache ? *freshCache : cache).Path().c_str());
+        PlatGlyphForgetFaceFiles();
         GameRunOptions options;
         options.frames = frames;
         options.step = 1.0f / 60.0f;
         options.currentLevel = level;
         options.dataFolder = data.Path().c_str();
-        options.userFolder = user.Path().c_str();
+        options.userFolder = (newUser ? *freshUser : user).Path().c_str();
         options.padsFile = walk ? pads.c_str() : nullptr;
         options.language = language;
         const int result = RunGameHeadless(options);
         ZeFlowHooksSet(nullptr, nullptr, nullptr);
+        PlatCacheRootSet(nullptr);
         return result;
     }
-    TempDir data, user;
+    TempDir data, user, cache;
     std::string pads;
     bool written = false;
 };
@@ -298,11 +311,15 @@ BENCHMARK(BM_HubFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 // pass and mode start, and the first frame of the titles, its menu's text among it (the text font's face
 // found and opened, its glyphs rasterised and uploaded). The shut-down after it is not timed.
 //
-// The user folder is an earlier start's (the first start of a user folder finds the text font's file
-// through the system's font configuration, about 27 M instructions more, and remembers it there). One
-// iteration, so that under callgrind the process starts the game once, as the program does: its figure
-// is the program's start less its own loading by the system (about 2 M instructions).
-void BM_StartToFirstTitleFrame(benchmark::State& state) {
+// The user and cache folders are an earlier start's (the text font's file remembered in the cache folder);
+// or the user folder is new ("FreshUser"); or both are, as at a player's first start on the machine
+// ("FirstStart"): the text font's file is then found through the system's font configuration (about 31 M
+// instructions, 28 M of them the configuration's load), on the glyph source's own thread while the start-up
+// screens play, and remembered. The language is given (-lang 0), so that the language list does not wait
+// for a choice. One iteration, so that under callgrind the process starts the game once, as the program
+// does: its figure is the program's start less its own loading by the system (about 2 M instructions),
+// every thread's instructions counted.
+void StartToFirstTitleFrame(benchmark::State& state, Folders folders) {
     SampleWorld& world = TheWorld();
     if (!world.written) {
         state.SkipWithError("the sample world could not be written");
@@ -321,7 +338,7 @@ void BM_StartToFirstTitleFrame(benchmark::State& state) {
                 QuitRun();
             }
         };
-        const int result = world.Run(0, onNote, -1, false, 0);
+        const int result = world.Run(0, onNote, -1, false, 0, folders);
         if (!paused) state.PauseTiming();
         const bool ok = result == 0 && titleFrames == 2;
         state.ResumeTiming();
@@ -332,16 +349,26 @@ void BM_StartToFirstTitleFrame(benchmark::State& state) {
     }
     state.counters["goal_ms"] = 100;
 }
+void BM_StartToFirstTitleFrame(benchmark::State& state) { StartToFirstTitleFrame(state, Folders::kUsed); }
+void BM_StartToFirstTitleFrameFreshUser(benchmark::State& state) { StartToFirstTitleFrame(state, Folders::kFreshUser); }
+void BM_StartToFirstTitleFrameFirstStart(benchmark::State& state) {
+    StartToFirstTitleFrame(state, Folders::kFirstStart);
+}
 BENCHMARK(BM_StartToFirstTitleFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StartToFirstTitleFrameFreshUser)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StartToFirstTitleFrameFirstStart)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The dearest frame of a long run of a level: the level's first 1,200 frames, each timed on its own from
 // its "Frame" note to the next one (or to its mode's end; the passes that load the level and start its
 // modes are not frames). One iteration is the whole run; the figure is the dearest frame's wall time, and
 // `make bench-instr` takes the dearest frame's instructions (its row's items "dearest"): a frame that
-// rasterises text or a burst of work once in a while shows here where an average would hide it.
+// rasterises text or a burst of work once in a while shows here where an average would hide it. The
+// "FirstStart" runs start on new user and cache folders, as a player's first start on the machine with
+// -level does: the text font's search runs beside the start and the level's load, which waits for it, so
+// that no frame does.
 constexpr int kDearestRunFrames = 1200;
 
-void DearestFrame(benchmark::State& state, int level, bool walk) {
+void DearestFrame(benchmark::State& state, int level, bool walk, Folders folders = Folders::kUsed) {
     SampleWorld& world = TheWorld();
     if (!world.written) {
         state.SkipWithError("the sample world could not be written");
@@ -380,7 +407,7 @@ void DearestFrame(benchmark::State& state, int level, bool walk) {
     int result = 0;
     for (auto _ : state) {
         state.PauseTiming();  // the start and the level's load are not a frame
-        result = world.Run(0, onNote, level, walk, 0);
+        result = world.Run(0, onNote, level, walk, 0, folders);
         if (inFrame) endFrame();
         state.ResumeTiming();
     }
@@ -404,6 +431,18 @@ BENCHMARK(BM_DearestFrameStory)->Iterations(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_DearestFrameArena)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DearestFrameRace3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DearestFrameDogfight)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_DearestFrameTitlesFirstStart(benchmark::State& state) { DearestFrame(state, kTitles, false, Folders::kFirstStart); }
+void BM_DearestFrameHubFirstStart(benchmark::State& state) { DearestFrame(state, kHub, false, Folders::kFirstStart); }
+void BM_DearestFrameStoryFirstStart(benchmark::State& state) { DearestFrame(state, kStoryLevel, true, Folders::kFirstStart); }
+void BM_DearestFrameArenaFirstStart(benchmark::State& state) { DearestFrame(state, kArena, true, Folders::kFirstStart); }
+void BM_DearestFrameRace3FirstStart(benchmark::State& state) { DearestFrame(state, kRaceMines, false, Folders::kFirstStart); }
+void BM_DearestFrameDogfightFirstStart(benchmark::State& state) { DearestFrame(state, kDogfight, false, Folders::kFirstStart); }
+BENCHMARK(BM_DearestFrameTitlesFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameHubFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameStoryFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameArenaFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameRace3FirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DearestFrameDogfightFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,7 +6,11 @@
 # many items one iteration handles (a number, or the name of a counter the benchmark reports, such as
 # its file's bytes), and the target in instructions per item ("-" for none). The benchmark runs under
 # callgrind; only its timed work is counted (set-up before the loop and anything between PauseTiming
-# and ResumeTiming are left out), over the iterations of its final measured run.
+# and ResumeTiming are left out), over the iterations of its final measured run. Every thread's
+# instructions count while the timing runs: callgrind's zeroing at a stretch's start clears only the
+# thread that starts it, so each untimed stretch ends in a dump of its own (at StartKeepRunning and
+# ResumeTiming), which clears them all and is left out. A thread that worked while the timing was
+# paused (a search the level's load waited for) does not land in the next timed stretch.
 #
 # A row whose items are "dearest" takes the dearest of the benchmark's timed stretches instead of their
 # sum: a benchmark that times each frame of a long run on its own (ResumeTiming at the frame's start,
@@ -14,7 +18,11 @@
 #
 # A row whose program is "process" runs a whole program instead (its benchmark column is the program's
 # path under the build, its arguments follow the target) and counts every instruction from start to
-# exit.
+# exit. "@USER@" in its arguments is a new empty folder of its own; its cache folder ($XDG_CACHE_HOME) is
+# one of its own that a first run of the same command, not counted, readies the way any earlier start on
+# the machine leaves it.
+#
+# Every row runs with a cache folder of its own, never the user's.
 #
 # The script fails (exit status 1) when a row does not run, when its benchmark reports an error, or when
 # its figure is over its target; every row runs, and the failures are listed again at the end.
@@ -37,20 +45,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The costs of the timed stretches of the final run, one a line: the dumps after the last-but-one end of
-# a run up to the last one, each PauseTiming closing a stretch. Nothing when no run ended.
+# a run up to the last one, each PauseTiming closing a stretch (the dumps that close an untimed stretch,
+# at StartKeepRunning and ResumeTiming, are left out). Nothing when no run ended.
 final_run_stretches() {
-    local dir=$1 file trigger n stretches="" last_run=""
+    local dir=$1 n
+    local files=()
     for ((n = 1; ; ++n)); do
-        file="$dir/cg.$n"
-        [ -f "$file" ] || break
-        trigger=$(sed -n 's/^desc: Trigger: //p' "$file")
-        stretches+="$(sed -n 's/^summary: //p' "$file")"$'\n'
-        if [[ $trigger == *FinishKeepRunning* ]]; then
-            last_run=$stretches
-            stretches=""
-        fi
+        [ -f "$dir/cg.$n" ] || break
+        files+=("$dir/cg.$n")
     done
-    printf '%s' "$last_run"
+    [ ${#files[@]} -eq 0 ] && return
+    # One pass over the dumps in order: a dump's trigger comes in its header, its summary after it.
+    awk '/^desc: Trigger: / { trigger = $0; next }
+         /^summary: / {
+             if (trigger ~ /StartKeepRunning|ResumeTiming/) next
+             stretches = stretches $2 "\n"
+             if (trigger ~ /FinishKeepRunning/) { last = stretches; stretches = "" }
+         }
+         END { printf "%s", last }' "${files[@]}"
 }
 
 printf '%-44s %16s %12s  %s\n' "benchmark" "instr/item" "target" ""
@@ -66,9 +78,13 @@ while read -r program name per target rest; do
     run="$work/$name"
     mkdir -p "$run"
     error=""
+    export XDG_CACHE_HOME="$run/cache"
+    mkdir -p "$XDG_CACHE_HOME"
     if [ "$program" = process ]; then
         user="$run/user"
-        mkdir -p "$user"
+        mkdir -p "$user" "$run/first"
+        # shellcheck disable=SC2086
+        "$build/$name" ${rest//@USER@/$run/first} >/dev/null 2>&1
         # shellcheck disable=SC2086
         valgrind --tool=callgrind --callgrind-out-file="$run/cg" "$build/$name" ${rest//@USER@/$user} \
             >"$run/out" 2>"$run/err"
@@ -77,6 +93,7 @@ while read -r program name per target rest; do
     else
         valgrind --tool=callgrind --callgrind-out-file="$run/cg" \
             --zero-before='benchmark::State::StartKeepRunning*' --zero-before='benchmark::State::ResumeTiming*' \
+            --dump-before='benchmark::State::StartKeepRunning*' --dump-before='benchmark::State::ResumeTiming*' \
             --dump-before='benchmark::State::PauseTiming*' --dump-before='benchmark::State::FinishKeepRunning*' \
             "$build/bench/$program" --benchmark_filter="^$name\$" --benchmark_min_time="$min_time" \
             --benchmark_format=json >"$run/out" 2>"$run/err"

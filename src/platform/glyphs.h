@@ -19,10 +19,11 @@ struct PlatGlyphMetrics {
 };
 
 // Opens the face of the family name (null or "" takes the built-in face). A family that cannot be found
-// or opened falls back to the built-in face, with one report per process. A family's file is found once:
-// through the font configuration at the first start of a user folder, which the file is then remembered
-// in ("font_files.txt"), from there at later starts while the system's font caches are unchanged.
-// Safe from any thread.
+// or opened, or whose file opens but draws nothing (a file cut short: reported with its name), falls back
+// to the built-in face, with one report per process. A family's file is found once a process: through
+// the system's font configuration, or from the record of an earlier start in the cache folder
+// (PlatCacheRoot, "font_files.txt") while the configuration's files, the font folders and caches and the
+// face's file are unchanged. Waits for a search that PlatGlyphSearchStart started. Safe from any thread.
 PlatGlyphFace* PlatGlyphFaceOpen(const char* family);
 void PlatGlyphFaceClose(PlatGlyphFace* face);
 // 1 when the face is the built-in one.
@@ -35,11 +36,20 @@ int PlatGlyphLineHeight(PlatGlyphFace* face, int pixelHeight);
 int PlatGlyphRender(PlatGlyphFace* face, uint32_t code, int pixelHeight, PlatGlyphMetrics* metrics, uint8_t* coverage,
                     int capacity);
 
+// Starts finding the family's file and checking that its face draws on a thread of the glyph source's
+// own, so that the first face opened finds the answer ready: the font configuration's load (about 25 M
+// instructions at a machine's first start, where the record is missing or out of date) overlaps the
+// program's start instead of holding up its first text. Nothing when a search runs already or while the
+// built-in face is forced. PlatGlyphSearchWait waits for the search to end (the first face opened, and
+// the end of the process, wait too).
+void PlatGlyphSearchStart(const char* family);
+void PlatGlyphSearchWait();
+
 // While on, every face opened is the built-in one (tests choose it for fixed metrics).
 void PlatGlyphForceBuiltin(int on);
 int PlatGlyphBuiltinForced();
 // Forgets the files of the families found in this process, so the next open looks for them again: in the
-// user folder's remembered files, then through the font configuration (tests).
+// cache folder's record, then through the font configuration (tests, benchmarks).
 void PlatGlyphForgetFaceFiles();
 
 // The built-in face's rows for the printable codes 32 to 126: seven rows of five pixels, bit 4 the

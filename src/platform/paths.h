@@ -15,6 +15,13 @@ void PlatUserRootSet(const char* folder);
 const char* PlatDataRoot();
 const char* PlatUserRoot();
 
+// The folder of the program's caches: what it worked out once about this machine and keeps to save the
+// work at later starts (the text font's file found through the system's font configuration). Each call
+// reads it anew: $XDG_CACHE_HOME/tamoquorvex, else ~/.cache/tamoquorvex, unless set (tests; null or ""
+// restores the default). Nothing in it is the player's: a cache that is lost is only worked out again.
+void PlatCacheRootSet(const char* folder);
+std::string PlatCacheRoot();
+
 // Creates a folder and its parents; returns 1 when the folder exists afterwards, else 0.
 int PlatMakeFolders(const char* folder);
 

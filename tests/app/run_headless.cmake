@@ -61,8 +61,8 @@ if(NOT bad EQUAL 2)
 endif()
 
 # A headless run opens none of the libraries of the back ends it does not start: SDL, the window system,
-# OpenGL, the font libraries and the movie decoders stay unmapped (the loader's own list of the libraries
-# it starts).
+# OpenGL and the movie decoders stay unmapped (the loader's own list of the libraries it starts). The font
+# libraries are not among them: every start looks for the text font's file on a thread of its own.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_DEBUG=libs ${PROGRAM} -headless -frames 1 -data ${WORK}/data
                         -user ${WORK}/user
                 RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE loader TIMEOUT 60)
@@ -73,8 +73,7 @@ string(REGEX MATCHALL "calling init: [^\n]*" started "${loader}")
 if(NOT started)
   message(FATAL_ERROR "the loader listed no library it started:\n${loader}")
 endif()
-foreach(library libSDL2 libGL libGLX libX11 libxcb libwayland-client libasound libpulse libfontconfig libfreetype
-                libavcodec libavformat)
+foreach(library libSDL2 libGL libGLX libX11 libxcb libwayland-client libasound libpulse libavcodec libavformat)
   if("${started}" MATCHES "/${library}[.-][^;]*")
     message(FATAL_ERROR "a headless run started ${CMAKE_MATCH_0}")
   endif()

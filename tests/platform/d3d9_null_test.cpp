@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine/core/zeconsole.h"
@@ -242,6 +243,45 @@ TEST_F(NullDevice, ARectangleLockReadsAndWritesItsRectangleAlone) {
         texture->UnlockRect(0);
         texture->Release();
     }
+}
+
+// A texture filled on another thread (a level loading) while the back end looks at it: the back end reads
+// the version, then the record of the rectangle the locks wrote since its copy. Each round, a thread
+// locks, writes and unlocks a rectangle while this one waits for the version to move and reads the record
+// at once, as the back end does: the record must already be that lock's. (Under the thread checker, `make
+// tsan`, a record written after its version is a data race as well.)
+class NullDeviceThreads : public NullDevice {};
+
+TEST_F(NullDeviceThreads, ARectangleLockIsRecordedBeforeItsVersionIsPublished) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    platd3d::Child* child = static_cast<platd3d::MemTexture*>(texture);
+    for (LONG round = 0; round < 200; ++round) {
+        // The back end's copy holds the version before the lock: the record is this lock's alone.
+        const uint32_t before = child->version.load();
+        child->copied.store(before);
+        const RECT rect = {round % 60, round % 57, round % 60 + 4, round % 57 + 7};
+        std::thread filler([&] {
+            D3DLOCKED_RECT locked;
+            if (texture->LockRect(0, &locked, &rect, 0) != D3D_OK) return;
+            for (int row = 0; row < 7; ++row) memset((uint8_t*)locked.pBits + row * locked.Pitch, round, 16);
+            texture->UnlockRect(0);
+        });
+        uint32_t seen = before;
+        while ((seen = child->version.load()) == before) std::this_thread::yield();
+        const platd3d::Child::RectChange change = child->rectChange;
+        filler.join();
+        const bool whole = change.to == seen && change.from == before && change.rect.left == rect.left &&
+                           change.rect.top == rect.top && change.rect.right == rect.right &&
+                           change.rect.bottom == rect.bottom;
+        if (!whole) {
+            ADD_FAILURE() << "round " << round << ": version " << seen << " published with the record of " << change.from
+                          << " to " << change.to << ", (" << change.rect.left << "," << change.rect.top << ")-("
+                          << change.rect.right << "," << change.rect.bottom << ")";
+            break;
+        }
+    }
+    texture->Release();
 }
 
 TEST_F(NullDevice, WritingPastALockedRangeIsReportedAtUnlockAndRangesOutsideTheBufferFail) {

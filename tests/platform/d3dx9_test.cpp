@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/d3d/d3d_null.h"
@@ -136,6 +138,85 @@ TEST_F(D3DXImages, DdsLevelsLoadAsStoredAndMissingLevelsAreFiltered) {
     chained->UnlockRect(1);
     chained->Release();
     texture->Release();
+}
+
+// The pixels of a level of a texture, read through a system-memory A8R8G8B8 copy, rows top first.
+std::vector<uint32_t> LevelPixels(IDirect3DDevice9* device, IDirect3DTexture9* texture, UINT level) {
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(level, &desc);
+    IDirect3DTexture9* copy = nullptr;
+    std::vector<uint32_t> pixels;
+    if (device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) != D3D_OK)
+        return pixels;
+    IDirect3DSurface9 *from = nullptr, *to = nullptr;
+    texture->GetSurfaceLevel(level, &from);
+    copy->GetSurfaceLevel(0, &to);
+    if (D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE, 0) == D3D_OK) {
+        D3DLOCKED_RECT locked;
+        to->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x) pixels.push_back(((uint32_t*)((uint8_t*)locked.pBits + y * locked.Pitch))[x]);
+        to->UnlockRect();
+    }
+    from->Release();
+    to->Release();
+    copy->Release();
+    return pixels;
+}
+
+// A 16 x 16 DXT1 picture without mip levels, loaded with its whole chain as a DXT1 texture and as a 32-bit
+// one: its left half black and white columns, its right half red above and transparent below. Each level
+// the loader makes is the 2 x 2 average of the one above: grey on the left, red and transparent on the
+// right, down to 2 x 2 (as DXT1 again the first level made, whose blocks each hold one of them, within
+// what a 5:6:5 colour holds).
+TEST_F(D3DXImages, MissingLevelsOfADxt1PictureAverageTheLevelAbove) {
+    const int stripes[16] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+    const int solid[16] = {};
+    int clear[16];
+    for (int& index : clear) index = 3;
+    const std::string striped = BuildDxt1Block(0xFFFF, 0x0000, stripes);
+    const std::string red = BuildDxt1Block(0xF800, 0xF800, solid);
+    const std::string transparent = BuildDxt1Block(0x0000, 0xFFFF, clear);  // three colours and transparent
+    std::string blocks;
+    for (int row = 0; row < 4; ++row) blocks += striped + striped + (row < 2 ? red + red : transparent + transparent);
+    const std::string dds = BuildDds(16, 16, 1, "DXT1", false, blocks);
+    struct Case {
+        const char* what;
+        D3DFORMAT format;
+        int tolerance;
+        UINT deepest;  // the last level checked
+    } cases[] = {{"as DXT1", D3DFMT_DXT1, 4, 1}, {"as 32 bits", D3DFMT_A8R8G8B8, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), (UINT)dds.size(), 0, 0, 0, 0, c.format,
+                                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                      &texture),
+                  D3D_OK);
+        ASSERT_EQ(texture->GetLevelCount(), 5u);
+        auto near = [&](uint32_t pixel, uint32_t wanted) {
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int(pixel >> shift & 0xFF) - int(wanted >> shift & 0xFF)) > c.tolerance) return false;
+            return true;
+        };
+        for (UINT level = 1; level <= c.deepest; ++level) {
+            const std::vector<uint32_t> pixels = LevelPixels(device, texture, level);
+            const int side = 16 >> level;
+            ASSERT_EQ(pixels.size(), size_t(side * side)) << "level " << level;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const uint32_t pixel = pixels[size_t(y * side + x)];
+                    const uint32_t wanted = x < side / 2 ? 0xFF808080u : (y < side / 2 ? 0xFFFF0000u : 0u);
+                    if (wanted == 0u) {
+                        EXPECT_EQ(pixel >> 24, 0u) << "level " << level << " at " << x << "," << y;
+                    } else {
+                        EXPECT_TRUE(near(pixel, wanted)) << "level " << level << " at " << x << "," << y << ": "
+                                                         << std::hex << pixel;
+                    }
+                }
+        }
+        texture->Release();
+    }
 }
 
 TEST_F(D3DXImages, CompressedBlocksDecodeAndCubeMapsLoadEveryFace) {

@@ -1,9 +1,12 @@
 // The glyph source's faces found by family name: a family's file is found through the system's font
-// configuration at the first start of a user folder and remembered there ("font_files.txt"); a later start
-// takes it from the file while the font caches it names are unchanged and the file still opens. These run
-// on the system's fonts, and skip where there are none.
+// configuration once and remembered in the cache folder ("font_files.txt") with what the answer was worked
+// out from; a later start takes it from there while that is unchanged and the file still opens and
+// draws. These run on the system's fonts, and skip where there are none.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,11 +41,45 @@ std::vector<std::string> Lines(const std::string& text, const std::string& word)
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
-        if (line.rfind(word + "\t", 0) == 0) lines.push_back(line);
+        if (line.rfind(word + "\t", 0) == 0 || line == word) lines.push_back(line);
         start = end + 1;
     }
     return lines;
 }
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The last field of a record line (a path).
+std::string LastField(const std::string& line) { return line.substr(line.rfind('\t') + 1); }
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// An environment variable set for a test's time, as it was afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        const char* old = getenv(name);
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
 
 class GlyphFaces : public ::testing::Test {
 protected:
@@ -50,48 +87,71 @@ protected:
         ZeConsoleInstallPlatformHook();
         PlatGlyphForceBuiltin(0);
         PlatGlyphForgetFaceFiles();
-        PlatUserRootSet(first.Path().c_str());
+        PlatUserRootSet(user.Path().c_str());
+        PlatCacheRootSet(cache.Path().c_str());
         arial = Advances("Arial");
         if (arial[0] == -1) GTEST_SKIP() << "no system fonts";
-        remembered = TempDir::Read(first.File(kFile));
+        remembered = TempDir::Read(cache.File(kFile));
     }
     void TearDown() override {
         PlatGlyphForgetFaceFiles();
         PlatUserRootSet(nullptr);
+        PlatCacheRootSet(nullptr);
     }
-    TempDir first;
+    // A later start: the process's matches forgotten, the record in a cache folder of the text's.
+    void LaterStart(const TempDir& folder, const std::string& record) {
+        folder.Write(kFile, record);
+        PlatCacheRootSet(folder.Path().c_str());
+        PlatGlyphForgetFaceFiles();
+    }
+    TempDir user, cache;
     std::vector<int> arial;
-    std::string remembered;  // what the first start of a user folder wrote
+    std::string remembered;  // what the first start wrote
 };
 
-TEST_F(GlyphFaces, AFamilyFoundIsRememberedInTheUserFolderWithTheFontCaches) {
+TEST_F(GlyphFaces, AFamilyFoundIsRememberedInTheCacheFolderWithWhatItWasFoundFrom) {
     const std::vector<std::string> faces = Lines(remembered, "face");
     ASSERT_EQ(faces.size(), 1u) << remembered;
     EXPECT_EQ(faces[0].rfind("face\tArial\t0\t/", 0), 0u) << faces[0];
-    EXPECT_FALSE(Lines(remembered, "cache").empty()) << remembered;
+    // The face's own file, the configuration's files and the font folders are among the stamps, and the
+    // variables that choose the configuration are named.
+    const std::vector<std::string> stamps = Lines(remembered, "stamp");
+    bool faceFile = false, configFile = false;
+    for (const std::string& stamp : stamps) {
+        faceFile = faceFile || LastField(stamp) == LastField(faces[0]);
+        configFile = configFile || stamp.find(".conf") != std::string::npos;
+    }
+    EXPECT_TRUE(faceFile) << remembered;
+    EXPECT_TRUE(configFile) << remembered;
+    EXPECT_FALSE(Lines(remembered, "env").empty()) << remembered;
+    EXPECT_FALSE(Exists(user.File(kFile))) << "nothing of the machine's goes into the player's folder";
     // A second family joins the first.
     Advances("Serif");
-    const std::string both = TempDir::Read(first.File(kFile));
+    const std::string both = TempDir::Read(cache.File(kFile));
     EXPECT_EQ(Lines(both, "face").size(), 2u) << both;
 }
 
-// A later start in a user folder holding the file: the cases each write the first start's file with a
-// change, forget the process's matches and open a family the font configuration would match otherwise
-// (its default face), while the file names Arial's face for it. Where the file serves, the family shows
-// Arial's glyphs and the file stays; where it cannot, the family is matched again and the file rewritten.
-TEST_F(GlyphFaces, ALaterStartTakesTheRememberedFileWhileTheFontCachesAreUnchanged) {
-    const std::vector<std::string> caches = Lines(remembered, "cache");
-    ASSERT_FALSE(caches.empty()) << "the first start remembered nothing";
+// A later start with a record: the cases each write the first start's record with a change, forget the
+// process's matches and open a family the font configuration would match otherwise (its default face),
+// while the record names Arial's face for it. Where the record serves, the family shows Arial's glyphs and
+// the record stays; where it cannot, the family is matched again and the record written again.
+TEST_F(GlyphFaces, ALaterStartTakesTheRecordWhileWhatItWasFoundFromIsUnchanged) {
+    const std::vector<std::string> stamps = Lines(remembered, "stamp");
+    const std::vector<std::string> variables = Lines(remembered, "env");
+    ASSERT_FALSE(stamps.empty()) << "the first start remembered nothing";
     ASSERT_EQ(Lines(remembered, "face").size(), 1u) << remembered;
-    const std::string arialLine = Lines(remembered, "face")[0];
-    const std::string arialPath = arialLine.substr(arialLine.rfind('\t') + 1);
-    std::string cacheLines;
-    for (const std::string& line : caches) cacheLines += line + "\n";
-    const std::string staleCache = "cache\t12345\t" + caches[0].substr(caches[0].rfind('\t') + 1) + "\n";
+    const std::string arialPath = LastField(Lines(remembered, "face")[0]);
+    const std::string head = Joined(variables) + Joined(stamps);
     const std::string face = "face\tRemembered Family\t0\t" + arialPath + "\n";
+    std::vector<std::string> staleStamps = stamps;
+    staleStamps[0] = "stamp\t1 2 3\t" + LastField(stamps[0]);
+    std::vector<std::string> otherHome = variables;
+    for (std::string& line : otherHome)
+        if (line.rfind("env\tHOME", 0) == 0) line = "env\tHOME\t/somewhere/else";
+    std::vector<std::string> lessVariables(variables.begin() + 1, variables.end());
 
     TempDir elsewhere;
-    PlatUserRootSet(elsewhere.Path().c_str());
+    PlatCacheRootSet(elsewhere.Path().c_str());
     const std::vector<int> ownMatch = Advances("Remembered Family");
     if (ownMatch == arial) GTEST_SKIP() << "the default face is Arial's: nothing tells them apart";
 
@@ -100,35 +160,134 @@ TEST_F(GlyphFaces, ALaterStartTakesTheRememberedFileWhileTheFontCachesAreUnchang
         std::string text;
         bool serves;
     } cases[] = {
-        {"the caches as they were", cacheLines + face, true},
-        {"a cache changed since", staleCache + face, false},
-        {"no caches named", face, false},
-        {"the face's file gone", cacheLines + "face\tRemembered Family\t0\t" + first.File("gone.ttf") + "\n", false},
-        {"a cache line damaged", cacheLines + "cache\t\t/\n" + face, false},
+        {"everything as it was", head + face, true},
+        {"a file changed since", Joined(variables) + Joined(staleStamps) + face, false},
+        {"no stamps", Joined(variables) + face, false},
+        {"a variable changed since", Joined(otherHome) + Joined(stamps) + face, false},
+        {"a variable not named", Joined(lessVariables) + Joined(stamps) + face, false},
+        {"the face's file gone", head + "face\tRemembered Family\t0\t" + user.File("gone.ttf") + "\n", false},
+        {"a stamp line damaged", head + "stamp\t\t/\n" + face, false},
         {"damaged face lines around it",
-         cacheLines + "face\tRemembered Family\tx\t/a\nface\tRemembered Family\t99999999999\t/b\nface\n\t\t\t\n" + face +
+         head + "face\tRemembered Family\tx\t/a\nface\tRemembered Family\t99999999999\t/b\nface\n\t\t\t\n" + face +
              "face\tRemembered Family\t0",
          true},
-        {"a line of bytes", cacheLines + std::string("\x01\xff\t\x80\n", 5) + face, true},
+        {"a line of bytes", head + std::string("\x01\xff\t\x80\n", 5) + face, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir later;
-        later.Write(kFile, c.text);
-        PlatUserRootSet(later.Path().c_str());
-        PlatGlyphForgetFaceFiles();
+        LaterStart(later, c.text);
         EXPECT_EQ(Advances("Remembered Family"), c.serves ? arial : ownMatch);
         const std::string after = TempDir::Read(later.File(kFile));
         if (c.serves) {
-            EXPECT_EQ(after, c.text) << "the file serves as it is";
+            EXPECT_EQ(after, c.text) << "the record serves as it is";
         } else {
-            EXPECT_EQ(Lines(after, "cache"), caches) << after;
+            EXPECT_EQ(Lines(after, "env"), variables) << after;
             const std::vector<std::string> faces = Lines(after, "face");
             ASSERT_EQ(faces.size(), 1u) << after;
             EXPECT_EQ(faces[0].rfind("face\tRemembered Family\t", 0), 0u) << after;
             EXPECT_EQ(faces[0].find(arialPath), std::string::npos) << after;
         }
     }
+}
+
+// The font configuration changed between two starts: a configuration file of its own (FONTCONFIG_FILE)
+// that reads the system's, then the same file with Arial mapped to another face. The second start draws
+// with the new face, not the one the record of the first names.
+TEST_F(GlyphFaces, AChangedFontConfigurationIsNoticedAtTheNextStart) {
+    const std::vector<int> serif = Advances("DejaVu Serif");
+    if (serif == arial || serif[0] == -1) GTEST_SKIP() << "no second face to map Arial to";
+    TempDir config;
+    const std::string plain =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n</fontconfig>\n";
+    const std::string mapped =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+        "  <match target=\"pattern\"><test name=\"family\"><string>Arial</string></test>\n"
+        "    <edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>DejaVu Serif</string></edit></match>\n"
+        "</fontconfig>\n";
+    const std::string file = config.Write("fonts.conf", plain);
+    ScopedVariable variable("FONTCONFIG_FILE", file);
+    TempDir later;
+    PlatCacheRootSet(later.Path().c_str());
+    PlatGlyphForgetFaceFiles();
+    ASSERT_EQ(Advances("Arial"), arial) << "the configuration of the first start";
+    ASSERT_EQ(Lines(TempDir::Read(later.File(kFile)), "face").size(), 1u);
+
+    config.Write("fonts.conf", mapped);
+    PlatGlyphForgetFaceFiles();
+    EXPECT_EQ(Advances("Arial"), serif) << TempDir::Read(later.File(kFile));
+    // And back: the record follows the configuration each time.
+    config.Write("fonts.conf", plain);
+    PlatGlyphForgetFaceFiles();
+    EXPECT_EQ(Advances("Arial"), arial);
+}
+
+// A font file cut short opens, but its glyphs cannot be read: drawn with, every menu would be without
+// words. Where the font configuration finds only such a file, it is reported with its name and the
+// built-in face serves; where a record names one, it is reported and the family found again.
+TEST_F(GlyphFaces, AFaceThatDrawsNothingIsReportedByNameAndNotDrawnWith) {
+    const std::string arialPath = LastField(Lines(remembered, "face")[0]);
+    const std::string whole = TempDir::Read(arialPath);
+    // Cut short a little past the start of its glyphs' outlines (the TrueType table "glyf"): the tables
+    // before them are whole, so the file opens.
+    size_t glyphs = 0;
+    auto word = [&](size_t at, int bytes) {
+        size_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | uint8_t(whole[at + size_t(i)]);
+        return value;
+    };
+    const size_t tables = whole.size() > 12 ? word(4, 2) : 0;
+    for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= whole.size(); ++i)
+        if (whole.compare(12 + 16 * i, 4, "glyf") == 0) glyphs = word(12 + 16 * i + 8, 4);
+    if (glyphs == 0 || glyphs + 64 >= whole.size()) GTEST_SKIP() << arialPath << " has no TrueType outlines to cut";
+    TempDir fonts;
+    const std::string cut = fonts.Write("cut/Cut.ttf", whole.substr(0, glyphs + 64));
+    {
+        // Only the cut file's folder, and a cache folder of the test's.
+        const std::string only = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                                 "  <dir>" + fonts.File("cut") + "</dir>\n  <cachedir>" + fonts.File("fc-cache") +
+                                 "</cachedir>\n</fontconfig>\n";
+        ScopedVariable variable("FONTCONFIG_FILE", fonts.Write("only.conf", only));
+        TempDir later;
+        PlatCacheRootSet(later.Path().c_str());
+        PlatGlyphForgetFaceFiles();
+        ReportCapture capture;
+        EXPECT_EQ(Advances("Arial")[0], -1) << capture.All();
+        EXPECT_TRUE(capture.Has(cut)) << capture.All();
+        // Once a process: the next open takes the built-in face without a word.
+        capture.Clear();
+        EXPECT_EQ(Advances("Arial")[0], -1);
+        EXPECT_FALSE(capture.Has(cut)) << capture.All();
+    }
+    // The record of an earlier start names the cut file for Arial.
+    std::string record = remembered;
+    record.replace(record.find("face\tArial\t0\t" + arialPath), std::string("face\tArial\t0\t" + arialPath).size(),
+                   "face\tArial\t0\t" + cut);
+    TempDir later;
+    LaterStart(later, record);
+    ReportCapture capture;
+    EXPECT_EQ(Advances("Arial"), arial) << capture.All();
+    EXPECT_TRUE(capture.Has(cut)) << capture.All();
+    EXPECT_EQ(Lines(TempDir::Read(later.File(kFile)), "face")[0], "face\tArial\t0\t" + arialPath);
+}
+
+// The search started ahead (at the program's start) leaves its answer for the first face opened: the
+// record is there before any face opened, and while the built-in face is forced nothing is searched.
+TEST_F(GlyphFaces, ASearchStartedAheadLeavesTheAnswerForTheFirstOpen) {
+    TempDir later;
+    PlatCacheRootSet(later.Path().c_str());
+    PlatGlyphForgetFaceFiles();
+    PlatGlyphForceBuiltin(1);
+    PlatGlyphSearchStart("Arial");
+    PlatGlyphSearchWait();
+    PlatGlyphForceBuiltin(0);
+    EXPECT_FALSE(Exists(later.File(kFile)));
+    PlatGlyphSearchStart("Arial");
+    PlatGlyphSearchWait();
+    EXPECT_EQ(Lines(TempDir::Read(later.File(kFile)), "face").size(), 1u);
+    EXPECT_EQ(Advances("Arial"), arial);
 }
 
 }  // namespace

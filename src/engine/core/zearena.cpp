@@ -58,8 +58,8 @@ static bool ArenaCommit(uint8_t* end) {
     return true;
 }
 
-// The heap's fill of reused bytes. The arena is private anonymous memory, whose pages read zero again
-// once handed back; the partial pages at either end are written.
+// The heap's fill of reused bytes, and ZeArenaZero. The arena is private anonymous memory, whose pages
+// read zero again once handed back; the partial pages at either end are written.
 static void ArenaZero(uint8_t* at, size_t bytes) {
     static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t start = reinterpret_cast<uintptr_t>(at);
@@ -146,6 +146,10 @@ void* ZeArenaAllocPermanent(int bytes, int alignment, const char* what) {
     void* block = heap ? ZeHeapAlloc(heap, bytes, alignment) : nullptr;
     if (!block) ZE_ERROR("ZeArena - no room for %s (%d bytes)", what, bytes);
     return block;
+}
+
+void ZeArenaZero(void* at, size_t bytes) {
+    if (at && bytes) ArenaZero(static_cast<uint8_t*>(at), bytes);
 }
 
 uint64_t ZeArenaBytes() { return s_bytes; }

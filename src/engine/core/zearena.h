@@ -33,6 +33,10 @@ ZeHeap* ZeArenaHeap();
 // A zero-filled block that lives as long as the program (level memory and other fixed tables);
 // alignment is a power of two. Null after a report naming what when the arena is exhausted.
 void* ZeArenaAllocPermanent(int bytes, int alignment, const char* what);
+// Zeroes a range of an arena block. A range of a megabyte or more hands its whole pages back to the
+// system, which gives zero pages at their next touch: a large block whose use is mostly a small part of it
+// (a level's memory) costs what was used, the pages never touched cost nothing.
+void ZeArenaZero(void* at, size_t bytes);
 
 uint64_t ZeArenaBytes();           // reserved
 uint64_t ZeArenaCommittedBytes();  // usable so far

@@ -19,12 +19,14 @@
 #include "platform/backend.h"
 #include "platform/d3d9.h"
 #include "platform/dinput.h"
+#include "platform/glyphs.h"
 #include "platform/paths.h"
 #include "platform/winreg.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zemtl.h"
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
+#include "engine/render/zetext.h"
 #include "engine/scene/zepose.h"
 
 const char* const ZE_WINDOW_TITLE = "Tamo Quorvex";
@@ -402,6 +404,8 @@ static int EntrySequence(HINSTANCE instance, int showCommand, char* commandLine,
     int status = 1;
     if (ZeHooks.entry.gameMain) status = ZeHooks.entry.gameMain(ZeArgCount, ZeArgList);
     else ZE_ERROR("WinMain - no main routine was handed to the entry point");
+    // A run that ended before its first text leaves no search running behind it.
+    PlatGlyphSearchWait();
 
     ZE_STEP(ZeD3DCoreRelease);
     CoUninitialize();
@@ -497,6 +501,8 @@ static void PadStore(ZePad** address, ZePad* pad, int player) {
 }
 
 int ZeInitHardware(uint8_t** cursor, uint8_t* end, const intptr_t* tokens) {
+    // First, so that the search for the text font's file overlaps the whole start-up.
+    ZeTextFaceSearchStart();
     ZE_STEP(ZeSoundSetup, 1.0f, 0.5f, 0);
     ZE_STEP(ZePlatformSetup);
     ZeFlowNote("Tokens");

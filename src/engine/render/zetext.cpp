@@ -117,8 +117,11 @@ bool AtlasReady() {
     return true;
 }
 
+// The family the text font draws with.
+constexpr const char* kFamily = "Arial";
+
 PlatGlyphFace* Face() {
-    if (!gFace) gFace = PlatGlyphFaceOpen("Arial");
+    if (!gFace) gFace = PlatGlyphFaceOpen(kFamily);
     return gFace;
 }
 
@@ -385,6 +388,15 @@ float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY) {
 
 int ZeTextFontTid() { return gAtlasTid; }
 
+void ZeTextFaceSearchStart() {
+    if (!gFace) PlatGlyphSearchStart(kFamily);
+}
+
+void ZeTextFaceReady() {
+    Face();
+    PlatGlyphSearchWait();
+}
+
 void ZeTextFontRelease() {
     if (AtlasHeld()) ZeTexDelete(gAtlasTid);
     gAtlas = nullptr;
@@ -392,4 +404,5 @@ void ZeTextFontRelease() {
     ClearCache();
     PlatGlyphFaceClose(gFace);
     gFace = nullptr;
+    PlatGlyphSearchWait();
 }

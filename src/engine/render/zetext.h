@@ -47,6 +47,11 @@ float ZeTextLastHeight();
 int ZeTextLastLines();
 // The width of length characters (-1: all) in normalised units at the scales.
 float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY);
+// The text font's face is searched for on a thread of the glyph source's own from the device's start
+// (ZeTextFaceSearchStart), so that the search overlaps the start-up; ZeTextFaceReady waits for it and opens
+// the face, which a load does before its first frame so that no frame waits for the search.
+void ZeTextFaceSearchStart();
+void ZeTextFaceReady();
 // The text font's atlas texture id (0 before the first print) and a release (shut-down, tests).
 int ZeTextFontTid();
 void ZeTextFontRelease();

@@ -45,6 +45,7 @@
 #include "engine/render/zescreenshot.h"
 #include "engine/render/zeshadow.h"
 #include "engine/render/zetexanim.h"
+#include "engine/render/zetext.h"
 #include "engine/scene/apiobject.h"
 #include "engine/scene/rtl.h"
 #include "engine/scene/zeanim.h"
@@ -283,6 +284,9 @@ static void LevelPass() {
     ForcedAreaChange = 0;
     LevelAbortMarked = 0;
     CharacterLevelPassStep();
+    // The text font's face before the level's first frame: a search for its file still running (a
+    // machine's first start) ends here, in the load, rather than in a frame.
+    ZeTextFaceReady();
 }
 
 // --- Mode pass ---

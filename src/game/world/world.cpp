@@ -60,7 +60,10 @@ void LevelMemoryClear() {
         return;
     }
     CharacterEffectsDrop(LevelMemory, LevelMemory + LEVEL_MEMORY_SIZE);
-    memset(LevelMemory, 0, LEVEL_MEMORY_SIZE);
+    // Its pages go back to the system, which hands out zero pages at their next touch: the clear costs
+    // what the levels used (their pages faulted in again as the next level writes them), not the 10 MiB
+    // written through each time.
+    ZeArenaZero(LevelMemory, LEVEL_MEMORY_SIZE);
     LevelMemoryCursor = LevelMemory;
 }
 

@@ -242,9 +242,12 @@ HRESULT MemSurface::UnlockRect() {
                lockRowBytes);
     // The change is remembered as a rectangle, joined to the last one while nothing else changed the
     // object and the back end's copy still holds the version before them, so that the back end refreshes
-    // only what the locks wrote since its copy was made.
+    // only what the locks wrote since its copy was made. The record is written before the version that
+    // publishes it moves on: a back end on another thread that sees the new version finds its record
+    // whole. A change another thread made meanwhile leaves the record's version behind the object's, and
+    // the back end then refreshes the whole object.
     Child* owner = Owner();
-    const uint32_t before = owner->version.fetch_add(1), after = before + 1;
+    const uint32_t before = owner->version.load(std::memory_order_relaxed), after = before + 1;
     Child::RectChange& change = owner->rectChange;
     if (change.to == before && change.surface == this && owner->copied.load() == change.from) {
         change.rect.left = change.rect.left < lockRect.left ? change.rect.left : lockRect.left;
@@ -257,6 +260,7 @@ HRESULT MemSurface::UnlockRect() {
         change.rect = lockRect;
     }
     change.to = after;
+    owner->version.fetch_add(1, std::memory_order_release);
     return D3D_OK;
 }
 

@@ -1,5 +1,6 @@
 // Image loading (".dds" and ".bmp"), surface copy and mip filtering of the extension library. Every
 // size and offset of an image is checked against its bytes before use.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -241,8 +242,15 @@ HRESULT Parse(const void* data, UINT size, Parsed* out) {
     return D3DXERR_INVALIDDATA;
 }
 
-// Fills a surface from an image level: a straight row copy when size and format match, else through
-// the floating-point image.
+// The A8R8G8B8 words of an A8R8G8B8 level and their rows' stride in words; null for any other format.
+uint32_t* ArgbWords(const MemSurface* s, uint8_t* pixels, size_t* stride) {
+    if (s->desc.Format != D3DFMT_A8R8G8B8 || s->pitch % 4 != 0) return nullptr;
+    *stride = s->pitch / 4;
+    return reinterpret_cast<uint32_t*>(pixels);
+}
+
+// Fills a surface from an image level: a straight row copy when size and format match, through 8-bit
+// pixels between two formats that have them, else through the floating-point image.
 HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT format, UINT width, UINT height,
                     int average) {
     // A target's memory that cannot be had, here or in the level the data comes from, is reported there.
@@ -251,6 +259,18 @@ HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT fo
     if (format == s->desc.Format && width == s->desc.Width && height == s->desc.Height) {
         UINT rowBytes = PlatD3DRowBytes(format, width);
         for (UINT r = 0; r < s->rows; ++r) memcpy(pixels + (size_t)r * s->pitch, data + (size_t)r * pitch, rowBytes);
+        return D3D_OK;
+    }
+    if (width == s->desc.Width && height == s->desc.Height && platd3dx::HasArgb(format) &&
+        platd3dx::HasArgb(s->desc.Format)) {
+        size_t stride = 0;
+        if (uint32_t* words = ArgbWords(s, pixels, &stride)) {
+            platd3dx::DecodeArgb(data, pitch, format, width, height, words, stride);
+            return D3D_OK;
+        }
+        std::vector<uint32_t> argb((size_t)width * height);
+        platd3dx::DecodeArgb(data, pitch, format, width, height, argb.data(), width);
+        platd3dx::EncodeArgb(argb.data(), width, width, height, s->desc.Format, pixels, s->pitch);
         return D3D_OK;
     }
     Image decoded, scaled;
@@ -268,10 +288,64 @@ HRESULT FillSurface(MemSurface* s, const uint8_t* data, UINT pitch, D3DFORMAT fo
     return D3D_OK;
 }
 
+// The 8-bit pixels of the level made last, which the next level is made from: the level's own words
+// where it is an A8R8G8B8 level, else a copy.
+struct MadeLevel {
+    const MemSurface* surface = nullptr;
+    const uint32_t* pixels = nullptr;
+    size_t stride = 0;
+    std::vector<uint32_t> copy;
+};
+
+// One side of a level the half of the level above's (a side of 1 stays 1).
+bool Halves(UINT above, UINT side) { return above == 1 ? side == 1 : above % 2 == 0 && side == above / 2; }
+
+// Makes a mip level from the level above it, averaging each 2 x 2 of its pixels. Between formats with 8-bit
+// pixels the level above is read once and each level is made from the pixels of the level made before it
+// (not from that level as encoded again); other formats and sizes go through the floating-point image of
+// the level above.
+HRESULT MakeLevel(MemSurface* above, MemSurface* s, MadeLevel* made) {
+    uint8_t* abovePixels = above->Pixels();
+    const UINT aw = above->desc.Width, ah = above->desc.Height, w = s->desc.Width, h = s->desc.Height;
+    if (platd3dx::HasArgb(above->desc.Format) && platd3dx::HasArgb(s->desc.Format) && Halves(aw, w) &&
+        Halves(ah, h)) {
+        uint8_t* pixels = abovePixels ? s->PixelsToOverwrite() : nullptr;
+        if (!pixels) return E_OUTOFMEMORY;
+        if (made->surface != above) {
+            made->pixels = ArgbWords(above, abovePixels, &made->stride);
+            if (!made->pixels) {
+                std::vector<uint32_t> read((size_t)aw * ah);
+                platd3dx::DecodeArgb(abovePixels, above->pitch, above->desc.Format, aw, ah, read.data(), aw);
+                made->copy.swap(read);
+                made->pixels = made->copy.data();
+                made->stride = aw;
+            }
+        }
+        size_t stride = 0;
+        if (uint32_t* words = ArgbWords(s, pixels, &stride)) {
+            platd3dx::HalveArgb(made->pixels, made->stride, aw, ah, words, stride);
+            made->pixels = words;
+            made->stride = stride;
+        } else {
+            std::vector<uint32_t> half((size_t)w * h);
+            platd3dx::HalveArgb(made->pixels, made->stride, aw, ah, half.data(), w);
+            platd3dx::EncodeArgb(half.data(), w, w, h, s->desc.Format, pixels, s->pitch);
+            made->copy.swap(half);
+            made->pixels = made->copy.data();
+            made->stride = w;
+        }
+        made->surface = s;
+        return D3D_OK;
+    }
+    made->surface = nullptr;
+    return FillSurface(s, abovePixels, above->pitch, above->desc.Format, aw, ah, 1);
+}
+
 // Fills a chain of level surfaces from the parsed levels of one face; levels the file lacks are
-// filtered from the level above.
+// made from the level above.
 HRESULT FillChain(MemSurface* const* levels, UINT count, const Parsed& p, UINT face, DWORD filter) {
     int average = (filter & 0xFF) != D3DX_FILTER_POINT && (filter & 0xFF) != D3DX_FILTER_NONE;
+    MadeLevel made;
     for (UINT i = 0; i < count; ++i) {
         MemSurface* s = levels[i];
         HRESULT hr;
@@ -280,8 +354,7 @@ HRESULT FillChain(MemSurface* const* levels, UINT count, const Parsed& p, UINT f
         else if (i == 0)
             hr = FillSurface(s, p.data[face][0], p.pitch[face][0], p.format, p.width, p.height, average);
         else
-            hr = FillSurface(s, levels[i - 1]->Pixels(), levels[i - 1]->pitch, levels[i - 1]->desc.Format,
-                             levels[i - 1]->desc.Width, levels[i - 1]->desc.Height, 1);
+            hr = MakeLevel(levels[i - 1], s, &made);
         if (FAILED(hr)) return hr;
     }
     return D3D_OK;
@@ -437,10 +510,9 @@ HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* texture, const void*, UINT sour
     if (sourceLevel == D3DX_DEFAULT) sourceLevel = 0;
     if (sourceLevel >= levels) return D3DERR_INVALIDCALL;
     for (int c = 0; c < count; ++c) {
+        MadeLevel made;
         for (UINT i = sourceLevel + 1; i < levels; ++i) {
-            MemSurface* above = chains[c][i - 1];
-            HRESULT hr = FillSurface(chains[c][i], above->Pixels(), above->pitch, above->desc.Format, above->desc.Width,
-                                     above->desc.Height, 1);
+            HRESULT hr = MakeLevel(chains[c][i - 1], chains[c][i], &made);
             if (FAILED(hr)) return hr;
         }
         chains[c][0]->Owner()->version.fetch_add(1);

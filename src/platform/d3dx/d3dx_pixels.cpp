@@ -321,6 +321,211 @@ int Encode(const Image& image, D3DFORMAT format, uint8_t* bits, UINT pitch) {
     return 1;
 }
 
+int HasArgb(D3DFORMAT format) {
+    return format == D3DFMT_DXT1 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+namespace {
+
+#define PLAT_PIXELS_INLINE inline __attribute__((always_inline))
+
+// A 5- or 6-bit channel of a 565 colour as 8 bits, rounded as the floating-point decode rounds it.
+struct Expansions {
+    uint8_t five[32], six[64];
+    constexpr Expansions() : five(), six() {
+        for (uint32_t v = 0; v < 32; ++v) five[v] = uint8_t((v * 255 + 15) / 31);
+        for (uint32_t v = 0; v < 64; ++v) six[v] = uint8_t((v * 255 + 31) / 63);
+    }
+};
+constexpr Expansions kExpand;
+
+PLAT_PIXELS_INLINE uint32_t Argb565(uint32_t c) {
+    return 0xFF000000u | uint32_t(kExpand.five[c >> 11]) << 16 | uint32_t(kExpand.six[(c >> 5) & 0x3F]) << 8 |
+           kExpand.five[c & 0x1F];
+}
+PLAT_PIXELS_INLINE uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+// The channels' weighted sum (wa * a + wb * b) / divisor, rounded, of two opaque colours.
+PLAT_PIXELS_INLINE uint32_t Mix(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb, uint32_t divisor) {
+    return 0xFF000000u | ((wa * Channel(a, 16) + wb * Channel(b, 16) + divisor / 2) / divisor) << 16 |
+           ((wa * Channel(a, 8) + wb * Channel(b, 8) + divisor / 2) / divisor) << 8 |
+           ((wa * Channel(a, 0) + wb * Channel(b, 0) + divisor / 2) / divisor);
+}
+
+// The four colours of a DXT1 block's two end colours (three and transparent black when c0 <= c1). The
+// blocks of a picture repeat their end colours often (a ground of one colour): the last ones are kept.
+struct Dxt1Palette {
+    uint32_t c0 = 1, c1 = 0;  // a pair no block has with these colours: c0 > c1 and colour 0 black, 1 not
+    uint32_t colours[4] = {};
+    PLAT_PIXELS_INLINE const uint32_t* Of(uint32_t e0, uint32_t e1) {
+        if (e0 == c0 && e1 == c1) return colours;
+        c0 = e0, c1 = e1;
+        colours[0] = Argb565(e0);
+        colours[1] = Argb565(e1);
+        if (e0 > e1) {
+            colours[2] = Mix(colours[0], colours[1], 2, 1, 3);
+            colours[3] = Mix(colours[0], colours[1], 1, 2, 3);
+        } else {
+            colours[2] = Mix(colours[0], colours[1], 1, 1, 2);
+            colours[3] = 0;
+        }
+        return colours;
+    }
+};
+
+// A channel of 8 bits quantised to 5 or 6, rounded to nearest.
+PLAT_PIXELS_INLINE uint32_t Quantise(uint32_t v, uint32_t top) { return (v * top + 127) / 255; }
+
+// The integer counterpart of EncodeBlock for DXT1: the end colours the corners of the opaque pixels'
+// colour box, each pixel the nearest of the block's colours. The colours lie on the line between the ends,
+// so the nearest is the one nearest the pixel's projection onto that line: its position along it, in
+// twelfths of the line's length, against the halfway marks between the colours.
+void EncodeDxt1Block(const uint32_t in[16], uint8_t* block) {
+    uint32_t rLo = 255, gLo = 255, bLo = 255, rHi = 0, gHi = 0, bHi = 0;
+    bool transparent = false;
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t pixel = in[i];
+        if ((pixel >> 24) < 128) {
+            transparent = true;
+            continue;
+        }
+        const uint32_t r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
+        rLo = r < rLo ? r : rLo, gLo = g < gLo ? g : gLo, bLo = b < bLo ? b : bLo;
+        rHi = r > rHi ? r : rHi, gHi = g > gHi ? g : gHi, bHi = b > bHi ? b : bHi;
+    }
+    uint32_t c0 = Quantise(rHi, 31) << 11 | Quantise(gHi, 63) << 5 | Quantise(bHi, 31);
+    uint32_t c1 = Quantise(rLo, 31) << 11 | Quantise(gLo, 63) << 5 | Quantise(bLo, 31);
+    if (transparent ? c0 > c1 : c0 < c1) {
+        const uint32_t t = c0;
+        c0 = c1;
+        c1 = t;
+    }
+    // Four colours (c0 > c1): c0, c1, then a third and two thirds of the way from c0; their places along
+    // the line from c1 are 3, 0, 2 and 1 thirds. Three (c0 <= c1): c0, c1 and the middle, at 2, 0 and 1
+    // halves, and 3 for transparent.
+    const uint32_t p0 = Argb565(c0), p1 = Argb565(c1);
+    const int r1 = int(Channel(p1, 16)), g1 = int(Channel(p1, 8)), b1 = int(Channel(p1, 0));
+    const int dr = int(Channel(p0, 16)) - r1, dg = int(Channel(p0, 8)) - g1, db = int(Channel(p0, 0)) - b1;
+    const int length = dr * dr + dg * dg + db * db;
+    // The marks between the colours, in twelfths of the length: a pixel at or past a mark takes the colour
+    // beyond it.
+    const bool four = c0 > c1;
+    const int mark1 = four ? 2 * length : 3 * length, mark2 = four ? 6 * length : 9 * length,
+              mark3 = four ? 10 * length : 0x7FFFFFFF;
+    static const uint32_t kFourIndex[4] = {1, 3, 2, 0}, kThreeIndex[4] = {1, 2, 0, 0};
+    const uint32_t* order = four ? kFourIndex : kThreeIndex;
+    uint32_t indices = 0;
+    if (length != 0) {
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t pixel = in[i];
+            const int along = 12 * ((int(Channel(pixel, 16)) - r1) * dr + (int(Channel(pixel, 8)) - g1) * dg +
+                                    (int(Channel(pixel, 0)) - b1) * db);
+            const uint32_t index = order[(along >= mark1) + (along >= mark2) + (along >= mark3)];
+            indices |= index << (2 * i);
+        }
+    }
+    if (transparent)
+        for (int i = 0; i < 16; ++i)
+            if ((in[i] >> 24) < 128) indices |= 3u << (2 * i);
+    PlatWriteLe16(block, uint16_t(c0));
+    PlatWriteLe16(block + 2, uint16_t(c1));
+    PlatWriteLe32(block + 4, indices);
+}
+
+}  // namespace
+
+void DecodeArgb(const uint8_t* bits, UINT pitch, D3DFORMAT format, UINT width, UINT height, uint32_t* out,
+                size_t outStride) {
+    if (format == D3DFMT_DXT1) {
+        Dxt1Palette palette;
+        for (UINT by = 0; by < (height + 3) / 4; ++by) {
+            const uint8_t* block = bits + (size_t)by * pitch;
+            for (UINT bx = 0; bx < (width + 3) / 4; ++bx, block += 8) {
+                const uint32_t* colours = palette.Of(PlatReadLe16(block), PlatReadLe16(block + 2));
+                uint32_t indices = PlatReadLe32(block + 4);
+                const UINT rows = height - by * 4 < 4 ? height - by * 4 : 4, columns = width - bx * 4 < 4 ? width - bx * 4 : 4;
+                uint32_t* to = out + (size_t)by * 4 * outStride + bx * 4;
+                if (columns == 4) {
+                    for (UINT y = 0; y < rows; ++y, to += outStride, indices >>= 8) {
+                        to[0] = colours[indices & 3];
+                        to[1] = colours[(indices >> 2) & 3];
+                        to[2] = colours[(indices >> 4) & 3];
+                        to[3] = colours[(indices >> 6) & 3];
+                    }
+                } else {
+                    for (UINT y = 0; y < rows; ++y, to += outStride)
+                        for (UINT x = 0; x < columns; ++x) to[x] = colours[(indices >> (8 * y + 2 * x)) & 3];
+                }
+            }
+        }
+        return;
+    }
+    const uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    for (UINT y = 0; y < height; ++y) {
+        const uint8_t* row = bits + (size_t)y * pitch;
+        uint32_t* to = out + y * outStride;
+        for (UINT x = 0; x < width; ++x) to[x] = PlatReadLe32(row + 4 * (size_t)x) | alpha;
+    }
+}
+
+void EncodeArgb(const uint32_t* pixels, size_t stride, UINT width, UINT height, D3DFORMAT format, uint8_t* bits,
+                UINT pitch) {
+    if (format == D3DFMT_DXT1) {
+        for (UINT by = 0; by < (height + 3) / 4; ++by)
+            for (UINT bx = 0; bx < (width + 3) / 4; ++bx) {
+                uint32_t texels[16];
+                if (bx * 4 + 4 <= width && by * 4 + 4 <= height) {
+                    const uint32_t* from = pixels + (size_t)by * 4 * stride + bx * 4;
+                    for (int y = 0; y < 4; ++y, from += stride) memcpy(texels + 4 * y, from, 4 * sizeof(uint32_t));
+                } else {
+                    // A block past the level's edge repeats its last row and column, as Encode does.
+                    for (int i = 0; i < 16; ++i) {
+                        UINT x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+                        x = x < width ? x : width - 1;
+                        y = y < height ? y : height - 1;
+                        texels[i] = pixels[y * stride + x];
+                    }
+                }
+                EncodeDxt1Block(texels, bits + (size_t)by * pitch + (size_t)bx * 8);
+            }
+        return;
+    }
+    const uint32_t alpha = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    for (UINT y = 0; y < height; ++y) {
+        uint8_t* row = bits + (size_t)y * pitch;
+        const uint32_t* from = pixels + y * stride;
+        for (UINT x = 0; x < width; ++x) PlatWriteLe32(row + 4 * (size_t)x, from[x] | alpha);
+    }
+}
+
+namespace {
+
+// Two channels at a time, each in 16 bits: four 8-bit values and the rounding fit.
+constexpr uint32_t kLanes = 0x00FF00FFu, kHalf = 0x00020002u;
+
+PLAT_PIXELS_INLINE uint32_t Average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + kHalf;
+    const uint32_t odd = (a >> 8 & kLanes) + (b >> 8 & kLanes) + (c >> 8 & kLanes) + (d >> 8 & kLanes) + kHalf;
+    return (even >> 2 & kLanes) | (odd >> 2 & kLanes) << 8;
+}
+
+#undef PLAT_PIXELS_INLINE
+
+}  // namespace
+
+void HalveArgb(const uint32_t* in, size_t inStride, UINT width, UINT height, uint32_t* out, size_t outStride) {
+    const UINT w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
+    for (UINT y = 0; y < h; ++y) {
+        const uint32_t* top = in + (2 * y < height ? 2 * y : height - 1) * inStride;
+        const uint32_t* bottom = in + (2 * y + 1 < height ? 2 * y + 1 : height - 1) * inStride;
+        uint32_t* to = out + y * outStride;
+        if (width > 1) {
+            for (UINT x = 0; x < w; ++x) to[x] = Average4(top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]);
+        } else {
+            to[0] = Average4(top[0], top[0], bottom[0], bottom[0]);
+        }
+    }
+}
+
 void Resample(const Image& source, const RECT& rect, UINT width, UINT height, int average, Image* out) {
     out->Allocate(width, height);
     UINT sw = (UINT)(rect.right - rect.left), sh = (UINT)(rect.bottom - rect.top);

@@ -1,5 +1,5 @@
-// fontconfig and FreeType, opened when the first face is asked for (the first text drawn) rather than when
-// the program starts: a run that draws no text never maps them nor loads the font configuration.
+// fontconfig and FreeType, opened at run time when the first face is searched for or asked for (the text
+// font's search starts with the device; tests that force the built-in face never map them).
 #pragma once
 
 #include <fontconfig/fontconfig.h>
@@ -18,6 +18,8 @@
     X(fontconfig, FcPatternGetInteger)      \
     X(fontconfig, FcPatternDestroy)         \
     X(fontconfig, FcConfigGetCacheDirs)     \
+    X(fontconfig, FcConfigGetConfigFiles)   \
+    X(fontconfig, FcConfigGetFontDirs)      \
     X(fontconfig, FcStrListNext)            \
     X(fontconfig, FcStrListDone)            \
     X(freetype, FT_Init_FreeType)           \

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/filereplace.h"
@@ -133,32 +134,65 @@ bool LibraryReady() {
     return PlatFontLibrariesLoad() && fonts.FT_Init_FreeType(&gLibrary) == 0;
 }
 
-// A font cache folder of the system's font configuration and its modification time (-1 when it does
-// not exist): fonts installed or removed change the caches, and so the time.
-struct FontCache {
-    std::string folder;
-    int64_t modified;
-};
-
-int64_t ModifiedTime(const char* folder) {
+// What a file or folder is now: its modification and change times (nanoseconds) and its size, or "-" when
+// it does not exist. Any write, replacement or removal changes it; the change time cannot be set back.
+std::string StampOf(const char* path) {
     struct stat info;
-    if (stat(folder, &info) != 0) return -1;
-    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    if (stat(path, &info) != 0) return "-";
+    return std::to_string(int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec) + " " +
+           std::to_string(int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec) + " " +
+           std::to_string(int64_t(info.st_size));
 }
 
-// The file of the best match for the family through the system's font configuration, and the caches
-// that configuration reads. False when nothing matched.
-bool MatchFaceFile(const char* family, char* path, size_t size, int* index, std::vector<FontCache>* caches) {
+// The environment the font configuration is read with: the variables that choose its files and folders.
+constexpr const char* kConfigVariables[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                                            "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CACHE_HOME"};
+
+// The files and folders an answer of the font configuration was worked out from: its configuration files
+// and their folders (a file added to or taken from a folder of them changes the folder), the places of a
+// user's own configuration even where there is none yet, the font folders and the font caches (fonts
+// installed or removed change them), and at last the face's own file.
+void AddWatched(std::vector<std::string>* watched, const char* path) {
+    if (!path || !path[0]) return;
+    for (const std::string& known : *watched)
+        if (known == path) return;
+    watched->push_back(path);
+}
+
+void AddWatchedList(std::vector<std::string>* watched, FcStrList* list, bool withFolders) {
+    if (!list) return;
+    while (const FcChar8* entry = fonts.FcStrListNext(list)) {
+        const std::string path = reinterpret_cast<const char*>(entry);
+        AddWatched(watched, path.c_str());
+        const size_t slash = path.rfind('/');
+        if (withFolders && slash != std::string::npos && slash > 0) AddWatched(watched, path.substr(0, slash).c_str());
+    }
+    fonts.FcStrListDone(list);
+}
+
+void AddUserConfigPlaces(std::vector<std::string>* watched) {
+    const char* home = getenv("HOME");
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    std::string config = xdg && xdg[0] ? xdg : (home && home[0] ? std::string(home) + "/.config" : "");
+    if (!config.empty()) {
+        for (const char* place : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
+            AddWatched(watched, (config + place).c_str());
+    }
+    if (home && home[0])
+        for (const char* place : {"/.fonts.conf", "/.fonts.conf.d"}) AddWatched(watched, (std::string(home) + place).c_str());
+}
+
+// The file of the best match for the family through the system's font configuration, and what that answer
+// was worked out from. False when nothing matched.
+bool MatchFaceFile(const char* family, char* path, size_t size, int* index, std::vector<std::string>* watched) {
     // A configuration of our own, destroyed after the match: the library's global one is never freed.
     FcConfig* config = fonts.FcInitLoadConfigAndFonts();
     if (!config) return false;
-    if (FcStrList* folders = fonts.FcConfigGetCacheDirs(config)) {
-        while (const FcChar8* folder = fonts.FcStrListNext(folders)) {
-            const char* name = reinterpret_cast<const char*>(folder);
-            caches->push_back({name, ModifiedTime(name)});
-        }
-        fonts.FcStrListDone(folders);
-    }
+    // Read once the configuration is loaded: the load may have written the caches.
+    AddWatchedList(watched, fonts.FcConfigGetConfigFiles(config), true);
+    AddUserConfigPlaces(watched);
+    AddWatchedList(watched, fonts.FcConfigGetFontDirs(config), false);
+    AddWatchedList(watched, fonts.FcConfigGetCacheDirs(config), false);
     FcPattern* pattern = fonts.FcNameParse(reinterpret_cast<const FcChar8*>(family));
     if (!pattern) {
         fonts.FcConfigDestroy(config);
@@ -174,6 +208,7 @@ bool MatchFaceFile(const char* family, char* path, size_t size, int* index, std:
         snprintf(path, size, "%s", reinterpret_cast<const char*>(file));
         if (fonts.FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
         found = true;
+        AddWatched(watched, path);
     }
     if (match) fonts.FcPatternDestroy(match);
     fonts.FcPatternDestroy(pattern);
@@ -181,33 +216,47 @@ bool MatchFaceFile(const char* family, char* path, size_t size, int* index, std:
     return found;
 }
 
-// The matches of earlier starts, kept in the user folder: loading the system's font configuration costs
-// about 27 M instructions (its files parsed), where the file costs a read and a stat per font cache. The
-// file names the caches with their modification times, then a family's face per line:
-//   cache <TAB> time <TAB> folder
+// The answers of earlier starts, kept in the cache folder (PlatCacheRoot): loading the system's font
+// configuration costs about 25 M instructions (its files parsed), where the record costs a read and a stat
+// of each file it names. The record names the environment and the files the answers were worked out from,
+// then a family's face per line:
+//   env <TAB> name <TAB> value      (a variable set; "env <TAB> name" when it is not)
+//   stamp <TAB> stamp <TAB> path    (StampOf the file or folder then)
 //   face <TAB> family <TAB> index <TAB> path
-// Its matches serve while every cache still has its time (fonts installed or removed change the caches).
-// A damaged file serves nothing and is written again at the next match.
-constexpr const char* kRememberedFile = "font_files.txt";
-constexpr size_t kRememberedFileBytes = 16 * 1024;
+// Its answers serve while the environment and every stamp are as they were: a configuration file changed,
+// added or removed, fonts installed or removed, or the face's file replaced make the answer be worked out
+// again. A damaged record serves nothing and is written again at the next match.
+constexpr const char* kRecordFile = "font_files.txt";
+constexpr size_t kRecordFileBytes = 64 * 1024;
 
 struct RememberedFace {
     std::string family, path;
     int index;
 };
 
-std::string RememberedPath() { return std::string(PlatUserRoot()) + "/" + kRememberedFile; }
+std::string RecordPath() {
+    const std::string root = PlatCacheRoot();
+    return root.empty() ? std::string() : root + "/" + kRecordFile;
+}
 
-// The faces of the file while its caches are as they were; empty otherwise.
+// The record's line of a variable as it is now.
+std::string VariableLine(const char* name) {
+    const char* value = getenv(name);
+    return value ? std::string("env\t") + name + "\t" + value : std::string("env\t") + name;
+}
+
+// The faces of the record while what they were worked out from is unchanged; empty otherwise.
 std::vector<RememberedFace> ReadRemembered() {
     std::vector<RememberedFace> faces;
     std::string text;
-    if (PlatReadRegularFile(RememberedPath().c_str(), kRememberedFileBytes, &text) != PLAT_READ_OK) return faces;
-    bool cachesKnown = false;
+    const std::string path = RecordPath();
+    if (path.empty() || PlatReadRegularFile(path.c_str(), kRecordFileBytes, &text) != PLAT_READ_OK) return faces;
+    size_t variablesFound = 0, stamps = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
         std::vector<std::string> fields;
         for (size_t at = start; at <= end;) {
             size_t tab = text.find('\t', at);
@@ -217,31 +266,50 @@ std::vector<RememberedFace> ReadRemembered() {
         }
         start = end + 1;
         char* rest = nullptr;
-        if (fields.size() == 3 && fields[0] == "cache") {
-            const long long modified = strtoll(fields[1].c_str(), &rest, 10);
-            if (*rest || fields[1].empty() || ModifiedTime(fields[2].c_str()) != modified) return {};
-            cachesKnown = true;
+        if (fields[0] == "env") {
+            if (fields.size() < 2) return {};
+            bool known = false;
+            for (const char* name : kConfigVariables) {
+                if (fields[1] != name) continue;
+                if (line != VariableLine(name)) return {};  // set, unset or changed since
+                known = true;
+            }
+            if (!known) return {};
+            ++variablesFound;
+        } else if (fields[0] == "stamp") {
+            if (fields.size() != 3 || fields[2].empty() || StampOf(fields[2].c_str()) != fields[1]) return {};
+            ++stamps;
         } else if (fields.size() == 4 && fields[0] == "face" && !fields[3].empty()) {
             const long index = strtol(fields[2].c_str(), &rest, 10);
             if (!*rest && !fields[2].empty() && index >= 0 && index < 65536)
                 faces.push_back({fields[1], fields[3], int(index)});
         }
     }
-    if (!cachesKnown) faces.clear();  // a file without its caches cannot tell that it is current
+    // A record that does not name the whole environment and what it read cannot tell that it is current.
+    if (variablesFound != sizeof kConfigVariables / sizeof kConfigVariables[0] || stamps == 0) faces.clear();
     return faces;
 }
 
-// Writes the file again with the family's match among the others (a failure only costs the next start
+// Writes the record again with the family's match among the others (a failure only costs the next start
 // the font configuration's load: a trace says so).
-void Remember(const char* family, const char* path, int index, const std::vector<FontCache>& caches) {
-    if (strpbrk(family, "\t\n") || strpbrk(path, "\t\n")) return;  // a line cannot hold them
-    std::vector<RememberedFace> faces = ReadRemembered();
-    std::string text = "# The font files found for the families the game draws with, and the font caches they were found with\n";
-    for (const FontCache& cache : caches) text += "cache\t" + std::to_string(cache.modified) + "\t" + cache.folder + "\n";
-    for (const RememberedFace& face : faces)
+void Remember(const char* family, const char* path, int index, const std::vector<std::string>& watched) {
+    const std::string file = RecordPath();
+    if (file.empty()) return;
+    // Each line holds one entry: a name, value or path with a tab or a line break in it cannot be written.
+    auto fits = [](const char* text) { return !strpbrk(text, "\t\n"); };
+    if (!fits(family) || !fits(path)) return;
+    for (const char* name : kConfigVariables)
+        if (getenv(name) && !fits(getenv(name))) return;
+    for (const std::string& place : watched)
+        if (!fits(place.c_str())) return;
+    std::string text = "# The font files found for the families the game draws with, and what they were found from\n";
+    for (const char* name : kConfigVariables) text += VariableLine(name) + "\n";
+    for (const std::string& place : watched) text += "stamp\t" + StampOf(place.c_str()) + "\t" + place + "\n";
+    for (const RememberedFace& face : ReadRemembered())
         if (face.family != family) text += "face\t" + face.family + "\t" + std::to_string(face.index) + "\t" + face.path + "\n";
     text += std::string("face\t") + family + "\t" + std::to_string(index) + "\t" + path + "\n";
-    const std::string file = RememberedPath();
+    const size_t slash = file.rfind('/');
+    if (slash != std::string::npos && slash > 0) PlatMakeFolders(file.substr(0, slash).c_str());
     int error = 0;
     const PlatReplaceResult result = PlatReplaceFileText(file.c_str(), text, &error);
     if (result != PLAT_REPLACED)
@@ -257,10 +325,18 @@ struct FaceFileMatch {
     char path[1024];
     int index;
     bool found;
+    bool draws;     // its face was seen to draw
+    bool drawless;  // its face opens but draws nothing (reported): the built-in face serves
 };
 constexpr int kRememberedMatches = 8;
 FaceFileMatch gMatches[kRememberedMatches];
 int gMatchCount = 0;
+
+FaceFileMatch* KnownMatch(const char* family) {
+    for (int i = 0; i < gMatchCount; ++i)
+        if (strcmp(gMatches[i].family, family) == 0) return &gMatches[i];
+    return nullptr;
+}
 
 void KeepMatch(const char* family, const char* path, int index, bool found) {
     // A family name too long to keep, or a full table, is matched again next time.
@@ -268,23 +344,22 @@ void KeepMatch(const char* family, const char* path, int index, bool found) {
         (found && strlen(path) >= sizeof gMatches[0].path))
         return;
     FaceFileMatch& kept = gMatches[gMatchCount++];
+    kept = FaceFileMatch{};
     snprintf(kept.family, sizeof kept.family, "%s", family);
     snprintf(kept.path, sizeof kept.path, "%s", found ? path : "");
     kept.index = found ? index : 0;
     kept.found = found;
 }
 
-// Where the file of a family was found: in this process's table, in the file of an earlier start, or by
+// Where the file of a family was found: in this process's table, in the record of an earlier start, or by
 // the font configuration now.
 enum FaceFileSource { kNotFound, kKnown, kRemembered, kMatched };
 
 FaceFileSource FindFaceFile(const char* family, char* path, size_t size, int* index, bool trustRemembered) {
-    for (int i = 0; i < gMatchCount; ++i) {
-        const FaceFileMatch& known = gMatches[i];
-        if (strcmp(known.family, family) != 0) continue;
-        if (!known.found) return kNotFound;
-        snprintf(path, size, "%s", known.path);
-        *index = known.index;
+    if (const FaceFileMatch* known = KnownMatch(family)) {
+        if (!known->found) return kNotFound;
+        snprintf(path, size, "%s", known->path);
+        *index = known->index;
         return kKnown;
     }
     if (trustRemembered) {
@@ -296,10 +371,10 @@ FaceFileSource FindFaceFile(const char* family, char* path, size_t size, int* in
             return kRemembered;
         }
     }
-    std::vector<FontCache> caches;
-    const bool found = MatchFaceFile(family, path, size, index, &caches);
+    std::vector<std::string> watched;
+    const bool found = MatchFaceFile(family, path, size, index, &watched);
     KeepMatch(family, path, *index, found);
-    if (found) Remember(family, path, *index, caches);
+    if (found) Remember(family, path, *index, watched);
     return found ? kMatched : kNotFound;
 }
 
@@ -308,6 +383,77 @@ void ForgetMatch(const char* family) {
     for (int i = 0; i < gMatchCount; ++i)
         if (strcmp(gMatches[i].family, family) == 0) gMatches[i] = gMatches[--gMatchCount];
 }
+
+// Whether a face draws: every printable character it maps (from "!" to "~", each of which has ink) has
+// an outline that loads (unscaled) with a contour at least, and it maps one at least. A file cut short or
+// damaged opens, but its glyphs cannot be read, or read as empty where their outlines lie past its end.
+bool FaceDraws(FT_Face face) {
+    if (!FT_IS_SCALABLE(face)) return true;  // bitmap strikes: read whole when the face opened
+    int mapped = 0;
+    for (uint32_t code = 33; code < 127; ++code) {
+        const FT_UInt glyph = fonts.FT_Get_Char_Index(face, code);
+        if (glyph == 0) continue;
+        ++mapped;
+        if (fonts.FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours <= 0) return false;
+    }
+    return mapped > 0;
+}
+
+// The face of a family's file, seen to draw once a process. Null when it does not open, or opens but draws
+// nothing: that is reported with the file's name, once, and the match remembers it.
+FT_Face OpenChecked(const char* family, const char* path, int index) {
+    FT_Face face = nullptr;
+    if (fonts.FT_New_Face(gLibrary, path, index, &face) != 0) return nullptr;
+    FaceFileMatch* known = KnownMatch(family);
+    if ((known && known->draws) || FaceDraws(face)) {
+        if (known) known->draws = true;
+        return face;
+    }
+    fonts.FT_Done_Face(face);
+    PLAT_WARNING("glyphs: the font file %s (face %d, found for \"%s\") opens but its glyphs cannot be read: it "
+                 "is not drawn with",
+                 path, index, family);
+    if (known) known->drawless = true;
+    return nullptr;
+}
+
+// The face of the family (under gLibraryLock): its file found once a process, opened and seen to draw. A
+// file found earlier that no longer opens or draws (fonts removed or replaced) is found again through the
+// font configuration. Null when there is none: the built-in face serves.
+FT_Face OpenFamily(const char* family) {
+    if (!LibraryReady()) return nullptr;
+    if (const FaceFileMatch* known = KnownMatch(family))
+        if (known->drawless) return nullptr;
+    char path[1024];
+    int index = 0;
+    const FaceFileSource source = FindFaceFile(family, path, sizeof path, &index, true);
+    if (source == kNotFound) return nullptr;
+    if (FT_Face face = OpenChecked(family, path, index)) return face;
+    if (source != kKnown && source != kRemembered) return nullptr;
+    const std::string earlier = path;
+    ForgetMatch(family);
+    if (FindFaceFile(family, path, sizeof path, &index, false) != kMatched) return nullptr;
+    if (earlier == path) {
+        // The configuration names the same file: a file that draws nothing was reported already.
+        if (FaceFileMatch* known = KnownMatch(family)) known->drawless = true;
+        return nullptr;
+    }
+    return OpenChecked(family, path, index);
+}
+
+// The search started at the program's start (PlatGlyphSearchStart). Joined before a face opens, at the
+// end of the run and, at the latest, when the program exits.
+struct Search {
+    std::mutex lock;  // over thread
+    std::thread thread;
+    void Wait() {
+        std::lock_guard<std::mutex> hold(lock);
+        if (thread.joinable()) thread.join();
+    }
+    ~Search() { Wait(); }
+};
+Search gSearch;
 
 int BuiltinAdvance(int pixelHeight) { return (kBuiltinAdvance * pixelHeight + kBuiltinCell / 2) / kBuiltinCell; }
 
@@ -325,6 +471,7 @@ void PlatGlyphForceBuiltin(int on) { gForceBuiltin = on ? 1 : 0; }
 int PlatGlyphBuiltinForced() { return gForceBuiltin; }
 
 void PlatGlyphForgetFaceFiles() {
+    gSearch.Wait();
     std::lock_guard<std::mutex> hold(gLibraryLock);
     gMatchCount = 0;
 }
@@ -332,27 +479,27 @@ void PlatGlyphForgetFaceFiles() {
 PlatGlyphFace* PlatGlyphFaceOpen(const char* family) {
     PlatGlyphFace* made = new PlatGlyphFace;
     if (gForceBuiltin || !family || !family[0]) return made;
+    gSearch.Wait();
     std::lock_guard<std::mutex> hold(gLibraryLock);
-    char path[1024];
-    int index = 0;
-    if (LibraryReady()) {
-        FaceFileSource source = FindFaceFile(family, path, sizeof path, &index, true);
-        if (source != kNotFound && fonts.FT_New_Face(gLibrary, path, index, &made->face) == 0) return made;
-        // A file found earlier that no longer opens (fonts removed or replaced): matched again now.
-        if (source == kKnown || source == kRemembered) {
-            ForgetMatch(family);
-            if (FindFaceFile(family, path, sizeof path, &index, false) == kMatched &&
-                fonts.FT_New_Face(gLibrary, path, index, &made->face) == 0)
-                return made;
-        }
-    }
-    made->face = nullptr;
-    if (!gFallbackReported) {
+    made->face = OpenFamily(family);
+    if (!made->face && !gFallbackReported) {
         gFallbackReported = true;
         PLAT_WARNING("glyphs: no face for \"%s\"; the built-in glyphs serve", family);
     }
     return made;
 }
+
+void PlatGlyphSearchStart(const char* family) {
+    if (gForceBuiltin || !family || !family[0]) return;
+    std::lock_guard<std::mutex> hold(gSearch.lock);
+    if (gSearch.thread.joinable()) return;
+    gSearch.thread = std::thread([name = std::string(family)] {
+        std::lock_guard<std::mutex> library(gLibraryLock);
+        if (FT_Face face = OpenFamily(name.c_str())) fonts.FT_Done_Face(face);
+    });
+}
+
+void PlatGlyphSearchWait() { gSearch.Wait(); }
 
 void PlatGlyphFaceClose(PlatGlyphFace* face) {
     if (!face) return;

@@ -19,6 +19,7 @@ namespace {
 std::mutex s_lock;
 std::string s_dataRoot;
 std::string s_userRoot;
+std::string s_cacheRoot;
 
 std::string Trimmed(const char* folder) {
     std::string text = folder ? folder : "";
@@ -32,6 +33,14 @@ std::string DefaultUserRoot() {
     const char* home = getenv("HOME");
     if (home && home[0]) return Trimmed(home) + "/.local/share/tamoquorvex";
     return ".";
+}
+
+std::string DefaultCacheRoot() {
+    const char* xdg = getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return Trimmed(xdg) + "/tamoquorvex";
+    const char* home = getenv("HOME");
+    if (home && home[0]) return Trimmed(home) + "/.cache/tamoquorvex";
+    return "";
 }
 
 }  // namespace
@@ -59,6 +68,19 @@ const char* PlatUserRoot() {
     std::lock_guard<std::mutex> lock(s_lock);
     if (s_userRoot.empty()) s_userRoot = DefaultUserRoot();
     return s_userRoot.c_str();
+}
+
+void PlatCacheRootSet(const char* folder) {
+    std::lock_guard<std::mutex> lock(s_lock);
+    s_cacheRoot = Trimmed(folder);
+}
+
+std::string PlatCacheRoot() {
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        if (!s_cacheRoot.empty()) return s_cacheRoot;
+    }
+    return DefaultCacheRoot();
 }
 
 int PlatMakeFolders(const char* folder) {
