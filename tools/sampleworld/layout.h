@@ -151,10 +151,13 @@ struct Titles {
     ZeVec3 logo = {0.0f, 3.0f, -4.0f};
     float logoHalfWidth = 2.5f, logoHalfHeight = 0.6f;
     uint32_t logoColour = 0xFFF0B020;
+    float logoBrightness = 1.3f;  // its material's colour: the lit gold's red above 1
+    // The stage: a dark blue floor with two gold blocks on it, under the menu's bright blue items.
+    uint32_t floorColour = 0xFF203050, blockColour = 0xFFE0C040;
     // The backdrop: a wall across the stage's far edge, wide and high enough to fill the view above the
-    // floor, where the titles' black background would otherwise show.
+    // floor, where the titles' black background would otherwise show; a grey darker than the menu's items.
     float backdropZ = 10.0f, backdropHalfWidth = 30.0f, backdropHeight = 20.0f;
-    uint32_t backdropColour = 0xFF808080;
+    uint32_t backdropColour = 0xFF606060;
 };
 inline constexpr Titles TITLES{};
 
