@@ -457,6 +457,24 @@ TEST_F(SampleWorldGraphicsSwitch, HdrOffKeepsTheBrightnessAndLosesOnlyTheGlow) {
     EXPECT_NEAR(Blue(shownOff), asLit(litOff.b), 6) << seen;
 }
 
+// The share of the pixels whose brightest channel differs between two pictures by more than a step.
+double ChangedShare(const std::vector<uint32_t>& picture, const std::vector<uint32_t>& other, int step) {
+    if (picture.size() != other.size() || picture.empty()) return -1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i < picture.size(); ++i) changed += std::abs(Brightest(picture[i]) - Brightest(other[i])) > step;
+    return double(changed) / double(picture.size());
+}
+
+// Chapter one's story level has a reflective floor: with floor effects on, the characters standing on it show
+// mirrored in it; with the line "Floor effects" switched off the floor shows no reflection, and the picture
+// changes where the reflections were (more than a hundredth of it; the characters that move between the two
+// looks change far less).
+TEST_F(SampleWorldGraphicsSwitch, FloorEffectsOffDrawsNoReflection) {
+    ASSERT_NO_FATAL_FAILURE(RunSwitching(SampleTextOf(1231, 0), {}, {}, kStoryScene));
+    const double changed = ChangedShare(before, picture, 24);
+    EXPECT_GT(changed, 0.01) << "the reflections went: " << changed * 100.0 << "% of the picture changed";
+}
+
 // The Graphics screen's lines by the sample world's English labels, every switch offered: each line switches
 // the render option that the effect its label names reads (the glow's bloom, the shadow map, the specular
 // variants, the kind-135 relief family, the floor path, the tone map). Headless.
