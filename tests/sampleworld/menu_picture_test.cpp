@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zetimer.h"
+#include "engine/pc/pcapi.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zehdr.h"
@@ -86,7 +88,7 @@ protected:
     // (none when empty); at frame lookFrame on that level keeps the window's picture (the frame before's)
     // and the box of the lines printed in it. onFrame, when set, is told of every frame on that level.
     void Run(const char* level, int levelNumber, int frames, int lookFrame, int windowWidth, int windowHeight,
-             const std::string& pads = "") {
+             const std::string& pads = "", bool linesPrinted = true) {
         PrintedBox printing;
         ZeTextSetListener(PrintedBox::Listen, &printing);
         FlowRecorder recorder;
@@ -118,13 +120,15 @@ protected:
         log = capture.All();
         EXPECT_FALSE(capture.Has("ZEERROR")) << log;
         ASSERT_FALSE(picture.empty()) << "frame " << lookFrame << " was not reached";
-        ASSERT_LE(printed.left, printed.right) << "nothing was printed";
+        if (linesPrinted) {
+            ASSERT_LE(printed.left, printed.right) << "nothing was printed";
+        }
     }
 
     // What OCR reads where the frame's lines were printed. The input it was given is kept in the test
     // framework's temporary folder, named in a failure's message.
-    std::string Read() {
-        const OcrBox box = printed.Pixels(width, height);
+    std::string Read() { return Read(printed.Pixels(width, height)); }
+    std::string Read(const OcrBox& box) {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = test->name();
         for (char& c : name)
@@ -167,35 +171,51 @@ std::string Tap(int frame, int key) {
            std::to_string(key) + " up\n";
 }
 
-// On a virtual display, which lists one full-screen mode (its own size, without a refresh rate), the player
-// opens Video from the title menu and chooses 640 x 480: the list says the display cannot show it and asks
-// nothing, nothing is reported as an error, and G goes back to the title menu.
-TEST_F(SampleWorldVideoMenu, ASizeTheDisplayCannotShowIsRefusedWithItsLineAndNoQuestion) {
+// In a window (1024 x 768) on a virtual display, which lists one full-screen mode (its own size), the player
+// opens Video from the title menu and chooses 640 x 480: the window takes the size (a window needs no mode of
+// the display) and the question asks whether to keep it; keeping it (down, select), the window stays at
+// 640 x 480, and nothing is reported as an error.
+TEST_F(SampleWorldVideoMenu, InAWindowTheSizeIsTakenByTheWindowAndAskedAbout) {
     ASSERT_OCR_AVAILABLE();
-    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480,
-    // and back.
+    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480;
+    // the question read; down to its second item and select.
     std::string pads;
     int frame = 75;
     for (int i = 0; i < 4; ++i, frame += 3) pads += Tap(frame, KEY_S);
     pads += Tap(frame, KEY_J);
-    const int listOpen = frame + 3;
     pads += Tap(frame += 4, KEY_J);
-    const int look = frame + 4, back = frame + 8;
-    pads += Tap(back, KEY_G);
-    int openAtList = -2, openAtLook = -2, openAfterBack = -2;
+    const int look = frame + 10;  // the menus' panel has grown to the question's lines
+    pads += Tap(frame += 12, KEY_S);
+    pads += Tap(frame += 3, KEY_J);
+    const int end = frame + 4;
+    int openAtLook = -2, openAtEnd = -2;
+    RECT atLook{}, atEnd{};
+    // The question's ten seconds by the run's frames (1/15 s each), not by the clock of a loaded machine.
+    static uint32_t s_frameClock;
+    VideoMenuClock = [] { return s_frameClock; };
     onFrame = [&](int f) {
-        if (f == listOpen) openAtList = GameMenuOpenId();
-        if (f == look) openAtLook = GameMenuOpenId();
-        if (f == back + 3) openAfterBack = GameMenuOpenId();
+        s_frameClock = uint32_t(f) * 1000u / 15u;
+        if (f == look) openAtLook = GameMenuOpenId(), GetClientRect(ze_hwnd, &atLook);
+        if (f == end) openAtEnd = GameMenuOpenId(), GetClientRect(ze_hwnd, &atEnd);
     };
-    Run("titles", LEVEL_TITLES, back + 5, look, 1024, 768, pads);
-    EXPECT_EQ(openAtList, MENU_ID_RESOLUTION);
-    EXPECT_EQ(openAtLook, MENU_ID_RESOLUTION) << "no question";
-    EXPECT_EQ(openAfterBack, MENU_ID_TITLE);
-    EXPECT_EQ(log.find("failed to find suitable refresh rate"), std::string::npos) << log;
-    const std::string read = Read();
-    EXPECT_TRUE(OcrHasPhrase(read, "This display cannot show 640 x 480", 2)) << read << "\n(input " << input << ")";
-    EXPECT_FALSE(OcrHasPhrase(read, SampleTextOf(1216, 0), 3)) << read;
+    Run("titles", LEVEL_TITLES, end + 2, look, 1024, 768, pads);
+    VideoMenuClock = ZeTimerMs;
+    EXPECT_EQ(openAtLook, MENU_ID_KEEP_RESOLUTION) << "the question";
+    EXPECT_EQ(atLook.right - atLook.left, 640);
+    EXPECT_EQ(atLook.bottom - atLook.top, 480);
+    EXPECT_EQ(width, 640) << "the picture's width";
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(openAtEnd, MENU_ID_RESOLUTION) << "kept: back on the list";
+    EXPECT_EQ(atEnd.right - atEnd.left, 640) << "the window keeps the size";
+    EXPECT_EQ(atEnd.bottom - atEnd.top, 480);
+    // The lines' own rows: the panel behind them ends a little above the first, where the titles' gold
+    // blocks show.
+    OcrBox lines = printed.Pixels(width, height);
+    const int pad = int(float(ZE_TEXT_LINE_PIXELS) * 0.25f * float(height) / 480.0f);
+    lines.top += pad, lines.bottom -= pad;
+    const std::string read = Read(lines);
+    EXPECT_TRUE(OcrHasPhrase(read, SampleTextOf(1216, 0), 3)) << read << "\n(input " << input << ")";
+    EXPECT_FALSE(OcrHasPhrase(read, "This display cannot show", 2)) << read;
 }
 
 // --- The save and load screens over the titles ---
@@ -307,27 +327,35 @@ TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
 
 // --- The Graphics screen's switches ---
 
-// The switches of the Graphics screen over the titles: each is found by the label the player reads and
-// switched as the screen's line does, between two looks at the picture.
+// The switches of the Graphics screen: each is found by the label the player reads and switched as the
+// screen's line does, between two looks at the picture, over the titles or in a level a player reaches.
+struct SwitchScene {
+    const char* level;
+    int levelNumber;
+    int look, after;  // the frames: the switch at look, the picture at after
+    int width, height;
+};
+// The titles at 4.5 s, once the logo has slid to its place; the picture drawn two frames after the switch.
+constexpr SwitchScene kTitlesScene = {"titles", LEVEL_TITLES, 68, 72, 640, 480};
+// Chapter one's story level (level 2) at 3 s, its start fade long over; the picture drawn after the switch.
+constexpr SwitchScene kStoryScene = {"c01_a", 2, 45, 47, 1024, 768};
+
 class SampleWorldGraphicsSwitch : public MenuWindowRun<::testing::Test> {
 protected:
-    static constexpr int LOOK = 68;   // 4.5 s: the logo has slid to its place
-    static constexpr int AFTER = 72;  // the picture drawn two frames after the switch
-
     void TearDown() override {
         if (option_ >= 0) ZeWin32SetRenderOption(option_, optionWas_);
         MenuWindowRun<::testing::Test>::TearDown();
     }
-    // Runs the titles; at LOOK keeps the picture in before (and calls look with it) and switches the line
-    // labelled label; the picture at AFTER is picture (and after is called with it).
+    // Runs the scene; at its look frame keeps the picture in before (and calls look with it) and switches
+    // the line labelled label; the picture at its after frame is picture (and after is called with it).
     void RunSwitching(const std::string& label, const std::function<void()>& look = {},
-                      const std::function<void()>& after = {}) {
+                      const std::function<void()>& after = {}, const SwitchScene& scene = kTitlesScene) {
         onFrame = [&](int frame) {
-            if (frame == AFTER && after) {
+            if (frame == scene.after && after) {
                 GlWindowReadBackBuffer();
                 after();
             }
-            if (frame != LOOK) return;
+            if (frame != scene.look) return;
             GlWindowReadBackBuffer();
             before = WindowPicture(&width, &height);
             if (look) look();
@@ -338,7 +366,7 @@ protected:
             optionWas_ = ZeWin32GetRenderOption(option_);
             ZeWin32SetRenderOption(option_, !optionWas_);
         };
-        Run("titles", LEVEL_TITLES, AFTER + 2, AFTER, 640, 480);
+        Run(scene.level, scene.levelNumber, scene.after + 2, scene.after, scene.width, scene.height, "", false);
         ASSERT_GE(option_, 0) << "the Graphics screen has no line \"" << label << "\"";
     }
 
@@ -349,6 +377,23 @@ protected:
 int Red(uint32_t p) { return p >> 16 & 0xFF; }
 int Green(uint32_t p) { return p >> 8 & 0xFF; }
 int Blue(uint32_t p) { return p & 0xFF; }
+int Brightest(uint32_t p) { return std::max({Red(p), Green(p), Blue(p)}); }
+
+// The mean over a picture's pixels of all three channels (0 to 255).
+double MeanBrightness(const std::vector<uint32_t>& picture) {
+    double sum = 0.0;
+    for (uint32_t p : picture) sum += Red(p) + Green(p) + Blue(p);
+    return picture.empty() ? 0.0 : sum / (3.0 * double(picture.size()));
+}
+
+// The share of the pixels that are brighter in one picture than in the other by more than a step in their
+// brightest channel.
+double BrighterShare(const std::vector<uint32_t>& picture, const std::vector<uint32_t>& other, int step) {
+    if (picture.size() != other.size() || picture.empty()) return -1.0;
+    size_t brighter = 0;
+    for (size_t i = 0; i < picture.size(); ++i) brighter += Brightest(picture[i]) > Brightest(other[i]) + step;
+    return double(brighter) / double(picture.size());
+}
 
 // The share of a picture's pixels just above the logo, over the grey backdrop, that a warm halo tints: the
 // logo is the top of the gold (red and green far above blue) in the picture's upper part.
@@ -380,31 +425,54 @@ TEST_F(SampleWorldGraphicsSwitch, GlowOffDrawsNoHalo) {
     EXPECT_LT(off, 0.02f) << "glow off: a halo is drawn";
 }
 
-// HDR on, the backdrop shows its lit colour tone-mapped for the picture; with the line "HDR" switched off it
-// shows the lit colour as it is (each channel at most 1).
-TEST_F(SampleWorldGraphicsSwitch, HdrOffShowsTheLitColourWithoutTheToneMap) {
-    const int x = 20, y = 20;  // the backdrop, far from the glowing logo
-    GlFloatPixel litOn{}, litOff{};
-    uint32_t shownOn = 0, shownOff = 0;
-    auto readAt = [&](GlFloatPixel* lit, uint32_t* shown) {
+// In chapter one's story level, with the line "HDR" switched off the picture keeps its brightness (its mean
+// within a twentieth of the mean with HDR on) and shows each pixel's lit colour as it is (each channel at
+// most 1); what goes is the high range's glow, the halo round the bright characters, which brightened some
+// of the picture with HDR on.
+TEST_F(SampleWorldGraphicsSwitch, HdrOffKeepsTheBrightnessAndLosesOnlyTheGlow) {
+    const int x = 512, y = 600;  // the floor before the player
+    GlFloatPixel litOff{};
+    uint32_t shownOff = 0;
+    auto readOff = [&] {
         IDirect3DSurface9* scene = nullptr;
         ASSERT_NE(ZeHdrSceneImage(), nullptr);
         ZeHdrSceneImage()->GetSurfaceLevel(0, &scene);
-        *lit = GlFloatTargetRead(scene, x, y);
+        litOff = GlFloatTargetRead(scene, x, y);
         scene->Release();
-        GlWindowReadBackBuffer();
         int w = 0, h = 0;
-        *shown = WindowPicture(&w, &h)[size_t(y) * w + x];
+        shownOff = WindowPicture(&w, &h)[size_t(y) * w + x];
     };
-    ASSERT_NO_FATAL_FAILURE(RunSwitching("HDR", [&] { readAt(&litOn, &shownOn); }, [&] { readAt(&litOff, &shownOff); }));
-    auto shows = [](uint32_t p) { return std::to_string(Red(p)) + "," + std::to_string(Green(p)) + "," + std::to_string(Blue(p)); };
-    const std::string seen = "lit " + std::to_string(litOn.r) + " then " + std::to_string(litOff.r) + ", shown " +
-                             shows(shownOn) + " then " + shows(shownOff);
+    ASSERT_NO_FATAL_FAILURE(RunSwitching("HDR", {}, readOff, kStoryScene));
+    const double on = MeanBrightness(before), off = MeanBrightness(picture);
+    const double glow = BrighterShare(before, picture, 24), brighterOff = BrighterShare(picture, before, 24);
+    const std::string seen = "mean " + std::to_string(on) + " with HDR, " + std::to_string(off) + " without; " +
+                             std::to_string(glow * 100.0) + "% brighter with it, " + std::to_string(brighterOff * 100.0) +
+                             "% without";
+    EXPECT_NEAR(off, on, on * 0.05) << seen;
+    EXPECT_GT(glow, 0.002) << "the high range's glow with HDR on: " << seen;
+    EXPECT_LT(brighterOff, 0.01) << seen;
     const auto asLit = [](float c) { return int(std::min(c, 1.0f) * 255.0f + 0.5f); };
-    EXPECT_GT(std::abs(Red(shownOn) - asLit(litOn.r)), 16) << "HDR on: tone-mapped, " << seen;
     EXPECT_NEAR(Red(shownOff), asLit(litOff.r), 6) << "HDR off: as lit, " << seen;
     EXPECT_NEAR(Green(shownOff), asLit(litOff.g), 6) << seen;
     EXPECT_NEAR(Blue(shownOff), asLit(litOff.b), 6) << seen;
+}
+
+// The share of the pixels whose brightest channel differs between two pictures by more than a step.
+double ChangedShare(const std::vector<uint32_t>& picture, const std::vector<uint32_t>& other, int step) {
+    if (picture.size() != other.size() || picture.empty()) return -1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i < picture.size(); ++i) changed += std::abs(Brightest(picture[i]) - Brightest(other[i])) > step;
+    return double(changed) / double(picture.size());
+}
+
+// Chapter one's story level has a reflective floor: with floor effects on, the characters standing on it show
+// mirrored in it; with the line "Floor effects" switched off the floor shows no reflection, and the picture
+// changes where the reflections were (more than a hundredth of it; the characters that move between the two
+// looks change far less).
+TEST_F(SampleWorldGraphicsSwitch, FloorEffectsOffDrawsNoReflection) {
+    ASSERT_NO_FATAL_FAILURE(RunSwitching(SampleTextOf(1231, 0), {}, {}, kStoryScene));
+    const double changed = ChangedShare(before, picture, 24);
+    EXPECT_GT(changed, 0.01) << "the reflections went: " << changed * 100.0 << "% of the picture changed";
 }
 
 // The Graphics screen's lines by the sample world's English labels, every switch offered: each line switches

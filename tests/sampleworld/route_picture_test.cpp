@@ -256,8 +256,13 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
             if (partyTypes.empty())
                 for (const GameObject* member : PlayerSlots)
                     if (member) partyTypes.push_back(member->typeNumber);
-            // A few frames after the panel has come in whole, so that the picture read back shows it.
-            hudSettled = player->control.collected > 0 && HudCounters.counterPanel >= 1.0f ? hudSettled + 1 : 0;
+            // A few frames after the panel and the counter's own fade have come in whole, so that the picture
+            // read back shows the counter as it stays (half faded in, its white digits hardly stand out from a
+            // light backdrop).
+            hudSettled = player->control.collected > 0 && HudCounters.counterPanel >= 1.0f &&
+                                 HudCounters.coinPanel >= 1.0f
+                             ? hudSettled + 1
+                             : 0;
             if (!hud.looked && hudSettled == 5) hud.Frame(ReadPicture(), int(player->control.collected));
         }
         if (CurrentLevel == kRouteChapterOneStatus) status.Frame();

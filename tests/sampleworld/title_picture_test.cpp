@@ -14,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/render/d3dcore.h"
 #include "engine/render/zehdr.h"
 #include "frontend/menus/titlemenus.h"
 #include "game/world/gameflow.h"
@@ -182,24 +186,30 @@ TEST_F(SampleWorldTitleLogo, ShowsWhereItSlidesInFromThenAtItsScenePlaceAndGoesW
     EXPECT_EQ(looks, 4);
 }
 
-// The tone map of a colour c of luminance L for the adapted luminance La and the middle grey k:
-// c k / (La + k L), each channel at most 1.
+// The tone map of a colour c for the adapted luminance La and the middle grey k: the exposure
+// min(1, k / (2 La)), then the shoulder, which eases the brightest channel m above the knee 0.8 toward white
+// (0.8 + 0.2 (1 - exp((0.8 - m) / 0.2))) and scales the others with it.
 struct Mapped {
     float r, g, b;
 };
 Mapped ToneMapped(GlFloatPixel c, float adapted, float middleGrey) {
-    const float luminance = 0.2125f * c.r + 0.7154f * c.g + 0.0721f * c.b;
-    const float scale = middleGrey / (adapted + middleGrey * luminance);
-    return {c.r * scale, c.g * scale, c.b * scale};
+    const float exposure = std::min(1.0f, 0.5f * middleGrey / std::max(adapted, 1e-4f));
+    Mapped m{c.r * exposure, c.g * exposure, c.b * exposure};
+    const float top = std::max({m.r, m.g, m.b});
+    if (top > 0.8f) {
+        const float scale = (0.8f + 0.2f * (1.0f - std::exp((0.8f - top) / 0.2f))) / top;
+        m = {m.r * scale, m.g * scale, m.b * scale};
+    }
+    return m;
 }
 
 // The logo's lit colour is what the frame's floating-point image holds at the logo's pixel, in the units the
-// scene's lights give; the tone map scales it by the picture's adapted luminance. Exposed for a picture half
-// of which was the titles' black background, or for the black top-left corner alone, the scale drove the
-// lit gold past white (red above 1, the glow then filling green to 255 too). With the stage filling the
-// view, the mapped gold stays under 1 in every channel, and the window shows the logo gold: blue far below
-// red, green below red as the gold's own green is (the glow adds to the mapped colour, its blue spills in
-// from the stage around).
+// scene's lights give; the tone map keeps it for a picture no brighter than the titles' (an exposure scaled by
+// the picture's adapted luminance, as the map once had, drove the lit gold past white for a picture half of
+// which was the titles' black background: red above 1, the glow then filling green to 255 too). The mapped
+// gold stays under 1 in every channel, and the window shows the logo gold: blue far below red, green below
+// red as the gold's own green is (the glow adds to the mapped colour, its blue spills in from the stage
+// around).
 TEST_F(SampleWorldTitleExposure, TheLogoAtFourSecondsIsItsLitGoldToneMappedNotWhite) {
     bool looked = false;
     FlowRecorder recorder;
@@ -231,6 +241,67 @@ TEST_F(SampleWorldTitleExposure, TheLogoAtFourSecondsIsItsLitGoldToneMappedNotWh
     };
     RunTitles(LOOK_FRAME + 2);
     EXPECT_TRUE(looked);
+}
+
+// The titles' picture is as bright in a wide window as in the 4:3 ones the video menu offers: at 1920 x 1080
+// and at 640 x 480 the grey backdrop at the top middle shows the grey it shows at 1024 x 768 (each channel
+// within 6), and the mean over the window's pixels (all three channels, 0 to 255) lies within a twelfth of
+// the mean at 1024 x 768 (the wide view shows more of the black around the stage). A tone map that exposed the
+// picture for its average luminance, black included, washed the wide titles out (their backdrop nearly
+// white).
+class SampleWorldTitleSizes : public SampleWorldTitlePicture {
+protected:
+    int FloatTargets() const override { return 1; }
+};
+
+double MeanBrightness(const std::vector<uint32_t>& picture) {
+    double sum = 0.0;
+    for (uint32_t p : picture) sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+    return picture.empty() ? 0.0 : sum / (3.0 * double(picture.size()));
+}
+
+TEST_F(SampleWorldTitleSizes, TheTitlesAreAsBrightInEveryWindowSize) {
+    struct Size {
+        int width, height;
+        double mean = -1.0;
+        uint32_t backdrop = 0;
+    } sizes[] = {{1024, 768}, {1920, 1080}, {640, 480}};
+    constexpr int FIRST = 70, PER_SIZE = 3;  // from 4.7 s, once the logo has slid in: set, draw, read
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != LEVEL_TITLES || frame < FIRST) return;
+        const int at = frame - FIRST, turn = at / PER_SIZE;
+        if (turn >= int(std::size(sizes))) return;
+        Size& size = sizes[turn];
+        if (at % PER_SIZE == 0) ZeD3DSetResolution(size.width, size.height, 0, 1);  // as the video menu sets it
+        if (at % PER_SIZE != PER_SIZE - 1) return;
+        ASSERT_EQ(ZeScreenWidth, size.width);
+        ASSERT_EQ(ZeScreenHeight, size.height);
+        GlWindowReadBackBuffer();
+        int width = 0, height = 0;
+        const std::vector<uint32_t> picture = WindowPicture(&width, &height);
+        size.mean = MeanBrightness(picture);
+        size.backdrop = picture[size_t(height / 10) * width + width / 2];
+    };
+    ReportCapture capture;
+    GameRunOptions options = WindowRun(FIRST + PER_SIZE * int(std::size(sizes)) + 2, "titles");
+    options.language = 0;
+    options.step = 1.0f / 15.0f;
+    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    std::string seen;
+    char colour[16];
+    for (const Size& size : sizes) {
+        std::snprintf(colour, sizeof colour, "#%06X", size.backdrop);
+        seen += std::to_string(size.width) + "x" + std::to_string(size.height) + ": mean " + std::to_string(size.mean) +
+                ", backdrop " + colour + "; ";
+    }
+    for (const Size& size : sizes) ASSERT_GE(size.mean, 0.0) << "not read: " << seen;
+    for (const Size* size : {&sizes[1], &sizes[2]}) {
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int(size->backdrop >> shift & 0xFF), int(sizes[0].backdrop >> shift & 0xFF), 6) << seen;
+        EXPECT_NEAR(size->mean, sizes[0].mean, sizes[0].mean / 12.0) << seen;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 
 struct Story {
     float floorHalf = 20.0f;  // the floor spans -20..20 in x and z, at height 0
+    // The floor mirrors what stands on it: its ground kind is a reflective one and its material's effect
+    // kind the floor effect, which mixes in the reflections (the level's render row has its floor copy on).
+    int floorKind = 22;
+    uint8_t floorFx = 147;
     float rampHalfWidth = 3.0f;
     float rampStartZ = 6.0f;  // the ramp rises along +z from the floor...
     float rampEndZ = 14.0f;
@@ -17,7 +21,7 @@ struct Story {
     float wallHeight = 4.0f;
     uint32_t checkerLight = 0xFFC8C8C8, checkerDark = 0xFF505050;  // the floor's squares
     float checkerRepeat = 4.0f;  // the checker image (2 x 2 squares) repeats every 4 units from the floor's corner
-    uint32_t wallColour = 0xFF3050C0;
+    uint32_t wallColour = 0xFF1C3070;  // a dark blue: the HUD's white counters print over it
     uint32_t characterColour = 0xFFD04020;  // the party's character type
     float doorHalfWidth = 2.0f;
     float doorHeight = 3.0f;
@@ -152,10 +156,13 @@ struct Titles {
     ZeVec3 logo = {0.0f, 3.0f, -4.0f};
     float logoHalfWidth = 2.5f, logoHalfHeight = 0.6f;
     uint32_t logoColour = 0xFFF0B020;
+    float logoBrightness = 1.3f;  // its material's colour: the lit gold's red above 1
+    // The stage: a dark blue floor with two gold blocks on it, under the menu's bright blue items.
+    uint32_t floorColour = 0xFF203050, blockColour = 0xFFE0C040;
     // The backdrop: a wall across the stage's far edge, wide and high enough to fill the view above the
-    // floor, where the titles' black background would otherwise show.
+    // floor, where the titles' black background would otherwise show; a grey darker than the menu's items.
     float backdropZ = 10.0f, backdropHalfWidth = 30.0f, backdropHeight = 20.0f;
-    uint32_t backdropColour = 0xFF808080;
+    uint32_t backdropColour = 0xFF606060;
 };
 inline constexpr Titles TITLES{};
 

@@ -88,6 +88,7 @@ std::string Scene() {
     scene.textureImages = {CheckerDds()};
     for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
     scene.materials[MTL_FLOOR].tid = int16_t(0x8000 | TEXTURE_CHECKER);
+    scene.materials[MTL_FLOOR].fxKind = STORY.floorFx;  // the floor effect: it shows the reflections drawn under it
 
     // Objects: the fixed ground pieces first, then one object per kind of placed thing.
     enum {
@@ -182,7 +183,16 @@ std::string Scene() {
     return WriteGsc(scene).bytes;
 }
 
-std::string Terrain() { return ShapeTerrainFile({Ground(), Ramp(), Wall(), Step()}); }
+// The floor is of the reflective ground kind 22 (the level is one whose floor effects the renderer draws):
+// what stands on it shows mirrored in it.
+std::string Terrain() {
+    std::vector<TerFace> faces = ShapeTerrain(Ground());
+    for (TerFace& face : faces) face.surface = STORY.floorKind;
+    for (const auto& shape : {Ramp(), Wall(), Step()})
+        for (const TerFace& face : ShapeTerrain(shape)) faces.push_back(face);
+    TerGroup group(faces.begin(), faces.end());
+    return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
+}
 
 std::string Number(float value) { return std::to_string(value); }
 

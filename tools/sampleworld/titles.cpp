@@ -47,11 +47,13 @@ std::string SampleTypeName(int type) {
 void SampleTitles(std::vector<SampleWorldFile>* files) {
     const Titles& t = TITLES;
     FixtureScene scene;
-    scene.textureColours = {0xFF4060A0, 0xFFE0C040, t.logoColour, t.backdropColour};
-    // The logo's material blends by alpha: the level draws it with the menus' fade as its alpha.
+    scene.textureColours = {t.floorColour, t.blockColour, t.logoColour, t.backdropColour};
+    // The logo's material blends by alpha (the level draws it with the menus' fade as its alpha), and its lit
+    // gold is brighter than white: the frame's high range, which the tone map eases into gold with a halo
+    // round it, and the frame drawn without the tone map clips.
     scene.materials = {{-1, int16_t(0x8000), 0, 0},
                        {-1, int16_t(0x8001), 0, 0},
-                       {-1, int16_t(0x8002), 0, 1},
+                       {-1, int16_t(0x8002), 0, 1, {t.logoBrightness, t.logoBrightness, t.logoBrightness}},
                        {-1, int16_t(0x8003), 0, 0}};
     FixtureObject stage, block;
     stage.geometries = {ShapeGeometry({ShapeFloor(-10.0f, -10.0f, 10.0f, 10.0f, 0.0f, 0xFFFFFFFF, 4.0f)}, 0)};

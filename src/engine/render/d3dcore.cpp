@@ -469,6 +469,11 @@ int ZeDisplayModeOffered(int width, int height) {
     return BestOfSize(&s_core, width, height, &format) ? 1 : 0;
 }
 
+int ZeDisplayWindowFits(int width, int height) {
+    const int desktopWidth = (int)s_core.desktop.Width, desktopHeight = (int)s_core.desktop.Height;
+    return width > 0 && height > 0 && width <= desktopWidth && height <= desktopHeight ? 1 : 0;
+}
+
 int ZeDisplayCanChangeMode() { return s_core.modeCount32 + s_core.modeCount16 > 0; }
 
 int ZeDisplayRefreshGet() {

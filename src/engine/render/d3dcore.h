@@ -134,6 +134,8 @@ HRESULT ZedxFw_Present(int flag, int copyScene);
 // refresh (presentation, else desktop), whether the device is windowed, and the back buffer's size.
 int ZeDisplayModeFind(int width, int height);
 int ZeDisplayModeOffered(int width, int height);
+// Whether a window of the client size fits the desktop (a window takes any size the desktop holds).
+int ZeDisplayWindowFits(int width, int height);
 int ZeDisplayCanChangeMode();
 int ZeDisplayRefreshGet();
 int ZeDisplayWindowed();

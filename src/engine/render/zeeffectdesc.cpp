@@ -305,7 +305,7 @@ void BuildGlass(Built& b, int level) {
 
 // Bloom (21): the parameters and four techniques of the full-screen passes.
 void BuildBloom(Built& b) {
-    static const float kOne[1] = {1.0f}, kThreshold[1] = {0.5f}, kIntensity[1] = {2.0f}, kScale[1] = {0.25f},
+    static const float kOne[1] = {1.0f}, kThreshold[1] = {0.8f}, kIntensity[1] = {4.0f}, kScale[1] = {0.25f},
                        kWidth[1] = {2.0f}, kSamples[1] = {7.0f};
     static const float kWeights[7] = {0.0702f, 0.1311f, 0.1907f, 0.2160f, 0.1907f, 0.1311f, 0.0702f};
     int n = 0;

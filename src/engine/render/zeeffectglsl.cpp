@@ -271,11 +271,20 @@ void main() {
 )";
 
 // Tone mapping: the scene image or a luminance target on stage 0, the adapted luminance on stage 1.
+// The map keeps the lit picture's brightness: a picture whose adapted luminance lies at or below half the
+// middle grey shows its lit colours as they are (exposure 1), so that it looks as the frame drawn without
+// the floating-point image does, whatever share of it is black; a brighter one is exposed down so that its
+// average shows at half the middle grey (the eye adapting to a glare). Then the shoulder: colours up to the
+// knee stay as they are, and above it the brightest channel is eased toward white (the others scaled with
+// it, so a colour beyond white keeps its hue) where the direct frame clips it.
 const char* const ZeFxToneMapPixel = R"(
 in vec2 fx_uv;
 uniform sampler2D ze_s0;
 uniform sampler2D ze_s1;
 const vec3 fx_luminance = vec3(0.2125, 0.7154, 0.0721);
+const float fx_knee = 0.8;
+float fx_exposure() { return min(1.0, 0.5 * g_fMiddleGray / max(texture(ze_s1, vec2(0.5)).r, 1e-4)); }
+float fx_ease(float m) { return m <= fx_knee ? m : fx_knee + (1.0 - fx_knee) * (1.0 - exp((fx_knee - m) / (1.0 - fx_knee))); }
 void main() {
 #if defined(FX_SAMPLEAVGLUM)
     float sum = 0.0;
@@ -296,14 +305,13 @@ void main() {
 #elif defined(FX_INITADAPT)
     ze_out0 = vec4(texture(ze_s0, vec2(0.5)).r);
 #elif defined(FX_TONEMAP) || defined(FX_TONEMAP3)
-    vec4 c = texture(ze_s0, fx_uv);
-    float L = max(dot(c.rgb, fx_luminance), 1e-6);
-    float x = L * g_fMiddleGray / max(texture(ze_s1, vec2(0.5)).r, 1e-4);
-    ze_out0 = vec4(c.rgb * (x / (1.0 + x)) / L, 1.0);
+    vec3 c = max(texture(ze_s0, fx_uv).rgb, vec3(0.0)) * fx_exposure();
+    float m = max(max(c.r, c.g), c.b);
+    ze_out0 = vec4(m > fx_knee ? c * (fx_ease(m) / m) : c, 1.0);
 #elif defined(FX_TONEMAP2)
-    vec4 c = texture(ze_s0, fx_uv);
-    vec3 x = c.rgb * g_fMiddleGray / max(texture(ze_s1, vec2(0.5)).r, 1e-4);
-    ze_out0 = vec4(x / (1.0 + x), 1.0);
+    // Each channel eased on its own.
+    vec3 c = max(texture(ze_s0, fx_uv).rgb, vec3(0.0)) * fx_exposure();
+    ze_out0 = vec4(fx_ease(c.r), fx_ease(c.g), fx_ease(c.b), 1.0);
 #elif defined(FX_DIFF)
     ze_out0 = vec4(abs(texture(ze_s0, fx_uv).rgb - texture(ze_s1, fx_uv).rgb), 1.0);
 #else

@@ -264,9 +264,11 @@ void ZeBloomRelease() {
     ZeD3DRelease(&s_bloom.quad);
 }
 
+int ZeBloomHighRange() { return ZeWin32GetRenderOption(17) && ZeWin32GetRenderOption(18) && ZeD3DSceneTexture(); }
+
 void ZeBloomBrightPass(ZeShader* bloom, IDirect3DSurface9* target) {
     IDirect3DTexture9* scene = ZeD3DSceneTexture();
-    if (!bloom || !bloom->effect || !scene || !target) return;
+    if (!bloom || !bloom->effect || !scene || !target || !ZeBloomHighRange()) return;
     ID3DXEffect* fx = bloom->effect;
     const BloomHandles& h = BloomParams(fx);
     fx->SetTechnique(h.techniques[kBrightFilter]);
@@ -279,15 +281,15 @@ void ZeBloomBrightPass(ZeShader* bloom, IDirect3DSurface9* target) {
 
 void ZeBloomPass() {
     ZeShader* bloom = ZeShaderGet(kBloomEffect);
-    // Every frame is drawn into the scene texture, so the bright pass always has a frame to work on.
     // Option 12 says the device can glow, option 1 that the player wants it.
     if (!ZeWin32GetRenderOption(12) || !ZeWin32GetRenderOption(1) || !bloom->effect || !ZeD3DDevice) return;
-    if (ZeMtlBloomItemCount() == 0 && !ZeD3DSceneTexture()) return;
     if (!s_bloom.full || !s_bloom.quarter[0] || !s_bloom.quarter[1] || !s_bloom.quad) return;
     const int glowItems = ZeMtlBloomItemCount();
-    // Nothing glows: no item was queued to glow and the scene the bright pass reads holds only black, which
-    // is below any highlight threshold. Every pass would end in adding black onto the frame.
-    if (glowItems == 0 && ZeD3DKnownBlack(ZeD3DSceneSurface())) return;
+    // Nothing glows: no item was queued to glow, and the frame has no high range (HDR off) or the scene the
+    // bright pass reads holds only black, which is below any highlight threshold. Every pass would end in
+    // adding black onto the frame.
+    const int brightPass = ZeBloomHighRange() && !ZeD3DKnownBlack(ZeD3DSceneSurface());
+    if (glowItems == 0 && !brightPass) return;
     const int w = s_bloom.width, h = s_bloom.height;
     ID3DXEffect* fx = bloom->effect;
     const BloomHandles& handles = BloomParams(fx);
@@ -329,11 +331,11 @@ void ZeBloomPass() {
     // The frame's bright parts into quarter image 2 (the bright pass clears it first), then the glow image
     // shrunk and added onto them: both halos are blurred and added onto the frame.
     fx->SetTechnique(handles.techniques[kDownsample]);
-    ZeBloomBrightPass(bloom, s_bloom.quarterSurface[1]);
+    if (brightPass) ZeBloomBrightPass(bloom, s_bloom.quarterSurface[1]);
     if (glowItems) {
         Target(s_bloom.quarterSurface[1], s_bloom.quarterViewport);
         fx->SetTexture(handles.blurMeTexture, s_bloom.full);
-        if (!ZeD3DSceneTexture()) ClearBlack(s_bloom.quarterViewport);  // no bright pass ran
+        if (!brightPass) ClearBlack(s_bloom.quarterViewport);
         d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 1);
         DrawBloomQuad(bloom, s_bloom.quarterViewport);
         d3dSetRenderState(D3DRS_ALPHABLENDENABLE, 0);

@@ -1,6 +1,6 @@
 // HDR tone mapping and bloom, the frame's full-screen post-processes, and the screen-gamma helpers.
 //
-// Bloom (option 12, effect 21): the glow items and the bright parts of the frame, shrunk to a quarter,
+// Bloom (option 12, effect 21): the glow items and the bright parts of a tone-mapped frame, shrunk to a quarter,
 // blurred across and down and added onto the frame's target (the scene texture, which the present
 // copies to the back buffer).
 //
@@ -29,8 +29,12 @@ void ZeBloomRelease();
 // The bloom of the frame (ZeEffectsPostProcess).
 void ZeBloomPass();
 // The bright parts of the frame's scene texture into the target (BrightFilter, then the downsample
-// technique is selected again).
+// technique is selected again). They are the frame's high range: what lies above the highlight threshold,
+// the tone map's knee, where the map eases colours toward white. A frame drawn without the tone map (option
+// 17 or the player's switch 18 off) has none, and the pass draws nothing.
 void ZeBloomBrightPass(ZeShader* bloom, IDirect3DSurface9* target);
+// 1 when the frame has a high range for the bright pass (options 17 and 18 on, a scene texture).
+int ZeBloomHighRange();
 
 struct ZeBloomState {
     int width, height;  // the back buffer's

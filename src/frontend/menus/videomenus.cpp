@@ -80,8 +80,8 @@ void PreviousModeRecord() {
     VideoMenu.previous.windowed = ZeDisplayWindowed();
 }
 
-// A size the display lists no full-screen mode of is refused: nothing changes and nothing is asked; the
-// list says so.
+// A size that neither fits the desktop as a window (in a windowed game) nor is listed as a full-screen mode
+// is refused: nothing changes and nothing is asked; the list says so.
 void SizeRefuse(const VideoSize& size) {
     ZE_TRACE("VideoMenu - the display lists no %d x %d mode; the size is refused", size.width, size.height);
     VideoMenu.refusedWidth = size.width;
@@ -89,26 +89,29 @@ void SizeRefuse(const VideoSize& size) {
     VideoMenu.refusedAt = VideoMenuClock();
 }
 
-// A new size: a size the display lists is set full screen, then the question with its clock. A size that
-// is current, or that the display refuses, asks nothing. -> 1 when the question opened.
+// A new size, then the question with its clock: a windowed game's window takes any size the desktop holds
+// (the display's full-screen modes do not matter to a window); a larger size, or any size in a full-screen
+// game, is set full screen when the display lists it. A size that is current, or that is refused, asks
+// nothing. -> 1 when the question opened.
 int SizeChoose(const VideoSize& size) {
     if (CurrentSizeIs(size)) return 0;
-    if (!ZeDisplayModeOffered(size.width, size.height)) {
+    const int window = ZeDisplayWindowed() && ZeDisplayWindowFits(size.width, size.height);
+    if (!window && !ZeDisplayModeOffered(size.width, size.height)) {
         SizeRefuse(size);
         return 0;
     }
     VideoMenu.refusedAt = 0;
     VideoMenu.refusedWidth = VideoMenu.refusedHeight = 0;
-    VideoMenu.chosen = {size.width, size.height, ZeDisplayModeFind(size.width, size.height), 0};
-    ZeD3DSetResolution(VideoMenu.chosen.width, VideoMenu.chosen.height, VideoMenu.chosen.refresh, 0);
+    VideoMenu.chosen = {size.width, size.height, window ? 0 : ZeDisplayModeFind(size.width, size.height), window};
+    ZeD3DSetResolution(VideoMenu.chosen.width, VideoMenu.chosen.height, VideoMenu.chosen.refresh, window);
     GameMenuPush(MENU_ID_KEEP_RESOLUTION, -1);
     VideoMenu.questionStart = VideoMenuClock();
     return 1;
 }
 
-// The mode before the choice comes back, windowed when it was.
+// The mode before the choice comes back, windowed when it was (a window's size can always be set).
 void PreviousModeRestore() {
-    if (!ZeDisplayCanChangeMode()) return;
+    if (!VideoMenu.previous.windowed && !ZeDisplayCanChangeMode()) return;
     ZeD3DSetResolution(VideoMenu.previous.width, VideoMenu.previous.height, VideoMenu.previous.refresh,
                        VideoMenu.previous.windowed);
 }

@@ -8,7 +8,7 @@ enum { VIDEO_SIZES = 5, VIDEO_VISIBLE_MAX = 16 };
 
 struct VideoMode {
     int32_t width, height, refresh;
-    int32_t windowed;  // the previous mode's: a windowed game goes back to its window
+    int32_t windowed;  // a window of the size (a windowed game goes back to its window)
 };
 struct VideoMenuState {
     VideoMode previous;     // the mode before the last choice

@@ -23,9 +23,12 @@ float HitFlashBlue = 1.0f;
 
 namespace {
 
-// The default lights: down, left and back, no colour, a 0.5 grey ambient.
+// The default lights: down, left and back, no colour, and a full white ambient. The level scene's lit
+// materials are drawn under them (and characters while the lights are off): a material shows its own
+// colour, as it does in the frame drawn without the tone map; an ambient of half would draw the world at
+// half its colour, which only the tone map's exposure brought back up.
 const ZeVec3 kDefaultDirections[3] = {{0.0f, -1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
-const float kDefaultColours[4][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}};
+const float kDefaultColours[4][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {1.0f, 1.0f, 1.0f, 1}};
 
 enum { CHARACTER_ID_ONE_LIGHT = 36 };
 constexpr float kHitFlashTime = 0.4f;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/pc/zepad.h"
+#include "engine/core/zehooks.h"
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/zetext.h"
@@ -22,6 +23,10 @@ class VideoMenusTest : public D3DCoreTest {
 protected:
     void SetUp() override {
         D3DCoreTest::SetUp();
+        // A windowed reset fits the window to the client size, as the program's window does.
+        ZeHookIndex hooks{};
+        hooks.window.fitClient = [](void*, int width, int height) { NullD3DSetWindowSize(width, height); };
+        ZeHooksInstall(hooks);
         ASSERT_EQ(ZeD3DCoreInit(), 1);
         GameFlowReset();
         GameMenuStartup();
@@ -55,12 +60,13 @@ TEST_F(VideoMenusTest, TheCurrentSizeAsksNothingAnotherAsksToKeepIt) {
     EXPECT_EQ(list->lastItem, 6);  // five sizes, the switches (the defaults offer some), back
     Choose(2);  // 1024 x 768: the current size
     EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
-    Choose(1);  // 800 x 600
+    Choose(1);  // 800 x 600, a window of that size
     EXPECT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
     EXPECT_EQ(ZeDisplayWidth(), 800);
+    EXPECT_EQ(ZeDisplayWindowed(), 1);
     EXPECT_EQ(VideoMenu.previous.width, 1024);
     EXPECT_EQ(VideoMenu.chosen.width, 800);
-    EXPECT_EQ(VideoMenu.chosen.refresh, ZeDisplayModeFind(800, 600));
+    EXPECT_EQ(VideoMenu.chosen.refresh, 0) << "a window takes no refresh rate";
     EXPECT_EQ(VideoMenu.questionStart, 5000u);
     // Keep: the mode stays and is kept for the run.
     Frame();
@@ -110,17 +116,18 @@ bool Printed(const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// A display that lists no modes, and one that lists only its desktop's size without a refresh rate (as a
-// virtual X display does): a size it does not list is refused with a line of the list and no question,
-// nothing changes and nothing is reported as an error; the size it lists is set full screen and asked about,
-// and reverting gives the game its window back.
-TEST_F(VideoMenusTest, ASizeTheDisplayDoesNotListIsRefusedWithALineAndNoQuestion) {
-    const D3DDISPLAYMODE desktopOnly[] = {{1280, 1024, 0, 0}};
+// A display that lists no modes, and one that lists only a size without a refresh rate (as a virtual X
+// display lists its own): in a window (the desktop 1024 x 768), 640 x 480 is a window of that size, asked
+// about, whatever the display lists, and reverting gives the window its size back; 1600 x 1200, which the
+// desktop cannot hold as a window, is set full screen only where the display lists it and is otherwise
+// refused with a line of the list and no question; nothing is reported as an error.
+TEST_F(VideoMenusTest, AWindowTakesAnySizeTheDesktopHoldsAndALargerOneOnlyAsAListedMode) {
+    const D3DDISPLAYMODE oneSize[] = {{1600, 1200, 0, 0}};
     const struct {
         const char* name;
         const D3DDISPLAYMODE* modes;
         int count;
-    } displays[] = {{"no modes", nullptr, 0}, {"the desktop's size without a rate", desktopOnly, 1}};
+    } displays[] = {{"no modes", nullptr, 0}, {"one size without a rate", oneSize, 1}};
     for (const auto& display : displays) {
         SCOPED_TRACE(display.name);
         GameMenuReset();
@@ -133,24 +140,53 @@ TEST_F(VideoMenusTest, ASizeTheDisplayDoesNotListIsRefusedWithALineAndNoQuestion
         Frame();
         reports.Clear();
         Choose(0);  // 640 x 480
-        EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
-        EXPECT_EQ(ZeDisplayWidth(), 1024);
-        EXPECT_EQ(ZeDisplayWindowed(), 1);
-        EXPECT_TRUE(Printed("This display cannot show 640 x 480"));
-        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
-        s_clockMs += 4000;
-        EXPECT_FALSE(Printed("This display cannot show 640 x 480")) << "the line goes after a while";
-        if (display.count == 0) continue;
-        Choose(3);  // 1280 x 1024
         ASSERT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
-        EXPECT_EQ(ZeDisplayWidth(), 1280);
-        EXPECT_EQ(ZeDisplayWindowed(), 0);
+        EXPECT_EQ(ZeDisplayWidth(), 640);
+        EXPECT_EQ(ZeDisplayHeight(), 480);
+        EXPECT_EQ(ZeDisplayWindowed(), 1) << "a window of the size";
         Frame();
         Choose(0);
         EXPECT_EQ(ZeDisplayWidth(), 1024);
         EXPECT_EQ(ZeDisplayWindowed(), 1);
         EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
+        Choose(4);  // 1600 x 1200
+        if (display.count == 0) {
+            EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+            EXPECT_EQ(ZeDisplayWidth(), 1024);
+            EXPECT_EQ(ZeDisplayWindowed(), 1);
+            EXPECT_TRUE(Printed("This display cannot show 1600 x 1200"));
+            s_clockMs += 4000;
+            EXPECT_FALSE(Printed("This display cannot show 1600 x 1200")) << "the line goes after a while";
+        } else {
+            ASSERT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
+            EXPECT_EQ(ZeDisplayWidth(), 1600);
+            EXPECT_EQ(ZeDisplayWindowed(), 0);
+            Frame();
+            Choose(0);
+            EXPECT_EQ(ZeDisplayWidth(), 1024);
+            EXPECT_EQ(ZeDisplayWindowed(), 1);
+        }
+        EXPECT_FALSE(reports.Has("ZEERROR")) << reports.All();
     }
+}
+
+// Full screen, a size the display does not list is refused as before, even one the desktop could hold.
+TEST_F(VideoMenusTest, FullScreenASizeTheDisplayDoesNotListIsRefused) {
+    GameMenuReset();
+    ZeD3DCoreRelease();
+    const D3DDISPLAYMODE desktopOnly[] = {{1024, 768, 60, D3DFMT_X8R8G8B8}};
+    NullD3DSetModes(D3DFMT_X8R8G8B8, desktopOnly, 1);
+    NullD3DSetModes(D3DFMT_R5G6B5, nullptr, 0);
+    ZeD3DCoreSetWindowed(0);
+    ASSERT_EQ(ZeD3DCoreInit(), 1);
+    ASSERT_EQ(ZeDisplayWindowed(), 0);
+    GameMenuPush(MENU_ID_TITLE, -1);
+    Open(MENU_ID_RESOLUTION);
+    Frame();
+    Choose(0);  // 640 x 480
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+    EXPECT_EQ(ZeDisplayWidth(), 1024);
+    EXPECT_TRUE(Printed("This display cannot show 640 x 480"));
 }
 
 TEST_F(VideoMenusTest, TheQuestionCountsDownFromNineToZero) {

@@ -166,7 +166,7 @@ TEST_F(LightingTest, LightsOffDisabledAndTheOneLightCharacter) {
     LightsOff = 1;
     Handed handed = Call(character);
     EXPECT_FLOAT_EQ(handed.colours[0][0], 0.0f);
-    EXPECT_FLOAT_EQ(handed.colours[3][1], 0.5f);
+    EXPECT_FLOAT_EQ(handed.colours[3][1], 1.0f);  // the full white default ambient
     EXPECT_FLOAT_EQ(handed.directions[0].y, -1.0f);  // down, left, back
     EXPECT_FLOAT_EQ(handed.directions[1].x, -1.0f);
     EXPECT_FLOAT_EQ(handed.directions[2].z, -1.0f);
