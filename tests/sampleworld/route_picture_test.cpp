@@ -309,10 +309,13 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     RouteDriver loading;
     loading.slot = kSlot;
     loading.enterChapter = false;
-    SlotsLook loadSlots;
-    int hubCoins = -1, hubPieces = -1;
+    SlotsLook loadSlots, loadOpening;
+    int hubCoins = -1, hubPieces = -1, loadFrames = 0;
     Run(loading, 3000, [&] {
         const GameMenuLevel* menu = GameMenuCurrentLevel();
+        // Before the driver's first key (it waits half a second): where the list starts.
+        if (GameMenuOpenId() == MENU_ID_LOAD_SLOTS && ++loadFrames > 3 && loadFrames <= kRouteMenuSettle)
+            loadOpening.Frame(ReadPicture());
         if (GameMenuOpenId() == MENU_ID_LOAD_SLOTS && menu && menu->columnNow == kSlot && !loading.loadConfirmed)
             loadSlots.Frame(ReadPicture());
         if (CurrentLevel == LEVEL_HUB && loading.LevelFrame() == 60) {
@@ -322,6 +325,11 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
         }
     });
     ExpectSlots(loadSlots, kSlot, kSlot, "load");
+    // In the new run the load list opens on the slot saved last.
+    ASSERT_GT(loadOpening.frames, 0);
+    for (int slot = 0; slot < kSlots; ++slot)
+        EXPECT_EQ(loadOpening.cursorFrames[slot] > 0, slot == kSlot) << "the load list opened with the cursor on slot "
+                                                                       << slot + 1;
     EXPECT_TRUE(loading.loadConfirmed);
     EXPECT_EQ(loading.levels, (std::vector<int>{LEVEL_TITLES, LEVEL_HUB}));
     EXPECT_EQ(hubCoins, 10) << "the coins kept";

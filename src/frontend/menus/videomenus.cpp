@@ -143,7 +143,6 @@ void ResolutionUpdate(GameMenuLevel* level) {
     const int item = level->itemNow;
     if (item == level->lastItem) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
     } else if (item < VIDEO_SIZES) {
         SizeChoose(kSizes[item]);
         MenuSound(level, "MenuSelect");
@@ -164,8 +163,10 @@ void KeepDraw(GameMenuLevel* level) {
 
 void KeepUpdate(GameMenuLevel* level) {
     if (VideoMenuClock() - VideoMenu.questionStart > kKeepMs) {
+        // The question ends by itself: no sound.
         PreviousModeRestore();
         GameMenuPop();
+        level->sound = -1;
         return;
     }
     // Back answers as the first item does: the previous mode comes back.
@@ -203,7 +204,6 @@ void CombinedUpdate(GameMenuLevel* level) {
     if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (item == level->lastItem) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
         return;
     }
     if (item == 0) {
@@ -234,7 +234,6 @@ void SwitchesUpdate(GameMenuLevel* level) {
     if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == level->lastItem) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
         return;
     }
     SwitchFlip(level->itemNow);
@@ -254,7 +253,6 @@ void ExitUpdate(GameMenuLevel* level) {
     if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == 0) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
     } else {
         MenuSound(level, "MenuSelect");
         ZeWindowCloseRequest();
