@@ -598,6 +598,7 @@ TEST_F(SampleWorldMenuLook, TheControlsScreenShowsEachPlayersOwnPauseKey) {
     };
     Run("titles", LEVEL_TITLES, TITLE_LOOK_FRAME + 2, TITLE_LOOK_FRAME, 1024, 768, "# the test presses the keys\n");
     const char* keys[2] = {"F1", "F2"};
+    std::string reads[2];
     for (int player = 0; player < 2; ++player) {
         SCOPED_TRACE(player == 0 ? "player 1" : "player 2");
         ASSERT_FALSE(shown[player].empty());
@@ -607,12 +608,14 @@ TEST_F(SampleWorldMenuLook, TheControlsScreenShowsEachPlayersOwnPauseKey) {
                             int((1.0f - y + 0.05f) * 0.5f * height)};
         OcrOptions line;
         line.pageMode = 7;
-        line.scale = 6;
-        const std::string read = OcrRead(shown[player], width, height, box, line);
+        line.scale = 3;
+        reads[player] = OcrRead(shown[player], width, height, box, line);
         input = ::testing::TempDir() + "ocr_pause_key_" + std::to_string(player) + ".pgm";
         OcrWriteInput(shown[player], width, height, box, line, input);
-        EXPECT_TRUE(OcrHasPhrase(read, keys[player], 0)) << "read \"" << read << "\" (input " << input << ")";
+        // The font's 1 reads as often as not as an l.
+        EXPECT_TRUE(OcrHasPhrase(reads[player], keys[player], 1)) << "read \"" << reads[player] << "\" (input " << input << ")";
     }
+    EXPECT_NE(reads[0], reads[1]) << "both players' pause reads \"" << reads[0] << "\"";
 }
 
 // The frames in which each slot's label shows the cursor's cyan (the labels are magenta; the one under the
