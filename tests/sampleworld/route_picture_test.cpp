@@ -199,6 +199,14 @@ protected:
     }
 };
 
+// The party's character types, slot by slot.
+std::vector<int> PartyTypes() {
+    std::vector<int> types;
+    for (const GameObject* member : PlayerSlots)
+        if (member) types.push_back(member->typeNumber);
+    return types;
+}
+
 // The story level's HUD once the coin is counted and the panel has come in: player 1's icon at its
 // place on the counter's row, red hearts on the hearts' row under it, and the counter's digits read there.
 struct HudLook {
@@ -249,13 +257,11 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     StatusLook status;
     SlotsLook saveSlots;
     int hudSettled = 0;  // the frames the panel has shown in whole since the coin
-    std::vector<int> partyTypes;
+    std::vector<int> partyTypes, hubParty;
     Run(driver, 6000, [&] {
         const GameObject* player = PlayerSlots[0];
         if (CurrentLevel == kRouteChapterOneStory && player) {
-            if (partyTypes.empty())
-                for (const GameObject* member : PlayerSlots)
-                    if (member) partyTypes.push_back(member->typeNumber);
+            if (partyTypes.empty()) partyTypes = PartyTypes();
             // A few frames after the panel has come in whole, so that the picture read back shows it.
             hudSettled = player->control.collected > 0 && HudCounters.counterPanel >= 1.0f ? hudSettled + 1 : 0;
             if (!hud.looked && hudSettled == 5) hud.Frame(ReadPicture(), int(player->control.collected));
@@ -264,7 +270,10 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
         const GameMenuLevel* menu = GameMenuCurrentLevel();
         if (GameMenuOpenId() == MENU_ID_SAVE_SLOTS && menu && menu->columnNow == kSlot && !driver.saveConfirmed)
             saveSlots.Frame(ReadPicture());
-        if (CurrentLevel == LEVEL_HUB && driver.saveConfirmed && driver.LevelFrame() == 60) Quit();
+        if (CurrentLevel == LEVEL_HUB && driver.saveConfirmed && driver.LevelFrame() == 60) {
+            hubParty = PartyTypes();
+            Quit();
+        }
     });
     std::string levels;
     for (int level : driver.levels) levels += std::to_string(level) + " ";
@@ -310,6 +319,7 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     loading.slot = kSlot;
     loading.enterChapter = false;
     SlotsLook loadSlots, loadOpening;
+    std::vector<int> loadedParty;
     int hubCoins = -1, hubPieces = -1, loadFrames = 0;
     Run(loading, 3000, [&] {
         const GameMenuLevel* menu = GameMenuCurrentLevel();
@@ -319,6 +329,7 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
         if (GameMenuOpenId() == MENU_ID_LOAD_SLOTS && menu && menu->columnNow == kSlot && !loading.loadConfirmed)
             loadSlots.Frame(ReadPicture());
         if (CurrentLevel == LEVEL_HUB && loading.LevelFrame() == 60) {
+            loadedParty = PartyTypes();
             hubCoins = GameState.coinTotal;
             hubPieces = GameState.areas[0].piecesCollected;
             Quit();
@@ -334,6 +345,9 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     EXPECT_EQ(loading.levels, (std::vector<int>{LEVEL_TITLES, LEVEL_HUB}));
     EXPECT_EQ(hubCoins, 10) << "the coins kept";
     EXPECT_EQ(hubPieces, 1) << "the piece kept";
+    // The hub's party after the load is the one the chapter's end brought to the hub.
+    EXPECT_EQ(hubParty, (std::vector<int>{0, 3})) << "the hub after chapter one";
+    EXPECT_EQ(loadedParty, hubParty) << "the hub after Load Game";
 }
 
 }  // namespace
