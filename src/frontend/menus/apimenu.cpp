@@ -510,7 +510,7 @@ void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
                         alpha / 4);
         }
         if (level->drawCounter >= level->firstItem && level->drawCounter <= level->lastItem) {
-            const int* colour = GameMenuItemColour(level->drawCounter == level->item);
+            const int* colour = GameMenuItemColour(level->drawCounter == level->item, GameBlinkFlag);
             if (level->drawCounter != level->item && GameMenuOverrideOn) colour = GameMenuOverrideColour;
             ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale, 0.0f, 0, colour[0],
                         colour[1], colour[2], alpha);
@@ -557,14 +557,14 @@ void GameMenuInterfaceReset() {
     s_stickHeld[0] = s_stickHeld[1] = 0;
 }
 
-const int* GameMenuItemColour(int current) {
+const int* GameMenuItemColour(int current, int blinkOn) {
     // The normal blue; the cursor blinks between cyan and a light violet, each brighter than the items
     // around it on the dark panel.
     static constexpr int kNormal[3] = {0, 127, 255};
     static constexpr int kCurrentBlinkOn[3] = {0, 255, 255};
     static constexpr int kCurrentBlinkOff[3] = {191, 143, 255};
     if (!current) return kNormal;
-    return GameBlinkFlag ? kCurrentBlinkOn : kCurrentBlinkOff;
+    return blinkOn ? kCurrentBlinkOn : kCurrentBlinkOff;
 }
 
 void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha) {

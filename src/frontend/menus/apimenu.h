@@ -163,9 +163,9 @@ int GameMenuBackLeaves(GameMenuLevel* level);
 // stand out from whatever the scene shows behind them. A draw callback adds a box (normalised units, y up) that
 // holds a text printed other than as an item, with the text's alpha.
 void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha);
-// The colour (red, green, blue) of an item: the normal one, or the current item's, which blinks with
-// GameBlinkFlag.
-const int* GameMenuItemColour(int current);
+// The colour (red, green, blue) of an item: the normal one, or the current item's, which blinks (blinkOn:
+// the menus' GameBlinkFlag, or a screen's own blink).
+const int* GameMenuItemColour(int current, int blinkOn);
 // Adds the box of what the text layer printed last, centred on x with its first line centred on y: one
 // line of ZeTextPrint, or every line a ZeTextPrintBoxed wrapped the text into.
 void GameMenuPanelIncludeLastPrint(float x, float y, int alpha);

@@ -258,11 +258,12 @@ void ChaptersDraw(GameMenuLevel* level) {
         const char* name = info && info->textNumber > 0 ? MenuText(info->textNumber) : "";
         char header[MENU_LINE_SIZE];
         snprintf(header, sizeof header, "%s: %i: %s", EpisodeNumeral(area), area + 1, name[0] ? name : "?");
-        GridPrint(header, x, kGridTop, GameMenuItemColour(0));
+        GridPrint(header, x, kGridTop, GameMenuItemColour(0, 0));
         for (int i = 0; i < AreaLevelCount(area); ++i) {
             const LevelInfo* row = LevelInfoGet(AreaLevel(area, i));
             const bool current = area == level->column && i == level->item;
-            GridPrint(row && row->file ? row->file : "?", x, kGridTop + (i + 1) * step, GameMenuItemColour(current));
+            GridPrint(row && row->file ? row->file : "?", x, kGridTop + (i + 1) * step,
+                      GameMenuItemColour(current, GameBlinkFlag));
         }
     }
 }
