@@ -324,7 +324,7 @@ TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
 // --- The menus over the levels: the pause menu, its quit lines and the development menu ---
 
 // Keys of player 1's default map that the menus take, by scan code.
-enum { KEY_F1 = 0x3B, KEY_RIGHT_ARROW = 0xCD };
+enum { KEY_F1 = 0x3B, KEY_N = 0x31 /* the d-pad's right */, KEY_RIGHT_ARROW = 0xCD };
 constexpr int kChapterOneStory = 2;  // "c01_a"
 
 // Runs over the levels with keys pressed as the game gets to each place (a pads script puts the keys on
@@ -655,8 +655,9 @@ struct SlotCursor {
 // title menu) without a press; the load screen starts on slot 4 too.
 TEST_F(SampleWorldSaveScreens, TheSlotsStartOnTheSlotInUseAndTheGameGoesOnAfterTheSave) {
     ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
-    // The save screen at 100; select, up to "Yes" and select; the load screen once the save is over.
-    const std::string pads = Tap(120, KEY_J) + Tap(135, KEY_W) + Tap(140, KEY_J);
+    // The save screen at 100; from 120 right to slot 4 (wherever the cursor started), select, up to "Yes"
+    // and select; the load screen once the save is over.
+    std::vector<std::pair<int, int>> taps;  // frame, key
     SlotCursor saveCursor, loadCursor;
     std::vector<uint32_t> after;
     PrintedBox afterLines;
@@ -672,6 +673,17 @@ TEST_F(SampleWorldSaveScreens, TheSlotsStartOnTheSlotInUseAndTheGameGoesOnAfterT
             GlWindowReadBackBuffer();
             saveCursor.Frame(WindowPicture(&width, &height), width, height);
         }
+        if (f == 120 && GameMenuCurrentLevel()) {
+            int at = f;
+            for (int column = GameMenuCurrentLevel()->column; column < 3; ++column, at += 4) taps.push_back({at, KEY_N});
+            taps.push_back({at + 4, KEY_J});
+            taps.push_back({at + 18, KEY_W});
+            taps.push_back({at + 22, KEY_J});
+        }
+        for (const auto& [at, key] : taps) {
+            if (f == at) PlatInputNullKeySet(key, 1);
+            if (f == at + 1) PlatInputNullKeySet(key, 0);
+        }
         for (int l = 0; l < framePrinted->lineCount; ++l)
             savedShown |= std::string(framePrinted->lines[l].text) == SaveMenuMessageTable[SAVE_MSG_SAVED];
         if (f == 380) {
@@ -686,7 +698,7 @@ TEST_F(SampleWorldSaveScreens, TheSlotsStartOnTheSlotInUseAndTheGameGoesOnAfterT
             loadCursor.Frame(WindowPicture(&width, &height), width, height);
         }
     };
-    Run("titles", LEVEL_TITLES, 400, 398, 1024, 768, pads);
+    Run("titles", LEVEL_TITLES, 400, 398, 1024, 768, "# the test presses the keys\n");
     EXPECT_TRUE(saveCursor.OnlyOn(3)) << "the save screen";
     EXPECT_TRUE(savedShown) << "\"Game Saved\" was not shown";
     EXPECT_TRUE(std::filesystem::exists(user.Path() + "/tqv_3")) << "slot 4's save";
