@@ -376,7 +376,7 @@ private:
 // The pause menu's quit line in chapter one's story level and in the hub, and its question, say what the
 // line does: in the level it goes to the hub, in the hub to the titles.
 TEST_F(SampleWorldLevelMenus, TheQuitLinesSayWhereTheyGoAndGoThere) {
-    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    ASSERT_OCR_AVAILABLE();
     struct Visit {
         int level;
         std::vector<uint32_t> pause, question;
@@ -469,7 +469,7 @@ TEST_F(SampleWorldLevelMenus, ThePauseMenusFirstFrameStandsOnItsPanel) {
 // With the development menu offered, its twenty lines fit the 1024 x 768 window whole, with the cursor on its
 // first line and on its last: the first and the last line read on the screen both times.
 TEST_F(SampleWorldLevelMenus, TheDevelopmentMenuFitsTheScreen) {
-    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    ASSERT_OCR_AVAILABLE();
     struct Look {
         std::vector<uint32_t> picture;
         PrintedBox lines;
@@ -566,7 +566,7 @@ TEST_F(SampleWorldMenuLook, TheTitleCursorReadsAsBrightAsTheItemsThroughItsBlink
 // The controls screen as it opens on the program's own maps, drawn into the window at 1024 x 768: player 1's
 // pause (START/PAUSE, the last row) reads F1; right arrow, and player 2's reads F2.
 TEST_F(SampleWorldMenuLook, TheControlsScreenShowsEachPlayersOwnPauseKey) {
-    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    ASSERT_OCR_AVAILABLE();
     std::vector<uint32_t> shown[2];
     onFrame = [&](int f) {
         if (f != TITLE_LOOK_FRAME) return;
@@ -654,7 +654,7 @@ struct SlotCursor {
 // starts on slot 4; saving there again shows "Game Saved" and then the game goes on where it was (here the
 // title menu) without a press; the load screen starts on slot 4 too.
 TEST_F(SampleWorldSaveScreens, TheSlotsStartOnTheSlotInUseAndTheGameGoesOnAfterTheSave) {
-    ASSERT_TRUE(OcrAvailable()) << "tesseract is not installed";
+    ASSERT_OCR_AVAILABLE();
     // The save screen at 100; from 120 right to slot 4 (wherever the cursor started), select, up to "Yes"
     // and select; the load screen once the save is over.
     std::vector<std::pair<int, int>> taps;  // frame, key
