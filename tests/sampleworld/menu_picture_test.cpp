@@ -352,14 +352,19 @@ protected:
     void RunLevels(const char* level, int frames) {
         Run(level, -1, frames, -1, 1024, 768, "# the test presses the keys\n");
     }
-    // What OCR reads in the picture between the given normalised corners.
-    std::string ReadArea(const std::vector<uint32_t>& shown, float left, float top, float right, float bottom) {
-        const OcrBox box = {int((left + 1.0f) * 0.5f * width), int((1.0f - top) * 0.5f * height),
-                            int((right + 1.0f) * 0.5f * width), int((1.0f - bottom) * 0.5f * height)};
+    // What OCR reads in the picture between the given normalised corners (page mode 6: a block of lines;
+    // 7: one line).
+    std::string ReadArea(const std::vector<uint32_t>& shown, float left, float top, float right, float bottom,
+                         int pageMode = 6) {
+        const OcrBox box = {std::max(0, int((left + 1.0f) * 0.5f * width)), std::max(0, int((1.0f - top) * 0.5f * height)),
+                            std::min(width - 1, int((right + 1.0f) * 0.5f * width)),
+                            std::min(height - 1, int((1.0f - bottom) * 0.5f * height))};
+        OcrOptions options;
+        options.pageMode = pageMode;
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         input = ::testing::TempDir() + "ocr_" + test->name() + "_" + std::to_string(reads_++) + ".pgm";
-        OcrWriteInput(shown, width, height, box, {}, input);
-        return OcrRead(shown, width, height, box);
+        OcrWriteInput(shown, width, height, box, options, input);
+        return OcrRead(shown, width, height, box, options);
     }
     std::vector<uint32_t> Shown() {
         GlWindowReadBackBuffer();
@@ -467,7 +472,7 @@ TEST_F(SampleWorldLevelMenus, ThePauseMenusFirstFrameStandsOnItsPanel) {
 }
 
 // With the development menu offered, its twenty lines fit the 1024 x 768 window whole, with the cursor on its
-// first line and on its last: the first and the last line read on the screen both times.
+// first line and on its last: every line lies inside the window and the last one reads on the screen.
 TEST_F(SampleWorldLevelMenus, TheDevelopmentMenuFitsTheScreen) {
     ASSERT_OCR_AVAILABLE();
     struct Look {
@@ -508,10 +513,18 @@ TEST_F(SampleWorldLevelMenus, TheDevelopmentMenuFitsTheScreen) {
             EXPECT_LE(line.top, 1.0f) << line.text;
             EXPECT_GE(line.bottom, -1.0f) << line.text;
         }
-        const std::string top = ReadArea(look.picture, -0.8f, 1.0f, 0.8f, 0.6f);
-        EXPECT_TRUE(OcrHasPhrase(top, "Go To Scene", 1)) << top << "\n(input " << input << ")";
-        const std::string bottom = ReadArea(look.picture, -0.8f, -0.6f, 0.8f, -1.0f);
-        EXPECT_TRUE(OcrHasPhrase(bottom, "Buy All Shop Characters", 2)) << bottom << "\n(input " << input << ")";
+        // The last line read where it was printed, at the bottom (the first one, at the top, lies under the
+        // HUD's captions, which print over the menus).
+        for (const char* text : {"Buy All Shop Characters"}) {
+            const PrintedLine* printedLine = nullptr;
+            for (int l = 0; l < look.lines.lineCount; ++l)
+                if (std::string(look.lines.lines[l].text) == text) printedLine = &look.lines.lines[l];
+            ASSERT_NE(printedLine, nullptr) << text;
+            const float pad = 0.02f;
+            const std::string read = ReadArea(look.picture, printedLine->left - pad, printedLine->top + pad,
+                                              printedLine->right + pad, printedLine->bottom - pad, 7);
+            EXPECT_TRUE(OcrHasPhrase(read, text, 2)) << read << "\n(input " << input << ")";
+        }
     }
 }
 
