@@ -1,6 +1,8 @@
-// The party the hub and free play start with: the characters the players carry in, else the first one
-// the player has; in free play the two players' chosen characters and the chapter's free-play cast. A
-// story chapter in story play starts with its own. Nobody carries a craft out of a vehicle level.
+// The party the hub and free play start with: the characters the players carry in, else, in a game started
+// from the titles (a loaded one), the party of its last completed story chapter, as that chapter's status
+// screen carries it into the hub, else the first character the player has; in free play the two players'
+// chosen characters and the chapter's free-play cast. A story chapter in story play starts with its own.
+// Nobody carries a craft out of a vehicle level.
 #include "actors/creature.h"
 #include "actors/craft.h"
 #include "engine/core/zeflow.h"
@@ -12,6 +14,24 @@
 
 namespace {
 bool TypeValid(int type) { return type >= 0 && type < CHARACTER_TYPE_COUNT; }
+
+// The story chapter completed with the highest order whose party holds a character the player has: its
+// first two such characters into types. -> how many (0 when no completed chapter has one).
+int CompletedChapterParty(int types[2]) {
+    int best = -1, count = 0;
+    for (int area = 0; area < AREA_COUNT; ++area) {
+        const AreaInfo* info = AreaInfoGet(area);
+        if (!info || !GameState.areas[area].completed || info->chapterOrder == 0xff) continue;
+        if (best >= 0 && info->chapterOrder <= AreaInfoGet(best)->chapterOrder) continue;
+        int found = 0, party[2];
+        for (const uint8_t* type = info->characters; type && *type != 0xff && found < 2; ++type)
+            if (TypeValid(*type) && UnlockedCharacterHas(*type)) party[found++] = *type;
+        if (found == 0) continue;
+        best = area, count = found;
+        types[0] = party[0], types[1] = found > 1 ? party[1] : -1;
+    }
+    return count;
+}
 
 constexpr uint32_t VEHICLE_LEVEL_FLAGS =
     LEVELF_VEHICLE_1 | LEVELF_VEHICLE_2 | LEVELF_VEHICLE_3 | LEVELF_VEHICLE_4 | LEVELF_VEHICLE_5;
@@ -31,6 +51,13 @@ void HubPartySetup() {
         if (TypeValid(CarriedPlayerBytes[i])) return;
     for (int i = 0; i < PLAYER_STATUS_SLOTS; ++i)
         if (TypeValid(PlayerStatusArrays.type[i])) return;
+    // Player 1 plays the first; the second goes along as the party's.
+    int types[2];
+    const int count = PreviousLevel == LEVEL_TITLES ? CompletedChapterParty(types) : 0;
+    if (count > 0) {
+        for (int i = 0; i < count; ++i) CarriedPlayerBytes[i] = types[i], CarriedPlayerFlags[i] = i == 0 ? 1 : 0;
+        return;
+    }
     if (UnlockedCharacterCount > 0) CarriedPlayerBytes[0] = UnlockedCharacters[0];
 }
 

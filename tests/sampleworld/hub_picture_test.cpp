@@ -103,7 +103,7 @@ protected:
 };
 
 // New Game from the titles: once the hub is up, over the seconds the hub's opening message would show
-// (2 to 8 s after the hub starts), the middle of the hub reads no words (it read "Quit to the titles").
+// (2 to 8 s after the hub starts), the middle of the hub reads no words (it read the pause menu's quit line).
 TEST_F(SampleWorldHubScreens, NothingIsPrintedOverTheHubAfterNewGame) {
     constexpr int NEW_GAME = 230;  // the title menu takes input after 3 s
     constexpr int LOOK = 300;      // frames into the hub: 5 s
@@ -131,7 +131,7 @@ TEST_F(SampleWorldHubScreens, NothingIsPrintedOverTheHubAfterNewGame) {
     options.padsFile = pads.c_str();
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     ASSERT_TRUE(looked) << "New Game did not reach the hub for " << LOOK << " frames (" << hubFrames << ")";
-    EXPECT_FALSE(OcrHasPhrase(read, "Quit to the titles", 3)) << "read: " << read;
+    EXPECT_FALSE(OcrHasPhrase(read, SampleTextOf(716, 0), 3)) << "read: " << read;
     EXPECT_FALSE(HasWord(read)) << "words over the hub: " << read;
     // The same picture shows the hub: player 1's character in its colour, in the middle of the picture, where
     // the camera follows it (about 5,000 of the box's 150,000 pixels).

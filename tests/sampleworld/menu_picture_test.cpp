@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -15,17 +16,22 @@
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
 #include "engine/render/d3dcore.h"
+#include "engine/render/zerndr.h"
 #include "engine/render/zeapieffects.h"
 #include "engine/render/zehdr.h"
 #include "engine/render/zetext.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 #include "game/world/levelinfo.h"
 #include "frontend/menus/apisave.h"
+#include "frontend/menus/controlsetup.h"
 #include "frontend/menus/menus.h"
+#include "frontend/saves/savelayer.h"
 #include "frontend/menus/videomenus.h"
 #include "frontend/text/gametext.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
+#include "platform/input/input_null.h"
 #include "support/flowrecorder.h"
 #include "support/ocr.h"
 
@@ -86,7 +92,8 @@ protected:
 
     // Runs the program from the level named for frames in a window of the size, with the pads script
     // (none when empty); at frame lookFrame on that level keeps the window's picture (the frame before's)
-    // and the box of the lines printed in it. onFrame, when set, is told of every frame on that level.
+    // and the box of the lines printed in it. onFrame, when set, is told of every frame on that level
+    // (levelNumber -1: on every level).
     void Run(const char* level, int levelNumber, int frames, int lookFrame, int windowWidth, int windowHeight,
              const std::string& pads = "", bool linesPrinted = true) {
         PrintedBox printing;
@@ -95,8 +102,9 @@ protected:
         recorder.onStep = [&](const std::string& step, int value) {
             if (step != "Frame") return;
             framePrinted = &printing;
-            if (CurrentLevel == levelNumber && onFrame) onFrame(value);
-            if (value == lookFrame && CurrentLevel == levelNumber) {
+            const bool onLevel = levelNumber == -1 || CurrentLevel == levelNumber;
+            if (onLevel && onFrame) onFrame(value);
+            if (value == lookFrame && onLevel) {
                 GlWindowReadBackBuffer();
                 picture = WindowPicture(&width, &height);
                 printed = printing;
@@ -119,6 +127,7 @@ protected:
         ZeTextSetListener(nullptr, nullptr);
         log = capture.All();
         EXPECT_FALSE(capture.Has("ZEERROR")) << log;
+        if (lookFrame < 0) return;  // the test looks for itself
         ASSERT_FALSE(picture.empty()) << "frame " << lookFrame << " was not reached";
         if (linesPrinted) {
             ASSERT_LE(printed.left, printed.right) << "nothing was printed";
@@ -149,6 +158,8 @@ protected:
 
 class SampleWorldMenuWords : public MenuWindowRun<::testing::TestWithParam<WindowSize>> {};
 class SampleWorldVideoMenu : public MenuWindowRun<::testing::Test> {};
+// Single looks at the menus over the titles, each run in a process of its own.
+class SampleWorldMenuLook : public MenuWindowRun<::testing::Test> {};
 
 TEST_P(SampleWorldMenuWords, TheTitleMenuShowsItsSixItems) {
     ASSERT_OCR_AVAILABLE();
@@ -219,6 +230,10 @@ TEST_F(SampleWorldVideoMenu, InAWindowTheSizeIsTakenByTheWindowAndAskedAbout) {
 }
 
 // --- The save and load screens over the titles ---
+
+int Red(uint32_t p) { return p >> 16 & 0xFF; }
+int Green(uint32_t p) { return p >> 8 & 0xFF; }
+int Blue(uint32_t p) { return p & 0xFF; }
 
 // The mean of the brightest channel over the band a quarter line wide just outside a printed line's box:
 // what the line stands on (0 to 255).
@@ -325,6 +340,411 @@ TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
     }
 }
 
+
+// --- The menus over the levels: the pause menu, its quit lines and the development menu ---
+
+// Keys of player 1's default map that the menus take, by scan code.
+enum { KEY_F1 = 0x3B, KEY_N = 0x31 /* the d-pad's right */, KEY_RIGHT_ARROW = 0xCD };
+constexpr int kChapterOneStory = 2;  // "c01_a"
+
+// Runs over the levels with keys pressed as the game gets to each place (a pads script puts the keys on
+// the null input), each frame counted across the levels.
+class SampleWorldLevelMenus : public MenuWindowRun<::testing::Test> {
+protected:
+    // A key down at a frame of the count and up at the next.
+    void Tap(int at, int key) { taps_.push_back({at, key}); }
+    // The count's frame and the keys of this frame; call first in onFrame.
+    int Count() {
+        ++count_;
+        for (const auto& [at, key] : taps_) {
+            if (count_ == at) PlatInputNullKeySet(key, 1);
+            if (count_ == at + 1) PlatInputNullKeySet(key, 0);
+        }
+        if (CurrentLevel != level_) level_ = CurrentLevel, levelFrames_ = 0;
+        ++levelFrames_;
+        return count_;
+    }
+    // Whether the level plays: faded in, no menu, nothing leaving.
+    bool Playing() const {
+        return levelFrames_ > 30 && ScreenFade == -0.1f && NextLevel == -1 && GameMenuOpenId() == -1;
+    }
+    // Runs from the level named for at most frames at 1024 x 768.
+    void RunLevels(const char* level, int frames) {
+        Run(level, -1, frames, -1, 1024, 768, "# the test presses the keys\n");
+    }
+    // What OCR reads in the picture between the given normalised corners (page mode 6: a block of lines;
+    // 7: one line).
+    std::string ReadArea(const std::vector<uint32_t>& shown, float left, float top, float right, float bottom,
+                         int pageMode = 6) {
+        const OcrBox box = {std::max(0, int((left + 1.0f) * 0.5f * width)), std::max(0, int((1.0f - top) * 0.5f * height)),
+                            std::min(width - 1, int((right + 1.0f) * 0.5f * width)),
+                            std::min(height - 1, int((1.0f - bottom) * 0.5f * height))};
+        OcrOptions options;
+        options.pageMode = pageMode;
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        input = ::testing::TempDir() + "ocr_" + test->name() + "_" + std::to_string(reads_++) + ".pgm";
+        OcrWriteInput(shown, width, height, box, options, input);
+        return OcrRead(shown, width, height, box, options);
+    }
+    std::vector<uint32_t> Shown() {
+        GlWindowReadBackBuffer();
+        return WindowPicture(&width, &height);
+    }
+
+    int levelFrames_ = 0;
+
+private:
+    std::vector<std::pair<int, int>> taps_;
+    int count_ = 0, level_ = -2, reads_ = 0;
+};
+
+// The pause menu's quit line in chapter one's story level and in the hub, and its question, say what the
+// line does: in the level it goes to the hub, in the hub to the titles.
+TEST_F(SampleWorldLevelMenus, TheQuitLinesSayWhereTheyGoAndGoThere) {
+    ASSERT_OCR_AVAILABLE();
+    struct Visit {
+        int level;
+        std::vector<uint32_t> pause, question;
+    };
+    std::vector<Visit> visits;
+    int paused = -1, pauseOpen = -1, questionOpen = -1;
+    onFrame = [&](int) {
+        const int f = Count();
+        if (visits.empty() || visits.back().level != CurrentLevel) {
+            // Each level from its start: pause, down to the quit line, select, yes.
+            visits.push_back({CurrentLevel, {}, {}});
+            paused = pauseOpen = questionOpen = -1;
+        }
+        Visit& visit = visits.back();
+        if (CurrentLevel == LEVEL_TITLES) {
+            ZeD3DCoreRequestClose();
+            return;
+        }
+        const int open = GameMenuOpenId();
+        if (Playing() && paused < 0) Tap(paused = f + 1, KEY_F1);
+        if (open == MENU_ID_PAUSE && pauseOpen < 0) {
+            // Faded in after eight frames; then down to the quit line (the sixth) and select.
+            pauseOpen = f;
+            for (int i = 0; i < 5; ++i) Tap(f + 14 + 2 * i, KEY_S);
+            Tap(f + 26, KEY_J);
+        }
+        if (pauseOpen >= 0 && f == pauseOpen + 12) visit.pause = Shown();
+        if (open == MENU_ID_QUIT && questionOpen < 0) {
+            questionOpen = f;
+            Tap(f + 14, KEY_W);  // up to "Yes"
+            Tap(f + 17, KEY_J);
+        }
+        if (questionOpen >= 0 && f == questionOpen + 12) visit.question = Shown();
+    };
+    RunLevels("c01_a", 1500);
+    std::vector<int> levels;
+    for (const Visit& visit : visits) levels.push_back(visit.level);
+    ASSERT_EQ(levels, (std::vector<int>{kChapterOneStory, LEVEL_HUB, LEVEL_TITLES})) << "the quit lines lead there";
+    const struct {
+        const char *line, *question;
+    } says[2] = {{"Quit to the hub", "Quit to the hub?"}, {"Quit to the titles", "Quit to the titles?"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "chapter one's story level" : "the hub");
+        ASSERT_FALSE(visits[i].pause.empty()) << "the pause menu never showed";
+        ASSERT_FALSE(visits[i].question.empty()) << "the question never showed";
+        EXPECT_EQ(SampleTextOf(i == 0 ? 55 : 716, 0), says[i].line);
+        EXPECT_EQ(SampleTextOf(i == 0 ? 56 : 710, 0), says[i].question);
+        const std::string line = ReadArea(visits[i].pause, -0.6f, 0.6f, 0.6f, -0.6f);
+        EXPECT_TRUE(OcrHasPhrase(line, says[i].line, 1)) << "\"" << says[i].line << "\" not in:\n" << line << "\n(input " << input << ")";
+        const std::string question = ReadArea(visits[i].question, -0.9f, 0.6f, 0.9f, -0.6f);
+        EXPECT_TRUE(OcrHasPhrase(question, says[i].question, 1))
+            << "\"" << says[i].question << "\" not in:\n" << question << "\n(input " << input << ")";
+    }
+}
+
+// The pause menu's panel is there from the menu's first frame: the backdrop around its lines is darker than
+// in the frame before, when the level showed there.
+TEST_F(SampleWorldLevelMenus, ThePauseMenusFirstFrameStandsOnItsPanel) {
+    std::vector<uint32_t> before, first;
+    PrintedBox firstLines;
+    int paused = -1;
+    onFrame = [&](int) {
+        const int f = Count();
+        if (!first.empty()) return;
+        if (Playing() && paused < 0) Tap(paused = f + 1, KEY_F1);
+        if (paused < 0 || f < paused) return;
+        bool printedPause = false;
+        for (int l = 0; l < framePrinted->lineCount; ++l)
+            printedPause |= std::string(framePrinted->lines[l].text) == SampleTextOf(706, 0);
+        if (!printedPause) {
+            before = Shown();
+            return;
+        }
+        first = Shown();
+        firstLines = *framePrinted;
+        ZeD3DCoreRequestClose();
+    };
+    RunLevels("c01_a", 600);
+    ASSERT_FALSE(first.empty()) << "the pause menu never printed";
+    ASSERT_FALSE(before.empty());
+    float was = 0.0f, now = 0.0f;
+    for (int l = 0; l < firstLines.lineCount; ++l) {
+        was += BackdropAround(before, width, height, firstLines.lines[l]);
+        now += BackdropAround(first, width, height, firstLines.lines[l]);
+    }
+    EXPECT_LT(now, was * 0.92f) << "around the first frame's lines: " << now / firstLines.lineCount
+                                << ", the frame before: " << was / firstLines.lineCount;
+}
+
+// With the development menu offered, its twenty lines fit the 1024 x 768 window whole, with the cursor on its
+// first line and on its last: every line lies inside the window and the last one reads on the screen.
+TEST_F(SampleWorldLevelMenus, TheDevelopmentMenuFitsTheScreen) {
+    ASSERT_OCR_AVAILABLE();
+    struct Look {
+        std::vector<uint32_t> picture;
+        PrintedBox lines;
+    } looks[2];
+    int paused = -1, pauseOpen = -1, developmentOpen = -1;
+    onFrame = [&](int) {
+        const int f = Count();
+        DebugMenuEnabled = 1;
+        if (Playing() && paused < 0) Tap(paused = f + 1, KEY_F1);
+        const int open = GameMenuOpenId();
+        if (open == MENU_ID_PAUSE && pauseOpen < 0) {
+            // Down to the seventh line, "TAMO Options", and select.
+            pauseOpen = f;
+            for (int i = 0; i < 6; ++i) Tap(f + 12 + 2 * i, KEY_S);
+            Tap(f + 26, KEY_J);
+        }
+        if (open == MENU_ID_DEVELOPMENT && developmentOpen < 0) {
+            developmentOpen = f;
+            Tap(f + 14, KEY_W);  // up from the first line wraps to the last
+        }
+        for (int i = 0; i < 2; ++i)
+            if (developmentOpen >= 0 && f == developmentOpen + 12 + 8 * i) {
+                looks[i].picture = Shown();
+                looks[i].lines = *framePrinted;
+            }
+        if (developmentOpen >= 0 && f == developmentOpen + 22) ZeD3DCoreRequestClose();
+    };
+    RunLevels("c01_a", 800);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the cursor on the first line" : "the cursor on the last line");
+        const Look& look = looks[i];
+        ASSERT_FALSE(look.picture.empty()) << "the development menu never showed";
+        EXPECT_GE(look.lines.lineCount, 20);
+        for (int l = 0; l < look.lines.lineCount; ++l) {
+            const PrintedLine& line = look.lines.lines[l];
+            EXPECT_LE(line.top, 1.0f) << line.text;
+            EXPECT_GE(line.bottom, -1.0f) << line.text;
+        }
+        // The last line read where it was printed, at the bottom (the first one, at the top, lies under the
+        // HUD's captions, which print over the menus).
+        for (const char* text : {"Buy All Shop Characters"}) {
+            const PrintedLine* printedLine = nullptr;
+            for (int l = 0; l < look.lines.lineCount; ++l)
+                if (std::string(look.lines.lines[l].text) == text) printedLine = &look.lines.lines[l];
+            ASSERT_NE(printedLine, nullptr) << text;
+            const float pad = 0.02f;
+            const std::string read = ReadArea(look.picture, printedLine->left - pad, printedLine->top + pad,
+                                              printedLine->right + pad, printedLine->bottom - pad, 7);
+            EXPECT_TRUE(OcrHasPhrase(read, text, 2)) << read << "\n(input " << input << ")";
+        }
+    }
+}
+
+// --- The title menu's cursor ---
+
+// The luminance that the brightest of a line's pixels reach (the 98th percentile over its box): what its text
+// shows at, whatever it stands on.
+float LineLuminance(const std::vector<uint32_t>& picture, int width, int height, const PrintedLine& line) {
+    const int left = std::max(0, int((line.left + 1.0f) * 0.5f * width));
+    const int right = std::min(width - 1, int((line.right + 1.0f) * 0.5f * width));
+    const int top = std::max(0, int((1.0f - line.top) * 0.5f * height));
+    const int bottom = std::min(height - 1, int((1.0f - line.bottom) * 0.5f * height));
+    std::vector<float> values;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            values.push_back(0.2126f * float(p >> 16 & 0xFF) + 0.7152f * float(p >> 8 & 0xFF) + 0.0722f * float(p & 0xFF));
+        }
+    if (values.empty()) return 0.0f;
+    std::sort(values.begin(), values.end());
+    return values[size_t(float(values.size() - 1) * 0.98f)];
+}
+
+// Through its blink the title menu's current item ("New Game" on a fresh user folder) reads at least as
+// bright as the items around it on the panel.
+TEST_F(SampleWorldMenuLook, TheTitleCursorReadsAsBrightAsTheItemsThroughItsBlink) {
+    std::vector<std::pair<float, float>> frames;  // the current line's luminance and the next one's
+    onFrame = [&](int f) {
+        if (f < TITLE_LOOK_FRAME || f >= TITLE_LOOK_FRAME + 12) return;
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> shown = WindowPicture(&width, &height);
+        float current = -1.0f, other = -1.0f;
+        for (int l = 0; l < framePrinted->lineCount; ++l) {
+            const PrintedLine& line = framePrinted->lines[l];
+            if (std::string(line.text) == SampleTextOf(701, 0)) current = LineLuminance(shown, width, height, line);
+            if (std::string(line.text) == SampleTextOf(757, 0)) other = LineLuminance(shown, width, height, line);
+        }
+        if (current >= 0.0f && other >= 0.0f) frames.push_back({current, other});
+    };
+    Run("titles", LEVEL_TITLES, TITLE_LOOK_FRAME + 14, TITLE_LOOK_FRAME, 1024, 768);
+    // Twelve frames of 1/15 s: four blinks of the cursor.
+    EXPECT_EQ(frames.size(), 12u) << "the items were not shown";
+    std::string seen;
+    for (const auto& [current, other] : frames) seen += " " + std::to_string(int(current)) + "/" + std::to_string(int(other));
+    int dimmer = 0;
+    for (const auto& [current, other] : frames) dimmer += current < other - 8.0f;
+    EXPECT_EQ(dimmer, 0) << "the cursor's line against the next one, frame by frame:" << seen;
+}
+
+// --- The controls screen ---
+
+// The controls screen as it opens on the program's own maps, drawn into the window at 1024 x 768: player 1's
+// pause (START/PAUSE, the last row) reads F1; right arrow, and player 2's reads F2.
+TEST_F(SampleWorldMenuLook, TheControlsScreenShowsEachPlayersOwnPauseKey) {
+    ASSERT_OCR_AVAILABLE();
+    std::vector<uint32_t> shown[2];
+    onFrame = [&](int f) {
+        if (f != TITLE_LOOK_FRAME) return;
+        // The passes the screen's own loop makes: input, step, draw, present.
+        static ControlScreen screen;
+        ASSERT_EQ(ControlSetupEnter(&screen, 0), 1);
+        const auto pass = [&](uint32_t ms) {
+            ControlSetupInput(&screen);
+            ControlSetupStep(&screen, ms);
+            if (ZeRndrBeginFrame(1)) {
+                ZeRndrClear(15, 0u, 1.0f);
+                ControlSetupDraw(&screen);
+                ZeRndrEndFrame();
+            }
+            ZeRndrPresentFrame(1);
+        };
+        for (int player = 0; player < 2; ++player) {
+            if (player == 1) {
+                PlatInputNullKeySet(KEY_RIGHT_ARROW, 1);
+                pass(16);
+                PlatInputNullKeySet(KEY_RIGHT_ARROW, 0);
+            }
+            pass(2000);
+            pass(16);
+            GlWindowReadBackBuffer();
+            shown[player] = WindowPicture(&width, &height);
+        }
+        ControlSetupLeave(&screen);
+    };
+    Run("titles", LEVEL_TITLES, TITLE_LOOK_FRAME + 2, TITLE_LOOK_FRAME, 1024, 768, "# the test presses the keys\n");
+    const char* keys[2] = {"F1", "F2"};
+    std::string reads[2];
+    for (int player = 0; player < 2; ++player) {
+        SCOPED_TRACE(player == 0 ? "player 1" : "player 2");
+        ASSERT_FALSE(shown[player].empty());
+        // The last row, at 0.2 - 10 x 0.08; its binding printed up to 0.85 from the right.
+        const float y = 0.2f - 10 * 0.08f;
+        const OcrBox box = {int(1.55f * 0.5f * width), int((1.0f - y - 0.05f) * 0.5f * height), int(1.9f * 0.5f * width),
+                            int((1.0f - y + 0.05f) * 0.5f * height)};
+        OcrOptions line;
+        line.pageMode = 7;
+        line.scale = 3;
+        reads[player] = OcrRead(shown[player], width, height, box, line);
+        input = ::testing::TempDir() + "ocr_pause_key_" + std::to_string(player) + ".pgm";
+        OcrWriteInput(shown[player], width, height, box, line, input);
+        // The font's 1 reads as often as not as an l.
+        EXPECT_TRUE(OcrHasPhrase(reads[player], keys[player], 1)) << "read \"" << reads[player] << "\" (input " << input << ")";
+    }
+    EXPECT_NE(reads[0], reads[1]) << "both players' pause reads \"" << reads[0] << "\"";
+}
+
+// The frames in which each slot's label shows the cursor's cyan (the labels are magenta; the one under the
+// cursor blinks cyan).
+struct SlotCursor {
+    int frames[SAVE_SLOT_COUNT] = {};
+
+    void Frame(const std::vector<uint32_t>& picture, int width, int height) {
+        for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
+            const float x = SaveSlotX(slot), y = -0.5f;
+            int cyan = 0;
+            for (int row = int((1.0f - y - 0.06f) * 0.5f * height); row <= int((1.0f - y + 0.06f) * 0.5f * height); ++row)
+                for (int column = int((x + 1.0f - 0.14f) * 0.5f * width); column <= int((x + 1.0f + 0.14f) * 0.5f * width);
+                     ++column) {
+                    const uint32_t p = picture[size_t(row) * width + column];
+                    cyan += Red(p) < 100 && Green(p) > 150 && Blue(p) > 150;
+                }
+            frames[slot] += cyan > 3;
+        }
+    }
+    // Whether the cursor showed on that slot alone.
+    ::testing::AssertionResult OnlyOn(int chosen) const {
+        std::string counts;
+        bool only = frames[chosen] > 0;
+        for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
+            counts += " " + std::to_string(frames[slot]);
+            only &= slot == chosen || frames[slot] == 0;
+        }
+        if (only) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "frames with the cursor on each slot:" << counts << ", wanted slot "
+                                             << chosen + 1 << " alone";
+    }
+};
+
+// Autosave on slot 4 (a game saved or loaded there): the save screen, opened as the status screen opens it,
+// starts on slot 4; saving there again shows "Game Saved" and then the game goes on where it was (here the
+// title menu) without a press; the load screen starts on slot 4 too.
+TEST_F(SampleWorldSaveScreens, TheSlotsStartOnTheSlotInUseAndTheGameGoesOnAfterTheSave) {
+    ASSERT_OCR_AVAILABLE();
+    // The save screen at 100; from 120 right to slot 4 (wherever the cursor started), select, up to "Yes"
+    // and select; the load screen once the save is over.
+    std::vector<std::pair<int, int>> taps;  // frame, key
+    SlotCursor saveCursor, loadCursor;
+    std::vector<uint32_t> after;
+    PrintedBox afterLines;
+    int openAfter = -2;
+    bool savedShown = false;
+    onFrame = [&](int f) {
+        if (f == 100) {
+            SaveLayer.autosaveSwitch = 1;
+            SaveLayer.autosaveSlot = 3;
+            GameMenuPush(1000, -1);
+        }
+        if (f > 101 && f < 118) {
+            GlWindowReadBackBuffer();
+            saveCursor.Frame(WindowPicture(&width, &height), width, height);
+        }
+        if (f == 120 && GameMenuCurrentLevel()) {
+            int at = f;
+            for (int column = GameMenuCurrentLevel()->column; column < 3; ++column, at += 4) taps.push_back({at, KEY_N});
+            taps.push_back({at + 4, KEY_J});
+            taps.push_back({at + 18, KEY_W});
+            taps.push_back({at + 22, KEY_J});
+        }
+        for (const auto& [at, key] : taps) {
+            if (f == at) PlatInputNullKeySet(key, 1);
+            if (f == at + 1) PlatInputNullKeySet(key, 0);
+        }
+        for (int l = 0; l < framePrinted->lineCount; ++l)
+            savedShown |= std::string(framePrinted->lines[l].text) == SaveMenuMessageTable[SAVE_MSG_SAVED];
+        if (f == 380) {
+            GlWindowReadBackBuffer();
+            after = WindowPicture(&width, &height);
+            afterLines = *framePrinted;
+            openAfter = GameMenuOpenId();
+            GameMenuPush(1012, -1);
+        }
+        if (f > 382 && f < 398) {
+            GlWindowReadBackBuffer();
+            loadCursor.Frame(WindowPicture(&width, &height), width, height);
+        }
+    };
+    Run("titles", LEVEL_TITLES, 400, 398, 1024, 768, "# the test presses the keys\n");
+    EXPECT_TRUE(saveCursor.OnlyOn(3)) << "the save screen";
+    EXPECT_TRUE(savedShown) << "\"Game Saved\" was not shown";
+    EXPECT_TRUE(std::filesystem::exists(user.Path() + "/tqv_3")) << "slot 4's save";
+    // After the save: the title menu, not the slots.
+    EXPECT_EQ(openAfter, MENU_ID_TITLE);
+    picture = after;
+    printed = afterLines;
+    const std::string read = Read();
+    EXPECT_TRUE(OcrHasPhrase(read, SampleTextOf(701, 0), 1)) << read << "\n(input " << input << ")";
+    EXPECT_FALSE(OcrHasPhrase(read, SaveMenuMessageTable[SAVE_MSG_SAVE_TITLE], 2)) << read;
+    EXPECT_TRUE(loadCursor.OnlyOn(3)) << "the load screen";
+}
+
 // --- The Graphics screen's switches ---
 
 // The switches of the Graphics screen: each is found by the label the player reads and switched as the
@@ -374,9 +794,6 @@ protected:
     int option_ = -1, optionWas_ = 0;
 };
 
-int Red(uint32_t p) { return p >> 16 & 0xFF; }
-int Green(uint32_t p) { return p >> 8 & 0xFF; }
-int Blue(uint32_t p) { return p & 0xFF; }
 int Brightest(uint32_t p) { return std::max({Red(p), Green(p), Blue(p)}); }
 
 // The mean over a picture's pixels of all three channels (0 to 255).

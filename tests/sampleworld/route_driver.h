@@ -24,6 +24,7 @@ enum RouteKey {
     ROUTE_KEY_O = 0x18,  // the d-pad's down
     ROUTE_KEY_S = 0x1F,
     ROUTE_KEY_J = 0x24,      // cross: select
+    ROUTE_KEY_LEFT = 0x26,   // the d-pad's left (L)
     ROUTE_KEY_RIGHT = 0x31,  // the d-pad's right (N)
     ROUTE_KEY_UP = 0x32,     // the d-pad's up (M)
 };
@@ -79,8 +80,13 @@ public:
                 // exists, New Game otherwise.
                 Tap(at + 180, ROUTE_KEY_J);
             } else if (menu == MENU_ID_SAVE_SLOTS || menu == MENU_ID_LOAD_SLOTS) {
-                for (int i = 0; i < slot; ++i) Tap(at + kRouteKeyGap * i, ROUTE_KEY_RIGHT);
-                Tap(at + kRouteKeyGap * slot + kRouteMenuSettle, ROUTE_KEY_J);
+                // From the slot the list starts on to the driver's slot.
+                const GameMenuLevel* slots = GameMenuCurrentLevel();
+                const int from = slots ? slots->column : 0;
+                const int steps = slot > from ? slot - from : from - slot;
+                for (int i = 0; i < steps; ++i)
+                    Tap(at + kRouteKeyGap * i, slot > from ? ROUTE_KEY_RIGHT : ROUTE_KEY_LEFT);
+                Tap(at + kRouteKeyGap * steps + kRouteMenuSettle, ROUTE_KEY_J);
             } else if (menu == kRouteConfirmSave || menu == kRouteConfirmLoad) {
                 Tap(at, ROUTE_KEY_UP);  // "Yes"
                 Tap(at + kRouteKeyGap, ROUTE_KEY_J);

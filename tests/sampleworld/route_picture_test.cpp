@@ -199,6 +199,14 @@ protected:
     }
 };
 
+// The party's character types, slot by slot.
+std::vector<int> PartyTypes() {
+    std::vector<int> types;
+    for (const GameObject* member : PlayerSlots)
+        if (member) types.push_back(member->typeNumber);
+    return types;
+}
+
 // The story level's HUD once the coin is counted and the panel has come in: player 1's icon at its
 // place on the counter's row, red hearts on the hearts' row under it, and the counter's digits read there.
 struct HudLook {
@@ -249,13 +257,11 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     StatusLook status;
     SlotsLook saveSlots;
     int hudSettled = 0;  // the frames the panel has shown in whole since the coin
-    std::vector<int> partyTypes;
+    std::vector<int> partyTypes, hubParty;
     Run(driver, 6000, [&] {
         const GameObject* player = PlayerSlots[0];
         if (CurrentLevel == kRouteChapterOneStory && player) {
-            if (partyTypes.empty())
-                for (const GameObject* member : PlayerSlots)
-                    if (member) partyTypes.push_back(member->typeNumber);
+            if (partyTypes.empty()) partyTypes = PartyTypes();
             // A few frames after the panel and the counter's own fade have come in whole, so that the picture
             // read back shows the counter as it stays (half faded in, its white digits hardly stand out from a
             // light backdrop).
@@ -269,7 +275,10 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
         const GameMenuLevel* menu = GameMenuCurrentLevel();
         if (GameMenuOpenId() == MENU_ID_SAVE_SLOTS && menu && menu->columnNow == kSlot && !driver.saveConfirmed)
             saveSlots.Frame(ReadPicture());
-        if (CurrentLevel == LEVEL_HUB && driver.saveConfirmed && driver.LevelFrame() == 60) Quit();
+        if (CurrentLevel == LEVEL_HUB && driver.saveConfirmed && driver.LevelFrame() == 60) {
+            hubParty = PartyTypes();
+            Quit();
+        }
     });
     std::string levels;
     for (int level : driver.levels) levels += std::to_string(level) + " ";
@@ -314,23 +323,36 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     RouteDriver loading;
     loading.slot = kSlot;
     loading.enterChapter = false;
-    SlotsLook loadSlots;
-    int hubCoins = -1, hubPieces = -1;
+    SlotsLook loadSlots, loadOpening;
+    std::vector<int> loadedParty;
+    int hubCoins = -1, hubPieces = -1, loadFrames = 0;
     Run(loading, 3000, [&] {
         const GameMenuLevel* menu = GameMenuCurrentLevel();
+        // Before the driver's first key (it waits half a second): where the list starts.
+        if (GameMenuOpenId() == MENU_ID_LOAD_SLOTS && ++loadFrames > 3 && loadFrames <= kRouteMenuSettle)
+            loadOpening.Frame(ReadPicture());
         if (GameMenuOpenId() == MENU_ID_LOAD_SLOTS && menu && menu->columnNow == kSlot && !loading.loadConfirmed)
             loadSlots.Frame(ReadPicture());
         if (CurrentLevel == LEVEL_HUB && loading.LevelFrame() == 60) {
+            loadedParty = PartyTypes();
             hubCoins = GameState.coinTotal;
             hubPieces = GameState.areas[0].piecesCollected;
             Quit();
         }
     });
     ExpectSlots(loadSlots, kSlot, kSlot, "load");
+    // In the new run the load list opens on the slot saved last.
+    ASSERT_GT(loadOpening.frames, 0);
+    for (int slot = 0; slot < kSlots; ++slot)
+        EXPECT_EQ(loadOpening.cursorFrames[slot] > 0, slot == kSlot) << "the load list opened with the cursor on slot "
+                                                                       << slot + 1;
     EXPECT_TRUE(loading.loadConfirmed);
     EXPECT_EQ(loading.levels, (std::vector<int>{LEVEL_TITLES, LEVEL_HUB}));
     EXPECT_EQ(hubCoins, 10) << "the coins kept";
     EXPECT_EQ(hubPieces, 1) << "the piece kept";
+    // The hub's party after the load is the one the chapter's end brought to the hub.
+    EXPECT_EQ(hubParty, (std::vector<int>{0, 3})) << "the hub after chapter one";
+    EXPECT_EQ(loadedParty, hubParty) << "the hub after Load Game";
 }
 
 }  // namespace

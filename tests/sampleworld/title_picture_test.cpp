@@ -77,10 +77,10 @@ std::vector<TextBand> Bands() {
 bool Normal(const TextBand& band) {
     return band.b > 0 && band.g > 2 * band.r && band.g > 0.3 * band.b && band.g < 0.7 * band.b;
 }
-// The current item's: cyan (0, 255, 255) or violet (127, 0, 255).
+// The current item's: cyan (0, 255, 255) or light violet (191, 143, 255).
 bool Current(const TextBand& band) {
     const bool cyan = band.g > 0.8 * band.b && band.g > 2 * band.r;
-    const bool violet = band.r > 1.5 * band.g && band.r > 0.3 * band.b;
+    const bool violet = band.r > 1.2 * band.g && band.r > 0.5 * band.b;
     return band.b > 0 && (cyan || violet);
 }
 

@@ -25,9 +25,10 @@ enum {
     KEY_DOWN = 208,
 };
 
+// Start (entry 20) is each player's own pause key, F1 and F2, which the keyboard extras below also read.
 constexpr ZeControlMap ZeControlMapDefaults[2] = {
-    {{30, 32, 17, 31, 57, 6, 15, 20, 34, 22, 36, 37, 38, 49, 50, 24, 2, 3, 4, 5, 5, 5, 5, 5}},
-    {{203, 205, 200, 208, 75, 76, 77, 72, 73, 71, 79, 80, 81, 156, 82, 55, 8, 9, 10, 11, 5, 5, 5, 5}},
+    {{30, 32, 17, 31, 57, 6, 15, 20, 34, 22, 36, 37, 38, 49, 50, 24, 2, 3, 4, 5, KEY_F1, 5, 5, 5}},
+    {{203, 205, 200, 208, 75, 76, 77, 72, 73, 71, 79, 80, 81, 156, 82, 55, 8, 9, 10, 11, KEY_F2, 5, 5, 5}},
 };
 
 ZeControlMap ZeControlMaps[2] = {ZeControlMapDefaults[0], ZeControlMapDefaults[1]};

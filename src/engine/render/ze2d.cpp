@@ -122,16 +122,35 @@ void ZeRndrTriStrip2d(const int* xy, const float* uv, int count, uint32_t colour
     Strip(xy, uv, count, colour, material, count - 2, ZE_2D_TRI_STRIP);
 }
 
-void ZeRndrRect2d(int x, int y, int width, int height, const uint32_t* colours, ZeMtl* material) {
-    if (!colours || !Room(4)) return;
+// A rectangle's four corners (x, y), (x + w, y), (x, y + h), (x + w, y + h) with their colours, at out.
+static void RectVertices(ZeVtx2D* out, int x, int y, int width, int height, const uint32_t* colours) {
     const float x0 = RectX(x), y0 = RectY(y), x1 = RectX(x + width), y1 = RectY(y + height);
     const float z = float(Ze2DDepth);
-    ZeVtx2D* out = gVertices + gVertexCount;
     out[0] = {x0, y0, z, 1.0f, Ze2DSwapRedBlue(colours[0]), 0.0f, 0.0f};
     out[1] = {x1, y0, z, 1.0f, Ze2DSwapRedBlue(colours[1]), 1.0f, 0.0f};
     out[2] = {x0, y1, z, 1.0f, Ze2DSwapRedBlue(colours[2]), 0.0f, 1.0f};
     out[3] = {x1, y1, z, 1.0f, Ze2DSwapRedBlue(colours[3]), 1.0f, 1.0f};
+}
+
+void ZeRndrRect2d(int x, int y, int width, int height, const uint32_t* colours, ZeMtl* material) {
+    if (!colours || !Room(4)) return;
+    RectVertices(gVertices + gVertexCount, x, y, width, height, colours);
     AddBatchRecord(material, 2, ZE_2D_TRI_STRIP, 4);
+}
+
+int ZeRndr2DRectReserve(ZeMtl* material) {
+    const int batch = gBatchCount;
+    ZeRndrRect2d(0, 0, 0, 0, 0u, material);
+    return gBatchCount == batch + 1 ? batch : -1;
+}
+
+void ZeRndr2DReservedRectSet(int batch, int x, int y, int width, int height, uint32_t colour) {
+    if (batch < 0 || batch >= gBatchCount) return;
+    const ZeRndr2DBatch& record = gBatches[batch];
+    const int end = batch + 1 < gBatchCount ? gBatches[batch + 1].firstVertex : gVertexCount;
+    if (record.primitiveType != ZE_2D_TRI_STRIP || record.primitiveCount != 2 || end - record.firstVertex != 4) return;
+    const uint32_t colours[4] = {colour, colour, colour, colour};
+    RectVertices(gVertices + record.firstVertex, x, y, width, height, colours);
 }
 
 void ZeRndrRect2d(int x, int y, int width, int height, uint32_t colour, ZeMtl* material) {

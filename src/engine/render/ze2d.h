@@ -58,6 +58,13 @@ void ZeRndrRect2d(int x, int y, int width, int height, uint32_t colour, ZeMtl* m
 void ZeRndrLine2d(int x0, int y0, int x1, int y1, uint32_t colour, ZeMtl* material);
 // The rectangle's outline: a line strip of five points.
 void ZeRndrRectFrame2d(int x, int y, int width, int height, uint32_t colour, ZeMtl* material);
+// A rectangle whose place in the drawing order is taken now and whose corners and colour are given later
+// in the same frame (ZeRndr2DReservedRectSet): what is drawn after it in the frame lies over it, whatever
+// its size turns out to be. Until set it covers nothing. -> its batch, or -1 when the store has no room.
+int ZeRndr2DRectReserve(ZeMtl* material);
+// Gives a reserved rectangle of this frame its corners and colour (as ZeRndrRect2d); a batch that is not
+// one of this frame's rectangles is left alone.
+void ZeRndr2DReservedRectSet(int batch, int x, int y, int width, int height, uint32_t colour);
 // A batch of ready vertices. Returns 1, or 0 when the store or the batch list has no room (the batch is
 // dropped; reported once per frame).
 int ZeRndr2DAddBatch(ZeMtl* material, int primitiveCount, int primitiveType, const ZeVtx2D* vertices, int count);

@@ -40,10 +40,6 @@ int32_t GameMenuSoundIds[MENU_SOUNDS] = {-1, -1, -1, -1};
 
 namespace {
 
-// The colours of items: normal, and the current item while the blink flag is set and while it is clear.
-constexpr int kNormalColour[3] = {0, 127, 255};
-constexpr int kCurrentBlinkOn[3] = {0, 255, 255};
-constexpr int kCurrentBlinkOff[3] = {127, 0, 255};
 constexpr float kTitleY = 0.6f;
 constexpr float kTitleScale = 1.2f;
 // Held directions repeat after this long, then at the second interval.
@@ -63,12 +59,10 @@ struct PanelBox {
     float left, top, right, bottom;
     int alpha;
 };
-// The box the current draw collects, and the one it collected for the level it drew (drawn the frame
-// after, behind that level's texts).
+// The box the current draw collects, and the 2D batch that darkens it: reserved before the draw prints,
+// so that it lies under this frame's texts, and given the box once the draw is done.
 PanelBox s_panelCollecting;
-PanelBox s_panelLast;
-int s_panelLevel = -1;
-int s_panelMenu = -1;
+int s_panelBatch = -1;
 
 void PanelAdd(PanelBox* box, float left, float top, float right, float bottom, int alpha) {
     if (alpha <= 0 || right <= left || top <= bottom) return;
@@ -89,9 +83,9 @@ float ItemLineHeight() {
     return float(ZE_TEXT_LINE_PIXELS) * GAME_MENU_TEXT_SCALE * 2.0f / 480.0f;
 }
 
-// Darkens the box, grown by the margin and kept on the screen.
-void PanelDraw(const PanelBox& box) {
-    if (box.alpha <= 0) return;
+// Darkens the box in the reserved batch, grown by the margin and kept on the screen.
+void PanelDraw(int batch, const PanelBox& box) {
+    if (batch < 0 || box.alpha <= 0) return;
     const float marginX = kPanelMarginX * ItemLineHeight(), marginY = kPanelMarginY * ItemLineHeight();
     auto clampUnit = [](float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; };
     const float left = clampUnit(box.left - marginX), right = clampUnit(box.right + marginX);
@@ -102,7 +96,7 @@ void PanelDraw(const PanelBox& box) {
     const int y0 = static_cast<int>((1.0f - top) * 0.5f * h), y1 = static_cast<int>((1.0f - bottom) * 0.5f * h);
     // The texts' alpha runs to 128, a rectangle's to 255.
     const int alpha = static_cast<int>((box.alpha >= 128 ? 255 : box.alpha * 2) * kPanelOpacity);
-    ZeRndrRect2d(x0, y0, x1 - x0, y1 - y0, static_cast<uint32_t>(alpha) << 24, nullptr);
+    ZeRndr2DReservedRectSet(batch, x0, y0, x1 - x0, y1 - y0, static_cast<uint32_t>(alpha) << 24);
 }
 
 // Rows 0 to 14 are the save and load menus from the start: copied in at first use, so that the copy never
@@ -140,8 +134,6 @@ int Clamp(int value, int low, int high) { return value < low ? low : value > hig
 void FadeRestart() {
     GameMenuFade = 0.0f;
     GameMenuAlpha = 0;
-    // The panel of another menu or level is not this one's.
-    s_panelLevel = s_panelMenu = -1;
 }
 
 // The counting pass: the row's draw callback runs with the printers silenced; the count sets the last item.
@@ -170,7 +162,11 @@ void CloseTop() {
 
 void PopLevel(bool enter) {
     if (GameMenuIndex <= 0) return;
+    GameMenuLevel* closed = &GameMenuLevels[GameMenuIndex];
     CloseTop();
+    // The update that closed the level plays the back sound, unless it chooses another after the pop; a
+    // quiet pop (a step inside one flow) plays none.
+    if (enter) closed->sound = GameMenuSoundIds[MENU_SOUND_BACK];
     GameMenuLevel* top = &GameMenuLevels[GameMenuIndex];
     top->open = 1;
     top->refresh = 1;
@@ -453,27 +449,28 @@ int GameMenuUpdate(const ZePad* pad, int32_t held, int32_t pressed, int32_t extr
     return GameMenuResult;
 }
 
-// The panel's owner while the autosave's message is shown in place of a menu.
-constexpr int kPanelMessageOwner = -2;
+namespace {
 
-// Draws the box collected the frame before when it belonged to the same owner (menu level and menu),
-// and starts collecting for this frame.
-void PanelFrameBegin(int level, int menu) {
-    if (s_panelLevel == level && s_panelMenu == menu) PanelDraw(s_panelLast);
+// Takes the panel's place under what the draw prints, and starts collecting this frame's box.
+void PanelFrameBegin() {
     s_panelCollecting = PanelBox{};
+    s_panelBatch = ZeRndr2DRectReserve(nullptr);
 }
 
-void PanelFrameEnd(int level, int menu) {
-    s_panelLast = s_panelCollecting;
-    s_panelLevel = level;
-    s_panelMenu = menu;
+// Darkens what the draw printed: the box of this frame's prints, however the draw ended.
+void PanelFrameEnd() {
+    PanelDraw(s_panelBatch, s_panelCollecting);
+    s_panelBatch = -1;
 }
+
+}  // namespace
 
 void GameMenuDraw(int argument) {
     if (SaveLayer.autosaveActive || SaveLayer.autosaveDelay > 0.0f || SaveLayer.autosaveNotice > 0.0f) {
-        PanelFrameBegin(kPanelMessageOwner, kPanelMessageOwner);
-        if (GameMenuMessageHook) GameMenuMessageHook(argument);
-        PanelFrameEnd(kPanelMessageOwner, kPanelMessageOwner);
+        if (!GameMenuMessageHook) return;
+        PanelFrameBegin();
+        GameMenuMessageHook(argument);
+        PanelFrameEnd();
         return;
     }
     GameMenuLevel* level = GameMenuCurrentLevel();
@@ -487,10 +484,10 @@ void GameMenuDraw(int argument) {
     level->z = 1.0f;
     level->drawArgument = argument;
     GameMenuTitle[0] = 0;
-    PanelFrameBegin(GameMenuIndex, level->menu);
+    PanelFrameBegin();
     Call(row->draw, level);
     GameMenuDrawTitle();
-    PanelFrameEnd(GameMenuIndex, level->menu);
+    PanelFrameEnd();
 }
 
 void GameMenuDrawTitle() {
@@ -513,9 +510,8 @@ void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
                         alpha / 4);
         }
         if (level->drawCounter >= level->firstItem && level->drawCounter <= level->lastItem) {
-            const int* colour = kNormalColour;
-            if (level->drawCounter == level->item) colour = GameBlinkFlag ? kCurrentBlinkOn : kCurrentBlinkOff;
-            else if (GameMenuOverrideOn) colour = GameMenuOverrideColour;
+            const int* colour = GameMenuItemColour(level->drawCounter == level->item, GameBlinkFlag);
+            if (level->drawCounter != level->item && GameMenuOverrideOn) colour = GameMenuOverrideColour;
             ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale, 0.0f, 0, colour[0],
                         colour[1], colour[2], alpha);
             if (text[0]) GameMenuPanelIncludeLastPrint(level->x, level->y, alpha);
@@ -553,12 +549,22 @@ void GameMenuInterfaceReset() {
     GameMenuTitleColour[1] = 127;
     GameMenuTitleColour[2] = 255;
     GameMenuWidthOnce = GameMenuScaleOnce = 1.0f;
-    s_panelLevel = s_panelMenu = -1;
+    s_panelBatch = -1;
     GameMenuOverrideOn = 0;
     memset(GameMenuOverrideColour, 0, sizeof GameMenuOverrideColour);
     memset(GameMenuLatches, 0, sizeof GameMenuLatches);
     for (int32_t& sound : GameMenuSoundIds) sound = -1;
     s_stickHeld[0] = s_stickHeld[1] = 0;
+}
+
+const int* GameMenuItemColour(int current, int blinkOn) {
+    // The normal blue; the cursor blinks between cyan and a light violet, each brighter than the items
+    // around it on the dark panel.
+    static constexpr int kNormal[3] = {0, 127, 255};
+    static constexpr int kCurrentBlinkOn[3] = {0, 255, 255};
+    static constexpr int kCurrentBlinkOff[3] = {191, 143, 255};
+    if (!current) return kNormal;
+    return blinkOn ? kCurrentBlinkOn : kCurrentBlinkOff;
 }
 
 void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha) {
@@ -585,7 +591,6 @@ float GameMenuListTop(const GameMenuLevel* level, float top) {
 int GameMenuBackLeaves(GameMenuLevel* level) {
     if (!level || !level->backPressed) return 0;
     GameMenuPop();
-    level->sound = SfxFindByName("MenuBack");
     return 1;
 }
 
@@ -595,6 +600,7 @@ void GameMenuStartup() {
     GameMenuInterfaceReset();
     GameMenuInit(GameMenuTable, GAME_MENU_TABLE_ROWS, 0, nullptr, 1);
     GameMenuSoundIds[MENU_SOUND_MOVE] = SfxFindByName("MenuMove");
+    GameMenuSoundIds[MENU_SOUND_BACK] = SfxFindByName("MenuBack");
 }
 
 // --- The frame's menu step ---

@@ -155,13 +155,17 @@ void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha);
 // middle; a list too tall for that starts at the upper edge.
 float GameMenuListTop(const GameMenuLevel* level, float top);
 // The back rule every menu keeps: back (G, the back mask of the frame's step) pressed this frame closes the
-// menu with the sound "MenuBack". -> 1 when it did.
+// menu. -> 1 when it did. Every GameMenuPop (not GameMenuPopQuiet) inside a menu's update plays the back
+// sound ("MenuBack", set by GameMenuStartup) at the update's end, unless the update chooses another after it.
 int GameMenuBackLeaves(GameMenuLevel* level);
-// The panel behind a menu: each frame GameMenuDraw darkens the box that held what the menu printed in
-// the frame before (its items, and what its draw callback adds here), so that the menu's texts stand out
-// from whatever the scene shows behind them. A draw callback adds a box (normalised units, y up) that
+// The panel behind a menu: each frame GameMenuDraw darkens, under the menu's texts, the box that holds what
+// the menu printed in that frame (its items, and what its draw callback adds here), so that the texts
+// stand out from whatever the scene shows behind them. A draw callback adds a box (normalised units, y up) that
 // holds a text printed other than as an item, with the text's alpha.
 void GameMenuPanelInclude(float left, float top, float right, float bottom, int alpha);
+// The colour (red, green, blue) of an item: the normal one, or the current item's, which blinks (blinkOn:
+// the menus' GameBlinkFlag, or a screen's own blink).
+const int* GameMenuItemColour(int current, int blinkOn);
 // Adds the box of what the text layer printed last, centred on x with its first line centred on y: one
 // line of ZeTextPrint, or every line a ZeTextPrintBoxed wrapped the text into.
 void GameMenuPanelIncludeLastPrint(float x, float y, int alpha);

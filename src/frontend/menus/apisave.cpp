@@ -133,6 +133,21 @@ void ItemsFrom(GameMenuLevel* level, float offset, int first, int second) {
 
 void Sound(GameMenuLevel* level, int which) { level->sound = GameMenuSoundIds[which]; }
 
+// A menu that closes by itself (a check that ended, a result shown long enough) plays no sound: the pop's
+// back sound is for the player's back and cancel.
+void CloseBySelf() {
+    GameMenuLevel* closing = GameMenuCurrentLevel();
+    GameMenuPop();
+    if (closing) closing->sound = -1;
+}
+
+// The player closed a message and the slots under it: the back sound.
+void CloseTwo(GameMenuLevel* level) {
+    GameMenuPopQuiet();
+    GameMenuPop();
+    Sound(level, MENU_SOUND_BACK);
+}
+
 int SaveBusy() { return SaveLayer.saveRequested || SaveLayer.saveRunning || SaveLayer.saveBusy > 0.0f; }
 int LoadBusy() { return SaveLayer.loadRequested || SaveLayer.loadRunning || SaveLayer.loadBusy > 0.0f; }
 int FormatBusy() { return SaveLayer.formatRequested || SaveLayer.formatRunning || SaveLayer.formatBusy > 0.0f; }
@@ -159,11 +174,29 @@ void SaveRequest() {
 
 // --- The flow entries ---
 
+// The slot in use: the autosave slot (the last saved or loaded in this run); else the slot saved last,
+// by the number each save stores; else the first.
+int SlotInUse() {
+    if (SaveLayer.autosaveSlot >= 0 && SaveLayer.autosaveSlot < SAVE_SLOT_COUNT) return SaveLayer.autosaveSlot;
+    int newest = 0;
+    for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot)
+        if (SaveSlots.slots[slot].present &&
+            (!SaveSlots.slots[newest].present || SaveSlots.slots[slot].summary > SaveSlots.slots[newest].summary))
+            newest = slot;
+    return newest;
+}
+
+// A slot list just opened (not shown again as the menu above it closes) starts on the slot in use.
+void SlotCursorStart(GameMenuLevel* level) {
+    if (level->openTime == 0.0f && level->idleTime == 0.0f) level->column = static_cast<int16_t>(SlotInUse());
+}
+
 void SaveFlowEntry(GameMenuLevel* level) {
     if (!level) return;
     SaveCardProbe();
     SaveSlotScan();
     level->lastColumn = SAVE_SLOT_COUNT - 1;
+    SlotCursorStart(level);
     if (SaveLayer.freshlyFormatted) {
         SaveLayer.chosenSlot = 0;
         SaveRequest();
@@ -183,6 +216,7 @@ void LoadFlowEntry(GameMenuLevel* level) {
     level->lastItem = 1;
     SaveCardProbe();
     SaveSlotScan();
+    SlotCursorStart(level);
     if (SaveLayer.checking) GameMenuPush(1001, -1);
     else if (SaveLayer.cardState != SAVE_CARD_USABLE) GameMenuPush(1004, -1);
     else if (!SaveSlots.anyPresent) GameMenuPush(1005, -1);
@@ -278,17 +312,13 @@ void NoSpaceDraw(GameMenuLevel* level) { MessageMenuDraw(level, SAVE_MSG_NO_SPAC
 void NoSavesDraw(GameMenuLevel* level) { MessageMenuDraw(level, SAVE_MSG_NO_SAVES, 0); }
 
 void CheckingUpdate(GameMenuLevel* level) {
-    if (level->openTime > kCheckingTime) GameMenuPop();
+    if (level->openTime > kCheckingTime) CloseBySelf();
 }
 
 void MessageUpdate(GameMenuLevel* level) {
     level->item = level->lastItem;
-    if (SaveLayer.checking) {
-        GameMenuPop();
-    } else if (level->selectPressed || level->backPressed) {
-        GameMenuPopQuiet();
-        GameMenuPop();
-    }
+    if (SaveLayer.checking) CloseBySelf();
+    else if (level->selectPressed || level->backPressed) CloseTwo(level);
 }
 
 // --- 1006 and 1007: formatting ---
@@ -305,12 +335,11 @@ void UnformattedUpdate(GameMenuLevel* level) {
         PopToSaveFlow();
     } else if (level->selectPressed && level->itemNow == 0) {
         SaveLayer.formatRequested = 1;
-        Sound(level, MENU_SOUND_ACCEPT);
         GameMenuPopQuiet();
         GameMenuPush(1007, 0);
+        Sound(level, MENU_SOUND_ACCEPT);
     } else if (level->selectPressed || level->backPressed) {
-        GameMenuPopQuiet();
-        GameMenuPop();
+        CloseTwo(level);
     }
 }
 
@@ -330,7 +359,7 @@ void FormattingUpdate(GameMenuLevel*) {
         SaveLayer.formatResult = kResultTime;
     } else if (SaveLayer.formatResult <= 0.0f) {
         if (SaveLayer.formatFailed) PopToSaveFlow();
-        else GameMenuPop();
+        else CloseBySelf();
     }
 }
 
@@ -352,9 +381,9 @@ void ConfirmSaveUpdate(GameMenuLevel* level) {
         PopToSaveFlow();
     } else if (level->selectPressed && level->itemNow == 0) {
         SaveRequest();
-        Sound(level, MENU_SOUND_ACCEPT);
         GameMenuPopQuiet();
         GameMenuPush(1009, 0);
+        Sound(level, MENU_SOUND_ACCEPT);
     } else if (level->selectPressed || level->backPressed) {
         GameMenuPop();
     }
@@ -376,6 +405,8 @@ void SavingDraw(GameMenuLevel*) {
 // The autosave notice follows a manual save or load that made its slot the autosave slot.
 int NoticeDue(int failed) { return SaveLayer.noticePending && SaveLayer.autosaveSlot >= 0 && !failed; }
 
+// Once the result has been shown: the autosave notice when it is due; after a save the slots close too
+// and the game goes on from where they were opened; after a failure the slots come back for another try.
 void SavingUpdate(GameMenuLevel*) {
     if (SaveBusy()) {
         SaveLayer.saveResult = kResultTime;
@@ -384,6 +415,9 @@ void SavingUpdate(GameMenuLevel*) {
             GameMenuPopQuiet();
             GameMenuPopQuiet();
             GameMenuPush(1010, 1);
+        } else if (!SaveLayer.saveFailed) {
+            GameMenuPopQuiet();
+            GameMenuPop();
         } else {
             PopToSaveFlow();
         }
@@ -406,7 +440,8 @@ void AutosaveOnDraw(GameMenuLevel* level) {
 }
 
 void AutosaveOnUpdate(GameMenuLevel* level) {
-    if (SaveLayer.checking || level->selectPressed || level->backPressed) GameMenuPop();
+    if (SaveLayer.checking) CloseBySelf();
+    else if (level->selectPressed || level->backPressed) GameMenuPop();
 }
 
 void AutosaveOffEnter(GameMenuLevel*) {
@@ -447,9 +482,9 @@ void ConfirmLoadUpdate(GameMenuLevel* level) {
     } else if (level->selectPressed && level->itemNow == 0) {
         SaveLayer.loadRequested = 1;
         SaveLayer.loadRunning = SaveLayer.loadFailed = SaveLayer.loadCorrupted = 0;
-        Sound(level, MENU_SOUND_ACCEPT);
         GameMenuPopQuiet();
         GameMenuPush(1014, 0);
+        Sound(level, MENU_SOUND_ACCEPT);
     } else if (level->selectPressed || level->backPressed) {
         GameMenuPop();
     }

@@ -14,6 +14,7 @@
 #include "engine/render/zerndr.h"
 #include "engine/render/zetex.h"
 #include "engine/render/zetext.h"
+#include "frontend/menus/apimenu.h"
 #include "game/world/gameflow.h"
 
 namespace {
@@ -40,9 +41,6 @@ constexpr float kHelpTop = -0.72f;
 constexpr float kHelpStep = -0.06f;
 constexpr float kTextScale = 0.5f;
 constexpr float kHelpScale = 0.4f;
-constexpr int kNormalColour[3] = {0, 127, 255};
-constexpr int kCurrentBlinkOn[3] = {0, 255, 255};
-constexpr int kCurrentBlinkOff[3] = {127, 0, 255};
 constexpr const char* kBackdropName = "pc\\configbackdrop.dds";
 
 bool Down(const uint8_t* keys, int key) { return (keys[key] & 0x80) != 0; }
@@ -201,7 +199,7 @@ void ControlSetupDraw(const ControlScreen* screen) {
         const bool selected = row == screen->row;
         // The game's clocks stand still under the screen: the selected row blinks on the screen's own.
         const bool blink = screen->ms % 200 < 100;
-        const int* colour = !selected ? kNormalColour : blink ? kCurrentBlinkOn : kCurrentBlinkOff;
+        const int* colour = GameMenuItemColour(selected, blink);
         const float y = kRowTop - row * kRowStep;
         Print(texts->labels[row], kLabelX, y, kTextScale, ZE_TEXT_LEFT, colour, 128);
         const int code = ZeControlMaps[screen->player].code[ControlActionPositions[row]];

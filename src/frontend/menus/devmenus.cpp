@@ -15,8 +15,18 @@
 
 namespace {
 
-// The list scrolls so that the current item sits on the centre line.
-void ScrollToItem(GameMenuLevel* level) { level->y = -level->item * GAME_MENU_LINE_STEP * level->itemScale; }
+// The list scrolls so that the current item sits on the centre line, as far as the list's ends allow: a list
+// that fits between the edges stays whole on the screen, a longer one shows no empty space past its ends.
+void ScrollToItem(GameMenuLevel* level) {
+    const float step = GAME_MENU_LINE_STEP * level->itemScale;
+    const float centred = -level->item * step;
+    const float span = (level->lastItem - level->firstItem) * -step;  // first centre to last centre
+    const float highest = GAME_MENU_LIST_EDGE, lowest = -GAME_MENU_LIST_EDGE + span;
+    const float low = lowest < highest ? lowest : highest, high = lowest < highest ? highest : lowest;
+    level->y = centred < low ? low : centred > high ? high : centred;
+}
+// The development menu's twenty items, like its lists' items, at 0.8: so they fit on the screen whole.
+constexpr float kListScale = 0.8f;
 
 const char* OnOff(int on) { return on ? "ON" : "OFF"; }
 
@@ -69,6 +79,7 @@ int CharacterRowCount() {
 }
 
 void DevelopmentDraw(GameMenuLevel* level) {
+    level->itemScale = kListScale;
     ScrollToItem(level);
     const int a = GameMenuAlpha;
     MenuItem(level, "Go To Scene", a);
@@ -158,7 +169,7 @@ void DevelopmentUpdate(GameMenuLevel* level) {
 // --- Special levels (8) ---
 
 void SpecialLevelsDraw(GameMenuLevel* level) {
-    level->itemScale = 0.8f;
+    level->itemScale = kListScale;
     ScrollToItem(level);
     for (int level_ : kSpecialLevels) {
         const LevelInfo* info = LevelInfoGet(level_);
@@ -188,9 +199,6 @@ constexpr int kLastArea = AREA_COUNT - 1;
 constexpr float kColumnWidth = 0.85f;
 constexpr float kGridTop = 0.5f;
 constexpr float kGridScale = 0.8f;
-constexpr int kNormalColour[3] = {0, 127, 255};
-constexpr int kCurrentBlinkOn[3] = {0, 255, 255};
-constexpr int kCurrentBlinkOff[3] = {127, 0, 255};
 
 int AreaLevelCount(int area) {
     const AreaInfo* info = AreaInfoGet(area);
@@ -250,12 +258,12 @@ void ChaptersDraw(GameMenuLevel* level) {
         const char* name = info && info->textNumber > 0 ? MenuText(info->textNumber) : "";
         char header[MENU_LINE_SIZE];
         snprintf(header, sizeof header, "%s: %i: %s", EpisodeNumeral(area), area + 1, name[0] ? name : "?");
-        GridPrint(header, x, kGridTop, kNormalColour);
+        GridPrint(header, x, kGridTop, GameMenuItemColour(0, 0));
         for (int i = 0; i < AreaLevelCount(area); ++i) {
             const LevelInfo* row = LevelInfoGet(AreaLevel(area, i));
             const bool current = area == level->column && i == level->item;
-            const int* colour = !current ? kNormalColour : GameBlinkFlag ? kCurrentBlinkOn : kCurrentBlinkOff;
-            GridPrint(row && row->file ? row->file : "?", x, kGridTop + (i + 1) * step, colour);
+            GridPrint(row && row->file ? row->file : "?", x, kGridTop + (i + 1) * step,
+                      GameMenuItemColour(current, GameBlinkFlag));
         }
     }
 }
@@ -276,7 +284,7 @@ void ChaptersUpdate(GameMenuLevel* level) {
 // --- Doors (10) ---
 
 void DoorsDraw(GameMenuLevel* level) {
-    level->itemScale = 0.8f;
+    level->itemScale = kListScale;
     ScrollToItem(level);
     const struct WorldInfo* world = WorldInfo;
     if (!world || !world->levelDoors) return;

@@ -74,7 +74,8 @@ void Leave(GameMenuLevel* level) {
     OptionsSaved = OptionsWorking;
     GameMenuPop();
     MusicOptionChanged();
-    MenuSound(level, changed ? "MenuSelect" : "MenuBack");
+    // Nothing changed: the pop's back sound.
+    if (changed) MenuSound(level, "MenuSelect");
 }
 
 void OptionsUpdate(GameMenuLevel* level) {
@@ -144,7 +145,6 @@ void ExtrasUpdate(GameMenuLevel* level) {
     const int row = level->itemNow;
     if (row == level->lastItem || row >= ExtrasCount()) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
         return;
     }
     if (!ShopExtraOwned(row)) {

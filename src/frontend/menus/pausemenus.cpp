@@ -100,7 +100,6 @@ void QuestionDraw(GameMenuLevel* level) {
 int QuestionDeclined(GameMenuLevel* level) {
     if (!(level->backPressed || (level->selectPressed && level->itemNow == 1))) return 0;
     GameMenuPop();
-    MenuSound(level, "MenuBack");
     return 1;
 }
 

@@ -146,7 +146,6 @@ void ResolutionUpdate(GameMenuLevel* level) {
     const int item = level->itemNow;
     if (item == level->lastItem) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
     } else if (item < VIDEO_SIZES) {
         SizeChoose(kSizes[item]);
         MenuSound(level, "MenuSelect");
@@ -167,8 +166,10 @@ void KeepDraw(GameMenuLevel* level) {
 
 void KeepUpdate(GameMenuLevel* level) {
     if (VideoMenuClock() - VideoMenu.questionStart > kKeepMs) {
+        // The question ends by itself: no sound.
         PreviousModeRestore();
         GameMenuPop();
+        level->sound = -1;
         return;
     }
     // Back answers as the first item does: the previous mode comes back.
@@ -206,7 +207,6 @@ void CombinedUpdate(GameMenuLevel* level) {
     if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (item == level->lastItem) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
         return;
     }
     if (item == 0) {
@@ -237,7 +237,6 @@ void SwitchesUpdate(GameMenuLevel* level) {
     if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == level->lastItem) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
         return;
     }
     SwitchFlip(level->itemNow);
@@ -257,7 +256,6 @@ void ExitUpdate(GameMenuLevel* level) {
     if (GameMenuBackLeaves(level) || !level->selectPressed) return;
     if (level->itemNow == 0) {
         GameMenuPop();
-        MenuSound(level, "MenuBack");
     } else {
         MenuSound(level, "MenuSelect");
         ZeWindowCloseRequest();

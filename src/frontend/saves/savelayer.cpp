@@ -1,5 +1,6 @@
 #include "frontend/saves/savelayer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +45,16 @@ int CardReady(int needFormatted) {
 void AutosaveSlotTake() {
     if (SaveLayer.autosaveSlot != SaveLayer.chosenSlot || !SaveLayer.autosaveSwitch) SaveLayer.noticePending = 1;
     SaveLayer.autosaveSlot = SaveLayer.chosenSlot;
+}
+
+// The word stored with a save: one more than the greatest any slot holds, so that the slot saved last is
+// known in a later run (the load list starts on it).
+int32_t SaveNumberNext() {
+    SaveSlotScan();
+    int32_t newest = 0;
+    for (const SaveSlotInfo::Slot& slot : SaveSlots.slots)
+        if (slot.present && slot.summary > newest) newest = slot.summary;
+    return newest < INT32_MAX ? newest + 1 : newest;
 }
 
 // A request the card cannot take now (the probe found no usable card) fails at once instead of waiting.
@@ -240,6 +251,7 @@ void SaveLayerInit(void* block, int length, uint8_t** cursor, uint8_t* end) {
     SaveLayer.slotCount = SAVE_SLOT_COUNT;
     SaveLayer.status = SAVE_STATUS_IDLE;
     SaveLayer.autosaveSlot = -1;
+    SaveLayer.describe = SaveNumberNext;
     SaveLayer.block = block;
     SaveLayer.blockLength = block && length > 0 ? length : 0;
     if (SaveLayer.blockLength && cursor)

@@ -440,7 +440,8 @@ void OpeningMenu(struct WorldInfo* world) {
         menu = MENU_CREDITS;
     } else if (level == LEVEL_TITLES) {
         // The titles end the game in progress: the party it carried (its characters, and who played them)
-        // does not pass into the next game's hub, new or loaded, which starts with the player's first character.
+        // does not pass into the next game's hub, new or loaded, which starts with the party of its last
+        // completed chapter, else the player's first character (HubPartySetup).
         for (int i = 0; i < 8; ++i) CarriedPlayerBytes[i] = -1, CarriedPlayerFlags[i] = 0;
         ClearColourDriftReset();
         TitleStateReset();

@@ -85,8 +85,9 @@ TEST_F(Input, DefaultMapsDriveSticksButtonsAndPressures) {
         {0, 2, -1, 0, ZE_PAD_L1, ZE_PAD_PRESSURE_L1},
         {0, 3, -1, 0, ZE_PAD_L2, ZE_PAD_PRESSURE_L2},
         {0, 4, -1, 0, ZE_PAD_R1, ZE_PAD_PRESSURE_R1},
-        // The key 4 is bound to entries 19 to 23: every one of them sets its bit.
-        {0, 5, -1, 0, ZE_PAD_R2 | ZE_PAD_START | ZE_PAD_SELECT | ZE_PAD_L3 | ZE_PAD_R3, ZE_PAD_PRESSURE_R2},
+        // The key 4 is bound to entries 19 and 21 to 23: every one of them sets its bit.
+        {0, 5, -1, 0, ZE_PAD_R2 | ZE_PAD_SELECT | ZE_PAD_L3 | ZE_PAD_R3, ZE_PAD_PRESSURE_R2},
+        {0, 59, -1, 0, ZE_PAD_START, -1},
         {1, 203, ZE_PAD_ANALOG_STICK1_X, 0, 0, -1},    {1, 205, ZE_PAD_ANALOG_STICK1_X, 255, 0, -1},
         {1, 200, ZE_PAD_ANALOG_STICK1_Y, 0, 0, -1},    {1, 208, ZE_PAD_ANALOG_STICK1_Y, 255, 0, -1},
         {1, 75, ZE_PAD_ANALOG_STICK2_X, 0, 0, -1},     {1, 76, ZE_PAD_ANALOG_STICK2_X, 255, 0, -1},
@@ -103,7 +104,8 @@ TEST_F(Input, DefaultMapsDriveSticksButtonsAndPressures) {
         {1, 9, -1, 0, ZE_PAD_L2, ZE_PAD_PRESSURE_L2},
         {1, 10, -1, 0, ZE_PAD_R1, ZE_PAD_PRESSURE_R1},
         {1, 11, -1, 0, ZE_PAD_R2, ZE_PAD_PRESSURE_R2},
-        {1, 5, -1, 0, ZE_PAD_START | ZE_PAD_SELECT | ZE_PAD_L3 | ZE_PAD_R3, -1},
+        {1, 5, -1, 0, ZE_PAD_SELECT | ZE_PAD_L3 | ZE_PAD_R3, -1},
+        {1, 60, -1, 0, ZE_PAD_START, -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "player " << row.player + 1 << " key " << row.key);

@@ -366,7 +366,7 @@ TEST_F(MenuDrawTest, CountingPrintsNothingAndItemsTakeTheirColours) {
         uint32_t colours[3];  // of "A", "B", "D"
     };
     const uint32_t normal = Colour(0, 127, 255, 128), blinkOn = Colour(0, 255, 255, 128),
-                   blinkOff = Colour(127, 0, 255, 128), override = Colour(10, 20, 30, 128);
+                   blinkOff = Colour(191, 143, 255, 128), override = Colour(10, 20, 30, 128);
     const Case cases[] = {
         {1, 0, {blinkOn, override, normal}},
         {0, 0, {blinkOff, override, normal}},
@@ -378,10 +378,10 @@ TEST_F(MenuDrawTest, CountingPrintsNothingAndItemsTakeTheirColours) {
         GameBlinkFlag = c.blink;
         GameMenuLevels[0].item = static_cast<int16_t>(c.item);
         GameMenuDraw(0);
-        // After the first draw the panel comes first.
-        const int panel = ZeRndr2DBatchCount() - 3;
-        ASSERT_EQ(panel, &c == cases ? 0 : 1);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(BatchColour(panel + i), c.colours[i]) << i;
+        // The panel comes first, under the items.
+        const int first = ZeRndr2DBatchCount() - 3;
+        ASSERT_EQ(first, 1);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(BatchColour(first + i), c.colours[i]) << i;
         EXPECT_EQ(GameMenuLevels[0].drawCounter, 4);
         EXPECT_EQ(GameMenuOverrideOn, 0);
         ZeRndr2DFlush();
@@ -405,12 +405,13 @@ TEST_F(MenuDrawTest, ShadowPrintsFirstInBlackAndTheTitleLast) {
     };
     GameMenuRows[GAME_MENU_BUILT_IN_ROWS].draw = rows_[0].draw;
     GameMenuDraw(0);
-    ASSERT_EQ(ZeRndr2DBatchCount(), 3);
-    EXPECT_EQ(BatchColour(0), Colour(0, 0, 0, 32));
-    EXPECT_EQ(BatchColour(2), Colour(0, 127, 255, 128));
+    // The panel, the shadow, the item, the title.
+    ASSERT_EQ(ZeRndr2DBatchCount(), 4);
+    EXPECT_EQ(BatchColour(1), Colour(0, 0, 0, 32));
+    EXPECT_EQ(BatchColour(3), Colour(0, 127, 255, 128));
     // The title: above the list, larger than the item.
     const ZeVtx2D* v = ZeRndr2DVertices();
-    EXPECT_LT(v[ZeRndr2DBatches()[2].firstVertex].y, v[ZeRndr2DBatches()[1].firstVertex].y);
+    EXPECT_LT(v[ZeRndr2DBatches()[3].firstVertex].y, v[ZeRndr2DBatches()[2].firstVertex].y);
 }
 
 // The corners of a batch's vertices in pixels.
@@ -428,41 +429,55 @@ PixelBox BatchBox(int batch) {
     return box;
 }
 
-TEST_F(MenuDrawTest, APanelDarkensWhatTheMenuPrintedInTheFrameBefore) {
+// The panel under a frame's texts covers what that frame printed: from a menu's first draw on, and a draw
+// that prints less or nothing leaves no box of an earlier frame.
+TEST_F(MenuDrawTest, APanelDarkensWhatTheMenuPrintsInTheSameFrame) {
+    const auto expectPanelUnderItems = [](int items) {
+        ASSERT_EQ(ZeRndr2DBatchCount(), items + 1);
+        // Black, most of the way to opaque at the texts' full alpha, over every item's box.
+        EXPECT_EQ(BatchColour(0) & 0x00FFFFFFu, 0u);
+        EXPECT_GT(BatchColour(0) >> 24, 192u);
+        EXPECT_LT(BatchColour(0) >> 24, 255u);
+        const PixelBox panel = BatchBox(0);
+        for (int i = 1; i <= items; ++i) {
+            SCOPED_TRACE(i);
+            const PixelBox item = BatchBox(i);
+            EXPECT_LT(panel.left, item.left);
+            EXPECT_LT(panel.top, item.top);
+            EXPECT_GT(panel.right, item.right);
+            EXPECT_GT(panel.bottom, item.bottom);
+        }
+    };
+    const auto expectNoPanel = [] {
+        ASSERT_GE(ZeRndr2DBatchCount(), 1);
+        EXPECT_EQ(BatchColour(0) >> 24, 0u);
+        const PixelBox panel = BatchBox(0);
+        EXPECT_EQ(panel.left, panel.right);
+        EXPECT_EQ(panel.top, panel.bottom);
+    };
     GameMenuPush(40, 0);
     GameMenuUpdate(nullptr, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0);
     ASSERT_EQ(GameMenuAlpha, 128);
     GameMenuDraw(0);
-    ASSERT_EQ(ZeRndr2DBatchCount(), 3) << "the first draw of a menu has no panel: nothing was printed before";
+    expectPanelUnderItems(3);
     ZeRndr2DFlush();
-    GameMenuDraw(0);
-    ASSERT_EQ(ZeRndr2DBatchCount(), 4);
-    // Black, most of the way to opaque at the texts' full alpha, over every item's box.
-    EXPECT_EQ(BatchColour(0) & 0x00FFFFFFu, 0u);
-    EXPECT_GT(BatchColour(0) >> 24, 192u);
-    EXPECT_LT(BatchColour(0) >> 24, 255u);
-    const PixelBox panel = BatchBox(0);
-    for (int i = 1; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        const PixelBox item = BatchBox(i);
-        EXPECT_LT(panel.left, item.left);
-        EXPECT_LT(panel.top, item.top);
-        EXPECT_GT(panel.right, item.right);
-        EXPECT_GT(panel.bottom, item.bottom);
-    }
-    ZeRndr2DFlush();
-    // Another menu opened over it: its first draw has no panel of the one below.
+    // Another menu opened over it: its first draw has its own panel.
     GameMenuPush(40, 0);
+    GameMenuUpdate(nullptr, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0);
     GameMenuDraw(0);
-    EXPECT_EQ(ZeRndr2DBatchCount(), 3);
+    expectPanelUnderItems(3);
     ZeRndr2DFlush();
-    // A menu that prints nothing has none.
+    // The same menu printing one item, then nothing: the panel follows at once.
+    rows_[0].draw = [](GameMenuLevel* level) { GameMenuPrintItem(level, "A", GameMenuAlpha); };
+    GameMenuRows[GAME_MENU_BUILT_IN_ROWS].draw = rows_[0].draw;
+    GameMenuDraw(0);
+    expectPanelUnderItems(1);
+    ZeRndr2DFlush();
     rows_[0].draw = [](GameMenuLevel*) {};
     GameMenuRows[GAME_MENU_BUILT_IN_ROWS].draw = rows_[0].draw;
     GameMenuDraw(0);
-    ZeRndr2DFlush();
-    GameMenuDraw(0);
-    EXPECT_EQ(ZeRndr2DBatchCount(), 0);
+    expectNoPanel();
+    EXPECT_EQ(ZeRndr2DBatchCount(), 1);
 }
 
 TEST_F(MenuDrawTest, AutosaveDrawsTheMessageHookInstead) {
@@ -473,7 +488,9 @@ TEST_F(MenuDrawTest, AutosaveDrawsTheMessageHookInstead) {
     GameMenuDraw(7);
     SaveLayer.autosaveNotice = 0.0f;
     EXPECT_EQ(hookArgument, 7);
-    EXPECT_EQ(ZeRndr2DBatchCount(), 0);
+    // The hook printed nothing: only the panel's place, covering nothing.
+    ASSERT_EQ(ZeRndr2DBatchCount(), 1);
+    EXPECT_EQ(BatchColour(0) >> 24, 0u);
 }
 
 }  // namespace

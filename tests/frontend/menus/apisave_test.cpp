@@ -236,20 +236,85 @@ TEST_F(SaveMenusTest, TheSlotRowShowsEverySlotWithItsStateInsideTheScreen) {
     Steps(190);
     ASSERT_EQ(Open(), 1010);
     Tap(ZE_PAD_CROSS);
-    // The same slot again: no notice, the slots come back at once.
+    // Opened again: slot 3 shows its save.
     OpenMenu(1000);
-    Tap(ZE_PAD_RIGHT);
-    Tap(ZE_PAD_RIGHT);
-    Tap(ZE_PAD_CROSS);
-    ASSERT_EQ(Open(), 1008);
-    Tap(ZE_PAD_UP);
-    Tap(ZE_PAD_CROSS);
-    Steps(190);
     ASSERT_EQ(Open(), 1000);
     g_printed.clear();
     Step();
     row(2);
     ZeTextSetListener(nullptr, nullptr);
+}
+
+// The slot lists open on the slot in use; once "Game Saved" has been shown the game goes on from where the
+// slots were opened (the notice first when autosave takes a new slot), and a failed save comes back to the
+// slots for another try.
+TEST_F(SaveMenusTest, AfterASaveTheGameGoesOnAndTheListsStartOnTheSlotInUse) {
+    const auto saveHere = [] {
+        Tap(ZE_PAD_CROSS);
+        ASSERT_EQ(Open(), 1008);
+        Tap(ZE_PAD_UP);
+        Tap(ZE_PAD_CROSS);
+        ASSERT_EQ(Open(), 1009);
+        Steps(190);
+    };
+    OpenMenu(1000);
+    EXPECT_EQ(GameMenuCurrentLevel()->column, 0) << "no slot in use";
+    for (int i = 0; i < 3; ++i) Tap(ZE_PAD_RIGHT);
+    saveHere();
+    ASSERT_EQ(Open(), 1010);
+    Tap(ZE_PAD_CROSS);
+    ASSERT_EQ(Open(), kBase);
+    // Slot 4 is in use: both lists start on it, and saving to it again goes straight on.
+    OpenMenu(1012);
+    EXPECT_EQ(GameMenuCurrentLevel()->column, 3);
+    GameMenuPop();
+    OpenMenu(1000);
+    EXPECT_EQ(GameMenuCurrentLevel()->column, 3);
+    saveHere();
+    EXPECT_EQ(Open(), kBase);
+    EXPECT_TRUE(g_card.present[3]);
+    // A save that fails shows its result and comes back to the slots, on the slot chosen.
+    OpenMenu(1000);
+    Tap(ZE_PAD_RIGHT);
+    g_card.fail = true;
+    saveHere();
+    EXPECT_EQ(Open(), 1000);
+    EXPECT_EQ(GameMenuCurrentLevel()->column, 4);
+}
+
+// Leaving a save or load menu with back, "Cancel" or "No" plays the back sound, as every menu does; a message
+// and the slots closed together play it once.
+TEST_F(SaveMenusTest, BackCancelAndNoPlayTheBackSound) {
+    constexpr int kBack = 7;
+    GameMenuSoundIds[MENU_SOUND_BACK] = kBack;
+    Present(0);
+    struct Case {
+        const char* what;
+        int menu, item;  // opened on the item
+        int32_t press;
+        int below;  // the menu open after
+    };
+    const Case cases[] = {
+        {"save slots, back", 1000, 0, ZE_PAD_TRIANGLE, kBase},
+        {"save slots, Cancel", 1000, 1, ZE_PAD_CROSS, kBase},
+        {"load slots, back", 1012, 0, ZE_PAD_TRIANGLE, kBase},
+        {"confirm save, back", 1008, 1, ZE_PAD_TRIANGLE, 1000},
+        {"confirm load, No", 1013, 1, ZE_PAD_CROSS, 1012},
+        {"no card, Cancel", 1002, 0, ZE_PAD_CROSS, kBase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMenuReset();
+        GameMenuPush(kBase, 0);
+        if (c.below != kBase) OpenMenu(c.below);
+        if (c.menu == 1002) OpenMenu(1000);
+        GameMenuPush(c.menu, c.item);
+        ASSERT_EQ(Open(), c.menu);
+        GameMenuLevel* leaving = GameMenuCurrentLevel();
+        Tap(c.press);
+        EXPECT_EQ(Open(), c.below);
+        EXPECT_EQ(leaving->sound, kBack);
+    }
 }
 
 TEST_F(SaveMenusTest, OverwritingNeedsNoSpaceAndAFullCardRefusesAnEmptySlot) {
@@ -360,8 +425,10 @@ TEST_F(SaveMenusTest, LoadingShowsItsResultForOneAndAHalfSeconds) {
         GameMenuPush(kBase, 0);
         OpenMenu(1012);
         ASSERT_EQ(Open(), 1012);
-        // An empty slot is refused; slot 4 asks.
+        // The list starts on slot 5, the autosave slot; the empty slot 1 is refused; slot 5 asks.
         GameMenuLevel* slots = GameMenuCurrentLevel();
+        EXPECT_EQ(slots->column, 4);
+        for (int i = 0; i < 4; ++i) Tap(ZE_PAD_LEFT);
         Tap(ZE_PAD_CROSS);
         EXPECT_EQ(slots->sound, kRefuse);
         for (int i = 0; i < 4; ++i) Tap(ZE_PAD_RIGHT);

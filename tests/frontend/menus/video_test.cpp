@@ -100,6 +100,21 @@ TEST_F(VideoMenusTest, TheQuestionRevertsAtOnceOnItsFirstItemAndByItselfAfterTen
     EXPECT_EQ(ZeDisplayWidth(), 1024);
 }
 
+// Backing out of the question (G) answers no: the previous mode comes back.
+TEST_F(VideoMenusTest, BackingOutOfTheQuestionRevertsTheMode) {
+    GameMenuLevel* list = Open(MENU_ID_RESOLUTION);
+    Choose(1);  // 800 x 600
+    ASSERT_EQ(GameMenuOpenId(), MENU_ID_KEEP_RESOLUTION);
+    ASSERT_EQ(ZeDisplayWidth(), 800);
+    Frame();
+    Frame(ZE_PAD_TRIANGLE);
+    EXPECT_EQ(GameMenuOpenId(), MENU_ID_RESOLUTION);
+    EXPECT_EQ(GameMenuCurrentLevel(), list);
+    EXPECT_EQ(ZeDisplayWidth(), 1024);
+    EXPECT_EQ(ZeDisplayHeight(), 768);
+    EXPECT_EQ(ZeDisplayWindowed(), 1) << "the game had a window";
+}
+
 // The lines a draw of the open menu prints.
 std::vector<std::string> PrintedLines() {
     static std::vector<std::string> lines;

@@ -50,9 +50,9 @@ protected:
                " key " + std::to_string(code) + " up\n";
     }
     // Slot 2: right twice; cross; up to "Yes"; cross.
-    static std::string ChooseSlot2() {
-        return Key(20, kRight) + Key(24, kRight) + Key(28, kCross) + Key(32, kUp) + Key(36, kCross);
-    }
+    static std::string ChooseSlot2() { return Key(20, kRight) + Key(24, kRight) + ChooseOpened(); }
+    // The slot the list opens on (the one saved last): cross; up to "Yes"; cross.
+    static std::string ChooseOpened() { return Key(28, kCross) + Key(32, kUp) + Key(36, kCross); }
     int Run(int menu, int frames, const std::string& pads, const char* userFolder = nullptr) {
         opened = menu;
         menus.clear();
@@ -85,11 +85,12 @@ TEST_F(SavesRunTest, ASaveFromTheMenuLoadsBackInTheNextRun) {
     const std::string file = TempDir::Read(dir.File("tqv_2"));
     ASSERT_EQ(file.size(), 16 + sizeof(GameStateBlock) + 4);
     const std::string block = file.substr(16, sizeof(GameStateBlock));
-    EXPECT_EQ(file, SaveFileWrite(block).bytes);
+    // The summary word: the save's number, the first.
+    EXPECT_EQ(file, SaveFileWrite(block, 1).bytes);
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
 
-    // The next run loads it: the same block, the loaded flag.
-    ASSERT_EQ(Run(1012, 240, ChooseSlot2()), 0);
+    // The next run loads it (the list opens on it): the same block, the loaded flag.
+    ASSERT_EQ(Run(1012, 240, ChooseOpened()), 0);
     EXPECT_TRUE(Opened(1012) && Opened(1013) && Opened(1014));
     EXPECT_EQ(messages[1], "Loaded!");
     ASSERT_FALSE(loadedBlock.empty());
@@ -98,7 +99,7 @@ TEST_F(SavesRunTest, ASaveFromTheMenuLoadsBackInTheNextRun) {
     // Cut by a byte: refused as damaged, the game unchanged, the file named in the log.
     dir.Write("tqv_2", file.substr(0, file.size() - 1));
     capture.Clear();
-    ASSERT_EQ(Run(1012, 240, ChooseSlot2()), 0);
+    ASSERT_EQ(Run(1012, 240, ChooseOpened()), 0);
     EXPECT_TRUE(Opened(1014));
     EXPECT_TRUE(loadedBlock.empty());
     EXPECT_EQ(messages[2], "Damaged!");
@@ -119,11 +120,11 @@ TEST_F(SavesRunTest, TheTitleMenusLoadItemLoadsASaveAndStartsItInTheHub) {
     saved.coinTotal = 4321;
     dir.Write("tqv_2", SaveFileWrite(std::string(reinterpret_cast<const char*>(&saved), sizeof saved)).bytes);
     // The title opens on "Load Game" when a save exists and takes a choice after 3 s: cross opens the load
-    // slots; right twice, cross, up to "Yes", cross loads slot 2; 3 s later the notice of the new autosave
-    // slot, closed with cross; the title then starts the game in the hub.
+    // slots on slot 2, the one save; cross, up to "Yes", cross loads it; 3 s later the notice of the new
+    // autosave slot, closed with cross; the title then starts the game in the hub.
     opened = -1;  // nothing pushed by the test
-    const std::string pads = Key(200, kCross) + Key(210, kRight) + Key(214, kRight) + Key(218, kCross) +
-                             Key(222, kUp) + Key(226, kCross) + Key(430, kCross);
+    const std::string pads =
+        Key(200, kCross) + Key(218, kCross) + Key(222, kUp) + Key(226, kCross) + Key(430, kCross);
     GameRunOptions options;
     options.frames = 700;
     const std::string path = dir.Write("pads.txt", pads);
