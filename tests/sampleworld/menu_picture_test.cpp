@@ -386,6 +386,17 @@ protected:
         OcrWriteInput(shown, width, height, box, options, input);
         return OcrRead(shown, width, height, box, options);
     }
+    // What OCR reads where the picture's lines printed the text (one line, grown by a quarter line); "" when no
+    // line printed it.
+    std::string ReadPrinted(const std::vector<uint32_t>& shown, const PrintedBox& lines, const std::string& text) {
+        for (int l = 0; l < lines.lineCount; ++l) {
+            const PrintedLine& line = lines.lines[l];
+            if (text != line.text) continue;
+            const float pad = float(ZE_TEXT_LINE_PIXELS) * 0.25f / 480.0f * 2.0f;
+            return ReadArea(shown, line.left - pad, line.top + pad, line.right + pad, line.bottom - pad, 7);
+        }
+        return "";
+    }
     std::vector<uint32_t> Shown() {
         GlWindowReadBackBuffer();
         return WindowPicture(&width, &height);
@@ -405,6 +416,7 @@ TEST_F(SampleWorldLevelMenus, TheQuitLinesSayWhereTheyGoAndGoThere) {
     struct Visit {
         int level;
         std::vector<uint32_t> pause, question;
+        PrintedBox pauseLines, questionLines;  // what each picture printed, and where
     };
     std::vector<Visit> visits;
     int paused = -1, pauseOpen = -1, questionOpen = -1;
@@ -412,7 +424,7 @@ TEST_F(SampleWorldLevelMenus, TheQuitLinesSayWhereTheyGoAndGoThere) {
         const int f = Count();
         if (visits.empty() || visits.back().level != CurrentLevel) {
             // Each level from its start: pause, down to the quit line, select, yes.
-            visits.push_back({CurrentLevel, {}, {}});
+            visits.push_back({CurrentLevel, {}, {}, {}, {}});
             paused = pauseOpen = questionOpen = -1;
         }
         Visit& visit = visits.back();
@@ -428,13 +440,13 @@ TEST_F(SampleWorldLevelMenus, TheQuitLinesSayWhereTheyGoAndGoThere) {
             for (int i = 0; i < 5; ++i) Tap(f + 14 + 2 * i, KEY_S);
             Tap(f + 26, KEY_J);
         }
-        if (pauseOpen >= 0 && f == pauseOpen + 12) visit.pause = Shown();
+        if (pauseOpen >= 0 && f == pauseOpen + 12) visit.pause = Shown(), visit.pauseLines = *framePrinted;
         if (open == MENU_ID_QUIT && questionOpen < 0) {
             questionOpen = f;
             Tap(f + 14, KEY_W);  // up to "Yes"
             Tap(f + 17, KEY_J);
         }
-        if (questionOpen >= 0 && f == questionOpen + 12) visit.question = Shown();
+        if (questionOpen >= 0 && f == questionOpen + 12) visit.question = Shown(), visit.questionLines = *framePrinted;
     };
     RunLevels("c01_a", 1500);
     std::vector<int> levels;
@@ -449,9 +461,11 @@ TEST_F(SampleWorldLevelMenus, TheQuitLinesSayWhereTheyGoAndGoThere) {
         ASSERT_FALSE(visits[i].question.empty()) << "the question never showed";
         EXPECT_EQ(SampleTextOf(i == 0 ? 55 : 716, 0), says[i].line);
         EXPECT_EQ(SampleTextOf(i == 0 ? 56 : 710, 0), says[i].question);
-        const std::string line = ReadArea(visits[i].pause, -0.6f, 0.6f, 0.6f, -0.6f);
+        // Each read where the menu printed the line, on the menu's panel: a wider box takes in the level,
+        // whose light floor sets the threshold that the panel's blue lines fall under.
+        const std::string line = ReadPrinted(visits[i].pause, visits[i].pauseLines, says[i].line);
         EXPECT_TRUE(OcrHasPhrase(line, says[i].line, 1)) << "\"" << says[i].line << "\" not in:\n" << line << "\n(input " << input << ")";
-        const std::string question = ReadArea(visits[i].question, -0.9f, 0.6f, 0.9f, -0.6f);
+        const std::string question = ReadPrinted(visits[i].question, visits[i].questionLines, says[i].question);
         EXPECT_TRUE(OcrHasPhrase(question, says[i].question, 1))
             << "\"" << says[i].question << "\" not in:\n" << question << "\n(input " << input << ")";
     }

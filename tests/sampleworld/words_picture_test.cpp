@@ -237,6 +237,7 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
         // The HUD's white letters over their shadow, whatever the level shows behind them.
         OcrOptions white;
         white.whiteAbove = 140;
+        white.scale = 3;  // enlarged four times, tesseract reads this size's 1 as "L" and its o as "a"
         if (pauseAt < 0 && collected > 0 && HudCounters.coinPanel >= 1.0f) {
             counter = ReadBox(counterBox, "counter", white);
             count = std::to_string(collected);

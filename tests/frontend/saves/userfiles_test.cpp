@@ -66,6 +66,8 @@ protected:
         PlatGlyphForceBuiltin(0);
         PlatDataRootSet(data.Path().c_str());
         PlatUserRootSet(user.Path().c_str());
+        // The font cache's record is kept in the cache folder: here the same folder as the other files.
+        PlatCacheRootSet(user.Path().c_str());
         SaveDeviceSet(nullptr);
     }
     void TearDown() override {
@@ -73,6 +75,7 @@ protected:
         PlatGlyphForgetFaceFiles();
         PlatDataRootSet(nullptr);
         PlatUserRootSet(nullptr);
+        PlatCacheRootSet(nullptr);
     }
     // The names in the user folder that start with the file's name and ".tmp-".
     std::vector<std::string> Temporaries(const std::string& file) const {
