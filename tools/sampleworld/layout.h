@@ -319,6 +319,7 @@ inline constexpr BoltLook BOLT_LOOK{};
 // character grid.
 struct HudLook {
     uint32_t iconColour = 0xFFC0C0C0, frameColour = 0xFF404040, heartColour = 0xFFE02020;
+    uint32_t coinColour = 0xFFE8B830;  // the hub's coin icons: a coin's gold
     uint32_t playerFrameColours[2] = {0xFF3070FF, 0xFF30C030};
 };
 inline constexpr HudLook HUD_LOOK{};

@@ -60,7 +60,7 @@ ShapeFace HudSquare(float half = 50.0f) {
 }
 
 // The HUD's numbered specials, far below every floor (a special is drawn at the matrix its caller gives):
-// the hub's coin icons (217 to 219, 235) and the locked character's icon (139) in the icon colour, each
+// the hub's coin icons (217 to 219, 235) in a coin's gold, the locked character's icon (139) in the icon colour, each
 // character type's icon (140 to 199) in its own colour, the neutral frame (202) and the players' frames
 // (201, 200). Each colour is a texture, an unlit material and a square of the scene's own.
 void HudSpecialsPlace(FixtureScene* scene) {
@@ -76,13 +76,13 @@ void HudSpecialsPlace(FixtureScene* scene) {
     auto place = [&](int object, int icon) {
         ShapePlace(scene, object, below, ("icon_" + std::to_string(icon)).c_str(), true);
     };
-    // A special is drawn at twice its colour: the characters' icons and the players' frames are given at half
-    // the colour the screen shows.
+    // A special is drawn at twice its colour: the coins', the characters' icons and the players' frames are
+    // given at half the colour the screen shows.
     const auto half = [](uint32_t colour) { return 0xFF000000u | (colour >> 1 & 0x7F7F7F); };
     // The characters' icons are a fifth smaller than the frames: a frame shows round the icon it stands
     // behind, and the grid's cells have gaps where a player's cursor frame shows.
     constexpr float ICON_HALF = 40.0f;
-    const int coin = square(h.iconColour);
+    const int coin = square(half(h.coinColour));
     for (int icon : {217, 218, 219, 235}) place(coin, icon);
     place(square(h.iconColour, ICON_HALF), 139);
     for (int type = 0; type < SAMPLE_ICON_TYPES; ++type)
