@@ -3,6 +3,7 @@
 #include "actors/gameobject.h"
 #include "engine/pc/zepad.h"
 #include "engine/render/zetext.h"
+#include "frontend/hud/hud.h"
 #include "frontend/text/gametext.h"
 #include "game/world/gameflow.h"
 
@@ -14,7 +15,9 @@ constexpr float REPEAT_FIRST = 0.4f, REPEAT_NEXT = 0.125f;
 const int DIRECTION_BITS[4] = {HUB_PAD_UP, HUB_PAD_RIGHT, HUB_PAD_DOWN, HUB_PAD_LEFT};
 
 // The prompts' layout: each player's pair under its half of the screen, a line apart.
-constexpr float PROMPT_X = 0.6f, PROMPT_Y = -0.72f, PROMPT_LINE = 0.08f, PROMPT_SCALE = 0.5f;
+// The prompts at 0.8 of a line over their shadow, as the HUD prints: at half a line they were a few pixels
+// high, grey over the level's floor.
+constexpr float PROMPT_X = 0.6f, PROMPT_Y = -0.72f, PROMPT_LINE = 0.09f, PROMPT_SCALE = 0.8f;
 
 }  // namespace
 
@@ -52,8 +55,7 @@ void PromptDraw(int player, int present, int textA, int textB, float alpha, int 
     for (int k = 0; k < 3; ++k) {
         const char* text = texts[k] >= 0 && texts[k] < GAME_TEXT_COUNT ? GameTextTable[texts[k]] : nullptr;
         if (text)
-            ZeTextPrint(text, x, PROMPT_Y - PROMPT_LINE * static_cast<float>(k), 1.0f, PROMPT_SCALE, PROMPT_SCALE, 0.0f,
-                        0, 255, 255, 255, a);
+            HudShadowedPrint(text, x, PROMPT_Y - PROMPT_LINE * static_cast<float>(k), PROMPT_SCALE, 0, 255, 255, 255, a);
     }
 }
 
