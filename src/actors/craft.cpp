@@ -24,7 +24,7 @@ constexpr float RACE_MOTION_RATE = 0.025f, RACE_MOTION_K = 3.0f;
 constexpr float RACE_TURNING_SCALE = 8.0f;
 constexpr float CRAFT_BOLT_SPEED = 40.0f;  // a fighter's bolt, a second
 constexpr float CRAFT_BOLT_LIFE = 1.0f;
-constexpr int CRAFT_BOLT_TYPE = 3;
+constexpr int CRAFT_BOLT_TYPE = 1;  // the fighter craft's bolt: its own models and "FighterLaser"
 constexpr float HOVER_HEIGHT = 0.5f;
 constexpr float HOVER_PROBE_RANGE = 5.0f;
 constexpr int FIGHTER_LEVEL_86 = 86;
@@ -96,7 +96,7 @@ void CraftFireStep(GameObject* object, int pressed, int held, float interval) {
 
 void CraftFlyingStep(GameObject* object) {
     object->stateFlags |= GOS_FLYING_MOVE;
-    object->vel.y = object->controlPtr->stickY * object->type->params->walkSpeed;
+    object->vel.y = 0.0f;
 }
 
 void CraftMotionStep(GameObject* object, float rate, float k, float factor) {

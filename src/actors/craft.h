@@ -30,8 +30,9 @@ int CraftSteersItself(const GameObject* object);
 // The fire step: ACTION pressed fires at once; held, every interval seconds; each bolt from the next of
 // the two weapon shoot locators.
 void CraftFireStep(GameObject* object, int pressed, int held, float interval);
-// The flying step: no collision and no gravity; the stick's forward part climbs (back: dives) at the walk
-// speed.
+// The flying step: no collision and no gravity; the craft flies level at its height, the stick steering
+// it on that level in every direction (the steer turns it toward the stick, the motion step moves it), so
+// that flying ahead at the fighters keeps it level with them.
 void CraftFlyingStep(GameObject* object);
 // The motion step: the horizontal velocity moves toward the facing times k times the stick (in run-speed
 // units; for a craft that steers itself, the stick's forward part, nothing when it points back) times

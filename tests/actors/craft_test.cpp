@@ -98,24 +98,26 @@ TEST_F(Craft, AFighterFiresAtThePressThenEveryThreeTenthsWhileHeldFromEachLocato
 
 TEST_F(Craft, AFighterFliesWithoutGravityAndMovesTowardItsFacingByTheRate) {
     GameObject* craft = MakeCraft(84);
-    Stick(craft, 1.0f, 0);  // forward: climbs
+    Stick(craft, 1.0f, 0);  // forward: flies ahead, level
     craft->control.action = ACTION_NONE;
-    const float walk = craft->type->params->walkSpeed, run = craft->type->params->runSpeed;
+    const float height = craft->pos.y, run = craft->type->params->runSpeed;
     for (int frame = 0; frame < 60; ++frame) {
         CharacterMoveStep(craft);
         CreatureUpdate(craft);
     }
     EXPECT_TRUE(craft->stateFlags & GOS_FLYING_MOVE);
-    EXPECT_NEAR(craft->vel.y, walk, 1e-4f) << "climbing at the walk speed, no gravity";
+    EXPECT_EQ(craft->vel.y, 0.0f) << "no gravity, and the stick does not climb it";
+    EXPECT_FLOAT_EQ(craft->pos.y, height);
     // A second of the motion step at 0.01 of the difference every 1/60 s toward 2.0 x the run speed.
     const float expected = 2.0f * run * (1.0f - std::pow(0.99f, 60.0f));
     EXPECT_NEAR(craft->vel.z, expected, 0.02f * expected);
     EXPECT_NEAR(craft->vel.x, 0.0f, 1e-3f);
-    // Back on the stick dives.
+    // Back on the stick neither dives it: it stays on its level.
     Stick(craft, 1.0f, 0x8000);
     CharacterMoveStep(craft);
     CreatureUpdate(craft);
-    EXPECT_NEAR(craft->vel.y, -walk, 1e-3f);
+    EXPECT_EQ(craft->vel.y, 0.0f);
+    EXPECT_FLOAT_EQ(craft->pos.y, height);
     ASSERT_FALSE(s_played.empty());
     EXPECT_EQ(s_played.back(), CharacterContentNames.fighterEngine);
 }

@@ -1,10 +1,13 @@
 // The dogfight on the real window (run under Xvfb by ctest; skipped without a display): the whole program
-// on the sample world's "c12_dogfight", player 1 pressing K (attack) again and again, the window read back
-// every few frames. What a player must see is counted in pixels of colours only that thing has on the
-// course: the fighters' green coming into view within the first seconds, the red of the craft's bolts on
-// the line ahead of its gun, the orange of a hit fighter's blast; and
-// the hint printed once the level has run three seconds reads as the dogfight's. Drawn without the glow
-// and the floating-point frame, so that a pixel keeps the hue of what covers it.
+// on the sample world's "c12_dogfight", the window read back every few frames. The player flies the
+// chapter's fighter craft. What a player must see is counted in pixels of colours only that thing has on
+// the course: the craft's yellow, wider than high as the chase camera sees it from behind; the fighters'
+// green coming into view within the first seconds; the red of the craft's bolts on the lines ahead of its
+// two guns as K is pressed again and again; the orange of a hit fighter's blast; and the hint printed
+// once the level has run three seconds reads as the dogfight's. A second run flies the craft with W, D, S
+// and A in turn: it turns toward each key's way and flies off that way, level, and glides on once let
+// go. Drawn without the glow and the floating-point frame, so that a pixel keeps the hue of what covers
+// it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
 #include "game/levels/dogfight.h"
 #include "game/world/gameflow.h"
@@ -37,11 +41,15 @@ constexpr int LOOK_EVERY = 6;        // a bolt lives 60 frames, a blast particle
 constexpr int FIGHTERS_BY = 180;     // the fighters must show within 3 s
 constexpr int HINT_LOOK = 270;       // the hint shows from 3 s for 10 s
 constexpr int LAST_FRAME = 300;      // the first fighter is hit about 4 s in
-constexpr int KEY_K = 0x25;
+constexpr int KEY_W = 0x11, KEY_A = 0x1E, KEY_S = 0x1F, KEY_D = 0x20, KEY_K = 0x25;
 
-// The fighters' green as the course's light leaves it: much more green than red or blue. Nothing else on
-// the course is green (the floor is grey-blue, the posts red and white, the craft yellow, the fighters'
-// shots cyan).
+// The craft's yellow as the course's light leaves it: red and green alike and high, little blue. Nothing
+// else on the course is yellow (the fighters are green, their shots cyan, the blast orange, the bolts and
+// posts red and white, the floor grey-blue).
+bool CraftYellow(GlWindowPixel p) {
+    return p.r > 150 && p.g > 150 && p.r > p.b + 80 && p.g > p.b + 80 && std::abs(p.r - p.g) < 50;
+}
+// The fighters' green as the course's light leaves it: much more green than red or blue.
 bool FighterGreen(GlWindowPixel p) { return p.g > p.r + 50 && p.g > p.b + 50; }
 // The bolt's unlit red core.
 bool BoltRed(GlWindowPixel p) { return p.r > 200 && p.g < 100 && p.b < 100; }
@@ -64,19 +72,47 @@ bool ToWindow(const ZeVec3& world, float* x, float* y) {
     return true;
 }
 
-// The window's pixels near the line a bolt takes from the craft's gun straight ahead over reach units:
-// within a bolt's glow of it (some pixels either side, however near the bolt is).
+// The craft as the window shows it: its yellow pixels, their middle and the box round them.
+struct CraftSeen {
+    int pixels = 0;
+    float x = 0.0f, y = 0.0f;
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    // Wider than high: its wings across the view.
+    bool Wide() const { return pixels > 0 && right - left + 1 >= 2 * (bottom - top + 1); }
+    std::string Describe() const {
+        return std::to_string(pixels) + " pixels about " + std::to_string(int(x)) + "," + std::to_string(int(y)) +
+               " in " + std::to_string(right - left + 1) + " x " + std::to_string(bottom - top + 1);
+    }
+};
+CraftSeen FindCraft(const std::vector<uint32_t>& picture) {
+    CraftSeen seen;
+    double sx = 0.0, sy = 0.0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (CraftYellow(At(picture, x, y))) {
+                ++seen.pixels;
+                sx += x, sy += y;
+                seen.left = std::min(seen.left, x), seen.right = std::max(seen.right, x);
+                seen.top = std::min(seen.top, y), seen.bottom = std::max(seen.bottom, y);
+            }
+    if (seen.pixels) seen.x = float(sx / seen.pixels), seen.y = float(sy / seen.pixels);
+    return seen;
+}
+
+// The window's pixels near the line a bolt takes from one of the craft's guns straight ahead over reach
+// units: within a bolt's glow of it (some pixels either side, however near the bolt is).
 struct BoltLane {
     float x0, y0, x1, y1;
     bool valid = false;
 };
-BoltLane LaneAhead(const GameObject* craft, float reach) {
-    const DogfightLayout& d = DOGFIGHT;
+BoltLane LaneAhead(const GameObject* craft, int gun, float reach) {
     BoltLane lane;
     if (!craft) return lane;
-    const ZeVec3 gun = {craft->pos.x + d.gun.x, craft->pos.y + d.gun.y, craft->pos.z + d.gun.z};
-    const ZeVec3 far = {gun.x, gun.y, gun.z + reach};
-    lane.valid = ToWindow(gun, &lane.x0, &lane.y0) && ToWindow(far, &lane.x1, &lane.y1);
+    // The gun on the craft's model, where the frame drew the craft.
+    ZeVec3 muzzle;
+    ZeVec3MtxTransform(&muzzle, &DOGFIGHT.guns[gun], &craft->matrix);
+    const ZeVec3 far = {muzzle.x + craft->facing.x * reach, muzzle.y, muzzle.z + craft->facing.z * reach};
+    lane.valid = ToWindow(muzzle, &lane.x0, &lane.y0) && ToWindow(far, &lane.x1, &lane.y1);
     return lane;
 }
 bool InLane(const BoltLane& lane, int x, int y) {
@@ -89,16 +125,17 @@ bool InLane(const BoltLane& lane, int x, int y) {
 }
 
 struct Counts {
-    int green = 0, laneRed = 0, orange = 0;
+    int green = 0, orange = 0;
+    int laneRed[2] = {0, 0};  // ahead of each gun
 };
-Counts Count(const std::vector<uint32_t>& picture, const BoltLane& lane) {
+Counts Count(const std::vector<uint32_t>& picture, const BoltLane lanes[2]) {
     Counts counts;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const GlWindowPixel p = At(picture, x, y);
             counts.green += FighterGreen(p);
             counts.orange += BlastOrange(p);
-            counts.laneRed += BoltRed(p) && InLane(lane, x, y);
+            for (int gun = 0; gun < 2; ++gun) counts.laneRed[gun] += BoltRed(p) && InLane(lanes[gun], x, y);
         }
     return counts;
 }
@@ -106,33 +143,60 @@ Counts Count(const std::vector<uint32_t>& picture, const BoltLane& lane) {
 // The bottom middle of the window, where the HUD prints its messages.
 constexpr OcrBox HINT_BOX = {kWidth / 4, 595, kWidth * 3 / 4, 635};  // its line is 0.6 below the middle
 
-using SampleWorldDogfightPicture = SampleWorldWindowTest<>;
+class SampleWorldDogfightPicture : public SampleWorldWindowTest<> {
+protected:
+    // A run of the dogfight in the window with the keys given ({frame, key, down}).
+    void Run(int frames, const std::vector<std::vector<int>>& keys) {
+        std::string pads;
+        for (const std::vector<int>& key : keys)
+            pads += std::to_string(key[0]) + " key " + std::to_string(key[1]) + (key[2] ? " down\n" : " up\n");
+        const std::string padsFile = user.Write("pads.txt", pads);
+        ReportCapture capture;
+        GameRunOptions options = WindowRun(frames, "c12_dogfight");
+        options.language = 0;
+        options.windowWidth = kWidth;
+        options.windowHeight = kHeight;
+        options.padsFile = padsFile.c_str();
+        ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    }
+    // The picture the window holds at a "Frame" note of the dogfight, or nothing.
+    static bool Look(const std::string& step, std::vector<uint32_t>* picture) {
+        if (step != "Frame" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return false;
+        GlWindowReadBackBuffer();
+        int width = 0, height = 0;
+        *picture = WindowPicture(&width, &height);
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+        return width == kWidth && height == kHeight;
+    }
+    FlowRecorder recorder;
+};
 
-TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftAndAHitFighterBlowsUp) {
+TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftsGunsAndAHitFighterBlowsUp) {
     ASSERT_OCR_AVAILABLE();
+    CraftSeen craftFirst;    // the craft at the first look
     Counts beforeK;          // the most of each before K is first pressed
     int mostGreenEarly = 0;  // fighters' pixels by FIGHTERS_BY
-    int mostLaneRed = 0, mostOrange = 0;
+    int mostLaneRed[2] = {0, 0}, mostOrange = 0;
     int firstHit = -1;  // the frame a fighter was first hit, for the messages
     std::string hint;
-    FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int frame) {
         if (step != "Frame" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return;
         for (const DogfightFighter& f : WorldInfo->dogfight->fighters)
             if (f.active && f.damageTimer && firstHit < 0) firstHit = frame;
         if (frame < FIRST_LOOK || (frame % LOOK_EVERY != 0 && frame != HINT_LOOK)) return;
-        GlWindowReadBackBuffer();
-        int width = 0, height = 0;
-        const std::vector<uint32_t> picture = WindowPicture(&width, &height);
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        const Counts counts = Count(picture, LaneAhead(PlayerSlots[0], 20.0f));
-        if (frame <= FIRST_PRESS) {
-            beforeK.laneRed = std::max(beforeK.laneRed, counts.laneRed);
-            beforeK.orange = std::max(beforeK.orange, counts.orange);
+        std::vector<uint32_t> picture;
+        if (!Look(step, &picture)) return;
+        if (frame == FIRST_LOOK) craftFirst = FindCraft(picture);
+        const BoltLane lanes[2] = {LaneAhead(PlayerSlots[0], 0, 20.0f), LaneAhead(PlayerSlots[0], 1, 20.0f)};
+        const Counts counts = Count(picture, lanes);
+        for (int gun = 0; gun < 2; ++gun) {
+            if (frame <= FIRST_PRESS) beforeK.laneRed[gun] = std::max(beforeK.laneRed[gun], counts.laneRed[gun]);
+            mostLaneRed[gun] = std::max(mostLaneRed[gun], counts.laneRed[gun]);
         }
+        if (frame <= FIRST_PRESS) beforeK.orange = std::max(beforeK.orange, counts.orange);
         if (frame <= FIGHTERS_BY) mostGreenEarly = std::max(mostGreenEarly, counts.green);
-        mostLaneRed = std::max(mostLaneRed, counts.laneRed);
         mostOrange = std::max(mostOrange, counts.orange);
         if (frame == HINT_LOOK) {
             OcrOptions options;
@@ -142,27 +206,102 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCraftA
             if (hint.empty()) OcrWriteInput(picture, kWidth, kHeight, HINT_BOX, options, user.File("hint.pgm"));
         }
     };
-    std::string pads;
+    std::vector<std::vector<int>> keys;
     for (int frame = FIRST_PRESS; frame < LAST_FRAME; frame += PRESS_EVERY)
-        pads += std::to_string(frame) + " key " + std::to_string(KEY_K) + " down\n" + std::to_string(frame + 4) +
-                " key " + std::to_string(KEY_K) + " up\n";
-    const std::string padsFile = user.Write("pads.txt", pads);
-    ReportCapture capture;
-    GameRunOptions options = WindowRun(LAST_FRAME, "c12_dogfight");
-    options.language = 0;
-    options.windowWidth = kWidth;
-    options.windowHeight = kHeight;
-    options.padsFile = padsFile.c_str();
-    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
-    // Nothing of the bolts' red ahead of the craft, nor of the blast's orange, before K.
-    EXPECT_EQ(beforeK.laneRed, 0);
+        keys.insert(keys.end(), {{frame, KEY_K, 1}, {frame + 4, KEY_K, 0}});
+    Run(LAST_FRAME, keys);
+    // The player's craft, its wings across the view.
+    EXPECT_GE(craftFirst.pixels, 300) << "no craft in view: " << craftFirst.Describe();
+    EXPECT_TRUE(craftFirst.Wide()) << "no wings across the view: " << craftFirst.Describe();
+    // Nothing of the bolts' red ahead of the craft's guns, nor of the blast's orange, before K.
+    EXPECT_EQ(beforeK.laneRed[0], 0);
+    EXPECT_EQ(beforeK.laneRed[1], 0);
     EXPECT_EQ(beforeK.orange, 0);
     EXPECT_GE(mostGreenEarly, 100) << "no fighter came into view in the first " << FIGHTERS_BY / 60 << " s";
-    EXPECT_GE(mostLaneRed, 8) << "no bolt was seen leaving the craft";
+    // The guns fire in turn: bolts leave each.
+    EXPECT_GE(mostLaneRed[0], 8) << "no bolt was seen leaving the craft's left gun";
+    EXPECT_GE(mostLaneRed[1], 8) << "no bolt was seen leaving the craft's right gun";
     EXPECT_GE(mostOrange, 100) << "no hit fighter was seen to blow up (first hit at frame " << firstHit << ")";
     // The hint tells the player what to do here.
     EXPECT_TRUE(OcrHasPhrase(hint, "Press K to fire at the fighters", 3)) << "read: " << hint;
+}
+
+// The craft under each key in turn: it turns toward the key's way as the camera sees it and flies off that
+// way, gathering speed slowly (so each leg lasts a second or more: the way it flew before bends round to
+// the new one), then glides on once let go. Over the last half second of each leg the craft's middle in the
+// window goes from the place where the frame's camera puts the point it was at: beyond it (W), right of it
+// (D), nearer the camera (S), left of it (A, and after it is let go). At every look the craft is drawn at
+// its flying height: where the camera puts its place at the height it started at.
+TEST_F(SampleWorldDogfightPicture, TheCraftFliesLevelTheWayOfEachKeyAndGlidesOnOnceLetGo) {
+    struct Leg {
+        const char* what;
+        int key;  // 0: none held
+        int from, to;
+        int dx, dy;  // the way the craft must be seen to go: -1, 0 or 1 (0: not looked at)
+    };
+    const Leg legs[] = {
+        {"W flies it ahead", KEY_W, 40, 110, 0, -1},
+        {"D turns it right", KEY_D, 110, 180, 1, 0},
+        {"S turns it back toward the camera", KEY_S, 180, 280, 0, 1},
+        {"A turns it left", KEY_A, 280, 350, -1, 0},
+        {"let go, it glides on left", 0, 350, 380, -1, 0},
+    };
+    constexpr int WINDOW = 30;  // the last frames of each leg, over which the craft is seen to go its way
+    // Pixels the craft must be seen to have gone each leg's way over the window: across the view, and
+    // along it (the chase camera looks down the course from behind, so a unit flown away from it or toward
+    // it moves the craft some ten pixels up or down the window, a unit across some sixty).
+    constexpr float ACROSS = 40.0f, ALONG = 10.0f;
+    constexpr float LEVEL = 20.0f;  // pixels from its place at its flying height
+    const float middle = (DOGFIGHT.craftShape.upper[0].y + DOGFIGHT.craftShape.upper[1].y) / 2.0f;
+    const float height = DOGFIGHT.start.y;
+    struct Seen {
+        CraftSeen craft;
+        float dx = 0.0f, dy = 0.0f;  // from where the camera puts the craft's place as the window began
+        bool looked = false;
+    };
+    Seen seen[std::size(legs)];
+    ZeVec3 from[std::size(legs)] = {};
+    std::string offLevel;  // looks at which the craft was not drawn at its flying height
+    int looks = 0;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        const GameObject* craft = PlayerSlots[0];
+        if (step != "Frame" || !craft || CurrentLevel != DOGFIGHT_LEVEL) return;
+        for (size_t i = 0; i < std::size(legs); ++i)
+            if (frame == legs[i].to - WINDOW) from[i] = {craft->pos.x, height + middle, craft->pos.z};
+        const bool legEnd = std::any_of(std::begin(legs), std::end(legs), [&](const Leg& l) { return l.to == frame; });
+        if (frame < legs[0].from || (frame % LOOK_EVERY != 0 && !legEnd)) return;
+        std::vector<uint32_t> picture;
+        if (!Look(step, &picture)) return;
+        const CraftSeen found = FindCraft(picture);
+        ++looks;
+        float x = 0.0f, y = 0.0f;
+        const ZeVec3 place = {craft->pos.x, height + middle, craft->pos.z};
+        if (!found.pixels || !ToWindow(place, &x, &y) || std::fabs(found.x - x) > LEVEL || std::fabs(found.y - y) > LEVEL)
+            offLevel += " frame " + std::to_string(frame) + ": " + found.Describe() + " for " + std::to_string(int(x)) +
+                        "," + std::to_string(int(y)) + ";";
+        for (size_t i = 0; i < std::size(legs); ++i) {
+            if (frame != legs[i].to || !found.pixels || !ToWindow(from[i], &x, &y)) continue;
+            seen[i] = {found, found.x - x, found.y - y, true};
+        }
+    };
+    std::vector<std::vector<int>> keys;
+    for (const Leg& leg : legs)
+        if (leg.key) keys.insert(keys.end(), {{leg.from, leg.key, 1}, {leg.to, leg.key, 0}});
+    Run(legs[std::size(legs) - 1].to + 1, keys);
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(offLevel, "") << "the craft was not seen at its flying height where it flew";
+    for (size_t i = 0; i < std::size(legs); ++i) {
+        const Leg& leg = legs[i];
+        SCOPED_TRACE(leg.what);
+        ASSERT_TRUE(seen[i].looked) << "no craft seen at the leg's end";
+        EXPECT_TRUE(seen[i].craft.Wide()) << "not the craft: " << seen[i].craft.Describe();
+        if (leg.dx) {
+            EXPECT_GE(seen[i].dx * float(leg.dx), ACROSS) << seen[i].dx << " pixels across";
+        }
+        if (leg.dy) {
+            EXPECT_GE(seen[i].dy * float(leg.dy), ALONG) << seen[i].dy << " pixels down";
+        }
+    }
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ TEST_F(SampleWorldWholeGame, TheRaceIsWonByDrivingToTheFinishAndLostByStanding) 
     EXPECT_EQ(last.attempts, 1) << "the time ran out once and the race started again";
 }
 
-// The dogfight: the fighters launch from their flight spline and fly at the craft, whose pilot (the chapter's
-// party: the heavy blaster's type) fires ahead with K and hits one.
+// The dogfight: the fighters launch from their flight spline and fly at the player's fighter craft (the
+// chapter's party), which fires ahead with K and hits one.
 TEST_F(SampleWorldWholeGame, TheDogfightsFightersLaunchAndOneIsShotDown) {
     int mostFlying = 0, hit = 0;
     recorder.onStep = [&](const std::string& step, int) {

@@ -67,13 +67,12 @@ std::string Settings(float acceleration = 1.0f, float jumpSpeed = 2.0f) {
            std::to_string(acceleration) + "\njump_speed=" + std::to_string(jumpSpeed) + "\nhit_points=8\n";
 }
 
-// The race craft's: as low as its hull.
-std::string CraftSettings() {
-    const RaceCourse& c = COURSE;
-    return "mass=1\nradius=" + std::to_string(c.craftRadius) + "\nminy=0\nmaxy=" +
-           std::to_string(c.craftShape.upper[1].y) + "\nstop_speed=0.1\nwalk_speed=" +
-           std::to_string(c.craftRunSpeed / 2.0f) + "\nrun_speed=" + std::to_string(c.craftRunSpeed) +
-           "\nacceleration=2\nhit_points=8\n";
+// A craft's: as low as its shape.
+std::string CraftSettings(float radius, const SampleModelShape& shape, float runSpeed) {
+    const float top = shape.lower[1].y > shape.upper[1].y ? shape.lower[1].y : shape.upper[1].y;
+    return "mass=1\nradius=" + std::to_string(radius) + "\nminy=0\nmaxy=" + std::to_string(top) +
+           "\nstop_speed=0.1\nwalk_speed=" + std::to_string(runSpeed / 2.0f) + "\nrun_speed=" +
+           std::to_string(runSpeed) + "\nacceleration=2\nhit_points=8\n";
 }
 
 // What the baddie sees and hears: its view range, hearing distance and view heights.
@@ -123,13 +122,17 @@ void SampleCharacters(std::vector<SampleWorldFile>* files) {
     for (int type : h.customerTypes) CharacterType(files, type, 0xFF808000u + uint32_t(type) * 0x1000u, Settings());
     CharacterType(files, h.shopkeeperType, 0xFF604020, Settings());
     CharacterType(files, h.waitressType, 0xFFA04080, Settings());
-    // The dogfight's pilot: a plain type with the heavy blaster, whose attack fires bolts from its gun
-    // (locator 0, at chest height ahead of the body).
+    // The dogfight's fighter craft: its attack fires from the guns at its wing tips (locators 0 and 1) in
+    // turn.
     const DogfightLayout& d = DOGFIGHT;
-    CharacterType(files, d.pilotType, d.pilotColour, "weapon_shoot_locator=0\n" + Settings(), {d.gun});
+    CharacterType(files, d.craftType, d.craftColour,
+                  "weapon_shoot_locator_1=0\nweapon_shoot_locator_2=1\n" +
+                      CraftSettings(d.craftRadius, d.craftShape, d.craftRunSpeed),
+                  {d.guns[0], d.guns[1]}, d.craftShape);
     // The races' craft, the players' and the rival's: a low hull with a cockpit, which the chase camera
     // looks over down the course.
     const RaceCourse& c = COURSE;
-    CharacterType(files, c.craftType, c.craftColour, CraftSettings(), {}, c.craftShape);
-    CharacterType(files, c.rivalType, c.rivalColour, CraftSettings(), {}, c.craftShape);
+    const std::string race = CraftSettings(c.craftRadius, c.craftShape, c.craftRunSpeed);
+    CharacterType(files, c.craftType, c.craftColour, race, {}, c.craftShape);
+    CharacterType(files, c.rivalType, c.rivalColour, race, {}, c.craftShape);
 }

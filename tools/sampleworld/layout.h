@@ -214,17 +214,19 @@ struct RaceCourse {
 };
 inline constexpr RaceCourse COURSE{};
 
-// The dogfight over the same course: the craft starts 200 along the rail, past the first door's mark.
+// The dogfight over the same course: the craft starts 200 along the rail, past the first door's mark, flying
+// at the height it keeps (its guns level with the fighters as they come at it).
 struct DogfightLayout {
-    ZeVec3 start = {0.0f, 0.5f, 200.0f};
+    ZeVec3 start = {0.0f, 1.5f, 200.0f};
     float doorZ = 220.0f;
     // The chase camera rides lower than the races' (as far behind), so that its view reaches over the
     // course far ahead, where the fighters come from.
     float cameraHeight = 3.5f;
     // The fighters' flight spline: low over the far course (the chase camera looks down at the craft, so
-    // its view ends a little above the floor far ahead) they come at the craft, level with its gun a
-    // bolt's reach ahead of it (its bolts fly 20 units a second for a second), then break away to the
-    // right past the camera. At their speed each is in view for some seconds.
+    // its view ends a little above the floor far ahead) they come at the craft, level with its guns
+    // within a bolt's reach ahead of it (its bolts start 2 units ahead of its guns and fly 40 units a
+    // second for a second), then break away to the right past the camera. At their speed each is in view
+    // for some seconds.
     ZeVec3 fighterPath[7] = {{0.0f, 3.5f, 340.0f}, {0.0f, 3.0f, 290.0f},  {0.0f, 2.2f, 240.0f},
                              {0.0f, 1.7f, 216.0f}, {5.0f, 3.0f, 206.0f},  {18.0f, 6.0f, 194.0f},
                              {40.0f, 10.0f, 180.0f}};
@@ -242,11 +244,18 @@ struct DogfightLayout {
     uint32_t shotColour = 0xFF60FFFF;
     float shotLength = 1.2f, shotHalfWidth = 0.08f, heavyShotHalfWidth = 0.14f;
     // A fighter hit: its blast, a burst of large orange particles (nothing else on the course is orange),
-    // and the grey trail it leaves as it falls.
+    // large enough to show from a bolt's reach ahead of the craft, and the grey trail it leaves as it falls.
     uint8_t blastColour[3] = {255, 140, 32}, trailColour[3] = {150, 150, 150};
-    int pilotType = 95;  // the chapter's party: the heavy blaster's type
-    uint32_t pilotColour = 0xFFC0C040;
-    ZeVec3 gun = {0.0f, 1.2f, 0.6f};  // the pilot's gun on its model: the bolts start here
+    // The player's fighter craft (the chapter's party): a yellow hull along its flight with wings across
+    // it, wider than high as the chase camera sees it from behind (nothing else on the course is yellow).
+    // Its model's nose points along -z (a character's model is turned half a turn before its yaw). Full
+    // stick flies it at twice its run speed; its two guns at the wing tips fire in turn.
+    int craftType = 84;
+    uint32_t craftColour = 0xFFC0C040;
+    SampleModelShape craftShape = {{{-1.6f, 0.1f, -0.3f}, {1.6f, 0.25f, 0.6f}},
+                                   {{-0.3f, 0.0f, -1.4f}, {0.3f, 0.5f, 1.2f}}};
+    float craftRadius = 0.5f, craftRunSpeed = 5.0f;
+    ZeVec3 guns[2] = {{-1.4f, 0.2f, -0.4f}, {1.4f, 0.2f, -0.4f}};
 };
 inline constexpr DogfightLayout DOGFIGHT{};
 
@@ -307,9 +316,9 @@ struct BoltLook {
     float length = 1.0f;  // the bolt type's length, along the model's y (the bolt's axis once drawn)
     float coreHalfWidth = 0.06f, glowHalfWidth = 0.14f;
     uint32_t coreColour = 0xFFFF2020, glowColour = 0xFF700000;
-    // The turret's bolts, and the heavy blaster's (the dogfight pilot's).
+    // The turret's bolts, and the fighter craft's in the dogfight's chapter.
     const char* turretPair[2] = {"fighter_bolt", "fighter_boltglow"};
-    const char* heavyBlasterPair[2] = {"blasterbolt_red", "blasterboltglow_red"};
+    const char* fighterLevelPair[2] = {"blasterbolt", "blasterglow"};
 };
 inline constexpr BoltLook BOLT_LOOK{};
 

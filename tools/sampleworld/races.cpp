@@ -247,7 +247,7 @@ std::string DogfightParticles() {
     blast.colour[0] = {0.0f, d.blastColour[0], d.blastColour[1], d.blastColour[2], 0};
     trail.colour[0] = {0.0f, d.trailColour[0], d.trailColour[1], d.trailColour[2], 0};
     for (PtlType* type : {&blast, &trail}) type->cutOff = 300.0f;  // seen from anywhere on the course
-    blast.width[0].value = blast.width[1].value = blast.height[0].value = blast.height[1].value = 8000.0f;
+    blast.width[0].value = blast.width[1].value = blast.height[0].value = blast.height[1].value = 16000.0f;
     trail.width[0].value = trail.width[1].value = trail.height[0].value = trail.height[1].value = 4000.0f;
     PtlDescription list;
     list.types = {blast, trail};
@@ -289,7 +289,8 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
 }  // namespace
 
 void SampleRaces(std::vector<SampleWorldFile>* files) {
-    // The player's craft of the race (vehicle 1) and of the dogfight (vehicle 2), read by their bare names.
+    // The vehicle models the races' rows (vehicle 1) and the dogfight's (vehicle 2) load, read by their
+    // bare names; the craft the players fly are their chapters' party types, each with its own model.
     SampleAdd(files, "vehicle1", SampleBodyModel(0xFF40C0C0));
     SampleAdd(files, "vehicle2", SampleBodyModel(0xFFC0C040));
     const RaceCourse& c = COURSE;

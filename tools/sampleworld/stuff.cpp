@@ -113,7 +113,7 @@ std::string VehicleScene() {
                      ShapeObject({HudSquare()}, 3)};
     enum { OBJ_HEART = 3 };
     ShapePlace(&scene, 0, {0.0f, -100.0f, 0.0f}, "vehicle_mark", false);
-    for (const char* const* pair : {b.turretPair, b.heavyBlasterPair}) {
+    for (const char* const* pair : {b.turretPair, b.fighterLevelPair}) {
         ShapePlace(&scene, 1, {0.0f, -100.0f, 0.0f}, pair[0], true);
         ShapePlace(&scene, 2, {0.0f, -100.0f, 0.0f}, pair[1], true);
     }

@@ -426,8 +426,8 @@ constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, AreaNames na
 constexpr uint8_t CHAPTER1_PARTY[] = {0, 3, NONE};
 // The races' chapter: the players' race craft.
 constexpr uint8_t CHAPTER4_PARTY[] = {120, NONE};
-// The dogfight's chapter: the heavy blaster's type, whose attack fires the craft's bolts.
-constexpr uint8_t CHAPTER12_PARTY[] = {95, NONE};
+// The dogfight's chapter: the players' fighter craft.
+constexpr uint8_t CHAPTER12_PARTY[] = {84, NONE};
 constexpr AreaInfo Party(AreaInfo row, const uint8_t* characters) {
     row.characters = characters;
     return row;

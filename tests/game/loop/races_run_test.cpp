@@ -20,7 +20,6 @@
 #include "game/levels/dogfight.h"
 #include "game/levels/racelevels.h"
 #include "game/objects/obstacle.h"
-#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/worldinfo.h"
 #include "support/ai2_file.h"
@@ -36,9 +35,8 @@
 namespace {
 
 constexpr int kRivalType = 3;
-constexpr int kDogfightPilotType = 95;
+constexpr int kDogfightCraftType = 84;
 constexpr int kRaceCraftType = 120;
-constexpr int kDogfightArea = 13;  // chapter 12
 constexpr const char* kBody = "radius=0.5\nminy=-0.5\nmaxy=1.3\nrun_speed=4\nwalk_speed=2\n";
 
 class RacesRun : public StoryRunTest {
@@ -47,7 +45,7 @@ protected:
         StoryRunTest::SetUp();
         WriteCharacterType(0, kBody);
         WriteCharacterType(kRivalType, kBody);
-        WriteCharacterType(kDogfightPilotType, kBody);  // the dogfight chapter's party
+        WriteCharacterType(kDogfightCraftType, kBody);  // the dogfight chapter's party
         WriteCharacterType(kRaceCraftType, kBody);      // the races' chapter's party
     }
 
@@ -75,14 +73,8 @@ protected:
         RailSplines(spec, &rails);
         return Level("chapter12", "c12_dogfight", "start_x=200 start_y=0.5 start_z=0\n", {}, rails);
     }
-    void TearDown() override {
-        AreaTable[kDogfightArea].characters = savedDogfightParty;
-        StoryRunTest::TearDown();
-    }
-
     FlowRecorder recorder;
     ReportCapture reports;
-    const uint8_t* savedDogfightParty = AreaTable[kDogfightArea].characters;
 };
 
 TEST_F(RacesRun, TheRivalLobsAMineAboutOnceASecondAndTheMinesGrow) {
@@ -196,9 +188,6 @@ TEST_F(RacesRun, TheDogfightsFightersLaunchFlyAndEndAndTheFirstDoorOpens) {
 // one every 0.3 s, ahead of the craft, and a bolt that reaches a computer fighter flying ahead of it shoots
 // that fighter down.
 TEST_F(RacesRun, AFighterCraftFiresEveryThreeTenthsWhileHeldAndShootsAFighterDown) {
-    static const uint8_t kCraftParty[] = {84, 255};
-    AreaTable[kDogfightArea].characters = kCraftParty;
-    WriteCharacterType(84, kBody);
     LevelFolder level = DogfightLevel();
     // One fighter, launched at once, flying slowly away from the craft straight ahead of it (the craft at
     // yaw 0 faces +z): the craft stays behind it, out of its guns' reach.
@@ -218,7 +207,7 @@ TEST_F(RacesRun, AFighterCraftFiresEveryThreeTenthsWhileHeldAndShootsAFighterDow
         if (step == "Frame") frame = value;
         if (step != "CharacterSwap" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return;
         const GameObject* craft = PlayerSlots[0];
-        if (!craft || craft->typeNumber != 84) return;
+        if (!craft || craft->typeNumber != kDogfightCraftType) return;
         for (int i = 0; i < BOLT_POOL_SIZE; ++i) {
             const Bolt* bolt = &BoltPool()[i];
             const auto known = std::find(flying.begin(), flying.end(), bolt);
