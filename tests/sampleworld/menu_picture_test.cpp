@@ -811,8 +811,6 @@ protected:
     int option_ = -1, optionWas_ = 0;
 };
 
-int Brightest(uint32_t p) { return std::max({Red(p), Green(p), Blue(p)}); }
-
 // The mean over a picture's pixels of all three channels (0 to 255).
 double MeanBrightness(const std::vector<uint32_t>& picture) {
     double sum = 0.0;
