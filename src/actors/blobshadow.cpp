@@ -55,8 +55,7 @@ void BlobShadowDraw(const ZeVec3* ground, float size, int alpha) {
 }
 
 void BlobShadowsFlush() {
-    ZeMtl* material = ZeShadowsLocatorMaterial();
-    if (s_stored >= 3 && material) ZeRndrDynGeom(s_store, material, nullptr, s_stored);
+    ZeShadowsQueueStrip(s_store, s_stored);
     s_stored = 0;
 }
 

@@ -20,6 +20,10 @@ TEST_F(BlobShadow, AShadowIsAFlatOctagonJustAboveTheGroundAtItsAlpha) {
     BlobShadowsFlush();
     ASSERT_EQ(QueuedCount(), 1);
     EXPECT_EQ(QueuedMaterial(0), ZeShadowsLocatorMaterial());
+    // Drawn with its plane's transparent items, after the ground it lies on; the items queued next are
+    // sorted or not as before.
+    EXPECT_TRUE(QueuedItem(0)->flags & ZE_RNDR_ITEM_DEPTH_SORTED);
+    EXPECT_EQ(ZeRndrDepthSortGet(nullptr, nullptr), 0);
     const ZeVtxTC1* v = ZeRndrDynFirstVertex(QueuedItem(0)->geometry);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(ZeRndrDynStorePosition(), 8);

@@ -773,6 +773,9 @@ struct SwitchScene {
 constexpr SwitchScene kTitlesScene = {"titles", LEVEL_TITLES, 68, 72, 640, 480};
 // Chapter one's story level (level 2) at 3 s, its start fade long over; the picture drawn after the switch.
 constexpr SwitchScene kStoryScene = {"c01_a", 2, 45, 47, 1024, 768};
+// The dogfight (level 86, one of the levels that draw the shadow map) at 0.8 s, its fade over and its
+// fighters still far down the course.
+constexpr SwitchScene kDogfightScene = {"c12_dogfight", 86, 12, 14, 1024, 768};
 
 class SampleWorldGraphicsSwitch : public MenuWindowRun<::testing::Test> {
 protected:
@@ -807,8 +810,6 @@ protected:
     std::vector<uint32_t> before;
     int option_ = -1, optionWas_ = 0;
 };
-
-int Brightest(uint32_t p) { return std::max({Red(p), Green(p), Blue(p)}); }
 
 // The mean over a picture's pixels of all three channels (0 to 255).
 double MeanBrightness(const std::vector<uint32_t>& picture) {
@@ -904,6 +905,28 @@ TEST_F(SampleWorldGraphicsSwitch, FloorEffectsOffDrawsNoReflection) {
     ASSERT_NO_FATAL_FAILURE(RunSwitching(SampleTextOf(1231, 0), {}, {}, kStoryScene));
     const double changed = ChangedShare(before, picture, 24);
     EXPECT_GT(changed, 0.01) << "the reflections went: " << changed * 100.0 << "% of the picture changed";
+}
+
+// The share of the pixels that are near black in one picture (their brightest channel below 48) and lit in
+// the other (brighter by more than half the range).
+double BlackedShare(const std::vector<uint32_t>& picture, const std::vector<uint32_t>& other) {
+    if (picture.size() != other.size() || picture.empty()) return -1.0;
+    size_t blacked = 0;
+    for (size_t i = 0; i < picture.size(); ++i)
+        blacked += Brightest(picture[i]) < 48 && Brightest(other[i]) > Brightest(picture[i]) + 128;
+    return double(blacked) / double(picture.size());
+}
+
+// In the dogfight, as the level starts, something stands in the shadow light's reach in the camera's view:
+// with shadows on its shadow blacks out the floor by it; with the line "Shadows" switched off that floor is
+// lit. The shadow covers more than a two-thousandth of the picture (some 500 pixels of the window); the
+// motion of the camera and of the far fighters between the two looks blacks out next to nothing the other
+// way.
+TEST_F(SampleWorldGraphicsSwitch, ShadowsOffDrawsNoShadow) {
+    ASSERT_NO_FATAL_FAILURE(RunSwitching(SampleTextOf(1233, 0), {}, {}, kDogfightScene));
+    const double shadow = BlackedShare(before, picture), blackedOff = BlackedShare(picture, before);
+    EXPECT_GT(shadow, 0.0005) << "no shadow went: " << shadow * 100.0 << "% of the picture was black and is lit";
+    EXPECT_LT(blackedOff, 0.0001) << blackedOff * 100.0 << "% of the picture was lit and is black";
 }
 
 // The Graphics screen's lines by the sample world's English labels, every switch offered: each line switches

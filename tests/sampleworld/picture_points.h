@@ -25,14 +25,25 @@ inline bool ShowsIconOf(uint32_t p, int type) {
     return distance < 60;
 }
 
-// Where the frame's camera puts a world point, and whether that is well inside the window.
-inline bool OnScreen(const ZeVec3& world, int* x, int* y) {
+// The brightest channel of a pixel (0xRRGGBB).
+inline int Brightest(uint32_t p) {
+    const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+    return r > g ? (r > b ? r : b) : (g > b ? g : b);
+}
+
+// Where the frame's camera puts a world point, in the window's pixels; false behind the camera.
+inline bool WindowPoint(const ZeVec3& world, int* x, int* y) {
     ZeVec4 screen;
     ZeCameraToScreen4(&screen, &world, 1, nullptr);
     if (screen.w <= 0.0f) return false;
     *x = static_cast<int>(std::floor(screen.x / screen.w));
     *y = static_cast<int>(std::floor(screen.y / screen.w));
-    return *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
+    return true;
+}
+
+// Where the frame's camera puts a world point, and whether that is well inside the window.
+inline bool OnScreen(const ZeVec3& world, int* x, int* y) {
+    return WindowPoint(world, x, y) && *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
 }
 
 // The window's whole picture as the device's back buffer holds it (after GlWindowReadBackBuffer), at the

@@ -16,6 +16,8 @@
 #include "engine/render/zecamera.h"
 #include "engine/render/zescreenshot.h"
 #include "game/world/gameflow.h"
+#include "game/world/levelinfo.h"
+#include "game/world/worldinfo.h"
 #include "sampleworld/layout.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
@@ -159,5 +161,79 @@ TEST_P(SampleWorldPicture, TheWalkShowsTheCheckerFloorTheLitWallAndTheCharacter)
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldPicture, kRenderPaths, RenderPathName);
+
+// The window's box round a character's ground: the ground under its middle and reach units round it there,
+// as the frame's camera puts them; false when part of it is off the window.
+struct ScreenBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+bool GroundBox(const GameObject* character, float reach, int width, int height, ScreenBox* box) {
+    *box = ScreenBox{width, height, -1, -1};
+    for (const float dx : {-reach, reach})
+        for (const float dz : {-reach, reach}) {
+            const ZeVec3 ground = {character->pos.x + dx, character->groundY, character->pos.z + dz};
+            int x, y;
+            if (!WindowPoint(ground, &x, &y) || x < 0 || y < 0 || x >= width || y >= height) return false;
+            box->left = std::min(box->left, x), box->right = std::max(box->right, x);
+            box->top = std::min(box->top, y), box->bottom = std::max(box->bottom, y);
+        }
+    return true;
+}
+
+using SampleWorldBlobShadow = SampleWorldWindowTest<>;
+
+// Chapter one's story level as it starts, the party standing on its floor: under each character lies its
+// blob shadow, the floor round its feet darkened. Seen against the same frame drawn with the level's shadows
+// at no strength: round the player's character's feet the floor shows through the shadow at between a quarter
+// and a half of its brightness (the level's shadows are black at some five eighths strength), over more than
+// a few hundred pixels of the window, and the shadow is wider than the character.
+TEST_F(SampleWorldBlobShadow, ThePlayersCharacterStandsOnItsShadow) {
+    constexpr int LOOK = 120, AFTER = 122;  // 2 s in, and the frame drawn after the shadows went
+    constexpr int WIDTH = 1024, HEIGHT = 768;
+    std::vector<uint32_t> shadowed, plain;
+    ScreenBox feet, body;
+    bool boxed = false;
+    uint8_t alphaWas = 0;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step != "Frame" || CurrentLevel != LEVEL_C01_A || !WorldInfo || !WorldInfo->levelInfo) return;
+        HudHidden = 1;
+        int width, height;
+        if (value == LOOK) {
+            GlWindowReadBackBuffer();
+            shadowed = WindowPicture(&width, &height);
+            const GameObject* player = PlayerSlots[0];
+            boxed = player && GroundBox(player, 1.0f, width, height, &feet) &&
+                    GroundBox(player, 0.4f, width, height, &body);
+            alphaWas = WorldInfo->levelInfo->blobShadowAlpha;
+            WorldInfo->levelInfo->blobShadowAlpha = 0;
+        } else if (value == AFTER) {
+            GlWindowReadBackBuffer();
+            plain = WindowPicture(&width, &height);
+            WorldInfo->levelInfo->blobShadowAlpha = alphaWas;
+        }
+    };
+    ReportCapture capture;
+    GameRunOptions options = WindowRun(AFTER + 1);
+    options.currentLevel = LEVEL_C01_A;
+    options.windowWidth = WIDTH;
+    options.windowHeight = HEIGHT;
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_TRUE(boxed) << "the player's character's feet are not in view";
+    ASSERT_EQ(shadowed.size(), size_t(WIDTH) * HEIGHT);
+    ASSERT_EQ(plain.size(), shadowed.size());
+    int shade = 0, beside = 0;
+    for (int y = feet.top; y <= feet.bottom; ++y)
+        for (int x = feet.left; x <= feet.right; ++x) {
+            const size_t at = size_t(y) * WIDTH + x;
+            const int lit = Brightest(plain[at]), under = Brightest(shadowed[at]);
+            if (lit < 64 || under * 4 < lit || under * 2 > lit) continue;
+            ++shade;
+            beside += x < body.left || x > body.right;
+        }
+    EXPECT_GT(shade, 300) << "the floor round the feet is not darkened";
+    EXPECT_GT(beside, 30) << "the shadow is no wider than the character";
+}
 
 }  // namespace

@@ -92,12 +92,21 @@ std::string ComboRows() {
     return rows;
 }
 
+// Every type casts a blob shadow round its feet: its model's last locator stands at the middle of its
+// feet, a little above its bottom (the shadow's ground is probed down from there), and is the type's one
+// shadow locator; the shadow reaches a little beyond the body on every side.
+constexpr float SHADOW_LOCATOR_LIFT = 0.05f;
+constexpr float SHADOW_SIZE = 0.75f;
+
 void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t colour, const std::string& settings,
-                   const std::vector<ZeVec3>& locators = {}, const SampleModelShape& shape = SAMPLE_BODY) {
+                   std::vector<ZeVec3> locators = {}, const SampleModelShape& shape = SAMPLE_BODY) {
     const std::string name = SampleTypeName(number);
     const std::string folder = "chars/" + name + "/";
+    const std::string shadow = "shadow_locators=" + std::to_string(locators.size()) +
+                               "\nblobshadow_size=" + std::to_string(SHADOW_SIZE) + "\n";
+    locators.push_back({0.0f, shape.lower[0].y + SHADOW_LOCATOR_LIFT, 0.0f});
     SampleAdd(files, folder + name + ".ghg", SampleModel(colour, shape, locators));
-    SampleAdd(files, folder + name + ".txt", settings);
+    SampleAdd(files, folder + name + ".txt", settings + shadow);
     for (int slot = 0; slot < ANIMSLOT_COUNT; ++slot) {
         const char* clip = AnimSlotNames[slot];
         if (!clip) continue;

@@ -70,8 +70,8 @@ void SampleTexts(std::vector<SampleWorldFile>* files);
 // A character type's name, as its folder and the AI data name it ("type043").
 std::string SampleTypeName(int type);
 
-// A level text's head: the start point and the settings block with the background's top and bottom
-// colours (red, green, blue).
+// A level text's head: the start point, the strength of the characters' blob shadows and the settings
+// block with the background's top and bottom colours (red, green, blue).
 std::string SampleLevelHead(ZeVec3 start, const int top[3], const int bottom[3]);
 // A level text's turret block: the scene special "turret01", turning all round, firing from above its top.
 LevelTextBlock SampleTurretBlock(float viewRange, float fireRange, float fireInterval);

@@ -214,11 +214,15 @@ struct RaceCourse {
 };
 inline constexpr RaceCourse COURSE{};
 
-// The dogfight over the same course: the craft starts 200 along the rail, past the first door's mark, flying
-// at the height it keeps (its guns level with the fighters as they come at it).
+// The dogfight over the same course: the craft starts near the course's near end, flying at the height it
+// keeps (its guns level with the fighters as they come at it), beside the renderer's shadow light (fixed over
+// the floor at about (-7.21, -0.05), 2.1 high, looking straight down; it reaches about 1.6 units round at the
+// floor). A pale pad lies on the floor under that light with a mast standing on it, ahead of the start on the
+// left: from the chase camera the mast's shadow shows on the pad while the level's shadow map is drawn.
 struct DogfightLayout {
-    ZeVec3 start = {0.0f, 1.5f, 200.0f};
-    float doorZ = 220.0f;
+    ZeVec3 start = {0.0f, 1.5f, -6.0f};
+    // The first door stands beside the course by its mark: it opens as the craft passes 196 along the rail.
+    float doorZ = 180.0f;
     // The chase camera rides lower than the races' (as far behind), so that its view reaches over the
     // course far ahead, where the fighters come from.
     float cameraHeight = 3.5f;
@@ -227,9 +231,9 @@ struct DogfightLayout {
     // within a bolt's reach ahead of it (its bolts start 2 units ahead of its guns and fly 40 units a
     // second for a second), then break away to the right past the camera. At their speed each is in view
     // for some seconds.
-    ZeVec3 fighterPath[7] = {{0.0f, 3.5f, 340.0f}, {0.0f, 3.0f, 290.0f},  {0.0f, 2.2f, 240.0f},
-                             {0.0f, 1.7f, 216.0f}, {5.0f, 3.0f, 206.0f},  {18.0f, 6.0f, 194.0f},
-                             {40.0f, 10.0f, 180.0f}};
+    ZeVec3 fighterPath[7] = {{0.0f, 3.5f, 134.0f}, {0.0f, 3.0f, 84.0f},  {0.0f, 2.2f, 34.0f},
+                             {0.0f, 1.7f, 10.0f},  {5.0f, 3.0f, 0.0f},   {18.0f, 6.0f, -12.0f},
+                             {40.0f, 10.0f, -26.0f}};
     int fighters = 4;         // launched from the flight spline, one every half second
     float fighterSpeed = 30.0f;  // units a second
     // A fighter: a green hull along its flight (+z of its model), wings across it and a fin on top, a few
@@ -256,6 +260,14 @@ struct DogfightLayout {
                                    {{-0.3f, 0.0f, -1.4f}, {0.3f, 0.5f, 1.2f}}};
     float craftRadius = 0.5f, craftRunSpeed = 5.0f;
     ZeVec3 guns[2] = {{-1.4f, 0.2f, -0.4f}, {1.4f, 0.2f, -0.4f}};
+    // The pad under the shadow light (prelit, so the shadow map darkens it) and the mast on it (lit, so it
+    // casts), just off the light's foot toward the camera and the course: its shadow spreads over that
+    // quarter of the pad, in front of it as the camera sees it.
+    ZeVec3 padCentre = {-7.21f, 0.01f, -0.054f};
+    float padHalf = 1.55f;
+    uint32_t padColour = 0xFFD8D0C0;
+    ZeVec3 mast[2] = {{-7.16f, 0.0f, -0.504f}, {-6.76f, 1.6f, -0.104f}};
+    uint32_t mastColour = 0xFF806850;
 };
 inline constexpr DogfightLayout DOGFIGHT{};
 

@@ -31,6 +31,8 @@ enum {
     MTL_FIGHTER,
     MTL_WINGMAN,
     MTL_SHOT,
+    MTL_PAD,
+    MTL_MAST,
     MTL_COUNT
 };
 constexpr int TEXTURE_CHECKER = MTL_COUNT;
@@ -48,7 +50,9 @@ enum {
     OBJ_FIGHTER,
     OBJ_WINGMAN,
     OBJ_SHOT,
-    OBJ_SHOT_HEAVY
+    OBJ_SHOT_HEAVY,
+    OBJ_PAD,
+    OBJ_MAST
 };
 
 // A special of the scene: its name, the object it shows and where its instance stands.
@@ -129,19 +133,29 @@ std::vector<ShapeFace> Shot(float halfWidth) {
     return ShapeBox({-halfWidth, -half, -halfWidth}, {halfWidth, half, halfWidth}, 0xFFFFFFFF);
 }
 
+// The dogfight's pad under the shadow light, a prelit square just above the floor (its vertex colour the
+// full 128 of the prelit scale), and the mast on it.
+std::vector<ShapeFace> Pad() {
+    const DogfightLayout& d = DOGFIGHT;
+    return {ShapeFloor(-d.padHalf, -d.padHalf, d.padHalf, d.padHalf, 0.0f, 0xFF808080, 1.0f)};
+}
+std::vector<ShapeFace> Mast() { return ShapeBox(DOGFIGHT.mast[0], DOGFIGHT.mast[1], 0xFFFFFFFF); }
+
 // The course scene: the checker floor between its kerbs, the posts along them, the camera rail, and the
 // models the level's logic draws (a mine, the fighters and their shots, the door); a race's also has its
-// start line and finish gate.
+// start line and finish gate, the dogfight its pad and mast.
 std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float cameraHeight) {
     const RaceCourse& c = COURSE;
     const DogfightLayout& d = DOGFIGHT;
     FixtureScene scene;
     scene.textureColours = {c.colour,    0xFFE04040,   c.kerbColour,    c.postColours[0], c.postColours[1],
-                            c.lineColour, c.gateColour, d.fighterColour, d.wingmanColour,  d.shotColour};
+                            c.lineColour, c.gateColour, d.fighterColour, d.wingmanColour,  d.shotColour,
+                            d.padColour,  d.mastColour};
     scene.textureImages = {ShapeCheckerDds(c.colour, c.darkColour)};
     for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
     scene.materials[MTL_COURSE].tid = int16_t(0x8000 | TEXTURE_CHECKER);
     scene.materials[MTL_SHOT].blend = MTL_UNLIT;
+    scene.materials[MTL_PAD].blend = MTL_UNLIT;
     const float post = 0.4f;
     scene.objects = {ShapeObject(CourseFloor(), MTL_COURSE),
                      ShapeObject(ShapeBox({-0.4f, 0.0f, -0.4f}, {0.4f, 0.4f, 0.4f}, 0xFFFFFFFF), MTL_MARK),
@@ -155,7 +169,9 @@ std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float ca
                      ShapeObject(Fighter(), MTL_FIGHTER),
                      ShapeObject(Fighter(), MTL_WINGMAN),
                      ShapeObject(Shot(d.shotHalfWidth), MTL_SHOT),
-                     ShapeObject(Shot(d.heavyShotHalfWidth), MTL_SHOT)};
+                     ShapeObject(Shot(d.heavyShotHalfWidth), MTL_SHOT),
+                     ShapeObject(Pad(), MTL_PAD),
+                     ShapeObject(Mast(), MTL_MAST)};
     ShapePlace(&scene, OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "course", false);
     ShapePlace(&scene, OBJ_KERBS, {0.0f, 0.0f, 0.0f}, "kerbs", false);
     const float postX = c.halfWidth - c.kerbWidth / 2.0f;
@@ -165,13 +181,21 @@ std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float ca
     if (race) {
         ShapePlace(&scene, OBJ_LINE, {0.0f, 0.0f, c.start.z}, "start_line", false);
         ShapePlace(&scene, OBJ_GATE, {0.0f, 0.0f, c.finishZ}, "finish_gate", false);
+    } else {
+        ShapePlace(&scene, OBJ_PAD, d.padCentre, "pad", false);
+        ShapePlace(&scene, OBJ_MAST, {0.0f, 0.0f, 0.0f}, "mast", false);
     }
     for (const SceneSpecial& special : specials) ShapePlace(&scene, special.object, special.at, special.name, true);
     scene.splines = Rail(cameraHeight);
     return WriteGsc(scene).bytes;
 }
 
-std::string Terrain() { return ShapeTerrainFile({CourseFloor(), Kerbs()}); }
+// The course's collision faces, with the shapes a level adds to it.
+std::string Terrain(const std::vector<std::vector<ShapeFace>>& extra) {
+    std::vector<std::vector<ShapeFace>> shapes = {CourseFloor(), Kerbs()};
+    shapes.insert(shapes.end(), extra.begin(), extra.end());
+    return ShapeTerrainFile(shapes);
+}
 
 std::string Head(ZeVec3 start) {
     const int top[3] = {30, 30, 80}, bottom[3] = {120, 60, 40};
@@ -181,10 +205,11 @@ std::string Head(ZeVec3 start) {
 std::string Idle() { return AiScriptBaseOnly({{"Idle", {}}}); }
 
 void AddLevel(std::vector<SampleWorldFile>* files, const std::string& folder, const std::string& file,
-              const std::string& scene, const std::string& settings) {
+              const std::string& scene, const std::string& settings,
+              const std::vector<std::vector<ShapeFace>>& solid = {}) {
     const std::string base = "levels/" + folder + "/" + file;
     SampleAdd(files, base + ".gsc", scene);
-    SampleAdd(files, base + ".ter", Terrain());
+    SampleAdd(files, base + ".ter", Terrain(solid));
     SampleAdd(files, base + ".rtl", SampleDaylight());
     SampleAdd(files, base + "_settings.txt", settings);
 }
@@ -272,7 +297,8 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
     static const char* const fighters[] = {"dogfight_fighter0", "dogfight_fighter1", "dogfight_fighter2",
                                            "dogfight_fighter3"};
     for (const char* name : fighters) specials.push_back({name, OBJ_FIGHTER, below});
-    AddLevel(files, "chapter12", "c12_dogfight", Scene(specials, false, d.cameraHeight), WriteLevelText(text).text);
+    AddLevel(files, "chapter12", "c12_dogfight", Scene(specials, false, d.cameraHeight), WriteLevelText(text).text,
+             {Mast()});
     SampleAdd(files, folder + "c12_dogfight.ptl", DogfightParticles());
     // The fighters' flight spline, launched at once.
     FspSpline path;

@@ -14,10 +14,18 @@ void SampleAdd(std::vector<SampleWorldFile>* files, const std::string& path, std
     files->push_back({slashed, std::move(bytes)});
 }
 
+// The characters' blob shadows in every level: black at five eighths strength (on the vertex colours'
+// scale, where 128 is full), so that the floor shows through them; full as far as the cameras look at the
+// characters from, fading out beyond.
+constexpr int SAMPLE_BLOB_SHADOW_ALPHA = 80;
+constexpr float SAMPLE_BLOB_SHADOW_FADE_NEAR = 20.0f, SAMPLE_BLOB_SHADOW_FADE_FAR = 30.0f;
+
 std::string SampleLevelHead(ZeVec3 start, const int top[3], const int bottom[3]) {
     auto number = [](float value) { return std::to_string(value); };
     std::string head = "start_x=" + number(start.x) + "\nstart_y=" + number(start.y) + "\nstart_z=" + number(start.z) +
-                       "\nsettings_start=1\n";
+                       "\nblobshadow_alpha=" + std::to_string(SAMPLE_BLOB_SHADOW_ALPHA) +
+                       "\nblobshadow_fadenear=" + number(SAMPLE_BLOB_SHADOW_FADE_NEAR) +
+                       "\nblobshadow_fadefar=" + number(SAMPLE_BLOB_SHADOW_FADE_FAR) + "\nsettings_start=1\n";
     const char* const channels[] = {"r", "g", "b"};
     for (int c = 0; c < 3; ++c) head += std::string("back") + channels[c] + "_top=" + std::to_string(top[c]) + "\n";
     for (int c = 0; c < 3; ++c) head += std::string("back") + channels[c] + "_bottom=" + std::to_string(bottom[c]) + "\n";

@@ -789,6 +789,11 @@ void ZeRndrSetDepthSort(int on, uint32_t wordA, uint32_t wordB) {
     s_itemTemplate.wordA = wordA;
     s_itemTemplate.wordB = wordB;
 }
+int ZeRndrDepthSortGet(uint32_t* wordA, uint32_t* wordB) {
+    if (wordA) *wordA = s_itemTemplate.wordA;
+    if (wordB) *wordB = s_itemTemplate.wordB;
+    return (s_itemTemplate.flags & ZE_RNDR_ITEM_DEPTH_SORTED) ? 1 : 0;
+}
 void ZeRndrSetItemFlag8(int on) {
     uint32_t& flags = s_itemTemplate.flags;
     flags = on ? (flags | ZE_RNDR_ITEM_FLAG8) : (flags & ~ZE_RNDR_ITEM_FLAG8);

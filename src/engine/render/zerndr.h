@@ -173,6 +173,8 @@ float ZeRndrItemDepth(const ZeRndrGeomItem* item);
 
 void ZeRndrSetMtlOverride(ZeMtl* material);
 void ZeRndrSetDepthSort(int on, uint32_t wordA, uint32_t wordB);
+// 1 while the items queued are depth-sorted; the two item words into wordA and wordB (each may be null).
+int ZeRndrDepthSortGet(uint32_t* wordA, uint32_t* wordB);
 void ZeRndrSetItemFlag8(int on);
 void ZeRndrSetCullOff(int on);
 void ZeRndrSetLodOff(int on);

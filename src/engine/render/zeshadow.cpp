@@ -92,7 +92,7 @@ ZeVtxTC1 gStore[kStoreVertices];
 int gStoreCount = 0;
 
 void QueueStore() {
-    if (gStoreCount >= 3) ZeRndrDynGeom(gStore, gLocatorMaterial, nullptr, gStoreCount);
+    ZeShadowsQueueStrip(gStore, gStoreCount);
     gStoreCount = 0;
 }
 
@@ -658,6 +658,15 @@ void ZeRndrLocatorShadowsInit() {
 }
 
 ZeMtl* ZeShadowsLocatorMaterial() { return gLocatorMaterial; }
+
+void ZeShadowsQueueStrip(const ZeVtxTC1* vertices, int count) {
+    if (!vertices || count < 3 || !gLocatorMaterial) return;
+    uint32_t wordA = 0, wordB = 0;
+    const int sorted = ZeRndrDepthSortGet(&wordA, &wordB);
+    ZeRndrSetDepthSort(1, wordA, wordB);
+    ZeRndrDynGeom(vertices, gLocatorMaterial, nullptr, count);
+    ZeRndrSetDepthSort(sorted, wordA, wordB);
+}
 
 void ZeRndrLocatorShadows(int mask, int value) {
     ZeShadowsDrawLocators(ZeRndrJointLocators(), ZeRndrJointLocatorCount(), mask, value);

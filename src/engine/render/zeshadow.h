@@ -165,6 +165,12 @@ struct ZeMtl;
 // The pass's material (vertex colour, alpha blend, depth test without writes), which the game's blob
 // shadows share; null before the start-up.
 ZeMtl* ZeShadowsLocatorMaterial();
+struct ZeVtxTC1;
+// Queues a triangle strip of shadow shapes (black vertex colours with the shadow's alpha) with that
+// material, depth-sorted: the shadows lie on the ground without writing depth, so they are drawn in their
+// plane's transparent pass, after the plane's opaque geometry (the ground itself, which would otherwise
+// cover them where it is drawn later). Nothing without the material or for fewer than 3 vertices.
+void ZeShadowsQueueStrip(const ZeVtxTC1* vertices, int count);
 // The same over given records: a group (records of one group number in a row) is skipped when its first
 // record's colour byte AND mask differs from value, or when the camera is nearer than the record's near
 // value to it; from its far value on it is drawn at full strength. Returns the octagons queued.
