@@ -19,9 +19,11 @@
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
 #include "game/levels/dogfight.h"
+#include "frontend/hud/hud.h"
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
+#include "sampleworld/sampleworld.h"
 #include "sampleworld/layout.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
@@ -140,8 +142,22 @@ Counts Count(const std::vector<uint32_t>& picture, const BoltLane lanes[2]) {
     return counts;
 }
 
-// The bottom middle of the window, where the HUD prints its messages.
-constexpr OcrBox HINT_BOX = {kWidth / 4, 595, kWidth * 3 / 4, 635};  // its line is 0.6 below the middle
+constexpr int DOGFIGHT_HINT_TEXT = 618;
+
+// The dogfight's hint read where the HUD printed it (on the message box's backing), in the picture of the
+// frame that printed it: white letters on the dark.
+std::string ReadHint(const std::vector<uint32_t>& picture, int width, int height, const PrintedText& printed,
+                     const std::string& keptAs) {
+    if (printed.Empty()) return "";
+    OcrOptions options;
+    options.pageMode = printed.bottom < printed.top - 0.2f ? 6 : 7;
+    options.text = 1;
+    // Within the backing (its margins are a quarter line), so that the floor round it is not read.
+    const OcrBox box = printed.Pixels(width, height, 0.1f);
+    const std::string read = OcrRead(picture, width, height, box, options);
+    OcrWriteInput(picture, width, height, box, options, keptAs);
+    return read;
+}
 
 class SampleWorldDogfightPicture : public SampleWorldWindowTest<> {
 protected:
@@ -181,8 +197,14 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCrafts
     int mostLaneRed[2] = {0, 0}, mostOrange = 0;
     int firstHit = -1;  // the frame a fighter was first hit, for the messages
     std::string hint;
+    PrintedText printed{SampleTextOf(DOGFIGHT_HINT_TEXT, 0)};
+    ZeTextSetListener(PrintedText::Listen, &printed);
     recorder.onStep = [&](const std::string& step, int frame) {
-        if (step != "Frame" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return;
+        if (step != "Frame") return;
+        // What the last frame printed is in the picture the window holds; this frame prints anew.
+        const PrintedText hintLines = printed;
+        printed.Clear();
+        if (CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return;
         for (const DogfightFighter& f : WorldInfo->dogfight->fighters)
             if (f.active && f.damageTimer && firstHit < 0) firstHit = frame;
         if (frame < FIRST_LOOK || (frame % LOOK_EVERY != 0 && frame != HINT_LOOK)) return;
@@ -198,18 +220,13 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCrafts
         if (frame <= FIRST_PRESS) beforeK.orange = std::max(beforeK.orange, counts.orange);
         if (frame <= FIGHTERS_BY) mostGreenEarly = std::max(mostGreenEarly, counts.green);
         mostOrange = std::max(mostOrange, counts.orange);
-        if (frame == HINT_LOOK) {
-            OcrOptions options;
-            options.pageMode = 7;
-            options.text = 1;  // the HUD prints near white over the floor's far darker stripes
-            hint = OcrRead(picture, kWidth, kHeight, HINT_BOX, options);
-            if (hint.empty()) OcrWriteInput(picture, kWidth, kHeight, HINT_BOX, options, user.File("hint.pgm"));
-        }
+        if (frame == HINT_LOOK) hint = ReadHint(picture, kWidth, kHeight, hintLines, user.File("hint.pgm"));
     };
     std::vector<std::vector<int>> keys;
     for (int frame = FIRST_PRESS; frame < LAST_FRAME; frame += PRESS_EVERY)
         keys.insert(keys.end(), {{frame, KEY_K, 1}, {frame + 4, KEY_K, 0}});
     Run(LAST_FRAME, keys);
+    ZeTextSetListener(nullptr, nullptr);
     // The player's craft, its wings across the view.
     EXPECT_GE(craftFirst.pixels, 300) << "no craft in view: " << craftFirst.Describe();
     EXPECT_TRUE(craftFirst.Wide()) << "no wings across the view: " << craftFirst.Describe();
@@ -302,6 +319,39 @@ TEST_F(SampleWorldDogfightPicture, TheCraftFliesLevelTheWayOfEachKeyAndGlidesOnO
             EXPECT_GE(seen[i].dy * float(leg.dy), ALONG) << seen[i].dy << " pixels down";
         }
     }
+}
+
+// At the smallest size the video menu offers the hint reads too, over the course's striped floor: its box
+// is as high as the HUD's figures, on a dark backing.
+TEST_F(SampleWorldDogfightPicture, TheHintReadsAt640x480) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 640, height = 480;
+    std::string hint;
+    PrintedText printed{SampleTextOf(DOGFIGHT_HINT_TEXT, 0)};
+    ZeTextSetListener(PrintedText::Listen, &printed);
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        const PrintedText hintLines = printed;
+        printed.Clear();
+        // Once the box has faded in (a quarter second), the picture of a frame that printed it.
+        if (CurrentLevel != DOGFIGHT_LEVEL || !hint.empty() || hintLines.Empty() || HudMessageClock() < 0.5f) return;
+        GlWindowReadBackBuffer();
+        int shownWidth = 0, shownHeight = 0;
+        const std::vector<uint32_t> picture = WindowPicture(&shownWidth, &shownHeight);
+        ASSERT_EQ(shownWidth, width);
+        hint = ReadHint(picture, width, height, hintLines, user.File("hint.pgm"));
+        ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    GameRunOptions options = WindowRun(200, "c12_dogfight");
+    options.language = 0;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.step = 1.0f / 30.0f;
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ZeTextSetListener(nullptr, nullptr);
+    ASSERT_FALSE(hint.empty()) << "the hint never showed (or nothing was read in it: " << user.File("hint.pgm") << ")";
+    EXPECT_TRUE(OcrHasPhrase(hint, SampleTextOf(DOGFIGHT_HINT_TEXT, 0), 2)) << "read: " << hint;
 }
 
 }  // namespace

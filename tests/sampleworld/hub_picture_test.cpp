@@ -88,13 +88,15 @@ protected:
     void RunShop(int coins, const std::vector<ShopKey>& keys, int firstLook, Look look);
 
     // Reads a box of the window's picture (read back at kWidth x kHeight): one line, or a block of lines;
-    // enlarged as much as the text needs (tesseract misreads large digits enlarged further).
-    std::string Read(OcrBox box, const std::string& shot, bool block = false, int enlarge = 4) {
+    // enlarged as much as the text needs (tesseract misreads large digits enlarged further). With whiteAbove
+    // the text is the near white pixels, for a box whose lines stand on backdrops of their own.
+    std::string Read(OcrBox box, const std::string& shot, bool block = false, int enlarge = 4, int whiteAbove = 0) {
         GlWindowReadBackBuffer();
         const std::vector<uint32_t> picture = GlWindowPixels(kWidth, kHeight);
         OcrOptions options;
         options.pageMode = block ? 6 : 7;
         options.scale = enlarge;
+        options.whiteAbove = whiteAbove;
         const std::string read = OcrRead(picture, kWidth, kHeight, box, options);
         if (::testing::Test::HasFailure() || read.empty())
             OcrWriteInput(picture, kWidth, kHeight, box, options, user.File(shot + ".pgm"));
@@ -239,12 +241,13 @@ TEST_F(SampleWorldHubScreens, TheShopsFirstPurchaseWithTooFewCoinsIsAnswered) {
 }
 
 // A new game's hint page opens on hint 1, which costs nothing: its text (the hint itself) shows on the page
-// once the hint's delay has run, over the hub the shop holds paused.
+// once the hint's delay has run, over the hub the shop holds paused. The name stands over the hub, the text
+// on the message box's dark backing: both are read as the white of their letters.
 TEST_F(SampleWorldHubScreens, TheHintPageShowsAFreeHintsText) {
     constexpr int LOOK = 70;
     std::string page;
     RunShop(0, {{20, KEY_J}}, LOOK, [&](int at) {
-        page = Read(ScreenBox(-0.9f, -0.2f, 0.9f, -0.9f), "free_hint", true);
+        page = Read(ScreenBox(-0.9f, -0.2f, 0.9f, -0.9f), "free_hint", true, 4, 200);
         return at == LOOK;
     });
     EXPECT_TRUE(OcrHasPhrase(page, "Hint 1")) << "the name: " << page;

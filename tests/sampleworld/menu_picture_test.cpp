@@ -547,9 +547,9 @@ TEST_F(SampleWorldLevelMenus, TheDevelopmentMenuFitsTheScreen) {
             EXPECT_LE(line.top, 1.0f) << line.text;
             EXPECT_GE(line.bottom, -1.0f) << line.text;
         }
-        // The last line read where it was printed, at the bottom (the first one, at the top, lies under the
-        // HUD's captions, which print over the menus).
-        for (const char* text : {"Buy All Shop Characters"}) {
+        // The first lines, at the top where the HUD prints its counters while the game is paused, and the
+        // last, at the bottom, each read where it was printed.
+        for (const char* text : {"Go To Scene", "Go To Level", "Go To Door", "Buy All Shop Characters"}) {
             const PrintedLine* printedLine = nullptr;
             for (int l = 0; l < look.lines.lineCount; ++l)
                 if (std::string(look.lines.lines[l].text) == text) printedLine = &look.lines.lines[l];

@@ -1,7 +1,8 @@
-// What the sample world's picture tests share: where the frame's camera puts a world point, and a pixel
-// written out for a failure's message.
+// What the sample world's picture tests share: where the frame's camera puts a world point, a pixel written
+// out for a failure's message, and where a frame printed a text.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "engine/render/zecamera.h"
+#include "engine/render/zetext.h"
 #include "sampleworld/layout.h"
 #include "support/gl_window_2d.h"
+#include "support/ocr.h"
 
 inline std::string Describe(GlWindowPixel p) {
     return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
@@ -53,3 +56,29 @@ inline std::vector<uint32_t> WindowPicture(int* width, int* height) {
     *height = ZeScreenHeight;
     return GlWindowPixels(*width, *height);
 }
+
+// Where a frame printed a text, in as many lines as its box wrapped it into: the box round every centred
+// line the text layer was given that is a part of the text. Listen with ZeTextSetListener(PrintedText::Listen,
+// &printed) and Clear() once the frame's picture has been taken.
+struct PrintedText {
+    std::string text;
+    float left = 1.0f, top = -1.0f, right = -1.0f, bottom = 1.0f;  // normalised, y up; empty while left > right
+
+    static void Listen(const char* line, float x, float y, float scale, int flags, int, int, int, int alpha,
+                       void* user) {
+        PrintedText* printed = static_cast<PrintedText*>(user);
+        if (alpha <= 0 || flags != 0 || !line[0] || printed->text.find(line) == std::string::npos) return;
+        const float w = ZeTextMeasure(line, -1, scale, scale) * 0.5f;
+        const float h = float(ZE_TEXT_LINE_PIXELS) * scale / 480.0f;  // half a line in normalised units
+        printed->left = std::min(printed->left, x - w), printed->right = std::max(printed->right, x + w);
+        printed->top = std::max(printed->top, y + h), printed->bottom = std::min(printed->bottom, y - h);
+    }
+    bool Empty() const { return left > right; }
+    void Clear() { left = bottom = 1.0f, top = right = -1.0f; }
+    // In pixels of a width x height window, grown by padLines of a line (a quarter by default).
+    OcrBox Pixels(int width, int height, float padLines = 0.25f) const {
+        const float pad = float(ZE_TEXT_LINE_PIXELS) * padLines * float(height) / 480.0f;
+        return {int((left + 1.0f) * 0.5f * float(width) - pad), int((1.0f - top) * 0.5f * float(height) - pad),
+                int((right + 1.0f) * 0.5f * float(width) + pad), int((1.0f - bottom) * 0.5f * float(height) + pad)};
+    }
+};

@@ -1,8 +1,8 @@
 // Chapter one's status screen over the sample world as a player reads it, on the real window (run under
 // Xvfb by ctest; skipped without a display) at the smallest size the video menu offers and at the default
 // one: each figure's item under its caption, the figures readable, and the choice step naming what can be
-// chosen. Also, without a window: every text the status screen prints is in every language the sample
-// world ships.
+// chosen and waiting for select with the exit's key still held. Also, without a window: every text the
+// status screen prints is in every language the sample world ships.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "frontend/menus/menu.h"
+#include "frontend/menus/menus.h"
 #include "frontend/status/status.h"
 #include "frontend/status/statusstate.h"
 #include "frontend/text/gametext.h"
@@ -184,6 +186,77 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleWorldStatusWords,
                          ::testing::Values(WindowSize{"Window640x480", 640, 480}, WindowSize{"Window1024x768", 1024, 768}),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return std::string(info.param.name); });
+
+using SampleWorldStatusChoice = SampleWorldWindowTest<>;
+
+// The choice waits for the player's own select. Chapter one replayed at 640 x 480 as a player plays it: W
+// over the first coin, then S held through the exit and on, never let go, while select skips each item up
+// to the choice. Three seconds on, the choice is still up, read with OCR, with no save screen and the status
+// level still running; a tap of select then brings the Save Game screen.
+TEST_F(SampleWorldStatusChoice, WaitsForSelectWithTheExitsKeyStillHeld) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 640, height = 480, WAIT = 90, SAVE_BY = 60;
+    std::vector<uint32_t> waiting;
+    int itemFrames = 0, lastItem = -1, tapAt = -1, choiceFrames = -1, savedAt = -1;
+    int itemAfterWait = -1, menuAfterWait = -2, levelAfterWait = -1, levelLeftFrom = -1;
+    bool sHeld = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_C01_A) GameState.areas[0].completed = 1;
+        if (step == "StartLevel" && value != LEVEL_C01_STATUS && choiceFrames >= 0) levelLeftFrom = value;
+        if (step != "Frame") return;
+        const GameObject* player = PlayerSlots[0];
+        sHeld = sHeld || (CurrentLevel == LEVEL_C01_A && player && player->control.collected > 0);
+        PlatInputNullKeySet(KEY_W, CurrentLevel == LEVEL_C01_A && player && !sHeld);
+        PlatInputNullKeySet(KEY_S, sHeld);
+        PlatInputNullKeySet(KEY_J, value == tapAt);
+        const StatusScreen& s = StatusScreenRecord;
+        if (CurrentLevel != LEVEL_C01_STATUS || !s.active) return;
+        const int item = s.items[s.currentItem];
+        itemFrames = item == lastItem ? itemFrames + 1 : 0;
+        lastItem = item;
+        // Select skips each item before the choice, half a second into it.
+        if (choiceFrames < 0 && item != STATUS_CHOICE && itemFrames == 15) tapAt = value + 1;
+        if (item == STATUS_CHOICE && choiceFrames < 0) choiceFrames = 0;
+        if (choiceFrames < 0) return;
+        ++choiceFrames;
+        if (choiceFrames == WAIT) {
+            itemAfterWait = item;
+            menuAfterWait = GameMenuOpenId();
+            levelAfterWait = CurrentLevel;
+            GlWindowReadBackBuffer();
+            waiting = GlWindowPixels(width, height);
+            tapAt = value + 1;
+        }
+        if (choiceFrames > WAIT && savedAt < 0 && GameMenuOpenId() == MENU_ID_SAVE_SLOTS) savedAt = choiceFrames - WAIT;
+        if (savedAt >= 0 || choiceFrames > WAIT + SAVE_BY) ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(2400);
+    options.currentLevel = LEVEL_C01_A;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.language = 0;
+    options.step = 1.0f / 30.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GE(choiceFrames, 0) << "the status screen never came to its choice";
+    EXPECT_EQ(itemAfterWait, STATUS_CHOICE) << "the choice went on with no key but S pressed";
+    EXPECT_EQ(menuAfterWait, MENU_ID_STATUS) << "a screen other than the status page was up";
+    EXPECT_EQ(levelAfterWait, LEVEL_C01_STATUS);
+    EXPECT_EQ(levelLeftFrom, -1) << "the game went on to level " << levelLeftFrom;
+    ASSERT_FALSE(waiting.empty());
+    OcrOptions read;
+    read.pageMode = 6;
+    read.text = 1;
+    const OcrBox box = {width / 20, height * 19 / 40, width * 19 / 20, height * 19 / 20};  // the lower half
+    const std::string choices = OcrRead(waiting, width, height, box, read);
+    OcrWriteInput(waiting, width, height, box, read, user.File("choice.pgm"));
+    EXPECT_TRUE(OcrHasPhrase(choices, SampleTextOf(STATUS_TEXT_RETURN, 0))) << choices;
+    EXPECT_TRUE(OcrHasPhrase(choices, SampleTextOf(STATUS_TEXT_SELECT, 0))) << choices;
+    EXPECT_GE(savedAt, 0) << "select on the choice brought no Save Game screen";
+}
 
 // Every text the status screen prints (its captions, announcements, choices and prompt) is in every
 // language the game offers, as the sample world writes each language's file.

@@ -2,7 +2,8 @@
 // back end (run under Xvfb by ctest; skipped without a display), the picture read back and its text read
 // with OCR where the screens put it. The start-up screens: the legal screen's words and the loading caption
 // (the start-up font). The editors: the mode chooser's title and modes (the editor font), and the chooser and
-// the Object Editor's options over the story level's HUD. The HUD's counters with their words.
+// the Object Editor's options over the story level's HUD. The HUD's counters with their words, and the race
+// panel's lap.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/startup.h"
 #include "game/world/areainfo.h"
+#include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
 #include "platform/input/input_null.h"
@@ -264,6 +266,32 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
     EXPECT_TRUE(Says(coins, "Coins " + count));
     EXPECT_TRUE(Says(pieces, "Pieces " + found));
     EXPECT_TRUE(Says(target, "Coin target " + percent));
+}
+
+// The first race's panel as it shows in the race's first seconds, once faded in: the lap of the three with its
+// word, read where the panel prints it, right of the pieces' line.
+TEST_F(SampleWorldWords, TheRacesLapReadsWithItsWord) {
+    Read lap;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != RACE_LEVEL_COLLAPSE || !lap.pixels.empty() || Race.panelFade < 1.0f)
+            return;
+        OcrOptions white;
+        white.whiteAbove = 140;
+        white.scale = 2;  // enlarged more, tesseract reads the 1 of "1/3" as "i"
+        white.pageMode = 7;
+        lap = ReadBox(ScreenBox(HUD_LAP_RIGHT_X - 0.45f, HUD_PIECES_Y + 0.05f, HUD_LAP_RIGHT_X + 0.02f, HUD_PIECES_Y - 0.045f),
+                      "lap", white);
+        ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    GameRunOptions run = Run(400);
+    run.level = "c04_race1";
+    run.language = 0;
+    run.step = 1.0f / 30.0f;
+    ASSERT_EQ(RunGameHeadless(run), 0) << capture.All();
+    ASSERT_FALSE(lap.pixels.empty()) << "the race panel never showed";
+    EXPECT_TRUE(Says(lap, "Lap 1/3"));
 }
 
 }  // namespace

@@ -105,10 +105,11 @@ const SampleText kTexts[] = {
     {713, {"Story", "Histoire", "Geschichte", "Storia", "Historia", "Historie", "Verhaal"}},
     {714, {"Free play", "Jeu libre", "Freies Spiel", "Gioco libero", "Juego libre", "Frit spil", "Vrij spel"}},
     // What the status screen's figures and the HUD's counters count (the captions over the figures, the words
-    // before the counters), the status screen's two choices, and its announcements.
+    // before the counters; the race panel's lap), the status screen's two choices, and its announcements.
     {850, {"Coin target", "Objectif", "Muenzziel", "Obiettivo", "Meta", "Maal", "Doel"}},
     {851, {"Pieces", "Fragments", "Teile", "Pezzi", "Piezas", "Dele", "Stukken"}},
     {852, {"Coins", "Monnaie", "Muenzen", "Monete", "Monedas", "Moenter", "Munten"}},
+    {856, {"Lap", "Tour", "Runde", "Giro", "Vuelta", "Omgang", "Ronde"}},
     {853, {"Continue the story", "Continuer l'histoire", "Geschichte fortsetzen", "Continua la storia", "Seguir la historia", "Fortsaet historien", "Verhaal vervolgen"}},
     {854, {"Return to the hub", "Retour au hall", "Zurueck zur Halle", "Torna alla sala", "Volver a la sala", "Tilbage til hallen", "Terug naar de hal"}},
     {828, {"Chapter complete!", "Chapitre termine !", "Kapitel geschafft!", "Capitolo completato!", "Capitulo completado!", "Kapitel klaret!", "Hoofdstuk voltooid!"}},

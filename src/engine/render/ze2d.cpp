@@ -153,6 +153,17 @@ void ZeRndr2DReservedRectSet(int batch, int x, int y, int width, int height, uin
     RectVertices(gVertices + record.firstVertex, x, y, width, height, colours);
 }
 
+void ZeRndr2DReservedBoxSet(int batch, float left, float top, float right, float bottom, uint32_t colour) {
+    auto onScreen = [](float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; };
+    // Sixteenths of the virtual screen, y down.
+    const float w = Ze2DVirtualWidth * 16.0f, h = Ze2DVirtualHeight * 16.0f;
+    const int x0 = static_cast<int>((onScreen(left) + 1.0f) * 0.5f * w);
+    const int x1 = static_cast<int>((onScreen(right) + 1.0f) * 0.5f * w);
+    const int y0 = static_cast<int>((1.0f - onScreen(top)) * 0.5f * h);
+    const int y1 = static_cast<int>((1.0f - onScreen(bottom)) * 0.5f * h);
+    ZeRndr2DReservedRectSet(batch, x0, y0, x1 - x0, y1 - y0, colour);
+}
+
 void ZeRndrRect2d(int x, int y, int width, int height, uint32_t colour, ZeMtl* material) {
     const uint32_t colours[4] = {colour, colour, colour, colour};
     ZeRndrRect2d(x, y, width, height, colours, material);

@@ -65,6 +65,8 @@ int ZeRndr2DRectReserve(ZeMtl* material);
 // Gives a reserved rectangle of this frame its corners and colour (as ZeRndrRect2d); a batch that is not
 // one of this frame's rectangles is left alone.
 void ZeRndr2DReservedRectSet(int batch, int x, int y, int width, int height, uint32_t colour);
+// The same for the box between normalised screen corners (-1 to 1 across and up, y up), kept on the screen.
+void ZeRndr2DReservedBoxSet(int batch, float left, float top, float right, float bottom, uint32_t colour);
 // A batch of ready vertices. Returns 1, or 0 when the store or the batch list has no room (the batch is
 // dropped; reported once per frame).
 int ZeRndr2DAddBatch(ZeMtl* material, int primitiveCount, int primitiveType, const ZeVtx2D* vertices, int count);

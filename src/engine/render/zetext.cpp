@@ -332,6 +332,9 @@ void ZeTextPrintPlain(const char* text, float x, float y, float depth, float sca
 
 void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
                       int flags, int red, int green, int blue, float boxWidth, int, int, int, int alpha) {
+    // A box that prints nothing covers nothing.
+    gLastWidth = 0.0f;
+    gLastLines = 0;
     if (gSuppressed || !gSwitch || !text || !ZeD3DDevice || !AtlasReady()) return;
     const TextSize size = SizeOf(scaleX, scaleY);
     const float h = size.pixels * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);

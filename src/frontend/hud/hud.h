@@ -54,8 +54,11 @@ void HudNumberDraw(int value, float x, float y, float scale, int flags, int red,
 // missing), a blank and the figure, printed shadowed in white at alpha 0 to 128.
 void HudCounterPrint(int word, const char* figure, float x, float y, float scale, int flags, int alpha);
 // The counters' words: the language texts of what the coin target's percent, the pieces and the coins count
-// (the status screen's captions of the same figures).
-enum { HUD_TEXT_COIN_TARGET = 850, HUD_TEXT_PIECES = 851, HUD_TEXT_COINS = 852 };
+// (the status screen's captions of the same figures), and the word of the race panel's lap.
+enum { HUD_TEXT_COIN_TARGET = 850, HUD_TEXT_PIECES = 851, HUD_TEXT_COINS = 852, HUD_TEXT_LAP = 856 };
+// Where the race panel's line ("Lap 1/3") ends: right of the pieces' line, on its height, short of the place
+// of player 2's icon.
+inline constexpr float HUD_LAP_RIGHT_X = 0.68f;
 // 255 while the game's blink flag is set, else 0 (a colour component that blinks).
 extern uint8_t HudBlinkByte;
 // The countdown number's size factor (a new number sets 1.25; the HUD's step relaxes it to 1 at 1 a

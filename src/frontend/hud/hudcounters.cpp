@@ -145,9 +145,11 @@ void HudCountdownDraw(int seconds, int highlight, int reset) {
 
 void HudRacePanelDraw(int stage, float fade) {
     ZeFlowNote("HudRacePanelDraw", stage);
-    char text[16];
-    std::snprintf(text, sizeof text, "%i/3", stage);
-    ZeTextPrint(text, 0.75f, 0.745f, 0.0f, 0.5f, 0.5f, 0.0f, 0, 255, 255, 255, static_cast<int>(fade * 128.0f));
+    // The lap of the three a full line high, as the other counters, with the word of what it counts.
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%i/3", stage);
+    HudCounterPrint(HUD_TEXT_LAP, figure, HUD_LAP_RIGHT_X, HUD_PIECES_Y, HUD_FIGURE_SCALE, ZE_TEXT_RIGHT,
+                    static_cast<int>(fade * 128.0f));
 }
 
 void HudMarkerTextsReset() { s_markerCount = 0; }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/core/zeflow.h"
+#include "engine/render/ze2d.h"
 #include "engine/render/zetext.h"
 #include "frontend/hub/hubpages.h"
 #include "frontend/hub/shoptables.h"
@@ -14,7 +15,10 @@
 namespace {
 
 constexpr int TEXT_IDS = 1252;
-constexpr float BOX_X = 0.0f, BOX_Y = -0.6f, BOX_WIDTH = 1.4f, BOX_SCALE = 0.45f;
+// The box's lines are as high as the HUD's figures, so that a hint reads at a glance at 640 x 480, on a dark
+// backing (grown by its margins, in lines) that keeps them clear of whatever the level shows behind them.
+constexpr float BOX_X = 0.0f, BOX_Y = -0.6f, BOX_WIDTH = 1.4f, BOX_SCALE = HUD_FIGURE_SCALE;
+constexpr float BACKING_MARGIN_X = 0.6f, BACKING_MARGIN_Y = 0.25f, BACKING_OPACITY = 0.75f;
 // Over the hub's pages the box stands above the shop's names, prices and answers and the players' prompts.
 constexpr float BOX_Y_OVER_PAGES = -0.35f;
 constexpr float FADE_IN = 0.25f, FADE_OUT = 0.5f;
@@ -134,6 +138,18 @@ void HudMessageBoxDraw() {
     const char* text = GameTextTable[s_current->textId];
     const int alpha = static_cast<int>(HudMessageAlpha() * 128.0f);
     if (!text || alpha <= 0) return;
-    ZeTextPrintBoxed(text, BOX_X, HubPageMarker ? BOX_Y_OVER_PAGES : BOX_Y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, 255, 255, 255, BOX_WIDTH, 0, 0, 0,
-                     alpha);
+    const float y = HubPageMarker ? BOX_Y_OVER_PAGES : BOX_Y;
+    // The backing takes its place in the drawing order before the lines print over it; its size is what
+    // they covered.
+    const int backing = ZeRndr2DRectReserve(nullptr);
+    ZeTextPrintBoxed(text, BOX_X, y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, 255, 255, 255, BOX_WIDTH, 0, 0, 0, alpha);
+    if (backing < 0 || ZeTextLastLines() <= 0) return;
+    const float line = ZeTextLastHeight();
+    const float halfWidth = ZeTextLastWidth() * 0.5f + BACKING_MARGIN_X * line;
+    const float top = y + line * 0.5f;
+    const float bottom = top - line * static_cast<float>(ZeTextLastLines());
+    // The text's alpha runs to 128, a rectangle's to 255.
+    const uint32_t backingAlpha = static_cast<uint32_t>(static_cast<float>(alpha * 2 > 255 ? 255 : alpha * 2) * BACKING_OPACITY);
+    ZeRndr2DReservedBoxSet(backing, BOX_X - halfWidth, top + BACKING_MARGIN_Y * line, BOX_X + halfWidth,
+                           bottom - BACKING_MARGIN_Y * line, backingAlpha << 24);
 }

@@ -192,8 +192,9 @@ void DrawOverlay() {
     if (HudHidden && mode == 0 && hudLevel) return;
 
     // The editors draw their windows in the frame's 3D pass, under this overlay, from the screen's top left
-    // where the players' rows and counters lie: while they are open the level's HUD steps aside.
-    const bool hudShown = !EditorOpen;
+    // where the players' rows and counters lie, and the development menu's lists run down the whole screen
+    // through the counters' lines: while either is open the level's HUD steps aside.
+    const bool hudShown = !EditorOpen && !GameMenuDevelopmentOpen();
     bool toCamera = false;
     if (StreamLevel != -1) LoadingLineDraw();
     // While a hub page holds the game the pages are what the players look at: no join prompt hides them,

@@ -87,16 +87,10 @@ float ItemLineHeight() {
 void PanelDraw(int batch, const PanelBox& box) {
     if (batch < 0 || box.alpha <= 0) return;
     const float marginX = kPanelMarginX * ItemLineHeight(), marginY = kPanelMarginY * ItemLineHeight();
-    auto clampUnit = [](float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; };
-    const float left = clampUnit(box.left - marginX), right = clampUnit(box.right + marginX);
-    const float top = clampUnit(box.top + marginY), bottom = clampUnit(box.bottom - marginY);
-    // Sixteenths of the 2D layer's virtual screen, y down.
-    const float w = Ze2DVirtualWidth * 16.0f, h = Ze2DVirtualHeight * 16.0f;
-    const int x0 = static_cast<int>((left + 1.0f) * 0.5f * w), x1 = static_cast<int>((right + 1.0f) * 0.5f * w);
-    const int y0 = static_cast<int>((1.0f - top) * 0.5f * h), y1 = static_cast<int>((1.0f - bottom) * 0.5f * h);
     // The texts' alpha runs to 128, a rectangle's to 255.
     const int alpha = static_cast<int>((box.alpha >= 128 ? 255 : box.alpha * 2) * kPanelOpacity);
-    ZeRndr2DReservedRectSet(batch, x0, y0, x1 - x0, y1 - y0, static_cast<uint32_t>(alpha) << 24);
+    ZeRndr2DReservedBoxSet(batch, box.left - marginX, box.top + marginY, box.right + marginX, box.bottom - marginY,
+                           static_cast<uint32_t>(alpha) << 24);
 }
 
 // Rows 0 to 14 are the save and load menus from the start: copied in at first use, so that the copy never

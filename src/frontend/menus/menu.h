@@ -30,6 +30,12 @@ inline int GameModeQuery() {
     const int id = GameMenuOpenId();
     return id >= 13 && id <= 15 ? 13 : id;
 }
+// Whether the menu open is the development menu or one of its lists (ids 7 to 11): lists that run from the
+// screen's top to its bottom, which the level's HUD steps aside for.
+inline bool GameMenuDevelopmentOpen() {
+    const int id = GameMenuOpenId();
+    return id >= 7 && id <= 11;
+}
 // Asks for a level as a menu request: NextLevel and the leave flag; the first request of a leave also sets
 // LevelLoadAbort and prepares the leave.
 void RequestLevelChange(int level);

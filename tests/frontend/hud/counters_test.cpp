@@ -3,6 +3,7 @@
 #include "actors/gameobject.h"
 #include "frontend/hub/hub.h"
 #include "frontend/menus/titlemenus.h"
+#include "frontend/text/gametext.h"
 #include "game/world/areainfo.h"
 #include "game/world/levelinfo.h"
 #include "hud_fixture.h"
@@ -173,13 +174,23 @@ TEST_F(CounterTest, TheCountdownAndTheRacePanel) {
     EXPECT_FLOAT_EQ(HudCountdownScale, 1.25f);
     EXPECT_EQ(flow_.Count("HudCountdownDraw"), 4);
 
+    // The lap: its word and figure a full line high on the pieces' line, ending short of player 2's icon;
+    // the shadow first, then the white line.
+    GameTextTable[HUD_TEXT_LAP] = "Lap";
     Printed().clear();
     HudRacePanelDraw(2, 0.5f);
-    ASSERT_EQ(Printed().size(), 1u);
-    EXPECT_EQ(Printed()[0].text, "2/3");
-    EXPECT_FLOAT_EQ(Printed()[0].x, 0.75f);
-    EXPECT_FLOAT_EQ(Printed()[0].y, 0.745f);
-    EXPECT_EQ(Printed()[0].alpha, 64);
+    GameTextTable[HUD_TEXT_LAP] = nullptr;
+    ASSERT_EQ(Printed().size(), 2u);
+    const HudPrinted& lap = Printed()[1];
+    EXPECT_EQ(lap.text, "Lap 2/3");
+    EXPECT_EQ(Printed()[0].text, "Lap 2/3");
+    EXPECT_EQ(Printed()[0].red + Printed()[0].green + Printed()[0].blue, 0);
+    EXPECT_EQ(lap.red + lap.green + lap.blue, 3 * 255);
+    EXPECT_FLOAT_EQ(lap.x, HUD_LAP_RIGHT_X);
+    EXPECT_FLOAT_EQ(lap.y, HUD_PIECES_Y);
+    EXPECT_FLOAT_EQ(lap.scale, HUD_FIGURE_SCALE);
+    EXPECT_EQ(lap.flags, ZE_TEXT_RIGHT);
+    EXPECT_EQ(lap.alpha, 64);
     EXPECT_EQ(flow_.Count("HudRacePanelDraw"), 1);
 }
 

@@ -161,7 +161,7 @@ TEST_F(MessageTest, TheBoxFadesInAndOut) {
         EXPECT_NEAR(line.alpha, c.alpha, 1) << c.at;
         EXPECT_FLOAT_EQ(line.x, 0.0f);
         EXPECT_FLOAT_EQ(line.y, -0.6f);
-        EXPECT_FLOAT_EQ(line.scale, 0.45f);
+        EXPECT_FLOAT_EQ(line.scale, HUD_FIGURE_SCALE);  // as high as the HUD's figures
         EXPECT_EQ(line.red + line.green + line.blue, 3 * 255);
     }
     // A text is printed as it is, never read as a format.
