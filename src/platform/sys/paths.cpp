@@ -27,21 +27,19 @@ std::string Trimmed(const char* folder) {
     return text;
 }
 
-std::string DefaultUserRoot() {
-    const char* xdg = getenv("XDG_DATA_HOME");
+// The program's folder under an XDG base folder: the variable when it holds an absolute path, else the
+// base's usual place under HOME, else the fallback.
+std::string XdgRoot(const char* variable, const char* underHome, const char* fallback) {
+    const char* xdg = getenv(variable);
     if (xdg && xdg[0] == '/') return Trimmed(xdg) + "/tamoquorvex";
     const char* home = getenv("HOME");
-    if (home && home[0]) return Trimmed(home) + "/.local/share/tamoquorvex";
-    return ".";
+    if (home && home[0]) return Trimmed(home) + underHome + "/tamoquorvex";
+    return fallback;
 }
 
-std::string DefaultCacheRoot() {
-    const char* xdg = getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return Trimmed(xdg) + "/tamoquorvex";
-    const char* home = getenv("HOME");
-    if (home && home[0]) return Trimmed(home) + "/.cache/tamoquorvex";
-    return "";
-}
+std::string DefaultUserRoot() { return XdgRoot("XDG_DATA_HOME", "/.local/share", "."); }
+
+std::string DefaultCacheRoot() { return XdgRoot("XDG_CACHE_HOME", "/.cache", ""); }
 
 }  // namespace
 
