@@ -1,7 +1,8 @@
 // The first seconds of the sample world as `make run` plays them (run under Xvfb by ctest; skipped without
 // a display), for each render path: the cut scene c01_intro drawn through the OpenGL back end shows its
-// statue where the cut scene's camera puts it, between black letterbox bars; then the story level c01_a
-// starts in its own colours, its first half second no brighter than its tenth second allows.
+// statue where the cut scene's camera puts it, between black letterbox bars; it fades out to black, and the
+// story level c01_a fades in from black in its own colours, its first half second no brighter than its tenth
+// second allows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,39 @@ TEST_P(SampleWorldStart, TheIntroShowsItsStatueBetweenBlackBarsAndTheLevelStarts
 TEST_P(SampleWorldStart, TheLevelAfterACutSceneOnBlackStartsInItsOwnColours) {
     ASSERT_EQ(std::remove((data.Path() + "/levels/chapter01/c01_intro_settings.txt").c_str()), 0);
     ExpectNotWashedOut(RunFrom("c01_intro", false));
+}
+
+// The cut scene fades out to black and the level fades in from it: every picture the window shows from the
+// fade-out's start to the level's first is no brighter than the one before, and what the window shows while
+// the level loads (the cut scene's last picture) is black.
+TEST_P(SampleWorldStart, TheCutScenesFadeOutLeadsStraightIntoTheLevelsFadeIn) {
+    constexpr float BLACK = 2.0f;  // a mean brightness no picture with anything lit in it comes near
+    struct Shown {
+        int level, frame;
+        float mean;
+    };
+    std::vector<Shown> shown;  // the pictures shown, each read at the next frame's note
+    bool fading = false, done = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step != "Frame" || done) return;
+        if (CurrentLevel == LEVEL_C01_INTRO && ScreenFadeRate > 0.0f) fading = true;
+        if (!fading) return;
+        GlWindowReadBackBuffer();
+        shown.push_back({CurrentLevel, value, MeanBrightness()});
+        done = CurrentLevel == LEVEL_C01_A && value >= 1;
+    };
+    ReportCapture capture;
+    EXPECT_EQ(RunGameHeadless(WindowRun(400, "c01_intro")), 0) << capture.All();
+    ASSERT_TRUE(done) << "the cut scene did not fade out into the level";
+    // The last two: the picture shown while the level loaded (read at its frame 0) and the level's first.
+    ASSERT_GE(shown.size(), size_t(3));
+    for (size_t i = 1; i + 1 < shown.size(); ++i)
+        EXPECT_LE(shown[i].mean, shown[i - 1].mean + 1.0f)
+            << "level " << shown[i].level << " frame " << shown[i].frame << " brighter than the picture before";
+    const Shown& loading = shown[shown.size() - 2];
+    EXPECT_EQ(loading.level, LEVEL_C01_A);
+    EXPECT_LT(loading.mean, BLACK) << "the picture shown while the level loads";
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldStart, kRenderPaths, RenderPathName);

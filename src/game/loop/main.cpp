@@ -291,6 +291,17 @@ static void LevelPass() {
 
 // --- Mode pass ---
 
+// The screen fade's cover. Its alpha follows the fade from clear (-0.1) to covered (1.0), on the 2D layer's
+// 0 to 128 alpha scale (its default material doubles the vertex alpha). Covered is opaque: the frame that
+// reaches 1.0 is the last before a level or mode change, and it stays on the screen while the next one loads.
+static void FadeCoverDraw() {
+    if (CutSceneWipeFlag() || ScreenFade <= -0.1f) return;
+    const float cover = ScreenFade >= 1.0f ? 1.0f : (ScreenFade + 0.1f) / 1.1f;
+    const uint32_t colour = (ScreenFadeColour & 0x00FFFFFFu) | (static_cast<uint32_t>(cover * 128.0f) << 24);
+    uint32_t colours[4] = {colour, colour, colour, colour};
+    ZeRndrRect2d(0, 0, 10240, 3584, colours, nullptr);
+}
+
 static void ModePass() {
     ZE_TRACE("NewMode");
     // The requested mode has been taken at the last mode end.
@@ -347,8 +358,11 @@ static void ModePass() {
         StreamWait = 0.0f;
     }
     StreamBusy = 1;
+    // The warm-up frames of a mode that starts covered show the cover: through the floating-point frame a
+    // present copies out the frame image, which still holds the last mode's 3D picture without its fade.
     for (int i = 0; i < 2; ++i) {
         ZeRndrBeginFrame(1);
+        FadeCoverDraw();
         ZeRndrEndFrame();
         ZeRndrPresentFrame(1);
     }
@@ -388,16 +402,7 @@ static void DrawScreenFade() {
         FadeSkipOnce = 0;
         return;
     }
-    if (CutSceneWipeFlag() || ScreenFade <= -0.1f) return;
-    uint32_t colour = ScreenFadeColour;
-    if (ScreenFade < 1.0f) {
-        // The fade step: the cover's alpha follows the fade from clear (-0.1) to covered (1.0), on the 2D
-        // layer's 0 to 128 alpha scale (its default material doubles the vertex alpha).
-        const float cover = (ScreenFade + 0.1f) / 1.1f;
-        colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(cover * 128.0f) << 24);
-    }
-    uint32_t colours[4] = {colour, colour, colour, colour};
-    ZeRndrRect2d(0, 0, 10240, 3584, colours, nullptr);
+    FadeCoverDraw();
 }
 
 static void Frame2D() {
