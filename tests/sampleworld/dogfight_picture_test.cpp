@@ -143,6 +143,10 @@ Counts Count(const std::vector<uint32_t>& picture, const BoltLane lanes[2]) {
 }
 
 constexpr int DOGFIGHT_HINT_TEXT = 618;
+// What the hint tells the player, round the key that fires (K in player 1's keys): the key read exactly.
+constexpr const char* HINT_BEFORE_KEY = "Press";
+constexpr const char* HINT_FIRE_KEY = "K";
+constexpr const char* HINT_AFTER_KEY = "to fire at the fighters.";
 
 // The dogfight's hint read where the HUD printed it (on the message box's backing), in the picture of the
 // frame that printed it: white letters on the dark.
@@ -240,7 +244,7 @@ TEST_F(SampleWorldDogfightPicture, TheFightersComeIntoViewTheBoltsLeaveTheCrafts
     EXPECT_GE(mostLaneRed[1], 8) << "no bolt was seen leaving the craft's right gun";
     EXPECT_GE(mostOrange, 100) << "no hit fighter was seen to blow up (first hit at frame " << firstHit << ")";
     // The hint tells the player what to do here.
-    EXPECT_TRUE(OcrHasPhrase(hint, "Press K to fire at the fighters", 3)) << "read: " << hint;
+    EXPECT_TRUE(OcrHasFigure(hint, HINT_BEFORE_KEY, HINT_FIRE_KEY, HINT_AFTER_KEY, 3)) << "read: " << hint;
 }
 
 // The craft under each key in turn: it turns toward the key's way as the camera sees it and flies off that
@@ -351,7 +355,7 @@ TEST_F(SampleWorldDogfightPicture, TheHintReadsAt640x480) {
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     ZeTextSetListener(nullptr, nullptr);
     ASSERT_FALSE(hint.empty()) << "the hint never showed (or nothing was read in it: " << user.File("hint.pgm") << ")";
-    EXPECT_TRUE(OcrHasPhrase(hint, SampleTextOf(DOGFIGHT_HINT_TEXT, 0), 2)) << "read: " << hint;
+    EXPECT_TRUE(OcrHasFigure(hint, HINT_BEFORE_KEY, HINT_FIRE_KEY, HINT_AFTER_KEY, 2)) << "read: " << hint;
 }
 
 }  // namespace

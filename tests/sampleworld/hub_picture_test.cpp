@@ -213,7 +213,7 @@ TEST_F(SampleWorldHubScreens, TheShopTellsNamesPricesCoinsAndPurchases) {
         }
         return at == LOOK_REFUSED;
     });
-    EXPECT_TRUE(OcrHasPhrase(onSale[0], "Hint 6")) << "the name: " << onSale[0];
+    EXPECT_TRUE(OcrHasFigure(onSale[0], "Hint", "6")) << "the name: " << onSale[0];
     EXPECT_TRUE(OcrHasPhrase(onSale[0], "10", 0)) << "the price: " << onSale[0];
     EXPECT_TRUE(OcrHasPhrase(onSale[1], "25", 0)) << "the coins: " << onSale[1];
     EXPECT_TRUE(OcrHasPhrase(bought, "Bought!")) << "the purchase: " << bought;
@@ -250,7 +250,7 @@ TEST_F(SampleWorldHubScreens, TheHintPageShowsAFreeHintsText) {
         page = Read(ScreenBox(-0.9f, -0.2f, 0.9f, -0.9f), "free_hint", true, 4, 200);
         return at == LOOK;
     });
-    EXPECT_TRUE(OcrHasPhrase(page, "Hint 1")) << "the name: " << page;
+    EXPECT_TRUE(OcrHasFigure(page, "Hint", "1")) << "the name: " << page;
     EXPECT_TRUE(OcrHasPhrase(page, SampleTextOf(ShopHintTexts[0], 0), 2)) << "the hint's text: " << page;
 }
 
@@ -268,7 +268,7 @@ TEST_F(SampleWorldHubScreens, TheShopNamesItsCharactersWithTheirPrices) {
         return at == LOOK_REFUSED;
     });
     EXPECT_NE(name, "") << "the sample world names no character of type " << type;
-    EXPECT_TRUE(OcrHasPhrase(item, name)) << "the name: " << item;
+    EXPECT_TRUE(OcrHasFigure(item, "", name)) << "the name: " << item;
     EXPECT_EQ(item.find("type"), std::string::npos) << "a folder name: " << item;
     EXPECT_TRUE(OcrHasPhrase(item, std::to_string(CharacterUnlockTable[first].price), 0)) << "the price: " << item;
     EXPECT_TRUE(OcrHasPhrase(refused, "Too few coins")) << "the refusal: " << refused;

@@ -261,11 +261,20 @@ float BackdropAround(const std::vector<uint32_t>& picture, int width, int height
 // the screen's words where they were printed.
 class SampleWorldSaveScreens : public MenuWindowRun<::testing::Test> {
 protected:
+    // A phrase a look reads: its words, and the figure among them (a slot's number) read exactly.
+    struct Phrase {
+        Phrase(const std::string& words, const std::string& figure = "", const std::string& after = "")
+            : words(words), figure(figure), after(after) {}
+        std::string words, figure, after;
+        std::string Whole() const {
+            return words + (figure.empty() ? "" : " " + figure) + (after.empty() ? "" : " " + after);
+        }
+    };
     struct Look {
         Look(int frame, const char* what) : frame(frame), what(what) {}
         int frame;
         const char* what;
-        std::vector<std::string> phrases;  // filled in at the look, from the texts the screen uses
+        std::vector<Phrase> phrases;  // filled in at the look, from the texts the screen uses
         std::vector<uint32_t> picture;
         PrintedBox lines;
         int open = -1;
@@ -313,14 +322,16 @@ TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
     Run("titles", LEVEL_TITLES, 402, 400, 1024, 768, pads);
     ASSERT_GE(noticeAt, 0) << "the autosave notice never opened";
     looks[0].phrases = {text(SAVE_MSG_NO_SAVES)};
-    looks[1].phrases = {text(SAVE_MSG_SLOT) + " 1", text(SAVE_MSG_SLOT) + " 6", text(SAVE_MSG_EMPTY)};
+    looks[1].phrases = {{text(SAVE_MSG_SLOT), "1"}, {text(SAVE_MSG_SLOT), "6"}, {text(SAVE_MSG_EMPTY)}};
     looks[2].phrases = {text(SAVE_MSG_CONFIRM_SAVE)};
     // The save's message, or its result once the save has run.
     looks[3].phrases = {looks[3].savedShown ? text(SAVE_MSG_SAVED) : text(SAVE_MSG_SAVING)};
-    char notice[256];
-    snprintf(notice, sizeof notice, SaveMenuMessageTable[SAVE_MSG_AUTOSAVE_SLOT], 1);
-    looks[4].phrases = {notice};
-    looks[5].phrases = {text(SAVE_MSG_SLOT) + " 1", text(SAVE_MSG_PRESENT)};
+    // The notice names the slot chosen, 1, where its text's format takes the number.
+    const std::string notice = text(SAVE_MSG_AUTOSAVE_SLOT);
+    const size_t number = notice.find("%i");
+    ASSERT_NE(number, std::string::npos) << notice;
+    looks[4].phrases = {{notice.substr(0, number), "1", notice.substr(number + 2)}};
+    looks[5].phrases = {{text(SAVE_MSG_SLOT), "1"}, {text(SAVE_MSG_PRESENT)}};
     looks[6].phrases = {text(SAVE_MSG_CONFIRM_LOAD)};
     const int expectedOpen[] = {1005, 1000, 1008, 1009, 1010, 1012, 1013};
     for (size_t i = 0; i < std::size(looks); ++i) {
@@ -335,8 +346,10 @@ TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
         picture = look.picture;
         printed = look.lines;
         const std::string read = Read();
-        for (const std::string& phrase : look.phrases)
-            EXPECT_TRUE(OcrHasPhrase(read, phrase, 2)) << "\"" << phrase << "\" not in:\n" << read << "\n(input " << input << ")";
+        for (const Phrase& phrase : look.phrases)
+            EXPECT_TRUE(OcrHasFigure(read, phrase.words, phrase.figure, phrase.after, 2))
+                << "\"" << phrase.Whole() << "\" not in:\n"
+                << read << "\n(input " << input << ")";
     }
 }
 
@@ -656,11 +669,14 @@ TEST_F(SampleWorldMenuLook, TheControlsScreenShowsEachPlayersOwnPauseKey) {
         OcrOptions line;
         line.pageMode = 7;
         line.scale = 3;
+        // A function key's name is a capital and digits: tesseract reads this font's 1 as an l, or an I, unless
+        // it may not.
+        line.blacklist = "abcdefghijklmnopqrstuvwxyzI|!";
         reads[player] = OcrRead(shown[player], width, height, box, line);
         input = ::testing::TempDir() + "ocr_pause_key_" + std::to_string(player) + ".pgm";
         OcrWriteInput(shown[player], width, height, box, line, input);
-        // The font's 1 reads as often as not as an l.
-        EXPECT_TRUE(OcrHasPhrase(reads[player], keys[player], 1)) << "read \"" << reads[player] << "\" (input " << input << ")";
+        EXPECT_TRUE(OcrHasFigure(reads[player], "", keys[player]))
+            << "read \"" << reads[player] << "\" (input " << input << ")";
     }
     EXPECT_NE(reads[0], reads[1]) << "both players' pause reads \"" << reads[0] << "\"";
 }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "picture_points.h"
 #include "platform/winuser.h"
 #include "route_driver.h"
+#include "sample_figures.h"
 #include "support/flowrecorder.h"
 #include "support/ocr.h"
 
@@ -84,13 +84,7 @@ Reading ReadWords(const Picture& picture, OcrBox box, const std::string& name, c
 // Whether the reading names the slot: the word "Slot" (one letter's leeway) followed by the slot's own
 // number, read exactly, so that a label with another number does not pass.
 ::testing::AssertionResult SaysSlot(const Reading& reading, int number) {
-    std::istringstream words(reading.text);
-    std::string previous, word;
-    while (words >> word) {
-        if (OcrEditDistance(previous, "Slot") <= 1 && word == std::to_string(number))
-            return ::testing::AssertionSuccess();
-        previous = word;
-    }
+    if (OcrHasFigure(reading.text, "Slot", std::to_string(number))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"Slot " << number << "\" not read in \"" << reading.text
                                          << "\" (the box: " << reading.kept << ")";
 }
@@ -235,14 +229,14 @@ struct HudLook {
 // screen prints it.
 struct StatusLook {
     Picture coins, pieces;
-    int piecesShown = -1, piecesTotal = -1;
+    int piecesShown = -1;
 
     // Called each frame of the status level: reads the picture while a figure's item shows.
     void Frame() {
         const StatusScreen& s = StatusScreenRecord;
         const uint8_t item = s.active ? s.items[s.currentItem] : 0xFF;
         if (item == STATUS_COINS) coins = ReadPicture();
-        if (item == STATUS_PIECES) pieces = ReadPicture(), piecesShown = s.zindleShown, piecesTotal = s.zindleTotal;
+        if (item == STATUS_PIECES) pieces = ReadPicture(), piecesShown = s.zindleShown;
     }
 };
 
@@ -286,19 +280,19 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     EXPECT_EQ(partyTypes, (std::vector<int>{0, 3})) << "chapter one's party";
 
     EXPECT_TRUE(hud.looked) << "no coin was counted under the HUD";
-    EXPECT_EQ(hud.collected, 10);
+    EXPECT_EQ(hud.collected, kChapterOneFirstCoin);
     EXPECT_TRUE(ShowsIconOf(hud.icon, partyTypes.empty() ? -1 : partyTypes[0])) << "player 1's icon: " << std::hex << hud.icon;
     EXPECT_GT(hud.heartPixels, 0) << "no heart on the hearts' row";
-    EXPECT_TRUE(Says(hud.counter, "10")) << "the HUD's counter";
+    EXPECT_TRUE(Says(hud.counter, std::to_string(kChapterOneFirstCoin))) << "the HUD's counter";
 
-    // The coins: player 1's count gone into the total; the pieces: the count the screen holds.
+    // The coins: player 1's count gone into the total; the pieces: the one found of the chapter's.
     OcrOptions line;
     line.pageMode = 7;
     line.text = 1;
     EXPECT_FALSE(status.coins.Empty()) << "the status screen showed no coins";
     EXPECT_TRUE(Says(ReadWords(status.coins, status.coins.Around(STATUS_COIN_TOTAL_X, STATUS_COIN_TOTAL_Y, 0.2f, 0.07f),
                                "status_coin_total", line),
-                     "10"))
+                     std::to_string(kChapterOneFirstCoin)))
         << "the status screen's coin total";
     EXPECT_FALSE(status.pieces.Empty()) << "the status screen showed no pieces";
     EXPECT_EQ(status.piecesShown, 1);
@@ -308,7 +302,7 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
         return text;
     };
     const Reading pieces = ReadWords(status.pieces, status.pieces.Around(0.0f, 0.3f, 0.2f, 0.07f), "status_pieces", line);
-    EXPECT_EQ(digits(pieces.text), std::to_string(status.piecesShown) + std::to_string(status.piecesTotal))
+    EXPECT_EQ(digits(pieces.text), "1" + std::to_string(kChapterPieces))
         << "the status screen's pieces, read in " << pieces.kept;
 
     ExpectSlots(saveSlots, kSlot, -1, "save");

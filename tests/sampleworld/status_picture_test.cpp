@@ -23,6 +23,7 @@
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "platform/input/input_null.h"
+#include "sample_figures.h"
 #include "sampleworld/sampleworld.h"
 #include "support/flowrecorder.h"
 #include "support/ocr.h"
@@ -92,7 +93,6 @@ std::string Digits(const std::string& text) {
 // caption, the coins under theirs, the pieces under theirs; then the choice step, which names its choices.
 TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesItsChoices) {
     ItemPicture percent, coins, pieces, choice;
-    int awards = -1, awardMaximum = -1, piecesShown = -1, piecesTotal = -1, coinTotal = -1;
     int itemFrames = 0, lastItem = -1, skipAt = -1;
     bool done = false, bothChoices = false;
     FlowRecorder recorder;
@@ -118,15 +118,10 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
         // out; the pieces' once the last has flown; the choice half a second after it came up.
         if ((item == STATUS_TARGET_AWARD || item == STATUS_PERCENT_BAR) && s.phase >= 6 && percent.Empty()) {
             shoot(&percent);
-            awards = s.shownAwards;
-            awardMaximum = StatusAwardMaximum();
         } else if (item == STATUS_COINS && s.phase >= 3 && coins.Empty()) {
             shoot(&coins);
-            coinTotal = s.coinTotal ? *s.coinTotal : -1;
         } else if (item == STATUS_PIECES && s.phase >= 4 && pieces.Empty()) {
             shoot(&pieces);
-            piecesShown = s.zindleShown;
-            piecesTotal = s.zindleTotal;
         } else if (item == STATUS_CHOICE && itemFrames == 20 && choice.Empty()) {
             GlWindowReadBackBuffer();
             choice.pixels = GlWindowPixels(Width(), Height());
@@ -162,18 +157,20 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
     EXPECT_TRUE(OcrHasPhrase(Read(pieces, caption, "pieces_caption"), SampleTextOf(STATUS_TEXT_PIECES, 0)))
         << Read(pieces, caption, "pieces_caption");
 
-    // The figures under them, read where the screen prints them.
+    // The figures under them, read where the screen prints them, as the chapter's data makes them: the
+    // game's first award of those a game can hold, the coin target's whole percent, the first coin in the
+    // total and the piece found on the way back of the chapter's pieces.
     const std::string awardsRead = Read(percent, Box(-0.4f, 0.55f, 0.4f, 0.35f), "awards");
-    EXPECT_EQ(Digits(awardsRead), std::to_string(awards) + std::to_string(awardMaximum)) << awardsRead;
+    EXPECT_EQ(Digits(awardsRead), "1" + std::to_string(kAwardsInAGame)) << awardsRead;
     const std::string percentRead = Read(percent, Box(-0.4f, 0.2f, 0.4f, 0.0f), "percent");
-    EXPECT_TRUE(OcrHasPhrase(percentRead, "100%", 0)) << percentRead;
+    EXPECT_TRUE(OcrHasFigure(percentRead, "", std::to_string(kChapterOneFirstCoinPercent) + "%")) << percentRead;
     const std::string totalRead =
         Read(coins, Box(STATUS_COIN_TOTAL_X - 0.4f, STATUS_COIN_TOTAL_Y + 0.1f, STATUS_COIN_TOTAL_X + 0.4f,
                         STATUS_COIN_TOTAL_Y - 0.1f),
              "coin_total");
-    EXPECT_EQ(Digits(totalRead), std::to_string(coinTotal)) << totalRead;
+    EXPECT_EQ(Digits(totalRead), std::to_string(kChapterOneFirstCoin)) << totalRead;
     const std::string piecesRead = Read(pieces, Box(-0.4f, 0.4f, 0.4f, 0.2f), "pieces");
-    EXPECT_EQ(Digits(piecesRead), std::to_string(piecesShown) + std::to_string(piecesTotal)) << piecesRead;
+    EXPECT_EQ(Digits(piecesRead), "1" + std::to_string(kChapterPieces)) << piecesRead;
 
     // The choice step: what can be chosen (going on to the next chapter only where the story continues) and
     // the prompt.

@@ -20,11 +20,11 @@
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/startup.h"
-#include "game/world/areainfo.h"
 #include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
 #include "platform/input/input_null.h"
+#include "sample_figures.h"
 #include "support/editor_window.h"
 #include "support/gl_window.h"
 #include "support/ocr.h"
@@ -82,10 +82,13 @@ Read ReadBox(OcrBox box, const std::string& name, const OcrOptions& options = {}
     return read;
 }
 
-// Whether the read holds the phrase (within maxDistance edits); when not, the box as tesseract was given it
-// is kept beside the tests' temporary folders (it outlives them) and named in the message.
-::testing::AssertionResult Says(const Read& read, const std::string& phrase, int maxDistance = 1) {
-    if (OcrHasPhrase(read.text, phrase, maxDistance)) return ::testing::AssertionSuccess();
+// Whether the read holds the figure with its words before it (within maxDistance edits; the figure read
+// exactly); when not, the box as tesseract was given it is kept beside the tests' temporary folders (it
+// outlives them) and named in the message.
+::testing::AssertionResult SaysFigure(const Read& read, const std::string& words, const std::string& figure,
+                                      int maxDistance = 1) {
+    if (OcrHasFigure(read.text, words, figure, "", maxDistance)) return ::testing::AssertionSuccess();
+    const std::string phrase = figure.empty() ? words : words + " " + figure;
     if (read.pixels.empty()) return ::testing::AssertionFailure() << "\"" << phrase << "\": the screen never showed";
     const char* base = std::getenv("ZE_TEST_TMP");
     const std::filesystem::path folder = base && base[0] ? base : std::filesystem::temp_directory_path();
@@ -95,6 +98,11 @@ Read ReadBox(OcrBox box, const std::string& name, const OcrOptions& options = {}
     OcrWriteInput(read.pixels, kWidth, kHeight, read.box, read.options, kept);
     return ::testing::AssertionFailure() << "\"" << phrase << "\" not read in \"" << read.text << "\" (the box: " << kept
                                          << ")";
+}
+
+// Whether the read holds the phrase, within maxDistance edits.
+::testing::AssertionResult Says(const Read& read, const std::string& phrase, int maxDistance = 1) {
+    return SaysFigure(read, phrase, "", maxDistance);
 }
 
 class SampleWorldWords : public SampleWorldWindowTest<> {
@@ -221,10 +229,11 @@ TEST_F(SampleWorldWords, TheEditorsReadOverTheHud) {
 
 // Player 1 walks forward through the story level's first coin: its counter beside the player's icon reads
 // its word and the count once it shows in full. Escape then pauses, and the lines the paused HUD shows read
-// each with its word: the coins, the chapter's pieces found of its count, and the coin target's percent.
+// each with its word: the coins, the chapter's pieces found (none yet) of its count, and the coin target's
+// percent. Each figure is the one the chapter's data makes, read exactly.
 TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
     Read counter, coins, pieces, target;
-    std::string count, found, percent;
+    bool counted = false, paused = false;
     int pauseAt = -1;
     FlowRecorder recorder;
     recorder.onStep = [&](const std::string& step, int frame) {
@@ -242,10 +251,10 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
         white.scale = 3;  // enlarged four times, tesseract reads this size's 1 as "L" and its o as "a"
         if (pauseAt < 0 && collected > 0 && HudCounters.coinPanel >= 1.0f) {
             counter = ReadBox(counterBox, "counter", white);
-            count = std::to_string(collected);
+            counted = true;
             pauseAt = frame + 1;
         }
-        if (pauseAt < 0 || frame <= pauseAt || !found.empty() || !GamePaused || HudCounters.coinPanel < 1.0f ||
+        if (pauseAt < 0 || frame <= pauseAt || paused || !GamePaused || HudCounters.coinPanel < 1.0f ||
             HudCounters.targetPanel < 1.0f)
             return;
         coins = ReadBox(counterBox, "coins", white);
@@ -253,19 +262,18 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
         // the inner ends of the players' hearts.
         pieces = ReadBox(ScreenBox(-0.02f, HUD_PIECES_Y + 0.045f, 0.5f, HUD_PIECES_Y - 0.04f), "pieces", white);
         target = ReadBox(ScreenBox(-0.3f, HUD_TARGET_Y + 0.035f, 0.3f, HUD_TARGET_Y - 0.04f), "target", white);
-        const AreaInfo* area = AreaInfoGet(CurrentArea);
-        found = std::to_string(HudFoundPieces()) + "/" + std::to_string(area ? area->pieceCount : 0);
-        percent = std::to_string(HudTargetPercent(HudCounters.coinTotal, HudCoinTarget(), HudTargetReached())) + "%";
+        paused = true;
         ZeD3DCoreRequestClose();
     };
     RunStoryLevel(900);
     if (HasFatalFailure()) return;
-    ASSERT_FALSE(count.empty()) << "no coin was counted";
-    EXPECT_TRUE(Says(counter, "Coins " + count));
-    ASSERT_FALSE(found.empty()) << "the pause showed no counters";
-    EXPECT_TRUE(Says(coins, "Coins " + count));
-    EXPECT_TRUE(Says(pieces, "Pieces " + found));
-    EXPECT_TRUE(Says(target, "Coin target " + percent));
+    ASSERT_TRUE(counted) << "no coin was counted";
+    const std::string count = std::to_string(kChapterOneFirstCoin);
+    EXPECT_TRUE(SaysFigure(counter, "Coins", count));
+    ASSERT_TRUE(paused) << "the pause showed no counters";
+    EXPECT_TRUE(SaysFigure(coins, "Coins", count));
+    EXPECT_TRUE(SaysFigure(pieces, "Pieces", "0/" + std::to_string(kChapterPieces)));
+    EXPECT_TRUE(SaysFigure(target, "Coin target", std::to_string(kChapterOneFirstCoinPercent) + "%"));
 }
 
 // The first race's panel as it shows in the race's first seconds, once faded in: the lap of the three with its
@@ -291,7 +299,7 @@ TEST_F(SampleWorldWords, TheRacesLapReadsWithItsWord) {
     run.step = 1.0f / 30.0f;
     ASSERT_EQ(RunGameHeadless(run), 0) << capture.All();
     ASSERT_FALSE(lap.pixels.empty()) << "the race panel never showed";
-    EXPECT_TRUE(Says(lap, "Lap 1/3"));
+    EXPECT_TRUE(SaysFigure(lap, "Lap", "1/" + std::to_string(kRaceLaps)));
 }
 
 }  // namespace

@@ -86,6 +86,13 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+// count words from first, one space between each two.
+std::string Joined(std::vector<std::string>::const_iterator first, size_t count) {
+    std::string joined;
+    for (size_t k = 0; k < count; ++k) joined += (k ? " " : "") + first[std::ptrdiff_t(k)];
+    return joined;
+}
+
 }  // namespace
 
 bool OcrAvailable() { return system("tesseract --version >/dev/null 2>&1") == 0; }
@@ -149,14 +156,22 @@ int OcrEditDistance(const std::string& a, const std::string& b) {
 }
 
 bool OcrHasPhrase(const std::string& read, const std::string& phrase, int maxDistance) {
-    const std::vector<std::string> words = Words(read), wanted = Words(phrase);
-    if (wanted.empty()) return true;
-    std::string joinedPhrase;
-    for (const std::string& w : wanted) joinedPhrase += (joinedPhrase.empty() ? "" : " ") + w;
-    for (size_t start = 0; start + wanted.size() <= words.size(); ++start) {
-        std::string run;
-        for (size_t k = 0; k < wanted.size(); ++k) run += (k ? " " : "") + words[start + k];
-        if (OcrEditDistance(run, joinedPhrase) <= maxDistance) return true;
+    return OcrHasFigure(read, phrase, "", "", maxDistance);
+}
+
+bool OcrHasFigure(const std::string& read, const std::string& before, const std::string& figure,
+                  const std::string& after, int maxDistance) {
+    const std::vector<std::string> words = Words(read), head = Words(before), exact = Words(figure),
+                                   tail = Words(after);
+    const size_t length = head.size() + exact.size() + tail.size();
+    if (length == 0) return true;
+    for (size_t start = 0; start + length <= words.size(); ++start) {
+        const auto at = words.begin() + std::ptrdiff_t(start);
+        if (!std::equal(exact.begin(), exact.end(), at + std::ptrdiff_t(head.size()))) continue;
+        const int misread = OcrEditDistance(Joined(at, head.size()), Joined(head.begin(), head.size())) +
+                            OcrEditDistance(Joined(at + std::ptrdiff_t(head.size() + exact.size()), tail.size()),
+                                            Joined(tail.begin(), tail.size()));
+        if (misread <= maxDistance) return true;
     }
     return false;
 }

@@ -46,6 +46,13 @@ int OcrEditDistance(const std::string& a, const std::string& b);
 // maxDistance edits of the phrase, blanks between words counted as one space.
 bool OcrHasPhrase(const std::string& read, const std::string& phrase, int maxDistance = 1);
 
+// Whether text read holds a phrase whose point is its figure, key or name: some run of its words reads as
+// the words before, the figure letter for letter, then the words after, the words around it within
+// maxDistance edits between them. A misread word passes; a wrong figure never does ("Coins 11" for
+// "Coins 10", "Press J" for "Press K").
+bool OcrHasFigure(const std::string& read, const std::string& before, const std::string& figure,
+                  const std::string& after = "", int maxDistance = 1);
+
 // Writes the box as tesseract is given it (black text on white, enlarged) to a PGM file, for a test that
 // failed to show what was read.
 bool OcrWriteInput(const std::vector<uint32_t>& pixels, int width, int height, OcrBox box,
