@@ -876,11 +876,13 @@ TEST_F(SampleWorldGraphicsSwitch, GlowOffDrawsNoHalo) {
 // In chapter one's story level, with the line "HDR" switched off the picture keeps its brightness (its mean
 // within a twentieth of the mean with HDR on) and shows each pixel's lit colour as it is (each channel at
 // most 1); what goes is the high range's glow, the halo round the bright characters, which brightened some
-// of the picture with HDR on.
+// of the picture with HDR on. The level's lit materials show the colours its data gives them: the wall
+// across the far end is the story level's dark blue.
 TEST_F(SampleWorldGraphicsSwitch, HdrOffKeepsTheBrightnessAndLosesOnlyTheGlow) {
     const int x = 512, y = 600;  // the floor before the player
     GlFloatPixel litOff{};
     uint32_t shownOff = 0;
+    std::vector<uint32_t> wallOff;  // the pixels round a point high on the wall, right of the HUD's middle
     auto readOff = [&] {
         IDirect3DSurface9* scene = nullptr;
         ASSERT_NE(ZeHdrSceneImage(), nullptr);
@@ -888,7 +890,14 @@ TEST_F(SampleWorldGraphicsSwitch, HdrOffKeepsTheBrightnessAndLosesOnlyTheGlow) {
         litOff = GlFloatTargetRead(scene, x, y);
         scene->Release();
         int w = 0, h = 0;
-        shownOff = WindowPicture(&w, &h)[size_t(y) * w + x];
+        const std::vector<uint32_t> shown = WindowPicture(&w, &h);
+        shownOff = shown[size_t(y) * w + x];
+        int wx = 0, wy = 0;
+        const ZeVec3 wall = {STORY.floorHalf / 2.0f, STORY.wallHeight * 0.8f, STORY.wallZ - 0.01f};
+        ASSERT_TRUE(WindowPoint(wall, &wx, &wy) && wx >= 2 && wy >= 2 && wx < w - 2 && wy < h - 2)
+            << "the wall is not in view (" << wx << "," << wy << ")";
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) wallOff.push_back(shown[size_t(wy + dy) * w + wx + dx]);
     };
     ASSERT_NO_FATAL_FAILURE(RunSwitching("HDR", {}, readOff, kStoryScene));
     const double on = MeanBrightness(before), off = MeanBrightness(picture);
@@ -903,6 +912,15 @@ TEST_F(SampleWorldGraphicsSwitch, HdrOffKeepsTheBrightnessAndLosesOnlyTheGlow) {
     EXPECT_NEAR(Red(shownOff), asLit(litOff.r), 6) << "HDR off: as lit, " << seen;
     EXPECT_NEAR(Green(shownOff), asLit(litOff.g), 6) << seen;
     EXPECT_NEAR(Blue(shownOff), asLit(litOff.b), 6) << seen;
+    const uint32_t wall = STORY.wallColour;
+    std::string offColour;
+    for (uint32_t p : wallOff)
+        if (std::abs(Red(p) - Red(wall)) > 3 || std::abs(Green(p) - Green(wall)) > 3 ||
+            std::abs(Blue(p) - Blue(wall)) > 3)
+            offColour += " " + Describe({Red(p), Green(p), Blue(p)});
+    EXPECT_FALSE(wallOff.empty());
+    EXPECT_EQ(offColour, "") << "HDR off, the wall's pixels not its colour "
+                             << Describe({Red(wall), Green(wall), Blue(wall)});
 }
 
 // The share of the pixels whose brightest channel differs between two pictures by more than a step.
