@@ -2,6 +2,7 @@
 // filtering and the debug font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -213,6 +214,55 @@ TEST_F(D3DXImages, MissingLevelsOfADxt1PictureAverageTheLevelAbove) {
                         EXPECT_TRUE(near(pixel, wanted)) << "level " << level << " at " << x << "," << y << ": "
                                                          << std::hex << pixel;
                     }
+                }
+        }
+        texture->Release();
+    }
+}
+
+// Pictures taller than wide and wider than tall, loaded from their top level alone with their whole chain:
+// once a side is down to one pixel it stays one while the other goes on halving, and every level the
+// loader makes is the average of the picture's pixels under each of its own (for the picture's rows, not
+// its columns, down a tall one; from its one row alone across a wide one). Each row of the picture has its
+// own red and each column its own blue, in steps that every such average keeps whole.
+TEST_F(D3DXImages, MadeLevelsOfTallAndWidePicturesAverageThePixelsUnderThem) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{2, 8}, {4, 16}, {1, 4}, {8, 2}, {16, 4}, {8, 1}};
+    for (const Size& size : sizes) {
+        const std::string what = std::to_string(size.width) + " x " + std::to_string(size.height);
+        SCOPED_TRACE(what);
+        const auto picture = [&](int x, int y) {
+            return 0xFF000000u | uint32_t(y * 256 / size.height) << 16 | uint32_t(x * 256 / size.width);
+        };
+        std::string top;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) top += Words({picture(x, y)});
+        const std::string dds = BuildDds(size.width, size.height, 1, "A8R8G8B8", false, top);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), (UINT)dds.size(), 0, 0, 0, 0, D3DFMT_A8R8G8B8,
+                                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                      &texture),
+                  D3D_OK);
+        int levels = 1;
+        while ((std::max(size.width, size.height) >> (levels - 1)) > 1) ++levels;
+        ASSERT_EQ(texture->GetLevelCount(), UINT(levels));
+        for (int level = 1; level < levels; ++level) {
+            const int width = std::max(1, size.width >> level), height = std::max(1, size.height >> level);
+            const int across = size.width / width, down = size.height / height;  // the picture's pixels under one
+            const std::vector<uint32_t> pixels = LevelPixels(device, texture, UINT(level));
+            ASSERT_EQ(pixels.size(), size_t(width * height)) << "level " << level;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    uint32_t red = 0, blue = 0;
+                    for (int v = y * down; v < (y + 1) * down; ++v)
+                        for (int u = x * across; u < (x + 1) * across; ++u)
+                            red += picture(u, v) >> 16 & 0xFF, blue += picture(u, v) & 0xFF;
+                    const uint32_t wanted =
+                        0xFF000000u | red / uint32_t(across * down) << 16 | blue / uint32_t(across * down);
+                    EXPECT_EQ(pixels[size_t(y * width + x)], wanted)
+                        << "level " << level << " at " << x << "," << y << ": " << std::hex
+                        << pixels[size_t(y * width + x)] << ", not " << wanted;
                 }
         }
         texture->Release();
