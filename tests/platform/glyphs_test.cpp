@@ -290,4 +290,68 @@ TEST_F(GlyphFaces, ASearchStartedAheadLeavesTheAnswerForTheFirstOpen) {
     EXPECT_EQ(Advances("Arial"), arial);
 }
 
+// The font file with its character map replaced by one that maps a single character, U+263A, outside the
+// printable ASCII range: the new map is appended and the table directory points at it.
+std::string WithoutAscii(const std::string& font) {
+    const auto put16 = [](std::string& to, uint32_t value) { to += char(value >> 8 & 0xFF), to += char(value & 0xFF); };
+    const uint32_t code = 0x263A, glyph = 1;
+    std::string map;
+    for (uint32_t value : {0u, 1u, 3u, 1u, 0u, 12u}) put16(map, value);  // one table: Windows, Unicode BMP, at 12
+    // Format 4: two segments, the character's and the closing 0xFFFF.
+    for (uint32_t value :
+         {4u, 32u, 0u, 4u, 4u, 1u, 0u, code, 0xFFFFu, 0u, code, 0xFFFFu, (glyph - code) & 0xFFFF, 1u, 0u, 0u})
+        put16(map, value);
+    std::string out = font;
+    out.resize((out.size() + 3) / 4 * 4, '\0');
+    const size_t at = out.size();
+    out += map;
+    const auto word = [&](size_t offset) {
+        return uint32_t(uint8_t(out[offset])) << 8 | uint32_t(uint8_t(out[offset + 1]));
+    };
+    const auto put32 = [&](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) out[offset + size_t(i)] = char(value >> (24 - 8 * i) & 0xFF);
+    };
+    for (size_t i = 0, tables = word(4); i < tables && 12 + 16 * (i + 1) <= font.size(); ++i)
+        if (out.compare(12 + 16 * i, 4, "cmap") == 0) {
+            put32(12 + 16 * i + 8, uint32_t(at));
+            put32(12 + 16 * i + 12, uint32_t(map.size()));
+            return out;
+        }
+    return "";
+}
+
+// A font file whose face maps none of the printable ASCII characters (a symbol font, or a map damaged)
+// opens and draws its one character, but every text the game prints would come out blank or as boxes:
+// found for a family through the font configuration or named by the record of an earlier start, it is
+// reported with its name and the built-in face serves.
+TEST_F(GlyphFaces, AFaceThatMapsNoAsciiIsReportedByNameAndNotDrawnWith) {
+    const std::string arialPath = LastField(Lines(remembered, "face")[0]);
+    const std::string symbols = WithoutAscii(TempDir::Read(arialPath));
+    if (symbols.empty()) GTEST_SKIP() << arialPath << " has no character map to replace";
+    TempDir fonts;
+    const std::string file = fonts.Write("symbols/Symbols.ttf", symbols);
+    {
+        // Only that file's folder, and a cache folder of the test's.
+        const std::string only =
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+            "  <dir>" +
+            fonts.File("symbols") + "</dir>\n  <cachedir>" + fonts.File("fc-cache") + "</cachedir>\n</fontconfig>\n";
+        ScopedVariable variable("FONTCONFIG_FILE", fonts.Write("only.conf", only));
+        TempDir later;
+        PlatCacheRootSet(later.Path().c_str());
+        PlatGlyphForgetFaceFiles();
+        ReportCapture capture;
+        EXPECT_EQ(Advances("Arial")[0], -1) << capture.All();
+        EXPECT_TRUE(capture.Has(file)) << capture.All();
+    }
+    std::string record = remembered;
+    const std::string line = "face\tArial\t0\t" + arialPath;
+    record.replace(record.find(line), line.size(), "face\tArial\t0\t" + file);
+    TempDir later;
+    LaterStart(later, record);
+    ReportCapture capture;
+    EXPECT_EQ(Advances("Arial"), arial) << capture.All();
+    EXPECT_TRUE(capture.Has(file)) << capture.All();
+}
+
 }  // namespace
