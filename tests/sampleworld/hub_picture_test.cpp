@@ -15,6 +15,7 @@
 #include "frontend/hub/hubpages.h"
 #include "frontend/hub/shop.h"
 #include "frontend/hub/shoptables.h"
+#include "frontend/hud/hudstate.h"
 #include "frontend/menus/menu.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
@@ -371,6 +372,87 @@ TEST_F(SampleWorldHubScreens, TheCharacterGridFitsTheWindowAtEverySizeWithPictur
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_EQ(looked, rounds) << "the grid did not come up for every size (the entry page at frame " << entry
                               << ", the grid at " << choice << ")";
+}
+
+// How many words of a read are within an edit of word.
+int WordCount(const std::string& read, const std::string& word) {
+    int count = 0;
+    std::string current;
+    for (size_t i = 0; i <= read.size(); ++i) {
+        const char c = i < read.size() ? read[i] : ' ';
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            current += c;
+            continue;
+        }
+        if (!current.empty() && OcrEditDistance(current, word) <= 1) ++count;
+        current.clear();
+    }
+    return count;
+}
+
+// The hub paused, at the window sizes the pause was seen doubled at: over the hub above the pause menu its
+// counter reads once, with the game's coins ("Coins 37"), and no coin target (the hub has none).
+TEST_F(SampleWorldHubScreens, TheHubsPauseShowsEachCounterOnce) {
+    struct Size {
+        int width, height;
+    };
+    constexpr Size kSizes[] = {{1024, 768}, {640, 480}};
+    constexpr int COINS = 37;      // the game's coins: a figure nothing else in the hub prints
+    constexpr int PER_ROUND = 3;   // frames of a size: set, drawn at it, read
+    constexpr int KEY_ESCAPE = 0x01;
+    const int rounds = int(std::size(kSizes));
+    FlowRecorder recorder;
+    int frame = 0, pauseAt = -1, settled = -1;
+    std::vector<std::string> reads(rounds);
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_HUB) GameState.coinTotal = COINS;
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB) return;
+        ++frame;
+        if (pauseAt < 0 && HudCounters.counterPanel >= 1.0f) pauseAt = frame + 1;
+        PlatInputNullKeySet(KEY_ESCAPE, frame == pauseAt);
+        // The paused HUD's panels fade in: the look waits until every one of them would show in full.
+        if (settled < 0 && GamePaused && HudCounters.coinPanel >= 1.0f && HudCounters.targetPanel >= 1.0f)
+            settled = frame;
+        if (settled < 0) return;
+        const int at = frame - settled, turn = at / PER_ROUND;
+        if (turn >= rounds) {
+            ZeD3DCoreRequestClose();
+            return;
+        }
+        const Size size = kSizes[turn];
+        if (at % PER_ROUND == 0) ZeD3DSetResolution(size.width, size.height, 0, 1);
+        if (at % PER_ROUND != PER_ROUND - 1) return;
+        ASSERT_EQ(ZeScreenWidth, size.width);
+        ASSERT_TRUE(GamePaused);
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> picture = GlWindowPixels(size.width, size.height);
+        const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(size.width)); };
+        const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(size.height)); };
+        // The middle of the HUD's band, between player 1's row and player 2's corner, above the pause menu:
+        // the HUD's white letters over their shadow (enlarged four times, tesseract reads the small digits of
+        // 640 x 480 as letters).
+        OcrOptions white;
+        white.whiteAbove = 140;
+        white.scale = 3;
+        const OcrBox box = {column(-0.3f), row(0.95f), column(0.5f), row(0.5f)};
+        reads[turn] = OcrRead(picture, size.width, size.height, box, white);
+        if (WordCount(reads[turn], SampleTextOf(852, 0)) != 1)
+            OcrWriteInput(picture, size.width, size.height, box, white,
+                          user.File("pause_" + std::to_string(size.width) + ".pgm"));
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the key is set once the hub's counter shows
+    GameRunOptions options = WindowRun(1200, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GE(settled, 0) << "the hub's pause did not come up (Escape at frame " << pauseAt << ")";
+    const std::string coins = SampleTextOf(852, 0), target = SampleTextOf(850, 0);
+    for (int turn = 0; turn < rounds; ++turn) {
+        const std::string where = std::to_string(kSizes[turn].width) + "x" + std::to_string(kSizes[turn].height);
+        EXPECT_EQ(WordCount(reads[turn], coins), 1) << where << " read: " << reads[turn];
+        EXPECT_TRUE(OcrHasPhrase(reads[turn], coins + " " + std::to_string(COINS))) << where << " read: " << reads[turn];
+        EXPECT_FALSE(OcrHasPhrase(reads[turn], target)) << where << " read: " << reads[turn];
+    }
 }
 
 // The hub drawn as a player's game draws it: with glow and the tone-mapped frame, which brighten the sky and

@@ -112,6 +112,9 @@ int HudTargetPercent(int64_t coins, uint32_t target, int reached) {
 
 void HudLevelDraw(int) {
     const HudCounterState& c = HudCounters;
+    // In the hub the coins are the game's total, which the hub's own line counts (HudHubDraw), and there is
+    // no coin target: the players' rows keep their icons and hearts.
+    const bool hub = CurrentArea == AREA_HUB;
     for (int p = 0; p < 2; ++p) {
         // A row for each playing player: a party member the AI steers has none.
         const GameObject* character = PlayerSlots[p];
@@ -128,7 +131,7 @@ void HudLevelDraw(int) {
             const float x = row.heartsLayout == 8 ? row.iconX : row.iconX + half;
             HudHeartsDraw(character, x, HUD_HEARTS_Y, scale, row.heartsLayout);
         }
-        if (c.coinPanel > 0.0f) {
+        if (c.coinPanel > 0.0f && !hub) {
             // The counter's icon: the kind of the last coin counted (coin kinds only).
             if (character->control.counterIcon >= HUD_SLOT_COIN_GOLD)
                 StatusPortraitDraw(row.counterIconX, PLAYER_ROW_Y, HUD_ICON_DEPTH + 1.0f, COUNTER_ICON_SCALE,
@@ -150,7 +153,7 @@ void HudLevelDraw(int) {
                            COUNTER_ICON_SCALE, 0, 0, 0, GameSpecialSlot(HUD_SLOT_PIECE), ZE_SPECIAL2D_PLAIN,
                            c.counterPanel);
     }
-    if (c.targetPanel > 0.0f) {
+    if (c.targetPanel > 0.0f && !hub) {
         char figure[16];
         std::snprintf(figure, sizeof figure, "%i%%", HudTargetPercent(c.coinTotal, HudCoinTarget(), c.targetReached));
         HudCounterPrint(HUD_TEXT_COIN_TARGET, figure, 0.0f, HUD_TARGET_Y, HUD_FIGURE_SCALE, 0, Alpha128(c.targetPanel));
