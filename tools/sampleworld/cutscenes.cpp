@@ -2,9 +2,11 @@
 // scene 1), each a small scene with a floor and a statue that the cut scene binds and draws. Cut scene 0 is whole: a camera moving
 // past the statue for two seconds. Cut scene 1 is streamed: a first file and two parts, each moving the
 // camera on. Both texts lead into the first story level. Cut scene 5 is the first story level's own: the
-// camera alone. Chapter five's outro ("levels\chapter05\c05_outro", cut scene 19) is the same set as
-// cut scene 0, leading to the chapter's status level.
+// camera alone. Chapter four's outro ("levels\chapter04\c04_outro", cut scene 14) and chapter five's
+// ("levels\chapter05\c05_outro", cut scene 19) are the same set as cut scene 0, each leading to its
+// chapter's status level.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sampleworld/content.h"
@@ -90,7 +92,8 @@ const char* const CUT_TEXT = "fpsec=30\ngoto_level=\"c01_a\"\n";
 }  // namespace
 
 void SampleCutScenes(std::vector<SampleWorldFile>* files) {
-    for (const char* level : {"chapter01/c01_intro", "chapter01/c01_intro2", "chapter05/c05_outro"}) {
+    for (const char* level :
+         {"chapter01/c01_intro", "chapter01/c01_intro2", "chapter04/c04_outro", "chapter05/c05_outro"}) {
         const std::string base = std::string("levels/") + level;
         SampleAdd(files, base + ".gsc", StatueScene());
         SampleAdd(files, base + ".rtl", SampleDaylight());
@@ -102,9 +105,13 @@ void SampleCutScenes(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, "cutscenes/cut00.txt", CUT_TEXT);
     for (SampleWorldFile& part : StreamedCut("cutscenes/cut01", 2)) SampleAdd(files, part.path, std::move(part.bytes));
     SampleAdd(files, "cutscenes/cut01.txt", CUT_TEXT);
-    // Chapter five's outro (after c05_f): the same camera, on to the chapter's status level.
-    SampleAdd(files, "cutscenes/cut19.cut", CutFileBuild(SlidingCamera(INTRO.slideFrom)).bytes);
-    SampleAdd(files, "cutscenes/cut19.txt", "fpsec=30\ngoto_level=\"c05_status\"\n");
+    // Chapter four's outro (after the last race) and chapter five's (after c05_f): the same camera, on to the
+    // chapter's status level.
+    for (const auto& [cut, status] :
+         {std::pair{"cutscenes/cut14", "c04_status"}, std::pair{"cutscenes/cut19", "c05_status"}}) {
+        SampleAdd(files, std::string(cut) + ".cut", CutFileBuild(SlidingCamera(INTRO.slideFrom)).bytes);
+        SampleAdd(files, std::string(cut) + ".txt", std::string("fpsec=30\ngoto_level=\"") + status + "\"\n");
+    }
     // The first story level's own cut scene (its row lists cut scene 5), chapter six's last level's (37) and
     // the boulder section's (81): the camera alone, played inside the level, which goes on after it.
     CutFile inLevel = SlidingCamera(INTRO.slideFrom);

@@ -1,7 +1,7 @@
 // Chapter one's status level ("levels\chapter01\c01_status"): the scene whose named objects the status
 // screen shows, the award for the chapter's coin target and the chapter's model pieces, before the status
-// camera; and its light set. Chapter five's ("levels\chapter05\c05_status", after c05_f and its outro) is the
-// same scene.
+// camera; and its light set. Chapter four's (after its races and their outro), chapter five's (after c05_f and
+// its outro) and chapter twelve's (after the dogfight) are the same scene.
 #include <string>
 #include <vector>
 
@@ -33,7 +33,8 @@ std::string Scene() {
 }  // namespace
 
 void SampleStatusLevel(std::vector<SampleWorldFile>* files) {
-    for (const char* level : {"chapter01/c01_status", "chapter05/c05_status"}) {
+    for (const char* level :
+         {"chapter01/c01_status", "chapter04/c04_status", "chapter05/c05_status", "chapter12/c12_status"}) {
         const std::string base = std::string("levels/") + level;
         SampleAdd(files, base + ".gsc", Scene());
         SampleAdd(files, base + ".rtl", SampleDaylight());

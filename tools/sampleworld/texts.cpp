@@ -90,7 +90,7 @@ const SampleText kTexts[] = {
     {632, {"Hint: the zip line goes up."}}, {633, {"Hint: wait for the platform."}},
     {634, {"Hint: the boulders come every eight seconds."}}, {635, {"Hint: boost on the arrows."}},
     {636, {"Hint: the mines grow."}}, {637, {"Hint: shoot the fighters."}},
-    {638, {"Saved."}}, {639, {"Two players: press start on the second pad."}},
+    {638, {"Hold W to reach the gold gate in time."}}, {639, {"Two players: press start on the second pad."}},
     {682, {"Panel"}},
     // The shop: its sections' titles, what a purchase did, and the prompts of the shop and the hub's pages.
     {649, {"Hint", "Indice", "Tipp", "Suggerimento", "Pista", "Tip", "Tip"}},
