@@ -21,8 +21,10 @@
 #include "game/levels/dogfight.h"
 #include "frontend/hud/hud.h"
 #include "game/world/gameflow.h"
+#include "game/world/levels.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
+#include "platform/input/input_null.h"
 #include "sampleworld/sampleworld.h"
 #include "sampleworld/layout.h"
 #include "support/capture.h"
@@ -356,6 +358,56 @@ TEST_F(SampleWorldDogfightPicture, TheHintReadsAt640x480) {
     ZeTextSetListener(nullptr, nullptr);
     ASSERT_FALSE(hint.empty()) << "the hint never showed (or nothing was read in it: " << user.File("hint.pgm") << ")";
     EXPECT_TRUE(OcrHasFigure(hint, HINT_BEFORE_KEY, HINT_FIRE_KEY, HINT_AFTER_KEY, 2)) << "read: " << hint;
+}
+
+// The dogfight flown to its end as a player flies it: W held down the course from the level's first second,
+// K pressed again and again. Each wave of the sample world's (by the marks along the rail the data gives)
+// brings fighters into view as the craft passes its mark, the last as well as the first; the course's far
+// end leads on to the chapter's status level, and that to the hub.
+TEST_F(SampleWorldDogfightPicture, EachWaveComesIntoViewAndTheCoursesEndLeadsOnToTheStatusLevelAndTheHub) {
+    constexpr int fps = 30;
+    constexpr int W_FROM = fps, LOOK = 5, LAST_FRAME = 80 * fps;
+    constexpr size_t waves = std::size(DOGFIGHT.waves);
+    const int statusLevel = LevelFromName("c12_status");
+    const float startProgress = DOGFIGHT.start.z - COURSE.startZ;
+    int mostGreen[waves] = {};
+    std::vector<int> levels;
+    int levelFrame = 0;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame") return;
+        if (levels.empty() || levels.back() != CurrentLevel) levels.push_back(CurrentLevel), levelFrame = 0;
+        ++levelFrame;
+        const GameObject* craft = PlayerSlots[0];
+        const bool flying = CurrentLevel == DOGFIGHT_LEVEL && craft && WorldInfo && WorldInfo->dogfight;
+        PlatInputNullKeySet(KEY_W, flying && levelFrame >= W_FROM);
+        PlatInputNullKeySet(KEY_K, flying && levelFrame >= W_FROM && levelFrame % 12 < 4);
+        if (CurrentLevel == LEVEL_HUB) ZeD3DCoreRequestClose();
+        if (!flying || levelFrame % LOOK) return;
+        // The wave whose stretch of the course the craft is in: the last whose mark it has passed.
+        const float progress = WorldInfo->dogfight->progress[0];
+        size_t wave = 0;
+        for (size_t i = 0; i < waves; ++i)
+            if (progress >= std::max(DOGFIGHT.waves[i].progress, startProgress)) wave = i;
+        GlWindowReadBackBuffer();
+        int shownWidth = 0, shownHeight = 0;
+        const std::vector<uint32_t> picture = WindowPicture(&shownWidth, &shownHeight);
+        int green = 0;
+        for (uint32_t c : picture) green += FighterGreen({int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)});
+        mostGreen[wave] = std::max(mostGreen[wave], green);
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the craft flies
+    GameRunOptions options = WindowRun(LAST_FRAME, "c12_dogfight");
+    options.language = 0;
+    options.step = 1.0f / float(fps);
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    for (size_t i = 0; i < waves; ++i)
+        EXPECT_GE(mostGreen[i], 50) << "no fighter came into view after the mark of wave " << i + 1 << " ("
+                                    << DOGFIGHT.waves[i].progress << " along the rail)";
+    EXPECT_EQ(levels, (std::vector<int>{DOGFIGHT_LEVEL, statusLevel, LEVEL_HUB}))
+        << "the dogfight's end leads to the chapter's status level, and that to the hub";
 }
 
 }  // namespace

@@ -221,8 +221,12 @@ inline constexpr RaceCourse COURSE{};
 // left: from the chase camera the mast's shadow shows on the pad while the level's shadow map is drawn.
 struct DogfightLayout {
     ZeVec3 start = {0.0f, 1.5f, -6.0f};
-    // The first door stands beside the course by its mark: it opens as the craft passes 196 along the rail.
-    float doorZ = 180.0f;
+    // The doors stand beside the course by their marks: the first opens as the craft passes 196 along the
+    // rail (which starts at the course's near end, 20 units behind z = 0), the second as it passes 435.
+    float doorZ = 180.0f, secondDoorZ = 415.0f;
+    // The end: a white gate across the course a little beyond the second door, and under it the exit to the
+    // chapter's status screen (an upright rectangle across the course, crossed flying on along +z).
+    float exitZ = 440.0f, exitHeight = 6.0f;
     // The chase camera rides lower than the races' (as far behind), so that its view reaches over the
     // course far ahead, where the fighters come from.
     float cameraHeight = 3.5f;
@@ -234,8 +238,17 @@ struct DogfightLayout {
     ZeVec3 fighterPath[7] = {{0.0f, 3.5f, 134.0f}, {0.0f, 3.0f, 84.0f},  {0.0f, 2.2f, 34.0f},
                              {0.0f, 1.7f, 10.0f},  {5.0f, 3.0f, 0.0f},   {18.0f, 6.0f, -12.0f},
                              {40.0f, 10.0f, -26.0f}};
-    int fighters = 4;         // launched from the flight spline, one every half second
     float fighterSpeed = 30.0f;  // units a second
+    // The waves along the course, each of its number of fighters launched from its own flight spline one
+    // every half second: the first at once, each other as the craft passes its mark along the rail, on the
+    // path above moved on by as far as the craft has then flown from its start, so that each comes at the
+    // craft from far ahead as the first does. A wave's kind picks its fighters' type (kind 0 the one whose
+    // shots are heavy).
+    struct Wave {
+        float progress;
+        int kind, fighters;
+    };
+    Wave waves[3] = {{0.0f, 1, 4}, {150.0f, 2, 3}, {300.0f, 0, 3}};
     // A fighter: a green hull along its flight (+z of its model), wings across it and a fin on top, a few
     // units across so that it shows far down the course; the wingmen a paler green. Nothing else on the
     // course is green.

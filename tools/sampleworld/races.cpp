@@ -2,7 +2,8 @@
 // the rival and its mines) and the dogfight ("levels\chapter12\c12_dogfight"), reached with `-level`: each
 // a long straight course along +z under a camera rail; a race's finish area a short run from the start and
 // its lap time set by the level's script, the rival lobbing mines from the far end; the dogfight's fighters
-// launched from their flight spline and its first door opening as the player's craft passes its mark.
+// launched in waves along the course from their flight splines, its doors opening as the player's craft
+// passes their marks, and its exit at the course's far end leading to the chapter's status screen.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ enum {
     OBJ_SHOT,
     OBJ_SHOT_HEAVY,
     OBJ_PAD,
-    OBJ_MAST
+    OBJ_MAST,
+    OBJ_EXIT_GATE
 };
 
 // A special of the scene: its name, the object it shows and where its instance stands.
@@ -143,7 +145,8 @@ std::vector<ShapeFace> Mast() { return ShapeBox(DOGFIGHT.mast[0], DOGFIGHT.mast[
 
 // The course scene: the checker floor between its kerbs, the posts along them, the camera rail, and the
 // models the level's logic draws (a mine, the fighters and their shots, the door); a race's also has its
-// start line and finish gate, the dogfight its pad and mast.
+// start line and finish gate, the dogfight its pad and mast, its white exit gate and the exit's rectangle
+// under it.
 std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float cameraHeight) {
     const RaceCourse& c = COURSE;
     const DogfightLayout& d = DOGFIGHT;
@@ -171,7 +174,8 @@ std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float ca
                      ShapeObject(Shot(d.shotHalfWidth), MTL_SHOT),
                      ShapeObject(Shot(d.heavyShotHalfWidth), MTL_SHOT),
                      ShapeObject(Pad(), MTL_PAD),
-                     ShapeObject(Mast(), MTL_MAST)};
+                     ShapeObject(Mast(), MTL_MAST),
+                     ShapeObject(Gate(), MTL_LINE)};
     ShapePlace(&scene, OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "course", false);
     ShapePlace(&scene, OBJ_KERBS, {0.0f, 0.0f, 0.0f}, "kerbs", false);
     const float postX = c.halfWidth - c.kerbWidth / 2.0f;
@@ -184,9 +188,16 @@ std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float ca
     } else {
         ShapePlace(&scene, OBJ_PAD, d.padCentre, "pad", false);
         ShapePlace(&scene, OBJ_MAST, {0.0f, 0.0f, 0.0f}, "mast", false);
+        ShapePlace(&scene, OBJ_EXIT_GATE, {0.0f, 0.0f, d.exitZ}, "exit_gate", false);
     }
     for (const SceneSpecial& special : specials) ShapePlace(&scene, special.object, special.at, special.name, true);
     scene.splines = Rail(cameraHeight);
+    if (!race) {
+        // Its first three corners wind so that the rectangle faces along +z: the craft crosses it from behind.
+        const float x = c.halfWidth;
+        scene.splines.push_back(
+            {"exit01", {-x, 0.0f, d.exitZ, x, 0.0f, d.exitZ, x, d.exitHeight, d.exitZ, -x, d.exitHeight, d.exitZ}});
+    }
     return WriteGsc(scene).bytes;
 }
 
@@ -286,11 +297,14 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
     const std::string folder = "levels/chapter12/";
     LevelTextDesc text;
     text.head = Head(d.start);
-    text.blocks = {{"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door_to_b")}}}};
-    // The door, and the models the level draws its fighters and their shots with, far below the floor (a
+    text.blocks = {{"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door_to_b")}}},
+                   {"obstacle", {{"obj=", Quoted("Door_C")}, {"type=door", ""}, {"name=", Quoted("door_to_c")}}},
+                   {"door", {{"spline=", Quoted("exit01")}, {"level=", Quoted("c12_status")}, {"1_way", ""}}}};
+    // The doors, and the models the level draws its fighters and their shots with, far below the floor (a
     // special is drawn where its caller puts it).
     const ZeVec3 below = {0.0f, -100.0f, 0.0f};
     std::vector<SceneSpecial> specials = {{"Door_A", OBJ_MARK, {c.halfWidth + 2.0f, 0.0f, d.doorZ}},
+                                          {"Door_C", OBJ_MARK, {c.halfWidth + 2.0f, 0.0f, d.secondDoorZ}},
                                           {"dogfight_wingman", OBJ_WINGMAN, below},
                                           {"dogfight_shot", OBJ_SHOT, below},
                                           {"dogfight_shot_heavy", OBJ_SHOT_HEAVY, below}};
@@ -300,13 +314,21 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
     AddLevel(files, "chapter12", "c12_dogfight", Scene(specials, false, d.cameraHeight), WriteLevelText(text).text,
              {Mast()});
     SampleAdd(files, folder + "c12_dogfight.ptl", DogfightParticles());
-    // The fighters' flight spline, launched at once.
-    FspSpline path;
-    for (const ZeVec3& point : d.fighterPath) path.points.push_back({point.x, point.y, point.z, 0.0f});
-    path.kind = 1;
-    path.configuredInt = d.fighters;
-    path.second = d.fighterSpeed;
-    SampleAdd(files, folder + "c12_dogfight.FSP", FspFile(3, {path}));
+    // The waves' flight splines: each launched once the craft has passed its mark along the rail.
+    const float startProgress = d.start.z - c.startZ;
+    std::vector<FspSpline> paths;
+    for (const DogfightLayout::Wave& wave : d.waves) {
+        const float ahead = std::max(0.0f, wave.progress - startProgress);
+        FspSpline path;
+        for (const ZeVec3& point : d.fighterPath) path.points.push_back({point.x, point.y, point.z + ahead, 0.0f});
+        path.value = wave.progress;
+        path.kind = wave.kind;
+        path.configuredInt = wave.fighters;
+        path.second = d.fighterSpeed;
+        path.identifier = int(paths.size());
+        paths.push_back(path);
+    }
+    SampleAdd(files, folder + "c12_dogfight.FSP", FspFile(3, paths));
     SampleAdd(files, folder + "ai/c12_dogfight.ai2", Ai2Write(Ai2Description{}).bytes);
     SampleAdd(files, folder + "ai/script.txt", AiScriptListWrite({"default"}).text);
     SampleAdd(files, folder + "ai/default.scp", Idle());
