@@ -4,6 +4,7 @@
 // the coins to spend and what a purchase did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -32,8 +33,8 @@
 
 namespace {
 
-// Key codes of player 1's default map: walk forward, right, and the menus' select (jump).
-enum { KEY_W = 0x11, KEY_D = 0x20, KEY_J = 0x24 };
+// Key codes of player 1's default map: walk forward, left, right, and the menus' select (jump).
+enum { KEY_W = 0x11, KEY_A = 0x1E, KEY_D = 0x20, KEY_J = 0x24 };
 
 // The size the hub is read at: the text large enough to read back.
 constexpr int kWidth = 1280, kHeight = 1024;
@@ -454,6 +455,62 @@ TEST_F(SampleWorldHubScreens, TheHubsPauseShowsEachCounterOnce) {
         EXPECT_FALSE(OcrHasPhrase(reads[turn], target)) << where << " read: " << reads[turn];
     }
 }
+
+// A walk sideways from the hub's start: the key held (A to the left, D to the right) and the wall it ends
+// at (-1 the left, +1 the right).
+struct SideWalk {
+    const char* name;
+    int key;
+    float side;
+};
+
+class SampleWorldHubEdge : public SampleWorldHubScreens, public ::testing::WithParamInterface<SideWalk> {};
+
+// The key held from the hub's start long enough to cross the floor twice over: the player walks to the
+// floor's edge and stays on the floor against the wall there (never below the floor, as a fall into the
+// void and its respawn take it), and every third of a second the picture shows the player's character in
+// its middle, where the camera keeps it.
+TEST_P(SampleWorldHubEdge, AWallHoldsThePlayerWalkingSidewaysInView) {
+    constexpr int START = 60, HOLD = 600;  // frames into the hub: the fade-in over; 10 s held
+    constexpr int LOOK_EVERY = 20;
+    constexpr int IN_VIEW = 1000;  // pixels of the character in the middle: about 5,000 at the start
+    const SideWalk walk = GetParam();
+    FlowRecorder recorder;
+    int frame = 0, looks = 0;
+    float lowest = 0.0f, farthest = 0.0f;
+    std::string unseen;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB) return;
+        ++frame;
+        if (frame == 1) ZeD3DSetResolution(kWidth, kHeight, 0, 1);
+        PlatInputNullKeySet(walk.key, frame >= START && frame < START + HOLD);
+        const GameObject* player = PlayerSlots[0];
+        if (!player || frame < START) return;
+        lowest = std::min(lowest, player->pos.y);
+        farthest = std::max(farthest, walk.side * player->pos.x);
+        if ((frame - START) % LOOK_EVERY) return;
+        ++looks;
+        const int seen = CharacterPixels(ScreenBox(-0.3f, 0.3f, 0.3f, -0.3f));
+        if (seen < IN_VIEW && unseen.empty())
+            unseen = "frame " + std::to_string(frame - START) + " of the walk, at x " + std::to_string(player->pos.x) +
+                     ": " + std::to_string(seen) + " pixels";
+        if (frame >= START + HOLD) ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the key is set as the walk goes
+    GameRunOptions options = WindowRun(START + HOLD + 300, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GE(looks, HOLD / LOOK_EVERY) << "the walk did not run its time in the hub";
+    EXPECT_GT(lowest, -0.1f) << "the player fell below the floor";
+    EXPECT_GT(farthest, HUB.floorHalf - 1.5f) << "the player did not reach the floor's edge";
+    EXPECT_LE(farthest, HUB.floorHalf) << "the player went past the floor's edge";
+    EXPECT_TRUE(unseen.empty()) << "the player's character left the middle of the picture: " << unseen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SampleWorldHubEdge,
+                         ::testing::Values(SideWalk{"Left", KEY_A, -1.0f}, SideWalk{"Right", KEY_D, 1.0f}),
+                         [](const ::testing::TestParamInfo<SideWalk>& info) { return std::string(info.param.name); });
 
 // The hub drawn as a player's game draws it: with glow and the tone-mapped frame, which brighten the sky and
 // the chapter's model behind the chapter pages.

@@ -1,4 +1,4 @@
-// The hub ("levels\hub\hub"): the bar from which the chapters are reached. A floor with the shop's counter
+// The hub ("levels\hub\hub"): the bar from which the chapters are reached. A walled floor with the shop's counter
 // (the floor in front of it of the counter kind, where the shop opens), chapter one's door with the chapter's
 // model beside it (its pieces by axis) and its control door, the three episode doors, the shop's camera,
 // icons and letters, the area camera's spline; its AI data (the main room and outside as areas, path nodes
@@ -20,8 +20,8 @@
 
 namespace {
 
-enum { MTL_FLOOR, MTL_COUNTER, MTL_DOOR, MTL_MARK, MTL_PIECE_0, MTL_PIECE_1, MTL_PIECE_2, MTL_COUNT };
-enum { OBJ_FLOOR, OBJ_COUNTER, OBJ_DOOR, OBJ_MARK, OBJ_PIECE_0, OBJ_PIECE_1, OBJ_PIECE_2 };
+enum { MTL_FLOOR, MTL_COUNTER, MTL_DOOR, MTL_MARK, MTL_PIECE_0, MTL_PIECE_1, MTL_PIECE_2, MTL_WALL, MTL_COUNT };
+enum { OBJ_FLOOR, OBJ_COUNTER, OBJ_DOOR, OBJ_MARK, OBJ_PIECE_0, OBJ_PIECE_1, OBJ_PIECE_2, OBJ_WALLS };
 
 std::vector<ShapeFace> Floor() {
     const Hub& h = HUB;
@@ -33,10 +33,24 @@ std::vector<ShapeFace> Counter() {
     return ShapeBox({-h.counterHalf, 0.0f, h.counterZ}, {h.counterHalf, 1.1f, h.counterZ + 1.0f}, 0xFFFFFFFF);
 }
 
+// The four walls just outside the floor's edge, drawn and stood against alike.
+std::vector<ShapeFace> Walls() {
+    const Hub& h = HUB;
+    const float f = h.floorHalf, t = h.wallThickness, top = h.wallHeight;
+    std::vector<ShapeFace> faces;
+    for (const auto& box : {ShapeBox({-f - t, 0.0f, -f - t}, {f + t, top, -f}, 0xFFFFFFFF),
+                            ShapeBox({-f - t, 0.0f, f}, {f + t, top, f + t}, 0xFFFFFFFF),
+                            ShapeBox({-f - t, 0.0f, -f}, {-f, top, f}, 0xFFFFFFFF),
+                            ShapeBox({f, 0.0f, -f}, {f + t, top, f}, 0xFFFFFFFF)})
+        faces.insert(faces.end(), box.begin(), box.end());
+    return faces;
+}
+
 std::string Scene() {
     const Hub& h = HUB;
     FixtureScene scene;
-    scene.textureColours = {0xFF806040, 0xFF603020, 0xFF20A040, 0xFFC0C0C0, 0xFFE02020, 0xFF20E020, 0xFF2020E0};
+    scene.textureColours = {0xFF806040, 0xFF603020, 0xFF20A040, 0xFFC0C0C0,
+                            0xFFE02020, 0xFF20E020, 0xFF2020E0, 0xFF402818};
     for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
     const auto piece = [](int material) {
         return ShapeObject(ShapeBox({-0.3f, -0.3f, -0.3f}, {0.3f, 0.3f, 0.3f}, 0xFFFFFFFF), material);
@@ -49,8 +63,10 @@ std::string Scene() {
                      ShapeObject(ShapeBox({-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.2f}, 0xFFFFFFFF), MTL_MARK),
                      piece(MTL_PIECE_0),
                      piece(MTL_PIECE_1),
-                     piece(MTL_PIECE_2)};
+                     piece(MTL_PIECE_2),
+                     ShapeObject(Walls(), MTL_WALL)};
     ShapePlace(&scene, OBJ_FLOOR, {0.0f, 0.0f, 0.0f}, "floor", false);
+    ShapePlace(&scene, OBJ_WALLS, {0.0f, 0.0f, 0.0f}, "walls", false);
     ShapePlace(&scene, OBJ_COUNTER, {0.0f, 0.0f, 0.0f}, "counter", false);
     // The doors: the episodes' along the left wall, chapter one's and its control door on the right.
     for (int e = 0; e < 3; ++e)
@@ -99,7 +115,7 @@ std::string Scene() {
     return WriteGsc(scene).bytes;
 }
 
-// The floor, the counter's kind in front of the counter, and the counter itself.
+// The floor, the counter's kind in front of the counter, the counter itself and the walls.
 std::string Terrain() {
     const Hub& h = HUB;
     std::vector<TerFace> faces;
@@ -109,6 +125,7 @@ std::string Terrain() {
     faces = {counterFloor, TerFloor(-f, -f, f, front, 0.0f), TerFloor(-f, h.counterZ, f, f, 0.0f),
              TerFloor(-f, front, -c, h.counterZ, 0.0f), TerFloor(c, front, f, h.counterZ, 0.0f)};
     for (const TerFace& face : ShapeTerrain(Counter())) faces.push_back(face);
+    for (const TerFace& face : ShapeTerrain(Walls())) faces.push_back(face);
     TerGroup group(faces.begin(), faces.end());
     return TerFileBuilder().Piece(0, {0.0f, 0.0f, 0.0f}, {group}).Build();
 }
@@ -129,7 +146,10 @@ std::string Settings() {
                             {"range=", "3"},
                             {"stay_open", ""}}});
     text.blocks.push_back({"door", {{"spline=", Quoted("door_c01")}, {"level=", Quoted("c01_intro")}}});
-    text.blocks.push_back({"sock", {{"sock=", "0"}, {"position_seek=", "5"}, {"angle_seek=", "5"}}});
+    // The rail's eye takes the player's x (axis blend 1, no offset): walking across the floor, the player
+    // stays before the camera instead of walking off into the distance beside the rail.
+    text.blocks.push_back(
+        {"sock", {{"sock=", "0"}, {"position_seek=", "5"}, {"angle_seek=", "5"}, {"axis_blend_x=", "1"}}});
     return WriteLevelText(text).text;
 }
 

@@ -289,6 +289,9 @@ inline constexpr DogfightLayout DOGFIGHT{};
 // left.
 struct Hub {
     float floorHalf = 20.0f;
+    // The walls round the floor's edge keep the players on it: higher than a jump, low enough that the camera
+    // behind a player at the back wall sees the player over it.
+    float wallHeight = 1.2f, wallThickness = 0.5f;
     ZeVec3 start = {0.0f, 0.5f, -8.0f};
     float counterZ = 4.0f, counterHalf = 3.0f;  // the counter's front face and half width
     int counterKind = 27;                       // the floor kind in front of the counter (the shop opens there)
@@ -310,7 +313,8 @@ struct Hub {
     ZeVec3 mainRoom = {6.0f, 0.0f, 0.0f}, outside = {16.0f, 0.0f, 16.0f};
     // The camera rail along +z over the whole floor, the camera above and behind the player: it follows a
     // player walking back to chapter one's door as well as one walking on to the counter (a camera without
-    // a rail stays where it started and a player walking toward it circles under it).
+    // a rail stays where it started and a player walking toward it circles under it), and across the floor
+    // it keeps level with the player (the rail's eye takes the player's x).
     float railStartZ = -20.0f, railStep = 5.0f;
     int railPoints = 9;  // to z = 20
     float railBottom = -1.0f, railTop = 7.0f;
