@@ -136,8 +136,6 @@ int PartyTypes(const struct WorldInfo* world, int types[8]) {
     return 1;
 }
 
-bool TwoPlayerPlay() { return PlayerStatusArrays.playerControlled[1] == 1 || (CarriedPlayerFlags[1] & 1); }
-
 // Gives back the party a kept world still holds.
 void PartyRelease() {
     for (int i = 0; i < GameObjectsUsed; ++i) {
@@ -157,25 +155,32 @@ void PartyMake(struct WorldInfo* world, const int types[8], int count) {
     for (int slot = 0; slot < count && slot < 8; ++slot) {
         ZeVec3 at = start ? ZeVec3{start[0], start[1], start[2]} : ZeVec3{0.0f, 0.0f, 0.0f};
         at.x += slot * PARTY_SPACING;
-        CreatureStartPositionSet(&at);
-        GameObject* object = AddCreature(types[slot], 1);
-        if (!object) continue;
-        object->partySlot = static_cast<uint8_t>(slot);
-        object->stateFlags |= GOS_ACTIVE;
-        const bool player = slot == 0 || (slot == 1 && twoPlayers);
-        if (player) object->stateFlags |= GOS_PLAYER;
-        if (CharacterPad* pad = object->controlPtr->pad) pad->device = player ? slot + 1 : 0;
-        CreatureTypeFlagsApply(object);
-        // On the level path from the start: the per-frame update then keeps its place on the network, and
-        // characters that follow it route over the network.
-        AICharacterPathStart(world->ai, object, &object->ai);
-        PlayerSlots[slot] = object;
+        PartyMemberMake(world, types[slot], slot, at, slot == 0 || (slot == 1 && twoPlayers));
     }
     LeadCharacter = PlayerSlots[0];
     LeadCharacter2 = twoPlayers ? PlayerSlots[1] : nullptr;
 }
 
 }  // namespace
+
+bool TwoPlayerPlay() { return PlayerStatusArrays.playerControlled[1] == 1 || (CarriedPlayerFlags[1] & 1); }
+
+GameObject* PartyMemberMake(struct WorldInfo* world, int type, int slot, const ZeVec3& at, bool player) {
+    if (!world || slot < 0 || slot >= 8) return nullptr;
+    CreatureStartPositionSet(&at);
+    GameObject* object = AddCreature(type, 1);
+    if (!object) return nullptr;
+    object->partySlot = static_cast<uint8_t>(slot);
+    object->stateFlags |= GOS_ACTIVE;
+    if (player) object->stateFlags |= GOS_PLAYER;
+    if (CharacterPad* pad = object->controlPtr->pad) pad->device = player ? slot + 1 : 0;
+    CreatureTypeFlagsApply(object);
+    // On the level path from the start: the per-frame update then keeps its place on the network, and
+    // characters that follow it route over the network.
+    AICharacterPathStart(world->ai, object, &object->ai);
+    PlayerSlots[slot] = object;
+    return object;
+}
 
 // --- Model stores ---
 
@@ -583,19 +588,21 @@ int PlayerStatusCollect(int count) {
     return filled;
 }
 
+void PlayerLightAttach(GameObject* character) {
+    if (!character || !character->controlPtr) return;
+    const int id = RtlDynamicLightNew();
+    character->controlPtr->lightId = id;
+    if (id == -1) return;
+    const CharacterTypeExtra* extra = CharacterTypeExtraOf(character->typeNumber);
+    const ZeVec3 colour = {extra->lightColour[0] / 255.0f, extra->lightColour[1] / 255.0f,
+                           extra->lightColour[2] / 255.0f};
+    RtlDynamicLightSetType(id, 2);
+    RtlDynamicLightSetColour(id, &colour, 0);
+    RtlDynamicLightSetStrength(id, 0.0f, 1.25f);
+}
+
 void PlayerLightsAttach() {
-    for (GameObject* character : PlayerSlots) {
-        if (!character || !character->controlPtr) continue;
-        const int id = RtlDynamicLightNew();
-        character->controlPtr->lightId = id;
-        if (id == -1) continue;
-        const CharacterTypeExtra* extra = CharacterTypeExtraOf(character->typeNumber);
-        const ZeVec3 colour = {extra->lightColour[0] / 255.0f, extra->lightColour[1] / 255.0f,
-                               extra->lightColour[2] / 255.0f};
-        RtlDynamicLightSetType(id, 2);
-        RtlDynamicLightSetColour(id, &colour, 0);
-        RtlDynamicLightSetStrength(id, 0.0f, 1.25f);
-    }
+    for (GameObject* character : PlayerSlots) PlayerLightAttach(character);
 }
 
 void UnlockedCharacterAdd(int typeNumber) {

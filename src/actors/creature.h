@@ -95,6 +95,12 @@ void CharacterSwapPlaces(GameObject* first, GameObject* second);
 
 // --- Level start ---
 
+// A party member of the type made in party slot `slot` at `at`, player-controlled (by the slot's player) or
+// steered by its AI, on the level path from there. -> null when the character cannot be made.
+GameObject* PartyMemberMake(struct WorldInfo* world, int type, int slot, const ZeVec3& at, bool player);
+// 1 when player 2 plays: they played at the last level end, or the party carried in says so.
+bool TwoPlayerPlay();
+
 // The creature step of the level start (main thread): loads the models of the world's cast, the party's
 // and the level characters' types, makes the party and, once per world, the waiting level creatures.
 void CreaturesLevelStart(struct WorldInfo* world);
@@ -118,7 +124,9 @@ extern uint8_t StatusOverrideFlag;
 int PlayerStatusCollect(int count);
 // Empties the entries from first on (0xff in every array).
 void PlayerStatusClearFrom(int first);
+// The party's lights: each party character's, or one character's (a member made during the level).
 void PlayerLightsAttach();
+void PlayerLightAttach(GameObject* character);
 
 extern uint32_t UnlockedCharacterSet[5];
 extern uint8_t UnlockedCharacters[UNLOCKED_CHARACTERS_MAX + 1];

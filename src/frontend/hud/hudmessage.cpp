@@ -133,16 +133,12 @@ float HudMessageAlpha() {
     return alpha < 0.0f ? 0.0f : alpha;
 }
 
-void HudMessageBoxDraw() {
-    if (!s_current) return;
-    const char* text = GameTextTable[s_current->textId];
-    const int alpha = static_cast<int>(HudMessageAlpha() * 128.0f);
+void HudBoxedLineDraw(const char* text, float y, int red, int green, int blue, int alpha) {
     if (!text || alpha <= 0) return;
-    const float y = HubPageMarker ? BOX_Y_OVER_PAGES : BOX_Y;
     // The backing takes its place in the drawing order before the lines print over it; its size is what
     // they covered.
     const int backing = ZeRndr2DRectReserve(nullptr);
-    ZeTextPrintBoxed(text, BOX_X, y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, 255, 255, 255, BOX_WIDTH, 0, 0, 0, alpha);
+    ZeTextPrintBoxed(text, BOX_X, y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, red, green, blue, BOX_WIDTH, 0, 0, 0, alpha);
     if (backing < 0 || ZeTextLastLines() <= 0) return;
     const float line = ZeTextLastHeight();
     const float halfWidth = ZeTextLastWidth() * 0.5f + BACKING_MARGIN_X * line;
@@ -152,4 +148,10 @@ void HudMessageBoxDraw() {
     const uint32_t backingAlpha = static_cast<uint32_t>(static_cast<float>(alpha * 2 > 255 ? 255 : alpha * 2) * BACKING_OPACITY);
     ZeRndr2DReservedBoxSet(backing, BOX_X - halfWidth, top + BACKING_MARGIN_Y * line, BOX_X + halfWidth,
                            bottom - BACKING_MARGIN_Y * line, backingAlpha << 24);
+}
+
+void HudMessageBoxDraw() {
+    if (!s_current) return;
+    HudBoxedLineDraw(GameTextTable[s_current->textId], HubPageMarker ? BOX_Y_OVER_PAGES : BOX_Y, 255, 255, 255,
+                     static_cast<int>(HudMessageAlpha() * 128.0f));
 }

@@ -65,6 +65,10 @@ float HudCounterX(int player);
 // Drawing steps of the overlay.
 void HudPanelSlotsDraw();
 void HudMessageBoxDraw();
+// A line of text centred at y in the message box's size on its dark backing; alpha from 0 to 128.
+void HudBoxedLineDraw(const char* text, float y, int red, int green, int blue, int alpha);
+// Player 2's join word, while one is up: above the message box, in player 2's green.
+void HudJoinWordDraw();
 void HudHeartsDraw(const GameObject* character, float x, float y, float scale, int layout);
 // The hearts' scale (at most scale) at which a row of count hearts spans at most span from its first heart's
 // middle to its last's.

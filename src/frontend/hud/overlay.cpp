@@ -6,6 +6,7 @@
 
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
+#include "actors/playerjoin.h"
 #include "engine/core/bgprocxbx.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zecamera.h"
@@ -59,6 +60,8 @@ struct PromptLayout {
     float sign;
 };
 constexpr PromptLayout PROMPTS[2] = {{750, 0.5f, 63, 127, 255, 1.0f}, {818, -0.5f, 0, 255, 0, -1.0f}};
+// Player 2's join word: a line above the message box's.
+constexpr float JOIN_WORD_Y = -0.4f;
 
 void LoadingLineDraw() {
     const LevelInfo* pending = LevelInfoGet(StreamLevel);
@@ -185,10 +188,19 @@ void HudCoinTotalDraw(float alpha) {
 
 void HudHubDraw(int) { HudCoinTotalDraw(HudCounters.counterPanel); }
 
+void HudJoinWordDraw() {
+    const int text = PlayerJoinWordText();
+    if (text <= 0 || text >= GAME_TEXT_COUNT) return;
+    const PromptLayout& prompt = PROMPTS[1];
+    HudBoxedLineDraw(GameTextTable[text], JOIN_WORD_Y, prompt.red, prompt.green, prompt.blue,
+                     Alpha128(PlayerJoinWordAlpha()));
+}
+
 void DrawOverlay() {
     const int menu = GameMenuOpenId();
     Ze2DBegin();
     if (!CutScenePlaying()) HudMessageBoxDraw();
+    HudJoinWordDraw();
     const int mode = OverlayModeOverride ? OverlayModeOverride : GamePaused;
     const uint32_t flags = CurrentLevelInfo ? CurrentLevelInfo->flags : 0u;
     const bool hudLevel = (flags & LEVELF_HUD) != 0;

@@ -141,6 +141,12 @@ void PauseMenuOpen(int slot, int parameter) {
 }
 
 void PauseMenuStep() {
+    // The pausing player's start closes the pause menu again, as it opened it.
+    if (GamePaused && GameMenuOpenId() == MENU_ID_PAUSE) {
+        const ZePad* pad = ZePadRecord(PauseSlot);
+        if (pad && (pad->pressed & ZE_PAD_START)) MenuBackAction();
+        return;
+    }
     if (GamePaused || GameMenuOpenId() != -1 || CutScenePlaying() || ScreenFade > -0.1f || NextLevel != -1) return;
     if (CurrentLevel == LEVEL_TITLES || CurrentLevel == LEVEL_CREDITS || LevelIsStatus(CurrentLevel)) return;
     // A level without a party (a cut-scene level whose cut scene cannot play: its files are missing) pauses

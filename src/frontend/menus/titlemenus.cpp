@@ -3,6 +3,7 @@
 #include "frontend/menus/titlemenus.h"
 
 #include "actors/creature.h"
+#include "actors/playerjoin.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/d3dinput.h"
 #include "frontend/audio/audio.h"
@@ -37,8 +38,20 @@ constexpr float kAppearLength = 0.5f;
 constexpr float kSelectAfter = 3.0f;  // the title clock's seconds before a pad counts
 constexpr float kMovieGap = 0.1f;     // silence before the movie
 constexpr float kReturnWait = 0.5f;   // after the movie, before the menu fades back in
-// A pad joins with any held button but start, select and L3 (0x0700), or a new direction.
+// A pad joins with any held button but start, select and L3 (0x0700), or a new direction: of the d-pad, or
+// of the stick pushed as far as it takes to move a menu's cursor (the keyboard's movement keys are a stick).
 constexpr int32_t kJoinIgnored = 0x0700;
+constexpr int kJoinStickReach = 64;
+
+bool StickPushed(const ZePad* pad) {
+    const int x = pad->analog[ZE_PAD_ANALOG_STICK1_X] - 128, y = pad->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
+    return x < -kJoinStickReach || x > kJoinStickReach || y < -kJoinStickReach || y > kJoinStickReach;
+}
+
+// A game starts with player 2 in when their pad joined at the titles.
+void SecondPlayerJoinsGame() {
+    if (TitlePadJoined[1]) PlayerJoinRequest(0);
+}
 
 float AppearFactor() {
     const float clock = GameTitleClock.time;
@@ -64,6 +77,7 @@ void LoadedGameBegin() {
     LiveOptionSettings[1] = OptionsSaved.live[1];
     OptionsApply(&OptionsSaved);
     LoadedGameStart();
+    SecondPlayerJoinsGame();
     TitleState.fade = 0.0f;
 }
 
@@ -74,6 +88,7 @@ void NewGameBegin() {
     SaveLayer.autosaveSwitch = 0;
     SaveLayer.autosaveSlot = -1;
     NewGameFlags[0] = NewGameFlags[1] = 1;
+    SecondPlayerJoinsGame();
 }
 
 void TitleChoose(GameMenuLevel* level) {
@@ -100,7 +115,8 @@ void TitleIdle(GameMenuLevel* level) {
     if (GameTitleClock.time < kSelectAfter) return;
     for (int player = 0; player < 2; ++player) {
         const ZePad* pad = ZePadRecord(player);
-        if (pad && ((pad->buttons & ~kJoinIgnored) || (pad->pressed & ZE_PAD_DIRECTIONS))) TitlePadJoined[player] = 1;
+        if (pad && ((pad->buttons & ~kJoinIgnored) || (pad->pressed & ZE_PAD_DIRECTIONS) || StickPushed(pad)))
+            TitlePadJoined[player] = 1;
     }
     if (level->selectPressed) TitleChoose(level);
 }

@@ -18,6 +18,7 @@
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
 #include "actors/parts/parttypes.h"
+#include "actors/playerjoin.h"
 #include "editors/toolkit/edmode.h"
 #include "editors/toolkit/editors.h"
 #include "engine/core/bgprocxbx.h"
@@ -714,6 +715,8 @@ void GameUpdate() {
         RipplesUpdate(FrameTime);
         ZePadRecordsStep();
         GameMenuFrameStep();
+        // After the menus: player 2's start that joins them does not also pause.
+        if (!GamePaused) PlayerJoinStep();
         DebrisUpdate(0);
         if (!cutScene) KillVolumesCheck();
         UpdateFadeNodes(GameFadeNodePool);

@@ -2,7 +2,9 @@
 #include "game/world/devroutines.h"
 
 #include "actors/ai/aisys.h"
+#include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "actors/playerjoin.h"
 #include "frontend/hub/shoptables.h"
 #include "frontend/menus/menu.h"
 #include "game/objects/obstacle.h"
@@ -17,14 +19,21 @@ int32_t RestartMask;
 namespace {
 int32_t s_debugSetting;
 
-// The player's character leaves the players: its AI steers it from here.
+// The player's character leaves the players: its AI steers it from here, and no pad reads into it. Player 2
+// leaving takes them out of the game: nothing carries them into the next level, and nothing still waits for
+// them to join.
 void PlayerLeaves(int slot) {
     if (slot < 0 || slot > 1) return;
     GameObject* character = PlayerSlots[slot];
     if (!character) return;
     character->stateFlags &= ~GOS_PLAYER;
+    if (character->controlPtr && character->controlPtr->pad) character->controlPtr->pad->device = 0;
     AICharacterRestart(WorldInfo ? WorldInfo->ai : nullptr, character, &character->ai, 0xff, 0);
-    if (slot == 1) LeadCharacter2 = nullptr;
+    if (slot != 1) return;
+    LeadCharacter2 = nullptr;
+    CarriedPlayerFlags[1] &= ~1;
+    if (PlayerStatusArrays.playerControlled[1] == 1) PlayerStatusArrays.playerControlled[1] = 0;
+    PlayerJoinCancel();
 }
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "actors/parts/partfile.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/parttypes.h"
+#include "actors/playerjoin.h"
 #include "editors/objects/scenerylevel.h"
 #include "editors/toolkit/editors.h"
 #include "editors/toolkit/edmode.h"
@@ -443,6 +444,9 @@ void OpeningMenu(struct WorldInfo* world) {
         // does not pass into the next game's hub, new or loaded, which starts with the party of its last
         // completed chapter, else the player's first character (HubPartySetup).
         for (int i = 0; i < 8; ++i) CarriedPlayerBytes[i] = -1, CarriedPlayerFlags[i] = 0;
+        // Player 2 joins the next game by pressing at these titles.
+        PlayerJoinCancel();
+        TitlePadJoined[0] = TitlePadJoined[1] = 0;
         ClearColourDriftReset();
         TitleStateReset();
         menu = MENU_TITLE;

@@ -1,0 +1,285 @@
+// Two players on one keyboard, in the program's window (run under Xvfb by ctest; skipped without a display),
+// driven by keys alone as players press them: player 2 joins chapter one's story level with F2, their
+// corner of the HUD shows, their character walks with the arrow keys while player 1's walks with A and D;
+// F2 pauses for player 2 and closes the pause again, player 2 leaves through the pause menu's "Drop out"
+// (read with OCR) and joins again. Player 2 pressing their keys at the titles before New Game plays the hub
+// from its start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "actors/gameobject.h"
+#include "engine/render/d3dcore.h"
+#include "frontend/hud/hud.h"
+#include "frontend/hud/hudstate.h"
+#include "frontend/menus/menu.h"
+#include "frontend/menus/menus.h"
+#include "frontend/menus/pausemenus.h"
+#include "game/world/gameflow.h"
+#include "game/world/levelinfo.h"
+#include "picture_fixture.h"
+#include "picture_points.h"
+#include "platform/input/input_null.h"
+#include "sampleworld/sampleworld.h"
+#include "support/flowrecorder.h"
+#include "support/gl_window_2d.h"
+#include "support/ocr.h"
+
+namespace {
+
+constexpr int LEVEL_C01_A = 2;
+constexpr int kWidth = 1024, kHeight = 768;
+// Keys by scan code: player 1's A, D and J (the menus' select); player 2's start (F2), arrows and keypad 1
+// (their jump: the menus' select), as the README's table of keys lists them.
+enum {
+    KEY_A = 0x1E,
+    KEY_D = 0x20,
+    KEY_J = 0x24,
+    KEY_F2 = 0x3C,
+    KEY_KEYPAD_1 = 0x4F,
+    KEY_UP = 0xC8,
+    KEY_RIGHT = 0xCD,
+    KEY_DOWN = 0xD0,
+};
+// A key held this long (0.8 s) walks a character over half a unit from its 16th frame on, and neither player
+// off the screen for long enough that the two-player leash would pull them back beside the other, nor player
+// 2 as far back as the level's exit.
+constexpr int kWalkFrames = 48, kWalkStart = 16;
+constexpr int kSettleFrames = 30;      // a character let go has stopped by then
+constexpr float kMoved = 0.5f;         // what counts as walked
+// The other character, whose keys are not held, moves less than this share of the walker's way (the two
+// jostle where they stand side by side).
+constexpr float kOtherShare = 0.5f;
+constexpr int kPauseQuitItem = 5;      // the pause menu's last item: "Quit", or player 2's "Drop out"
+constexpr int kDropOutText = 819;
+
+bool Playing(const GameObject* character) { return character && (character->stateFlags & GOS_PLAYER); }
+
+float Apart(const ZeVec3& a, const ZeVec3& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
+class SampleWorldTwoPlayers : public SampleWorldWindowTest<> {
+protected:
+    // A key down at a frame and up at the next.
+    void Tap(int frame, int key) { taps_.push_back({frame, key}); }
+    void KeysStep(int frame) {
+        for (const auto& [at, key] : taps_) {
+            if (frame == at) PlatInputNullKeySet(key, 1);
+            if (frame == at + 1) PlatInputNullKeySet(key, 0);
+        }
+    }
+    static std::vector<uint32_t> Shown() {
+        GlWindowReadBackBuffer();
+        return GlWindowPixels(kWidth, kHeight);
+    }
+    // Whether the picture shows player p's icon where the HUD's layout puts it.
+    static bool IconShown(const std::vector<uint32_t>& picture, int p) {
+        const GameObject* character = PlayerSlots[p];
+        if (!character || picture.empty()) return false;
+        const int x = int((HudPlayerIconX(p) + 1.0f) / 2.0f * float(kWidth));
+        const int y = int((1.0f - HUD_COUNTER_Y) / 2.0f * float(kHeight));
+        return ShowsIconOf(picture[size_t(y) * kWidth + x], character->typeNumber);
+    }
+    // What OCR reads inside the pause menu's dark panel in the middle of the screen (its lines the brighter
+    // class); the input it was given is kept in the test framework's temporary folder.
+    static std::string ReadMenu(const std::vector<uint32_t>& picture) {
+        if (picture.empty()) return "";
+        OcrOptions options;
+        options.pageMode = 6;
+        options.text = 1;
+        const OcrBox box = {kWidth * 42 / 100, kHeight * 34 / 100, kWidth * 58 / 100, kHeight * 66 / 100};
+        OcrWriteInput(picture, kWidth, kHeight, box, options, ::testing::TempDir() + "ocr_two_players_pause.pgm");
+        return OcrRead(picture, kWidth, kHeight, box, options);
+    }
+    GameRunOptions Options(int frames, const char* level) {
+        GameRunOptions options = WindowRun(frames, level);
+        options.windowWidth = kWidth;
+        options.windowHeight = kHeight;
+        options.language = 0;
+        pads_ = user.Write("pads.txt", "# the test presses the keys\n");
+        options.padsFile = pads_.c_str();
+        return options;
+    }
+
+private:
+    std::vector<std::pair<int, int>> taps_;
+    std::string pads_;
+};
+
+// Chapter one's story level: player 2 joins with F2 and walks back with the down arrow (away from the level's
+// fighters ahead and to the right) while player 1 stands, then
+// player 1 walks with A while player 2 stands; F2 pauses for player 2, whose menu offers "Drop out", and F2
+// closes it; player 2 drops out through it (down to its last item with their arrow, select with keypad 1),
+// closes it with F2 and joins again with F2.
+TEST_F(SampleWorldTwoPlayers, PlayerTwoJoinsWalksPausesLeavesAndJoinsAgainByKeys) {
+    ASSERT_OCR_AVAILABLE();
+    enum Stage { WAIT, JOINING, ARROWS, SETTLING, KEYS_A, PAUSING, UNPAUSING, DROPPING, RESUMING, REJOINING, DONE };
+    Stage stage = WAIT;
+    int since = 0, playing = 0;
+    ZeVec3 one{}, two{};
+    struct Seen {
+        bool iconBefore = true, iconJoined = false, iconDropped = true, iconRejoined = false;
+        bool joined = false, paused = false, pausedBySecond = false, closed = false, dropped = false, resumed = false;
+        bool rejoined = false;
+        float twoByArrows = 0, oneByArrows = 0, oneByA = 0, twoByA = 0;
+        std::string menu;
+        bool player1Kept = true;
+    } seen;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        KeysStep(frame);
+        if (CurrentLevel != LEVEL_C01_A) return;
+        playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+        seen.player1Kept = seen.player1Kept && Playing(PlayerSlots[0]);
+        ++since;
+        const auto next = [&](Stage s) { stage = s, since = 0; };
+        switch (stage) {
+            case WAIT:
+                // The HUD's counters have faded in: player 1 alone has a corner.
+                if (playing < 60) return;
+                seen.iconBefore = IconShown(Shown(), 1);
+                Tap(frame + 1, KEY_F2);
+                next(JOINING);
+                return;
+            case JOINING:
+                if (since < 10) return;
+                seen.joined = Playing(PlayerSlots[1]);
+                seen.iconJoined = IconShown(Shown(), 1);
+                if (!seen.joined) return next(DONE);
+                PlatInputNullKeySet(KEY_DOWN, 1);
+                return next(ARROWS);
+            case ARROWS:
+                // The way is measured once the walker has left the other's side, where the first steps jostle.
+                if (since == kWalkStart) one = PlayerSlots[0]->pos, two = PlayerSlots[1]->pos;
+                if (since < kWalkFrames) return;
+                PlatInputNullKeySet(KEY_DOWN, 0);
+                seen.twoByArrows = Apart(PlayerSlots[1]->pos, two);
+                seen.oneByArrows = Apart(PlayerSlots[0]->pos, one);
+                return next(SETTLING);
+            case SETTLING:
+                // Player 2's character comes to a stop before player 1 walks.
+                if (since < kSettleFrames) return;
+                PlatInputNullKeySet(KEY_A, 1);
+                return next(KEYS_A);
+            case KEYS_A:
+                if (since == kWalkStart) one = PlayerSlots[0]->pos, two = PlayerSlots[1]->pos;
+                if (since < kWalkFrames) return;
+                PlatInputNullKeySet(KEY_A, 0);
+                seen.oneByA = Apart(PlayerSlots[0]->pos, one);
+                seen.twoByA = Apart(PlayerSlots[1]->pos, two);
+                Tap(frame + 10, KEY_F2);
+                return next(PAUSING);
+            case PAUSING:
+                if (since < 25) return;
+                seen.paused = GamePaused && GameMenuOpenId() == MENU_ID_PAUSE;
+                seen.pausedBySecond = PauseSlot == 1;
+                seen.menu = ReadMenu(Shown());
+                Tap(frame + 1, KEY_F2);
+                return next(UNPAUSING);
+            case UNPAUSING:
+                if (since < 10) return;
+                seen.closed = !GamePaused && GameMenuOpenId() == -1;
+                // Paused again, down to the last item with player 2's arrow, selected with their keypad 1.
+                Tap(frame + 1, KEY_F2);
+                for (int i = 0; i < kPauseQuitItem; ++i) Tap(frame + 40 + 6 * i, KEY_DOWN);
+                Tap(frame + 40 + 6 * kPauseQuitItem + 6, KEY_KEYPAD_1);
+                return next(DROPPING);
+            case DROPPING:
+                if (since < 40 + 6 * kPauseQuitItem + 30) return;
+                seen.dropped = !Playing(PlayerSlots[1]);
+                seen.iconDropped = IconShown(Shown(), 1);
+                // F2 closes the pause that player 2 opened, and a while later brings them back.
+                Tap(frame + 1, KEY_F2);
+                return next(RESUMING);
+            case RESUMING:
+                if (since < 20) return;
+                seen.resumed = !GamePaused;
+                Tap(frame + 1, KEY_F2);
+                return next(REJOINING);
+            case REJOINING:
+                if (since < 10) return;
+                seen.rejoined = Playing(PlayerSlots[1]);
+                seen.iconRejoined = IconShown(Shown(), 1);
+                next(DONE);
+                [[fallthrough]];
+            case DONE: ZeD3DCoreRequestClose(); return;
+            default: return;
+        }
+    };
+    ReportCapture capture;
+    ASSERT_EQ(RunGameHeadless(Options(900, "c01_a")), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_EQ(stage, DONE) << "the level did not run through the steps";
+    EXPECT_FALSE(seen.iconBefore) << "player 2's corner before they joined";
+    ASSERT_TRUE(seen.joined) << "F2 did not bring player 2 in";
+    EXPECT_TRUE(seen.iconJoined) << "player 2's corner once they joined";
+    EXPECT_GT(seen.twoByArrows, kMoved) << "player 2's character with the down arrow held";
+    EXPECT_LT(seen.oneByArrows, seen.twoByArrows * kOtherShare) << "player 1's character with player 2's arrow held";
+    EXPECT_GT(seen.oneByA, kMoved) << "player 1's character with A held";
+    EXPECT_LT(seen.twoByA, seen.oneByA * kOtherShare) << "player 2's character with player 1's A held";
+    EXPECT_TRUE(seen.paused) << "F2 did not pause";
+    EXPECT_TRUE(seen.pausedBySecond) << "the pause is not player 2's";
+    const std::string dropOut = SampleTextOf(kDropOutText, 0);
+    EXPECT_EQ(dropOut, "Drop out");
+    EXPECT_TRUE(OcrHasPhrase(seen.menu, dropOut, 1)) << "\"" << dropOut << "\" not in:\n" << seen.menu;
+    EXPECT_TRUE(seen.closed) << "F2 a second time did not close the pause";
+    EXPECT_TRUE(seen.dropped) << "the pause menu's Drop out did not take player 2 out";
+    EXPECT_FALSE(seen.iconDropped) << "player 2's corner after they dropped out";
+    EXPECT_TRUE(seen.resumed) << "F2 did not close the pause after the drop";
+    EXPECT_TRUE(seen.rejoined) << "F2 did not bring player 2 back";
+    EXPECT_TRUE(seen.iconRejoined) << "player 2's corner once they joined again";
+    EXPECT_TRUE(seen.player1Kept) << "player 1 stopped playing";
+}
+
+// At the titles player 2 presses their right arrow, then player 1 chooses New Game with J: the hub starts
+// with both players, player 2's corner showing and their character walking ahead with the up arrow.
+TEST_F(SampleWorldTwoPlayers, PlayerTwosKeysAtTheTitlesBringThemIntoTheNewGame) {
+    int titleFrames = 0, hubPlaying = 0, hubFrames = 0;
+    bool joined = false, icon = false, done = false;
+    float walked = 0.0f;
+    ZeVec3 two{};
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || done) return;
+        KeysStep(frame);
+        if (CurrentLevel == LEVEL_TITLES && ++titleFrames == 260) {
+            // The menu takes keys from 3 s of its clock: player 2's arrow, then player 1's select on New Game.
+            Tap(frame + 1, KEY_RIGHT);
+            Tap(frame + 10, KEY_J);
+        }
+        if (CurrentLevel != LEVEL_HUB) return;
+        ++hubFrames;
+        hubPlaying = ScreenFade == -0.1f && NextLevel == -1 ? hubPlaying + 1 : 0;
+        if (hubPlaying == 60) {
+            joined = Playing(PlayerSlots[1]);
+            icon = IconShown(Shown(), 1);
+            if (!joined) {
+                done = true;
+                ZeD3DCoreRequestClose();
+                return;
+            }
+            two = PlayerSlots[1]->pos;
+            PlatInputNullKeySet(KEY_UP, 1);
+        }
+        if (hubPlaying == 60 + 2 * kWalkFrames) {
+            PlatInputNullKeySet(KEY_UP, 0);
+            walked = Apart(PlayerSlots[1]->pos, two);
+            done = true;
+            ZeD3DCoreRequestClose();
+        }
+    };
+    ReportCapture capture;
+    ASSERT_EQ(RunGameHeadless(Options(1200, "titles")), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_GT(hubFrames, 0) << "New Game did not reach the hub";
+    ASSERT_TRUE(done) << "the hub did not play long enough";
+    ASSERT_TRUE(joined) << "player 2 is not playing in the new game's hub";
+    EXPECT_TRUE(icon) << "player 2's corner in the hub";
+    EXPECT_GT(walked, kMoved) << "player 2's character with the up arrow held";
+}
+
+}  // namespace
