@@ -25,6 +25,7 @@
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/render/zetext.h"
+#include "actors/combat/bolts.h"
 #include "actors/combat/thrown.h"
 #include "game/levels/boulder.h"
 #include "game/objects/force.h"
@@ -42,6 +43,7 @@
 #include "game/world/gameflow.h"
 #include "platform/input/input_null.h"
 #include "platform/winuser.h"
+#include "game/world/gameservices.h"
 #include "game/world/worldinfo.h"
 #include "game/world/levelinfo.h"
 #include "game/world/levels.h"
@@ -166,6 +168,47 @@ TEST_F(SampleWorldWholeGame, TheDogfightsFightersLaunchAndOneIsShotDown) {
     EXPECT_EQ(Reported(), "");
     EXPECT_GE(mostFlying, 2);
     EXPECT_GT(hit, 0);
+}
+
+// The fighter craft fires bolts of its own kind: once K is pressed the craft's laser is heard (never before),
+// and every bolt it fires is drawn with the fighter levels' bolt and glow, the models the sample world gives
+// them. Another kind of bolt sounds like a blaster and is drawn with other models, or none.
+TEST_F(SampleWorldWholeGame, TheFighterCraftFiresItsOwnBoltsWithTheirModelsAndSound) {
+    constexpr int FIRST_PRESS = 60;
+    int heardBefore = 0, heard = 0, boltFrames = 0, otherFrames = 0;
+    std::string firstOther;  // where a bolt was first drawn with other models
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo) return;
+        const int sample = SfxFindByName("FighterLaser");
+        const int row = sample < 0 ? -1 : int(AudioSampleTable[sample].flags & SFX_FILE_MASK);
+        for (const ZeSoundVoice& voice : ZeSoundDevice.voices)
+            if (voice.buffer && row >= 0 && voice.sample == row) ++(frame <= FIRST_PRESS ? heardBefore : heard);
+        ZeSpecial core{}, glow{};
+        ZeSpecialFind(WorldInfo->vehicleScene, &core, BOLT_LOOK.fighterLevelPair[0], 0);
+        ZeSpecialFind(WorldInfo->vehicleScene, &glow, BOLT_LOOK.fighterLevelPair[1], 0);
+        for (int i = 0; i < BOLT_POOL_SIZE; ++i) {
+            const Bolt& bolt = BoltPool()[i];
+            if (!bolt.active || bolt.shooter != PlayerSlots[0]) continue;
+            ++boltFrames;
+            const int pair = BoltDrawPair(&bolt);
+            const ZeSpecial *drawnCore = GameSpecialSlot(pair), *drawnGlow = GameSpecialSlot(pair + 1);
+            if (!core.obj || !glow.obj || !drawnCore || drawnCore->obj.get() != core.obj.get() || !drawnGlow ||
+                drawnGlow->obj.get() != glow.obj.get()) {
+                if (!otherFrames++) firstOther = "frame " + std::to_string(frame) + ": slots " + std::to_string(pair);
+            }
+        }
+    };
+    std::string pads;
+    for (int frame = FIRST_PRESS; frame < 240; frame += 30)
+        pads += std::to_string(frame) + " key 0x25 down\n" + std::to_string(frame + 5) + " key 0x25 up\n";
+    ASSERT_EQ(Run(240, pads, "c12_dogfight"), 0);
+    EXPECT_EQ(Reported(), "");
+    EXPECT_EQ(heardBefore, 0) << "the craft's laser was heard before K was pressed";
+    EXPECT_GT(heard, 0) << "K was pressed and the craft's laser was not heard";
+    EXPECT_GT(boltFrames, 0) << "the craft fired no bolt";
+    EXPECT_EQ(otherFrames, 0) << "bolts drawn with models other than the fighter levels' "
+                              << BOLT_LOOK.fighterLevelPair[0] << " and " << BOLT_LOOK.fighterLevelPair[1]
+                              << ", first at " << firstOther;
 }
 
 // The boulder section: a ball starts rolling over the level within its first seconds.

@@ -12,15 +12,16 @@
 namespace {
 
 // Effects the level flow, the level objects and the characters play by name outside the game-sound
-// table, the ones the story level's text names (its doors and its crate) and the creatures' death cry.
+// table, the ones the story level's text names (its doors and its crate), the creatures' death cry and the
+// fighter craft's laser.
 const char* const NAMED_SOUNDS[] = {"WipeScreen", "CoinDropG",  "CoinDropS",     "TamoSingle", "ZD-Loop",
                                     "DoorClose",  "DPanelDis",  "DoorOpen",      "CratePush",  "CrateDone",
-                                    "crate_land", "CharacterSwap", STORY.creatureDieSound};
+                                    "crate_land", "CharacterSwap", STORY.creatureDieSound, "FighterLaser"};
 
-// Effects loaded for every level: walking, coins, doors and the creatures' death cry (a type text's own
-// sounds join no level's list).
+// Effects loaded for every level: walking, coins, doors, the creatures' death cry and the fighter craft's
+// laser (a type text's own sounds and a bolt's fire sound join no level's list).
 const char* const GLOBAL_SOUNDS[] = {"Jump",     "FS_JLandS", "FS_JLandM",  "CoinDropG",           "CoinDropS",
-                                     "TamoSingle", "DoorOpen", "DoorClose", STORY.creatureDieSound};
+                                     "TamoSingle", "DoorOpen", "DoorClose", STORY.creatureDieSound, "FighterLaser"};
 
 // The pieces played: titles, credits, the hub, the status screens and the first chapter's quiet and action
 // pieces, and the ambience the hub and the first chapter play instead while the music option is off.
