@@ -330,7 +330,11 @@ TEST_F(SampleWorldSaveScreens, EveryTextStandsOnThePanelAndReads) {
     const std::string notice = text(SAVE_MSG_AUTOSAVE_SLOT);
     const size_t number = notice.find("%i");
     ASSERT_NE(number, std::string::npos) << notice;
-    looks[4].phrases = {{notice.substr(0, number), "1", notice.substr(number + 2)}};
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    };
+    looks[4].phrases = {{trimmed(notice.substr(0, number)), "1", trimmed(notice.substr(number + 2))}};
     looks[5].phrases = {{text(SAVE_MSG_SLOT), "1"}, {text(SAVE_MSG_PRESENT)}};
     looks[6].phrases = {text(SAVE_MSG_CONFIRM_LOAD)};
     const int expectedOpen[] = {1005, 1000, 1008, 1009, 1010, 1012, 1013};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
@@ -17,6 +18,7 @@
 #include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
+#include "game/world/levels.h"
 #include "game/world/worldinfo.h"
 #include "sample_run.h"
 #include "sampleworld/layout.h"
@@ -171,27 +173,37 @@ INSTANTIATE_TEST_SUITE_P(
                                   "20 key 0x20 down\n80 key 0x20 up\n", true, false}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
 
-// Whatever route leaves a race for the hub (here the level change the pause menu's quit asks for), the
-// player walks there: the race craft stays in the race.
+// Whatever route leaves a race for the hub, the player walks there: the race craft stays in the race. The
+// pause menu's quit asks for the hub at once; the chapter's end goes through its status level, whose screen
+// carries the players' characters (the craft among them) on to the hub as the party the hub starts with.
 TEST_F(SampleWorldRace, LeavingARaceForTheHubLeavesTheCraftBehind) {
-    int frame = 0, hubFrames = 0;
-    int raceType = -1, hubType = -1;
-    recorder.onStep = [&](const std::string& step, int) {
-        if (step != "Frame") return;
-        ++frame;
-        const GameObject* player = PlayerSlots[0];
-        if (CurrentLevel == RACE_LEVEL_COLLAPSE && player) {
-            raceType = player->typeNumber;
-            if (frame == kSecond) RequestLevelChange(LEVEL_HUB);
-        }
-        if (CurrentLevel == LEVEL_HUB && player && ++hubFrames == kSecond) hubType = player->typeNumber;
-    };
-    ASSERT_EQ(Run(4 * kSecond, "", "c04_race1"), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
-    ASSERT_EQ(raceType, COURSE.craftType) << "the race was driven by type " << raceType;
-    ASSERT_GE(hubType, 0) << "the hub was not reached";
-    EXPECT_NE(hubType, COURSE.craftType) << "the hub's player is the race craft";
-    EXPECT_EQ(hubType, 0) << "the hub's player is not the first character the player has";
+    const struct {
+        const char* route;
+        const char* through;  // the level asked for from the race
+    } routes[] = {{"the pause menu's quit", "hub"}, {"the chapter's status level", "c04_status"}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        // Each run's party is the race's own, not the status the run before left at its level end.
+        for (uint8_t& type : PlayerStatusArrays.type) type = 0xff;
+        int frame = 0, hubFrames = 0;
+        int raceType = -1, hubType = -1;
+        recorder.onStep = [&](const std::string& step, int) {
+            if (step != "Frame") return;
+            ++frame;
+            const GameObject* player = PlayerSlots[0];
+            if (CurrentLevel == RACE_LEVEL_COLLAPSE && player) {
+                raceType = player->typeNumber;
+                if (frame == kSecond) RequestLevelChange(LevelFromName(r.through));
+            }
+            if (CurrentLevel == LEVEL_HUB && player && ++hubFrames == kSecond) hubType = player->typeNumber;
+        };
+        ASSERT_EQ(Run(12 * kSecond, "", "c04_race1"), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+        ASSERT_EQ(raceType, COURSE.craftType) << "the race was driven by type " << raceType;
+        ASSERT_GE(hubType, 0) << "the hub was not reached";
+        EXPECT_NE(hubType, COURSE.craftType) << "the hub's player is the race craft";
+        EXPECT_EQ(hubType, 0) << "the hub's player is not the first character the player has";
+    }
 }
 
 }  // namespace

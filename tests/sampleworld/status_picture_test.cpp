@@ -65,12 +65,14 @@ protected:
 
     // The white words of a box of an item's picture over the status level's scene; the box as OCR was given
     // it is kept beside the tests' temporary folders.
-    std::string Read(const ItemPicture& shot, OcrBox box, const std::string& name, bool line = true) {
+    std::string Read(const ItemPicture& shot, OcrBox box, const std::string& name, bool line = true,
+                     const char* blacklist = nullptr) {
         if (shot.Empty()) return "";
         OcrOptions options;
         options.pageMode = line ? 7 : 6;
         options.text = 1;
         options.scale = Height() >= 700 ? 2 : 4;
+        options.blacklist = blacklist;
         const std::string read = OcrRead(shot.pixels, Width(), Height(), box, options);
         const char* base = std::getenv("ZE_TEST_TMP");
         const std::filesystem::path folder = base && base[0] ? base : std::filesystem::temp_directory_path();
@@ -79,6 +81,10 @@ protected:
         return read;
     }
 };
+
+// The figures' boxes hold digits, a slash and a percent sign: tesseract reads a 0 as an O, or a 1 as an l,
+// unless it may read no letter.
+constexpr const char* kFiguresOnly = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz|";
 
 std::string Digits(const std::string& text) {
     std::string digits;
@@ -160,16 +166,16 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
     // The figures under them, read where the screen prints them, as the chapter's data makes them: the
     // game's first award of those a game can hold, the coin target's whole percent, the first coin in the
     // total and the piece found on the way back of the chapter's pieces.
-    const std::string awardsRead = Read(percent, Box(-0.4f, 0.55f, 0.4f, 0.35f), "awards");
+    const std::string awardsRead = Read(percent, Box(-0.4f, 0.55f, 0.4f, 0.35f), "awards", true, kFiguresOnly);
     EXPECT_EQ(Digits(awardsRead), "1" + std::to_string(kAwardsInAGame)) << awardsRead;
-    const std::string percentRead = Read(percent, Box(-0.4f, 0.2f, 0.4f, 0.0f), "percent");
+    const std::string percentRead = Read(percent, Box(-0.4f, 0.2f, 0.4f, 0.0f), "percent", true, kFiguresOnly);
     EXPECT_TRUE(OcrHasFigure(percentRead, "", std::to_string(kChapterOneFirstCoinPercent) + "%")) << percentRead;
-    const std::string totalRead =
-        Read(coins, Box(STATUS_COIN_TOTAL_X - 0.4f, STATUS_COIN_TOTAL_Y + 0.1f, STATUS_COIN_TOTAL_X + 0.4f,
-                        STATUS_COIN_TOTAL_Y - 0.1f),
-             "coin_total");
+    const std::string totalRead = Read(coins,
+                                       Box(STATUS_COIN_TOTAL_X - 0.4f, STATUS_COIN_TOTAL_Y + 0.1f,
+                                           STATUS_COIN_TOTAL_X + 0.4f, STATUS_COIN_TOTAL_Y - 0.1f),
+                                       "coin_total", true, kFiguresOnly);
     EXPECT_EQ(Digits(totalRead), std::to_string(kChapterOneFirstCoin)) << totalRead;
-    const std::string piecesRead = Read(pieces, Box(-0.4f, 0.4f, 0.4f, 0.2f), "pieces");
+    const std::string piecesRead = Read(pieces, Box(-0.4f, 0.4f, 0.4f, 0.2f), "pieces", true, kFiguresOnly);
     EXPECT_EQ(Digits(piecesRead), "1" + std::to_string(kChapterPieces)) << piecesRead;
 
     // The choice step: what can be chosen (going on to the next chapter only where the story continues) and

@@ -43,6 +43,10 @@ OcrBox ScreenBox(float left, float top, float right, float bottom) {
     return {column(left), row(top), column(right), row(bottom)};
 }
 
+// Letters none of the HUD's counters holds ("Coins", "Pieces", "Coin target", "Lap"): tesseract reads
+// their figures' 0 and 1 as digits only when it may not read these.
+constexpr const char* kNotInTheCounters = "OIil|";
+
 // Toolkit units to pixels: x on a 640-unit screen, y on a 448-unit one.
 int ToolkitX(int x) { return x * kWidth / 640; }
 int ToolkitY(int y) { return y * kHeight / 448; }
@@ -249,6 +253,7 @@ TEST_F(SampleWorldWords, TheHudsCountersReadWithTheirWords) {
         OcrOptions white;
         white.whiteAbove = 140;
         white.scale = 3;  // enlarged four times, tesseract reads this size's 1 as "L" and its o as "a"
+        white.blacklist = kNotInTheCounters;
         if (pauseAt < 0 && collected > 0 && HudCounters.coinPanel >= 1.0f) {
             counter = ReadBox(counterBox, "counter", white);
             counted = true;
@@ -288,6 +293,7 @@ TEST_F(SampleWorldWords, TheRacesLapReadsWithItsWord) {
         white.whiteAbove = 140;
         white.scale = 2;  // enlarged more, tesseract reads the 1 of "1/3" as "i"
         white.pageMode = 7;
+        white.blacklist = kNotInTheCounters;
         lap = ReadBox(ScreenBox(HUD_LAP_RIGHT_X - 0.45f, HUD_PIECES_Y + 0.05f, HUD_LAP_RIGHT_X + 0.02f, HUD_PIECES_Y - 0.045f),
                       "lap", white);
         ZeD3DCoreRequestClose();
