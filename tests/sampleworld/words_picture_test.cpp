@@ -45,7 +45,7 @@ OcrBox ScreenBox(float left, float top, float right, float bottom) {
 
 // Letters none of the HUD's counters holds ("Coins", "Pieces", "Coin target", "Lap"): tesseract reads
 // their figures' 0 and 1 as digits only when it may not read these.
-constexpr const char* kNotInTheCounters = "OIil|";
+constexpr const char* kNotInTheCounters = "OIl|";
 
 // Toolkit units to pixels: x on a 640-unit screen, y on a 448-unit one.
 int ToolkitX(int x) { return x * kWidth / 640; }
