@@ -75,9 +75,11 @@ void FreePlayPartyChoose(int a, int b, int area, int) {
         for (int i = 0; i < count; ++i) taken |= types[i] == pair[0];
         if (!taken && TypeValid(pair[0])) types[count++] = pair[0];
     }
+    // Player 1 plays the first; player 2 the second only when they chose one (the cast after them goes along
+    // as the party's).
     for (int i = 0; i < 8; ++i) {
         CarriedPlayerBytes[i] = i < count ? types[i] : -1;
-        CarriedPlayerFlags[i] = i < 2 && i < count ? 1 : 0;
+        CarriedPlayerFlags[i] = i < count && (i == 0 || (i == 1 && TypeValid(chosen[0]) && TypeValid(chosen[1]))) ? 1 : 0;
     }
 }
 

@@ -19,6 +19,15 @@ const int DIRECTION_BITS[4] = {HUB_PAD_UP, HUB_PAD_RIGHT, HUB_PAD_DOWN, HUB_PAD_
 // high, grey over the level's floor.
 constexpr float PROMPT_X = 0.6f, PROMPT_Y = -0.72f, PROMPT_LINE = 0.09f, PROMPT_SCALE = 0.8f;
 
+constexpr int STICK_REACH = 64;  // as far from the centre as a menu's cursor needs
+
+int32_t StickDirections(const ZePad* record) {
+    if (!record) return 0;
+    const int x = record->analog[ZE_PAD_ANALOG_STICK1_X] - 128, y = record->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
+    return (x < -STICK_REACH ? HUB_PAD_LEFT : 0) | (x > STICK_REACH ? HUB_PAD_RIGHT : 0) |
+           (y < -STICK_REACH ? HUB_PAD_UP : 0) | (y > STICK_REACH ? HUB_PAD_DOWN : 0);
+}
+
 }  // namespace
 
 void HubPlayerPadsRead(float frameTime) {
@@ -27,9 +36,16 @@ void HubPlayerPadsRead(float frameTime) {
         const GameObject* character = PlayerSlots[p];
         pad.present = character && (character->stateFlags & GOS_PLAYER) ? 1 : 0;
         const ZePad* record = PlayerPads[p];
-        pad.pressed = record ? record->pressed : 0;
+        // A stick already pushed when the pages start reading (the walk into a door that opened them) is no
+        // new press.
+        const int32_t stick = StickDirections(record);
+        const bool readLastFrame = pad.lastReadAt == ModeFrameCount - 1 || pad.lastReadAt == ModeFrameCount;
+        const int32_t stickPressed = readLastFrame ? stick & ~pad.stickHeld : 0;
+        pad.stickHeld = stick;
+        pad.lastReadAt = ModeFrameCount;
+        pad.pressed = (record ? record->pressed : 0) | stickPressed;
         pad.second = 0;
-        const int held = record ? record->buttons : 0;
+        const int held = (record ? record->buttons : 0) | stick;
         for (int d = 0; d < 4; ++d) {
             if (!(held & DIRECTION_BITS[d])) {
                 pad.repeat[d] = 0.0f;

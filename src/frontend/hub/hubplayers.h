@@ -18,12 +18,16 @@ enum : int32_t {
 };
 
 // One player's view of the pages: present (the slot holds a player-controlled character), the pad's newly
-// pressed word, and the second press word (a held direction again after 0.4 s, then every 0.125 s).
+// pressed word, and the second press word (a held direction again after 0.4 s, then every 0.125 s). The
+// stick pushed as far as a menu's cursor takes it counts as the d-pad's direction that way (the keyboard's
+// movement keys are a stick).
 struct HubPlayerPad {
     int32_t present;
     int32_t pressed;
     int32_t second;
-    float repeat[4];  // up, right, down, left held time
+    float repeat[4];      // up, right, down, left held time
+    int32_t stickHeld;    // the stick's directions at the last read
+    int32_t lastReadAt;   // the mode frame of the last read
 };
 extern HubPlayerPad HubPlayerPads[2];
 // Reads both players' pads for this frame.

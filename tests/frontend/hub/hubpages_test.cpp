@@ -26,7 +26,9 @@ protected:
         ScreenFade = -0.1f;
         for (int p = 0; p < 2; ++p) {
             savedPads_[p] = PlayerPads[p];
+            // A pad at rest: its sticks centred.
             pads_[p] = ZePad{};
+            for (uint8_t& axis : pads_[p].analog) axis = 128;
             PlayerPads[p] = &pads_[p];
         }
     }
