@@ -18,6 +18,8 @@
 #include "frontend/hub/shoptables.h"
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/menu.h"
+#include "frontend/status/status.h"
+#include "frontend/status/statusstate.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
 #include "game/world/devroutines.h"
@@ -511,6 +513,61 @@ TEST_P(SampleWorldHubEdge, AWallHoldsThePlayerWalkingSidewaysInView) {
 INSTANTIATE_TEST_SUITE_P(Sides, SampleWorldHubEdge,
                          ::testing::Values(SideWalk{"Left", KEY_A, -1.0f}, SideWalk{"Right", KEY_D, 1.0f}),
                          [](const ::testing::TestParamInfo<SideWalk>& info) { return std::string(info.param.name); });
+
+// A lone player's free play of chapter one, from the chapter's pages to the chapter's end: player 1 walks
+// right to the chapter's control door, takes free play (offered first) and the grid's first character, and
+// in the story level walks back through its exit. Free play's exit is the chapter's status screen, and it
+// reads as one: the coins under their caption, then the way back to the hub.
+TEST_F(SampleWorldHubScreens, FreePlaysExitReadsAsTheChaptersStatusScreen) {
+    constexpr int LEVEL_C01_A = 2, LEVEL_C01_STATUS = 6;
+    constexpr int KEY_S = 0x1F;
+    constexpr int LOOK_EVERY = 15, CHOICE_LOOKS = 4;
+    FlowRecorder recorder;
+    int frame = 0, entry = -1, choice = -1, statusFrames = 0, choiceLooks = 0;
+    bool freePlay = false;
+    std::string read;  // every look at the status screen, one after another
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step == "StartLevel" && CurrentLevel == LEVEL_HUB && frame == 0) {
+            GameState.areas[0].completed = 1;
+            GameState.areas[0].piecesCollected = 2;
+        }
+        if (step != "Frame") return;
+        ++frame;
+        const GameObject* player = PlayerSlots[0];
+        const bool hub = CurrentLevel == LEVEL_HUB;
+        PlatInputNullKeySet(KEY_D, hub && player && GameMenuOpenId() == -1 && player->pos.x < HUB.controlDoor.x - 1.0f);
+        if (hub && entry < 0 && GameMenuOpenId() == HUB_PAGE_CHAPTER) entry = frame;
+        if (hub && choice < 0 && GameMenuOpenId() == HUB_PAGE_CHOICE) choice = frame;
+        // Select on the entry page, then twice on the grid: the character, then confirmed.
+        PlatInputNullKeySet(KEY_J, hub && ((entry >= 0 && choice < 0 && frame == entry + 40) ||
+                                           (choice >= 0 && (frame == choice + 60 || frame == choice + 90))));
+        PlatInputNullKeySet(KEY_S, CurrentLevel == LEVEL_C01_A);
+        if (CurrentLevel != LEVEL_C01_STATUS) return;
+        if (statusFrames++ == 0) {
+            freePlay = FreePlay != 0;
+            ZeD3DSetResolution(kWidth, kHeight, 0, 1);
+        }
+        if (statusFrames % LOOK_EVERY || ZeScreenWidth != kWidth) return;
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> picture = GlWindowPixels(kWidth, kHeight);
+        OcrOptions options;
+        options.text = 1;
+        options.scale = 2;
+        read += OcrRead(picture, kWidth, kHeight, ScreenBox(-0.9f, 0.9f, 0.9f, -0.9f), options) + "\n";
+        const StatusScreen& s = StatusScreenRecord;
+        if (s.active && s.items[s.currentItem] == STATUS_CHOICE && ++choiceLooks == CHOICE_LOOKS) ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the player gets to each place
+    GameRunOptions options = WindowRun(4000, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GT(statusFrames, 0) << "free play did not reach the status screen (the entry page at frame " << entry
+                               << ", the grid at " << choice << ")";
+    EXPECT_TRUE(freePlay) << "the chapter was not played in free play";
+    EXPECT_TRUE(OcrHasPhrase(read, SampleTextOf(STATUS_TEXT_COINS, 0))) << "read: " << read;
+    EXPECT_TRUE(OcrHasPhrase(read, SampleTextOf(STATUS_TEXT_RETURN, 0))) << "read: " << read;
+}
 
 // The hub drawn as a player's game draws it: with glow and the tone-mapped frame, which brighten the sky and
 // the chapter's model behind the chapter pages.

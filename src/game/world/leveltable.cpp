@@ -432,6 +432,15 @@ constexpr AreaInfo Party(AreaInfo row, const uint8_t* characters) {
     row.characters = characters;
     return row;
 }
+// A chapter's free-play cast: {character type, flag} pairs ended by 255, who join the players' chosen
+// characters in free play (placeholders a data set renames). Chapter one's: its party, so that a lone
+// player has a party member beside it as in its story, and its status screen (which counts the two players'
+// slots) shows the chapter's results.
+constexpr uint8_t CHAPTER1_FREE_PLAY_CAST[] = {0, 0, 3, 0, NONE};
+constexpr AreaInfo FreePlayCast(AreaInfo row, const uint8_t* cast) {
+    row.freePlayCast = cast;
+    return row;
+}
 // A chapter's coin targets (story, free play): the coins that earn the chapter's award on its status screen
 // (placeholders a data set renames). Chapter one's: the story level's first coin.
 constexpr AreaInfo CoinTargets(AreaInfo row, uint32_t story, uint32_t freePlay) {
@@ -455,7 +464,9 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, AreaNames na
 }  // namespace
 
 AreaInfo AreaTable[AREA_COUNT] = {
-    /*  0 */ CoinTargets(Party(Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0), CHAPTER1_PARTY), 10, 10),
+    /*  0 */ CoinTargets(FreePlayCast(Party(Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0), CHAPTER1_PARTY),
+                                      CHAPTER1_FREE_PLAY_CAST),
+                         10, 10),
     /*  1 */ Chapter(LEVELS_C02, "chapter02", AREA_NAMES("1_2"), 2, 0),
     /*  2 */ Chapter(LEVELS_C03, "chapter03", AREA_NAMES("1_3"), 3, 0),
     /*  3 */ Party(Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1_4"), 4, AREAF_NO_FREE_PLAY), CHAPTER4_PARTY),
