@@ -261,6 +261,97 @@ TEST_F(SampleWorldStatusChoice, WaitsForSelectWithTheExitsKeyStillHeld) {
     EXPECT_GE(savedAt, 0) << "select on the choice brought no Save Game screen";
 }
 
+// Once the player has chosen and saved, the status screen only waits to leave: its choice and select prompt
+// are not drawn again between the save's screens and the next level. Chapter one replayed at 640 x 480 as a
+// player plays it (W over the first coin, S held through the exit, select on each item); on the
+// choice select, then on the Save Game screen select on slot 1, up to "Yes" and select, and select on the
+// autosave notice's OK once "Game Saved" has shown. Every third frame the status screen shows after that is
+// read with OCR.
+TEST_F(SampleWorldStatusChoice, IsNotDrawnAgainAfterGameSaved) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 640, height = 480;
+    std::vector<uint32_t> atChoice;
+    std::vector<std::vector<uint32_t>> afterSave;
+    std::vector<std::pair<int, int>> taps;  // frame, key
+    int itemFrames = 0, lastItem = -1, menuFrames = 0, lastMenu = -2, statusFramesAfter = 0;
+    bool sHeld = false, saveShown = false, left = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_C01_A) GameState.areas[0].completed = 1;
+        if (step == "StartLevel" && value != LEVEL_C01_STATUS && saveShown) left = true;
+        if (step != "Frame") return;
+        if (left) ZeD3DCoreRequestClose();
+        const GameObject* player = PlayerSlots[0];
+        sHeld = sHeld || (CurrentLevel == LEVEL_C01_A && player && player->control.collected > 0);
+        PlatInputNullKeySet(KEY_W, CurrentLevel == LEVEL_C01_A && player && !sHeld);
+        PlatInputNullKeySet(KEY_S, sHeld && CurrentLevel == LEVEL_C01_A);  // let go on the status screen
+        for (const auto& [at, key] : taps)
+            if (at == value || at + 1 == value) PlatInputNullKeySet(key, at == value);
+        const StatusScreen& s = StatusScreenRecord;
+        if (CurrentLevel != LEVEL_C01_STATUS || !s.active) return;
+        const int menu = GameMenuOpenId();
+        menuFrames = menu == lastMenu ? menuFrames + 1 : 0;
+        lastMenu = menu;
+        if (menu != MENU_ID_STATUS) {
+            saveShown = true;
+            if (menu == MENU_ID_SAVE_SLOTS && menuFrames == 10) taps.push_back({value + 1, KEY_J});
+            if (menu == 1008 && menuFrames == 10) taps.push_back({value + 1, KEY_W});
+            if (menu == 1008 && menuFrames == 14) taps.push_back({value + 1, KEY_J});
+            if (menu == 1010 && menuFrames == 10) taps.push_back({value + 1, KEY_J});
+            return;
+        }
+        if (saveShown) {
+            if (statusFramesAfter++ % 3 == 0) {
+                GlWindowReadBackBuffer();
+                afterSave.push_back(GlWindowPixels(width, height));
+            }
+            return;
+        }
+        const int item = s.items[s.currentItem];
+        itemFrames = item == lastItem ? itemFrames + 1 : 0;
+        lastItem = item;
+        if (itemFrames != 15 && itemFrames != 30) return;
+        if (item != STATUS_CHOICE && itemFrames == 15) taps.push_back({value + 1, KEY_J});
+        if (item == STATUS_CHOICE && itemFrames == 30) {
+            GlWindowReadBackBuffer();
+            atChoice = GlWindowPixels(width, height);
+            taps.push_back({value + 1, KEY_J});
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(3000);
+    options.currentLevel = LEVEL_C01_A;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.language = 0;
+    options.step = 1.0f / 30.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_FALSE(atChoice.empty()) << "the status screen never came to its choice";
+    ASSERT_TRUE(saveShown) << "select on the choice brought no Save Game screen";
+    EXPECT_TRUE(std::filesystem::exists(user.File("tqv_0"))) << "slot 1 was not saved";
+    EXPECT_TRUE(left) << "the status screen never left";
+    OcrOptions read;
+    read.pageMode = 6;
+    read.text = 1;
+    const OcrBox box = {width / 20, height * 19 / 40, width * 19 / 20, height * 19 / 20};  // the lower half
+    // The choice as it stood before the save: the words this test looks for are read there.
+    const std::string choice = OcrRead(atChoice, width, height, box, read);
+    ASSERT_TRUE(OcrHasPhrase(choice, SampleTextOf(STATUS_TEXT_RETURN, 0))) << choice;
+    ASSERT_TRUE(OcrHasPhrase(choice, SampleTextOf(STATUS_TEXT_SELECT, 0))) << choice;
+    ASSERT_FALSE(afterSave.empty()) << "the status screen showed no frame after the save";
+    for (size_t i = 0; i < afterSave.size(); ++i) {
+        const std::string after = OcrRead(afterSave[i], width, height, box, read);
+        for (int text : {STATUS_TEXT_CONTINUE, STATUS_TEXT_RETURN, STATUS_TEXT_SELECT})
+            EXPECT_FALSE(OcrHasPhrase(after, SampleTextOf(text, 0))) << "frame " << 3 * i << " after the save:\n" << after;
+        if (HasFailure()) {
+            OcrWriteInput(afterSave[i], width, height, box, read, user.File("after_save.pgm"));
+            break;
+        }
+    }
+}
+
 // Every text the status screen prints (its captions, announcements, choices and prompt) is in every
 // language the game offers, as the sample world writes each language's file.
 TEST(SampleWorldStatusTexts, EveryTextTheStatusScreenPrintsIsInEveryLanguage) {

@@ -154,6 +154,9 @@ void StatusScreenDraw() {
         case STATUS_ENDING: AnnouncementDraw({STATUS_TEXT_ENDING}); break;
         case STATUS_CHOICE:
         case STATUS_SAVE_PROMPT:
+            // Once the save prompt has had its turn (choice state 3) the choice is made and the screen only
+            // waits to leave: the choice would flash back between the save screen and the next level.
+            if (item == STATUS_SAVE_PROMPT && s.choiceState >= 3) break;
             StatusChoiceDraw(s);
             if (!SaveLayer.savingIndicator && GameTextTable[STATUS_TEXT_SELECT])
                 Line(GameTextTable[STATUS_TEXT_SELECT], 0.0f, LAYOUT.promptY, LAYOUT.textScale);
