@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/render/zehdr.h"
 #include "engine/render/zetext.h"
 #include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
 #include "game/world/gameservices.h"
 #include "game/world/levelinfo.h"
 #include "frontend/menus/apisave.h"
@@ -34,6 +36,7 @@
 #include "platform/input/input_null.h"
 #include "support/flowrecorder.h"
 #include "support/ocr.h"
+#include "support/save_file.h"
 
 namespace {
 
@@ -116,7 +119,7 @@ protected:
         GameRunOptions options = this->WindowRun(frames, level);
         options.windowWidth = windowWidth;
         options.windowHeight = windowHeight;
-        options.language = 0;
+        options.language = language;
         options.step = STEP;
         std::string padsPath;
         if (!pads.empty()) {
@@ -148,6 +151,7 @@ protected:
     }
 
     std::function<void(int)> onFrame;
+    int language = 0;  // the language the runs play in
     const PrintedBox* framePrinted = nullptr;  // while onFrame runs: the lines of the frame it is told of
     std::vector<uint32_t> picture;
     int width = 0, height = 0;
@@ -778,6 +782,187 @@ TEST_F(SampleWorldSaveScreens, TheSlotsStartOnTheSlotInUseAndTheGameGoesOnAfterT
     EXPECT_FALSE(OcrHasPhrase(read, SaveMenuMessageTable[SAVE_MSG_SAVE_TITLE], 2)) << read;
     EXPECT_TRUE(loadCursor.OnlyOn(3)) << "the load screen";
 }
+
+// Whether OCR read a slot's label: the slot word within a letter or two, the slot's number exactly.
+::testing::AssertionResult LabelRead(const std::string& read, const std::string& word, int number) {
+    std::string rest = read;
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+    const size_t blank = rest.find_last_of(" \n");
+    const std::string figure = blank == std::string::npos ? rest : rest.substr(blank + 1);
+    const std::string words = blank == std::string::npos ? "" : rest.substr(0, blank);
+    if (figure == std::to_string(number) && OcrHasPhrase(words, word, 2)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "read \"" << read << "\" for \"" << word << " " << number << "\"";
+}
+
+// The one line OCR reads where a frame printed the text (grown by a quarter line); "" when no line printed
+// it. Its input is kept in the test framework's temporary folder.
+std::string ReadLine(const std::vector<uint32_t>& picture, int width, int height, const PrintedBox& lines,
+                     const std::string& text, const OcrOptions& options, const std::string& name) {
+    for (int l = 0; l < lines.lineCount; ++l) {
+        const PrintedLine& line = lines.lines[l];
+        if (text != line.text) continue;
+        PrintedBox one;
+        one.left = line.left, one.top = line.top, one.right = line.right, one.bottom = line.bottom;
+        const OcrBox box = one.Pixels(width, height);
+        OcrWriteInput(picture, width, height, box, options, ::testing::TempDir() + "ocr_" + name + ".pgm");
+        return OcrRead(picture, width, height, box, options);
+    }
+    return "";
+}
+
+// The save and load screens in French, as a player who chose French meets them over the titles: Load Game
+// with nothing saved, the save screen's slots, its question, its progress and result, the autosave notice,
+// the load screen's slots and question, and the load's progress and result. Every word is read with OCR
+// and compared with the French texts the sample world ships; the slots' numbers are read exactly.
+TEST_F(SampleWorldSaveScreens, TheFrenchScreensReadInFrench) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int FRENCH = 1;
+    language = FRENCH;
+    const auto french = [](int id) { return SampleTextOf(id, FRENCH); };
+    struct FrenchLook {
+        const char* what;
+        int open;                 // the screen that should be up
+        std::vector<int> texts;   // the text ids read on it
+        bool slots;               // the six slot labels are read too
+        std::string notice;       // a formatted line read on it
+        Look look{-1, ""};
+    };
+    FrenchLook looks[] = {
+        {"no saves", 1005, {1181, 728}, false, ""},
+        {"save slots", 1000, {758, 753, 728}, true, ""},
+        {"confirm save", 1008, {758, 766, 717, 721}, false, ""},
+        {"saving", 1009, {758, 794}, false, ""},
+        {"saved", 1009, {758, 775}, false, ""},
+        {"autosave notice", 1010, {837}, false, ""},
+        {"load slots", 1012, {757, 839, 753, 728}, true, ""},
+        {"confirm load", 1013, {757, 765, 717, 721}, false, ""},
+        {"loading", 1014, {757, 835}, false, ""},
+        {"loaded", 1014, {757, 774}, false, ""},
+    };
+    char notice[256];
+    snprintf(notice, sizeof notice, french(1246).c_str(), 1);
+    looks[5].notice = notice;
+    // Load Game on the titles (down, select) finds nothing saved; select closes it. The save screen (opened
+    // as the status screen's offer opens it): select on slot 1, up to "Oui", select; the notice once the
+    // save has run, closed as its OK closes it; the load screen, select on slot 1, up to "Oui", select.
+    std::vector<std::pair<int, int>> taps = {{75, KEY_S}, {78, KEY_J}, {100, KEY_J}, {130, KEY_J}, {143, KEY_W},
+                                             {146, KEY_J}};
+    int savedAt = -1, noticeAt = -1, loadingAt = -1, loadedAt = -1;
+    // Keeps look index at the frame after (by) a moment of the run, once that moment has come (>= 0).
+    const auto keep = [&](int index, int f, int moment, int after) {
+        if (moment >= 0 && f == moment + after && looks[index].look.picture.empty()) Keep(&looks[index].look);
+    };
+    onFrame = [&](int f) {
+        for (const auto& [at, key] : taps) {
+            if (f == at) PlatInputNullKeySet(key, 1);
+            if (f == at + 1) PlatInputNullKeySet(key, 0);
+        }
+        if (f == 110) GameMenuPush(1000, 0);
+        const int open = GameMenuOpenId();
+        if (open == 1009 && savedAt < 0 && !SaveLayer.saveRequested && !SaveLayer.saveRunning && SaveLayer.saveBusy <= 0.0f)
+            savedAt = f;
+        if (open == 1010 && noticeAt < 0) {
+            noticeAt = f;
+            const int at = f + 25;
+            taps.insert(taps.end(), {{f + 20, KEY_J}, {at + 15, KEY_J}, {at + 25, KEY_W}, {at + 28, KEY_J}});
+        }
+        if (noticeAt >= 0 && f == noticeAt + 25) GameMenuPush(1012, -1);
+        if (open == 1014 && loadingAt < 0) loadingAt = f;
+        if (open == 1014 && loadedAt < 0 && !SaveLayer.loadRequested && !SaveLayer.loadRunning && SaveLayer.loadBusy <= 0.0f)
+            loadedAt = f;
+        keep(0, f, 0, 95);
+        keep(1, f, 0, 125);
+        keep(2, f, 0, 140);
+        keep(3, f, 0, 148);
+        keep(4, f, savedAt, 8);  // a result fades in afresh
+        keep(5, f, noticeAt, 15);
+        keep(6, f, noticeAt, 37);
+        keep(7, f, noticeAt, 47);
+        keep(8, f, loadingAt, 2);
+        keep(9, f, loadedAt, 8);
+        if (!looks[9].look.picture.empty()) ZeD3DCoreRequestClose();
+    };
+    Run("titles", LEVEL_TITLES, 700, -1, 1024, 768, "# the test presses the keys\n");
+    width = 1024, height = 768;  // the window's size, which the looks were read back at
+    for (FrenchLook& entry : looks) {
+        SCOPED_TRACE(entry.what);
+        Look& look = entry.look;
+        ASSERT_FALSE(look.picture.empty()) << "never shown";
+        EXPECT_EQ(look.open, entry.open);
+        picture = look.picture;
+        printed = look.lines;
+        const std::string read = Read();
+        for (int id : entry.texts) {
+            EXPECT_FALSE(french(id).empty()) << "the sample world has no French text " << id;
+            EXPECT_TRUE(OcrHasPhrase(read, french(id), 2))
+                << "text " << id << " \"" << french(id) << "\" not in:\n" << read << "\n(input " << input << ")";
+        }
+        if (!entry.notice.empty()) {
+            EXPECT_TRUE(OcrHasPhrase(read, entry.notice, 3)) << "\"" << entry.notice << "\" not in:\n" << read;
+        }
+        if (!entry.slots) continue;
+        // Each label alone, as one line; the font's 1 would read as an l or an I where these may be read.
+        OcrOptions line;
+        line.pageMode = 7;
+        line.blacklist = "lI|!";
+        for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
+            const std::string label = french(838) + " " + std::to_string(slot + 1);
+            const std::string labelRead = ReadLine(look.picture, width, height, look.lines, label, line,
+                                                   std::string(entry.what) + "_" + std::to_string(slot + 1));
+            EXPECT_TRUE(LabelRead(labelRead, french(838), slot + 1)) << "slot " << slot + 1;
+        }
+    }
+}
+
+// The slots' states, left to right, as the lists read them in a language: a save, a save cut short, none,
+// a save whose block no longer matches its checksum, none, none.
+class SampleWorldDamagedSlot : public MenuWindowRun<::testing::TestWithParam<int>> {};
+
+TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndLeavesItsFile) {
+    ASSERT_OCR_AVAILABLE();
+    language = GetParam();
+    // A save of the game's state block (its bytes do not matter to the list), and two damaged copies.
+    const SaveFileImage good = SaveFileWrite(std::string(sizeof GameState, '\x05'), 1);
+    std::string flipped = good.bytes;
+    flipped[good.fields.at("block") + 40] ^= 0x10;
+    const std::string files[SAVE_SLOT_COUNT] = {good.bytes, good.bytes.substr(0, 100), "", flipped, "", ""};
+    for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot)
+        if (!files[slot].empty()) user.Write("tqv_" + std::to_string(slot), files[slot]);
+    const int present = 839, damaged = 840, empty = 753;
+    const int states[SAVE_SLOT_COUNT] = {present, damaged, empty, damaged, empty, empty};
+    int openAtLook = -2;
+    onFrame = [&](int f) {
+        if (f == 70) GameMenuPush(1012, -1);
+        if (f == 85) openAtLook = GameMenuOpenId();
+    };
+    Run("titles", LEVEL_TITLES, 87, 85, 1024, 768, "# nothing is pressed\n");
+    EXPECT_EQ(openAtLook, 1012);
+    // The row of states is one of the lines OCR reads on the panel.
+    std::string expected;
+    for (int state : states) {
+        EXPECT_FALSE(SampleTextOf(state, language).empty()) << "the sample world has no text " << state;
+        expected += (expected.empty() ? "" : " ") + SampleTextOf(state, language);
+    }
+    const std::string read = Read();
+    int nearest = int(expected.size());
+    size_t start = 0;
+    while (start <= read.size()) {
+        const size_t end = std::min(read.find('\n', start), read.size());
+        nearest = std::min(nearest, OcrEditDistance(read.substr(start, end - start), expected));
+        start = end + 1;
+    }
+    EXPECT_LE(nearest, 3) << "no line reads \"" << expected << "\" in:\n" << read << "\n(input " << input << ")";
+    // The list read the files and wrote nothing.
+    for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot)
+        if (!files[slot].empty()) {
+            EXPECT_EQ(TempDir::Read(user.File("tqv_" + std::to_string(slot))), files[slot]) << "slot " << slot + 1;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SampleWorldDamagedSlot, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "English" : "French");
+                         });
 
 // --- The Graphics screen's switches ---
 

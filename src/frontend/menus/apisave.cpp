@@ -55,7 +55,8 @@
     X("No Save data present") \
     X("There is not enough free space to save games. Continue without saving, or free some space first.") \
     X("%d%s units free in the save folder") \
-    X("%d%s units free in the save folder")
+    X("%d%s units free in the save folder") \
+    X("Damaged")
 #define SAVE_MESSAGE_ENTRY(text) text,
 
 namespace {
@@ -519,9 +520,11 @@ void LoadingUpdate(GameMenuLevel*) {
     }
 }
 
-// The slot's state under its label: present, empty with room, or no room.
+// The slot's state under its label: damaged (it would not load), present, empty with room, or no room.
 void SlotState(int slot, int* message, int* red, int* green) {
-    if (SaveSlots.slots[slot].present) {
+    if (SaveSlots.slots[slot].damaged) {
+        *message = SAVE_MSG_DAMAGED, *red = 255, *green = 0;
+    } else if (SaveSlots.slots[slot].present) {
         *message = SAVE_MSG_PRESENT, *red = 0, *green = 255;
     } else if (SaveLayer.freeSpace >= SaveLayer.saveSpace) {
         *message = SAVE_MSG_EMPTY, *red = 0, *green = 255;

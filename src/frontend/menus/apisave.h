@@ -10,7 +10,7 @@
 #include "frontend/menus/apimenu.h"
 
 enum {
-    SAVE_MESSAGE_COUNT = 45,
+    SAVE_MESSAGE_COUNT = 46,
     // The message slots the menus print.
     SAVE_MSG_YES = 0,
     SAVE_MSG_NO = 1,
@@ -48,9 +48,10 @@ enum {
     SAVE_MSG_AUTOSAVE_RETURNS = 39,
     SAVE_MSG_START_ANYWAY = 40,
     SAVE_MSG_NO_SAVES = 41,
+    SAVE_MSG_DAMAGED = 45,  // a slot whose file would not load
 };
 
-// The messages of the save and load menus, slots 0 to 44: the built-in English texts until the language
+// The messages of the save and load menus, slots 0 to 45: the built-in English texts until the language
 // loader puts translations in.
 extern const char* SaveMenuMessageTable[SAVE_MESSAGE_COUNT];
 // Puts every built-in text back.

@@ -62,27 +62,65 @@ void FileProbe() {
     SaveLayer.checking = 0;
 }
 
+// Opens a slot file and checks its size and header for a staged length (the block and its checksum), as
+// a load takes it: the file is left at the block. -> the open file; or 0, with *error (SAVE_ERROR_FAILED:
+// it cannot be opened or its header read; SAVE_ERROR_DAMAGED: a wrong size or header) and reason set.
+ZeFileHandle SlotFileOpen(const char* name, int length, int* error, char* reason, int reasonSize) {
+    *error = SAVE_ERROR_FAILED;
+    snprintf(reason, reasonSize, "it cannot be opened");
+    const ZeFileHandle file = ZeFileOpenUserRead(name);
+    if (!file) return 0;
+    const int size = ZeFileSize(file);
+    uint8_t header[SAVE_FILE_HEADER_SIZE] = {};
+    const int headerRead = size == SAVE_FILE_HEADER_SIZE + length ? ZeFileRead(file, header, sizeof header) : 0;
+    *error = SaveFileHeaderCheck(header, headerRead, size, length, reason, reasonSize);
+    if (*error == SAVE_ERROR_NONE) return file;
+    ZeFileClose(file);
+    return 0;
+}
+
+// Running CRC-32 over more bytes (start with 0xFFFFFFFF, end with an xor of 0xFFFFFFFF).
+uint32_t CrcRun(uint32_t crc, const uint8_t* bytes, int length) {
+    for (int i = 0; i < length; ++i) crc = kCrc.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+// Whether slot's file would load as a block of blockLength bytes: its size and header, then its block
+// against the checksum behind it, read through in pieces.
+int SlotFileLoads(const char* name, int blockLength) {
+    int error;
+    char reason[96];
+    const ZeFileHandle file = SlotFileOpen(name, blockLength + 4, &error, reason, sizeof reason);
+    if (!file) return 0;
+    uint8_t piece[256];
+    uint32_t crc = 0xFFFFFFFFu;
+    int left = blockLength;
+    while (left > 0) {
+        const int want = left < static_cast<int>(sizeof piece) ? left : static_cast<int>(sizeof piece);
+        if (ZeFileRead(file, piece, want) != want) break;
+        crc = CrcRun(crc, piece, want);
+        left -= want;
+    }
+    uint32_t stored = 0;
+    const int whole = left == 0 && ZeFileRead(file, &stored, 4) == 4;
+    ZeFileClose(file);
+    return whole && (crc ^ 0xFFFFFFFFu) == stored;
+}
+
 void FileRead(int slot, void* buffer, int length) {
     SaveLayer.status = SAVE_STATUS_RUNNING;
     SaveLayer.error = SAVE_ERROR_NONE;
     char name[16];
     SaveSlotName(name, sizeof name, slot);
     memset(buffer, 0, length);
-    const ZeFileHandle file = ZeFileOpenUserRead(name);
-    if (!file) {
-        Refuse(name, SAVE_ERROR_FAILED, "it cannot be opened");
-        return;
-    }
-    const int size = ZeFileSize(file);
-    uint8_t header[SAVE_FILE_HEADER_SIZE] = {};
-    char reason[96] = "";
-    const int headerRead = size == SAVE_FILE_HEADER_SIZE + length ? ZeFileRead(file, header, sizeof header) : 0;
-    int error = SaveFileHeaderCheck(header, headerRead, size, length, reason, sizeof reason);
-    if (error == SAVE_ERROR_NONE && ZeFileRead(file, buffer, length) != length) {
+    int error;
+    char reason[96];
+    const ZeFileHandle file = SlotFileOpen(name, length, &error, reason, sizeof reason);
+    if (file && ZeFileRead(file, buffer, length) != length) {
         snprintf(reason, sizeof reason, "it cannot be read whole");
         error = SAVE_ERROR_FAILED;
     }
-    ZeFileClose(file);
+    if (file) ZeFileClose(file);
     if (error != SAVE_ERROR_NONE) {
         memset(buffer, 0, length);
         Refuse(name, error, reason);
@@ -142,10 +180,7 @@ const SaveDevice SaveFileDevice = {FileProbe, FileRead, FileWrite, FileChecksum,
                                    FileFormat, FileQuery, FileStep};
 
 uint32_t SaveChecksum(const void* buffer, int length) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int i = 0; i < length; ++i) crc = kCrc.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return CrcRun(0xFFFFFFFFu, static_cast<const uint8_t*>(buffer), length) ^ 0xFFFFFFFFu;
 }
 
 int SaveFileHeaderCheck(const void* header, int available, int fileSize, int length, char* reason, int reasonSize) {
@@ -174,6 +209,7 @@ int SaveSlotScan() {
         SaveSlotInfo::Slot& info = SaveSlots.slots[slot];
         info.present = 0;
         info.summary = 0;
+        info.damaged = 0;
         char name[16];
         SaveSlotName(name, sizeof name, slot);
         const ZeFileHandle file = ZeFileOpenUserRead(name);
@@ -181,6 +217,8 @@ int SaveSlotScan() {
         ZeFileRead(file, &info.summary, 4);
         ZeFileClose(file);
         info.present = 1;
+        // Without a block the layer loads nothing, so no slot is told apart.
+        info.damaged = SaveLayer.blockLength > 0 && !SlotFileLoads(name, SaveLayer.blockLength);
         SaveSlots.anyPresent = 1;
         ++count;
     }

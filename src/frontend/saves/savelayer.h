@@ -31,6 +31,7 @@ struct SaveSlotInfo {
     struct Slot {
         int32_t summary;  // the slot file's first word
         int32_t present;
+        int32_t damaged;  // present, but a load would refuse it (its size, header or checksum is wrong)
     } slots[SAVE_SLOT_COUNT];
     int32_t anyPresent;
 };
@@ -129,7 +130,9 @@ void SaveLayerStep();
 int SaveLayerBusy();
 // Runs the device's probe (the start-up check, the flow entries, before each load and save).
 void SaveCardProbe();
-// Fills SaveSlots from the slot files of the user folder. -> the slots that hold a save.
+// Fills SaveSlots from the slot files of the user folder. -> the slots that hold a save. Each file is read
+// through and checked as a load of the layer's block would check it (nothing is written or staged), so
+// the lists can mark a slot that would not load.
 int SaveSlotScan();
 // The save offer's autosave: when the switch is on, an autosave slot is set and the card is usable, raises
 // the autosave request and returns 1; else 0.

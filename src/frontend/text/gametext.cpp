@@ -18,10 +18,11 @@ int32_t LanguageMenuCount;
 
 namespace {
 
-// The text id of each save-menu message slot that takes a translation.
-constexpr int16_t kSaveMessageTextIds[SAVE_MESSAGE_TEXT_SLOTS] = {
+// The text id of each save-menu message slot; 0: the slot keeps its built-in (43 and 44).
+constexpr int16_t kSaveMessageTextIds[SAVE_MESSAGE_COUNT] = {
     717, 721, 782, 760, 761, 794, 775, 778, 835, 774, 777, 836, 785, 837, 728, 854,  855, 780, 787, 758, 773, 788,
     789, 752, 781, 768, 766, 769, 771, 757, 765, 838, 839, 753, 847, 1246, 841, 842, 843, 844, 845, 1181, 1243,
+    0,   0,   840,
 };
 // The slots whose text is a printf format taking one number: a translation must take the same.
 constexpr int kSaveMessageFormatSlots[] = {2, 35};
@@ -52,9 +53,9 @@ int IsFormatSlot(int slot) {
 
 // The translations of the save messages over their built-ins.
 void SaveMessagesApply(const char* name) {
-    for (int slot = 0; slot < SAVE_MESSAGE_TEXT_SLOTS; ++slot) {
+    for (int slot = 0; slot < SAVE_MESSAGE_COUNT; ++slot) {
         const int id = kSaveMessageTextIds[slot];
-        const char* text = GameTextTable[id];
+        const char* text = id ? GameTextTable[id] : nullptr;
         if (!text) continue;
         if (IsFormatSlot(slot) && !TakesOneNumber(text)) {
             ZE_WARNING("GameTextLoad - text %d of \"%s\" must take one number (%%i or %%d) as \"%s\" does; the "

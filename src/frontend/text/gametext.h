@@ -13,7 +13,6 @@
 enum {
     GAME_TEXT_COUNT = 1252,   // ids 1 to 1251; id 0 is never used
     LANGUAGE_COUNT = 7,       // 0 English, 1 French, 2 German, 3 Italian, 4 Spanish, 5 Danish, 6 Dutch
-    SAVE_MESSAGE_TEXT_SLOTS = 43,  // save-menu message slots 0 to 42 take a text id; 43 and 44 keep their built-ins
 };
 
 // The language text by id; null where a text is missing.

@@ -86,6 +86,7 @@ TEST_F(SaveLayerTest, ASaveLoadsBackExactlyAndTheSlotBecomesTheAutosaveSlot) {
     EXPECT_EQ(SaveSlots.slots[2].present, 1);
     EXPECT_EQ(SaveSlots.slots[2].summary, 0x1234);
     const std::string saved = BlockBytes();
+    EXPECT_EQ(SaveSlots.slots[2].damaged, 0);
     Fill(9);
     SaveLayer.noticePending = 0;
     SaveLayer.autosaveSwitch = 1;
@@ -150,6 +151,11 @@ TEST_F(SaveLayerTest, DamagedSlotFilesAreCorruptedAndChangeNothing) {
         SCOPED_TRACE(c.what);
         user.Write("tqv_4", c.bytes);
         SaveLayer.autosaveSlot = 4;
+        // The scan marks the slot before anyone picks it, and reads it without a change.
+        EXPECT_EQ(SaveSlotScan(), 1);
+        EXPECT_EQ(SaveSlots.slots[4].present, 1);
+        EXPECT_EQ(SaveSlots.slots[4].damaged, 1);
+        EXPECT_EQ(TempDir::Read(user.File("tqv_4")), c.bytes);
         capture.Clear();
         Load(4);
         EXPECT_EQ(SaveLayer.loadCorrupted, 1);

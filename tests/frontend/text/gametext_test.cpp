@@ -112,7 +112,8 @@ TEST_F(GameTextTest, SaveMessagesTakeTheirTranslationsAndKeepTheirFormats) {
                                                       {775, "Gespeichert"},
                                                       {782, "Mindestens %d KB (100%%) frei"},
                                                       {1246, "Spiel %s"},
-                                                      {1243, "Voll"}})
+                                                      {1243, "Voll"},
+                                                      {840, "Kaputt"}})
                                        .bytes);
     Load();
     EXPECT_STREQ(SaveMenuMessageTable[SAVE_MSG_YES], "Ja");
@@ -122,6 +123,7 @@ TEST_F(GameTextTest, SaveMessagesTakeTheirTranslationsAndKeepTheirFormats) {
     EXPECT_TRUE(capture.Has("text 1246"));
     EXPECT_STREQ(SaveMenuMessageTable[42], "Voll");
     EXPECT_EQ(SaveMenuMessageTable[43], builtIn43);
+    EXPECT_STREQ(SaveMenuMessageTable[SAVE_MSG_DAMAGED], "Kaputt");  // the damaged slot's mark
     EXPECT_EQ(SaveMenuMessageTable[SAVE_MSG_NO], std::string("No"));
     // A second load starts again from the built-ins.
     dir.Write("stuff/english.txt", LanguageTextWrite({{775, "Saved!"}}).bytes);
