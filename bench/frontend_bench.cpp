@@ -60,7 +60,7 @@ void BM_SaveLayerStepIdle(benchmark::State& state) {
     SaveLayerInit(block.data(), static_cast<int>(block.size()), &cursor, tables.data() + tables.size());
     SaveLayer.status = SAVE_STATUS_IDLE;
     SaveLayer.cardState = SAVE_CARD_USABLE;
-    for (auto _ : state) SaveLayerStep();
+    for (auto _ : state) SaveLayerStep(1.0f / 60.0f);
     benchmark::DoNotOptimize(SaveLayer.status);
 }
 BENCHMARK(BM_SaveLayerStepIdle);

@@ -617,7 +617,7 @@ int32_t StickDirections(const ZePad* pad) {
 }  // namespace
 
 void GameMenuFrameStep() {
-    SaveLayerStep();
+    SaveLayerStep(FrameTime);
     PauseMenuStep();
     int32_t held[2], pressed[2];
     for (int player = 0; player < 2; ++player) {

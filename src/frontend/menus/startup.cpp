@@ -380,7 +380,7 @@ int StartupPass() {
     }
     ZePadRead(1, 0, 0);
     StartupInput();
-    SaveLayerStep();
+    SaveLayerStep(FrameTime);
     StateStep();
     FrameTime = ZeFrameTimeNext(ReferenceFrameTime, ReferenceFrameTime * 5.0f);
     GameTimerUpdate(&GlobalTimers[1]);

@@ -15,7 +15,6 @@ SaveLayerState SaveLayer;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr float kBusyTime = 1.5f;
 constexpr float kFurtherBusyTime = 0.666f;
 constexpr float kAutosaveDelay = 1.5f;
@@ -23,17 +22,18 @@ constexpr float kNoticeTime = 1.5f;
 
 const SaveDevice* s_device = &SaveFileDevice;
 
-// A timer set to whole sixtieths runs out in that many steps: what rounding leaves of the last step counts
-// as run out.
-void Fall(float& timer) {
-    timer -= kStep;
-    if (timer < kStep * 0.01f) timer = 0.0f;
+// A timer falls by the frame's seconds, so that a message held for 1.5 s stands 1.5 s however fast the
+// frames run. A timer set to whole frames runs out in that many: what rounding leaves of the last frame
+// counts as run out.
+void Fall(float& timer, float seconds) {
+    timer -= seconds;
+    if (timer < seconds * 0.01f) timer = 0.0f;
 }
 
 // The first timer of a pair falls while above 0; the second only once the first has run out.
-void FallPair(float& first, float& second) {
-    if (first > 0.0f) Fall(first);
-    else if (second > 0.0f) Fall(second);
+void FallPair(float& first, float& second, float seconds) {
+    if (first > 0.0f) Fall(first, seconds);
+    else if (second > 0.0f) Fall(second, seconds);
 }
 
 int CardReady(int needFormatted) {
@@ -67,16 +67,17 @@ int CardRefuses(int needFormatted, int32_t* requested, int32_t* failed, const ch
     return 1;
 }
 
-void TimersStep() {
-    FallPair(SaveLayer.loadBusy, SaveLayer.loadResult);
-    FallPair(SaveLayer.saveBusy, SaveLayer.saveResult);
+void TimersStep(float seconds) {
+    if (seconds <= 0.0f) return;
+    FallPair(SaveLayer.loadBusy, SaveLayer.loadResult, seconds);
+    FallPair(SaveLayer.saveBusy, SaveLayer.saveResult, seconds);
     if (SaveLayer.autosaveDelay > 0.0f) {
-        Fall(SaveLayer.autosaveDelay);
+        Fall(SaveLayer.autosaveDelay, seconds);
     } else if (SaveLayer.autosaveNotice > 0.0f) {
-        Fall(SaveLayer.autosaveNotice);
+        Fall(SaveLayer.autosaveNotice, seconds);
         if (SaveLayer.autosaveNotice <= 0.0f) SaveLayer.savingIndicator = 0;
     }
-    FallPair(SaveLayer.formatBusy, SaveLayer.formatResult);
+    FallPair(SaveLayer.formatBusy, SaveLayer.formatResult, seconds);
 }
 
 void CardStep() {
@@ -263,9 +264,9 @@ void SaveLayerInit(void* block, int length, uint8_t** cursor, uint8_t* end) {
     GameMenuMessageHook = SaveMessageDraw;
 }
 
-void SaveLayerStep() {
+void SaveLayerStep(float seconds) {
     s_device->step();
-    TimersStep();
+    TimersStep(seconds);
     CardStep();
     if (LoadStep()) return;
     AutosaveStep();

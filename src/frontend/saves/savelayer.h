@@ -37,7 +37,7 @@ struct SaveSlotInfo {
 };
 extern SaveSlotInfo SaveSlots;
 
-// The layer's state. Flags are 0 or 1; timers are seconds and fall by 1/60 s a step while above 0.
+// The layer's state. Flags are 0 or 1; timers are seconds and fall by the frame's time while above 0.
 struct SaveLayerState {
     // The card.
     int32_t cardState;     // SAVE_CARD_USABLE when a usable card is present
@@ -124,8 +124,8 @@ void SaveSingleFileName(char* out, int size, int number);
 // values at their start, the autosave slot -1, the staging buffer (length + 4) carved from [*cursor, end),
 // the accept and refuse sounds of the menus set.
 void SaveLayerInit(void* block, int length, uint8_t** cursor, uint8_t* end);
-// The frame step: the device step, then the state step. Timers fall by 1/60 s whatever the frame time.
-void SaveLayerStep();
+// The frame step: the device step, then the state step. Timers fall by seconds, the frame's time.
+void SaveLayerStep(float seconds);
 // 1 while any request or operation runs or an autosave is active or delayed.
 int SaveLayerBusy();
 // Runs the device's probe (the start-up check, the flow entries, before each load and save).

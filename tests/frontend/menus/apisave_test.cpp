@@ -135,7 +135,7 @@ protected:
     }
     // One frame: the layer's step, the scan the real card's flow entries make, the menus' update and draw.
     static void Step(int32_t pressed = 0) {
-        SaveLayerStep();
+        SaveLayerStep(1.0f / 60.0f);
         GameMenuUpdate(nullptr, pressed, pressed, 0, 0, 1.0f / 60.0f, ZE_PAD_CROSS, ZE_PAD_TRIANGLE, ZE_PAD_SQUARE,
                        ZE_PAD_CIRCLE);
         GameMenuDraw(0);

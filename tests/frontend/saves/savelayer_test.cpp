@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kBlock = 64;
+constexpr float kFrame = 1.0f / 60.0f;  // the steps' frame time, unless a test says otherwise
 
 class SaveLayerTest : public ::testing::Test {
 protected:
@@ -48,20 +49,20 @@ protected:
     }
     std::string BlockBytes() const { return std::string(reinterpret_cast<const char*>(block.data()), kBlock); }
     void Steps(int count) {
-        for (int i = 0; i < count; ++i) SaveLayerStep();
+        for (int i = 0; i < count; ++i) SaveLayerStep(kFrame);
     }
     // A save or a load of slot, run until the layer is idle again (at most 10 steps).
     void Save(int slot) {
         SaveLayer.chosenSlot = slot;
         SaveLayer.saveRequested = 1;
         SaveLayer.saveFailed = 0;
-        for (int i = 0; i < 10 && (SaveLayer.saveRequested || SaveLayer.saveRunning); ++i) SaveLayerStep();
+        for (int i = 0; i < 10 && (SaveLayer.saveRequested || SaveLayer.saveRunning); ++i) SaveLayerStep(kFrame);
     }
     void Load(int slot) {
         SaveLayer.chosenSlot = slot;
         SaveLayer.loadRequested = 1;
         SaveLayer.loadFailed = SaveLayer.loadCorrupted = 0;
-        for (int i = 0; i < 10 && (SaveLayer.loadRequested || SaveLayer.loadRunning); ++i) SaveLayerStep();
+        for (int i = 0; i < 10 && (SaveLayer.loadRequested || SaveLayer.loadRunning); ++i) SaveLayerStep(kFrame);
     }
 
     TempDir data, user;
@@ -85,8 +86,8 @@ TEST_F(SaveLayerTest, ASaveLoadsBackExactlyAndTheSlotBecomesTheAutosaveSlot) {
     EXPECT_EQ(SaveLayer.noticePending, 1);
     EXPECT_EQ(SaveSlots.slots[2].present, 1);
     EXPECT_EQ(SaveSlots.slots[2].summary, 0x1234);
-    const std::string saved = BlockBytes();
     EXPECT_EQ(SaveSlots.slots[2].damaged, 0);
+    const std::string saved = BlockBytes();
     Fill(9);
     SaveLayer.noticePending = 0;
     SaveLayer.autosaveSwitch = 1;
@@ -108,7 +109,7 @@ TEST_F(SaveLayerTest, ASaveIsDoneOnlyAfterItsRenameAndTheFolderAreSynced) {
         SaveLayer.chosenSlot = 3;
         SaveLayer.saveRequested = 1;
         SaveLayer.saveFailed = 0;
-        for (int i = 0; i < 10 && (SaveLayer.saveRequested || SaveLayer.saveRunning); ++i) SaveLayerStep();
+        for (int i = 0; i < 10 && (SaveLayer.saveRequested || SaveLayer.saveRunning); ++i) SaveLayerStep(kFrame);
         calls.Note("saved");
         EXPECT_FALSE(SaveLayer.saveFailed);
         EXPECT_EQ(calls.Calls(), (std::vector<std::string>{"sync tqv_3.tmp", "rename tqv_3.tmp tqv_3",
@@ -150,12 +151,12 @@ TEST_F(SaveLayerTest, DamagedSlotFilesAreCorruptedAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         user.Write("tqv_4", c.bytes);
-        SaveLayer.autosaveSlot = 4;
         // The scan marks the slot before anyone picks it, and reads it without a change.
         EXPECT_EQ(SaveSlotScan(), 1);
         EXPECT_EQ(SaveSlots.slots[4].present, 1);
         EXPECT_EQ(SaveSlots.slots[4].damaged, 1);
         EXPECT_EQ(TempDir::Read(user.File("tqv_4")), c.bytes);
+        SaveLayer.autosaveSlot = 4;
         capture.Clear();
         Load(4);
         EXPECT_EQ(SaveLayer.loadCorrupted, 1);
@@ -264,25 +265,25 @@ TEST_F(ScriptedLayerTest, OneOperationAtATime) {
     g_script.stepsToFinish = 3;
     SaveLayer.chosenSlot = 1;
     SaveLayer.saveRequested = 1;
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.saveRunning, 1);
     EXPECT_EQ(SaveLayer.saveBusy, 1.5f);
     // A second save asked for meanwhile waits until the first has finished.
     SaveLayer.saveRequested = 1;
     Steps(2);
     EXPECT_EQ(g_script.calls.size(), 1u);
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.saveRunning, 1);
     EXPECT_EQ(g_script.calls, (std::vector<std::string>{"write", "write"}));
     // A start that never leaves idle fails at once.
     Steps(3);
     g_script.stepsToFinish = 0;
     SaveLayer.saveRequested = 1;
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.saveRunning, 0);
     EXPECT_EQ(SaveLayer.saveFailed, 1);
     SaveLayer.loadRequested = 1;
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.loadFailed, 1);
     // An error when the operation finishes fails it too.
     g_script.stepsToFinish = 1;
@@ -294,27 +295,29 @@ TEST_F(ScriptedLayerTest, OneOperationAtATime) {
 
 TEST_F(ScriptedLayerTest, FormattingFinishesAtTheNextStep) {
     SaveLayer.formatRequested = 1;
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.formatRunning, 1);
     EXPECT_EQ(SaveLayer.formatBusy, 1.5f);
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.formatRunning, 0);
     EXPECT_EQ(SaveLayer.formatFailed, 0);
     EXPECT_EQ(SaveLayer.freshlyFormatted, 1);
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.status, SAVE_STATUS_IDLE);
     // A save clears the fresh card; so does a card that is no longer usable.
     Save(0);
     EXPECT_EQ(SaveLayer.freshlyFormatted, 0);
     SaveLayer.furtherRequested = 1;
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.furtherRunning, 1);
     EXPECT_NEAR(SaveLayer.saveBusy, 0.666f, 1e-6f);
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.furtherRunning, 0);
 }
 
-TEST_F(ScriptedLayerTest, TimersFallBySixtiethsWhateverTheFrameTime) {
+// The busy and result timers hold their 1.5 s of frame time: 90 frames at 60 a second, 30 at 20 (a slow
+// machine), 18 at 12.
+TEST_F(ScriptedLayerTest, TimersFallByTheFrameTime) {
     Save(0);
     Steps(88);
     EXPECT_GT(SaveLayer.saveBusy, 0.0f);
@@ -328,6 +331,17 @@ TEST_F(ScriptedLayerTest, TimersFallBySixtiethsWhateverTheFrameTime) {
     EXPECT_EQ(SaveLayer.saveResult, 1.5f);
     Steps(90);
     EXPECT_EQ(SaveLayer.saveResult, 0.0f);
+    for (const int perSecond : {20, 12}) {
+        SCOPED_TRACE(perSecond);
+        SaveLayer.saveBusy = SaveLayer.saveResult = 1.5f;
+        const int frames = perSecond * 3 / 2;
+        for (int i = 0; i < frames - 1; ++i) SaveLayerStep(1.0f / perSecond);
+        EXPECT_GT(SaveLayer.saveBusy, 0.0f);
+        SaveLayerStep(1.0f / perSecond);
+        EXPECT_EQ(SaveLayer.saveBusy, 0.0f);
+        for (int i = 0; i < frames; ++i) SaveLayerStep(1.0f / perSecond);
+        EXPECT_EQ(SaveLayer.saveResult, 0.0f);
+    }
 }
 
 TEST_F(ScriptedLayerTest, TheAutosaveWaitsItsDelayThenSavesItsSlot) {
@@ -338,7 +352,7 @@ TEST_F(ScriptedLayerTest, TheAutosaveWaitsItsDelayThenSavesItsSlot) {
     SaveLayer.autosaveSlot = 3;
     EXPECT_EQ(SaveAutosaveWrite(), 1);
     EXPECT_EQ(SaveLayerBusy(), 1);
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.autosaveActive, 1);
     EXPECT_EQ(SaveLayer.savingIndicator, 1);
     // The delay of 1.5 s runs out in the 90th step after the request's, which starts the save.
@@ -360,7 +374,7 @@ TEST_F(ScriptedLayerTest, TheAutosaveWaitsItsDelayThenSavesItsSlot) {
     Steps(10);
     g_script.card = 0;
     SaveCardProbe();
-    SaveLayerStep();
+    SaveLayerStep(kFrame);
     EXPECT_EQ(SaveLayer.autosaveActive, 0);
     EXPECT_EQ(SaveLayer.autosaveDelay, 0.0f);
     EXPECT_EQ(SaveLayer.disabledByRemoval, 1);
