@@ -25,6 +25,7 @@
 #include "game/world/levels.h"
 #include "game/world/movies.h"
 #include "game/world/worldinfo.h"
+#include "platform/paths.h"
 
 StartupRecord StartupSequence;
 
@@ -234,10 +235,15 @@ void DrawLanguages(int alpha) {
 
 void DrawCardWarning(int alpha) {
     PrintMessage(SaveMenuMessageTable[StartupSequence.cardProblem], 0.6f, alpha);
-    // The one message that is a format: the loader keeps only a translation that takes one number.
-    char need[512];
-    snprintf(need, sizeof need, SaveMenuMessageTable[SAVE_MSG_NEED_SPACE], static_cast<int>(SAVE_SPACE_NEW_FILE));
-    PrintMessage(need, 0.1f, alpha);
+    if (StartupSequence.cardProblem == SAVE_MSG_NO_SPACE) {
+        // The one message that is a format: the loader keeps only a translation that takes one number.
+        char need[512];
+        snprintf(need, sizeof need, SaveMenuMessageTable[SAVE_MSG_NEED_SPACE], static_cast<int>(SAVE_SPACE_NEW_FILE));
+        PrintMessage(need, 0.1f, alpha);
+    } else {
+        // A folder that cannot be written is not helped by free space: name the folder instead.
+        ZeTextPrint(PlatUserRoot(), 0.0f, 0.4f, 1.0f, kTextScale, kTextScale, 0.0f, 0, 127, 127, 127, alpha);
+    }
     PrintMessage(SaveMenuMessageTable[SAVE_MSG_START_ANYWAY], -0.3f, alpha);
     PrintItem(SaveMenuMessageTable[SAVE_MSG_YES], -0.5f, StartupSequence.choice == 0, alpha);
     PrintItem(SaveMenuMessageTable[SAVE_MSG_NO], -0.5f + kMenuStep, StartupSequence.choice == 1, alpha);
