@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "frontend/menus/apisave.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
 #include "frontend/status/status.h"
@@ -352,26 +353,46 @@ TEST_F(SampleWorldStatusChoice, IsNotDrawnAgainAfterGameSaved) {
     }
 }
 
+// Loads the sample world's file of a language into GameTextTable (and the save messages over their
+// built-ins), its texts carved from store.
+::testing::AssertionResult SampleLanguageLoad(int language, std::vector<uint8_t>* store) {
+    static const std::vector<SampleWorldFile> files = SampleWorldFiles();
+    std::string name = GameTextFileName(language);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto file = std::find_if(files.begin(), files.end(), [&](const SampleWorldFile& f) { return f.path == name; });
+    if (file == files.end()) return ::testing::AssertionFailure() << "the sample world has no " << name;
+    uint8_t* cursor = store->data();
+    GameTextClear();
+    if (GameTextLoadMemory(file->bytes.data(), int(file->bytes.size()), name.c_str(), &cursor,
+                           store->data() + store->size()) <= 0)
+        return ::testing::AssertionFailure() << name << " loads no text";
+    return ::testing::AssertionSuccess() << name;
+}
+
 // Every text the status screen prints (its captions, announcements, choices and prompt) is in every
 // language the game offers, as the sample world writes each language's file.
 TEST(SampleWorldStatusTexts, EveryTextTheStatusScreenPrintsIsInEveryLanguage) {
-    const std::vector<SampleWorldFile> files = SampleWorldFiles();
     std::vector<uint8_t> store(1 << 20);
     for (int language = 0; language < LANGUAGE_COUNT; ++language) {
-        std::string name = GameTextFileName(language);
-        std::replace(name.begin(), name.end(), '\\', '/');
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        const auto file = std::find_if(files.begin(), files.end(), [&](const SampleWorldFile& f) { return f.path == name; });
-        ASSERT_NE(file, files.end()) << "the sample world has no " << name;
-        uint8_t* cursor = store.data();
-        GameTextClear();
-        ASSERT_GT(GameTextLoadMemory(file->bytes.data(), int(file->bytes.size()), name.c_str(), &cursor,
-                                     store.data() + store.size()),
-                  0)
-            << name;
+        const ::testing::AssertionResult loaded = SampleLanguageLoad(language, &store);
+        ASSERT_TRUE(loaded);
         for (int id : StatusScreenTexts)
-            EXPECT_TRUE(GameTextTable[id] && GameTextTable[id][0]) << name << " has no text " << id;
+            EXPECT_TRUE(GameTextTable[id] && GameTextTable[id][0]) << loaded.message() << " has no text " << id;
     }
+    GameTextClear();
+}
+
+// A text id serves one text: in English every save menu message the sample world translates reads as the
+// message's own built-in words, so no other screen's text (the status screen's choices, a hint) stands in
+// the save menus' place.
+TEST(SampleWorldStatusTexts, EachSaveMessageInEnglishIsItsOwnText) {
+    GameTextClear();
+    const std::vector<std::string> builtIn(SaveMenuMessageTable, SaveMenuMessageTable + SAVE_MESSAGE_COUNT);
+    std::vector<uint8_t> store(1 << 20);
+    ASSERT_TRUE(SampleLanguageLoad(0, &store));
+    for (int slot = 0; slot < SAVE_MESSAGE_COUNT; ++slot)
+        EXPECT_EQ(std::string(SaveMenuMessageTable[slot]), builtIn[size_t(slot)]) << "save message " << slot;
     GameTextClear();
 }
 

@@ -23,7 +23,7 @@ enum {
     STATUS_TEXT_COINS = HUD_TEXT_COINS,
     STATUS_TEXT_SELECT = 726,
     STATUS_TEXT_CONTINUE = 853,  // the choice list's two lines
-    STATUS_TEXT_RETURN = 854,
+    STATUS_TEXT_RETURN = 869,  // 854 and 855 are save messages
     STATUS_TEXT_FIRST_COMPLETION = 828,  // and 829 under it
     STATUS_TEXT_ALL_AWARDS = 846,
     STATUS_TEXT_EPISODE_1 = 573,  // 573 to 575: episodes 1 to 3 completed
