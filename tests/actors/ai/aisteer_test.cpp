@@ -166,7 +166,8 @@ TEST_F(UpdateTest, TheMovePointIsTheMoveRadiusAheadUntilTheTargetIsNear) {
         {{3, 4, 0}, 0.0f, 0, {0.3f, 0.4f, 0}},     // the height counts: d = 5
         {{3, 4, 0}, 0.0f, 1, {0.5f, 0.6667f, 0}},  // flat: d = 3
     };
-    // The game's steering hook takes over, so the move target the test sets is the one step 9 uses.
+    // A game steering hook that takes over keeps the steering from setting a move target of its own: the
+    // move point is worked out from the target the test sets.
     AISysGameHooks hooks{};
     hooks.steering = [](AISysLevel*, AICharacter*, GameObject*) { return 1; };
     for (const Case& k : cases) {
