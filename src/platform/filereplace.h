@@ -7,10 +7,12 @@
 // the new file. So a failed or interrupted write, or a power cut after the end, keeps the old file or the
 // new one whole.
 //
-// The temporary is made with mode 0666 less the umask, as any new file of the program is, and the
-// renamed file keeps that mode. A write killed before its end leaves its temporary behind: the next
-// replacing write of the same file removes it, and never one of a write still in progress (each holds a
-// lock on its temporary while it is open, in this program or another).
+// The temporary of a file that exists takes that file's permissions; a new file gets 0666 less the umask,
+// as any new file of the program does. A path that is a symbolic link is written through: the link's
+// target is replaced (its temporary beside the target) and the link stays. A write killed before its end
+// leaves its temporary behind: the next replacing write of the same file removes it, and never one of a
+// write still in progress (each holds a lock on its temporary from before the sweeps can take it until it
+// is renamed, in this program or another).
 #pragma once
 
 #include <cstdio>
@@ -32,7 +34,7 @@ enum { PLAT_REPLACE_PATH_SIZE = 1024 };
 // A replacing write in progress: its bytes go to stream.
 struct PlatReplacing {
     FILE* stream;
-    char path[PLAT_REPLACE_PATH_SIZE];       // the file replaced
+    char path[PLAT_REPLACE_PATH_SIZE];       // the file replaced (a link's target in full)
     char temporary[PLAT_REPLACE_PATH_SIZE];  // where the bytes go until then
 };
 
@@ -45,9 +47,10 @@ enum PlatReplaceResult {
     PLAT_REPLACE_NOT_SYNCED,    // the new file is in place, but its folder could not be synced (errno)
 };
 
-// Begins a replacing write of path: removes the temporaries earlier writes of path left when they were
-// killed, refuses a path that names anything but a regular file (a named pipe, a folder: nothing is
-// made), and opens a new temporary beside it. -> PLAT_REPLACED with replacing->stream open to write,
+// Begins a replacing write of path (or of the file a link at path leads to): removes the temporaries
+// earlier writes of the file left when they were killed, refuses a path that names anything but a regular
+// file or a link to one (a named pipe, a folder, a link that leads nowhere: nothing is made), and opens a
+// new temporary beside the file. -> PLAT_REPLACED with replacing->stream open to write,
 // PLAT_REPLACE_NOT_REGULAR or PLAT_REPLACE_NO_TEMPORARY (replacing->stream null).
 PlatReplaceResult PlatReplaceBegin(const char* path, PlatReplacing* replacing);
 

@@ -37,13 +37,15 @@ void PlatRootsReport();
 // Whether the user folder can be made and a file written in it; when not, *reason says why.
 int PlatUserRootWritable(std::string* reason);
 
-// Opens path only when it names a regular file (or a link to one). The open does not block: a named pipe
-// with no writer (or, to write, no reader), a device or a link to one would otherwise hold the program for
-// good. The file is looked at through its descriptor before anything is done to it; once it is known to
-// be regular, non-blocking is cleared again. flags: O_RDONLY, or O_WRONLY with O_CREAT (a new file gets
-// mode 0666 less the umask), O_APPEND and O_TRUNC (which empties the file only once it is known to be
-// regular). -> PLAT_OPEN_DONE with *descriptor set (close-on-exec); otherwise *descriptor is -1, and
-// after PLAT_OPEN_FAILED errno says why.
+// Opens path only when it names a regular file (or a link to one). What is there is looked at before it
+// is opened for real, so that what is refused is left as it was: a named pipe is not connected to (its
+// waiting reader or writer keeps waiting), a device's open does not run, and a link that leads nowhere
+// does not get its target made. The open itself does not block either, and what it opened is looked at
+// again through its descriptor before anything is done to it (something else may have been put there
+// since the look); once it is known to be regular, non-blocking is cleared again. flags: O_RDONLY, or
+// O_WRONLY with O_CREAT (a missing file is made, with mode 0666 less the umask), O_APPEND and O_TRUNC
+// (which empties the file only once it is known to be regular). -> PLAT_OPEN_DONE with *descriptor set
+// (close-on-exec); otherwise *descriptor is -1, and after PLAT_OPEN_FAILED errno says why.
 enum PlatOpenResult {
     PLAT_OPEN_DONE,
     PLAT_OPEN_FAILED,       // it cannot be opened (missing, no permission, ...)

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "platform/report.h"
 
@@ -33,10 +33,6 @@ int HostSyncFolder(const char* folder) {
 int HostRename(const char* from, const char* to) { return rename(from, to); }
 
 std::atomic<const PlatFileCalls*> s_calls{&PlatHostFileCalls};
-
-// Held from the sweep of a file's old temporaries until the new temporary is locked, so that no sweep of
-// this program takes a temporary in the moment between its making and its lock.
-std::mutex s_beginLock;
 
 const char kTemporaryMark[] = ".tmp-";
 enum { TEMPORARY_UNIQUE_CHARS = 6, TEMPORARY_TRIES = 100 };
@@ -69,7 +65,10 @@ bool IsTemporaryOf(const char* name, const char* base, size_t baseLength) {
 }
 
 // Removes the temporaries of path that replacing writes killed before their end left behind: regular
-// files of the temporaries' names that no write holds locked. A file system without locks keeps them.
+// files of the temporaries' names that no write holds locked. A file system without locks keeps them. A
+// temporary is removed only while this sweep holds its lock and its name still leads to the file locked;
+// a write that made its temporary but has not locked it yet sees at its lock that the name is gone, and
+// makes another (TakeTemporary).
 void RemoveKilledTemporaries(const char* path) {
     char folder[PLAT_REPLACE_PATH_SIZE];
     const char* base = SplitFolder(path, folder, sizeof folder);
@@ -82,8 +81,9 @@ void RemoveKilledTemporaries(const char* path) {
         if (snprintf(candidate, sizeof candidate, "%s/%s", folder, entry->d_name) >= (int)sizeof candidate) continue;
         const int file = open(candidate, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (file < 0) continue;
-        struct stat info;
+        struct stat info, named;
         if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && flock(file, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(candidate, &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino &&
             unlink(candidate) == 0)
             PLAT_TRACE("PlatReplaceBegin - removed %s, left by a write that did not end", candidate);
         close(file);
@@ -109,6 +109,36 @@ void UniqueChars(char* out) {
     for (int i = 0; i < TEMPORARY_UNIQUE_CHARS; ++i) out[i] = kChars[bytes[i] % (sizeof kChars - 1)];
 }
 
+// Makes a new temporary at temporary (its six unique letters, at unique, chosen anew at each try) and
+// takes its lock, which keeps the sweeps of other writes away from it, in this program or another. A sweep
+// may come between the making and the lock: a temporary that a sweep holds locked by then, or has removed
+// already, is given up (the sweep removes it) and another made. -> the descriptor, or -1 with errno set.
+int TakeTemporary(char* temporary, char* unique) {
+    for (int tries = 0; tries < TEMPORARY_TRIES; ++tries) {
+        UniqueChars(unique);
+        // 0666: the umask takes off what the user keeps from others, as for every file the program makes.
+        const int file = open(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // Where the file system has no locks, the sweeps cannot take one either and leave every temporary
+        // alone: the write goes on without.
+        if (flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            close(file);
+            continue;
+        }
+        struct stat info;
+        if (fstat(file, &info) == 0 && info.st_nlink == 0) {
+            close(file);
+            continue;
+        }
+        return file;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 const PlatFileCalls PlatHostFileCalls = {fsync, HostRename, HostSyncFolder};
@@ -118,35 +148,48 @@ void PlatFileCallsSet(const PlatFileCalls* calls) { s_calls.store(calls ? calls 
 PlatReplaceResult PlatReplaceBegin(const char* path, PlatReplacing* replacing) {
     replacing->stream = nullptr;
     replacing->path[0] = replacing->temporary[0] = 0;
-    const size_t length = path ? strlen(path) : 0;
-    if (length == 0 || length + sizeof kTemporaryMark + TEMPORARY_UNIQUE_CHARS > sizeof replacing->temporary) {
-        errno = path && length ? ENAMETOOLONG : EINVAL;
+    if (!path || !path[0]) {
+        errno = EINVAL;
         return PLAT_REPLACE_NO_TEMPORARY;
     }
-    struct stat info;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return PLAT_REPLACE_NOT_REGULAR;
+    // A link is written through: its target is replaced and the link stays. One that leads nowhere (or
+    // round in a loop) is refused, as anything else that is not a regular file.
+    struct stat old;
+    const bool exists = lstat(path, &old) == 0;
+    char* target = nullptr;
+    if (exists && S_ISLNK(old.st_mode)) {
+        target = realpath(path, nullptr);
+        if (!target || stat(target, &old) != 0) {
+            free(target);
+            return PLAT_REPLACE_NOT_REGULAR;
+        }
+        path = target;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        free(target);
+        return PLAT_REPLACE_NOT_REGULAR;
+    }
+    const size_t length = strlen(path);
+    if (length + sizeof kTemporaryMark + TEMPORARY_UNIQUE_CHARS > sizeof replacing->temporary) {
+        free(target);
+        errno = ENAMETOOLONG;
+        return PLAT_REPLACE_NO_TEMPORARY;
+    }
     memcpy(replacing->path, path, length + 1);
     memcpy(replacing->temporary, path, length);
+    free(target);
     memcpy(replacing->temporary + length, kTemporaryMark, sizeof kTemporaryMark - 1);
     char* unique = replacing->temporary + length + sizeof kTemporaryMark - 1;
     unique[TEMPORARY_UNIQUE_CHARS] = 0;
-    std::lock_guard<std::mutex> lock(s_beginLock);
-    RemoveKilledTemporaries(path);
-    int file = -1;
-    for (int tries = 0; file < 0 && tries < TEMPORARY_TRIES; ++tries) {
-        UniqueChars(unique);
-        // 0666: the umask takes off what the user keeps from others, as for every file the program makes.
-        file = open(replacing->temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (file < 0 && errno != EEXIST) break;
-    }
+    RemoveKilledTemporaries(replacing->path);
+    const int file = TakeTemporary(replacing->temporary, unique);
     if (file < 0) {
         replacing->temporary[0] = 0;
         return PLAT_REPLACE_NO_TEMPORARY;
     }
-    // The lock tells the sweeps of later writes that this temporary is in use. Where the file system has
-    // no locks, the sweeps cannot take one either and leave every temporary alone.
-    flock(file, LOCK_EX | LOCK_NB);
-    replacing->stream = fdopen(file, "wb");
+    // The file replaced keeps its permissions (a save the player made private stays private); a new one
+    // has 0666 less the umask, as every file the program makes. They are set before a byte is written.
+    if (!exists || fchmod(file, old.st_mode & 0777) == 0) replacing->stream = fdopen(file, "wb");
     if (!replacing->stream) {
         const int error = errno;
         unlink(replacing->temporary);

@@ -153,41 +153,70 @@ int PlatUserRootWritable(std::string* reason) {
     return 1;
 }
 
+namespace {
+
+// Closes file, keeping errno for the caller.
+PlatOpenResult OpenFailed(int file) {
+    const int error = errno;
+    close(file);
+    errno = error;
+    return PLAT_OPEN_FAILED;
+}
+
+// Opens the file that path names now: what is there is looked at first (an O_PATH open, which runs no
+// device's open and connects to no pipe), and only a regular file is opened for real. With O_CREAT, a
+// missing file is made (never through a link). -> PLAT_OPEN_DONE with *file open (not blocking yet).
+PlatOpenResult OpenLookedAt(const char* path, int flags, int* file) {
+    const int mode = (flags & ~(O_TRUNC | O_CREAT)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Twice at most: a file made by another between a look that found nothing and the making of a new one
+    // is looked at again.
+    for (int tries = 0; tries < 2; ++tries) {
+        const int look = open(path, O_PATH | O_CLOEXEC);
+        if (look >= 0) {
+            struct stat info;
+            const int looked = fstat(look, &info);
+            close(look);
+            if (looked != 0) return PLAT_OPEN_FAILED;
+            if (!S_ISREG(info.st_mode)) return PLAT_OPEN_NOT_REGULAR;
+            *file = open(path, mode);
+            return *file >= 0 ? PLAT_OPEN_DONE : PLAT_OPEN_FAILED;
+        }
+        const int error = errno;
+        struct stat link;
+        // A link that leads nowhere (or round in a loop) is not followed: its target is not made.
+        if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) return PLAT_OPEN_NOT_REGULAR;
+        errno = error;
+        if (error != ENOENT || !(flags & O_CREAT)) return PLAT_OPEN_FAILED;
+        *file = open(path, mode | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (*file >= 0) return PLAT_OPEN_DONE;
+        if (errno != EEXIST) return PLAT_OPEN_FAILED;
+    }
+    return PLAT_OPEN_FAILED;
+}
+
+}  // namespace
+
 PlatOpenResult PlatOpenRegular(const char* path, int flags, int* descriptor) {
     *descriptor = -1;
     if (!path) {
         errno = EINVAL;
         return PLAT_OPEN_FAILED;
     }
-    const int file = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (file < 0) {
-        // A named pipe without a reader refuses a non-blocking write open (ENXIO), a folder any write open
-        // (EISDIR), a socket every open: what is there says more than the open's error.
-        const int error = errno;
-        struct stat info;
-        if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return PLAT_OPEN_NOT_REGULAR;
-        errno = error;
-        return PLAT_OPEN_FAILED;
-    }
+    int file = -1;
+    const PlatOpenResult opened = OpenLookedAt(path, flags, &file);
+    if (opened != PLAT_OPEN_DONE) return opened;
+    // What the look saw may have been swapped for something else before the open: the open did not block,
+    // and what it opened is looked at again before anything is done to it.
     struct stat info;
-    if (fstat(file, &info) != 0) {
-        const int error = errno;
-        close(file);
-        errno = error;
-        return PLAT_OPEN_FAILED;
-    }
+    if (fstat(file, &info) != 0) return OpenFailed(file);
     if (!S_ISREG(info.st_mode)) {
         close(file);
         return PLAT_OPEN_NOT_REGULAR;
     }
     const int status = fcntl(file, F_GETFL);
     if (status == -1 || fcntl(file, F_SETFL, status & ~O_NONBLOCK) != 0 ||
-        ((flags & O_TRUNC) && ftruncate(file, 0) != 0)) {
-        const int error = errno;
-        close(file);
-        errno = error;
-        return PLAT_OPEN_FAILED;
-    }
+        ((flags & O_TRUNC) && ftruncate(file, 0) != 0))
+        return OpenFailed(file);
     *descriptor = file;
     return PLAT_OPEN_DONE;
 }

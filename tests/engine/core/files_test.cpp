@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <iterator>
 #include <climits>
@@ -478,9 +480,9 @@ TEST_F(FilesTest, TemporariesOfUnfinishedWritesAreRemovedAtTheNextWrite) {
     EXPECT_EQ(names(), (std::vector<std::string>{"other.bin.tmp-Ab12Cd", "tqv.bin", "tqv.bin.backup"}));
 }
 
-// A named pipe or a folder where a file should be is never opened, in any mode: it is reported with its
-// path and left as it is, and the open fails at once (a pipe opened the blocking way would wait for a
-// writer, or a reader, for good).
+// A named pipe, a folder or a link that leads nowhere where a file should be is never opened, in any mode:
+// it is reported with its path and left as it is, and the open fails at once (a pipe opened the blocking
+// way would wait for a writer, or a reader, for good).
 TEST_F(FilesTest, WhatIsNotARegularFileIsReportedAndNotOpened) {
     const struct {
         const char* kind;
@@ -489,6 +491,8 @@ TEST_F(FilesTest, WhatIsNotARegularFileIsReportedAndNotOpened) {
     } kinds[] = {
         {"a named pipe", S_IFIFO, [](const char* path) { return mkfifo(path, 0644); }},
         {"a folder", S_IFDIR, [](const char* path) { return mkdir(path, 0755); }},
+        // Its target would be made beside it (the check below sees it) if the link were followed.
+        {"a link that leads nowhere", S_IFLNK, [](const char* path) { return symlink("target.bin", path); }},
     };
     const struct {
         const char* what;
@@ -517,6 +521,124 @@ TEST_F(FilesTest, WhatIsNotARegularFileIsReportedAndNotOpened) {
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user.Path()), {}), 1) << "nothing made beside it";
         }
     }
+}
+
+// What the kernel says a process waits in (its "wait channel"): "wait_for_partner" while it waits in the
+// open of a named pipe for the other end.
+std::string WaitChannel(pid_t process) {
+    std::string text = TempDir::Read("/proc/" + std::to_string(process) + "/wchan");
+    return text;
+}
+
+// Waits until the process waits in a named pipe's open, for at most ten seconds; -> whether it does.
+bool WaitsForPartner(pid_t process) {
+    for (int i = 0; i < 10000; ++i) {
+        if (WaitChannel(process) == "wait_for_partner") return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// A program with a named pipe open the blocking way waits for the other end. The file layer's refusal
+// of the pipe, in every mode, must not be that other end: a reader it connected to and left would read
+// the end of the file, a writer would find its pipe broken. Here a child process waits at the pipe, first
+// to read, then to write; every open of the file layer is refused while it waits, and it still waits
+// afterwards, then takes the test's own bytes (or gives them) as the first at its end.
+TEST_F(FilesTest, ARefusedNamedPipesReaderAndWriterKeepWaiting) {
+    const std::string path = user.File("pipe.bin");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    const std::string word = "the test's own bytes";
+    const struct {
+        const char* waiting;
+        int childMode, ownMode;
+    } ends[] = {
+        {"a reader", O_RDONLY, O_WRONLY | O_NONBLOCK},
+        {"a writer", O_WRONLY, O_RDONLY | O_NONBLOCK},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.waiting);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The blocking open, then the first bytes through the pipe: the test's word, or an exit that
+            // tells what was found instead (3: the end of the file; 4: a broken pipe; 5: another failure).
+            const int pipe = open(path.c_str(), end.childMode);
+            if (pipe < 0) _exit(5);
+            if (end.childMode == O_WRONLY) {
+                signal(SIGPIPE, SIG_IGN);
+                const ssize_t wrote = write(pipe, word.data(), word.size());
+                _exit(wrote == (ssize_t)word.size() ? 0 : errno == EPIPE ? 4 : 5);
+            }
+            char got[64] = {};
+            const ssize_t read = ::read(pipe, got, sizeof got - 1);
+            _exit(read == 0 ? 3 : word == got ? 0 : 5);
+        }
+        ASSERT_TRUE(WaitsForPartner(child)) << "the child never waited at the pipe: " << WaitChannel(child);
+        for (const int mode : {ZE_FILE_READ, ZE_FILE_WRITE, ZE_FILE_WRITE_IN_PLACE, ZE_FILE_APPEND}) {
+            const ZeFileHandle handle = ZeFileOpenHost("pipe.bin", mode);
+            EXPECT_EQ(handle, 0) << mode;
+            if (handle) ZeFileClose(handle);
+        }
+        EXPECT_EQ(ZeFileOpenUserRead("pipe.bin"), 0);
+        EXPECT_EQ(WaitChannel(child), "wait_for_partner") << "the child's open was answered";
+        const int own = open(path.c_str(), end.ownMode);
+        if (own >= 0 && (end.ownMode & O_WRONLY)) {
+            EXPECT_EQ(write(own, word.data(), word.size()), (ssize_t)word.size());
+        }
+        int status = -1;
+        if (own >= 0 && !(end.ownMode & O_WRONLY)) {
+            // The child's write comes once its open is answered by this one.
+            std::string got;
+            char buffer[64];
+            for (int i = 0; i < 10000 && got.size() < word.size(); ++i) {
+                const ssize_t read = ::read(own, buffer, sizeof buffer);
+                if (read > 0) got.append(buffer, size_t(read));
+                else usleep(1000);
+            }
+            EXPECT_EQ(got, word);
+        }
+        if (own >= 0) close(own);
+        else kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child's end saw " << (WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status)) : "a signal");
+    }
+}
+
+// Writers in several processes replace one file at once, each many times. Each write sweeps away the
+// temporaries that killed writes left and must never take the one of a write in progress, whichever point
+// of its course that write is at: no write fails, and the file is one writer's whole at the end.
+TEST_F(FilesTest, ConcurrentWritersOfOneFileLoseNoWrite) {
+    enum { kWriters = 3, kWrites = 3000 };
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string text = Pattern(100, writer);
+            int failed = 0;
+            for (int i = 0; i < kWrites; ++i) {
+                const ZeFileHandle handle = ZeFileOpen("shared.bin", ZE_FILE_WRITE);
+                const bool written = handle && ZeFileWrite(handle, text.data(), (int)text.size()) == (int)text.size();
+                failed += !(handle && ZeFileClose(handle) == 1 && written);
+            }
+            _exit(failed < 255 ? failed : 255);
+        }
+        children.push_back(child);
+    }
+    int failed = 0;
+    for (const pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        failed += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(failed, 0) << "failed writes of " << kWriters * kWrites;
+    const std::string last = TempDir::Read(user.File("shared.bin"));
+    bool whole = false;
+    for (int writer = 0; writer < kWriters; ++writer) whole = whole || last == Pattern(100, writer);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(user.Path()), {}), 1) << "temporaries left";
 }
 
 TEST_F(FilesTest, InPlaceAndAppendModes) {
