@@ -36,9 +36,13 @@ BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
 // Threads. The stack size is accepted and ignored: the C++ library picks a stack big enough for the
-// sanitizers. Waiting on a thread handle waits for the thread to end.
+// sanitizers. Waiting on a thread handle waits for the thread to end. -> null when no thread can be
+// started (the system's limit reached): the caller does its work without it.
 HANDLE CreateThread(void* security, uint32_t stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
                     DWORD flags, DWORD* threadId);
+// Makes thread starts fail, for the paths of callers that must go on without their thread (tests): the
+// next count starts fail; a negative count fails every start until cleared with 0.
+void PlatThreadStartFailSet(int count);
 
 // Waits on an event or a thread. Returns WAIT_OBJECT_0, WAIT_TIMEOUT or WAIT_FAILED.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);

@@ -13,6 +13,7 @@
 #include "engine/core/zeconsole.h"
 #include "platform/glyphs.h"
 #include "platform/paths.h"
+#include "platform/threads.h"
 #include "support/capture.h"
 
 namespace {
@@ -129,6 +130,21 @@ TEST_F(GlyphFaces, AFamilyFoundIsRememberedInTheCacheFolderWithWhatItWasFoundFro
     Advances("Serif");
     const std::string both = TempDir::Read(cache.File(kFile));
     EXPECT_EQ(Lines(both, "face").size(), 2u) << both;
+}
+
+// The search for the text font's file is work done early, on a thread of its own. Where no thread can be
+// had it is not missed: the start goes on, and the first face opened finds the file itself and draws with
+// it.
+TEST_F(GlyphFaces, WithoutAThreadTheSearchIsDoneByTheFirstFaceOpened) {
+    TempDir later;
+    PlatCacheRootSet(later.Path().c_str());
+    PlatGlyphForgetFaceFiles();
+    PlatThreadStartFailSet(1);
+    PlatGlyphSearchStart("Arial");
+    PlatThreadStartFailSet(0);
+    EXPECT_TRUE(TempDir::Read(later.File(kFile)).empty()) << "the search ran before the face was asked for";
+    EXPECT_EQ(Advances("Arial"), arial);
+    EXPECT_EQ(Lines(TempDir::Read(later.File(kFile)), "face").size(), 1u);
 }
 
 // A later start with a record: the cases each write the first start's record with a change, forget the

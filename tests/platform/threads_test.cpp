@@ -59,6 +59,24 @@ TEST(Threads, ThreadRunsAndCanBeWaitedFor) {
     CloseHandle(s_go);
 }
 
+// A thread that cannot be started (the system's limit reached) is a null handle for its caller to go on
+// without, not the end of the program; the next start is not held against it.
+DWORD CountRun(void* parameter) {
+    ++*static_cast<std::atomic<int>*>(parameter);
+    return 0;
+}
+
+TEST(Threads, AThreadThatCannotBeStartedIsANullHandle) {
+    std::atomic<int> runs{0};
+    PlatThreadStartFailSet(1);
+    EXPECT_EQ(CreateThread(nullptr, 0, CountRun, &runs, 0, nullptr), nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, CountRun, &runs, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), (DWORD)WAIT_OBJECT_0);
+    EXPECT_EQ(runs.load(), 1) << "the refused start ran nothing";
+    CloseHandle(thread);
+}
+
 TEST(Threads, CountersMoveForward) {
     int64_t a = 0, b = 0, frequency = 0;
     EXPECT_TRUE(QueryPerformanceFrequency(&frequency));

@@ -13,7 +13,8 @@ ZePool* s_pool;              // the requests, posted ones oldest first in its us
 BgRequest* s_current;        // the request being run
 bool s_stopping;
 HANDLE s_workToDo;           // auto-reset "BGWorkToDo"
-HANDLE s_thread;
+HANDLE s_thread;             // null when no thread could be started: requests run as they are posted
+bool s_runningHere;          // a posting thread runs the requests (no worker thread)
 std::atomic<bool> s_started{false};
 
 // One critical section over the pool, the current request and the stop flag.
@@ -43,21 +44,40 @@ void Finish(BgRequest* request) {
     LeaveCriticalSection(&WorkerLock());
 }
 
-// Runs every posted request at each wake-up: a request posted while another runs is taken as soon as
-// that one ends, not left for the next posting.
+// Runs every posted request, oldest first: a request posted while another runs is taken as soon as that
+// one ends. -> whether the worker is told to stop; *ranAny tells whether there was a request.
+bool RunPosted(bool* ranAny) {
+    bool stopping = false;
+    while (BgRequest* request = TakeOldest(&stopping)) {
+        *ranAny = true;
+        if (request->work) request->work(request);
+        if (request->completion) request->completion(request);
+        Finish(request);
+    }
+    return stopping;
+}
+
+// Runs every posted request at each wake-up.
 DWORD WorkerThread(void*) {
     for (;;) {
         WaitForSingleObject(s_workToDo, INFINITE);
         bool ranAny = false;
-        bool stopping = false;
-        while (BgRequest* request = TakeOldest(&stopping)) {
-            ranAny = true;
-            if (request->work) request->work(request);
-            if (request->completion) request->completion(request);
-            Finish(request);
-        }
-        if (stopping) return 0;
+        if (RunPosted(&ranAny)) return 0;
         if (!ranAny) ZeErrorAt(__FILE__, __LINE__)("Background thread was signalled but no work to do!");
+    }
+}
+
+// Without the worker's thread the posting thread runs the requests, until none is left; a request that
+// one of them posts runs after it, as on the worker.
+void RunPostedHere() {
+    for (;;) {
+        bool ranAny = false;
+        RunPosted(&ranAny);
+        EnterCriticalSection(&WorkerLock());
+        const bool done = ZePoolNextUsed(s_pool, nullptr) == nullptr;
+        if (done) s_runningHere = false;
+        LeaveCriticalSection(&WorkerLock());
+        if (done) return;
     }
 }
 
@@ -70,8 +90,10 @@ void bgInit() {
     s_stopping = false;
     s_workToDo = CreateEventA(nullptr, 0, 0, "BGWorkToDo");
     if (!s_workToDo) ZeErrorAt(__FILE__, __LINE__)("assert");
+    s_runningHere = false;
     s_thread = s_workToDo ? CreateThread(nullptr, BG_STACK_SIZE, WorkerThread, nullptr, 0, nullptr) : nullptr;
-    if (!s_thread) ZeErrorAt(__FILE__, __LINE__)("assert");
+    if (s_workToDo && !s_thread)
+        ZE_WARNING("bgInit - the background worker's thread cannot be started: each request runs as it is posted");
 }
 
 BgRequest* bgPostRequest(BgFunction work, BgFunction completion, const void* data, int size) {
@@ -80,7 +102,7 @@ BgRequest* bgPostRequest(BgFunction work, BgFunction completion, const void* dat
         return nullptr;
     }
     EnterCriticalSection(&WorkerLock());
-    if (!s_pool || !s_thread) {
+    if (!s_pool || !s_workToDo) {
         LeaveCriticalSection(&WorkerLock());
         ZeErrorAt(__FILE__, __LINE__)("bgPostRequest - the background worker is not running");
         return nullptr;
@@ -97,7 +119,10 @@ BgRequest* bgPostRequest(BgFunction work, BgFunction completion, const void* dat
     // Signalled inside the lock (and also with no request free), so that the worker's look at the
     // queue always sees the request of any signal it clears.
     SetEvent(s_workToDo);
+    const bool runHere = !s_thread && request && !s_runningHere;
+    if (runHere) s_runningHere = true;
     LeaveCriticalSection(&WorkerLock());
+    if (runHere) RunPostedHere();
     return request;
 }
 

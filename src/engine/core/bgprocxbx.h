@@ -29,10 +29,12 @@ struct BgRequest {
 };
 static_assert(offsetof(BgRequest, result1) == offsetof(BgRequest, data) + BG_DATA_SIZE, "results follow the data");
 
-// Starts the worker once; later calls return at once.
+// Starts the worker once; later calls return at once. When no thread can be started for it (reported),
+// the worker runs each request on the thread that posts it, before the post returns.
 void bgInit();
-// Posts a request; data (size bytes, at most 1,024) is copied into it. -> the request, or null when all
-// 16 are in use, the data is too big (reported) or the worker is not started.
+// Posts a request; data (size bytes, at most 1,024) is copied into it. -> the request (without the
+// worker's thread it has run already: the pointer only tells that it was taken), or null when all 16 are
+// in use, the data is too big (reported) or the worker is not started.
 BgRequest* bgPostRequest(BgFunction work, BgFunction completion, const void* data, int size);
 // The request being run, or null. Work functions read their data through it; the overlay prints
 // "Loading ''%s''" while it is not null.

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/filereplace.h"
 #include "platform/glyph/font_libraries.h"
 #include "platform/paths.h"
 #include "platform/report.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -442,18 +442,28 @@ FT_Face OpenFamily(const char* family) {
     return OpenChecked(family, path, index);
 }
 
-// The search started at the program's start (PlatGlyphSearchStart). Joined before a face opens, at the
-// end of the run and, at the latest, when the program exits.
+// The search started at the program's start (PlatGlyphSearchStart). Waited for before a face opens, at
+// the end of the run and, at the latest, when the program exits.
 struct Search {
-    std::mutex lock;  // over thread
-    std::thread thread;
+    std::mutex lock;  // over thread and family
+    HANDLE thread = nullptr;
+    std::string family;
     void Wait() {
         std::lock_guard<std::mutex> hold(lock);
-        if (thread.joinable()) thread.join();
+        if (!thread) return;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        thread = nullptr;
     }
     ~Search() { Wait(); }
 };
 Search gSearch;
+
+DWORD SearchThread(void*) {
+    std::lock_guard<std::mutex> library(gLibraryLock);
+    if (FT_Face face = OpenFamily(gSearch.family.c_str())) fonts.FT_Done_Face(face);
+    return 0;
+}
 
 int BuiltinAdvance(int pixelHeight) { return (kBuiltinAdvance * pixelHeight + kBuiltinCell / 2) / kBuiltinCell; }
 
@@ -492,11 +502,13 @@ PlatGlyphFace* PlatGlyphFaceOpen(const char* family) {
 void PlatGlyphSearchStart(const char* family) {
     if (gForceBuiltin || !family || !family[0]) return;
     std::lock_guard<std::mutex> hold(gSearch.lock);
-    if (gSearch.thread.joinable()) return;
-    gSearch.thread = std::thread([name = std::string(family)] {
-        std::lock_guard<std::mutex> library(gLibraryLock);
-        if (FT_Face face = OpenFamily(name.c_str())) fonts.FT_Done_Face(face);
-    });
+    if (gSearch.thread) return;
+    gSearch.family = family;
+    // The search is work done early, not work of its own: without its thread, the first face opened
+    // finds the file itself.
+    gSearch.thread = CreateThread(nullptr, 0, SearchThread, nullptr, 0, nullptr);
+    if (!gSearch.thread)
+        PLAT_TRACE("glyphs: no thread for the search of \"%s\"; the first face opened looks for it", family);
 }
 
 void PlatGlyphSearchWait() { gSearch.Wait(); }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -30,6 +31,18 @@ struct ThreadObject : HandleObject {
     std::thread thread;
     bool finished = false;
 };
+
+// Starts still to refuse (PlatThreadStartFailSet): a count, or negative for every start.
+std::atomic<int> s_refusedStarts{0};
+
+bool StartRefused() {
+    int count = s_refusedStarts.load();
+    while (count != 0) {
+        if (count < 0) return true;
+        if (s_refusedStarts.compare_exchange_weak(count, count - 1)) return true;
+    }
+    return false;
+}
 
 std::chrono::steady_clock::time_point ClockStart() {
     static const auto start = std::chrono::steady_clock::now();
@@ -85,19 +98,30 @@ BOOL ResetEvent(HANDLE handle) {
     return 1;
 }
 
+void PlatThreadStartFailSet(int count) { s_refusedStarts.store(count); }
+
 HANDLE CreateThread(void*, uint32_t, LPTHREAD_START_ROUTINE start, void* parameter, DWORD, DWORD* threadId) {
     if (!start) return nullptr;
     auto* object = new ThreadObject;
+    // The library says that no thread can be had (the process's or the system's limit reached) by
+    // throwing: the caller is told with a null handle instead, and goes on without the thread. A start
+    // refused for a test takes the same way.
+    try {
+        if (StartRefused()) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        object->thread = std::thread([object, start, parameter] {
+            start(parameter);
+            {
+                std::lock_guard<std::mutex> lock(object->mutex);
+                object->finished = true;
+            }
+            object->changed.notify_all();
+        });
+    } catch (const std::system_error&) {
+        delete object;
+        return nullptr;
+    }
     static std::atomic<DWORD> nextId{1};
     if (threadId) *threadId = nextId++;
-    object->thread = std::thread([object, start, parameter] {
-        start(parameter);
-        {
-            std::lock_guard<std::mutex> lock(object->mutex);
-            object->finished = true;
-        }
-        object->changed.notify_all();
-    });
     return static_cast<HandleObject*>(object);
 }
 

@@ -101,6 +101,32 @@ TEST_F(WorkerTest, RequestsPostedWhileOneRunsAllRunOldestFirst) {
     EXPECT_FALSE(capture.Has("ZEERROR"));
 }
 
+// A request that posts the next one, as a chain of loads does.
+void PostNext(BgRequest* request) {
+    Record(DataOf(request));
+    const int next = DataOf(request) + 1;
+    if (next <= 3) bgPostRequest(PostNext, Complete, &next, sizeof next);
+}
+
+// When no thread can be started for the worker, the game still has its requests run: each on the thread
+// that posts it, before the post returns, in the order the worker keeps (a request that one of them posts
+// runs after it). The missing thread is reported once, and nothing else.
+TEST_F(WorkerTest, WithoutItsThreadTheWorkerRunsEachRequestAsItIsPosted) {
+    bgShutdown();
+    PlatThreadStartFailSet(1);
+    capture.Clear();
+    bgInit();
+    EXPECT_EQ(capture.Count("the background worker's thread cannot be started"), 1) << capture.All();
+    ASSERT_NE(Post(5), nullptr);
+    EXPECT_EQ(Log(), (std::vector<int>{5, -5}));
+    const int first = 1;
+    ASSERT_NE(bgPostRequest(PostNext, Complete, &first, sizeof first), nullptr);
+    EXPECT_EQ(Log(), (std::vector<int>{5, -5, 1, -1, 2, -2, 3, -3}));
+    for (std::thread::id id : Threads()) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(bgCurrentRequest(), nullptr);
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+}
+
 TEST_F(WorkerTest, SeventeenthPostWhileBlockedGetsNothing) {
     BlockWorker();
     for (int i = 1; i < BG_REQUESTS; ++i) ASSERT_NE(Post(i), nullptr) << i;
