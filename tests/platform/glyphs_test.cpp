@@ -1,7 +1,8 @@
 // The glyph source's faces found by family name: a family's file is found through the system's font
 // configuration once and remembered in the cache folder ("font_files.txt") with what the answer was worked
 // out from; a later start takes it from there while that is unchanged and the file still opens and
-// draws. These run on the system's fonts, and skip where there are none.
+// draws. These run on the system's fonts, which the set-up installs (tools/setup.sh: Liberation and DejaVu):
+// without them they fail, never skip, since a skipped test counts as passed.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -91,7 +92,7 @@ protected:
         PlatUserRootSet(user.Path().c_str());
         PlatCacheRootSet(cache.Path().c_str());
         arial = Advances("Arial");
-        if (arial[0] == -1) GTEST_SKIP() << "no system fonts";
+        ASSERT_NE(arial[0], -1) << "no system fonts (tools/setup.sh installs them)";
         remembered = TempDir::Read(cache.File(kFile));
     }
     void TearDown() override {
@@ -169,7 +170,8 @@ TEST_F(GlyphFaces, ALaterStartTakesTheRecordWhileWhatItWasFoundFromIsUnchanged) 
     TempDir elsewhere;
     PlatCacheRootSet(elsewhere.Path().c_str());
     const std::vector<int> ownMatch = Advances("Remembered Family");
-    if (ownMatch == arial) GTEST_SKIP() << "the default face is Arial's: nothing tells them apart";
+    ASSERT_NE(ownMatch, arial) << "the default face is Arial's, so nothing tells them apart (the set-up installs "
+                                  "DejaVu Sans, the default of the font configuration)";
 
     struct Case {
         const char* what;
@@ -212,7 +214,7 @@ TEST_F(GlyphFaces, ALaterStartTakesTheRecordWhileWhatItWasFoundFromIsUnchanged) 
 // with the new face, not the one the record of the first names.
 TEST_F(GlyphFaces, AChangedFontConfigurationIsNoticedAtTheNextStart) {
     const std::vector<int> serif = Advances("DejaVu Serif");
-    if (serif == arial || serif[0] == -1) GTEST_SKIP() << "no second face to map Arial to";
+    ASSERT_TRUE(serif != arial && serif[0] != -1) << "no second face to map Arial to (tools/setup.sh installs DejaVu Serif)";
     TempDir config;
     const std::string plain =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
@@ -257,7 +259,8 @@ TEST_F(GlyphFaces, AFaceThatDrawsNothingIsReportedByNameAndNotDrawnWith) {
     const size_t tables = whole.size() > 12 ? word(4, 2) : 0;
     for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= whole.size(); ++i)
         if (whole.compare(12 + 16 * i, 4, "glyf") == 0) glyphs = word(12 + 16 * i + 8, 4);
-    if (glyphs == 0 || glyphs + 64 >= whole.size()) GTEST_SKIP() << arialPath << " has no TrueType outlines to cut";
+    ASSERT_TRUE(glyphs != 0 && glyphs + 64 < whole.size())
+        << arialPath << " has no TrueType outlines to cut (the set-up's Liberation Sans has)";
     TempDir fonts;
     const std::string cut = fonts.Write("cut/Cut.ttf", whole.substr(0, glyphs + 64));
     {
