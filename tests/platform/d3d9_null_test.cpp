@@ -2,6 +2,8 @@
 // scripted failures and the draw recorder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -246,10 +248,11 @@ TEST_F(NullDevice, ARectangleLockReadsAndWritesItsRectangleAlone) {
 }
 
 // A texture filled on another thread (a level loading) while the back end looks at it: the back end reads
-// the version, then the record of the rectangle the locks wrote since its copy. Each round, a thread
-// locks, writes and unlocks a rectangle while this one waits for the version to move and reads the record
-// at once, as the back end does: the record must already be that lock's. (Under the thread checker, `make
-// tsan`, a record written after its version is a data race as well.)
+// the version, then the record of the rectangles the locks wrote since its copy. Each round, a thread
+// locks, writes and unlocks two rectangles while this one waits for the version to move and reads the
+// record at once, as the back end does, while the second lock writes it: the record must be whole,
+// of the first lock alone or of both joined, and never behind the version seen. (Under the thread checker,
+// `make tsan`, a record written after its version, or read while a lock writes it, is a data race as well.)
 class NullDeviceThreads : public NullDevice {};
 
 TEST_F(NullDeviceThreads, ARectangleLockIsRecordedBeforeItsVersionIsPublished) {
@@ -257,23 +260,36 @@ TEST_F(NullDeviceThreads, ARectangleLockIsRecordedBeforeItsVersionIsPublished) {
     ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
     platd3d::Child* child = static_cast<platd3d::MemTexture*>(texture);
     for (LONG round = 0; round < 200; ++round) {
-        // The back end's copy holds the version before the lock: the record is this lock's alone.
+        // The back end's copy holds the version before the locks: the record is theirs alone.
         const uint32_t before = child->version.load();
         child->copied.store(before);
-        const RECT rect = {round % 60, round % 57, round % 60 + 4, round % 57 + 7};
+        const RECT first = {round % 60, round % 57, round % 60 + 4, round % 57 + 7};
+        const RECT second = {(round * 7) % 61, (round * 3) % 59, (round * 7) % 61 + 3, (round * 3) % 59 + 5};
+        const RECT both = {std::min(first.left, second.left), std::min(first.top, second.top),
+                           std::max(first.right, second.right), std::max(first.bottom, second.bottom)};
+        // The second lock starts once the back end has seen the first one's version, so that it writes the
+        // record while the back end reads it.
+        std::atomic<bool> seenFirst{false};
         std::thread filler([&] {
-            D3DLOCKED_RECT locked;
-            if (texture->LockRect(0, &locked, &rect, 0) != D3D_OK) return;
-            for (int row = 0; row < 7; ++row) memset((uint8_t*)locked.pBits + row * locked.Pitch, round, 16);
-            texture->UnlockRect(0);
+            for (const RECT* rect : {&first, &second}) {
+                if (rect == &second)
+                    while (!seenFirst.load()) std::this_thread::yield();
+                D3DLOCKED_RECT locked;
+                if (texture->LockRect(0, &locked, rect, 0) != D3D_OK) return;
+                for (LONG row = 0; row < rect->bottom - rect->top; ++row)
+                    memset((uint8_t*)locked.pBits + row * locked.Pitch, round, 4 * (rect->right - rect->left));
+                texture->UnlockRect(0);
+            }
         });
         uint32_t seen = before;
         while ((seen = child->version.load()) == before) std::this_thread::yield();
-        const platd3d::Child::RectChange change = child->rectChange;
+        seenFirst.store(true);
+        const platd3d::Child::RectChange change = child->RectChangeRecorded();
         filler.join();
-        const bool whole = change.to == seen && change.from == before && change.rect.left == rect.left &&
-                           change.rect.top == rect.top && change.rect.right == rect.right &&
-                           change.rect.bottom == rect.bottom;
+        const RECT& expected = change.to == before + 1 ? first : both;
+        const bool whole = change.to >= seen && change.to <= before + 2 && change.from == before &&
+                           change.rect.left == expected.left && change.rect.top == expected.top &&
+                           change.rect.right == expected.right && change.rect.bottom == expected.bottom;
         if (!whole) {
             ADD_FAILURE() << "round " << round << ": version " << seen << " published with the record of " << change.from
                           << " to " << change.to << ", (" << change.rect.left << "," << change.rect.top << ")-("

@@ -728,7 +728,7 @@ private:
     // When the only change since the GL copy was made is one rectangle that locks wrote, uploads just
     // that rectangle (a glyph into a text atlas costs its own pixels, not the atlas). 1 when done so.
     int RefreshLockedRect(Child* child, GlObject* object, GLenum target, const GlFormat* f, uint32_t version) {
-        const Child::RectChange change = child->rectChange;
+        const Child::RectChange change = child->RectChangeRecorded();
         if (change.from != object->uploaded || change.to != version || !change.surface || f->compressed) return 0;
         MemSurface* s = change.surface;
         const PlatD3DFormatInfo* info = PlatD3DFormatFind(s->desc.Format);

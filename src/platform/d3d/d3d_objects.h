@@ -69,7 +69,17 @@ public:
         MemSurface* surface = nullptr;
         RECT rect{};
     };
-    RectChange rectChange;
+    // Records the rectangle a writing lock of surface changed and moves the version on. The record is
+    // joined to the last one while nothing else changed the object and the back end's copy still holds
+    // the version before them, so that the back end refreshes only what the locks wrote since its copy.
+    void RecordRectChange(MemSurface* surface, const RECT& rect);
+    // The record, whole: a loading thread's lock may be writing it while the back end reads it on its
+    // own thread.
+    RectChange RectChangeRecorded();
+
+private:
+    std::mutex rectChangeLock_;  // over rectChange_, and the version's move that publishes it
+    RectChange rectChange_;
 };
 
 // A mix-in that answers the interface's counting calls with the child's.

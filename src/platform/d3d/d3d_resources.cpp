@@ -240,28 +240,35 @@ HRESULT MemSurface::UnlockRect() {
     for (UINT row = 0; row < lockRows; ++row)
         memcpy(pixels + (size_t)(lockRow + row) * pitch + lockColumn, staging.bytes + (size_t)row * stagingPitch,
                lockRowBytes);
-    // The change is remembered as a rectangle, joined to the last one while nothing else changed the
-    // object and the back end's copy still holds the version before them, so that the back end refreshes
-    // only what the locks wrote since its copy was made. The record is written before the version that
-    // publishes it moves on: a back end on another thread that sees the new version finds its record
-    // whole. A change another thread made meanwhile leaves the record's version behind the object's, and
-    // the back end then refreshes the whole object.
-    Child* owner = Owner();
-    const uint32_t before = owner->version.load(std::memory_order_relaxed), after = before + 1;
-    Child::RectChange& change = owner->rectChange;
-    if (change.to == before && change.surface == this && owner->copied.load() == change.from) {
-        change.rect.left = change.rect.left < lockRect.left ? change.rect.left : lockRect.left;
-        change.rect.top = change.rect.top < lockRect.top ? change.rect.top : lockRect.top;
-        change.rect.right = change.rect.right > lockRect.right ? change.rect.right : lockRect.right;
-        change.rect.bottom = change.rect.bottom > lockRect.bottom ? change.rect.bottom : lockRect.bottom;
+    Owner()->RecordRectChange(this, lockRect);
+    return D3D_OK;
+}
+
+// The record is written before the version that publishes it moves on, both under the record's lock: a
+// back end on another thread that sees the new version and then takes the record finds it whole, of that
+// version or of a later lock. A change another thread made meanwhile leaves the record's version behind
+// the object's, and the back end then refreshes the whole object.
+void Child::RecordRectChange(MemSurface* surface, const RECT& rect) {
+    std::lock_guard<std::mutex> hold(rectChangeLock_);
+    const uint32_t before = version.load(std::memory_order_relaxed), after = before + 1;
+    RectChange& change = rectChange_;
+    if (change.to == before && change.surface == surface && copied.load() == change.from) {
+        change.rect.left = change.rect.left < rect.left ? change.rect.left : rect.left;
+        change.rect.top = change.rect.top < rect.top ? change.rect.top : rect.top;
+        change.rect.right = change.rect.right > rect.right ? change.rect.right : rect.right;
+        change.rect.bottom = change.rect.bottom > rect.bottom ? change.rect.bottom : rect.bottom;
     } else {
         change.from = before;
-        change.surface = this;
-        change.rect = lockRect;
+        change.surface = surface;
+        change.rect = rect;
     }
     change.to = after;
-    owner->version.fetch_add(1, std::memory_order_release);
-    return D3D_OK;
+    version.fetch_add(1, std::memory_order_release);
+}
+
+Child::RectChange Child::RectChangeRecorded() {
+    std::lock_guard<std::mutex> hold(rectChangeLock_);
+    return rectChange_;
 }
 
 void MemSurface::Bind() {
