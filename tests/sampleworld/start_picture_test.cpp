@@ -2,7 +2,7 @@
 // a display), for each render path: the cut scene c01_intro drawn through the OpenGL back end shows its
 // statue where the cut scene's camera puts it, between black letterbox bars; it fades out to black, and the
 // story level c01_a fades in from black in its own colours, its first half second no brighter than its tenth
-// second allows.
+// second allows. The same start plays where no thread can be had.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/world/gameflow.h"
+#include "platform/threads.h"
 #include "sampleworld/layout.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
@@ -150,6 +151,17 @@ TEST_P(SampleWorldStart, TheCutScenesFadeOutLeadsStraightIntoTheLevelsFadeIn) {
     const Shown& loading = shown[shown.size() - 2];
     EXPECT_EQ(loading.level, LEVEL_C01_A);
     EXPECT_LT(loading.mean, BLACK) << "the picture shown while the level loads";
+}
+
+// Where the system gives the program no thread (every start refused here), the game still plays as `make
+// run` starts it: the background worker runs each load as it is posted, the text font is looked for when
+// the first face opens, and the cut scene and the story level after it show as they do with threads.
+TEST_P(SampleWorldStart, WithoutAThreadToBeHadTheIntroAndTheLevelStillPlay) {
+    PlatThreadStartFailSet(-1);
+    const std::vector<float> levelMeans = RunFrom("c01_intro", true);
+    PlatThreadStartFailSet(0);
+    EXPECT_EQ(introShots, int(std::size(INTRO_SHOTS)));
+    ExpectNotWashedOut(levelMeans);
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderPaths, SampleWorldStart, kRenderPaths, RenderPathName);
