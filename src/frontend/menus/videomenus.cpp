@@ -46,6 +46,7 @@ constexpr int kSwitchesText = 1238;
 constexpr int kBackText = 727;
 constexpr int kKeepQuestionText = 1216;
 constexpr int kKeepText = 1217;
+constexpr int kKeepItem = 1;  // the question's second line, under the count-down
 constexpr uint32_t kKeepMs = 10000;
 // How long the size lists say that the display refused a size, and the colour they say it in (the
 // questions' orange). The line is the program's own: the language texts have none for it.
@@ -104,7 +105,9 @@ int SizeChoose(const VideoSize& size) {
     VideoMenu.refusedWidth = VideoMenu.refusedHeight = 0;
     VideoMenu.chosen = {size.width, size.height, window ? 0 : ZeDisplayModeFind(size.width, size.height), window};
     ZeD3DSetResolution(VideoMenu.chosen.width, VideoMenu.chosen.height, VideoMenu.chosen.refresh, window);
-    GameMenuPush(MENU_ID_KEEP_RESOLUTION, -1);
+    // The cursor starts on the answer that keeps the size: the question's own line reverts, and a player who
+    // chose a size and selects again at once means to keep it.
+    GameMenuPush(MENU_ID_KEEP_RESOLUTION, kKeepItem);
     VideoMenu.questionStart = VideoMenuClock();
     return 1;
 }
@@ -179,10 +182,10 @@ void KeepUpdate(GameMenuLevel* level) {
         return;
     }
     if (!level->selectPressed) return;
-    if (level->itemNow == 0) {
-        PreviousModeRestore();
-    } else {
+    if (level->itemNow == kKeepItem) {
         DisplayModeKeep(VideoMenu.chosen.width, VideoMenu.chosen.height, VideoMenu.chosen.refresh);
+    } else {
+        PreviousModeRestore();
     }
     GameMenuPop();
     MenuSound(level, "MenuSelect");
