@@ -11,6 +11,7 @@
 #include "engine/pc/d3dinput.h"
 #include "engine/render/zefont.h"
 #include "game/world/gameflow.h"
+#include "game/world/levelinfo.h"
 
 EditorFileLocation EditorFileLocations[2];
 ZeGScn* EditorLevelScene;
@@ -87,6 +88,10 @@ void ChooserFocus(EditorDef* mode) {
     for (EdUiItem* item = s_root->first; item; item = item->next)
         if (item->id == reinterpret_cast<intptr_t>(mode)) s_root->current = item;
 }
+
+// The editors work on a level's scene and objects: the title screen is the game's front door, where F9
+// (pressed while the start-up ran, or on the titles) opens nothing.
+bool EditorsServeLevel() { return CurrentLevel != LEVEL_TITLES; }
 
 bool EditorKeyPressed() {
     if (ControlSetupState != -1) return false;  // the controls set-up screen owns the keys
@@ -196,7 +201,7 @@ void EditorsFrameStep(float frameTime) {
     if (EditorKeyPressed()) {
         if (EditorOpen)
             EditorsClose();
-        else
+        else if (EditorsServeLevel())
             EditorsOpen();
         return;
     }

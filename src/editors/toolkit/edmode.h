@@ -1,7 +1,7 @@
 // The editor modes in the running game: the list of modes, the chooser window that F9 opens, entering and
 // leaving a mode, the frame step and the overlay draw; the editors' file locations and their messages.
 //
-// F9 opens the editors: player 1's pad is withheld from the game (it reads neutral to the characters,
+// F9 opens the editors over a level (not over the title screen): player 1's pad is withheld from the game (it reads neutral to the characters,
 // camera and menus) and the editors read it live; the chooser "Editors" lists every linked mode (cross
 // enters one). While a mode is active its update runs each frame with the live pad; update returning 1
 // leaves it, back to the chooser. Triangle on the chooser, or F9, closes the editors. Main thread only.
