@@ -22,7 +22,9 @@ struct SampleText {
 
 // clang-format off
 const SampleText kTexts[] = {
-    // The start-up: each language's name in itself, the loading caption.
+    // The start-up: the language list's heading (the same in every file: it is read before a language is
+    // chosen), each language's name in itself, the loading caption.
+    {1, {"Language / Langue / Sprache / Lingua / Idioma / Sprog / Taal"}},
     {2, {"English"}}, {3, {"Francais"}}, {4, {"Deutsch"}}, {5, {"Italiano"}}, {6, {"Espanol"}}, {7, {"Dansk"}},
     {8, {"Nederlands"}},
     {52, {"Loading...", "Chargement...", "Wird geladen...", "Caricamento...", "Cargando...", "Indlaeser...", "Laden..."}},

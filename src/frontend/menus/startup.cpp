@@ -41,6 +41,7 @@ constexpr float kAfterMovieTime = 2.5f;
 constexpr float kMenuStep = -0.10664f;
 constexpr float kTextScale = 0.5f;
 constexpr int kLoadingCaptionText = 52;
+constexpr int kLanguageHeadingText = 1;
 constexpr int kLegalSceneBelowTop = 4 * 1024 * 1024;
 constexpr int kMovieMemoryBelowTop = 8 * 1024 * 1024;
 
@@ -227,8 +228,12 @@ void StateStep() {
     }
 }
 
+// The list's heading stands a line and a half above its first row, in the colour of the start-up's
+// messages: the text is shown before any language is chosen, so the data give it in a form every player
+// reads, the same in every language's file.
 void DrawLanguages(int alpha) {
     const float half = (LanguageMenuCount - 1) * kMenuStep * 0.5f;
+    PrintMessage(GameTextTable[kLanguageHeadingText], -half - 1.5f * kMenuStep, alpha);
     for (int row = 0; row < LanguageMenuCount; ++row)
         PrintItem(GameTextTable[LanguageMenuTable[row].textId], -half + row * kMenuStep, row == StartupSequence.row, alpha);
 }
@@ -279,10 +284,9 @@ void RenderFrame() {
     ZeRndrPresentFrame(1);
 }
 
-// A chosen level, or the titles.
-int LevelChosen() { return CurrentLevel != -1 || LevelFromName(ZeOptionsGet()->level) != -1; }
-
 }  // namespace
+
+int StartupLevelChosen() { return CurrentLevel != -1 || LevelFromName(ZeOptionsGet()->level) != -1; }
 
 ZeFont* StartupFont() {
     if (!s_fontTried) FontLoad(nullptr, nullptr);
@@ -365,7 +369,7 @@ int StartupEnter(uint8_t** cursor, uint8_t* end) {
     ZeCameraSetMatrix(nullptr);
     LanguageMenuCountSet();
     TextLoad();
-    if (LevelChosen()) {
+    if (StartupLevelChosen()) {
         StartupSequence.cardProblem = SaveCardCheck();
         StartupSequence.state = STARTUP_DONE;
         return 0;
