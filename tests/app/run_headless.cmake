@@ -1,9 +1,11 @@
-# Runs the program headless with empty data and user folders for 600 frames, its language given so the
-# start-up screens (about 410 passes) go on to the titles, and checks that it exits 0, writes its log with
-# the level and mode traces and a resident memory sample every 100 frames, and reports each missing file
-# once.
+# Runs the program headless for 600 frames with an empty user folder and a data folder that holds the
+# language text alone (one of the files the game starts from, so the start goes on without the rest), its
+# language given so the start-up screens (about 410 passes) go on to the titles, and checks that it exits
+# 0, writes its log with the level and mode traces and a resident memory sample every 100 frames, and
+# reports each missing file once. A data folder that holds none of those files is refused.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
+file(WRITE ${WORK}/data/stuff/english.txt "52 Loading\n")
 execute_process(COMMAND ${PROGRAM} -headless -lang 0 -frames 600 -step 0.0166667 -memory 100 -data ${WORK}/data
                         -user ${WORK}/user
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
@@ -43,7 +45,7 @@ endif()
 
 # Each missing file is reported once.
 foreach(name "Audio\\\\Audio.cfg" "stuff\\\\general.ptl" "stuff\\\\char.ptl" "levels\\\\titles\\\\titles.gsc"
-             "stuff\\\\english.txt" "stuff\\\\pc_legal.gsc" "stuff\\\\tamo_font_06.fnt")
+             "stuff\\\\pc_legal.gsc" "stuff\\\\tamo_font_06.fnt")
   count_lines("cannot open \"${name}\"" n)
   if(NOT n EQUAL 1)
     message(FATAL_ERROR "\"${name}\" reported ${n} times, not once:\n${log}")
@@ -52,6 +54,29 @@ endforeach()
 string(FIND "${log}" "ZEERROR" error_at)
 if(NOT error_at EQUAL -1)
   message(FATAL_ERROR "the run reported an error:\n${log}")
+endif()
+
+# An empty data folder holds none of the files the game starts from (the start-up font, the language text,
+# the titles' scene): the run ends by itself, before any level, with a failure status, and standard error
+# and the log name the folder and those files.
+file(MAKE_DIRECTORY ${WORK}/nodata ${WORK}/user_nodata)
+execute_process(COMMAND ${PROGRAM} -headless -lang 0 -step 0.0166667 -data ${WORK}/nodata -user ${WORK}/user_nodata
+                RESULT_VARIABLE refused OUTPUT_QUIET ERROR_VARIABLE refused_err TIMEOUT 60)
+file(READ ${WORK}/user_nodata/Log.txt refused_log)
+if(refused EQUAL 0 OR NOT refused MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "an empty data folder gave exit code ${refused}, not a failure status\n${refused_err}")
+endif()
+string(CONCAT refusal "the data folder ${WORK}/nodata holds none of the files the game starts from "
+       "(stuff\\tamo_font_06.fnt, stuff\\english.txt, levels\\titles\\titles.gsc)")
+foreach(said refused_err refused_log)
+  string(FIND "${${said}}" "${refusal}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${said} does not say \"${refusal}\":\n${${said}}")
+  endif()
+endforeach()
+string(FIND "${refused_log}" "NewLevel" started)
+if(NOT started EQUAL -1)
+  message(FATAL_ERROR "a level started from an empty data folder:\n${refused_log}")
 endif()
 
 # A malformed option is refused before anything runs.

@@ -1,10 +1,12 @@
-# The program's edges as a user meets them, run headless with empty data:
+# The program's edges as a user meets them, run headless with a data folder that holds the language text
+# alone (one of the files the game starts from):
 # - an option warning reaches the log as well as standard error;
 # - a user folder that cannot be written (a plain file) is said once on standard error, and the run goes on;
 # - a -level that names no level is refused before anything starts: the option list, status 2, no log;
 # - SIGINT and SIGTERM close the program through its normal quit path (exit status 0, not 130 or 143).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/user)
+file(WRITE ${WORK}/data/stuff/english.txt "52 Loading\n")
 set(run ${PROGRAM} -headless -data ${WORK}/data)
 
 execute_process(COMMAND ${run} -frames 5 -bogus -user ${WORK}/user

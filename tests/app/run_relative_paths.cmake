@@ -1,8 +1,10 @@
 # Runs the program headless from a folder of its own with relative -data, -user and -pads names: they
 # name what lies in that folder, not beside the program. The log names both roots, and a data folder
-# that does not exist is reported once while the run goes on.
+# that does not exist is reported once, and refused as a folder without the game's data.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/run/mydata)
+# One of the files the game starts from, so that the start goes on without the rest.
+file(WRITE ${WORK}/run/mydata/stuff/english.txt "52 Loading\n")
 file(REAL_PATH ${WORK}/run run)
 file(WRITE ${run}/pads.txt "0 pad 0 plug\n10 key 0x39 down\n")
 
@@ -28,11 +30,12 @@ foreach(fault "ZEERROR" "does not exist")
   endif()
 endforeach()
 
-# A data folder that is not there.
+# A data folder that is not there: said once, by its name from the starting folder, and the run ends with
+# a failure status before any level (nothing the game starts from is there).
 execute_process(COMMAND ${PROGRAM} -headless -lang 0 -frames 480 -step 0.0166667 -data absent -user myuser
                 WORKING_DIRECTORY ${run} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "a missing data folder ended the run: exit code ${result}\n${out}\n${err}")
+if(result EQUAL 0 OR NOT result MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "a missing data folder gave exit code ${result}, not a failure status\n${out}\n${err}")
 endif()
 file(READ ${run}/myuser/Log.txt log)
 string(REGEX MATCHALL "[^\n]*data folder ${run}/absent does not exist[^\n]*" found "${log}")
@@ -40,7 +43,8 @@ list(LENGTH found n)
 if(NOT n EQUAL 1)
   message(FATAL_ERROR "the missing data folder was reported ${n} times, not once:\n${log}")
 endif()
+string(FIND "${log}" "the data folder ${run}/absent holds none of the files the game starts from" refused_at)
 string(FIND "${log}" "ZEDEBUG: NewMode" mode_at)
-if(mode_at EQUAL -1)
-  message(FATAL_ERROR "the loops did not run without the data folder:\n${log}")
+if(refused_at EQUAL -1 OR NOT mode_at EQUAL -1)
+  message(FATAL_ERROR "the missing data folder was not refused before the loops:\n${log}")
 endif()

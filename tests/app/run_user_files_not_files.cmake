@@ -5,6 +5,8 @@
 # then fails at the test's time limit.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data)
+# One of the files the game starts from, so that the start goes on without the rest.
+file(WRITE ${WORK}/data/stuff/english.txt "52 Loading\n")
 set(user ${WORK}/user)
 foreach(name controls.txt tqv_0 Log.txt registry.txt)
   foreach(kind "named pipe" folder)

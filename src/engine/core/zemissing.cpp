@@ -24,7 +24,8 @@ int FirstTime(const char* name) {
 }  // namespace
 
 // A host file, or a member of the data archive when one is set.
-static int FileFound(const char* name) {
+int ZeDataFileFound(const char* name) {
+    if (!name) return 0;
     if (ZeFileExists(name)) return 1;
     if (!ZeFileDataArchive()) return 0;
     const ZeFileHandle handle = ZeFileOpen(name, ZE_FILE_READ);
@@ -34,7 +35,7 @@ static int FileFound(const char* name) {
 
 int ZeMissingFileReport(const char* caller, const char* name, ZeMissingReport kind) {
     if (!name) return 0;
-    if (FileFound(name)) return 1;
+    if (ZeDataFileFound(name)) return 1;
     if (FirstTime(name)) {
         if (kind == ZE_MISSING_WARNING)
             ZE_WARNING("%s - cannot open \"%s\"", caller, name);

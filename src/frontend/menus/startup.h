@@ -50,6 +50,8 @@ extern StartupRecord StartupSequence;
 // caller) and kept; null when the file is missing (reported once).
 ZeFont* StartupFont();
 
+// 1 when a level was chosen (-level, or a level set before the start): the sequence shows no pictures.
+int StartupLevelChosen();
 // The whole sequence; main passes the long-lived tables for the language text.
 void StartupScreensRun(uint8_t** cursor, uint8_t* end);
 // The sequence in three parts, so tests drive it pass by pass: enter -> 1 when the pictures play (no level

@@ -60,6 +60,7 @@
 #include "frontend/menus/controlmaps.h"
 #include "frontend/menus/options.h"
 #include "frontend/menus/startup.h"
+#include "frontend/menus/startupdata.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
 #include "game/camera/gamecamera.h"
@@ -167,6 +168,11 @@ static int Startup(int count, char** list) {
     // A new game until a save is loaded.
     GameProgressReset();
     if (!PcStartup(count, list)) return 0;
+    // A data folder without the start-up's files shows nothing the player could follow: it is refused.
+    if (!StartupDataCheck()) {
+        FreeSuperBuffer();
+        return 0;
+    }
     GameCameraStartup();
     bgInit();
     RtlInitDynamicLights(&SuperBufferCursor, SuperBufferEnd, 16);

@@ -187,10 +187,15 @@ int LevelFromName(const char* text) {
 }
 
 int LevelSceneFound(int level, const char* caller) {
-    const LevelInfo* row = LevelInfoGet(level);
-    if (!row) return 0;
-    if (!(row->flags & LEVELF_SCENE) || !row->folder || !row->file) return 1;
+    if (!LevelInfoGet(level)) return 0;
     char name[ZE_FILE_PATH_MAX];
-    snprintf(name, sizeof name, "levels\\%s\\%s.gsc", row->folder, row->file);
+    if (!LevelSceneName(level, name, sizeof name)) return 1;
     return ZeMissingFileReport(caller, name, ZE_MISSING_TRACE);
+}
+
+int LevelSceneName(int level, char* name, int size) {
+    const LevelInfo* row = LevelInfoGet(level);
+    if (!row || !(row->flags & LEVELF_SCENE) || !row->folder || !row->file || size <= 0) return 0;
+    snprintf(name, static_cast<size_t>(size), "levels\\%s\\%s.gsc", row->folder, row->file);
+    return 1;
 }

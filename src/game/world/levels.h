@@ -87,6 +87,8 @@ int LevelFromName(const char* text);
 // when its row has no scene to hold; else 0, the missing file traced once under the caller's name. A data
 // set may end its story early: the flow goes on only into levels it has.
 int LevelSceneFound(int level, const char* caller);
+// The name of the level's scene file ("levels\<folder>\<file>.gsc") into name; 0 when the level has none.
+int LevelSceneName(int level, char* name, int size);
 
 // --- The level state all per-level logic shares ---
 

@@ -8,6 +8,7 @@
 
 #include "frontend/text/gametext.h"
 #include "platform/winreg.h"
+#include "engine/core/zemissing.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/font_file.h"
@@ -115,6 +116,7 @@ TEST_F(StartupRunTest, ASaveFolderThatCannotBeWrittenAsksBeforeGoingOn) {
     options.currentLevel = -1;
     options.language = 0;
     options.userFolder = plain.c_str();
+    options.dataFolder = dir.Path().c_str();  // the start-up's files, no longer found in the user folder
     const std::string padsPath = dir.Write("pads.txt", pads);
     options.padsFile = padsPath.c_str();
     EXPECT_EQ(RunGameHeadless(options), 0);
@@ -133,6 +135,79 @@ TEST_F(StartupRunTest, AChosenLevelShowsNoPictures) {
     EXPECT_EQ(recorder.Count("StartupScreensRun"), 1);
     EXPECT_EQ(recorder.Count("StartupState"), 0);
     EXPECT_EQ(recorder.Count("LevelStart"), 1);
+}
+
+// --- The data folder a start needs ---
+
+// A data folder that holds none of the files the start-up screens and the titles are drawn from is refused:
+// the run names the folder and those files (the texts of the language in use), shows nothing of the game
+// and ends with a failure status by itself, after eight seconds of the message (480 frames of 1/60 s), or
+// at once on a key. Any one of those files makes a partial data folder that plays on, and so does a chosen
+// level, whose own files are its business.
+struct DataFolderCase {
+    const char* name;
+    std::vector<std::string> files;  // written into the folder
+    const char* level;               // -level (null: the start-up screens)
+    int language;
+    std::string pads;
+    bool refused;
+    int messageFrames;  // refused: the frames the message stayed (the key is read in the eleventh)
+    const char* textsNamed;
+};
+
+class DataFolderCheckTest : public GameRunTest {};
+
+TEST_F(DataFolderCheckTest, AFolderWithNoneOfTheStartFilesIsRefused) {
+    const std::string titles = WriteGsc(FixtureSampleScene()).bytes;
+    const DataFolderCase cases[] = {
+        {"empty", {}, nullptr, 0, "", true, 480, "stuff\\english.txt"},
+        {"empty, French", {}, nullptr, 1, "", true, 480, "stuff\\french.txt"},
+        {"empty, a key pressed", {}, nullptr, 0, "10 key 36 down\n11 key 36 up\n", true, 11, "stuff\\english.txt"},
+        {"the font alone", {"stuff/tamo_font_06.fnt"}, nullptr, 0, "", false, 0, nullptr},
+        {"the texts alone", {"stuff/english.txt"}, nullptr, 0, "", false, 0, nullptr},
+        {"the titles alone", {"levels/titles/titles.gsc"}, nullptr, 0, "", false, 0, nullptr},
+        {"empty, a level chosen", {}, "c01_a", 0, "", false, 0, nullptr},
+    };
+    for (const DataFolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data, user;
+        for (const std::string& file : c.files) {
+            if (file == "stuff/tamo_font_06.fnt") data.Write(file, BuildSolidFont(24).fnt);
+            else if (file == "stuff/english.txt") data.Write(file, LanguageTextWrite({{2, "English"}}).bytes);
+            else data.Write(file, titles);
+        }
+        FlowRecorder recorder;
+        ReportCapture capture;
+        ZeReportedFilesForget();
+        GameRunOptions options;
+        options.frames = 20;  // a run that goes on ends here
+        if (c.refused) options.frames = 0;
+        options.currentLevel = -1;
+        options.level = c.level;
+        options.language = c.language;
+        options.dataFolder = data.Path().c_str();
+        options.userFolder = user.Path().c_str();
+        std::string padsPath;
+        if (!c.pads.empty()) {
+            padsPath = user.Write("pads.txt", c.pads);
+            options.padsFile = padsPath.c_str();
+        }
+        const int result = RunGameHeadless(options);
+        if (!c.refused) {
+            EXPECT_EQ(result, 0) << capture.All();
+            EXPECT_EQ(recorder.Count("StartupDataMessage"), 0);
+            EXPECT_EQ(recorder.Count(c.level ? "LevelStart" : "StartupState"), c.level ? 1 : 3) << "the start goes on";
+            continue;
+        }
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(recorder.Count("LevelStart"), 0) << "nothing of the game is shown";
+        EXPECT_EQ(recorder.Count("StartupScreensRun"), 0);
+        EXPECT_NEAR(recorder.Count("StartupDataMessage"), c.messageFrames, 1);
+        const std::string said = "the data folder " + data.Path() +
+                                 " holds none of the files the game starts from (stuff\\tamo_font_06.fnt, " +
+                                 c.textsNamed + ", levels\\titles\\titles.gsc)";
+        EXPECT_TRUE(capture.Has(said)) << capture.All();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// The data folder's check before the start-up screens: a run that is to show them (no level chosen) needs
+// the files they and the titles are drawn from. A folder that holds none of them (an empty folder, or -data
+// naming the wrong one) is not the game's data: the program says so, naming the folder and the files it
+// looked for, on standard error, in the log and in its window, and ends with a failure status instead of
+// showing a black screen. A folder holding some of them plays on, each missing file named once by its
+// loader.
+#pragma once
+
+enum {
+    STARTUP_DATA_FILES = 3,        // the start-up font, the language's texts, the titles level's scene
+    STARTUP_DATA_NAME_SIZE = 128,
+};
+
+// The files looked for, in the order the message lists them, with what each is to the player.
+struct StartupDataFile {
+    char name[STARTUP_DATA_NAME_SIZE];
+    const char* what;
+};
+// Fills files with the names looked for (the texts of the current language). -> how many.
+int StartupDataFiles(StartupDataFile files[STARTUP_DATA_FILES]);
+
+// 1 when the run may go on: a level was chosen, or the data folder holds at least one of the files.
+// Otherwise the refusal is reported and shown in the window until a key is pressed, the window is closed
+// or eight seconds of game time pass, and the result is 0: the caller ends the run with a failure status.
+int StartupDataCheck();
