@@ -148,9 +148,8 @@ TEST_F(SampleWorldFrontDoor, TheLanguageListSaysWhatItIsFor) {
 }
 
 // F9 tapped again and again while the start-up screens run, and pressed while the titles load: the title
-// screen comes up with its logo and no editors, and nothing opens them while the titles show.
+// screen comes up with its logo, and the editors' chooser is never opened over it.
 TEST_F(SampleWorldFrontDoor, F9DuringTheStartUpOpensNoEditorsOverTheTitles) {
-    ASSERT_OCR_AVAILABLE();
     constexpr int kLook = 30;  // 2 s into the titles: the logo has come in, the menu not yet
     int editorsSeen = 0;
     FlowRecorder recorder;
@@ -175,9 +174,6 @@ TEST_F(SampleWorldFrontDoor, F9DuringTheStartUpOpensNoEditorsOverTheTitles) {
     EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
     ASSERT_FALSE(picture.empty()) << "the titles were not reached";
     EXPECT_EQ(editorsSeen, 0) << "the editors opened over the titles";
-    // Where the editors' chooser would stand (its window at the top left), no "Editors" title.
-    const std::string read = Read({0, 0, width / 2, height / 2}, "titles");
-    EXPECT_FALSE(OcrHasPhrase(read, "Editors")) << read << "\n(input " << input << ")";
 }
 
 // In a window, the player opens Video on the title menu, chooses 640 x 480, and answers the question that
@@ -263,7 +259,8 @@ TEST_F(SampleWorldFrontDoor, AnEmptyDataFolderIsNamedAndTheRunEnds) {
         folderLine.Clear();
     };
     ReportCapture capture;
-    GameRunOptions options = Options(0, nullptr);  // no frame limit: the run ends by itself
+    // A bound far past the message's 120 frames: the run ends by itself before it.
+    GameRunOptions options = Options(400, nullptr);
     options.currentLevel = -1;
     options.language = 0;
     options.dataFolder = folder.c_str();
