@@ -56,8 +56,8 @@ if(NOT error_at EQUAL -1)
   message(FATAL_ERROR "the run reported an error:\n${log}")
 endif()
 
-# An empty data folder holds none of the files the game starts from (the start-up font, the language text,
-# the titles' scene): the run ends by itself, before any level, with a failure status, and standard error
+# An empty data folder holds none of the files the game starts from (the start-up font, the language text
+# and legal screen, the titles' scene): the run ends by itself, before any level, with a failure status, and standard error
 # and the log name the folder and those files.
 file(MAKE_DIRECTORY ${WORK}/nodata ${WORK}/user_nodata)
 execute_process(COMMAND ${PROGRAM} -headless -lang 0 -step 0.0166667 -data ${WORK}/nodata -user ${WORK}/user_nodata
@@ -67,7 +67,7 @@ if(refused EQUAL 0 OR NOT refused MATCHES "^[0-9]+$")
   message(FATAL_ERROR "an empty data folder gave exit code ${refused}, not a failure status\n${refused_err}")
 endif()
 string(CONCAT refusal "the data folder ${WORK}/nodata holds none of the files the game starts from "
-       "(stuff\\tamo_font_06.fnt, stuff\\english.txt, levels\\titles\\titles.gsc)")
+       "(stuff\\tamo_font_06.fnt, stuff\\english.txt, stuff\\pc_legal.gsc, levels\\titles\\titles.gsc)")
 foreach(said refused_err refused_log)
   string(FIND "${${said}}" "${refusal}" at)
   if(at EQUAL -1)

@@ -53,10 +53,12 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \n\t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \n\t") - first + 1);
+// The text without its blanks: OCR may read a gap between two close letters as one.
+std::string WithoutBlanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\t') out += c;
+    return out;
 }
 
 // The lines a frame printed, each with its box (normalised, y up), for the test to find one by its start.
@@ -276,7 +278,8 @@ TEST_F(SampleWorldFrontDoor, AnEmptyDataFolderIsNamedAndTheRunEnds) {
     EXPECT_TRUE(OcrHasPhrase(whole, "The game's data is not in this folder:", 2)) << whole << "\n(input " << input << ")";
     OcrOptions line;
     line.pageMode = 7;
-    const std::string named = Trimmed(Read(folderBox, "folder", line));
+    // Every character of the folder's name as given (the name holds no blank).
+    const std::string named = WithoutBlanks(Read(folderBox, "folder", line));
     EXPECT_EQ(named, folder) << "(input " << input << ")";
 }
 

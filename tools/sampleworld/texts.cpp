@@ -24,7 +24,7 @@ struct SampleText {
 const SampleText kTexts[] = {
     // The start-up: the language list's heading (the same in every file: it is read before a language is
     // chosen), each language's name in itself, the loading caption.
-    {1, {"Language / Langue / Sprache / Lingua / Idioma / Sprog / Taal"}},
+    {1, {"Languages / Langues / Sprachen / Lingue / Idiomas / Sprog / Talen"}},
     {2, {"English"}}, {3, {"Francais"}}, {4, {"Deutsch"}}, {5, {"Italiano"}}, {6, {"Espanol"}}, {7, {"Dansk"}},
     {8, {"Nederlands"}},
     {52, {"Loading...", "Chargement...", "Wird geladen...", "Caricamento...", "Cargando...", "Indlaeser...", "Laden..."}},

@@ -97,6 +97,8 @@ int StartupDataFiles(StartupDataFile files[STARTUP_DATA_FILES]) {
     files[count++].what = "the start-up font";
     snprintf(files[count].name, STARTUP_DATA_NAME_SIZE, "%s", GameTextFileName(LanguageIndex));
     files[count++].what = "the texts";
+    snprintf(files[count].name, STARTUP_DATA_NAME_SIZE, "%s", StartupLegalSceneName(LanguageIndex));
+    files[count++].what = "the legal screen";
     if (LevelSceneName(LEVEL_TITLES, files[count].name, STARTUP_DATA_NAME_SIZE)) files[count++].what = "the titles";
     return count;
 }

@@ -7,7 +7,7 @@
 #pragma once
 
 enum {
-    STARTUP_DATA_FILES = 3,        // the start-up font, the language's texts, the titles level's scene
+    STARTUP_DATA_FILES = 4,  // the start-up font, the language's texts and legal screen, the titles' scene
     STARTUP_DATA_NAME_SIZE = 128,
 };
 
@@ -16,7 +16,7 @@ struct StartupDataFile {
     char name[STARTUP_DATA_NAME_SIZE];
     const char* what;
 };
-// Fills files with the names looked for (the texts of the current language). -> how many.
+// Fills files with the names looked for (the texts and legal screen of the current language). -> how many.
 int StartupDataFiles(StartupDataFile files[STARTUP_DATA_FILES]);
 
 // 1 when the run may go on: a level was chosen, or the data folder holds at least one of the files.

@@ -153,6 +153,7 @@ struct DataFolderCase {
     bool refused;
     int messageFrames;  // refused: the frames the message stayed (the key is read in the eleventh)
     const char* textsNamed;
+    const char* legalNamed;
 };
 
 class DataFolderCheckTest : public GameRunTest {};
@@ -160,13 +161,16 @@ class DataFolderCheckTest : public GameRunTest {};
 TEST_F(DataFolderCheckTest, AFolderWithNoneOfTheStartFilesIsRefused) {
     const std::string titles = WriteGsc(FixtureSampleScene()).bytes;
     const DataFolderCase cases[] = {
-        {"empty", {}, nullptr, 0, "", true, 480, "stuff\\english.txt"},
-        {"empty, French", {}, nullptr, 1, "", true, 480, "stuff\\french.txt"},
-        {"empty, a key pressed", {}, nullptr, 0, "10 key 36 down\n11 key 36 up\n", true, 11, "stuff\\english.txt"},
-        {"the font alone", {"stuff/tamo_font_06.fnt"}, nullptr, 0, "", false, 0, nullptr},
-        {"the texts alone", {"stuff/english.txt"}, nullptr, 0, "", false, 0, nullptr},
-        {"the titles alone", {"levels/titles/titles.gsc"}, nullptr, 0, "", false, 0, nullptr},
-        {"empty, a level chosen", {}, "c01_a", 0, "", false, 0, nullptr},
+        {"empty", {}, nullptr, 0, "", true, 480, "stuff\\english.txt", "stuff\\pc_legal.gsc"},
+        {"empty, French", {}, nullptr, 1, "", true, 480, "stuff\\french.txt",
+         "stuff\\pc_legal_french.gsc"},
+        {"empty, a key pressed", {}, nullptr, 0, "10 key 36 down\n11 key 36 up\n", true, 11, "stuff\\english.txt",
+         "stuff\\pc_legal.gsc"},
+        {"the font alone", {"stuff/tamo_font_06.fnt"}, nullptr, 0, "", false, 0, nullptr, nullptr},
+        {"the texts alone", {"stuff/english.txt"}, nullptr, 0, "", false, 0, nullptr, nullptr},
+        {"the legal screen alone", {"stuff/pc_legal.gsc"}, nullptr, 0, "", false, 0, nullptr, nullptr},
+        {"the titles alone", {"levels/titles/titles.gsc"}, nullptr, 0, "", false, 0, nullptr, nullptr},
+        {"empty, a level chosen", {}, "c01_a", 0, "", false, 0, nullptr, nullptr},
     };
     for (const DataFolderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +178,7 @@ TEST_F(DataFolderCheckTest, AFolderWithNoneOfTheStartFilesIsRefused) {
         for (const std::string& file : c.files) {
             if (file == "stuff/tamo_font_06.fnt") data.Write(file, BuildSolidFont(24).fnt);
             else if (file == "stuff/english.txt") data.Write(file, LanguageTextWrite({{2, "English"}}).bytes);
-            else data.Write(file, titles);
+            else data.Write(file, titles);  // a scene: the titles' or the legal screen's
         }
         FlowRecorder recorder;
         ReportCapture capture;
@@ -205,7 +209,7 @@ TEST_F(DataFolderCheckTest, AFolderWithNoneOfTheStartFilesIsRefused) {
         EXPECT_NEAR(recorder.Count("StartupDataMessage"), c.messageFrames, 1);
         const std::string said = "the data folder " + data.Path() +
                                  " holds none of the files the game starts from (stuff\\tamo_font_06.fnt, " +
-                                 c.textsNamed + ", levels\\titles\\titles.gsc)";
+                                 c.textsNamed + ", " + c.legalNamed + ", levels\\titles\\titles.gsc)";
         EXPECT_TRUE(capture.Has(said)) << capture.All();
     }
 }
