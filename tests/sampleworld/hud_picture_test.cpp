@@ -2,8 +2,9 @@
 // wide window (run under Xvfb by ctest; skipped without a display): the window is set to each size as the
 // video menu sets it, and once the frame is drawn at that size the picture is read where the HUD's own
 // layout puts each player's icon and hearts. One row for each playing player, none for the party member the
-// AI steers; every heart of a row inside the window, apart from its neighbours, on its player's side. The
-// arena's phase row shows no icon for a pillar the level lacks.
+// AI steers; every heart of a row inside the window, apart from its neighbours, on its player's side. Player
+// 2 comes in as a player does, with F2, between the one-player rounds and the two-player ones. The arena's
+// phase row shows no icon for a pillar the level lacks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,12 +18,14 @@
 #include "game/world/gameflow.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
+#include "platform/input/input_null.h"
 #include "support/flowrecorder.h"
 #include "support/gl_window_2d.h"
 
 namespace {
 
 constexpr int LEVEL_C01_A = 2;
+constexpr int KEY_F2 = 0x3C;  // player 2's start
 
 struct Round {
     int width, height;
@@ -31,8 +34,8 @@ struct Round {
 // Player 1 alone at the video menu's sizes and in a wide window; then player 2 playing too, at a size of each
 // shape (the rows' places follow the window's shape, their sizes its height).
 constexpr Round kRounds[] = {{640, 480, false},   {800, 600, false},  {1024, 768, false}, {1280, 1024, false},
-                             {1600, 1200, false}, {1920, 1080, false}, {640, 480, true},  {1280, 1024, true},
-                             {1920, 1080, true}};
+                             {1600, 1200, false}, {1920, 1080, false}, {640, 480, true},  {1024, 768, true},
+                             {1280, 1024, true},  {1920, 1080, true}};
 
 // The sample world's hearts are red squares.
 bool HeartRed(uint32_t p) {
@@ -70,27 +73,37 @@ class SampleWorldHudRows : public SampleWorldWindowTest<> {};
 
 TEST_F(SampleWorldHudRows, EachPlayingPlayersRowSitsInsideTheWindowAtEverySize) {
     constexpr int PER_ROUND = 3;  // frames of a round: the size set, a frame drawn at it, the picture read
+    constexpr int JOIN_FRAMES = 10;  // F2 down and up, and frames for player 2 to come in
     const int rounds = int(std::size(kRounds));
+    int joinAt = 0;  // the frame (from the first round's) at which F2 goes down: before the first two-player round
+    while (joinAt < rounds && !kRounds[joinAt].twoPlayers) ++joinAt;
+    joinAt *= PER_ROUND;
     FlowRecorder recorder;
     int first = -1, looked = 0;
+    bool joined = false;
     recorder.onStep = [&](const std::string& step, int value) {
         if (step != "Frame" || CurrentLevel != LEVEL_C01_A) return;
         // The rounds start once the counter panel has faded in.
         if (first < 0 && HudCounters.counterPanel >= 1.0f) first = value;
         if (first < 0) return;
-        const int at = value - first, turn = at / PER_ROUND;
+        int at = value - first;
+        if (at >= joinAt && at < joinAt + JOIN_FRAMES) {
+            PlatInputNullKeySet(KEY_F2, at == joinAt ? 1 : 0);
+            return;
+        }
+        if (at >= joinAt + JOIN_FRAMES) at -= JOIN_FRAMES;
+        const int turn = at / PER_ROUND;
         if (turn >= rounds) {
             ZeD3DCoreRequestClose();  // done: the run ends as when the player closes the window
             return;
         }
         if (at % PER_ROUND != 0 && at % PER_ROUND != PER_ROUND - 1) return;
         const Round& round = kRounds[turn];
-        GameObject* second = PlayerSlots[1];
+        const GameObject* second = PlayerSlots[1];
         ASSERT_NE(second, nullptr) << "chapter one's second party member";
         if (at % PER_ROUND == 0) {
-            // The size as the video menu sets it; a second player joins for the last rounds.
+            // The size as the video menu sets it.
             ZeD3DSetResolution(round.width, round.height, 0, 1);
-            if (round.twoPlayers) second->stateFlags |= GOS_PLAYER;
             return;
         }
         ++looked;
@@ -99,6 +112,10 @@ TEST_F(SampleWorldHudRows, EachPlayingPlayersRowSitsInsideTheWindowAtEverySize) 
         ASSERT_EQ(ZeScreenWidth, round.width) << where;
         ASSERT_EQ(ZeScreenHeight, round.height) << where;
         ASSERT_GE(HudCounters.counterPanel, 1.0f) << where << ": the counter panel is not up";
+        if (round.twoPlayers) {
+            joined = second->stateFlags & GOS_PLAYER;
+            ASSERT_TRUE(joined) << where << ": F2 did not bring player 2 in";
+        }
         GlWindowReadBackBuffer();
         const RowLook look = LookAtRows(GlWindowPixels(round.width, round.height), round.width, round.height);
         EXPECT_TRUE(look.iconShown[0]) << where << ": player 1's icon";
@@ -117,12 +134,13 @@ TEST_F(SampleWorldHudRows, EachPlayingPlayersRowSitsInsideTheWindowAtEverySize) 
     };
     ReportCapture capture;
     const std::string pads = user.Write("pads.txt", "");
-    GameRunOptions options = WindowRun(300 + rounds * PER_ROUND);
+    GameRunOptions options = WindowRun(300 + rounds * PER_ROUND + JOIN_FRAMES);
     options.currentLevel = LEVEL_C01_A;
     options.padsFile = pads.c_str();
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_EQ(looked, rounds) << "the level did not run through every round";
+    EXPECT_TRUE(joined) << "player 2 never played";
 }
 
 // The arena once its first phase runs with the HUD up: the sample world's arena has no pillars and no
