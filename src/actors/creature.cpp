@@ -65,6 +65,10 @@ namespace {
 
 constexpr uint8_t LIST_END = 0xff;
 constexpr float PARTY_SPACING = 1.0f;
+// The clear space left between the bodies of two party members made or put side by side: bodies placed
+// exactly touching count as in contact at the first rounding, and the contact's push then sends the one
+// standing still sliding away when the other walks off.
+constexpr float PARTY_BODY_GAP = 0.25f;
 
 uint8_t** s_permanentCursor;
 uint8_t* s_permanentEnd;
@@ -149,12 +153,20 @@ void PartyRelease() {
     GameObjectsCountUsed();
 }
 
+// The contact radius a character of the type has when made.
+float TypeContactRadius(int type) {
+    if (type < 0 || type >= CHARACTER_TYPE_COUNT) return 0.0f;
+    const CharacterType& record = CharacterTypeTable[type];
+    return record.radius * record.scale;
+}
+
 void PartyMake(struct WorldInfo* world, const int types[8], int count) {
     const float* start = world->levelInfo ? world->levelInfo->settings.start : nullptr;
     const bool twoPlayers = TwoPlayerPlay();
+    ZeVec3 at = start ? ZeVec3{start[0], start[1], start[2]} : ZeVec3{0.0f, 0.0f, 0.0f};
     for (int slot = 0; slot < count && slot < 8; ++slot) {
-        ZeVec3 at = start ? ZeVec3{start[0], start[1], start[2]} : ZeVec3{0.0f, 0.0f, 0.0f};
-        at.x += slot * PARTY_SPACING;
+        // In a row along x, each member clear of the one before it.
+        if (slot > 0) at.x += PartyBesideDistance(TypeContactRadius(types[slot - 1]), TypeContactRadius(types[slot]));
         PartyMemberMake(world, types[slot], slot, at, slot == 0 || (slot == 1 && twoPlayers));
     }
     LeadCharacter = PlayerSlots[0];
@@ -164,6 +176,11 @@ void PartyMake(struct WorldInfo* world, const int types[8], int count) {
 }  // namespace
 
 bool TwoPlayerPlay() { return PlayerStatusArrays.playerControlled[1] == 1 || (CarriedPlayerFlags[1] & 1); }
+
+float PartyBesideDistance(float radius, float otherRadius) {
+    const float clear = radius + otherRadius + PARTY_BODY_GAP;
+    return clear > PARTY_SPACING ? clear : PARTY_SPACING;
+}
 
 GameObject* PartyMemberMake(struct WorldInfo* world, int type, int slot, const ZeVec3& at, bool player) {
     if (!world || slot < 0 || slot >= 8) return nullptr;

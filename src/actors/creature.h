@@ -100,6 +100,9 @@ void CharacterSwapPlaces(GameObject* first, GameObject* second);
 GameObject* PartyMemberMake(struct WorldInfo* world, int type, int slot, const ZeVec3& at, bool player);
 // 1 when player 2 plays: they played at the last level end, or the party carried in says so.
 bool TwoPlayerPlay();
+// How far apart along x two party members stand side by side, given their contact radii: their bodies
+// clear of each other by a small gap, and never nearer than the party's spacing of 1.0.
+float PartyBesideDistance(float radius, float otherRadius);
 
 // The creature step of the level start (main thread): loads the models of the world's cast, the party's
 // and the level characters' types, makes the party and, once per world, the waiting level creatures.

@@ -18,7 +18,6 @@ CharacterSwapRecord CharacterSwap = {};
 namespace {
 
 constexpr float LEASH_STICK_REST = 0.85f;  // both stick values strictly inside: the held player lets go
-constexpr float LEASH_PULL_OFFSET = 1.0f;  // the candidate lands this far along x from the other player
 constexpr int MENU_LEASH_FREE_A = 12, MENU_LEASH_FREE_B = 13;  // menus under which the leash holds nobody
 constexpr int8_t ACTION_ZIP = 36;
 constexpr float SWAP_BLEND = 1.0f;
@@ -70,7 +69,9 @@ void PlayerLeashPull(int slot, int) {
     GameObject* candidate = PlayerSlots[slot];
     const GameObject* other = PlayerSlots[1 - slot];
     if (!candidate || !other) return;
-    candidate->pos = ZeVec3{other->pos.x + LEASH_PULL_OFFSET, other->pos.y, other->pos.z};
+    // Beside the other along x, their bodies clear of each other.
+    const float beside = PartyBesideDistance(candidate->contactRadius, other->contactRadius);
+    candidate->pos = ZeVec3{other->pos.x + beside, other->pos.y, other->pos.z};
     candidate->lastPos = candidate->pos;
     candidate->vel = ZeVec3{0.0f, 0.0f, 0.0f};
     GameObjectPlace(candidate);

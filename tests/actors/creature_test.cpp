@@ -320,7 +320,12 @@ TEST_F(Creature, ThePartyComesFromTheCarriedBytesTheAreaListOrTypeZero) {
             ASSERT_NE(member, nullptr) << slot;
             EXPECT_EQ(member->typeNumber, c.types[slot]);
             EXPECT_EQ(member->partySlot, slot);
-            EXPECT_FLOAT_EQ(member->pos.x, 10.0f + slot);
+            // In a row along x from the start, each member's body clear of the one before it.
+            if (slot == 0)
+                EXPECT_FLOAT_EQ(member->pos.x, 10.0f);
+            else
+                EXPECT_GT(member->pos.x - PlayerSlots[slot - 1]->pos.x,
+                          member->contactRadius + PlayerSlots[slot - 1]->contactRadius);
             EXPECT_FLOAT_EQ(member->pos.z, -2.0f);
             EXPECT_EQ(member->control.pad->device, slot == 0 ? 1 : 0);
             EXPECT_EQ((member->stateFlags & GOS_PLAYER) != 0, slot == 0);

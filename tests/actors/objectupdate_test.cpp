@@ -108,7 +108,8 @@ TEST_F(ObjectUpdate, TheLeashHoldsAPlayerUntilBothSticksRestAndPullsOneLeftOffSc
         EXPECT_EQ((three->flagsB & GOB_LEASHED) != 0, c.held);  // let go on all the party
         EXPECT_FLOAT_EQ(GameObjectsLeashStrength, c.held ? LEASH_HOLD : 0.0f);
     }
-    // A player off screen for 2.0 seconds is pulled 1.0 along x from the other, still.
+    // A player off screen for 2.0 seconds is pulled beside the other along x, their bodies clear of each
+    // other, still.
     two->onScreen = 0;
     two->vel = ZeVec3{3, 0, 0};
     int frames = 0;
@@ -120,7 +121,9 @@ TEST_F(ObjectUpdate, TheLeashHoldsAPlayerUntilBothSticksRestAndPullsOneLeftOffSc
     EXPECT_LE(frames, 121);
     EXPECT_GE(two->control.pullTime, 2.0f);
     EXPECT_FLOAT_EQ(GameObjectsLeashStrength, LEASH_PULL);
-    EXPECT_FLOAT_EQ(two->pos.x, 1.0f);
+    EXPECT_GT(two->pos.x - one->pos.x, two->contactRadius + one->contactRadius);
+    EXPECT_LT(two->pos.x - one->pos.x, 2.0f);
+    EXPECT_FLOAT_EQ(two->pos.z, one->pos.z);
     EXPECT_EQ(two->vel.x, 0.0f);
     // The strength counts down by the frame time to 0; on screen the pull time is 0 again.
     two->onScreen = 1;
