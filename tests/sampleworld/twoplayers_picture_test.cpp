@@ -3,9 +3,12 @@
 // corner of the HUD shows, their character walks with the arrow keys while player 1's walks with A and D;
 // F2 pauses for player 2 and closes the pause again, player 2 leaves through the pause menu's "Drop out"
 // (read with OCR) and joins again. Player 2 pressing their keys at the titles before New Game plays the hub
-// from its start.
+// from its start. In chapter one's story level and in the hub: the camera keeps both players in the picture
+// while they walk apart, and the leash brings back a player who stays out of it; a player's character stands
+// still while the other's walks off from beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -61,7 +64,8 @@ float Apart(const ZeVec3& a, const ZeVec3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
 }
 
-class SampleWorldTwoPlayers : public SampleWorldWindowTest<> {
+template <class Base>
+class TwoPlayersWindow : public SampleWorldWindowTest<Base> {
 protected:
     // A key down at a frame and up at the next.
     void Tap(int frame, int key) { taps_.push_back({frame, key}); }
@@ -95,11 +99,11 @@ protected:
         return OcrRead(picture, kWidth, kHeight, box, options);
     }
     GameRunOptions Options(int frames, const char* level) {
-        GameRunOptions options = WindowRun(frames, level);
+        GameRunOptions options = this->WindowRun(frames, level);
         options.windowWidth = kWidth;
         options.windowHeight = kHeight;
         options.language = 0;
-        pads_ = user.Write("pads.txt", "# the test presses the keys\n");
+        pads_ = this->user.Write("pads.txt", "# the test presses the keys\n");
         options.padsFile = pads_.c_str();
         return options;
     }
@@ -108,6 +112,7 @@ private:
     std::vector<std::pair<int, int>> taps_;
     std::string pads_;
 };
+using SampleWorldTwoPlayers = TwoPlayersWindow<::testing::Test>;
 
 // Chapter one's story level: player 2 joins with F2 and walks back with the down arrow (away from the level's
 // fighters ahead and to the right) while player 1 stands, then
@@ -281,5 +286,183 @@ TEST_F(SampleWorldTwoPlayers, PlayerTwosKeysAtTheTitlesBringThemIntoTheNewGame) 
     EXPECT_TRUE(icon) << "player 2's corner in the hub";
     EXPECT_GT(walked, kMoved) << "player 2's character with the up arrow held";
 }
+
+// Where the frame's camera puts the middle of a character's body, and whether the picture shows a
+// character there: inside the window, clear of its edges, in a saturated colour (each character's model is
+// of a strong colour of its own; the floor is grey and white).
+bool CharacterShown(const std::vector<uint32_t>& picture, const GameObject* character) {
+    if (!character || picture.empty()) return false;
+    int x, y;
+    const ZeVec3 middle = {character->pos.x, character->pos.y + character->height * 0.5f, character->pos.z};
+    if (!WindowPoint(middle, &x, &y) || x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4) return false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const uint32_t p = picture[size_t(y + dy) * kWidth + size_t(x + dx)];
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 80) return true;
+        }
+    return false;
+}
+
+struct TwoPlayerLevel {
+    const char* name;
+    int number;
+};
+std::string LevelName(const ::testing::TestParamInfo<TwoPlayerLevel>& info) {
+    return std::string(info.param.name) == "c01_a" ? "StoryLevel" : "Hub";
+}
+constexpr TwoPlayerLevel kLevels[] = {{"c01_a", LEVEL_C01_A}, {"hub", LEVEL_HUB}};
+
+// Player 2 joins with F2, then player 1 walks left with A and player 2 right with the right arrow. While
+// they are less than kFramedApart apart the picture shows both; walking on, one leaves it, and both let go.
+// Within a few seconds of that player staying out of the picture the leash puts them back beside the other
+// (their distance falls to a step or two), and the picture shows both again.
+class SampleWorldTwoPlayersCamera : public TwoPlayersWindow<::testing::TestWithParam<TwoPlayerLevel>> {};
+
+TEST_P(SampleWorldTwoPlayersCamera, KeepsBothPlayersInThePictureAndTheLeashBringsOneBack) {
+    constexpr float kFramedApart = 20.0f;  // inside the camera's reach; a camera that holds still loses them at about 14
+    constexpr float kPulledApart = 2.5f;   // beside each other again
+    constexpr int kLookEvery = 3;          // frames between two pictures read while walking
+    constexpr int kWalkLimit = 600;        // frames the keys are held at most
+    constexpr int kOutLimit = 240;         // frames out of the picture before the leash must have pulled
+    const int level = GetParam().number;
+    enum Stage { WAIT, JOINING, WALKING, OUT, SETTLING, DONE };
+    Stage stage = WAIT;
+    int since = 0, playing = 0;
+    bool joined = false, left = false, pulled = false, bothAfter = false;
+    int looked = 0, bothShown = 0;
+    float widest = 0.0f;  // the players' widest distance apart
+    std::string missed;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        KeysStep(frame);
+        if (CurrentLevel != level) return;
+        playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+        ++since;
+        const auto next = [&](Stage s) { stage = s, since = 0; };
+        switch (stage) {
+            case WAIT:
+                if (playing < 60) return;
+                Tap(frame + 1, KEY_F2);
+                return next(JOINING);
+            case JOINING:
+                if (since < 15) return;
+                joined = Playing(PlayerSlots[0]) && Playing(PlayerSlots[1]);
+                if (!joined) return next(DONE);
+                PlatInputNullKeySet(KEY_A, 1);
+                PlatInputNullKeySet(KEY_RIGHT, 1);
+                return next(WALKING);
+            case WALKING: {
+                const float apart = Apart(PlayerSlots[0]->pos, PlayerSlots[1]->pos);
+                widest = std::max(widest, apart);
+                if (since % kLookEvery != 0 && since < kWalkLimit) return;
+                const std::vector<uint32_t> picture = Shown();
+                const bool one = CharacterShown(picture, PlayerSlots[0]), two = CharacterShown(picture, PlayerSlots[1]);
+                if (apart < kFramedApart) {
+                    ++looked;
+                    bothShown += one && two;
+                    if (!(one && two) && missed.size() < 400)
+                        missed += std::string(one ? "" : "player 1 ") + (two ? "" : "player 2 ") + "out of the picture " +
+                                  std::to_string(apart) + " apart\n";
+                    if (since < kWalkLimit) return;
+                } else if (one && two && since < kWalkLimit) {
+                    return;
+                }
+                left = !(one && two);
+                PlatInputNullKeySet(KEY_A, 0);
+                PlatInputNullKeySet(KEY_RIGHT, 0);
+                return next(OUT);
+            }
+            case OUT:
+                pulled = Apart(PlayerSlots[0]->pos, PlayerSlots[1]->pos) < kPulledApart;
+                if (!pulled && since < kOutLimit) return;
+                return next(SETTLING);
+            case SETTLING: {
+                // The camera comes round to the two of them.
+                if (since < 60) return;
+                const std::vector<uint32_t> picture = Shown();
+                bothAfter = CharacterShown(picture, PlayerSlots[0]) && CharacterShown(picture, PlayerSlots[1]);
+                next(DONE);
+                [[fallthrough]];
+            }
+            case DONE: ZeD3DCoreRequestClose(); return;
+            default: return;
+        }
+    };
+    ReportCapture capture;
+    ASSERT_EQ(RunGameHeadless(Options(1500, GetParam().name)), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_EQ(stage, DONE) << "the level did not run through the steps";
+    ASSERT_TRUE(joined) << "F2 did not bring player 2 in";
+    EXPECT_GE(widest, kFramedApart) << "the players never walked that far apart";
+    ASSERT_GT(looked, 0);
+    EXPECT_EQ(bothShown, looked) << missed;
+    ASSERT_TRUE(left) << "walking apart, neither player left the picture; the widest apart was " << widest;
+    EXPECT_TRUE(pulled) << "the player out of the picture was not brought back";
+    EXPECT_TRUE(bothAfter) << "both players in the picture once they stood again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SampleWorldTwoPlayersCamera, ::testing::ValuesIn(kLevels), LevelName);
+
+// Right after player 2 joins, the two characters stand side by side; player 2 walks off back with the down
+// arrow while player 1's keys rest, and player 1's character stays where it stood. In chapter one's story
+// level player 2 takes the party's second member; in the hub, a member made beside player 1.
+class SampleWorldTwoPlayersStand : public TwoPlayersWindow<::testing::TestWithParam<TwoPlayerLevel>> {};
+
+TEST_P(SampleWorldTwoPlayersStand, PlayerOneStaysWhilePlayerTwoWalksOff) {
+    constexpr float kStill = 0.05f;  // the most the standing character may be moved
+    const TwoPlayerLevel& level = GetParam();
+    enum Stage { WAIT, JOINING, WALKING, SETTLING, DONE };
+    Stage stage = WAIT;
+    int since = 0, playing = 0;
+    bool joined = false;
+    ZeVec3 oneAt{}, twoAt{};
+    float stood = -1.0f, walked = -1.0f;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        KeysStep(frame);
+        if (CurrentLevel != level.number) return;
+        playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+        ++since;
+        const auto next = [&](Stage s) { stage = s, since = 0; };
+        switch (stage) {
+            case WAIT:
+                if (playing < 60) return;
+                Tap(frame + 1, KEY_F2);
+                return next(JOINING);
+            case JOINING:
+                // The two stand side by side as the join left them.
+                if (since < 30) return;
+                joined = Playing(PlayerSlots[0]) && Playing(PlayerSlots[1]);
+                if (!joined) return next(DONE);
+                oneAt = PlayerSlots[0]->pos, twoAt = PlayerSlots[1]->pos;
+                PlatInputNullKeySet(KEY_DOWN, 1);
+                return next(WALKING);
+            case WALKING:
+                if (since < kWalkFrames) return;
+                PlatInputNullKeySet(KEY_DOWN, 0);
+                return next(SETTLING);
+            case SETTLING:
+                if (since < kSettleFrames * 2) return;
+                stood = Apart(PlayerSlots[0]->pos, oneAt);
+                walked = Apart(PlayerSlots[1]->pos, twoAt);
+                next(DONE);
+                [[fallthrough]];
+            case DONE: ZeD3DCoreRequestClose(); return;
+            default: return;
+        }
+    };
+    ReportCapture capture;
+    ASSERT_EQ(RunGameHeadless(Options(900, level.name)), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_EQ(stage, DONE) << "the level did not run through the steps";
+    ASSERT_TRUE(joined) << "F2 did not bring player 2 in";
+    EXPECT_GT(walked, kMoved) << "player 2's character with the down arrow held";
+    EXPECT_LT(stood, kStill) << "player 1's character, standing, was moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SampleWorldTwoPlayersStand, ::testing::ValuesIn(kLevels), LevelName);
 
 }  // namespace

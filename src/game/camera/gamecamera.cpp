@@ -62,6 +62,11 @@ constexpr float FREE_SPEED_START = 2.66f, FREE_SPEED_MIN = 0.1f;
 constexpr ZeVec3 DEFAULT_EYE_OFFSET = {0.0f, 2.5f, -5.0f};
 constexpr float DEFAULT_FAR = 1000.0f, DEFAULT_NEAR = 0.1f, DEFAULT_FOV = 1.0f;
 
+// Two players on the rails: both stay within this share of the picture's half-width and half-height, the
+// eye drawing back for it at most this far past where the rails put it.
+constexpr float TWO_PLAYER_FRAME_SHARE = 0.75f;
+constexpr float TWO_PLAYER_FRAME_REACH = 8.0f;
+
 float s_seekRamp = 1.0f;
 int s_blendPhase;  // 0 none, 1 in a cut or fixed view, 2 blending into one, 3 blending out of one
 float s_chaseDistance = CHASE_FAR;
@@ -208,14 +213,51 @@ void ModeChangeBlend(struct GameCamera* camera, int mode, int previous, float fr
     CameraBlendStart(camera, time, delay);
 }
 
+// Two players: the eye draws back from the look-at point, along the line it looks, until both players' feet
+// and heads lie within the middle share of the picture, by at most the reach past where the rails put it.
+// Players further apart than that leave the picture, and the two-player leash brings one back.
+void TwoPlayerFrame(CameraFrame* frame, const GameObject* const players[2]) {
+    const ZeVec3 look = {frame->lookAt.x - frame->eye.x, frame->lookAt.y - frame->eye.y, frame->lookAt.z - frame->eye.z};
+    const float distance = ZeFSqrt(ZeVec3Dot(&look, &look));
+    const float across = ZeFSqrt(look.x * look.x + look.z * look.z);
+    if (!(distance > 0.0f) || !(across > 0.0f)) return;
+    const ZeVec3 ahead = {look.x / distance, look.y / distance, look.z / distance};
+    const ZeVec3 right = {look.z / across, 0.0f, -look.x / across};
+    const ZeVec3 up = {ahead.y * right.z - ahead.z * right.y, ahead.z * right.x - ahead.x * right.z,
+                       ahead.x * right.y - ahead.y * right.x};
+    // The lens's slopes: the height's from the field of view, the width's by the window's shape.
+    const float slopeY = tanf(DEFAULT_FOV * 0.5f);
+    const float shape = ZeScreenWidth > 0 && ZeScreenHeight > 0
+                            ? static_cast<float>(ZeScreenWidth) / static_cast<float>(ZeScreenHeight)
+                            : 4.0f / 3.0f;
+    const float slopeX = slopeY * shape;
+    float needed = distance;
+    for (int p = 0; p < 2; ++p) {
+        const GameObject* player = players[p];
+        for (float lift : {0.0f, player->height}) {
+            const ZeVec3 point = {player->pos.x - frame->lookAt.x, player->pos.y + lift - frame->lookAt.y,
+                                  player->pos.z - frame->lookAt.z};
+            const float depth = ZeVec3Dot(&point, &ahead);
+            const float wide = fabsf(ZeVec3Dot(&point, &right)) / (slopeX * TWO_PLAYER_FRAME_SHARE) - depth;
+            const float high = fabsf(ZeVec3Dot(&point, &up)) / (slopeY * TWO_PLAYER_FRAME_SHARE) - depth;
+            needed = fmaxf(needed, fmaxf(wide, high));
+        }
+    }
+    needed = fminf(needed, distance + TWO_PLAYER_FRAME_REACH);
+    frame->eye = {frame->lookAt.x - ahead.x * needed, frame->lookAt.y - ahead.y * needed,
+                  frame->lookAt.z - ahead.z * needed};
+}
+
 void RailsWork(struct GameCamera* camera, CameraFrame* frame, bool modeChanged) {
     ZeVec3 targets[2], positions[2];
+    const GameObject* players[2] = {nullptr, nullptr};
     int leans[2] = {0, 0};
     int count = 0;
     const bool races = CurrentArea == AREA_RACES;
     for (int slot = 0; slot < 2; ++slot) {
         const GameObject* player = PlayerSlots[slot];
         if (!PlayerActive(player)) continue;
+        players[count] = player;
         if (races) {
             const ZeVec3 ahead = {0.0f, 0.0f, 2.0f};
             const int turn = player->yaw + static_cast<int>(CameraLevel.raceSteering[slot] * STEERING_TURN);
@@ -236,6 +278,7 @@ void RailsWork(struct GameCamera* camera, CameraFrame* frame, bool modeChanged) 
         frame->positionSeek = result.positionSeek;
         frame->angleSeek = result.angleSeek;
         for (int k = 0; k < 3; ++k) CameraBurnOut[k] = result.burnOut[k];
+        if (count == 2 && !races) TwoPlayerFrame(frame, players);
     } else {
         frame->eye = camera->eye;
     }
