@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/core/zeerror.h"
@@ -46,9 +45,12 @@ void DrawMessage(const char* folder, const StartupDataFile* files, int count) {
     PrintLine("The game's data is not in this folder:", 0.5f, kHeadScale, kHeadColour);
     PrintLine(folder, 0.32f, kFolderScale, white);
     PrintLine("It holds none of the files the game starts from:", 0.12f, kLineScale, kHeadColour);
-    char line[STARTUP_DATA_NAME_SIZE + 64];
+    // Each part bounded, so the line always fits (the optimizer checks every snprintf's reach).
+    constexpr int kNameMost = STARTUP_DATA_NAME_SIZE - 1;
+    constexpr int kWhatMost = 48;
+    char line[kNameMost + kWhatMost + 4];
     for (int i = 0; i < count; ++i) {
-        snprintf(line, sizeof line, "%s (%s)", files[i].name, files[i].what);
+        snprintf(line, sizeof line, "%.*s (%.*s)", kNameMost, files[i].name, kWhatMost, files[i].what);
         PrintLine(line, 0.0f - 0.1f * static_cast<float>(i), kLineScale, white);
     }
     PrintLine("Start the game with -data naming its data folder.", -0.5f, kLineScale, kHeadColour);
@@ -110,14 +112,14 @@ int StartupDataCheck() {
     for (int i = 0; i < count; ++i)
         if (ZeDataFileFound(files[i].name)) return 1;
     const std::string folder = PlatDataRoot();
-    char names[STARTUP_DATA_FILES * (STARTUP_DATA_NAME_SIZE + 2)] = "";
+    std::string names;
     for (int i = 0; i < count; ++i) {
-        if (i) strncat(names, ", ", sizeof names - strlen(names) - 1);
-        strncat(names, files[i].name, sizeof names - strlen(names) - 1);
+        if (i) names += ", ";
+        names += files[i].name;
     }
     ZE_ERROR("StartupDataCheck - the data folder %s holds none of the files the game starts from (%s): start the "
              "game with -data naming its data folder",
-             folder.c_str(), names);
+             folder.c_str(), names.c_str());
     ShowMessage(folder.c_str(), files, count);
     return 0;
 }
