@@ -29,6 +29,9 @@ const char* const WING_MARKERS[4] = {"lock_2_off", "lock_2_on", "lock_3_off", "l
 constexpr int TOKEN_ICON = 234;
 constexpr int TEXT_ALL_TOKENS = 194, TEXT_ALL_TOKENS_NOTE = 572;
 constexpr float TEXT_HIGH = -0.595f, TEXT_LOW = -0.745f;
+// The door texts print as large as the HUD's figures, so that they read at 640 x 480; an episode's name and
+// the bonus area's note a sixth smaller than the lines beside them.
+constexpr float TEXT_SCALE = HUD_FIGURE_SCALE, TEXT_SCALE_SMALL = HUD_FIGURE_SCALE * 5.0f / 6.0f;
 constexpr float FADE_RATE = 2.0f;
 constexpr float CONTROL_WAIT = 2.0f;
 constexpr int PAGE_WAITING = 13;
@@ -102,13 +105,13 @@ void TokenTextsDraw(float fade) {
     const int tokens = GameState.tokenCount;
     char line[64];
     if (tokens >= TokenCountRequired) {
-        Print(GameTextTable[TEXT_ALL_TOKENS], TEXT_HIGH, 0.6f, 255, 255, 255, alpha);
+        Print(GameTextTable[TEXT_ALL_TOKENS], TEXT_HIGH, TEXT_SCALE, 255, 255, 255, alpha);
         const char* note = GameTextTable[TEXT_ALL_TOKENS_NOTE];
         snprintf(line, sizeof line, "(%s)", note ? note : "");
-        Print(line, TEXT_LOW, 0.5f, 255, 255, 255, alpha);
+        Print(line, TEXT_LOW, TEXT_SCALE_SMALL, 255, 255, 255, alpha);
     } else if (tokens > 0) {
         snprintf(line, sizeof line, "%i/%i", tokens, TokenCountRequired);
-        Print(line, TEXT_HIGH, 0.6f, 255, 255, 255, alpha);
+        Print(line, TEXT_HIGH, TEXT_SCALE, 255, 255, 255, alpha);
         const float scale = 0.002f * ZeSin(static_cast<int>(fade * 16384.0f)) * 1.25f;
         IconDraw(-1, 0.0f, TEXT_LOW, 0.16f, scale, TOKEN_ICON, fade, fade, 0);
     }
@@ -230,10 +233,10 @@ void HubChapterInfoDraw(float fade, int area) {
     if (!row) return;
     const int alpha = static_cast<int>(fade * 128.0f);
     if (row->textNumber >= 0 && row->textNumber < GAME_TEXT_COUNT)
-        Print(GameTextTable[row->textNumber], TEXT_HIGH, 0.6f, 255, 255, 255, alpha);
+        Print(GameTextTable[row->textNumber], TEXT_HIGH, TEXT_SCALE, 255, 255, 255, alpha);
     char line[32];
     snprintf(line, sizeof line, "%i/%i", AreaPiecesCollected(area), row->pieceGoal);
-    Print(line, TEXT_LOW, 0.6f, 255, 255, 255, alpha);
+    Print(line, TEXT_LOW, TEXT_SCALE, 255, 255, 255, alpha);
 }
 
 void HubDoorTextsDraw() {
@@ -241,8 +244,8 @@ void HubDoorTextsDraw() {
     if (d.episode != -1 && d.episodeFade > 0.0f) {
         const EpisodeRow& row = EpisodeTable[d.episode];
         const int alpha = static_cast<int>(d.episodeFade * 128.0f);
-        Print(GameTextTable[row.textA], TEXT_HIGH, 0.5f, 255, 191, HudBlinkByte, alpha);
-        Print(GameTextTable[row.textB], TEXT_LOW, 0.6f, 255, 191, HudBlinkByte, alpha);
+        Print(GameTextTable[row.textA], TEXT_HIGH, TEXT_SCALE_SMALL, 255, 191, HudBlinkByte, alpha);
+        Print(GameTextTable[row.textB], TEXT_LOW, TEXT_SCALE, 255, 191, HudBlinkByte, alpha);
     }
     if (d.chapter != -1 && d.chapterFade > 0.0f) HubChapterInfoDraw(d.chapterFade, d.chapter);
     if (d.control != -1 && d.controlFade > 0.0f) {
