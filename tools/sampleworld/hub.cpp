@@ -69,9 +69,7 @@ std::string Scene() {
     ShapePlace(&scene, OBJ_WALLS, {0.0f, 0.0f, 0.0f}, "walls", false);
     ShapePlace(&scene, OBJ_COUNTER, {0.0f, 0.0f, 0.0f}, "counter", false);
     // The doors: the episodes' along the left wall, chapter one's and its control door on the right.
-    for (int e = 0; e < 3; ++e)
-        ShapePlace(&scene, OBJ_DOOR, {-h.floorHalf + 2.0f, 0.0f, 6.0f * float(e)}, ("ep" + std::to_string(e + 1)).c_str(),
-                   true);
+    for (int e = 0; e < 3; ++e) ShapePlace(&scene, OBJ_DOOR, h.episodeDoors[e], ("ep" + std::to_string(e + 1)).c_str(), true);
     // Chapter one's door object just past its door's plane (it opens while the chapter is unlocked).
     ShapePlace(&scene, OBJ_DOOR, h.chapterDoorObject, "1_1", true);
     ShapePlace(&scene, OBJ_MARK, h.controlDoor, "ctrl_1_1", true);
@@ -137,8 +135,18 @@ std::string Settings() {
     // light orange one it had left them hard to read.
     const int top[3] = {20, 24, 60}, bottom[3] = {90, 70, 60};
     text.head = SampleLevelHead(h.start, top, bottom);
-    for (const char* name : {"ep1", "ep2", "ep3", "1_1"})
-        text.blocks.push_back({"obstacle", {{"obj=", Quoted(name)}, {"name=", Quoted(name)}}});
+    // The episodes' doors and chapter one's open as a player comes near (never for the camera, which passes
+    // over chapter one's), and the hub prints what an open door leads to.
+    const auto door = [](const char* name, float range) {
+        return LevelTextBlock{"obstacle",
+                              {{"obj=", Quoted(name)},
+                               {"name=", Quoted(name)},
+                               {"type=door", ""},
+                               {"range=", std::to_string(range)},
+                               {"no_camera_trigger", ""}}};
+    };
+    for (const char* name : {"ep1", "ep2", "ep3"}) text.blocks.push_back(door(name, h.episodeDoorRange));
+    text.blocks.push_back(door("1_1", h.chapterDoorRange));
     text.blocks.push_back({"obstacle",
                            {{"obj=", Quoted("ctrl_1_1")},
                             {"name=", Quoted("ctrl_1_1")},
@@ -151,6 +159,46 @@ std::string Settings() {
     text.blocks.push_back(
         {"sock", {{"sock=", "0"}, {"position_seek=", "5"}, {"angle_seek=", "5"}, {"axis_blend_x=", "1"}}});
     return WriteLevelText(text).text;
+}
+
+// The doors that may be locked (the episodes', until a chapter of theirs is open; chapter one's control door,
+// until the chapter has pieces), each with the trigger area round it where a player is told that it is closed.
+struct ShutDoor {
+    std::string door;
+    Ai2Area area;
+};
+
+std::vector<ShutDoor> ShutDoors() {
+    const Hub& h = HUB;
+    const auto near = [&h](const std::string& door, ZeVec3 at) {
+        const float r = h.shutWordReach;
+        ShutDoor shut{door, {}};
+        shut.area.name = door + "_near";
+        const float box[6] = {at.x - r, -1.0f, at.z - r, at.x + r, 4.0f, at.z + r};
+        std::copy(box, box + 6, shut.area.box);
+        return shut;
+    };
+    return {near("ep1", h.episodeDoors[0]), near("ep2", h.episodeDoors[1]), near("ep3", h.episodeDoors[2]),
+            near("ctrl_1_1", h.controlDoor)};
+}
+
+// The hub's own script: while a player stands by a locked door, the HUD's message box shows the closed word
+// (a message that stays until hidden), and it goes once the player walks away.
+std::string LevelScript() {
+    AiScriptDescription script;
+    AiScriptStateBlock base = AiScriptState("Base", {});
+    for (const ShutDoor& door : ShutDoors()) {
+        const std::string shut = "Shut_" + door.door;
+        AiScriptIf near = {"EitherPlayerInTriggerArea", door.area.name, "=", "1", ""};
+        near.chained = true;
+        base.conditions.push_back(near);
+        base.conditions.push_back({"DoorLocked", door.door, "=", "1", shut});
+        script.states.push_back(AiScriptState(shut, {{"SetHint", {"id=" + std::to_string(HUB.shutWordText)}}},
+                                              {{"EitherPlayerInTriggerArea", door.area.name, "=", "0", "Left"}}));
+    }
+    script.states.insert(script.states.begin(), base);
+    script.states.push_back(AiScriptState("Left", {{"CancelHint", {}}}, {{"Timer", "", ">", "0", "Base"}}));
+    return AiScriptWrite(script).text;
 }
 
 Ai2Locator Locator(const char* name, ZeVec3 at) {
@@ -179,6 +227,7 @@ std::string AiLevel() {
                                  h.outside.x + 4.0f, 10.0f, h.outside.z + 4.0f};
     std::copy(outsideBox, outsideBox + 6, outside.box);
     ai.areas = {main, outside};
+    for (const ShutDoor& door : ShutDoors()) ai.areas.push_back(door.area);
     ai.locators = {Locator("MAINROOM_0", {h.mainRoom.x, 0.5f, h.mainRoom.z}),
                    Locator("MAINROOM_1", {-h.mainRoom.x, 0.5f, h.mainRoom.z}),
                    Locator("OUTSIDE_0", {h.outside.x, 0.5f, h.outside.z}),
@@ -199,6 +248,7 @@ void SampleHub(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, base + "_settings.txt", Settings());
     SampleAdd(files, "levels/hub/ai/hub.ai2", AiLevel());
     const std::string idle = AiScriptBaseOnly({{"Idle", {}}});
-    SampleAdd(files, "levels/hub/ai/script.txt", AiScriptListWrite({"party", "Obrin", "waitress"}).text);
+    SampleAdd(files, "levels/hub/ai/script.txt", AiScriptListWrite({"party", "Obrin", "waitress", "level"}).text);
     for (const char* script : {"party", "Obrin", "waitress"}) SampleAdd(files, "levels/hub/ai/" + std::string(script) + ".scp", idle);
+    SampleAdd(files, "levels/hub/ai/level.scp", LevelScript());
 }

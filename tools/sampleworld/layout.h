@@ -308,6 +308,16 @@ struct Hub {
     ZeVec3 chapterModel = {3.5f, 3.5f, -12.5f};
     ZeVec3 pieceModels = {0.0f, -40.0f, 0.0f};
     ZeVec3 controlDoor = {8.0f, 0.0f, -8.0f};
+    // The episodes' doors along the left wall, 6 apart.
+    ZeVec3 episodeDoors[3] = {{-18.0f, 0.0f, 0.0f}, {-18.0f, 0.0f, 6.0f}, {-18.0f, 0.0f, 12.0f}};
+    // The doors open for a player this near (nine tenths of it, from the door's middle), and the hub prints
+    // what an open door leads to: an episode's door only for a player before it, chapter one's a few steps
+    // before the player reaches its plane, so that its name shows on the way through. A locked door (an
+    // episode not reached, a control door without pieces) shows the closed word to a player within
+    // shutWordReach of it (in x and z).
+    float episodeDoorRange = 3.5f, chapterDoorRange = 5.0f;
+    float shutWordReach = 2.5f;
+    int shutWordText = 682;  // the closed word: the HUD message that stays until hidden
     ZeVec3 shopCamera = {0.0f, 2.5f, 1.0f};
     int shopLetters = 36;
     ZeVec3 mainRoom = {6.0f, 0.0f, 0.0f}, outside = {16.0f, 0.0f, 16.0f};

@@ -133,7 +133,8 @@ const SampleText kTexts[] = {
     {634, {"Hint: the boulders come every eight seconds."}}, {635, {"Hint: boost on the arrows."}},
     {636, {"Hint: the mines grow."}}, {637, {"Hint: shoot the fighters."}},
     {638, {"Hold W to reach the gold gate in time."}}, {639, {"Two players: press start on the second pad."}},
-    {682, {"Panel"}},
+    // The word a locked door of the hub shows while a player stands by it.
+    {682, {"Closed", "Ferme", "Geschlossen", "Chiuso", "Cerrado", "Lukket", "Gesloten"}},
     // The shop: its sections' titles, what a purchase did, and the prompts of the shop and the hub's pages.
     {649, {"Hint", "Indice", "Tipp", "Suggerimento", "Pista", "Tip", "Tip"}},
     {662, {"Characters", "Personnages", "Figuren", "Personaggi", "Personajes", "Figurer", "Figuren"}},
@@ -161,6 +162,15 @@ const SampleText kTexts[] = {
     {574, {"Episode II complete!", "Episode II termine !", "Episode II geschafft!", "Episodio II completato!", "Episodio II completado!", "Episode II klaret!", "Episode II voltooid!"}},
     {575, {"Episode III complete!", "Episode III termine !", "Episode III geschafft!", "Episodio III completato!", "Episodio III completado!", "Episode III klaret!", "Episode III voltooid!"}},
     {53, {"The end", "Fin", "Ende", "Fine", "Fin", "Slut", "Einde"}},
+    // The hub's doors: each episode's name (its number a figure: a numeral of bare strokes is hard to count
+    // at a glance), what lies behind its door (the sample world has no wing there), and chapter one's name.
+    {500, {"Episode 1", "Episode 1", "Episode 1", "Episodio 1", "Episodio 1", "Episode 1", "Episode 1"}},
+    {530, {"Episode 2", "Episode 2", "Episode 2", "Episodio 2", "Episodio 2", "Episode 2", "Episode 2"}},
+    {560, {"Episode 3", "Episode 3", "Episode 3", "Episodio 3", "Episodio 3", "Episode 3", "Episode 3"}},
+    {501, {"The wing is closed", "L'aile est fermee", "Der Fluegel ist zu", "L'ala e chiusa", "El ala esta cerrada", "Floejen er lukket", "De vleugel is dicht"}},
+    {531, {"The wing is closed", "L'aile est fermee", "Der Fluegel ist zu", "L'ala e chiusa", "El ala esta cerrada", "Floejen er lukket", "De vleugel is dicht"}},
+    {561, {"The wing is closed", "L'aile est fermee", "Der Fluegel ist zu", "L'ala e chiusa", "El ala esta cerrada", "Floejen er lukket", "De vleugel is dicht"}},
+    {502, {"The Mirror Hall", "La salle miroir", "Die Spiegelhalle", "La sala degli specchi", "La sala de espejos", "Spejlsalen", "De spiegelzaal"}},
     // The characters' names (the name text of type t is 1100 + t), the same in every language.
     {1100, {"Tamo"}}, {1102, {"Brindle"}}, {1103, {"Kessa"}}, {1104, {"Orrin"}}, {1105, {"Pell"}},
     {1106, {"Marrow"}}, {1107, {"Ysolde"}}, {1108, {"Dabble"}}, {1109, {"Fennick"}}, {1110, {"Grue"}},

@@ -441,6 +441,12 @@ constexpr AreaInfo FreePlayCast(AreaInfo row, const uint8_t* cast) {
     row.freePlayCast = cast;
     return row;
 }
+// A chapter's name text, printed by its doors in the hub (placeholders a data set renames). Chapter one's:
+constexpr int16_t CHAPTER1_NAME_TEXT = 502;
+constexpr AreaInfo Named(AreaInfo row, int16_t text) {
+    row.textNumber = text;
+    return row;
+}
 // A chapter's coin targets (story, free play): the coins that earn the chapter's award on its status screen
 // (placeholders a data set renames). Chapter one's: the story level's first coin.
 constexpr AreaInfo CoinTargets(AreaInfo row, uint32_t story, uint32_t freePlay) {
@@ -464,9 +470,11 @@ constexpr AreaInfo Other(const int16_t* levels, const char* folder, AreaNames na
 }  // namespace
 
 AreaInfo AreaTable[AREA_COUNT] = {
-    /*  0 */ CoinTargets(FreePlayCast(Party(Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0), CHAPTER1_PARTY),
-                                      CHAPTER1_FREE_PLAY_CAST),
-                         10, 10),
+    /*  0 */ Named(CoinTargets(FreePlayCast(Party(Chapter(LEVELS_C01, "chapter01", AREA_NAMES("1_1"), 1, 0),
+                                                  CHAPTER1_PARTY),
+                                            CHAPTER1_FREE_PLAY_CAST),
+                               10, 10),
+                   CHAPTER1_NAME_TEXT),
     /*  1 */ Chapter(LEVELS_C02, "chapter02", AREA_NAMES("1_2"), 2, 0),
     /*  2 */ Chapter(LEVELS_C03, "chapter03", AREA_NAMES("1_3"), 3, 0),
     /*  3 */ Party(Chapter(LEVELS_C04, "chapter04", AREA_NAMES("1_4"), 4, AREAF_NO_FREE_PLAY), CHAPTER4_PARTY),
