@@ -4,6 +4,8 @@
 
 #include "actors/ai/aisys.h"
 #include "actors_fixture.h"
+#include "game/world/areainfo.h"
+#include "game/world/gamestate.h"
 #include "engine/core/zemath.h"
 #include "support/capacity_cases.h"
 #include "support/capture.h"
@@ -400,6 +402,49 @@ TEST_F(Creature, AChapterContinuationKeepsThePlayersAndTakesTheNewAreasList) {
         EXPECT_EQ(s.collected[slot], slot < 2 ? 100u + slot : 0xffffffffu) << slot;
         EXPECT_EQ(s.health[slot], slot < 2 ? 3 : 0xff) << slot;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Free play's party: the players' choices lead, the area's free-play cast follows without repeats. Player 2's
+// slot is a player's only when player 2 chose; a lone player's second member is the AI's.
+TEST_F(Creature, FreePlaysPartyMakesPlayerTwoAPlayerOnlyWhenTheyChose) {
+    AreaInfo& row = *AreaInfoGet(0);
+    const uint8_t* kept = row.freePlayCast;
+    static const uint8_t cast[] = {5, 0, 7, 0, 255};
+    row.freePlayCast = cast;
+    struct Case {
+        const char* name;
+        int chosen[2];
+        int types[4];  // the carried bytes of the first four slots (-1 none)
+        int players;   // slots 0..players-1 carry the player flag
+    };
+    const Case cases[] = {
+        {"player 1 alone", {3, -1}, {3, 5, 7, -1}, 1},
+        {"player 1 alone on a cast member", {7, -1}, {7, 5, -1, -1}, 1},
+        {"both", {3, 4}, {3, 4, 5, 7}, 2},
+        {"both, player 2 on a cast member", {3, 5}, {3, 5, 7, -1}, 2},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 8; ++i) CarriedPlayerBytes[i] = -1, CarriedPlayerFlags[i] = 0;
+        FreePlayChoice[0] = c.chosen[0], FreePlayChoice[1] = c.chosen[1];
+        FreePlayPartyChoose(-1, -1, 0, 0);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(CarriedPlayerBytes[i], i < 4 ? c.types[i] : -1) << c.name << ", slot " << i;
+            EXPECT_EQ(CarriedPlayerFlags[i], i < c.players ? 1 : 0) << c.name << ", slot " << i;
+        }
+    }
+    // Nobody chose: what was carried stays.
+    for (int i = 0; i < 8; ++i) CarriedPlayerBytes[i] = -1, CarriedPlayerFlags[i] = 0;
+    CarriedPlayerBytes[0] = 9, CarriedPlayerFlags[0] = 1;
+    FreePlayChoice[0] = FreePlayChoice[1] = -1;
+    FreePlayPartyChoose(-1, -1, 0, 0);
+    EXPECT_EQ(CarriedPlayerBytes[0], 9);
+    EXPECT_EQ(CarriedPlayerFlags[0], 1);
+    EXPECT_EQ(CarriedPlayerBytes[1], -1);
+    row.freePlayCast = kept;
 }
 
 }  // namespace
