@@ -349,4 +349,86 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     EXPECT_EQ(loadedParty, hubParty) << "the hub after Load Game";
 }
 
+// The same way with two players: player 2 presses their right arrow at the title menu before New Game, and
+// stands while player 1 plays chapter one to its end (the two-player leash brings player 2 along). The
+// status screen shows both players: each one's coins on their own side, over the total. After the save, a
+// second run's Load Game with player 2 pressing their key at the titles again brings both into the hub, with
+// the coins and the piece kept (the save keeps the game, not who played it: without the key at the titles
+// the loaded game is player 1's alone).
+TEST_F(SampleWorldRoutePicture, TwoPlayersNewGameToTheSaveAndLoadGameBringsBothBack) {
+    constexpr int kSlot = 4;
+    constexpr int kPlayerTwoRight = 0xCD;  // player 2's right arrow
+    constexpr int kJoinAt = 150;           // the titles' frame of the press: past the title menu's 3 seconds
+    const auto bothPlaying = [] {
+        return PlayerSlots[0] && (PlayerSlots[0]->stateFlags & GOS_PLAYER) && PlayerSlots[1] &&
+               (PlayerSlots[1]->stateFlags & GOS_PLAYER);
+    };
+    RouteDriver driver;
+    driver.slot = kSlot;
+    StatusLook status;
+    bool storyBoth = false, statusBoth = false, hubBoth = false;
+    Run(driver, 6000, [&] {
+        if (CurrentLevel == LEVEL_TITLES && driver.LevelFrame() == kJoinAt)
+            driver.Tap(driver.FrameCount() + 1, kPlayerTwoRight);
+        if (CurrentLevel == kRouteChapterOneStory && driver.LevelFrame() == 60) storyBoth = bothPlaying();
+        if (CurrentLevel == kRouteChapterOneStatus) {
+            status.Frame();
+            const StatusScreen& s = StatusScreenRecord;
+            if (s.active) statusBoth = s.playerShown[0] && s.playerShown[1];
+        }
+        if (CurrentLevel == LEVEL_HUB && driver.saveConfirmed && driver.LevelFrame() == 60) {
+            hubBoth = bothPlaying();
+            Quit();
+        }
+    });
+    std::string levels;
+    for (int level : driver.levels) levels += std::to_string(level) + " ";
+    SCOPED_TRACE("the levels played: " + levels + "in " + std::to_string(driver.FrameCount()) + " frames");
+    EXPECT_TRUE(storyBoth) << "chapter one's story level with both players";
+    EXPECT_TRUE(statusBoth) << "the status screen's record shows both players";
+    ASSERT_FALSE(status.coins.Empty()) << "the status screen showed no coins";
+    // Each player's coins on their own side, all counted into the total by the item's end; the total under
+    // them.
+    OcrOptions figure;
+    figure.pageMode = 7;
+    figure.text = 1;
+    figure.blacklist = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz|";
+    for (int p = 0; p < 2; ++p) {
+        const float x = p == 0 ? -STATUS_PLAYER_X : STATUS_PLAYER_X;
+        const Reading coins = ReadWords(status.coins, status.coins.Around(x, STATUS_PLAYER_COINS_Y, 0.12f, 0.07f),
+                                        "two_players_coins_" + std::to_string(p + 1), figure);
+        std::string read = coins.text;
+        std::erase_if(read, [](char c) { return c == ' ' || c == '\n'; });
+        EXPECT_EQ(read, "0") << "player " << p + 1 << "'s coins, read in " << coins.kept;
+    }
+    EXPECT_TRUE(Says(ReadWords(status.coins, status.coins.Around(STATUS_COIN_TOTAL_X, STATUS_COIN_TOTAL_Y, 0.2f, 0.07f),
+                               "two_players_coin_total", figure),
+                     std::to_string(kChapterOneFirstCoin)))
+        << "the status screen's coin total";
+    EXPECT_TRUE(driver.saveConfirmed);
+    EXPECT_TRUE(hubBoth) << "the hub after the status screen with both players";
+    EXPECT_TRUE(std::filesystem::exists(user.Path() + "/tqv_" + std::to_string(kSlot))) << "the save's file";
+
+    RouteDriver loading;
+    loading.slot = kSlot;
+    loading.enterChapter = false;
+    bool loadedBoth = false;
+    int hubCoins = -1, hubPieces = -1;
+    Run(loading, 3000, [&] {
+        if (CurrentLevel == LEVEL_TITLES && loading.LevelFrame() == kJoinAt)
+            loading.Tap(loading.FrameCount() + 1, kPlayerTwoRight);
+        if (CurrentLevel == LEVEL_HUB && loading.LevelFrame() == 60) {
+            loadedBoth = bothPlaying();
+            hubCoins = GameState.coinTotal;
+            hubPieces = GameState.areas[0].piecesCollected;
+            Quit();
+        }
+    });
+    EXPECT_TRUE(loading.loadConfirmed);
+    EXPECT_EQ(loading.levels, (std::vector<int>{LEVEL_TITLES, LEVEL_HUB}));
+    EXPECT_TRUE(loadedBoth) << "the hub after Load Game with both players";
+    EXPECT_EQ(hubCoins, 10) << "the coins kept";
+    EXPECT_EQ(hubPieces, 1) << "the piece kept";
+}
+
 }  // namespace

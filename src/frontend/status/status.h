@@ -108,3 +108,7 @@ inline constexpr float STATUS_PULSE = 0.25f;
 // Where the status screen prints the coin total: the end of the coins' flights on status levels.
 inline constexpr float STATUS_COIN_TOTAL_X = 0.0f;
 inline constexpr float STATUS_COIN_TOTAL_Y = -0.45f;
+// Where it shows each shown player's portrait and coins: player 1 at -x, player 2 at x.
+inline constexpr float STATUS_PLAYER_X = 0.5f;
+inline constexpr float STATUS_PORTRAIT_Y = 0.05f;
+inline constexpr float STATUS_PLAYER_COINS_Y = -0.15f;

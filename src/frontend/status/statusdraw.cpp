@@ -40,9 +40,10 @@ struct StatusLayout {
     float promptY;
     float gridY, gridScale;
 };
-constexpr StatusLayout LAYOUT = {0.75f, 0.45f, -0.5f, 0.5f, 0.25f, 0.06f, 0.1f, 0.5f, 0.05f, 0.16f, 0.002f,
-                                 -0.15f, STATUS_COIN_TOTAL_Y, 0.3f, 1.5f, 1.5f, 0.2f, 0.15f, 0.0f, 0.15f, -0.75f,
-                                 0.2f, CHARACTER_GRID_SCALE};
+constexpr StatusLayout LAYOUT = {0.75f, 0.45f, -0.5f, 0.5f, 0.25f, 0.06f, 0.1f,
+                                 STATUS_PLAYER_X, STATUS_PORTRAIT_Y, 0.16f, 0.002f,
+                                 STATUS_PLAYER_COINS_Y, STATUS_COIN_TOTAL_Y, 0.3f, 1.5f, 1.5f, 0.2f, 0.15f, 0.0f,
+                                 0.15f, -0.75f, 0.2f, CHARACTER_GRID_SCALE};
 
 // A line of the screen in white, with the menu's dark panel behind it: the status level's scene shows
 // behind the page.
