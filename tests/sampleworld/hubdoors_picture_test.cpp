@@ -36,13 +36,16 @@ constexpr int kWidth = 1280, kHeight = 1024;
 // one's name, and the word of a door that is closed.
 enum {
     TEXT_EPISODE_1 = 500, TEXT_EPISODE_1_WING = 501, TEXT_EPISODE_2 = 530, TEXT_EPISODE_2_WING = 531,
+    TEXT_EPISODE_3 = 560, TEXT_EPISODE_3_WING = 561,
     TEXT_CHAPTER_1 = 502, TEXT_CLOSED = 682,
 };
 constexpr int LEVEL_C01_INTRO = 0;  // chapter one's first level (its door's level="c01_intro")
 
 // What the game holds when the hub starts: a new game (chapter one open), a game that has reached episode
-// two (its first chapter open), or one that has played chapter one and found two of its pieces.
-enum Progress { NEW_GAME, EPISODE_TWO_REACHED, CHAPTER_ONE_PLAYED };
+// two or three (the episode's first chapter open), or one that has played chapter one and found two of its
+// pieces.
+enum Progress { NEW_GAME, EPISODE_TWO_REACHED, EPISODE_THREE_REACHED, CHAPTER_ONE_PLAYED };
+constexpr int AREA_EPISODE_2_FIRST = 7, AREA_EPISODE_3_FIRST = 13;  // the episodes' first chapters
 
 // A stretch of the walk: the key held until the player has passed until along the key's way (x for A and
 // D, z for W and S).
@@ -52,8 +55,9 @@ struct Leg {
 };
 
 // Where a door leads once its words are read: nowhere (the player stays), on through the door into a
-// level, or, waiting in it, to the chapter's pages.
-enum Onward { STAYS, WALKS_THROUGH, WAITS_FOR_PAGES };
+// level, or, waiting in it, to the chapter's pages. Or the player walks away from it (right, across the
+// floor), and its words are read again: they have gone.
+enum Onward { STAYS, WALKS_THROUGH, WAITS_FOR_PAGES, WALKS_AWAY };
 
 struct DoorVisit {
     const char* name;
@@ -79,6 +83,9 @@ const DoorVisit kVisits[] = {
     {"EpisodeThreeShut", 0, NEW_GAME, ToEpisodeDoor(2), -1, TEXT_CLOSED, STAYS},
     // Once a chapter of episode two is open, its door opens and names the episode.
     {"EpisodeTwoReached", 0, EPISODE_TWO_REACHED, ToEpisodeDoor(1), TEXT_EPISODE_2, TEXT_EPISODE_2_WING, STAYS},
+    {"EpisodeThreeReached", 0, EPISODE_THREE_REACHED, ToEpisodeDoor(2), TEXT_EPISODE_3, TEXT_EPISODE_3_WING, STAYS},
+    // The closed word goes once the player has walked away from the door.
+    {"EpisodeTwoShutLeft", 0, NEW_GAME, ToEpisodeDoor(1), -1, TEXT_CLOSED, WALKS_AWAY},
     // The closed word in the other languages' own words.
     {"EpisodeThreeShutInFrench", 1, NEW_GAME, ToEpisodeDoor(2), -1, TEXT_CLOSED, STAYS},
     {"EpisodeTwoShutInGerman", 2, NEW_GAME, ToEpisodeDoor(1), -1, TEXT_CLOSED, STAYS},
@@ -133,10 +140,12 @@ TEST_P(SampleWorldHubDoors, TheDoorSaysWhereItLeadsOrThatItIsClosed) {
     constexpr int START = 60;        // frames into the hub: the fade-in over
     constexpr int LOOK_AFTER = 60;   // frames the player stands before the door before the look
     constexpr int ONWARD = 600;      // frames the way on may take
+    constexpr float AWAY = 5.0f;     // how far the player walks away from the door (twice its words' reach)
     const DoorVisit visit = GetParam();
     FlowRecorder recorder;
-    int frame = 0, leg = 0, arrived = -1, looked = -1, reached = -1, pagesArea = -1;
-    std::string read;
+    int frame = 0, leg = 0, arrived = -1, looked = -1, reached = -1, pagesArea = -1, away = -1;
+    float arrivedX = 0.0f;
+    std::string read, readAway;
     std::vector<uint32_t> picture;  // the picture the look read
     const OcrBox box = ScreenBox(-0.95f, -0.45f, 0.95f, -0.95f);
     OcrOptions options;
@@ -144,7 +153,8 @@ TEST_P(SampleWorldHubDoors, TheDoorSaysWhereItLeadsOrThatItIsClosed) {
     options.blacklist = "|";  // the font's l and I are bare strokes
     recorder.onStep = [&](const std::string& step, int value) {
         if (step == "StartLevel" && value == LEVEL_HUB && frame == 0) {
-            if (visit.progress == EPISODE_TWO_REACHED) GameState.areas[7].unlocked = 1;
+            if (visit.progress == EPISODE_TWO_REACHED) GameState.areas[AREA_EPISODE_2_FIRST].unlocked = 1;
+            if (visit.progress == EPISODE_THREE_REACHED) GameState.areas[AREA_EPISODE_3_FIRST].unlocked = 1;
             if (visit.progress == CHAPTER_ONE_PLAYED) {
                 GameState.areas[0].completed = 1;
                 GameState.areas[0].piecesCollected = 2;
@@ -162,11 +172,15 @@ TEST_P(SampleWorldHubDoors, TheDoorSaysWhereItLeadsOrThatItIsClosed) {
         while (leg < int(visit.walk.size()) && Passed(*player, visit.walk[size_t(leg)])) ++leg;
         const bool walking = leg < int(visit.walk.size());
         const bool onward = looked >= 0 && visit.onward == WALKS_THROUGH;
+        const bool leaving = looked >= 0 && visit.onward == WALKS_AWAY && player->pos.x < arrivedX + AWAY;
         for (int key : {KEY_W, KEY_A, KEY_S, KEY_D})
             PlatInputNullKeySet(key, (walking && visit.walk[size_t(leg)].key == key) ||
-                                         (onward && visit.walk.back().key == key));
+                                         (onward && visit.walk.back().key == key) || (leaving && key == KEY_D));
         if (walking) return;
-        if (arrived < 0) arrived = frame;
+        if (arrived < 0) {
+            arrived = frame;
+            arrivedX = player->pos.x;
+        }
         if (frame == arrived + LOOK_AFTER - 10) ZeD3DSetResolution(kWidth, kHeight, 0, 1);
         if (looked < 0 && frame == arrived + LOOK_AFTER) {
             looked = frame;
@@ -176,6 +190,13 @@ TEST_P(SampleWorldHubDoors, TheDoorSaysWhereItLeadsOrThatItIsClosed) {
             read = OcrRead(WordsAlone(picture), kWidth, kHeight, box, options);
         }
         if (looked < 0) return;
+        // (leaving was settled before this frame's look: the walk away starts on the next frame)
+        if (visit.onward == WALKS_AWAY && frame > looked && !leaving && away < 0) away = frame;
+        if (visit.onward == WALKS_AWAY && away >= 0 && frame == away + LOOK_AFTER) {
+            GlWindowReadBackBuffer();
+            readAway = OcrRead(WordsAlone(GlWindowPixels(kWidth, kHeight)), kWidth, kHeight, box, options);
+            ZeD3DCoreRequestClose();
+        }
         if (visit.onward == WAITS_FOR_PAGES && GameMenuOpenId() == HUB_PAGE_CHAPTER) {
             pagesArea = HubSelectedArea();
             ZeD3DCoreRequestClose();
@@ -199,6 +220,11 @@ TEST_P(SampleWorldHubDoors, TheDoorSaysWhereItLeadsOrThatItIsClosed) {
         const std::string words = SampleTextOf(visit.wordsText, visit.language);
         ASSERT_NE(words, "") << "the sample world has no text " << visit.wordsText;
         EXPECT_TRUE(OcrHasPhrase(read, words)) << "\"" << words << "\": " << where;
+        if (visit.onward == WALKS_AWAY) {
+            EXPECT_GE(away, 0) << "the player did not walk away from the door";
+            EXPECT_FALSE(OcrHasPhrase(readAway, words)) << "\"" << words << "\" " << AWAY
+                                                        << " away from the door, read: " << readAway;
+        }
     }
     if (HasFailure()) OcrWriteInput(WordsAlone(picture), kWidth, kHeight, box, options, user.File("door.pgm"));
     if (visit.onward == WALKS_THROUGH) {
