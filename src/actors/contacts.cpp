@@ -7,6 +7,7 @@
 
 #include "actors/combat/combat.h"
 #include "actors/control.h"
+#include "actors/craft.h"
 #include "actors/gameobject.h"
 #include "game/terrain/terraincollide.h"
 #include "game/world/gameservices.h"
@@ -167,6 +168,8 @@ void GameObjectsContactPass() {
         GameObject* object = &GameObjectTable[i];
         const uint32_t live = GOS_USED | GOS_ACTIVE;
         if ((object->stateFlags & live) != live || object->lifeState != LIFE_ALIVE || !object->controlPtr) continue;
+        // A craft parked for a player who is not playing is undrawn: nothing bumps into it.
+        if (CraftParked(object)) continue;
         object->viewPos = object->pos;
         object->pairVel[0] = object->vel.x;
         object->pairVel[1] = object->vel.z;

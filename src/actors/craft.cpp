@@ -15,6 +15,7 @@
 #include "game/objects/objectsounds.h"
 #include "game/terrain/terraincollide.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ bool BehindCamera(const ZeVec3& point) {
 }
 
 }  // namespace
+
+int CraftParked(const GameObject* object) {
+    return object && VehicleLevel && !Player(object) && object->partySlot < 2;
+}
 
 int CharacterTypeIsCraft(int type) {
     return type >= 0 && type < CHARACTER_TYPE_COUNT && CraftRoutine(CharacterTypeTable[type].controlCallback);

@@ -17,6 +17,12 @@ void ControlRaceCraft(GameObject* object);
 // and 121 also loop their move sound at the level the stick gives.
 void ControlForceCandidate(GameObject* object);
 
+// Whether the character is a craft of the party waiting for its player: in a vehicle level the party holds a
+// craft for each player, and the one in a player's slot that nobody plays stands parked, uncontrolled and
+// undrawn, until player 2 takes it. The level's logic (the race's finish, boosts, rival and mines, the
+// dogfight's fighters and shots) and the contacts between bodies take no notice of it.
+int CraftParked(const GameObject* object);
+
 // Whether the character type is a craft: a race craft or a fighter, which only a vehicle level drives.
 int CharacterTypeIsCraft(int type);
 // Whether the type's routine moves it by the craft motion step (the movement step then leaves its

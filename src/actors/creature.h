@@ -191,7 +191,8 @@ void StoryChapterPartyTake();
 // The players get out of their craft at a level that drives none: when the level is no vehicle level and
 // a type the players carry, or one the last level end collected, is a craft (a race craft, a fighter),
 // the carried party is dropped as StoryChapterPartyTake drops it, so that the level makes its own (the
-// hub: the first character the player has; a chapter: its list).
+// hub: the first character the player has; a chapter: its list). A level that makes no party (a cut
+// scene, a status screen) keeps the carried party for the level after it.
 void PartyCraftLeave(int level);
 
 // What the game camera reads of a character: its camera state byte (CHARACTER_CAMERA_MODEL_AXES: the

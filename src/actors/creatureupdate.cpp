@@ -9,6 +9,7 @@
 #include "actors/chartypes.h"
 #include "actors/contacts.h"
 #include "actors/control.h"
+#include "actors/craft.h"
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
@@ -364,7 +365,9 @@ void CreatureUpdate(GameObject* object) {
 
         // Surfaces, then the type's control routine.
         Surfaces(object, control, lastSurface, atRest);
-        if (CharacterRoutine routine = CharacterControlRoutineOf(type)) {
+        if (CraftParked(object)) {
+            // A craft parked for its player runs none: the party's AI would fly it and fire its guns.
+        } else if (CharacterRoutine routine = CharacterControlRoutineOf(type)) {
             RunWithPadLock(object, routine);
         } else if (!(object->flagsB & GOB_NO_GRAVITY)) {
             // A type without a control routine still falls: the air gravity its jump step would give.

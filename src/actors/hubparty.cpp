@@ -2,7 +2,7 @@
 // from the titles (a loaded one), the party of its last completed story chapter, as that chapter's status
 // screen carries it into the hub, else the first character the player has; in free play the two players'
 // chosen characters and the chapter's free-play cast. A story chapter in story play starts with its own.
-// Nobody carries a craft out of a vehicle level.
+// Nobody carries a craft out of a vehicle level into a level with a party of its own.
 #include "actors/creature.h"
 #include "actors/craft.h"
 #include "engine/core/zeflow.h"
@@ -91,6 +91,10 @@ void StoryChapterPartyTake() {
 void PartyCraftLeave(int level) {
     const LevelInfo* info = LevelInfoGet(level);
     if (info && (info->flags & VEHICLE_LEVEL_FLAGS)) return;
+    // A level that makes no party (a cut scene, a status screen) passes the party's results on as they are:
+    // a chapter's outro keeps the craft's for its status screen, and the next level with a party leaves
+    // the craft behind.
+    if ((info && (info->flags & LEVELF_CUT_SCENE)) || LevelIsStatus(level)) return;
     bool craft = false;
     for (int32_t type : CarriedPlayerBytes) craft |= CharacterTypeIsCraft(type) != 0;
     for (uint8_t type : PlayerStatusArrays.type) craft |= CharacterTypeIsCraft(type) != 0;

@@ -110,7 +110,7 @@ void PartyTimers() {
         if (!UsedActive(object) || !object->controlPtr) continue;
         CharacterControl& control = *object->controlPtr;
         const bool player = PlayerControlled(object);
-        if (VehicleLevel && !player && object->partySlot < 2)
+        if (CraftParked(object))
             control.frameFlags |= CTLF_NOT_CONTROLLED;
         else
             control.frameFlags &= uint8_t(~CTLF_NOT_CONTROLLED);

@@ -6,8 +6,9 @@
 // two guns as K is pressed again and again; the orange of a hit fighter's blast; and the hint printed
 // once the level has run three seconds reads as the dogfight's. A second run flies the craft with W, D, S
 // and A in turn: it turns toward each key's way and flies off that way, level, and glides on once let
-// go. Drawn without the glow and the floating-point frame, so that a pixel keeps the hue of what covers
-// it.
+// go. The dogfight flown to its end leads on to the chapter's status screen, which shows the chapter's
+// results (read with OCR), and to the hub. Drawn without the glow and the floating-point frame, so that a
+// pixel keeps the hue of what covers it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 #include "engine/render/zecamera.h"
 #include "game/levels/dogfight.h"
 #include "frontend/hud/hud.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
 #include "game/world/levels.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
@@ -32,6 +35,7 @@
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
 #include "support/ocr.h"
+#include "status_play.h"
 
 namespace {
 
@@ -363,25 +367,36 @@ TEST_F(SampleWorldDogfightPicture, TheHintReadsAt640x480) {
 // The dogfight flown to its end as a player flies it: W held down the course from the level's first second,
 // K pressed again and again. Each wave of the sample world's (by the marks along the rail the data gives)
 // brings fighters into view as the craft passes its mark, the last as well as the first; the course's far
-// end leads on to the chapter's status level, and that to the hub.
+// end leads on to the chapter's status level, and that to the hub. The status screen, played with select as
+// a player plays it, shows the chapter's results: the coins (none on the course) and the game's total under
+// their caption, the pieces found of the chapter's under theirs, then the way back to the hub; the chapter
+// is completed.
 TEST_F(SampleWorldDogfightPicture, EachWaveComesIntoViewAndTheCoursesEndLeadsOnToTheStatusLevelAndTheHub) {
+    ASSERT_OCR_AVAILABLE();
     constexpr int fps = 30;
-    constexpr int W_FROM = fps, LOOK = 5, LAST_FRAME = 80 * fps;
+    constexpr int W_FROM = fps, LOOK = 5, LAST_FRAME = 110 * fps;
+    constexpr int COINS_BEFORE = 35;  // the game's coins as the dogfight starts (a fixture)
     constexpr size_t waves = std::size(DOGFIGHT.waves);
     const int statusLevel = LevelFromName("c12_status");
     const float startProgress = DOGFIGHT.start.z - COURSE.startZ;
     int mostGreen[waves] = {};
     std::vector<int> levels;
-    int levelFrame = 0;
-    recorder.onStep = [&](const std::string& step, int) {
+    int levelFrame = 0, completedInHub = -1;
+    StatusScreenPlay status("dogfight", 640, 480);
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == DOGFIGHT_LEVEL && levels.empty()) GameState.coinTotal = COINS_BEFORE;
         if (step != "Frame") return;
+        if (CurrentLevel == statusLevel) status.Frame(value);
         if (levels.empty() || levels.back() != CurrentLevel) levels.push_back(CurrentLevel), levelFrame = 0;
         ++levelFrame;
         const GameObject* craft = PlayerSlots[0];
         const bool flying = CurrentLevel == DOGFIGHT_LEVEL && craft && WorldInfo && WorldInfo->dogfight;
         PlatInputNullKeySet(KEY_W, flying && levelFrame >= W_FROM);
         PlatInputNullKeySet(KEY_K, flying && levelFrame >= W_FROM && levelFrame % 12 < 4);
-        if (CurrentLevel == LEVEL_HUB) ZeD3DCoreRequestClose();
+        if (CurrentLevel == LEVEL_HUB) {
+            completedInHub = GameState.areas[LevelArea(statusLevel)].completed;
+            ZeD3DCoreRequestClose();
+        }
         if (!flying || levelFrame % LOOK) return;
         // The wave whose stretch of the course the craft is in: the last whose mark it has passed.
         const float progress = WorldInfo->dogfight->progress[0];
@@ -408,6 +423,8 @@ TEST_F(SampleWorldDogfightPicture, EachWaveComesIntoViewAndTheCoursesEndLeadsOnT
                                     << DOGFIGHT.waves[i].progress << " along the rail)";
     EXPECT_EQ(levels, (std::vector<int>{DOGFIGHT_LEVEL, statusLevel, LEVEL_HUB}))
         << "the dogfight's end leads to the chapter's status level, and that to the hub";
+    ExpectCourseResults(status, COINS_BEFORE);
+    EXPECT_EQ(completedInHub, 1) << "the chapter was not completed";
 }
 
 }  // namespace

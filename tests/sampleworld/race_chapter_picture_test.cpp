@@ -1,9 +1,11 @@
 // Chapter four's races as a player meets them on the real window (run under Xvfb by ctest; skipped without
 // a display): the first race's hint, read back with OCR at its start and after a restart, tells how to win
-// it; and the third race won with the keys leads on through the chapter: on the first lap to the first race
-// again, on the last to the chapter's outro, its status level and the hub.
+// it; the third race won with the keys leads on through the chapter: on the first lap to the first race
+// again, on the last to the chapter's outro, its status screen (the chapter's results read with OCR) and
+// the hub.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "engine/render/zetext.h"
 #include "frontend/hud/hud.h"
 #include "game/levels/racelevels.h"
+#include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
 #include "game/world/levelinfo.h"
 #include "game/world/levels.h"
 #include "game/world/worldinfo.h"
@@ -20,7 +24,9 @@
 #include "picture_points.h"
 #include "platform/input/input_null.h"
 #include "sampleworld/layout.h"
+#include "sample_figures.h"
 #include "sampleworld/sampleworld.h"
+#include "status_play.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/gl_window.h"
@@ -30,8 +36,9 @@ namespace {
 
 constexpr int FPS = 30;
 constexpr int RACE_ONE_HINT_TEXT = 638;
-// Key codes of player 1's default map: drive, turn left and right.
-enum { KEY_W = 0x11, KEY_A = 0x1E, KEY_D = 0x20 };
+// Key codes of player 1's default map: drive, turn left and right; player 2's start (F2) and drive (the up
+// arrow), as the README's table of keys lists them.
+enum { KEY_W = 0x11, KEY_A = 0x1E, KEY_D = 0x20, KEY_F2 = 0x3C, KEY_UP = 0xC8 };
 
 // Whether the words read hold the word exactly (a key's name takes no leeway).
 bool HasWord(const std::string& read, const std::string& word) {
@@ -105,23 +112,33 @@ struct LapCase {
     int lap;                          // 1 to 3
     std::vector<const char*> levels;  // the levels played from the third race on
 };
+// The coins the game holds as the race starts (a fixture): the status screen's total shows them.
+constexpr int kCoinsBefore = 35;
 
 class SampleWorldRaceChapter : public SampleWorldWindowTest<::testing::TestWithParam<LapCase>> {};
 
 // A `-level` start is the chapter's first lap; the case's lap is the one the chapter's own progress would
 // have reached. The player holds W and weaves from side to side with D and A, a turn each way every two
 // thirds of a second, so that the rival's mines (each aimed at where the craft is going) miss more often
-// than not; a mine that reaches the craft knocks it out and the race starts again, until it is won.
+// than not; a mine that reaches the craft knocks it out and the race starts again, until it is won. The
+// chapter's status screen, played with select as a player plays it, shows the chapter's results: the coins
+// (none on the courses) and the game's total under their caption, the pieces found of the chapter's under
+// theirs, then the way back to the hub; the chapter is completed.
 TEST_P(SampleWorldRaceChapter, TheThirdRaceWonLeadsOnThroughTheChapter) {
     const LapCase& c = GetParam();
     std::vector<int> expected;
     for (const char* name : c.levels) expected.push_back(LevelFromName(name));
     constexpr int WEAVE = 2 * FPS / 3;
+    const int statusLevel = LevelFromName("c04_status");
     std::vector<int> levels;
-    int levelFrame = 0;
+    int levelFrame = 0, completedInHub = -1;
+    StatusScreenPlay status("race_chapter", 640, 480);
     FlowRecorder recorder;
-    recorder.onStep = [&](const std::string& step, int) {
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == RACE_LEVEL_MINES && levels.empty()) GameState.coinTotal = kCoinsBefore;
         if (step != "Frame") return;
+        if (CurrentLevel == statusLevel) status.Frame(value);
+        if (CurrentLevel == LEVEL_HUB) completedInHub = GameState.areas[LevelArea(statusLevel)].completed;
         if (levels.empty() && CurrentLevel == RACE_LEVEL_MINES) Race.stage = c.lap;
         if (levels.empty() || levels.back() != CurrentLevel) levels.push_back(CurrentLevel), levelFrame = 0;
         ++levelFrame;
@@ -141,6 +158,9 @@ TEST_P(SampleWorldRaceChapter, TheThirdRaceWonLeadsOnThroughTheChapter) {
     ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     EXPECT_EQ(levels, expected);
+    if (std::find(expected.begin(), expected.end(), statusLevel) == expected.end()) return;
+    ExpectCourseResults(status, kCoinsBefore);
+    EXPECT_EQ(completedInHub, 1) << "the chapter was not completed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Laps, SampleWorldRaceChapter,

@@ -15,11 +15,13 @@
 #include "actors/parts/parts.h"
 #include "engine/core/zemath.h"
 #include "frontend/menus/menu.h"
+#include "frontend/menus/menus.h"
 #include "game/levels/racelevels.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
 #include "game/world/levels.h"
 #include "game/world/worldinfo.h"
+#include "platform/input/input_null.h"
 #include "sample_run.h"
 #include "sampleworld/layout.h"
 #include "support/flowrecorder.h"
@@ -27,6 +29,8 @@
 namespace {
 
 constexpr int kSecond = 60;  // frames at the runs' fixed step
+// Key codes of player 1's default map: the menus' select (jump) and back (swap).
+constexpr int KEY_J = 0x24, KEY_G = 0x22;
 
 class SampleWorldRace : public SampleWorldGame {
 protected:
@@ -175,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Whatever route leaves a race for the hub, the player walks there: the race craft stays in the race. The
 // pause menu's quit asks for the hub at once; the chapter's end goes through its status level, whose screen
-// carries the players' characters (the craft among them) on to the hub as the party the hub starts with.
+// carries the players' characters (the craft among them) on to the hub as the party the hub starts with. The
+// status screen is played as a player plays it: select (J) taps through its items and its choice, back (G)
+// leaves the Save Game screen after it.
 TEST_F(SampleWorldRace, LeavingARaceForTheHubLeavesTheCraftBehind) {
     const struct {
         const char* route;
@@ -196,8 +202,12 @@ TEST_F(SampleWorldRace, LeavingARaceForTheHubLeavesTheCraftBehind) {
                 if (frame == kSecond) RequestLevelChange(LevelFromName(r.through));
             }
             if (CurrentLevel == LEVEL_HUB && player && ++hubFrames == kSecond) hubType = player->typeNumber;
+            const bool saveScreen = GameMenuOpenId() == MENU_ID_SAVE_SLOTS;
+            const bool tap = LevelIsStatus(CurrentLevel) && frame % (kSecond / 2) == 0;
+            PlatInputNullKeySet(KEY_J, tap && !saveScreen);
+            PlatInputNullKeySet(KEY_G, tap && saveScreen);
         };
-        ASSERT_EQ(Run(12 * kSecond, "", "c04_race1"), 0) << capture.All();
+        ASSERT_EQ(Run(40 * kSecond, "", "c04_race1"), 0) << capture.All();
         EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
         ASSERT_EQ(raceType, COURSE.craftType) << "the race was driven by type " << raceType;
         ASSERT_GE(hubType, 0) << "the hub was not reached";

@@ -15,3 +15,8 @@ constexpr int kAwardsInAGame = 17;
 
 // The first race: the lap of the three as it starts.
 constexpr int kRaceLaps = 3;
+
+// Chapter four's races and chapter twelve's dogfight: their courses hold no coins and no pieces, so each
+// player's coins and the pieces found on their status screens are none.
+constexpr int kCourseCoins = 0;
+constexpr int kCoursePiecesFound = 0;

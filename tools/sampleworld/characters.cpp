@@ -131,17 +131,18 @@ void SampleCharacters(std::vector<SampleWorldFile>* files) {
     for (int type : h.customerTypes) CharacterType(files, type, 0xFF808000u + uint32_t(type) * 0x1000u, Settings());
     CharacterType(files, h.shopkeeperType, 0xFF604020, Settings());
     CharacterType(files, h.waitressType, 0xFFA04080, Settings());
-    // The dogfight's fighter craft: its attack fires from the guns at its wing tips (locators 0 and 1) in
-    // turn.
+    // The dogfight's fighter craft, one for each player: its attack fires from the guns at its wing tips
+    // (locators 0 and 1) in turn.
     const DogfightLayout& d = DOGFIGHT;
-    CharacterType(files, d.craftType, d.craftColour,
-                  "weapon_shoot_locator_1=0\nweapon_shoot_locator_2=1\n" +
-                      CraftSettings(d.craftRadius, d.craftShape, d.craftRunSpeed),
-                  {d.guns[0], d.guns[1]}, d.craftShape);
-    // The races' craft, the players' and the rival's: a low hull with a cockpit, which the chase camera
+    const std::string fighter = "weapon_shoot_locator_1=0\nweapon_shoot_locator_2=1\n" +
+                                CraftSettings(d.craftRadius, d.craftShape, d.craftRunSpeed);
+    CharacterType(files, d.craftType, d.craftColour, fighter, {d.guns[0], d.guns[1]}, d.craftShape);
+    CharacterType(files, d.secondCraftType, d.secondCraftColour, fighter, {d.guns[0], d.guns[1]}, d.craftShape);
+    // The races' craft, the two players' and the rival's: a low hull with a cockpit, which the chase camera
     // looks over down the course.
     const RaceCourse& c = COURSE;
     const std::string race = CraftSettings(c.craftRadius, c.craftShape, c.craftRunSpeed);
     CharacterType(files, c.craftType, c.craftColour, race, {}, c.craftShape);
+    CharacterType(files, c.secondCraftType, c.secondCraftColour, race, {}, c.craftShape);
     CharacterType(files, c.rivalType, c.rivalColour, race, {}, c.craftShape);
 }

@@ -208,6 +208,10 @@ struct RaceCourse {
     // drives it at three times its run speed.
     int craftType = 120;
     uint32_t craftColour = 0xFF30C0E0;
+    // Player 2's craft, the party's second: the same craft in orange, which the course's light (twice the
+    // colour) leaves orange and nothing else on the course is.
+    int secondCraftType = 118;
+    uint32_t secondCraftColour = 0xFF904010;
     float craftRadius = 0.5f, craftRunSpeed = 5.0f;
     SampleModelShape craftShape = {{{-0.45f, 0.0f, -0.7f}, {0.45f, 0.25f, 0.7f}},
                                    {{-0.2f, 0.25f, -0.3f}, {0.2f, 0.5f, 0.2f}}};
@@ -269,6 +273,9 @@ struct DogfightLayout {
     // stick flies it at twice its run speed; its two guns at the wing tips fire in turn.
     int craftType = 84;
     uint32_t craftColour = 0xFFC0C040;
+    // Player 2's fighter, the party's second: the same craft in magenta (nothing else on the course is).
+    int secondCraftType = 85;
+    uint32_t secondCraftColour = 0xFF803070;
     SampleModelShape craftShape = {{{-1.6f, 0.1f, -0.3f}, {1.6f, 0.25f, 0.6f}},
                                    {{-0.3f, 0.0f, -1.4f}, {0.3f, 0.5f, 1.2f}}};
     float craftRadius = 0.5f, craftRunSpeed = 5.0f;

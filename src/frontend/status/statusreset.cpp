@@ -95,6 +95,22 @@ void Pieces(StatusScreen& s, int area) {
     Append(s, STATUS_PIECES);
 }
 
+// A player slot's character type, whether a player played it, and its coins.
+void PlayerResultTake(StatusScreen& s, int p, int type, bool played, uint32_t collected) {
+    s.playerType[p] = type;
+    s.playerShown[p] = played ? 1 : 0;
+    s.coins[p] = s.levelCoins[p] = collected > INT32_MAX ? INT32_MAX : static_cast<int32_t>(collected);
+    ++s.active;
+}
+
+// A chapter's outro cut scene, between its last story level and its status level, makes no party of its
+// own: the results are the party's as that story level left it, collected at its end for the next level.
+void CarriedResultsTake(StatusScreen& s) {
+    const PlayerStatus& carried = PlayerStatusArrays;
+    for (int p = 0; p < 2; ++p)
+        if (carried.type[p] != 0xff) PlayerResultTake(s, p, carried.type[p], carried.playerControlled[p] == 1, carried.collected[p]);
+}
+
 }  // namespace
 
 int StatusAwardMaximum() {
@@ -127,12 +143,9 @@ void StatusScreenReset(int area, int value) {
         const GameObject* player = PlayerSlots[p];
         s.playerType[p] = -1;
         if (!player) continue;
-        s.playerType[p] = player->typeNumber;
-        s.playerShown[p] = (player->stateFlags & GOS_PLAYER) ? 1 : 0;
-        const uint32_t collected = player->control.collected;
-        s.coins[p] = s.levelCoins[p] = collected > INT32_MAX ? INT32_MAX : static_cast<int32_t>(collected);
-        ++s.active;
+        PlayerResultTake(s, p, player->typeNumber, (player->stateFlags & GOS_PLAYER) != 0, player->control.collected);
     }
+    if (s.active == 0) CarriedResultsTake(s);
     if (s.active != 2) {
         s.active = 0;
         return;

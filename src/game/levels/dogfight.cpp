@@ -10,6 +10,7 @@
 #include "actors/combat/combat.h"
 #include "actors/control.h"
 #include "actors/debris/debris.h"
+#include "actors/craft.h"
 #include "actors/gameobject.h"
 #include "actors/parts/effects.h"
 #include "engine/core/zeerror.h"
@@ -65,7 +66,8 @@ void SceneSetUp(DogfightBlock* block) {
 }
 
 // The shot step: shots fly by their motion and end at the end of their life, on level geometry or on a
-// living player character, which takes one point of damage.
+// living player's craft, which takes one point of damage (a craft parked for a player who is not playing
+// is out of the fight).
 void ShotsUpdate(DogfightShot* shots, float dt) {
     for (int i = 0; i < DOGFIGHT_SHOTS; ++i) {
         DogfightShot& shot = shots[i];
@@ -89,7 +91,7 @@ void ShotsUpdate(DogfightShot* shots, float dt) {
         shot.matrix.m[3][2] = to.z;
         for (int slot = 0; slot < 2 && shot.active; ++slot) {
             GameObject* player = PlayerSlots[slot];
-            if (!player || player->lifeState != LIFE_ALIVE) continue;
+            if (!player || player->lifeState != LIFE_ALIVE || CraftParked(player)) continue;
             if (ZeVec3DistSqr(&to, &player->pos, nullptr) < 1.0f) {
                 CharacterDamage(nullptr, player, 1);
                 shot.active = 0;

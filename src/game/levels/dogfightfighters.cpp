@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/debris/debris.h"
+#include "actors/craft.h"
 #include "actors/gameobject.h"
 #include "actors/parts/effects.h"
 #include "actors/parts/parts.h"
@@ -76,9 +77,10 @@ void Attitude(DogfightFighter* f) {
     f->attitude = {forward.x, forward.y, forward.z, 0.0f};
 }
 
-// The player character a fighter may lock on: within 75 units and in front of it.
+// The player's craft a fighter may lock on: within 75 units and in front of it (never one parked for a
+// player who is not playing).
 bool Lockable(const DogfightFighter* f, const GameObject* player) {
-    if (!player || player->lifeState != LIFE_ALIVE) return false;
+    if (!player || player->lifeState != LIFE_ALIVE || CraftParked(player)) return false;
     const ZeVec3 position = Position(f);
     ZeVec3 offset;
     if (ZeVec3DistSqr(&player->pos, &position, &offset) > DOGFIGHT_LOCK_RANGE * DOGFIGHT_LOCK_RANGE) return false;
@@ -93,11 +95,11 @@ int LockStep(const DogfightFighter* f) {
     return 0;
 }
 
-// The aim step: 2 without a target or with the target outside 30 degrees of forward, 1 beyond the range,
-// 0 with the fighter's matrix and the unit direction to the target.
+// The aim step: 2 without a target (or with one parked since the lock) or with the target outside 30
+// degrees of forward, 1 beyond the range, 0 with the fighter's matrix and the unit direction to the target.
 int AimStep(const DogfightFighter* f, ZeMtx* matrix, ZeVec3* direction, float range) {
     const GameObject* target = f->lock >= 1 && f->lock <= 2 ? PlayerSlots[f->lock - 1] : nullptr;
-    if (!target || target->lifeState != LIFE_ALIVE) return 2;
+    if (!target || target->lifeState != LIFE_ALIVE || CraftParked(target)) return 2;
     const ZeVec3 position = Position(f);
     ZeVec3 offset;
     const float distance = ZeVec3Dist(&target->pos, &position, &offset);

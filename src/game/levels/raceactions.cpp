@@ -9,6 +9,7 @@
 #include "actors/gameai/gameaiwords.h"
 #include "actors/combat/thrown.h"
 #include "actors/creature.h"
+#include "actors/craft.h"
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "engine/core/zeerror.h"
@@ -55,10 +56,11 @@ FlightSpline* RaceSplineOf(RaceBlock* block, int id) {
     return &block->splines[RACE_SPLINES - 1];
 }
 
-// The rival's target: the nearer player (horizontally; the second on a tie), whichever exists alone.
+// The rival's target: the nearer player's craft (horizontally; the second on a tie), whichever exists
+// alone. A craft parked for a player who is not playing is none.
 GameObject* RivalTarget(const GameObject* rival) {
-    GameObject* first = PlayerSlots[0];
-    GameObject* second = PlayerSlots[1];
+    GameObject* first = CraftParked(PlayerSlots[0]) ? nullptr : PlayerSlots[0];
+    GameObject* second = CraftParked(PlayerSlots[1]) ? nullptr : PlayerSlots[1];
     if (first && second) {
         const float d1 = ZeVec3DistSqrXZ(&rival->pos, &first->pos, nullptr);
         const float d2 = ZeVec3DistSqrXZ(&rival->pos, &second->pos, nullptr);

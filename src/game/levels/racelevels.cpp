@@ -9,6 +9,7 @@
 #include <new>
 
 #include "actors/ai/aisys.h"
+#include "actors/craft.h"
 #include "actors/creature.h"
 #include "actors/debris/debris.h"
 #include "actors/gameobject.h"
@@ -434,7 +435,8 @@ void RaceBoostStep() {
             const uint32_t bit = 1u << (slot * RACE_BOOSTS + pad);
             const ZeSpecial& special = Race.specials[pad];
             bool touching = false;
-            if (player && player->lifeState == LIFE_ALIVE && special.scene && ZeSpecialVisible(&special)) {
+            if (player && player->lifeState == LIFE_ALIVE && !CraftParked(player) && special.scene &&
+                ZeSpecialVisible(&special)) {
                 ZeVec3 at;
                 ZeSpecialGetPosition(&special, &at);
                 touching = ZeVec3DistSqr(&at, &player->pos, nullptr) < BOOST_REACH * BOOST_REACH;

@@ -1,5 +1,6 @@
 // The mines of row 29: the rival's thrown mine parts end where they land and become mines, which grow
 // to their full size over a second, vanish once behind the camera and knock out what they touch.
+#include "actors/craft.h"
 #include "actors/gameobject.h"
 #include "actors/parts/effects.h"
 #include "actors/parts/parts.h"
@@ -66,13 +67,14 @@ void RaceMineEffects(const ZeVec3* position) {
 }
 
 void RaceMinesUpdate() {
-    // The candidates: used and active objects, in table order, but the excluded racer.
+    // The candidates: used and active objects, in table order, but the excluded racer and a craft parked for
+    // a player who is not playing.
     GameObject* candidates[64];
     int count = 0;
     for (int i = 0; GameObjectTable && i < GameObjectsUsed && i < 64; ++i) {
         GameObject* object = &GameObjectTable[i];
         if ((object->stateFlags & (GOS_USED | GOS_ACTIVE)) != (GOS_USED | GOS_ACTIVE)) continue;
-        if (object == Race.excluded) continue;
+        if (object == Race.excluded || CraftParked(object)) continue;
         candidates[count++] = object;
     }
     // Each mine grows, or goes once it is behind the camera; what it touches is hit.

@@ -424,10 +424,11 @@ constexpr AreaInfo Bonus(const int16_t* levels, const char* folder, AreaNames na
 // A chapter's party when nothing carried one in: its character types, ended by 255 (placeholders a data
 // set renames). Chapter one's: the party's first type and a bladed one.
 constexpr uint8_t CHAPTER1_PARTY[] = {0, 3, NONE};
-// The races' chapter: the players' race craft.
-constexpr uint8_t CHAPTER4_PARTY[] = {120, NONE};
-// The dogfight's chapter: the players' fighter craft.
-constexpr uint8_t CHAPTER12_PARTY[] = {84, NONE};
+// The races' chapter: the two players' race craft. A craft level's party holds one craft for each player,
+// and its status screen counts both: the second waits parked, out of sight, until player 2 takes it.
+constexpr uint8_t CHAPTER4_PARTY[] = {120, 118, NONE};
+// The dogfight's chapter: the two players' fighter craft.
+constexpr uint8_t CHAPTER12_PARTY[] = {84, 85, NONE};
 constexpr AreaInfo Party(AreaInfo row, const uint8_t* characters) {
     row.characters = characters;
     return row;
