@@ -5,22 +5,29 @@
 // (read with OCR) and joins again. Player 2 pressing their keys at the titles before New Game plays the hub
 // from its start. In chapter one's story level and in the hub: the camera keeps both players in the picture
 // while they walk apart, and the leash brings back a player who stays out of it; a player's character stands
-// still while the other's walks off from beside it.
+// still while the other's walks off from beside it. Free play's characters' grid: each player moves their own
+// cursor and chooses their own character, and both characters start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "engine/render/d3dcore.h"
+#include "frontend/hub/hubpages.h"
 #include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/pausemenus.h"
+#include "game/world/devroutines.h"
 #include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
 #include "game/world/levelinfo.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
@@ -34,15 +41,18 @@ namespace {
 
 constexpr int LEVEL_C01_A = 2;
 constexpr int kWidth = 1024, kHeight = 768;
-// Keys by scan code: player 1's A, D and J (the menus' select); player 2's start (F2), arrows and keypad 1
-// (their jump: the menus' select), as the README's table of keys lists them.
+// Keys by scan code: player 1's W, A, S, D and J (the menus' select); player 2's start (F2), arrows and
+// keypad 1 (their jump: the menus' select), as the README's table of keys lists them.
 enum {
+    KEY_W = 0x11,
     KEY_A = 0x1E,
+    KEY_S = 0x1F,
     KEY_D = 0x20,
     KEY_J = 0x24,
     KEY_F2 = 0x3C,
     KEY_KEYPAD_1 = 0x4F,
     KEY_UP = 0xC8,
+    KEY_LEFT = 0xCB,
     KEY_RIGHT = 0xCD,
     KEY_DOWN = 0xD0,
 };
@@ -464,5 +474,182 @@ TEST_P(SampleWorldTwoPlayersStand, PlayerOneStaysWhilePlayerTwoWalksOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SampleWorldTwoPlayersStand, ::testing::ValuesIn(kLevels), LevelName);
+
+// Whether two pixels (0xRRGGBB) are of one colour, within a little of each channel.
+bool ColoursNear(uint32_t a, uint32_t b) {
+    int distance = 0;
+    for (int shift : {16, 8, 0}) distance += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+    return distance < 60;
+}
+
+// Free play of chapter one with two players. Chapter one done with its pieces (so free play is offered first)
+// and every character available; player 2 joins the hub with F2 and player 1 walks to the chapter's control
+// door and takes free play. On the characters' grid player 2 moves their cursor with an arrow and player 1
+// moves theirs with W, A, S or D: the picture shows each player's cursor frame, in their own colour, about
+// the cell moved to, not the cell it started on (each moves to a character the world has).
+// Each selects and confirms with their own select (J, keypad 1), and in the story level each plays the
+// character of their cell: both player-controlled and both in the picture.
+TEST_F(SampleWorldTwoPlayers, FreePlaysChoiceMovesEachPlayersCursorAndStartsBothCharacters) {
+    enum Stage { WAIT, JOINING, WALKING, ENTRY, CHOOSING, LEVEL, DONE };
+    Stage stage = WAIT;
+    int since = 0, playing = 0;
+    bool joined = false, progressSet = false;
+    int start[2] = {-1, -1}, moved[2] = {-1, -1};  // the players' cells on the grid
+    int frameAtStart[2] = {-1, -1}, frameAtMoved[2] = {-1, -1};  // frame pixels about those cells
+    int types[2] = {-1, -1}, shown = 0;
+    bool playersBoth = false;
+    int cells = 0;
+    // The nearest cell from a cell in a direction (0 right, 1 down, 2 left, 3 up) on the grid as its layout
+    // places them: along the row, or along the column.
+    const auto neighbour = [&](int cell, int direction) {
+        int best = -1;
+        float bestApart = 0.0f;
+        for (int c = 0; c < cells; ++c) {
+            const float dx = CharacterGridPositions[c][0] - CharacterGridPositions[cell][0];
+            const float dy = CharacterGridPositions[c][1] - CharacterGridPositions[cell][1];
+            const bool across = direction % 2 == 0;
+            if (std::fabs(across ? dy : dx) > 1e-4f) continue;
+            const float apart = (direction == 0 ? dx : direction == 1 ? -dy : direction == 2 ? -dx : dy);
+            if (apart <= 1e-4f || (best >= 0 && apart >= bestApart)) continue;
+            best = c, bestApart = apart;
+        }
+        return best;
+    };
+    // Whether the sample world ships the model of a cell's character (the grid lists characters it has none
+    // of, which the level cannot make).
+    const auto modelShipped = [&](int cell) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/chars/type%03d/type%03d.ghg", CharacterUnlockTable[cell].type,
+                      CharacterUnlockTable[cell].type);
+        return std::filesystem::exists(data.Path() + name);
+    };
+    const auto cellOf = [&](int type) {
+        for (int c = 0; c < cells; ++c)
+            if (CharacterUnlockTable[c].type == type) return c;
+        return -1;
+    };
+    // Pixels of a player's cursor colour in the square about a cell, half the grid's spacing across.
+    const auto frameAbout = [&](const std::vector<uint32_t>& picture, int cell, int p) {
+        if (cell < 0 || picture.empty()) return 0;
+        const auto column = [](float x) { return int((x + 1.0f) / 2.0f * kWidth); };
+        const auto row = [](float y) { return int((1.0f - y) / 2.0f * kHeight); };
+        const int right = neighbour(cell, 0) >= 0 ? neighbour(cell, 0) : neighbour(cell, 2);
+        const int half = std::max(8, std::abs(column(CharacterGridPositions[right][0]) -
+                                              column(CharacterGridPositions[cell][0])) / 2);
+        const int cx = column(CharacterGridPositions[cell][0]), cy = row(CharacterGridPositions[cell][1]);
+        const uint32_t colour = HUD_LOOK.playerFrameColours[p] & 0xFFFFFF;
+        int count = 0;
+        for (int y = std::max(0, cy - half); y < std::min(kHeight, cy + half); ++y)
+            for (int x = std::max(0, cx - half); x < std::min(kWidth, cx + half); ++x)
+                count += ColoursNear(picture[size_t(y) * kWidth + x], colour);
+        return count;
+    };
+    // The directions each player tries, with their keys: player 1 D, S, A, W; player 2 the arrows.
+    struct Way {
+        int direction, key;
+    };
+    const Way kWays[2][4] = {{{0, KEY_D}, {1, KEY_S}, {2, KEY_A}, {3, KEY_W}},
+                             {{1, KEY_DOWN}, {0, KEY_RIGHT}, {2, KEY_LEFT}, {3, KEY_UP}}};
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step == "StartLevel" && CurrentLevel == LEVEL_HUB && !progressSet) {
+            GameState.areas[0].completed = 1;
+            GameState.areas[0].piecesCollected = 2;
+            CharacterUnlockRange(0, -1);
+            progressSet = true;
+        }
+        if (step != "Frame") return;
+        KeysStep(frame);
+        playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+        ++since;
+        const auto next = [&](Stage s) { stage = s, since = 0; };
+        const GameObject* one = PlayerSlots[0];
+        switch (stage) {
+            case WAIT:
+                if (CurrentLevel != LEVEL_HUB || playing < 60) return;
+                Tap(frame + 1, KEY_F2);
+                return next(JOINING);
+            case JOINING:
+                if (since < 15) return;
+                joined = Playing(PlayerSlots[0]) && Playing(PlayerSlots[1]);
+                if (!joined) return next(DONE);
+                return next(WALKING);
+            case WALKING: {
+                const bool walk = one && GameMenuOpenId() == -1 && one->pos.x < HUB.controlDoor.x - 1.0f;
+                PlatInputNullKeySet(KEY_D, walk ? 1 : 0);
+                if (GameMenuOpenId() == HUB_PAGE_CHAPTER) return next(ENTRY);
+                if (since > 900) return next(DONE);
+                return;
+            }
+            case ENTRY:
+                PlatInputNullKeySet(KEY_D, 0);
+                if (since == 40) Tap(frame + 1, KEY_J);  // free play, offered first
+                if (GameMenuOpenId() == HUB_PAGE_CHOICE) return next(CHOOSING);
+                if (since > 300) return next(DONE);
+                return;
+            case CHOOSING:
+                if (since == 60) {
+                    while (CharacterUnlockTable[cells].type != 0xff) ++cells;
+                    for (int p = 0; p < 2; ++p) start[p] = cellOf(PlayerSlots[p]->typeNumber);
+                    // Player 2 first, then player 1, each one cell in the first direction (in the order of
+                    // kWays) that leads to a character the world has and that the other player's cursor is not
+                    // on by then (player 1 may take the cell player 2 has just left).
+                    for (int p : {1, 0}) {
+                        const int other = p == 1 ? start[0] : moved[1];
+                        for (const Way& way : kWays[p]) {
+                            const int cell = neighbour(start[p], way.direction);
+                            if (cell < 0 || cell == other || !modelShipped(cell)) continue;
+                            moved[p] = cell;
+                            Tap(frame + 1 + 12 * (1 - p), way.key);
+                            break;
+                        }
+                    }
+                }
+                if (since == 110) {
+                    const std::vector<uint32_t> picture = Shown();
+                    for (int p = 0; p < 2; ++p) {
+                        frameAtStart[p] = frameAbout(picture, start[p], p);
+                        frameAtMoved[p] = frameAbout(picture, moved[p], p);
+                    }
+                    Tap(frame + 1, KEY_J);
+                    Tap(frame + 6, KEY_KEYPAD_1);
+                    Tap(frame + 40, KEY_J);
+                    Tap(frame + 46, KEY_KEYPAD_1);
+                }
+                if (CurrentLevel == LEVEL_C01_A) return next(LEVEL);
+                if (since > 600) return next(DONE);
+                return;
+            case LEVEL: {
+                if (CurrentLevel != LEVEL_C01_A || playing < 60) return;
+                for (int p = 0; p < 2; ++p) types[p] = PlayerSlots[p] ? PlayerSlots[p]->typeNumber : -1;
+                playersBoth = Playing(PlayerSlots[0]) && Playing(PlayerSlots[1]);
+                const std::vector<uint32_t> picture = Shown();
+                shown = CharacterShown(picture, PlayerSlots[0]) + CharacterShown(picture, PlayerSlots[1]);
+                next(DONE);
+                [[fallthrough]];
+            }
+            case DONE: ZeD3DCoreRequestClose(); return;
+            default: return;
+        }
+    };
+    ReportCapture capture;
+    ASSERT_EQ(RunGameHeadless(Options(3000, "hub")), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_TRUE(joined) << "F2 did not bring player 2 in";
+    ASSERT_EQ(stage, DONE) << "the run did not reach the story level";
+    ASSERT_GE(start[0], 0);
+    ASSERT_GE(start[1], 0);
+    ASSERT_GE(moved[0], 0) << "no cell for player 1 to move to";
+    ASSERT_GE(moved[1], 0) << "no cell for player 2 to move to";
+    for (int p = 0; p < 2; ++p) {
+        // A frame about one cell reaches a little into its neighbours' squares.
+        EXPECT_GT(frameAtMoved[p], 4 * frameAtStart[p])
+            << "player " << p + 1 << "'s cursor: " << frameAtMoved[p] << " pixels of its colour about cell " << moved[p]
+            << " (moved to), " << frameAtStart[p] << " about cell " << start[p] << " (started on)";
+        EXPECT_EQ(types[p], CharacterUnlockTable[moved[p]].type) << "player " << p + 1 << "'s character";
+    }
+    EXPECT_TRUE(playersBoth) << "both characters player-controlled in the story level";
+    EXPECT_EQ(shown, 2) << "both characters in the picture";
+}
 
 }  // namespace
