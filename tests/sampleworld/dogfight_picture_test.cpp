@@ -7,8 +7,9 @@
 // once the level has run three seconds reads as the dogfight's. A second run flies the craft with W, D, S
 // and A in turn: it turns toward each key's way and flies off that way, level, and glides on once let
 // go. The dogfight flown to its end leads on to the chapter's status screen, which shows the chapter's
-// results (read with OCR), and to the hub. Drawn without the glow and the floating-point frame, so that a
-// pixel keeps the hue of what covers it.
+// results (read with OCR), and to the hub. Player 2 joins with F2 and flies the second craft with the arrow
+// keys. Drawn without the glow and the floating-point frame, so that a pixel keeps the hue of what covers
+// it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,8 @@ constexpr int FIGHTERS_BY = 180;     // the fighters must show within 3 s
 constexpr int HINT_LOOK = 270;       // the hint shows from 3 s for 10 s
 constexpr int LAST_FRAME = 300;      // the first fighter is hit about 4 s in
 constexpr int KEY_W = 0x11, KEY_A = 0x1E, KEY_S = 0x1F, KEY_D = 0x20, KEY_K = 0x25;
+// Player 2's start (F2) and ahead (the up arrow), as the README's table of keys lists them.
+constexpr int KEY_F2 = 0x3C, KEY_UP = 0xC8;
 
 // The craft's yellow as the course's light leaves it: red and green alike and high, little blue. Nothing
 // else on the course is yellow (the fighters are green, their shots cyan, the blast orange, the bolts and
@@ -57,6 +60,8 @@ constexpr int KEY_W = 0x11, KEY_A = 0x1E, KEY_S = 0x1F, KEY_D = 0x20, KEY_K = 0x
 bool CraftYellow(GlWindowPixel p) {
     return p.r > 150 && p.g > 150 && p.r > p.b + 80 && p.g > p.b + 80 && std::abs(p.r - p.g) < 50;
 }
+// Player 2's craft's magenta as the course's light leaves it: red full, much blue, little green.
+bool SecondCraftMagenta(GlWindowPixel p) { return p.r > 180 && p.b > 150 && p.g + 80 < p.b; }
 // The fighters' green as the course's light leaves it: much more green than red or blue.
 bool FighterGreen(GlWindowPixel p) { return p.g > p.r + 50 && p.g > p.b + 50; }
 // The bolt's unlit red core.
@@ -92,12 +97,12 @@ struct CraftSeen {
                " in " + std::to_string(right - left + 1) + " x " + std::to_string(bottom - top + 1);
     }
 };
-CraftSeen FindCraft(const std::vector<uint32_t>& picture) {
+CraftSeen FindCraft(const std::vector<uint32_t>& picture, bool (*colour)(GlWindowPixel) = CraftYellow) {
     CraftSeen seen;
     double sx = 0.0, sy = 0.0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (CraftYellow(At(picture, x, y))) {
+            if (colour(At(picture, x, y))) {
                 ++seen.pixels;
                 sx += x, sy += y;
                 seen.left = std::min(seen.left, x), seen.right = std::max(seen.right, x);
@@ -329,6 +334,43 @@ TEST_F(SampleWorldDogfightPicture, TheCraftFliesLevelTheWayOfEachKeyAndGlidesOnO
             EXPECT_GE(seen[i].dy * float(leg.dy), ALONG) << seen[i].dy << " pixels down";
         }
     }
+}
+
+// A lone player's dogfight: player 2 presses F2. Before, the window shows the one craft; then a second, in
+// magenta, and the up arrow flies it ahead, down the course away from the camera, while player 1's, no key
+// held, stays where it was; at the end both are in view, player 2's further down the course.
+TEST_F(SampleWorldDogfightPicture, PlayerTwoJoinsWithF2AndFliesTheSecondCraftWithTheArrowKeys) {
+    constexpr int JOIN = 45, UP_FROM = 75, UP_TO = 165;
+    constexpr float FLOWN = 3.0f, STAYED = 0.5f;  // units along the course
+    CraftSeen beforeJoin[2], afterJoin[2], atEnd[2];
+    ZeVec3 from[2] = {}, to[2] = {};
+    bool joined = false;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        const GameObject* first = PlayerSlots[0];
+        const GameObject* second = PlayerSlots[1];
+        if (frame == UP_TO && first && second) to[0] = first->pos, to[1] = second->pos;
+        if (frame != JOIN && frame != UP_FROM && frame != UP_TO) return;
+        std::vector<uint32_t> picture;
+        if (!Look(step, &picture)) return;
+        CraftSeen* seen = frame == JOIN ? beforeJoin : frame == UP_FROM ? afterJoin : atEnd;
+        seen[0] = FindCraft(picture);
+        seen[1] = FindCraft(picture, SecondCraftMagenta);
+        if (frame != UP_FROM || !first || !second) return;
+        from[0] = first->pos, from[1] = second->pos;
+        joined = (second->stateFlags & GOS_PLAYER) != 0;
+    };
+    Run(UP_TO + 1, {{JOIN, KEY_F2, 1}, {JOIN + 2, KEY_F2, 0}, {UP_FROM, KEY_UP, 1}, {UP_TO, KEY_UP, 0}});
+    EXPECT_GT(beforeJoin[0].pixels, 200) << "player 1's craft is not in view";
+    EXPECT_EQ(beforeJoin[1].pixels, 0) << "a second craft shows before player 2 joins";
+    ASSERT_TRUE(joined) << "player 2 did not join";
+    EXPECT_GT(afterJoin[0].pixels, 200) << "player 1's craft left the view as player 2 joined";
+    EXPECT_GT(afterJoin[1].pixels, 200) << "no second craft came in with player 2";
+    EXPECT_GT(to[1].z - from[1].z, FLOWN) << "the up arrow did not fly player 2's craft ahead";
+    EXPECT_LT(std::fabs(to[0].z - from[0].z), STAYED) << "player 1's craft moved with player 2's keys";
+    ASSERT_GT(atEnd[0].pixels, 0) << "player 1's craft is not in view at the end";
+    ASSERT_GT(atEnd[1].pixels, 0) << "player 2's craft is not in view at the end";
+    EXPECT_LT(atEnd[1].y, atEnd[0].y) << "player 2's craft (" << atEnd[1].Describe()
+                                      << ") is not seen further down the course than player 1's (" << atEnd[0].Describe() << ")";
 }
 
 // At the smallest size the video menu offers the hint reads too, over the course's striped floor: its box

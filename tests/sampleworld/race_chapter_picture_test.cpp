@@ -2,10 +2,11 @@
 // a display): the first race's hint, read back with OCR at its start and after a restart, tells how to win
 // it; the third race won with the keys leads on through the chapter: on the first lap to the first race
 // again, on the last to the chapter's outro, its status screen (the chapter's results read with OCR) and
-// the hub.
+// the hub; and player 2 joins a race with F2 and drives the second craft with the arrow keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,5 +168,124 @@ INSTANTIATE_TEST_SUITE_P(Laps, SampleWorldRaceChapter,
                          ::testing::Values(LapCase{"FirstLap", 1, {"c04_race3", "c04_race1"}},
                                            LapCase{"LastLap", 3, {"c04_race3", "c04_outro", "c04_status", "hub"}}),
                          [](const ::testing::TestParamInfo<LapCase>& info) { return std::string(info.param.name); });
+
+// Player 2 in a race: what brings the race back to its start line once they drive.
+struct TwoCraftCase {
+    const char* name;
+    const char* level;
+    bool knockOut;  // player 2's craft knocked out by the rival's mines; else the lap time runs out
+    int joinFrame;  // the frame F2 is pressed on
+};
+
+class SampleWorldRaceTwoPlayers : public SampleWorldWindowTest<::testing::TestWithParam<TwoCraftCase>> {};
+
+// The second craft's orange as the course's light leaves it: red full, green about half, little blue.
+// Nothing else on the course is orange (the gold gate has nearly as much green as red, the posts and the
+// mines little green).
+bool SecondCraftOrange(uint32_t c) {
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return r > 200 && r > g + 70 && g > b + 50;
+}
+// The first craft's cyan: green and blue full, little red.
+bool FirstCraftCyan(uint32_t c) {
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return g > 180 && b > 180 && g > r + 80;
+}
+struct CraftPixels {
+    int first = 0, second = 0;
+};
+CraftPixels CountCraft(const std::vector<uint32_t>& picture) {
+    CraftPixels count;
+    for (uint32_t c : picture) count.first += FirstCraftCyan(c), count.second += SecondCraftOrange(c);
+    return count;
+}
+
+// A lone player's race: player 2 presses F2 (in the first race once its countdown is over; in the mines' race
+// at once, before the rival's first mine lands on the craft standing still). Before, the window shows one
+// craft; then a second, orange, beside the first, which the up arrow drives down the course while player 1's,
+// its keys let go, stays on the start line. The race starts again as it would for one player: the lap time
+// runs out, or player 2's craft driven straight at the rival is knocked out by a mine; and both craft stand
+// on their start places, both in view, player 2 still playing.
+TEST_P(SampleWorldRaceTwoPlayers, PlayerTwoJoinsWithF2AndDrivesTheSecondCraftAndBothStartAgain) {
+    const TwoCraftCase& c = GetParam();
+    const int JOIN = c.joinFrame, DRIVE_FROM = JOIN + FPS / 2, DRIVE_TO = DRIVE_FROM + 2 * FPS;
+    // The craft are looked at a second into the restarted race (its fade-in over), and a few frames after both
+    // stand alive (a knocked-out craft comes back a moment after the race starts again).
+    constexpr int FADED_IN = FPS, SETTLED = 3;
+    constexpr float DRIVEN = 5.0f, STOOD = 0.5f;  // units along the course
+    CraftPixels beforeJoin, afterJoin, afterRestart;
+    ZeVec3 startAt[2] = {}, drivenTo[2] = {}, restartAt[2] = {};
+    int frame = 0, modeStarts = 0, restartFrame = -1, bothAliveFrame = -1;
+    bool knockedOut = false, firstKnockedOut = false, bothPlayingAfter = false;
+    const auto look = [&] {
+        GlWindowReadBackBuffer();
+        int width = 0, height = 0;
+        return CountCraft(WindowPicture(&width, &height));
+    };
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step == "ModeStart" && ++modeStarts == 2) restartFrame = frame;
+        if (step != "Frame") return;
+        ++frame;
+        GameObject* first = PlayerSlots[0];
+        GameObject* second = PlayerSlots[1];
+        if (!first || !second) return;
+        PlatInputNullKeySet(KEY_F2, frame == JOIN);
+        PlatInputNullKeySet(KEY_UP, restartFrame < 0 && frame >= DRIVE_FROM && (c.knockOut || frame < DRIVE_TO));
+        if (frame == JOIN - 1) beforeJoin = look();
+        if (frame == DRIVE_FROM) {
+            afterJoin = look();
+            startAt[0] = first->pos, startAt[1] = second->pos;
+        }
+        // Where the drive took the craft: at its end, or as the race started again before it.
+        if (frame > DRIVE_FROM && frame <= DRIVE_TO && restartFrame < 0 && second->lifeState == LIFE_ALIVE)
+            drivenTo[0] = first->pos, drivenTo[1] = second->pos;
+        knockedOut |= restartFrame < 0 && second->lifeState != LIFE_ALIVE;
+        firstKnockedOut |= restartFrame < 0 && first->lifeState != LIFE_ALIVE;
+        const bool bothAlive = first->lifeState == LIFE_ALIVE && second->lifeState == LIFE_ALIVE;
+        if (restartFrame >= 0 && bothAliveFrame < 0 && bothAlive) bothAliveFrame = frame;
+        if (bothAliveFrame >= 0 && frame == std::max(restartFrame + FADED_IN, bothAliveFrame + SETTLED)) {
+            afterRestart = look();
+            restartAt[0] = first->pos, restartAt[1] = second->pos;
+            bothPlayingAfter = (first->stateFlags & GOS_PLAYER) && (second->stateFlags & GOS_PLAYER);
+            ZeD3DCoreRequestClose();
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the race goes
+    GameRunOptions options = WindowRun(int((3.0f + COURSE.lapTime + 8.0f) * FPS), c.level);
+    options.language = 0;
+    options.step = 1.0f / FPS;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    EXPECT_GT(beforeJoin.first, 200) << "player 1's craft is not in view";
+    EXPECT_EQ(beforeJoin.second, 0) << "a second craft shows before player 2 joins";
+    EXPECT_GT(afterJoin.first, 200) << "player 1's craft left the view as player 2 joined";
+    EXPECT_GT(afterJoin.second, 200) << "no second craft came in with player 2";
+    // The up arrow drives the second craft down the course (+z); the first stays.
+    EXPECT_GT(drivenTo[1].z - startAt[1].z, DRIVEN) << "the up arrow did not drive player 2's craft";
+    // (In the mines' race a mine that lands by player 1's craft may push it.)
+    if (!c.knockOut) {
+        EXPECT_LT(std::fabs(drivenTo[0].z - startAt[0].z), STOOD) << "player 1's craft moved with player 2's keys";
+    }
+    ASSERT_GE(restartFrame, 0) << "the race never started again";
+    ASSERT_GE(bothAliveFrame, 0) << "the craft did not both stand again in the restarted race";
+    EXPECT_EQ(knockedOut, c.knockOut) << "player 2's craft knocked out";
+    EXPECT_FALSE(firstKnockedOut) << "player 1's craft, standing still, knocked out";
+    if (c.knockOut) {
+        EXPECT_LT(restartFrame, int((3.0f + COURSE.lapTime) * FPS)) << "the race started again only as its time ran out";
+    }
+    // Both craft back on the start line, in view, and both players still in the race.
+    for (int p = 0; p < 2; ++p)
+        EXPECT_LT(std::fabs(restartAt[p].z - COURSE.start.z), STOOD) << "player " << p + 1 << "'s craft at z " << restartAt[p].z;
+    EXPECT_GT(afterRestart.first, 200) << "player 1's craft is not in view after the restart";
+    EXPECT_GT(afterRestart.second, 200) << "player 2's craft is not in view after the restart";
+    EXPECT_TRUE(bothPlayingAfter) << "a player left the race as it started again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, SampleWorldRaceTwoPlayers,
+                         ::testing::Values(TwoCraftCase{"TimeRunsOut", "c04_race1", false, 4 * FPS}),
+                         [](const ::testing::TestParamInfo<TwoCraftCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
