@@ -227,15 +227,25 @@ struct HudLook {
 
 // The status screen's figures: the last picture of each figure's item (its count finished), read where the
 // screen prints it.
+// The coins' item also shows each shown player's portrait over their coins: whether a frame of the item had
+// the icon of the player's character (the types the story level's party had) at the portrait's place.
 struct StatusLook {
     Picture coins, pieces;
     int piecesShown = -1;
+    std::vector<int> partyTypes;  // set by the test from the story level
+    bool portraitSeen[2] = {false, false};
 
     // Called each frame of the status level: reads the picture while a figure's item shows.
     void Frame() {
         const StatusScreen& s = StatusScreenRecord;
         const uint8_t item = s.active ? s.items[s.currentItem] : 0xFF;
-        if (item == STATUS_COINS) coins = ReadPicture();
+        if (item == STATUS_COINS) {
+            coins = ReadPicture();
+            for (int p = 0; p < 2 && p < int(partyTypes.size()); ++p) {
+                const float x = p == 0 ? -STATUS_PLAYER_X : STATUS_PLAYER_X;
+                portraitSeen[p] |= ShowsIconOf(coins.At(coins.Column(x), coins.Row(STATUS_PORTRAIT_Y)), partyTypes[p]);
+            }
+        }
         if (item == STATUS_PIECES) pieces = ReadPicture(), piecesShown = s.zindleShown;
     }
 };
@@ -265,7 +275,10 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
                              : 0;
             if (!hud.looked && hudSettled == 5) hud.Frame(ReadPicture(), int(player->control.collected));
         }
-        if (CurrentLevel == kRouteChapterOneStatus) status.Frame();
+        if (CurrentLevel == kRouteChapterOneStatus) {
+            status.partyTypes = partyTypes;
+            status.Frame();
+        }
         const GameMenuLevel* menu = GameMenuCurrentLevel();
         if (GameMenuOpenId() == MENU_ID_SAVE_SLOTS && menu && menu->columnNow == kSlot && !driver.saveConfirmed)
             saveSlots.Frame(ReadPicture());
@@ -290,6 +303,7 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
     line.pageMode = 7;
     line.text = 1;
     EXPECT_FALSE(status.coins.Empty()) << "the status screen showed no coins";
+    EXPECT_TRUE(status.portraitSeen[0]) << "player 1's portrait over their coins";
     EXPECT_TRUE(Says(ReadWords(status.coins, status.coins.Around(STATUS_COIN_TOTAL_X, STATUS_COIN_TOTAL_Y, 0.2f, 0.07f),
                                "status_coin_total", line),
                      std::to_string(kChapterOneFirstCoin)))
@@ -370,7 +384,10 @@ TEST_F(SampleWorldRoutePicture, TwoPlayersNewGameToTheSaveAndLoadGameBringsBothB
     Run(driver, 6000, [&] {
         if (CurrentLevel == LEVEL_TITLES && driver.LevelFrame() == kJoinAt)
             driver.Tap(driver.FrameCount() + 1, kPlayerTwoRight);
-        if (CurrentLevel == kRouteChapterOneStory && driver.LevelFrame() == 60) storyBoth = bothPlaying();
+        if (CurrentLevel == kRouteChapterOneStory && driver.LevelFrame() == 60) {
+            storyBoth = bothPlaying();
+            status.partyTypes = PartyTypes();
+        }
         if (CurrentLevel == kRouteChapterOneStatus) {
             status.Frame();
             const StatusScreen& s = StatusScreenRecord;
@@ -387,6 +404,8 @@ TEST_F(SampleWorldRoutePicture, TwoPlayersNewGameToTheSaveAndLoadGameBringsBothB
     EXPECT_TRUE(storyBoth) << "chapter one's story level with both players";
     EXPECT_TRUE(statusBoth) << "the status screen's record shows both players";
     ASSERT_FALSE(status.coins.Empty()) << "the status screen showed no coins";
+    EXPECT_EQ(status.partyTypes, (std::vector<int>{0, 3})) << "chapter one's party";
+    EXPECT_TRUE(status.portraitSeen[0] && status.portraitSeen[1]) << "each player's portrait over their coins";
     // Each player's coins on their own side, all counted into the total by the item's end; the total under
     // them.
     OcrOptions figure;

@@ -88,9 +88,11 @@ void CoinsDraw(const StatusScreen& s) {
         if (!d.counter)
             StatusPortraitDraw(x, LAYOUT.portraitY, LAYOUT.portraitDepth + 1.0f, size, size, size, 0, 0, 0,
                                GameSpecialSlot(icon), ZE_SPECIAL2D_PLAIN, 1.0f);
+        // The players' coins print without the dark panel: the panel is one box round every line it holds,
+        // drawn after the portraits, so reaching out to the players' sides it hid both portraits.
         char text[16];
         std::snprintf(text, sizeof text, "%i", s.coins[p]);
-        Line(text, x, LAYOUT.coinsY, LAYOUT.textScale);
+        ZeTextPrint(text, x, LAYOUT.coinsY, 0.0f, LAYOUT.textScale, LAYOUT.textScale, 0.0f, 0, 255, 255, 255, 128);
     }
     HudNumberDraw(s.coinTotal ? *s.coinTotal : 0, STATUS_COIN_TOTAL_X, LAYOUT.coinTotalY, LAYOUT.textScale, 0, 255,
                   255, 255, 128);
