@@ -218,6 +218,10 @@ struct RaceCourse {
     uint32_t lineColour = 0xFFF0F0F0, gateColour = 0xFFF0C020;
     float gateHeight = 5.0f;
     ZeVec3 start = {0.0f, 0.5f, 0.0f};
+    // The start line lies across the course just ahead of the craft's nose, this deep: the chase camera
+    // rides close behind the craft and low, so a line under the craft or behind it would lie between the
+    // camera and the craft as a broad band across the lower picture.
+    float startLineZ = 1.2f, startLineDepth = 0.4f;
     // The rival starts this far ahead and keeps about as far (its pace wants 25 units): its mines, thrown
     // at 20 units a second, land on the player within a second or two.
     ZeVec3 rival = {0.0f, 0.5f, 25.0f};
