@@ -98,11 +98,7 @@ TEST_F(SampleWorldRacePicture, TheCountdownShowsItsThreeInBlueAndTheFinishGateSh
         }
         EXPECT_EQ(blue.outside, 0) << where;
     };
-    ReportCapture capture;
-    GameRunOptions options = WindowRun(ENDED_LOOK + 2, "c04_race1");
-    options.language = 0;
-    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    RunWindowed(ENDED_LOOK + 2, "c04_race1");
     EXPECT_EQ(looks, 2);
 }
 
@@ -239,11 +235,7 @@ TEST_F(SampleWorldRacePicture, AtTheStartTheStartLineLiesAheadOfTheCraftNotAcros
             if (lineRow < 0 && white * 2 > kGlWindowWidth) lineRow = y;
         }
     };
-    ReportCapture capture;
-    GameRunOptions options = WindowRun(THREE_LOOK + 2, "c04_race1");
-    options.language = 0;
-    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    RunWindowed(THREE_LOOK + 2, "c04_race1");
     ASSERT_EQ(looks, 1);
     EXPECT_EQ(whiteInBand, 0) << "white across the lower picture, rows " << bandTop << " to " << bandBottom;
     EXPECT_GE(lineRow, kGlWindowHeight / 2) << "no start line across the course below the horizon";

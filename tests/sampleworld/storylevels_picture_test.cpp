@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,7 @@
 #include "picture_points.h"
 #include "platform/input/input_null.h"
 #include "sampleworld/layout.h"
-#include "support/capture.h"
 #include "support/flowrecorder.h"
-#include "support/game_run/game_run.h"
 #include "support/gl_window.h"
 
 namespace {
@@ -62,6 +61,7 @@ bool Black(uint32_t p) { return Brightest(p) < 12; }
 // colour; how many are black.
 struct Look {
     bool shown[2] = {false, false};
+    std::string seen[2];  // for a failure's message: the type, and the pixel where its body stands
     int characterPixels = 0, black = 0;
 };
 
@@ -74,8 +74,13 @@ Look LookAtWindow(const std::vector<uint32_t>& pixels) {
         if (!character || !(character->stateFlags & GOS_PLAYER)) continue;
         colours[count++] = CharacterIconColour(character->typeNumber);
         const ZeVec3 body = {character->pos.x, character->pos.y + SAMPLE_BODY.lower[1].y / 2.0f, character->pos.z};
-        int x = 0, y = 0;
-        look.shown[p] = OnScreen(body, &x, &y) && LitAs(GlWindowPixelAt(pixels, x, y), colours[count - 1]);
+        int x = -1, y = -1;
+        const bool onScreen = OnScreen(body, &x, &y);
+        const uint32_t pixel = onScreen ? GlWindowPixelAt(pixels, x, y) : 0;
+        look.shown[p] = onScreen && LitAs(pixel, colours[count - 1]);
+        char seen[96];
+        std::snprintf(seen, sizeof seen, "type %d at (%d, %d): %06X", character->typeNumber, x, y, unsigned(pixel));
+        look.seen[p] = seen;
     }
     for (uint32_t pixel : pixels) {
         look.black += Black(pixel);
@@ -107,21 +112,14 @@ TEST_P(SampleWorldStoryLevelPicture, TheCharactersShowLitOverTheFloorAloneAndWit
         const std::vector<uint32_t> pixels = GlWindowPixels();
         (frame == ALONE_LOOK ? alone : together) = LookAtWindow(pixels);
     };
-    ReportCapture capture;
-    GameRunOptions options = WindowRun(TOGETHER_LOOK + 40, level.name);
-    options.language = 0;
-    // A pads script, even empty, puts the keys on the null input the test presses.
-    const std::string pads = user.Write("pads.txt", "");
-    options.padsFile = pads.c_str();
-    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    RunWindowed(TOGETHER_LOOK + 40, level.name, true);
     ASSERT_EQ(looks, 2);
     const int picture = kGlWindowWidth * kGlWindowHeight;
-    EXPECT_TRUE(alone.shown[0]) << "player 1's character is not in its colour where the camera puts it";
+    EXPECT_TRUE(alone.shown[0]) << "player 1's character, " << alone.seen[0];
     const int blackAtMost = picture / 100;
     EXPECT_LE(alone.black, blackAtMost) << "black in the picture";
-    EXPECT_TRUE(together.shown[0]) << "with player 2, player 1's character";
-    EXPECT_TRUE(together.shown[1]) << "player 2's character";
+    EXPECT_TRUE(together.shown[0]) << "with player 2, player 1's character, " << together.seen[0];
+    EXPECT_TRUE(together.shown[1]) << "player 2's character, " << together.seen[1];
     EXPECT_LE(together.black, blackAtMost) << "black in the picture with player 2";
     EXPECT_LT(together.characterPixels, picture / 10) << "a character fills the picture";
 }
