@@ -108,8 +108,8 @@ protected:
     }
 };
 
-// New Game from the titles: once the hub is up, over the seconds the hub's opening message would show
-// (2 to 8 s after the hub starts), the middle of the hub reads no words (it read the pause menu's quit line).
+// New Game from the titles: 5 s after the hub is up the middle of the hub reads no words. The hub prints
+// no opening message (the text it would print is the pause menu's quit line, which it once read).
 TEST_F(SampleWorldHubScreens, NothingIsPrintedOverTheHubAfterNewGame) {
     constexpr int NEW_GAME = 230;  // the title menu takes input after 3 s
     constexpr int LOOK = 300;      // frames into the hub: 5 s

@@ -1,9 +1,12 @@
 // The set-up the sample world's picture tests share: skipped without a display; the world written into a
 // fresh data folder beside a fresh user folder; the render options of the test's render path set for the
-// test and given back after it; and the options of a run with the program's window over those folders.
+// test and given back after it; and the options of a run with the program's window over those folders, and
+// that run.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/core/zeconsole.h"
 #include "engine/render/zeapieffects.h"
@@ -41,6 +44,18 @@ protected:
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();
         return options;
+    }
+
+    // The run above in English, which must end well and report no error. With keys, the null input takes
+    // the keys the test sets (a pads script, even an empty one, puts them there).
+    void RunWindowed(int frames, const char* level, bool keys = false) const {
+        ReportCapture capture;
+        GameRunOptions options = WindowRun(frames, level);
+        options.language = 0;
+        const std::string pads = keys ? user.Write("pads.txt", "") : "";
+        if (keys) options.padsFile = pads.c_str();
+        EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
+        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     }
 
     TempDir data, user;

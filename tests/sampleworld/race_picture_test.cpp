@@ -98,11 +98,7 @@ TEST_F(SampleWorldRacePicture, TheCountdownShowsItsThreeInBlueAndTheFinishGateSh
         }
         EXPECT_EQ(blue.outside, 0) << where;
     };
-    ReportCapture capture;
-    GameRunOptions options = WindowRun(ENDED_LOOK + 2, "c04_race1");
-    options.language = 0;
-    EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    RunWindowed(ENDED_LOOK + 2, "c04_race1");
     EXPECT_EQ(looks, 2);
 }
 
@@ -213,6 +209,37 @@ TEST_F(SampleWorldRacePicture, HeldWithShortTapsTheCraftKeepsToTheCourseThroughT
     EXPECT_EQ(framesOff, 0) << "the craft left the course in " << framesOff << " frames";
     EXPECT_FALSE(timedOut) << "the lap time ran out";
     EXPECT_TRUE(finished) << "the craft did not pass the finish gate";
+}
+
+// The start line's white as the course's light leaves it: every channel near full. The floor's squares,
+// the craft's cyan and its shadow are all well below it in one channel or more.
+bool LineWhite(GlWindowPixel p) { return p.r > 220 && p.g > 220 && p.b > 220; }
+
+// At the race's start the chase camera rides close behind the craft and low. The lower picture, between
+// the camera and the craft (rows 600 to 710 of 768), shows the course's floor and the craft's shadow, no
+// white; the start line lies across the course ahead of the craft's nose, a white row across most of the
+// picture's width higher up, beside the craft.
+TEST_F(SampleWorldRacePicture, AtTheStartTheStartLineLiesAheadOfTheCraftNotAcrossTheLowerPicture) {
+    const int bandTop = kGlWindowHeight * 600 / 768, bandBottom = kGlWindowHeight * 710 / 768;
+    int looks = 0, whiteInBand = 0, lineRow = -1;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame" || frame != THREE_LOOK || CurrentLevel != RACE_LEVEL_COLLAPSE || !WorldInfo) return;
+        ++looks;
+        GlWindowReadBackBuffer();
+        const std::vector<GlWindowPixel> pixels = WindowPixels();
+        for (int y = 0; y < kGlWindowHeight; ++y) {
+            int white = 0;
+            for (int x = 0; x < kGlWindowWidth; ++x) white += LineWhite(pixels[size_t(y) * kGlWindowWidth + x]);
+            if (y >= bandTop && y <= bandBottom) whiteInBand += white;
+            if (lineRow < 0 && white * 2 > kGlWindowWidth) lineRow = y;
+        }
+    };
+    RunWindowed(THREE_LOOK + 2, "c04_race1");
+    ASSERT_EQ(looks, 1);
+    EXPECT_EQ(whiteInBand, 0) << "white across the lower picture, rows " << bandTop << " to " << bandBottom;
+    EXPECT_GE(lineRow, kGlWindowHeight / 2) << "no start line across the course below the horizon";
+    EXPECT_LT(lineRow, bandTop) << "the start line lies between the camera and the craft";
 }
 
 }  // namespace

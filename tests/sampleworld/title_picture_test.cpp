@@ -94,13 +94,7 @@ std::string Describe(const TextBand& band) {
 class SampleWorldTitlePicture : public SampleWorldWindowTest<> {
 protected:
     // The program from the titles for frames frames; it ends well.
-    void RunTitles(int frames) {
-        ReportCapture capture;
-        GameRunOptions options = WindowRun(frames, "titles");
-        options.language = 0;
-        EXPECT_EQ(RunGameHeadless(options), 0) << capture.All();
-        EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
-    }
+    void RunTitles(int frames) { RunWindowed(frames, "titles"); }
 };
 class SampleWorldTitleLogo : public SampleWorldTitlePicture {};
 class SampleWorldTitleExposure : public SampleWorldTitlePicture {

@@ -27,18 +27,36 @@ std::string DoorBlock(const std::string& name, float range) {
 
 }  // namespace
 
+StoryStage StoryFixtureStage() {
+    const uint8_t top[3] = {30, 30, 60}, bottom[3] = {60, 30, 30};
+    const LevelFolder typical = LevelFolderTypical("", "", top, bottom);
+    StoryStage stage;
+    stage.scene = FixtureSampleScene();
+    stage.scene.texAnims.clear();
+    stage.floor = {TerFloor(-50, -50, 50, 50, 0.0f)};
+    stage.lights = typical.lights;
+    stage.settings = typical.settings;
+    stage.specialList = typical.specialList;
+    return stage;
+}
+
 LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file, const std::string& head,
                               const std::vector<FixtureInstance>& instances,
                               const std::vector<FixtureSpecial>& specials,
                               const std::vector<FixtureInstanceAnim>& anims, uint8_t surface,
-                              const std::array<float, 3>& clipOrigin) {
-    const uint8_t top[3] = {30, 30, 60}, bottom[3] = {60, 30, 30};
-    LevelFolder level = LevelFolderTypical(folder, file, top, bottom);
-    level.settings = head + level.settings;
-    FixtureScene scene = FixtureSampleScene();
-    scene.texAnims.clear();  // the game loads no texture-animation script for the sample's flicker to play
+                              const std::array<float, 3>& clipOrigin, const StoryStage& stage) {
+    LevelFolder level;
+    level.folder = folder;
+    level.file = file;
+    level.settings = head + stage.settings;
+    level.lights = stage.lights;
+    level.specialList = stage.specialList;
+    FixtureScene scene = stage.scene;
     const int first = static_cast<int>(scene.instances.size());
-    for (const FixtureInstance& instance : instances) scene.instances.push_back(instance);
+    for (FixtureInstance instance : instances) {
+        instance.object = stage.thingObject;
+        scene.instances.push_back(instance);
+    }
     for (FixtureSpecial special : specials) {
         special.instance += first;
         scene.specials.push_back(special);
@@ -52,15 +70,15 @@ LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file
         scene.instanceAnims.push_back(anim);
     }
     level.scene = WriteGsc(scene).bytes;
-    TerFace floor = TerFloor(-50, -50, 50, 50, 0.0f);
-    floor.surface = surface;
-    level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {{floor}}).Build();
+    std::vector<TerFace> floor = stage.floor;
+    for (TerFace& face : floor) face.surface = surface;
+    level.terrain = TerFileBuilder().Piece(0, {0, 0, 0}, {floor}).Build();
     // The loader looks for the level's AI data in every level: nobody placed unless the level adds its own.
     level.files["ai/" + file + ".ai2"] = Ai2Write(Ai2Description{}).bytes;
     return level;
 }
 
-LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& file) {
+LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& file, const StoryStage& stage) {
     std::vector<FixtureInstance> instances;
     std::vector<FixtureSpecial> specials;
     std::vector<FixtureInstanceAnim> anims;
@@ -75,7 +93,8 @@ LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& fi
     instances.push_back({{-20.0f - kBoulderSectionAside, 0.0f, 0.0f}, 0, 0x5, "ball_stop"});
     specials.push_back({4, "ball_stop", {-20.0f - kBoulderSectionAside, 0.0f, 0.0f}});
     LevelFolder level =
-        StoryFixtureLevel(folder, file, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims);
+        StoryFixtureLevel(folder, file, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims, 0,
+                          {0.0f, 0.0f, 0.0f}, stage);
     level.settings += DoorBlock("ball_stop", kBallStopRange);
     level.specialList = SpecialListWrite(18, {ForceEntry("pod_a1", 0)}).bytes;
     Ai2Description ai;
@@ -94,17 +113,19 @@ LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& fi
     return level;
 }
 
-LevelFolder ExitDoorLevel(const std::string& folder, const std::string& file) {
+LevelFolder ExitDoorLevel(const std::string& folder, const std::string& file, const StoryStage& stage) {
     LevelFolder level = StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n",
                                           {{{0.0f, 0.0f, 8.0f}, 0, 0x5, "exit_door"}},
-                                          {{0, "exit_door", {0.0f, 0.0f, 8.0f}}});
+                                          {{0, "exit_door", {0.0f, 0.0f, 8.0f}}}, {{0, 0, 0x0, 1.0f, 0.0f}}, 0,
+                                          {0.0f, 0.0f, 8.0f}, stage);
     level.settings += DoorBlock("exit_door", kExitDoorRange);
     return level;
 }
 
-LevelFolder RippleWaterLevel(const std::string& folder, const std::string& file) {
+LevelFolder RippleWaterLevel(const std::string& folder, const std::string& file, const StoryStage& stage) {
     constexpr uint8_t kWater = 24;
-    LevelFolder level = StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", {}, {}, {}, kWater);
+    LevelFolder level = StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", {}, {}, {}, kWater,
+                                          {0.0f, 0.0f, 0.0f}, stage);
     level.settings +=
         "rippleeffects_start texture_name=\"ripple\" effect_type=\"1\" life=0.1 start_radius=0 end_radius=2 "
         "rippleeffects_end\n";
@@ -112,7 +133,7 @@ LevelFolder RippleWaterLevel(const std::string& folder, const std::string& file)
     return level;
 }
 
-LevelFolder ThrowObjectsLevel(const std::string& folder, const std::string& file) {
+LevelFolder ThrowObjectsLevel(const std::string& folder, const std::string& file, const StoryStage& stage) {
     std::vector<FixtureInstance> instances;
     std::vector<FixtureSpecial> specials;
     for (int i = 0; i < 3; ++i) {
@@ -121,5 +142,6 @@ LevelFolder ThrowObjectsLevel(const std::string& folder, const std::string& file
         instances.push_back({{x, 0.5f, 6.0f}, 0, 0x5, name});
         specials.push_back({i, name, {x, 0.5f, 6.0f}});
     }
-    return StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", instances, specials);
+    return StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", instances, specials, {}, 0,
+                             {0.0f, 0.0f, 0.0f}, stage);
 }

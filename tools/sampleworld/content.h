@@ -73,6 +73,8 @@ std::string SampleTypeName(int type);
 // A level text's head: the start point, the strength of the characters' blob shadows and the settings
 // block with the background's top and bottom colours (red, green, blue).
 std::string SampleLevelHead(ZeVec3 start, const int top[3], const int bottom[3]);
+// The same without the start point: what follows a level's own start keys.
+std::string SampleLevelLook(const int top[3], const int bottom[3]);
 // A level text's turret block: the scene special "turret01", turning all round, firing from above its top.
 LevelTextBlock SampleTurretBlock(float viewRange, float fireRange, float fireInterval);
 

@@ -138,6 +138,27 @@ struct Arena {
 // "struct": the game's arena state is a global named Arena, which hides this type where both are seen.
 inline constexpr struct Arena ARENA{};
 
+// The stage of the other story families' levels (c05_f's exit door, c06_e's thrown objects' landing models,
+// c07_e's water): a lit floor round the start at the origin under a camera rail along +z, the way the
+// stick's up walks the leader toward the things each level places ahead of the start. The exit door is a
+// green slab that sinks into the floor as it opens; the landing models are brown crates; c07_e's floor is
+// water blue.
+struct StoryStageLayout {
+    float floorHalf = 20.0f;
+    uint32_t checkerLight = 0xFFC8C8C8, checkerDark = 0xFF505050;
+    float checkerRepeat = 4.0f;
+    uint32_t waterLight = 0xFF3070B0, waterDark = 0xFF205890;
+    float doorHalfWidth = 1.5f, doorHeight = 3.0f, doorHalfDepth = 0.25f;
+    uint32_t doorColour = 0xFF20C020;
+    float crateHalf = 0.5f;  // the crates stand on the floor about their middle, half a unit up
+    uint32_t crateColour = 0xFF906030;
+    float railStartZ = -16.0f, railStep = 4.0f;
+    int railPoints = 10;  // to z = 20
+    float railHalfWidth = 12.0f, railBottom = -1.0f, railTop = 7.0f;
+    float cameraHeight = 6.0f, cameraBack = 9.0f;
+};
+inline constexpr StoryStageLayout STORY_STAGE{};
+
 // The opening cut scenes' levels ("c01_intro", "c01_intro2"): a statue on a floor, and a camera 4 up and 10
 // back sliding 12 along x past it in two seconds, looking along +z.
 struct Intro {
@@ -197,6 +218,10 @@ struct RaceCourse {
     uint32_t lineColour = 0xFFF0F0F0, gateColour = 0xFFF0C020;
     float gateHeight = 5.0f;
     ZeVec3 start = {0.0f, 0.5f, 0.0f};
+    // The start line lies across the course just ahead of the craft's nose, this deep: the chase camera
+    // rides close behind the craft and low, so a line under the craft or behind it would lie between the
+    // camera and the craft as a broad band across the lower picture.
+    float startLineZ = 1.2f, startLineDepth = 0.4f;
     // The rival starts this far ahead and keeps about as far (its pace wants 25 units): its mines, thrown
     // at 20 units a second, land on the player within a second or two.
     ZeVec3 rival = {0.0f, 0.5f, 25.0f};

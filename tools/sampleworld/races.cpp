@@ -103,8 +103,8 @@ std::vector<ShapeFace> Gate() {
 // A line across the course about its place, just above the floor.
 std::vector<ShapeFace> Line() {
     const RaceCourse& c = COURSE;
-    const float inner = c.halfWidth - c.kerbWidth;
-    return {ShapeFloor(-inner, -0.5f, inner, 0.5f, 0.02f, 0xFFFFFFFF, 1.0f)};
+    const float inner = c.halfWidth - c.kerbWidth, half = c.startLineDepth / 2.0f;
+    return {ShapeFloor(-inner, -half, inner, half, 0.02f, 0xFFFFFFFF, 1.0f)};
 }
 
 // The camera rail along +z over the course (the stick's up runs along it), its camera at the height given,
@@ -183,7 +183,7 @@ std::string Scene(const std::vector<SceneSpecial>& specials, bool race, float ca
     for (float z = c.startZ; z <= c.endZ; z += c.postStep, ++n)
         for (float x : {-postX, postX}) ShapePlace(&scene, n % 2 ? OBJ_POST_WHITE : OBJ_POST_RED, {x, c.kerbHeight, z}, "", false);
     if (race) {
-        ShapePlace(&scene, OBJ_LINE, {0.0f, 0.0f, c.start.z}, "start_line", false);
+        ShapePlace(&scene, OBJ_LINE, {0.0f, 0.0f, c.startLineZ}, "start_line", false);
         ShapePlace(&scene, OBJ_GATE, {0.0f, 0.0f, c.finishZ}, "finish_gate", false);
     } else {
         ShapePlace(&scene, OBJ_PAD, d.padCentre, "pad", false);

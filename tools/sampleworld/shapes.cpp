@@ -50,6 +50,17 @@ std::string ShapeCheckerDds(uint32_t light, uint32_t dark) {
     return BuildDds(16, 16, 1, "A8R8G8B8", false, texels);
 }
 
+std::string ShapeRippleDds() {
+    std::string texels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int dx = 2 * x - 7, dy = 2 * y - 7, r = dx * dx + dy * dy;
+            const uint32_t c = r > 25 && r < 49 ? 0xC0E0F0FF : 0x00000000;
+            texels.append(reinterpret_cast<const char*>(&c), 4);
+        }
+    return BuildDds(8, 8, 1, "A8R8G8B8", false, texels);
+}
+
 FixtureGeometry ShapeGeometry(const std::vector<ShapeFace>& faces, int material) {
     FixtureGeometry geometry;
     geometry.material = material;

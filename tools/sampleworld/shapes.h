@@ -27,6 +27,8 @@ ShapeFace ShapeRamp(float x0, float z0, float y0, float x1, float z1, float y1, 
 // A 16 x 16 texture of 8 x 8 squares in two colours (light at the corner): a floor of it shows its
 // texturing, its perspective and its motion past the camera.
 std::string ShapeCheckerDds(uint32_t light, uint32_t dark);
+// An 8 x 8 texture of a pale ring on clear: a ripple on water.
+std::string ShapeRippleDds();
 
 // Drawn geometry: an indexed triangle list with each face's normal, on one material.
 FixtureGeometry ShapeGeometry(const std::vector<ShapeFace>& faces, int material);

@@ -242,18 +242,6 @@ std::string Settings() {
     return WriteLevelText(text).text;
 }
 
-// The ripple effect's texture: a pale ring on clear.
-std::string RippleDds() {
-    std::string texels;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const int dx = 2 * x - 7, dy = 2 * y - 7, r = dx * dx + dy * dy;
-            const uint32_t c = r > 25 && r < 49 ? 0xC0E0F0FF : 0x00000000;
-            texels.append(reinterpret_cast<const char*>(&c), 4);
-        }
-    return BuildDds(8, 8, 1, "A8R8G8B8", false, texels);
-}
-
 // The chapter's next story level ("c01_b"): a floor to stand on.
 std::string NextScene() {
     const Story& s = STORY;
@@ -382,7 +370,7 @@ void SampleStoryLevel(std::vector<SampleWorldFile>* files) {
     SampleAdd(files, base + "_specials.bin", SpecialObjects());
     SampleAdd(files, "levels/chapter01/ai/c01_a.ai2", AiLevel());
     SampleStoryScripts(files);
-    SampleAdd(files, "levels/chapter01/ripple.dds", RippleDds());
+    SampleAdd(files, "levels/chapter01/ripple.dds", ShapeRippleDds());
     SampleAdd(files, "levels/chapter01/c01_b.gsc", NextScene());
     SampleAdd(files, "levels/chapter01/c01_b.ter", NextTerrain());
     SampleAdd(files, "levels/chapter01/c01_b.rtl", SampleDaylight());

@@ -22,14 +22,19 @@ constexpr float SAMPLE_BLOB_SHADOW_FADE_NEAR = 20.0f, SAMPLE_BLOB_SHADOW_FADE_FA
 
 std::string SampleLevelHead(ZeVec3 start, const int top[3], const int bottom[3]) {
     auto number = [](float value) { return std::to_string(value); };
-    std::string head = "start_x=" + number(start.x) + "\nstart_y=" + number(start.y) + "\nstart_z=" + number(start.z) +
-                       "\nblobshadow_alpha=" + std::to_string(SAMPLE_BLOB_SHADOW_ALPHA) +
+    return "start_x=" + number(start.x) + "\nstart_y=" + number(start.y) + "\nstart_z=" + number(start.z) + "\n" +
+           SampleLevelLook(top, bottom);
+}
+
+std::string SampleLevelLook(const int top[3], const int bottom[3]) {
+    auto number = [](float value) { return std::to_string(value); };
+    std::string look = "blobshadow_alpha=" + std::to_string(SAMPLE_BLOB_SHADOW_ALPHA) +
                        "\nblobshadow_fadenear=" + number(SAMPLE_BLOB_SHADOW_FADE_NEAR) +
                        "\nblobshadow_fadefar=" + number(SAMPLE_BLOB_SHADOW_FADE_FAR) + "\nsettings_start=1\n";
     const char* const channels[] = {"r", "g", "b"};
-    for (int c = 0; c < 3; ++c) head += std::string("back") + channels[c] + "_top=" + std::to_string(top[c]) + "\n";
-    for (int c = 0; c < 3; ++c) head += std::string("back") + channels[c] + "_bottom=" + std::to_string(bottom[c]) + "\n";
-    return head + "settings_end\n";
+    for (int c = 0; c < 3; ++c) look += std::string("back") + channels[c] + "_top=" + std::to_string(top[c]) + "\n";
+    for (int c = 0; c < 3; ++c) look += std::string("back") + channels[c] + "_bottom=" + std::to_string(bottom[c]) + "\n";
+    return look + "settings_end\n";
 }
 
 LevelTextBlock SampleTurretBlock(float viewRange, float fireRange, float fireInterval) {

@@ -1,6 +1,7 @@
 // The hub level's bar: the region the lead character is in, the customers drawn from the characters the
-// player has unlocked, the shopkeeper who opens the shop and the waitress, the counter and table
-// locators the scripts walk to, and the opening message.
+// player has unlocked, the shopkeeper who opens the shop and the waitress, and the counter and table
+// locators the scripts walk to. The hub prints no opening message: the text it would print is the pause
+// menu's quit line, and nothing in the game asks for one.
 #include "game/levels/hub.h"
 
 #include <cstdio>
@@ -12,12 +13,10 @@
 #include "actors/ai/aisys.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
-#include "engine/render/zetext.h"
 #include "engine/scene/apiobject.h"
 #include "frontend/audio/gamesounds.h"
 #include "frontend/hub/hub.h"
 #include "frontend/menus/menu.h"
-#include "frontend/text/gametext.h"
 #include "game/camera/gamecamera.h"
 #include "game/objects/obstacle.h"
 #include "game/world/flowservices.h"
@@ -46,14 +45,11 @@ const int HubCustomerLimit[HUB_REGIONS] = {4, 4, 4, 4, 9};
 
 HubBar HubBarState;
 HubShopWords HubShop;
-HubOpeningMessage HubOpening;
 
 namespace {
 
 // Types that never stand in the bar as customers: the shopkeeper, the waitress and three others.
 constexpr int EXCLUDED_TYPES[] = {1, 73, 94, HUB_TYPE_SHOPKEEPER, HUB_TYPE_WAITRESS};
-constexpr int OPENING_TEXT = 55;
-constexpr float OPENING_START = 2.0f, OPENING_END = 8.0f, OPENING_RAMP = 0.5f;
 enum { NAME_SIZE = 32 };
 
 AISysLevel* Ai() { return WorldInfo ? WorldInfo->ai : nullptr; }
@@ -206,13 +202,6 @@ void TimedSpawn() {
 
 }  // namespace
 
-float HubOpeningAlpha(float t) {
-    if (t < OPENING_START || t >= OPENING_END) return 0.0f;
-    if (t < OPENING_START + OPENING_RAMP) return (t - OPENING_START) / OPENING_RAMP;
-    if (t < OPENING_END - OPENING_RAMP) return 1.0f;
-    return 1.0f - (t - (OPENING_END - OPENING_RAMP)) / OPENING_RAMP;
-}
-
 int HubRegionOf(const GameObject* character) {
     if (!character) return -1;
     const uint64_t bit = uint64_t{1} << (character->index & 63);
@@ -351,9 +340,6 @@ void HubInit() {
     HubBarSetup();
     for (int i = 0; i < 3; ++i) ZeSpecialFind(WorldInfo ? WorldInfo->scene : nullptr, &FadeSpecials[i],
                                               HubContentNames.fadeWindows[i], 0);
-    // Nothing a player does asks for the opening message, so the hub never starts it: its text is the pause
-    // menu's quit line, which a player arriving from the titles never asked to see.
-    HubOpening = HubOpeningMessage{0, 0.0f};
     // A page that started a chapter left its marks: the hub starts with none.
     HubPageMarker = 0;
     HubPendingPage = -1;
@@ -367,7 +353,6 @@ void HubModeStart() {
 }
 
 void HubUpdate() {
-    if (HubOpening.on) HubOpening.clock += FrameTime;
     HubChapterModelsAdvance(FrameTime);
     // The shopkeeper's hint, and whether a player asks for the shop.
     HubShopWords& shop = HubShop;
@@ -407,13 +392,6 @@ void HubRender() {
 }
 
 void HubDraw() {
-    if (HubOpening.on) {
-        const float alpha = HubOpeningAlpha(HubOpening.clock);
-        const char* text = GameTextTable[OPENING_TEXT];
-        if (alpha > 0.0f && text)
-            ZeTextPrint(text, 0.0f, 0.0f, 1.0f, 1.7f, 1.7f, 0.0f, 0, 255, 255, 255, static_cast<int>(alpha * 128.0f));
-        if (HubOpening.clock >= OPENING_END) HubOpening.on = 0;
-    }
     ShopDraw2D();
     HubDoorTextsDraw();
 }

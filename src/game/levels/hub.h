@@ -82,16 +82,6 @@ struct HubShopWords {
 };
 extern HubShopWords HubShop;
 
-// The opening message (text 55), drawn over the middle of the hub while its flag is set; the hub clears
-// the flag at its start and nothing in the game sets it.
-struct HubOpeningMessage {
-    int32_t on;
-    float clock;
-};
-extern HubOpeningMessage HubOpening;
-// The opening message's alpha (0 to 1) at a clock time.
-float HubOpeningAlpha(float clock);
-
 // --- The row's callbacks ---
 void HubInit();
 void HubModeStart();

@@ -1,5 +1,5 @@
-// The hub's bar: the opening message's fade, a customer leaving, and the shop that opens at the counter
-// only after its delay, once, and again only after the players stepped away.
+// The hub's bar: a customer leaving, and the shop that opens at the counter only after its delay, once, and
+// again only after the players stepped away.
 #include "game/levels/hub.h"
 
 #include "frontend/hub/hubpages.h"
@@ -9,15 +9,6 @@
 #include "game/world/gamestate.h"
 
 namespace {
-
-TEST(HubOpening, TheMessageFadesInHoldsAndFadesOut) {
-    struct Case {
-        float t, alpha;
-    };
-    const Case cases[] = {{1.9f, 0.0f}, {2.0f, 0.0f}, {2.25f, 0.5f}, {5.0f, 1.0f},
-                          {7.75f, 0.5f}, {8.0f, 0.0f}, {9.0f, 0.0f}};
-    for (const Case& c : cases) EXPECT_NEAR(HubOpeningAlpha(c.t), c.alpha, 1e-5f) << c.t;
-}
 
 class HubBarTest : public ObjectsTest {
 protected:
