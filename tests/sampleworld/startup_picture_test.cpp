@@ -283,4 +283,22 @@ TEST_F(SampleWorldFrontDoor, AnEmptyDataFolderIsNamedAndTheRunEnds) {
     EXPECT_EQ(named, folder) << "(input " << input << ")";
 }
 
+// The same message ends sooner on a key: pressed in its eleventh frame, the run ends there.
+TEST_F(SampleWorldFrontDoor, AKeyEndsTheEmptyDataFolderMessage) {
+    TempDir empty;
+    int messageFrames = 0;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartupDataMessage") messageFrames = value + 1;
+    };
+    const std::string pads = user.Write("pads.txt", Tap(10, KEY_J));
+    GameRunOptions options = Options(400, nullptr);
+    options.currentLevel = -1;
+    options.language = 0;
+    options.dataFolder = empty.Path().c_str();
+    options.padsFile = pads.c_str();
+    EXPECT_NE(RunGameHeadless(options), 0) << "a run without its data ends with a failure status";
+    EXPECT_EQ(messageFrames, 11) << "the key ends the message in the frame it is read";
+}
+
 }  // namespace
