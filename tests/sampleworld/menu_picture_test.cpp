@@ -178,7 +178,7 @@ TEST_P(SampleWorldMenuWords, TheTitleMenuShowsItsSixItems) {
 }
 
 // Keys of player 1's default map, by scan code.
-enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24, KEY_G = 0x22 };
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_D = 0x20, KEY_J = 0x24, KEY_G = 0x22 };
 
 // A key pressed at a frame and let go at the next.
 std::string Tap(int frame, int key) {
@@ -915,10 +915,11 @@ TEST_F(SampleWorldSaveScreens, TheFrenchScreensReadInFrench) {
 }
 
 // The slots' states, left to right, as the lists read them in a language: a save, a save cut short, none,
-// a save whose block no longer matches its checksum, none, none.
+// a save whose block no longer matches its checksum, none, none. The damaged slot cannot be chosen: the
+// player who moves to it and selects it stays on the list, which still reads the same.
 class SampleWorldDamagedSlot : public MenuWindowRun<::testing::TestWithParam<int>> {};
 
-TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndLeavesItsFile) {
+TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndRefusesIt) {
     ASSERT_OCR_AVAILABLE();
     language = GetParam();
     // A save of the game's state block (its bytes do not matter to the list), and two damaged copies.
@@ -930,12 +931,24 @@ TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndLeavesIts
         if (!files[slot].empty()) user.Write("tqv_" + std::to_string(slot), files[slot]);
     const int present = 839, damaged = 840, empty = 753;
     const int states[SAVE_SLOT_COUNT] = {present, damaged, empty, damaged, empty, empty};
-    int openAtLook = -2;
+    // The list opens on slot 1, the slot saved last; right to slot 2 (damaged) and select it.
+    constexpr int kLook = 85, kPicked = 100;
+    const std::string pads = Tap(88, KEY_D) + Tap(92, KEY_J);
+    int openAtLook = -2, openAfterPick = -2, columnAfterPick = -1;
+    std::vector<uint32_t> afterPick;
+    PrintedBox afterPickLines;
     onFrame = [&](int f) {
         if (f == 70) GameMenuPush(1012, -1);
-        if (f == 85) openAtLook = GameMenuOpenId();
+        if (f == kLook) openAtLook = GameMenuOpenId();
+        if (f == kPicked) {
+            openAfterPick = GameMenuOpenId();
+            if (const GameMenuLevel* level = GameMenuCurrentLevel()) columnAfterPick = level->column;
+            GlWindowReadBackBuffer();
+            afterPick = WindowPicture(&width, &height);
+            afterPickLines = *framePrinted;
+        }
     };
-    Run("titles", LEVEL_TITLES, 87, 85, 1024, 768, "# nothing is pressed\n");
+    Run("titles", LEVEL_TITLES, kPicked + 2, kLook, 1024, 768, pads);
     EXPECT_EQ(openAtLook, 1012);
     // The row of states is one of the lines OCR reads on the panel.
     std::string expected;
@@ -943,15 +956,28 @@ TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndLeavesIts
         EXPECT_FALSE(SampleTextOf(state, language).empty()) << "the sample world has no text " << state;
         expected += (expected.empty() ? "" : " ") + SampleTextOf(state, language);
     }
+    const auto statesRowRead = [&](const std::string& read) {
+        int nearest = int(expected.size());
+        size_t start = 0;
+        while (start <= read.size()) {
+            const size_t end = std::min(read.find('\n', start), read.size());
+            nearest = std::min(nearest, OcrEditDistance(read.substr(start, end - start), expected));
+            start = end + 1;
+        }
+        return nearest <= 3;
+    };
     const std::string read = Read();
-    int nearest = int(expected.size());
-    size_t start = 0;
-    while (start <= read.size()) {
-        const size_t end = std::min(read.find('\n', start), read.size());
-        nearest = std::min(nearest, OcrEditDistance(read.substr(start, end - start), expected));
-        start = end + 1;
-    }
-    EXPECT_LE(nearest, 3) << "no line reads \"" << expected << "\" in:\n" << read << "\n(input " << input << ")";
+    EXPECT_TRUE(statesRowRead(read)) << "no line reads \"" << expected << "\" in:\n" << read << "\n(input " << input << ")";
+    // Picked, the damaged slot asks nothing: the list stays, on the slot, and reads as before.
+    EXPECT_EQ(columnAfterPick, 1) << "the cursor moved to slot 2";
+    EXPECT_EQ(openAfterPick, 1012) << "the damaged slot was taken";
+    ASSERT_FALSE(afterPick.empty());
+    picture = afterPick;
+    printed = afterPickLines;
+    const std::string readAfter = Read();
+    EXPECT_TRUE(statesRowRead(readAfter)) << "the list is gone:\n" << readAfter << "\n(input " << input << ")";
+    EXPECT_FALSE(OcrHasPhrase(readAfter, SaveMenuMessageTable[SAVE_MSG_CONFIRM_LOAD], 2))
+        << readAfter << "\n(input " << input << ")";
     // The list read the files and wrote nothing.
     for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot)
         if (!files[slot].empty()) {

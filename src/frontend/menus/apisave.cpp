@@ -280,7 +280,10 @@ void LoadSlotsMenuUpdate(GameMenuLevel* level) {
     }
     if (level->selectPressed && level->itemNow == kSlotRow && !OnCancel(level)) {
         SaveLayer.chosenSlot = level->columnNow;
-        if (SaveSlots.slots[level->columnNow].present) {
+        // A slot marked damaged would only fail to load after its question: it is refused as an empty one is,
+        // and the player stays on the slots to choose another.
+        const SaveSlotInfo::Slot& slot = SaveSlots.slots[level->columnNow];
+        if (slot.present && !slot.damaged) {
             Sound(level, MENU_SOUND_ACCEPT);
             GameMenuPush(1013, 1);
         } else {
