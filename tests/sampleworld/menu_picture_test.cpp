@@ -186,19 +186,69 @@ std::string Tap(int frame, int key) {
            std::to_string(key) + " up\n";
 }
 
+// From 5 s of the titles (the items take input from 3 s of the title clock): down to Video and select; the
+// frame after the last tap is returned.
+int OpenVideo(std::string* pads) {
+    int frame = 75;
+    for (int i = 0; i < 4; ++i, frame += 3) *pads += Tap(frame, KEY_S);
+    *pads += Tap(frame, KEY_J);
+    return frame + 1;
+}
+
+// The Video list opens with its cursor on the size the game runs at, the one it marks "*": at 1024 x 768
+// that line is the one lit in the cursor's colour, and it reads with its figures and the mark.
+TEST_F(SampleWorldVideoMenu, TheListOpensOnTheCurrentSize) {
+    ASSERT_OCR_AVAILABLE();
+    std::string pads;
+    const int look = OpenVideo(&pads) + 8;
+    int openAtLook = -2;
+    onFrame = [&](int f) {
+        if (f == look) openAtLook = GameMenuOpenId();
+    };
+    Run("titles", LEVEL_TITLES, look + 2, look, 1024, 768, pads);
+    EXPECT_EQ(openAtLook, MENU_ID_RESOLUTION);
+    // The lit line among the sizes' lines.
+    const int sizeTexts[] = {913, 914, 915, 916, 1250, 917, 918, 919, 920, 1251};
+    const PrintedLine* lit = nullptr;
+    int litLuma = -1, sizes = 0;
+    for (int l = 0; l < printed.lineCount; ++l) {
+        const PrintedLine& line = printed.lines[l];
+        if (std::none_of(std::begin(sizeTexts), std::end(sizeTexts), [&](int id) { return SampleTextOf(id, 0) == line.text; }))
+            continue;
+        ++sizes;
+        PrintedBox one;
+        one.left = line.left, one.top = line.top, one.right = line.right, one.bottom = line.bottom;
+        const int luma = BrightestLuma(picture, width, height, one.Pixels(width, height));
+        if (luma > litLuma) litLuma = luma, lit = &line;
+    }
+    EXPECT_EQ(sizes, 5) << "the list's five sizes";
+    ASSERT_NE(lit, nullptr) << "no size was printed";
+    PrintedBox one;
+    one.left = lit->left, one.top = lit->top, one.right = lit->right, one.bottom = lit->bottom;
+    // One line, which holds no slash: the small font's 7 reads as one otherwise.
+    OcrOptions line;
+    line.pageMode = 7;
+    line.blacklist = "/";
+    input = ::testing::TempDir() + "ocr_video_lit_line.pgm";
+    OcrWriteInput(picture, width, height, one.Pixels(width, height), line, input);
+    const std::string read = OcrRead(picture, width, height, one.Pixels(width, height), line);
+    EXPECT_TRUE(OcrHasFigure(read, "", "1024", "x 768 *", 2)) << read << "\n(input " << input << ")";
+    EXPECT_TRUE(OcrHasFigure(read, "1024 x", "768", "*", 2)) << read << "\n(input " << input << ")";
+}
+
 // In a window (1024 x 768) on a virtual display, which lists one full-screen mode (its own size), the player
 // opens Video from the title menu and chooses 640 x 480: the window takes the size (a window needs no mode of
 // the display) and the question asks whether to keep it; keeping it (down, select), the window stays at
 // 640 x 480, and nothing is reported as an error.
 TEST_F(SampleWorldVideoMenu, InAWindowTheSizeIsTakenByTheWindowAndAskedAbout) {
     ASSERT_OCR_AVAILABLE();
-    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480;
-    // the question read; down to its second item and select.
+    // Video opened; up from the current size to 640 x 480 and select; the question read; down to its second
+    // item and select.
     std::string pads;
-    int frame = 75;
-    for (int i = 0; i < 4; ++i, frame += 3) pads += Tap(frame, KEY_S);
-    pads += Tap(frame, KEY_J);
-    pads += Tap(frame += 4, KEY_J);
+    int frame = OpenVideo(&pads) + 3;
+    pads += Tap(frame, KEY_W);
+    pads += Tap(frame += 3, KEY_W);
+    pads += Tap(frame += 3, KEY_J);
     const int look = frame + 10;  // the menus' panel has grown to the question's lines
     pads += Tap(frame += 12, KEY_S);
     pads += Tap(frame += 3, KEY_J);

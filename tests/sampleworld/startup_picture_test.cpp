@@ -34,7 +34,7 @@ constexpr float STEP = 1.0f / 15.0f;
 constexpr int kWidth = 1024, kHeight = 768;
 
 // Keys of player 1's default map, by scan code, and the editors' key.
-enum { KEY_S = 0x1F, KEY_J = 0x24, KEY_F9 = 0x43 };
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24, KEY_F9 = 0x43 };
 
 // A key pressed at a frame and let go at the next.
 std::string Tap(int frame, int key) {
@@ -185,13 +185,15 @@ TEST_F(SampleWorldFrontDoor, F9DuringTheStartUpOpensNoEditorsOverTheTitles) {
 // follows at once with select (J): the size is kept, and it stays once the question's ten seconds are over.
 TEST_F(SampleWorldFrontDoor, OneSelectOnTheKeepQuestionKeepsTheSize) {
     ASSERT_OCR_AVAILABLE();
-    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480,
-    // then one select on the question once it has been read.
+    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, up from the current
+    // size to 640 x 480 and select, then one select on the question once it has been read.
     std::string pads;
     int frame = 75;
     for (int i = 0; i < 4; ++i, frame += 3) pads += Tap(frame, KEY_S);
     pads += Tap(frame, KEY_J);
-    pads += Tap(frame += 4, KEY_J);
+    pads += Tap(frame += 4, KEY_W);
+    pads += Tap(frame += 3, KEY_W);
+    pads += Tap(frame += 3, KEY_J);
     const int look = frame + 10;
     pads += Tap(frame += 12, KEY_J);
     const int answered = frame + 4;
@@ -236,18 +238,6 @@ TEST_F(SampleWorldFrontDoor, OneSelectOnTheKeepQuestionKeepsTheSize) {
     EXPECT_EQ(openAnswered, MENU_ID_RESOLUTION) << "answered: back on the list";
     EXPECT_EQ(atEnd.right - atEnd.left, 640) << "the window keeps the size";
     EXPECT_EQ(atEnd.bottom - atEnd.top, 480);
-}
-
-// The brightest luminance (0 to 255) in a box of a picture: for a line of text on black, the text's colour.
-int BrightestLuma(const std::vector<uint32_t>& picture, int width, int height, const OcrBox& box) {
-    int brightest = 0;
-    for (int y = std::max(0, box.top); y <= std::min(height - 1, box.bottom); ++y)
-        for (int x = std::max(0, box.left); x <= std::min(width - 1, box.right); ++x) {
-            const uint32_t p = picture[size_t(y) * width + x];
-            const int luma = (299 * int(p >> 16 & 0xFF) + 587 * int(p >> 8 & 0xFF) + 114 * int(p & 0xFF)) / 1000;
-            brightest = std::max(brightest, luma);
-        }
-    return brightest;
 }
 
 // A save folder that cannot be written asks whether to start anyway, on black, with "Yes" chosen. In both
