@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/zeerror.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zetext.h"
 #include "frontend/saves/savelayer.h"
@@ -287,6 +288,13 @@ void LoadSlotsMenuUpdate(GameMenuLevel* level) {
             Sound(level, MENU_SOUND_ACCEPT);
             GameMenuPush(1013, 1);
         } else {
+            if (slot.damaged) {
+                char name[16];
+                SaveSlotName(name, sizeof name, level->columnNow);
+                ZE_WARNING("LoadSlotsMenu - slot %d's file \"%s\" would not load (cut short, or not matching its "
+                           "checksum): it is not loaded",
+                           level->columnNow + 1, name);
+            }
             Sound(level, MENU_SOUND_REFUSE);
         }
     } else if (level->selectPressed || level->backPressed) {
