@@ -155,6 +155,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 
 // Window options read when a window is created: full screen instead of a framed window.
 void PlatWindowFullscreenSet(int fullscreen);
+// 1 when the window is on a display where a player can see it; a window of the null back end never is.
+BOOL PlatWindowOnDisplay(HWND window);
 
 enum PlatWindowFailure {
     PLAT_WINDOW_FAIL_REGISTER = 1,

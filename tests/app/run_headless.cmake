@@ -57,27 +57,32 @@ if(NOT error_at EQUAL -1)
 endif()
 
 # An empty data folder holds none of the files the game starts from (the start-up font, the language text
-# and legal screen, the titles' scene): the run ends by itself, before any level, with a failure status, and standard error
-# and the log name the folder and those files.
+# and legal screen, the titles' scene), started as a player starts it (the program's own clock): standard
+# error's first line and the log name the folder and those files, and with no window to show the message
+# the run ends at once, before its first frame (a memory sample every frame would say otherwise), with a
+# failure status.
 file(MAKE_DIRECTORY ${WORK}/nodata ${WORK}/user_nodata)
-execute_process(COMMAND ${PROGRAM} -headless -lang 0 -step 0.0166667 -data ${WORK}/nodata -user ${WORK}/user_nodata
+execute_process(COMMAND ${PROGRAM} -headless -lang 0 -memory 1 -data ${WORK}/nodata -user ${WORK}/user_nodata
                 RESULT_VARIABLE refused OUTPUT_QUIET ERROR_VARIABLE refused_err TIMEOUT 60)
 file(READ ${WORK}/user_nodata/Log.txt refused_log)
-if(refused EQUAL 0 OR NOT refused MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "an empty data folder gave exit code ${refused}, not a failure status\n${refused_err}")
+if(NOT refused EQUAL 1)
+  message(FATAL_ERROR "an empty data folder gave exit code ${refused}, not 1\n${refused_err}")
 endif()
 string(CONCAT refusal "the data folder ${WORK}/nodata holds none of the files the game starts from "
        "(stuff\\tamo_font_06.fnt, stuff\\english.txt, stuff\\pc_legal.gsc, levels\\titles\\titles.gsc)")
-foreach(said refused_err refused_log)
+string(REGEX MATCH "^[^\n]*" first_line "${refused_err}")
+foreach(said first_line refused_log)
   string(FIND "${${said}}" "${refusal}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${said} does not say \"${refusal}\":\n${${said}}")
   endif()
 endforeach()
-string(FIND "${refused_log}" "NewLevel" started)
-if(NOT started EQUAL -1)
-  message(FATAL_ERROR "a level started from an empty data folder:\n${refused_log}")
-endif()
+foreach(unwanted "NewLevel" "memory at frame")
+  string(FIND "${refused_log}" "${unwanted}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "a run from an empty data folder went on (\"${unwanted}\"):\n${refused_log}")
+  endif()
+endforeach()
 
 # A malformed option is refused before anything runs.
 execute_process(COMMAND ${PROGRAM} -frames ten RESULT_VARIABLE bad OUTPUT_QUIET ERROR_VARIABLE bad_err TIMEOUT 60)

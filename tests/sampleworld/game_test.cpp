@@ -467,7 +467,8 @@ TEST_F(SampleWorldWholeGame, TwoRunsWithTheSameInputsAgreeAtEverySampledFrame) {
 
 // A saved game: slot 0 written as the game writes it, loaded from the title menu ("Load Game" is its current
 // item when a save exists), starts in the hub with the saved coins and chapter progress; the same slot cut
-// short is refused with the damaged-save message, its file stays as it was and the titles go on.
+// short is marked damaged on the list and refused there (no question is asked, the log names its file), its
+// file stays as it was and the titles go on.
 TEST_F(SampleWorldWholeGame, TheTitleMenuLoadsSlotZeroAndRefusesItCutShort) {
     GameStateBlock saved;
     GameStateNew(&saved);
@@ -491,13 +492,17 @@ TEST_F(SampleWorldWholeGame, TheTitleMenuLoadsSlotZeroAndRefusesItCutShort) {
     EXPECT_EQ(GameState.areas[0].piecesCollected, 3);
 
     samples.clear();
+    printed.clear();
     const std::string cut = file.substr(0, file.size() / 2);
     user.Write("tqv_0", cut);
     ASSERT_EQ(Run(at + 400, pads, nullptr, -1, 0), 0);
     ZeTextSetListener(nullptr, nullptr);
-    const std::string damaged = SaveMenuMessageTable[SAVE_MSG_LOAD_CORRUPTED];
-    EXPECT_NE(std::find(printed.begin(), printed.end(), damaged), printed.end()) << "the damaged save's message";
-    EXPECT_NE(capture.All().find("tqv_0"), std::string::npos) << "the refused file is named";
+    const auto shown = [&](int message) {
+        return std::find(printed.begin(), printed.end(), std::string(SaveMenuMessageTable[message])) != printed.end();
+    };
+    EXPECT_TRUE(shown(SAVE_MSG_DAMAGED)) << "the slot is marked damaged";
+    EXPECT_FALSE(shown(SAVE_MSG_CONFIRM_LOAD)) << "the damaged slot was offered";
+    EXPECT_NE(capture.All().find("\"tqv_0\" would not load"), std::string::npos) << "the refused file is named";
     EXPECT_EQ(TempDir::Read(user.File("tqv_0")), cut) << "the slot's file is left as it was";
     EXPECT_EQ(samples.back().level, LEVEL_TITLES) << "the titles go on";
 }

@@ -178,12 +178,62 @@ TEST_P(SampleWorldMenuWords, TheTitleMenuShowsItsSixItems) {
 }
 
 // Keys of player 1's default map, by scan code.
-enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24, KEY_G = 0x22 };
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_D = 0x20, KEY_J = 0x24, KEY_G = 0x22 };
 
 // A key pressed at a frame and let go at the next.
 std::string Tap(int frame, int key) {
     return std::to_string(frame) + " key " + std::to_string(key) + " down\n" + std::to_string(frame + 1) + " key " +
            std::to_string(key) + " up\n";
+}
+
+// From 5 s of the titles (the items take input from 3 s of the title clock): down to Video and select; the
+// frame after the last tap is returned.
+int OpenVideo(std::string* pads) {
+    int frame = 75;
+    for (int i = 0; i < 4; ++i, frame += 3) *pads += Tap(frame, KEY_S);
+    *pads += Tap(frame, KEY_J);
+    return frame + 1;
+}
+
+// The Video list opens with its cursor on the size the game runs at, the one it marks "*": at 1024 x 768
+// that line is the one lit in the cursor's colour, and it reads with its figures and the mark.
+TEST_F(SampleWorldVideoMenu, TheListOpensOnTheCurrentSize) {
+    ASSERT_OCR_AVAILABLE();
+    std::string pads;
+    const int look = OpenVideo(&pads) + 8;
+    int openAtLook = -2;
+    onFrame = [&](int f) {
+        if (f == look) openAtLook = GameMenuOpenId();
+    };
+    Run("titles", LEVEL_TITLES, look + 2, look, 1024, 768, pads);
+    EXPECT_EQ(openAtLook, MENU_ID_RESOLUTION);
+    // The lit line among the sizes' lines.
+    const int sizeTexts[] = {913, 914, 915, 916, 1250, 917, 918, 919, 920, 1251};
+    const PrintedLine* lit = nullptr;
+    int litLuma = -1, sizes = 0;
+    for (int l = 0; l < printed.lineCount; ++l) {
+        const PrintedLine& line = printed.lines[l];
+        if (std::none_of(std::begin(sizeTexts), std::end(sizeTexts), [&](int id) { return SampleTextOf(id, 0) == line.text; }))
+            continue;
+        ++sizes;
+        PrintedBox one;
+        one.left = line.left, one.top = line.top, one.right = line.right, one.bottom = line.bottom;
+        const int luma = BrightestLuma(picture, width, height, one.Pixels(width, height));
+        if (luma > litLuma) litLuma = luma, lit = &line;
+    }
+    EXPECT_EQ(sizes, 5) << "the list's five sizes";
+    ASSERT_NE(lit, nullptr) << "no size was printed";
+    PrintedBox one;
+    one.left = lit->left, one.top = lit->top, one.right = lit->right, one.bottom = lit->bottom;
+    // One line, which holds no slash: the small font's 7 reads as one otherwise.
+    OcrOptions line;
+    line.pageMode = 7;
+    line.blacklist = "/";
+    input = ::testing::TempDir() + "ocr_video_lit_line.pgm";
+    OcrWriteInput(picture, width, height, one.Pixels(width, height), line, input);
+    const std::string read = OcrRead(picture, width, height, one.Pixels(width, height), line);
+    EXPECT_TRUE(OcrHasFigure(read, "", "1024", "x 768 *", 2)) << read << "\n(input " << input << ")";
+    EXPECT_TRUE(OcrHasFigure(read, "1024 x", "768", "*", 2)) << read << "\n(input " << input << ")";
 }
 
 // In a window (1024 x 768) on a virtual display, which lists one full-screen mode (its own size), the player
@@ -192,13 +242,13 @@ std::string Tap(int frame, int key) {
 // 640 x 480, and nothing is reported as an error.
 TEST_F(SampleWorldVideoMenu, InAWindowTheSizeIsTakenByTheWindowAndAskedAbout) {
     ASSERT_OCR_AVAILABLE();
-    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480;
-    // the question read; down to its second item and select.
+    // Video opened; up from the current size to 640 x 480 and select; the question read; down to its second
+    // item and select.
     std::string pads;
-    int frame = 75;
-    for (int i = 0; i < 4; ++i, frame += 3) pads += Tap(frame, KEY_S);
-    pads += Tap(frame, KEY_J);
-    pads += Tap(frame += 4, KEY_J);
+    int frame = OpenVideo(&pads) + 3;
+    pads += Tap(frame, KEY_W);
+    pads += Tap(frame += 3, KEY_W);
+    pads += Tap(frame += 3, KEY_J);
     const int look = frame + 10;  // the menus' panel has grown to the question's lines
     pads += Tap(frame += 12, KEY_S);
     pads += Tap(frame += 3, KEY_J);
@@ -915,10 +965,11 @@ TEST_F(SampleWorldSaveScreens, TheFrenchScreensReadInFrench) {
 }
 
 // The slots' states, left to right, as the lists read them in a language: a save, a save cut short, none,
-// a save whose block no longer matches its checksum, none, none.
+// a save whose block no longer matches its checksum, none, none. The damaged slot cannot be chosen: the
+// player who moves to it and selects it stays on the list, which still reads the same.
 class SampleWorldDamagedSlot : public MenuWindowRun<::testing::TestWithParam<int>> {};
 
-TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndLeavesItsFile) {
+TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndRefusesIt) {
     ASSERT_OCR_AVAILABLE();
     language = GetParam();
     // A save of the game's state block (its bytes do not matter to the list), and two damaged copies.
@@ -930,12 +981,24 @@ TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndLeavesIts
         if (!files[slot].empty()) user.Write("tqv_" + std::to_string(slot), files[slot]);
     const int present = 839, damaged = 840, empty = 753;
     const int states[SAVE_SLOT_COUNT] = {present, damaged, empty, damaged, empty, empty};
-    int openAtLook = -2;
+    // The list opens on slot 1, the slot saved last; right to slot 2 (damaged) and select it.
+    constexpr int kLook = 85, kPicked = 100;
+    const std::string pads = Tap(88, KEY_D) + Tap(92, KEY_J);
+    int openAtLook = -2, openAfterPick = -2, columnAfterPick = -1;
+    std::vector<uint32_t> afterPick;
+    PrintedBox afterPickLines;
     onFrame = [&](int f) {
         if (f == 70) GameMenuPush(1012, -1);
-        if (f == 85) openAtLook = GameMenuOpenId();
+        if (f == kLook) openAtLook = GameMenuOpenId();
+        if (f == kPicked) {
+            openAfterPick = GameMenuOpenId();
+            if (const GameMenuLevel* level = GameMenuCurrentLevel()) columnAfterPick = level->column;
+            GlWindowReadBackBuffer();
+            afterPick = WindowPicture(&width, &height);
+            afterPickLines = *framePrinted;
+        }
     };
-    Run("titles", LEVEL_TITLES, 87, 85, 1024, 768, "# nothing is pressed\n");
+    Run("titles", LEVEL_TITLES, kPicked + 2, kLook, 1024, 768, pads);
     EXPECT_EQ(openAtLook, 1012);
     // The row of states is one of the lines OCR reads on the panel.
     std::string expected;
@@ -943,15 +1006,28 @@ TEST_P(SampleWorldDamagedSlot, TheLoadListMarksASlotThatWouldNotLoadAndLeavesIts
         EXPECT_FALSE(SampleTextOf(state, language).empty()) << "the sample world has no text " << state;
         expected += (expected.empty() ? "" : " ") + SampleTextOf(state, language);
     }
+    const auto statesRowRead = [&](const std::string& read) {
+        int nearest = int(expected.size());
+        size_t start = 0;
+        while (start <= read.size()) {
+            const size_t end = std::min(read.find('\n', start), read.size());
+            nearest = std::min(nearest, OcrEditDistance(read.substr(start, end - start), expected));
+            start = end + 1;
+        }
+        return nearest <= 3;
+    };
     const std::string read = Read();
-    int nearest = int(expected.size());
-    size_t start = 0;
-    while (start <= read.size()) {
-        const size_t end = std::min(read.find('\n', start), read.size());
-        nearest = std::min(nearest, OcrEditDistance(read.substr(start, end - start), expected));
-        start = end + 1;
-    }
-    EXPECT_LE(nearest, 3) << "no line reads \"" << expected << "\" in:\n" << read << "\n(input " << input << ")";
+    EXPECT_TRUE(statesRowRead(read)) << "no line reads \"" << expected << "\" in:\n" << read << "\n(input " << input << ")";
+    // Picked, the damaged slot asks nothing: the list stays, on the slot, and reads as before.
+    EXPECT_EQ(columnAfterPick, 1) << "the cursor moved to slot 2";
+    EXPECT_EQ(openAfterPick, 1012) << "the damaged slot was taken";
+    ASSERT_FALSE(afterPick.empty());
+    picture = afterPick;
+    printed = afterPickLines;
+    const std::string readAfter = Read();
+    EXPECT_TRUE(statesRowRead(readAfter)) << "the list is gone:\n" << readAfter << "\n(input " << input << ")";
+    EXPECT_FALSE(OcrHasPhrase(readAfter, SaveMenuMessageTable[SAVE_MSG_CONFIRM_LOAD], 2))
+        << readAfter << "\n(input " << input << ")";
     // The list read the files and wrote nothing.
     for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot)
         if (!files[slot].empty()) {

@@ -34,6 +34,19 @@ inline int Brightest(uint32_t p) {
     return r > g ? (r > b ? r : b) : (g > b ? g : b);
 }
 
+// The brightest luminance (0 to 255) in a box of a picture (0xRRGGBB per pixel, rows from the top): for a
+// line of text on a dark backdrop, how bright the text shows.
+inline int BrightestLuma(const std::vector<uint32_t>& picture, int width, int height, const OcrBox& box) {
+    int brightest = 0;
+    for (int y = std::max(0, box.top); y <= std::min(height - 1, box.bottom); ++y)
+        for (int x = std::max(0, box.left); x <= std::min(width - 1, box.right); ++x) {
+            const uint32_t p = picture[size_t(y) * width + x];
+            const int luma = (299 * int(p >> 16 & 0xFF) + 587 * int(p >> 8 & 0xFF) + 114 * int(p & 0xFF)) / 1000;
+            brightest = std::max(brightest, luma);
+        }
+    return brightest;
+}
+
 // Where the frame's camera puts a world point, in the window's pixels; false behind the camera.
 inline bool WindowPoint(const ZeVec3& world, int* x, int* y) {
     ZeVec4 screen;

@@ -1,11 +1,12 @@
 // The game's front door as a player meets it in the program's window (run under Xvfb by ctest, each case in
 // a process of its own; skipped without a display), read back with OCR: the language list's heading, F9
-// pressed while the start-up runs, the video menu's question answered at once, and a data folder that
-// holds nothing of the game.
+// pressed while the start-up runs, the video menu's question answered at once, the question a save folder
+// that cannot be written asks, and a data folder that holds nothing of the game.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -13,10 +14,12 @@
 
 #include "engine/core/zetimer.h"
 #include "engine/pc/pcapi.h"
+#include "frontend/menus/apisave.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/startup.h"
 #include "frontend/menus/videomenus.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 #include "game/world/levelinfo.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
@@ -31,7 +34,7 @@ constexpr float STEP = 1.0f / 15.0f;
 constexpr int kWidth = 1024, kHeight = 768;
 
 // Keys of player 1's default map, by scan code, and the editors' key.
-enum { KEY_S = 0x1F, KEY_J = 0x24, KEY_F9 = 0x43 };
+enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24, KEY_F9 = 0x43 };
 
 // A key pressed at a frame and let go at the next.
 std::string Tap(int frame, int key) {
@@ -182,13 +185,15 @@ TEST_F(SampleWorldFrontDoor, F9DuringTheStartUpOpensNoEditorsOverTheTitles) {
 // follows at once with select (J): the size is kept, and it stays once the question's ten seconds are over.
 TEST_F(SampleWorldFrontDoor, OneSelectOnTheKeepQuestionKeepsTheSize) {
     ASSERT_OCR_AVAILABLE();
-    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, select 640 x 480,
-    // then one select on the question once it has been read.
+    // From 5 s (the items take input from 3 s of the title clock): down to Video, select, up from the current
+    // size to 640 x 480 and select, then one select on the question once it has been read.
     std::string pads;
     int frame = 75;
     for (int i = 0; i < 4; ++i, frame += 3) pads += Tap(frame, KEY_S);
     pads += Tap(frame, KEY_J);
-    pads += Tap(frame += 4, KEY_J);
+    pads += Tap(frame += 4, KEY_W);
+    pads += Tap(frame += 3, KEY_W);
+    pads += Tap(frame += 3, KEY_J);
     const int look = frame + 10;
     pads += Tap(frame += 12, KEY_J);
     const int answered = frame + 4;
@@ -233,6 +238,57 @@ TEST_F(SampleWorldFrontDoor, OneSelectOnTheKeepQuestionKeepsTheSize) {
     EXPECT_EQ(openAnswered, MENU_ID_RESOLUTION) << "answered: back on the list";
     EXPECT_EQ(atEnd.right - atEnd.left, 640) << "the window keeps the size";
     EXPECT_EQ(atEnd.bottom - atEnd.top, 480);
+}
+
+// A save folder that cannot be written asks whether to start anyway, on black, with "Yes" chosen. In both
+// phases of the cursor's blink the chosen "Yes" is brighter than the "No" beside it, as a menu's chosen
+// item is, and reads.
+TEST_F(SampleWorldFrontDoor, TheUnwritableFolderQuestionShowsItsChosenAnswerBrightly) {
+    ASSERT_OCR_AVAILABLE();
+    const std::string plain = user.Write("plain", "not a folder");
+    PrintedLines printed;
+    ZeTextSetListener(PrintedLines::Listen, &printed);
+    struct Look {
+        std::vector<uint32_t> picture;
+        OcrBox yes{}, no{};
+    } looks[2];  // by the blink flag the picture was drawn with
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "StartupPass") return;
+        // The lines listened to, and the blink flag, are those of the picture presented last.
+        const std::string yes = SaveMenuMessageTable[SAVE_MSG_YES], no = SaveMenuMessageTable[SAVE_MSG_NO];
+        Look& look = looks[GameBlinkFlag ? 1 : 0];
+        if (StartupSequence.state == STARTUP_CARD_WARNING && StartupSequence.q >= 1.0f && look.picture.empty()) {
+            for (const PrintedLines::Line& line : printed.lines) {
+                if (line.text == yes) look.yes = line.box.Pixels(kWidth, kHeight, 0.0f);
+                if (line.text == no) look.no = line.box.Pixels(kWidth, kHeight, 0.0f);
+            }
+            if (look.yes.right > look.yes.left && look.no.right > look.no.left) Take(), look.picture = picture;
+        }
+        if (!looks[0].picture.empty() && !looks[1].picture.empty()) ze_quit_flag = 1;
+        printed.lines.clear();
+    };
+    ReportCapture capture;
+    GameRunOptions options = Options(120, nullptr);  // a bound: the question is up within a second
+    options.currentLevel = -1;
+    options.language = 0;
+    options.userFolder = plain.c_str();
+    RunGameHeadless(options);
+    ZeTextSetListener(nullptr, nullptr);
+    for (int blink = 0; blink < 2; ++blink) {
+        SCOPED_TRACE(blink ? "blink on" : "blink off");
+        const Look& look = looks[blink];
+        ASSERT_FALSE(look.picture.empty()) << "the question was not shown";
+        const int chosen = BrightestLuma(look.picture, width, height, look.yes);
+        const int other = BrightestLuma(look.picture, width, height, look.no);
+        EXPECT_GT(chosen, other) << "the chosen answer is darker than the other";
+        picture = look.picture;
+        OcrOptions line;
+        line.pageMode = 7;
+        const OcrBox box = {look.yes.left - 8, look.yes.top - 8, look.yes.right + 8, look.yes.bottom + 8};
+        const std::string read = Read(box, blink ? "yes_blink_on" : "yes_blink_off", line);
+        EXPECT_TRUE(OcrHasPhrase(read, SaveMenuMessageTable[SAVE_MSG_YES], 0)) << read << "\n(input " << input << ")";
+    }
 }
 
 // A data folder with nothing of the game in it: the window says so, naming the folder exactly as it was
@@ -281,6 +337,24 @@ TEST_F(SampleWorldFrontDoor, AnEmptyDataFolderIsNamedAndTheRunEnds) {
     // Every character of the folder's name as given (the name holds no blank).
     const std::string named = WithoutBlanks(Read(folderBox, "folder", line));
     EXPECT_EQ(named, folder) << "(input " << input << ")";
+}
+
+// The same message ends sooner on a key: pressed in its eleventh frame, the run ends there.
+TEST_F(SampleWorldFrontDoor, AKeyEndsTheEmptyDataFolderMessage) {
+    TempDir empty;
+    int messageFrames = 0;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartupDataMessage") messageFrames = value + 1;
+    };
+    const std::string pads = user.Write("pads.txt", Tap(10, KEY_J));
+    GameRunOptions options = Options(400, nullptr);
+    options.currentLevel = -1;
+    options.language = 0;
+    options.dataFolder = empty.Path().c_str();
+    options.padsFile = pads.c_str();
+    EXPECT_NE(RunGameHeadless(options), 0) << "a run without its data ends with a failure status";
+    EXPECT_EQ(messageFrames, 11) << "the key ends the message in the frame it is read";
 }
 
 }  // namespace

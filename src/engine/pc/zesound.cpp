@@ -412,7 +412,10 @@ void StreamUpdate(int track) {
             played = play - stream->refillPoint + (stream->refillPoint > play ? stream->bufferSize : 0);
         if (played >= stream->chunkSize && ((status & DSBSTATUS_PLAYING) || !stream->started)) {
             ZE_TRACE("time to update stream audio track %i", track);
-            stream->refillPoint = stream->started ? play : 0;
+            // The point moves on by the chunk the refill writes, not to where the cursor was found: a pass
+            // comes a little after the cursor crossed it, and taking the cursor would let every refill fall
+            // that much further behind, until the cursor overtook the writing and played the ring's old bytes.
+            stream->refillPoint = stream->started ? (stream->refillPoint + stream->chunkSize) % stream->bufferSize : 0;
             StreamRefill(stream);
             stream->started = 1;
             refilled = 1;

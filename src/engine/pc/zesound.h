@@ -86,7 +86,7 @@ struct ZeSoundStream {
     uint32_t chunkSize;           // bytes per refill: four seconds
     uint32_t bufferSize;          // twelve seconds
     uint32_t writeOffset;
-    uint32_t refillPoint;         // the play cursor at the last refill
+    uint32_t refillPoint;         // where the last refill fell due: a whole number of chunks into the ring
     uint32_t bytesStreamed;       // bytes read from the file(s) since the start
     uint32_t bytesPlayed;         // bytes the play cursor has passed since the start
     uint32_t lastPlayCursor;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/zeerror.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zetext.h"
 #include "frontend/saves/savelayer.h"
@@ -280,10 +281,20 @@ void LoadSlotsMenuUpdate(GameMenuLevel* level) {
     }
     if (level->selectPressed && level->itemNow == kSlotRow && !OnCancel(level)) {
         SaveLayer.chosenSlot = level->columnNow;
-        if (SaveSlots.slots[level->columnNow].present) {
+        // A slot marked damaged would only fail to load after its question: it is refused as an empty one is,
+        // and the player stays on the slots to choose another.
+        const SaveSlotInfo::Slot& slot = SaveSlots.slots[level->columnNow];
+        if (slot.present && !slot.damaged) {
             Sound(level, MENU_SOUND_ACCEPT);
             GameMenuPush(1013, 1);
         } else {
+            if (slot.damaged) {
+                char name[16];
+                SaveSlotName(name, sizeof name, level->columnNow);
+                ZE_WARNING("LoadSlotsMenu - slot %d's file \"%s\" would not load (cut short, or not matching its "
+                           "checksum): it is not loaded",
+                           level->columnNow + 1, name);
+            }
             Sound(level, MENU_SOUND_REFUSE);
         }
     } else if (level->selectPressed || level->backPressed) {

@@ -17,6 +17,7 @@
 #include "engine/render/zerndr.h"
 #include "engine/render/zetext.h"
 #include "engine/scene/zegscn.h"
+#include "frontend/menus/apimenu.h"
 #include "frontend/menus/apisave.h"
 #include "frontend/saves/savelayer.h"
 #include "frontend/text/gametext.h"
@@ -77,22 +78,11 @@ void FontLoad(uint8_t** cursor, uint8_t* end) {
     if (!s_font) ZE_WARNING("StartupFont - \"%s\" could not be loaded: no loading caption", kFontName);
 }
 
-// The menus' item colours: normal, and the current item with the blink flag set or clear.
-void ItemColour(int current, int* red, int* green, int* blue) {
-    if (!current) {
-        *red = 0, *green = 127, *blue = 255;
-    } else if (GameBlinkFlag) {
-        *red = 0, *green = 255, *blue = 255;
-    } else {
-        *red = 127, *green = 0, *blue = 255;
-    }
-}
-
+// In the menus' item colours, so that the chosen item reads on black as it does in every menu.
 void PrintItem(const char* text, float y, int current, int alpha) {
     if (!text) return;
-    int red, green, blue;
-    ItemColour(current, &red, &green, &blue);
-    ZeTextPrint(text, 0.0f, y, 1.0f, kTextScale, kTextScale, 0.0f, 0, red, green, blue, alpha);
+    const int* colour = GameMenuItemColour(current, GameBlinkFlag);
+    ZeTextPrint(text, 0.0f, y, 1.0f, kTextScale, kTextScale, 0.0f, 0, colour[0], colour[1], colour[2], alpha);
 }
 
 void PrintMessage(const char* text, float y, int alpha) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/zeerror.h"
+#include "engine/core/zeconsole.h"
 #include "engine/core/zeflow.h"
 #include "engine/core/zemissing.h"
 #include "engine/core/zetimer.h"
@@ -19,11 +19,13 @@
 #include "game/world/levelinfo.h"
 #include "game/world/levels.h"
 #include "platform/paths.h"
+#include "platform/threads.h"
 
 namespace {
 
 constexpr char kFontFile[] = "stuff\\tamo_font_06.fnt";
 constexpr float kShowSeconds = 8.0f;
+constexpr DWORD kFrameSleepMs = 16;  // about a frame at 60 frames a second
 // The lines' sizes, and the widest a line may be (normalised units) before it is printed smaller.
 constexpr float kHeadScale = 1.0f;
 constexpr float kFolderScale = 1.1f;  // the folder is what the player has to act on
@@ -86,6 +88,9 @@ void ShowMessage(const char* folder, const StartupDataFile* files, int count) {
             ZeRndrPresentFrame(1);
         }
         ZeFrameLimitStep();
+        // The message stands still: a frame's sleep keeps the wait off the processor, and a key is still
+        // seen within the frame.
+        Sleep(kFrameSleepMs);
         shown += FrameTime;
         FrameTime = ZeFrameTimeNext(ReferenceFrameTime, ReferenceFrameTime * 5.0f);
     }
@@ -111,15 +116,21 @@ int StartupDataCheck() {
     const int count = StartupDataFiles(files);
     for (int i = 0; i < count; ++i)
         if (ZeDataFileFound(files[i].name)) return 1;
-    const std::string folder = PlatDataRoot();
     std::string names;
     for (int i = 0; i < count; ++i) {
         if (i) names += ", ";
         names += files[i].name;
     }
-    ZE_ERROR("StartupDataCheck - the data folder %s holds none of the files the game starts from (%s): start the "
-             "game with -data naming its data folder",
-             folder.c_str(), names.c_str());
-    ShowMessage(folder.c_str(), files, count);
+    // One console line rather than a located report: a report's first lines name the source file, and this
+    // line is what the player has to read first.
+    ZeConsoleError("StartupDataCheck - the data folder %s holds none of the files the game starts from (%s): "
+                   "start the game with -data naming its data folder",
+                   PlatDataRoot(), names.c_str());
     return 0;
+}
+
+void StartupDataRefusalShow() {
+    StartupDataFile files[STARTUP_DATA_FILES];
+    const int count = StartupDataFiles(files);
+    ShowMessage(PlatDataRoot(), files, count);
 }

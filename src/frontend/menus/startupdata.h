@@ -20,6 +20,9 @@ struct StartupDataFile {
 int StartupDataFiles(StartupDataFile files[STARTUP_DATA_FILES]);
 
 // 1 when the run may go on: a level was chosen, or the data folder holds at least one of the files.
-// Otherwise the refusal is reported and shown in the window until a key is pressed, the window is closed
-// or eight seconds of game time pass, and the result is 0: the caller ends the run with a failure status.
+// Otherwise the refusal is reported on one line and the result is 0: the caller ends the run with a
+// failure status. Made before any device starts, so the refusal is the first line a player reads.
 int StartupDataCheck();
+// The refusal in the window, after the hardware start, until a key is pressed, the window is closed or
+// eight seconds of game time pass (slept through frame by frame, not spun).
+void StartupDataRefusalShow();

@@ -134,6 +134,12 @@ void RefusedLineDraw(const GameMenuLevel* level) {
 
 // --- Resolution list (18) ---
 
+// The cursor starts on the current size, the one the list marks; on the first when no size is current.
+void ResolutionEnter(GameMenuLevel* level) {
+    for (int item = 0; item < VIDEO_SIZES; ++item)
+        if (CurrentSizeIs(kSizes[item])) level->item = static_cast<int16_t>(item);
+}
+
 void ResolutionDraw(GameMenuLevel* level) {
     VideoMenusPrepare();
     level->y = GameMenuListTop(level, -0.5f - level->halfHeight);
@@ -302,7 +308,8 @@ void VideoMenusPrepare() {
         if (ZeWin32GetRenderOption(kSwitches[row].availability)) VideoMenu.visible[VideoMenu.visibleCount++] = row;
 }
 
-const GameMenuDef ResolutionMenuRow = {MENU_ID_RESOLUTION, nullptr, ResolutionDraw, ResolutionUpdate, nullptr, -1, -1, 0};
+const GameMenuDef ResolutionMenuRow = {MENU_ID_RESOLUTION, ResolutionEnter, ResolutionDraw, ResolutionUpdate, nullptr,
+                                       -1, -1, 0};
 const GameMenuDef KeepResolutionMenuRow = {MENU_ID_KEEP_RESOLUTION, nullptr, KeepDraw, KeepUpdate, nullptr, -1, -1, 0};
 const GameMenuDef VideoMenuRow = {MENU_ID_VIDEO, nullptr, CombinedDraw, CombinedUpdate, nullptr, -1, -1, 0};
 const GameMenuDef SwitchesMenuRow = {MENU_ID_SWITCHES, nullptr, SwitchesDraw, SwitchesUpdate, nullptr, -1, -1, 0};

@@ -81,6 +81,7 @@
 #include "game/world/gameprogress.h"
 #include "game/world/gameservices.h"
 #include "game/world/gamestate.h"
+#include "platform/winuser.h"
 
 int32_t FrameSkipCount;
 int32_t PadOptionWord;
@@ -167,12 +168,15 @@ static int Startup(int count, char** list) {
     OptionsReset();
     // A new game until a save is loaded.
     GameProgressReset();
-    if (!PcStartup(count, list)) return 0;
-    // A data folder without the start-up's files shows nothing the player could follow: it is refused.
+    // A data folder without the start-up's files shows nothing the player could follow: it is refused
+    // before the devices start (their stand-ins for missing textures and sounds would be said first). A
+    // window on a display shows the refusal too; without one the run ends at once.
     if (!StartupDataCheck()) {
+        if (PlatWindowOnDisplay(ze_hwnd) && PcStartup(count, list)) StartupDataRefusalShow();
         FreeSuperBuffer();
         return 0;
     }
+    if (!PcStartup(count, list)) return 0;
     GameCameraStartup();
     bgInit();
     RtlInitDynamicLights(&SuperBufferCursor, SuperBufferEnd, 16);

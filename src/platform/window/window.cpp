@@ -219,6 +219,8 @@ BOOL UpdateWindow(HWND window) { return Valid(window) ? 1 : 0; }
 
 BOOL IsWindow(HWND window) { return Valid(window) ? 1 : 0; }
 
+BOOL PlatWindowOnDisplay(HWND window) { return Valid(window) && window->native ? 1 : 0; }
+
 BOOL GetClientRect(HWND window, RECT* rect) {
     if (!Valid(window) || !rect) return 0;
     *rect = RECT{0, 0, window->clientWidth, window->clientHeight};

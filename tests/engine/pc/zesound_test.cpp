@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -485,6 +486,36 @@ TEST_F(SoundTest, StreamOfAStereoFileRefillsFourSecondsAtATime) {
     LONG volume = 0;
     stream.buffer->GetVolume(&volume);
     EXPECT_EQ(volume, -602);
+}
+
+// Forty minutes of a looping track on the device that follows the game's clock, one pass a frame of 1/60 s
+// (17 ms): each refill falls due up to a frame after the cursor crossed its point, yet the writing stays a
+// chunk or more ahead of the cursor all along, and the refills keep the cursor's pace: one at the start,
+// then one line "time to update stream audio track 0" for every four seconds played.
+TEST_F(SoundTest, ALongStreamKeepsItsWritingAheadOfTheCursor) {
+    dir_.Write("Audio/_Music/Ten.wav", WavImage(2, 44100, 16, NumberedStereo(441000)));
+    ReportCapture reports;
+    ZeSoundStreamStart(0, "Audio\\_Music\\Ten.wav", 0.0f, 0, 1, 0);
+    const ZeSoundStream& stream = ZeSoundDevice.streams[0];
+    ZeSoundUpdateStreams();
+    constexpr DWORD kFrameMs = 17;
+    constexpr int kFrames = 141200;  // 2,400.4 s: past the 600th chunk's end, clear of the next
+    uint32_t leastAhead = stream.bufferSize, mostAhead = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        Advance(kFrameMs);
+        ZeSoundUpdateStreams();
+        DWORD play = 0;
+        stream.buffer->GetCurrentPosition(&play, nullptr);
+        const uint32_t ahead = (stream.writeOffset + stream.bufferSize - play) % stream.bufferSize;
+        leastAhead = std::min(leastAhead, ahead);
+        mostAhead = std::max(mostAhead, ahead);
+    }
+    // A refill falls due a pass after its point at most, two when the cursor stood on the ring's start.
+    constexpr uint32_t kPassBytes = (kFrameMs * 44100 / 1000 + 1) * 4;
+    EXPECT_GE(leastAhead, stream.chunkSize - 2 * kPassBytes) << "the cursor gained on the writing";
+    EXPECT_LE(mostAhead, 2 * stream.chunkSize);
+    const uint64_t playedBytes = uint64_t(kFrames) * kFrameMs * 44100 / 1000 * 4;
+    EXPECT_EQ(reports.Count("time to update stream audio track 0"), 1 + int(playedBytes / stream.chunkSize));
 }
 
 TEST_F(SoundTest, StreamStatusIsOpeningUntilTheFirstFillAndPausedStartsWait) {

@@ -29,7 +29,7 @@ protected:
         GameRunTest::SetUp();
         WithoutBloomAndToneMapping();
         dir.Write("stuff/english.txt",
-                  LanguageTextWrite({{774, "Loaded!"}, {775, "Saved!"}, {836, "Damaged!"}}).bytes);
+                  LanguageTextWrite({{774, "Loaded!"}, {775, "Saved!"}}).bytes);
         // At frame 10 the menu opens (as the hub's save offer or the title menu would); each frame the menu
         // on screen is noted, and the block at the frame a load succeeds.
         recorder.onStep = [this](const std::string& step, int value) {
@@ -41,7 +41,6 @@ protected:
                 loadedBlock.assign(reinterpret_cast<const char*>(&GameState), sizeof GameState);
             messages[0] = SaveMenuMessageTable[SAVE_MSG_SAVED];
             messages[1] = SaveMenuMessageTable[SAVE_MSG_LOADED];
-            messages[2] = SaveMenuMessageTable[SAVE_MSG_LOAD_CORRUPTED];
         };
     }
     // Presses a key at a frame (down, then up the next frame).
@@ -75,7 +74,7 @@ protected:
     int opened = 1000;
     std::vector<int> menus;
     std::string loadedBlock;
-    std::string messages[3];
+    std::string messages[2];
 };
 
 TEST_F(SavesRunTest, ASaveFromTheMenuLoadsBackInTheNextRun) {
@@ -96,15 +95,16 @@ TEST_F(SavesRunTest, ASaveFromTheMenuLoadsBackInTheNextRun) {
     ASSERT_FALSE(loadedBlock.empty());
     EXPECT_EQ(loadedBlock, block);
 
-    // Cut by a byte: refused as damaged, the game unchanged, the file named in the log.
-    dir.Write("tqv_2", file.substr(0, file.size() - 1));
-    capture.Clear();
-    ASSERT_EQ(Run(1012, 240, ChooseOpened()), 0);
-    EXPECT_TRUE(Opened(1014));
+    // Cut by a byte: the list marks it damaged and refuses it: no question, nothing loaded, the list stays
+    // and the file is left as it is.
+    const std::string cut = file.substr(0, file.size() - 1);
+    dir.Write("tqv_2", cut);
+    ASSERT_EQ(Run(1012, 240, Key(28, kCross)), 0);
+    EXPECT_EQ(SaveSlots.slots[2].damaged, 1);
+    EXPECT_FALSE(Opened(1013) || Opened(1014)) << "the damaged slot was taken";
+    EXPECT_EQ(menus.back(), 1012);
     EXPECT_TRUE(loadedBlock.empty());
-    EXPECT_EQ(messages[2], "Damaged!");
-    EXPECT_EQ(SaveLayer.loadCorrupted, 1);
-    EXPECT_TRUE(capture.Has("\"tqv_2\" is not loaded: it holds")) << capture.All();
+    EXPECT_EQ(TempDir::Read(dir.File("tqv_2")), cut);
 }
 
 TEST_F(SavesRunTest, AUserFolderThatCannotBeWrittenShowsItsMessage) {

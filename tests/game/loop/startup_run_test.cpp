@@ -140,18 +140,16 @@ TEST_F(StartupRunTest, AChosenLevelShowsNoPictures) {
 // --- The data folder a start needs ---
 
 // A data folder that holds none of the files the start-up screens and the titles are drawn from is refused:
-// the run names the folder and those files (the texts of the language in use), shows nothing of the game
-// and ends with a failure status by itself, after eight seconds of the message (480 frames of 1/60 s), or
-// at once on a key. Any one of those files makes a partial data folder that plays on, and so does a chosen
-// level, whose own files are its business.
+// the run names the folder and those files (the texts of the language in use) in its first line, before
+// any device starts, shows nothing of the game and, with no window to show the message in, ends at once
+// with a failure status. Any one of those files makes a partial data folder that plays on, and so does a
+// chosen level, whose own files are its business.
 struct DataFolderCase {
     const char* name;
     std::vector<std::string> files;  // written into the folder
     const char* level;               // -level (null: the start-up screens)
     int language;
-    std::string pads;
     bool refused;
-    int messageFrames;  // refused: the frames the message stayed (the key is read in the eleventh)
     const char* textsNamed;
     const char* legalNamed;
 };
@@ -161,16 +159,13 @@ class DataFolderCheckTest : public GameRunTest {};
 TEST_F(DataFolderCheckTest, AFolderWithNoneOfTheStartFilesIsRefused) {
     const std::string titles = WriteGsc(FixtureSampleScene()).bytes;
     const DataFolderCase cases[] = {
-        {"empty", {}, nullptr, 0, "", true, 480, "stuff\\english.txt", "stuff\\pc_legal.gsc"},
-        {"empty, French", {}, nullptr, 1, "", true, 480, "stuff\\french.txt",
-         "stuff\\pc_legal_french.gsc"},
-        {"empty, a key pressed", {}, nullptr, 0, "10 key 36 down\n11 key 36 up\n", true, 11, "stuff\\english.txt",
-         "stuff\\pc_legal.gsc"},
-        {"the font alone", {"stuff/tamo_font_06.fnt"}, nullptr, 0, "", false, 0, nullptr, nullptr},
-        {"the texts alone", {"stuff/english.txt"}, nullptr, 0, "", false, 0, nullptr, nullptr},
-        {"the legal screen alone", {"stuff/pc_legal.gsc"}, nullptr, 0, "", false, 0, nullptr, nullptr},
-        {"the titles alone", {"levels/titles/titles.gsc"}, nullptr, 0, "", false, 0, nullptr, nullptr},
-        {"empty, a level chosen", {}, "c01_a", 0, "", false, 0, nullptr, nullptr},
+        {"empty", {}, nullptr, 0, true, "stuff\\english.txt", "stuff\\pc_legal.gsc"},
+        {"empty, French", {}, nullptr, 1, true, "stuff\\french.txt", "stuff\\pc_legal_french.gsc"},
+        {"the font alone", {"stuff/tamo_font_06.fnt"}, nullptr, 0, false, nullptr, nullptr},
+        {"the texts alone", {"stuff/english.txt"}, nullptr, 0, false, nullptr, nullptr},
+        {"the legal screen alone", {"stuff/pc_legal.gsc"}, nullptr, 0, false, nullptr, nullptr},
+        {"the titles alone", {"levels/titles/titles.gsc"}, nullptr, 0, false, nullptr, nullptr},
+        {"empty, a level chosen", {}, "c01_a", 0, false, nullptr, nullptr},
     };
     for (const DataFolderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,17 +180,12 @@ TEST_F(DataFolderCheckTest, AFolderWithNoneOfTheStartFilesIsRefused) {
         ZeReportedFilesForget();
         GameRunOptions options;
         options.frames = 20;  // a run that goes on ends here
-        if (c.refused) options.frames = 0;
+        if (c.refused) options.frames = 0;  // a refused run must end by itself
         options.currentLevel = -1;
         options.level = c.level;
         options.language = c.language;
         options.dataFolder = data.Path().c_str();
         options.userFolder = user.Path().c_str();
-        std::string padsPath;
-        if (!c.pads.empty()) {
-            padsPath = user.Write("pads.txt", c.pads);
-            options.padsFile = padsPath.c_str();
-        }
         const int result = RunGameHeadless(options);
         if (!c.refused) {
             EXPECT_EQ(result, 0) << capture.All();
@@ -204,13 +194,21 @@ TEST_F(DataFolderCheckTest, AFolderWithNoneOfTheStartFilesIsRefused) {
             continue;
         }
         EXPECT_NE(result, 0);
+        EXPECT_EQ(recorder.Count("Tokens"), 0) << "no device was started";
+        EXPECT_EQ(recorder.Count("StartupDataMessage"), 0) << "no frame waits for a key nobody can see asked for";
         EXPECT_EQ(recorder.Count("LevelStart"), 0) << "nothing of the game is shown";
         EXPECT_EQ(recorder.Count("StartupScreensRun"), 0);
-        EXPECT_NEAR(recorder.Count("StartupDataMessage"), c.messageFrames, 1);
         const std::string said = "the data folder " + data.Path() +
                                  " holds none of the files the game starts from (stuff\\tamo_font_06.fnt, " +
                                  c.textsNamed + ", " + c.legalNamed + ", levels\\titles\\titles.gsc)";
-        EXPECT_TRUE(capture.Has(said)) << capture.All();
+        // The first of the lines standard error shows (errors and warnings).
+        std::string first;
+        for (const std::string& line : capture.Lines())
+            if (line.rfind("ZEERROR", 0) == 0 || line.rfind("ZEWARNING", 0) == 0) {
+                first = line;
+                break;
+            }
+        EXPECT_NE(first.find(said), std::string::npos) << "the first line said:\n" << first << "\n" << capture.All();
     }
 }
 
