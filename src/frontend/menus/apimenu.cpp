@@ -7,6 +7,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/d3dinput.h"
+#include "engine/pc/zepad.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zetext.h"
 #include "frontend/audio/audio.h"
@@ -599,29 +600,17 @@ void GameMenuStartup() {
 
 // --- The frame's menu step ---
 
-namespace {
-
-// Player 1's stick as direction bits: a direction counts more than 64 from the centre.
-int32_t StickDirections(const ZePad* pad) {
-    if (!pad) return 0;
-    const int x = pad->analog[ZE_PAD_ANALOG_STICK1_X] - 128;
-    const int y = pad->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
-    int32_t bits = 0;
-    if (x < -64) bits |= MENU_BUTTON_LEFT;
-    if (x > 64) bits |= MENU_BUTTON_RIGHT;
-    if (y < -64) bits |= MENU_BUTTON_UP;
-    if (y > 64) bits |= MENU_BUTTON_DOWN;
-    return bits;
-}
-
-}  // namespace
+// The stick's directions are the pad's bits, which the menus' words share.
+static_assert(int32_t(MENU_BUTTON_UP) == ZE_PAD_UP && int32_t(MENU_BUTTON_RIGHT) == ZE_PAD_RIGHT &&
+                  int32_t(MENU_BUTTON_DOWN) == ZE_PAD_DOWN && int32_t(MENU_BUTTON_LEFT) == ZE_PAD_LEFT,
+              "the menus' directions are the pad's");
 
 void GameMenuFrameStep() {
     SaveLayerStep(FrameTime);
     PauseMenuStep();
     int32_t held[2], pressed[2];
     for (int player = 0; player < 2; ++player) {
-        held[player] = StickDirections(ZePadRecord(player));
+        held[player] = ZePadStickDirections(ZePadRecord(player));
         pressed[player] = held[player] & ~s_stickHeld[player];
         s_stickHeld[player] = held[player];
     }
