@@ -487,9 +487,10 @@ void GameMenuDraw(int argument) {
 
 void GameMenuDrawTitle() {
     if (!GameMenuTitle[0]) return;
-    ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0, GameMenuTitleColour[0],
-                GameMenuTitleColour[1], GameMenuTitleColour[2], GameMenuAlpha);
-    GameMenuPanelIncludeLastPrint(0.0f, kTitleY, GameMenuAlpha);
+    const ZeTextBox printed = ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0,
+                                          GameMenuTitleColour[0], GameMenuTitleColour[1], GameMenuTitleColour[2],
+                                          GameMenuAlpha);
+    GameMenuPanelIncludeText(printed, GameMenuAlpha);
 }
 
 void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
@@ -507,9 +508,9 @@ void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
         if (level->drawCounter >= level->firstItem && level->drawCounter <= level->lastItem) {
             const int* colour = GameMenuItemColour(level->drawCounter == level->item, GameBlinkFlag);
             if (level->drawCounter != level->item && GameMenuOverrideOn) colour = GameMenuOverrideColour;
-            ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale, 0.0f, 0, colour[0],
-                        colour[1], colour[2], alpha);
-            if (text[0]) GameMenuPanelIncludeLastPrint(level->x, level->y, alpha);
+            const ZeTextBox printed = ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale,
+                                                  0.0f, 0, colour[0], colour[1], colour[2], alpha);
+            GameMenuPanelIncludeText(printed, alpha);
         }
     }
     ++level->drawCounter;
@@ -567,12 +568,8 @@ void GameMenuPanelInclude(float left, float top, float right, float bottom, int 
     PanelAdd(&s_panelCollecting, left, top, right, bottom, alpha);
 }
 
-void GameMenuPanelIncludeLastPrint(float x, float y, int alpha) {
-    const int lines = ZeTextLastLines();
-    if (lines <= 0) return;
-    const float w = ZeTextLastWidth() * 0.5f, h = ZeTextLastHeight();
-    const float top = y + h * 0.5f;
-    GameMenuPanelInclude(x - w, top, x + w, top - h * static_cast<float>(lines), alpha);
+void GameMenuPanelIncludeText(const ZeTextBox& printed, int alpha) {
+    if (printed.lines > 0) GameMenuPanelInclude(printed.left, printed.top, printed.right, printed.bottom, alpha);
 }
 
 float GameMenuListTop(const GameMenuLevel* level, float top) {
