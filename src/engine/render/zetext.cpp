@@ -327,8 +327,8 @@ ZeTextBox ZeTextPrint(const char* text, float x, float y, float depth, float sca
     return Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
 }
 
-ZeTextBox ZeTextPrintPlain(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags,
-                           int red, int green, int blue, int alpha) {
+ZeTextBox ZeTextPrintPlain(const char* text, float x, float y, float depth, float scaleX, float scaleY, float,
+                           int flags, int red, int green, int blue, int alpha) {
     return Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
 }
 
@@ -355,7 +355,8 @@ ZeTextBox ZeTextPrintBoxed(const char* text, float x, float y, float depth, floa
         if (fit == 0) fit = length;
         memcpy(line, p, size_t(fit));
         line[fit] = 0;
-        const ZeTextBox printed = ZeTextPrint(line, x, y, depth, scaleX, scaleY, unused, flags, red, green, blue, alpha);
+        const ZeTextBox printed =
+            ZeTextPrint(line, x, y, depth, scaleX, scaleY, unused, flags, red, green, blue, alpha);
         if (printed.lines > 0) {
             if (covered.lines == 0) {
                 covered = printed;

@@ -138,8 +138,8 @@ void HudBoxedLineDraw(const char* text, float y, int red, int green, int blue, i
     // The backing takes its place in the drawing order before the lines print over it; its size is what
     // they covered.
     const int backing = ZeRndr2DRectReserve(nullptr);
-    const ZeTextBox printed =
-        ZeTextPrintBoxed(text, BOX_X, y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, red, green, blue, BOX_WIDTH, 0, 0, 0, alpha);
+    const ZeTextBox printed = ZeTextPrintBoxed(text, BOX_X, y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, red, green, blue,
+                                               BOX_WIDTH, 0, 0, 0, alpha);
     if (backing < 0 || printed.lines <= 0) return;
     const float line = (printed.top - printed.bottom) / static_cast<float>(printed.lines);
     // The text's alpha runs to 128, a rectangle's to 255.

@@ -487,9 +487,9 @@ void GameMenuDraw(int argument) {
 
 void GameMenuDrawTitle() {
     if (!GameMenuTitle[0]) return;
-    const ZeTextBox printed = ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0,
-                                          GameMenuTitleColour[0], GameMenuTitleColour[1], GameMenuTitleColour[2],
-                                          GameMenuAlpha);
+    const ZeTextBox printed =
+        ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0, GameMenuTitleColour[0],
+                    GameMenuTitleColour[1], GameMenuTitleColour[2], GameMenuAlpha);
     GameMenuPanelIncludeText(printed, GameMenuAlpha);
 }
 

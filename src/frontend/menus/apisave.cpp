@@ -625,8 +625,8 @@ void SaveMessageDraw(int) {
     else if (SaveLayer.autosaveNotice > 0.0f) message = SaveLayer.saveFailed ? SAVE_MSG_SAVE_FAILED : SAVE_MSG_SAVED;
     else return;
     constexpr float y = -0.2f;
-    const ZeTextBox printed = ZeTextPrintBoxed(SaveMenuMessageTable[message], 0.0f, y, 1.0f, kMessageScale,
-                                               kMessageScale, 0.0f, 0, kOrange[0], kOrange[1], kOrange[2],
-                                               kMessageWidth, 0, 0, 0, 128);
+    const ZeTextBox printed =
+        ZeTextPrintBoxed(SaveMenuMessageTable[message], 0.0f, y, 1.0f, kMessageScale, kMessageScale, 0.0f, 0,
+                         kOrange[0], kOrange[1], kOrange[2], kMessageWidth, 0, 0, 0, 128);
     GameMenuPanelIncludeText(printed, 128);
 }

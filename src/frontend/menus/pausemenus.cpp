@@ -85,9 +85,9 @@ void QuestionDraw(GameMenuLevel* level) {
     const float step = level->lineStep != 0.0f ? level->lineStep : GAME_MENU_LINE_STEP;
     level->y += 0.5f * step;
     const float questionY = level->y - 1.5f * step;
-    const ZeTextBox printed = ZeTextPrintBoxed(MenuText(question), 0.0f, questionY, level->z, kQuestionScale,
-                                               kQuestionScale, 0.0f, 0, 255, 191, 0, kQuestionBox, 0, 0, 0,
-                                               GameMenuAlpha);
+    const ZeTextBox printed =
+        ZeTextPrintBoxed(MenuText(question), 0.0f, questionY, level->z, kQuestionScale, kQuestionScale, 0.0f, 0, 255,
+                         191, 0, kQuestionBox, 0, 0, 0, GameMenuAlpha);
     GameMenuPanelIncludeText(printed, GameMenuAlpha);
     MenuItem(level, MenuText(717), GameMenuAlpha);
     MenuItem(level, MenuText(721), GameMenuAlpha);

@@ -101,8 +101,8 @@ TEST_F(TwoDGl, RectanglesAndStripsShowTheirColoursWhereTheyLie) {
 TEST_F(TwoDGl, TextThroughTheSystemFaceLightsPixelsOnlyInsideItsMeasuredBox) {
     PlatGlyphForceBuiltin(0);
     Begin();
-    const ZeTextBox printed =
-        ZeTextPrint("Hamburg 42", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT | ZE_TEXT_BOTTOM, 255, 255, 255, 128);
+    const ZeTextBox printed = ZeTextPrint("Hamburg 42", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f,
+                                          ZE_TEXT_LEFT | ZE_TEXT_BOTTOM, 255, 255, 255, 128);
     const float w = printed.right - printed.left, h = printed.top - printed.bottom;
     Present();
     ASSERT_GT(w, 0.0f);

@@ -497,8 +497,8 @@ TEST_F(MenuDrawTest, ThePanelHoldsWhatEachPrintCoveredWhereItLies) {
     ZeRndr2DFlush();
 
     rows_[0].draw = [](GameMenuLevel*) {
-        const ZeTextBox printed = ZeTextPrint("From its left edge", -0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f,
-                                              ZE_TEXT_LEFT, 255, 255, 255, 128);
+        const ZeTextBox printed =
+            ZeTextPrint("From its left edge", -0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
         GameMenuPanelIncludeText(printed, 128);
     };
     GameMenuRows[GAME_MENU_BUILT_IN_ROWS].draw = rows_[0].draw;

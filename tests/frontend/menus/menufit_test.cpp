@@ -37,7 +37,8 @@ struct PrintedLine {
 std::string Shown(const std::string& text) {
     std::string shown;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '~' && i + 1 < text.size() && (text[i + 1] == '~' || (text[i + 1] >= '0' && text[i + 1] <= '9'))) {
+        if (text[i] == '~' && i + 1 < text.size() &&
+            (text[i + 1] == '~' || (text[i + 1] >= '0' && text[i + 1] <= '9'))) {
             ++i;
             continue;
         }
@@ -119,10 +120,10 @@ TEST_F(MenuFitTest, EveryMenusLinesLieInsideTheScreenInEveryLanguageAndAtEverySi
         int id;
         int level;
         int area;
-    } menus[] = {{MENU_ID_TITLE, LEVEL_TITLES, 0},   {MENU_ID_OPTIONS, LEVEL_TITLES, 0},
-                 {MENU_ID_RESOLUTION, LEVEL_TITLES, 0}, {MENU_ID_VIDEO, LEVEL_TITLES, 0},
-                 {MENU_ID_SWITCHES, LEVEL_TITLES, 0}, {MENU_ID_SWITCHES_LOWER, LEVEL_TITLES, 0},
-                 {MENU_ID_EXIT, LEVEL_TITLES, 0},    {MENU_ID_PAUSE, LEVEL_HUB, AREA_HUB},
+    } menus[] = {{MENU_ID_TITLE, LEVEL_TITLES, 0},       {MENU_ID_OPTIONS, LEVEL_TITLES, 0},
+                 {MENU_ID_RESOLUTION, LEVEL_TITLES, 0},  {MENU_ID_VIDEO, LEVEL_TITLES, 0},
+                 {MENU_ID_SWITCHES, LEVEL_TITLES, 0},    {MENU_ID_SWITCHES_LOWER, LEVEL_TITLES, 0},
+                 {MENU_ID_EXIT, LEVEL_TITLES, 0},        {MENU_ID_PAUSE, LEVEL_HUB, AREA_HUB},
                  {MENU_ID_OPTIONS, LEVEL_HUB, AREA_HUB}, {MENU_ID_EXTRAS, LEVEL_HUB, AREA_HUB},
                  {MENU_ID_RESTART, LEVEL_HUB, AREA_HUB}, {MENU_ID_QUIT, LEVEL_HUB, AREA_HUB}};
     const struct {
@@ -150,8 +151,12 @@ TEST_F(MenuFitTest, EveryMenusLinesLieInsideTheScreenInEveryLanguageAndAtEverySi
                 for (const PrintedLine& line : lines_) {
                     const float w = ZeTextMeasure(Shown(line.text).c_str(), -1, line.scale, line.scale);
                     const float h = ZeTextLineHeight(line.scale);
-                    const float left = (line.flags & 10) == 2 ? line.x : (line.flags & 10) == 8 ? line.x - w : line.x - w / 2;
-                    const float top = (line.flags & 5) == 4 ? line.y : (line.flags & 5) == 1 ? line.y + h : line.y + h / 2;
+                    const float left = (line.flags & 10) == 2   ? line.x
+                                       : (line.flags & 10) == 8 ? line.x - w
+                                                                : line.x - w / 2;
+                    const float top = (line.flags & 5) == 4   ? line.y
+                                      : (line.flags & 5) == 1 ? line.y + h
+                                                              : line.y + h / 2;
                     EXPECT_GT(w, 0.0f) << "\"" << line.text << "\" not measured";
                     EXPECT_GE(left, -1.0f) << "\"" << line.text << "\" at " << line.x;
                     EXPECT_LE(left + w, 1.0f) << "\"" << line.text << "\" at " << line.x;

@@ -134,13 +134,13 @@ TEST_F(GameCameraTest, TheFarPlaneIsTheLevelsFarClipTimesTheFactorItGivesWithinB
     } cases[] = {
         {0.0f, 0.0f, 0, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 1000.0f},  // no factor given: the clip
         {200.0f, 0.0f, 0, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 200.0f},
-        {0.0f, 0.0f, 1, 1.0f, 1000.0f},  // 1 is neutral
+        {0.0f, 0.0f, 1, 1.0f, 1000.0f},   // 1 is neutral
         {300.0f, 0.0f, 1, 0.5f, 150.0f},  // under 1 shortens
         {0.0f, 0.0f, 1, 0.1f, 100.0f},
         {300.0f, 0.0f, 1, 2.0f, 600.0f},
-        {0.0f, 0.0f, 1, 50.0f, 10000.0f},   // 50,000 held to 100,000 times the near 0.1
+        {0.0f, 0.0f, 1, 50.0f, 10000.0f},     // 50,000 held to 100,000 times the near 0.1
         {50000.0f, 0.0f, 0, 0.1f, 10000.0f},  // a far clip alone is held too
-        {5.0f, 3.0f, 1, 0.1f, 6.0f},           // 0.5 raised to twice the near 3
+        {5.0f, 3.0f, 1, 0.1f, 6.0f},          // 0.5 raised to twice the near 3
     };
     LevelSettings& settings = WorldA.levelInfo->settings;
     const float keptFactor = settings.farClipFactor;
