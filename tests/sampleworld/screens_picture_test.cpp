@@ -148,7 +148,7 @@ TEST_F(SampleWorldScreens, TheCoinCounterShowsItsDigitsAtItsPlace) {
         };
         ASSERT_NE(GameTextTable[HUD_TEXT_COINS], nullptr) << "the coins' word";
         const std::string line = std::string(GameTextTable[HUD_TEXT_COINS]) + " " + digits;
-        const float width = ZeTextMeasure(line.c_str(), -1, scale, scale), height = ZeTextLastHeight();
+        const float width = ZeTextMeasure(line.c_str(), -1, scale, scale), height = ZeTextLineHeight(scale);
         const GlWindowBox box = GlWindowTextBox(x, HUD_COUNTER_Y, width, height);
         for (int py = box.top; py <= box.bottom; ++py)
             for (int px = box.left; px <= box.right; ++px) {

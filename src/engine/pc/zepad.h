@@ -83,3 +83,18 @@ static_assert(offsetof(ZePad, analog) == 16, "analog bytes follow the three butt
 static_assert(offsetof(ZePad, stick) == 20, "centred sticks follow the analog bytes");
 static_assert(offsetof(ZePad, pressure) == 36, "pressure bytes follow the centred sticks");
 static_assert(offsetof(ZePad, scale) == 48, "scales follow the pressure bytes");
+
+// How far from its centre stick 1 is pushed before it counts as a direction of the d-pad, as far as it takes
+// to move a menu's cursor: the menus, the start-up screens, the hub's pages and a pad joining at the titles
+// all read the stick this way (the keyboard's movement keys are a stick pushed to its end).
+constexpr int ZE_PAD_STICK_DIRECTION_REACH = 64;
+
+// Stick 1 as direction bits (ZE_PAD_UP, ZE_PAD_RIGHT, ZE_PAD_DOWN, ZE_PAD_LEFT): each way it is pushed more
+// than ZE_PAD_STICK_DIRECTION_REACH from the centre. 0 without a pad.
+inline int32_t ZePadStickDirections(const ZePad* pad) {
+    if (!pad) return 0;
+    const int x = pad->analog[ZE_PAD_ANALOG_STICK1_X] - 128, y = pad->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
+    constexpr int reach = ZE_PAD_STICK_DIRECTION_REACH;
+    return (x < -reach ? ZE_PAD_LEFT : 0) | (x > reach ? ZE_PAD_RIGHT : 0) | (y < -reach ? ZE_PAD_UP : 0) |
+           (y > reach ? ZE_PAD_DOWN : 0);
+}

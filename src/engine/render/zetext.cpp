@@ -1,6 +1,7 @@
 // On-screen text and the text font.
 #include "engine/render/zetext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,8 +46,6 @@ int gSuppressed = 0;
 ZeTextListener gListener = nullptr;
 void* gListenerUser = nullptr;
 float gScale = 1.0f;
-float gLastWidth = 0.0f, gLastHeight = 0.0f;
-int gLastLines = 0;
 
 PlatGlyphFace* gFace = nullptr;
 IDirect3DTexture9* gAtlas = nullptr;  // our reference is the table entry's
@@ -282,13 +281,16 @@ int CutSegments(const char* text, uint32_t callColour, int alpha, Segment* segme
     return count;
 }
 
-void Print(const char* text, float x, float y, float depth, float scaleX, float scaleY, int flags, int red, int green,
-           int blue, int alpha) {
-    if (!gSwitch || !text || !text[0]) return;
+// A line's height in normalised units at the size.
+float LineHeight(const TextSize& size) { return size.pixels * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1); }
+
+ZeTextBox Print(const char* text, float x, float y, float depth, float scaleX, float scaleY, int flags, int red,
+                int green, int blue, int alpha) {
+    if (!gSwitch || !text || !text[0]) return {};
     if (gListener) gListener(text, x, y, scaleY, flags, red, green, blue, alpha, gListenerUser);
-    if (!ZeD3DDevice || !AtlasReady()) return;
+    if (!ZeD3DDevice || !AtlasReady()) return {};
     const TextSize size = SizeOf(scaleX, scaleY);
-    const float h = size.pixels * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
+    const float h = LineHeight(size);
     const uint32_t callColour = uint32_t(alpha & 0xFF) << 24 | uint32_t((blue / 2) & 0xFF) << 16 |
                                 uint32_t((green / 2) & 0xFF) << 8 | uint32_t((red / 2) & 0xFF);
     Segment segments[ZE_TEXT_SEGMENTS];
@@ -296,9 +298,7 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
     float w = 0.0f;
     for (int i = 0; i < count; ++i)
         w += PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, size));
-    gLastWidth = w;
-    gLastHeight = h;
-    gLastLines = 1;
+    // top is the line's lower edge: the drawing counts its rows down from top + h.
     float top = y - h / 2.0f;
     if ((flags & 5) == 4)
         top = y - h;
@@ -308,6 +308,7 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
         x -= w;
     else if ((flags & 10) != 2)
         x -= w / 2.0f;
+    const ZeTextBox covered = {x, top + h, x + w, top, 1};
     for (int i = 0; i < count; ++i) {
         const float segmentWidth =
             PixelsToUnitsX(MeasurePixels(segments[i].text, segments[i].length, size));
@@ -315,33 +316,30 @@ void Print(const char* text, float x, float y, float depth, float scaleX, float 
             DrawSegment(segments[i], x, top, h, depth, size);
         x += segmentWidth;
     }
+    return covered;
 }
 
 }  // namespace
 
-void ZeTextPrint(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags, int red,
-                 int green, int blue, int alpha) {
-    if (gSuppressed) return;
-    Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
-}
-
-void ZeTextPrintPlain(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags,
+ZeTextBox ZeTextPrint(const char* text, float x, float y, float depth, float scaleX, float scaleY, float, int flags,
                       int red, int green, int blue, int alpha) {
-    Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
+    if (gSuppressed) return {};
+    return Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
 }
 
-void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
-                      int flags, int red, int green, int blue, float boxWidth, int, int, int, int alpha) {
-    // A box that prints nothing covers nothing.
-    gLastWidth = 0.0f;
-    gLastLines = 0;
-    if (gSuppressed || !gSwitch || !text || !ZeD3DDevice || !AtlasReady()) return;
+ZeTextBox ZeTextPrintPlain(const char* text, float x, float y, float depth, float scaleX, float scaleY, float,
+                           int flags, int red, int green, int blue, int alpha) {
+    return Print(text, x, y, depth, scaleX, scaleY, flags, red, green, blue, alpha);
+}
+
+ZeTextBox ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
+                           int flags, int red, int green, int blue, float boxWidth, int, int, int, int alpha) {
+    ZeTextBox covered{};
+    if (gSuppressed || !gSwitch || !text || !ZeD3DDevice || !AtlasReady()) return covered;
     const TextSize size = SizeOf(scaleX, scaleY);
-    const float h = size.pixels * 2.0f / float(ZeScreenHeight > 0 ? ZeScreenHeight : 1);
+    const float h = LineHeight(size);
     char line[ZE_TEXT_SEGMENTS * ZE_TEXT_SEGMENT_CHARS + 1];
     const char* p = text;
-    float widest = 0.0f;
-    int lines = 0;
     while (*p) {
         // The longest run of whole words that fits the box (a longer word stands alone).
         int length = 0, fit = 0;
@@ -357,17 +355,24 @@ void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float sca
         if (fit == 0) fit = length;
         memcpy(line, p, size_t(fit));
         line[fit] = 0;
-        ZeTextPrint(line, x, y, depth, scaleX, scaleY, unused, flags, red, green, blue, alpha);
-        if (gLastWidth > widest) widest = gLastWidth;
-        ++lines;
+        const ZeTextBox printed =
+            ZeTextPrint(line, x, y, depth, scaleX, scaleY, unused, flags, red, green, blue, alpha);
+        if (printed.lines > 0) {
+            if (covered.lines == 0) {
+                covered = printed;
+            } else {
+                covered.left = std::min(covered.left, printed.left);
+                covered.right = std::max(covered.right, printed.right);
+                covered.bottom = printed.bottom;
+                covered.lines += printed.lines;
+            }
+        }
         p += fit;
         while (*p == ' ') ++p;
         if (*p == '\n') ++p;
         y -= h;
     }
-    // What the whole box covered: its widest line and its count of lines.
-    gLastWidth = widest;
-    gLastLines = lines;
+    return covered;
 }
 
 void ZeTextSetSwitch(int on) { gSwitch = on ? 1 : 0; }
@@ -379,15 +384,14 @@ int ZeTextGetSwitch() { return gSwitch; }
 void ZeTextSetSuppressed(int on) { gSuppressed = on ? 1 : 0; }
 int ZeTextSuppressed() { return gSuppressed; }
 void ZeTextSetScale(float scale) { gScale = scale; }
-float ZeTextLastWidth() { return gLastWidth; }
-float ZeTextLastHeight() { return gLastHeight; }
-int ZeTextLastLines() { return gLastLines; }
 
 float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY) {
     if (!text) return 0.0f;
     if (length < 0) length = int(strlen(text));
     return PixelsToUnitsX(MeasurePixels(text, length, SizeOf(scaleX, scaleY)));
 }
+
+float ZeTextLineHeight(float scaleY) { return LineHeight(SizeOf(scaleY, scaleY)); }
 
 int ZeTextFontTid() { return gAtlasTid; }
 

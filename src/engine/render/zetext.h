@@ -18,15 +18,24 @@ enum {
 // (flags & 10) 8 ends at x, 2 starts at x, else centred.
 enum { ZE_TEXT_TOP = 4, ZE_TEXT_BOTTOM = 1, ZE_TEXT_RIGHT = 8, ZE_TEXT_LEFT = 2 };
 
-// Colour components are 0 to 255 (halved to the 0 to 128 colour scale); alpha is 0 to 128.
-void ZeTextPrint(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused, int flags,
-                 int red, int green, int blue, int alpha);
-// The same, printed while the suppression flag is set too (debug text).
-void ZeTextPrintPlain(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
+// What a print covered on the screen, in normalised units (y up): the box round its lines, as its alignment
+// placed them (whether or not they lay on the screen), and its count of lines. A print that drew nothing
+// (the text switch off, suppressed, an empty text, no device or font) covered no lines and an empty box.
+struct ZeTextBox {
+    float left, top, right, bottom;
+    int lines;
+};
+
+// Colour components are 0 to 255 (halved to the 0 to 128 colour scale); alpha is 0 to 128. -> what it covered.
+ZeTextBox ZeTextPrint(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
                       int flags, int red, int green, int blue, int alpha);
-// Word-wrapped at the box width (normalised units), one ZeTextPrint per line, lines going down.
-void ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
-                      int flags, int red, int green, int blue, float boxWidth, int boxFlags, int, int, int alpha);
+// The same, printed while the suppression flag is set too (debug text).
+ZeTextBox ZeTextPrintPlain(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
+                           int flags, int red, int green, int blue, int alpha);
+// Word-wrapped at the box width (normalised units), one ZeTextPrint per line, lines going down. -> what its
+// lines covered together.
+ZeTextBox ZeTextPrintBoxed(const char* text, float x, float y, float depth, float scaleX, float scaleY, float unused,
+                           int flags, int red, int green, int blue, float boxWidth, int boxFlags, int, int, int alpha);
 
 // A listener told of every line a print draws, before the device draws it (tests, tools): the text, its
 // position, y scale, alignment flags and colour. Null removes it.
@@ -40,13 +49,10 @@ int ZeTextGetSwitch();
 void ZeTextSetSuppressed(int on);
 int ZeTextSuppressed();
 void ZeTextSetScale(float scale);
-// The width and line height in normalised units of the last print, and its count of lines: for a boxed
-// print the widest of its lines and how many it wrapped into.
-float ZeTextLastWidth();
-float ZeTextLastHeight();
-int ZeTextLastLines();
 // The width of length characters (-1: all) in normalised units at the scales.
 float ZeTextMeasure(const char* text, int length, float scaleX, float scaleY);
+// The height in normalised units of a line printed at the y scale on the current screen.
+float ZeTextLineHeight(float scaleY);
 // The text font's face is searched for on a thread of the glyph source's own from the device's start
 // (ZeTextFaceSearchStart), so that the search overlaps the start-up; ZeTextFaceReady waits for it and opens
 // the face, which a load does before its first frame so that no frame waits for the search.

@@ -283,10 +283,10 @@ void HubChoicePanelDraw(int settled, float alpha) {
         const bool offered = item == 0 || FreePlayUnlocked();
         const int shown = offered ? a : a / 2;
         const float y = PANEL_Y - PANEL_STEP * static_cast<float>(item);
-        ZeTextPrint(text, slide, y, 1.0f, 0.8f, 0.8f, 0.0f, 0, chosen ? 255 : 200, chosen ? 255 : 200, chosen ? 0 : 200,
-                    shown);
+        const ZeTextBox printed = ZeTextPrint(text, slide, y, 1.0f, 0.8f, 0.8f, 0.0f, 0, chosen ? 255 : 200,
+                                              chosen ? 255 : 200, chosen ? 0 : 200, shown);
         // The menu's dark panel behind each choice: the chapter's model and the sky show behind the page.
-        GameMenuPanelIncludeLastPrint(slide, y, shown);
+        GameMenuPanelIncludeText(printed, shown);
     }
 }
 

@@ -19,14 +19,10 @@ const int DIRECTION_BITS[4] = {HUB_PAD_UP, HUB_PAD_RIGHT, HUB_PAD_DOWN, HUB_PAD_
 // high, grey over the level's floor.
 constexpr float PROMPT_X = 0.6f, PROMPT_Y = -0.72f, PROMPT_LINE = 0.09f, PROMPT_SCALE = 0.8f;
 
-constexpr int STICK_REACH = 64;  // as far from the centre as a menu's cursor needs
-
-int32_t StickDirections(const ZePad* record) {
-    if (!record) return 0;
-    const int x = record->analog[ZE_PAD_ANALOG_STICK1_X] - 128, y = record->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
-    return (x < -STICK_REACH ? HUB_PAD_LEFT : 0) | (x > STICK_REACH ? HUB_PAD_RIGHT : 0) |
-           (y < -STICK_REACH ? HUB_PAD_UP : 0) | (y > STICK_REACH ? HUB_PAD_DOWN : 0);
-}
+// The stick's directions are the pad's bits, which the pages' words share.
+static_assert(int32_t(HUB_PAD_UP) == ZE_PAD_UP && int32_t(HUB_PAD_RIGHT) == ZE_PAD_RIGHT &&
+                  int32_t(HUB_PAD_DOWN) == ZE_PAD_DOWN && int32_t(HUB_PAD_LEFT) == ZE_PAD_LEFT,
+              "the pages' directions are the pad's");
 
 }  // namespace
 
@@ -38,7 +34,7 @@ void HubPlayerPadsRead(float frameTime) {
         const ZePad* record = PlayerPads[p];
         // A stick already pushed when the pages start reading (the walk into a door that opened them) is no
         // new press.
-        const int32_t stick = StickDirections(record);
+        const int32_t stick = ZePadStickDirections(record);
         const bool readLastFrame = pad.lastReadAt == ModeFrameCount - 1 || pad.lastReadAt == ModeFrameCount;
         const int32_t stickPressed = readLastFrame ? stick & ~pad.stickHeld : 0;
         pad.stickHeld = stick;

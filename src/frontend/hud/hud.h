@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/VuMath.h"
+#include "engine/render/zetext.h"
 
 #include "frontend/text/gametext.h"
 
@@ -45,11 +46,13 @@ void IconDraw(int type, float x, float y, float depth, float scale, int backgrou
 void HudCoinTotalDraw(float alpha);
 // A HUD text through ZeTextPrint (its alignment flags, colours 0 to 255, alpha 0 to 128) over its black
 // drop shadow, HudShadowPixels() window pixels right and down, so that it reads over a light backdrop.
-void HudShadowedPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
-                      int alpha);
+// -> what the text covered (ZeTextPrint's box; the shadow left out).
+ZeTextBox HudShadowedPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
+                           int alpha);
 float HudShadowPixels();
-// The HUD's, the status screen's and the shop's number printer: the digits printed shadowed.
-void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);
+// The HUD's, the status screen's and the shop's number printer: the digits printed shadowed. -> what they
+// covered.
+ZeTextBox HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha);
 // A HUD counter's line: the word of what it counts (language text word; the figure alone while that text is
 // missing), a blank and the figure, printed shadowed in white at alpha 0 to 128.
 void HudCounterPrint(int word, const char* figure, float x, float y, float scale, int flags, int alpha);

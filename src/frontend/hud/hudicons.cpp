@@ -112,8 +112,8 @@ float HudShadowPixels() {
     return ZeScreenHeight > 0 ? std::fmax(1.0f, std::round(static_cast<float>(ZeScreenHeight) / 480.0f)) : 1.0f;
 }
 
-void HudShadowedPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
-                      int alpha) {
+ZeTextBox HudShadowedPrint(const char* text, float x, float y, float scale, int flags, int red, int green, int blue,
+                           int alpha) {
     // The shadow: the text in black a pixel at 640 x 480 (two at 1024 x 768) right and down, drawn first, so
     // that small light text stands out from a light backdrop. Offset to one side only, it leaves a thin
     // stroke's own pixels over the backdrop, where an outline all round would darken them.
@@ -123,13 +123,13 @@ void HudShadowedPrint(const char* text, float x, float y, float scale, int flags
         const float dy = pixels * 2.0f / static_cast<float>(ZeScreenHeight);
         ZeTextPrint(text, x + dx, y - dy, 0.0f, scale, scale, 0.0f, flags, 0, 0, 0, alpha);
     }
-    ZeTextPrint(text, x, y, 0.0f, scale, scale, 0.0f, flags, red, green, blue, alpha);
+    return ZeTextPrint(text, x, y, 0.0f, scale, scale, 0.0f, flags, red, green, blue, alpha);
 }
 
-void HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha) {
+ZeTextBox HudNumberDraw(int value, float x, float y, float scale, int flags, int red, int green, int blue, int alpha) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", value);
-    HudShadowedPrint(digits, x, y, scale, flags, red, green, blue, alpha);
+    return HudShadowedPrint(digits, x, y, scale, flags, red, green, blue, alpha);
 }
 
 // --- Hearts and the marker ---

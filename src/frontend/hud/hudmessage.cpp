@@ -138,16 +138,15 @@ void HudBoxedLineDraw(const char* text, float y, int red, int green, int blue, i
     // The backing takes its place in the drawing order before the lines print over it; its size is what
     // they covered.
     const int backing = ZeRndr2DRectReserve(nullptr);
-    ZeTextPrintBoxed(text, BOX_X, y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, red, green, blue, BOX_WIDTH, 0, 0, 0, alpha);
-    if (backing < 0 || ZeTextLastLines() <= 0) return;
-    const float line = ZeTextLastHeight();
-    const float halfWidth = ZeTextLastWidth() * 0.5f + BACKING_MARGIN_X * line;
-    const float top = y + line * 0.5f;
-    const float bottom = top - line * static_cast<float>(ZeTextLastLines());
+    const ZeTextBox printed = ZeTextPrintBoxed(text, BOX_X, y, 0.0f, BOX_SCALE, BOX_SCALE, 0.0f, 0, red, green, blue,
+                                               BOX_WIDTH, 0, 0, 0, alpha);
+    if (backing < 0 || printed.lines <= 0) return;
+    const float line = (printed.top - printed.bottom) / static_cast<float>(printed.lines);
     // The text's alpha runs to 128, a rectangle's to 255.
     const uint32_t backingAlpha = static_cast<uint32_t>(static_cast<float>(alpha * 2 > 255 ? 255 : alpha * 2) * BACKING_OPACITY);
-    ZeRndr2DReservedBoxSet(backing, BOX_X - halfWidth, top + BACKING_MARGIN_Y * line, BOX_X + halfWidth,
-                           bottom - BACKING_MARGIN_Y * line, backingAlpha << 24);
+    ZeRndr2DReservedBoxSet(backing, printed.left - BACKING_MARGIN_X * line, printed.top + BACKING_MARGIN_Y * line,
+                           printed.right + BACKING_MARGIN_X * line, printed.bottom - BACKING_MARGIN_Y * line,
+                           backingAlpha << 24);
 }
 
 void HudMessageBoxDraw() {

@@ -7,6 +7,7 @@
 #include "engine/core/zeerror.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/d3dinput.h"
+#include "engine/pc/zepad.h"
 #include "engine/render/ze2d.h"
 #include "engine/render/zetext.h"
 #include "frontend/audio/audio.h"
@@ -486,9 +487,10 @@ void GameMenuDraw(int argument) {
 
 void GameMenuDrawTitle() {
     if (!GameMenuTitle[0]) return;
-    ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0, GameMenuTitleColour[0],
-                GameMenuTitleColour[1], GameMenuTitleColour[2], GameMenuAlpha);
-    GameMenuPanelIncludeLastPrint(0.0f, kTitleY, GameMenuAlpha);
+    const ZeTextBox printed =
+        ZeTextPrint(GameMenuTitle, 0.0f, kTitleY, 1.0f, kTitleScale, kTitleScale, 0.0f, 0, GameMenuTitleColour[0],
+                    GameMenuTitleColour[1], GameMenuTitleColour[2], GameMenuAlpha);
+    GameMenuPanelIncludeText(printed, GameMenuAlpha);
 }
 
 void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
@@ -506,9 +508,9 @@ void GameMenuPrintItem(GameMenuLevel* level, const char* text, int alpha) {
         if (level->drawCounter >= level->firstItem && level->drawCounter <= level->lastItem) {
             const int* colour = GameMenuItemColour(level->drawCounter == level->item, GameBlinkFlag);
             if (level->drawCounter != level->item && GameMenuOverrideOn) colour = GameMenuOverrideColour;
-            ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale, 0.0f, 0, colour[0],
-                        colour[1], colour[2], alpha);
-            if (text[0]) GameMenuPanelIncludeLastPrint(level->x, level->y, alpha);
+            const ZeTextBox printed = ZeTextPrint(text, level->x, level->y, level->z, scale * GameMenuWidthOnce, scale,
+                                                  0.0f, 0, colour[0], colour[1], colour[2], alpha);
+            GameMenuPanelIncludeText(printed, alpha);
         }
     }
     ++level->drawCounter;
@@ -566,12 +568,8 @@ void GameMenuPanelInclude(float left, float top, float right, float bottom, int 
     PanelAdd(&s_panelCollecting, left, top, right, bottom, alpha);
 }
 
-void GameMenuPanelIncludeLastPrint(float x, float y, int alpha) {
-    const int lines = ZeTextLastLines();
-    if (lines <= 0) return;
-    const float w = ZeTextLastWidth() * 0.5f, h = ZeTextLastHeight();
-    const float top = y + h * 0.5f;
-    GameMenuPanelInclude(x - w, top, x + w, top - h * static_cast<float>(lines), alpha);
+void GameMenuPanelIncludeText(const ZeTextBox& printed, int alpha) {
+    if (printed.lines > 0) GameMenuPanelInclude(printed.left, printed.top, printed.right, printed.bottom, alpha);
 }
 
 float GameMenuListTop(const GameMenuLevel* level, float top) {
@@ -599,29 +597,17 @@ void GameMenuStartup() {
 
 // --- The frame's menu step ---
 
-namespace {
-
-// Player 1's stick as direction bits: a direction counts more than 64 from the centre.
-int32_t StickDirections(const ZePad* pad) {
-    if (!pad) return 0;
-    const int x = pad->analog[ZE_PAD_ANALOG_STICK1_X] - 128;
-    const int y = pad->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
-    int32_t bits = 0;
-    if (x < -64) bits |= MENU_BUTTON_LEFT;
-    if (x > 64) bits |= MENU_BUTTON_RIGHT;
-    if (y < -64) bits |= MENU_BUTTON_UP;
-    if (y > 64) bits |= MENU_BUTTON_DOWN;
-    return bits;
-}
-
-}  // namespace
+// The stick's directions are the pad's bits, which the menus' words share.
+static_assert(int32_t(MENU_BUTTON_UP) == ZE_PAD_UP && int32_t(MENU_BUTTON_RIGHT) == ZE_PAD_RIGHT &&
+                  int32_t(MENU_BUTTON_DOWN) == ZE_PAD_DOWN && int32_t(MENU_BUTTON_LEFT) == ZE_PAD_LEFT,
+              "the menus' directions are the pad's");
 
 void GameMenuFrameStep() {
     SaveLayerStep(FrameTime);
     PauseMenuStep();
     int32_t held[2], pressed[2];
     for (int player = 0; player < 2; ++player) {
-        held[player] = StickDirections(ZePadRecord(player));
+        held[player] = ZePadStickDirections(ZePadRecord(player));
         pressed[player] = held[player] & ~s_stickHeld[player];
         s_stickHeld[player] = held[player];
     }

@@ -14,6 +14,7 @@
 #include "frontend/menus/menu.h"
 
 struct ZePad;
+struct ZeTextBox;
 struct GameMenuLevel;
 
 typedef void (*GameMenuCallback)(GameMenuLevel* level);
@@ -166,9 +167,9 @@ void GameMenuPanelInclude(float left, float top, float right, float bottom, int 
 // The colour (red, green, blue) of an item: the normal one, or the current item's, which blinks (blinkOn:
 // the menus' GameBlinkFlag, or a screen's own blink).
 const int* GameMenuItemColour(int current, int blinkOn);
-// Adds the box of what the text layer printed last, centred on x with its first line centred on y: one
-// line of ZeTextPrint, or every line a ZeTextPrintBoxed wrapped the text into.
-void GameMenuPanelIncludeLastPrint(float x, float y, int alpha);
+// Adds the box a print covered (what ZeTextPrint or ZeTextPrintBoxed returned), with the print's alpha; a
+// print that drew nothing adds nothing.
+void GameMenuPanelIncludeText(const ZeTextBox& printed, int alpha);
 // Turns a held direction into repeated presses: after 0.4 s held, then every 0.1 s; counter counts the
 // repeats up to 255; a release clears timer and counter.
 void GameMenuRepeat(int32_t held, float* timer, int32_t* pressed, uint8_t* counter, float frameTime);

@@ -116,9 +116,9 @@ void Title(int message) {
 // A question or message line: centred, boxed, orange, on the menu's panel.
 void MessageLine(const char* text, float y, float width = kMessageWidth) {
     if (Counting() || !text) return;
-    ZeTextPrintBoxed(text, 0.0f, y, 1.0f, kMessageScale, kMessageScale, 0.0f, 0, kOrange[0], kOrange[1], kOrange[2],
-                     width, 0, 0, 0, GameMenuAlpha);
-    GameMenuPanelIncludeLastPrint(0.0f, y, GameMenuAlpha);
+    const ZeTextBox printed = ZeTextPrintBoxed(text, 0.0f, y, 1.0f, kMessageScale, kMessageScale, 0.0f, 0, kOrange[0],
+                                               kOrange[1], kOrange[2], width, 0, 0, 0, GameMenuAlpha);
+    GameMenuPanelIncludeText(printed, GameMenuAlpha);
 }
 
 void Item(GameMenuLevel* level, int message, float y) {
@@ -307,8 +307,9 @@ void LoadSlotsMenuUpdate(GameMenuLevel* level) {
 // The card information line under 1002 and 1003: where the saves go.
 void CardInformation(float y) {
     if (Counting()) return;
-    ZeTextPrint(PlatUserRoot(), 0.0f, y, 1.0f, kFolderScale, kFolderScale, 0.0f, 0, 127, 127, 127, GameMenuAlpha);
-    GameMenuPanelIncludeLastPrint(0.0f, y, GameMenuAlpha);
+    const ZeTextBox printed =
+        ZeTextPrint(PlatUserRoot(), 0.0f, y, 1.0f, kFolderScale, kFolderScale, 0.0f, 0, 127, 127, 127, GameMenuAlpha);
+    GameMenuPanelIncludeText(printed, GameMenuAlpha);
 }
 
 void MessageMenuDraw(GameMenuLevel* level, int message, int information) {
@@ -582,14 +583,14 @@ void SaveSlotsDraw(GameMenuLevel* level, float y) {
         char label[128];
         SlotLabel(label, sizeof label, slot);
         const int lit = SlotUnderCursor(level, slot) && GameBlinkFlag;
-        ZeTextPrint(label, x, y, 1.0f, kSlotLabelScale, kSlotLabelScale, 0.0f, 0, lit ? 0 : 255, lit ? 255 : 0, 255,
-                    GameMenuAlpha);
-        GameMenuPanelIncludeLastPrint(x, y, GameMenuAlpha);
+        const ZeTextBox labelled = ZeTextPrint(label, x, y, 1.0f, kSlotLabelScale, kSlotLabelScale, 0.0f, 0,
+                                               lit ? 0 : 255, lit ? 255 : 0, 255, GameMenuAlpha);
+        GameMenuPanelIncludeText(labelled, GameMenuAlpha);
         int message, red, green;
         SlotState(slot, &message, &red, &green);
-        ZeTextPrint(SaveMenuMessageTable[message], x, y + kStateAbove, 1.0f, kSlotTextScale, kSlotTextScale, 0.0f, 0, red,
-                    green, 0, GameMenuAlpha);
-        GameMenuPanelIncludeLastPrint(x, y + kStateAbove, GameMenuAlpha);
+        const ZeTextBox stated = ZeTextPrint(SaveMenuMessageTable[message], x, y + kStateAbove, 1.0f, kSlotTextScale,
+                                             kSlotTextScale, 0.0f, 0, red, green, 0, GameMenuAlpha);
+        GameMenuPanelIncludeText(stated, GameMenuAlpha);
     }
 }
 
@@ -635,7 +636,8 @@ void SaveMessageDraw(int) {
     else if (SaveLayer.autosaveNotice > 0.0f) message = SaveLayer.saveFailed ? SAVE_MSG_SAVE_FAILED : SAVE_MSG_SAVED;
     else return;
     constexpr float y = -0.2f;
-    ZeTextPrintBoxed(SaveMenuMessageTable[message], 0.0f, y, 1.0f, kMessageScale, kMessageScale, 0.0f, 0, kOrange[0],
-                     kOrange[1], kOrange[2], kMessageWidth, 0, 0, 0, 128);
-    GameMenuPanelIncludeLastPrint(0.0f, y, 128);
+    const ZeTextBox printed =
+        ZeTextPrintBoxed(SaveMenuMessageTable[message], 0.0f, y, 1.0f, kMessageScale, kMessageScale, 0.0f, 0,
+                         kOrange[0], kOrange[1], kOrange[2], kMessageWidth, 0, 0, 0, 128);
+    GameMenuPanelIncludeText(printed, 128);
 }

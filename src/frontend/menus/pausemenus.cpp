@@ -85,13 +85,10 @@ void QuestionDraw(GameMenuLevel* level) {
     const float step = level->lineStep != 0.0f ? level->lineStep : GAME_MENU_LINE_STEP;
     level->y += 0.5f * step;
     const float questionY = level->y - 1.5f * step;
-    ZeTextPrintBoxed(MenuText(question), 0.0f, questionY, level->z, kQuestionScale, kQuestionScale, 0.0f, 0, 255, 191,
-                     0, kQuestionBox, 0, 0, 0, GameMenuAlpha);
-    // The panel holds the question's first line (the questions are one line long).
-    const float halfWidth = ZeTextMeasure(MenuText(question), -1, kQuestionScale, kQuestionScale) * 0.5f;
-    const float halfHeight = ZeTextLastHeight() * 0.5f;
-    const float half = halfWidth < kQuestionBox * 0.5f ? halfWidth : kQuestionBox * 0.5f;
-    GameMenuPanelInclude(-half, questionY + halfHeight, half, questionY - halfHeight, GameMenuAlpha);
+    const ZeTextBox printed =
+        ZeTextPrintBoxed(MenuText(question), 0.0f, questionY, level->z, kQuestionScale, kQuestionScale, 0.0f, 0, 255,
+                         191, 0, kQuestionBox, 0, 0, 0, GameMenuAlpha);
+    GameMenuPanelIncludeText(printed, GameMenuAlpha);
     MenuItem(level, MenuText(717), GameMenuAlpha);
     MenuItem(level, MenuText(721), GameMenuAlpha);
 }

@@ -308,14 +308,9 @@ void StartupLoadingCaption(int alpha) {
 
 void StartupInput() {
     // Player 1's pad as the menus read it: its new presses, or when they hold no direction, the stick's new
-    // directions (more than 64 from the centre).
+    // directions.
     const ZePad* pad = ZePadRecord(0);
-    int32_t stick = 0;
-    if (pad) {
-        const int x = pad->analog[ZE_PAD_ANALOG_STICK1_X] - 128, y = pad->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
-        stick = (x < -64 ? ZE_PAD_LEFT : 0) | (x > 64 ? ZE_PAD_RIGHT : 0) | (y < -64 ? ZE_PAD_UP : 0) |
-                (y > 64 ? ZE_PAD_DOWN : 0);
-    }
+    const int32_t stick = ZePadStickDirections(pad);
     int32_t pressed = pad ? pad->pressed : 0;
     if (!(pressed & ZE_PAD_DIRECTIONS)) pressed |= stick & ~s_stickHeld;
     s_stickHeld = stick;

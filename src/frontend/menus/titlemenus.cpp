@@ -6,6 +6,7 @@
 #include "actors/playerjoin.h"
 #include "engine/core/zemath.h"
 #include "engine/pc/d3dinput.h"
+#include "engine/pc/zepad.h"
 #include "frontend/audio/audio.h"
 #include "frontend/audio/dynamicmusic.h"
 #include "frontend/audio/music.h"
@@ -39,14 +40,8 @@ constexpr float kSelectAfter = 3.0f;  // the title clock's seconds before a pad 
 constexpr float kMovieGap = 0.1f;     // silence before the movie
 constexpr float kReturnWait = 0.5f;   // after the movie, before the menu fades back in
 // A pad joins with any held button but start, select and L3 (0x0700), or a new direction: of the d-pad, or
-// of the stick pushed as far as it takes to move a menu's cursor (the keyboard's movement keys are a stick).
+// of the stick pushed as far as it takes to move a menu's cursor (ZePadStickDirections).
 constexpr int32_t kJoinIgnored = 0x0700;
-constexpr int kJoinStickReach = 64;
-
-bool StickPushed(const ZePad* pad) {
-    const int x = pad->analog[ZE_PAD_ANALOG_STICK1_X] - 128, y = pad->analog[ZE_PAD_ANALOG_STICK1_Y] - 128;
-    return x < -kJoinStickReach || x > kJoinStickReach || y < -kJoinStickReach || y > kJoinStickReach;
-}
 
 // A game starts with player 2 in when their pad joined at the titles.
 void SecondPlayerJoinsGame() {
@@ -115,7 +110,7 @@ void TitleIdle(GameMenuLevel* level) {
     if (GameTitleClock.time < kSelectAfter) return;
     for (int player = 0; player < 2; ++player) {
         const ZePad* pad = ZePadRecord(player);
-        if (pad && ((pad->buttons & ~kJoinIgnored) || (pad->pressed & ZE_PAD_DIRECTIONS) || StickPushed(pad)))
+        if (pad && ((pad->buttons & ~kJoinIgnored) || (pad->pressed & ZE_PAD_DIRECTIONS) || ZePadStickDirections(pad)))
             TitlePadJoined[player] = 1;
     }
     if (level->selectPressed) TitleChoose(level);

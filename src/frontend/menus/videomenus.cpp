@@ -126,10 +126,9 @@ void RefusedLineDraw(const GameMenuLevel* level) {
     if (!line[0] || GameMenuCounting) return;
     const float step = GAME_MENU_LINE_STEP * level->itemScale;
     const float y = level->y - 1.5f * step, scale = GAME_MENU_TEXT_SCALE;
-    ZeTextPrint(line, 0.0f, y, level->z, scale, scale, 0.0f, 0, kRefusedColour[0], kRefusedColour[1],
-                kRefusedColour[2], GameMenuAlpha);
-    const float halfWidth = ZeTextLastWidth() * 0.5f, halfHeight = ZeTextLastHeight() * 0.5f;
-    GameMenuPanelInclude(-halfWidth, y + halfHeight, halfWidth, y - halfHeight, GameMenuAlpha);
+    const ZeTextBox printed = ZeTextPrint(line, 0.0f, y, level->z, scale, scale, 0.0f, 0, kRefusedColour[0],
+                                          kRefusedColour[1], kRefusedColour[2], GameMenuAlpha);
+    GameMenuPanelIncludeText(printed, GameMenuAlpha);
 }
 
 // --- Resolution list (18) ---

@@ -48,8 +48,7 @@ constexpr StatusLayout LAYOUT = {0.75f, 0.45f, -0.5f, 0.5f, 0.25f, 0.06f, 0.1f,
 // A line of the screen in white, with the menu's dark panel behind it: the status level's scene shows
 // behind the page.
 void Line(const char* text, float x, float y, float scale, int alpha = 128) {
-    ZeTextPrint(text, x, y, 0.0f, scale, scale, 0.0f, 0, 255, 255, 255, alpha);
-    GameMenuPanelIncludeLastPrint(x, y, alpha);
+    GameMenuPanelIncludeText(ZeTextPrint(text, x, y, 0.0f, scale, scale, 0.0f, 0, 255, 255, 255, alpha), alpha);
 }
 
 void Caption(int text) {
@@ -94,9 +93,9 @@ void CoinsDraw(const StatusScreen& s) {
         std::snprintf(text, sizeof text, "%i", s.coins[p]);
         ZeTextPrint(text, x, LAYOUT.coinsY, 0.0f, LAYOUT.textScale, LAYOUT.textScale, 0.0f, 0, 255, 255, 255, 128);
     }
-    HudNumberDraw(s.coinTotal ? *s.coinTotal : 0, STATUS_COIN_TOTAL_X, LAYOUT.coinTotalY, LAYOUT.textScale, 0, 255,
-                  255, 255, 128);
-    GameMenuPanelIncludeLastPrint(STATUS_COIN_TOTAL_X, LAYOUT.coinTotalY, 128);
+    const ZeTextBox total = HudNumberDraw(s.coinTotal ? *s.coinTotal : 0, STATUS_COIN_TOTAL_X, LAYOUT.coinTotalY,
+                                          LAYOUT.textScale, 0, 255, 255, 255, 128);
+    GameMenuPanelIncludeText(total, 128);
     Caption(STATUS_TEXT_COINS);
 }
 

@@ -1,5 +1,6 @@
 #include "game/camera/gamecamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -61,6 +62,9 @@ constexpr float FREE_SPEED_START = 2.66f, FREE_SPEED_MIN = 0.1f;
 // The default eye: this far behind and above the player's camera target.
 constexpr ZeVec3 DEFAULT_EYE_OFFSET = {0.0f, 2.5f, -5.0f};
 constexpr float DEFAULT_FAR = 1000.0f, DEFAULT_NEAR = 0.1f, DEFAULT_FOV = 1.0f;
+// The far plane stays between these multiples of the near one: past the most, the depth buffer's steps grow
+// too coarse to keep far surfaces apart; under the least, the projection has no depth left to hold.
+constexpr float FAR_NEAR_RATIO_MIN = 2.0f, FAR_NEAR_RATIO_MAX = 100000.0f;
 
 // Two players on the rails: both stay within this share of the picture's half-width and half-height, the
 // eye drawing back for it at most this far past where the rails put it.
@@ -539,16 +543,19 @@ void ShakeApply(struct GameCamera* camera) {
     ZeMtxMul(&camera->matrix, &turn, &camera->view);
 }
 
-// The projection: the engine's default lens, near and far from the level's clips (0: the default), the
-// far distance scaled by the frame's far-clip factor against its neutral value (a level that sets no
-// factor sees as far as its clip), aspect height / width.
+// The projection: the engine's default lens, near and far from the level's clips (0: the default), aspect
+// height / width. A level whose text gives a far-clip factor sees that many times its far clip (1 as far,
+// under 1 nearer); one that gives none sees as far as its clip. The far plane keeps within its bounds
+// against the near one.
 void LensSet(ZeCamera* engine) {
     const int level = WorldInfo ? WorldInfo->levelNumber : -1;
     const LevelClip clip = level >= 0 && level < LEVEL_COUNT ? LevelClips[level] : LevelClip{};
     engine->fov = DEFAULT_FOV;
-    engine->nearPlane = clip.nearClip > 0.0f ? clip.nearClip : DEFAULT_NEAR;
-    engine->farPlane =
-        (clip.farClip > 0.0f ? clip.farClip : DEFAULT_FAR) * (s_farClipFactor / LEVEL_FAR_CLIP_FACTOR_DEFAULT);
+    const float nearPlane = clip.nearClip > 0.0f ? clip.nearClip : DEFAULT_NEAR;
+    const float factor = clip.farClipFactorSet ? s_farClipFactor : 1.0f;
+    const float farPlane = (clip.farClip > 0.0f ? clip.farClip : DEFAULT_FAR) * factor;
+    engine->nearPlane = nearPlane;
+    engine->farPlane = std::clamp(farPlane, nearPlane * FAR_NEAR_RATIO_MIN, nearPlane * FAR_NEAR_RATIO_MAX);
     engine->aspect = ZeScreenWidth > 0 && ZeScreenHeight > 0
                          ? static_cast<float>(ZeScreenHeight) / static_cast<float>(ZeScreenWidth)
                          : 0.75f;

@@ -51,10 +51,18 @@ void OtherLevel(intptr_t value, float) {
 
 using S = LevelSettings;
 
-// "farclip_hack=": clamped to 0.1 (the neutral factor) .. 50.
+int ConfiguredLevelIndex() {
+    const ptrdiff_t index = ConfigLevel - LevelTable;
+    return ConfigLevel && index >= 0 && index < LEVEL_COUNT ? static_cast<int>(index) : -1;
+}
+
+// "farclip_hack=": clamped to 0.1 .. 50; the level's clip row notes that its text gave one.
 void FarClipFactor(intptr_t, float number) {
     constexpr float least = LEVEL_FAR_CLIP_FACTOR_DEFAULT;
-    if (ConfigLevel) ConfigLevel->settings.farClipFactor = number < least ? least : number > 50.0f ? 50.0f : number;
+    if (!ConfigLevel) return;
+    ConfigLevel->settings.farClipFactor = number < least ? least : number > 50.0f ? 50.0f : number;
+    const int level = ConfiguredLevelIndex();
+    if (level >= 0) LevelClips[level].farClipFactorSet = 1;
 }
 
 // The block kinds whose keys the top-level pass ignores, in the order they are tested.
@@ -178,11 +186,6 @@ const ConfigKey LevelSettingsKeys[LEVEL_SETTINGS_KEY_COUNT + 1] = {
 const SockPlayTypeKey SockPlayTypeKeys[5] = {
     {"playtype=in", 1}, {"playtype=pivot", 2}, {"playtype=circle", 3}, {"playtype=twist", 4}, {nullptr, 0},
 };
-
-static int ConfiguredLevelIndex() {
-    const ptrdiff_t index = ConfigLevel - LevelTable;
-    return ConfigLevel && index >= 0 && index < LEVEL_COUNT ? static_cast<int>(index) : -1;
-}
 
 void LevelSetFarClip(float distance) {
     const int level = ConfiguredLevelIndex();

@@ -26,9 +26,11 @@ constexpr float MINE_INTERVAL = 1.0f;
 constexpr float MINE_SPEED = 20.0f;
 constexpr float MINE_GRAVITY = -10.0f;
 constexpr float MINE_SIZE = 0.1f;
-// The mine part dies when it stops, hits characters, keeps its slot and its life off screen, and spins;
-// it stops where it first strikes the ground (bounced on, it would roll on for seconds past its target).
-constexpr uint32_t MINE_PART_FLAGS = 667 | PARTF_NO_BOUNCE;
+// The mine part dies when it stops, hits and hurts characters, keeps its slot and its life off screen, and
+// spins (0x29B); it bounces as parts do until it comes to rest, and becomes a mine there.
+constexpr uint32_t MINE_PART_FLAGS = PARTF_DIE_WHEN_STOPPED | PARTF_COLLIDE_CHARACTERS | PARTF_DAMAGE_CHARACTERS |
+                                     PARTF_KEEP_OFF_SCREEN | PARTF_ROTATE_RANDOMLY | PARTF_SLOT_KEPT;
+static_assert(MINE_PART_FLAGS == 667, "the thrown pieces' flag word");
 constexpr float FACTOR_STEP = 0.01f;
 constexpr float FACTOR_MIN = 0.5f;
 constexpr float FACTOR_MAX = 1.3f;

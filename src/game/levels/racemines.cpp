@@ -1,4 +1,4 @@
-// The mines of row 29: the rival's thrown mine parts end where they land and become mines, which grow
+// The mines of row 29: the rival's thrown mine parts end where they come to rest and become mines, which grow
 // to their full size over a second, vanish once behind the camera and knock out what they touch.
 #include "actors/craft.h"
 #include "actors/gameobject.h"

@@ -42,9 +42,10 @@ enum : uint32_t {
     LEVELF_METAL = LEVELF_HARD_FLOORS,
 };
 
-// The far-clip factor of a level whose text sets none ("farclip_hack="), and the least the key stores: the
-// factor's neutral value. The camera's far plane is the level's far clip times factor / this, so the key
-// only ever pushes the far plane out.
+// The far-clip factor of a level whose text sets none ("farclip_hack="), and the least the key stores. The
+// settings cannot tell the two apart, so the key's reader also marks the level's clip row
+// (LevelClip::farClipFactorSet): a level that gives a factor sees that many times its far clip, one that
+// gives none sees as far as its far clip.
 constexpr float LEVEL_FAR_CLIP_FACTOR_DEFAULT = 0.1f;
 
 // The level settings that the level text fills (defaults in every row: see LEVEL_SETTINGS_DEFAULT).
@@ -102,6 +103,7 @@ extern LevelInfo LevelTable[LEVEL_COUNT];
 struct LevelClip {
     float farClip;
     float nearClip;
+    int32_t farClipFactorSet;  // the level's text gave "farclip_hack=": its settings' factor scales the far clip
 };
 extern LevelClip LevelClips[LEVEL_COUNT];
 

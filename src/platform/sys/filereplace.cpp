@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/filegap.h"
 #include "platform/report.h"
 
 namespace {
@@ -82,10 +83,14 @@ void RemoveKilledTemporaries(const char* path) {
         const int file = open(candidate, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (file < 0) continue;
         struct stat info, named;
-        if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && flock(file, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(candidate, &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino &&
-            unlink(candidate) == 0)
-            PLAT_TRACE("PlatReplaceBegin - removed %s, left by a write that did not end", candidate);
+        if (fstat(file, &info) == 0 && S_ISREG(info.st_mode) && flock(file, LOCK_EX | LOCK_NB) == 0) {
+            PlatFileGapReached(PLAT_GAP_SWEEP_LOCKED, candidate);
+            // Since the open, another sweep may have removed the file and a live write made its temporary
+            // under the same name: only the file this sweep holds locked is removed.
+            if (lstat(candidate, &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino &&
+                unlink(candidate) == 0)
+                PLAT_TRACE("PlatReplaceBegin - removed %s, left by a write that did not end", candidate);
+        }
         close(file);
     }
     closedir(search);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/filegap.h"
 #include "platform/report.h"
 
 namespace {
@@ -155,6 +157,18 @@ int PlatUserRootWritable(std::string* reason) {
 
 namespace {
 
+std::atomic<PlatFileGapHook> s_gapHook{nullptr};
+
+}  // namespace
+
+void PlatFileGapHookSet(PlatFileGapHook hook) { s_gapHook.store(hook); }
+
+void PlatFileGapReached(PlatFileGap gap, const char* path) {
+    if (const PlatFileGapHook hook = s_gapHook.load(std::memory_order_relaxed)) hook(gap, path);
+}
+
+namespace {
+
 // Closes file, keeping errno for the caller.
 PlatOpenResult OpenFailed(int file) {
     const int error = errno;
@@ -178,6 +192,7 @@ PlatOpenResult OpenLookedAt(const char* path, int flags, int* file) {
             close(look);
             if (looked != 0) return PLAT_OPEN_FAILED;
             if (!S_ISREG(info.st_mode)) return PLAT_OPEN_NOT_REGULAR;
+            PlatFileGapReached(PLAT_GAP_OPEN_LOOKED, path);
             *file = open(path, mode);
             return *file >= 0 ? PLAT_OPEN_DONE : PLAT_OPEN_FAILED;
         }

@@ -101,8 +101,9 @@ TEST_F(TwoDGl, RectanglesAndStripsShowTheirColoursWhereTheyLie) {
 TEST_F(TwoDGl, TextThroughTheSystemFaceLightsPixelsOnlyInsideItsMeasuredBox) {
     PlatGlyphForceBuiltin(0);
     Begin();
-    ZeTextPrint("Hamburg 42", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT | ZE_TEXT_BOTTOM, 255, 255, 255, 128);
-    const float w = ZeTextLastWidth(), h = ZeTextLastHeight();
+    const ZeTextBox printed = ZeTextPrint("Hamburg 42", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f,
+                                          ZE_TEXT_LEFT | ZE_TEXT_BOTTOM, 255, 255, 255, 128);
+    const float w = printed.right - printed.left, h = printed.top - printed.bottom;
     Present();
     ASSERT_GT(w, 0.0f);
     // The box: x from 0 to w, y from 0 (its bottom) up to h, in pixels with a pixel of slack.
@@ -126,8 +127,9 @@ TEST_F(TwoDGl, TextCoverageIsTheFacesOwnAtItsPixelSize) {
     const char* const text = "Hamburg 42";
     Begin();
     // The line's top at the screen's middle row, the text starting at its middle column.
-    ZeTextPrint(text, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT | ZE_TEXT_TOP, 255, 255, 255, 128);
-    const int pixelHeight = int(std::lround(ZeTextLastHeight() * kHeight / 2.0f));
+    const ZeTextBox printed =
+        ZeTextPrint(text, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT | ZE_TEXT_TOP, 255, 255, 255, 128);
+    const int pixelHeight = int(std::lround((printed.top - printed.bottom) * kHeight / 2.0f));
     Present();
     ASSERT_GT(pixelHeight, 4);
 

@@ -280,6 +280,49 @@ TEST_F(TwoD, TextAlignsSegmentsAndCulls) {
     EXPECT_GT(Vertex(Batch(1).firstVertex).y, Vertex(Batch(0).firstVertex).y);
 }
 
+// A print tells what it covered, as its alignment placed it (from x, to x or round it; its line's height
+// above, below or round y); a boxed print, its lines together; a print that drew nothing, no lines at all.
+TEST_F(TwoD, APrintReturnsTheBoxItCovered) {
+    // "AB" in the built-in glyphs on 1024 x 768: two advances of 17 pixels, 22 pixels high.
+    const float w = 34.0f * 2.0f / 1024.0f, h = 22.0f * 2.0f / 768.0f, x = 0.1f, y = 0.2f;
+    const struct {
+        int flags;
+        ZeTextBox box;
+    } cases[] = {
+        {ZE_TEXT_LEFT, {x, y + h / 2, x + w, y - h / 2, 1}},
+        {ZE_TEXT_RIGHT | ZE_TEXT_TOP, {x - w, y, x, y - h, 1}},
+        {ZE_TEXT_BOTTOM, {x - w / 2, y + h, x + w / 2, y, 1}},
+    };
+    const auto expectBox = [](const ZeTextBox& got, const ZeTextBox& want) {
+        EXPECT_EQ(got.lines, want.lines);
+        EXPECT_NEAR(got.left, want.left, 1e-5f);
+        EXPECT_NEAR(got.top, want.top, 1e-5f);
+        EXPECT_NEAR(got.right, want.right, 1e-5f);
+        EXPECT_NEAR(got.bottom, want.bottom, 1e-5f);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        expectBox(ZeTextPrint("AB", x, y, 0.0f, 1.0f, 1.0f, 0.0f, c.flags, 255, 255, 255, 128), c.box);
+    }
+    // Two lines of "aaa aaa" and "aaa", the first line's middle at y.
+    const float word = ZeTextMeasure("aaa", -1, 1.0f, 1.0f), space = ZeTextMeasure(" ", -1, 1.0f, 1.0f);
+    expectBox(ZeTextPrintBoxed("aaa aaa aaa", x, y, 0.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255,
+                               2 * word + space + 0.001f, 0, 0, 0, 128),
+              {x, y + h / 2, x + 2 * word + space, y + h / 2 - 2 * h, 2});
+    ZeRndr2DFlush();
+
+    const ZeTextBox nothing{};
+    ZeTextSetSuppressed(1);
+    expectBox(ZeTextPrint("AB", x, y, 0.0f, 1.0f, 1.0f, 0.0f, 0, 255, 255, 255, 128), nothing);
+    expectBox(ZeTextPrintBoxed("AB", x, y, 0.0f, 1.0f, 1.0f, 0.0f, 0, 255, 255, 255, 1.0f, 0, 0, 0, 128), nothing);
+    ZeTextSetSuppressed(0);
+    ZeTextSetSwitch(0);
+    expectBox(ZeTextPrintPlain("AB", x, y, 0.0f, 1.0f, 1.0f, 0.0f, 0, 255, 255, 255, 128), nothing);
+    ZeTextSetSwitch(1);
+    expectBox(ZeTextPrint("", x, y, 0.0f, 1.0f, 1.0f, 0.0f, 0, 255, 255, 255, 128), nothing);
+    EXPECT_EQ(ZeRndr2DBatchCount(), 0);
+}
+
 // A text that pulses from twice to four times its size, the way a countdown grows, in 40 steps and twice
 // over: 45 to 90 pixels high on 768 lines. Its glyph is rasterised at a few sizes (the ladder's seven from
 // 45 to 96), each once, so the quads take their texels from seven places of the atlas; each is drawn scaled

@@ -64,7 +64,7 @@ TEST_F(HudGl, TheCoinCounterIsTheNumberPrintersDigitsAtItsPlace) {
     const std::vector<uint32_t> overlay = GlWindow2DFrame(kClear, DrawOverlay);
     const std::vector<uint32_t> alone =
         GlWindow2DFrame(kClear, [&] { HudNumberDraw(1234, x, HUD_COUNTER_Y, scale, ZE_TEXT_LEFT, 255, 255, 255, 128); });
-    const float width = ZeTextMeasure("1234", -1, scale, scale), height = ZeTextLastHeight();
+    const float width = ZeTextMeasure("1234", -1, scale, scale), height = ZeTextLineHeight(scale);
     const GlWindowBox box = GlWindowTextBox(x, HUD_COUNTER_Y, width, height);
     ASSERT_GT(box.right - box.left, 4);
     int lit = 0;

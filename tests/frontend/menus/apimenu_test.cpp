@@ -480,6 +480,37 @@ TEST_F(MenuDrawTest, APanelDarkensWhatTheMenuPrintsInTheSameFrame) {
     EXPECT_EQ(ZeRndr2DBatchCount(), 1);
 }
 
+// The panel holds what each print covered, as it lies: items printed with the text switched off drew
+// nothing and add nothing (no box of an earlier print), and a text printed from its left edge is held
+// from there, the same margin on both sides.
+TEST_F(MenuDrawTest, ThePanelHoldsWhatEachPrintCoveredWhereItLies) {
+    GameMenuPush(40, 0);
+    GameMenuUpdate(nullptr, 0, 0, 0, 0, 1.0f, 0, 0, 0, 0);
+    GameMenuDraw(0);
+    ASSERT_GT(BatchColour(0) >> 24, 0u) << "no panel under the items";
+    ZeRndr2DFlush();
+    ZeTextSetSwitch(0);
+    GameMenuDraw(0);
+    ZeTextSetSwitch(1);
+    ASSERT_EQ(ZeRndr2DBatchCount(), 1);
+    EXPECT_EQ(BatchColour(0) >> 24, 0u) << "a panel under items that were not drawn";
+    ZeRndr2DFlush();
+
+    rows_[0].draw = [](GameMenuLevel*) {
+        const ZeTextBox printed =
+            ZeTextPrint("From its left edge", -0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, ZE_TEXT_LEFT, 255, 255, 255, 128);
+        GameMenuPanelIncludeText(printed, 128);
+    };
+    GameMenuRows[GAME_MENU_BUILT_IN_ROWS].draw = rows_[0].draw;
+    GameMenuDraw(0);
+    ASSERT_EQ(ZeRndr2DBatchCount(), 2);
+    const PixelBox panel = BatchBox(0), text = BatchBox(1);
+    EXPECT_NEAR(text.left, 0.25f * 1024.0f, 2.0f) << "the text starts at x -0.5";
+    EXPECT_LT(panel.left, text.left);
+    EXPECT_GT(panel.right, text.right);
+    EXPECT_NEAR(text.left - panel.left, panel.right - text.right, 8.0f) << "the panel is off to one side";
+}
+
 TEST_F(MenuDrawTest, AutosaveDrawsTheMessageHookInstead) {
     static int hookArgument = -1;
     GameMenuMessageHook = [](int argument) { hookArgument = argument; };

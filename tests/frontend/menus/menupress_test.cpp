@@ -3,6 +3,9 @@
 // was held over a few (less than the wait before a held direction repeats).
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "engine/core/zeconsole.h"
 #include "engine/pc/d3dinput.h"
 #include "frontend/menus/menu.h"
@@ -15,7 +18,14 @@ namespace {
 constexpr int kKeyDown = 0x1F;          // S: player 1's stick down
 constexpr float kSlowFrame = 1.0f / 9.0f;  // a loaded machine's window
 
-class MenuPressTest : public MenuTest {
+// How long the key is held: 0, down and up again between two frames.
+struct PressCase {
+    const char* name;
+    int framesHeld;
+};
+void PrintTo(const PressCase& press, std::ostream* out) { *out << press.name; }
+
+class MenuPressTest : public MenuTest, public ::testing::WithParamInterface<PressCase> {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
@@ -39,27 +49,23 @@ protected:
     }
 };
 
-TEST_F(MenuPressTest, OnePressIsOneStepAtNineFramesASecond) {
-    struct Case {
-        const char* name;
-        int framesHeld;  // 0: down and up again between two frames
-    } cases[] = {{"tapped between two frames", 0}, {"held over one frame", 1}, {"held over two", 2},
-                 {"held over three (a third of a second)", 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rows()[0].items = 6;
-        Install();
-        GameMenuPush(kFirstId, -1);
-        for (int i = 0; i < 3; ++i) Frame();
-        ASSERT_EQ(Top()->item, 0);
-        PlatInputNullKeySet(kKeyDown, 1);
-        for (int i = 0; i < c.framesHeld; ++i) Frame();
-        PlatInputNullKeySet(kKeyDown, 0);
-        for (int i = 0; i < 3; ++i) Frame();
-        EXPECT_EQ(Top()->item, 1);
-        TearDown();
-        SetUp();
-    }
+TEST_P(MenuPressTest, OnePressIsOneStepAtNineFramesASecond) {
+    Rows()[0].items = 6;
+    Install();
+    GameMenuPush(kFirstId, -1);
+    for (int i = 0; i < 3; ++i) Frame();
+    ASSERT_EQ(Top()->item, 0);
+    PlatInputNullKeySet(kKeyDown, 1);
+    for (int i = 0; i < GetParam().framesHeld; ++i) Frame();
+    PlatInputNullKeySet(kKeyDown, 0);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Top()->item, 1);
 }
+
+// The last is held a third of a second, still short of the repeat's wait.
+INSTANTIATE_TEST_SUITE_P(Holds, MenuPressTest,
+                         ::testing::Values(PressCase{"TappedBetweenTwoFrames", 0}, PressCase{"HeldOverOneFrame", 1},
+                                           PressCase{"HeldOverTwo", 2}, PressCase{"HeldOverThree", 3}),
+                         [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

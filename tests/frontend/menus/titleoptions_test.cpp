@@ -1,21 +1,17 @@
 // The title menu, the options and the extras: the game's own rows over the null sound device with the
 // menu sounds configured, driven one frame at a time by pad words given by hand.
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/pc/zepad.h"
-#include "engine/render/d3dcore.h"
-#include "engine/render/zeapieffects.h"
-#include "engine/render/zetext.h"
 #include "frontend/audio/audio_fixture.h"
 #include "frontend/hub/shoptables.h"
 #include "frontend/menus/menus.h"
 #include "frontend/menus/options.h"
 #include "frontend/menus/titlemenus.h"
-#include "frontend/text/gametext.h"
 #include "frontend/saves/savelayer.h"
+#include "frontend/text/gametext.h"
 #include "game/world/gamestate.h"
 #include "game/world/levelinfo.h"
 #include "support/flowrecorder.h"
@@ -284,79 +280,6 @@ TEST_F(GameMenusTest, ExtrasFlipOwnedRowsKeepSevenToNineExclusiveAndRefuseLocked
     extras->item = static_cast<int16_t>(extras->lastItem);
     Frame(ZE_PAD_CROSS);
     EXPECT_EQ(GameMenuOpenId(), MENU_ID_PAUSE);
-}
-
-
-// --- Every menu on the screen ---
-
-// Each menu's lines drawn as the player opens it, at every size the video menu offers and a wide window:
-// every line a menu prints lies between the screen's top and bottom edges (the text layer leaves out a
-// line that would cross one). Menu texts are placed in units of the screen's height, so a line's extent
-// differs between sizes only by the rounding of its height to whole pixels.
-TEST_F(GameMenusTest, EveryMenusLinesLieInsideTheScreenAtEverySize) {
-    struct Line {
-        std::string text;
-        float y, scale;
-        int flags;
-    };
-    std::vector<Line> lines;
-    ZeTextSetListener(
-        [](const char* text, float, float y, float scale, int flags, int, int, int, int alpha, void* user) {
-            if (alpha > 0) static_cast<std::vector<Line>*>(user)->push_back({text, y, scale, flags});
-        },
-        &lines);
-    // A word for every text id, so that every line prints.
-    const char* texts[GAME_TEXT_COUNT];
-    std::memcpy(texts, GameTextTable, sizeof texts);
-    for (const char*& text : GameTextTable) text = "Menu line";
-    // Every switch of the Graphics screen offered, so that its lists are at their longest.
-    for (int availability : {8, 12, 7, 9, 15, 17}) ZeWin32SetRenderOption(availability, 1);
-    const struct {
-        int id;
-        int level;
-        int area;
-    } menus[] = {{MENU_ID_TITLE, LEVEL_TITLES, 0},   {MENU_ID_OPTIONS, LEVEL_TITLES, 0},
-                 {MENU_ID_RESOLUTION, LEVEL_TITLES, 0}, {MENU_ID_VIDEO, LEVEL_TITLES, 0},
-                 {MENU_ID_SWITCHES, LEVEL_TITLES, 0}, {MENU_ID_SWITCHES_LOWER, LEVEL_TITLES, 0},
-                 {MENU_ID_EXIT, LEVEL_TITLES, 0},    {MENU_ID_PAUSE, LEVEL_HUB, AREA_HUB},
-                 {MENU_ID_OPTIONS, LEVEL_HUB, AREA_HUB}, {MENU_ID_EXTRAS, LEVEL_HUB, AREA_HUB},
-                 {MENU_ID_RESTART, LEVEL_HUB, AREA_HUB}, {MENU_ID_QUIT, LEVEL_HUB, AREA_HUB}};
-    const struct {
-        int width, height;
-    } sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}, {1920, 1080}};
-    const int screenWidth = ZeScreenWidth, screenHeight = ZeScreenHeight;
-    for (const auto& menu : menus) {
-        CurrentLevel = menu.level;
-        CurrentArea = menu.area;
-        GameMenuReset();
-        GameTitleClock.time = 5.0f;
-        Open(menu.id);
-        for (int i = 0; i < 60; ++i) Frame();  // faded in
-        ASSERT_EQ(GameMenuOpenId(), menu.id);
-        for (const auto& size : sizes) {
-            SCOPED_TRACE(std::to_string(menu.id) + " at " + std::to_string(size.width) + " x " +
-                         std::to_string(size.height));
-            ZeScreenWidth = size.width;
-            ZeScreenHeight = size.height;
-            lines.clear();
-            GameMenuDraw(0);
-            EXPECT_FALSE(lines.empty());
-            for (const Line& line : lines) {
-                // The line's height in whole pixels, as the text layer rounds it, in units of the screen.
-                const float pixels = std::round(float(ZE_TEXT_LINE_PIXELS) * line.scale * size.height / 480.0f);
-                const float h = pixels * 2.0f / size.height;
-                const float top = (line.flags & 5) == 4 ? line.y : (line.flags & 5) == 1 ? line.y + h : line.y + h / 2;
-                EXPECT_LE(top, 1.0f) << "\"" << line.text << "\" at " << line.y;
-                EXPECT_GE(top - h, -1.0f) << "\"" << line.text << "\" at " << line.y;
-            }
-        }
-    }
-    ZeScreenWidth = screenWidth;
-    ZeScreenHeight = screenHeight;
-    ZeTextSetListener(nullptr, nullptr);
-    ZeWin32RenderOptionsDefault();
-    std::memcpy(GameTextTable, texts, sizeof texts);
-    CurrentArea = 0;
 }
 
 }  // namespace

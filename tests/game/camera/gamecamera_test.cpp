@@ -123,28 +123,37 @@ TEST_F(GameCameraTest, FirstFrameSnapsToTheDefaultView) {
     EXPECT_FLOAT_EQ(current.aspect, 768.0f / 1024.0f);
 }
 
-// A level sees as far as its far clip ("farclip=", else 1,000) unless its text pushes the far plane out
-// ("farclip_hack=", whose least and default value is the neutral 0.1). A default factor that scaled the far
-// plane cut every level's world off a tenth of the way out.
-TEST_F(GameCameraTest, TheFarPlaneIsTheLevelsFarClipPushedOutByItsFarClipFactor) {
+// A level sees as far as its far clip ("farclip=", else 1,000); one whose text gives a far-clip factor
+// ("farclip_hack=", which stores 0.1 to 50) sees that many times as far: 1 as far, under 1 nearer. The
+// far plane stays between 2 and 100,000 times the near one ("nearclip=", else 0.1).
+TEST_F(GameCameraTest, TheFarPlaneIsTheLevelsFarClipTimesTheFactorItGivesWithinBounds) {
     struct Case {
-        float farClip, factor, expected;
+        float farClip, nearClip;
+        int factorSet;
+        float factor, expected;
     } cases[] = {
-        {0.0f, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 1000.0f},
-        {200.0f, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 200.0f},
-        {0.0f, 1.0f, 10000.0f},
-        {300.0f, 0.2f, 600.0f},
+        {0.0f, 0.0f, 0, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 1000.0f},  // no factor given: the clip
+        {200.0f, 0.0f, 0, LEVEL_FAR_CLIP_FACTOR_DEFAULT, 200.0f},
+        {0.0f, 0.0f, 1, 1.0f, 1000.0f},   // 1 is neutral
+        {300.0f, 0.0f, 1, 0.5f, 150.0f},  // under 1 shortens
+        {0.0f, 0.0f, 1, 0.1f, 100.0f},
+        {300.0f, 0.0f, 1, 2.0f, 600.0f},
+        {0.0f, 0.0f, 1, 50.0f, 10000.0f},     // 50,000 held to 100,000 times the near 0.1
+        {50000.0f, 0.0f, 0, 0.1f, 10000.0f},  // a far clip alone is held too
+        {5.0f, 3.0f, 1, 0.1f, 6.0f},          // 0.5 raised to twice the near 3
     };
     LevelSettings& settings = WorldA.levelInfo->settings;
     const float keptFactor = settings.farClipFactor;
     const LevelClip keptClip = LevelClips[STORY_LEVEL];
     for (const Case& c : cases) {
         settings.farClipFactor = c.factor;
-        LevelClips[STORY_LEVEL].farClip = c.farClip;
+        LevelClips[STORY_LEVEL] = {c.farClip, c.nearClip, c.factorSet};
         Update();
         ZeCamera current;
         ZeCameraGetCurrent(&current);
-        EXPECT_FLOAT_EQ(current.farPlane, c.expected) << "far clip " << c.farClip << ", factor " << c.factor;
+        EXPECT_FLOAT_EQ(current.farPlane, c.expected)
+            << "far clip " << c.farClip << ", near clip " << c.nearClip << ", factor " << c.factor
+            << (c.factorSet ? " given" : " not given");
     }
     settings.farClipFactor = keptFactor;
     LevelClips[STORY_LEVEL] = keptClip;

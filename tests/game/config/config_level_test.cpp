@@ -79,8 +79,13 @@ TEST_F(ConfigLevelTest, EdgeCasesTable) {
         {"fog=new fog=old", [](auto& l, auto&) { EXPECT_TRUE(l.flags & LEVELF_OLD_FOG); }},
         {"fog=old fog=new", [](auto& l, auto&) { EXPECT_TRUE(l.flags & LEVELF_OLD_FOG); }},
         {"fog=new", [](auto& l, auto&) { EXPECT_FALSE(l.flags & LEVELF_OLD_FOG); }},
-        {"farclip_hack=0.01", [](auto& l, auto&) { EXPECT_FLOAT_EQ(l.settings.farClipFactor, 0.1f); }},
+        {"farclip_hack=0.01",
+         [](auto& l, auto& clip) {
+             EXPECT_FLOAT_EQ(l.settings.farClipFactor, 0.1f);
+             EXPECT_EQ(clip.farClipFactorSet, 1) << "given, though the value is the default's";
+         }},
         {"farclip_hack=80", [](auto& l, auto&) { EXPECT_FLOAT_EQ(l.settings.farClipFactor, 50.0f); }},
+        {"cam_tilt=2", [](auto&, auto& clip) { EXPECT_EQ(clip.farClipFactorSet, 0); }},
         {"blobshadow_alpha=300", [](auto& l, auto&) { EXPECT_EQ(l.blobShadowAlpha, 255); }},
         {"blobshadow_alpha=-4", [](auto& l, auto&) { EXPECT_EQ(l.blobShadowAlpha, 0); }},
         {"blobshadow_fadenear=8 blobshadow_fadefar=3",

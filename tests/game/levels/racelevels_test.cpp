@@ -712,6 +712,12 @@ TEST_F(RaceTest, TheRivalPacesTheNearerPlayerAndLobsAMineEachSecond) {
     }
     EXPECT_NEAR(frames * DT, 1.0f, 2.0f * DT);
     EXPECT_EQ(rival->ai.instance.actionScratch, 0.0f);
+    // The thrown pieces' flag word and nothing more: it bounces as parts do until it comes to rest.
+    for (int i = 0; i < PART_POOL_SIZE; ++i) {
+        if (PartPool()[i].state & PARTS_ALIVE) {
+            EXPECT_EQ(PartPool()[i].flags, 0x29Bu);
+        }
+    }
     PlayerSlots[0] = nullptr;
     EXPECT_EQ(Run(GameAIActZorvak, nullptr, {}, 0), 1) << "no character: done";
 }
