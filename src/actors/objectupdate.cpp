@@ -10,6 +10,7 @@
 #include "actors/control.h"
 #include "actors/creature.h"
 #include "actors/craft.h"
+#include "actors/craftcourse.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/interact.h"
@@ -173,6 +174,7 @@ void PartyUpdate() {
             if (control->railCopy) *control->railCopy = object->railPos;
         }
         const bool tracked = PlayerControlled(object) || VehicleLevel;
+        CraftHoldOnCourse(object);
         RailTrack(object, tracked);
         if (control && control->railCopy && !(Rails() && tracked)) {
             control->railCopy->sock = -1;
@@ -230,6 +232,7 @@ void GameObjectsUpdate() {
     // The leash and the swap.
     ZeFlowNote("PlayerLeash");
     GameObjectsLeashStep(menu);
+    CraftsTogetherStep();
     ZeFlowNote("CharacterSwap");
     GameObjectsSwapStep();
 }

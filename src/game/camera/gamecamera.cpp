@@ -316,6 +316,8 @@ void RailsWork(struct GameCamera* camera, CameraFrame* frame, bool modeChanged) 
         frame->eye = eye;
         frame->lookAt.y = eye.y - CHASE_LOOK_DROP;
         frame->positionSeek = frame->angleSeek = 10.0f;
+        // Two craft: the chase eye between them draws back until both are in the picture.
+        if (count == 2) TwoPlayerFrame(frame, players);
     }
     if (CurrentLevel == LEVEL_EYE_SHIFT) {
         frame->eye.x += EYE_SHIFT * frame->lookAt.x;

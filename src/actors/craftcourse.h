@@ -1,0 +1,22 @@
+// The course's rules for the players' craft in a vehicle level: a craft stays on the course its camera rail
+// runs along, and two players' craft stay near enough together for the camera to show both. Main thread.
+#pragma once
+
+struct GameObject;
+
+// Two players' craft stay within this distance of each other along the course: the course camera frames
+// two craft this far apart at about two thirds of the size it shows one craft at.
+constexpr float CRAFT_TRAIL_REACH = 12.0f;
+
+// A craft of the party in a vehicle level stays on its rail, however it is steered: across, between the
+// sides of the rail's tube (its body inside them), and along, between the rail's ends. The velocity that
+// took it out loses its part across the side, so that the craft slides along it. Its place on the rails
+// must be last frame's (the step runs before the rail tracking).
+void CraftHoldOnCourse(GameObject* craft);
+// A craft put beside another (the leash's pull, a join): across the course from it, toward the course's
+// middle, clear of it, flying its way at its speed. Without rails, beside it along x.
+void CraftPlaceBeside(GameObject* craft, const GameObject* other);
+// The frame's step after the party has moved: with both players flying on the same rail, a craft more than
+// CRAFT_TRAIL_REACH behind the other along it (its player idle, or slower) is put beside the other. Not in
+// a cut scene or while the menus hold the players.
+void CraftsTogetherStep();
