@@ -22,6 +22,33 @@ bool Flying(const GameObject* craft) {
            !craft->controlPtr->fallState && CharacterCraftMotion(craft);
 }
 
+// Its player's stick rests: the keys (or the pad) let go.
+bool StickAtRest(const GameObject* craft) {
+    const CharacterPad* pad = craft->controlPtr->pad;
+    return !pad || !(pad->stick > 0.0f);
+}
+
+// The unit direction along the rail where a craft is (seen from above), or none.
+bool AlongCourse(const GameObject* craft, ZeVec3* along) {
+    ZeVec3 a, b;
+    if (!SockSpanAt(Rails(), &craft->railPos, &a, &b)) return false;
+    const float acrossX = b.x - a.x, acrossZ = b.z - a.z;
+    const float span = std::sqrt(acrossX * acrossX + acrossZ * acrossZ);
+    if (!(span > 0.0f)) return false;
+    *along = {acrossZ / span, 0.0f, -acrossX / span};
+    return true;
+}
+
+// The resting craft keeps the flying one's pace along the course; its own way across it is left to it.
+void CarryAlong(GameObject* resting, const GameObject* flying) {
+    ZeVec3 along;
+    if (!AlongCourse(flying, &along)) return;
+    const float change = ZeVec3Dot(&flying->vel, &along) - ZeVec3Dot(&resting->vel, &along);
+    ZeVec3 step;
+    ZeVec3Scale(&step, &along, change);
+    ZeVec3Add(&resting->vel, &resting->vel, &step);
+}
+
 }  // namespace
 
 void CraftHoldOnCourse(GameObject* craft) {
@@ -70,6 +97,12 @@ void CraftsTogetherStep() {
     if (!Flying(first) || !Flying(second)) return;
     const SockSys* rails = Rails();
     if (first->railPos.sock < 0 || first->railPos.sock != second->railPos.sock) return;
+    // A player who lets go is carried along by the other.
+    const bool firstRests = StickAtRest(first), secondRests = StickAtRest(second);
+    if (secondRests && !firstRests)
+        CarryAlong(second, first);
+    else if (firstRests && !secondRests)
+        CarryAlong(first, second);
     float ahead = SockDistanceAlong(rails, &first->railPos) - SockDistanceAlong(rails, &second->railPos);
     // Round a looped rail, the shorter way.
     const Sock* sock = SockGet(rails, first->railPos.sock);

@@ -4,9 +4,9 @@
 
 struct GameObject;
 
-// Two players' craft stay within this distance of each other along the course: the course camera frames
-// two craft this far apart at about two thirds of the size it shows one craft at.
-constexpr float CRAFT_TRAIL_REACH = 12.0f;
+// Two players' craft stay within this distance of each other along the course: the course camera shows the
+// further of two craft this far apart at about half the width it shows one craft at, or more.
+constexpr float CRAFT_TRAIL_REACH = 10.0f;
 
 // A craft of the party in a vehicle level stays on its rail, however it is steered: across, between the
 // sides of the rail's tube (its body inside them), and along, between the rail's ends. The velocity that
@@ -16,7 +16,8 @@ void CraftHoldOnCourse(GameObject* craft);
 // A craft put beside another (the leash's pull, a join): across the course from it, toward the course's
 // middle, clear of it, flying its way at its speed. Without rails, beside it along x.
 void CraftPlaceBeside(GameObject* craft, const GameObject* other);
-// The frame's step after the party has moved: with both players flying on the same rail, a craft more than
-// CRAFT_TRAIL_REACH behind the other along it (its player idle, or slower) is put beside the other. Not in
-// a cut scene or while the menus hold the players.
+// The frame's step after the party has moved, with both players flying on the same rail: a craft whose
+// player's stick rests while the other's does not keeps the other's pace along the rail (its velocity along
+// the rail becomes the other's), and a craft more than CRAFT_TRAIL_REACH behind the other along it is put
+// beside the other. Not in a cut scene or while the menus hold the players.
 void CraftsTogetherStep();

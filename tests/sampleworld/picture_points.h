@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zetext.h"
 #include "sampleworld/layout.h"
@@ -47,6 +48,40 @@ inline bool WindowPoint(const ZeVec3& world, int* x, int* y) {
 // Where the frame's camera puts a world point, and whether that is well inside the window.
 inline bool OnScreen(const ZeVec3& world, int* x, int* y) {
     return WindowPoint(world, x, y) && *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
+}
+
+// Where the frame's camera shows a model of the shape placed by a world matrix (a character's): the box round
+// its eight corners in the window's pixels. Not seen when a corner lies behind the camera.
+struct ShownBox {
+    bool seen = false;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int Width() const { return right - left + 1; }
+    // Wholly inside a width x height window.
+    bool Inside(int width, int height) const {
+        return seen && left >= 0 && top >= 0 && right < width && bottom < height;
+    }
+    std::string Describe() const {
+        if (!seen) return "not in front of the camera";
+        return std::to_string(Width()) + " wide at " + std::to_string(left) + ".." + std::to_string(right) + " x " +
+               std::to_string(top) + ".." + std::to_string(bottom);
+    }
+};
+inline ShownBox ShownShape(const SampleModelShape& shape, const ZeMtx& matrix) {
+    ShownBox box;
+    box.left = box.top = 1 << 30;
+    box.right = box.bottom = -(1 << 30);
+    for (const ZeVec3* part : {shape.lower, shape.upper})
+        for (int corner = 0; corner < 8; ++corner) {
+            const ZeVec3 model = {part[corner & 1].x, part[corner >> 1 & 1].y, part[corner >> 2 & 1].z};
+            ZeVec3 world;
+            ZeVec3MtxTransform(&world, &model, &matrix);
+            int x = 0, y = 0;
+            if (!WindowPoint(world, &x, &y)) return ShownBox{};
+            box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+        }
+    box.seen = true;
+    return box;
 }
 
 // The window's whole picture as the device's back buffer holds it (after GlWindowReadBackBuffer), at the
