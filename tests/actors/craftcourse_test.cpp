@@ -202,4 +202,34 @@ TEST_F(CraftCourse, ACraftFarBehindTheOtherAlongTheRailIsPutBesideItFlyingItsWay
     EXPECT_NEAR(two->pos.x, one->pos.x, 0.5f);
 }
 
+// Two players' craft within reach: one whose player's stick rests takes the pace along the course of the
+// other, whose player flies it; its way across the course is left as it was.
+TEST_F(CraftCourse, ACraftWhosePlayerLetsGoKeepsThePaceOfTheOtherAlongTheCourse) {
+    GameObject* one = Craft(0, {20.0f, 1.5f, 2.0f});
+    GameObject* two = Craft(1, {18.0f, 1.5f, -2.0f});
+    struct Case {
+        const char* what;
+        float sticks[2];  // each player's stick
+        ZeVec3 velocities[2][2];  // before the step, after it
+    } cases[] = {
+        {"player 2 lets go", {1.0f, 0.0f}, {{{7.0f, 0.0f, 1.0f}, {7.0f, 0.0f, 1.0f}}, {{0.5f, 0.0f, -1.0f}, {7.0f, 0.0f, -1.0f}}}},
+        {"player 1 lets go", {0.0f, 1.0f}, {{{0.0f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}}, {{-3.0f, 0.0f, 2.0f}, {-3.0f, 0.0f, 2.0f}}}},
+        {"both let go", {0.0f, 0.0f}, {{{2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}}},
+        {"both fly", {1.0f, 1.0f}, {{{6.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f}}, {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}},
+    };
+    GameObject* craft[2] = {one, two};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int p = 0; p < 2; ++p) {
+            craft[p]->control.pad->stick = c.sticks[p];
+            craft[p]->vel = c.velocities[p][0];
+        }
+        CraftsTogetherStep();
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_NEAR(craft[p]->vel.x, c.velocities[p][1].x, 1e-4f) << "player " << p + 1;
+            EXPECT_NEAR(craft[p]->vel.z, c.velocities[p][1].z, 1e-4f) << "player " << p + 1;
+        }
+    }
+}
+
 }  // namespace

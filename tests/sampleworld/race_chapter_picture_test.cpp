@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Laps, SampleWorldRaceChapter,
 struct TwoCraftCase {
     const char* name;
     const char* level;
-    bool knockOut;  // player 2's craft knocked out by the rival's mines; else the lap time runs out
+    bool knockOut;  // a craft knocked out by the rival's mines; else the lap time runs out
     int joinFrame;  // the frame F2 is pressed on
 };
 
@@ -297,13 +297,14 @@ INSTANTIATE_TEST_SUITE_P(Restarts, SampleWorldRaceTwoPlayers,
                          [](const ::testing::TestParamInfo<TwoCraftCase>& info) { return std::string(info.param.name); });
 
 // Two players drive the first race's lap by their keys alone: player 2 presses F2 once the countdown is over,
-// then both drive (W and the up arrow held) or player 1 drives alone while player 2's keys rest. Until the
-// lap ends at the finish gate, at every look both craft are on the course (between its kerbs), wholly in the
-// picture and shown at least at SHARE_OF_ONE of the width one player's craft is shown at before player 2
-// joins (measured from the model's box where the frame's camera puts it), each showing its colour.
+// then one of them drives (W, or the up arrow, held) while the other's keys rest: the resting craft is
+// brought along. Until the lap ends at the finish gate (player 1's craft through it wins it for both), at
+// every look both craft are on the course (between its kerbs), wholly in the picture and shown at least at
+// SHARE_OF_ONE of the width one player's craft is shown at before player 2 joins (measured from the model's
+// box where the frame's camera puts it), each showing its colour.
 struct TwoCraftLap {
     const char* name;
-    bool secondDrives;
+    int driver;  // the player who drives: 0 or 1
 };
 
 class SampleWorldRaceTwoPlayersLap : public SampleWorldWindowTest<::testing::TestWithParam<TwoCraftLap>> {};
@@ -326,8 +327,8 @@ TEST_P(SampleWorldRaceTwoPlayersLap, BothCraftStayOnTheCourseAndInViewForALap) {
         GameObject* second = PlayerSlots[1];
         if (!first || !second) return;
         PlatInputNullKeySet(KEY_F2, frame == JOIN);
-        PlatInputNullKeySet(KEY_W, frame >= DRIVE_FROM);
-        PlatInputNullKeySet(KEY_UP, frame >= DRIVE_FROM && c.secondDrives);
+        PlatInputNullKeySet(KEY_W, frame >= DRIVE_FROM && c.driver == 0);
+        PlatInputNullKeySet(KEY_UP, frame >= DRIVE_FROM && c.driver == 1);
         won |= Race.won != 0;
         if (won || frame >= last) ZeD3DCoreRequestClose();
         if (frame != LONE_LOOK && (frame < DRIVE_FROM || frame % LOOK || won)) return;
@@ -363,12 +364,12 @@ TEST_P(SampleWorldRaceTwoPlayersLap, BothCraftStayOnTheCourseAndInViewForALap) {
     EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
     ASSERT_TRUE(lone.seen) << "no lone craft to measure";
     EXPECT_TRUE(won) << "the lap did not end at the finish gate";
-    EXPECT_GT(looks, 20) << "player 2 never drove in the race";
+    EXPECT_GT(looks, 20) << "player 2 never joined the race";
     EXPECT_EQ(faults, "") << "a craft left the course or the picture (one craft alone is " << lone.Width() << " wide)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Laps, SampleWorldRaceTwoPlayersLap,
-                         ::testing::Values(TwoCraftLap{"BothDrive", true}, TwoCraftLap{"FirstDrivesAlone", false}),
+                         ::testing::Values(TwoCraftLap{"FirstDrives", 0}, TwoCraftLap{"SecondDrives", 1}),
                          [](const ::testing::TestParamInfo<TwoCraftLap>& info) { return std::string(info.param.name); });
 
 }  // namespace
