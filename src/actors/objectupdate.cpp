@@ -8,9 +8,9 @@
 #include "actors/combat/forceback.h"
 #include "actors/contacts.h"
 #include "actors/control.h"
-#include "actors/creature.h"
 #include "actors/craft.h"
 #include "actors/craftcourse.h"
+#include "actors/creature.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/interact.h"
@@ -111,10 +111,13 @@ void PartyTimers() {
         if (!UsedActive(object) || !object->controlPtr) continue;
         CharacterControl& control = *object->controlPtr;
         const bool player = PlayerControlled(object);
-        if (CraftParked(object))
+        if (CraftParked(object)) {
+            // Parked where its player left it (dropping out mid-flight): it stands, and glides on nowhere.
             control.frameFlags |= CTLF_NOT_CONTROLLED;
-        else
+            object->vel = ZeVec3{0.0f, 0.0f, 0.0f};
+        } else {
             control.frameFlags &= uint8_t(~CTLF_NOT_CONTROLLED);
+        }
         CountDown(&control.swapTimer);
         CountDown(&control.partyTimer);
         CountDown(&object->respawnGlow);

@@ -78,16 +78,23 @@ TEST_F(CraftCourse, ACraftIsHeldInsideItsRailsTubeAndBetweenItsEndsAndSlidesAlon
     } cases[] = {
         {"on the course", {22.0f, 1.5f, 3.0f}, {4.0f, 0.0f, 6.0f}, {22.0f, 1.5f, 3.0f}, {4.0f, 0.0f, 6.0f}},
         {"past the side", {22.0f, 1.5f, 8.0f}, {4.0f, 0.0f, 6.0f}, {22.0f, 1.5f, inner}, {4.0f, 0.0f, 0.0f}},
-        {"past the other side, turning back", {22.0f, 1.5f, -9.0f}, {4.0f, 0.0f, 2.0f}, {22.0f, 1.5f, -inner},
+        {"past the other side, turning back",
+         {22.0f, 1.5f, -9.0f},
+         {4.0f, 0.0f, 2.0f},
+         {22.0f, 1.5f, -inner},
          {4.0f, 0.0f, 2.0f}},
-        {"past the end", {COURSE_END + 3.0f, 1.5f, 0.0f}, {6.0f, 0.0f, 1.0f}, {COURSE_END, 1.5f, 0.0f},
+        {"past the end",
+         {COURSE_END + 3.0f, 1.5f, 0.0f},
+         {6.0f, 0.0f, 1.0f},
+         {COURSE_END, 1.5f, 0.0f},
          {0.0f, 0.0f, 1.0f}},
         {"before the start", {-2.0f, 1.5f, 1.0f}, {-6.0f, 0.0f, 0.0f}, {0.0f, 1.5f, 1.0f}, {0.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        craft->pos = c.held.x < 10.0f ? ZeVec3{5.0f, 1.5f, 0.0f} : c.held.x > 30.0f ? ZeVec3{35.0f, 1.5f, 0.0f}
-                                                                                      : ZeVec3{20.0f, 1.5f, 0.0f};
+        craft->pos = c.held.x < 10.0f   ? ZeVec3{5.0f, 1.5f, 0.0f}
+                     : c.held.x > 30.0f ? ZeVec3{35.0f, 1.5f, 0.0f}
+                                        : ZeVec3{20.0f, 1.5f, 0.0f};
         Track(craft);  // last frame's place on the rails
         craft->pos = c.to;
         craft->vel = c.velocity;
@@ -209,13 +216,21 @@ TEST_F(CraftCourse, ACraftWhosePlayerLetsGoKeepsThePaceOfTheOtherAlongTheCourse)
     GameObject* two = Craft(1, {18.0f, 1.5f, -2.0f});
     struct Case {
         const char* what;
-        float sticks[2];  // each player's stick
+        float sticks[2];          // each player's stick
         ZeVec3 velocities[2][2];  // before the step, after it
     } cases[] = {
-        {"player 2 lets go", {1.0f, 0.0f}, {{{7.0f, 0.0f, 1.0f}, {7.0f, 0.0f, 1.0f}}, {{0.5f, 0.0f, -1.0f}, {7.0f, 0.0f, -1.0f}}}},
-        {"player 1 lets go", {0.0f, 1.0f}, {{{0.0f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}}, {{-3.0f, 0.0f, 2.0f}, {-3.0f, 0.0f, 2.0f}}}},
-        {"both let go", {0.0f, 0.0f}, {{{2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}}},
-        {"both fly", {1.0f, 1.0f}, {{{6.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f}}, {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}},
+        {"player 2 lets go",
+         {1.0f, 0.0f},
+         {{{7.0f, 0.0f, 1.0f}, {7.0f, 0.0f, 1.0f}}, {{0.5f, 0.0f, -1.0f}, {7.0f, 0.0f, -1.0f}}}},
+        {"player 1 lets go",
+         {0.0f, 1.0f},
+         {{{0.0f, 0.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}}, {{-3.0f, 0.0f, 2.0f}, {-3.0f, 0.0f, 2.0f}}}},
+        {"both let go",
+         {0.0f, 0.0f},
+         {{{2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}}},
+        {"both fly",
+         {1.0f, 1.0f},
+         {{{6.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f}}, {{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}}},
     };
     GameObject* craft[2] = {one, two};
     for (const Case& c : cases) {

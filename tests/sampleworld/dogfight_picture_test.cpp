@@ -20,10 +20,10 @@
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
-#include "game/levels/dogfight.h"
 #include "frontend/hud/hud.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/pausemenus.h"
+#include "game/levels/dogfight.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
@@ -31,14 +31,14 @@
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "platform/input/input_null.h"
-#include "sampleworld/sampleworld.h"
 #include "sampleworld/layout.h"
+#include "sampleworld/sampleworld.h"
+#include "status_play.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
 #include "support/ocr.h"
-#include "status_play.h"
 
 namespace {
 
@@ -437,7 +437,8 @@ TEST_P(SampleWorldDogfightTwoPlayers, BothCraftStayOnTheCourseAndInViewForAWave)
         PlatInputNullKeySet(KEY_W, flying);
         PlatInputNullKeySet(KEY_K, flying && levelFrame % 12 < 3);
         PlatInputNullKeySet(KEY_UP, flying && c.secondFlies && secondPlays);
-        PlatInputNullKeySet(KEY_KP2, flying && c.secondFlies && secondPlays && levelFrame % 12 >= 6 && levelFrame % 12 < 9);
+        PlatInputNullKeySet(KEY_KP2,
+                            flying && c.secondFlies && secondPlays && levelFrame % 12 >= 6 && levelFrame % 12 < 9);
         // The looks.
         const bool end = WorldInfo->dogfight->progress[0] > waveMark + 10.0f || levelFrame >= LAST;
         if (end) ZeD3DCoreRequestClose();
@@ -450,7 +451,6 @@ TEST_P(SampleWorldDogfightTwoPlayers, BothCraftStayOnTheCourseAndInViewForAWave)
             return;
         }
         const CraftSeen seen[2] = {FindCraft(picture), FindCraft(picture, SecondCraftMagenta)};
-        const std::string at = " frame " + std::to_string(levelFrame) + ": ";
         if (dropped >= 0) {
             if (levelFrame < dropped + FPS) return;  // the camera's blend back to player 1
             ++aloneLooks;
@@ -458,20 +458,17 @@ TEST_P(SampleWorldDogfightTwoPlayers, BothCraftStayOnTheCourseAndInViewForAWave)
             const int middle = (box.left + box.right) / 2;
             if (!box.Inside(width, height) || box.Width() < ALONE_SHARE * lone.Width() || middle < width / 4 ||
                 middle > 3 * width / 4 || seen[1].pixels > 0)
-                faults += at + "player 1 alone " + box.Describe() + ", second craft " + seen[1].Describe() + ";";
+                faults += " frame " + std::to_string(levelFrame) + ": player 1 alone " + box.Describe() +
+                          ", second craft " + seen[1].Describe() + ";";
             return;
         }
         if (!secondPlays) return;
         ++looks;
-        const GameObject* craft[2] = {first, second};
-        for (int p = 0; p < 2; ++p) {
-            const ShownBox box = ShownShape(DOGFIGHT.craftShape, craft[p]->matrix);
-            const bool onCourse = std::fabs(craft[p]->pos.x) < COURSE.halfWidth;
-            if (!onCourse || !box.Inside(width, height) || box.Width() < SHARE_OF_ONE * lone.Width() ||
-                seen[p].pixels < MIN_PIXELS)
-                faults += at + "player " + std::to_string(p + 1) + " at x " + std::to_string(craft[p]->pos.x) + " " +
-                          box.Describe() + ", " + seen[p].Describe() + ";";
-        }
+        const ZeVec3 places[2] = {first->pos, second->pos};
+        const ZeMtx* const matrices[2] = {&first->matrix, &second->matrix};
+        const int pixels[2] = {seen[0].pixels, seen[1].pixels};
+        faults += TwoCraftViewFaults(levelFrame, DOGFIGHT.craftShape, places, matrices, pixels, COURSE.halfWidth, width,
+                                     height, SHARE_OF_ONE * float(lone.Width()), MIN_PIXELS);
     };
     ReportCapture capture;
     const std::string pads = user.Write("pads.txt", "");  // the keys are set as the craft fly
@@ -498,7 +495,9 @@ INSTANTIATE_TEST_SUITE_P(Flights, SampleWorldDogfightTwoPlayers,
                          ::testing::Values(TwoCraftFlight{"BothFly", true, false},
                                            TwoCraftFlight{"FirstFliesAlone", false, false},
                                            TwoCraftFlight{"SecondDropsOut", true, true}),
-                         [](const ::testing::TestParamInfo<TwoCraftFlight>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TwoCraftFlight>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // At the smallest size the video menu offers the hint reads too, over the course's striped floor: its box
 // is as high as the HUD's figures, on a dark backing.

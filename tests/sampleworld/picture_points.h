@@ -84,6 +84,25 @@ inline ShownBox ShownShape(const SampleModelShape& shape, const ZeMtx& matrix) {
     return box;
 }
 
+// What a look finds wrong with two players' craft that must stay on a course along z and in view: a craft
+// off the course (its x beyond courseHalf either way), not wholly in the width x height picture, shown
+// narrower than minWidth, or with fewer than minPixels of its colour showing (pixels[p]). Empty when
+// nothing; else what was seen of each such craft, for the failure's message.
+inline std::string TwoCraftViewFaults(int frame, const SampleModelShape& shape, const ZeVec3 places[2],
+                                      const ZeMtx* const matrices[2], const int pixels[2], float courseHalf,
+                                      int width, int height, float minWidth, int minPixels) {
+    std::string faults;
+    for (int p = 0; p < 2; ++p) {
+        const ShownBox box = ShownShape(shape, *matrices[p]);
+        if (std::fabs(places[p].x) < courseHalf && box.Inside(width, height) && box.Width() >= minWidth &&
+            pixels[p] >= minPixels)
+            continue;
+        faults += " frame " + std::to_string(frame) + ": player " + std::to_string(p + 1) + " at x " +
+                  std::to_string(places[p].x) + ", " + box.Describe() + ", " + std::to_string(pixels[p]) + " pixels;";
+    }
+    return faults;
+}
+
 // The window's whole picture as the device's back buffer holds it (after GlWindowReadBackBuffer), at the
 // back buffer's size: 0xRRGGBB per pixel, rows from the top, as tests/support/ocr.h reads it.
 inline std::vector<uint32_t> WindowPicture(int* width, int* height) {

@@ -275,7 +275,8 @@ TEST_P(SampleWorldRaceTwoPlayers, PlayerTwoJoinsWithF2AndDrivesTheSecondCraftAnd
     // lands by it may push it).
     if (!c.knockOut) {
         EXPECT_LT(std::fabs(drivenTo[0].x - startAt[0].x), STOOD) << "player 1's craft turned with player 2's keys";
-        EXPECT_LT(std::fabs(drivenTo[0].z - drivenTo[1].z), LEVEL) << "player 1's craft, its keys let go, was left behind";
+        EXPECT_LT(std::fabs(drivenTo[0].z - drivenTo[1].z), LEVEL)
+            << "player 1's craft, its keys let go, was left behind";
     }
     ASSERT_GE(restartFrame, 0) << "the race never started again";
     ASSERT_GE(bothAliveFrame, 0) << "the craft did not both stand again in the restarted race";
@@ -294,7 +295,9 @@ TEST_P(SampleWorldRaceTwoPlayers, PlayerTwoJoinsWithF2AndDrivesTheSecondCraftAnd
 INSTANTIATE_TEST_SUITE_P(Restarts, SampleWorldRaceTwoPlayers,
                          ::testing::Values(TwoCraftCase{"TimeRunsOut", "c04_race1", false, 4 * FPS},
                                            TwoCraftCase{"KnockOut", "c04_race3", true, 20}),
-                         [](const ::testing::TestParamInfo<TwoCraftCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TwoCraftCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Two players drive the first race's lap by their keys alone: player 2 presses F2 once the countdown is over,
 // then one of them drives (W, or the up arrow, held) while the other's keys rest: the resting craft is
@@ -343,16 +346,11 @@ TEST_P(SampleWorldRaceTwoPlayersLap, BothCraftStayOnTheCourseAndInViewForALap) {
         ++looks;
         int pixels[2] = {};
         for (uint32_t p : picture) pixels[0] += FirstCraftCyan(p), pixels[1] += SecondCraftOrange(p);
-        const GameObject* craft[2] = {first, second};
-        for (int p = 0; p < 2; ++p) {
-            const ShownBox box = ShownShape(COURSE.craftShape, craft[p]->matrix);
-            const bool onCourse = std::fabs(craft[p]->pos.x) < COURSE.halfWidth - COURSE.kerbWidth;
-            if (!onCourse || !box.Inside(width, height) || box.Width() < SHARE_OF_ONE * lone.Width() ||
-                pixels[p] < MIN_PIXELS)
-                faults += " frame " + std::to_string(frame) + ": player " + std::to_string(p + 1) + " at x " +
-                          std::to_string(craft[p]->pos.x) + " " + box.Describe() + ", " + std::to_string(pixels[p]) +
-                          " pixels;";
-        }
+        const ZeVec3 places[2] = {first->pos, second->pos};
+        const ZeMtx* const matrices[2] = {&first->matrix, &second->matrix};
+        faults += TwoCraftViewFaults(frame, COURSE.craftShape, places, matrices, pixels,
+                                     COURSE.halfWidth - COURSE.kerbWidth, width, height,
+                                     SHARE_OF_ONE * float(lone.Width()), MIN_PIXELS);
     };
     ReportCapture capture;
     const std::string pads = user.Write("pads.txt", "");  // the keys are set as the race goes
@@ -370,6 +368,8 @@ TEST_P(SampleWorldRaceTwoPlayersLap, BothCraftStayOnTheCourseAndInViewForALap) {
 
 INSTANTIATE_TEST_SUITE_P(Laps, SampleWorldRaceTwoPlayersLap,
                          ::testing::Values(TwoCraftLap{"FirstDrives", 0}, TwoCraftLap{"SecondDrives", 1}),
-                         [](const ::testing::TestParamInfo<TwoCraftLap>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TwoCraftLap>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
