@@ -53,6 +53,10 @@ void CarryAlong(GameObject* resting, const GameObject* flying) {
 
 void CraftHoldOnCourse(GameObject* craft) {
     if (!VehicleLevel || !craft || !CharacterCraftMotion(craft)) return;
+    // Across a rail's end onto the next rail of the course it passes on.
+    SockPos now;
+    SockPosUpdate(Rails(), &craft->pos, craft->railPos.sock, craft->railPos.segment, &now);
+    if (now.sock >= 0 && now.sock != craft->railPos.sock) return;
     ZeVec3 moved;
     if (!SockHoldInside(Rails(), &craft->railPos, craft->radius, &craft->pos, &moved)) return;
     const float pushed = ZeVec3Dot(&moved, &moved);

@@ -9,9 +9,9 @@ struct GameObject;
 constexpr float CRAFT_TRAIL_REACH = 10.0f;
 
 // A craft of the party in a vehicle level stays on its rail, however it is steered: across, between the
-// sides of the rail's tube (its body inside them), and along, between the rail's ends. The velocity that
-// took it out loses its part across the side, so that the craft slides along it. Its place on the rails
-// must be last frame's (the step runs before the rail tracking).
+// sides of the rail's tube (its body inside them), and along, between the rail's ends, unless it passes
+// onto another rail there. The velocity that took it out loses its part across the side, so that the craft
+// slides along it. Its place on the rails must be last frame's (the step runs before the rail tracking).
 void CraftHoldOnCourse(GameObject* craft);
 // A craft put beside another (the leash's pull, a join): across the course from it, toward the course's
 // middle, clear of it, flying its way at its speed. Without rails, beside it along x.

@@ -2,6 +2,7 @@
 // and two players' craft kept within reach of each other along it (the trailing one put beside the other,
 // as the leash's pull and player 2's join put a craft).
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "actors/craftcourse.h"
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr int CRAFT = 84;
-// The course: a thin rail along +x from 0 to 40, its a and b splines 6 either side of the middle in z.
+// The course: a thin rail along +x from 0 to 40, its a and b splines 6 either side of the middle in z, and
+// a second rail going on from its end to 80.
 constexpr float COURSE_END = 40.0f, COURSE_HALF = 6.0f;
 
 class CraftCourse : public ActorsTest {
@@ -26,14 +28,17 @@ protected:
         LoadType(0, {ANIMSLOT_IDLE});
         VehicleLevel = 1;
         FixtureScene scene;
-        auto line = [&](const char* name, float y, float z) {
+        auto line = [&](const std::string& name, float y, float z, float from) {
             FixtureSpline spline{name, {}};
-            for (int i = 0; i < 5; ++i) spline.points.insert(spline.points.end(), {10.0f * float(i), y, z});
+            for (int i = 0; i < 5; ++i) spline.points.insert(spline.points.end(), {from + 10.0f * float(i), y, z});
             scene.splines.push_back(spline);
         };
-        line("sock_cam_00", 4.0f, 0.0f);
-        line("sock_a_00", 2.0f, -COURSE_HALF);
-        line("sock_b_00", 2.0f, COURSE_HALF);
+        for (int sock = 0; sock < 2; ++sock) {
+            const std::string number = "0" + std::to_string(sock);
+            line("sock_cam_" + number, 4.0f, 0.0f, sock * COURSE_END);
+            line("sock_a_" + number, 2.0f, -COURSE_HALF, sock * COURSE_END);
+            line("sock_b_" + number, 2.0f, COURSE_HALF, sock * COURSE_END);
+        }
         dir.Write("course.gsc", WriteGsc(scene).bytes);
         ZeGScn* loaded = ZeGScnLoad(&top, end, "course.gsc");
         ASSERT_NE(loaded, nullptr);
@@ -83,11 +88,11 @@ TEST_F(CraftCourse, ACraftIsHeldInsideItsRailsTubeAndBetweenItsEndsAndSlidesAlon
          {4.0f, 0.0f, 2.0f},
          {22.0f, 1.5f, -inner},
          {4.0f, 0.0f, 2.0f}},
-        {"past the end",
+        {"past the end, onto the next rail",
          {COURSE_END + 3.0f, 1.5f, 0.0f},
          {6.0f, 0.0f, 1.0f},
-         {COURSE_END, 1.5f, 0.0f},
-         {0.0f, 0.0f, 1.0f}},
+         {COURSE_END + 3.0f, 1.5f, 0.0f},
+         {6.0f, 0.0f, 1.0f}},
         {"before the start", {-2.0f, 1.5f, 1.0f}, {-6.0f, 0.0f, 0.0f}, {0.0f, 1.5f, 1.0f}, {0.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {

@@ -89,8 +89,8 @@ inline ShownBox ShownShape(const SampleModelShape& shape, const ZeMtx& matrix) {
 // narrower than minWidth, or with fewer than minPixels of its colour showing (pixels[p]). Empty when
 // nothing; else what was seen of each such craft, for the failure's message.
 inline std::string TwoCraftViewFaults(int frame, const SampleModelShape& shape, const ZeVec3 places[2],
-                                      const ZeMtx* const matrices[2], const int pixels[2], float courseHalf,
-                                      int width, int height, float minWidth, int minPixels) {
+                                      const ZeMtx* const matrices[2], const int pixels[2], float courseHalf, int width,
+                                      int height, float minWidth, int minPixels) {
     std::string faults;
     for (int p = 0; p < 2; ++p) {
         const ShownBox box = ShownShape(shape, *matrices[p]);

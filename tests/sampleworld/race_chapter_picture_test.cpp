@@ -348,9 +348,9 @@ TEST_P(SampleWorldRaceTwoPlayersLap, BothCraftStayOnTheCourseAndInViewForALap) {
         for (uint32_t p : picture) pixels[0] += FirstCraftCyan(p), pixels[1] += SecondCraftOrange(p);
         const ZeVec3 places[2] = {first->pos, second->pos};
         const ZeMtx* const matrices[2] = {&first->matrix, &second->matrix};
-        faults += TwoCraftViewFaults(frame, COURSE.craftShape, places, matrices, pixels,
-                                     COURSE.halfWidth - COURSE.kerbWidth, width, height,
-                                     SHARE_OF_ONE * float(lone.Width()), MIN_PIXELS);
+        faults +=
+            TwoCraftViewFaults(frame, COURSE.craftShape, places, matrices, pixels, COURSE.halfWidth - COURSE.kerbWidth,
+                               width, height, SHARE_OF_ONE * float(lone.Width()), MIN_PIXELS);
     };
     ReportCapture capture;
     const std::string pads = user.Write("pads.txt", "");  // the keys are set as the race goes
