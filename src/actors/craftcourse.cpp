@@ -28,21 +28,29 @@ bool StickAtRest(const GameObject* craft) {
     return !pad || !(pad->stick > 0.0f);
 }
 
-// The unit direction along the rail where a craft is (seen from above), or none.
-bool AlongCourse(const GameObject* craft, ZeVec3* along) {
+// The course where a craft is, seen from above: the unit direction across it (from its a side to its b
+// side), its width and how far across it the craft is.
+struct CourseAcross {
+    ZeVec3 across;
+    float width, from;
+};
+bool AcrossCourse(const GameObject* craft, CourseAcross* out) {
     ZeVec3 a, b;
     if (!SockSpanAt(Rails(), &craft->railPos, &a, &b)) return false;
-    const float acrossX = b.x - a.x, acrossZ = b.z - a.z;
-    const float span = std::sqrt(acrossX * acrossX + acrossZ * acrossZ);
-    if (!(span > 0.0f)) return false;
-    *along = {acrossZ / span, 0.0f, -acrossX / span};
+    const float x = b.x - a.x, z = b.z - a.z;
+    const float width = std::sqrt(x * x + z * z);
+    if (!(width > 0.0f)) return false;
+    out->across = {x / width, 0.0f, z / width};
+    out->width = width;
+    out->from = (craft->pos.x - a.x) * out->across.x + (craft->pos.z - a.z) * out->across.z;
     return true;
 }
 
 // The resting craft keeps the flying one's pace along the course; its own way across it is left to it.
 void CarryAlong(GameObject* resting, const GameObject* flying) {
-    ZeVec3 along;
-    if (!AlongCourse(flying, &along)) return;
+    CourseAcross course;
+    if (!AcrossCourse(flying, &course)) return;
+    const ZeVec3 along = {course.across.z, 0.0f, -course.across.x};
     const float change = ZeVec3Dot(&flying->vel, &along) - ZeVec3Dot(&resting->vel, &along);
     ZeVec3 step;
     ZeVec3Scale(&step, &along, change);
@@ -73,16 +81,10 @@ void CraftPlaceBeside(GameObject* craft, const GameObject* other) {
     if (!craft || !other) return;
     const float beside = PartyBesideDistance(craft->contactRadius, other->contactRadius);
     ZeVec3 way = {1.0f, 0.0f, 0.0f};
-    ZeVec3 a, b;
-    if (SockSpanAt(Rails(), &other->railPos, &a, &b)) {
-        const float acrossX = b.x - a.x, acrossZ = b.z - a.z;
-        const float span = std::sqrt(acrossX * acrossX + acrossZ * acrossZ);
-        if (span > 0.0f) {
-            // Toward the course's middle: the side with the more room.
-            const float from = ((other->pos.x - a.x) * acrossX + (other->pos.z - a.z) * acrossZ) / span;
-            const float sign = from > span / 2.0f ? -1.0f : 1.0f;
-            way = {sign * acrossX / span, 0.0f, sign * acrossZ / span};
-        }
+    CourseAcross course;
+    if (AcrossCourse(other, &course)) {
+        // Toward the course's middle: the side with the more room.
+        ZeVec3Scale(&way, &course.across, course.from > course.width / 2.0f ? -1.0f : 1.0f);
     }
     craft->pos = {other->pos.x + way.x * beside, other->pos.y, other->pos.z + way.z * beside};
     craft->lastPos = craft->pos;

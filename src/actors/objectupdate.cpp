@@ -112,7 +112,7 @@ void PartyTimers() {
         CharacterControl& control = *object->controlPtr;
         const bool player = PlayerControlled(object);
         if (CraftParked(object)) {
-            // Parked where its player left it (dropping out mid-flight): it stands, and glides on nowhere.
+            // It stands where its player left it (perhaps mid-flight) rather than glide on unseen.
             control.frameFlags |= CTLF_NOT_CONTROLLED;
             object->vel = ZeVec3{0.0f, 0.0f, 0.0f};
         } else {
