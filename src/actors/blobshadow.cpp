@@ -87,8 +87,10 @@ void CharacterShadowsDraw() {
     for (int i = 0; i < GameObjectsUsed; ++i) {
         const GameObject& object = GameObjectTable[i];
         const CharacterControl* control = object.controlPtr;
+        // A character the frame does not place (a craft parked for its player) keeps the last on-screen word
+        // it had, but casts nothing.
         if ((object.stateFlags & (GOS_USED | GOS_ACTIVE)) != (GOS_USED | GOS_ACTIVE) || object.lifeState != 0 ||
-            !control || !object.onScreen || !object.type || !object.type->params)
+            !control || !object.onScreen || (object.kindFlags & GOK_NOT_PLACED) || !object.type || !object.type->params)
             continue;
         int alpha = object.type->params->blobShadowAlpha;
         if (alpha == 255) alpha = level ? level->blobShadowAlpha : 0;

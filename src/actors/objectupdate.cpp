@@ -8,8 +8,9 @@
 #include "actors/combat/forceback.h"
 #include "actors/contacts.h"
 #include "actors/control.h"
-#include "actors/creature.h"
 #include "actors/craft.h"
+#include "actors/craftcourse.h"
+#include "actors/creature.h"
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/interact.h"
@@ -110,10 +111,13 @@ void PartyTimers() {
         if (!UsedActive(object) || !object->controlPtr) continue;
         CharacterControl& control = *object->controlPtr;
         const bool player = PlayerControlled(object);
-        if (CraftParked(object))
+        if (CraftParked(object)) {
+            // It stands where its player left it (perhaps mid-flight) rather than glide on unseen.
             control.frameFlags |= CTLF_NOT_CONTROLLED;
-        else
+            object->vel = ZeVec3{0.0f, 0.0f, 0.0f};
+        } else {
             control.frameFlags &= uint8_t(~CTLF_NOT_CONTROLLED);
+        }
         CountDown(&control.swapTimer);
         CountDown(&control.partyTimer);
         CountDown(&object->respawnGlow);
@@ -173,6 +177,7 @@ void PartyUpdate() {
             if (control->railCopy) *control->railCopy = object->railPos;
         }
         const bool tracked = PlayerControlled(object) || VehicleLevel;
+        CraftHoldOnCourse(object);
         RailTrack(object, tracked);
         if (control && control->railCopy && !(Rails() && tracked)) {
             control->railCopy->sock = -1;
@@ -230,6 +235,7 @@ void GameObjectsUpdate() {
     // The leash and the swap.
     ZeFlowNote("PlayerLeash");
     GameObjectsLeashStep(menu);
+    CraftsTogetherStep();
     ZeFlowNote("CharacterSwap");
     GameObjectsSwapStep();
 }

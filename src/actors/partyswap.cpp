@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "actors/craft.h"
+#include "actors/craftcourse.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
 #include "frontend/audio/audio.h"
@@ -69,6 +71,10 @@ void PlayerLeashPull(int slot, int) {
     GameObject* candidate = PlayerSlots[slot];
     const GameObject* other = PlayerSlots[1 - slot];
     if (!candidate || !other) return;
+    if (VehicleLevel && CharacterCraftMotion(candidate)) {
+        CraftPlaceBeside(candidate, other);
+        return;
+    }
     // Beside the other along x, their bodies clear of each other.
     const float beside = PartyBesideDistance(candidate->contactRadius, other->contactRadius);
     candidate->pos = ZeVec3{other->pos.x + beside, other->pos.y, other->pos.z};

@@ -103,6 +103,10 @@ TEST_F(CharacterShadows, ADrawnCharacterHasAShadowAtEachProbedRecord) {
     object->onScreen = 0;
     CharacterShadowsDraw();
     EXPECT_EQ(ZeRndrDynStorePosition(), 2 * 8 + 2) << "none for a character not drawn";
+    object->onScreen = 1;
+    object->kindFlags |= GOK_NOT_PLACED;
+    CharacterShadowsDraw();
+    EXPECT_EQ(ZeRndrDynStorePosition(), 2 * 8 + 2) << "none for a character the frame did not place";
     ZeRndrEndFrame();
     ZeRndrRelease();
 }

@@ -78,10 +78,14 @@ TEST_F(ObjectUpdate, AVehicleLevelLeavesTheLeashAloneAndMarksThePartyItDoesNotCo
     GameObject* one = Party(0);
     GameObject* two = Party(1, {0.5f, 0.5f, 0});
     two->stateFlags &= ~GOS_PLAYER;  // an AI-driven second player
+    two->vel = ZeVec3{5.0f, 0.0f, 0.0f};  // parked as it flew
+    const ZeVec3 parked = two->pos;
     one->onScreen = 0;
     one->control.pullTime = 5.0f;
     GameObjectsUpdate();
     EXPECT_TRUE(two->control.frameFlags & CTLF_NOT_CONTROLLED);
+    EXPECT_FLOAT_EQ(two->pos.x, parked.x) << "a parked craft stands";
+    EXPECT_EQ(two->vel.x, 0.0f);
     EXPECT_FALSE(one->control.frameFlags & CTLF_NOT_CONTROLLED);
     EXPECT_FALSE(one->flagsB & GOB_LEASHED);
     EXPECT_EQ(GameObjectsLeashStrength, 0.0f);

@@ -20,8 +20,10 @@
 #include "actors/gameobject.h"
 #include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
-#include "game/levels/dogfight.h"
 #include "frontend/hud/hud.h"
+#include "frontend/menus/menu.h"
+#include "frontend/menus/pausemenus.h"
+#include "game/levels/dogfight.h"
 #include "game/world/areainfo.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
@@ -29,14 +31,14 @@
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "platform/input/input_null.h"
-#include "sampleworld/sampleworld.h"
 #include "sampleworld/layout.h"
+#include "sampleworld/sampleworld.h"
+#include "status_play.h"
 #include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
 #include "support/ocr.h"
-#include "status_play.h"
 
 namespace {
 
@@ -338,10 +340,11 @@ TEST_F(SampleWorldDogfightPicture, TheCraftFliesLevelTheWayOfEachKeyAndGlidesOnO
 
 // A lone player's dogfight: player 2 presses F2. Before, the window shows the one craft; then a second, in
 // magenta, and the up arrow flies it ahead, down the course away from the camera, while player 1's, no key
-// held, stays where it was; at the end both are in view, player 2's further down the course.
+// held, keeps its pace along the course on its own line (its keys let go, it is brought along); at the end
+// both are in view.
 TEST_F(SampleWorldDogfightPicture, PlayerTwoJoinsWithF2AndFliesTheSecondCraftWithTheArrowKeys) {
     constexpr int JOIN = 45, UP_FROM = 75, UP_TO = 165;
-    constexpr float FLOWN = 3.0f, STAYED = 0.5f;  // units along the course
+    constexpr float FLOWN = 3.0f, STAYED = 0.5f, LEVEL = 1.0f;  // units
     CraftSeen beforeJoin[2], afterJoin[2], atEnd[2];
     ZeVec3 from[2] = {}, to[2] = {};
     bool joined = false;
@@ -366,12 +369,135 @@ TEST_F(SampleWorldDogfightPicture, PlayerTwoJoinsWithF2AndFliesTheSecondCraftWit
     EXPECT_GT(afterJoin[0].pixels, 200) << "player 1's craft left the view as player 2 joined";
     EXPECT_GT(afterJoin[1].pixels, 200) << "no second craft came in with player 2";
     EXPECT_GT(to[1].z - from[1].z, FLOWN) << "the up arrow did not fly player 2's craft ahead";
-    EXPECT_LT(std::fabs(to[0].z - from[0].z), STAYED) << "player 1's craft moved with player 2's keys";
-    ASSERT_GT(atEnd[0].pixels, 0) << "player 1's craft is not in view at the end";
-    ASSERT_GT(atEnd[1].pixels, 0) << "player 2's craft is not in view at the end";
-    EXPECT_LT(atEnd[1].y, atEnd[0].y) << "player 2's craft (" << atEnd[1].Describe()
-                                      << ") is not seen further down the course than player 1's (" << atEnd[0].Describe() << ")";
+    EXPECT_LT(std::fabs(to[0].x - from[0].x), STAYED) << "player 1's craft turned with player 2's keys";
+    EXPECT_LT(std::fabs(to[0].z - to[1].z), LEVEL) << "player 1's craft, its keys let go, was left behind";
+    EXPECT_GT(atEnd[0].pixels, 200) << "player 1's craft is not in view at the end";
+    EXPECT_GT(atEnd[1].pixels, 200) << "player 2's craft is not in view at the end";
 }
+
+// Two players in the dogfight, by their keys alone: player 2 presses F2 in a lone player's dogfight, then both
+// fly down the course (W and the up arrow held, K and keypad 2 tapped), or player 1 flies alone while
+// player 2's keys rest, or both fly until player 2 drops out through their pause menu and player 1 flies on.
+struct TwoCraftFlight {
+    const char* name;
+    bool secondFlies;
+    bool dropOut;
+};
+
+class SampleWorldDogfightTwoPlayers : public SampleWorldWindowTest<::testing::TestWithParam<TwoCraftFlight>> {
+protected:
+    FlowRecorder recorder;
+};
+
+// Until the course passes the second wave's mark along the rail, a whole wave flown: at every look each
+// playing craft is on the course (between its sides), wholly in the picture, and shown at least at
+// SHARE_OF_ONE of the width one player's craft is shown at before player 2 joins (measured from the model's
+// box where the frame's camera puts it), its colour showing. Once player 2 has dropped out the camera is
+// player 1's alone again: its craft near the picture's middle at nearly the lone width, no second craft.
+TEST_P(SampleWorldDogfightTwoPlayers, BothCraftStayOnTheCourseAndInViewForAWave) {
+    const TwoCraftFlight& c = GetParam();
+    constexpr int FPS = 30;
+    constexpr int LONE_LOOK = 40, JOIN = 45, FLY_FROM = 60, CHECK_FROM = 75, LOOK = 5, LAST = 30 * FPS;
+    constexpr int DROP_FROM = FLY_FROM + 5 * FPS;  // player 2's pause
+    constexpr float SHARE_OF_ONE = 0.5f, ALONE_SHARE = 0.8f;
+    constexpr int MIN_PIXELS = 150;
+    enum { KEY_ESCAPE = 0x01, KEY_KP1 = 0x4F, KEY_KP2 = 0x50, KEY_DOWN = 0xD0 };
+    const float waveMark = DOGFIGHT.waves[1].progress;
+    int levelFrame = 0, looks = 0, aloneLooks = 0, dropped = -1;
+    float progress[2] = {};
+    ShownBox lone;
+    std::string faults;
+    // The drop out's keys: F2 pauses, the down arrow to its last item (Drop out), keypad 1 chooses it; the
+    // pause still open is closed by its owner's start.
+    std::vector<std::pair<int, int>> dropKeys = {{DROP_FROM, KEY_F2}};
+    for (int i = 0; i < 5; ++i) dropKeys.push_back({DROP_FROM + 40 + 6 * i, KEY_DOWN});
+    dropKeys.push_back({DROP_FROM + 76, KEY_KP1});
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != DOGFIGHT_LEVEL || !WorldInfo || !WorldInfo->dogfight) return;
+        ++levelFrame;
+        GameObject* first = PlayerSlots[0];
+        GameObject* second = PlayerSlots[1];
+        if (!first || !second) return;
+        const bool secondPlays = (second->stateFlags & GOS_PLAYER) != 0;
+        for (int p = 0; p < 2; ++p) progress[p] = WorldInfo->dogfight->progress[p];
+        if (c.dropOut && dropped < 0 && levelFrame > DROP_FROM + 76 && !secondPlays) dropped = levelFrame;
+        // The keys.
+        auto tapped = [&](int key) {
+            for (const auto& [frame, which] : dropKeys)
+                if (c.dropOut && which == key && levelFrame == frame) return true;
+            return false;
+        };
+        const bool paused = GameMenuOpenId() != -1;
+        const bool closing = dropped >= 0 && paused && levelFrame % 8 < 2;
+        PlatInputNullKeySet(KEY_F2, levelFrame == JOIN || tapped(KEY_F2) || (closing && PauseSlot == 1));
+        PlatInputNullKeySet(KEY_ESCAPE, closing && PauseSlot != 1);
+        PlatInputNullKeySet(KEY_DOWN, tapped(KEY_DOWN));
+        PlatInputNullKeySet(KEY_KP1, tapped(KEY_KP1));
+        const bool flying = levelFrame >= FLY_FROM && !paused;
+        PlatInputNullKeySet(KEY_W, flying);
+        PlatInputNullKeySet(KEY_K, flying && levelFrame % 12 < 3);
+        PlatInputNullKeySet(KEY_UP, flying && c.secondFlies && secondPlays);
+        PlatInputNullKeySet(KEY_KP2,
+                            flying && c.secondFlies && secondPlays && levelFrame % 12 >= 6 && levelFrame % 12 < 9);
+        // The looks.
+        const bool end = WorldInfo->dogfight->progress[0] > waveMark + 10.0f || levelFrame >= LAST;
+        if (end) ZeD3DCoreRequestClose();
+        if (levelFrame != LONE_LOOK && (levelFrame < CHECK_FROM || levelFrame % LOOK || paused || end)) return;
+        GlWindowReadBackBuffer();
+        int width = 0, height = 0;
+        const std::vector<uint32_t> picture = WindowPicture(&width, &height);
+        if (levelFrame == LONE_LOOK) {
+            lone = ShownShape(DOGFIGHT.craftShape, first->matrix);
+            return;
+        }
+        const CraftSeen seen[2] = {FindCraft(picture), FindCraft(picture, SecondCraftMagenta)};
+        if (dropped >= 0) {
+            if (levelFrame < dropped + FPS) return;  // the camera's blend back to player 1
+            ++aloneLooks;
+            const ShownBox box = ShownShape(DOGFIGHT.craftShape, first->matrix);
+            const int middle = (box.left + box.right) / 2;
+            if (!box.Inside(width, height) || box.Width() < ALONE_SHARE * lone.Width() || middle < width / 4 ||
+                middle > 3 * width / 4 || seen[1].pixels > 0)
+                faults += " frame " + std::to_string(levelFrame) + ": player 1 alone " + box.Describe() +
+                          ", second craft " + seen[1].Describe() + ";";
+            return;
+        }
+        if (!secondPlays) return;
+        ++looks;
+        const ZeVec3 places[2] = {first->pos, second->pos};
+        const ZeMtx* const matrices[2] = {&first->matrix, &second->matrix};
+        const int pixels[2] = {seen[0].pixels, seen[1].pixels};
+        faults += TwoCraftViewFaults(levelFrame, DOGFIGHT.craftShape, places, matrices, pixels, COURSE.halfWidth, width,
+                                     height, SHARE_OF_ONE * float(lone.Width()), MIN_PIXELS);
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the craft fly
+    GameRunOptions options = WindowRun(LAST + FPS, "c12_dogfight");
+    options.language = 0;
+    options.windowWidth = kWidth;
+    options.windowHeight = kHeight;
+    options.step = 1.0f / float(FPS);
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_TRUE(lone.seen) << "no lone craft to measure";
+    EXPECT_GT(looks, 20) << "player 2 never flew in the dogfight";
+    if (c.dropOut) {
+        EXPECT_GE(dropped, 0) << "player 2 did not drop out";
+        EXPECT_GT(aloneLooks, 20) << "player 1 did not fly on alone";
+    }
+    EXPECT_EQ(faults, "") << "a craft left the course or the picture (one craft alone is " << lone.Width() << " wide)";
+    for (int p = 0; p < (c.dropOut ? 1 : 2); ++p)
+        EXPECT_GT(progress[p], waveMark) << "player " << p + 1 << " did not fly the wave";
+}
+
+INSTANTIATE_TEST_SUITE_P(Flights, SampleWorldDogfightTwoPlayers,
+                         ::testing::Values(TwoCraftFlight{"BothFly", true, false},
+                                           TwoCraftFlight{"FirstFliesAlone", false, false},
+                                           TwoCraftFlight{"SecondDropsOut", true, true}),
+                         [](const ::testing::TestParamInfo<TwoCraftFlight>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // At the smallest size the video menu offers the hint reads too, over the course's striped floor: its box
 // is as high as the HUD's figures, on a dark backing.

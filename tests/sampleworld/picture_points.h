@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/zemath.h"
 #include "engine/render/zecamera.h"
 #include "engine/render/zetext.h"
 #include "sampleworld/layout.h"
@@ -60,6 +61,59 @@ inline bool WindowPoint(const ZeVec3& world, int* x, int* y) {
 // Where the frame's camera puts a world point, and whether that is well inside the window.
 inline bool OnScreen(const ZeVec3& world, int* x, int* y) {
     return WindowPoint(world, x, y) && *x >= 4 && *y >= 4 && *x < kGlWindowWidth - 4 && *y < kGlWindowHeight - 4;
+}
+
+// Where the frame's camera shows a model of the shape placed by a world matrix (a character's): the box round
+// its eight corners in the window's pixels. Not seen when a corner lies behind the camera.
+struct ShownBox {
+    bool seen = false;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int Width() const { return right - left + 1; }
+    // Wholly inside a width x height window.
+    bool Inside(int width, int height) const {
+        return seen && left >= 0 && top >= 0 && right < width && bottom < height;
+    }
+    std::string Describe() const {
+        if (!seen) return "not in front of the camera";
+        return std::to_string(Width()) + " wide at " + std::to_string(left) + ".." + std::to_string(right) + " x " +
+               std::to_string(top) + ".." + std::to_string(bottom);
+    }
+};
+inline ShownBox ShownShape(const SampleModelShape& shape, const ZeMtx& matrix) {
+    ShownBox box;
+    box.left = box.top = 1 << 30;
+    box.right = box.bottom = -(1 << 30);
+    for (const ZeVec3* part : {shape.lower, shape.upper})
+        for (int corner = 0; corner < 8; ++corner) {
+            const ZeVec3 model = {part[corner & 1].x, part[corner >> 1 & 1].y, part[corner >> 2 & 1].z};
+            ZeVec3 world;
+            ZeVec3MtxTransform(&world, &model, &matrix);
+            int x = 0, y = 0;
+            if (!WindowPoint(world, &x, &y)) return ShownBox{};
+            box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+        }
+    box.seen = true;
+    return box;
+}
+
+// What a look finds wrong with two players' craft that must stay on a course along z and in view: a craft
+// off the course (its x beyond courseHalf either way), not wholly in the width x height picture, shown
+// narrower than minWidth, or with fewer than minPixels of its colour showing (pixels[p]). Empty when
+// nothing; else what was seen of each such craft, for the failure's message.
+inline std::string TwoCraftViewFaults(int frame, const SampleModelShape& shape, const ZeVec3 places[2],
+                                      const ZeMtx* const matrices[2], const int pixels[2], float courseHalf, int width,
+                                      int height, float minWidth, int minPixels) {
+    std::string faults;
+    for (int p = 0; p < 2; ++p) {
+        const ShownBox box = ShownShape(shape, *matrices[p]);
+        if (std::fabs(places[p].x) < courseHalf && box.Inside(width, height) && box.Width() >= minWidth &&
+            pixels[p] >= minPixels)
+            continue;
+        faults += " frame " + std::to_string(frame) + ": player " + std::to_string(p + 1) + " at x " +
+                  std::to_string(places[p].x) + ", " + box.Describe() + ", " + std::to_string(pixels[p]) + " pixels;";
+    }
+    return faults;
 }
 
 // The window's whole picture as the device's back buffer holds it (after GlWindowReadBackBuffer), at the

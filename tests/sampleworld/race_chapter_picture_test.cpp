@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Laps, SampleWorldRaceChapter,
 struct TwoCraftCase {
     const char* name;
     const char* level;
-    bool knockOut;  // player 2's craft knocked out by the rival's mines; else the lap time runs out
+    bool knockOut;  // a craft knocked out by the rival's mines; else the lap time runs out
     int joinFrame;  // the frame F2 is pressed on
 };
 
@@ -201,18 +201,19 @@ CraftPixels CountCraft(const std::vector<uint32_t>& picture) {
 }
 
 // A lone player's race: player 2 presses F2 (in the first race once its countdown is over; in the mines' race
-// at once, before the rival's first mine lands on the craft standing still). Before, the window shows one
+// as it fades in, before the rival's first mine lands on the craft standing still). Before, the window shows one
 // craft; then a second, orange, beside the first, which the up arrow drives down the course while player 1's,
-// its keys let go, stays on the start line. The race starts again as it would for one player: the lap time
-// runs out, or player 2's craft driven straight at the rival is knocked out by a mine; and both craft stand
-// on their start places, both in view, player 2 still playing.
+// its keys let go, is brought along beside it on its own line. The race starts again as it would for one
+// player: the lap time runs out, or a craft driven straight at the rival is knocked out by a mine; and both
+// craft stand on their start places, both in view, player 2 still playing.
 TEST_P(SampleWorldRaceTwoPlayers, PlayerTwoJoinsWithF2AndDrivesTheSecondCraftAndBothStartAgain) {
     const TwoCraftCase& c = GetParam();
     const int JOIN = c.joinFrame, DRIVE_FROM = JOIN + FPS / 2, DRIVE_TO = DRIVE_FROM + 2 * FPS;
-    // The craft are looked at a second into the restarted race (its fade-in over), and a few frames after both
-    // stand alive (a knocked-out craft comes back a moment after the race starts again).
-    constexpr int FADED_IN = FPS, SETTLED = 3;
-    constexpr float DRIVEN = 5.0f, STOOD = 0.5f;  // units along the course
+    // The craft are looked at a second into the restarted race (its fade-in over), a few frames after both
+    // stand alive (a knocked-out craft comes back a moment after the race starts again), over half a second:
+    // the protection after the restart pulses their colours brighter and darker twice a second.
+    constexpr int FADED_IN = FPS, SETTLED = 3, PULSE = FPS / 2 + 1;
+    constexpr float DRIVEN = 5.0f, STOOD = 0.5f, LEVEL = 1.0f;  // units
     CraftPixels beforeJoin, afterJoin, afterRestart;
     ZeVec3 startAt[2] = {}, drivenTo[2] = {}, restartAt[2] = {};
     int frame = 0, modeStarts = 0, restartFrame = -1, bothAliveFrame = -1;
@@ -244,11 +245,16 @@ TEST_P(SampleWorldRaceTwoPlayers, PlayerTwoJoinsWithF2AndDrivesTheSecondCraftAnd
         firstKnockedOut |= restartFrame < 0 && first->lifeState != LIFE_ALIVE;
         const bool bothAlive = first->lifeState == LIFE_ALIVE && second->lifeState == LIFE_ALIVE;
         if (restartFrame >= 0 && bothAliveFrame < 0 && bothAlive) bothAliveFrame = frame;
-        if (bothAliveFrame >= 0 && frame == std::max(restartFrame + FADED_IN, bothAliveFrame + SETTLED)) {
-            afterRestart = look();
-            restartAt[0] = first->pos, restartAt[1] = second->pos;
-            bothPlayingAfter = (first->stateFlags & GOS_PLAYER) && (second->stateFlags & GOS_PLAYER);
-            ZeD3DCoreRequestClose();
+        const int lookFrom = bothAliveFrame >= 0 ? std::max(restartFrame + FADED_IN, bothAliveFrame + SETTLED) : -1;
+        if (lookFrom >= 0 && frame >= lookFrom && frame < lookFrom + PULSE) {
+            const CraftPixels seen = look();
+            afterRestart.first = std::max(afterRestart.first, seen.first);
+            afterRestart.second = std::max(afterRestart.second, seen.second);
+            if (frame == lookFrom) {
+                restartAt[0] = first->pos, restartAt[1] = second->pos;
+                bothPlayingAfter = (first->stateFlags & GOS_PLAYER) && (second->stateFlags & GOS_PLAYER);
+            }
+            if (frame == lookFrom + PULSE - 1) ZeD3DCoreRequestClose();
         }
     };
     ReportCapture capture;
@@ -265,14 +271,16 @@ TEST_P(SampleWorldRaceTwoPlayers, PlayerTwoJoinsWithF2AndDrivesTheSecondCraftAnd
     EXPECT_GT(afterJoin.second, 200) << "no second craft came in with player 2";
     // The up arrow drives the second craft down the course (+z); the first stays.
     EXPECT_GT(drivenTo[1].z - startAt[1].z, DRIVEN) << "the up arrow did not drive player 2's craft";
-    // (In the mines' race a mine that lands by player 1's craft may push it.)
+    // Player 1's craft kept pace beside it, on its own line across the course (in the mines' race a mine that
+    // lands by it may push it).
     if (!c.knockOut) {
-        EXPECT_LT(std::fabs(drivenTo[0].z - startAt[0].z), STOOD) << "player 1's craft moved with player 2's keys";
+        EXPECT_LT(std::fabs(drivenTo[0].x - startAt[0].x), STOOD) << "player 1's craft turned with player 2's keys";
+        EXPECT_LT(std::fabs(drivenTo[0].z - drivenTo[1].z), LEVEL)
+            << "player 1's craft, its keys let go, was left behind";
     }
     ASSERT_GE(restartFrame, 0) << "the race never started again";
     ASSERT_GE(bothAliveFrame, 0) << "the craft did not both stand again in the restarted race";
-    EXPECT_EQ(knockedOut, c.knockOut) << "player 2's craft knocked out";
-    EXPECT_FALSE(firstKnockedOut) << "player 1's craft, standing still, knocked out";
+    EXPECT_EQ(knockedOut || firstKnockedOut, c.knockOut) << "a craft knocked out";
     if (c.knockOut) {
         EXPECT_LT(restartFrame, int((3.0f + COURSE.lapTime) * FPS)) << "the race started again only as its time ran out";
     }
@@ -285,7 +293,83 @@ TEST_P(SampleWorldRaceTwoPlayers, PlayerTwoJoinsWithF2AndDrivesTheSecondCraftAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Restarts, SampleWorldRaceTwoPlayers,
-                         ::testing::Values(TwoCraftCase{"TimeRunsOut", "c04_race1", false, 4 * FPS}),
-                         [](const ::testing::TestParamInfo<TwoCraftCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(TwoCraftCase{"TimeRunsOut", "c04_race1", false, 4 * FPS},
+                                           TwoCraftCase{"KnockOut", "c04_race3", true, 20}),
+                         [](const ::testing::TestParamInfo<TwoCraftCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Two players drive the first race's lap by their keys alone: player 2 presses F2 once the countdown is over,
+// then one of them drives (W, or the up arrow, held) while the other's keys rest: the resting craft is
+// brought along. Until the lap ends at the finish gate (player 1's craft through it wins it for both), at
+// every look both craft are on the course (between its kerbs), wholly in the picture and shown at least at
+// SHARE_OF_ONE of the width one player's craft is shown at before player 2 joins (measured from the model's
+// box where the frame's camera puts it), each showing its colour.
+struct TwoCraftLap {
+    const char* name;
+    int driver;  // the player who drives: 0 or 1
+};
+
+class SampleWorldRaceTwoPlayersLap : public SampleWorldWindowTest<::testing::TestWithParam<TwoCraftLap>> {};
+
+TEST_P(SampleWorldRaceTwoPlayersLap, BothCraftStayOnTheCourseAndInViewForALap) {
+    const TwoCraftLap& c = GetParam();
+    constexpr int LONE_LOOK = 4 * FPS - 5, JOIN = 4 * FPS, DRIVE_FROM = JOIN + FPS / 2, LOOK = 3;
+    constexpr float SHARE_OF_ONE = 0.5f;
+    constexpr int MIN_PIXELS = 150;
+    const int last = int((3.0f + COURSE.lapTime) * FPS);
+    int frame = 0, looks = 0;
+    bool won = false;
+    ShownBox lone;
+    std::string faults;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != RACE_LEVEL_COLLAPSE || !WorldInfo || !WorldInfo->race) return;
+        ++frame;
+        GameObject* first = PlayerSlots[0];
+        GameObject* second = PlayerSlots[1];
+        if (!first || !second) return;
+        PlatInputNullKeySet(KEY_F2, frame == JOIN);
+        PlatInputNullKeySet(KEY_W, frame >= DRIVE_FROM && c.driver == 0);
+        PlatInputNullKeySet(KEY_UP, frame >= DRIVE_FROM && c.driver == 1);
+        won |= Race.won != 0;
+        if (won || frame >= last) ZeD3DCoreRequestClose();
+        if (frame != LONE_LOOK && (frame < DRIVE_FROM || frame % LOOK || won)) return;
+        GlWindowReadBackBuffer();
+        int width = 0, height = 0;
+        const std::vector<uint32_t> picture = WindowPicture(&width, &height);
+        if (frame == LONE_LOOK) {
+            lone = ShownShape(COURSE.craftShape, first->matrix);
+            return;
+        }
+        if (!(second->stateFlags & GOS_PLAYER)) return;
+        ++looks;
+        int pixels[2] = {};
+        for (uint32_t p : picture) pixels[0] += FirstCraftCyan(p), pixels[1] += SecondCraftOrange(p);
+        const ZeVec3 places[2] = {first->pos, second->pos};
+        const ZeMtx* const matrices[2] = {&first->matrix, &second->matrix};
+        faults +=
+            TwoCraftViewFaults(frame, COURSE.craftShape, places, matrices, pixels, COURSE.halfWidth - COURSE.kerbWidth,
+                               width, height, SHARE_OF_ONE * float(lone.Width()), MIN_PIXELS);
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the race goes
+    GameRunOptions options = WindowRun(last + FPS, "c04_race1");
+    options.language = 0;
+    options.step = 1.0f / FPS;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_TRUE(lone.seen) << "no lone craft to measure";
+    EXPECT_TRUE(won) << "the lap did not end at the finish gate";
+    EXPECT_GT(looks, 20) << "player 2 never joined the race";
+    EXPECT_EQ(faults, "") << "a craft left the course or the picture (one craft alone is " << lone.Width() << " wide)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Laps, SampleWorldRaceTwoPlayersLap,
+                         ::testing::Values(TwoCraftLap{"FirstDrives", 0}, TwoCraftLap{"SecondDrives", 1}),
+                         [](const ::testing::TestParamInfo<TwoCraftLap>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

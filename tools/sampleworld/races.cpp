@@ -299,7 +299,12 @@ void DogfightLevel(std::vector<SampleWorldFile>* files) {
     text.head = Head(d.start);
     text.blocks = {{"obstacle", {{"obj=", Quoted("Door_A")}, {"type=door", ""}, {"name=", Quoted("door_to_b")}}},
                    {"obstacle", {{"obj=", Quoted("Door_C")}, {"type=door", ""}, {"name=", Quoted("door_to_c")}}},
-                   {"door", {{"spline=", Quoted("exit01")}, {"level=", Quoted("c12_status")}, {"1_way", ""}}}};
+                   {"door", {{"spline=", Quoted("exit01")}, {"level=", Quoted("c12_status")}, {"1_way", ""}}},
+                   // The rail's eye takes the players' x (axis blend 1, no offset), so the camera looks straight
+                   // down the course from behind them wherever they fly across it. A camera that stayed on the
+                   // rail's line would turn toward craft off that line, and the stick, which steers by the
+                   // camera, would turn them further off it.
+                   {"sock", {{"sock=", "0"}, {"axis_blend_x=", "1"}}}};
     // The doors, and the models the level draws its fighters and their shots with, far below the floor (a
     // special is drawn where its caller puts it).
     const ZeVec3 below = {0.0f, -100.0f, 0.0f};

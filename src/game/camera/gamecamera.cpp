@@ -70,6 +70,9 @@ constexpr float FAR_NEAR_RATIO_MIN = 2.0f, FAR_NEAR_RATIO_MAX = 100000.0f;
 // eye drawing back for it at most this far past where the rails put it.
 constexpr float TWO_PLAYER_FRAME_SHARE = 0.75f;
 constexpr float TWO_PLAYER_FRAME_REACH = 8.0f;
+// Two craft: neither comes nearer the eye than this share of the distance the rails put the eye at, so that
+// the craft behind never fills the picture (or hides the other) as the one ahead draws away.
+constexpr float TWO_CRAFT_NEAREST_SHARE = 0.75f;
 
 float s_seekRamp = 1.0f;
 int s_blendPhase;  // 0 none, 1 in a cut or fixed view, 2 blending into one, 3 blending out of one
@@ -218,9 +221,10 @@ void ModeChangeBlend(struct GameCamera* camera, int mode, int previous, float fr
 }
 
 // Two players: the eye draws back from the look-at point, along the line it looks, until both players' feet
-// and heads lie within the middle share of the picture, by at most the reach past where the rails put it.
-// Players further apart than that leave the picture, and the two-player leash brings one back.
-void TwoPlayerFrame(CameraFrame* frame, const GameObject* const players[2]) {
+// and heads lie within the middle share of the picture (and, for a nearest share above 0, neither nearer the
+// eye than that share of its distance from the look-at point), by at most the reach past where the rails put
+// it. Players further apart than that leave the picture, and the two-player leash brings one back.
+void TwoPlayerFrame(CameraFrame* frame, const GameObject* const players[2], float nearestShare) {
     const ZeVec3 look = {frame->lookAt.x - frame->eye.x, frame->lookAt.y - frame->eye.y, frame->lookAt.z - frame->eye.z};
     const float distance = ZeFSqrt(ZeVec3Dot(&look, &look));
     const float across = ZeFSqrt(look.x * look.x + look.z * look.z);
@@ -244,7 +248,8 @@ void TwoPlayerFrame(CameraFrame* frame, const GameObject* const players[2]) {
             const float depth = ZeVec3Dot(&point, &ahead);
             const float wide = fabsf(ZeVec3Dot(&point, &right)) / (slopeX * TWO_PLAYER_FRAME_SHARE) - depth;
             const float high = fabsf(ZeVec3Dot(&point, &up)) / (slopeY * TWO_PLAYER_FRAME_SHARE) - depth;
-            needed = fmaxf(needed, fmaxf(wide, high));
+            const float near = nearestShare * distance - depth;
+            needed = fmaxf(needed, fmaxf(near, fmaxf(wide, high)));
         }
     }
     needed = fminf(needed, distance + TWO_PLAYER_FRAME_REACH);
@@ -282,7 +287,7 @@ void RailsWork(struct GameCamera* camera, CameraFrame* frame, bool modeChanged) 
         frame->positionSeek = result.positionSeek;
         frame->angleSeek = result.angleSeek;
         for (int k = 0; k < 3; ++k) CameraBurnOut[k] = result.burnOut[k];
-        if (count == 2 && !races) TwoPlayerFrame(frame, players);
+        if (count == 2 && !races) TwoPlayerFrame(frame, players, VehicleLevel ? TWO_CRAFT_NEAREST_SHARE : 0.0f);
     } else {
         frame->eye = camera->eye;
     }
@@ -320,6 +325,8 @@ void RailsWork(struct GameCamera* camera, CameraFrame* frame, bool modeChanged) 
         frame->eye = eye;
         frame->lookAt.y = eye.y - CHASE_LOOK_DROP;
         frame->positionSeek = frame->angleSeek = 10.0f;
+        // Two craft: the chase eye between them draws back until both are in the picture.
+        if (count == 2) TwoPlayerFrame(frame, players, TWO_CRAFT_NEAREST_SHARE);
     }
     if (CurrentLevel == LEVEL_EYE_SHIFT) {
         frame->eye.x += EYE_SHIFT * frame->lookAt.x;

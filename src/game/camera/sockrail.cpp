@@ -245,6 +245,53 @@ void SockMoveAlong(const SockSys* rails, const SockPos* position, float distance
     SockSnap(rails, result, sock, low, fraction);
 }
 
+int SockSpanAt(const SockSys* rails, const SockPos* position, ZeVec3* a, ZeVec3* b) {
+    const Sock* record = position ? SockGet(rails, position->sock) : nullptr;
+    const int points = record ? record->segmentCount + 1 : 0;
+    if (!record || position->segment < 0 || position->segment >= points || position->nextSegment < 0 ||
+        position->nextSegment >= points)
+        return 0;
+    if (a) *a = PositionSplinePoint(record, SOCK_SPLINE_A, position);
+    if (b) *b = PositionSplinePoint(record, SOCK_SPLINE_B, position);
+    return 1;
+}
+
+int SockHoldInside(const SockSys* rails, const SockPos* position, float margin, ZeVec3* point, ZeVec3* moved) {
+    if (moved) *moved = {0.0f, 0.0f, 0.0f};
+    const Sock* record = position ? SockGet(rails, position->sock) : nullptr;
+    if (!record || !point || position->segment < 0 || position->segment >= SegmentsUsed(record)) return 0;
+    const ZeVec3 before = *point;
+    const SockSegment& segment = record->segments[position->segment];
+    float t = MidLineProjection(segment, *point);
+    // Along: an open sock begins at its first segment's start and ends at its last segment's end.
+    const bool beforeStart = position->segment == 0 && t < 0.0f;
+    const bool pastEnd = position->segment == SegmentsUsed(record) - 1 && t > 1.0f;
+    if (!record->looped && (beforeStart || pastEnd)) {
+        const float end = beforeStart ? 0.0f : 1.0f;
+        ZeVec3 line;
+        ZeVec3Sub(&line, &segment.midEnd, &segment.midStart);
+        ZeVec3Scale(&line, &line, end - t);
+        ZeVec3Add(point, point, &line);
+        t = end;
+    }
+    // Across: between the a and b splines at the point's place, seen from above.
+    SockPos place;
+    SockSnap(rails, &place, position->sock, position->segment, t);
+    ZeVec3 a, b;
+    SockSpanAt(rails, &place, &a, &b);
+    const float acrossX = b.x - a.x, acrossZ = b.z - a.z;
+    const float span = std::sqrt(acrossX * acrossX + acrossZ * acrossZ);
+    if (span > 0.0f) {
+        const float from = ((point->x - a.x) * acrossX + (point->z - a.z) * acrossZ) / span;
+        const float inner = margin < span / 2.0f ? margin : span / 2.0f;
+        const float held = from < inner ? inner : from > span - inner ? span - inner : from;
+        point->x += (held - from) * acrossX / span;
+        point->z += (held - from) * acrossZ / span;
+    }
+    if (moved) ZeVec3Sub(moved, point, &before);
+    return 1;
+}
+
 void SockRailListClear() { s_railCount = 0; }
 
 int SockRailListAdd(const SockPos* position) {

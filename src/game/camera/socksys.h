@@ -224,6 +224,13 @@ float SockDistanceAlong(const SockSys* rails, const SockPos* position);
 // Moves a position along its sock by distance: clamped at an open sock's ends, wrapped on a looped one.
 // The result may be the position itself; on no sock the result is on no sock.
 void SockMoveAlong(const SockSys* rails, const SockPos* position, float distance, SockPos* result);
+// The sock's span across at a position: its a and b splines' points there. 0 (nothing written) on no sock.
+int SockSpanAt(const SockSys* rails, const SockPos* position, ZeVec3* a, ZeVec3* b);
+// Holds a point on the sock of its last position: along an open sock, between its ends; across, within
+// the sock's span (seen from above), margin inside either side (a narrower span holds it at its middle).
+// The point is measured on the position's segment, so it may have moved a segment's length from it. moved
+// (when given) takes the correction. 0 (the point as it was) on no sock.
+int SockHoldInside(const SockSys* rails, const SockPos* position, float margin, ZeVec3* point, ZeVec3* moved);
 
 // ---------------------------------------------------------------------------------------------------
 // The camera target.

@@ -173,3 +173,55 @@ TEST_F(RailsPositionTest, MovingAlongInPlaceAndOffTheRails) {
     EXPECT_EQ(position.sock, -1);
     EXPECT_EQ(SockDistanceAlong(rails, &position), 0.0f);
 }
+
+// A point held on the sock of its last position: across within the span between the a and b splines (their
+// z of -1 and 1 on sock 0; radii 9 and 11 round the ring), the margin inside either side; along, between an
+// open sock's ends; its height as it was.
+TEST_F(RailsPositionTest, HoldingAPointOnTheSockAcrossAndAlong) {
+    struct Row {
+        const char* what;
+        int sock, segment;
+        float fraction, margin;
+        ZeVec3 point, held;
+        int result;
+    } rows[] = {
+        {"inside", 0, 1, 0.5f, 0.25f, {3.0f, 7.0f, 0.5f}, {3.0f, 7.0f, 0.5f}, 1},
+        {"past b", 0, 1, 0.5f, 0.25f, {3.0f, 1.0f, 2.0f}, {3.0f, 1.0f, 0.75f}, 1},
+        {"past a", 0, 2, 0.5f, 0.25f, {5.5f, 1.0f, -5.0f}, {5.5f, 1.0f, -0.75f}, 1},
+        {"margin wider than half the span", 0, 1, 0.5f, 2.0f, {3.0f, 1.0f, -0.5f}, {3.0f, 1.0f, 0.0f}, 1},
+        {"before the start", 0, 0, 0.0f, 0.25f, {-1.5f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.5f}, 1},
+        {"past the end and a side", 0, 3, 1.0f, 0.25f, {9.5f, 1.0f, 3.0f}, {8.0f, 1.0f, 0.75f}, 1},
+        {"beyond the ring's outside", 1, 0, 0.0f, 0.25f, {113.0f, 1.0f, 0.0f}, {110.75f, 1.0f, 0.0f}, 1},
+        {"on no sock", -1, 0, 0.0f, 0.25f, {3.0f, 1.0f, 9.0f}, {3.0f, 1.0f, 9.0f}, 0},
+        {"on a disabled sock", 2, 0, 0.0f, 0.25f, {3.0f, 1.0f, 9.0f}, {3.0f, 1.0f, 9.0f}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SockPos position{};
+        position.sock = -1;
+        if (row.sock == 2) {
+            position.sock = 2;  // a position kept from before the sock was disabled
+            position.segment = 0;
+            position.nextSegment = 1;
+        } else if (row.sock >= 0) {
+            SockSnap(rails, &position, row.sock, row.segment, row.fraction);
+        }
+        ZeVec3 point = row.point, moved;
+        EXPECT_EQ(SockHoldInside(rails, &position, row.margin, &point, &moved), row.result);
+        EXPECT_NEAR(point.x, row.held.x, 1e-4f);
+        EXPECT_EQ(point.y, row.held.y);
+        EXPECT_NEAR(point.z, row.held.z, 1e-4f);
+        EXPECT_NEAR(moved.x, row.held.x - row.point.x, 1e-4f);
+        EXPECT_NEAR(moved.z, row.held.z - row.point.z, 1e-4f);
+    }
+    // The span's two sides where a position stands.
+    SockPos position{};
+    SockSnap(rails, &position, 0, 2, 0.25f);
+    ZeVec3 a, b;
+    ASSERT_EQ(SockSpanAt(rails, &position, &a, &b), 1);
+    EXPECT_FLOAT_EQ(a.x, 4.5f);
+    EXPECT_FLOAT_EQ(a.z, -1.0f);
+    EXPECT_FLOAT_EQ(b.z, 1.0f);
+    position.sock = -1;
+    EXPECT_EQ(SockSpanAt(rails, &position, &a, &b), 0);
+}

@@ -19,6 +19,7 @@
 #include "game/objects/obstacle.h"
 #include "game/terrain/terrain.h"
 #include "game/world/gameflow.h"
+#include "game/world/gameservices.h"
 #include "game/world/levels.h"
 #include "game/world/worldinfo.h"
 #include "platform/paths.h"
@@ -181,6 +182,48 @@ TEST_F(Dogfight, AShotDownFighterFallsForTwoSecondsButOnAKindSplineFliesOn) {
     for (int i = 0; i < 60; ++i) DogfightFighterUpdate(block.get(), f, block->shots);
     EXPECT_EQ(f->active, 1);
     EXPECT_GT(f->t, t);
+}
+
+// A dogfight of one player: the party's second craft stands parked for player 2, out of the fight. No
+// fighter locks on it or aims at it, and a shot passes through it; player 1's craft in its place is locked
+// on and hit.
+TEST_F(Dogfight, TheCraftParkedForPlayerTwoIsNeitherLockedOnNorHit) {
+    VehicleLevel = 1;
+    players[1].partySlot = 1;  // parked: in player 2's slot, not playing
+    players[0].health = players[1].health = 3;
+    FlightSpline* spline = Line(0, 20);
+    // A fighter flying along +x, a craft 20 ahead of it.
+    auto lockOn = [&](int slot) {
+        DogfightFighter* f = Flying(spline);
+        for (GameObject& p : players) p.pos = {0.0f, 0.0f, 5000.0f};
+        players[slot].pos = {20.0f, 0.0f, 0.0f};
+        DogfightFighterUpdate(block.get(), f, block->shots);
+        return f->lock;
+    };
+    EXPECT_EQ(lockOn(1), 0) << "locked on the parked craft";
+    EXPECT_EQ(lockOn(0), 1);
+    // A lock taken while player 2 played, then they dropped out: no shot at the craft left parked.
+    DogfightFighter* f = Flying(spline);
+    players[1].pos = {60.0f, 0.0f, 0.0f};
+    f->lock = 2;
+    for (int frame = 0; frame < 120; ++frame) DogfightFighterUpdate(block.get(), f, block->shots);
+    for (const DogfightShot& shot : block->shots) EXPECT_EQ(shot.active, 0) << "fired at the parked craft";
+    // A shot through each craft.
+    for (int slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        for (DogfightShot& shot : block->shots) shot = DogfightShot{};
+        for (GameObject& p : players) p.pos = {0.0f, 0.0f, 5000.0f};
+        players[slot].pos = {0.0f, 0.0f, 100.0f};
+        ZeMtx at;
+        ZeMtxIdentity(&at);
+        at.m[3][2] = 100.0f;
+        const ZeVec4 motion = {0.0f, 0.0f, 1.0f, 0.0f};
+        ASSERT_EQ(DogfightShotSpawn(&at, 0, block->shots, &motion, 1.0f, 0, DOGFIGHT_TYPE_FIRST), 1);
+        DogfightFightersUpdate(block.get());
+        EXPECT_EQ(block->shots[0].active, slot == 1 ? 1 : 0);
+        EXPECT_EQ(players[slot].health, slot == 1 ? 3 : 2);
+    }
+    VehicleLevel = 0;
 }
 
 TEST_F(Dogfight, AFighterEndsInTheUpdateItsPathPassesItsEnd) {

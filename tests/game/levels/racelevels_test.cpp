@@ -722,6 +722,106 @@ TEST_F(RaceTest, TheRivalPacesTheNearerPlayerAndLobsAMineEachSecond) {
     EXPECT_EQ(Run(GameAIActZorvak, nullptr, {}, 0), 1) << "no character: done";
 }
 
+// A race of one player: the party's second craft stands parked for player 2, out of the race. The rival
+// throws at player 1's craft however near the parked one stands, and with no player's craft in the race
+// throws at nothing.
+TEST_F(RaceTest, TheRivalNeverTakesTheCraftParkedForPlayerTwo) {
+    Play(RACE_LEVEL_MINES);
+    LoadScene({FixtureSpecial{0, "mine", {0, 0, 0}}});
+    RaceInit();
+    VehicleLevel = 1;
+    GameObject* rival = Make(TYPE, {15.0f, 1.0f, 0.0f});
+    GameObject* one = Make(TYPE, {35.0f, 1.0f, 0.0f});
+    GameObject* parked = Make(TYPE, {5.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(rival && one && parked);
+    one->stateFlags |= GOS_PLAYER;
+    one->partySlot = 0;
+    parked->partySlot = 1;
+    for (GameObject* o : {rival, one, parked}) {
+        SockPos start;
+        SockSnap(WorldInfo->rails, &start, 0, 0, 0.0f);
+        SockMoveAlong(WorldInfo->rails, &start, o->pos.x, &o->railPos);
+    }
+    struct Case {
+        const char* what;
+        GameObject* first;
+        bool mine;  // a mine is thrown, toward player 1's craft (+x)
+    } cases[] = {{"player 1 flies, the parked craft nearer", one, true}, {"only the parked craft", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerSlots[0] = c.first;
+        PlayerSlots[1] = parked;
+        PartsReset();
+        rival->pushFactor = 1.0f;
+        rival->ai.instance.actionScratch = 0.0f;
+        const Part* thrown = nullptr;
+        for (int frame = 0; frame < 90 && !thrown; ++frame) {
+            Run(GameAIActZorvak, rival, {}, frame == 0);
+            for (int i = 0; i < PART_POOL_SIZE; ++i)
+                if (PartPool()[i].state & PARTS_ALIVE) thrown = &PartPool()[i];
+        }
+        ASSERT_EQ(thrown != nullptr, c.mine);
+        if (thrown) {
+            EXPECT_GT(thrown->velocity.x, 0.0f) << "thrown at the parked craft";
+        } else {
+            EXPECT_EQ(rival->pushFactor, 1.0f) << "paced against the parked craft";
+        }
+    }
+    VehicleLevel = 0;
+}
+
+// The mines' race with the party's second craft: parked for player 2, a mine leaves it be; player 2's, a mine
+// knocks it out and the race starts again as it does for player 1's, both craft back on their start places
+// and player 2 still playing.
+TEST_F(RaceTest, AMineKnocksOutPlayerTwosCraftAndTheRaceStartsAgainButLeavesAParkedOneBe) {
+    Play(RACE_LEVEL_MINES);
+    VehicleLevel = 1;
+    GameObject* one = Make(TYPE, {0.0f, 0.0f, 0.0f});
+    GameObject* two = Make(TYPE, {1.25f, 0.0f, 0.0f});
+    ASSERT_TRUE(one && two);
+    one->partySlot = 0;
+    two->partySlot = 1;
+    PlayerSlots[0] = one;
+    PlayerSlots[1] = two;
+    one->stateFlags |= GOS_PLAYER;
+    RaceInit();
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "player 2's craft" : "the parked craft");
+        two->stateFlags = playing ? two->stateFlags | GOS_PLAYER : two->stateFlags & ~GOS_PLAYER;
+        RaceModeStartMines();
+        NextMode = -1;
+        GameFailureFlags[0] = 0;
+        // Both craft down the course, a grown mine under the second.
+        one->pos = {0.0f, 0.0f, 30.0f};
+        two->pos = {1.25f, 0.0f, 40.0f};
+        one->markByte = two->markByte = 0xff;
+        Part part{};
+        ZeMtxIdentity(&part.matrix);
+        PartSetPosition(&part, two->pos);
+        RaceMinePartEnded(&part, 0);
+        RaceMinesDrop();
+        for (int frame = 0; frame < 70; ++frame) RaceMinesUpdate();
+        EXPECT_EQ(one->lifeState, LIFE_ALIVE);
+        if (!playing) {
+            EXPECT_EQ(two->lifeState, LIFE_ALIVE) << "a parked craft is out of the race";
+            EXPECT_EQ(NextMode, -1);
+            continue;
+        }
+        EXPECT_NE(two->lifeState, LIFE_ALIVE);
+        EXPECT_EQ(NextMode, CurrentMode) << "the race starts again";
+        EXPECT_EQ(GameFailureFlags[0], 1);
+        // The mode start: both craft on their start places, player 2 still in the race.
+        RaceModeStartMines();
+        EXPECT_FLOAT_EQ(one->pos.z, 0.0f);
+        EXPECT_FLOAT_EQ(two->pos.x, 1.25f);
+        EXPECT_FLOAT_EQ(two->pos.z, 0.0f);
+        EXPECT_FLOAT_EQ(two->spawnPos.z, 0.0f) << "a knocked-out craft comes back on its start place";
+        EXPECT_TRUE(two->stateFlags & GOS_PLAYER);
+    }
+    VehicleLevel = 0;
+    NextMode = -1;
+}
+
 // Where a piece thrown from start with velocity v under gravity 10 is after t seconds.
 ZeVec3 Thrown(const ZeVec3& start, const ZeVec3& v, float t) {
     return {start.x + v.x * t, start.y + v.y * t - 5.0f * t * t, start.z + v.z * t};
