@@ -18,8 +18,8 @@
 //   ZE_SOAK_MEMORY_EVERY  frames between resident memory samples (default 0: no samples, no judgement)
 //   ZE_SOAK_SLACK_KB      how far the resident memory may rise after the baseline
 //   ZE_SOAK_MEMORY_FILE   where to write the samples, one "frame kB" line each (default: not written)
-// The run keeps its log as the program does; its size is printed at the end and must stay within the
-// console's bound however many levels load.
+// The run keeps its log as the program does, with a small bound; its size is printed at the end and must
+// stay within that bound however many levels load.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -264,7 +264,12 @@ void SampleWorldSoak::Play(const std::vector<int>& route, int laps) {
 
     ZeFlowHooksSet(OnStep, nullptr, &s);
     ZeConsoleListenerSet(OnReport, &s);
-    // The run keeps its log in the user folder as the program does.
+    // The run keeps its log in the user folder as the program does. Past its first part the log keeps its
+    // newest lines in a buffer whose pages come into memory as they are first written: with the program's
+    // limits, a rise of up to 1 MB far into a long run, once, and never again. Small limits bring the log to
+    // its bound in the first laps and keep that rise far within the slack, so the samples judge the levels.
+    constexpr int kLogLimitBytes = 64 * 1024;
+    ZeConsoleLogLimitsSet(kLogLimitBytes, kLogLimitBytes);
     PlatUserRootSet(user.Path().c_str());
     ZeConsoleCreate(1);
     GameRunOptions options;
@@ -275,6 +280,7 @@ void SampleWorldSoak::Play(const std::vector<int>& route, int laps) {
     options.userFolder = user.Path().c_str();
     const int result = RunGameHeadless(options);
     ZeConsoleDestroy();
+    ZeConsoleLogLimitsSet(0, 0);
     ZeConsoleListenerSet(nullptr, nullptr);
     ZeFlowHooksSet(nullptr, nullptr, nullptr);
 
@@ -292,7 +298,7 @@ void SampleWorldSoak::Play(const std::vector<int>& route, int laps) {
     const long logBytes = stat(user.File("Log.txt").c_str(), &log) == 0 ? long(log.st_size) : -1;
     printf("soak: Log.txt holds %ld bytes after %d level starts\n", logBytes, s.levelsStarted);
     EXPECT_GT(logBytes, 0);
-    EXPECT_LE(logBytes, long(ZE_CONSOLE_LOG_HEAD_BYTES) + 2 * long(ZE_CONSOLE_LOG_TAIL_BYTES) + 4096);
+    EXPECT_LE(logBytes, 3L * kLogLimitBytes + 4096);
 
     if (s.memoryEvery <= 0) return;
     if (const char* path = getenv("ZE_SOAK_MEMORY_FILE"); path && path[0]) {
