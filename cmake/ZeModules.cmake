@@ -56,6 +56,18 @@ function(ze_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
+# The cases of a test program that match the filter, dealt over ctest entries NAME_0 to NAME_<shards - 1>
+# (GoogleTest's sharding: every case runs in exactly one of them), so that cases that each play the game
+# for long add up to no entry that runs long on a busy machine.
+function(ze_test_shards name program filter shards)
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}_${shard} COMMAND ${program} --gtest_filter=${filter})
+    set_tests_properties(${name}_${shard} PROPERTIES ENVIRONMENT
+                         "ZE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
+
 function(ze_benchmark name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE game_loop benchmark::benchmark Threads::Threads)
