@@ -3,7 +3,8 @@ CMAKE_FLAGS := -G Ninja
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: setup run test build build-test build-fuzz fuzz bench bench-instr soak tsan clean
+.PHONY: setup run test build build-test build-fuzz fuzz build-bench bench bench-instr build-soak soak build-tsan tsan \
+	clean
 
 setup:
 	./tools/setup.sh
@@ -52,17 +53,19 @@ fuzz: build-fuzz
 	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
 # Benchmarks measure what ships: the configuration `make run` builds (RelWithDebInfo), without sanitizers.
-bench: setup
+# Only the benchmark programs and the program are built. Every benchmark program runs; a program that
+# fails fails the run.
+build-bench: setup
 	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bench/*_bench; do $$b; done
+	cmake --build build/bench -j $(JOBS) --target benchmarks
+
+bench: build-bench
+	status=0; for b in build/bench/bench/*_bench; do $$b || status=1; done; exit $$status
 
 # Instructions per item of the benchmarks named in bench/instr_targets.txt, counted by callgrind and printed
 # beside their targets (tools/bench_instr.sh): the measure that does not depend on a quiet machine. Needs
 # valgrind; not part of `make test`.
-bench-instr: setup
-	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build/bench -j $(JOBS)
+bench-instr: build-bench
 	./tools/bench_instr.sh build/bench bench/instr_targets.txt
 
 # A long headless run of the story level with player 1 walking back and forth, its resident memory
@@ -75,9 +78,11 @@ bench-instr: setup
 SOAK_FRAMES ?= 50000000
 SOAK_ARENA_CHANGES ?= 600
 SOAK_BUILD := build/soak-release
-soak: setup
+build-soak: setup
 	cmake -S . -B $(SOAK_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(SOAK_BUILD) -j $(JOBS) --target tamoquorvex sampleworld test_sample_world
+
+soak: build-soak
 	SOAK_FRAMES=$(SOAK_FRAMES) SOAK_ARENA_CHANGES=$(SOAK_ARENA_CHANGES) SOAK_BUILD=$(SOAK_BUILD) \
 		./tools/soak.sh build/soak
 
@@ -100,9 +105,11 @@ space := $(empty) $(empty)
 TSAN_CASES := MemoryTest.ThreadsShareTheAllocatorSafely PartFile.LevelFilesReadOnAWorkerWhileTheFrameRunsEmitters \
 	PartFileWrite_.ASaveWhileALevelFileCommitsOnTheWorker
 TSAN_FILTER := $(subst $(space),:,$(addsuffix .*,$(strip $(TSAN_SUITES))) $(strip $(TSAN_CASES)))
-tsan: setup
+build-tsan: setup
 	cmake -S . -B build/tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DZE_TSAN=ON >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_PROGRAMS)
+
+tsan: build-tsan
 	cd build/tsan && for p in $(TSAN_PROGRAMS); do \
 		ZE_TEST_TMP=$$PWD/test-tmp TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		$$(find tests -name $$p -type f) --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; done

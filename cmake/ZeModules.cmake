@@ -42,9 +42,10 @@ endfunction()
 
 # A test folder's program links its own tier (LIBS) and the test support; nothing above. The program is
 # one test: its cases run in one process (each case in a process of its own cost a sanitizer start-up
-# per case, most of the test time), and a failure prints the cases that failed.
+# per case, most of the test time), and a failure prints the cases that failed. A program whose cases add up
+# to minutes is dealt over SHARDS entries instead (ze_test_shards).
 function(ze_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -52,8 +53,24 @@ function(ze_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ze_test_support GTest::gtest GTest::gtest_main Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  if(ARG_SHARDS)
+    ze_test_shards(${name} ${name} * ${ARG_SHARDS})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  endif()
+endfunction()
+
+# The cases of a test program that match the filter, dealt over ctest entries NAME_0 to NAME_<shards - 1>
+# (GoogleTest's sharding: every case runs in exactly one of them), so that cases that each play the game
+# for long add up to no entry that runs long on a busy machine.
+function(ze_test_shards name program filter shards)
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}_${shard} COMMAND ${program} --gtest_filter=${filter})
+    set_tests_properties(${name}_${shard} PROPERTIES ENVIRONMENT
+                         "ZE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 function(ze_benchmark name)

@@ -126,13 +126,15 @@ fi
 # What the engine logged about its memory: it reports its buffers as a level loads (the level memory's
 # store, the AI buffer), and the allocator reports failures and blocks left at the end. The log's size
 # and its most repeated lines (the samples aside) show a report that keeps coming as the run goes on.
+# The first lines of a listing are taken with sed, which reads to the end: head stops reading, and the
+# command before it, killed by the closed pipe, would fail the script (pipefail).
 if [ -f "$log" ]; then
     echo "soak: the engine's memory lines in $log:"
     grep -E "store adv|AI buffer bytes|Total allocated memory|Alloc failed|Mem block not released|memlist" "$log" |
-        sed 's/ - File: .*//' | head -n 20 || echo "  (none)"
+        sed -n 's/ - File: .*//; 1,20p' || echo "  (none)"
     echo "soak: the log has $(wc -l <"$log") lines ($(wc -c <"$log") bytes), $(grep -c "ZEERROR" "$log" || true) errors;" \
         "its most repeated lines besides the samples:"
-    grep -v "memory at frame" "$log" | sed 's/ - File: .*//' | sort | uniq -c | sort -rn | head -n 3
+    grep -v "memory at frame" "$log" | sed 's/ - File: .*//' | sort | uniq -c | sort -rn | sed -n '1,3p'
 else
     echo "soak: no Log.txt in $out/user"
     verdict=1

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -672,11 +673,11 @@ TEST_F(SampleWorldMenuLook, TheTitleCursorReadsAsBrightAsTheItemsThroughItsBlink
     Run("titles", LEVEL_TITLES, TITLE_LOOK_FRAME + 14, TITLE_LOOK_FRAME, 1024, 768);
     // Twelve frames of 1/15 s: four blinks of the cursor.
     EXPECT_EQ(frames.size(), 12u) << "the items were not shown";
-    std::string seen;
-    for (const auto& [current, other] : frames) seen += " " + std::to_string(int(current)) + "/" + std::to_string(int(other));
+    std::ostringstream seen;
+    for (const auto& [current, other] : frames) seen << ' ' << int(current) << '/' << int(other);
     int dimmer = 0;
     for (const auto& [current, other] : frames) dimmer += current < other - 8.0f;
-    EXPECT_EQ(dimmer, 0) << "the cursor's line against the next one, frame by frame:" << seen;
+    EXPECT_EQ(dimmer, 0) << "the cursor's line against the next one, frame by frame:" << seen.str();
 }
 
 // --- The controls screen ---
@@ -759,14 +760,14 @@ struct SlotCursor {
     }
     // Whether the cursor showed on that slot alone.
     ::testing::AssertionResult OnlyOn(int chosen) const {
-        std::string counts;
+        std::ostringstream counts;
         bool only = frames[chosen] > 0;
         for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
-            counts += " " + std::to_string(frames[slot]);
+            counts << ' ' << frames[slot];
             only &= slot == chosen || frames[slot] == 0;
         }
         if (only) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "frames with the cursor on each slot:" << counts << ", wanted slot "
+        return ::testing::AssertionFailure() << "frames with the cursor on each slot:" << counts.str() << ", wanted slot "
                                              << chosen + 1 << " alone";
     }
 };

@@ -95,10 +95,13 @@ std::string Corrupt(const std::string& bytes) {
     return out;
 }
 
-// Each damage runs as kShards tests that ctest runs side by side: the files the clean run read are dealt
+// Each damage runs as shards, tests that ctest runs side by side: the files the clean run read are dealt
 // out in turn, with one more item for the files it never opened (damaged all at once). Every shard writes
-// the world and plays it clean first, so more shards repeat that work more than they gain side by side.
-constexpr int kShards = 2;
+// the world and plays it clean first, so more shards repeat that work more than they gain side by side:
+// two for a level's own folders, more for the story level, which damages every file of the world. The
+// ctest entries are made with the same counts (ZE_DAMAGE_SHARDS, ZE_STORY_DAMAGE_SHARDS).
+constexpr int kShards = ZE_DAMAGE_SHARDS;
+constexpr int kStoryShards = ZE_STORY_DAMAGE_SHARDS;
 
 // The level played, and the folders whose files it damages ("" every file).
 struct DamagedLevel {
@@ -107,8 +110,9 @@ struct DamagedLevel {
     std::vector<std::string> folders;
     int frames = FRAMES;
     int language = -1;  // -lang (-1: none given)
+    int shards = kShards;
 };
-const DamagedLevel kStory = {"", LEVEL_C01_A, {""}};
+const DamagedLevel kStory = {"", LEVEL_C01_A, {""}, FRAMES, -1, kStoryShards};
 const DamagedLevel kArena = {"Arena", LEVEL_ARENA, {"levels/chapter09/"}};
 const DamagedLevel kRace = {"Race", LEVEL_RACE_MINES, {"levels/chapter04/", "vehicle"}};
 const DamagedLevel kDogfight = {"Dogfight", LEVEL_DOGFIGHT, {"levels/chapter12/"}};
@@ -186,7 +190,8 @@ TEST_P(SampleWorldDamaged, EveryFile) {
         (named || read.count(file.path) ? items : untouched).push_back(&file);
     }
     ASSERT_FALSE(items.empty()) << "the clean run read none of the world's files";
-    for (size_t item = static_cast<size_t>(GetParam().shard); item < items.size(); item += kShards) {
+    const size_t shards = static_cast<size_t>(GetParam().level.shards);
+    for (size_t item = static_cast<size_t>(GetParam().shard); item < items.size(); item += shards) {
         const SampleWorldFile& file = *items[item];
         const std::string name = GameName(file.path);
         // A file of the formats below, cut short or emptied, that the game reads is never used without a word.
@@ -217,7 +222,7 @@ TEST_P(SampleWorldDamaged, EveryFile) {
     }
     // The files the clean run never opened, damaged together: the game still opens none of them, names
     // none of them and plays as cleanly as before.
-    const bool lastShard = items.size() % kShards == static_cast<size_t>(GetParam().shard);
+    const bool lastShard = items.size() % shards == static_cast<size_t>(GetParam().shard);
     if (!everyFile || !lastShard || untouched.empty()) return;
     SCOPED_TRACE("the files the clean run never opened");
     for (const SampleWorldFile* file : untouched) ASSERT_NO_FATAL_FAILURE(DamageFile(*file));
@@ -237,7 +242,7 @@ std::vector<DamageShard> EveryDamageShard() {
     std::vector<DamageShard> all;
     for (const DamagedLevel& level : {kStory, kArena, kRace, kDogfight, kHub, kStart})
         for (Damage damage : {Damage::Cut, Damage::Corrupt, Damage::Missing})
-            for (int shard = 0; shard < kShards; ++shard) all.push_back({damage, shard, level});
+            for (int shard = 0; shard < level.shards; ++shard) all.push_back({damage, shard, level});
     return all;
 }
 

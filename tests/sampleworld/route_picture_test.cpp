@@ -316,7 +316,7 @@ TEST_F(SampleWorldRoutePicture, NewGameToTheSaveAndLoadGameBackToTheHub) {
         return text;
     };
     const Reading pieces = ReadWords(status.pieces, status.pieces.Around(0.0f, 0.3f, 0.2f, 0.07f), "status_pieces", line);
-    EXPECT_EQ(digits(pieces.text), "1" + std::to_string(kChapterPieces))
+    EXPECT_EQ(digits(pieces.text), std::to_string(1) + std::to_string(kChapterPieces))
         << "the status screen's pieces, read in " << pieces.kept;
 
     ExpectSlots(saveSlots, kSlot, -1, "save");

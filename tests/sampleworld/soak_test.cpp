@@ -2,7 +2,7 @@
 // the whole game's loop the same way: the titles, the hub, chapter one's story level, its status screen, the hub):
 // at the first frame of every level the debris blocks, events and emitters in use, the PART emitters in
 // use, the parts alive, the AI groups and the characters' pads in use are what they were the first time the same change
-// was made, so a level end that leaves anything behind shows at the next change; and when the next level's load begins,
+// was made in the same progress of the game, so a level end that leaves anything behind shows at the next change; and when the next level's load begins,
 // the render planes' material lists hold no link into the level memory the change cleared. (The same change, not the
 // same level: the blocks the last level's emitters let go return to their pool as their pending events fire, during the
 // first seconds of the next level.) The run's length comes from the environment: ctest plays a few short levels, `make
@@ -11,30 +11,32 @@
 // back: by then each level has been loaded once, and what a level makes at its first load and reuses after (the
 // music stream's 12-second buffer and the debris glass vertex buffer of the story level, some 3 MB) sits in a heap
 // grown to hold it. From there on the resident memory must not rise by more than the slack.
-//   ZE_SOAK_CHANGES       level changes (default twice the route's levels, the least that makes each change
-//                         twice: 4 for the arena and the story level, 10 for the whole game's loop)
+//   ZE_SOAK_CHANGES       level changes (default the least that makes each change twice in the progress the
+//                         route keeps: 4 for the arena and the story level, two laps; 15 for the whole game's
+//                         loop, three laps, since its first completes chapter one)
 //   ZE_SOAK_LEVEL_FRAMES  frames each level plays before the change is asked for (default 240)
 //   ZE_SOAK_MEMORY_EVERY  frames between resident memory samples (default 0: no samples, no judgement)
 //   ZE_SOAK_SLACK_KB      how far the resident memory may rise after the baseline
 //   ZE_SOAK_MEMORY_FILE   where to write the samples, one "frame kB" line each (default: not written)
-// The run keeps its log as the program does; its size is printed at the end and must stay within the
-// console's bound however many levels load.
+// The run keeps its log as the program does, with a small bound; its size is printed at the end and must
+// stay within that bound however many levels load.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "actors/ai/aigroup.h"
 #include "actors/ai/aisys.h"
 #include "actors/control.h"
+#include "actors/creature.h"
 #include "actors/debris/debrisrec.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/parttypes.h"
@@ -47,6 +49,7 @@
 #include "frontend/menus/apimenu.h"
 #include "game/world/levelinfo.h"
 #include "game/world/gameflow.h"
+#include "game/world/gamestate.h"
 #include "game/world/worldinfo.h"
 #include "platform/module.h"
 #include "platform/paths.h"
@@ -117,6 +120,28 @@ PoolUse PoolsInUse() {
     return u;
 }
 
+// A level change and the game's progress when it was made. The same change must find the same pools only
+// in the same progress: the hub entered from the titles starts with the party of the last chapter completed
+// among the characters the player has, so once the status screen has completed chapter one and given its
+// characters, the titles' change to the hub brings two characters in where it brought one before.
+struct Change {
+    int from = -1, to = -1;
+    int chaptersCompleted = 0;
+    int charactersUnlocked = 0;
+    auto operator<=>(const Change&) const = default;
+};
+
+Change ChangeMade() {
+    Change change{PreviousLevel, CurrentLevel, 0, UnlockedCharacterCount};
+    for (const AreaProgress& area : GameState.areas) change.chaptersCompleted += area.completed ? 1 : 0;
+    return change;
+}
+
+std::string Describe(const Change& c) {
+    return "level " + std::to_string(c.from) + " to " + std::to_string(c.to) + " (chapters completed " +
+           std::to_string(c.chaptersCompleted) + ", characters " + std::to_string(c.charactersUnlocked) + ")";
+}
+
 // After a change of area the level memory is all zero when the next level's load begins: a material of
 // it still linked into a render plane is a link into memory the new level is about to reuse (the plane
 // walk then ends at it, its links being zero). -> the first plane that holds one, -1 when none.
@@ -142,8 +167,8 @@ struct Soak {
     int framesInLevel = -1;  // of the current level; -1 until its first frame
     int levelsStarted = 0;
     int settledFrame = -1;  // the frame of the third level start: each level has been loaded once
-    std::map<std::pair<int, int>, PoolUse> baselines;  // by change (level left, level started), at its first
-    int compared = 0;                                  // starts compared with their change's baseline
+    std::map<Change, PoolUse> baselines;  // by change and progress, at the change's first frame
+    int compared = 0;                     // starts compared with their change's baseline
     std::vector<std::string> mismatches;
     std::vector<int> samples;  // resident kB
     std::vector<int> sampleFrames;
@@ -178,14 +203,13 @@ void OnStep(const char* step, int, void* user) {
         ++s.levelsStarted;
         if (s.levelsStarted == 3) s.settledFrame = s.frames;
         const PoolUse now = PoolsInUse();
-        const std::pair<int, int> change = {PreviousLevel, CurrentLevel};
+        const Change change = ChangeMade();
         const auto known = s.baselines.find(change);
         if (known == s.baselines.end()) {
             s.baselines[change] = now;
         } else if (++s.compared, !(known->second == now) && s.mismatches.size() < 10) {
-            s.mismatches.push_back("level " + std::to_string(PreviousLevel) + " to " + std::to_string(CurrentLevel) +
-                                   ", start " + std::to_string(s.levelsStarted) + ": " + Describe(now) +
-                                   "; after the first such change " + Describe(known->second));
+            s.mismatches.push_back(Describe(change) + ", start " + std::to_string(s.levelsStarted) + ": " +
+                                   Describe(now) + "; after the first such change " + Describe(known->second));
         }
     }
     if (++s.framesInLevel < s.levelFrames || NextLevel != -1) return;
@@ -208,22 +232,24 @@ void OnReport(int channel, const char* line, void* user) {
 
 class SampleWorldSoak : public SampleWorldGame {
 protected:
-    void Play(const std::vector<int>& route);
+    // laps: how many times round the route make each change twice in the progress the route keeps.
+    void Play(const std::vector<int>& route, int laps);
 };
 
 // The arena and the story level in turn.
-TEST_F(SampleWorldSoak, EveryLevelChangeLeavesThePoolsAsTheLevelFoundThem) { Play({LEVEL_ARENA, LEVEL_STORY}); }
+TEST_F(SampleWorldSoak, EveryLevelChangeLeavesThePoolsAsTheLevelFoundThem) { Play({LEVEL_ARENA, LEVEL_STORY}, 2); }
 
-// The whole game's loop: the titles, the hub, chapter one's story level, its status screen, the hub again.
+// The whole game's loop: the titles, the hub, chapter one's story level, its status screen, the hub again. The
+// first lap completes chapter one and gives its characters, so the changes are made twice in that progress
+// from the second lap on.
 TEST_F(SampleWorldSoak, TheWholeGameLoopLeavesThePoolsAsItFoundThem) {
-    Play({LEVEL_TITLES, LEVEL_HUB, LEVEL_STORY, LEVEL_C01_STATUS, LEVEL_HUB});
+    Play({LEVEL_TITLES, LEVEL_HUB, LEVEL_STORY, LEVEL_C01_STATUS, LEVEL_HUB}, 3);
 }
 
-void SampleWorldSoak::Play(const std::vector<int>& route) {
+void SampleWorldSoak::Play(const std::vector<int>& route, int laps) {
     Soak s;
     s.route = route;
-    // Each change made twice at the least: twice round the route.
-    const int leastChanges = 2 * int(route.size());
+    const int leastChanges = laps * int(route.size());
     s.changes = EnvironmentNumber("ZE_SOAK_CHANGES", leastChanges);
     s.levelFrames = EnvironmentNumber("ZE_SOAK_LEVEL_FRAMES", 240);
     s.memoryEvery = EnvironmentNumber("ZE_SOAK_MEMORY_EVERY", 0);
@@ -238,7 +264,12 @@ void SampleWorldSoak::Play(const std::vector<int>& route) {
 
     ZeFlowHooksSet(OnStep, nullptr, &s);
     ZeConsoleListenerSet(OnReport, &s);
-    // The run keeps its log in the user folder as the program does.
+    // The run keeps its log in the user folder as the program does. Past its first part the log keeps its
+    // newest lines in a buffer whose pages come into memory as they are first written: with the program's
+    // limits, a rise of up to 1 MB far into a long run, once, and never again. Small limits bring the log to
+    // its bound in the first laps and keep that rise far within the slack, so the samples judge the levels.
+    constexpr int kLogLimitBytes = 64 * 1024;
+    ZeConsoleLogLimitsSet(kLogLimitBytes, kLogLimitBytes);
     PlatUserRootSet(user.Path().c_str());
     ZeConsoleCreate(1);
     GameRunOptions options;
@@ -249,13 +280,13 @@ void SampleWorldSoak::Play(const std::vector<int>& route) {
     options.userFolder = user.Path().c_str();
     const int result = RunGameHeadless(options);
     ZeConsoleDestroy();
+    ZeConsoleLogLimitsSet(0, 0);
     ZeConsoleListenerSet(nullptr, nullptr);
     ZeFlowHooksSet(nullptr, nullptr, nullptr);
 
     printf("soak: %d frames, %d level starts (a change every %d frames)\n", s.frames, s.levelsStarted, s.levelFrames);
     for (const auto& [change, use] : s.baselines)
-        printf("soak: level %d to %d, baseline at the first frame: %s\n", change.first, change.second,
-               Describe(use).c_str());
+        printf("soak: %s, baseline at the first frame: %s\n", Describe(change).c_str(), Describe(use).c_str());
     printf("soak: %d level starts matched their change's baseline\n", s.compared - int(s.mismatches.size()));
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(s.done) << "the run stopped after " << s.levelsStarted << " level starts";
@@ -267,7 +298,7 @@ void SampleWorldSoak::Play(const std::vector<int>& route) {
     const long logBytes = stat(user.File("Log.txt").c_str(), &log) == 0 ? long(log.st_size) : -1;
     printf("soak: Log.txt holds %ld bytes after %d level starts\n", logBytes, s.levelsStarted);
     EXPECT_GT(logBytes, 0);
-    EXPECT_LE(logBytes, long(ZE_CONSOLE_LOG_HEAD_BYTES) + 2 * long(ZE_CONSOLE_LOG_TAIL_BYTES) + 4096);
+    EXPECT_LE(logBytes, 3L * kLogLimitBytes + 4096);
 
     if (s.memoryEvery <= 0) return;
     if (const char* path = getenv("ZE_SOAK_MEMORY_FILE"); path && path[0]) {

@@ -168,7 +168,7 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
     // game's first award of those a game can hold, the coin target's whole percent, the first coin in the
     // total and the piece found on the way back of the chapter's pieces.
     const std::string awardsRead = Read(percent, Box(-0.4f, 0.55f, 0.4f, 0.35f), "awards", true, kFiguresOnly);
-    EXPECT_EQ(Digits(awardsRead), "1" + std::to_string(kAwardsInAGame)) << awardsRead;
+    EXPECT_EQ(Digits(awardsRead), std::to_string(1) + std::to_string(kAwardsInAGame)) << awardsRead;
     const std::string percentRead = Read(percent, Box(-0.4f, 0.2f, 0.4f, 0.0f), "percent", true, kFiguresOnly);
     EXPECT_TRUE(OcrHasFigure(percentRead, "", std::to_string(kChapterOneFirstCoinPercent) + "%")) << percentRead;
     const std::string totalRead = Read(coins,
@@ -177,7 +177,7 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
                                        "coin_total", true, kFiguresOnly);
     EXPECT_EQ(Digits(totalRead), std::to_string(kChapterOneFirstCoin)) << totalRead;
     const std::string piecesRead = Read(pieces, Box(-0.4f, 0.4f, 0.4f, 0.2f), "pieces", true, kFiguresOnly);
-    EXPECT_EQ(Digits(piecesRead), "1" + std::to_string(kChapterPieces)) << piecesRead;
+    EXPECT_EQ(Digits(piecesRead), std::to_string(1) + std::to_string(kChapterPieces)) << piecesRead;
 
     // The choice step: what can be chosen (going on to the next chapter only where the story continues) and
     // the prompt.

@@ -53,5 +53,10 @@ case "${number:-}" in
 esac
 xauth add ":$number" . "$cookie" || fail "xauth could not write the cookie"
 
+# The software renderer starts a drawing thread for every core unless told otherwise; with the tests
+# running side by side, on a machine that may be busy with other work, threads for every core in every
+# test only wait on each other. Two per test, unless the caller chose a number.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+
 # Nobody watches the virtual display: a message box would wait there for a click that never comes.
 DISPLAY=":$number" ZE_UNATTENDED=1 "$@"

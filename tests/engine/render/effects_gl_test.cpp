@@ -159,7 +159,13 @@ protected:
     std::vector<IDirect3DTexture9*> textures;
 };
 
-TEST_F(EffectsGl, EveryEffectOfTheLevelCompilesLinksAndDraws) {
+// Every effect of the level, in slices that run as ctest entries of their own (ZE_EFFECT_SLICES of them, set
+// with the entries): each effect's first draw has the software renderer compile its shaders, half a minute
+// for the whole level on a busy machine while the shader cache is empty. Slice n draws the effects n,
+// n + slices, n + 2 x slices...
+class EveryEffectGl : public EffectsGl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryEffectGl, OfTheLevelCompilesLinksAndDraws) {
     ASSERT_EQ(ZeGpuLevel, 3);
     std::vector<int> ids(ZE_EFFECT_IDS);
     ids.resize(static_cast<size_t>(ZeEffectsLevelIds(3, ids.data(), ZE_EFFECT_IDS)));
@@ -168,7 +174,8 @@ TEST_F(EffectsGl, EveryEffectOfTheLevelCompilesLinksAndDraws) {
     Quad(quad, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFFFFFFFFu);
     ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
     DrawIntoSceneTexture(0xFF000000u);
-    for (int id : ids) {
+    for (size_t i = static_cast<size_t>(GetParam()); i < ids.size(); i += ZE_EFFECT_SLICES) {
+        const int id = ids[i];
         SCOPED_TRACE(testing::Message() << "effect " << id);
         ZeShader* shader = ZeShaderGet(id);
         ASSERT_NE(shader->effect, nullptr);
@@ -182,6 +189,8 @@ TEST_F(EffectsGl, EveryEffectOfTheLevelCompilesLinksAndDraws) {
     }
     d3dEndScene();
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, EveryEffectGl, ::testing::Range(0, ZE_EFFECT_SLICES));
 
 TEST_F(EffectsGl, LitAndUnlitColoursFollowTheirFormulas) {
     ASSERT_EQ(ZedxFw_BeginScene(1), D3D_OK);
