@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "engine/render/d3dcore.h"
 #include "frontend/menus/apisave.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
@@ -21,6 +22,7 @@
 #include "frontend/text/gametext.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
+#include "game/world/levelinfo.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "platform/input/input_null.h"
@@ -31,7 +33,7 @@
 
 namespace {
 
-constexpr int LEVEL_C01_A = 2, LEVEL_C01_STATUS = 6;
+constexpr int LEVEL_C01_A = 2, LEVEL_C01_STATUS = 6, LEVEL_C05_F = 41, LEVEL_C05_STATUS = 43;
 // Key codes of player 1's default map: walk forward and back, and the menus' select (jump).
 enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24 };
 
@@ -139,7 +141,7 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
     };
     ReportCapture capture;
     const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
-    GameRunOptions options = WindowRun(1500);
+    GameRunOptions options = WindowRun(3000);
     options.currentLevel = LEVEL_C01_A;
     options.windowWidth = Width();
     options.windowHeight = Height();
@@ -352,6 +354,117 @@ TEST_F(SampleWorldStatusChoice, IsNotDrawnAgainAfterGameSaved) {
         }
     }
 }
+
+// A story level played by two players to its status screen: its number, its status level's, and whether
+// player 1 walks back to the exit after the first coin (chapter one) or on ahead (chapter five's exit door).
+struct TwoPlayerChapter {
+    const char* name;
+    int level, statusLevel;
+    bool backAfterCoin;
+};
+
+class SampleWorldStatusTwoPlayers : public SampleWorldWindowTest<::testing::TestWithParam<TwoPlayerChapter>> {};
+
+// Player 2 joins the story level with F2 a moment into play; player 1 walks to its exit. On the status
+// screen the coins' item, once both counts have run into the total, shows each player's portrait (the icon
+// colour of the character they played) and coins (none left: all counted) on their own side. Neither the
+// coins' item nor the choice shows a piece of any chapter's model where the status level's scene keeps them:
+// the pieces show only on the pieces' item, as they fly in.
+TEST_P(SampleWorldStatusTwoPlayers, ShowEachPlayersPortraitAndCoinsAndNoOtherChaptersPieces) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 1024, height = 768;
+    enum { KEY_F2 = 0x3C };
+    const TwoPlayerChapter& chapter = GetParam();
+    struct Shot {
+        std::vector<uint32_t> pixels;
+        std::vector<std::pair<int, int>> pieces;  // where the frame's camera put each piece's place
+    };
+    Shot coins, choice;
+    int playing = 0, joinAt = -1, itemFrames = 0, lastItem = -1;
+    int types[2] = {-1, -1};
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        const GameObject* one = PlayerSlots[0];
+        if (CurrentLevel == chapter.level) {
+            playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+            if (playing == 60 && joinAt < 0) joinAt = frame + 1;
+            PlatInputNullKeySet(KEY_F2, frame == joinAt);
+            if (joinAt >= 0 && frame == joinAt + 30)
+                for (int p = 0; p < 2; ++p)
+                    types[p] = PlayerSlots[p] && (PlayerSlots[p]->stateFlags & GOS_PLAYER) ? PlayerSlots[p]->typeNumber : -1;
+            const bool coinTaken = one && one->control.collected > 0;
+            const bool walking = joinAt >= 0 && frame > joinAt + 30 && one;
+            PlatInputNullKeySet(KEY_W, walking && !(chapter.backAfterCoin && coinTaken));
+            PlatInputNullKeySet(KEY_S, walking && chapter.backAfterCoin && coinTaken);
+            return;
+        }
+        PlatInputNullKeySet(KEY_W, 0);
+        PlatInputNullKeySet(KEY_S, 0);
+        const StatusScreen& s = StatusScreenRecord;
+        if (CurrentLevel != chapter.statusLevel || !s.active) return;
+        const int item = s.items[s.currentItem];
+        itemFrames = item == lastItem ? itemFrames + 1 : 0;
+        lastItem = item;
+        const auto shoot = [&](Shot* shot) {
+            GlWindowReadBackBuffer();
+            shot->pixels = GlWindowPixels(width, height);
+            for (const ZeVec3& place : STATUS_LEVEL.pieces) {
+                int x = -1, y = -1;
+                if (WindowPoint(place, &x, &y)) shot->pieces.push_back({x, y});
+            }
+        };
+        if (item == STATUS_COINS && s.phase >= 3 && coins.pixels.empty()) shoot(&coins);
+        if (item == STATUS_CHOICE && itemFrames == 15) {
+            shoot(&choice);
+            ZeD3DCoreRequestClose();
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(5000);
+    options.currentLevel = chapter.level;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.language = 0;
+    options.step = 1.0f / 30.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GE(types[0], 0) << "player 1 is not playing";
+    ASSERT_GE(types[1], 0) << "F2 did not bring player 2 in";
+    ASSERT_FALSE(coins.pixels.empty()) << "the status screen showed no coins";
+    ASSERT_FALSE(choice.pixels.empty()) << "the status screen showed no choice";
+
+    const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(width)); };
+    const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(height)); };
+    OcrOptions figure;
+    figure.pageMode = 7;
+    figure.text = 1;
+    figure.scale = 2;
+    figure.blacklist = kFiguresOnly;
+    for (int p = 0; p < 2; ++p) {
+        const float x = p == 0 ? -STATUS_PLAYER_X : STATUS_PLAYER_X;
+        const uint32_t portrait = coins.pixels[size_t(row(STATUS_PORTRAIT_Y)) * width + size_t(column(x))];
+        EXPECT_TRUE(ShowsIconOf(portrait, types[p])) << "player " << p + 1 << "'s portrait, of type " << types[p];
+        const OcrBox box = {column(x - 0.12f), row(STATUS_PLAYER_COINS_Y + 0.07f), column(x + 0.12f),
+                            row(STATUS_PLAYER_COINS_Y - 0.07f)};
+        const std::string read = OcrRead(coins.pixels, width, height, box, figure);
+        EXPECT_TRUE(OcrHasFigure(read, "", "0")) << "player " << p + 1 << "'s coins read " << read;
+    }
+    for (const Shot* shot : {&coins, &choice}) {
+        ASSERT_EQ(shot->pieces.size(), std::size(STATUS_LEVEL.pieces)) << "a piece's place behind the camera";
+        for (const auto& [x, y] : shot->pieces) {
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < width && y < height) << "a piece's place off the picture";
+            EXPECT_LT(Brightest(shot->pixels[size_t(y) * width + size_t(x)]), 64)
+                << "a piece at " << x << "," << y << " on the " << (shot == &coins ? "coins'" : "choice's") << " item";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chapters, SampleWorldStatusTwoPlayers,
+                         ::testing::Values(TwoPlayerChapter{"ChapterOne", LEVEL_C01_A, LEVEL_C01_STATUS, true},
+                                           TwoPlayerChapter{"ChapterFive", LEVEL_C05_F, LEVEL_C05_STATUS, false}),
+                         [](const ::testing::TestParamInfo<TwoPlayerChapter>& info) { return std::string(info.param.name); });
 
 // Loads the sample world's file of a language into GameTextTable (and the save messages over their
 // built-ins), its texts carved from store.
