@@ -137,6 +137,7 @@ void PauseMenuOpen(int slot, int parameter) {
     GamePaused = 1;
     PauseSlot = slot;
     GameMenuPush(MENU_ID_PAUSE, -1);
+    GameMenuPlayerSet(slot);
     if (GameMenuLevel* level = GameMenuCurrentLevel()) level->parameter = parameter;
 }
 
