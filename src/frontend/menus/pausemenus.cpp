@@ -61,10 +61,13 @@ void PauseUpdate(GameMenuLevel* level) {
             if (!level->parameter) {
                 GameMenuPush(MENU_ID_QUIT, 1);
             } else {
-                // Player 2 drops out: no question.
+                // Player 2 drops out: no question. The pause was theirs and goes with them: play goes on
+                // for player 1, as the drop through the quit question resumes it.
                 PlayerRelease(PauseSlot);
                 for (GameObject* character : PlayerSlots)
                     if (character) character->flagsB &= ~kLeashBit;
+                MenuBackAction();
+                return;
             }
             break;
         case PAUSE_DEVELOPMENT: GameMenuPush(MENU_ID_DEVELOPMENT, -1); break;
