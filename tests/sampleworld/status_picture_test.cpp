@@ -1,8 +1,10 @@
 // Chapter one's status screen over the sample world as a player reads it, on the real window (run under
 // Xvfb by ctest; skipped without a display) at the smallest size the video menu offers and at the default
 // one: each figure's item under its caption, the figures readable, and the choice step naming what can be
-// chosen and waiting for select with the exit's key still held. Also, without a window: every text the
-// status screen prints is in every language the sample world ships.
+// chosen and waiting for select with the exit's key still held. With two players (chapter one and chapter
+// five), each player's portrait and coins on their side and no chapter's pieces out of their item; player
+// 2's F2 on a lone player's status screen answered and taken at the next level. Also, without a window:
+// every text the status screen prints is in every language the sample world ships.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "actors/playerjoin.h"
 #include "engine/render/d3dcore.h"
 #include "frontend/menus/apisave.h"
 #include "frontend/menus/menu.h"
@@ -465,6 +468,80 @@ INSTANTIATE_TEST_SUITE_P(Chapters, SampleWorldStatusTwoPlayers,
                          ::testing::Values(TwoPlayerChapter{"ChapterOne", LEVEL_C01_A, LEVEL_C01_STATUS, true},
                                            TwoPlayerChapter{"ChapterFive", LEVEL_C05_F, LEVEL_C05_STATUS, false}),
                          [](const ::testing::TestParamInfo<TwoPlayerChapter>& info) { return std::string(info.param.name); });
+
+// Player 2's F2 on a lone player's status screen: chapter one played by player 1 alone (W over the first
+// coin, S back through the exit), and on the choice player 2 presses F2. The green word says that player 2
+// joins when play begins; select on the choice, back on the Save Game screen, and in the hub that follows
+// player 2 plays.
+TEST_F(SampleWorldStatusChoice, PlayerTwosStartIsAnsweredAndTheyJoinTheNextLevel) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 1024, height = 768;
+    enum { KEY_F2 = 0x3C, KEY_G = 0x22 };
+    std::vector<uint32_t> word;
+    std::vector<std::pair<int, int>> taps;  // frame, key
+    int frame = 0, itemFrames = 0, lastItem = -1, saveFrames = 0, hubPlaying = 0;  // frame: the run's, not a level's
+    bool sHeld = false, choiceSeen = false, playerTwoInHub = false, done = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_C01_A) GameState.areas[0].completed = 1;
+        if (step != "Frame" || done) return;
+        ++frame;
+        for (const auto& [at, key] : taps)
+            if (at == frame || at + 1 == frame) PlatInputNullKeySet(key, at == frame);
+        const GameObject* player = PlayerSlots[0];
+        sHeld = sHeld || (CurrentLevel == LEVEL_C01_A && player && player->control.collected > 0);
+        PlatInputNullKeySet(KEY_W, CurrentLevel == LEVEL_C01_A && player && !sHeld);
+        PlatInputNullKeySet(KEY_S, CurrentLevel == LEVEL_C01_A && sHeld);
+        if (CurrentLevel == LEVEL_HUB) {
+            hubPlaying = ScreenFade == -0.1f && NextLevel == -1 ? hubPlaying + 1 : 0;
+            if (hubPlaying < 60) return;
+            playerTwoInHub = PlayerSlots[1] && (PlayerSlots[1]->stateFlags & GOS_PLAYER);
+            done = true;
+            ZeD3DCoreRequestClose();
+            return;
+        }
+        if (CurrentLevel != LEVEL_C01_STATUS) return;
+        if (GameMenuOpenId() == MENU_ID_SAVE_SLOTS && ++saveFrames == 30) taps.push_back({frame + 1, KEY_G});
+        const StatusScreen& s = StatusScreenRecord;
+        if (!s.active || GameMenuOpenId() != MENU_ID_STATUS) return;
+        const int item = s.items[s.currentItem];
+        itemFrames = item == lastItem ? itemFrames + 1 : 0;
+        lastItem = item;
+        // Select skips each item before the choice half a second into it; on the choice F2, then select.
+        if (item != STATUS_CHOICE && itemFrames == 15) taps.push_back({frame + 1, KEY_J});
+        if (item != STATUS_CHOICE || choiceSeen) return;
+        if (itemFrames == 15) taps.push_back({frame + 1, KEY_F2});
+        if (itemFrames == 30) {
+            GlWindowReadBackBuffer();
+            word = GlWindowPixels(width, height);
+            taps.push_back({frame + 1, KEY_J});
+            choiceSeen = true;
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(3000);
+    options.currentLevel = LEVEL_C01_A;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.language = 0;
+    options.step = 1.0f / 30.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_TRUE(choiceSeen) << "the status screen never came to its choice";
+    ASSERT_TRUE(done) << "the game did not come back to the hub";
+    OcrOptions read;
+    read.pageMode = 7;
+    read.text = 1;
+    read.scale = 2;
+    const OcrBox box = {width / 10, height * 76 / 100, width * 9 / 10, height * 84 / 100};  // y -0.52 to -0.68
+    const std::string words = OcrRead(word, width, height, box, read);
+    OcrWriteInput(word, width, height, box, read, user.File("join_word.pgm"));
+    const std::string wait = SampleTextOf(PLAYER_JOIN_TEXT_WAITS, 0);
+    EXPECT_TRUE(OcrHasFigure(words, wait.substr(0, wait.find(" 2 ")), "2", wait.substr(wait.find(" 2 ") + 3)))
+        << "read: " << words;
+    EXPECT_TRUE(playerTwoInHub) << "player 2 is not playing in the hub after the status screen";
+}
 
 // Loads the sample world's file of a language into GameTextTable (and the save messages over their
 // built-ins), its texts carved from store.
