@@ -359,7 +359,8 @@ TEST_P(SampleWorldHubShopTwoPlayers, TheShopAnswersThePlayerWhoWalkedIn) {
     EXPECT_TRUE(OcrHasPhrase(onHintSix, price, 0)) << "the price: " << onHintSix;
     for (int p = 0; p < 2; ++p)
         EXPECT_TRUE(cornersShown[p]) << "player " << p + 1 << "'s corner, of type " << types[p];
-    EXPECT_TRUE(OcrHasFigure(afterOther, "Hint", std::to_string(HINT_SIX + 1))) << "after the other's key: " << afterOther;
+    EXPECT_TRUE(OcrHasFigure(afterOther, "Hint", std::to_string(HINT_SIX + 1)))
+        << "after the other's key: " << afterOther;
 }
 
 INSTANTIATE_TEST_SUITE_P(Walkers, SampleWorldHubShopTwoPlayers,

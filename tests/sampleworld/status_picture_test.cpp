@@ -394,8 +394,10 @@ TEST_P(SampleWorldStatusTwoPlayers, ShowEachPlayersPortraitAndCoinsAndNoOtherCha
             if (playing == 60 && joinAt < 0) joinAt = frame + 1;
             PlatInputNullKeySet(KEY_F2, frame == joinAt);
             if (joinAt >= 0 && frame == joinAt + 30)
-                for (int p = 0; p < 2; ++p)
-                    types[p] = PlayerSlots[p] && (PlayerSlots[p]->stateFlags & GOS_PLAYER) ? PlayerSlots[p]->typeNumber : -1;
+                for (int p = 0; p < 2; ++p) {
+                    const GameObject* character = PlayerSlots[p];
+                    types[p] = character && (character->stateFlags & GOS_PLAYER) ? character->typeNumber : -1;
+                }
             const bool coinTaken = one && one->control.collected > 0;
             const bool walking = joinAt >= 0 && frame > joinAt + 30 && one;
             PlatInputNullKeySet(KEY_W, walking && !(chapter.backAfterCoin && coinTaken));
@@ -467,7 +469,9 @@ TEST_P(SampleWorldStatusTwoPlayers, ShowEachPlayersPortraitAndCoinsAndNoOtherCha
 INSTANTIATE_TEST_SUITE_P(Chapters, SampleWorldStatusTwoPlayers,
                          ::testing::Values(TwoPlayerChapter{"ChapterOne", LEVEL_C01_A, LEVEL_C01_STATUS, true},
                                            TwoPlayerChapter{"ChapterFive", LEVEL_C05_F, LEVEL_C05_STATUS, false}),
-                         [](const ::testing::TestParamInfo<TwoPlayerChapter>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TwoPlayerChapter>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Player 2's F2 on a lone player's status screen: chapter one played by player 1 alone (W over the first
 // coin, S back through the exit), and on the choice player 2 presses F2. The green word says that player 2

@@ -2,11 +2,12 @@
 // driven by keys alone as players press them: player 2 joins chapter one's story level with F2, their
 // corner of the HUD shows, their character walks with the arrow keys while player 1's walks with A and D;
 // F2 pauses for player 2 and closes the pause again, player 2 leaves through the pause menu's "Drop out"
-// (read with OCR), which closes their pause so that player 1 plays on, and joins again. Player 2 pressing their keys at the titles before New Game plays the hub
-// from its start. In chapter one's story level and in the hub: the camera keeps both players in the picture
-// while they walk apart, and the leash brings back a player who stays out of it; a player's character stands
-// still while the other's walks off from beside it. Free play's characters' grid: each player moves their own
-// cursor and chooses their own character, and both characters start.
+// (read with OCR), which closes their pause so that player 1 plays on, and joins again. Player 2 pressing
+// their keys at the titles before New Game plays the hub from its start. In chapter one's story level and in
+// the hub: the camera keeps both players in the picture while they walk apart, and the leash brings back a
+// player who stays out of it; a player's character stands still while the other's walks off from beside it.
+// Free play's characters' grid: each player moves their own cursor and chooses their own character, and both
+// characters start.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -42,8 +42,9 @@ constexpr float kAppearLength = 0.5f;
 constexpr float kSelectAfter = kAppearStart;
 constexpr float kMovieGap = 0.1f;     // silence before the movie
 constexpr float kReturnWait = 0.5f;   // after the movie, before the menu fades back in
-// A pad joins with any held button but select and the sticks' clicks (0x0700), or a new direction: of the d-pad, or
-// of the stick pushed as far as it takes to move a menu's cursor (the keyboard's movement keys are a stick).
+// A pad joins with any held button but select and the sticks' clicks (0x0700), or a new direction: of the
+// d-pad, or of the stick pushed as far as it takes to move a menu's cursor (the keyboard's movement keys are a
+// stick).
 constexpr int32_t kJoinIgnored = 0x0700;
 constexpr int kJoinStickReach = 64;
 // Player 2's line: on their half of the screen, level with the first item and as large, in their join
@@ -124,7 +125,8 @@ bool KeyOn(const ZePad* pad) { return pad && (pad->buttons || pad->pressed || St
 void TitleIdle(GameMenuLevel* level) {
     // The movie waits for the menu to be left alone: a key of either player starts the wait again, so that
     // it never fades the menu away under a player who is choosing.
-    if (level->held || level->pressed || KeyOn(ZePadRecord(0)) || KeyOn(ZePadRecord(1))) TitleState.keyAt = level->openTime;
+    if (level->held || level->pressed || KeyOn(ZePadRecord(0)) || KeyOn(ZePadRecord(1)))
+        TitleState.keyAt = level->openTime;
     if (level->openTime - TitleState.keyAt >= kIdleLimit) {
         TitleState.state = TITLE_FADING_OUT;
         return;
