@@ -16,6 +16,7 @@
 #include "frontend/hub/hubpages.h"
 #include "frontend/hub/shop.h"
 #include "frontend/hub/shoptables.h"
+#include "frontend/hud/hud.h"
 #include "frontend/hud/hudstate.h"
 #include "frontend/menus/menu.h"
 #include "frontend/status/status.h"
@@ -277,6 +278,95 @@ TEST_F(SampleWorldHubScreens, TheShopNamesItsCharactersWithTheirPrices) {
     EXPECT_TRUE(OcrHasPhrase(item, std::to_string(CharacterUnlockTable[first].price), 0)) << "the price: " << item;
     EXPECT_TRUE(OcrHasPhrase(refused, "Too few coins")) << "the refusal: " << refused;
 }
+
+// Two players at the shop: which player walks into the counter (player 2 at the keys' table's keys), and
+// whether player 2 paused and closed their pause before.
+struct ShopWalk {
+    const char* name;
+    int walker;
+    bool pausedBefore;
+};
+
+class SampleWorldHubShopTwoPlayers : public SampleWorldHubScreens, public ::testing::WithParamInterface<ShopWalk> {};
+
+// Player 2 joins the hub with F2 (and, in one case, pauses with F2 and closes the pause again); one player
+// walks ahead into the counter while the other stands, and the shop opens. The walker's select opens the
+// hints and their right key steps to hint 6, the first on sale: its name reads with its price, and each
+// player's corner shows the character they play. The other player's right key then leaves the page on
+// hint 6.
+TEST_P(SampleWorldHubShopTwoPlayers, TheShopAnswersThePlayerWhoWalkedIn) {
+    enum { KEY_F2 = 0x3C, KEY_UP = 0xC8, KEY_RIGHT = 0xCD, KEY_KEYPAD_1 = 0x4F };
+    constexpr int FORWARD[2] = {KEY_W, KEY_UP}, RIGHT[2] = {KEY_D, KEY_RIGHT}, SELECT[2] = {KEY_J, KEY_KEYPAD_1};
+    constexpr int HINT_SIX = 5, OTHER = kOnHintSix + 1, LOOK_AFTER = OTHER + 20;
+    const ShopWalk walk = GetParam();
+    const int other = 1 - walk.walker;
+    std::vector<std::pair<int, int>> taps;  // frame, key
+    int frame = 0, playing = 0, joinAt = -1, walkAt = -1, open = -1, types[2] = {-1, -1};
+    bool cornersShown[2] = {false, false}, done = false;
+    std::string onHintSix, afterOther;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step == "StartLevel" && CurrentLevel == LEVEL_HUB) GameState.coinTotal = 25;
+        if (step != "Frame" || CurrentLevel != LEVEL_HUB || done) return;
+        ++frame;
+        for (const auto& [at, key] : taps)
+            if (at == frame || at + 1 == frame) PlatInputNullKeySet(key, at == frame);
+        playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+        if (playing == 60 && joinAt < 0) {
+            joinAt = frame + 1;
+            taps.push_back({joinAt, KEY_F2});
+            if (walk.pausedBefore) taps.insert(taps.end(), {{joinAt + 30, KEY_F2}, {joinAt + 60, KEY_F2}});
+            walkAt = joinAt + 90;
+        }
+        if (open < 0 && GameMenuOpenId() == HUB_PAGE_SAVE_OFFER) {
+            open = frame;
+            for (int p = 0; p < 2; ++p) types[p] = PlayerSlots[p] ? PlayerSlots[p]->typeNumber : -1;
+            taps.push_back({open + 20, SELECT[walk.walker]});
+            for (int move = 0; move < HINT_SIX; ++move) taps.push_back({open + 45 + move * 15, RIGHT[walk.walker]});
+            taps.push_back({open + OTHER, RIGHT[other]});
+        }
+        PlatInputNullKeySet(FORWARD[walk.walker], walkAt >= 0 && frame >= walkAt && open < 0 && frame < walkAt + 600);
+        if (open < 0) return;
+        const int at = frame - open;
+        if (at == kOnHintSix - 10) ZeD3DSetResolution(kWidth, kHeight, 0, 1);
+        if (at == kOnHintSix) {
+            ASSERT_EQ(ZeScreenWidth, kWidth);
+            onHintSix = Read(kShopItem, "two_players_item", true);
+            GlWindowReadBackBuffer();
+            const std::vector<uint32_t> picture = GlWindowPixels(kWidth, kHeight);
+            for (int p = 0; p < 2; ++p) {
+                const int x = int((HudPlayerIconX(p) + 1.0f) / 2.0f * float(kWidth));
+                const int y = int((1.0f - HUD_COUNTER_Y) / 2.0f * float(kHeight));
+                cornersShown[p] = ShowsIconOf(picture[size_t(y) * kWidth + x], types[p]);
+            }
+        }
+        if (at == LOOK_AFTER) {
+            afterOther = Read(kShopItem, "two_players_item_after", true);
+            done = true;
+            ZeD3DCoreRequestClose();
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the players get to each place
+    GameRunOptions options = WindowRun(1500, "hub");
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GE(open, 0) << "the shop did not open";
+    ASSERT_TRUE(done) << "the shop closed before the looks";
+    ASSERT_GE(types[1], 0) << "F2 did not bring player 2 in";
+    const std::string price = std::to_string(ShopHintPrices[HINT_SIX]);
+    EXPECT_TRUE(OcrHasFigure(onHintSix, "Hint", std::to_string(HINT_SIX + 1))) << "the name: " << onHintSix;
+    EXPECT_TRUE(OcrHasPhrase(onHintSix, price, 0)) << "the price: " << onHintSix;
+    for (int p = 0; p < 2; ++p)
+        EXPECT_TRUE(cornersShown[p]) << "player " << p + 1 << "'s corner, of type " << types[p];
+    EXPECT_TRUE(OcrHasFigure(afterOther, "Hint", std::to_string(HINT_SIX + 1)))
+        << "after the other's key: " << afterOther;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walkers, SampleWorldHubShopTwoPlayers,
+                         ::testing::Values(ShopWalk{"PlayerOneAfterPlayerTwosPause", 0, true},
+                                           ShopWalk{"PlayerTwo", 1, false}),
+                         [](const ::testing::TestParamInfo<ShopWalk>& info) { return std::string(info.param.name); });
 
 // How far apart two pixels' colours are: the sum of their channels' differences.
 int ColourDistance(uint32_t a, uint32_t b) {

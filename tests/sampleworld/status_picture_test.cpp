@@ -1,8 +1,10 @@
 // Chapter one's status screen over the sample world as a player reads it, on the real window (run under
 // Xvfb by ctest; skipped without a display) at the smallest size the video menu offers and at the default
 // one: each figure's item under its caption, the figures readable, and the choice step naming what can be
-// chosen and waiting for select with the exit's key still held. Also, without a window: every text the
-// status screen prints is in every language the sample world ships.
+// chosen and waiting for select with the exit's key still held. With two players (chapter one and chapter
+// five), each player's portrait and coins on their side and no chapter's pieces out of their item; player
+// 2's F2 on a lone player's status screen answered and taken at the next level. Also, without a window:
+// every text the status screen prints is in every language the sample world ships.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "actors/playerjoin.h"
+#include "engine/render/d3dcore.h"
 #include "frontend/menus/apisave.h"
 #include "frontend/menus/menu.h"
 #include "frontend/menus/menus.h"
@@ -21,6 +25,7 @@
 #include "frontend/text/gametext.h"
 #include "game/world/gameflow.h"
 #include "game/world/gamestate.h"
+#include "game/world/levelinfo.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
 #include "platform/input/input_null.h"
@@ -31,7 +36,7 @@
 
 namespace {
 
-constexpr int LEVEL_C01_A = 2, LEVEL_C01_STATUS = 6;
+constexpr int LEVEL_C01_A = 2, LEVEL_C01_STATUS = 6, LEVEL_C05_F = 41, LEVEL_C05_STATUS = 43;
 // Key codes of player 1's default map: walk forward and back, and the menus' select (jump).
 enum { KEY_W = 0x11, KEY_S = 0x1F, KEY_J = 0x24 };
 
@@ -139,7 +144,7 @@ TEST_P(SampleWorldStatusWords, EachFigureShowsUnderItsCaptionAndTheChoiceNamesIt
     };
     ReportCapture capture;
     const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
-    GameRunOptions options = WindowRun(1500);
+    GameRunOptions options = WindowRun(3000);
     options.currentLevel = LEVEL_C01_A;
     options.windowWidth = Width();
     options.windowHeight = Height();
@@ -351,6 +356,195 @@ TEST_F(SampleWorldStatusChoice, IsNotDrawnAgainAfterGameSaved) {
             break;
         }
     }
+}
+
+// A story level played by two players to its status screen: its number, its status level's, and whether
+// player 1 walks back to the exit after the first coin (chapter one) or on ahead (chapter five's exit door).
+struct TwoPlayerChapter {
+    const char* name;
+    int level, statusLevel;
+    bool backAfterCoin;
+};
+
+class SampleWorldStatusTwoPlayers : public SampleWorldWindowTest<::testing::TestWithParam<TwoPlayerChapter>> {};
+
+// Player 2 joins the story level with F2 a moment into play; player 1 walks to its exit. On the status
+// screen the coins' item, once both counts have run into the total, shows each player's portrait (the icon
+// colour of the character they played) and coins (none left: all counted) on their own side. Neither the
+// coins' item nor the choice shows a piece of any chapter's model where the status level's scene keeps them:
+// the pieces show only on the pieces' item, as they fly in.
+TEST_P(SampleWorldStatusTwoPlayers, ShowEachPlayersPortraitAndCoinsAndNoOtherChaptersPieces) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 1024, height = 768;
+    enum { KEY_F2 = 0x3C };
+    const TwoPlayerChapter& chapter = GetParam();
+    struct Shot {
+        std::vector<uint32_t> pixels;
+        std::vector<std::pair<int, int>> pieces;  // where the frame's camera put each piece's place
+    };
+    Shot coins, choice;
+    int playing = 0, joinAt = -1, itemFrames = 0, lastItem = -1;
+    int types[2] = {-1, -1};
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        const GameObject* one = PlayerSlots[0];
+        if (CurrentLevel == chapter.level) {
+            playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+            if (playing == 60 && joinAt < 0) joinAt = frame + 1;
+            PlatInputNullKeySet(KEY_F2, frame == joinAt);
+            if (joinAt >= 0 && frame == joinAt + 30)
+                for (int p = 0; p < 2; ++p) {
+                    const GameObject* character = PlayerSlots[p];
+                    types[p] = character && (character->stateFlags & GOS_PLAYER) ? character->typeNumber : -1;
+                }
+            const bool coinTaken = one && one->control.collected > 0;
+            const bool walking = joinAt >= 0 && frame > joinAt + 30 && one;
+            PlatInputNullKeySet(KEY_W, walking && !(chapter.backAfterCoin && coinTaken));
+            PlatInputNullKeySet(KEY_S, walking && chapter.backAfterCoin && coinTaken);
+            return;
+        }
+        PlatInputNullKeySet(KEY_W, 0);
+        PlatInputNullKeySet(KEY_S, 0);
+        const StatusScreen& s = StatusScreenRecord;
+        if (CurrentLevel != chapter.statusLevel || !s.active) return;
+        const int item = s.items[s.currentItem];
+        itemFrames = item == lastItem ? itemFrames + 1 : 0;
+        lastItem = item;
+        const auto shoot = [&](Shot* shot) {
+            GlWindowReadBackBuffer();
+            shot->pixels = GlWindowPixels(width, height);
+            for (const ZeVec3& place : STATUS_LEVEL.pieces) {
+                int x = -1, y = -1;
+                if (WindowPoint(place, &x, &y)) shot->pieces.push_back({x, y});
+            }
+        };
+        if (item == STATUS_COINS && s.phase >= 3 && coins.pixels.empty()) shoot(&coins);
+        if (item == STATUS_CHOICE && itemFrames == 15) {
+            shoot(&choice);
+            ZeD3DCoreRequestClose();
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(5000);
+    options.currentLevel = chapter.level;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.language = 0;
+    options.step = 1.0f / 30.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GE(types[0], 0) << "player 1 is not playing";
+    ASSERT_GE(types[1], 0) << "F2 did not bring player 2 in";
+    ASSERT_FALSE(coins.pixels.empty()) << "the status screen showed no coins";
+    ASSERT_FALSE(choice.pixels.empty()) << "the status screen showed no choice";
+
+    const auto column = [&](float x) { return int((x + 1.0f) / 2.0f * float(width)); };
+    const auto row = [&](float y) { return int((1.0f - y) / 2.0f * float(height)); };
+    OcrOptions figure;
+    figure.pageMode = 7;
+    figure.text = 1;
+    figure.scale = 2;
+    figure.blacklist = kFiguresOnly;
+    for (int p = 0; p < 2; ++p) {
+        const float x = p == 0 ? -STATUS_PLAYER_X : STATUS_PLAYER_X;
+        const uint32_t portrait = coins.pixels[size_t(row(STATUS_PORTRAIT_Y)) * width + size_t(column(x))];
+        EXPECT_TRUE(ShowsIconOf(portrait, types[p])) << "player " << p + 1 << "'s portrait, of type " << types[p];
+        const OcrBox box = {column(x - 0.12f), row(STATUS_PLAYER_COINS_Y + 0.07f), column(x + 0.12f),
+                            row(STATUS_PLAYER_COINS_Y - 0.07f)};
+        const std::string read = OcrRead(coins.pixels, width, height, box, figure);
+        EXPECT_TRUE(OcrHasFigure(read, "", "0")) << "player " << p + 1 << "'s coins read " << read;
+    }
+    for (const Shot* shot : {&coins, &choice}) {
+        ASSERT_EQ(shot->pieces.size(), std::size(STATUS_LEVEL.pieces)) << "a piece's place behind the camera";
+        for (const auto& [x, y] : shot->pieces) {
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < width && y < height) << "a piece's place off the picture";
+            EXPECT_LT(Brightest(shot->pixels[size_t(y) * width + size_t(x)]), 64)
+                << "a piece at " << x << "," << y << " on the " << (shot == &coins ? "coins'" : "choice's") << " item";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chapters, SampleWorldStatusTwoPlayers,
+                         ::testing::Values(TwoPlayerChapter{"ChapterOne", LEVEL_C01_A, LEVEL_C01_STATUS, true},
+                                           TwoPlayerChapter{"ChapterFive", LEVEL_C05_F, LEVEL_C05_STATUS, false}),
+                         [](const ::testing::TestParamInfo<TwoPlayerChapter>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Player 2's F2 on a lone player's status screen: chapter one played by player 1 alone (W over the first
+// coin, S back through the exit), and on the choice player 2 presses F2. The green word says that player 2
+// joins when play begins; select on the choice, back on the Save Game screen, and in the hub that follows
+// player 2 plays.
+TEST_F(SampleWorldStatusChoice, PlayerTwosStartIsAnsweredAndTheyJoinTheNextLevel) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 1024, height = 768;
+    enum { KEY_F2 = 0x3C, KEY_G = 0x22 };
+    std::vector<uint32_t> word;
+    std::vector<std::pair<int, int>> taps;  // frame, key
+    int frame = 0, itemFrames = 0, lastItem = -1, saveFrames = 0, hubPlaying = 0;  // frame: the run's, not a level's
+    bool sHeld = false, choiceSeen = false, playerTwoInHub = false, done = false;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int value) {
+        if (step == "StartLevel" && value == LEVEL_C01_A) GameState.areas[0].completed = 1;
+        if (step != "Frame" || done) return;
+        ++frame;
+        for (const auto& [at, key] : taps)
+            if (at == frame || at + 1 == frame) PlatInputNullKeySet(key, at == frame);
+        const GameObject* player = PlayerSlots[0];
+        sHeld = sHeld || (CurrentLevel == LEVEL_C01_A && player && player->control.collected > 0);
+        PlatInputNullKeySet(KEY_W, CurrentLevel == LEVEL_C01_A && player && !sHeld);
+        PlatInputNullKeySet(KEY_S, CurrentLevel == LEVEL_C01_A && sHeld);
+        if (CurrentLevel == LEVEL_HUB) {
+            hubPlaying = ScreenFade == -0.1f && NextLevel == -1 ? hubPlaying + 1 : 0;
+            if (hubPlaying < 60) return;
+            playerTwoInHub = PlayerSlots[1] && (PlayerSlots[1]->stateFlags & GOS_PLAYER);
+            done = true;
+            ZeD3DCoreRequestClose();
+            return;
+        }
+        if (CurrentLevel != LEVEL_C01_STATUS) return;
+        if (GameMenuOpenId() == MENU_ID_SAVE_SLOTS && ++saveFrames == 30) taps.push_back({frame + 1, KEY_G});
+        const StatusScreen& s = StatusScreenRecord;
+        if (!s.active || GameMenuOpenId() != MENU_ID_STATUS) return;
+        const int item = s.items[s.currentItem];
+        itemFrames = item == lastItem ? itemFrames + 1 : 0;
+        lastItem = item;
+        // Select skips each item before the choice half a second into it; on the choice F2, then select.
+        if (item != STATUS_CHOICE && itemFrames == 15) taps.push_back({frame + 1, KEY_J});
+        if (item != STATUS_CHOICE || choiceSeen) return;
+        if (itemFrames == 15) taps.push_back({frame + 1, KEY_F2});
+        if (itemFrames == 30) {
+            GlWindowReadBackBuffer();
+            word = GlWindowPixels(width, height);
+            taps.push_back({frame + 1, KEY_J});
+            choiceSeen = true;
+        }
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the game gets to each place
+    GameRunOptions options = WindowRun(3000);
+    options.currentLevel = LEVEL_C01_A;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.language = 0;
+    options.step = 1.0f / 30.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_TRUE(choiceSeen) << "the status screen never came to its choice";
+    ASSERT_TRUE(done) << "the game did not come back to the hub";
+    OcrOptions read;
+    read.pageMode = 7;
+    read.text = 1;
+    read.scale = 2;
+    const OcrBox box = {width / 10, height * 76 / 100, width * 9 / 10, height * 84 / 100};  // y -0.52 to -0.68
+    const std::string words = OcrRead(word, width, height, box, read);
+    OcrWriteInput(word, width, height, box, read, user.File("join_word.pgm"));
+    const std::string wait = SampleTextOf(PLAYER_JOIN_TEXT_WAITS, 0);
+    EXPECT_TRUE(OcrHasFigure(words, wait.substr(0, wait.find(" 2 ")), "2", wait.substr(wait.find(" 2 ") + 3)))
+        << "read: " << words;
+    EXPECT_TRUE(playerTwoInHub) << "player 2 is not playing in the hub after the status screen";
 }
 
 // Loads the sample world's file of a language into GameTextTable (and the save messages over their

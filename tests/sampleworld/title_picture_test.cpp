@@ -11,6 +11,9 @@
 //
 // Through the glow and the tone mapping, the logo at 4 s is exposed for the titles' picture as a whole:
 // its gold stays gold, not white.
+//
+// Player 2's key on the title menu: a line says they are in, and player 1's select right after it starts the
+// new game with them, as the items begin to show and half a minute into the menu too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,15 +23,22 @@
 #include <string>
 #include <vector>
 
+#include "actors/gameobject.h"
 #include "engine/render/d3dcore.h"
 #include "engine/render/zehdr.h"
+#include "frontend/menus/menu.h"
+#include "frontend/menus/menus.h"
 #include "frontend/menus/titlemenus.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
+#include "platform/input/input_null.h"
 #include "sampleworld/layout.h"
+#include "sampleworld/sampleworld.h"
+#include "support/capture.h"
 #include "support/flowrecorder.h"
 #include "support/game_run/game_run.h"
 #include "support/gl_window.h"
+#include "support/ocr.h"
 #include "picture_fixture.h"
 #include "picture_points.h"
 
@@ -297,5 +307,87 @@ TEST_F(SampleWorldTitleSizes, TheTitlesAreAsBrightInEveryWindowSize) {
         EXPECT_NEAR(size->mean, sizes[0].mean, sizes[0].mean / 12.0) << seen;
     }
 }
+
+// Player 2 at the titles: when their right arrow is pressed (once the title clock shows the items, as the
+// items begin to show, or half a minute into the menu), the language, and whether the picture is read.
+struct TitleJoin {
+    const char* name;
+    int language;
+    enum { ITEMS_SHOWN, ITEMS_APPEARING, HALF_A_MINUTE } when;
+    bool read;
+};
+
+class SampleWorldTitlePlayerTwo : public SampleWorldWindowTest<::testing::TestWithParam<TitleJoin>> {};
+
+// Player 2 presses their right arrow on the title menu, and player 1 selects New Game with J right after it.
+// A line on player 2's side says, in the game's language, that player 2 is in; the new game starts, and in
+// its hub player 2 plays. Neither press is lost as the items begin to show, nor half a minute into the menu,
+// when a menu left alone would fade for the intro movie.
+TEST_P(SampleWorldTitlePlayerTwo, TheirKeyShowsTheyAreInAndNewGameStartsWithThem) {
+    ASSERT_OCR_AVAILABLE();
+    constexpr int width = 1024, height = 768;
+    enum { KEY_J = 0x24, KEY_RIGHT = 0xCD };
+    const TitleJoin& join = GetParam();
+    int frame = 0, pressAt = -1, hubPlaying = 0;  // frame: the run's, not a level's
+    bool joined = false, done = false;
+    std::vector<uint32_t> shot;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || done) return;
+        ++frame;
+        PlatInputNullKeySet(KEY_RIGHT, frame == pressAt);
+        PlatInputNullKeySet(KEY_J, frame == pressAt + 2);
+        if (CurrentLevel == LEVEL_TITLES && pressAt < 0 && GameMenuOpenId() == MENU_ID_TITLE) {
+            const float open = GameMenuCurrentLevel()->openTime, clock = GameTitleClock.time;
+            const bool now = join.when == TitleJoin::ITEMS_SHOWN       ? clock >= 4.0f
+                             : join.when == TitleJoin::ITEMS_APPEARING ? clock >= 2.5f
+                                                                       : open >= 29.8f;
+            if (now) pressAt = frame + 1;
+        }
+        if (frame == pressAt + 2 && join.read) {
+            GlWindowReadBackBuffer();
+            shot = GlWindowPixels(width, height);
+        }
+        if (CurrentLevel != LEVEL_HUB) return;
+        hubPlaying = ScreenFade == -0.1f && NextLevel == -1 ? hubPlaying + 1 : 0;
+        if (hubPlaying < 30) return;
+        joined = PlayerSlots[1] && (PlayerSlots[1]->stateFlags & GOS_PLAYER);
+        done = true;
+        ZeD3DCoreRequestClose();
+    };
+    ReportCapture capture;
+    const std::string pads = user.Write("pads.txt", "");  // the keys are set as the menu comes to each point
+    GameRunOptions options = WindowRun(900, "titles");
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.language = join.language;
+    options.step = 1.0f / 15.0f;
+    options.padsFile = pads.c_str();
+    ASSERT_EQ(RunGameHeadless(options), 0) << capture.All();
+    ASSERT_GE(pressAt, 0) << "the title menu never came to the press";
+    ASSERT_TRUE(done) << "New Game did not reach the hub";
+    EXPECT_TRUE(joined) << "player 2 is not playing in the new game's hub";
+    if (!join.read) return;
+    ASSERT_FALSE(shot.empty());
+    // The line on player 2's half, level with the menu's first items; its point is the player's number.
+    const std::string line = SampleTextOf(TITLE_TEXT_PLAYER_TWO_IN, join.language);
+    const size_t two = line.find(" 2 ");
+    ASSERT_NE(two, std::string::npos) << "the sample world's line: " << line;
+    OcrOptions options2;
+    options2.pageMode = 7;
+    options2.text = 1;
+    const OcrBox box = {width * 60 / 100, height * 57 / 100, width * 99 / 100, height * 73 / 100};
+    const std::string read = OcrRead(shot, width, height, box, options2);
+    OcrWriteInput(shot, width, height, box, options2, user.File("player_two_in.pgm"));
+    EXPECT_TRUE(OcrHasFigure(read, line.substr(0, two), "2", line.substr(two + 3))) << "read: " << read;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SampleWorldTitlePlayerTwo,
+    ::testing::Values(TitleJoin{"ItemsShown", 0, TitleJoin::ITEMS_SHOWN, true},
+                      TitleJoin{"ItemsShownInGerman", 2, TitleJoin::ITEMS_SHOWN, true},
+                      TitleJoin{"ItemsAppearing", 0, TitleJoin::ITEMS_APPEARING, false},
+                      TitleJoin{"HalfAMinuteIn", 0, TitleJoin::HALF_A_MINUTE, true}),
+    [](const ::testing::TestParamInfo<TitleJoin>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,11 +2,12 @@
 // driven by keys alone as players press them: player 2 joins chapter one's story level with F2, their
 // corner of the HUD shows, their character walks with the arrow keys while player 1's walks with A and D;
 // F2 pauses for player 2 and closes the pause again, player 2 leaves through the pause menu's "Drop out"
-// (read with OCR) and joins again. Player 2 pressing their keys at the titles before New Game plays the hub
-// from its start. In chapter one's story level and in the hub: the camera keeps both players in the picture
-// while they walk apart, and the leash brings back a player who stays out of it; a player's character stands
-// still while the other's walks off from beside it. Free play's characters' grid: each player moves their own
-// cursor and chooses their own character, and both characters start.
+// (read with OCR), which closes their pause so that player 1 plays on, and joins again. Player 2 pressing
+// their keys at the titles before New Game plays the hub from its start. In chapter one's story level and in
+// the hub: the camera keeps both players in the picture while they walk apart, and the leash brings back a
+// player who stays out of it; a player's character stands still while the other's walks off from beside it.
+// Free play's characters' grid: each player moves their own cursor and chooses their own character, and both
+// characters start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,7 +129,7 @@ using SampleWorldTwoPlayers = TwoPlayersWindow<::testing::Test>;
 // fighters ahead and to the right) while player 1 stands, then
 // player 1 walks with A while player 2 stands; F2 pauses for player 2, whose menu offers "Drop out", and F2
 // closes it; player 2 drops out through it (down to its last item with their arrow, select with keypad 1),
-// closes it with F2 and joins again with F2.
+// which closes the pause: player 1 walks with A again, and player 2 joins again with F2.
 TEST_F(SampleWorldTwoPlayers, PlayerTwoJoinsWalksPausesLeavesAndJoinsAgainByKeys) {
     ASSERT_OCR_AVAILABLE();
     enum Stage { WAIT, JOINING, ARROWS, SETTLING, KEYS_A, PAUSING, UNPAUSING, DROPPING, RESUMING, REJOINING, DONE };
@@ -139,7 +140,7 @@ TEST_F(SampleWorldTwoPlayers, PlayerTwoJoinsWalksPausesLeavesAndJoinsAgainByKeys
         bool iconBefore = true, iconJoined = false, iconDropped = true, iconRejoined = false;
         bool joined = false, paused = false, pausedBySecond = false, closed = false, dropped = false, resumed = false;
         bool rejoined = false;
-        float twoByArrows = 0, oneByArrows = 0, oneByA = 0, twoByA = 0;
+        float twoByArrows = 0, oneByArrows = 0, oneByA = 0, twoByA = 0, oneAfterDrop = 0;
         std::string menu;
         bool player1Kept = true;
     } seen;
@@ -207,16 +208,20 @@ TEST_F(SampleWorldTwoPlayers, PlayerTwoJoinsWalksPausesLeavesAndJoinsAgainByKeys
                 if (since < 40 + 6 * kPauseQuitItem + 30) return;
                 seen.dropped = !Playing(PlayerSlots[1]);
                 seen.iconDropped = IconShown(Shown(), 1);
-                // F2 closes the pause that player 2 opened, and a while later brings them back.
-                Tap(frame + 1, KEY_F2);
+                // The pause went with player 2: play goes on, and player 1's A walks their character.
+                seen.resumed = !GamePaused && GameMenuOpenId() == -1;
+                PlatInputNullKeySet(KEY_A, 1);
                 return next(RESUMING);
             case RESUMING:
-                if (since < 20) return;
-                seen.resumed = !GamePaused;
-                Tap(frame + 1, KEY_F2);
+                if (since == kWalkStart) one = PlayerSlots[0]->pos;
+                if (since < kWalkFrames) return;
+                PlatInputNullKeySet(KEY_A, 0);
+                seen.oneAfterDrop = Apart(PlayerSlots[0]->pos, one);
+                // A while later F2 brings player 2 back.
+                Tap(frame + kSettleFrames, KEY_F2);
                 return next(REJOINING);
             case REJOINING:
-                if (since < 10) return;
+                if (since < kSettleFrames + 10) return;
                 seen.rejoined = Playing(PlayerSlots[1]);
                 seen.iconRejoined = IconShown(Shown(), 1);
                 next(DONE);
@@ -244,7 +249,8 @@ TEST_F(SampleWorldTwoPlayers, PlayerTwoJoinsWalksPausesLeavesAndJoinsAgainByKeys
     EXPECT_TRUE(seen.closed) << "F2 a second time did not close the pause";
     EXPECT_TRUE(seen.dropped) << "the pause menu's Drop out did not take player 2 out";
     EXPECT_FALSE(seen.iconDropped) << "player 2's corner after they dropped out";
-    EXPECT_TRUE(seen.resumed) << "F2 did not close the pause after the drop";
+    EXPECT_TRUE(seen.resumed) << "the pause stayed open after the drop";
+    EXPECT_GT(seen.oneAfterDrop, kMoved) << "player 1's character with A held after the drop";
     EXPECT_TRUE(seen.rejoined) << "F2 did not bring player 2 back";
     EXPECT_TRUE(seen.iconRejoined) << "player 2's corner once they joined again";
     EXPECT_TRUE(seen.player1Kept) << "player 1 stopped playing";

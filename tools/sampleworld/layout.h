@@ -368,14 +368,16 @@ struct Hub {
 };
 inline constexpr Hub HUB{};
 
-// Chapter one's status level ("levels\chapter01\c01_status"): the status screen's camera stands at the origin
-// looking along +z; the award for the chapter's coin target ("award_01", a gold block) and the chapter's
-// model pieces stand before it, below the screen's panels.
+// The chapters' status levels ("levels\chapter01\c01_status" and the others, alike): the status screen's
+// camera stands at the origin looking along +z; the award for the chapter's coin target ("award_01", a gold
+// block) and the chapter's model pieces (a red, a green and a blue block) stand before it, below the
+// screen's panels.
 struct StatusLevel {
     ZeVec3 award = {0.0f, -1.2f, 6.0f};
     float awardHalf = 0.4f;
     uint32_t awardColour = 0xFFF0C020;
     ZeVec3 pieces[3] = {{-2.0f, -1.2f, 6.0f}, {2.0f, -1.2f, 6.0f}, {3.0f, -1.2f, 6.0f}};
+    uint32_t pieceColours[3] = {0xFFE02020, 0xFF20E020, 0xFF2020E0};
     float pieceHalf = 0.3f;
 };
 inline constexpr StatusLevel STATUS_LEVEL{};

@@ -1,10 +1,14 @@
-// Chapter one's status level ("levels\chapter01\c01_status"): the scene whose named objects the status
-// screen shows, the award for the chapter's coin target and the chapter's model pieces, before the status
-// camera; and its light set. Chapter four's (after its races and their outro), chapter five's (after c05_f and
-// its outro) and chapter twelve's (after the dogfight) are the same scene.
+// The chapters' status levels (chapter one's "levels\chapter01\c01_status", and those of chapter four after
+// its races and their outro, chapter five after c05_f and its outro, and chapter twelve after the dogfight):
+// the scene whose named objects the status screen shows, the award for the chapter's coin target and the
+// chapter's own model pieces, before the status camera; and its light set. The scenes are alike but for the
+// pieces' names: each status level holds the model of its own chapter, so that no other chapter's pieces
+// stand in its picture.
 #include <string>
 #include <vector>
 
+#include "game/world/areainfo.h"
+#include "game/world/levelinfo.h"
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
 #include "sampleworld/shapes.h"
@@ -13,10 +17,13 @@ namespace {
 
 enum { MTL_AWARD, MTL_PIECE_0, MTL_PIECE_1, MTL_PIECE_2, MTL_COUNT };
 
-std::string Scene() {
+// The chapters whose status screens the sample world reaches.
+constexpr int STATUS_AREAS[] = {0, 3, 4, 13};
+
+std::string Scene(const std::string& rewardModel) {
     const StatusLevel& s = STATUS_LEVEL;
     FixtureScene scene;
-    scene.textureColours = {s.awardColour, 0xFFE02020, 0xFF20E020, 0xFF2020E0};
+    scene.textureColours = {s.awardColour, s.pieceColours[0], s.pieceColours[1], s.pieceColours[2]};
     for (int m = 0; m < MTL_COUNT; ++m) scene.materials.push_back({-1, int16_t(0x8000 | m), 0, 0});
     const auto block = [](float half, int material) {
         return ShapeObject(ShapeBox({-half, -half, -half}, {half, half, half}, 0xFFFFFFFF), material);
@@ -25,18 +32,22 @@ std::string Scene() {
                      block(s.pieceHalf, MTL_PIECE_2)};
     // Each shows only as the screen draws it, where its special stands.
     ShapePlace(&scene, 0, s.award, "award_01", true);
-    const char* const pieces[3] = {"reward_1_1_PosY_01", "reward_1_1_PosX_02", "reward_1_1_NegX_03"};
-    for (int p = 0; p < 3; ++p) ShapePlace(&scene, 1 + p, s.pieces[p], pieces[p], true);
+    const char* const pieces[3] = {"_PosY_01", "_PosX_02", "_NegX_03"};
+    for (int p = 0; p < 3; ++p) ShapePlace(&scene, 1 + p, s.pieces[p], (rewardModel + pieces[p]).c_str(), true);
     return WriteGsc(scene).bytes;
 }
 
 }  // namespace
 
 void SampleStatusLevel(std::vector<SampleWorldFile>* files) {
-    for (const char* level :
-         {"chapter01/c01_status", "chapter04/c04_status", "chapter05/c05_status", "chapter12/c12_status"}) {
-        const std::string base = std::string("levels/") + level;
-        SampleAdd(files, base + ".gsc", Scene());
-        SampleAdd(files, base + ".rtl", SampleDaylight());
+    for (int area : STATUS_AREAS) {
+        const AreaInfo& chapter = AreaTable[area];
+        for (const int16_t* level = chapter.levels; *level != -1; ++level) {
+            const LevelInfo& row = LevelTable[*level];
+            if (!(row.flags & LEVELF_STATUS)) continue;
+            const std::string base = std::string("levels/") + row.folder + "/" + row.file;
+            SampleAdd(files, base + ".gsc", Scene(chapter.rewardModel));
+            SampleAdd(files, base + ".rtl", SampleDaylight());
+        }
     }
 }

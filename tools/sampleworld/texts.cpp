@@ -45,6 +45,8 @@ const SampleText kTexts[] = {
     // Player 2's join, while it waits: for play to begin (a cut scene, a screen without a party), or for a
     // level with a place for them.
     {857, {"Player 2 joins when play begins", "Le joueur 2 entre au debut du jeu", "Spieler 2 kommt, sobald das Spiel beginnt", "Il giocatore 2 entra quando si gioca", "El jugador 2 entra al empezar el juego", "Spiller 2 kommer med, naar spillet begynder", "Speler 2 doet mee zodra het spel begint"}},
+    // Player 2's key counted at the titles: they play the game New Game or Load Game starts.
+    {859, {"Player 2 is in", "Le joueur 2 est la", "Spieler 2 ist dabei", "Il giocatore 2 c'e", "El jugador 2 esta dentro", "Spiller 2 er med", "Speler 2 doet mee"}},
     {858, {"Player 2 joins at the next level", "Le joueur 2 entre au niveau suivant", "Spieler 2 kommt im naechsten Level", "Il giocatore 2 entra al prossimo livello", "El jugador 2 entra en el siguiente nivel", "Spiller 2 kommer med paa naeste bane", "Speler 2 doet mee in het volgende level"}},
     {56, {"Quit to the hub?", "Retourner au hub ?", "Zum Hub zurueck?", "Tornare all'hub?", "Volver al hub?", "Tilbage til hubben?", "Terug naar de hub?"}},
     {708, {"Restart the level?", "Recommencer le niveau ?", "Level neu starten?", "Ricominciare il livello?", "Reiniciar el nivel?", "Start banen forfra?", "Level opnieuw?"}},

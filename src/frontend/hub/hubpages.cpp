@@ -113,10 +113,12 @@ int CurrentType(int player) {
     return character ? character->typeNumber : -1;
 }
 
-void PlayerIconsDraw(float alpha) {
+// Each player's icon in their corner, where the HUD shows it: the character they play, or on the characters'
+// grid the one their cursor is on (shown, null elsewhere).
+void PlayerIconsDraw(float alpha, const int16_t* shown = nullptr) {
     for (int p = 0; p < 2; ++p) {
         const float a = alpha * (HubPlayerPads[p].present ? 1.0f : 0.25f);
-        const int type = p < 2 && s_choice.shown[p] >= 0 ? s_choice.shown[p] : CurrentType(p);
+        const int type = shown && shown[p] >= 0 ? shown[p] : CurrentType(p);
         IconDraw(type, p == 0 ? -PLAYER_ICON_X : PLAYER_ICON_X, PLAYER_ICON_Y, 0.16f, 0.002f, PLAYER_BACKGROUNDS[p], a,
                  a, 1);
     }
@@ -486,7 +488,7 @@ void HubChoiceDraw(GameMenuLevel*) {
     if (c.state == 3) alpha = 1.0f - c.timer / CHOICE_FADE_OUT;
     if (c.state == 4) alpha = 0.0f;
     alpha = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
-    PlayerIconsDraw(alpha);
+    PlayerIconsDraw(alpha, c.shown);
     uint8_t listed[5] = {255, 0, 255, 0, 255};
     for (int p = 0, n = 0; p < 2; ++p)
         if (HubPlayerPads[p].present && c.shown[p] >= 0) {

@@ -538,5 +538,7 @@ void ShopPromptsDraw() {
     } else if (Shop.handlers.frame != ShopSelectorUpdate) {
         return;
     }
-    PromptsDrawBoth(a, b, alpha);
+    // Under the side of the player whose keys the shop answers.
+    const int player = GameMenuPlayer();
+    PromptDraw(player, HubPlayerPads[player].present, a, b, alpha, -1);
 }

@@ -60,8 +60,9 @@ struct PromptLayout {
     float sign;
 };
 constexpr PromptLayout PROMPTS[2] = {{750, 0.5f, 63, 127, 255, 1.0f}, {818, -0.5f, 0, 255, 0, -1.0f}};
-// Player 2's join word: a line above the message box's.
-constexpr float JOIN_WORD_Y = -0.4f;
+// Player 2's join word: a line above the message box's; on the status screen, between the coin total and
+// the select prompt, clear of every figure and choice.
+constexpr float JOIN_WORD_Y = -0.4f, JOIN_WORD_STATUS_Y = -0.6f;
 
 void LoadingLineDraw() {
     const LevelInfo* pending = LevelInfoGet(StreamLevel);
@@ -192,19 +193,21 @@ void HudJoinWordDraw() {
     const int text = PlayerJoinWordText();
     if (text <= 0 || text >= GAME_TEXT_COUNT) return;
     const PromptLayout& prompt = PROMPTS[1];
-    HudBoxedLineDraw(GameTextTable[text], JOIN_WORD_Y, prompt.red, prompt.green, prompt.blue,
-                     Alpha128(PlayerJoinWordAlpha()));
+    const float y = LevelIsStatus(CurrentLevel) ? JOIN_WORD_STATUS_Y : JOIN_WORD_Y;
+    HudBoxedLineDraw(GameTextTable[text], y, prompt.red, prompt.green, prompt.blue, Alpha128(PlayerJoinWordAlpha()));
 }
 
 void DrawOverlay() {
     const int menu = GameMenuOpenId();
     Ze2DBegin();
     if (!CutScenePlaying()) HudMessageBoxDraw();
-    HudJoinWordDraw();
     const int mode = OverlayModeOverride ? OverlayModeOverride : GamePaused;
     const uint32_t flags = CurrentLevelInfo ? CurrentLevelInfo->flags : 0u;
     const bool hudLevel = (flags & LEVELF_HUD) != 0;
-    if (HudHidden && mode == 0 && hudLevel) return;
+    if (HudHidden && mode == 0 && hudLevel) {
+        HudJoinWordDraw();
+        return;
+    }
 
     // The editors draw their windows in the frame's 3D pass, under this overlay, from the screen's top left
     // where the players' rows and counters lie, and the development menu's lists run down the whole screen
@@ -228,6 +231,9 @@ void DrawOverlay() {
             if (CurrentArea == AREA_HUB) HudHubDraw(mode);
         }
     }
+    // Player 2's join word over the menus: their dark panel would hide it where a menu is up (the status
+    // screen, the titles).
+    HudJoinWordDraw();
     if (!toCamera && menu != PAGE_CHAPTER_ENTRY && !OverlayFpsHidden && hudLevel) {
         if (FpsDisplay) FpsLineDraw();
         DebrisDrawList(nullptr, 4);

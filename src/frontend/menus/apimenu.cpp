@@ -99,6 +99,8 @@ void PanelDraw(int batch, const PanelBox& box) {
 bool s_builtInInstalled;
 // Each player's stick directions at the last frame step, for the new presses of the next.
 int32_t s_stickHeld[2];
+// The player whose pad drives the menus (GameMenuPlayerSet).
+int32_t s_menuPlayer;
 
 void BuiltInRowsInstall() {
     if (s_builtInInstalled) return;
@@ -149,6 +151,7 @@ void CloseTop() {
     if (row) Call(row->close, level);
     GameMenuLevelRelease(level);
     --GameMenuIndex;
+    if (GameMenuIndex < 0) s_menuPlayer = 0;
     level->menu = -1;
     level->open = 0;
     level->refresh = 1;
@@ -551,6 +554,7 @@ void GameMenuInterfaceReset() {
     memset(GameMenuLatches, 0, sizeof GameMenuLatches);
     for (int32_t& sound : GameMenuSoundIds) sound = -1;
     s_stickHeld[0] = s_stickHeld[1] = 0;
+    s_menuPlayer = 0;
 }
 
 const int* GameMenuItemColour(int current, int blinkOn) {
@@ -611,10 +615,14 @@ void GameMenuFrameStep() {
         pressed[player] = held[player] & ~s_stickHeld[player];
         s_stickHeld[player] = held[player];
     }
-    const int player = GamePaused && PauseSlot == 1 ? 1 : 0;
+    const int player = s_menuPlayer;
     GameMenuUpdate(ZePadRecord(player), 0, 0, held[player], pressed[player], FrameTime, ZE_PAD_CROSS, ZE_PAD_TRIANGLE,
                    ZE_PAD_SQUARE, ZE_PAD_CIRCLE);
 }
+
+void GameMenuPlayerSet(int player) { s_menuPlayer = player == 1 && GameMenuIndex >= 0 ? 1 : 0; }
+
+int GameMenuPlayer() { return s_menuPlayer; }
 
 // --- The level request ---
 

@@ -16,9 +16,13 @@ void GameMenuReset();
 // Draws the top menu (the 2D overlay, once a frame); the argument is handed to its draw callback.
 void GameMenuDraw(int argument);
 // The frame's menu step, once a frame right after the pad-record step of the world update: the save
-// layer's step, the pause opener, then GameMenuUpdate with the pausing player's pad while a pause is up,
-// else player 1's.
+// layer's step, the pause opener, then GameMenuUpdate with the pad of the menus' player.
 void GameMenuFrameStep();
+// The player whose pad drives the menus: player 1 (0) unless a player opened a menu of their own (their
+// pause, the shop they walked into), set by its opener after the push; back to player 1 as soon as no menu
+// is left open.
+void GameMenuPlayerSet(int player);
+int GameMenuPlayer();
 // The 3D part of the menus in the main pass, and the menu scene's step (titles, hub, credits, status).
 void MenuScene3D();
 void MenuSceneStep(float frameTime);

@@ -61,10 +61,13 @@ void PauseUpdate(GameMenuLevel* level) {
             if (!level->parameter) {
                 GameMenuPush(MENU_ID_QUIT, 1);
             } else {
-                // Player 2 drops out: no question.
+                // Player 2 drops out: no question. The pause was theirs and goes with them: play goes on
+                // for player 1, as the drop through the quit question resumes it.
                 PlayerRelease(PauseSlot);
                 for (GameObject* character : PlayerSlots)
                     if (character) character->flagsB &= ~kLeashBit;
+                MenuBackAction();
+                return;
             }
             break;
         case PAUSE_DEVELOPMENT: GameMenuPush(MENU_ID_DEVELOPMENT, -1); break;
@@ -134,6 +137,7 @@ void PauseMenuOpen(int slot, int parameter) {
     GamePaused = 1;
     PauseSlot = slot;
     GameMenuPush(MENU_ID_PAUSE, -1);
+    GameMenuPlayerSet(slot);
     if (GameMenuLevel* level = GameMenuCurrentLevel()) level->parameter = parameter;
 }
 

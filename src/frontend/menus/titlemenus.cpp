@@ -1,5 +1,6 @@
 // The title menu: new game, load, options, controls, video and exit, faded in with the title clock; left
-// idle for 30 s it fades out, plays the intro movie and comes back.
+// idle for 30 s (no key of either player) it fades out, plays the intro movie and comes back. Once player 2's
+// key has counted, a line on their side of the screen says they are in.
 #include "frontend/menus/titlemenus.h"
 
 #include "actors/creature.h"
@@ -10,6 +11,7 @@
 #include "frontend/audio/audio.h"
 #include "frontend/audio/dynamicmusic.h"
 #include "frontend/audio/music.h"
+#include "frontend/hud/hud.h"
 #include "frontend/menus/controlsetup.h"
 #include "frontend/menus/menuprint.h"
 #include "frontend/menus/menus.h"
@@ -22,7 +24,7 @@
 #include "game/world/movies.h"
 #include "game/world/worldinfo.h"
 
-TitleMenuState TitleState = {TITLE_IDLE, 1.0f, 0.0f};
+TitleMenuState TitleState = {TITLE_IDLE, 1.0f, 0.0f, 0.0f};
 GameTimer GameTitleClock;
 int32_t NewGameFlags[2];
 int32_t TitlePadJoined[2];
@@ -33,15 +35,21 @@ namespace {
 enum { TITLE_NEW_GAME, TITLE_LOAD, TITLE_OPTIONS, TITLE_CONTROLS, TITLE_VIDEO, TITLE_EXIT };
 constexpr int kItemTexts[] = {701, 757, 712, 911, 912, 910};
 
-constexpr float kIdleLimit = 30.0f;   // seconds on the menu before the intro movie
+constexpr float kIdleLimit = 30.0f;   // seconds on the menu without a key before the intro movie
 constexpr float kAppearStart = 2.5f;  // the title clock's seconds before the items appear
 constexpr float kAppearLength = 0.5f;
-constexpr float kSelectAfter = 3.0f;  // the title clock's seconds before a pad counts
+// The title clock's seconds before a pad counts: as soon as the items begin to show, so that no press on
+// a menu a player can see is dropped.
+constexpr float kSelectAfter = kAppearStart;
 constexpr float kMovieGap = 0.1f;     // silence before the movie
 constexpr float kReturnWait = 0.5f;   // after the movie, before the menu fades back in
-// A pad joins with any held button but start, select and L3 (0x0700), or a new direction: of the d-pad, or
-// of the stick pushed as far as it takes to move a menu's cursor (ZePadStickDirections).
+// A pad joins with any held button but select and the sticks' clicks (0x0700), or a new direction: of the
+// d-pad, or of the stick pushed as far as it takes to move a menu's cursor (ZePadStickDirections; the
+// keyboard's movement keys are a stick).
 constexpr int32_t kJoinIgnored = 0x0700;
+// Player 2's line: on their half of the screen, level with the first item and as large, in their join
+// words' green.
+constexpr float kPlayerTwoLineX = 0.6f;
 
 // A game starts with player 2 in when their pad joined at the titles.
 void SecondPlayerJoinsGame() {
@@ -60,7 +68,11 @@ void TitleDraw(GameMenuLevel* level) {
     // 0.5 below the middle line, raised as far as the six items need to stay on the screen.
     level->y = GameMenuListTop(level, -0.5f);
     const int alpha = static_cast<int>(GameMenuAlpha * TitleState.fade * AppearFactor());
+    const float firstY = level->y;
     for (int text : kItemTexts) MenuItem(level, MenuText(text), alpha);
+    if (TitlePadJoined[1] && !GameMenuCounting)
+        HudShadowedPrint(MenuText(TITLE_TEXT_PLAYER_TWO_IN), kPlayerTwoLineX, firstY, GAME_MENU_TEXT_SCALE, 0, 0, 255,
+                         0, alpha);
 }
 
 // A saved game was loaded from the title: start it in the hub.
@@ -102,8 +114,15 @@ void TitleChoose(GameMenuLevel* level) {
     MenuSound(level, "MenuSelect");
 }
 
+// Whether a pad has a key down or newly pressed, or its stick pushed.
+bool KeyOn(const ZePad* pad) { return pad && (pad->buttons || pad->pressed || ZePadStickDirections(pad)); }
+
 void TitleIdle(GameMenuLevel* level) {
-    if (level->openTime >= kIdleLimit) {
+    // The movie waits for the menu to be left alone: a key of either player starts the wait again, so that
+    // it never fades the menu away under a player who is choosing.
+    if (level->held || level->pressed || KeyOn(ZePadRecord(0)) || KeyOn(ZePadRecord(1)))
+        TitleState.keyAt = level->openTime;
+    if (level->openTime - TitleState.keyAt >= kIdleLimit) {
         TitleState.state = TITLE_FADING_OUT;
         return;
     }
@@ -139,6 +158,7 @@ void TitleFadingOut(GameMenuLevel* level, float frameTime) {
         MoviePlay(MOVIE_TITLE_INTRO, world ? &world->memCursor : nullptr, world ? &world->memEnd : nullptr);
     GameTimerReset(&GameTitleClock);
     level->openTime = 0.0f;
+    TitleState.keyAt = 0.0f;
     TitleState.fade = 0.0f;
     TitleState.state = TITLE_AFTER_MOVIE;
     TitleState.timer = kReturnWait;
@@ -177,7 +197,7 @@ void TitleUpdate(GameMenuLevel* level) {
 const GameMenuDef TitleMenuRow = {MENU_ID_TITLE, nullptr, TitleDraw, TitleUpdate, nullptr, -1, -1, 0};
 
 void TitleStateReset() {
-    TitleState = {TITLE_IDLE, 1.0f, 0.0f};
+    TitleState = {TITLE_IDLE, 1.0f, 0.0f, 0.0f};
     GameTimerReset(&GameTitleClock);
 }
 

@@ -11,6 +11,7 @@ struct TitleMenuState {
     int32_t state;
     float fade;   // 0 to 1: the menu's and the logo's visibility
     float timer;  // seconds
+    float keyAt;  // the menu's open time when either player last pressed or held a key
 };
 extern TitleMenuState TitleState;
 // Ticked by GameTimersTick every frame; reset when the titles level opens its menu and when the intro
@@ -22,8 +23,10 @@ extern GameTimer GameTitleClock;
 // at the title.
 extern int32_t NewGameFlags[2];
 extern int32_t TitlePadJoined[2];
+// The line the title menu shows on player 2's side once their key has counted (a language text).
+enum { TITLE_TEXT_PLAYER_TWO_IN = 859 };
 
-// The titles level's opening: state idle, fade 1.0, timer 0, and the title clock from 0.
+// The titles level's opening: state idle, fade 1.0, timer 0, no key yet, and the title clock from 0.
 void TitleStateReset();
 // A level other than the titles has started: a new game begun on the title menu is under way.
 void TitleNewGameStarted();

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "actors/creature.h"
+#include "actors/playerjoin.h"
+#include "engine/pc/d3dinput.h"
 #include "engine/pc/zepad.h"
 #include "frontend/audio/audio.h"
 #include "frontend/hud/hud.h"
@@ -429,6 +431,10 @@ void StatusScreenUpdate() {
         s.objectsFound = 1;
     }
     StatusBurstStep(s, dt);
+    // Player 2's start asks to join here as it does in play; the screen has no place for them, so the join
+    // waits for the next level and its word says so. A player 2 who played the chapter is in already.
+    const ZePad* two = ZePadRecord(1);
+    if (!s.playerShown[1] && two && (two->pressed & ZE_PAD_START)) PlayerJoinRequest(1);
     const uint8_t item = s.items[s.currentItem];
     if (s.active && item != STATUS_END) {
         const bool locked = s.area == 0 && s.firstCompletion;

@@ -356,7 +356,7 @@ void HubUpdate() {
     HubChapterModelsAdvance(FrameTime);
     // The shopkeeper's hint, and whether a player asks for the shop.
     HubShopWords& shop = HubShop;
-    int asks = 0;
+    int asker = -1;  // the first player at the counter
     shop.hint = 0.0f;
     if (shop.inShop) {
         shop.hint = 1.0f;
@@ -366,9 +366,10 @@ void HubUpdate() {
             const GameObject* character = PlayerSlots[p];
             if (!PlayerControlled(character)) continue;
             if (keeper && DistanceSq(character->pos, keeper->pos) < HUB_SHOPKEEPER_REACH_SQ) shop.hint = 1.0f;
-            asks |= HubPlayerAsksShop(character);
+            if (asker < 0 && HubPlayerAsksShop(character)) asker = p;
         }
     }
+    const int asks = asker >= 0;
     if (!shop.latch) {
         if (shop.delay > 0.0f) {
             shop.delay -= FrameTime;
@@ -377,6 +378,8 @@ void HubUpdate() {
             shop.inShop = 1;
             HubPagePause();
             GameMenuPush(12, -1);
+            // The shop answers the player who walked into the counter: their pad drives its pages.
+            GameMenuPlayerSet(asker);
             HubPageWordsClear();
         }
     } else if (!asks) {

@@ -111,7 +111,9 @@ TEST_F(PauseMenusTest, QuitGoesToTheTitlesFromTheHubAndToTheHubFromElsewhereAndD
         Pause(c.parameter ? 1 : 0, c.parameter);
         Choose(5);
         if (c.question == -1) {
-            EXPECT_EQ(GameMenuOpenId(), MENU_ID_PAUSE);
+            // Player 2's pause closes as they drop out: player 1 plays on.
+            EXPECT_EQ(GameMenuOpenId(), -1);
+            EXPECT_EQ(GamePaused, 0);
             EXPECT_EQ(players_[1]->stateFlags & GOS_PLAYER, 0u);
             EXPECT_EQ(LeadCharacter2, nullptr);
             EXPECT_EQ(players_[0]->flagsB & GOB_LEASHED, 0u);
@@ -168,7 +170,7 @@ TEST_F(PauseMenusTest, BackLeavesEveryMenu) {
 TEST_F(PauseMenusTest, ReleaseOfASlotWithoutACharacterDoesNothing) {
     Pause(1, 1);
     Choose(5);
-    EXPECT_EQ(GameMenuOpenId(), MENU_ID_PAUSE);
+    EXPECT_EQ(GameMenuOpenId(), -1);
     PlayerRelease(7);
     PlayerDrop(-1);
 }

@@ -77,13 +77,15 @@ protected:
 
 // --- Title ---
 
-TEST_F(GameMenusTest, TitleTakesNoSelectBeforeThreeSecondsThenStartsANewGame) {
+// The items begin to show at 2.5 s of the title clock: a select before that is not taken, one as they show
+// starts a new game.
+TEST_F(GameMenusTest, TitleTakesNoSelectBeforeItsItemsShowThenStartsANewGame) {
     CurrentLevel = LEVEL_TITLES;
     Open(MENU_ID_TITLE);
-    GameTitleClock.time = 2.9f;
+    GameTitleClock.time = 2.4f;
     Frame(ZE_PAD_CROSS);
     EXPECT_EQ(NextLevel, -1);
-    GameTitleClock.time = 3.0f;
+    GameTitleClock.time = 2.5f;
     Frame(ZE_PAD_CROSS);
     EXPECT_EQ(NextLevel, LEVEL_HUB);
     EXPECT_EQ(LevelLeaveFlag, 1);
@@ -134,6 +136,23 @@ TEST_F(GameMenusTest, TitleLeftIdleFadesOutPlaysTheMovieAndComesBack) {
     EXPECT_EQ(TitleState.fade, 1.0f);
     // The options' music volume is back once the menu applies them.
     EXPECT_FLOAT_EQ(MusicVolumeScale, 0.8f);
+}
+
+// The movie waits for thirty seconds without a key: a key half a minute into the menu keeps it up, and a
+// select after it starts a new game.
+TEST_F(GameMenusTest, TitleWithAKeyPressedStaysUpPastHalfAMinute) {
+    CurrentLevel = LEVEL_TITLES;
+    Open(MENU_ID_TITLE);
+    GameTitleClock.time = 40.0f;
+    Frame(0, 29.5f);
+    Frame(ZE_PAD_RIGHT, 0.2f);
+    Frame(0, 1.0f);
+    EXPECT_EQ(TitleState.state, TITLE_IDLE);
+    Frame(ZE_PAD_CROSS);
+    EXPECT_EQ(NextLevel, LEVEL_HUB);
+    // Left alone for thirty seconds after the last key, it fades out.
+    Frame(0, 30.0f);
+    EXPECT_EQ(TitleState.state, TITLE_FADING_OUT);
 }
 
 TEST_F(GameMenusTest, ALoadedGameStartsInTheHubWithItsOptions) {

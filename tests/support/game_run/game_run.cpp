@@ -7,6 +7,7 @@
 #include "actors/animslot.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "actors/playerjoin.h"
 #include "engine/core/zeconsole.h"
 #include "engine/core/zemissing.h"
 #include "engine/pc/pcapi.h"
@@ -47,6 +48,10 @@ int RunGameHeadless(const GameRunOptions& run) {
     // The HUD's counters as a new process has them: an earlier run's area, coins and reached coin target
     // would otherwise carry into this one when it plays the same area.
     HudCounters = HudCounterState{};
+    // Nor does an earlier run's party carry in: its players' results (player 2 among them) and a join still
+    // waiting would bring player 2 into a level they never joined in this run.
+    PlayerStatusClearFrom(0);
+    PlayerJoinCancel();
     CurrentLevel = run.currentLevel;
     GameHooksInstall();
     char program[] = "tamoquorvex";
