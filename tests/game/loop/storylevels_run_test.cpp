@@ -16,6 +16,7 @@
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
+#include "engine/scene/zespecial.h"
 #include "game/levels/boulder.h"
 #include "game/levels/episode3.h"
 #include "game/levels/titles.h"
@@ -284,7 +285,8 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     constexpr float kRange = kBoulderSectionRange;
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     std::vector<int> starts;
-    int most = 0, before = 0, frame = 0, attacks = 0, contested = 0, notNearest = 0;
+    int most = 0, before = 0, frame = 0, attacks = 0, contested = 0, notNearest = 0, apart = 0;
+    constexpr float kFrameRoll = 0.05f;  // more than a ball rolls in a frame
     // A rolling boulder's distance from the point (a huge one when it does not roll).
     auto distance = [](int boulder, const ZeVec3& at) {
         const Part* part = BoulderPart(boulder);
@@ -307,6 +309,17 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
         if (rolling > before) starts.push_back(frame);
         most = std::max(most, rolling);
         before = rolling;
+        // A boulder is where its ball is drawn, the ball's scene instance at its animation's pose (the part
+        // takes it at the part update, after this step: a frame's roll behind at most).
+        for (int i = 0; i < BOULDERS && WorldInfo; ++i) {
+            ZeSpecial ball{};
+            const std::string name = "ball" + std::to_string(i + 1);
+            const ZeGScnInstAnim* anim =
+                ZeSpecialFind(WorldInfo->scene, &ball, name.c_str()) ? ZeSpecialAnimation(&ball) : nullptr;
+            if (!BoulderPart(i) || !anim) continue;
+            const ZeVec3 drawn = {anim->matrix.m[3][0], anim->matrix.m[3][1], anim->matrix.m[3][2]};
+            apart += distance(i, drawn) > kFrameRoll;
+        }
         for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
             const GameObject& o = GameObjectTable[i];
             if (!(o.stateFlags & GOS_USED) || o.partySlot != 0xff || !o.control.pad ||
@@ -326,6 +339,7 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     EXPECT_NEAR(starts[1] - starts[0], 8 * 60, 3);
     EXPECT_NEAR(starts[2] - starts[1], 8 * 60, 3);
     EXPECT_LE(most, BOULDERS);
+    EXPECT_EQ(apart, 0) << "a boulder away from its ball";
     EXPECT_GT(attacks, 0) << "the hunter attacked a boulder in its range";
     EXPECT_GT(contested, 0) << "the hunter attacked with two boulders in its range";
     EXPECT_EQ(notNearest, 0) << "the hunter aimed at a boulder other than the nearest";
