@@ -1,9 +1,11 @@
 // The story levels of the other families as a player opens them with `-level` (c05_f's exit door, c06_e's
-// landing models, c07_e's water), on the real window (run under Xvfb by ctest; skipped without a display):
-// the leader shows in its type's colour, lit, where the frame's camera puts it, over the level's lit floor
-// with nothing black in the picture; player 2 joins with F2 and both characters show the same way, neither
-// filling the picture. Drawn without the glow and the floating-point frame, so a pixel keeps the hue of
-// what covers it.
+// landing models, c07_e's water, c15_d's boulder section), on the real window (run under Xvfb by ctest;
+// skipped without a display): the leader shows in its type's colour, lit, where the frame's camera puts it,
+// over the level's lit floor with nothing black in the picture; player 2 joins with F2 and both characters
+// show the same way, neither filling the picture. In the boulder section, holding W walks the players to
+// the door "ball_stop" in view of the camera, past the rolling balls, the door sinks as it opens, and on
+// past it the floor's wall holds them. Drawn without the glow and the floating-point frame, so a pixel
+// keeps the hue of what covers it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,9 @@
 #include <vector>
 
 #include "actors/gameobject.h"
+#include "actors/parts/parts.h"
+#include "game/levels/boulder.h"
+#include "game/objects/obstacle.h"
 #include "game/world/gameflow.h"
 #include "game/world/levelinfo.h"
 #include "picture_fixture.h"
@@ -21,6 +26,7 @@
 #include "sampleworld/layout.h"
 #include "support/flowrecorder.h"
 #include "support/gl_window.h"
+#include "support/story_fixture_level.h"
 
 namespace {
 
@@ -126,7 +132,110 @@ TEST_P(SampleWorldStoryLevelPicture, TheCharactersShowLitOverTheFloorAloneAndWit
 
 INSTANTIATE_TEST_SUITE_P(Levels, SampleWorldStoryLevelPicture,
                          ::testing::Values(StoryLevelCase{"c05_f", 41}, StoryLevelCase{"c06_e", 49},
-                                           StoryLevelCase{"c07_e", 58}),
-                         [](const ::testing::TestParamInfo<StoryLevelCase>& info) { return std::string(info.param.name); });
+                                           StoryLevelCase{"c07_e", 58}, StoryLevelCase{"c15_d", 103}),
+                         [](const ::testing::TestParamInfo<StoryLevelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// How many pixels of the picture show the colour lit.
+int PixelsLitAs(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    int count = 0;
+    for (uint32_t pixel : pixels) count += LitAs(pixel, colour);
+    return count;
+}
+
+// Whether a rolling boulder shows in the balls' colour where the camera puts its middle.
+bool ABallShows(const std::vector<uint32_t>& pixels) {
+    for (int i = 0; i < BOULDERS; ++i) {
+        int x = 0, y = 0;
+        if (BoulderPart(i) && OnScreen(PartPosition(BoulderPart(i)), &x, &y) &&
+            LitAs(GlWindowPixelAt(pixels, x, y), STORY_STAGE.ballColour))
+            return true;
+    }
+    return false;
+}
+
+// The boulder section walked alone, or with player 2 joined (F2) walking beside player 1 on their up arrow.
+struct BoulderWalk {
+    const char* name;
+    bool playerTwo;
+};
+
+class SampleWorldBoulderWalk : public SampleWorldWindowTest<::testing::TestWithParam<BoulderWalk>> {};
+
+constexpr int KEY_W = 0x11, KEY_UP = 0xC8;
+constexpr int kBoulderLevel = 103;  // "c15_d"
+constexpr int WALK_LOOK = 110;      // the players at the start, player 2 joined
+constexpr int WALK_FROM = 120;      // W (and player 2's up arrow) held from here on
+constexpr int WALK_DUE = 8 * 60;    // the door opens before the second ball's eight seconds are up
+constexpr int SUNK_LOOK = 40;       // frames after the door opened: it has sunk into the floor
+constexpr int WALL_LOOK = 720;      // walked on past the door to the floor's far wall
+
+TEST_P(SampleWorldBoulderWalk, HoldingWWalksToTheDoorPastTheBallsItSinksAndTheWallHoldsThemBeyond) {
+    const bool two = GetParam().playerTwo;
+    int frame = 0, opened = -1, looks = 0;
+    Look atStart, atDoor, atWall;
+    int doorAtStart = 0, doorAtDoor = 0;
+    bool ballAtStart = false, ballAtDoor = false;
+    float leaderToDoor = 0.0f;
+    ZeVec3 leaderAtWall = {0.0f, 0.0f, 0.0f};
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int) {
+        if (step != "Frame" || CurrentLevel != kBoulderLevel || !WorldInfo) return;
+        ++frame;
+        if (two && frame == JOIN) PlatInputNullKeySet(KEY_F2, 1);
+        if (two && frame == JOIN + 1) PlatInputNullKeySet(KEY_F2, 0);
+        if (frame == WALK_FROM) {
+            PlatInputNullKeySet(KEY_W, 1);
+            if (two) PlatInputNullKeySet(KEY_UP, 1);
+        }
+        const LevelObject* stop = FindLevelObject(WorldInfo, "ball_stop");
+        if (opened < 0 && stop && (stop->flags & LOF_TRIGGERED)) opened = frame;
+        if (frame != WALK_LOOK && frame != WALL_LOOK && (opened < 0 || frame != opened + SUNK_LOOK)) return;
+        ++looks;
+        GlWindowReadBackBuffer();
+        const std::vector<uint32_t> pixels = GlWindowPixels();
+        if (frame == WALL_LOOK) {
+            atWall = LookAtWindow(pixels);
+            if (PlayerSlots[0]) leaderAtWall = PlayerSlots[0]->pos;
+            return;
+        }
+        const bool start = frame == WALK_LOOK;
+        (start ? atStart : atDoor) = LookAtWindow(pixels);
+        (start ? doorAtStart : doorAtDoor) = PixelsLitAs(pixels, STORY_STAGE.doorColour);
+        (start ? ballAtStart : ballAtDoor) = ABallShows(pixels);
+        if (!start && PlayerSlots[0]) leaderToDoor = BOULDER_SECTION.stopZ - PlayerSlots[0]->pos.z;
+    };
+    RunWindowed(WALL_LOOK + 40, "c15_d", true);
+    ASSERT_GT(opened, WALK_FROM) << "the door opened by the walk";
+    ASSERT_LT(opened, WALK_DUE) << "the door opened by the walk";
+    ASSERT_EQ(looks, 3);
+    const int picture = kGlWindowWidth * kGlWindowHeight;
+    EXPECT_GT(doorAtStart, picture / 400) << "the door ahead of the start";
+    EXPECT_TRUE(ballAtStart) << "a rolling ball in view at the start";
+    EXPECT_TRUE(atStart.shown[0]) << "player 1's character at the start, " << atStart.seen[0];
+    EXPECT_TRUE(atDoor.shown[0]) << "player 1's character at the door, " << atDoor.seen[0];
+    if (two) {
+        EXPECT_TRUE(atStart.shown[1]) << "player 2's character at the start, " << atStart.seen[1];
+        EXPECT_TRUE(atDoor.shown[1]) << "player 2's character at the door, " << atDoor.seen[1];
+    }
+    EXPECT_LT(leaderToDoor, kBallStopRange + 1.0f) << "player 1 walked up to the door";
+    EXPECT_LT(doorAtDoor, doorAtStart / 20) << "the opened door still stands";
+    EXPECT_TRUE(ballAtDoor) << "a rolling ball in view at the door";
+    EXPECT_LE(atDoor.black, picture / 100) << "black in the picture at the door";
+    // Walked on, the players stand on the floor against its far wall, still in view.
+    EXPECT_GT(leaderAtWall.z, BOULDER_SECTION.stopZ + kBallStopRange) << "player 1 walked on past the door";
+    EXPECT_GT(leaderAtWall.y, -0.5f) << "player 1 fell off the floor";
+    EXPECT_TRUE(atWall.shown[0]) << "player 1's character at the wall, " << atWall.seen[0];
+    if (two) {
+        EXPECT_TRUE(atWall.shown[1]) << "player 2's character at the wall, " << atWall.seen[1];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, SampleWorldBoulderWalk,
+                         ::testing::Values(BoulderWalk{"Alone", false}, BoulderWalk{"WithPlayerTwo", true}),
+                         [](const ::testing::TestParamInfo<BoulderWalk>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

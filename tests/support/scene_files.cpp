@@ -176,15 +176,19 @@ const float* ClipOrigin(const FixtureScene& scene, int c) {
     return c < int(scene.clipOrigins.size()) ? scene.clipOrigins[size_t(c)].data() : nullptr;
 }
 
-// Clip c's length, travel and the frame it has travelled by.
+// Clip c's length, travel, the frame it has travelled by and its animated channel.
 FixtureScene::ClipShape ClipShapeOf(const FixtureScene& scene, int c) {
-    if (c < int(scene.clipShapes.size())) return scene.clipShapes[size_t(c)];
     FixtureScene::ClipShape shape;
-    shape.travel = scene.clipTravel;
+    if (c < int(scene.clipShapes.size()))
+        shape = scene.clipShapes[size_t(c)];
+    else
+        shape.travel = scene.clipTravel;
+    if (shape.channel < 0) shape.channel = scene.clipChannel;
     return shape;
 }
 
-void AnimClip(Out& out, int32_t clip, int c, int channel, const FixtureScene::ClipShape& shape, const float* origin) {
+void AnimClip(Out& out, int32_t clip, int c, const FixtureScene::ClipShape& shape, const float* origin) {
+    const int channel = shape.channel;
     // clip 16 | node table 4 | node 20 | set table 4 | set 16 | values 4n | curve slots 4n | keys 32 |
     // header 16, for a set of n channels whose last one is animated (or the three translations with an
     // origin: its values stand in the constant channels and under the animated one's keys)
@@ -533,7 +537,7 @@ FixtureFile WriteGsc(const FixtureScene& scene) {
             const int32_t clip = int32_t(out.Size());
             out.Put32(table + 4 * c, clip);
             if (out.fields) (*out.fields)[N("ALIB", c, "offset")] = table + 4 * c;
-            AnimClip(out, clip, c, scene.clipChannel, ClipShapeOf(scene, c), ClipOrigin(scene, c));
+            AnimClip(out, clip, c, ClipShapeOf(scene, c), ClipOrigin(scene, c));
         }
         payloads["ALIB"] = out.s;
     }
@@ -1107,7 +1111,7 @@ FixtureFile WriteZep(const FixtureScene& scene) {
             const int32_t clip = int32_t(here());
             out.Put32(table + 4 * c, clip);
             file.fields[N("ALIB", c, "offset")] = 64 + table + 4 * c;
-            AnimClip(out, clip, c, scene.clipChannel, ClipShapeOf(scene, c), ClipOrigin(scene, c));
+            AnimClip(out, clip, c, ClipShapeOf(scene, c), ClipOrigin(scene, c));
         }
     }
     put(offsetof(ZeGScn, animCount), uint32_t(scene.clips > 0 ? scene.clips : 0), "REC.animCount");

@@ -106,12 +106,13 @@ struct FixtureScene {
     // Per clip, a translation origin (x, y, z): an animated instance is drawn at its clip's pose, so an
     // instance away from the origin needs its own clip from there (the animated channel moves from it).
     std::vector<std::array<float, 3>> clipOrigins;
-    // Per clip, its own length and travel where they differ from the rest: the clip runs frames long and its
-    // channel reaches travel at frame travelledAt. Missing entries: 10 frames, clipTravel at frame 5.
+    // Per clip, its own length, travel and channel where they differ from the rest: the clip runs frames long
+    // and its channel reaches travel at frame travelledAt. Missing entries: 10 frames, clipTravel at frame 5.
     struct ClipShape {
         float frames = 10.0f;
         float travel = 1.0f;
         float travelledAt = 5.0f;
+        int channel = -1;  // -1: clipChannel
     };
     std::vector<ClipShape> clipShapes;
     std::vector<FixtureInstanceAnim> instanceAnims;

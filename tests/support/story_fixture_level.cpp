@@ -44,7 +44,7 @@ LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file
                               const std::vector<FixtureInstance>& instances,
                               const std::vector<FixtureSpecial>& specials,
                               const std::vector<FixtureInstanceAnim>& anims, uint8_t surface,
-                              const std::array<float, 3>& clipOrigin, const StoryStage& stage) {
+                              const std::vector<StoryClip>& clips, const StoryStage& stage) {
     LevelFolder level;
     level.folder = folder;
     level.file = file;
@@ -54,7 +54,8 @@ LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file
     FixtureScene scene = stage.scene;
     const int first = static_cast<int>(scene.instances.size());
     for (FixtureInstance instance : instances) {
-        instance.object = stage.thingObject;
+        const bool kindKnown = instance.object >= 0 && instance.object < STORY_THING_KINDS;
+        instance.object = stage.thingObjects[kindKnown ? instance.object : STORY_PROP];
         scene.instances.push_back(instance);
     }
     for (FixtureSpecial special : specials) {
@@ -62,8 +63,16 @@ LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file
         scene.specials.push_back(special);
     }
     if (!anims.empty()) {
-        scene.clips = 1;
-        scene.clipOrigins = {clipOrigin};  // the animated instances' pose starts there
+        const std::vector<StoryClip> levelClips = clips.empty() ? std::vector<StoryClip>(1) : clips;
+        scene.clips = static_cast<int>(levelClips.size());
+        scene.clipOrigins.clear();
+        scene.clipShapes.clear();
+        for (const StoryClip& clip : levelClips) {
+            scene.clipOrigins.push_back(clip.origin);
+            FixtureScene::ClipShape doorOpening;
+            doorOpening.travel = stage.scene.clipTravel;
+            scene.clipShapes.push_back(clip.shape.value_or(doorOpening));
+        }
     }
     for (FixtureInstanceAnim anim : anims) {
         anim.instance += first;
@@ -79,31 +88,46 @@ LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file
 }
 
 LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& file, const StoryStage& stage) {
+    const BoulderSectionPlan& plan = BOULDER_SECTION;
     std::vector<FixtureInstance> instances;
     std::vector<FixtureSpecial> specials;
     std::vector<FixtureInstanceAnim> anims;
+    std::vector<StoryClip> clips;
+    auto place = [&](StoryThing kind, std::array<float, 3> at, const std::string& name) {
+        specials.push_back({int(instances.size()), name, {at[0], at[1], at[2]}});
+        instances.push_back({{at[0], at[1], at[2]}, int(kind), 0x5, name});
+    };
+    // Each ball rolls by a clip of its own from where it waits; the clip's channel moves all the way.
+    FixtureScene::ClipShape roll;
+    roll.travel = -plan.ballRoll;
+    roll.travelledAt = roll.frames;
+    roll.channel = 2;  // translation z
     for (int i = 0; i < 3; ++i) {
-        const std::string name = "ball" + std::to_string(i + 1);
-        instances.push_back({{0.0f, 0.5f, float(i) * 2.0f}, 0, 0x5, name});
-        specials.push_back({i, name, {0.0f, 0.5f, float(i) * 2.0f}});
-        anims.push_back({i, 0, 0x0, 0.008f, 0.0f});
+        const std::array<float, 3> waits = {plan.laneX + float(i) * plan.laneStep, plan.ballRadius, plan.ballFromZ};
+        anims.push_back({int(instances.size()), int(clips.size()), 0x0, 0.008f, 0.0f});
+        clips.push_back({waits, roll});
+        place(STORY_BALL, waits, "ball" + std::to_string(i + 1));
     }
-    instances.push_back({{-20.0f, 0.5f, kBoulderSectionAside}, 0, 0x5, "pod_a1"});
-    specials.push_back({3, "pod_a1", {-20.0f, 0.5f, kBoulderSectionAside}});
-    instances.push_back({{-20.0f - kBoulderSectionAside, 0.0f, 0.0f}, 0, 0x5, "ball_stop"});
-    specials.push_back({4, "ball_stop", {-20.0f - kBoulderSectionAside, 0.0f, 0.0f}});
-    LevelFolder level =
-        StoryFixtureLevel(folder, file, "start_x=-20 start_y=0.5 start_z=0\n", instances, specials, anims, 0,
-                          {0.0f, 0.0f, 0.0f}, stage);
+    place(STORY_PROP, {plan.goalX, 0.5f, plan.startZ}, "pod_a1");
+    // The door opens as the stage's doors do, from where it stands.
+    const std::array<float, 3> stop = {0.0f, 0.0f, plan.stopZ};
+    anims.push_back({int(instances.size()), int(clips.size()), 0x0, 1.0f, 0.0f});
+    clips.push_back({stop, std::nullopt});
+    place(STORY_DOOR, stop, "ball_stop");
+    char start[96];
+    std::snprintf(start, sizeof start, "start_x=0 start_y=0.5 start_z=%g\n", plan.startZ);
+    LevelFolder level = StoryFixtureLevel(folder, file, start, instances, specials, anims, 0, clips, stage);
     level.settings += DoorBlock("ball_stop", kBallStopRange);
     level.specialList = SpecialListWrite(18, {ForceEntry("pod_a1", 0)}).bytes;
     Ai2Description ai;
-    ai.paths = {Ai2LinePath(2, "walk")};
+    // The hunter's path, where it stands: it keeps to it while no boulder is in its reach.
+    Ai2Path walk = Ai2LinePath(2, "walk");
+    for (Ai2Node& node : walk.nodes) node.x += plan.hunterX, node.z += plan.hunterZ;
+    ai.paths = {walk};
     Ai2Character hunter;
     hunter.name = "hunter";
     hunter.script = "hunter";
-    // Beside the third ball: the first ball is in its range too, but further.
-    hunter.x = 0.5f, hunter.y = 0.5f, hunter.z = 4.0f;
+    hunter.x = plan.hunterX, hunter.y = 0.5f, hunter.z = plan.hunterZ;
     hunter.triggerKind = 0;
     ai.characters = {hunter};
     const std::string range = "boulder_range=" + std::to_string(int(kBoulderSectionRange));
@@ -114,18 +138,18 @@ LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& fi
 }
 
 LevelFolder ExitDoorLevel(const std::string& folder, const std::string& file, const StoryStage& stage) {
-    LevelFolder level = StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n",
-                                          {{{0.0f, 0.0f, 8.0f}, 0, 0x5, "exit_door"}},
-                                          {{0, "exit_door", {0.0f, 0.0f, 8.0f}}}, {{0, 0, 0x0, 1.0f, 0.0f}}, 0,
-                                          {0.0f, 0.0f, 8.0f}, stage);
+    LevelFolder level =
+        StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n",
+                          {{{0.0f, 0.0f, 8.0f}, STORY_DOOR, 0x5, "exit_door"}}, {{0, "exit_door", {0.0f, 0.0f, 8.0f}}},
+                          {{0, 0, 0x0, 1.0f, 0.0f}}, 0, {{{0.0f, 0.0f, 8.0f}, std::nullopt}}, stage);
     level.settings += DoorBlock("exit_door", kExitDoorRange);
     return level;
 }
 
 LevelFolder RippleWaterLevel(const std::string& folder, const std::string& file, const StoryStage& stage) {
     constexpr uint8_t kWater = 24;
-    LevelFolder level = StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", {}, {}, {}, kWater,
-                                          {0.0f, 0.0f, 0.0f}, stage);
+    LevelFolder level =
+        StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", {}, {}, {}, kWater, {}, stage);
     level.settings +=
         "rippleeffects_start texture_name=\"ripple\" effect_type=\"1\" life=0.1 start_radius=0 end_radius=2 "
         "rippleeffects_end\n";
@@ -139,9 +163,8 @@ LevelFolder ThrowObjectsLevel(const std::string& folder, const std::string& file
     for (int i = 0; i < 3; ++i) {
         const std::string name = "throw_object" + std::to_string(i + 1);
         const float x = float(i - 1) * 4.0f;
-        instances.push_back({{x, 0.5f, 6.0f}, 0, 0x5, name});
+        instances.push_back({{x, 0.5f, 6.0f}, STORY_PROP, 0x5, name});
         specials.push_back({i, name, {x, 0.5f, 6.0f}});
     }
-    return StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", instances, specials, {}, 0,
-                             {0.0f, 0.0f, 0.0f}, stage);
+    return StoryFixtureLevel(folder, file, "start_x=0 start_y=0.5 start_z=0\n", instances, specials, {}, 0, {}, stage);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,44 +13,65 @@
 #include "support/scene_files.h"
 #include "support/terrain_file.h"
 
-// The ground a story level's things stand on: its scene (its own objects, instances and splines), the
-// scene object each thing the level places shows as, the floor's collision faces (the level
-// gives them its surface kind), the light set, the settings text that follows the level's start keys,
-// and the special-object list.
+// The kinds of thing a story level places: the level gives each instance's kind in its object field, and the
+// stage shows each kind as a scene object of its own.
+enum StoryThing { STORY_PROP, STORY_DOOR, STORY_BALL, STORY_THING_KINDS };
+
+// The ground a story level's things stand on: its scene (its own objects, instances and splines; its clip
+// channel and travel are how a door opens), the scene object each kind of thing the level places shows as,
+// the collision faces of its floor and any walls (the level gives them its surface kind), the light set, the
+// settings text that follows the level's start keys, and the special-object list.
 struct StoryStage {
     FixtureScene scene;
-    int thingObject = 0;
+    int thingObjects[STORY_THING_KINDS] = {0, 0, 0};
     std::vector<TerFace> floor;
     std::string lights, settings, specialList;
 };
 // The story-level runs' stage: the sample scene (without its texture animation, which the game loads no
-// script for), its first object for the things, a floor from -50 to 50, and the typical level's light,
+// script for), its first object for every thing, a floor from -50 to 50, and the typical level's light,
 // background and special-object list.
 StoryStage StoryFixtureStage();
 
-// A level over the stage with its extra instances (their object is the stage's thing object) and specials,
-// its floor of the surface kind, head (the start, level blocks) before the stage's settings, and an AI level
-// file with nobody placed. Animated instances play the level's one clip, whose pose starts at clipOrigin.
+// A clip of a level's animated instances: an animated instance is drawn at its clip's pose, which starts at
+// origin and moves as shape says (its length, travel and channel); without a shape, as the stage's doors open.
+struct StoryClip {
+    std::array<float, 3> origin = {0.0f, 0.0f, 0.0f};
+    std::optional<FixtureScene::ClipShape> shape;
+};
+
+// A level over the stage with its extra instances (each shown as the stage's object for the StoryThing kind
+// in its object field) and specials, its floor of the surface kind, head (the start, level blocks) before the
+// stage's settings, and an AI level file with nobody placed. Animated instances play the level's clips (one
+// at the origin when it gives none).
 LevelFolder StoryFixtureLevel(const std::string& folder, const std::string& file, const std::string& head,
                               const std::vector<FixtureInstance>& instances,
                               const std::vector<FixtureSpecial>& specials,
                               const std::vector<FixtureInstanceAnim>& anims = {}, uint8_t surface = 0,
-                              const std::array<float, 3>& clipOrigin = {0.0f, 0.0f, 0.0f},
-                              const StoryStage& stage = StoryFixtureStage());
+                              const std::vector<StoryClip>& clips = {}, const StoryStage& stage = StoryFixtureStage());
 
-// How far the boulder section's hunter reaches for a rolling boulder.
-constexpr float kBoulderSectionRange = 5.0f;
-
-// A boulder section: three balls ("ball1" to "ball3") side by side along z, 2 apart, each rolling by the
-// clip for about twenty seconds (its ten frames at 0.008), so that two or three roll at once; the start
-// 20 units off along -x; the script character "hunter" (type000) beside the third ball running
-// `BoulderSection` with a range of kBoulderSectionRange, the default script idling; the goal, the force
-// object "pod_a1" (used up when held), kBoulderSectionAside units to the start's side (+z), and the door
-// "ball_stop", whose opening stops new boulders, as far from the start away from the balls (-x, the way
-// the stick's up walks the leader): both out of the reach of a player who stands at the start.
+// A boulder section, laid out along the walk: the start on the line x = 0, where the stick's up walks the
+// leader along +z (away from a camera behind it, on a rail along +z or at the origin without one); the door
+// "ball_stop", whose opening stops new boulders, on that line ahead; to the right (+x) of the walk three
+// lanes, where the balls ("ball1" to "ball3") wait beyond the door and roll back along -z towards the
+// start, each by its clip for about twenty seconds (ten frames at 0.008), so that two or three roll at once;
+// the script character "hunter" (type000) beside the third lane halfway, running `BoulderSection` with a
+// range of kBoulderSectionRange (the default script idling); and the goal, the force object "pod_a1" (used
+// up when held), level with the start on the far side from the balls. The door and the goal are out of the
+// reach of a player who stands at the start.
+struct BoulderSectionPlan {
+    float startZ = 2.0f;
+    float stopZ = 14.0f;
+    float goalX = -12.0f;
+    float laneX = 4.0f, laneStep = 1.5f;        // the first lane, and the next ones further right
+    float ballFromZ = 18.0f, ballRoll = 12.0f;  // where the balls wait, and how far back they roll
+    float ballRadius = 0.6f;                    // their centres this high: balls of this radius touch the floor
+    float hunterX = 8.5f, hunterZ = 12.0f;
+};
+inline constexpr BoulderSectionPlan BOULDER_SECTION{};
 LevelFolder BoulderSectionLevel(const std::string& folder, const std::string& file,
                                 const StoryStage& stage = StoryFixtureStage());
-constexpr float kBoulderSectionAside = 12.0f;
+// How far the boulder section's hunter reaches for a rolling boulder.
+constexpr float kBoulderSectionRange = 5.0f;
 // The door "ball_stop" opens for a character within this range of it.
 constexpr float kBallStopRange = 3.0f;
 

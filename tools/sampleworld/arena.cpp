@@ -24,14 +24,7 @@ std::vector<ShapeFace> Floor() {
 // Four walls round the floor, a unit thick.
 std::vector<ShapeFace> Walls() {
     const Arena& a = ARENA;
-    const float f = a.floorHalf, h = a.wallHeight;
-    std::vector<ShapeFace> faces;
-    for (const auto& box : {std::pair<ZeVec3, ZeVec3>{{-f - 1.0f, 0.0f, -f - 1.0f}, {f + 1.0f, h, -f}},
-                            std::pair<ZeVec3, ZeVec3>{{-f - 1.0f, 0.0f, f}, {f + 1.0f, h, f + 1.0f}},
-                            std::pair<ZeVec3, ZeVec3>{{-f - 1.0f, 0.0f, -f}, {-f, h, f}},
-                            std::pair<ZeVec3, ZeVec3>{{f, 0.0f, -f}, {f + 1.0f, h, f}}})
-        for (const ShapeFace& face : ShapeBox(box.first, box.second, 0xFFFFFFFF, 4.0f, false)) faces.push_back(face);
-    return faces;
+    return ShapeWallsRound(a.floorHalf, 1.0f, a.wallHeight, 4.0f, false);
 }
 
 // The scene instance the PART throwers throw copies of (set by Scene()).

@@ -15,10 +15,8 @@ void SampleTitles(std::vector<SampleWorldFile>* files);
 void SampleCutScenes(std::vector<SampleWorldFile>* files);
 // The first story level ("levels\chapter01\c01_a").
 void SampleStoryLevel(std::vector<SampleWorldFile>* files);
-// The boulder section ("levels\\chapter15\\c15_d"): three balls rolling in turn and a script character
-// attacking them.
-void SampleBoulderSection(std::vector<SampleWorldFile>* files);
-// Chapter five's exit door (c05_f), chapter six's thrown objects (c06_e), chapter seven's water (c07_e).
+// Chapter five's exit door (c05_f), chapter six's thrown objects (c06_e), chapter seven's water (c07_e) and
+// chapter fifteen's boulder section (c15_d: three balls rolling in turn and a script character attacking them).
 void SampleStoryLevels(std::vector<SampleWorldFile>* files);
 // The arena ("levels\\chapter09\\c09_arena"): the busiest frame of the game.
 void SampleArena(std::vector<SampleWorldFile>* files);

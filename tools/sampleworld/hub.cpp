@@ -36,14 +36,7 @@ std::vector<ShapeFace> Counter() {
 // The four walls just outside the floor's edge, drawn and stood against alike.
 std::vector<ShapeFace> Walls() {
     const Hub& h = HUB;
-    const float f = h.floorHalf, t = h.wallThickness, top = h.wallHeight;
-    std::vector<ShapeFace> faces;
-    for (const auto& box : {ShapeBox({-f - t, 0.0f, -f - t}, {f + t, top, -f}, 0xFFFFFFFF),
-                            ShapeBox({-f - t, 0.0f, f}, {f + t, top, f + t}, 0xFFFFFFFF),
-                            ShapeBox({-f - t, 0.0f, -f}, {-f, top, f}, 0xFFFFFFFF),
-                            ShapeBox({f, 0.0f, -f}, {f + t, top, f}, 0xFFFFFFFF)})
-        faces.insert(faces.end(), box.begin(), box.end());
-    return faces;
+    return ShapeWallsRound(h.floorHalf, h.wallThickness, h.wallHeight);
 }
 
 std::string Scene() {

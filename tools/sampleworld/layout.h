@@ -139,12 +139,15 @@ struct Arena {
 inline constexpr struct Arena ARENA{};
 
 // The stage of the other story families' levels (c05_f's exit door, c06_e's thrown objects' landing models,
-// c07_e's water): a lit floor round the start at the origin under a camera rail along +z, the way the
-// stick's up walks the leader toward the things each level places ahead of the start. The exit door is a
-// green slab that sinks into the floor as it opens; the landing models are brown crates; c07_e's floor is
-// water blue.
+// c07_e's water, c15_d's boulder section): a lit walled floor round the start under a camera rail along +z, the
+// way the stick's up walks the leader toward the things each level places ahead of the start. Doors are
+// green slabs that sink into the floor as they open; the landing models and c15_d's goal are brown crates;
+// the boulders sandstone balls; c07_e's floor is water blue.
 struct StoryStageLayout {
     float floorHalf = 20.0f;
+    // The walls round the floor's edge keep the players on it, low enough that the camera sees over them.
+    float wallHeight = 1.2f, wallThickness = 0.5f;
+    uint32_t wallColour = 0xFF7088A0;
     uint32_t checkerLight = 0xFFC8C8C8, checkerDark = 0xFF505050;
     float checkerRepeat = 4.0f;
     uint32_t waterLight = 0xFF3070B0, waterDark = 0xFF205890;
@@ -152,6 +155,10 @@ struct StoryStageLayout {
     uint32_t doorColour = 0xFF20C020;
     float crateHalf = 0.5f;  // the crates stand on the floor about their middle, half a unit up
     uint32_t crateColour = 0xFF906030;
+    uint32_t ballColour = 0xFFE8B070;
+    int ballRings = 8, ballSegments = 12;
+    ZeVec3 ballTowardSun = {-0.3f, 1.0f, -0.5f};  // against the daylight's sun
+    float ballShadeAmbient = 0.55f;
     float railStartZ = -16.0f, railStep = 4.0f;
     int railPoints = 10;  // to z = 20
     float railHalfWidth = 12.0f, railBottom = -1.0f, railTop = 7.0f;

@@ -26,7 +26,6 @@ std::vector<SampleWorldFile> SampleWorldFiles() {
     SampleTitles(&files);
     SampleCutScenes(&files);
     SampleStoryLevel(&files);
-    SampleBoulderSection(&files);
     SampleStoryLevels(&files);
     SampleArena(&files);
     SampleRaces(&files);

@@ -32,6 +32,50 @@ std::vector<ShapeFace> ShapeBox(ZeVec3 lo, ZeVec3 hi, uint32_t colour, float rep
     return faces;
 }
 
+std::vector<ShapeFace> ShapeBall(float radius, int rings, int segments, uint32_t colour) {
+    const float pi = 3.14159265f;
+    auto at = [&](int ring, int segment) {
+        const float down = pi * float(ring) / float(rings), round = 2.0f * pi * float(segment) / float(segments);
+        return ZeVec3{radius * std::sin(down) * std::cos(round), radius * std::cos(down),
+                      radius * std::sin(down) * std::sin(round)};
+    };
+    std::vector<ShapeFace> faces;
+    for (int ring = 0; ring < rings; ++ring)
+        for (int segment = 0; segment < segments; ++segment) {
+            ShapeFace face{{at(ring, segment), at(ring, segment + 1), at(ring + 1, segment + 1), at(ring + 1, segment)},
+                           colour,
+                           1.0f};
+            // The top ring's faces meet at the pole: start them past it, so that their normal is sound.
+            if (ring == 0) face = {{face.corners[1], face.corners[2], face.corners[3], face.corners[0]}, colour, 1.0f};
+            faces.push_back(face);
+        }
+    return faces;
+}
+
+void ShapeShade(std::vector<ShapeFace>* faces, ZeVec3 towardLight, float ambient) {
+    const float length =
+        std::sqrt(towardLight.x * towardLight.x + towardLight.y * towardLight.y + towardLight.z * towardLight.z);
+    for (ShapeFace& face : *faces) {
+        const ZeVec3 n = Normal(face);
+        const float facing = (n.x * towardLight.x + n.y * towardLight.y + n.z * towardLight.z) / length;
+        const float shade = ambient + (1.0f - ambient) * (facing > 0.0f ? facing : 0.0f);
+        uint32_t colour = face.colour & 0xFF000000u;
+        for (int shift : {16, 8, 0}) colour |= uint32_t(float(face.colour >> shift & 0xFF) * shade + 0.5f) << shift;
+        face.colour = colour;
+    }
+}
+
+std::vector<ShapeFace> ShapeWallsRound(float floorHalf, float thickness, float height, float repeat, bool bottom) {
+    const float f = floorHalf, t = thickness;
+    std::vector<ShapeFace> faces;
+    for (const auto& box : {ShapeBox({-f - t, 0.0f, -f - t}, {f + t, height, -f}, 0xFFFFFFFF, repeat, bottom),
+                            ShapeBox({-f - t, 0.0f, f}, {f + t, height, f + t}, 0xFFFFFFFF, repeat, bottom),
+                            ShapeBox({-f - t, 0.0f, -f}, {-f, height, f}, 0xFFFFFFFF, repeat, bottom),
+                            ShapeBox({f, 0.0f, -f}, {f + t, height, f}, 0xFFFFFFFF, repeat, bottom)})
+        faces.insert(faces.end(), box.begin(), box.end());
+    return faces;
+}
+
 ShapeFace ShapeFloor(float x0, float z0, float x1, float z1, float y, uint32_t colour, float repeat) {
     return {{{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}}, colour, repeat};
 }

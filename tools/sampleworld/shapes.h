@@ -19,6 +19,15 @@ struct ShapeFace {
 
 // The faces of an axis-aligned box from lo to hi, outward-facing; bottom left out when open.
 std::vector<ShapeFace> ShapeBox(ZeVec3 lo, ZeVec3 hi, uint32_t colour, float repeat = 1.0f, bool bottom = true);
+// A ball about its centre, faceted into rings from pole to pole and segments round the y axis.
+std::vector<ShapeFace> ShapeBall(float radius, int rings, int segments, uint32_t colour);
+// Shades each face's colour as a light toward which the vector points would (the scene's objects are drawn
+// unlit): full where the face looks at it, ambient where it looks away.
+void ShapeShade(std::vector<ShapeFace>* faces, ZeVec3 towardLight, float ambient);
+// Four walls just outside the edge of a square floor about the origin, each thickness through and height
+// high, faced as ShapeBox faces them.
+std::vector<ShapeFace> ShapeWallsRound(float floorHalf, float thickness, float height, float repeat = 1.0f,
+                                       bool bottom = true);
 // An upward-facing rectangle at height y.
 ShapeFace ShapeFloor(float x0, float z0, float x1, float z1, float y, uint32_t colour, float repeat);
 // A slope rising along +z from (x0, y0, z0) to (x1, y1, z1).

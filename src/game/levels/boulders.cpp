@@ -48,6 +48,10 @@ void BoulderForget(Part* part) {
     if (i >= 0) s.parts[i] = nullptr;
 }
 
+// Where ball i is now: its instance is drawn at its animation's pose while it has one, and the special's own
+// record stays where the scene placed it.
+const ZeMtx* BallMatrix(int i) { return s.anims[i] ? &s.anims[i]->matrix : ZeSpecialMatrix(&s.balls[i]); }
+
 // The part's end frees its place, however it ends.
 void BoulderKilled(Part* part, int) { BoulderForget(part); }
 
@@ -59,7 +63,9 @@ void BoulderStart(int i) {
     anim->time = 1.0f;
     anim->flags = (anim->flags & ~0x2u) | 0x1u;
     anim->speed = anim->baseSpeed;
-    const ZeMtx* matrix = ZeSpecialMatrix(&s.balls[i]);
+    // Posed at its first frame at once: the part starts where the ball now shows, not where it last stopped.
+    ZeGScnAnimPose(anim->clip, anim->time, &anim->matrix);
+    const ZeMtx* matrix = BallMatrix(i);
     PartSpawnDesc desc = PartSpawnTemplate;
     desc.matrix = matrix;
     desc.gravity = 0.0f;
@@ -83,7 +89,7 @@ void BoulderObjectCallback(Part* part) {
         PartKill(part, 0);
         return;
     }
-    const ZeMtx* ball = ZeSpecialMatrix(&s.balls[i]);
+    const ZeMtx* ball = BallMatrix(i);
     const ZeGScnInstAnim* anim = s.anims[i];
     if (!ball || !anim) {
         PartKill(part, 0);

@@ -93,8 +93,9 @@ TEST_F(Boulders, APartFollowsItsBallTakesItsVelocityFromAgeOneAndDiesWithTheBall
     EXPECT_EQ(part->velocity.x, 0.0f);
     EXPECT_EQ(part->velocity.y, 0.0f);
     for (int i = 0; i < 40; ++i) Step();
-    const ZeMtx* matrix = ZeSpecialMatrix(&LevelSpecials[0]);
-    EXPECT_EQ(part->matrix.m[3][0], matrix->m[3][0]);
+    // The part stands where its ball is drawn, which the ball's clip has moved off its special's own place.
+    EXPECT_EQ(part->matrix.m[3][0], ball->matrix.m[3][0]);
+    EXPECT_NE(part->matrix.m[3][0], ZeSpecialMatrix(&LevelSpecials[0])->m[3][0]);
     // A frame without time gives no velocity and divides by nothing.
     FrameTime = 0.0f;
     BoulderObjectCallback(part);

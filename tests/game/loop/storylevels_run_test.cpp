@@ -16,6 +16,7 @@
 #include "actors/gameobject.h"
 #include "actors/parts/parts.h"
 #include "actors/parts/ripples.h"
+#include "engine/scene/zespecial.h"
 #include "game/levels/boulder.h"
 #include "game/levels/episode3.h"
 #include "game/levels/titles.h"
@@ -46,9 +47,9 @@ protected:
     // A level of the table's row over the sample scene (StoryFixtureLevel).
     LevelFolder Level(int number, const std::string& head, const std::vector<FixtureInstance>& instances,
                       const std::vector<FixtureSpecial>& specials, const std::vector<FixtureInstanceAnim>& anims = {},
-                      uint8_t surface = 0, const std::array<float, 3>& clipOrigin = {0.0f, 0.0f, 0.0f}) {
-        return StoryFixtureLevel(LevelTable[number].folder, LevelTable[number].file, head, instances, specials,
-                                 anims, surface, clipOrigin);
+                      uint8_t surface = 0, const std::vector<StoryClip>& clips = {}) {
+        return StoryFixtureLevel(LevelTable[number].folder, LevelTable[number].file, head, instances, specials, anims,
+                                 surface, clips);
     }
     // The area's party made of types 0 and 3 (type 3 written) until the test ends.
     void TwoMemberParty(int area) {
@@ -254,7 +255,7 @@ TEST_F(StoryLevelsRun, Level91sRunningWallFellsTheMemberOnItsPlatform) {
     const ZeVec3 wall = {0.0f, 0.0f, 20.0f};
     LevelFolder level = Level(91, "start_x=0 start_y=0.5 start_z=0\n", {{{wall.x, 0.0f, wall.z}, 0, 0x5, "lift"}},
                               {{0, "lift", {wall.x, 0.0f, wall.z}}}, {{0, 0, 0x0, 0.1f, 0.0f}}, 0,
-                              {wall.x, 0.0f, wall.z});
+                              {{{wall.x, 0.0f, wall.z}, std::nullopt}});
     const int first = static_cast<int>(FixtureSampleScene().instances.size());
     TerFileBuilder terrain;
     terrain.Piece(0, {0, 0, 0}, {{TerFloor(-50, -50, 50, 50, 0.0f)}});
@@ -278,13 +279,15 @@ TEST_F(StoryLevelsRun, Level91sRunningWallFellsTheMemberOnItsPlatform) {
 }
 
 TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacterAttacksIt) {
-    // Three balls side by side, each rolling for about twenty seconds, so that two or three roll at once; the
-    // hunter stands beside the third.
+    // Three balls in lanes side by side, each rolling for about twenty seconds, so that two or three roll at
+    // once; the hunter stands beside the third lane, and the first two pass it in its reach.
     LevelFolder level = BoulderSectionLevel(LevelTable[103].folder, LevelTable[103].file);
     constexpr float kRange = kBoulderSectionRange;
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), level).empty());
     std::vector<int> starts;
-    int most = 0, before = 0, frame = 0, attacks = 0, contested = 0, notNearest = 0;
+    int most = 0, before = 0, frame = 0, attacks = 0, contested = 0, notNearest = 0, apart = 0;
+    float rolled = 0.0f;                 // the furthest a boulder came from where its ball waits
+    constexpr float kFrameRoll = 0.05f;  // more than a ball rolls in a frame
     // A rolling boulder's distance from the point (a huge one when it does not roll).
     auto distance = [](int boulder, const ZeVec3& at) {
         const Part* part = BoulderPart(boulder);
@@ -307,6 +310,18 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
         if (rolling > before) starts.push_back(frame);
         most = std::max(most, rolling);
         before = rolling;
+        // A boulder is where its ball is drawn, the ball's scene instance at its animation's pose (the part
+        // takes it at the part update, after this step: a frame's roll behind at most).
+        for (int i = 0; i < BOULDERS && WorldInfo; ++i) {
+            ZeSpecial ball{};
+            const std::string name = "ball" + std::to_string(i + 1);
+            const ZeGScnInstAnim* anim =
+                ZeSpecialFind(WorldInfo->scene, &ball, name.c_str()) ? ZeSpecialAnimation(&ball) : nullptr;
+            if (!BoulderPart(i) || !anim) continue;
+            const ZeVec3 drawn = {anim->matrix.m[3][0], anim->matrix.m[3][1], anim->matrix.m[3][2]};
+            apart += distance(i, drawn) > kFrameRoll;
+            rolled = std::max(rolled, BOULDER_SECTION.ballFromZ - drawn.z);
+        }
         for (int i = 0; GameObjectTable && i < GameObjectsUsed; ++i) {
             const GameObject& o = GameObjectTable[i];
             if (!(o.stateFlags & GOS_USED) || o.partySlot != 0xff || !o.control.pad ||
@@ -326,13 +341,15 @@ TEST_F(StoryLevelsRun, Level103RollsABoulderEveryEightSecondsAndAScriptCharacter
     EXPECT_NEAR(starts[1] - starts[0], 8 * 60, 3);
     EXPECT_NEAR(starts[2] - starts[1], 8 * 60, 3);
     EXPECT_LE(most, BOULDERS);
+    EXPECT_EQ(apart, 0) << "a boulder away from its ball";
+    EXPECT_GT(rolled, BOULDER_SECTION.ballRoll * 0.9f) << "the balls rolled back towards the start";
     EXPECT_GT(attacks, 0) << "the hunter attacked a boulder in its range";
     EXPECT_GT(contested, 0) << "the hunter attacked with two boulders in its range";
     EXPECT_EQ(notNearest, 0) << "the hunter aimed at a boulder other than the nearest";
 }
 
-// The stop "ball_stop" lies ahead of the start, away from the balls: the leader walks to it (W) before the
-// second boulder's eight seconds are up, the door opens, and no boulder starts after the first.
+// The stop "ball_stop" lies ahead of the start on the walk: the leader walks to it (W) before the second
+// boulder's eight seconds are up, the door opens, and no boulder starts after the first.
 TEST_F(StoryLevelsRun, Level103StartsNoBoulderOnceItsStopIsOpen) {
     ASSERT_FALSE(LevelFolderWrite(dir.Path(), BoulderSectionLevel(LevelTable[103].folder, LevelTable[103].file)).empty());
     int frame = 0, opened = -1, starts = 0, before = 0;
