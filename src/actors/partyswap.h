@@ -22,7 +22,8 @@ extern CharacterSwapRecord CharacterSwap;
 void CharacterSwapRequest(GameObject* first, GameObject* second);
 // Both in the party, the first player-controlled, both with a pad.
 int CharacterSwapAllowed(const GameObject* first, const GameObject* second);
-// Puts the candidate in party slot `slot` beside the other player along x (PartyBesideDistance), still.
+// Puts the candidate in party slot `slot` beside the other player where it may stand (PartyPlaceBeside),
+// still, and starts both players' pull times afresh.
 void PlayerLeashPull(int slot, int zero);
 
 // The frame update's last two steps: the leash, then the swap.
