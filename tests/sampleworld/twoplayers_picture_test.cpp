@@ -4,8 +4,9 @@
 // F2 pauses for player 2 and closes the pause again, player 2 leaves through the pause menu's "Drop out"
 // (read with OCR) and joins again. Player 2 pressing their keys at the titles before New Game plays the hub
 // from its start. In chapter one's story level and in the hub: the camera keeps both players in the picture
-// while they walk apart, and the leash brings back a player who stays out of it; a player's character stands
-// still while the other's walks off from beside it. Free play's characters' grid: each player moves their own
+// while they walk apart, and the leash brings back a player who stays out of it; once two players who walked
+// apart stand still, the picture soon shows both; a player's character stands still while the other's walks
+// off from beside it. Player 2 joining beside player 1 at either side wall of the hub comes in inside it. Free play's characters' grid: each player moves their own
 // cursor and chooses their own character, and both characters start.
 #include <gtest/gtest.h>
 
