@@ -20,6 +20,7 @@ float GroundNear(float x, float level, float z) {
     return GroundProbe(&from, nullptr, 2.0f * GROUND_PROBE_ABOVE, -1);
 }
 
+// The ground the last probe found is neither deadly nor hurting.
 bool GroundSafe() {
     const uint16_t flags = SurfaceGroundKind(TerrainLastSurfaceKind()).flags;
     return !(flags & (SURFACEF_DEADLY | SURFACEF_HURTING));
@@ -34,19 +35,16 @@ ZeVec3 PartyPlaceBeside(const GameObject* character, const GameObject* other) {
     const bool grounded = ground != TERRAIN_NO_GROUND;
     const float feet = grounded ? ground : otherFeet;
     const float beside = PartyBesideDistance(character->contactRadius, other->contactRadius);
+    // The line between the two bodies' middles reaches on by the character's radius, so that its body fits.
+    const float reach = beside + character->radius;
     const uint8_t mask = CreatureTerrainMask(character);
     const ZeVec3 middle = {other->pos.x, otherFeet + other->height * 0.5f, other->pos.z};
     for (const ZeVec3& way : BESIDE_WAYS) {
         const float x = other->pos.x + way.x * beside, z = other->pos.z + way.z * beside;
-        // The line between the two bodies' middles, on by the character's radius so that its body fits.
-        const float reach = beside + character->radius;
         const ZeVec3 line = {way.x * reach, feet + character->height * 0.5f - middle.y, way.z * reach};
         if (TerrainSightLineTest(&middle, &line, nullptr, mask, -1.0f)) continue;
-        float standing = feet;
-        if (grounded) {
-            standing = GroundNear(x, ground, z);
-            if (standing == TERRAIN_NO_GROUND || !GroundSafe()) continue;
-        }
+        const float standing = grounded ? GroundNear(x, ground, z) : feet;
+        if (grounded && (standing == TERRAIN_NO_GROUND || !GroundSafe())) continue;
         return {x, standing - FeetOffset(character), z};
     }
     return {other->pos.x, feet - FeetOffset(character), other->pos.z};
