@@ -33,7 +33,9 @@ ZeVec3 PartyPlaceBeside(const GameObject* character, const GameObject* other) {
     const ZeVec3 probe = {other->pos.x, otherFeet + GROUND_PROBE_ABOVE, other->pos.z};
     const float ground = GroundProbe(&probe, nullptr, GROUND_PROBE_ABOVE + GROUND_PROBE_BELOW, -1);
     const bool grounded = ground != TERRAIN_NO_GROUND;
-    const float feet = grounded ? ground : otherFeet;
+    // The character comes in as high over its ground as the other is over its own: standing on it, or at a
+    // craft's flying height.
+    const float lift = grounded ? otherFeet - ground : 0.0f;
     const float beside = PartyBesideDistance(character->contactRadius, other->contactRadius);
     // The line between the two bodies' middles reaches on by the character's radius, so that its body fits.
     const float reach = beside + character->radius;
@@ -41,11 +43,12 @@ ZeVec3 PartyPlaceBeside(const GameObject* character, const GameObject* other) {
     const ZeVec3 middle = {other->pos.x, otherFeet + other->height * 0.5f, other->pos.z};
     for (const ZeVec3& way : BESIDE_WAYS) {
         const float x = other->pos.x + way.x * beside, z = other->pos.z + way.z * beside;
+        const float standing = grounded ? GroundNear(x, ground, z) : otherFeet;
+        if (grounded && (standing == TERRAIN_NO_GROUND || !GroundSafe())) continue;
+        const float feet = standing + lift;
         const ZeVec3 line = {way.x * reach, feet + character->height * 0.5f - middle.y, way.z * reach};
         if (TerrainSightLineTest(&middle, &line, nullptr, mask, -1.0f)) continue;
-        const float standing = grounded ? GroundNear(x, ground, z) : feet;
-        if (grounded && (standing == TERRAIN_NO_GROUND || !GroundSafe())) continue;
-        return {x, standing - FeetOffset(character), z};
+        return {x, feet - FeetOffset(character), z};
     }
-    return {other->pos.x, feet - FeetOffset(character), other->pos.z};
+    return {other->pos.x, otherFeet - FeetOffset(character), other->pos.z};
 }

@@ -14,5 +14,6 @@ struct GameObject;
 //   - has ground under it within a step (GROUND_PROBE_ABOVE) of the ground under `other`, neither deadly nor
 //     hurting (not asked where `other` has no ground under it: a level without terrain, or a jump over a
 //     drop);
-// else `other`'s own spot. The character's feet stand on the ground found (at other's feet without).
+// else `other`'s own spot. The character's feet come as high over the ground found as other's are over its
+// ground (on it when other stands, at a craft's flying height when it flies; at other's feet without ground).
 ZeVec3 PartyPlaceBeside(const GameObject* character, const GameObject* other);

@@ -1,6 +1,6 @@
 // Where a party character comes in beside another (player 2 joining, a player the leash brings back): on
 // ground the level lets it stand on, inside its walls, trying either side along x, then behind and in front,
-// then the other's own spot.
+// then the other's own spot; as high over that ground as the other is over its own.
 #include "actors/partyplace.h"
 
 #include <vector>
@@ -52,9 +52,9 @@ TEST_F(PartyPlace, TheFirstSpotWithGroundAndNoWallBetween) {
     struct Case {
         const char* name;
         std::vector<TerFace> faces;
-        ZeVec3 other;      // where the other stands (x, its ground, z)
+        ZeVec3 other;      // where the other's feet are
         float wayX, wayZ;  // the spot: other + way x the beside distance
-        float ground;      // the spot's ground
+        float feet;        // the height of the character's feet there
     } cases[] = {
         {"in the open: beside on +x", room, {0.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 0.0f},
         {"against the right wall: the other side", room, {h - 0.5f, 0.0f, 0.0f}, -1.0f, 0.0f, 0.0f},
@@ -72,6 +72,7 @@ TEST_F(PartyPlace, TheFirstSpotWithGroundAndNoWallBetween) {
         {"a drop on +x: the other side", rightFloor(0, -2.0f), {0.0f, 0.0f, 0.0f}, -1.0f, 0.0f, 0.0f},
         {"a step up on +x: stood on", rightFloor(0, 0.4f), {0.0f, 0.0f, 0.0f}, 1.0f, 0.0f, 0.4f},
         {"a step down on +x: stood on", rightFloor(0, -0.4f), {0.0f, 0.0f, 0.0f}, 1.0f, 0.0f, -0.4f},
+        {"the other flying 2.0 over the floor (a craft): as high beside", room, {0.0f, 2.0f, 0.0f}, 1.0f, 0.0f, 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +82,7 @@ TEST_F(PartyPlace, TheFirstSpotWithGroundAndNoWallBetween) {
         const ZeVec3 at = PartyPlaceBeside(joining, other);
         EXPECT_NEAR(at.x, c.other.x + c.wayX * beside, 1e-4f);
         EXPECT_NEAR(at.z, c.other.z + c.wayZ * beside, 1e-4f);
-        EXPECT_NEAR(at.y + joining->scale * joining->bottomNow, c.ground, 1e-4f);
+        EXPECT_NEAR(at.y + joining->scale * joining->bottomNow, c.feet, 1e-4f);
         other->stateFlags = joining->stateFlags = 0;  // out of the next case's way
     }
 }
