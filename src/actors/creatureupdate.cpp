@@ -108,7 +108,7 @@ void FullMove(GameObject* object, CharacterControl* control, float restSpeed, fl
         TerrainSlideResult result{};
         TerrainCollideAndSlide(&foot, &step, object->collisionRec, object->index,
                                stick > 0.0f ? 0.0f : FrameTime * restSpeed, object->radius, object->radiusFactor,
-                               (typeFlags & CHARF_NON_STICK) ? 0.0f : 0.01f, (typeFlags & CHARF_COGWEN) ? 0 : 0x20,
+                               (typeFlags & CHARF_NON_STICK) ? 0.0f : 0.01f, CreatureTerrainMask(object),
                                object->ownPlatform, &result);
         object->platformId = static_cast<int16_t>(result.platform);
         object->contactFlag = result.contactCount > 0;
@@ -298,6 +298,11 @@ void GameObjectGroundSet(GameObject* object, int found, float height) {
 void CharacterLand(GameObject* object, const float*) {
     PlayLandSound(object, 0);
     CharacterBigJumpLand(object);
+}
+
+uint8_t CreatureTerrainMask(const GameObject* object) {
+    constexpr uint8_t MOVER_MASK = 0x20;
+    return object->type && (object->type->flags & CHARF_COGWEN) ? 0 : MOVER_MASK;
 }
 
 void CreatureUpdate(GameObject* object) {

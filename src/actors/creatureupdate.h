@@ -43,6 +43,9 @@ extern CreatureLevelValues CreatureLevel;
 void CreatureLevelReset();
 
 void CreatureUpdate(GameObject* object);
+// The terrain faces that stop the object's moves, as a collision mask: 0x20, or 0 (only the faces that stop
+// every mover) for types with flag bit 4.
+uint8_t CreatureTerrainMask(const GameObject* object);
 // Stores the ground under the object: groundY, the normal and kind of the last probe, groundPlatform;
 // the level's collision surface holding it (surfaceKind, surfaceY; none: 2,000,000.0), and, on a ground
 // kind with the reflective bit, the reflecting plane at the ground's height (reflectKind 1, reflectY).

@@ -8,6 +8,7 @@
 #include "actors/craftcourse.h"
 #include "actors/creature.h"
 #include "actors/gameobject.h"
+#include "actors/partyplace.h"
 #include "frontend/audio/audio.h"
 #include "frontend/hud/hud.h"
 #include "game/camera/gamecamera.h"
@@ -69,18 +70,22 @@ int CharacterSwapAllowed(const GameObject* first, const GameObject* second) {
 void PlayerLeashPull(int slot, int) {
     if (slot < 0 || slot > 1) return;
     GameObject* candidate = PlayerSlots[slot];
-    const GameObject* other = PlayerSlots[1 - slot];
+    GameObject* other = PlayerSlots[1 - slot];
     if (!candidate || !other) return;
     if (VehicleLevel && CharacterCraftMotion(candidate)) {
+        // A craft comes in across the course from the other's, flying with it.
         CraftPlaceBeside(candidate, other);
-        return;
+    } else {
+        candidate->pos = PartyPlaceBeside(candidate, other);
+        candidate->lastPos = candidate->pos;
+        candidate->vel = ZeVec3{0.0f, 0.0f, 0.0f};
+        GameObjectPlace(candidate);
     }
-    // Beside the other along x, their bodies clear of each other.
-    const float beside = PartyBesideDistance(candidate->contactRadius, other->contactRadius);
-    candidate->pos = ZeVec3{other->pos.x + beside, other->pos.y, other->pos.z};
-    candidate->lastPos = candidate->pos;
-    candidate->vel = ZeVec3{0.0f, 0.0f, 0.0f};
-    GameObjectPlace(candidate);
+    // Both stand together now, off the screen or not: their time off it counts afresh while the camera comes
+    // round to them. (Left counting, the other, out as long, would be pulled back beside this one next frame,
+    // and the two would leapfrog away along x.)
+    for (GameObject* player : {candidate, other})
+        if (player->controlPtr) player->controlPtr->pullTime = 0.0f;
 }
 
 void GameObjectsLeashStep(int menu) {

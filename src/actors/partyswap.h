@@ -22,8 +22,9 @@ extern CharacterSwapRecord CharacterSwap;
 void CharacterSwapRequest(GameObject* first, GameObject* second);
 // Both in the party, the first player-controlled, both with a pad.
 int CharacterSwapAllowed(const GameObject* first, const GameObject* second);
-// Puts the candidate in party slot `slot` beside the other player along x (PartyBesideDistance), still; a
-// craft in a vehicle level beside the other's across the course, flying with it (CraftPlaceBeside).
+// Puts the candidate in party slot `slot` beside the other player where it may stand (PartyPlaceBeside),
+// still, or a craft in a vehicle level beside the other's across the course, flying with it
+// (CraftPlaceBeside); both players' pull times start afresh.
 void PlayerLeashPull(int slot, int zero);
 
 // The frame update's last two steps: the leash, then the swap.

@@ -113,7 +113,7 @@ TEST_F(ObjectUpdate, TheLeashHoldsAPlayerUntilBothSticksRestAndPullsOneLeftOffSc
         EXPECT_FLOAT_EQ(GameObjectsLeashStrength, c.held ? LEASH_HOLD : 0.0f);
     }
     // A player off screen for 2.0 seconds is pulled beside the other along x, their bodies clear of each
-    // other, still.
+    // other, still; both players' time off the screen counts afresh.
     two->onScreen = 0;
     two->vel = ZeVec3{3, 0, 0};
     int frames = 0;
@@ -123,7 +123,8 @@ TEST_F(ObjectUpdate, TheLeashHoldsAPlayerUntilBothSticksRestAndPullsOneLeftOffSc
     }
     EXPECT_GE(frames, 120);
     EXPECT_LE(frames, 121);
-    EXPECT_GE(two->control.pullTime, 2.0f);
+    EXPECT_EQ(two->control.pullTime, 0.0f);
+    EXPECT_EQ(one->control.pullTime, 0.0f);
     EXPECT_FLOAT_EQ(GameObjectsLeashStrength, LEASH_PULL);
     EXPECT_GT(two->pos.x - one->pos.x, two->contactRadius + one->contactRadius);
     EXPECT_LT(two->pos.x - one->pos.x, 2.0f);
@@ -144,6 +145,27 @@ TEST_F(ObjectUpdate, TheLeashHoldsAPlayerUntilBothSticksRestAndPullsOneLeftOffSc
         EXPECT_TRUE(one->flagsB & GOB_LEASHED) << blocker;
     }
     CutSceneInputLock = MenuInputLock = 0;
+}
+
+// Both players out of the picture together: the one out for 2.0 seconds first is pulled beside the other,
+// once; the two then stand together while the camera comes round to them, neither pulled back in turn.
+TEST_F(ObjectUpdate, TwoPlayersLostTogetherArePulledTogetherOnce) {
+    GameObject* one = Party(0, {-12, 0.5f, 0});
+    GameObject* two = Party(1, {12, 0.5f, 0});
+    one->onScreen = two->onScreen = 0;
+    one->control.pullTime = 0.5f;  // player 1 left the picture half a second sooner
+    int pulls = 0, firstPull = -1;
+    for (int frame = 0; frame < 150; ++frame) {
+        GameObjectsLeashStep(-1);  // the sticks rest: a pulled player is let go at the next step
+        if (!((one->flagsB | two->flagsB) & GOB_LEASHED)) continue;
+        if (pulls++ == 0) firstPull = frame;
+    }
+    EXPECT_EQ(pulls, 1);
+    EXPECT_GE(firstPull, 89);
+    EXPECT_LE(firstPull, 90);
+    EXPECT_FLOAT_EQ(two->pos.x, 12.0f);
+    EXPECT_GT(one->pos.x - two->pos.x, two->contactRadius + one->contactRadius);
+    EXPECT_LT(one->pos.x - two->pos.x, 2.0f);
 }
 
 TEST_F(ObjectUpdate, ASwapRequestIsRefusedDoneOrTimedOut) {

@@ -5,9 +5,10 @@
 // (read with OCR), which closes their pause so that player 1 plays on, and joins again. Player 2 pressing
 // their keys at the titles before New Game plays the hub from its start. In chapter one's story level and in
 // the hub: the camera keeps both players in the picture while they walk apart, and the leash brings back a
-// player who stays out of it; a player's character stands still while the other's walks off from beside it.
-// Free play's characters' grid: each player moves their own cursor and chooses their own character, and both
-// characters start.
+// player who stays out of it; once two players who walked apart stand still, the picture soon shows both; a
+// player's character stands still while the other's walks off from beside it. Player 2 joining beside player
+// 1 at either side wall of the hub comes in inside it. Free play's characters' grid: each player moves their
+// own cursor and chooses their own character, and both characters start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -323,11 +324,16 @@ bool CharacterShown(const std::vector<uint32_t>& picture, const GameObject* char
 struct TwoPlayerLevel {
     const char* name;
     int number;
+    // The keys with which the two walk apart along x (in the hub past each other, as two players do who each
+    // go their own way; in chapter one's story level away from its fighters on the right): player 1's, which
+    // walks them along `oneWay` (+1 or -1), and player 2's.
+    int oneKey, twoKey, oneWay;
 };
 std::string LevelName(const ::testing::TestParamInfo<TwoPlayerLevel>& info) {
     return std::string(info.param.name) == "c01_a" ? "StoryLevel" : "Hub";
 }
-constexpr TwoPlayerLevel kLevels[] = {{"c01_a", LEVEL_C01_A}, {"hub", LEVEL_HUB}};
+constexpr TwoPlayerLevel kLevels[] = {{"c01_a", LEVEL_C01_A, KEY_A, KEY_RIGHT, -1},
+                                      {"hub", LEVEL_HUB, KEY_D, KEY_LEFT, 1}};
 
 // Player 2 joins with F2, then player 1 walks left with A and player 2 right with the right arrow. While
 // they are less than kFramedApart apart the picture shows both; walking on, one leaves it, and both let go.
@@ -419,6 +425,87 @@ TEST_P(SampleWorldTwoPlayersCamera, KeepsBothPlayersInThePictureAndTheLeashBring
     EXPECT_TRUE(bothAfter) << "both players in the picture once they stood again";
 }
 
+// Player 2 joins with F2; player 1 walks one way and player 2 the other until they are kStopApart apart
+// along x, and both let go. Coming to a stop they may slide out of the picture, but once both stand still
+// the picture shows both within kShownWithin frames (two seconds and a half): the camera frames them, or the
+// leash brings the lost one back beside the other.
+TEST_P(SampleWorldTwoPlayersCamera, ShowsBothSoonAfterTheyStandStillApart) {
+    constexpr float kStopApart = 21.0f;  // the picture keeps both this far apart while they walk
+    constexpr float kStill = 0.01f;      // the most a standing character moves in a frame
+    constexpr int kShownWithin = 150;
+    constexpr int kWalkLimit = 900;
+    const TwoPlayerLevel& level = GetParam();
+    enum Stage { WAIT, JOINING, WALKING, STOPPING, STANDING, DONE };
+    Stage stage = WAIT;
+    int since = 0, playing = 0, shownAfter = -1;
+    bool joined = false, walkedApart = false;
+    ZeVec3 last[2] = {};
+    std::string standing;
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        KeysStep(frame);
+        if (CurrentLevel != level.number) return;
+        playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+        ++since;
+        const auto next = [&](Stage s) { stage = s, since = 0; };
+        const GameObject* one = PlayerSlots[0];
+        const GameObject* two = PlayerSlots[1];
+        switch (stage) {
+            case WAIT:
+                if (playing < 60) return;
+                Tap(frame + 1, KEY_F2);
+                return next(JOINING);
+            case JOINING:
+                if (since < 15) return;
+                joined = Playing(one) && Playing(two);
+                if (!joined) return next(DONE);
+                PlatInputNullKeySet(level.oneKey, 1);
+                PlatInputNullKeySet(level.twoKey, 1);
+                return next(WALKING);
+            case WALKING:
+                walkedApart = (one->pos.x - two->pos.x) * float(level.oneWay) >= kStopApart;
+                if (!walkedApart && since < kWalkLimit) return;
+                PlatInputNullKeySet(level.oneKey, 0);
+                PlatInputNullKeySet(level.twoKey, 0);
+                last[0] = one->pos, last[1] = two->pos;
+                return next(STOPPING);
+            case STOPPING: {
+                const bool still = Apart(one->pos, last[0]) < kStill && Apart(two->pos, last[1]) < kStill;
+                last[0] = one->pos, last[1] = two->pos;
+                if (!still && since < kWalkLimit) return;
+                return next(STANDING);
+            }
+            case STANDING: {
+                if (since % 3 != 0 && since < kShownWithin) return;
+                const std::vector<uint32_t> picture = Shown();
+                if (CharacterShown(picture, one) && CharacterShown(picture, two)) {
+                    shownAfter = since;
+                } else if (since < kShownWithin) {
+                    return;
+                } else {
+                    char where[160];
+                    std::snprintf(where, sizeof where, "player 1 at (%.2f, %.2f), player 2 at (%.2f, %.2f)", one->pos.x,
+                                  one->pos.z, two->pos.x, two->pos.z);
+                    standing = where;
+                }
+                next(DONE);
+                [[fallthrough]];
+            }
+            case DONE: ZeD3DCoreRequestClose(); return;
+            default: return;
+        }
+    };
+    ReportCapture capture;
+    ASSERT_EQ(RunGameHeadless(Options(2400, level.name)), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_EQ(stage, DONE) << "the level did not run through the steps";
+    ASSERT_TRUE(joined) << "F2 did not bring player 2 in";
+    ASSERT_TRUE(walkedApart) << "the players never walked " << kStopApart << " apart";
+    EXPECT_GE(shownAfter, 0) << kShownWithin << " frames after both stood still the picture showed not both; "
+                             << standing;
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, SampleWorldTwoPlayersCamera, ::testing::ValuesIn(kLevels), LevelName);
 
 // Right after player 2 joins, the two characters stand side by side; player 2 walks off back with the down
@@ -480,6 +567,104 @@ TEST_P(SampleWorldTwoPlayersStand, PlayerOneStaysWhilePlayerTwoWalksOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SampleWorldTwoPlayersStand, ::testing::ValuesIn(kLevels), LevelName);
+
+// A wall of the hub and the keys that walk to it: player 1's toward it, player 2's toward it and away.
+struct HubWall {
+    const char* name;
+    int way;  // +1 the right wall, -1 the left
+    int oneKey, twoToward, twoAway;
+};
+constexpr HubWall kHubWalls[] = {{"Right", 1, KEY_D, KEY_RIGHT, KEY_LEFT}, {"Left", -1, KEY_A, KEY_LEFT, KEY_RIGHT}};
+std::string WallName(const ::testing::TestParamInfo<HubWall>& info) { return info.param.name; }
+
+// In the hub player 1 walks up against a side wall and stands; player 2 joins with F2 and comes in beside
+// them on the hub's floor, inside the walls. Player 2 walks toward the wall and stays inside; walks away
+// from it into the room; and the picture shows both.
+class SampleWorldTwoPlayersJoinAtWall : public TwoPlayersWindow<::testing::TestWithParam<HubWall>> {};
+
+TEST_P(SampleWorldTwoPlayersJoinAtWall, PlayerTwoComesInInsideTheWalls) {
+    const HubWall& wall = GetParam();
+    const float inside = HUB.floorHalf;  // the walls' inner faces
+    enum Stage { WAIT, WALKING, SETTLING, JOINING, TOWARD, AWAY, DONE };
+    Stage stage = WAIT;
+    int since = 0, playing = 0, stood = 0;
+    bool joined = false, bothShown = false;
+    float oneAtWall = 0.0f, joinedX = 0.0f, joinedGround = -1.0f, towardX = 0.0f, awayX = 0.0f, walked = 0.0f;
+    ZeVec3 last{};
+    FlowRecorder recorder;
+    recorder.onStep = [&](const std::string& step, int frame) {
+        if (step != "Frame") return;
+        KeysStep(frame);
+        if (CurrentLevel != LEVEL_HUB) return;
+        playing = ScreenFade == -0.1f && NextLevel == -1 ? playing + 1 : 0;
+        ++since;
+        const auto next = [&](Stage s) { stage = s, since = 0; };
+        const GameObject* one = PlayerSlots[0];
+        const GameObject* two = PlayerSlots[1];
+        switch (stage) {
+            case WAIT:
+                if (playing < 60) return;
+                PlatInputNullKeySet(wall.oneKey, 1);
+                last = one->pos;
+                return next(WALKING);
+            case WALKING:
+                // Against the wall player 1 walks no further.
+                stood = Apart(one->pos, last) < 0.001f ? stood + 1 : 0;
+                last = one->pos;
+                if (stood < 10 && since < 900) return;
+                PlatInputNullKeySet(wall.oneKey, 0);
+                return next(SETTLING);
+            case SETTLING:
+                if (since < kSettleFrames) return;
+                oneAtWall = one->pos.x;
+                Tap(frame + 1, KEY_F2);
+                return next(JOINING);
+            case JOINING:
+                if (since < 15) return;
+                joined = Playing(one) && Playing(two);
+                if (!joined) return next(DONE);
+                joinedX = two->pos.x;
+                joinedGround = two->pos.y + two->scale * two->bottomNow;
+                PlatInputNullKeySet(wall.twoToward, 1);
+                return next(TOWARD);
+            case TOWARD:
+                if (since < 2 * kWalkFrames) return;
+                PlatInputNullKeySet(wall.twoToward, 0);
+                towardX = two->pos.x;
+                last = two->pos;
+                PlatInputNullKeySet(wall.twoAway, 1);
+                return next(AWAY);
+            case AWAY:
+                if (since < 2 * kWalkFrames) return;
+                PlatInputNullKeySet(wall.twoAway, 0);
+                awayX = two->pos.x;
+                walked = Apart(two->pos, last);
+                if (since < 2 * kWalkFrames + kSettleFrames) return;
+                {
+                    const std::vector<uint32_t> picture = Shown();
+                    bothShown = CharacterShown(picture, one) && CharacterShown(picture, two);
+                }
+                next(DONE);
+                [[fallthrough]];
+            case DONE: ZeD3DCoreRequestClose(); return;
+            default: return;
+        }
+    };
+    ReportCapture capture;
+    ASSERT_EQ(RunGameHeadless(Options(1800, "hub")), 0) << capture.All();
+    EXPECT_FALSE(capture.Has("ZEERROR")) << capture.All();
+    ASSERT_EQ(stage, DONE) << "the hub did not run through the steps";
+    EXPECT_GT(oneAtWall * float(wall.way), inside - 1.0f) << "player 1 did not reach the wall";
+    ASSERT_TRUE(joined) << "F2 did not bring player 2 in";
+    EXPECT_LT(joinedX * float(wall.way), inside) << "player 2 came in beyond the wall";
+    EXPECT_NEAR(joinedGround, 0.0f, 0.05f) << "player 2 does not stand on the floor";
+    EXPECT_LT(towardX * float(wall.way), inside) << "player 2 walked through the wall";
+    EXPECT_LT(awayX * float(wall.way), inside) << "player 2 walked away outside the wall";
+    EXPECT_GT(walked, kMoved) << "player 2's character with their key away from the wall held";
+    EXPECT_TRUE(bothShown) << "both players in the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, SampleWorldTwoPlayersJoinAtWall, ::testing::ValuesIn(kHubWalls), WallName);
 
 // Whether two pixels (0xRRGGBB) are of one colour, within a little of each channel.
 bool ColoursNear(uint32_t a, uint32_t b) {

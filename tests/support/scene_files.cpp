@@ -846,11 +846,11 @@ ModelOffsets ModelBody(Out& out, const FixtureModel& m, bool ghg) {
     return at;
 }
 
-void ModelValues(Out& out) {
+void ModelValues(Out& out, const FixtureModel& m) {
     out.I(0);
     out.I(0);
-    const float box[6] = {-1, -1, -1, 3, 1, 1};
-    out.Raw(box, 24);
+    out.Raw(m.boxMin, 12);
+    out.Raw(m.boxMax, 12);
     out.Zero(12);
 }
 
@@ -880,7 +880,7 @@ FixtureFile WriteGhg(const FixtureModel& m) {
     head.I(1, "HDR.layerCount");
     head.I(int32_t(at.layers), "HDR.layers");
     head.I(int32_t(at.records), "HDR.records");
-    ModelValues(head);
+    ModelValues(head, m);
     head.I(0, "HDR.entryTable");
     head.I(0);
     head.I(int32_t(m.texAnims.size()), "HDR.texAnimCount");
@@ -917,7 +917,7 @@ FixtureFile WriteHgp(const FixtureModel& m) {
     r[offsetof(ZeHGobj, locatorCount80)] = uint8_t(m.locatorJoints.size());
     file.fields["REC.counts"] = 48 + record + offsetof(ZeHGobj, jointCount);
     Out values;
-    ModelValues(values);
+    ModelValues(values, m);
     memcpy(r + offsetof(ZeHGobj, copiedValues), values.s.data(), 44);
     out.Raw(r, 180);
     Out head;

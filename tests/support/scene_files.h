@@ -139,6 +139,9 @@ struct FixtureModel {
     int records = 1;  // 16-byte records before the terminator
     std::vector<FixtureTexAnim> texAnims;
     std::vector<uint32_t> textureColours;  // ".hgp" only
+    // The box the view test culls the model by (model space), round FixtureSampleModel's geometry.
+    float boxMin[3] = {-1.0f, -1.0f, -1.0f};
+    float boxMax[3] = {3.0f, 1.0f, 1.0f};
 };
 
 // What a writer wrote: the bytes and named field offsets ("OBJ0.count", "INST[0].object", ...).

@@ -2,6 +2,8 @@
 // a bladed type whose three attack presses play its combo;
 // each a jointed model of its own colour, a clip for every named animation slot, and its settings
 // text.
+#include <algorithm>
+
 #include "actors/animslot.h"
 #include "sampleworld/content.h"
 #include "sampleworld/layout.h"
@@ -11,6 +13,8 @@
 namespace {
 
 constexpr int JOINTS = 4;
+// How far the walking and running clips lift the joints at the top of their bob.
+constexpr float WALK_BOB = 0.05f;
 
 }  // namespace
 
@@ -23,6 +27,14 @@ std::string SampleModel(uint32_t colour, const SampleModelShape& shape, const st
     model.joints = JOINTS;
     model.rigidGeometry = ShapeGeometry(ShapeBox(shape.lower[0], shape.lower[1], 0xFFFFFFFF), 0);
     model.skinnedGeometry = ShapeGeometry(ShapeBox(shape.upper[0], shape.upper[1], 0xFFFFFFFF), 1);
+    // The box the view test culls the character by holds the body and no more (up to the top of its walking
+    // bob): a character out of the picture counts as off the screen, as the two-player leash needs.
+    const auto axis = [](const ZeVec3& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; };
+    for (int a = 0; a < 3; ++a) {
+        model.boxMin[a] = std::min(axis(shape.lower[0], a), axis(shape.upper[0], a));
+        model.boxMax[a] = std::max(axis(shape.lower[1], a), axis(shape.upper[1], a));
+    }
+    model.boxMax[1] += WALK_BOB;
     for (FixtureMaterial& material : model.materials) {
         material.diffuse[0] = float((colour >> 16) & 0xFF) / 255.0f;
         material.diffuse[1] = float((colour >> 8) & 0xFF) / 255.0f;
@@ -111,7 +123,7 @@ void CharacterType(std::vector<SampleWorldFile>* files, int number, uint32_t col
         const char* clip = AnimSlotNames[slot];
         if (!clip) continue;
         const bool moving = slot == ANIMSLOT_WALK || slot == ANIMSLOT_RUN;
-        SampleAdd(files, folder + clip + ".ani", Clip(clip, moving ? 0.05f : 0.0f, 30.0f));
+        SampleAdd(files, folder + clip + ".ani", Clip(clip, moving ? WALK_BOB : 0.0f, 30.0f));
     }
 }
 
