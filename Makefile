@@ -53,33 +53,34 @@ fuzz: build-fuzz
 	cd build/fuzz && ctest -j $(JOBS) --output-on-failure
 
 # Benchmarks measure what ships: the configuration `make run` builds (RelWithDebInfo), without sanitizers.
-# Only the benchmark programs and the program are built. Every benchmark program runs; a program that
-# fails fails the run.
+# Only the benchmark programs are built. Every benchmark program runs; a program that fails fails the run.
+# The soak shares this build: it measures the same configuration, and the libraries compile once for both.
+SHIPPED_BUILD := build/bench
 build-bench: setup
-	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build/bench -j $(JOBS) --target benchmarks
+	cmake -S . -B $(SHIPPED_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(SHIPPED_BUILD) -j $(JOBS) --target benchmarks
 
 bench: build-bench
-	status=0; for b in build/bench/bench/*_bench; do $$b || status=1; done; exit $$status
+	status=0; for b in $(SHIPPED_BUILD)/bench/*_bench; do $$b || status=1; done; exit $$status
 
 # Instructions per item of the benchmarks named in bench/instr_targets.txt, counted by callgrind and printed
 # beside their targets (tools/bench_instr.sh): the measure that does not depend on a quiet machine. Needs
 # valgrind; not part of `make test`.
 bench-instr: build-bench
-	./tools/bench_instr.sh build/bench bench/instr_targets.txt
+	./tools/bench_instr.sh $(SHIPPED_BUILD) bench/instr_targets.txt
 
 # A long headless run of the story level with player 1 walking back and forth, its resident memory
 # sampled at fixed frame counts as it goes, then the arena with a level change every minute of game time
 # and last the whole game's loop (titles, hub, chapter, status, hub) 1000 level changes long
-# (tools/soak.sh; not part of `make test`). Built in the Release configuration, the program with the sample
-# world's writer and test program only. SOAK_FRAMES is the story run's length, 50 million frames by
-# default (about half an hour of wall time), SOAK_ARENA_CHANGES the arena run's level changes (600 by default); the
-# samples, the pads script and the logs go to build/soak.
+# (tools/soak.sh; not part of `make test`). Built in the configuration that ships, in the benchmarks' build
+# folder: the program with the sample world's writer and test program only. SOAK_FRAMES is the story run's
+# length, 50 million frames by default (about half an hour of wall time), SOAK_ARENA_CHANGES the arena run's
+# level changes (600 by default); the samples, the pads script and the logs go to build/soak.
 SOAK_FRAMES ?= 50000000
 SOAK_ARENA_CHANGES ?= 600
-SOAK_BUILD := build/soak-release
+SOAK_BUILD := $(SHIPPED_BUILD)
 build-soak: setup
-	cmake -S . -B $(SOAK_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(SOAK_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(SOAK_BUILD) -j $(JOBS) --target tamoquorvex sampleworld test_sample_world
 
 soak: build-soak

@@ -24,7 +24,7 @@
 # Usage: tools/soak.sh [OUTDIR]  (default build/soak; the world, the pads script, the samples and the log
 # go there)
 # Variables:
-#   SOAK_BUILD       the build folder of the programs, default build/soak-release (`make soak` builds it)
+#   SOAK_BUILD       the build folder of the programs, default build/bench (`make soak` builds it)
 #   SOAK_FRAMES      frames to play, default 50000000 (about 230 hours of game time at 60 frames a second)
 #   SOAK_SAMPLES     memory samples over each run, default 1000 (one every SOAK_FRAMES / SOAK_SAMPLES frames)
 #   SOAK_PROGRAM     the program, default $SOAK_BUILD/tamoquorvex
@@ -43,7 +43,7 @@ set -euo pipefail
 out=${1:-build/soak}
 frames=${SOAK_FRAMES:-50000000}
 samples=${SOAK_SAMPLES:-1000}
-build=${SOAK_BUILD:-build/soak-release}
+build=${SOAK_BUILD:-build/bench}
 program=${SOAK_PROGRAM:-$build/tamoquorvex}
 writer=${SOAK_WRITER:-$build/tools/sampleworld/sampleworld}
 arena=${SOAK_ARENA_PROGRAM:-$build/tests/sampleworld/test_sample_world}
