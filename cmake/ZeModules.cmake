@@ -53,9 +53,6 @@ function(ze_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ze_test_support GTest::gtest GTest::gtest_main Threads::Threads)
-  # Every source of a test program includes GoogleTest: its header compiled once for the program spares
-  # each source a second or more of parsing it.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
   if(ARG_SHARDS)
     ze_test_shards(${name} ${name} * ${ARG_SHARDS})
   else()
