@@ -67,32 +67,36 @@ protected:
 
 // Player 2 takes the first member the AI lets a player step into: never one it keeps with its cannot-drop-in
 // flag, whichever slot it stands in, even when no other member is there to take.
-TEST_F(PlayerJoin, PlayerTwoNeverTakesAMemberTheAIKeeps) {
-    struct Case {
-        const char* name;
-        bool another;  // a member the AI does not keep stands in slot 2
-    } cases[] = {{"another member to take", true}, {"no other member, and none made in a craft level", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Party(0);
-        GameObject* kept = Party(1, GOA_CANNOT_DROP_IN);
-        GameObject* free = c.another ? Party(2) : nullptr;
-        VehicleLevel = c.another ? 0 : 1;  // a craft level makes no member of its own
-        PlayerJoinRequest(0);
-        Frame(false);
-        EXPECT_FALSE(Playing(kept));
-        if (c.another) {
-            EXPECT_EQ(PlayerSlots[1], free);
-            EXPECT_TRUE(Playing(free));
-            EXPECT_EQ(PlayerJoinPending(), 0);
-        } else {
-            EXPECT_EQ(PlayerSlots[1], kept);
-            EXPECT_EQ(PlayerJoinPending(), 1) << "the request waits for a level that can take them";
-        }
-        TearDown();
-        SetUp();
+struct KeptCase {
+    const char* name;
+    bool another;  // a member the AI does not keep stands in slot 2
+};
+
+class PlayerJoinKept : public PlayerJoin, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(PlayerJoinKept, PlayerTwoNeverTakesAMemberTheAIKeeps) {
+    const KeptCase& c = GetParam();
+    Party(0);
+    GameObject* kept = Party(1, GOA_CANNOT_DROP_IN);
+    GameObject* free = c.another ? Party(2) : nullptr;
+    VehicleLevel = c.another ? 0 : 1;  // a craft level makes no member of its own
+    PlayerJoinRequest(0);
+    Frame(false);
+    EXPECT_FALSE(Playing(kept));
+    if (c.another) {
+        EXPECT_EQ(PlayerSlots[1], free);
+        EXPECT_TRUE(Playing(free));
+        EXPECT_EQ(PlayerJoinPending(), 0);
+    } else {
+        EXPECT_EQ(PlayerSlots[1], kept);
+        EXPECT_EQ(PlayerJoinPending(), 1) << "the request waits for a level that can take them";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerJoinKept,
+                         ::testing::Values(KeptCase{"AnotherMemberToTake", true},
+                                           KeptCase{"NoOtherMemberInACraftLevel", false}),
+                         [](const ::testing::TestParamInfo<KeptCase>& info) { return info.param.name; });
 
 // Pad 2's start asks to join in play; over a menu (the titles, the status screen, a pause) it is the menu's,
 // and no request is left waiting to be met once the menu closes.

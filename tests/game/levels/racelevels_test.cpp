@@ -794,6 +794,7 @@ TEST_F(RaceTest, AMineKnocksOutPlayerTwosCraftAndTheRaceStartsAgainButLeavesAPar
         // Both craft down the course, a grown mine under the second.
         one->pos = {0.0f, 0.0f, 30.0f};
         two->pos = {1.25f, 0.0f, 40.0f};
+        two->spawnPos = two->pos;  // not its start place: only the race's restart puts it back there
         one->markByte = two->markByte = 0xff;
         Part part{};
         ZeMtxIdentity(&part.matrix);
