@@ -16,6 +16,7 @@
 #include "actors/creatureupdate.h"
 #include "actors/gameobject.h"
 #include "actors/movement.h"
+#include "actors/partyswap.h"
 #include "engine/core/zehooks.h"
 #include "engine/core/zemem.h"
 #include "engine/scene/apiobject.h"
@@ -58,6 +59,8 @@ protected:
         GameObjectTable = nullptr;
         GameObjectsUsed = 0;
         for (GameObject*& slot : PlayerSlots) slot = nullptr;
+        // A swap a case asked for names that case's objects, which go with it.
+        CharacterSwap = CharacterSwapRecord{};
         APICharacterSysReset();
         CharacterTypeTableInit();
         ZeHooks = savedHooks;
