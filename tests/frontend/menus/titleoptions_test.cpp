@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/pc/d3dinput.h"
 #include "engine/pc/zepad.h"
 #include "frontend/audio/audio_fixture.h"
 #include "frontend/hub/shoptables.h"
@@ -34,6 +35,9 @@ protected:
         ZeSoundLoadSampleSet(all.words, SFX_SAMPLE_SET_WORDS);
         GameMenuStartup();
         TitleStateReset();
+        // Both pads at rest: the title's wait for the intro movie starts again at any key or pushed stick.
+        ZePadSetup(0, 0);
+        ZePadSetup(1, 0);
         SaveLayer.loaded = 0;
         SaveLayer.autosaveSwitch = 1;
         SaveLayer.autosaveSlot = 2;
